@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+class QLocale;
+
+// A money amount: a signed count of ten-thousandths, exact in every operation
+// the program does with it. Amounts are kept with four decimals and shown
+// with two.
+class TMoney {
+public:
+  static constexpr int64_t Scale = 10000;
+
+  constexpr TMoney() = default;
+  static constexpr TMoney FromUnits(int64_t tenThousandths) {
+    TMoney m;
+    m.m_units = tenThousandths;
+    return m;
+  }
+  static constexpr TMoney FromInt(int64_t whole) { return FromUnits(whole * Scale); }
+  // The nearest amount, halves away from zero.
+  static TMoney FromDouble(double value);
+  // "12.3456", "-0.5", "+7": up to four decimals; anything else is empty.
+  static std::optional<TMoney> Parse(QStringView text);
+
+  constexpr int64_t Units() const { return m_units; }
+  double ToDouble() const { return double(m_units) / Scale; }
+  // Plain text with four decimals, as the database writes numeric(19,4).
+  QString ToString() const;
+
+  constexpr auto operator<=>(const TMoney &) const = default;
+  constexpr TMoney operator-() const { return FromUnits(-m_units); }
+  constexpr TMoney operator+(TMoney o) const { return FromUnits(m_units + o.m_units); }
+  constexpr TMoney operator-(TMoney o) const { return FromUnits(m_units - o.m_units); }
+  TMoney &operator+=(TMoney o) { m_units += o.m_units; return *this; }
+  TMoney &operator-=(TMoney o) { m_units -= o.m_units; return *this; }
+  constexpr TMoney operator*(int64_t n) const { return FromUnits(m_units * n); }
+  // Product of two amounts (a rate times a quantity) to four decimals,
+  // halves away from zero.
+  TMoney operator*(TMoney o) const;
+
+private:
+  int64_t m_units = 0;
+};
+Q_DECLARE_METATYPE(TMoney)
+
+// Rounds Value to Decimals places on its decimal digits: halves to the even
+// neighbour with UseRound, halves away from zero without.
+double RoundToDecimals(int Decimals, bool UseRound, double Value);
+
+// The cent rule of amounts derived from rates, quantities and tax:
+// RoundingType "1" takes every fraction of a cent up, "2" down, anything else
+// neither; then the amount goes to the nearest cent, halves away from zero.
+TMoney RoundCurrencyAmount(TMoney amount, QStringView roundingType);
+
+// The amount as the locale writes currency with two decimals; negative
+// amounts always in parentheses around symbol and digits.
+QString FormatCurrencyAmount(TMoney amount, const QLocale &locale);

@@ -1,0 +1,449 @@
+#include "ADODataSet.h"
+
+#include "Catalog.h"
+#include "Exceptions.h"
+
+#include <QCryptographicHash>
+#include <malloc.h>
+
+namespace {
+
+constexpr Oid kByteaOid = 17;
+constexpr Oid kTextOid = 25;
+
+QString bareProcName(const QString &name) {
+  QString bare = name.trimmed();
+  const int semicolon = bare.indexOf(QLatin1Char(';'));
+  if (semicolon >= 0)
+    bare.truncate(semicolon);
+  return bare;
+}
+
+// A value as a parameter of a server type; throws naming the parameter.
+SqlParam paramFor(const QVariant &value, Oid type, const QString &what) {
+  if (value.isNull() || !value.isValid())
+    return SqlParam::Null(type);
+  const TFieldType ft = type ? FieldDefFromPg({}, type, -1).DataType : TFieldType::ftUnknown;
+  if (type == kByteaOid || (type == 0 && value.metaType().id() == QMetaType::QByteArray))
+    return SqlParam::Binary(value.toByteArray(), kByteaOid);
+  if (ft == TFieldType::ftUnknown || (ft == TFieldType::ftString && type != kTextOid && type != 1043 && type != 1042)) {
+    // Left for the server to read (text and types kept as text).
+    TFieldType guess = TFieldType::ftString;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: guess = TFieldType::ftBoolean; break;
+    case QMetaType::Double: case QMetaType::Float: guess = TFieldType::ftFloat; break;
+    case QMetaType::QDate: guess = TFieldType::ftDate; break;
+    case QMetaType::QTime: guess = TFieldType::ftTime; break;
+    case QMetaType::QDateTime: guess = TFieldType::ftDateTime; break;
+    default:
+      if (value.metaType().id() == qMetaTypeId<TMoney>())
+        guess = TFieldType::ftCurrency;
+    }
+    return SqlParam::Text(SqlText(value, guess), type);
+  }
+  bool ok = false;
+  const QVariant converted = ConvertForField(value, ft, &ok);
+  if (!ok) {
+    static const QHash<int, const char *> names{
+        {int(TFieldType::ftSmallint), "smallint"}, {int(TFieldType::ftInteger), "integer"},
+        {int(TFieldType::ftLargeint), "bigint"},   {int(TFieldType::ftBoolean), "boolean"},
+        {int(TFieldType::ftFloat), "number"},      {int(TFieldType::ftCurrency), "amount"},
+        {int(TFieldType::ftFMTBcd), "number"},     {int(TFieldType::ftDate), "date"},
+        {int(TFieldType::ftTime), "time"},         {int(TFieldType::ftDateTime), "date and time"}};
+    throw EDatabaseError(QStringLiteral("%1 expects a value of type %2, not '%3'.")
+                             .arg(what, QLatin1String(names.value(int(ft), "another type")), value.toString()),
+                         QStringLiteral("22P02"));
+  }
+  return SqlParam::Text(SqlText(converted, ft), type);
+}
+
+// ":Name" markers of a query as $n; quoted text and "::" casts stay as they are.
+QString numberParameters(const QString &sql, QStringList &names) {
+  QString out;
+  out.reserve(sql.size());
+  const int n = sql.size();
+  for (int i = 0; i < n; ++i) {
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      const int end = sql.indexOf(c, i + 1);
+      const int stop = end < 0 ? n : end + 1;
+      out += QStringView(sql).mid(i, stop - i);
+      i = stop - 1;
+    } else if (c == QLatin1Char(':') && i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+      out += QLatin1String("::");
+      ++i;
+    } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+      int j = i + 1;
+      while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+        ++j;
+      const QString name = sql.mid(i + 1, j - i - 1);
+      int index = -1;
+      for (int k = 0; k < names.size(); ++k)
+        if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+          index = k;
+      if (index < 0) {
+        names << name;
+        index = int(names.size()) - 1;
+      }
+      out += QLatin1Char('$') + QString::number(index + 1);
+      i = j - 1;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+struct TCustomADODataSet::Target {
+  const TableInfo *table = nullptr;
+  QString error;
+  std::vector<const TableColumn *> columnOfField;
+  std::vector<int> keyFields;
+};
+
+TCustomADODataSet::TCustomADODataSet(QObject *parent) : TDataSet(parent) {}
+TCustomADODataSet::~TCustomADODataSet() = default;
+
+void TCustomADODataSet::SetConnection(TADOConnection *connection) {
+  if (Active())
+    Close();
+  m_connection = connection;
+}
+
+void TCustomADODataSet::SetCommand(TCommandType type, const QString &text) {
+  if (Active())
+    Close();
+  m_commandType = type;
+  m_commandText = type == TCommandType::cmdStoredProc ? bareProcName(text) : text;
+  m_target.reset();
+}
+
+TADOConnection &TCustomADODataSet::connection() {
+  if (!m_connection)
+    throw EDatabaseError(QStringLiteral("%1: Missing Connection or ConnectionString").arg(objectName()));
+  if (!m_connection->Handle())
+    m_connection->Open();
+  return *m_connection;
+}
+
+PgResult TCustomADODataSet::Run(bool prepare) {
+  TADOConnection &conn = connection();
+  SqlParams params;
+  QByteArray sql;
+  if (m_commandType == TCommandType::cmdStoredProc) {
+    const ProcInfo &proc = conn.Cat().Proc(m_commandText);
+    for (int i = 0; i < m_parameters.Count(); ++i) {
+      const TParameter &p = m_parameters.Items(i);
+      if (!p.Assigned())
+        continue;
+      if (!proc.FindArg(TParameters::BareName(p.Name())) &&
+          TParameters::BareName(p.Name()).compare(QLatin1String("RETURN_VALUE"), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" has no parameter \"%2\".")
+                                 .arg(m_commandText, p.Name()),
+                             QStringLiteral("42883"));
+    }
+    QByteArrayList arguments;
+    for (const ProcArg &arg : proc.args) {
+      if (!arg.IsInput())
+        continue;
+      const TParameter *p = m_parameters.FindParam(arg.name);
+      const bool given = p && p->Assigned();
+      if (!given && arg.hasDefault)
+        continue;
+      const QString what = QStringLiteral("Parameter \"@%1\" of \"%2\"").arg(arg.name, m_commandText);
+      params.push_back(given ? paramFor(p->Value(), arg.type, what) : SqlParam::Null(arg.type));
+      arguments << QuoteIdent(arg.name) + " => $" + QByteArray::number(qsizetype(params.size()));
+    }
+    sql = "SELECT * FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')';
+  } else {
+    QStringList names;
+    sql = numberParameters(m_commandText, names).toUtf8();
+    for (const QString &name : names) {
+      const TParameter *p = m_parameters.FindParam(name);
+      if (!p)
+        throw EDatabaseError(QStringLiteral("Parameter \"%1\" has no value.").arg(name), QStringLiteral("07002"));
+      params.push_back(paramFor(p->Value(), 0, QStringLiteral("Parameter \"%1\"").arg(name)));
+    }
+  }
+  PgResult result = conn.Exec(QString::fromUtf8(sql), params, prepare);
+  const char *tuples = PQcmdTuples(result.get());
+  m_rowsAffected = tuples && *tuples ? QByteArray(tuples).toInt() : result.Rows();
+  return result;
+}
+
+void TCustomADODataSet::ReadOutputs(const PgResult &result) {
+  if (result.Status() != PGRES_TUPLES_OK || result.Rows() == 0)
+    return;
+  const bool scalar = result.Columns() == 1 &&
+                      QString::fromUtf8(PQfname(result.get(), 0)) == m_commandText;
+  for (int c = 0; c < result.Columns(); ++c) {
+    const TFieldDef def = FieldDefFromPg(QString::fromUtf8(PQfname(result.get(), c)),
+                                         PQftype(result.get(), c), PQfmod(result.get(), c));
+    // A lone value returned under the function's own name is its return value.
+    TParameter &p = m_parameters.ParamByName(scalar ? QStringLiteral("@RETURN_VALUE") : def.Name);
+    if (result.IsNull(0, c)) {
+      p.SetOutput(QVariant());
+      continue;
+    }
+    QVariant value;
+    if (def.DataType == TFieldType::ftBlob) {
+      size_t length = 0;
+      unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(result.Value(0, c)), &length);
+      value = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length));
+      PQfreemem(bytes);
+    } else {
+      bool ok = false;
+      const QString text = QString::fromUtf8(result.Value(0, c), result.Length(0, c));
+      value = ConvertForField(def.DataType == TFieldType::ftBoolean ? QVariant(text == QLatin1String("t")) : QVariant(text),
+                              def.DataType, &ok);
+      if (!ok)
+        value = text;
+    }
+    p.SetOutput(value);
+  }
+}
+
+void TCustomADODataSet::DoOpen() {
+  const PgResult result = Run(m_commandType == TCommandType::cmdStoredProc);
+  if (result.Status() != PGRES_TUPLES_OK)
+    throw EDatabaseError(QStringLiteral("%1: the command returned no rows to open.").arg(m_commandText));
+  m_sourceTables.clear();
+  m_sourceColumns.clear();
+  if (m_commandType == TCommandType::cmdText)
+    for (int c = 0; c < result.Columns(); ++c) {
+      m_sourceTables.push_back(PQftable(result.get(), c));
+      m_sourceColumns.push_back(PQftablecol(result.get(), c));
+    }
+  m_target.reset();
+  LoadResult(result);
+}
+
+void TCustomADODataSet::DoClose() { m_target.reset(); }
+
+TCustomADODataSet::Target &TCustomADODataSet::target() {
+  if (m_target)
+    return *m_target;
+  auto t = std::make_unique<Target>();
+  Catalog &cat = connection().Cat();
+  t->columnOfField.assign(size_t(FieldCount()), nullptr);
+  if (m_commandType == TCommandType::cmdStoredProc) {
+    t->table = cat.BaseTableOfProc(m_commandText);
+    if (t->table)
+      for (int f = 0; f < FieldCount(); ++f)
+        t->columnOfField[size_t(f)] = t->table->Find(Fields(f).FieldName());
+  } else {
+    Oid table = 0;
+    for (Oid source : m_sourceTables)
+      if (source && (table == 0 || table == source))
+        table = source;
+      else if (source)
+        table = Oid(-1); // columns of several tables
+    if (table && table != Oid(-1))
+      t->table = cat.Table(table);
+    if (t->table)
+      for (int f = 0; f < FieldCount(); ++f)
+        if (m_sourceTables[size_t(f)] == table && m_sourceColumns[size_t(f)] > 0 &&
+            m_sourceColumns[size_t(f)] <= int(t->table->columns.size()))
+          t->columnOfField[size_t(f)] = &t->table->columns[size_t(m_sourceColumns[size_t(f)] - 1)];
+  }
+  if (!t->table) {
+    t->error = QStringLiteral("The rows of \"%1\" cannot be written: they come from no single table.")
+                   .arg(m_commandText.left(80));
+  } else {
+    for (const QString &key : t->table->KeyColumns()) {
+      int field = -1;
+      for (int f = 0; f < FieldCount(); ++f)
+        if (t->columnOfField[size_t(f)] && t->columnOfField[size_t(f)]->name == key)
+          field = f;
+      if (field < 0) {
+        t->error = QStringLiteral("The rows of \"%1\" cannot be written: the key column \"%2\" of \"%3\" "
+                                  "is not among them.")
+                       .arg(m_commandText.left(80), key, t->table->name);
+        break;
+      }
+      t->keyFields.push_back(field);
+    }
+    if (t->error.isEmpty() && t->keyFields.empty())
+      t->error = QStringLiteral("The rows of \"%1\" cannot be written: the table \"%2\" has no primary key.")
+                     .arg(m_commandText.left(80), t->table->name);
+  }
+  m_target = std::move(t);
+  return *m_target;
+}
+
+SqlParam TCustomADODataSet::keyParam(int storeRow, int field) {
+  const Oid type = m_target->columnOfField[size_t(field)]->type;
+  if (StoreIsNull(storeRow, field))
+    return SqlParam::Null(type);
+  if (type == kByteaOid)
+    return SqlParam::Binary(StoreValue(storeRow, field).toByteArray(), type);
+  return SqlParam::Text(StoreSqlText(storeRow, field), type);
+}
+
+void TCustomADODataSet::storeReturned(const PgResult &result, RowChange &change) {
+  // RETURNING lists the written table's columns in field order.
+  int c = 0;
+  for (int f = 0; f < FieldCount(); ++f) {
+    if (!m_target->columnOfField[size_t(f)])
+      continue;
+    StoreSetText(change.storeRow, f, result.Value(0, c), result.Length(0, c), result.IsNull(0, c));
+    change.stored[size_t(f)] = true;
+    ++c;
+  }
+}
+
+static QByteArray returningList(const std::vector<const TableColumn *> &columns) {
+  QByteArrayList names;
+  for (const TableColumn *c : columns)
+    if (c)
+      names << QuoteIdent(c->name);
+  return names.isEmpty() ? QByteArray("1") : names.join(", ");
+}
+
+void TCustomADODataSet::ApplyInsert(RowChange &change) {
+  Target &t = target();
+  if (!t.error.isEmpty())
+    throw EDatabaseError(t.error);
+  QByteArrayList columns, markers;
+  SqlParams params;
+  for (int f = 0; f < FieldCount(); ++f) {
+    const TableColumn *col = t.columnOfField[size_t(f)];
+    if (!col || !col->writable || !change.modified[size_t(f)])
+      continue;
+    params.push_back(paramFor(change.values[size_t(f)], col->type,
+                              QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName())));
+    columns << QuoteIdent(col->name);
+    markers << '$' + QByteArray::number(qsizetype(params.size()));
+  }
+  const QByteArray sql = "INSERT INTO " + t.table->sqlName +
+                         (columns.isEmpty() ? QByteArray(" DEFAULT VALUES")
+                                            : " (" + columns.join(", ") + ") VALUES (" + markers.join(", ") + ')') +
+                         " RETURNING " + returningList(t.columnOfField);
+  const PgResult result = connection().Exec(QString::fromUtf8(sql), params, true);
+  storeReturned(result, change);
+  m_rowsAffected = 1;
+}
+
+void TCustomADODataSet::ApplyUpdate(RowChange &change) {
+  Target &t = target();
+  QByteArrayList sets, conditions;
+  SqlParams params;
+  for (int f = 0; f < FieldCount(); ++f) {
+    const TableColumn *col = t.columnOfField[size_t(f)];
+    if (!col || !col->writable || !change.modified[size_t(f)])
+      continue;
+    params.push_back(paramFor(change.values[size_t(f)], col->type,
+                              QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName())));
+    sets << QuoteIdent(col->name) + " = $" + QByteArray::number(qsizetype(params.size()));
+  }
+  if (sets.isEmpty())
+    return; // nothing of the table changed
+  if (!t.error.isEmpty())
+    throw EDatabaseError(t.error);
+  for (int f : t.keyFields) {
+    params.push_back(keyParam(change.storeRow, f));
+    conditions << QuoteIdent(t.columnOfField[size_t(f)]->name) + " = $" + QByteArray::number(qsizetype(params.size()));
+  }
+  // Each changed column must still hold what was read, or another user
+  // changed it meanwhile.
+  for (int f = 0; f < FieldCount(); ++f) {
+    const TableColumn *col = t.columnOfField[size_t(f)];
+    if (!col || !col->writable || !change.modified[size_t(f)] || col->isKey)
+      continue;
+    const QByteArray name = QuoteIdent(col->name);
+    if (col->type == kByteaOid) {
+      const QByteArray digest = StoreIsNull(change.storeRow, f)
+                                    ? QByteArray()
+                                    : QCryptographicHash::hash(StoreValue(change.storeRow, f).toByteArray(),
+                                                               QCryptographicHash::Md5).toHex();
+      params.push_back(digest.isNull() ? SqlParam::Null(kTextOid) : SqlParam::Text(digest, kTextOid));
+      conditions << "md5(" + name + ") IS NOT DISTINCT FROM $" + QByteArray::number(qsizetype(params.size()));
+    } else {
+      params.push_back(keyParam(change.storeRow, f));
+      conditions << name + " IS NOT DISTINCT FROM $" + QByteArray::number(qsizetype(params.size()));
+    }
+  }
+  const QByteArray sql = "UPDATE " + t.table->sqlName + " SET " + sets.join(", ") + " WHERE " +
+                         conditions.join(" AND ") + " RETURNING " + returningList(t.columnOfField);
+  TADOConnection &conn = connection();
+  const PgResult result = conn.Exec(QString::fromUtf8(sql), params, true);
+  if (result.Rows() == 0) {
+    SqlParams keys;
+    QByteArrayList keyConditions;
+    for (int f : t.keyFields) {
+      keys.push_back(keyParam(change.storeRow, f));
+      keyConditions << QuoteIdent(t.columnOfField[size_t(f)]->name) + " = $" + QByteArray::number(qsizetype(keys.size()));
+    }
+    const PgResult still = conn.Exec(
+        QString::fromUtf8("SELECT 1 FROM " + t.table->sqlName + " WHERE " + keyConditions.join(" AND ")), keys, true);
+    if (still.Rows() == 0)
+      throw EUpdateConflict(QStringLiteral("The record could not be saved: another user has deleted it "
+                                           "since it was read."),
+                            QStringLiteral("40001"));
+    throw EUpdateConflict(QStringLiteral("The record could not be saved: another user has changed it "
+                                         "since it was read. Refresh it and make the change again."),
+                          QStringLiteral("40001"));
+  }
+  storeReturned(result, change);
+  m_rowsAffected = 1;
+}
+
+void TCustomADODataSet::ApplyDelete(int storeRow) {
+  Target &t = target();
+  if (!t.error.isEmpty())
+    throw EDatabaseError(t.error);
+  SqlParams params;
+  QByteArrayList conditions;
+  for (int f : t.keyFields) {
+    params.push_back(keyParam(storeRow, f));
+    conditions << QuoteIdent(t.columnOfField[size_t(f)]->name) + " = $" + QByteArray::number(qsizetype(params.size()));
+  }
+  const PgResult result = connection().Exec(
+      QString::fromUtf8("DELETE FROM " + t.table->sqlName + " WHERE " + conditions.join(" AND ")), params, true);
+  m_rowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
+  if (m_rowsAffected == 0)
+    throw EUpdateConflict(QStringLiteral("The record could not be deleted: another user has deleted it "
+                                         "since it was read."),
+                          QStringLiteral("40001"));
+}
+
+// ---------------------------------------------------------------------------
+
+void TADOStoredProc::SetProcedureName(const QString &name) { SetCommand(TCommandType::cmdStoredProc, name); }
+
+void TADOStoredProc::ExecProc() {
+  const PgResult result = Run(true);
+  ReadOutputs(result);
+}
+
+bool TsaADOStoredProc::ExecProcChecked() {
+  try {
+    auto *conn = qobject_cast<TsaADOConnection *>(Connection());
+    if (!conn)
+      throw EDatabaseError(QStringLiteral("%1: Missing Connection").arg(objectName()));
+    conn->EnsureConnected();
+    ExecProc();
+    TrimWorkingSet();
+    return true;
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+int TADOQuery::ExecSQL() {
+  Run(false);
+  return RowsAffected();
+}
+
+void TsaBetterADODataSet::OpenChecked() {
+  auto *conn = qobject_cast<TsaADOConnection *>(Connection());
+  if (!conn)
+    throw EDatabaseError(QStringLiteral("%1: Missing Connection").arg(objectName()));
+  conn->EnsureConnected();
+  Open();
+  TrimWorkingSet();
+}
+
+void TrimWorkingSet() { malloc_trim(0); }

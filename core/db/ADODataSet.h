@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Connection.h"
+#include "DataSet.h"
+#include "Parameters.h"
+
+struct TableInfo;
+
+enum class TCommandType { cmdText, cmdStoredProc };
+
+// A dataset read from the database through a procedure or SQL text. Rows
+// that are edited are written back to the table they came from, by key, on
+// the dataset's connection and inside its open transaction.
+class TCustomADODataSet : public TDataSet {
+  Q_OBJECT
+public:
+  explicit TCustomADODataSet(QObject *parent = nullptr);
+  ~TCustomADODataSet() override;
+
+  TADOConnection *Connection() const { return m_connection; }
+  void SetConnection(TADOConnection *connection);
+  TParameters &Parameters() { return m_parameters; }
+  // Rows written or read by the last statement.
+  int RowsAffected() const { return m_rowsAffected; }
+
+protected:
+  TCommandType CommandType() const { return m_commandType; }
+  void SetCommand(TCommandType type, const QString &text);
+  const QString &CommandText() const { return m_commandText; }
+
+  // Runs the command and returns its result (Open and ExecProc both).
+  PgResult Run(bool prepare);
+  // After ExecProc: the outputs into their parameters.
+  void ReadOutputs(const PgResult &result);
+
+  void DoOpen() override;
+  void DoClose() override;
+  void ApplyInsert(RowChange &change) override;
+  void ApplyUpdate(RowChange &change) override;
+  void ApplyDelete(int storeRow) override;
+
+private:
+  struct Target;
+  TADOConnection &connection();
+  Target &target();
+  void storeReturned(const PgResult &result, RowChange &change);
+  SqlParam keyParam(int storeRow, int field);
+
+  TADOConnection *m_connection = nullptr;
+  TParameters m_parameters;
+  TCommandType m_commandType = TCommandType::cmdText;
+  QString m_commandText;
+  int m_rowsAffected = 0;
+  std::vector<Oid> m_sourceTables;  // per column, from the result (queries)
+  std::vector<int> m_sourceColumns; // per column
+  std::unique_ptr<Target> m_target;
+};
+
+class TADOStoredProc : public TCustomADODataSet {
+  Q_OBJECT
+public:
+  using TCustomADODataSet::TCustomADODataSet;
+  // "Job_Details_ByJobID" or "Job_Details_ByJobID;1".
+  void SetProcedureName(const QString &name);
+  QString ProcedureName() const { return CommandText(); }
+  // Runs a procedure for its outputs; they land in Parameters().
+  void ExecProc();
+};
+
+// Checks its connection before every run (see TsaADOConnection).
+class TsaADOStoredProc : public TADOStoredProc {
+  Q_OBJECT
+public:
+  using TADOStoredProc::TADOStoredProc;
+  // EnsureConnected, ExecProc, trim; False on any failure, shown or not.
+  bool ExecProcChecked();
+};
+
+class TADOQuery : public TCustomADODataSet {
+  Q_OBJECT
+public:
+  using TCustomADODataSet::TCustomADODataSet;
+  // SQL text; ":Name" marks a parameter, set through Parameters().
+  void SetSQL(const QString &sql) { SetCommand(TCommandType::cmdText, sql); }
+  QString SQL() const { return CommandText(); }
+  // Runs a statement that returns no rows; the count of rows it touched.
+  int ExecSQL();
+};
+
+class TsaADOQuery : public TADOQuery {
+  Q_OBJECT
+public:
+  using TADOQuery::TADOQuery;
+};
+
+// A dataset over a procedure or SQL text whose refresh runs the command again.
+class TsaBetterADODataSet : public TCustomADODataSet {
+  Q_OBJECT
+public:
+  using TCustomADODataSet::TCustomADODataSet;
+  void SetCommandText(const QString &text, TCommandType type = TCommandType::cmdStoredProc) {
+    SetCommand(type, text);
+  }
+  QString CommandText() const { return TCustomADODataSet::CommandText(); }
+  // EnsureConnected on the connection, then Open and trim. A failed check
+  // leaves the dataset closed and lets the silent abort through.
+  void OpenChecked();
+};
+
+// Gives memory that is no longer used back to the system; never fails.
+void TrimWorkingSet();

@@ -1,0 +1,441 @@
+#include "Connection.h"
+
+#include "Catalog.h"
+#include "Exceptions.h"
+#include "MessageService.h"
+
+#include <QCoreApplication>
+#include <poll.h>
+
+namespace {
+
+constexpr const char *kSavepoint = "SAVEPOINT sa_statement";
+constexpr const char *kRelease = "RELEASE SAVEPOINT sa_statement";
+constexpr const char *kRollbackTo = "ROLLBACK TO SAVEPOINT sa_statement; RELEASE SAVEPOINT sa_statement";
+constexpr int kMaxPrepared = 400;
+
+QString field(const PGresult *r, int code) {
+  const char *v = r ? PQresultErrorField(r, code) : nullptr;
+  return v ? QString::fromUtf8(v) : QString();
+}
+
+QByteArray statementKey(const QByteArray &sql, const SqlParams &params) {
+  QByteArray key = sql;
+  key += '\0';
+  for (const SqlParam &p : params) {
+    key += QByteArray::number(p.type);
+    key += p.binary ? 'b' : 't';
+  }
+  return key;
+}
+
+struct ParamArrays {
+  std::vector<Oid> types;
+  std::vector<const char *> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+  explicit ParamArrays(const SqlParams &params) {
+    for (const SqlParam &p : params) {
+      types.push_back(p.type);
+      values.push_back(p.isNull ? nullptr : p.value.constData());
+      lengths.push_back(int(p.value.size()));
+      formats.push_back(p.binary ? 1 : 0);
+    }
+  }
+  int count() const { return int(types.size()); }
+};
+
+} // namespace
+
+QByteArray QuoteIdent(const QString &name) {
+  QByteArray utf8 = name.toUtf8();
+  utf8.replace("\"", "\"\"");
+  return '"' + utf8 + '"';
+}
+
+TADOConnection::TADOConnection(QObject *parent) : QObject(parent) {}
+
+TADOConnection::~TADOConnection() { Close(); }
+
+void TADOConnection::SetConnectionString(const QString &text) {
+  auto parsed = ConnectionString::Parse(text);
+  Close();
+  m_connectionString = text;
+  m_parsed = std::move(parsed);
+}
+
+Catalog &TADOConnection::Cat() {
+  if (!m_catalog)
+    m_catalog = std::make_unique<Catalog>(*this);
+  return *m_catalog;
+}
+
+void TADOConnection::Open() {
+  if (Connected())
+    return;
+  Close();
+  // Keys go to libpq as separate values, so no value can add options of its
+  // own; the session settings ride along in "options".
+  QList<QPair<QString, QString>> pairs = m_parsed.Pairs();
+  auto has = [&pairs](const char *key) {
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [key](const auto &p) { return p.first == QLatin1String(key); });
+  };
+  QString options = QStringLiteral("-c lock_timeout=%1 -c DateStyle=ISO,YMD "
+                                   "-c IntervalStyle=postgres -c extra_float_digits=1 "
+                                   "-c client_min_messages=warning")
+                        .arg(LockTimeoutMs);
+  for (auto &pair : pairs)
+    if (pair.first == QLatin1String("options")) {
+      options = pair.second + QLatin1Char(' ') + options;
+      pair.second.clear();
+    }
+  pairs.removeIf([](const auto &p) { return p.first == QLatin1String("options"); });
+  pairs.append({QStringLiteral("options"), options});
+  if (!has("application_name")) {
+    const QString app = QCoreApplication::applicationName();
+    pairs.append({QStringLiteral("application_name"), app.isEmpty() ? QStringLiteral("Tavimor") : app});
+  }
+  if (!has("connect_timeout"))
+    pairs.append({QStringLiteral("connect_timeout"), QStringLiteral("10")});
+  pairs.append({QStringLiteral("client_encoding"), QStringLiteral("UTF8")});
+
+  std::vector<QByteArray> storage;
+  storage.reserve(pairs.size() * 2);
+  std::vector<const char *> keys, values;
+  for (const auto &[k, v] : pairs) {
+    storage.push_back(k.toUtf8());
+    keys.push_back(storage.back().constData());
+    storage.push_back(v.toUtf8());
+    values.push_back(storage.back().constData());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+    const QString why = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
+                               : QStringLiteral("out of memory");
+    Close();
+    throw EDatabaseError(why, QStringLiteral("08001"));
+  }
+  if (AfterConnect)
+    AfterConnect(*this);
+}
+
+void TADOConnection::Close() {
+  if (m_conn)
+    PQfinish(m_conn);
+  m_conn = nullptr;
+  m_inTransaction = false;
+  m_prepared.clear();
+  m_catalog.reset();
+}
+
+bool TADOConnection::Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+void TADOConnection::Reconnect() {
+  Close();
+  Open();
+}
+
+bool TADOConnection::IsAlive() {
+  if (!Connected())
+    return false;
+  // A server that went away has left an error message and end-of-file on the
+  // socket; reading them marks the connection bad without a round trip.
+  for (int round = 0; round < 4; ++round) {
+    pollfd fd{PQsocket(m_conn), POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0)
+      break;
+    if (!PQconsumeInput(m_conn))
+      return false;
+    while (PGnotify *n = PQnotifies(m_conn))
+      PQfreemem(n);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+      return false;
+  }
+  return PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void TADOConnection::checkOpen() const {
+  if (!m_conn)
+    throw EDatabaseError(QStringLiteral("The connection is not open."), QStringLiteral("08003"));
+}
+
+void TADOConnection::simple(const char *sql) {
+  checkOpen();
+  PgResult r(PQexec(m_conn, sql));
+  if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK)
+    raise(r.get(), sql);
+}
+
+void TADOConnection::BeginTrans() {
+  if (m_inTransaction)
+    throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+  simple("BEGIN");
+  m_inTransaction = true;
+}
+
+void TADOConnection::CommitTrans() {
+  if (!m_inTransaction)
+    throw EDatabaseError(QStringLiteral("There is no open transaction to commit."));
+  checkOpen();
+  PgResult r(PQexec(m_conn, "COMMIT"));
+  m_inTransaction = false;
+  if (r.Status() != PGRES_COMMAND_OK)
+    raise(r.get(), "COMMIT");
+  // An aborted transaction answers COMMIT with ROLLBACK and no error.
+  if (qstrcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
+    throw EDatabaseError(QStringLiteral("The transaction could not be committed because a statement "
+                                        "in it failed; none of its changes were saved."),
+                         QStringLiteral("40000"), QStringLiteral("COMMIT"));
+}
+
+void TADOConnection::RollbackTrans() {
+  const bool was = m_inTransaction;
+  m_inTransaction = false;
+  if (!was || !Connected())
+    return;
+  PgResult r(PQexec(m_conn, "ROLLBACK"));
+  if (r.Status() != PGRES_COMMAND_OK)
+    raise(r.get(), "ROLLBACK");
+}
+
+void TADOConnection::raise(const PGresult *result, const QByteArray &sql) {
+  QString message = field(result, PG_DIAG_MESSAGE_PRIMARY);
+  QString state = field(result, PG_DIAG_SQLSTATE);
+  if (message.isEmpty())
+    message = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "no connection").trimmed();
+  if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
+    if (state.isEmpty())
+      state = QStringLiteral("08006");
+    m_inTransaction = false;
+    m_prepared.clear();
+  }
+  if (message.isEmpty())
+    message = QStringLiteral("The database server did not answer.");
+  throw EDatabaseError(message, state, QString::fromUtf8(sql), field(result, PG_DIAG_MESSAGE_DETAIL));
+}
+
+const QByteArray *TADOConnection::preparedNameFor(const QByteArray &sql, const SqlParams &params,
+                                                  bool &isNew) {
+  const QByteArray key = statementKey(sql, params);
+  auto it = m_prepared.constFind(key);
+  isNew = it == m_prepared.constEnd();
+  if (isNew) {
+    if (m_prepared.size() >= kMaxPrepared) {
+      PgResult(PQexec(m_conn, "DEALLOCATE ALL"));
+      m_prepared.clear();
+    }
+    it = m_prepared.insert(key, "sa_" + QByteArray::number(++m_preparedSerial));
+  }
+  return &it.value();
+}
+
+void TADOConnection::forgetPrepared(const QByteArray &sql, const SqlParams &params) {
+  m_prepared.remove(statementKey(sql, params));
+}
+
+void TADOConnection::sendStatement(const QByteArray &sql, const SqlParams &params,
+                                   const QByteArray *preparedName) {
+  ParamArrays a(params);
+  int ok;
+  if (preparedName)
+    ok = PQsendQueryPrepared(m_conn, preparedName->constData(), a.count(), a.values.data(),
+                             a.lengths.data(), a.formats.data(), 0);
+  else
+    ok = PQsendQueryParams(m_conn, sql.constData(), a.count(), a.types.data(), a.values.data(),
+                           a.lengths.data(), a.formats.data(), 0);
+  if (!ok)
+    raise(nullptr, sql);
+}
+
+PgResult TADOConnection::execDirect(const QByteArray &sql, const SqlParams &params, bool prepare) {
+  ParamArrays a(params);
+  if (!prepare) {
+    PgResult r(PQexecParams(m_conn, sql.constData(), a.count(), a.types.data(), a.values.data(),
+                            a.lengths.data(), a.formats.data(), 0));
+    if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK)
+      raise(r.get(), sql);
+    return r;
+  }
+  bool isNew = false;
+  const QByteArray name = *preparedNameFor(sql, params, isNew);
+  if (isNew) {
+    PgResult p(PQprepare(m_conn, name.constData(), sql.constData(), a.count(), a.types.data()));
+    if (p.Status() != PGRES_COMMAND_OK) {
+      forgetPrepared(sql, params);
+      raise(p.get(), sql);
+    }
+  }
+  PgResult r(PQexecPrepared(m_conn, name.constData(), a.count(), a.values.data(),
+                            a.lengths.data(), a.formats.data(), 0));
+  if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK) {
+    const QString state = field(r.get(), PG_DIAG_SQLSTATE);
+    // A plan made stale by a changed function or table: prepare it anew.
+    if (state == QLatin1String("0A000") || state == QLatin1String("26000")) {
+      PgResult(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+      forgetPrepared(sql, params);
+      return execDirect(sql, params, false);
+    }
+    raise(r.get(), sql);
+  }
+  return r;
+}
+
+PgResult TADOConnection::execInSavepoint(const QByteArray &sql, const SqlParams &params,
+                                         bool prepare) {
+  bool isNew = false;
+  QByteArray name;
+  if (prepare)
+    name = *preparedNameFor(sql, params, isNew);
+  if (!PQenterPipelineMode(m_conn))
+    raise(nullptr, sql);
+  PgResult failure;
+  PgResult result;
+  bool prepareFailed = false;
+  try {
+    if (!PQsendQueryParams(m_conn, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0))
+      raise(nullptr, sql);
+    if (isNew) {
+      ParamArrays a(params);
+      if (!PQsendPrepare(m_conn, name.constData(), sql.constData(), a.count(), a.types.data()))
+        raise(nullptr, sql);
+    }
+    sendStatement(sql, params, prepare ? &name : nullptr);
+    if (!PQsendQueryParams(m_conn, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0))
+      raise(nullptr, sql);
+    if (!PQpipelineSync(m_conn))
+      raise(nullptr, sql);
+
+    // One result group per command, then the sync marker.
+    const int commands = isNew ? 4 : 3;
+    for (int command = 0; command < commands; ++command) {
+      while (PGresult *raw = PQgetResult(m_conn)) {
+        PgResult r(raw);
+        const ExecStatusType status = r.Status();
+        const bool isStatement = command == (isNew ? 2 : 1);
+        if (status == PGRES_FATAL_ERROR && !failure) {
+          failure = std::move(r);
+          prepareFailed = isNew && command == 1;
+        } else if (isStatement && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)) {
+          result = std::move(r);
+        }
+      }
+      if (PQstatus(m_conn) != CONNECTION_OK)
+        break;
+    }
+    while (PGresult *raw = PQgetResult(m_conn)) {
+      const ExecStatusType status = PQresultStatus(raw);
+      PQclear(raw);
+      if (status == PGRES_PIPELINE_SYNC)
+        break;
+    }
+  } catch (...) {
+    PQexitPipelineMode(m_conn);
+    throw;
+  }
+  PQexitPipelineMode(m_conn);
+  if (!failure)
+    return result;
+  if (prepare && (isNew || prepareFailed))
+    forgetPrepared(sql, params);
+  if (PQstatus(m_conn) == CONNECTION_OK) {
+    PgResult undo(PQexec(m_conn, kRollbackTo));
+    if (undo.Status() != PGRES_COMMAND_OK)
+      raise(undo.get(), kRollbackTo);
+    const QString state = field(failure.get(), PG_DIAG_SQLSTATE);
+    if (prepare && !isNew && (state == QLatin1String("0A000") || state == QLatin1String("26000"))) {
+      PgResult(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+      forgetPrepared(sql, params);
+      return execInSavepoint(sql, params, false);
+    }
+  }
+  raise(failure.get(), sql);
+}
+
+PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool prepare) {
+  checkOpen();
+  const QByteArray utf8 = sql.toUtf8();
+  if (m_inTransaction)
+    return execInSavepoint(utf8, params, prepare);
+  return execDirect(utf8, params, prepare);
+}
+
+void TADOConnection::Execute(const QString &sqlText) {
+  checkOpen();
+  const QByteArray utf8 = sqlText.toUtf8();
+  if (!m_inTransaction) {
+    PgResult r(PQexec(m_conn, utf8.constData()));
+    if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK &&
+        r.Status() != PGRES_EMPTY_QUERY)
+      raise(r.get(), utf8);
+    return;
+  }
+  simple(kSavepoint);
+  PgResult r(PQexec(m_conn, utf8.constData()));
+  if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK &&
+      r.Status() != PGRES_EMPTY_QUERY) {
+    if (PQstatus(m_conn) == CONNECTION_OK)
+      PgResult(PQexec(m_conn, kRollbackTo));
+    raise(r.get(), utf8);
+  }
+  simple(kRelease);
+}
+
+// ---------------------------------------------------------------------------
+
+QString TsaADOConnection::ServerName() const { return Parsed().Value(u"host"); }
+
+QString TsaADOConnection::DatabaseName() {
+  if (Connected()) {
+    PgResult r = Exec(QStringLiteral("SELECT current_database() AS \"DatabaseName\""));
+    if (r.Rows() == 1)
+      return QString::fromUtf8(r.Value(0, 0));
+  }
+  return Parsed().Value(u"dbname");
+}
+
+TAuthenticationMethod TsaADOConnection::Authentication() const {
+  if (Connected())
+    return PQconnectionUsedPassword(Handle()) ? TAuthenticationMethod::amSQL
+                                              : TAuthenticationMethod::amWindows;
+  return Parsed().Has(u"password") ? TAuthenticationMethod::amSQL : TAuthenticationMethod::amWindows;
+}
+
+QString TsaADOConnection::UserName() const {
+  return Authentication() == TAuthenticationMethod::amSQL ? Parsed().Value(u"user") : QString();
+}
+
+QString TsaADOConnection::Password() const {
+  return Authentication() == TAuthenticationMethod::amSQL ? Parsed().Value(u"password") : QString();
+}
+
+bool TsaADOConnection::EnsureConnected() {
+  // An opened connection that stopped answering was lost; one never opened
+  // (or closed on purpose) could not be established.
+  if (Handle()) {
+    if (IsAlive())
+      return true;
+    try {
+      Reconnect();
+      return true;
+    } catch (const EDatabaseError &) {
+      MessageDlg(QStringLiteral("The connection to the server ") + ServerName() +
+                     QStringLiteral(" has been lost and could not be re-established.\r\n\r\n"
+                                    "Please check your connection."),
+                 TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+      Close();
+      Abort();
+    }
+  }
+  try {
+    Open();
+    return true;
+  } catch (const EDatabaseError &) {
+    MessageDlg(QStringLiteral("The connection to the server ") + ServerName() +
+                   QStringLiteral(" could not be established.\r\n\r\nPlease check your connection."),
+               TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    Abort();
+  }
+}

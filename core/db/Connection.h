@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ConnectionString.h"
+#include "PgResult.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Catalog;
+
+// One parameter of a statement as libpq takes it: text (type 0: the server
+// infers it) or binary (bytea).
+struct SqlParam {
+  QByteArray value;
+  bool isNull = true;
+  Oid type = 0;
+  bool binary = false;
+
+  static SqlParam Null(Oid type = 0) { return {{}, true, type, false}; }
+  static SqlParam Text(QByteArray text, Oid type = 0) { return {std::move(text), false, type, false}; }
+  static SqlParam Binary(QByteArray bytes, Oid type) { return {std::move(bytes), false, type, true}; }
+};
+using SqlParams = std::vector<SqlParam>;
+
+// The database connection: one libpq connection with transactions. Inside an
+// explicit transaction every statement runs under a savepoint, so a statement
+// that fails leaves the earlier work of the transaction intact.
+class TADOConnection : public QObject {
+  Q_OBJECT
+public:
+  explicit TADOConnection(QObject *parent = nullptr);
+  ~TADOConnection() override;
+
+  QString ConnectionString() const { return m_connectionString; }
+  // Closes an open connection first. Throws when the text is malformed.
+  void SetConnectionString(const QString &text);
+  bool LoginPrompt() const { return false; }
+
+  void Open();
+  void Close();
+  bool Connected() const;
+  // Closes and opens again on the same connection string.
+  void Reconnect();
+
+  void BeginTrans();
+  // A COMMIT that the server answers with ROLLBACK throws: nothing was saved.
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const { return m_inTransaction; }
+
+  // Runs one statement and returns its result; throws EDatabaseError.
+  // With prepare, the statement is prepared once per connection and reused.
+  PgResult Exec(const QString &sql, const SqlParams &params = {}, bool prepare = false);
+  // SQL text of one or more statements without parameters (scripts).
+  void Execute(const QString &sqlText);
+
+  // True while the server is reachable; reads what the server has sent
+  // without waiting, so a connection the server dropped is noticed.
+  bool IsAlive();
+
+  PGconn *Handle() const { return m_conn; }
+  Catalog &Cat();
+
+  // Runs after every successful open (session set-up of later layers).
+  std::function<void(TADOConnection &)> AfterConnect;
+
+  // Milliseconds a statement waits for another session's lock.
+  static constexpr int LockTimeoutMs = 5000;
+
+protected:
+  const class ConnectionString &Parsed() const { return m_parsed; }
+
+private:
+  struct Prepared {
+    QByteArray name;
+  };
+  PgResult execDirect(const QByteArray &sql, const SqlParams &params, bool prepare);
+  PgResult execInSavepoint(const QByteArray &sql, const SqlParams &params, bool prepare);
+  void sendStatement(const QByteArray &sql, const SqlParams &params, const QByteArray *preparedName);
+  const QByteArray *preparedNameFor(const QByteArray &sql, const SqlParams &params, bool &isNew);
+  void forgetPrepared(const QByteArray &sql, const SqlParams &params);
+  [[noreturn]] void raise(const PGresult *result, const QByteArray &sql);
+  void checkOpen() const;
+  void simple(const char *sql);
+
+  QString m_connectionString;
+  class ConnectionString m_parsed;
+  PGconn *m_conn = nullptr;
+  bool m_inTransaction = false;
+  QHash<QByteArray, QByteArray> m_prepared; // statement key -> name
+  int m_preparedSerial = 0;
+  std::unique_ptr<Catalog> m_catalog;
+};
+
+enum class TAuthenticationMethod { amWindows, amSQL };
+
+// The program's connection: it can tell its server, database, user and
+// authentication mode, and makes sure it is usable before a checked call.
+class TsaADOConnection : public TADOConnection {
+  Q_OBJECT
+public:
+  using TADOConnection::TADOConnection;
+
+  QString ServerName() const;
+  QString DatabaseName();
+  QString UserName() const;
+  QString Password() const;
+  // amWindows: the operating system vouches for the user (peer or GSSAPI
+  // authentication, no password given); amSQL otherwise.
+  TAuthenticationMethod Authentication() const;
+
+  // True when usable; otherwise tells the user and raises the silent abort.
+  bool EnsureConnected();
+};
+
+// Quotes a name for SQL text: "Job", "a""b".
+QByteArray QuoteIdent(const QString &name);

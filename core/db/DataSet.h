@@ -1,0 +1,209 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PgResult;
+class FilterExpression;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+using TBookmark = int; // a record's place in the store; -1 none
+
+// Rows with typed fields, a cursor, the states browse/insert/edit, a filter
+// and events. What Post, Delete and Open do with a database is up to the
+// descendants; this class alone is a dataset in memory.
+class TDataSet : public QObject {
+  Q_OBJECT
+public:
+  using Event = std::function<void(TDataSet &)>;
+
+  explicit TDataSet(QObject *parent = nullptr);
+  ~TDataSet() override;
+
+  // --- opening
+  void Open();
+  void Close();
+  bool Active() const { return m_state != TDataSetState::dsInactive; }
+  void SetActive(bool active) { active ? Open() : Close(); }
+  // Runs the command again; the cursor goes to the first row.
+  void Requery();
+  // Runs the command again and keeps the cursor on the same key where it can.
+  void Refresh();
+  TDataSetState State() const { return m_state; }
+
+  // --- fields
+  int FieldCount() const { return int(m_fields.size()); }
+  TField &Fields(int index) const { return *m_fields.at(size_t(index)); }
+  TField *FindField(QStringView name) const;
+  // Throws when there is no such field.
+  TField &FieldByName(QStringView name) const;
+  QStringList FieldNames() const;
+  // Memory tables declare their fields before Open.
+  std::vector<TFieldDef> FieldDefs;
+
+  // --- navigation over the visible rows
+  int RecordCount() const { return int(m_index.size()); }
+  int RecNo() const { return m_cursor + 1; } // 1-based, 0 when empty
+  void SetRecNo(int recNo);
+  bool IsEmpty() const { return m_index.empty(); }
+  bool Bof() const { return m_bof; }
+  bool Eof() const { return m_eof; }
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  int MoveBy(int distance);
+  bool Locate(const QString &keyFields, const QVariantList &values, TLocateOptions options = 0);
+  bool Locate(const QString &keyField, const QVariant &value, TLocateOptions options = 0) {
+    return Locate(keyField, QVariantList{value}, options);
+  }
+  QVariant Lookup(const QString &keyFields, const QVariantList &values, const QString &resultField);
+  TBookmark GetBookmark() const;
+  bool BookmarkValid(TBookmark bookmark) const;
+  void GotoBookmark(TBookmark bookmark);
+
+  // --- editing
+  void Append();
+  void Insert();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  // Post when editing; nothing otherwise.
+  void CheckBrowseMode();
+  bool Modified() const;
+
+  // --- filter and order
+  // "InActive = 0 or InActive = null": comparisons (= <> < > <= >= like) of
+  // a field with a number, 'text', True/False or null, joined by and, or, not
+  // and parentheses. Throws on a malformed filter.
+  void SetFilter(const QString &filter);
+  QString Filter() const { return m_filterText; }
+  void SetFiltered(bool filtered);
+  bool Filtered() const { return m_filtered; }
+  std::function<bool(TDataSet &)> OnFilterRecord;
+  // "Name;Code DESC": a stable order of the visible rows; empty: as read.
+  void SetSort(const QString &sort);
+  QString Sort() const { return m_sortText; }
+
+  // --- grids and editors
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return m_disableCount > 0; }
+  // The value of a field in a visible row without moving the cursor.
+  QVariant ValueAt(int row, int field) const;
+  bool IsNullAt(int row, int field) const;
+  QString DisplayTextAt(int row, int field) const;
+
+  Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  Event BeforeInsert, AfterInsert, OnNewRecord;
+  Event BeforeEdit, AfterEdit;
+  Event BeforePost, AfterPost;
+  Event BeforeCancel, AfterCancel;
+  Event BeforeDelete, AfterDelete;
+  Event BeforeScroll, AfterScroll;
+
+Q_SIGNALS:
+  // For models and editors; silent while controls are disabled.
+  void dataSetReset();
+  void rowInserted(int row);
+  void rowRemoved(int row);
+  void rowChanged(int row);
+  void currentChanged(int row);
+  void stateChanged();
+  void fieldChanged(int field);
+
+protected:
+  // --- what a descendant supplies
+  // Fills the store (LoadResult or AddFieldDefs) when the dataset opens.
+  virtual void DoOpen();
+  virtual void DoClose() {}
+  struct RowChange {
+    int storeRow = -1;
+    std::vector<QVariant> values;   // the record's values after the change
+    std::vector<bool> modified;     // which fields the user changed
+    std::vector<bool> stored;       // fields the writer put in the store itself
+  };
+  // Write the change to wherever the rows live; may replace values with
+  // what the server stored (defaults, triggers).
+  virtual void ApplyInsert(RowChange &) {}
+  virtual void ApplyUpdate(RowChange &) {}
+  virtual void ApplyDelete(int /*storeRow*/) {}
+
+  // --- the store
+  void ResetStore(std::vector<TFieldDef> defs);
+  void LoadResult(const PgResult &result);
+  int StoreRows() const;
+  QVariant StoreValue(int storeRow, int field) const;
+  bool StoreIsNull(int storeRow, int field) const;
+  void StoreSet(int storeRow, int field, const QVariant &value);
+  // From the server's text form, exactly as read.
+  void StoreSetText(int storeRow, int field, const char *text, int length, bool isNull);
+  // The stored value as the server writes it (exact for every type); a null
+  // QByteArray for null.
+  QByteArray StoreSqlText(int storeRow, int field) const;
+  int CurrentStoreRow() const;
+  // The visible row holding a store row, -1 when none.
+  int RowOfStoreRow(int storeRow) const;
+
+private:
+  friend class TField;
+  struct Column;
+  struct EditBuffer;
+
+  QVariant currentValue(int field) const;
+  bool currentIsNull(int field) const;
+  void setCurrentValue(int field, const QVariant &value);
+  void rebuildIndex();
+  bool passesFilter(int storeRow);
+  void moveTo(int position, bool fireScroll = true);
+  void startInsert(int position);
+  void setState(TDataSetState state);
+  void checkActive() const;
+  void finishOpen();
+  void resetFields(const std::vector<TFieldDef> &defs);
+  std::vector<int> fieldIndexes(const QString &names) const;
+
+  TDataSetState m_state = TDataSetState::dsInactive;
+  std::vector<std::unique_ptr<TField>> m_fields;
+  std::vector<Column> m_columns;
+  std::vector<uint8_t> m_removed;   // per store row: deleted or an insert cancelled
+  std::vector<int> m_index;         // visible rows -> store rows
+  int m_cursor = -1;
+  bool m_bof = true;
+  bool m_eof = true;
+  std::unique_ptr<EditBuffer> m_edit;
+  QString m_filterText;
+  std::unique_ptr<FilterExpression> m_filter;
+  bool m_filtered = false;
+  QString m_sortText;
+  int m_disableCount = 0;
+};
+
+// The dataset when it has no database behind it.
+class TMemTable : public TDataSet {
+  Q_OBJECT
+public:
+  using TDataSet::TDataSet;
+  void AddField(const QString &name, TFieldType type, int size = 0) {
+    FieldDefs.push_back({name, type, size, 0});
+  }
+  // Opens with the fields and rows of another open dataset (its visible rows).
+  void LoadFromDataSet(TDataSet &source);
+  // Removes every row, keeping the fields.
+  void EmptyTable();
+
+protected:
+  void DoOpen() override;
+};
