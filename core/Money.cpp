@@ -25,6 +25,15 @@ int64_t divideFloor(int64_t n, int64_t d) {
   return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
+// QVariant(amount).toDouble(), toString() and the like work as for numbers.
+const bool kConvertersRegistered = [] {
+  QMetaType::registerConverter<TMoney, double>(&TMoney::ToDouble);
+  QMetaType::registerConverter<TMoney, QString>(&TMoney::ToString);
+  QMetaType::registerConverter<TMoney, qlonglong>([](const TMoney &m) { return qlonglong(m.Units() / TMoney::Scale); });
+  QMetaType::registerConverter<TMoney, int>([](const TMoney &m) { return int(m.Units() / TMoney::Scale); });
+  return true;
+}();
+
 } // namespace
 
 TMoney TMoney::FromDouble(double value) {
@@ -38,31 +47,29 @@ std::optional<TMoney> TMoney::Parse(QStringView text) {
   bool negative = false;
   if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
     negative = text[i++] == QLatin1Char('-');
-  int64_t whole = 0;
+  __int128 units = 0;
   int wholeDigits = 0;
   while (i < n && text[i].isDigit()) {
-    if (whole > (INT64_MAX / Scale - 9) / 10)
+    units = units * 10 + text[i++].digitValue();
+    if (++wholeDigits > 19)
       return std::nullopt;
-    whole = whole * 10 + text[i++].digitValue();
-    ++wholeDigits;
   }
-  int64_t frac = 0;
+  units *= Scale;
   int fracDigits = 0;
   if (i < n && text[i] == QLatin1Char('.')) {
     ++i;
+    __int128 place = Scale / 10;
     while (i < n && text[i].isDigit()) {
       if (fracDigits == 4)
         return std::nullopt;
-      frac = frac * 10 + text[i++].digitValue();
+      units += text[i++].digitValue() * place;
+      place /= 10;
       ++fracDigits;
     }
   }
-  if (i != n || wholeDigits + fracDigits == 0)
+  if (i != n || wholeDigits + fracDigits == 0 || units > INT64_MAX)
     return std::nullopt;
-  for (int k = fracDigits; k < 4; ++k)
-    frac *= 10;
-  const int64_t units = whole * Scale + frac;
-  return FromUnits(negative ? -units : units);
+  return FromUnits(negative ? -int64_t(units) : int64_t(units));
 }
 
 QString TMoney::ToString() const {

@@ -188,7 +188,12 @@ void TCustomADODataSet::ReadOutputs(const PgResult &result) {
       continue;
     }
     QVariant value;
-    if (def.DataType == TFieldType::ftBlob) {
+    if (def.DataType == TFieldType::ftFMTBcd) {
+      // Outputs come without their declared scale: amounts as amounts.
+      const QString text = QString::fromUtf8(result.Value(0, c), result.Length(0, c));
+      const auto amount = TMoney::Parse(text);
+      value = amount ? QVariant::fromValue(*amount) : QVariant(text.toDouble());
+    } else if (def.DataType == TFieldType::ftBlob) {
       size_t length = 0;
       unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(result.Value(0, c)), &length);
       value = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length));
@@ -328,6 +333,10 @@ void TCustomADODataSet::ApplyInsert(RowChange &change) {
 
 void TCustomADODataSet::ApplyUpdate(RowChange &change) {
   Target &t = target();
+  // Without a table a change could only be lost: refuse it. With one, changed
+  // columns that are not the table's (computed ones) stay in memory.
+  if (!t.table && std::find(change.modified.begin(), change.modified.end(), true) != change.modified.end())
+    throw EDatabaseError(t.error);
   QByteArrayList sets, conditions;
   SqlParams params;
   for (int f = 0; f < FieldCount(); ++f) {

@@ -84,7 +84,7 @@ const TableInfo *Catalog::BaseTableOfProc(const QString &name) {
     Oid table = Proc(name).rowTable;
     if (!table) {
       const PgResult r = m_connection.Exec(
-          QStringLiteral("SELECT coalesce(to_regclass(b.\"BaseTable\")::oid, 0) "
+          QStringLiteral("SELECT coalesce(to_regclass(quote_ident(b.\"BaseTable\"))::oid, 0) "
                          "FROM \"sa_DataSetBaseTable\" b WHERE b.\"ProcedureName\" = $1"),
           {SqlParam::Text(name.toUtf8())}, true);
       if (r.Rows() == 1)

@@ -16,7 +16,7 @@ QString ConnectionString(const QString &database) {
   if (server.isEmpty())
     throw Exception(QStringLiteral("TAVIMOR_TEST_SERVER is not set: run the tests through ctest "
                                    "(tools/test.sh), which starts a test server."));
-  ConnectionString cs = ConnectionString::Parse(QString::fromUtf8(server));
+  ::ConnectionString cs = ::ConnectionString::Parse(QString::fromUtf8(server));
   cs.Set(QStringLiteral("dbname"), database);
   return cs.ToString();
 }

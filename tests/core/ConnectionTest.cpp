@@ -1,0 +1,139 @@
+#include "DataAccessFixture.h"
+#include "Exceptions.h"
+
+#include <QThread>
+
+namespace {
+
+struct ConnectionStringCase {
+  const char *text;
+  const char *server;
+  const char *database;
+  TAuthenticationMethod authentication;
+  const char *user;
+  const char *password;
+};
+
+class ConnectionPropertiesTest : public ::testing::TestWithParam<ConnectionStringCase> {};
+
+TEST_P(ConnectionPropertiesTest, AreReadFromTheStringWhileClosed) {
+  const ConnectionStringCase &c = GetParam();
+  TsaADOConnection conn;
+  conn.SetConnectionString(QString::fromUtf8(c.text));
+  EXPECT_EQ(conn.ServerName(), QString::fromUtf8(c.server));
+  EXPECT_EQ(conn.DatabaseName(), QString::fromUtf8(c.database));
+  EXPECT_EQ(conn.Authentication(), c.authentication);
+  EXPECT_EQ(conn.UserName(), QString::fromUtf8(c.user));
+  EXPECT_EQ(conn.Password(), QString::fromUtf8(c.password));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, ConnectionPropertiesTest,
+    ::testing::Values(
+        // The operating system vouches for the user: no password, no user shown.
+        ConnectionStringCase{"host=db1 port=5432 dbname=assets user=alice sslmode=prefer", "db1", "assets",
+                             TAuthenticationMethod::amWindows, "", ""},
+        ConnectionStringCase{"user=bob password=s3cret host=db2 dbname=fm", "db2", "fm",
+                             TAuthenticationMethod::amSQL, "bob", "s3cret"},
+        // Keys in any case, ";" as separator, quoted values.
+        ConnectionStringCase{"HOST=DB3;DbName='my db';User=carol;PASSWORD='it\\'s'", "DB3", "my db",
+                             TAuthenticationMethod::amSQL, "carol", "it's"},
+        ConnectionStringCase{"Host = db4 ; dbname = 'a\\'b'", "db4", "a'b", TAuthenticationMethod::amWindows, "", ""},
+        ConnectionStringCase{"", "", "", TAuthenticationMethod::amWindows, "", ""},
+        ConnectionStringCase{"postgresql://dave:pw@db5:5433/fm2", "db5", "fm2", TAuthenticationMethod::amSQL, "dave", "pw"}));
+
+TEST(ConnectionStringTest, MalformedStringsAreRefusedNamingTheFault) {
+  for (const char *bad : {"host=db dbname", "=x", "host='unclosed", "host='x'y", "postgresql://[bad"}) {
+    TsaADOConnection conn;
+    try {
+      conn.SetConnectionString(QString::fromUtf8(bad));
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Malformed connection string"))) << e.Message().toStdString();
+    }
+  }
+}
+
+TEST(ConnectionStringTest, WritesBackWhatItRead) {
+  const auto cs = ConnectionString::Parse(QStringLiteral("Host=/tmp/x;DBNAME='a b';user=o\\'k"));
+  const auto again = ConnectionString::Parse(cs.ToString());
+  EXPECT_EQ(again.Value(u"host"), QStringLiteral("/tmp/x"));
+  EXPECT_EQ(again.Value(u"dbname"), QStringLiteral("a b"));
+  EXPECT_EQ(again.Value(u"USER"), QStringLiteral("o\\'k"));
+}
+
+class ConnectionTest : public DataAccessTest {};
+
+TEST_F(ConnectionTest, WhileConnectedTheDatabaseNameComesFromTheServer) {
+  TsaADOConnection c;
+  c.SetConnectionString(ConnStr() + QStringLiteral(" dbname=") + DatabaseName());
+  c.Open();
+  EXPECT_EQ(c.DatabaseName(), DatabaseName());
+  // The test server trusts the operating system (peer authentication).
+  EXPECT_EQ(c.Authentication(), TAuthenticationMethod::amWindows);
+}
+
+TEST_F(ConnectionTest, AnUnreachableServerIsReportedAndAbortsSilently) {
+  TsaADOConnection gone;
+  gone.SetConnectionString(QStringLiteral("host=/nonexistent/socket/dir dbname=x connect_timeout=2"));
+  try {
+    gone.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("/nonexistent/socket/dir"))) << e.Message().toStdString();
+  }
+  EXPECT_THROW(gone.EnsureConnected(), EAbort);
+  EXPECT_EQ(messages.Last(), QStringLiteral("The connection to the server /nonexistent/socket/dir could not be "
+                                            "established.\r\n\r\nPlease check your connection."));
+  ASSERT_EQ(messages.Shown().size(), 1);
+  EXPECT_EQ(messages.Shown().first().kind, TMsgDlgType::mtError);
+
+  TsaADOStoredProc sp;
+  sp.SetConnection(&gone);
+  sp.SetProcedureName(QStringLiteral("Job_Count"));
+  EXPECT_FALSE(sp.ExecProcChecked());
+  EXPECT_EQ(messages.Shown().size(), 2);
+
+  TsaBetterADODataSet ds;
+  ds.SetConnection(&gone);
+  ds.SetCommandText(QStringLiteral("Job_List"));
+  EXPECT_THROW(ds.OpenChecked(), EAbort);
+  EXPECT_FALSE(ds.Active());
+}
+
+TEST_F(ConnectionTest, AConnectionTheServerDroppedIsOpenedAgainByTheCheckedCalls) {
+  TADOConnection admin;
+  OpenOther(admin);
+  const int pid = PQbackendPID(conn.Handle());
+  admin.Exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {SqlParam::Text(QByteArray::number(pid))});
+  // Give the server a moment to close the socket.
+  for (int i = 0; i < 50 && conn.IsAlive(); ++i)
+    QThread::msleep(20);
+  EXPECT_FALSE(conn.IsAlive());
+
+  TsaADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_Count"));
+  EXPECT_TRUE(sp.ExecProcChecked());
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@RETURN_VALUE").Value().toInt(), 3);
+  EXPECT_NE(PQbackendPID(conn.Handle()), pid);
+  EXPECT_TRUE(messages.Shown().isEmpty());
+}
+
+TEST_F(ConnectionTest, APlainCallOnADroppedConnectionIsADatabaseError) {
+  TADOConnection admin;
+  OpenOther(admin);
+  admin.Exec(QStringLiteral("SELECT pg_terminate_backend($1)"),
+             {SqlParam::Text(QByteArray::number(PQbackendPID(conn.Handle())))});
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_Count"));
+  try {
+    sp.ExecProc();
+    ADD_FAILURE() << "ran on a dropped connection";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.IsConnectionFailure()) << e.SqlState().toStdString() << " " << e.Message().toStdString();
+  }
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "DataAccessFixture.h"
+#include "Exceptions.h"
+
+namespace {
+
+class StoredProcTest : public DataAccessTest {};
+
+TEST_F(StoredProcTest, NamedCallReturnsItsInOutOutputs) {
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_Close;1"));
+  // Set out of order and by name, with and without "@": order never matters.
+  sp.Parameters().ParamByName(u"@Note").SetValue(QStringLiteral("done"));
+  sp.Parameters().ParamByName(u"jobid").SetValue(2);
+  sp.ExecProc();
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@Result").Value().toInt(), 1);
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@Message").Value().toString(), QStringLiteral("Job 2 closed: done"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Notes\" FROM \"Job\" WHERE \"JobID\" = 2")), QStringLiteral("done"));
+
+  // A second call on the same component: new inputs, fresh outputs.
+  sp.Parameters().ParamByName(u"@JobID").SetValue(42);
+  sp.ExecProc();
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@Result").Value().toInt(), 0);
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@Message").Value().toString(), QStringLiteral("No such job"));
+}
+
+TEST_F(StoredProcTest, InputsNotGivenAreNullOrTheirDefault) {
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_Close"));
+  sp.Parameters().ParamByName(u"@JobID").SetValue(1);
+  sp.ExecProc(); // "@Note" has no default: it goes as null
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@Message").Value().toString(), QStringLiteral("Job 1 closed: (null)"));
+  sp.Parameters().ParamByName(u"@Urgent").SetValue(true);
+  sp.ExecProc();
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@Message").Value().toString(), QStringLiteral("Job 1 closed: (null) (urgent)"));
+}
+
+TEST_F(StoredProcTest, TextThatLooksLikeSqlIsStoredAsItIs) {
+  const QString hostile = QStringLiteral("'); DROP TABLE \"Job\"; -- $1 \\ %");
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_Close"));
+  sp.Parameters().ParamByName(u"@JobID").SetValue(3);
+  sp.Parameters().ParamByName(u"@Note").SetValue(hostile);
+  sp.ExecProc();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Notes\" FROM \"Job\" WHERE \"JobID\" = 3")), hostile);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("3"));
+
+  TADOQuery q;
+  q.SetConnection(&conn);
+  q.SetSQL(QStringLiteral("SELECT \"JobID\" FROM \"Job\" WHERE \"Notes\" = :Note"));
+  q.Parameters().ParamByName(u"Note").SetValue(hostile);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+}
+
+TEST_F(StoredProcTest, AScalarResultIsTheReturnValue) {
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_Count"));
+  sp.ExecProc();
+  EXPECT_EQ(sp.Parameters().ParamByName(u"@RETURN_VALUE").Value().toInt(), 3);
+}
+
+TEST_F(StoredProcTest, EveryTypeTravelsBothWaysAndNullStaysNull) {
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Echo_Types"));
+  QByteArray blob("\x00\x01\xff binary \\x00 'q'", 20);
+  const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58, 125));
+  sp.Parameters().ParamByName(u"@AnInt").SetValue(-2147483647);
+  sp.Parameters().ParamByName(u"@ABig").SetValue(qint64(9007199254740993));
+  sp.Parameters().ParamByName(u"@AnAmount").SetValue(QVariant::fromValue(*TMoney::Parse(u"-123456789.1234")));
+  sp.Parameters().ParamByName(u"@AFlag").SetValue(true);
+  sp.Parameters().ParamByName(u"@AText").SetValue(QStringLiteral("Ünïcödé ✓ 'quoted'"));
+  sp.Parameters().ParamByName(u"@ADay").SetValue(QDate(1999, 12, 31));
+  sp.Parameters().ParamByName(u"@AMoment").SetValue(moment);
+  sp.Parameters().ParamByName(u"@ABlob").SetValue(blob);
+  sp.ExecProc();
+  auto out = [&](const char16_t *name) { return sp.Parameters().ParamByName(QStringView(name)).Value(); };
+  EXPECT_EQ(out(u"@IntOut").toInt(), -2147483647);
+  EXPECT_EQ(out(u"@BigOut").toLongLong(), 9007199254740993);
+  EXPECT_EQ(out(u"@AmountOut").value<TMoney>().ToString(), QStringLiteral("-123456789.1234"));
+  EXPECT_EQ(out(u"@FlagOut").toBool(), true);
+  EXPECT_EQ(out(u"@TextOut").toString(), QStringLiteral("Ünïcödé ✓ 'quoted'"));
+  EXPECT_EQ(out(u"@DayOut").toDate(), QDate(1999, 12, 31));
+  EXPECT_EQ(out(u"@MomentOut").toDateTime(), moment);
+  EXPECT_EQ(out(u"@BlobOut").toByteArray(), blob);
+
+  for (const char16_t *name : {u"@AnInt", u"@ABig", u"@AnAmount", u"@AFlag", u"@AText", u"@ADay", u"@AMoment", u"@ABlob"})
+    sp.Parameters().ParamByName(QStringView(name)).Clear();
+  sp.ExecProc();
+  for (const char16_t *name : {u"@IntOut", u"@BigOut", u"@AmountOut", u"@FlagOut", u"@TextOut", u"@DayOut", u"@MomentOut", u"@BlobOut"})
+    EXPECT_TRUE(out(name).isNull()) << QString::fromUtf16(name).toStdString();
+}
+
+struct BadCall {
+  const char *procedure;
+  const char *parameter;
+  QVariant value;
+  const char *mustMention;
+};
+
+class StoredProcBadCallTest : public DataAccessTest, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(StoredProcBadCallTest, FailsWithAMessageNamingWhatWasWrongAndWritesNothing) {
+  const BadCall &c = GetParam();
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QString::fromLatin1(c.procedure));
+  sp.Parameters().ParamByName(u"@Note").SetValue(QStringLiteral("changed"));
+  sp.Parameters().ParamByName(QString::fromLatin1(c.parameter)).SetValue(c.value);
+  try {
+    sp.ExecProc();
+    ADD_FAILURE() << "the call succeeded";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.mustMention))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\" WHERE \"Notes\" = 'changed'")), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, StoredProcBadCallTest,
+    ::testing::Values(BadCall{"Job_Close_Missing", "@JobID", 1, "Job_Close_Missing"},
+                      BadCall{"Job_Close", "@JobID", QStringLiteral("two"), "@JobID"},
+                      BadCall{"Job_Close", "@JobID", QStringLiteral("1; DELETE FROM \"Job\""), "@JobID"},
+                      BadCall{"Job_Close", "@JobID", 9999999999LL, "integer"},
+                      BadCall{"Job_Close", "@Urgent", QStringLiteral("perhaps"), "@Urgent"},
+                      BadCall{"Job_Close", "@NoSuchParameter", 1, "@NoSuchParameter"},
+                      BadCall{"Job_Close\"; DROP TABLE \"Job", "@JobID", 1, "does not exist"}));
+
+TEST_F(StoredProcTest, ProceduresReturnRowsToOpen) {
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Job_List"));
+  sp.Open();
+  ASSERT_EQ(sp.RecordCount(), 3);
+  EXPECT_EQ(sp.FieldByName(u"jobid").DataType(), TFieldType::ftInteger);
+  EXPECT_EQ(sp.FieldByName(u"Description").Size(), 100);
+  EXPECT_EQ(sp.FieldByName(u"Cost").DataType(), TFieldType::ftCurrency);
+  EXPECT_EQ(sp.FieldByName(u"Logged").AsDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 15, 30, 123)));
+  EXPECT_EQ(sp.FieldByName(u"Big").AsLargeInt(), 5000000000LL);
+  sp.Next();
+  EXPECT_EQ(sp.FieldByName(u"Cost").AsCurrency().ToString(), QStringLiteral("99.9900"));
+  EXPECT_TRUE(sp.FieldByName(u"Logged").IsNull());
+}
+
+} // namespace
