@@ -1,0 +1,81 @@
+// tavimor-db local: a private server in a folder, reached by its socket only.
+
+#include "ToolProcess.h"
+
+#include "Connection.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Stops the server however the test ends, so no server outlives its folder.
+struct StopAtEnd {
+  QString dir;
+  ~StopAtEnd() { RunTool({"local", "stop", dir}); }
+};
+
+TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString dir = folder.path();
+  const StopAtEnd stop{dir};
+
+  struct Step {
+    QStringList arguments;
+    int exitCode;
+    const char *says;
+  } const steps[] = {
+      {{"local", "status", dir}, 4, "No server is set up"},
+      {{"local", "init", "--throwaway", dir}, 0, "Set up a server"},
+      {{"local", "init", dir}, 0, "is already set up in"},
+      {{"local", "status", dir}, 3, "is stopped"},
+      {{"local", "start", dir}, 0, "is running"},
+      {{"local", "start", dir}, 0, "is already running"},
+      {{"local", "status", dir}, 0, "is running"},
+  };
+  for (const Step &step : steps) {
+    const ToolRun run = RunTool(step.arguments);
+    EXPECT_EQ(run.exitCode, step.exitCode) << step.arguments.join(' ').toStdString() << "\n" << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(step.says)) << step.arguments.join(' ').toStdString() << "\n" << run.out.toStdString();
+  }
+  const ToolRun status = RunTool({"local", "status", dir});
+  EXPECT_TRUE(status.out.contains("Connection string: host=" + dir + " dbname=tavimor")) << status.out.toStdString();
+
+  // The caller is the superuser, vouched for by the operating system; the
+  // server listens on no network address and allows nothing but peer.
+  TADOConnection db;
+  db.SetConnectionString("host=" + dir + " dbname=postgres");
+  db.Open();
+  const PgResult r = db.Exec("SELECT current_user, (SELECT rolsuper FROM pg_roles WHERE rolname = current_user), "
+                             "current_setting('listen_addresses'), "
+                             "(SELECT count(*) FROM pg_hba_file_rules WHERE type <> 'local' OR auth_method <> 'peer')");
+  ASSERT_EQ(r.Rows(), 1);
+  EXPECT_STREQ(r.Value(0, 0), ::getpwuid(::geteuid())->pw_name);
+  EXPECT_STREQ(r.Value(0, 1), "t");
+  EXPECT_STREQ(r.Value(0, 2), "");
+  EXPECT_STREQ(r.Value(0, 3), "0");
+  db.Close();
+
+  const ToolRun stopped = RunTool({"local", "stop", dir});
+  EXPECT_EQ(stopped.exitCode, 0) << stopped.err.toStdString();
+  EXPECT_TRUE(stopped.out.contains("Stopped the server")) << stopped.out.toStdString();
+  EXPECT_TRUE(RunTool({"local", "stop", dir}).out.contains("nothing to stop"));
+  EXPECT_EQ(RunTool({"local", "status", dir}).exitCode, 3);
+  EXPECT_FALSE(QFileInfo::exists(dir + "/.s.PGSQL.5432"));
+}
+
+TEST(LocalServerTest, RootRefusesAFolderThePostgresUserCannotReach) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root hands the server to the postgres system user";
+  QTemporaryDir closed; // mode 0700, owned by root
+  ASSERT_TRUE(closed.isValid());
+  const ToolRun run = RunTool({"local", "init", closed.filePath("pg")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("the postgres system user cannot reach " + closed.filePath("pg"))) << run.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(closed.filePath("pg")));
+}
+
+} // namespace

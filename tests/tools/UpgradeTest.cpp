@@ -1,0 +1,80 @@
+// upgrade applies a new schema file once and function files every time.
+
+#include "ToolProcess.h"
+
+#include "Connection.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string scalar(TADOConnection &db, const QString &sql) {
+  const PgResult r = db.Exec(sql);
+  return r.Rows() == 1 ? std::string(r.Value(0, 0)) : QStringLiteral("<%1 rows>").arg(r.Rows()).toStdString();
+}
+
+QByteArray answerFunction(int answer) {
+  return QByteArray("CREATE OR REPLACE FUNCTION \"UpgradeProbeAnswer\"() RETURNS integer\n"
+                    "LANGUAGE sql IMMUTABLE AS $$ SELECT ") +
+         QByteArray::number(answer) + " $$;\n";
+}
+
+TEST(UpgradeTest, AppliesNewSchemaFilesOnceAndFunctionFilesEveryTime) {
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade"))};
+  SqlTree tree;
+  tree.Write("core/sql/050_upgrade_probe.sql",
+             "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY);\n"
+             "INSERT INTO \"UpgradeProbe\" VALUES (1);\n");
+  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(1));
+
+  const ToolRun first = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains("applied core/sql/050_upgrade_probe.sql")) << first.out.toStdString();
+  EXPECT_FALSE(first.out.contains("applied core/sql/010_users.sql")) << first.out.toStdString();
+
+  TADOConnection db;
+  db.SetConnectionString(ServerFor(database.name));
+  db.Open();
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM \"UpgradeProbe\""), "1");
+  EXPECT_EQ(scalar(db, "SELECT \"UpgradeProbeAnswer\"()"), "1");
+
+  // A changed schema file is not run again (it would insert a second row);
+  // a changed function file is.
+  tree.Write("core/sql/050_upgrade_probe.sql",
+             "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY);\n"
+             "INSERT INTO \"UpgradeProbe\" VALUES (1), (2);\n");
+  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(2));
+  const ToolRun second = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+  ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.err.contains("core/sql/050_upgrade_probe.sql has changed since it was applied"))
+      << second.err.toStdString();
+  EXPECT_TRUE(second.out.contains("applied core/sql/100_system_procs.sql")) << second.out.toStdString();
+
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM \"UpgradeProbe\""), "1");
+  EXPECT_EQ(scalar(db, "SELECT \"UpgradeProbeAnswer\"()"), "2");
+  EXPECT_EQ(scalar(db, "SELECT string_agg(\"FileName\", ',' ORDER BY \"FileName\") FROM \"sa_SchemaFile\" "
+                       "WHERE \"FileName\" LIKE '%upgrade_probe%'"),
+            "core/sql/050_upgrade_probe.sql,core/sql/150_upgrade_probe_procs.sql");
+  EXPECT_EQ(scalar(db, "SELECT \"DatabaseVersion\" FROM \"sa_DatabaseVersionStr\"()"), TAVIMOR_VERSION);
+}
+
+TEST(UpgradeTest, AFailingFileKeepsWhatWentBeforeAndNamesTheLine) {
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_fail"))};
+  SqlTree tree;
+  tree.Write("core/sql/050_good.sql", "CREATE TABLE \"UpgradeGood\" (\"ID\" integer);\n");
+  tree.Write("core/sql/060_bad.sql", "CREATE TABLE \"UpgradeBad\" (\"ID\" integer);\n"
+                                     "ALTER TABLE \"UpgradeBad\" ADD COLUMN \"ID\" integer;\n");
+
+  const ToolRun run = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.startsWith("tavimor-db: core/sql/060_bad.sql, line 2: ")) << run.err.toStdString();
+  TADOConnection db;
+  db.SetConnectionString(ServerFor(database.name));
+  db.Open();
+  EXPECT_EQ(scalar(db, "SELECT to_regclass('\"UpgradeGood\"') IS NOT NULL"), "t");
+  EXPECT_EQ(scalar(db, "SELECT to_regclass('\"UpgradeBad\"') IS NOT NULL"), "f");
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "DatabaseSetup.h"
+
+#include "Connection.h"
+#include "Console.h"
+#include "Exceptions.h"
+#include "SchemaFiles.h"
+#include "ScriptRunner.h"
+
+#include <QHash>
+#include <QVersionNumber>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kVersion = QStringLiteral(TAVIMOR_VERSION);
+
+QString text(const PgResult &result, int row, int column) {
+  return QString::fromUtf8(result.Value(row, column));
+}
+
+SqlParam param(const QString &value) { return SqlParam::Text(value.toUtf8()); }
+
+void open(TADOConnection &connection, const ConnectionString &target) {
+  connection.SetConnectionString(target.ToString());
+  try {
+    connection.Open();
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("cannot connect to the server: ") + e.Message().simplified());
+  }
+}
+
+// Which file went in when, so an upgrade knows what is still to do.
+void ensureVersionTable(TADOConnection &db) {
+  db.Execute(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS \"sa_SchemaFile\" (\n"
+      "  \"FileName\" text PRIMARY KEY,\n"
+      "  \"Checksum\" text NOT NULL,\n"
+      "  \"AppliedOn\" timestamp NOT NULL DEFAULT localtimestamp\n"
+      ")"));
+}
+
+QHash<QString, QString> appliedFiles(TADOConnection &db) {
+  QHash<QString, QString> applied;
+  const PgResult r = db.Exec(QStringLiteral("SELECT \"FileName\", \"Checksum\" FROM \"sa_SchemaFile\""));
+  for (int row = 0; row < r.Rows(); ++row)
+    applied.insert(text(r, row, 0), text(r, row, 1));
+  return applied;
+}
+
+// Runs body in a transaction of its own, rolled back on any failure.
+template <typename Body>
+void inTransaction(TADOConnection &db, Body body) {
+  db.BeginTrans();
+  try {
+    body();
+    db.CommitTrans();
+  } catch (...) {
+    try {
+      db.RollbackTrans();
+    } catch (const EDatabaseError &) {
+      // The first failure is the one worth reporting.
+    }
+    throw;
+  }
+}
+
+void apply(TADOConnection &db, const SchemaFile &file) {
+  inTransaction(db, [&] {
+    RunScript(db, file);
+    db.Exec(QStringLiteral(
+                "INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\", \"AppliedOn\") "
+                "VALUES ($1, $2, localtimestamp) "
+                "ON CONFLICT (\"FileName\") DO UPDATE "
+                "SET \"Checksum\" = excluded.\"Checksum\", \"AppliedOn\" = excluded.\"AppliedOn\""),
+            {param(file.name), param(file.Checksum())});
+  });
+  Say(QStringLiteral("  applied %1").arg(file.name));
+}
+
+void recordIdentity(TADOConnection &db, const QString &adminName) {
+  const QByteArray password = qgetenv("TAVIMOR_ADMIN_PASSWORD");
+  inTransaction(db, [&] {
+    db.Exec(QStringLiteral("INSERT INTO \"Tavimor\" (\"TavimorID\", \"DatabaseVersion\", \"CreatedOn\") "
+                           "VALUES (1, $1, localtimestamp)"),
+            {param(kVersion)});
+    // Without a password the administrator gets in only by automatic login
+    // as the operating-system user; a given one is kept as a bcrypt hash.
+    db.Exec(QStringLiteral(
+                "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\", "
+                "  \"LockedOut\", \"Disabled\", \"AutoLogin\") "
+                "VALUES (1, $1, CASE WHEN $2::text IS NULL THEN NULL ELSE crypt($2::text, gen_salt('bf')) END, "
+                "  1, false, false, true)"),
+            {param(adminName), password.isEmpty() ? SqlParam::Null() : SqlParam::Text(password)});
+  });
+  Say(QStringLiteral("  administrator \"%1\" (%2)")
+          .arg(adminName, password.isEmpty() ? QStringLiteral("automatic login, no password")
+                                             : QStringLiteral("password from TAVIMOR_ADMIN_PASSWORD")));
+}
+
+bool databaseExists(TADOConnection &server, const QString &name) {
+  return server.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {param(name)})
+             .Rows() > 0;
+}
+
+} // namespace
+
+QString LoginName() {
+  if (const passwd *user = ::getpwuid(::geteuid()))
+    return QString::fromLocal8Bit(user->pw_name);
+  return qEnvironmentVariable("USER");
+}
+
+void CreateDatabase(const CreateOptions &options) {
+  const ConnectionString target = ConnectionString::Parse(options.connectionString);
+  const QString name = target.Value(u"dbname");
+  if (name.isEmpty())
+    throw Exception(QStringLiteral("the connection string names no database: add dbname=NAME"));
+  const QString adminName = options.admin.isEmpty() ? LoginName() : options.admin;
+  // Read before anything is made, so an unreadable tree changes nothing.
+  const QList<SchemaFile> schema = LoadSchemaFiles(options.sourceDir, SchemaPart::Schema);
+  const QList<SchemaFile> demo =
+      options.demo ? LoadSchemaFiles(options.sourceDir, SchemaPart::Demo) : QList<SchemaFile>();
+
+  ConnectionString maintenance = target;
+  maintenance.Set(QStringLiteral("dbname"), QStringLiteral("postgres"));
+  TADOConnection server;
+  open(server, maintenance);
+  if (databaseExists(server, name))
+    throw Exception(QStringLiteral("database \"%1\" already exists; use tavimor-db upgrade to bring it "
+                                   "up to date").arg(name));
+  server.Execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(QString::fromUtf8(QuoteIdent(name))));
+  Say(QStringLiteral("Created database \"%1\".").arg(name));
+
+  try {
+    TADOConnection db;
+    open(db, target);
+    ensureVersionTable(db);
+    for (const SchemaFile &file : schema)
+      apply(db, file);
+    recordIdentity(db, adminName);
+    for (const SchemaFile &file : demo)
+      apply(db, file);
+  } catch (...) {
+    // Nothing half-built stays behind.
+    try {
+      server.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                         .arg(QString::fromUtf8(QuoteIdent(name))));
+    } catch (const EDatabaseError &e) {
+      Warn(QStringLiteral("could not drop the unfinished database \"%1\": %2").arg(name, e.Message()));
+    }
+    throw;
+  }
+  Say(QStringLiteral("Database \"%1\" is ready at version %2.").arg(name, kVersion));
+}
+
+void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) {
+  const ConnectionString target = ConnectionString::Parse(connectionString);
+  const QList<SchemaFile> schema = LoadSchemaFiles(sourceDir, SchemaPart::Schema);
+  TADOConnection db;
+  open(db, target);
+
+  const PgResult identity = db.Exec(
+      QStringLiteral("SELECT current_database(), to_regclass(quote_ident($1)) IS NOT NULL"),
+      {param(QStringLiteral("Tavimor"))});
+  const QString name = text(identity, 0, 0);
+  if (text(identity, 0, 1) != QLatin1String("t"))
+    throw Exception(QStringLiteral("\"%1\" is not a Tavimor database (it has no \"Tavimor\" table)").arg(name));
+  const PgResult stored = db.Exec(QStringLiteral("SELECT \"DatabaseVersion\" FROM \"Tavimor\""));
+  const QString storedVersion = stored.Rows() ? text(stored, 0, 0) : QString();
+  if (QVersionNumber::fromString(storedVersion) > QVersionNumber::fromString(kVersion))
+    throw Exception(QStringLiteral("\"%1\" is at version %2, newer than this tool's %3; use a newer tavimor-db")
+                        .arg(name, storedVersion, kVersion));
+
+  ensureVersionTable(db);
+  const QHash<QString, QString> applied = appliedFiles(db);
+  Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
+  for (const SchemaFile &file : schema) {
+    const auto known = applied.constFind(file.name);
+    if (known == applied.constEnd() || file.IsFunctionFile())
+      apply(db, file);
+    else if (*known != file.Checksum())
+      Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
+                          "so put the change in a new file").arg(file.name));
+  }
+  db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
+  Say(QStringLiteral("Database \"%1\" is at version %2.").arg(name, kVersion));
+}

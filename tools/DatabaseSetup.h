@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+struct CreateOptions {
+  QString connectionString; // its dbname names the database to create
+  bool demo = false;
+  QString admin;     // the administrator's user name; empty: the login name
+  QString sourceDir; // empty: the SQL files built into the tool
+};
+
+// Creates the database, builds the schema, records the version and the
+// administrator, then the demo data when asked. A failure drops the database
+// again and throws Exception with a one-line message.
+void CreateDatabase(const CreateOptions &options);
+
+// Applies the schema files a database has not had yet and every function
+// file again, then records the version. Refuses a database of another kind.
+void UpgradeDatabase(const QString &connectionString, const QString &sourceDir);
+
+// The operating-system login name of the user running the tool.
+QString LoginName();

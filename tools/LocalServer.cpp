@@ -1,0 +1,193 @@
+#include "LocalServer.h"
+
+#include "ConnectionString.h"
+#include "Console.h"
+#include "DatabaseSetup.h"
+#include "Exceptions.h"
+#include "ServerPrograms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSocketName = QStringLiteral("/.s.PGSQL.5432");
+constexpr int kMaxSocketPath = 107; // sun_path holds 108 bytes with the final zero
+
+QString readText(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QString &text, QIODevice::OpenMode mode) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | mode) || file.write(text.toUtf8()) < 0)
+    throw Exception(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+QString lastLines(const QString &text, int count) {
+  QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+  return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+LocalServer::LocalServer(const QString &dir)
+    : m_dir(QDir::cleanPath(QDir(dir).absolutePath())), m_data(m_dir + QStringLiteral("/data")),
+      m_asServiceUser(::geteuid() == 0) {
+  const QByteArray socket = (m_dir + kSocketName).toUtf8();
+  if (socket.size() > kMaxSocketPath)
+    throw Exception(QStringLiteral("the folder %1 is too deep for the server's socket: %2 would be %3 "
+                                   "bytes long and at most %4 are allowed; choose a shorter path")
+                        .arg(m_dir, QString::fromUtf8(socket))
+                        .arg(socket.size())
+                        .arg(kMaxSocketPath));
+  // The folder goes into the server's configuration as a quoted list item.
+  for (const QChar c : {QLatin1Char('\''), QLatin1Char('"'), QLatin1Char(','), QLatin1Char('\\'),
+                        QLatin1Char('\n'), QLatin1Char('\r')})
+    if (m_dir.contains(c))
+      throw Exception(QStringLiteral("the folder %1 has a character the server's configuration cannot "
+                                     "hold (' \" , or \\); choose another").arg(m_dir));
+}
+
+QString LocalServer::ConnectionString(const QString &database) const {
+  ::ConnectionString cs;
+  cs.Set(QStringLiteral("host"), m_dir);
+  cs.Set(QStringLiteral("dbname"), database);
+  return cs.ToString();
+}
+
+bool LocalServer::isSetUp() const { return QFileInfo::exists(m_data + QStringLiteral("/PG_VERSION")); }
+
+ProgramResult LocalServer::runServerTool(const QString &tool, const QStringList &arguments) {
+  return RunProgram(ServerProgramsDir(m_data) + QLatin1Char('/') + tool, arguments, m_dir, m_asServiceUser);
+}
+
+bool LocalServer::isRunning() {
+  return isSetUp() && runServerTool(QStringLiteral("pg_ctl"), {QStringLiteral("status"), QStringLiteral("-D"), m_data})
+                              .exitCode == 0;
+}
+
+QString LocalServer::logTail() const {
+  return lastLines(readText(m_dir + QStringLiteral("/server.log")), 5);
+}
+
+void LocalServer::handFolderToServiceUser() {
+  const passwd *service = ::getpwnam(ServiceUser().toLocal8Bit().constData());
+  if (!service)
+    throw Exception(QStringLiteral("PostgreSQL will not run as root and there is no postgres system "
+                                   "user to run it: install postgresql-15"));
+  if (::chown(QFile::encodeName(m_dir).constData(), service->pw_uid, service->pw_gid) != 0)
+    throw Exception(QStringLiteral("cannot hand %1 to the postgres system user").arg(m_dir));
+  if (RunProgram(QStringLiteral("test"), {QStringLiteral("-w"), m_dir}, m_dir, true).exitCode != 0)
+    throw Exception(QStringLiteral("the postgres system user cannot reach %1: a folder above it is closed "
+                                   "to other users; choose a folder such as /tmp/NAME, or open the "
+                                   "folders above it (chmod o+x)").arg(m_dir));
+}
+
+void LocalServer::writeConfiguration(bool throwaway) {
+  writeText(m_data + QStringLiteral("/pg_hba.conf"),
+            QStringLiteral("# Local socket only; the operating system tells who the user is.\n"
+                           "local all all peer\n"),
+            QIODevice::Truncate);
+  QString settings = QStringLiteral("\n# tavimor-db: a private server, reached only through the socket "
+                                    "in its own folder.\n"
+                                    "listen_addresses = ''\n"
+                                    "unix_socket_directories = '\"%1\"'\n")
+                         .arg(m_dir);
+  if (throwaway)
+    settings += QStringLiteral("# A throwaway server: nothing here needs to survive a crash.\n"
+                               "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
+  writeText(m_data + QStringLiteral("/postgresql.conf"), settings, QIODevice::Append);
+}
+
+void LocalServer::Init(bool throwaway) {
+  if (isSetUp()) {
+    Say(QStringLiteral("A server is already set up in %1; nothing to do.").arg(m_dir));
+    return;
+  }
+  if (QFileInfo(m_data).exists() && !QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    throw Exception(QStringLiteral("%1 exists and is not a PostgreSQL data folder; move it away first").arg(m_data));
+  const bool newFolder = !QFileInfo::exists(m_dir);
+  if (!QDir().mkpath(m_dir))
+    throw Exception(QStringLiteral("cannot create the folder %1").arg(m_dir));
+  ::chmod(QFile::encodeName(m_dir).constData(), 0700);
+  if (m_asServiceUser) {
+    try {
+      handFolderToServiceUser();
+    } catch (const Exception &) {
+      if (newFolder)
+        QDir().rmdir(m_dir);
+      throw;
+    }
+  }
+
+  QStringList args{QStringLiteral("-D"), m_data,
+                   QStringLiteral("--username=") + LoginName(),
+                   QStringLiteral("--auth=peer"),
+                   QStringLiteral("--encoding=UTF8"),
+                   QStringLiteral("--locale=C.UTF-8"),
+                   // Sorts names the way people expect (a, B, c), whatever the machine's locale.
+                   QStringLiteral("--locale-provider=icu"),
+                   QStringLiteral("--icu-locale=und"),
+                   QStringLiteral("--no-instructions")};
+  if (throwaway)
+    args << QStringLiteral("--no-sync");
+  const ProgramResult made = runServerTool(QStringLiteral("initdb"), args);
+  if (made.exitCode != 0)
+    throw Exception(QStringLiteral("initdb failed in %1:\n%2").arg(m_data, lastLines(made.output, 8)));
+  writeConfiguration(throwaway);
+  Say(QStringLiteral("Set up a server in %1 (superuser \"%2\"); start it with: tavimor-db local start %1")
+          .arg(m_dir, LoginName()));
+}
+
+void LocalServer::Start() {
+  if (!isSetUp())
+    throw Exception(QStringLiteral("no server is set up in %1: run tavimor-db local init %1 first").arg(m_dir));
+  if (isRunning()) {
+    Say(QStringLiteral("The server in %1 is already running.").arg(m_dir));
+  } else {
+    const ProgramResult started = runServerTool(
+        QStringLiteral("pg_ctl"), {QStringLiteral("start"), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
+                                   m_dir + QStringLiteral("/server.log"), QStringLiteral("-w"),
+                                   QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s")});
+    if (started.exitCode != 0)
+      throw Exception(QStringLiteral("the server in %1 did not start; the end of %1/server.log says:\n%2")
+                          .arg(m_dir, logTail()));
+    Say(QStringLiteral("The server in %1 is running.").arg(m_dir));
+  }
+  Say(QStringLiteral("Connection string: ") + ConnectionString(QStringLiteral("tavimor")));
+}
+
+void LocalServer::Stop() {
+  if (!isRunning()) {
+    Say(QStringLiteral("No server is running in %1; nothing to stop.").arg(m_dir));
+    return;
+  }
+  const ProgramResult stopped = runServerTool(QStringLiteral("pg_ctl"),
+                                       {QStringLiteral("stop"), QStringLiteral("-D"), m_data, QStringLiteral("-m"),
+                                        QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"),
+                                        QStringLiteral("60"), QStringLiteral("-s")});
+  if (stopped.exitCode != 0)
+    throw Exception(QStringLiteral("the server in %1 did not stop: %2").arg(m_dir, stopped.output.simplified()));
+  Say(QStringLiteral("Stopped the server in %1.").arg(m_dir));
+}
+
+int LocalServer::Status() {
+  if (!isSetUp()) {
+    Say(QStringLiteral("No server is set up in %1.").arg(m_dir));
+    return 4;
+  }
+  if (!isRunning()) {
+    Say(QStringLiteral("The server in %1 is stopped.").arg(m_dir));
+    return 3;
+  }
+  Say(QStringLiteral("The server in %1 is running.").arg(m_dir));
+  Say(QStringLiteral("Connection string: ") + ConnectionString(QStringLiteral("tavimor")));
+  return 0;
+}

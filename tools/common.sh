@@ -1,0 +1,37 @@
+# Shared by run.sh and test.sh: the Debian packages Tavimor needs, and its build.
+# shellcheck shell=bash
+
+TAVIMOR_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TAVIMOR_BUILD="${TAVIMOR_BUILD_DIR:-$TAVIMOR_REPO/build}"
+TAVIMOR_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev qt6-svg-dev
+  libpq-dev postgresql-15 postgresql-contrib
+  libgtest-dev libbenchmark-dev libsodium-dev)
+
+# Installs only what is missing, so a second run costs nothing.
+install_missing_packages() {
+  local missing=() package
+  for package in "${TAVIMOR_PACKAGES[@]}"; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing ${missing[*]}"
+  # A fresh machine's package lists are empty until the first update.
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# tavimor_build [TARGET...]: configures (Release, Ninja) and builds.
+tavimor_build() {
+  cmake -S "$TAVIMOR_REPO" -B "$TAVIMOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  if [ $# -gt 0 ]; then
+    cmake --build "$TAVIMOR_BUILD" --target "$@"
+  else
+    cmake --build "$TAVIMOR_BUILD"
+  fi
+}

@@ -1,0 +1,146 @@
+// tavimor-db: creates and upgrades Tavimor databases and runs a private
+// PostgreSQL server for one user.
+
+#include "Console.h"
+#include "DatabaseSetup.h"
+#include "Exceptions.h"
+#include "LocalServer.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char *const kUsageText =
+    "Usage:\n"
+    "  tavimor-db create CONNSTR [--demo] [--admin NAME] [--sql-dir DIR]\n"
+    "      Creates the database CONNSTR names (dbname=...), with the schema, an\n"
+    "      administrator (default: your login name; a password only from\n"
+    "      TAVIMOR_ADMIN_PASSWORD) and, with --demo, demonstration data.\n"
+    "  tavimor-db upgrade CONNSTR [--sql-dir DIR]\n"
+    "      Applies what is new in the schema and renews every function.\n"
+    "  tavimor-db local init [--throwaway] DIR | start DIR | stop DIR | status DIR\n"
+    "      A private PostgreSQL server with its data in DIR, reached only\n"
+    "      through a socket in DIR (host=DIR).\n"
+    "  --sql-dir DIR reads the SQL files from a source tree instead of the\n"
+    "  copy built into the tool.\n";
+
+class UsageError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The words of a command line: positional ones in order, options by name.
+struct Arguments {
+  QStringList positional;
+  bool demo = false;
+  bool throwaway = false;
+  QString admin;
+  QString sqlDir;
+
+  explicit Arguments(const QStringList &words) {
+    for (qsizetype i = 0; i < words.size(); ++i) {
+      const QString &word = words[i];
+      auto value = [&]() {
+        if (i + 1 >= words.size())
+          throw UsageError(word + QStringLiteral(" needs a value"));
+        return words[++i];
+      };
+      if (word == QLatin1String("--demo"))
+        demo = true;
+      else if (word == QLatin1String("--throwaway"))
+        throwaway = true;
+      else if (word == QLatin1String("--admin"))
+        admin = value();
+      else if (word == QLatin1String("--sql-dir"))
+        sqlDir = value();
+      else if (word.startsWith(QLatin1String("--")))
+        throw UsageError(QStringLiteral("unknown option ") + word);
+      else
+        positional << word;
+    }
+  }
+
+  void expect(qsizetype count, const QStringList &allowed) const {
+    if (positional.size() != count)
+      throw UsageError(QStringLiteral("wrong number of arguments for %1").arg(positional.value(0)));
+    auto refuse = [&](bool given, const char *option) {
+      if (given && !allowed.contains(QLatin1String(option)))
+        throw UsageError(QStringLiteral("%1 does not take %2").arg(positional.value(0), QLatin1String(option)));
+    };
+    refuse(demo, "--demo");
+    refuse(throwaway, "--throwaway");
+    refuse(!admin.isEmpty(), "--admin");
+    refuse(!sqlDir.isEmpty(), "--sql-dir");
+  }
+};
+
+int local(const Arguments &args) {
+  const QString action = args.positional.value(1);
+  if (action == QLatin1String("init")) {
+    args.expect(3, {QStringLiteral("--throwaway")});
+    LocalServer(args.positional[2]).Init(args.throwaway);
+    return 0;
+  }
+  args.expect(3, {});
+  LocalServer server(args.positional[2]);
+  if (action == QLatin1String("start"))
+    server.Start();
+  else if (action == QLatin1String("stop"))
+    server.Stop();
+  else if (action == QLatin1String("status"))
+    return server.Status();
+  else
+    throw UsageError(QStringLiteral("unknown local action \"%1\"").arg(action));
+  return 0;
+}
+
+int dispatch(const QStringList &words) {
+  if (words.isEmpty() || words.first() == QLatin1String("--help") || words.first() == QLatin1String("-h")) {
+    Say(QString::fromLatin1(kUsageText).trimmed());
+    return words.isEmpty() ? kUsage : 0;
+  }
+  if (words.first() == QLatin1String("--version")) {
+    Say(QStringLiteral("tavimor-db " TAVIMOR_VERSION));
+    return 0;
+  }
+  const Arguments args(words);
+  const QString command = args.positional.value(0);
+  if (command == QLatin1String("create")) {
+    args.expect(2, {QStringLiteral("--demo"), QStringLiteral("--admin"), QStringLiteral("--sql-dir")});
+    CreateDatabase({args.positional[1], args.demo, args.admin, args.sqlDir});
+    return 0;
+  }
+  if (command == QLatin1String("upgrade")) {
+    args.expect(2, {QStringLiteral("--sql-dir")});
+    UpgradeDatabase(args.positional[1], args.sqlDir);
+    return 0;
+  }
+  if (command == QLatin1String("local"))
+    return local(args);
+  throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("tavimor-db"));
+  QStringList words = QCoreApplication::arguments();
+  words.removeFirst();
+  try {
+    return dispatch(words);
+  } catch (const UsageError &e) {
+    Warn(e.Message() + QStringLiteral(" (tavimor-db --help tells the usage)"));
+    return kUsage;
+  } catch (const Exception &e) {
+    Warn(e.Message());
+    return kFailed;
+  } catch (const std::exception &e) {
+    Warn(QString::fromLocal8Bit(e.what()));
+    return kFailed;
+  }
+}

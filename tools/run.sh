@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds Tavimor and starts it. Its database is the one TAVIMOR_SERVER names
+# (a connection string), or else "tavimor" on a private server in
+# <repo>/.local/pg that is made, with demonstration data, on first use.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_missing_packages
+tavimor_build tavimor tavimor-db
+tool="$TAVIMOR_BUILD/bin/tavimor-db"
+
+if [ -n "${TAVIMOR_SERVER:-}" ]; then
+  if grep -qiE '(^|[[:space:];])password[[:space:]]*=|://[^/@]*:[^/@]*@' <<<"$TAVIMOR_SERVER"; then
+    echo "run.sh: TAVIMOR_SERVER holds a password; keep it in ~/.pgpass instead" >&2
+    exit 1
+  fi
+  connection="$TAVIMOR_SERVER"
+else
+  pg="${TAVIMOR_LOCAL_DIR:-$TAVIMOR_REPO/.local/pg}"
+  "$tool" local init "$pg"
+  "$tool" local start "$pg"
+  host="$pg"
+  [[ "$host" =~ [[:space:]] ]] && host="'$host'"
+  connection="host=$host dbname=tavimor"
+  # Made once; afterwards brought up to date with the source on every run.
+  if [ -f "$pg/database-created" ]; then
+    "$tool" upgrade "$connection"
+  else
+    "$tool" create "$connection" --demo
+    touch "$pg/database-created"
+  fi
+fi
+
+printf '[oledb]\n; Everything after this line is an OLE DB initstring\n%s\n' "$connection" \
+  >"$TAVIMOR_BUILD/bin/Tavimor.udl"
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (DISPLAY or WAYLAND_DISPLAY) to show the program on" >&2
+  exit 1
+fi
+exec "$TAVIMOR_BUILD/bin/tavimor" "$@"
