@@ -1,0 +1,7 @@
+#include "DMMain.h"
+
+TMainDM *MainDM = nullptr;
+
+TMainDM::TMainDM(QObject *parent) : TTemplateMainDM(parent) {}
+
+TMainDM::~TMainDM() = default;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Money.h"
+#include "TemplateDMMain.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QVariant>
+
+class QLabel;
+class QLibrary;
+class QWidget;
+
+// The application data module: one instance, the global MainDM, created
+// first at start-up and reached by every form.
+class TMainDM : public TTemplateMainDM {
+  Q_OBJECT
+public:
+  explicit TMainDM(QObject *parent = nullptr);
+  ~TMainDM() override;
+
+  // Set while loading when this process is a second instance that must stop.
+  bool Closing = false;
+
+  // --- start-up
+  // Replaces the program files from the database when its version differs
+  // and updating is allowed. True: files replaced, restart; Continue False:
+  // start-up stops.
+  bool CheckVersionAndUpdate(bool &Continue);
+  void TrackLogin();
+
+  // --- records and fields
+  void ApplyDefaultFields(TDataSet &dataSet, const QString &tableName);
+  bool CheckMandatoryFields(QWidget *form, TDataSet &dataSet, const QString &tableName);
+
+  // --- rights
+  bool HasMainFrmRight(const QString &actionName);
+  void SetLinkLabelAccess(QLabel *caption, const QString &actionName);
+  int GetFormIDByCaption(const QString &formCaption);
+
+  // --- the logged-in user's contact
+  QVariant CompanyContactID();
+  bool IsController();
+  QString ContactName();
+
+  // --- tax and accounting
+  int GetCompanyTaxCodeID(int companyId);
+  double GetCompanyTaxRate(int companyId);
+  int GetCompanyTenantTaxCodeID(int companyTenantId);
+  double GetCompanyTenantTaxRate(int companyTenantId);
+  bool HasAccountingPackage();
+  int GetAccountingPackage();
+  bool HasPriorityImage();
+  QString CalculateAccountCode(int serviceTypeId, int siteId, int supplierId, int debtorId);
+  bool CheckWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId);
+  void UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId, int result);
+  bool CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, int recordId);
+
+  // --- other services
+  bool CheckParameterExists(const QString &procedure, const QString &parameter);
+  QDateTime GetProgramDateSetting(const QString &columnName);
+  void SetProgramDateSetting(const QString &columnName, const QDateTime &value);
+  static bool IsBitSet(quint32 value, int bit);
+  int GetHintVisibleTime();
+  void SetHintVisibleTime(int milliseconds) { m_hintTime = milliseconds; }
+  void OpenMapLink(int siteId, int buildingId, int roomId);
+  static bool IsValidEmailAddress(const QString &text);
+
+  // --- money
+  TMoney RoundCurrency(TMoney amount);
+  QString FormatCurrency(TMoney amount) const;
+
+  // --- idle handling
+  bool IdleMonitorLoaded = false;
+  int IdleTime = 15;      // minutes before edits are cancelled
+  int CloseIdleTime = 60; // minutes before the main window closes
+  QTimer *IdleTimer = nullptr;
+  void IdleTimerTimer();
+
+private:
+  int m_hintTime = 0;
+  QString m_roundingType;
+};
+
+extern TMainDM *MainDM;

@@ -1,0 +1,3 @@
+#include "DMMain.h"
+
+void TMainDM::IdleTimerTimer() {}

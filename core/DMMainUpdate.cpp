@@ -1,0 +1,6 @@
+#include "DMMain.h"
+
+bool TMainDM::CheckVersionAndUpdate(bool &Continue) {
+  Continue = true;
+  return false;
+}

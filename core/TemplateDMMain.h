@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class TADOStoredProc;
+class TDataSet;
+class TsaSQLini;
+class QSplashScreen;
+
+// The base of the application data module: the main connection, the
+// logged-in user, the two settings stores, key generation, rights checks,
+// the program options and CSV export.
+class TTemplateMainDM : public QObject {
+  Q_OBJECT
+public:
+  static constexpr const char *ApplicationTitle = "Tavimor";
+
+  explicit TTemplateMainDM(QObject *parent = nullptr);
+  ~TTemplateMainDM() override;
+
+  // --- the logged-in user
+  int UserID = 0;
+  QString UserName;
+  int SecurityLevel = 0;
+  // Stores the user and points the per-user settings store at them.
+  virtual void SetUserID(int userId);
+
+  // --- connection
+  TsaADOConnection *ADOConnection = nullptr;
+  QString UdlPath;
+  QString AppName;
+  // The folder of the program's files: connection files, update backups,
+  // the idle-monitor library. Tests point it elsewhere.
+  QString ProgramFolder() const;
+  void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
+  // Picks a connection file, connects and checks that the database is this
+  // system's; False when the user cancelled.
+  bool ChooseConnection();
+
+  // --- login
+  bool Login();
+
+  // --- settings
+  std::unique_ptr<TsaSQLini> IniFile;        // per user; follows UserID
+  std::unique_ptr<TsaSQLini> ProgramIniFile; // program-wide (user 1)
+
+  // --- services
+  // The next key for a table or key name; raises when the server gives none.
+  int GetNextID(const QString &name);
+  bool HasActionRight(const QString &actionName, const QString &formName, int userId);
+  // A column of the program options row as text (empty for null), read anew
+  // on every call.
+  QString GetProgramSetting(const QString &columnName);
+  void ExportDataSetToCsv(TDataSet &dataSet, const QString &fileName);
+  virtual void ExportDataSet(TDataSet &dataSet, const QString &defaultFileName);
+
+  // --- components on the main connection
+  TADOStoredProc *IDProc = nullptr;
+  TADOStoredProc *GetUserSecurityRightsSP = nullptr;
+  TADOStoredProc *GetAccessRightsForActionNameSP = nullptr;
+  TADOStoredProc *SettingsSP = nullptr;
+  TADOStoredProc *AutoLoginSP = nullptr;
+  TADOStoredProc *PlendrikSP = nullptr;
+
+  QSplashScreen *SplashDialog = nullptr;
+
+private:
+  QString m_programFolder;
+};

@@ -1,0 +1,3 @@
+#include "TemplateDMMain.h"
+
+bool TTemplateMainDM::ChooseConnection() { return false; }

@@ -1,0 +1,3 @@
+#include "TemplateDMMain.h"
+
+bool TTemplateMainDM::Login() { return false; }
