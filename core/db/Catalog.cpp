@@ -33,17 +33,17 @@ const ProcInfo &Catalog::Proc(const QString &name) {
     return **it;
   static const QString sql = QStringLiteral(
       "SELECT p.oid, p.pronargdefaults, p.proretset, p.prorettype, "
-      "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i') "
+      "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname "
       "FROM pg_proc p "
       "JOIN pg_type t ON t.oid = p.prorettype "
       "LEFT JOIN pg_class c ON c.oid = t.typrelid AND c.relkind IN ('r', 'p') "
       "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
       "                         p.proargnames, p.proargmodes::text[]) "
       "          WITH ORDINALITY AS a(type, name, mode, ord) ON true "
+      "JOIN pg_namespace n ON n.oid = p.pronamespace "
       "WHERE p.proname = $1 AND p.prokind IN ('f', 'p') "
-      "  AND p.pronamespace IN (SELECT n.oid FROM pg_namespace n "
-      "                         WHERE n.nspname = ANY (current_schemas(false))) "
-      "ORDER BY p.oid, a.ord");
+      "  AND n.nspname = ANY (current_schemas(true)) "
+      "ORDER BY array_position(current_schemas(true), n.nspname), p.oid, a.ord");
   const PgResult r = m_connection.Exec(sql, {SqlParam::Text(name.toUtf8())}, true);
   if (r.Rows() == 0)
     throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" does not exist.").arg(name),
@@ -55,7 +55,12 @@ const ProcInfo &Catalog::Proc(const QString &name) {
   info->returnsSet = r.Value(0, 2)[0] == 't';
   info->returnType = Oid(QByteArray(r.Value(0, 3)).toUInt());
   info->rowTable = Oid(QByteArray(r.Value(0, 4)).toUInt());
+  // The first schema of the search path that has the name wins, as for any
+  // call; two functions of that name in one schema are ambiguous.
+  const QByteArray schema(r.Value(0, 8));
   for (int row = 0; row < r.Rows(); ++row) {
+    if (QByteArray(r.Value(row, 8)) != schema)
+      break;
     if (Oid(QByteArray(r.Value(row, 0)).toUInt()) != info->oid)
       throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" is defined more than once.").arg(name),
                            QStringLiteral("42725"));
