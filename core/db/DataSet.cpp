@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -37,10 +38,15 @@ bool parseDateText(const char *p, const char *end, int64_t &julianDay) {
   const int m = int(digits(q, end, 2));
   ++q;
   const int d = int(digits(q, end, 2));
-  const QDate date(y, m, d);
-  if (!date.isValid() || (q < end && *q == ' ' && end - q >= 3 && q[1] == 'B'))
+  if (m < 1 || m > 12 || d < 1 || d > 31 || (q < end && *q == ' ' && end - q >= 3 && q[1] == 'B'))
     return false;
-  julianDay = date.toJulianDay();
+  // Days from the civil date (proleptic Gregorian), then the Julian day.
+  const int yy = m <= 2 ? y - 1 : y;
+  const int era = (yy >= 0 ? yy : yy - 399) / 400;
+  const int yoe = yy - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  julianDay = int64_t(era) * 146097 + doe - 719468 + 2440588;
   return true;
 }
 
@@ -452,13 +458,12 @@ void TDataSet::LoadResult(const PgResult &result) {
       for (int row = 0; row < rows; ++row)
         bytes += size_t(PQgetlength(r, row, c));
     col.reserve(size_t(rows), col.type == TFieldType::ftBlob ? bytes / 2 : bytes);
-    col.fixed.resize(size_t(rows), 0);
-    col.nulls.resize(size_t(rows), 1);
-    if (col.bytes())
-      col.lengths.resize(size_t(rows), 0);
-    for (int row = 0; row < rows; ++row)
+    // Each value is written once, as it is appended.
+    for (int row = 0; row < rows; ++row) {
+      col.appendNull();
       if (!PQgetisnull(r, row, c))
         col.setText(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c));
+    }
   }
   m_removed.assign(size_t(rows), 0);
 }
@@ -566,9 +571,12 @@ QString TDataSet::DisplayTextAt(int row, int field) const {
   const QLocale locale;
   switch (m_columns[size_t(field)].type) {
   case TFieldType::ftCurrency: {
-    const TMoney m = v.value<TMoney>();
-    const TMoney cents = RoundCurrencyAmount(m, u"");
-    return locale.toString(double(cents.Units()) / TMoney::Scale, 'f', 2);
+    // Exact at any size: whole units grouped by the locale, two decimals.
+    const int64_t units = RoundCurrencyAmount(v.value<TMoney>(), u"").Units();
+    const uint64_t magnitude = units < 0 ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
+    return (units < 0 ? locale.negativeSign() : QString()) + locale.toString(qulonglong(magnitude / TMoney::Scale)) +
+           locale.decimalPoint() +
+           QStringLiteral("%1").arg(magnitude % TMoney::Scale / 100, 2, 10, QLatin1Char('0'));
   }
   case TFieldType::ftFloat: return locale.toString(v.toDouble(), 'g', 15);
   case TFieldType::ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -683,10 +691,13 @@ void TDataSet::SetFiltered(bool filtered) {
 }
 
 void TDataSet::SetSort(const QString &sort) {
-  m_sortText = sort.trimmed();
-  if (!Active())
+  if (!Active()) {
+    m_sortText = sort.trimmed();
     return;
+  }
+  // The edited record is posted first; a refused post leaves the old order.
   CheckBrowseMode();
+  m_sortText = sort.trimmed();
   const TBookmark keep = GetBookmark();
   rebuildIndex();
   if (!ControlsDisabled())
@@ -924,6 +935,7 @@ bool TDataSet::Modified() const {
 void TDataSet::Post() {
   if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
     return;
+  requestUpdate();
   if (BeforePost)
     BeforePost(*this);
   for (const auto &f : m_fields)
@@ -1004,6 +1016,7 @@ void TDataSet::Delete() {
 void TDataSet::CheckBrowseMode() {
   checkActive();
   if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+    requestUpdate();
     if (Modified())
       Post();
     else
@@ -1012,6 +1025,13 @@ void TDataSet::CheckBrowseMode() {
 }
 
 // --- grids and editors -------------------------------------------------------
+
+void TDataSet::requestUpdate() {
+  m_updateRefused = false;
+  Q_EMIT updateRecord();
+  if (std::exchange(m_updateRefused, false))
+    Abort();
+}
 
 void TDataSet::DisableControls() { ++m_disableCount; }
 

@@ -101,6 +101,10 @@ public:
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return m_disableCount > 0; }
+  // Called from an updateRecord handler by an editor that could not write
+  // what the user typed, after telling the user why: the Post or
+  // CheckBrowseMode that asked stops with EAbort.
+  void RefuseUpdate() { m_updateRefused = true; }
   // The value of a field in a visible row without moving the cursor.
   QVariant ValueAt(int row, int field) const;
   bool IsNullAt(int row, int field) const;
@@ -123,6 +127,10 @@ Q_SIGNALS:
   void currentChanged(int row);
   void stateChanged();
   void fieldChanged(int field);
+  // Editors write what the user typed but has not committed yet. Sent,
+  // disabled controls or not, before Post and CheckBrowseMode look at the
+  // record.
+  void updateRecord();
 
 protected:
   // --- what a descendant supplies
@@ -171,6 +179,7 @@ private:
   void startInsert(int position);
   void setState(TDataSetState state);
   void checkActive() const;
+  void requestUpdate();
   void finishOpen();
   void resetFields(const std::vector<TFieldDef> &defs);
   std::vector<int> fieldIndexes(const QString &names) const;
@@ -189,6 +198,7 @@ private:
   bool m_filtered = false;
   QString m_sortText;
   int m_disableCount = 0;
+  bool m_updateRefused = false;
 };
 
 // The dataset when it has no database behind it.

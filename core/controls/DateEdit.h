@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTime>
+
+class QCalendarWidget;
+class QFrame;
+
+// Shows an editor's text as not (yet) a valid value.
+void SetEditorInvalid(QWidget *editor, bool invalid);
+
+// A date editor that can be empty, which QDateEdit cannot. Null, empty and
+// invalid stay apart: an empty editor holds no date, a half-typed one holds
+// an invalid text and shows so. Alt+Down, F4 or its button drop a calendar.
+class TDateEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit TDateEdit(QWidget *parent = nullptr);
+
+  // Null when empty or invalid.
+  QDate Date() const { return Parse(text()); }
+  // A null date empties the editor.
+  void SetDate(QDate date);
+  bool IsEmpty() const { return text().trimmed().isEmpty(); }
+  bool IsValid() const { return IsEmpty() || Date().isValid(); }
+  void ShowCalendar();
+  QCalendarWidget *Calendar() const { return m_calendar; }
+
+  // The locale's short date with a four-digit year.
+  static QString DisplayFormat(const QLocale &locale = QLocale());
+  // That format, the locale's own with two-digit years (the nearest
+  // century), or yyyy-MM-dd; null for anything else.
+  static QDate Parse(QStringView text, const QLocale &locale = QLocale());
+
+Q_SIGNALS:
+  void datePicked(QDate date);
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  QPointer<QFrame> m_popup;
+  QCalendarWidget *m_calendar = nullptr;
+};
+
+// A time editor that can be empty, the same way.
+class TTimeEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit TTimeEdit(QWidget *parent = nullptr);
+
+  QTime Time() const { return Parse(text()); }
+  void SetTime(QTime time);
+  bool IsEmpty() const { return text().trimmed().isEmpty(); }
+  bool IsValid() const { return IsEmpty() || Time().isValid(); }
+
+  static QString DisplayFormat(const QLocale &locale = QLocale());
+  // The locale's short time, 24-hour "H:mm" and "H:mm:ss", or with AM/PM.
+  static QTime Parse(QStringView text, const QLocale &locale = QLocale());
+};

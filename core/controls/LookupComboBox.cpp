@@ -1,0 +1,221 @@
+#include "LookupComboBox.h"
+
+#include "DataSet.h"
+#include "DataSetModel.h"
+#include "Exceptions.h"
+#include "Filter.h"
+#include "MessageService.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace {
+const QString kInActive = QStringLiteral("InActive");
+const QString kActiveFilter = QStringLiteral("InActive = 0 or InActive = null");
+} // namespace
+
+TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent), m_view(new QTableView) {
+  m_view->horizontalHeader()->hide();
+  m_view->verticalHeader()->hide();
+  m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_view->setShowGrid(false);
+  m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setView(m_view);
+  // Measuring every row of a long list for the size hint is wasted work.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(12);
+  connect(this, &QComboBox::currentIndexChanged, this, &TLookupComboBox::indexChanged);
+  connect(this, &QComboBox::activated, this, &TLookupComboBox::chosen);
+}
+
+TLookupComboBox::~TLookupComboBox() { filterInactive(false); }
+
+void TLookupComboBox::SetListSource(TDataSet *list, const QString &keyField, const QStringList &listFields) {
+  filterInactive(false);
+  ++m_syncing;
+  m_list = list;
+  m_keyField = keyField;
+  auto *model = new TDataSetModel(list, this);
+  std::vector<TGridColumn> columns;
+  for (const QString &name : listFields)
+    columns.push_back({name, 0, {}, true});
+  model->SetColumns(std::move(columns));
+  model->SetRowEnabled([this](int row) { return rowActive(row); });
+  setModel(model);
+  setModelColumn(0);
+  // QComboBox moves its current row itself while rows come and go; the row
+  // of the key is chosen again after every change, and after QComboBox's
+  // own handling, so these connect after setModel.
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_syncing; });
+  connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { ++m_syncing; });
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_syncing; });
+  const auto changed = [this] {
+    --m_syncing;
+    showKey();
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, changed);
+  connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+  --m_syncing;
+  showKey();
+}
+
+int TLookupComboBox::keyField() const {
+  const TField *field = m_list ? m_list->FindField(m_keyField) : nullptr;
+  return field ? field->Index() : -1;
+}
+
+QVariant TLookupComboBox::keyAt(int row) const {
+  const int field = keyField();
+  return field < 0 || row < 0 ? QVariant() : m_list->ValueAt(row, field);
+}
+
+int TLookupComboBox::rowOfKey(const QVariant &key) const {
+  const int field = keyField();
+  if (key.isNull() || field < 0 || !m_list->Active())
+    return -1;
+  bool ok = false;
+  const QVariant wanted = ConvertForField(key, m_list->Fields(field).DataType(), &ok);
+  if (!ok)
+    return -1;
+  for (int row = 0; row < m_list->RecordCount(); ++row)
+    if (!m_list->IsNullAt(row, field) && CompareValues(m_list->ValueAt(row, field), wanted) == 0)
+      return row;
+  return -1;
+}
+
+bool TLookupComboBox::rowActive(int row) const {
+  const TField *inActive = m_list ? m_list->FindField(kInActive) : nullptr;
+  return !inActive || m_list->IsNullAt(row, inActive->Index()) || !m_list->ValueAt(row, inActive->Index()).toBool();
+}
+
+void TLookupComboBox::SetKeyValue(const QVariant &key) {
+  m_key = key.isNull() ? QVariant() : key;
+  m_choicePending = false;
+  showKey();
+}
+
+void TLookupComboBox::showKey() {
+  ++m_syncing;
+  setCurrentIndex(rowOfKey(m_key));
+  --m_syncing;
+}
+
+void TLookupComboBox::indexChanged(int row) {
+  if (m_syncing)
+    return;
+  const QVariant key = keyAt(row);
+  const bool same = key.isNull() == m_key.isNull() && (key.isNull() || CompareValues(key, m_key) == 0);
+  if (!same) {
+    m_key = key;
+    m_choicePending = true;
+  }
+}
+
+// The list may have been filtered while the row was chosen: the key was
+// taken then, and the row is found again here.
+void TLookupComboBox::chosen() {
+  if (!std::exchange(m_choicePending, false))
+    return;
+  if (const int row = rowOfKey(m_key); row >= 0 && m_list->RecNo() != row + 1) {
+    try {
+      m_list->SetRecNo(row + 1); // forms read the chosen row's other fields
+    } catch (const Exception &) {
+    }
+  }
+  Q_EMIT keyValueChosen(m_key);
+}
+
+void TLookupComboBox::filterInactive(bool on) {
+  if (!m_list || on == m_filterOn || (on && (!m_list->Active() || !m_list->FindField(kInActive))))
+    return;
+  m_list->DisableControls();
+  try {
+    // A new filter puts the cursor on the first row; the list stays where it was.
+    const TBookmark keep = m_list->GetBookmark();
+    if (on) {
+      m_savedFilter = m_list->Filter();
+      m_savedFiltered = m_list->Filtered();
+      const bool combine = m_savedFiltered && !m_savedFilter.trimmed().isEmpty();
+      m_list->SetFilter(combine ? QStringLiteral("(%1) and (%2)").arg(m_savedFilter, kActiveFilter) : kActiveFilter);
+      m_list->SetFiltered(true);
+    } else {
+      m_list->SetFilter(m_savedFilter);
+      m_list->SetFiltered(m_savedFiltered);
+    }
+    m_filterOn = on;
+    if (m_list->Active() && m_list->BookmarkValid(keep) && m_list->GetBookmark() != keep)
+      m_list->GotoBookmark(keep);
+  } catch (const Exception &e) {
+    m_list->EnableControls();
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  m_list->EnableControls();
+}
+
+void TLookupComboBox::RequeryList() {
+  if (!m_list)
+    return;
+  try {
+    m_list->Requery();
+  } catch (const EAbort &) {
+  } catch (const Exception &e) {
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+}
+
+void TLookupComboBox::showPopup() {
+  if (m_readOnly || !m_list || m_dropped)
+    return;
+  if (m_refreshMode == rmOnDropDown)
+    RequeryList();
+  filterInactive(true);
+  m_dropped = true;
+  // Wide enough for every list column.
+  m_view->resizeColumnsToContents();
+  int width = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < m_view->model()->columnCount(); ++c)
+    width += m_view->columnWidth(c);
+  m_view->setMinimumWidth(std::max(width, this->width()));
+  QComboBox::showPopup();
+}
+
+// The list tells the row chosen only after it closed, by its place in the
+// filtered list: the filter goes once that is done.
+void TLookupComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  if (std::exchange(m_dropped, false))
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!m_dropped)
+            filterInactive(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void TLookupComboBox::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_F5 && m_refreshMode == rmOnF5) {
+    RequeryList();
+    return;
+  }
+  if (m_readOnly) {
+    event->ignore();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+void TLookupComboBox::wheelEvent(QWheelEvent *event) {
+  if (m_readOnly) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
+}

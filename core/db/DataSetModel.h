@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class TDataSet;
+class TField;
+
+// One column of a grid layout as record forms keep it per user.
+struct TGridColumn {
+  QString FieldName;
+  int Width = 0;    // pixels; 0 leaves the view's default
+  QString Caption;  // empty: the field's DisplayLabel
+  bool Visible = true;
+};
+
+// A table model over the visible rows of a dataset. It reads rows by
+// position (ValueAt), never by moving the cursor, and follows the dataset's
+// signals row by row.
+class TDataSetModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit TDataSetModel(TDataSet *dataSet, QObject *parent = nullptr);
+
+  TDataSet *DataSet() const { return m_dataSet; }
+
+  // The columns in order, by field name; columns that are not Visible or
+  // name no field are left out. Empty: every visible field.
+  void SetColumns(std::vector<TGridColumn> columns);
+  const std::vector<TGridColumn> &Columns() const { return m_layout; }
+  TField *FieldOf(int column) const;
+  int ColumnOf(const QString &fieldName) const;
+  // Re-reads which fields are visible (done by itself after every reset).
+  void UpdateColumns();
+
+  // Cells write through to the dataset; off by default.
+  void SetEditable(bool editable) { m_editable = editable; }
+  bool Editable() const { return m_editable; }
+  // Rows for which this answers false are shown disabled.
+  void SetRowEnabled(std::function<bool(int row)> rowEnabled);
+
+  // The column and order of the dataset's first sort key; -1 when unsorted.
+  int SortColumn() const;
+  Qt::SortOrder SortOrder() const;
+  // True while a change of the dataset is passed on to the views.
+  bool Notifying() const { return m_notifying; }
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+  // "Field" or "Field DESC" on the dataset; column -1 takes the order away.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+  struct Column {
+    int field;
+    QString fieldName;
+    QString caption; // empty: the field's DisplayLabel, read as shown
+  };
+  void reset();
+  void rowInserted(int row);
+  void rowRemoved(int row);
+  void rowChanged(int row);
+  std::vector<Column> resolveColumns() const;
+  // The field of a column while it is still the one the column was built
+  // on; null once the dataset reopened with other fields unannounced.
+  TField *liveField(int column) const;
+  int datasetRow(int row) const;
+
+  QPointer<TDataSet> m_dataSet;
+  std::vector<TGridColumn> m_layout;
+  std::vector<Column> m_columns;
+  std::function<bool(int)> m_rowEnabled;
+  int m_rows = 0;
+  // While views hear of a row the dataset already inserted or removed, rows
+  // at and after m_shiftFrom are read m_shiftBy further on.
+  int m_shiftFrom = -1;
+  int m_shiftBy = 0;
+  bool m_notifying = false;
+  bool m_editable = false;
+  bool m_columnCheckQueued = false;
+};

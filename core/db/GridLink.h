@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DataSetModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTableView>
+
+class QModelIndex;
+
+// Shows a dataset in a table view and keeps the view's current row and the
+// dataset's cursor in step both ways. Clicking a column title sorts the
+// dataset by that column, a second click the other way round.
+class TGridLink : public QObject {
+  Q_OBJECT
+public:
+  // Sets a new model on the view; the link lives as long as the view.
+  TGridLink(QTableView *view, TDataSet *dataSet);
+
+  TDataSetModel *Model() const { return m_model; }
+  QTableView *View() const { return m_view; }
+
+  // The per-user layout: columns in order, with their widths as the user
+  // left them.
+  std::vector<TGridColumn> ColumnLayout() const;
+  void SetColumnLayout(std::vector<TGridColumn> columns);
+
+Q_SIGNALS:
+  // On a row, with the dataset's cursor already there.
+  void doubleClicked();
+  // Enter or Return in the grid; taken from the dialog's default button
+  // when something listens.
+  void enterPressed();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void showCursor();
+  void viewRowChanged(const QModelIndex &current);
+  void keepColumns();
+  void restoreColumns();
+
+  QPointer<QTableView> m_view;
+  QPointer<TDataSet> m_dataSet;
+  TDataSetModel *m_model;
+  // What the user did to the columns, kept over resets; by lower-case
+  // field name.
+  QHash<QString, int> m_widths;
+  QStringList m_order;
+  bool m_syncing = false;
+  bool m_settingLayout = false;
+};

@@ -1,0 +1,171 @@
+#include "TextBindings.h"
+
+#include "DataSet.h"
+#include "NumberText.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace {
+
+bool isWholeNumber(TFieldType type) {
+  return type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint;
+}
+
+} // namespace
+
+// --- text -----------------------------------------------------------------------
+
+TTextBinding::TTextBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor)
+    : TFieldBinding(dataSet, fieldName, editor) {
+  connect(editor, &QLineEdit::textEdited, this, [this] { Changed(); });
+  WatchFocusAndKeys();
+  Refresh();
+}
+
+QLineEdit *TTextBinding::editor() const { return static_cast<QLineEdit *>(Editor()); }
+
+void TTextBinding::Display(const TField *field) {
+  editor()->setMaxLength(field && field->Size() > 0 ? field->Size() : 32767);
+  // Unchanged text keeps the cursor where the user left it.
+  const QString text = field ? field->AsString() : QString();
+  if (editor()->text() != text) {
+    editor()->setText(text);
+    editor()->setCursorPosition(0);
+  }
+}
+
+std::optional<QVariant> TTextBinding::Value(const TField &) const {
+  const QString text = editor()->text();
+  return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+void TTextBinding::ApplyReadOnly(bool readOnly) { editor()->setReadOnly(readOnly); }
+
+QString TTextBinding::EditorText() const { return editor()->text(); }
+
+// --- memo -----------------------------------------------------------------------
+
+TMemoBinding::TMemoBinding(TDataSet *dataSet, const QString &fieldName, QPlainTextEdit *editor)
+    : TFieldBinding(dataSet, fieldName, editor) {
+  connect(editor, &QPlainTextEdit::textChanged, this, [this] {
+    if (Filling())
+      return;
+    limitLength();
+    Changed();
+  });
+  WatchFocusAndKeys();
+  Refresh();
+}
+
+QPlainTextEdit *TMemoBinding::editor() const { return static_cast<QPlainTextEdit *>(Editor()); }
+
+// A plain text edit has no maximum length of its own.
+void TMemoBinding::limitLength() {
+  const TField *field = Field();
+  if (!field || field->Size() <= 0 || editor()->document()->characterCount() - 1 <= field->Size())
+    return;
+  QTextCursor cursor(editor()->document());
+  cursor.setPosition(field->Size());
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+void TMemoBinding::Display(const TField *field) {
+  const QString text = field ? field->AsString() : QString();
+  if (editor()->toPlainText() != text)
+    editor()->setPlainText(text);
+}
+
+std::optional<QVariant> TMemoBinding::Value(const TField &) const {
+  const QString text = editor()->toPlainText();
+  return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+void TMemoBinding::ApplyReadOnly(bool readOnly) { editor()->setReadOnly(readOnly); }
+
+QString TMemoBinding::EditorText() const { return editor()->toPlainText(); }
+
+// --- numbers and amounts ---------------------------------------------------------------
+
+TNumberBinding::TNumberBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor, bool money)
+    : TFieldBinding(dataSet, fieldName, editor), m_money(money), m_validator(new TNumberValidator(-1, this)) {
+  editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  editor->setValidator(m_validator);
+  connect(editor, &QLineEdit::textEdited, this, [this] { Changed(); });
+  WatchFocusAndKeys();
+  Refresh();
+}
+
+QLineEdit *TNumberBinding::editor() const { return static_cast<QLineEdit *>(Editor()); }
+
+int TNumberBinding::decimals() const {
+  const TField *field = Field();
+  if (!field)
+    return -1;
+  if (isWholeNumber(field->DataType()))
+    return 0;
+  return field->DataType() == TFieldType::ftCurrency ? 4 : -1;
+}
+
+void TNumberBinding::Display(const TField *field) {
+  const QLocale locale;
+  // The field's type is known once the dataset has opened.
+  if (m_validator->MaxDecimals() != decimals()) {
+    delete m_validator;
+    m_validator = new TNumberValidator(decimals(), this);
+    editor()->setValidator(m_validator);
+  }
+  m_validator->setLocale(locale);
+  if (!field || field->IsNull()) {
+    editor()->clear();
+    return;
+  }
+  QString text;
+  const TFieldType type = field->DataType();
+  if (type == TFieldType::ftCurrency) {
+    const TMoney amount = field->AsCurrency();
+    text = m_money && !editor()->hasFocus() ? NumberText::MoneyDisplay(amount, locale)
+                                             : NumberText::MoneyEdit(amount, locale);
+  } else if (isWholeNumber(type)) {
+    text = NumberText::FromPlain(QString::number(field->AsLargeInt()), locale, false);
+  } else if (type == TFieldType::ftFloat) {
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    text = plain.toString(field->AsFloat(), 'g', 15);
+  } else if (type == TFieldType::ftFMTBcd) {
+    text = NumberText::FromPlain(field->AsString(), locale, false);
+  } else {
+    text = field->AsString();
+  }
+  if (editor()->text() != text)
+    editor()->setText(text);
+}
+
+std::optional<QVariant> TNumberBinding::Value(const TField &field) const {
+  const QString text = editor()->text();
+  if (text.trimmed().isEmpty())
+    return QVariant();
+  const std::optional<QString> plain = NumberText::ToPlain(text, QLocale(), decimals());
+  if (!plain)
+    return std::nullopt;
+  if (field.DataType() == TFieldType::ftCurrency) {
+    const std::optional<TMoney> amount = TMoney::Parse(*plain);
+    if (!amount)
+      return std::nullopt;
+    return QVariant::fromValue(*amount);
+  }
+  return QVariant(*plain); // the field converts, and refuses what is out of its range
+}
+
+bool TNumberBinding::IsValid() const {
+  if (!Editor())
+    return true;
+  const QString text = editor()->text();
+  return text.trimmed().isEmpty() || NumberText::ToPlain(text, QLocale(), decimals()).has_value();
+}
+
+void TNumberBinding::ApplyReadOnly(bool readOnly) { editor()->setReadOnly(readOnly); }
+
+QString TNumberBinding::EditorText() const { return editor()->text(); }

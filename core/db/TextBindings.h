@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FieldBinding.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class TNumberValidator;
+
+// Text in a line edit, as long as the field allows. An emptied editor
+// writes null.
+class TTextBinding : public TFieldBinding {
+  Q_OBJECT
+public:
+  TTextBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor);
+
+protected:
+  void Display(const TField *field) override;
+  std::optional<QVariant> Value(const TField &field) const override;
+  void ApplyReadOnly(bool readOnly) override;
+  QString EditorText() const override;
+
+private:
+  QLineEdit *editor() const;
+};
+
+// Lines of text; Enter starts a new line.
+class TMemoBinding : public TFieldBinding {
+  Q_OBJECT
+public:
+  TMemoBinding(TDataSet *dataSet, const QString &fieldName, QPlainTextEdit *editor);
+
+protected:
+  void Display(const TField *field) override;
+  std::optional<QVariant> Value(const TField &field) const override;
+  void ApplyReadOnly(bool readOnly) override;
+  QString EditorText() const override;
+  bool CommitsOnEnter() const override { return false; }
+
+private:
+  QPlainTextEdit *editor() const;
+  void limitLength();
+};
+
+// A number in a line edit, typed and shown in the locale: whole numbers for
+// integer fields, up to four decimals for amounts, any for the others. An
+// amount bound as money shows two decimals and, while edited, all it has;
+// it goes from text to the field without floating point.
+class TNumberBinding : public TFieldBinding {
+  Q_OBJECT
+public:
+  TNumberBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor, bool money);
+  bool IsValid() const override;
+
+protected:
+  void Display(const TField *field) override;
+  std::optional<QVariant> Value(const TField &field) const override;
+  void ApplyReadOnly(bool readOnly) override;
+  QString EditorText() const override;
+  bool ShowsOtherWhileFocused() const override { return m_money; }
+
+private:
+  QLineEdit *editor() const;
+  int decimals() const;
+  bool m_money;
+  TNumberValidator *m_validator;
+};

@@ -1,0 +1,511 @@
+#include "DataSet.h"
+#include "DateEdit.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "ScriptedMessages.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Kind { Text, Number, Money, Date, Time, Memo };
+
+// A work order form over a memory table, on an active offscreen window:
+// Name(20), Qty, Price, Rate, Start, Due (date and time), At, Done, Notes,
+// Remark(10).
+class FieldBindingsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+    table.setObjectName(QStringLiteral("WorkOrderSP"));
+    table.AddField(QStringLiteral("Name"), TFieldType::ftString, 20);
+    table.AddField(QStringLiteral("Qty"), TFieldType::ftInteger);
+    table.AddField(QStringLiteral("Price"), TFieldType::ftCurrency);
+    table.AddField(QStringLiteral("Rate"), TFieldType::ftFloat);
+    table.AddField(QStringLiteral("Start"), TFieldType::ftDate);
+    table.AddField(QStringLiteral("Due"), TFieldType::ftDateTime);
+    table.AddField(QStringLiteral("At"), TFieldType::ftTime);
+    table.AddField(QStringLiteral("Done"), TFieldType::ftBoolean);
+    table.AddField(QStringLiteral("Notes"), TFieldType::ftString);
+    table.AddField(QStringLiteral("Remark"), TFieldType::ftString, 10);
+    table.Open();
+    table.Append();
+    set(u"Name", QStringLiteral("Pump"));
+    set(u"Qty", 3);
+    set(u"Price", QStringLiteral("12.5"));
+    set(u"Rate", 0.25);
+    set(u"Start", QDate(2024, 3, 1));
+    set(u"Due", QDateTime(QDate(2024, 3, 5), QTime(14, 0)));
+    set(u"At", QTime(9, 30));
+    set(u"Done", true);
+    set(u"Notes", QStringLiteral("First line\nSecond line"));
+    table.Post();
+    table.Append();
+    set(u"Name", QStringLiteral("Boiler"));
+    table.Post();
+    table.First();
+
+    auto *layout = new QVBoxLayout(&form);
+    for (QWidget *editor : std::initializer_list<QWidget *>{&nameEdit, &qtyEdit, &priceEdit, &rateEdit, &startEdit,
+                                                            &dueEdit, &atEdit, &doneCheck, &notesMemo, &other})
+      layout->addWidget(editor);
+    doneCheck.setText(QStringLiteral("Done"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  void TearDown() override { QLocale::setDefault(m_locale); }
+
+  void set(QStringView field, const QVariant &value) { table.FieldByName(field).SetValue(value); }
+  QVariant value(QStringView field) const { return table.FieldByName(field).Value(); }
+
+  void bindAll() {
+    bindings.Text(&nameEdit, QStringLiteral("Name"));
+    bindings.Number(&qtyEdit, QStringLiteral("Qty"));
+    bindings.Money(&priceEdit, QStringLiteral("Price"));
+    bindings.Number(&rateEdit, QStringLiteral("Rate"));
+    bindings.Date(&startEdit, QStringLiteral("Start"));
+    bindings.Date(&dueEdit, QStringLiteral("Due"));
+    bindings.Time(&atEdit, QStringLiteral("At"));
+    bindings.Check(&doneCheck, QStringLiteral("Done"));
+    bindings.Memo(&notesMemo, QStringLiteral("Notes"));
+  }
+
+  // The editor of a kind, bound to a field.
+  QWidget *bind(Kind kind, const QString &field) {
+    switch (kind) {
+    case Kind::Text: bindings.Text(&nameEdit, field); return &nameEdit;
+    case Kind::Number: bindings.Number(&qtyEdit, field); return &qtyEdit;
+    case Kind::Money: bindings.Money(&priceEdit, field); return &priceEdit;
+    case Kind::Date: bindings.Date(&startEdit, field); return &startEdit;
+    case Kind::Time: bindings.Time(&atEdit, field); return &atEdit;
+    case Kind::Memo: bindings.Memo(&notesMemo, field); return &notesMemo;
+    }
+    return nullptr;
+  }
+
+  // Types over whatever the editor holds, as a user does, and stays there.
+  static void type(QWidget *editor, const QString &text) {
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+      QTest::keyClick(editor, Qt::Key_Backspace);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i > 0)
+        QTest::keyClick(editor, Qt::Key_Return);
+      QTest::keyClicks(editor, lines[i]);
+    }
+  }
+  void leave() { other.setFocus(); }
+  void clickDone() { QTest::mouseClick(&doneCheck, Qt::LeftButton, {}, QPoint(8, doneCheck.height() / 2)); }
+
+  static QString textOf(QWidget *editor) {
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+      return memo->toPlainText();
+    return static_cast<QLineEdit *>(editor)->text();
+  }
+  static bool readOnly(QWidget *editor) {
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+      return memo->isReadOnly();
+    return static_cast<QLineEdit *>(editor)->isReadOnly();
+  }
+  static QString timeText(QTime time) { return QLocale().toString(time, TTimeEdit::DisplayFormat()); }
+
+  QLocale m_locale;
+  TMemTable table;
+  QWidget form;
+  QLineEdit nameEdit, qtyEdit, priceEdit, rateEdit, other;
+  TDateEdit startEdit, dueEdit;
+  TTimeEdit atEdit;
+  QCheckBox doneCheck;
+  QPlainTextEdit notesMemo;
+  TFieldBindings bindings{&table};
+};
+
+TEST_F(FieldBindingsTest, EditorsShowTheCurrentRecordWheneverItChanges) {
+  bindAll();
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Pump"));
+  EXPECT_EQ(qtyEdit.text(), QStringLiteral("3"));
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("12.50"));
+  EXPECT_EQ(rateEdit.text(), QStringLiteral("0.25"));
+  EXPECT_EQ(startEdit.text(), QStringLiteral("1/3/2024"));
+  EXPECT_EQ(dueEdit.text(), QStringLiteral("5/3/2024"));
+  EXPECT_EQ(atEdit.text(), timeText(QTime(9, 30)));
+  EXPECT_TRUE(doneCheck.isChecked());
+  EXPECT_EQ(notesMemo.toPlainText(), QStringLiteral("First line\nSecond line"));
+
+  table.Next(); // a record of nulls
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Boiler"));
+  for (QWidget *editor : std::initializer_list<QWidget *>{&qtyEdit, &priceEdit, &rateEdit, &startEdit, &dueEdit,
+                                                          &atEdit, &notesMemo})
+    EXPECT_EQ(textOf(editor), QString()) << editor->metaObject()->className();
+  EXPECT_FALSE(doneCheck.isChecked());
+
+  table.Prior();
+  table.Edit();
+  set(u"Qty", 8); // the form's code writes a field
+  EXPECT_EQ(qtyEdit.text(), QStringLiteral("8"));
+  table.Cancel();
+  EXPECT_EQ(qtyEdit.text(), QStringLiteral("3"));
+
+  table.Append();
+  EXPECT_EQ(nameEdit.text(), QString());
+  table.Cancel();
+  EXPECT_EQ(nameEdit.text(), table.FieldByName(u"Name").AsString());
+
+  table.Close();
+  EXPECT_EQ(nameEdit.text(), QString());
+  EXPECT_TRUE(nameEdit.isReadOnly());
+}
+
+TEST_F(FieldBindingsTest, FieldsAreFoundWithoutRegardToCase) {
+  bindings.Text(&nameEdit, QStringLiteral("NAME"));
+  bindings.Number(&qtyEdit, QStringLiteral("qty"));
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Pump"));
+  EXPECT_EQ(qtyEdit.text(), QStringLiteral("3"));
+  EXPECT_EQ(bindings.Find(QStringLiteral("Name"))->Editor(), &nameEdit);
+  EXPECT_EQ(nameEdit.maxLength(), 20);
+}
+
+struct WriteCase {
+  const char *name;
+  Kind kind;
+  const char *field;
+  QString typed;
+  QVariant written; // null: the field is null
+  QString shown;    // after leaving the editor
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
+
+class FieldBindingsWriteTest : public FieldBindingsTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(FieldBindingsWriteTest, WhatIsTypedIsWrittenOnLeaving) {
+  const WriteCase &c = GetParam();
+  QWidget *editor = bind(c.kind, QString::fromLatin1(c.field));
+  table.Edit();
+  type(editor, c.typed);
+  EXPECT_FALSE(table.Modified()) << "written while still typing";
+  leave();
+  EXPECT_TRUE(table.Modified());
+  const QVariant written = value(QString::fromLatin1(c.field));
+  EXPECT_EQ(written.isNull(), c.written.isNull());
+  if (!c.written.isNull()) {
+    EXPECT_EQ(written, c.written);
+  }
+  EXPECT_EQ(textOf(editor), c.shown);
+  EXPECT_FALSE(editor->property("invalid").toBool());
+}
+
+const QVariant kNull;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FieldBindingsWriteTest,
+    ::testing::Values(
+        WriteCase{"Text", Kind::Text, "Name", "Valve", QStringLiteral("Valve"), "Valve"},
+        WriteCase{"TextEmptiedIsNull", Kind::Text, "Name", "", kNull, ""},
+        WriteCase{"Integer", Kind::Number, "Qty", "42", 42, "42"},
+        WriteCase{"IntegerNegative", Kind::Number, "Qty", "-7", -7, "-7"},
+        WriteCase{"IntegerGrouped", Kind::Number, "Qty", "1,234", 1234, "1234"},
+        WriteCase{"IntegerEmptiedIsNull", Kind::Number, "Qty", "", kNull, ""},
+        WriteCase{"Decimal", Kind::Number, "Rate", "1234.5", 1234.5, "1234.5"},
+        WriteCase{"MoneyFourDecimals", Kind::Money, "Price", "12.3456", QVariant::fromValue(TMoney::FromUnits(123456)),
+                  "12.35"},
+        WriteCase{"MoneyGrouped", Kind::Money, "Price", "1,234.5", QVariant::fromValue(TMoney::FromUnits(12345000)),
+                  "1,234.50"},
+        WriteCase{"MoneyNegativeCent", Kind::Money, "Price", "-0.01", QVariant::fromValue(TMoney::FromUnits(-100)),
+                  "-0.01"},
+        WriteCase{"MoneyEmptiedIsNull", Kind::Money, "Price", "", kNull, ""},
+        WriteCase{"Date", Kind::Date, "Start", "2/3/2024", QDate(2024, 3, 2), "2/3/2024"},
+        WriteCase{"DateLeadingZeros", Kind::Date, "Start", "02/03/2024", QDate(2024, 3, 2), "2/3/2024"},
+        WriteCase{"DateTwoDigitYear", Kind::Date, "Start", "2/3/24", QDate(2024, 3, 2), "2/3/2024"},
+        WriteCase{"DateIso", Kind::Date, "Start", "2024-03-02", QDate(2024, 3, 2), "2/3/2024"},
+        WriteCase{"DateEmptiedIsNull", Kind::Date, "Start", "", kNull, ""},
+        WriteCase{"DateOfADateAndTimeKeepsTheTime", Kind::Date, "Due", "6/3/2024",
+                  QDateTime(QDate(2024, 3, 6), QTime(14, 0)), "6/3/2024"},
+        WriteCase{"Time24Hour", Kind::Time, "At", "14:45", QTime(14, 45), QLocale(QLocale::English, QLocale::Australia).toString(QTime(14, 45), QStringLiteral("h:mm AP"))},
+        WriteCase{"TimeEmptiedIsNull", Kind::Time, "At", "", kNull, ""},
+        WriteCase{"Memo", Kind::Memo, "Notes", "One\nTwo", QStringLiteral("One\nTwo"), "One\nTwo"},
+        WriteCase{"MemoWithinItsSize", Kind::Memo, "Remark", "abcdefghijkl", QStringLiteral("abcdefghij"),
+                  "abcdefghij"}),
+    [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+struct InvalidCase {
+  const char *name;
+  Kind kind;
+  const char *field;
+  QString typed;
+};
+
+void PrintTo(const InvalidCase &c, std::ostream *os) { *os << c.name; }
+
+class FieldBindingsInvalidTest : public FieldBindingsTest, public ::testing::WithParamInterface<InvalidCase> {};
+
+// Invalid is neither null nor a value: nothing is written, the editor keeps
+// the text and shows it is wrong, and a Post is refused with the reason.
+TEST_P(FieldBindingsInvalidTest, AHalfTypedValueIsNotWritten) {
+  ScriptedMessages messages;
+  const InvalidCase &c = GetParam();
+  const QString field = QString::fromLatin1(c.field);
+  QWidget *editor = bind(c.kind, field);
+  const QVariant before = value(field);
+  table.Edit();
+  type(editor, c.typed);
+  leave();
+  EXPECT_EQ(value(field), before);
+  EXPECT_FALSE(table.Modified());
+  EXPECT_EQ(textOf(editor), c.typed);
+  EXPECT_TRUE(editor->property("invalid").toBool());
+  EXPECT_FALSE(bindings.Find(field)->IsValid());
+  EXPECT_TRUE(messages.Shown().isEmpty());
+
+  EXPECT_THROW(table.Post(), EAbort);
+  EXPECT_EQ(messages.Last(), QStringLiteral("'%1' is not a valid value for %2").arg(c.typed, field));
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(textOf(editor), c.typed);
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+
+  EXPECT_FALSE(bindings.CheckValid());
+  EXPECT_EQ(messages.Shown().size(), 2);
+  table.Cancel();
+  EXPECT_FALSE(editor->property("invalid").toBool());
+  EXPECT_TRUE(bindings.CheckValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldBindingsInvalidTest,
+    ::testing::Values(InvalidCase{"DateWithoutYear", Kind::Date, "Start", "2/3/"},
+                      InvalidCase{"DateThatDoesNotExist", Kind::Date, "Start", "31/2/2024"},
+                      InvalidCase{"DateInWords", Kind::Date, "Start", "soon"},
+                      InvalidCase{"TimePastMidnight", Kind::Time, "At", "25:00"},
+                      InvalidCase{"TimeHalfTyped", Kind::Time, "At", "9:"},
+                      InvalidCase{"MoneySignOnly", Kind::Money, "Price", "-"},
+                      InvalidCase{"NumberBadlyGrouped", Kind::Number, "Qty", "1,23"}),
+    [](const ::testing::TestParamInfo<InvalidCase> &info) { return std::string(info.param.name); });
+
+TEST_F(FieldBindingsTest, EditorsAreReadOnlyInBrowseState) {
+  bindAll();
+  const std::initializer_list<QWidget *> editors{&nameEdit, &qtyEdit, &priceEdit, &rateEdit, &startEdit,
+                                                 &dueEdit,  &atEdit,  &notesMemo};
+  for (QWidget *editor : editors)
+    EXPECT_TRUE(readOnly(editor)) << editor->metaObject()->className();
+  type(&nameEdit, QStringLiteral("Valve"));
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Pump"));
+  clickDone();
+  QTest::keyClick(&doneCheck, Qt::Key_Space);
+  EXPECT_TRUE(doneCheck.isChecked());
+  startEdit.ShowCalendar();
+  EXPECT_EQ(startEdit.Calendar(), nullptr);
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+
+  table.Edit();
+  for (QWidget *editor : editors)
+    EXPECT_FALSE(readOnly(editor)) << editor->metaObject()->className();
+  clickDone();
+  EXPECT_EQ(value(u"Done"), QVariant(false)); // a click writes at once
+  table.Post();
+  EXPECT_TRUE(nameEdit.isReadOnly());
+
+  table.FieldByName(u"Qty").ReadOnly = true;
+  bindings.SetReadOnly(false);
+  table.Edit();
+  EXPECT_TRUE(qtyEdit.isReadOnly());
+  EXPECT_FALSE(nameEdit.isReadOnly());
+  bindings.SetReadOnly(true);
+  for (QWidget *editor : editors)
+    EXPECT_TRUE(readOnly(editor)) << editor->metaObject()->className();
+}
+
+TEST_F(FieldBindingsTest, AutoEditStartsEditingAtTheFirstChange) {
+  bindAll();
+  bindings.SetAutoEdit(true);
+  EXPECT_FALSE(nameEdit.isReadOnly());
+  type(&nameEdit, QStringLiteral("Valve"));
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+  QTest::keyClick(&nameEdit, Qt::Key_Return);
+  EXPECT_EQ(value(u"Name"), QVariant(QStringLiteral("Valve")));
+  table.Post();
+
+  clickDone();
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(value(u"Done"), QVariant(false));
+  table.Cancel();
+
+  // On an empty dataset the first change appends, and keeps what was typed.
+  table.Close();
+  table.Open();
+  type(&nameEdit, QStringLiteral("Fan"));
+  EXPECT_EQ(table.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Fan"));
+  table.Post();
+  EXPECT_EQ(table.RecordCount(), 1);
+  EXPECT_EQ(value(u"Name"), QVariant(QStringLiteral("Fan")));
+}
+
+TEST_F(FieldBindingsTest, PostAndMovingOnWriteWhatIsStillBeingTyped) {
+  bindAll();
+  table.Edit();
+  type(&nameEdit, QStringLiteral("Valve"));
+  table.Post();
+  EXPECT_EQ(value(u"Name"), QVariant(QStringLiteral("Valve")));
+
+  table.Edit();
+  type(&priceEdit, QStringLiteral("7.125"));
+  table.Next();
+  table.First();
+  EXPECT_EQ(table.FieldByName(u"Price").AsCurrency(), TMoney::FromUnits(71250));
+}
+
+TEST_F(FieldBindingsTest, EscapeTakesBackWhatWasTyped) {
+  bindAll();
+  table.Edit();
+  type(&nameEdit, QStringLiteral("Valve"));
+  QTest::keyClick(&nameEdit, Qt::Key_Escape);
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Pump"));
+  leave();
+  EXPECT_FALSE(table.Modified());
+}
+
+struct RefusalCase {
+  const char *name;
+  Kind kind;
+  const char *field;
+  QString typed;
+  QString message;
+  QString restored;
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class FieldBindingsRefusalTest : public FieldBindingsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(FieldBindingsRefusalTest, ARefusedValueIsToldAndTheEditorRestored) {
+  ScriptedMessages messages;
+  const RefusalCase &c = GetParam();
+  table.FieldByName(u"Name").OnValidate = [](TField &f) {
+    if (f.AsString().contains(QLatin1Char(' ')))
+      throw EDatabaseError(QStringLiteral("A name is one word"));
+  };
+  QWidget *editor = bind(c.kind, QString::fromLatin1(c.field));
+  table.Edit();
+  type(editor, c.typed);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(messages.Last(), c.message);
+  EXPECT_EQ(textOf(editor), c.restored);
+  EXPECT_FALSE(table.Modified());
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+
+  // Still typed when the form posts: told, restored, and the post refused.
+  messages.Clear();
+  type(editor, c.typed);
+  EXPECT_THROW(table.Post(), EAbort);
+  EXPECT_EQ(messages.Texts(), QStringList{c.message});
+  EXPECT_EQ(textOf(editor), c.restored);
+  table.Post();
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FieldBindingsRefusalTest,
+    ::testing::Values(RefusalCase{"ByTheFormsRule", Kind::Text, "Name", "Hot pump", "A name is one word", "Pump"},
+                      RefusalCase{"OutOfRange", Kind::Number, "Qty", "99999999999",
+                                  "'99999999999' is not a valid value for field 'Qty'", "3"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST_F(FieldBindingsTest, AmountsStayExactFromKeysToField) {
+  bindings.Money(&priceEdit, QStringLiteral("Price"));
+  table.Edit();
+  type(&priceEdit, QStringLiteral("12.3456"));
+  QTest::keyClick(&priceEdit, Qt::Key_Return);
+  EXPECT_EQ(table.FieldByName(u"Price").AsCurrency().Units(), 123456);
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("12.3456")); // all of it while edited
+  leave();
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("12.35"));
+  priceEdit.setFocus();
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("12.3456"));
+  // No fifth decimal gets in.
+  type(&priceEdit, QStringLiteral("1.23456"));
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("1.2345"));
+  // Beyond what a double holds exactly.
+  type(&priceEdit, QStringLiteral("92233720368.5477"));
+  leave();
+  EXPECT_EQ(table.FieldByName(u"Price").AsCurrency().Units(), 922337203685477LL);
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("92,233,720,368.55"));
+}
+
+TEST_F(FieldBindingsTest, NumbersFollowTheLocale) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  bindings.Number(&rateEdit, QStringLiteral("Rate"));
+  bindings.Money(&priceEdit, QStringLiteral("Price"));
+  bindings.Number(&qtyEdit, QStringLiteral("Qty"));
+  EXPECT_EQ(rateEdit.text(), QStringLiteral("0,25"));
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("12,50"));
+  table.Edit();
+  type(&rateEdit, QStringLiteral("1.234,5"));
+  type(&priceEdit, QStringLiteral("1.234,5678"));
+  type(&qtyEdit, QStringLiteral("12a"));
+  leave();
+  EXPECT_EQ(table.FieldByName(u"Rate").AsFloat(), 1234.5);
+  EXPECT_EQ(rateEdit.text(), QStringLiteral("1234,5"));
+  EXPECT_EQ(table.FieldByName(u"Price").AsCurrency().Units(), 12345678);
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("1.234,57"));
+  EXPECT_EQ(table.FieldByName(u"Qty").AsInteger(), 12); // no letters get in
+}
+
+TEST_F(FieldBindingsTest, APickedDateIsWrittenAtOnce) {
+  bindings.Date(&startEdit, QStringLiteral("Start"));
+  table.Edit();
+  startEdit.ShowCalendar();
+  ASSERT_NE(startEdit.Calendar(), nullptr);
+  EXPECT_EQ(startEdit.Calendar()->selectedDate(), QDate(2024, 3, 1));
+  Q_EMIT startEdit.Calendar()->clicked(QDate(2024, 4, 9));
+  EXPECT_EQ(value(u"Start"), QVariant(QDate(2024, 4, 9)));
+  EXPECT_EQ(startEdit.text(), QStringLiteral("9/4/2024"));
+  EXPECT_FALSE(startEdit.Calendar()->isVisible());
+}
+
+TEST_F(FieldBindingsTest, EditorsAreColouredByState) {
+  bindAll();
+  bindings.SetColored(true);
+  const QColor window = QApplication::palette().color(QPalette::Base);
+  const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+  ASSERT_NE(window, buttonFace);
+  for (const auto &binding : bindings.Bindings())
+    EXPECT_EQ(binding->Editor()->palette().color(QPalette::Base), buttonFace);
+  table.Edit();
+  for (const auto &binding : bindings.Bindings())
+    EXPECT_EQ(binding->Editor()->palette().color(QPalette::Base), window);
+  table.Cancel();
+  EXPECT_EQ(nameEdit.palette().color(QPalette::Base), buttonFace);
+}
+
+TEST(DateEditTest, ReadsTheLocalesDatesAndTimes) {
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  EXPECT_EQ(TDateEdit::DisplayFormat(us), QStringLiteral("M/d/yyyy"));
+  EXPECT_EQ(TDateEdit::Parse(u"3/2/2024", us), QDate(2024, 3, 2));
+  EXPECT_EQ(TDateEdit::Parse(u"03/02/24", us), QDate(2024, 3, 2));
+  const QLocale german(QLocale::German, QLocale::Germany);
+  EXPECT_EQ(TDateEdit::Parse(u"2.3.2024", german), QDate(2024, 3, 2));
+  EXPECT_EQ(TDateEdit::Parse(u"02.03.2024", german), QDate(2024, 3, 2));
+  EXPECT_FALSE(TDateEdit::Parse(u"2.3.", german).isValid());
+  // Two digits name the year within fifty of this one.
+  const int thisYear = QDate::currentDate().year();
+  const int yy = (thisYear + 49) % 100;
+  EXPECT_EQ(TDateEdit::Parse(QStringLiteral("1.1.%1").arg(yy, 2, 10, QLatin1Char('0')), german).year(), thisYear + 49);
+  const int old = (thisYear + 51) % 100;
+  EXPECT_EQ(TDateEdit::Parse(QStringLiteral("1.1.%1").arg(old, 2, 10, QLatin1Char('0')), german).year(), thisYear - 49);
+  EXPECT_EQ(TTimeEdit::Parse(u"2:45 pm", us), QTime(14, 45));
+  EXPECT_EQ(TTimeEdit::Parse(u"14:45", us), QTime(14, 45));
+  EXPECT_EQ(TTimeEdit::Parse(u"14:45", german), QTime(14, 45));
+  EXPECT_FALSE(TTimeEdit::Parse(u"14:60", german).isValid());
+}
+
+} // namespace

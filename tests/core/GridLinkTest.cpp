@@ -1,0 +1,232 @@
+#include "DataSet.h"
+#include "Exceptions.h"
+#include "GridLink.h"
+#include "ScriptedMessages.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A grid of five assets over a memory table, shown on the offscreen screen.
+class GridLinkTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    table.AddField(QStringLiteral("AssetID"), TFieldType::ftInteger);
+    table.AddField(QStringLiteral("Name"), TFieldType::ftString);
+    table.Open();
+    for (const auto &[id, name] : std::vector<std::pair<int, const char *>>{
+             {1, "Pump"}, {2, "Boiler"}, {3, "Lift"}, {4, "Chiller"}, {5, "Fan"}}) {
+      table.Append();
+      table.FieldByName(u"AssetID").SetValue(id);
+      table.FieldByName(u"Name").SetValue(QString::fromLatin1(name));
+      table.Post();
+    }
+    table.First();
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    table.AfterScroll = [this](TDataSet &) { ++scrolls; };
+  }
+
+  // As a user does it: the press before the double click.
+  void doubleClick(QPoint at) {
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+  }
+  int viewRow() const { return view.currentIndex().row(); }
+  bool rowSelected(int row) const { return view.selectionModel()->isRowSelected(row, {}); }
+  int id() const { return table.FieldByName(u"AssetID").AsInteger(); }
+  QPoint cellCentre(int row, int column = 0) const {
+    return view.visualRect(link.Model()->index(row, column)).center();
+  }
+  QPoint titleCentre(int column) const {
+    const QHeaderView *header = view.horizontalHeader();
+    return {header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2};
+  }
+
+  TMemTable table;
+  QTableView view;
+  TGridLink link{&view, &table};
+  int scrolls = 0;
+};
+
+TEST_F(GridLinkTest, StartsOnTheDataSetsCurrentRow) {
+  EXPECT_EQ(viewRow(), 0);
+  EXPECT_TRUE(rowSelected(0));
+  EXPECT_EQ(view.model(), link.Model());
+}
+
+TEST_F(GridLinkTest, ClickingARowMovesTheCursorOnce) {
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellCentre(2, 1));
+  EXPECT_EQ(table.RecNo(), 3);
+  EXPECT_EQ(scrolls, 1);
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(table.RecNo(), 4);
+  EXPECT_EQ(viewRow(), 3);
+  EXPECT_EQ(view.currentIndex().column(), 1);
+  EXPECT_EQ(scrolls, 2);
+}
+
+struct CursorMove {
+  const char *name;
+  std::function<void(TMemTable &)> move;
+  int scrolls; // as many as the move itself makes: none come back from the grid
+};
+
+void PrintTo(const CursorMove &m, std::ostream *os) { *os << m.name; }
+
+class GridLinkCursorTest : public GridLinkTest, public ::testing::WithParamInterface<CursorMove> {};
+
+TEST_P(GridLinkCursorTest, TheGridFollowsTheCursor) {
+  GetParam().move(table);
+  EXPECT_EQ(viewRow(), table.RecNo() - 1);
+  EXPECT_TRUE(rowSelected(table.RecNo() - 1));
+  EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(link.Model()->index(viewRow(), 0).data().toInt(), id());
+  EXPECT_EQ(scrolls, GetParam().scrolls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, GridLinkCursorTest,
+    ::testing::Values(CursorMove{"Locate", [](TMemTable &t) { t.Locate(QStringLiteral("AssetID"), 4); }, 1},
+                      CursorMove{"Next", [](TMemTable &t) { t.Next(); }, 1},
+                      CursorMove{"Last", [](TMemTable &t) { t.Last(); }, 1},
+                      CursorMove{"Append", [](TMemTable &t) { t.Append(); }, 1},
+                      CursorMove{"InsertThenCancel",
+                                 [](TMemTable &t) {
+                                   t.Next();
+                                   t.Insert();
+                                   t.Cancel();
+                                 },
+                                 2},
+                      CursorMove{"Delete",
+                                 [](TMemTable &t) {
+                                   t.Locate(QStringLiteral("AssetID"), 3);
+                                   t.Delete();
+                                 },
+                                 2},
+                      CursorMove{"DeleteTheLast",
+                                 [](TMemTable &t) {
+                                   t.Last();
+                                   t.Delete();
+                                 },
+                                 2},
+                      CursorMove{"SortKeepsTheRecord",
+                                 [](TMemTable &t) {
+                                   t.Locate(QStringLiteral("AssetID"), 2);
+                                   t.SetSort(QStringLiteral("Name DESC"));
+                                 },
+                                 2},
+                      CursorMove{"Filter",
+                                 [](TMemTable &t) {
+                                   t.SetFilter(QStringLiteral("AssetID > 2"));
+                                   t.SetFiltered(true);
+                                 },
+                                 1},
+                      CursorMove{"AfterDisabledControls",
+                                 [](TMemTable &t) {
+                                   t.DisableControls();
+                                   t.Last();
+                                   t.Prior();
+                                   t.EnableControls();
+                                 },
+                                 2}),
+    [](const ::testing::TestParamInfo<CursorMove> &info) { return std::string(info.param.name); });
+
+TEST_F(GridLinkTest, AnEmptyDataSetLeavesNoRowSelected) {
+  table.Close();
+  EXPECT_FALSE(view.currentIndex().isValid());
+  table.Open();
+  EXPECT_FALSE(view.currentIndex().isValid());
+  table.Append();
+  EXPECT_EQ(viewRow(), 0);
+}
+
+TEST_F(GridLinkTest, ARowThatCannotBeLeftKeepsTheGridOnIt) {
+  ScriptedMessages messages;
+  table.BeforePost = [](TDataSet &) { throw EDatabaseError(QStringLiteral("A name is needed")); };
+  table.Locate(QStringLiteral("AssetID"), 2);
+  table.Edit();
+  table.FieldByName(u"Name").SetValue(QString());
+  scrolls = 0;
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellCentre(4));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages.Last(), QStringLiteral("A name is needed"));
+  EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(table.RecNo(), 2);
+  EXPECT_EQ(viewRow(), 1);
+  EXPECT_TRUE(rowSelected(1));
+  EXPECT_EQ(scrolls, 0);
+}
+
+TEST_F(GridLinkTest, DoubleClickAndEnterAreSignalledOnTheRow) {
+  QSignalSpy doubleClicked(&link, &TGridLink::doubleClicked);
+  doubleClick(cellCentre(3));
+  EXPECT_EQ(doubleClicked.size(), 1);
+  EXPECT_EQ(table.RecNo(), 4);
+  doubleClick(QPoint(5, view.viewport()->height() - 5));
+  EXPECT_EQ(doubleClicked.size(), 1); // below the last row
+
+  QSignalSpy entered(&link, &TGridLink::enterPressed);
+  QTest::keyClick(&view, Qt::Key_Return);
+  QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(entered.size(), 2);
+  EXPECT_EQ(table.RecNo(), 4);
+}
+
+TEST_F(GridLinkTest, ColumnTitlesSortAscendingThenDescending) {
+  table.Locate(QStringLiteral("AssetID"), 3);
+  QTest::mouseClick(view.horizontalHeader()->viewport(), Qt::LeftButton, {}, titleCentre(1));
+  EXPECT_EQ(table.Sort(), QStringLiteral("Name"));
+  EXPECT_EQ(link.Model()->index(0, 1).data().toString(), QStringLiteral("Boiler"));
+  EXPECT_EQ(view.horizontalHeader()->sortIndicatorSection(), 1);
+  EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+  QTest::mouseClick(view.horizontalHeader()->viewport(), Qt::LeftButton, {}, titleCentre(1));
+  EXPECT_EQ(table.Sort(), QStringLiteral("Name DESC"));
+  EXPECT_EQ(link.Model()->index(0, 1).data().toString(), QStringLiteral("Pump"));
+  // The record stays current wherever it went.
+  EXPECT_EQ(id(), 3);
+  EXPECT_EQ(link.Model()->index(viewRow(), 0).data().toInt(), 3);
+  // A sort set by the form shows in the titles.
+  table.SetSort(QStringLiteral("AssetID DESC"));
+  EXPECT_EQ(view.horizontalHeader()->sortIndicatorSection(), 0);
+  EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(GridLinkTest, TheColumnLayoutKeepsOrderAndWidths) {
+  link.SetColumnLayout({{QStringLiteral("Name"), 150, QStringLiteral("Asset"), true},
+                        {QStringLiteral("AssetID"), 60, {}, true}});
+  QHeaderView *header = view.horizontalHeader();
+  EXPECT_EQ(header->sectionSize(0), 150);
+  EXPECT_EQ(header->sectionSize(1), 60);
+  EXPECT_EQ(link.Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Asset"));
+  // The user widens a column and drags the key to the front.
+  header->resizeSection(0, 170);
+  header->moveSection(1, 0);
+  // A reset (a filter) does not undo what the user did.
+  table.SetFilter(QStringLiteral("AssetID < 4"));
+  table.SetFiltered(true);
+  EXPECT_EQ(header->sectionSize(link.Model()->ColumnOf(QStringLiteral("Name"))), 170);
+  EXPECT_EQ(header->visualIndex(link.Model()->ColumnOf(QStringLiteral("AssetID"))), 0);
+  const std::vector<TGridColumn> saved = link.ColumnLayout();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].FieldName, QStringLiteral("AssetID"));
+  EXPECT_EQ(saved[0].Width, 60);
+  EXPECT_EQ(saved[1].FieldName, QStringLiteral("Name"));
+  EXPECT_EQ(saved[1].Width, 170);
+  EXPECT_EQ(saved[1].Caption, QStringLiteral("Asset"));
+
+  link.SetColumnLayout({{QStringLiteral("AssetID"), 0, {}, false}, {QStringLiteral("Name"), 90, {}, true}});
+  EXPECT_EQ(link.Model()->columnCount(), 1);
+  EXPECT_EQ(header->sectionSize(0), 90);
+  const std::vector<TGridColumn> withHidden = link.ColumnLayout();
+  ASSERT_EQ(withHidden.size(), 2u);
+  EXPECT_EQ(withHidden[1].FieldName, QStringLiteral("AssetID"));
+  EXPECT_FALSE(withHidden[1].Visible);
+}
+
+} // namespace

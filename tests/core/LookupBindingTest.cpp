@@ -1,0 +1,264 @@
+#include "DataSet.h"
+#include "FieldBindings.h"
+#include "LookupComboBox.h"
+#include "ScriptedMessages.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Users with a security level chosen from a list of levels, one of them
+// (Charlie) inactive. The list fills itself on every open, as a procedure
+// would.
+class LookupBindingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    levels.setObjectName(QStringLiteral("SecurityLevelsSP"));
+    levels.AddField(QStringLiteral("SecurityLevel"), TFieldType::ftInteger);
+    levels.AddField(QStringLiteral("SecurityLevelDescription"), TFieldType::ftString);
+    levels.AddField(QStringLiteral("Rank"), TFieldType::ftString);
+    levels.AddField(QStringLiteral("InActive"), TFieldType::ftBoolean);
+    levels.AfterOpen = [this](TDataSet &ds) {
+      ++opens;
+      ds.DisableControls();
+      for (const auto &[key, text, rank, inactive] : std::vector<std::tuple<int, const char *, const char *, QVariant>>{
+               {1, "Alpha", "low", false}, {2, "Bravo", "mid", QVariant()}, {3, "Charlie", "high", true},
+               {4, "Delta", "top", false}}) {
+        ds.Append();
+        ds.FieldByName(u"SecurityLevel").SetValue(key);
+        ds.FieldByName(u"SecurityLevelDescription").SetValue(QString::fromLatin1(text));
+        ds.FieldByName(u"Rank").SetValue(QString::fromLatin1(rank));
+        ds.FieldByName(u"InActive").SetValue(inactive);
+        ds.Post();
+      }
+      ds.First();
+      ds.EnableControls();
+    };
+    levels.Open();
+
+    users.AddField(QStringLiteral("UserName"), TFieldType::ftString);
+    users.AddField(QStringLiteral("SecurityLevel"), TFieldType::ftInteger);
+    users.Open();
+    for (const auto &[name, level] : std::vector<std::pair<const char *, QVariant>>{
+             {"ann", 1}, {"bob", 3}, {"cat", QVariant()}}) {
+      users.Append();
+      users.FieldByName(u"UserName").SetValue(QString::fromLatin1(name));
+      users.FieldByName(u"SecurityLevel").SetValue(level);
+      users.Post();
+    }
+    users.First();
+
+    auto *layout = new QVBoxLayout(&form);
+    layout->addWidget(&SecurityLevelLuCmb);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    opens = 0;
+  }
+
+  TLookupBinding &bind() {
+    return bindings.Lookup(&SecurityLevelLuCmb, QStringLiteral("SecurityLevel"), &levels,
+                           QStringLiteral("SecurityLevel"),
+                           {QStringLiteral("SecurityLevelDescription"), QStringLiteral("Rank")});
+  }
+  // As the list closes, with what follows at once.
+  void closeList() {
+    SecurityLevelLuCmb.hidePopup();
+    QCoreApplication::processEvents();
+  }
+  QVariant level() const { return users.FieldByName(u"SecurityLevel").Value(); }
+  QTableView *list() const { return SecurityLevelLuCmb.ListView(); }
+  // Clicks a row of the dropped-down list. The list ignores a release that
+  // comes too soon after dropping down, as from the press that dropped it.
+  void clickListRow(int row) {
+    const QRect cell = list()->visualRect(list()->model()->index(row, 0));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+  TMemTable levels;
+  TMemTable users;
+  int opens = 0;
+  QWidget form;
+  TLookupComboBox SecurityLevelLuCmb;
+  TFieldBindings bindings{&users};
+};
+
+TEST_F(LookupBindingTest, ShowsTheTextOfTheKeyEvenOfAnInactiveRow) {
+  bind();
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Alpha"));
+  users.Next();
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Charlie"));
+  EXPECT_EQ(SecurityLevelLuCmb.KeyValue(), QVariant(3));
+  users.Next();
+  EXPECT_EQ(SecurityLevelLuCmb.currentIndex(), -1);
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QString());
+  EXPECT_TRUE(SecurityLevelLuCmb.KeyValue().isNull());
+  // The list columns are the list fields, in order.
+  ASSERT_EQ(list()->model()->columnCount(), 2);
+  EXPECT_EQ(list()->model()->index(0, 1).data().toString(), QStringLiteral("low"));
+}
+
+TEST_F(LookupBindingTest, InactiveRowsAreFilteredOnlyWhileTheListIsDown) {
+  bind();
+  users.Next(); // bob, on inactive Charlie
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  EXPECT_TRUE(SecurityLevelLuCmb.IsDroppedDown());
+  EXPECT_TRUE(levels.Filtered());
+  EXPECT_EQ(levels.Filter(), QStringLiteral("InActive = 0 or InActive = null"));
+  EXPECT_EQ(levels.RecordCount(), 3);
+  EXPECT_EQ(list()->model()->rowCount(), 3);
+  closeList();
+  EXPECT_FALSE(SecurityLevelLuCmb.IsDroppedDown());
+  EXPECT_FALSE(levels.Filtered());
+  EXPECT_EQ(levels.Filter(), QString());
+  EXPECT_EQ(levels.RecordCount(), 4);
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Charlie"));
+  EXPECT_EQ(level(), QVariant(3)); // closing without a choice changes nothing
+  EXPECT_FALSE(users.Modified());
+}
+
+TEST_F(LookupBindingTest, AFilterOfTheFormsOwnStaysAndIsJoined) {
+  levels.SetFilter(QStringLiteral("SecurityLevel <> 1"));
+  levels.SetFiltered(true);
+  bind();
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  EXPECT_EQ(levels.RecordCount(), 2); // Bravo and Delta
+  closeList();
+  EXPECT_EQ(levels.Filter(), QStringLiteral("SecurityLevel <> 1"));
+  EXPECT_TRUE(levels.Filtered());
+  EXPECT_EQ(levels.RecordCount(), 3);
+}
+
+TEST_F(LookupBindingTest, ChoosingARowWritesItsKey) {
+  bind();
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  clickListRow(2); // Delta: the third row once Charlie is filtered out
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(SecurityLevelLuCmb.IsDroppedDown());
+  EXPECT_EQ(level(), QVariant(4));
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Delta"));
+  EXPECT_FALSE(levels.Filtered());
+  // The list stands on the chosen row for code that reads its other fields.
+  EXPECT_EQ(levels.FieldByName(u"Rank").AsString(), QStringLiteral("top"));
+
+  SecurityLevelLuCmb.showPopup();
+  QTest::keyClick(list(), Qt::Key_Up);
+  QTest::keyClick(list(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(level(), QVariant(2));
+  users.Post();
+  EXPECT_EQ(level(), QVariant(2));
+}
+
+TEST_F(LookupBindingTest, TypingChoosesByTheFirstListColumnAndSkipsInactiveRows) {
+  bind();
+  users.Edit();
+  SecurityLevelLuCmb.setFocus();
+  QTest::keyClicks(&SecurityLevelLuCmb, QStringLiteral("d"));
+  EXPECT_EQ(level(), QVariant(4));
+  QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search
+  QTest::keyClicks(&SecurityLevelLuCmb, QStringLiteral("c"));
+  EXPECT_EQ(level(), QVariant(4));
+  QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Up); // steps over Charlie
+  EXPECT_EQ(level(), QVariant(2));
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Bravo"));
+}
+
+TEST_F(LookupBindingTest, TheComboIsReadOnlyInBrowseState) {
+  bind();
+  SecurityLevelLuCmb.showPopup();
+  EXPECT_FALSE(SecurityLevelLuCmb.IsDroppedDown());
+  EXPECT_FALSE(levels.Filtered());
+  QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Down);
+  QTest::keyClicks(&SecurityLevelLuCmb, QStringLiteral("d"));
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Alpha"));
+  EXPECT_EQ(users.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(level(), QVariant(1));
+
+  bindings.SetAutoEdit(true);
+  QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Down);
+  EXPECT_EQ(users.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(level(), QVariant(2));
+}
+
+TEST_F(LookupBindingTest, TheKeyFollowsTheRecordAndCancel) {
+  bind();
+  users.Edit();
+  SecurityLevelLuCmb.setFocus();
+  QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Down);
+  EXPECT_EQ(level(), QVariant(2));
+  users.Cancel();
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Alpha"));
+  users.Edit();
+  users.FieldByName(u"SecurityLevel").SetValue(4); // set by the form's code
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Delta"));
+  users.FieldByName(u"SecurityLevel").Clear();
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QString());
+}
+
+struct RefreshCase {
+  const char *name;
+  int mode;
+  int opensOnDropDown; // per drop-down
+  int opensOnF5;
+};
+
+void PrintTo(const RefreshCase &c, std::ostream *os) { *os << c.name; }
+
+class LookupRefreshTest : public LookupBindingTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(LookupRefreshTest, TheListIsRequeriedAsTheModeSays) {
+  bind().SetRefreshMode(GetParam().mode);
+  users.Next(); // on Charlie
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  closeList();
+  SecurityLevelLuCmb.showPopup();
+  closeList();
+  EXPECT_EQ(opens, 2 * GetParam().opensOnDropDown);
+  opens = 0;
+  SecurityLevelLuCmb.setFocus();
+  QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_F5);
+  EXPECT_EQ(opens, GetParam().opensOnF5);
+  // Requeried or not, the key and its text stay.
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Charlie"));
+  EXPECT_EQ(level(), QVariant(3));
+  EXPECT_FALSE(users.Modified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LookupRefreshTest,
+                         ::testing::Values(RefreshCase{"None", 0, 0, 0}, RefreshCase{"EveryDropDown", 1, 1, 0},
+                                           RefreshCase{"OnF5", 2, 0, 1}),
+                         [](const ::testing::TestParamInfo<RefreshCase> &info) { return std::string(info.param.name); });
+
+TEST_F(LookupBindingTest, AListWithoutInActiveIsNeverFiltered) {
+  TMemTable kinds;
+  kinds.AddField(QStringLiteral("KindID"), TFieldType::ftInteger);
+  kinds.AddField(QStringLiteral("Kind"), TFieldType::ftString);
+  kinds.Open();
+  for (int id : {1, 3}) {
+    kinds.Append();
+    kinds.FieldByName(u"KindID").SetValue(id);
+    kinds.FieldByName(u"Kind").SetValue(QStringLiteral("Kind %1").arg(id));
+    kinds.Post();
+  }
+  bindings.Lookup(&SecurityLevelLuCmb, QStringLiteral("SecurityLevel"), &kinds, QStringLiteral("KindID"),
+                  {QStringLiteral("Kind")});
+  users.Next();
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  EXPECT_FALSE(kinds.Filtered());
+  EXPECT_EQ(list()->model()->rowCount(), 2);
+  closeList();
+  EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Kind 3"));
+}
+
+} // namespace
