@@ -1,7 +1,432 @@
 #include "DMMain.h"
 
+#include "ADODataSet.h"
+#include "DMSetting.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "MessageService.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLocale>
+#include <QUrl>
+
 TMainDM *MainDM = nullptr;
 
-TMainDM::TMainDM(QObject *parent) : TTemplateMainDM(parent) {}
+namespace {
+
+struct CloseOnExit {
+  TDataSet &dataSet;
+  ~CloseOnExit() { dataSet.Close(); }
+};
+
+// An output the caller relies on; a null is the procedure's failure.
+QVariant requiredOutput(TADOStoredProc &sp, QStringView name) {
+  const QVariant value = sp.Parameters().ParamByName(name).Value();
+  if (value.isNull())
+    throw EDatabaseError(QStringLiteral("%1 returned no value for %2.").arg(sp.ProcedureName(), name));
+  return value;
+}
+
+// Runs a procedure after forgetting the outputs of its last run, so that a
+// value of an earlier call is neither sent nor mistaken for this one's.
+void execFresh(TADOStoredProc &sp, std::initializer_list<QStringView> outputs) {
+  for (QStringView output : outputs)
+    sp.Parameters().ParamByName(output).Unassign();
+  sp.ExecProc();
+}
+
+} // namespace
+
+TMainDM::TMainDM(QObject *parent) : TTemplateMainDM(parent) {
+  const auto make = [this](const char *name, const char *procedure) {
+    auto *sp = new TADOStoredProc(this);
+    sp->setObjectName(QLatin1String(name));
+    sp->SetProcedureName(QLatin1String(procedure));
+    sp->SetConnection(ADOConnection);
+    return sp;
+  };
+  DefaultFieldsSP = make("DefaultFieldsSP", "sa_DefaultFields_ByTableName;1");
+  MandatoryFieldSP = make("MandatoryFieldSP", "MandatoryFields_FieldList_ForTableName;1");
+  sa_UserDetailsSP = make("sa_UserDetailsSP", "sa_User_Details_ByUserID;1");
+  ContactDetailSP = make("ContactDetailSP", "sa_User_ContactDetails_ByUserID;1");
+  GetCompanyTaxCodeSP = make("GetCompanyTaxCodeSP", "Company_GetTaxCode_ByCompanyID;1");
+  GetCompanyTenantTaxCodeSP = make("GetCompanyTenantTaxCodeSP", "CompanyTenant_GetTaxCode_ByCompanyTenantID;1");
+  CalculateAccountCodeSP = make("CalculateAccountCodeSP", "Account_CalculateAccountCode;1");
+  WebServiceCheckStatusSP = make("WebServiceCheckStatusSP", "WebService_CheckStatus;1");
+  WebServiceUpdateStatusSP = make("WebServiceUpdateStatusSP", "WebService_UpdateStatus;1");
+  WebServiceCheckTransmissionSP = make("WebServiceCheckTransmissionSP", "WebService_CheckTransmission;1");
+  GetFormIDSP = make("GetFormIDSP", "sa_SearchForm_GetFormID_ByFormCaption;1");
+  CheckParametersExistsSP = make("CheckParametersExistsSP", "sa_CheckParameterExists;1");
+  TrackLoginSP = make("TrackLoginSP", "sa_User_LoginHistory_Add;1");
+}
 
 TMainDM::~TMainDM() = default;
+
+void TMainDM::TrackLogin() {
+  TrackLoginSP->Parameters().ParamByName(u"@UserID").SetValue(UserID);
+  TrackLoginSP->Parameters().ParamByName(u"@Area").SetValue(QStringLiteral("Desktop"));
+  TrackLoginSP->ExecProc();
+}
+
+// --- records and fields -----------------------------------------------------
+
+void TMainDM::ApplyDefaultFields(TDataSet &dataSet, const QString &tableName) {
+  TADOStoredProc &sp = *DefaultFieldsSP;
+  sp.Close();
+  sp.Parameters().ParamByName(u"@TableName").SetValue(tableName);
+  sp.Open();
+  const CloseOnExit closer{sp};
+  if (dataSet.State() != TDataSetState::dsEdit && dataSet.State() != TDataSetState::dsInsert)
+    dataSet.Edit();
+  for (sp.First(); !sp.Eof(); sp.Next()) {
+    const QString fieldDisplayName = sp.FieldByName(u"FieldDisplayName").AsString();
+    const QString tableDisplayName = sp.FieldByName(u"TableDisplayName").AsString();
+    TField *field = dataSet.FindField(sp.FieldByName(u"FieldName").AsString());
+    if (!field) {
+      MessageDlg(QStringLiteral("Unknown field '") + fieldDisplayName + QStringLiteral("' in table ") +
+                     tableDisplayName + QStringLiteral(".\r\n\r\nPlease check you default fields setup."),
+                 TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+      continue;
+    }
+    if (!field->IsNull())
+      continue;
+    const QString value = sp.FieldByName(u"Value").AsString();
+    try {
+      field->SetValue(value);
+    } catch (const EAbort &) {
+      throw;
+    } catch (const std::exception &) {
+      MessageDlg(QStringLiteral("'") + value + QStringLiteral("' is not a valid value for field ") +
+                     fieldDisplayName + QStringLiteral(" in table ") + tableDisplayName +
+                     QStringLiteral(".\r\n\r\nPlease check your default fields setup."),
+                 TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    }
+  }
+}
+
+bool TMainDM::CheckMandatoryFields(QWidget *form, TDataSet &dataSet, const QString &tableName) {
+  TADOStoredProc &sp = *MandatoryFieldSP;
+  sp.Close();
+  sp.Parameters().ParamByName(u"@TableName").SetValue(tableName);
+  sp.Open();
+  const CloseOnExit closer{sp};
+  if (!form)
+    return true;
+  int empty = 0;
+  // The form's bound editors, in the order they were declared.
+  for (const TFieldBindings *bindings : form->findChildren<TFieldBindings *>()) {
+    if (bindings->DataSet() != &dataSet)
+      continue;
+    for (const auto &binding : bindings->Bindings()) {
+      QWidget *editor = binding->Editor();
+      if (!editor || !sp.Locate(QStringLiteral("FieldName"), binding->FieldName(), loCaseInsensitive) ||
+          !sp.FieldByName(u"RequiredToSave").AsBoolean())
+        continue;
+      const TField *field = dataSet.FindField(binding->FieldName());
+      const bool isEmpty = !field || field->IsNull();
+      QPalette palette = editor->palette();
+      palette.setColor(QPalette::Base, isEmpty ? QColor(255, 170, 170) : QApplication::palette(editor).color(QPalette::Base));
+      editor->setPalette(palette);
+      if (isEmpty)
+        ++empty;
+    }
+  }
+  return empty == 0;
+}
+
+// --- rights -----------------------------------------------------------------
+
+bool TMainDM::HasMainFrmRight(const QString &actionName) {
+  return HasActionRight(actionName, QStringLiteral("TMainFrm"), UserID);
+}
+
+void TMainDM::SetLinkLabelAccess(QLabel *caption, const QString &actionName) {
+  if (!caption)
+    return;
+  const bool allowed = HasMainFrmRight(actionName);
+  QFont font = caption->font();
+  font.setUnderline(allowed);
+  caption->setFont(font);
+  if (allowed)
+    caption->setCursor(Qt::PointingHandCursor);
+  else
+    caption->unsetCursor();
+}
+
+int TMainDM::GetFormIDByCaption(const QString &formCaption) {
+  GetFormIDSP->Parameters().ParamByName(u"@FormCaption").SetValue(formCaption);
+  execFresh(*GetFormIDSP, {u"@FormID"});
+  return requiredOutput(*GetFormIDSP, u"@FormID").toInt();
+}
+
+// --- the logged-in user's contact -------------------------------------------
+
+QVariant TMainDM::CompanyContactID() {
+  TADOStoredProc &sp = *sa_UserDetailsSP;
+  sp.Close();
+  sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
+  sp.Open();
+  const CloseOnExit closer{sp};
+  return sp.IsEmpty() ? QVariant() : sp.FieldByName(u"CompanyContactID").Value();
+}
+
+bool TMainDM::IsController() {
+  TADOStoredProc &sp = *ContactDetailSP;
+  sp.Close();
+  sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
+  sp.Open();
+  const CloseOnExit closer{sp};
+  return !sp.IsEmpty() && !sp.FieldByName(u"Controller").IsNull() && sp.FieldByName(u"Controller").AsBoolean();
+}
+
+QString TMainDM::ContactName() {
+  TADOStoredProc &sp = *ContactDetailSP;
+  sp.Close();
+  sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
+  sp.Open();
+  const CloseOnExit closer{sp};
+  if (sp.IsEmpty())
+    return {};
+  QString name = sp.FieldByName(u"FirstName").AsString();
+  if (!sp.FieldByName(u"LastName").IsNull())
+    name += QLatin1Char(' ') + sp.FieldByName(u"LastName").AsString();
+  return name;
+}
+
+// --- tax and accounting -----------------------------------------------------
+
+int TMainDM::GetCompanyTaxCodeID(int companyId) {
+  GetCompanyTaxCodeSP->Parameters().ParamByName(u"@CompanyID").SetValue(companyId);
+  execFresh(*GetCompanyTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
+  return requiredOutput(*GetCompanyTaxCodeSP, u"@TaxCodeID").toInt();
+}
+
+double TMainDM::GetCompanyTaxRate(int companyId) {
+  GetCompanyTaxCodeSP->Parameters().ParamByName(u"@CompanyID").SetValue(companyId);
+  execFresh(*GetCompanyTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
+  return GetCompanyTaxCodeSP->Parameters().ParamByName(u"@TaxRate").Value().toDouble();
+}
+
+int TMainDM::GetCompanyTenantTaxCodeID(int companyTenantId) {
+  GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@CompanyTenantID").SetValue(companyTenantId);
+  execFresh(*GetCompanyTenantTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
+  return requiredOutput(*GetCompanyTenantTaxCodeSP, u"@TaxCodeID").toInt();
+}
+
+double TMainDM::GetCompanyTenantTaxRate(int companyTenantId) {
+  GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@CompanyTenantID").SetValue(companyTenantId);
+  execFresh(*GetCompanyTenantTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
+  return GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@TaxRate").Value().toDouble();
+}
+
+bool TMainDM::HasAccountingPackage() {
+  PlendrikSP->Close();
+  PlendrikSP->Open();
+  const CloseOnExit closer{*PlendrikSP};
+  return !PlendrikSP->FieldByName(u"AccountingPackage").IsNull();
+}
+
+int TMainDM::GetAccountingPackage() {
+  PlendrikSP->Close();
+  PlendrikSP->Open();
+  const CloseOnExit closer{*PlendrikSP};
+  return PlendrikSP->FieldByName(u"AccountingPackage").AsInteger();
+}
+
+bool TMainDM::HasPriorityImage() {
+  PlendrikSP->Close();
+  PlendrikSP->Open();
+  const CloseOnExit closer{*PlendrikSP};
+  return !PlendrikSP->FieldByName(u"PriorityImage").IsNull();
+}
+
+QString TMainDM::CalculateAccountCode(int serviceTypeId, int siteId, int supplierId, int debtorId) {
+  TParameters &params = CalculateAccountCodeSP->Parameters();
+  params.ParamByName(u"@ServiceTypeID").SetValue(serviceTypeId);
+  params.ParamByName(u"@SiteID").SetValue(siteId);
+  // 0 is "none" for supplier and debtor.
+  params.ParamByName(u"@SupplierID").SetValue(supplierId == 0 ? QVariant() : QVariant(supplierId));
+  params.ParamByName(u"@DebtorID").SetValue(debtorId == 0 ? QVariant() : QVariant(debtorId));
+  execFresh(*CalculateAccountCodeSP, {u"@Code"});
+  return params.ParamByName(u"@Code").Value().toString();
+}
+
+bool TMainDM::CheckWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId) {
+  TParameters &params = WebServiceCheckStatusSP->Parameters();
+  params.ParamByName(u"@FormCaption").SetValue(formCaption);
+  params.ParamByName(u"@ActionName").SetValue(actionName);
+  params.ParamByName(u"@RecordID").SetValue(recordId);
+  execFresh(*WebServiceCheckStatusSP, {u"@NeedToSend"});
+  return requiredOutput(*WebServiceCheckStatusSP, u"@NeedToSend").toBool();
+}
+
+void TMainDM::UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId,
+                                     int result) {
+  TParameters &params = WebServiceUpdateStatusSP->Parameters();
+  params.ParamByName(u"@FormCaption").SetValue(formCaption);
+  params.ParamByName(u"@ActionName").SetValue(actionName);
+  params.ParamByName(u"@RecordID").SetValue(recordId);
+  params.ParamByName(u"@Result").SetValue(result);
+  WebServiceUpdateStatusSP->ExecProc();
+}
+
+bool TMainDM::CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, int recordId) {
+  TParameters &params = WebServiceCheckTransmissionSP->Parameters();
+  params.ParamByName(u"@FormCaption").SetValue(formCaption);
+  params.ParamByName(u"@ActionName").SetValue(actionName);
+  params.ParamByName(u"@RecordID").SetValue(recordId);
+  execFresh(*WebServiceCheckTransmissionSP, {u"@Pass"});
+  return requiredOutput(*WebServiceCheckTransmissionSP, u"@Pass").toBool();
+}
+
+// --- other services ---------------------------------------------------------
+
+bool TMainDM::CheckParameterExists(const QString &procedure, const QString &parameter) {
+  CheckParametersExistsSP->Parameters().ParamByName(u"@Procedure").SetValue(procedure);
+  CheckParametersExistsSP->Parameters().ParamByName(u"@Parameter").SetValue(parameter);
+  execFresh(*CheckParametersExistsSP, {u"@Exists"});
+  return requiredOutput(*CheckParametersExistsSP, u"@Exists").toBool();
+}
+
+QDateTime TMainDM::GetProgramDateSetting(const QString &columnName) {
+  PlendrikSP->Close();
+  PlendrikSP->Open();
+  const CloseOnExit closer{*PlendrikSP};
+  const TField &field = PlendrikSP->FieldByName(columnName);
+  return field.IsNull() ? QDateTime() : field.AsDateTime();
+}
+
+void TMainDM::SetProgramDateSetting(const QString &columnName, const QDateTime &value) {
+  PlendrikSP->Close();
+  PlendrikSP->Open();
+  const CloseOnExit closer{*PlendrikSP};
+  if (PlendrikSP->State() != TDataSetState::dsEdit)
+    PlendrikSP->Edit();
+  try {
+    PlendrikSP->FieldByName(columnName).SetValue(value);
+    PlendrikSP->Post();
+  } catch (...) {
+    PlendrikSP->Cancel();
+    throw;
+  }
+}
+
+bool TMainDM::IsBitSet(quint32 value, int bit) { return (value >> (bit & 31)) & 1u; }
+
+int TMainDM::GetHintVisibleTime() {
+  if (m_hintTime == 0) {
+    bool ok = false;
+    const int seconds = GetProgramSetting(QStringLiteral("HintVisibleTime")).toInt(&ok);
+    m_hintTime = ok ? seconds * 1000 : 2500;
+  }
+  return m_hintTime;
+}
+
+void TMainDM::OpenMapLink(int siteId, int buildingId, int roomId) {
+  const QString mapUrl = SettingDM ? SettingDM->GetStringSetting(1) : QString();
+  if (mapUrl.isEmpty())
+    return;
+  const QUrl url(mapUrl + QStringLiteral("?s=%1&b=%2&r=%3").arg(siteId).arg(buildingId).arg(roomId));
+  // The address comes from a setting; only web pages are handed to the
+  // desktop, never files or programs.
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    return;
+  QDesktopServices::openUrl(url);
+}
+
+bool TMainDM::IsValidEmailAddress(const QString &text) {
+  enum State { LocalStart, InAtom, InQuoted, Escaped, AfterQuoted, AfterDot, DomainStart, InDomain, AfterHyphen };
+  const auto isAtom = [](char16_t c) {
+    if (c >= 128)
+      return true;
+    if (c <= 32 || c == 127)
+      return false;
+    return !QStringView(u"\"(),./:;<>@[\\]").contains(QChar(c));
+  };
+  const auto isAsciiAlnum = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+  };
+  State state = LocalStart;
+  int labels = 0;
+  for (const QChar qc : text) {
+    const char16_t c = qc.unicode();
+    switch (state) {
+    case LocalStart:
+    case AfterDot:
+      if (isAtom(c))
+        state = InAtom;
+      else if (c == u'"')
+        state = InQuoted;
+      else
+        return false;
+      break;
+    case InAtom:
+      if (c == u'@') {
+        state = DomainStart;
+        labels = 1;
+      } else if (c == u'.') {
+        state = AfterDot;
+      } else if (!isAtom(c)) {
+        return false;
+      }
+      break;
+    case InQuoted:
+      if (c == u'\\')
+        state = Escaped;
+      else if (c == u'"')
+        state = AfterQuoted;
+      else if (c == u'\r')
+        return false;
+      break;
+    case Escaped:
+      state = InQuoted;
+      break;
+    case AfterQuoted:
+      if (c == u'@') {
+        state = DomainStart;
+        labels = 1;
+      } else if (c == u'.') {
+        state = AfterDot;
+      } else {
+        return false;
+      }
+      break;
+    case DomainStart:
+      if (!isAsciiAlnum(c))
+        return false;
+      state = InDomain;
+      break;
+    case InDomain:
+      if (c == u'-') {
+        state = AfterHyphen;
+      } else if (c == u'.') {
+        state = DomainStart;
+        ++labels;
+      } else if (!isAsciiAlnum(c)) {
+        return false;
+      }
+      break;
+    case AfterHyphen:
+      if (isAsciiAlnum(c))
+        state = InDomain;
+      else if (c != u'-')
+        return false;
+      break;
+    }
+  }
+  return state == InDomain && labels >= 2;
+}
+
+// --- money ------------------------------------------------------------------
+
+TMoney TMainDM::RoundCurrency(TMoney amount) {
+  // Held once known; asked again while the option is empty.
+  if (m_roundingType.isEmpty())
+    m_roundingType = GetProgramSetting(QStringLiteral("RoundingType"));
+  return RoundCurrencyAmount(amount, m_roundingType);
+}
+
+QString TMainDM::FormatCurrency(TMoney amount) const { return FormatCurrencyAmount(amount, QLocale::system()); }

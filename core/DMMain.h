@@ -6,10 +6,12 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 
 class QLabel;
 class QLibrary;
 class QWidget;
+class TIdleMonitorLibrary;
 
 // The application data module: one instance, the global MainDM, created
 // first at start-up and reached by every form.
@@ -21,6 +23,24 @@ public:
 
   // Set while loading when this process is a second instance that must stop.
   bool Closing = false;
+  // The guard found another instance running: stop, unless this start is
+  // the restart after an update (the switch UPDATED).
+  void ApplicationInstancesRejected(const QStringList &arguments);
+
+  // --- procedures of the services below, on the main connection
+  TADOStoredProc *DefaultFieldsSP = nullptr;
+  TADOStoredProc *MandatoryFieldSP = nullptr;
+  TADOStoredProc *sa_UserDetailsSP = nullptr;
+  TADOStoredProc *ContactDetailSP = nullptr;
+  TADOStoredProc *GetCompanyTaxCodeSP = nullptr;
+  TADOStoredProc *GetCompanyTenantTaxCodeSP = nullptr;
+  TADOStoredProc *CalculateAccountCodeSP = nullptr;
+  TADOStoredProc *WebServiceCheckStatusSP = nullptr;
+  TADOStoredProc *WebServiceUpdateStatusSP = nullptr;
+  TADOStoredProc *WebServiceCheckTransmissionSP = nullptr;
+  TADOStoredProc *GetFormIDSP = nullptr;
+  TADOStoredProc *CheckParametersExistsSP = nullptr;
+  TADOStoredProc *TrackLoginSP = nullptr;
 
   // --- start-up
   // Replaces the program files from the database when its version differs
@@ -74,10 +94,32 @@ public:
   bool IdleMonitorLoaded = false;
   int IdleTime = 15;      // minutes before edits are cancelled
   int CloseIdleTime = 60; // minutes before the main window closes
-  QTimer *IdleTimer = nullptr;
+  // Interval 10 s, off at creation; the main window starts it after login.
+  QTimer *IdleTimer = CreateIdleTimer();
   void IdleTimerTimer();
+  // Start-up: when the library is in the program folder, installs its input
+  // watch and sets IdleMonitorLoaded when all its entry points are there.
+  void LoadIdleMonitor();
+  bool IdleMonitor();
+  // All bits set when the library cannot be loaded.
+  quint32 GetLastKeyboardTime();
+  quint32 GetLastMouseTime();
+  bool InstallIdleMonitor();
+  bool UninstallIdleMonitor();
+  // The current tick count the library's times are measured against; empty
+  // means the monotonic clock the library stamps with.
+  std::function<quint32()> CurrentTick;
+  // Set by the main window: its child windows in window order (record forms
+  // or the sub-windows holding them), and closing the main window.
+  std::function<QList<QWidget *>()> ChildWindows;
+  std::function<void()> CloseMainWindow;
 
 private:
+  QTimer *CreateIdleTimer();
+  static void FreeIdleMonitorLibrary(TIdleMonitorLibrary *library);
+  // Uninstalls and unloads the library when the data module goes.
+  std::unique_ptr<TIdleMonitorLibrary, void (*)(TIdleMonitorLibrary *)> m_idleLibrary{
+      nullptr, &FreeIdleMonitorLibrary};
   int m_hintTime = 0;
   QString m_roundingType;
 };

@@ -2,15 +2,40 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class TADOStoredProc;
 
 // Settings by section, name and user over the sa_ProgramSettings procedure;
-// user 1 is program-wide.
+// user 1 is program-wide. Values travel as text. No call raises: a failure
+// yields the default, and is shown only when the caller passes ShowErrors.
 class TsaSQLini : public QObject {
   Q_OBJECT
 public:
   explicit TsaSQLini(QObject *parent = nullptr) : QObject(parent) {}
   TADOStoredProc *StoredProcedure = nullptr;
   int UserID = 0;
+
+  // "True" and "False" exactly; any other text gives the default.
+  bool ReadBool(const QString &Section, const QString &Name, bool ShowErrors, bool Default);
+  // Decimal digits; a text that does not convert gives the default.
+  int ReadInteger(const QString &Section, const QString &Name, bool ShowErrors, int Default);
+  // With the locale's decimal separator.
+  double ReadFloat(const QString &Section, const QString &Name, bool ShowErrors, double Default);
+  QString ReadString(const QString &Section, const QString &Name, bool ShowErrors, const QString &Default);
+
+  void WriteBool(const QString &Section, const QString &Name, bool ShowErrors, bool Value);
+  void WriteInteger(const QString &Section, const QString &Name, bool ShowErrors, int Value);
+  void WriteFloat(const QString &Section, const QString &Name, bool ShowErrors, double Value);
+  void WriteString(const QString &Section, const QString &Name, bool ShowErrors, const QString &Value);
+
+private:
+  // The stored text, nullopt when none; throws on a failed call.
+  std::optional<QString> read(const QString &section, const QString &name);
+  void write(const QString &section, const QString &name, const QString &value);
+  // Runs convert on the stored text; on any failure tells the user when
+  // asked to and gives the default.
+  template <class T, class Convert>
+  T readAs(const QString &section, const QString &name, bool showErrors, T fallback, Convert convert);
+  void writeText(const QString &section, const QString &name, bool showErrors, const QString &value);
 };

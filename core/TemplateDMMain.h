@@ -4,12 +4,14 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TADOStoredProc;
 class TDataSet;
 class TsaSQLini;
 class QSplashScreen;
+class TTemplateConnectionsDlg;
 
 // The base of the application data module: the main connection, the
 // logged-in user, the two settings stores, key generation, rights checks,
@@ -40,6 +42,9 @@ public:
   // Picks a connection file, connects and checks that the database is this
   // system's; False when the user cancelled.
   bool ChooseConnection();
+  // Shows the connections dialog and returns its result; empty runs it
+  // modally. Tests answer the dialog through it.
+  std::function<int(TTemplateConnectionsDlg &)> RunConnectionsDlg;
 
   // --- login
   bool Login();

@@ -1,3 +1,33 @@
 #include "TemplateDMMain.h"
 
-bool TTemplateMainDM::Login() { return false; }
+#include "ADODataSet.h"
+#include "DlgTemplateLogin.h"
+#include "Exceptions.h"
+#include "MessageService.h"
+#include "OsUser.h"
+
+bool TTemplateMainDM::Login() {
+  try {
+    const QString osUserName = OsUser::UserName();
+    const QString loginName = OsUser::LoginName(GetProgramSetting(QStringLiteral("ADAuthentication")),
+                                                [this] { return GetProgramSetting(QStringLiteral("ADType")); });
+    // The server decides: it trusts only what the operating system told it
+    // about this session, not the name sent here.
+    TParameters &params = AutoLoginSP->Parameters();
+    params.ParamByName(u"@UserName").SetValue(loginName);
+    AutoLoginSP->ExecProc();
+    if (params.ParamByName(u"@Login").Value().toBool()) {
+      SetUserID(params.ParamByName(u"@UserID").Value().toInt());
+      UserName = osUserName;
+      SecurityLevel = params.ParamByName(u"@SecurityLevel").Value().toInt();
+      return true;
+    }
+    TTemplateLoginDlg dialog(nullptr, this);
+    return dialog.exec() == QDialog::Accepted;
+  } catch (const EAbort &) {
+    return false;
+  } catch (const Exception &e) {
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    return false;
+  }
+}

@@ -5,6 +5,7 @@
 #include "DatabaseSetup.h"
 #include "Exceptions.h"
 #include "LocalServer.h"
+#include "Publish.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,6 +26,13 @@ const char *const kUsageText =
     "  tavimor-db local init [--throwaway] DIR | start DIR | stop DIR | status DIR\n"
     "      A private PostgreSQL server with its data in DIR, reached only\n"
     "      through a socket in DIR (host=DIR).\n"
+    "  tavimor-db keygen KEYFILE\n"
+    "      Makes a key pair for signing releases: the secret key into KEYFILE\n"
+    "      (readable by you only), the public key printed in hex for the\n"
+    "      program's build setting TAVIMOR_UPDATE_PUBLIC_KEY.\n"
+    "  tavimor-db publish CONNSTR --key KEYFILE --version V FILE...\n"
+    "      Stores the program files, signed with the secret key, as release V;\n"
+    "      programs update from it when the database expects version V.\n"
     "  --sql-dir DIR reads the SQL files from a source tree instead of the\n"
     "  copy built into the tool.\n";
 
@@ -40,6 +48,8 @@ struct Arguments {
   bool throwaway = false;
   QString admin;
   QString sqlDir;
+  QString key;
+  QString version;
 
   explicit Arguments(const QStringList &words) {
     for (qsizetype i = 0; i < words.size(); ++i) {
@@ -57,6 +67,10 @@ struct Arguments {
         admin = value();
       else if (word == QLatin1String("--sql-dir"))
         sqlDir = value();
+      else if (word == QLatin1String("--key"))
+        key = value();
+      else if (word == QLatin1String("--version"))
+        version = value();
       else if (word.startsWith(QLatin1String("--")))
         throw UsageError(QStringLiteral("unknown option ") + word);
       else
@@ -75,6 +89,8 @@ struct Arguments {
     refuse(throwaway, "--throwaway");
     refuse(!admin.isEmpty(), "--admin");
     refuse(!sqlDir.isEmpty(), "--sql-dir");
+    refuse(!key.isEmpty(), "--key");
+    refuse(!version.isEmpty(), "--version");
   }
 };
 
@@ -121,6 +137,18 @@ int dispatch(const QStringList &words) {
   }
   if (command == QLatin1String("local"))
     return local(args);
+  if (command == QLatin1String("keygen")) {
+    args.expect(2, {});
+    Say(MakeKeyPair(args.positional[1]));
+    return 0;
+  }
+  if (command == QLatin1String("publish")) {
+    if (args.positional.size() < 3 || args.key.isEmpty() || args.version.isEmpty())
+      throw UsageError(QStringLiteral("publish needs CONNSTR, --key KEYFILE, --version V and at least one FILE"));
+    args.expect(args.positional.size(), {QStringLiteral("--key"), QStringLiteral("--version")});
+    PublishRelease({args.positional[1], args.key, args.version, args.positional.mid(2)});
+    return 0;
+  }
   throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }
 

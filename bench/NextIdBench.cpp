@@ -1,0 +1,108 @@
+// Keys per second from sa_GetNextID, taken the way the program takes them
+// (a stored-procedure component on its own connection per user), by one and
+// by eight connections at once. Runs against a server given by
+// TAVIMOR_BENCH_SERVER (a connection string of a role that may create
+// databases) on a copy of the schema database TAVIMOR_BENCH_TEMPLATE
+// (default tavimor_template, which ctest leaves on its test server), e.g.
+//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/next_id_bench
+// Read items_per_second: keys handed out per second by all threads together.
+
+#include "ADODataSet.h"
+#include "Connection.h"
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString server() {
+  const QByteArray s = qgetenv("TAVIMOR_BENCH_SERVER");
+  if (s.isEmpty()) {
+    fprintf(stderr, "Set TAVIMOR_BENCH_SERVER to a connection string (without dbname).\n");
+    std::exit(2);
+  }
+  return QString::fromUtf8(s);
+}
+
+QString withDatabase(const QString &db) {
+  ConnectionString cs = ConnectionString::Parse(server());
+  cs.Set(QStringLiteral("dbname"), db);
+  return cs.ToString();
+}
+
+const QString kDatabase = QStringLiteral("tavimor_nextid_bench_%1").arg(QCoreApplication::applicationPid());
+
+void dropDatabase() {
+  TADOConnection admin;
+  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.Open();
+  admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+}
+
+void createDatabase() {
+  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
+  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+  dropDatabase();
+  TADOConnection admin;
+  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.Open();
+  admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                    .arg(QString::fromUtf8(QuoteIdent(kDatabase)), QString::fromUtf8(QuoteIdent(source))));
+}
+
+// One user's connection and key procedure.
+struct KeySource {
+  TADOConnection conn;
+  TADOStoredProc proc;
+  KeySource() {
+    conn.SetConnectionString(withDatabase(kDatabase));
+    conn.Open();
+    proc.SetConnection(&conn);
+    proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
+  }
+  int Next(const QString &name) {
+    proc.Parameters().ParamByName(u"@IDName").SetValue(name);
+    proc.Parameters().ParamByName(u"@IDValue").Unassign();
+    proc.ExecProc();
+    return proc.Parameters().ParamByName(u"@IDValue").Value().toInt();
+  }
+};
+
+// Every thread on the same name: all of them queue on one row, the hardest
+// case and the usual one (users adding jobs at the same time).
+void BM_NextID_OneName(benchmark::State &state) {
+  KeySource source;
+  const QString name = QStringLiteral("Job");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(source.Next(name));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NextID_OneName)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+
+// Each thread on a name of its own.
+void BM_NextID_NamePerThread(benchmark::State &state) {
+  KeySource source;
+  const QString name = QStringLiteral("Bench%1").arg(state.thread_index());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(source.Next(name));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NextID_NamePerThread)->Threads(8)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  try {
+    createDatabase();
+    benchmark::RunSpecifiedBenchmarks();
+    dropDatabase();
+  } catch (const Exception &e) {
+    fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,176 @@
+// Start-up time of the program: from launching it with a connection file on
+// a local server, as a user who logs in automatically, until its main window
+// is shown. Run against a server given by TAVIMOR_BENCH_SERVER (a connection
+// string of a role that may create databases), e.g.
+//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/startup_bench [RUNS]
+// The program reports its own share (its CPU time and the time of each
+// start-up step) when started with the start-up probe set.
+
+#include "ConnectionString.h"
+#include "Connection.h"
+#include "Exceptions.h"
+#include "Startup.h"
+#include "UdlFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString server() {
+  const QByteArray s = qgetenv("TAVIMOR_BENCH_SERVER");
+  if (s.isEmpty()) {
+    std::fprintf(stderr, "Set TAVIMOR_BENCH_SERVER to a connection string (without dbname).\n");
+    std::exit(2);
+  }
+  return QString::fromUtf8(s);
+}
+
+QString withDatabase(const QString &db) {
+  ConnectionString cs = ConnectionString::Parse(server());
+  cs.Set(QStringLiteral("dbname"), db);
+  return cs.ToString();
+}
+
+void dropDatabase(const QString &db) {
+  TADOConnection admin;
+  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.Open();
+  admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(db))));
+}
+
+// The program file and, when built, the idle-monitor library beside it.
+bool placeProgram(const QString &folder) {
+  const QFileInfo built(QStringLiteral(TAVIMOR_PROGRAM));
+  QStringList files{built.fileName()};
+  for (const QString &lib : built.dir().entryList({QStringLiteral("*.so")}, QDir::Files))
+    files << lib;
+  for (const QString &name : files) {
+    const QString from = built.dir().filePath(name), to = QDir(folder).filePath(name);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 && !QFile::copy(from, to))
+      return false;
+  }
+  return true;
+}
+
+struct Run {
+  qint64 launchToWindowMs = -1;
+  QHash<QString, qint64> reported; // the program's own figures
+};
+
+Run runOnce(const QString &program, const QProcessEnvironment &env) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  QElapsedTimer clock;
+  clock.start();
+  process.start(program, {});
+  Run run;
+  QByteArray out;
+  while (clock.elapsed() < 60000) {
+    if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
+      break;
+    out += process.readAllStandardOutput();
+    const qsizetype at = out.indexOf("startup-probe ");
+    if (at >= 0 && out.indexOf('\n', at) > at) {
+      run.launchToWindowMs = clock.elapsed();
+      const QString line = QString::fromUtf8(out.mid(at, out.indexOf('\n', at) - at));
+      static const QRegularExpression pair(QStringLiteral("(\\w+)_ms=(\\d+)"));
+      for (auto it = pair.globalMatch(line); it.hasNext();) {
+        const auto m = it.next();
+        run.reported.insert(m.captured(1), m.captured(2).toLongLong());
+      }
+      break;
+    }
+  }
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  if (run.launchToWindowMs < 0)
+    std::fprintf(stderr, "The program ended without showing its main window (exit code %d):\n%s\n",
+                 process.exitCode(), process.readAllStandardError().constData());
+  return run;
+}
+
+qint64 median(std::vector<qint64> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+  const QString db = QStringLiteral("tavimor_startup_bench_%1").arg(QCoreApplication::applicationPid());
+  QTemporaryDir programFolder, runtime;
+
+  try {
+    dropDatabase(db);
+    // The database tool makes the login name an administrator who logs in
+    // automatically.
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert(QStringLiteral("TAVIMOR_ADMIN_PASSWORD"), QString());
+    tool.setProcessEnvironment(toolEnv);
+    tool.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), withDatabase(db)});
+    if (!tool.waitForFinished(180000) || tool.exitCode() != 0)
+      throw Exception(QStringLiteral("the database tool could not create %1:\n%2")
+                          .arg(db, QString::fromLocal8Bit(tool.readAll())));
+    if (!placeProgram(programFolder.path()))
+      throw Exception(QStringLiteral("cannot place the program in %1").arg(programFolder.path()));
+    UdlFile::Write(QDir(programFolder.path()).filePath(QStringLiteral("Tavimor.udl")), withDatabase(db));
+  } catch (const Exception &e) {
+    std::fprintf(stderr, "Set-up failed: %s\n", e.what());
+    dropDatabase(db);
+    return 1;
+  }
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(StartupProbeVariable), QStringLiteral("1"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const QString program = QDir(programFolder.path()).filePath(QFileInfo(QStringLiteral(TAVIMOR_PROGRAM)).fileName());
+
+  std::printf("%-5s %10s %9s %11s %10s %10s %9s %10s\n", "run", "launch→win", "start→win", "program cpu",
+              "setup", "connect", "version", "login");
+  std::vector<qint64> wall, own, cpu;
+  int failures = 0;
+  for (int i = 0; i <= runs; ++i) {
+    const Run r = runOnce(program, env);
+    if (r.launchToWindowMs < 0) {
+      ++failures;
+      break;
+    }
+    const auto f = [&r](const char *k) { return r.reported.value(QLatin1String(k), -1); };
+    std::printf("%-5s %10lld %9lld %11lld %10lld %10lld %9lld %10lld\n",
+                i == 0 ? "warm" : QByteArray::number(i).constData(), r.launchToWindowMs, f("total"), f("cpu"),
+                f("start"), f("connect"), f("version"), f("login"));
+    if (i == 0)
+      continue; // the first run warms the file cache and the server
+    wall.push_back(r.launchToWindowMs);
+    own.push_back(f("total"));
+    cpu.push_back(f("cpu"));
+  }
+  dropDatabase(db);
+  if (failures) {
+    std::fprintf(stderr, "No figures: the program did not reach its main window.\n");
+    return 1;
+  }
+  std::printf("\nmedian of %d runs: launch to main window %lld ms (target < 1500), from the start-up class %lld ms, "
+              "program CPU %lld ms (target < 300)\n",
+              runs, median(wall), median(own), median(cpu));
+  return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+class QLineEdit;
+class TADOStoredProc;
+class TTemplateMainDM;
+
+// Logs a user in by name and password, at start-up and for Change User. OK
+// closes the dialog only once a user is logged in.
+class TTemplateLoginDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  // Fills the logged-in user of dataModule (MainDM when null).
+  explicit TTemplateLoginDlg(QWidget *parent = nullptr, TTemplateMainDM *dataModule = nullptr);
+
+  QLineEdit *UserNameEdit = nullptr;
+  QLineEdit *PasswordEdit = nullptr;
+  TADOStoredProc *CheckLoginSP = nullptr;
+  TADOStoredProc *LockAccountSP = nullptr;
+
+  int FailedAttempts() const { return m_failedAttempts; }
+  // Stores the count of failed attempts; from the third on, asks the server
+  // to lock the account of the typed name.
+  void SetFailedAttempts(int count);
+  // Checks the typed name and password and fills the data module's user.
+  bool CheckLogin();
+
+  static constexpr int HelpContext = 131700;
+
+protected:
+  void OkClicked() override;
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void FillUserName();
+
+  TTemplateMainDM *m_dm = nullptr;
+  int m_failedAttempts = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+class QLineEdit;
+class TADOStoredProc;
+class TTemplateMainDM;
+
+// A line edit for a password: masked with "*", at most maxLength characters.
+QLineEdit *NewPasswordEdit(QWidget *parent, const QString &name, int maxLength);
+
+// Changes the password of a user: the server checks the old password and the
+// rules for the new one, then stores it.
+class TTemplatePasswordChangeDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  // For the logged-in user of dataModule (MainDM when null).
+  explicit TTemplatePasswordChangeDlg(QWidget *parent = nullptr, TTemplateMainDM *dataModule = nullptr);
+
+  // Another user than the logged-in one: a login that must change the
+  // password first, before the data module knows the user.
+  void SetUser(int userId, const QString &userName);
+  int UserID() const { return m_userId; }
+
+  QLineEdit *OldPassword_Edit = nullptr;
+  QLineEdit *NewPassword_1_Edit = nullptr;
+  QLineEdit *NewPassword_2_Edit = nullptr;
+  TADOStoredProc *ValidatePassword_SP = nullptr;
+  TADOStoredProc *UpdatePassword_SP = nullptr;
+
+  static constexpr int HelpContext = 100440;
+
+protected:
+  void OkClicked() override;
+
+private:
+  // True when the server took the new password; tells the user otherwise.
+  bool ChangePassword();
+
+  int m_userId = 0;
+};

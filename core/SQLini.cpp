@@ -1,0 +1,126 @@
+#include "SQLini.h"
+
+#include "ADODataSet.h"
+#include "Exceptions.h"
+#include "MessageService.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString kReadError = QStringLiteral("There was an Error Reading the Settings Value.\r\n\r\n");
+const QString kWriteError = QStringLiteral("Error Writing Settings Value.\r\n\r\n");
+
+// Numbers as the locale writes them, without group separators, so that they
+// read back with the same locale.
+QLocale numberLocale() {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+} // namespace
+
+std::optional<QString> TsaSQLini::read(const QString &section, const QString &name) {
+  if (!StoredProcedure)
+    throw Exception(QStringLiteral("%1: no settings procedure.").arg(objectName()));
+  TParameters &params = StoredProcedure->Parameters();
+  params.ParamByName(u"@Reading").SetValue(true);
+  params.ParamByName(u"@SectionName").SetValue(section);
+  params.ParamByName(u"@SettingName").SetValue(name);
+  params.ParamByName(u"@UserID").SetValue(UserID);
+  // The value of an earlier call must neither reach the server nor come back
+  // as this call's answer.
+  params.ParamByName(u"@SettingValue").Unassign();
+  StoredProcedure->ExecProc();
+  const QVariant value = params.ParamByName(u"@SettingValue").Value();
+  if (value.isNull())
+    return std::nullopt;
+  return value.toString();
+}
+
+void TsaSQLini::write(const QString &section, const QString &name, const QString &value) {
+  if (!StoredProcedure)
+    throw Exception(QStringLiteral("%1: no settings procedure.").arg(objectName()));
+  TParameters &params = StoredProcedure->Parameters();
+  params.ParamByName(u"@Reading").SetValue(false);
+  params.ParamByName(u"@SectionName").SetValue(section);
+  params.ParamByName(u"@SettingName").SetValue(name);
+  params.ParamByName(u"@SettingValue").SetValue(value);
+  params.ParamByName(u"@UserID").SetValue(UserID);
+  StoredProcedure->ExecProc();
+}
+
+template <class T, class Convert>
+T TsaSQLini::readAs(const QString &section, const QString &name, bool showErrors, T fallback, Convert convert) {
+  try {
+    const std::optional<QString> text = read(section, name);
+    return text ? convert(*text, fallback) : fallback;
+  } catch (const EAbort &) {
+    return fallback;
+  } catch (const std::exception &e) {
+    if (showErrors)
+      MessageDlg(kReadError + QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    return fallback;
+  }
+}
+
+void TsaSQLini::writeText(const QString &section, const QString &name, bool showErrors, const QString &value) {
+  try {
+    write(section, name, value);
+  } catch (const EAbort &) {
+  } catch (const std::exception &e) {
+    if (showErrors)
+      MessageDlg(kWriteError + QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+  }
+}
+
+bool TsaSQLini::ReadBool(const QString &Section, const QString &Name, bool ShowErrors, bool Default) {
+  return readAs(Section, Name, ShowErrors, Default, [](const QString &text, bool fallback) {
+    if (text == QLatin1String("True"))
+      return true;
+    if (text == QLatin1String("False"))
+      return false;
+    return fallback;
+  });
+}
+
+int TsaSQLini::ReadInteger(const QString &Section, const QString &Name, bool ShowErrors, int Default) {
+  return readAs(Section, Name, ShowErrors, Default, [](const QString &text, int) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+      throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+  });
+}
+
+double TsaSQLini::ReadFloat(const QString &Section, const QString &Name, bool ShowErrors, double Default) {
+  return readAs(Section, Name, ShowErrors, Default, [](const QString &text, double) {
+    bool ok = false;
+    const double value = numberLocale().toDouble(text, &ok);
+    if (!ok)
+      throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+  });
+}
+
+QString TsaSQLini::ReadString(const QString &Section, const QString &Name, bool ShowErrors, const QString &Default) {
+  return readAs(Section, Name, ShowErrors, Default, [](const QString &text, const QString &) { return text; });
+}
+
+void TsaSQLini::WriteBool(const QString &Section, const QString &Name, bool ShowErrors, bool Value) {
+  writeText(Section, Name, ShowErrors, Value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TsaSQLini::WriteInteger(const QString &Section, const QString &Name, bool ShowErrors, int Value) {
+  writeText(Section, Name, ShowErrors, QString::number(Value));
+}
+
+void TsaSQLini::WriteFloat(const QString &Section, const QString &Name, bool ShowErrors, double Value) {
+  writeText(Section, Name, ShowErrors, numberLocale().toString(Value, 'g', 15));
+}
+
+void TsaSQLini::WriteString(const QString &Section, const QString &Name, bool ShowErrors, const QString &Value) {
+  writeText(Section, Name, ShowErrors, Value);
+}

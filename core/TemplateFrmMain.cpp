@@ -1,0 +1,137 @@
+#include "TemplateFrmMain.h"
+
+#include "DlgTemplatePasswordChange.h"
+#include "TemplateFrmChild.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+QPointer<TTemplateMainFrm> s_instance;
+} // namespace
+
+TTemplateMainFrm::TTemplateMainFrm(QWidget *parent) : QMainWindow(parent), TTemplateMenuBaseFrm(this) {
+  setObjectName(QStringLiteral("TemplateMainFrm"));
+  s_instance = this;
+
+  MdiArea = new QMdiArea(this);
+  MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  setCentralWidget(MdiArea);
+
+  Menus = menuBar();
+  Menus->setObjectName(QStringLiteral("Menus"));
+  SwitchBar = new QToolBar(QStringLiteral("SwitchBar"), this);
+  SwitchBar->setObjectName(QStringLiteral("SwitchBar"));
+  // A fixed row the user cannot move, float or switch off.
+  SwitchBar->setMovable(false);
+  SwitchBar->setFloatable(false);
+  SwitchBar->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, SwitchBar);
+
+  ActionList = new QObject(this);
+  ActionList->setObjectName(QStringLiteral("ActionList"));
+  ChangePasswordAction = new QAction(tr("Change Password..."), ActionList);
+  ChangePasswordAction->setObjectName(QStringLiteral("ChangePasswordAction"));
+  ChangePasswordAction->setProperty("Category", QStringLiteral("Security"));
+  addAction(ChangePasswordAction);
+  connect(ChangePasswordAction, &QAction::triggered, this, &TTemplateMainFrm::ChangePasswordActionExecute);
+}
+
+TTemplateMainFrm::~TTemplateMainFrm() {
+  // Child windows go first, while the bar that holds their buttons exists.
+  delete MdiArea;
+  MdiArea = nullptr;
+}
+
+TTemplateMainFrm *TTemplateMainFrm::Instance() { return s_instance; }
+
+void TTemplateMainFrm::FormCreate() {
+  TTemplateMenuBaseFrm::FormCreate();
+  setWindowTitle(QApplication::applicationName());
+  if (const QScreen *s = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TTemplateMainFrm::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  EnsureFormCreated();
+}
+
+void TTemplateMainFrm::ChangePasswordActionExecute() {
+  const auto dialog = std::make_unique<TTemplatePasswordChangeDlg>(this);
+  dialog->exec();
+}
+
+QList<QMdiSubWindow *> TTemplateMainFrm::ChildWindows() const {
+  return MdiArea ? MdiArea->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow *>();
+}
+
+bool TTemplateMainFrm::CloseChildWindows() {
+  const QList<QMdiSubWindow *> windows = ChildWindows();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+    const QPointer<QMdiSubWindow> window = *it;
+    try {
+      if (!window)
+        continue;
+      if (auto *child = qobject_cast<TTemplateChildFrm *>(window->widget())) {
+        if (!child->CloseForm())
+          return false;
+      } else if (!window->close()) {
+        return false;
+      }
+    } catch (const std::exception &) {
+      // A window that cannot be closed does not keep the others open.
+    }
+  }
+  return true;
+}
+
+bool TTemplateMainFrm::FormCloseQuery() { return CloseChildWindows(); }
+
+void TTemplateMainFrm::closeEvent(QCloseEvent *event) {
+  if (FormCloseQuery())
+    event->accept();
+  else
+    event->ignore();
+}
+
+// --- the window list -------------------------------------------------------------------
+
+void TTemplateMainFrm::AddToWindowList(QWidget *window) {
+  if (!window || WindowList().contains(window))
+    return;
+  m_windowList.append(window);
+  if (WindowListItem) {
+    QAction *entry = WindowListItem->addAction(QString());
+    entry->setCheckable(true);
+    entry->setData(QVariant::fromValue<QObject *>(window));
+  }
+}
+
+void TTemplateMainFrm::RemoveFromWindowList(QWidget *window) {
+  m_windowList.removeIf([window](const QPointer<QWidget> &w) { return w.isNull() || w == window; });
+  if (WindowListItem)
+    for (QAction *entry : WindowListItem->actions())
+      if (entry->data().value<QObject *>() == window)
+        delete entry;
+}
+
+QList<QWidget *> TTemplateMainFrm::WindowList() const {
+  QList<QWidget *> windows;
+  for (const QPointer<QWidget> &w : m_windowList)
+    if (w)
+      windows.append(w);
+  return windows;
+}

@@ -1,0 +1,108 @@
+-- ---------------------------------------------------------------------------
+-- Settings by section, name and user, and the single row of program options
+-- ---------------------------------------------------------------------------
+
+-- Values travel as text. "UserID" 1 holds the program-wide values; any other
+-- user ID that user's own (0 before anyone has logged in), so there is no
+-- foreign key to "sa_User".
+CREATE TABLE "sa_ProgramSetting" (
+  "SectionName" varchar(50) NOT NULL,
+  "SettingName" varchar(50) NOT NULL,
+  "UserID" integer NOT NULL,
+  "SettingValue" varchar(1000),
+  PRIMARY KEY ("SectionName", "SettingName", "UserID")
+);
+
+-- Resetting a user's settings deletes by user.
+CREATE INDEX "sa_ProgramSetting_UserID" ON "sa_ProgramSetting" ("UserID");
+
+COMMENT ON TABLE "sa_ProgramSetting" IS 'Stored settings; user 1 is program-wide.';
+
+-- The program options: exactly one row, read by column name and edited in
+-- place through "Plendrik_Details". Flags are booleans, which read as the
+-- texts "True" and "False".
+CREATE TABLE "Plendrik" (
+  "PlendrikID" integer PRIMARY KEY DEFAULT 1 CHECK ("PlendrikID" = 1),
+  -- behaviour of the core
+  "TrackChange" boolean DEFAULT true,
+  "ConfirmSave" boolean DEFAULT false,
+  "ConfirmCancel" boolean DEFAULT false,
+  "MaxSearchResults" integer DEFAULT 1000,
+  "RefreshDropDownList" smallint DEFAULT 0,
+  "AutoUpdate" boolean DEFAULT false,
+  "ADAuthentication" boolean DEFAULT false,
+  "ADType" smallint,
+  "RoundingType" smallint,
+  "AccountingPackage" integer,
+  "PasswordRule" integer DEFAULT 0,
+  "HintVisibleTime" integer,
+  "ImageWidth" integer DEFAULT 0,
+  "ImageHeight" integer DEFAULT 0,
+  "PriorityImage" bytea,
+  "NewsFeedSyncDate" date,
+  "SMTPServer" varchar(255),
+  "DashboardURL" varchar(255),
+  -- the organisation and its defaults for jobs and invoices
+  "CompanyID" integer,
+  "DefaultJobStatusID" integer,
+  "QuoteJobStatusID" integer,
+  "RepairJobTypeID" integer,
+  "RepairJobPriorityID" integer,
+  "ProjectJobTypeID" integer,
+  "ProjectJobPriorityID" integer,
+  "DefaultRateTypeID" integer,
+  "SalesInvoiceReportID" integer,
+  "SalesInvoiceCreateMonth" smallint DEFAULT 0,
+  "SalesInvoiceCreateDay" smallint,
+  "InvoiceNumberPrefix" varchar(10),
+  "InvoiceNumberLength" integer,
+  "InvoiceCalIncGST" boolean DEFAULT false,
+  "LatePaymentBaseIntrest" numeric(18,4),
+  "JobVisibleField" integer,
+  "JobMandatoryField" integer,
+  "JobDescDialogWidth" integer,
+  "JobDescDialogHeight" integer,
+  "AlertState" integer,
+  "VQNClientID" varchar(50),
+  -- switches of individual forms
+  "EditAccount" boolean DEFAULT false,
+  "EditScheduleJob" boolean DEFAULT false,
+  "POFromJobOnly" boolean DEFAULT false,
+  "PopulateLeaseReview" boolean DEFAULT false,
+  "DeleteInvoiceJob" boolean DEFAULT false,
+  "ShowRootCause" boolean DEFAULT false,
+  "MultiEntity" boolean DEFAULT false,
+  "LimitRecharge" boolean DEFAULT false,
+  -- the accounting package's codes
+  "EditEntityID" boolean DEFAULT false,
+  "EditDebtorID" boolean DEFAULT false,
+  "EditCreditorID" boolean DEFAULT false,
+  "EditDatabase" boolean DEFAULT false,
+  "DebtorMask" varchar(50),
+  "CreditorMask" varchar(50),
+  "AccountDepartmentSegmentID" integer,
+  -- captions that forms show instead of their built-in ones
+  "TenantLabel" varchar(50) DEFAULT 'Tenant',
+  "StateLabel" varchar(50) DEFAULT 'State',
+  "TechnicianLabel" varchar(50) DEFAULT 'Technician',
+  "SupplierLabel" varchar(50) DEFAULT 'Supplier',
+  "ABNLabel" varchar(50) DEFAULT 'ABN',
+  "ACNLabel" varchar(50) DEFAULT 'ACN',
+  "OtherCompanyNameLabel" varchar(50) DEFAULT 'Other Company Name',
+  "OtherCompanyNumberLabel" varchar(50) DEFAULT 'Other Company Number',
+  "ZoningLabel" varchar(50) DEFAULT 'Zoning',
+  "FolioLabel" varchar(50) DEFAULT 'Folio Number',
+  "VolumeLabel" varchar(50) DEFAULT 'Volume',
+  "SiteSizeLabel" varchar(50) DEFAULT 'Site Size',
+  "TaskPaneJobLabel" varchar(50) DEFAULT 'Jobs',
+  "TaskPaneControllerLabel" varchar(50) DEFAULT 'Controllers',
+  "TaskPaneClientLabel" varchar(50) DEFAULT 'Clients',
+  "TaskPaneServiceProviderLabel" varchar(50) DEFAULT 'Service Providers',
+  "TaskPanePurchaseOrderLabel" varchar(50) DEFAULT 'Purchase Orders',
+  "TaskPanePurchaseInvoiceLabel" varchar(50) DEFAULT 'Purchase Invoices',
+  "TaskPaneSalesInvoiceLabel" varchar(50) DEFAULT 'Sales Invoices'
+);
+
+COMMENT ON TABLE "Plendrik" IS 'The one row of program options, edited by the administrators.';
+
+INSERT INTO "Plendrik" ("PlendrikID") VALUES (1);

@@ -1,0 +1,22 @@
+-- ---------------------------------------------------------------------------
+-- Logins of the users, and the search forms known by caption
+-- ---------------------------------------------------------------------------
+
+CREATE TABLE "sa_UserLoginHistory" (
+  "LoginHistoryID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "LoginDateTime" timestamp NOT NULL DEFAULT localtimestamp,
+  "Area" varchar(50)
+);
+
+CREATE INDEX "sa_UserLoginHistory_UserID" ON "sa_UserLoginHistory" ("UserID", "LoginDateTime");
+
+COMMENT ON TABLE "sa_UserLoginHistory" IS 'One row per login: who, when and through which front end.';
+
+-- The record forms' search definitions are keyed by the form's caption.
+CREATE TABLE "sa_SearchForm" (
+  "FormID" integer PRIMARY KEY,
+  "FormCaption" varchar(255) NOT NULL UNIQUE
+);
+
+COMMENT ON TABLE "sa_SearchForm" IS 'Forms with search definitions, by caption.';

@@ -1,0 +1,129 @@
+-- ---------------------------------------------------------------------------
+-- The logged-in user's row, contact and logins; search forms; parameters
+--
+-- Functions that read "sa_User" run as their owner: the login role has no
+-- rights on it.
+-- ---------------------------------------------------------------------------
+
+-- The user's row, edited in place by the user form. The password hash is
+-- blanked: it is checked on the server and has no business on a client.
+CREATE OR REPLACE FUNCTION "sa_User_Details_ByUserID"(
+  "UserID" integer)
+RETURNS SETOF "sa_User"
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u "sa_User";
+BEGIN
+  FOR u IN SELECT * FROM "sa_User" s WHERE s."UserID" = "sa_User_Details_ByUserID"."UserID" LOOP
+    u."Password" := NULL;
+    RETURN NEXT u;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_Details_ByUserID"(integer) IS
+  'One user''s row, without the password hash.';
+
+-- The company contact a user is. The contact table belongs to the company
+-- register; PL/pgSQL resolves it when the function runs.
+CREATE OR REPLACE FUNCTION "sa_User_ContactDetails_ByUserID"(
+  "UserID" integer)
+RETURNS TABLE (
+  "CompanyContactID" integer,
+  "Controller" boolean,
+  "FirstName" varchar,
+  "LastName" varchar)
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+#variable_conflict use_column
+BEGIN
+  RETURN QUERY
+  SELECT c."CompanyContactID"::integer, c."Controller"::boolean,
+         c."FirstName"::varchar, c."LastName"::varchar
+  FROM "sa_User" u
+  JOIN "CompanyContact" c ON c."CompanyContactID" = u."CompanyContactID"
+  WHERE u."UserID" = "sa_User_ContactDetails_ByUserID"."UserID";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_ContactDetails_ByUserID"(integer) IS
+  'The contact of a user: controller flag and names; no row when the user has none.';
+
+CREATE OR REPLACE FUNCTION "sa_User_LoginHistory_Add"(
+  "UserID" integer,
+  "Area" varchar(50))
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  session_user_id integer := "sa_SessionUserID"();
+BEGIN
+  -- A login is recorded for the user this session logged in as, never for
+  -- another one named by the caller.
+  IF session_user_id IS NULL
+     OR session_user_id IS DISTINCT FROM coalesce("sa_User_LoginHistory_Add"."UserID", session_user_id) THEN
+    RAISE EXCEPTION 'A login can only be recorded for the user logged in on this session.'
+      USING ERRCODE = '42501';
+  END IF;
+  INSERT INTO "sa_UserLoginHistory" ("UserID", "Area")
+  VALUES (session_user_id, "sa_User_LoginHistory_Add"."Area");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_LoginHistory_Add"(integer, varchar) IS
+  'Records the login of this session''s user through a front end ("Desktop", ...).';
+
+CREATE OR REPLACE FUNCTION "sa_User_LoginHistory_ByUserID"(
+  "UserID" integer)
+RETURNS TABLE (
+  "LoginHistoryID" bigint,
+  "UserID" integer,
+  "LoginDateTime" timestamp,
+  "Area" varchar(50))
+LANGUAGE sql STABLE
+AS $$
+  SELECT h."LoginHistoryID", h."UserID", h."LoginDateTime", h."Area"
+  FROM "sa_UserLoginHistory" h
+  WHERE h."UserID" = "sa_User_LoginHistory_ByUserID"."UserID"
+  ORDER BY h."LoginDateTime" DESC, h."LoginHistoryID" DESC
+$$;
+
+COMMENT ON FUNCTION "sa_User_LoginHistory_ByUserID"(integer) IS 'A user''s logins, latest first.';
+
+CREATE OR REPLACE FUNCTION "sa_SearchForm_GetFormID_ByFormCaption"(
+  "FormCaption" varchar(255),
+  "FormID" INOUT integer DEFAULT NULL)
+LANGUAGE sql STABLE
+AS $$
+  SELECT f."FormID" FROM "sa_SearchForm" f
+  WHERE f."FormCaption" = "sa_SearchForm_GetFormID_ByFormCaption"."FormCaption"
+$$;
+
+COMMENT ON FUNCTION "sa_SearchForm_GetFormID_ByFormCaption"(varchar, integer) IS
+  'The key of the search form with a caption; null when there is none.';
+
+-- Whether a procedure takes an input parameter. Both names arrive as data
+-- and are only compared with the catalogue: "Name;1" and "@Param" are
+-- accepted, the parameter without regard to case as the client matches it.
+CREATE OR REPLACE FUNCTION "sa_CheckParameterExists"(
+  "Procedure" varchar(256),
+  "Parameter" varchar(256),
+  "Exists" INOUT boolean DEFAULT NULL)
+LANGUAGE sql STABLE
+AS $$
+  SELECT EXISTS (
+    SELECT 1
+    FROM pg_proc p
+    CROSS JOIN LATERAL unnest(p.proargnames) WITH ORDINALITY AS a(arg_name, position)
+    WHERE p.proname = split_part("sa_CheckParameterExists"."Procedure", ';', 1)
+      AND pg_function_is_visible(p.oid)
+      AND coalesce(p.proargmodes[a.position], 'i') IN ('i', 'b', 'v')
+      AND lower(a.arg_name) = lower(ltrim("sa_CheckParameterExists"."Parameter", '@')))
+$$;
+
+COMMENT ON FUNCTION "sa_CheckParameterExists"(varchar, varchar, boolean) IS
+  'True when the procedure takes an input parameter of that name.';

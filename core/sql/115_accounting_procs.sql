@@ -1,0 +1,131 @@
+-- ---------------------------------------------------------------------------
+-- Tax codes, account codes and the send log of accounting transmissions
+-- ---------------------------------------------------------------------------
+-- The tables behind these belong to the registers and to purchasing; PL/pgSQL
+-- resolves them when a function runs, so these stand before those tables do.
+
+CREATE OR REPLACE FUNCTION "Company_GetTaxCode_ByCompanyID"(
+  "CompanyID" integer,
+  "TaxCodeID" INOUT integer DEFAULT NULL,
+  "TaxRate" INOUT numeric(18,2) DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+BEGIN
+  SELECT c."TaxCodeID", t."Rate"
+  INTO "Company_GetTaxCode_ByCompanyID"."TaxCodeID", "Company_GetTaxCode_ByCompanyID"."TaxRate"
+  FROM "Company" c
+  LEFT JOIN "LU_TaxCode" t ON t."TaxCodeID" = c."TaxCodeID"
+  WHERE c."CompanyID" = "Company_GetTaxCode_ByCompanyID"."CompanyID";
+END
+$$;
+
+COMMENT ON FUNCTION "Company_GetTaxCode_ByCompanyID"(integer, integer, numeric) IS
+  'The tax code of a company and its rate.';
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_GetTaxCode_ByCompanyTenantID"(
+  "CompanyTenantID" integer,
+  "TaxCodeID" INOUT integer DEFAULT NULL,
+  "TaxRate" INOUT numeric(18,2) DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+BEGIN
+  SELECT d."TaxCodeID", t."Rate"
+  INTO "CompanyTenant_GetTaxCode_ByCompanyTenantID"."TaxCodeID",
+       "CompanyTenant_GetTaxCode_ByCompanyTenantID"."TaxRate"
+  FROM "CompanyTenant" d
+  LEFT JOIN "LU_TaxCode" t ON t."TaxCodeID" = d."TaxCodeID"
+  WHERE d."CompanyTenantID" = "CompanyTenant_GetTaxCode_ByCompanyTenantID"."CompanyTenantID";
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_GetTaxCode_ByCompanyTenantID"(integer, integer, numeric) IS
+  'The tax code of a debtor and its rate.';
+
+-- The code of the service type's account. Site, supplier and debtor are
+-- accepted for the account segments they will decide.
+CREATE OR REPLACE FUNCTION "Account_CalculateAccountCode"(
+  "ServiceTypeID" integer,
+  "SiteID" integer DEFAULT NULL,
+  "SupplierID" integer DEFAULT NULL,
+  "DebtorID" integer DEFAULT NULL,
+  "Code" INOUT varchar(100) DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+BEGIN
+  SELECT a."AccountCode"::varchar(100) INTO "Account_CalculateAccountCode"."Code"
+  FROM "LU_ServiceType" s
+  JOIN "Account" a ON a."AccountID" = s."AccountID"
+  WHERE s."ServiceTypeID" = "Account_CalculateAccountCode"."ServiceTypeID";
+END
+$$;
+
+COMMENT ON FUNCTION "Account_CalculateAccountCode"(integer, integer, integer, integer, varchar) IS
+  'The account code for a service type at a site, for a supplier and a debtor.';
+
+-- The send log: one entry per form caption, action name and record, whose
+-- "Result" 0 means the action reached the accounting package.
+CREATE OR REPLACE FUNCTION "WebService_CheckStatus"(
+  "FormCaption" varchar(255),
+  "ActionName" varchar(50),
+  "RecordID" integer,
+  "NeedToSend" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+BEGIN
+  "WebService_CheckStatus"."NeedToSend" := NOT EXISTS (
+    SELECT 1 FROM "WebServiceLog" l
+    WHERE l."FormCaption" = "WebService_CheckStatus"."FormCaption"
+      AND l."ActionName" = "WebService_CheckStatus"."ActionName"
+      AND l."RecordID" = "WebService_CheckStatus"."RecordID"
+      AND l."Result" = 0);
+END
+$$;
+
+COMMENT ON FUNCTION "WebService_CheckStatus"(varchar, varchar, integer, boolean) IS
+  'True while an action on a record has not yet reached the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebService_UpdateStatus"(
+  "FormCaption" varchar(255),
+  "ActionName" varchar(50),
+  "RecordID" integer,
+  "Result" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+#variable_conflict use_column
+BEGIN
+  INSERT INTO "WebServiceLog" AS l ("FormCaption", "ActionName", "RecordID", "Result", "LastAttempt")
+  VALUES ("WebService_UpdateStatus"."FormCaption", "WebService_UpdateStatus"."ActionName",
+          "WebService_UpdateStatus"."RecordID", "WebService_UpdateStatus"."Result", localtimestamp)
+  ON CONFLICT ("FormCaption", "ActionName", "RecordID")
+  DO UPDATE SET "Result" = excluded."Result", "LastAttempt" = excluded."LastAttempt";
+END
+$$;
+
+COMMENT ON FUNCTION "WebService_UpdateStatus"(varchar, varchar, integer, integer) IS
+  'Records the outcome of sending an action on a record: 0 sent, 1 to be sent again.';
+
+CREATE OR REPLACE FUNCTION "WebService_CheckTransmission"(
+  "FormCaption" varchar(255),
+  "ActionName" varchar(50),
+  "RecordID" integer,
+  "Pass" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+BEGIN
+  "WebService_CheckTransmission"."Pass" := EXISTS (
+    SELECT 1 FROM "WebServiceLog" l
+    WHERE l."FormCaption" = "WebService_CheckTransmission"."FormCaption"
+      AND l."ActionName" = "WebService_CheckTransmission"."ActionName"
+      AND l."RecordID" = "WebService_CheckTransmission"."RecordID"
+      AND l."Result" = 0);
+END
+$$;
+
+COMMENT ON FUNCTION "WebService_CheckTransmission"(varchar, varchar, integer, boolean) IS
+  'True once an action on a record has reached the accounting package.';

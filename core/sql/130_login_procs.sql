@@ -1,0 +1,439 @@
+-- ---------------------------------------------------------------------------
+-- Login, automatic login, password rules and password change
+--
+-- Clients send passwords as typed; only the server hashes and compares them,
+-- and no function here returns a hash. The functions run as their owner so
+-- that the login role needs no rights on "sa_User" or "sa_Session".
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Session registry
+-- ===========================================================================
+
+-- The user this session logged in as; null before a login.
+CREATE OR REPLACE FUNCTION "sa_SessionUserID"()
+RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT s."UserID"
+  FROM "sa_Session" s
+  JOIN pg_stat_activity a ON a.pid = s."BackendPID" AND a.backend_start = s."BackendStart"
+  WHERE s."BackendPID" = pg_backend_pid()
+$$;
+
+COMMENT ON FUNCTION "sa_SessionUserID"() IS
+  'The user ID this server session logged in as; null before a login.';
+
+-- Who is logged in on a backend (another session holding a lock, found
+-- through pg_locks.pid); null for a backend that has not logged in or has
+-- ended. Without an argument: this session.
+CREATE OR REPLACE FUNCTION "sa_SessionUserName"(
+  "BackendPID" integer DEFAULT NULL)
+RETURNS varchar
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT s."UserName"
+  FROM "sa_Session" s
+  JOIN pg_stat_activity a ON a.pid = s."BackendPID" AND a.backend_start = s."BackendStart"
+  WHERE s."BackendPID" = coalesce("sa_SessionUserName"."BackendPID", pg_backend_pid())
+$$;
+
+COMMENT ON FUNCTION "sa_SessionUserName"(integer) IS
+  'The user name logged in on a backend (default: this session); null when none.';
+
+-- Records that this session is now the given user, and forgets the rows of
+-- backends that have ended.
+CREATE OR REPLACE FUNCTION "sa_Session_Register"(
+  "UserID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  DELETE FROM "sa_Session" s
+  WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
+                    WHERE a.pid = s."BackendPID" AND a.backend_start = s."BackendStart");
+
+  INSERT INTO "sa_Session" AS s ("BackendPID", "BackendStart", "UserID", "UserName", "LoginTime")
+  SELECT pg_backend_pid(), a.backend_start, u."UserID", u."UserName", localtimestamp
+  FROM pg_stat_activity a, "sa_User" u
+  WHERE a.pid = pg_backend_pid() AND u."UserID" = "sa_Session_Register"."UserID"
+  ON CONFLICT ("BackendPID") DO UPDATE
+  SET "BackendStart" = excluded."BackendStart", "UserID" = excluded."UserID",
+      "UserName" = excluded."UserName", "LoginTime" = excluded."LoginTime";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_Register"(integer) IS
+  'Records the user of this session (login functions only); removes rows of ended backends.';
+
+-- ===========================================================================
+-- Helpers of the login functions (not for clients)
+-- ===========================================================================
+
+-- The user a typed name stands for: the exact name first, otherwise the one
+-- that differs only in case. Locks the row, so attempts on one account queue
+-- and none of their counts is lost.
+CREATE OR REPLACE FUNCTION "sa_User_ForLogin"(
+  "UserName" varchar)
+RETURNS SETOF "sa_User"
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT u.* FROM "sa_User" u
+  WHERE lower(u."UserName") = lower("sa_User_ForLogin"."UserName")
+  ORDER BY u."UserName" = "sa_User_ForLogin"."UserName" DESC, u."UserID"
+  LIMIT 1
+  FOR UPDATE
+$$;
+
+COMMENT ON FUNCTION "sa_User_ForLogin"(varchar) IS
+  'The user row for a typed name (exact match preferred), locked; for the login functions only.';
+
+-- Why an account may not log in at all, or null when it may.
+CREATE OR REPLACE FUNCTION "sa_User_RefusalText"(
+  "Disabled" boolean,
+  "LockedOut" boolean)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT CASE
+    WHEN "sa_User_RefusalText"."Disabled"
+      THEN 'This account is disabled. Ask your administrator to enable it.'
+    WHEN "sa_User_RefusalText"."LockedOut"
+      THEN 'This account is locked after too many failed logins. Ask your administrator to unlock it.'
+  END
+$$;
+
+COMMENT ON FUNCTION "sa_User_RefusalText"(boolean, boolean) IS
+  'The message for a disabled or locked-out account; null when it may log in.';
+
+-- Checks a typed password against the user's hash. A wrong one counts
+-- towards the lock, a right one clears the count. An account without a
+-- password (automatic login only) has no password to guess: it is proven only
+-- by an empty password typed on a session already logged in as that user.
+CREATE OR REPLACE FUNCTION "sa_User_CheckPassword"(
+  "UserID" integer,
+  "Password" varchar,
+  "Locked" INOUT boolean DEFAULT NULL,
+  "Right" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  hash text;
+  failures integer;
+BEGIN
+  SELECT u."Password" INTO hash FROM "sa_User" u
+  WHERE u."UserID" = "sa_User_CheckPassword"."UserID"
+  FOR UPDATE;
+  "sa_User_CheckPassword"."Locked" := false;
+  IF hash IS NULL THEN
+    "sa_User_CheckPassword"."Right" :=
+      coalesce("sa_User_CheckPassword"."Password", '') = ''
+      AND "sa_SessionUserID"() IS NOT DISTINCT FROM "sa_User_CheckPassword"."UserID";
+    RETURN;
+  END IF;
+
+  "sa_User_CheckPassword"."Right" := crypt(coalesce("sa_User_CheckPassword"."Password", ''), hash) = hash;
+  IF "sa_User_CheckPassword"."Right" THEN
+    UPDATE "sa_User" u SET "FailedLoginCount" = 0
+    WHERE u."UserID" = "sa_User_CheckPassword"."UserID" AND u."FailedLoginCount" <> 0;
+  ELSE
+    UPDATE "sa_User" u
+    SET "FailedLoginCount" = u."FailedLoginCount" + 1,
+        "LockedOut" = u."LockedOut" OR u."FailedLoginCount" + 1 >= 3
+    WHERE u."UserID" = "sa_User_CheckPassword"."UserID"
+    RETURNING u."FailedLoginCount" INTO failures;
+    "sa_User_CheckPassword"."Locked" := failures >= 3;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_CheckPassword"(integer, varchar, boolean, boolean) IS
+  'Checks a typed password, counting failures and locking on the third in a row; login functions only.';
+
+-- What a new password lacks under the option "PasswordRule" (bit 0: at least
+-- 8 characters, bit 1: upper- and lower-case letters, bit 2: a digit), one
+-- sentence a line; null when it passes.
+CREATE OR REPLACE FUNCTION "sa_Password_RuleBreaches"(
+  "Password" varchar,
+  "PasswordRule" integer)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT nullif(concat_ws(E'\n',
+    CASE WHEN "sa_Password_RuleBreaches"."PasswordRule" & 1 <> 0
+          AND char_length("sa_Password_RuleBreaches"."Password") < 8
+      THEN 'The new password must be at least 8 characters long.' END,
+    CASE WHEN "sa_Password_RuleBreaches"."PasswordRule" & 2 <> 0
+          AND NOT ("sa_Password_RuleBreaches"."Password" ~ '[[:upper:]]'
+                   AND "sa_Password_RuleBreaches"."Password" ~ '[[:lower:]]')
+      THEN 'The new password must contain both upper-case and lower-case letters.' END,
+    CASE WHEN "sa_Password_RuleBreaches"."PasswordRule" & 4 <> 0
+          AND "sa_Password_RuleBreaches"."Password" !~ '[0-9]'
+      THEN 'The new password must contain at least one digit.' END), '')
+$$;
+
+COMMENT ON FUNCTION "sa_Password_RuleBreaches"(varchar, integer) IS
+  'The rules of PasswordRule (bits: 0 length 8, 1 upper and lower case, 2 digit) a password breaks; null when none.';
+
+REVOKE EXECUTE ON FUNCTION "sa_Session_Register"(integer) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_User_ForLogin"(varchar) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_User_CheckPassword"(integer, varchar, boolean, boolean) FROM PUBLIC;
+
+-- ===========================================================================
+-- Login
+-- ===========================================================================
+
+-- "Success": 0 refused (counts towards the lock), 1 logged in, 2 password
+-- right but it must be changed first (the session is logged in only once it
+-- is), 3 refused without counting (disabled, locked, no password).
+CREATE OR REPLACE FUNCTION "Security_CheckLogin_ByUserName"(
+  "UserName" varchar(200),
+  "Password" varchar(50),
+  "UserID" INOUT integer DEFAULT NULL,
+  "SecurityLevel" INOUT integer DEFAULT NULL,
+  "Success" INOUT smallint DEFAULT NULL,
+  "ErrorStr" INOUT varchar(200) DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u "sa_User";
+  checked record;
+BEGIN
+  "Security_CheckLogin_ByUserName"."UserID" := NULL;
+  "Security_CheckLogin_ByUserName"."SecurityLevel" := NULL;
+  "Security_CheckLogin_ByUserName"."ErrorStr" := NULL;
+
+  SELECT * INTO u FROM "sa_User_ForLogin"("Security_CheckLogin_ByUserName"."UserName");
+  IF u."UserID" IS NULL THEN
+    "Security_CheckLogin_ByUserName"."Success" := 0;
+    "Security_CheckLogin_ByUserName"."ErrorStr" := 'The user name or password is incorrect.';
+    RETURN;
+  END IF;
+
+  "Security_CheckLogin_ByUserName"."ErrorStr" := "sa_User_RefusalText"(u."Disabled", u."LockedOut");
+  IF "Security_CheckLogin_ByUserName"."ErrorStr" IS NULL AND u."Password" IS NULL THEN
+    "Security_CheckLogin_ByUserName"."ErrorStr" :=
+      'This account has no password: it logs in automatically as the operating-system user of the same name.';
+  END IF;
+  IF "Security_CheckLogin_ByUserName"."ErrorStr" IS NOT NULL THEN
+    "Security_CheckLogin_ByUserName"."Success" := 3;
+    RETURN;
+  END IF;
+
+  SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "Security_CheckLogin_ByUserName"."Password");
+  IF NOT checked."Right" THEN
+    "Security_CheckLogin_ByUserName"."Success" := 0;
+    "Security_CheckLogin_ByUserName"."ErrorStr" := CASE WHEN checked."Locked"
+      THEN 'The user name or password is incorrect. After three failed logins in a row the account '
+           'is now locked; ask your administrator to unlock it.'
+      ELSE 'The user name or password is incorrect.' END;
+    RETURN;
+  END IF;
+
+  "Security_CheckLogin_ByUserName"."UserID" := u."UserID";
+  "Security_CheckLogin_ByUserName"."SecurityLevel" := u."SecurityLevel";
+  IF u."MustChangePassword" THEN
+    "Security_CheckLogin_ByUserName"."Success" := 2;
+    "Security_CheckLogin_ByUserName"."ErrorStr" := 'The password must be changed before logging in.';
+  ELSE
+    PERFORM "sa_Session_Register"(u."UserID");
+    "Security_CheckLogin_ByUserName"."Success" := 1;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "Security_CheckLogin_ByUserName"(varchar, varchar, integer, integer, smallint, varchar) IS
+  'Logs this session in by user name and typed password; Success 0 refused, 1 in, 2 must change password, 3 refused (not counted).';
+
+-- The lock itself is the server's: the third wrong password in a row has
+-- already set it. This keeps the client's call meaningful without letting
+-- anyone lock an account that has not failed three times.
+CREATE OR REPLACE FUNCTION "Security_LockAccount_ForUsername"(
+  "Username" varchar(200))
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u "sa_User";
+BEGIN
+  SELECT * INTO u FROM "sa_User_ForLogin"("Security_LockAccount_ForUsername"."Username");
+  UPDATE "sa_User" s SET "LockedOut" = true
+  WHERE s."UserID" = u."UserID" AND s."FailedLoginCount" >= 3 AND NOT s."LockedOut";
+END
+$$;
+
+COMMENT ON FUNCTION "Security_LockAccount_ForUsername"(varchar) IS
+  'Locks an account whose last three logins failed (the login function already has); otherwise does nothing.';
+
+-- Yes only when the operating system vouched for the session as this very
+-- user: its role is the user's name and it came over the local socket (peer
+-- authentication) or through Kerberos. A name sent by a client proves nothing.
+CREATE OR REPLACE FUNCTION "Security_CheckAutoLogin_ByUserName"(
+  "UserName" varchar(200),
+  "Login" INOUT boolean DEFAULT NULL,
+  "UserID" INOUT integer DEFAULT NULL,
+  "SecurityLevel" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u "sa_User";
+  vouched boolean;
+BEGIN
+  "Security_CheckAutoLogin_ByUserName"."Login" := false;
+  "Security_CheckAutoLogin_ByUserName"."UserID" := NULL;
+  "Security_CheckAutoLogin_ByUserName"."SecurityLevel" := NULL;
+
+  SELECT * INTO u FROM "sa_User_ForLogin"("Security_CheckAutoLogin_ByUserName"."UserName");
+  IF u."UserID" IS NULL OR u."Disabled" OR u."LockedOut" OR NOT u."AutoLogin"
+     OR u."UserName" <> session_user THEN
+    RETURN;
+  END IF;
+  vouched := inet_client_addr() IS NULL
+             OR coalesce((SELECT g.gss_authenticated FROM pg_stat_gssapi g WHERE g.pid = pg_backend_pid()), false);
+  IF NOT vouched THEN
+    RETURN;
+  END IF;
+
+  PERFORM "sa_Session_Register"(u."UserID");
+  "Security_CheckAutoLogin_ByUserName"."Login" := true;
+  "Security_CheckAutoLogin_ByUserName"."UserID" := u."UserID";
+  "Security_CheckAutoLogin_ByUserName"."SecurityLevel" := u."SecurityLevel";
+END
+$$;
+
+COMMENT ON FUNCTION "Security_CheckAutoLogin_ByUserName"(varchar, boolean, integer, integer) IS
+  'Logs this session in without a password when the operating system authenticated it as that user and the user allows it.';
+
+-- ===========================================================================
+-- Password change
+-- ===========================================================================
+
+-- Whether a new password may replace the user's current one: the old one is
+-- right (a wrong one counts towards the lock), the two new ones agree and
+-- they keep the rules of the option "PasswordRule". "OldPasswordMD5" carries
+-- the old password as typed.
+CREATE OR REPLACE FUNCTION "Security_ValidatePassword_ByUserID"(
+  "NewPassword1" varchar(32),
+  "NewPassword2" varchar(32),
+  "OldPasswordMD5" varchar(50),
+  "UserID" integer,
+  "Pass" INOUT boolean DEFAULT NULL,
+  "Msg" INOUT varchar(500) DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u "sa_User";
+  checked record;
+  password_rule integer;
+BEGIN
+  "Security_ValidatePassword_ByUserID"."Pass" := false;
+  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "Security_ValidatePassword_ByUserID"."UserID" FOR UPDATE;
+  IF u."UserID" IS NULL THEN
+    "Security_ValidatePassword_ByUserID"."Msg" := 'There is no such user.';
+    RETURN;
+  END IF;
+  "Security_ValidatePassword_ByUserID"."Msg" := "sa_User_RefusalText"(u."Disabled", u."LockedOut");
+  IF "Security_ValidatePassword_ByUserID"."Msg" IS NOT NULL THEN
+    RETURN;
+  END IF;
+
+  SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "Security_ValidatePassword_ByUserID"."OldPasswordMD5");
+  IF NOT checked."Right" THEN
+    "Security_ValidatePassword_ByUserID"."Msg" := CASE WHEN checked."Locked"
+      THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
+           'locked; ask your administrator to unlock it.'
+      ELSE 'The old password is incorrect.' END;
+    RETURN;
+  END IF;
+
+  IF "Security_ValidatePassword_ByUserID"."NewPassword1" IS DISTINCT FROM "Security_ValidatePassword_ByUserID"."NewPassword2" THEN
+    "Security_ValidatePassword_ByUserID"."Msg" := 'The new password and its verification do not match.';
+    RETURN;
+  END IF;
+  IF coalesce("Security_ValidatePassword_ByUserID"."NewPassword1", '') = '' THEN
+    "Security_ValidatePassword_ByUserID"."Msg" := 'Please enter a new password.';
+    RETURN;
+  END IF;
+
+  SELECT p."PasswordRule" INTO password_rule FROM "Plendrik_Details"() p;
+  "Security_ValidatePassword_ByUserID"."Msg" :=
+    "sa_Password_RuleBreaches"("Security_ValidatePassword_ByUserID"."NewPassword1", coalesce(password_rule, 0));
+  "Security_ValidatePassword_ByUserID"."Pass" := "Security_ValidatePassword_ByUserID"."Msg" IS NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Security_ValidatePassword_ByUserID"(varchar, varchar, varchar, integer, boolean, varchar) IS
+  'Checks the old password (counting failures) and the new one against its verification and the password rules.';
+
+-- Sets a user's password, given proof: the old password ("OldPassword", as
+-- typed), or else a session logged in as an administrator (security level 1)
+-- resetting it. Proving the old password logs the session in as that user,
+-- which completes a login that had to change the password first. Refusals
+-- that must count towards the lock come back in "Msg" (a raised error would
+-- undo the count); null "Msg" means the password was changed.
+CREATE OR REPLACE FUNCTION "sa_Security_UpdatePassword_ByUserID"(
+  "Password" varchar(50),
+  "UserID" integer,
+  "OldPassword" varchar(50) DEFAULT NULL,
+  "Msg" INOUT varchar(500) DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u "sa_User";
+  checked record;
+BEGIN
+  "sa_Security_UpdatePassword_ByUserID"."Msg" := NULL;
+  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
+  IF u."UserID" IS NULL THEN
+    RAISE EXCEPTION 'There is no user with the ID %.', "sa_Security_UpdatePassword_ByUserID"."UserID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  IF coalesce("sa_Security_UpdatePassword_ByUserID"."Password", '') = '' THEN
+    RAISE EXCEPTION 'The new password is empty.' USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+
+  IF "sa_Security_UpdatePassword_ByUserID"."OldPassword" IS NOT NULL THEN
+    "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_User_RefusalText"(u."Disabled", u."LockedOut");
+    IF "sa_Security_UpdatePassword_ByUserID"."Msg" IS NOT NULL THEN
+      RETURN;
+    END IF;
+    SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "sa_Security_UpdatePassword_ByUserID"."OldPassword");
+    IF NOT checked."Right" THEN
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := CASE WHEN checked."Locked"
+        THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
+             'locked; ask your administrator to unlock it.'
+        ELSE 'The old password is incorrect.' END;
+      RETURN;
+    END IF;
+    UPDATE "sa_User" s
+    SET "Password" = crypt("sa_Security_UpdatePassword_ByUserID"."Password", gen_salt('bf')),
+        "MustChangePassword" = false, "FailedLoginCount" = 0
+    WHERE s."UserID" = u."UserID";
+    PERFORM "sa_Session_Register"(u."UserID");
+    RETURN;
+  END IF;
+
+  IF NOT EXISTS (SELECT 1 FROM "sa_User" a
+                 WHERE a."UserID" = "sa_SessionUserID"() AND a."SecurityLevel" = 1
+                   AND NOT a."Disabled" AND NOT a."LockedOut") THEN
+    RAISE EXCEPTION 'Only an administrator may set a password without the old one.'
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  UPDATE "sa_User" s
+  SET "Password" = crypt("sa_Security_UpdatePassword_ByUserID"."Password", gen_salt('bf'))
+  WHERE s."UserID" = u."UserID";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Security_UpdatePassword_ByUserID"(varchar, integer, varchar, varchar) IS
+  'Sets a password given the old one (which logs the session in as that user) or by an administrator; Msg says why not.';

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Connection.h"
+#include "DMMain.h"
+#include "DMSetting.h"
+#include "ScriptedMessages.h"
+#include "TestDatabase.h"
+
+#include <memory>
+
+// The application data module and the settings registry on a suite
+// database, installed as MainDM and SettingDM. Every test starts from the
+// seeded rows: the administrator, security level 1, the default options.
+class DataModuleTest : public DatabaseTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A statement on a connection of its own, as another user would run it.
+  void Sql(const QString &sql, const SqlParams &params = {}) const;
+  // The first value of a query on its own connection; "<null>" for null,
+  // "<none>" without rows.
+  QString Scalar(const QString &sql, const SqlParams &params = {}) const;
+  static SqlParam Text(const QString &value) { return SqlParam::Text(value.toUtf8()); }
+  static SqlParam Int(int value) { return SqlParam::Text(QByteArray::number(value)); }
+
+  ScriptedMessages messages;
+  std::unique_ptr<TMainDM> dm;
+  std::unique_ptr<TSettingDM> settings;
+};

@@ -1,0 +1,98 @@
+#include "ADODataSet.h"
+#include "DataModuleFixture.h"
+#include "Exceptions.h"
+
+#include <QThread>
+#include <latch>
+#include <set>
+#include <thread>
+
+class NextIdTest : public DataModuleTest {};
+
+TEST_F(NextIdTest, EachNameCountsOnByItself) {
+  const int job1 = dm->GetNextID(QStringLiteral("Job"));
+  const int comment1 = dm->GetNextID(QStringLiteral("Comment"));
+  const int job2 = dm->GetNextID(QStringLiteral("Job"));
+  const int comment2 = dm->GetNextID(QStringLiteral("Comment"));
+  EXPECT_EQ(job1, 1);
+  EXPECT_EQ(job2, 2);
+  EXPECT_EQ(comment1, 1);
+  EXPECT_EQ(comment2, 2);
+}
+
+TEST_F(NextIdTest, FirstKeyOfATableStartsAboveItsRows) {
+  Sql(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\") VALUES (57, 'kdunn')"));
+  Sql(QStringLiteral("INSERT INTO \"sa_SearchForm\" VALUES (-3, 'Negative')"));
+  const struct {
+    const char *name;
+    int first;
+  } cases[] = {
+      {"sa_User", 58},             // integer key with rows
+      {"sa_SecurityLevel", 2},     // the seeded level 1
+      {"sa_SearchForm", 1},        // only a key below zero
+      {"sa_DefaultField", 1},      // empty table
+      {"sa_ProgramSetting", 1},    // a key of several columns
+      {"sa_User ", 1},             // not a table's name
+      {"SA_USER", 1},              // names are exact
+      {"TaskSchedule", 1},         // no such table
+      {"sa_User\"; DROP TABLE \"sa_NextID\"; --", 1},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(dm->GetNextID(QString::fromUtf8(c.name)), c.first) << c.name;
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_NextID\"")), QString::number(std::size(cases)));
+  // Later keys go on from the first, whatever the table holds by then.
+  Sql(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\") VALUES (90, 'pnair')"));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("sa_User")), 59);
+}
+
+TEST_F(NextIdTest, AnEmptyNameIsRefused) {
+  EXPECT_THROW(dm->GetNextID(QString()), EDatabaseError);
+  EXPECT_THROW(dm->GetNextID(QStringLiteral("")), EDatabaseError);
+  // The procedure is usable again after a refusal.
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), 1);
+}
+
+// Eight users taking keys of one name at the same moment, the first of them
+// creating the name's row: every key is handed out exactly once.
+TEST_F(NextIdTest, ConcurrentConnectionsNeverGetTheSameKey) {
+  constexpr int kThreads = 8;
+  constexpr int kKeysEach = 250;
+  std::vector<std::vector<int>> keys(kThreads);
+  std::vector<std::string> errors(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  const QString connStr = ConnStr();
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      try {
+        TADOConnection conn;
+        conn.SetConnectionString(connStr);
+        conn.Open();
+        TADOStoredProc proc;
+        proc.SetConnection(&conn);
+        proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
+        start.arrive_and_wait();
+        for (int i = 0; i < kKeysEach; ++i) {
+          proc.Parameters().ParamByName(u"@IDName").SetValue(QStringLiteral("WorkOrder"));
+          proc.Parameters().ParamByName(u"@IDValue").Unassign();
+          proc.ExecProc();
+          keys[size_t(t)].push_back(proc.Parameters().ParamByName(u"@IDValue").Value().toInt());
+        }
+      } catch (const std::exception &e) {
+        errors[size_t(t)] = e.what();
+      }
+    });
+  for (std::thread &t : threads)
+    t.join();
+
+  std::set<int> all;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(errors[size_t(t)], "");
+    // Each connection sees its own keys rise.
+    EXPECT_TRUE(std::is_sorted(keys[size_t(t)].begin(), keys[size_t(t)].end()));
+    all.insert(keys[size_t(t)].begin(), keys[size_t(t)].end());
+  }
+  EXPECT_EQ(all.size(), size_t(kThreads * kKeysEach));
+  EXPECT_EQ(*all.begin(), 1);
+  EXPECT_EQ(*all.rbegin(), kThreads * kKeysEach);
+}
