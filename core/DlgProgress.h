@@ -16,7 +16,7 @@ public:
 
   void FormCreate() override;
   void SetTotalParts(int Count);
-  // Shows the dialog (not modally), advances one part and lets the
+  // Shows the dialog (not modally), advances one step and lets the
   // application handle what is waiting, the Cancel click among it.
   void StepIt();
   void SetCancelled(bool Value) { Cancelled = Value; }

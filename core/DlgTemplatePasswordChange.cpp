@@ -24,7 +24,9 @@ TTemplatePasswordChangeDlg::TTemplatePasswordChangeDlg(QWidget *parent, TTemplat
   setProperty("HelpContext", HelpContext);
   TTemplateMainDM *dm = dataModule ? dataModule : MainDM;
 
-  OldPassword_Edit = NewPasswordEdit(Body(), QStringLiteral("OldPassword_Edit"), 16);
+  // As long as a new password may be: a shorter limit would keep every user
+  // with a longer password from ever changing it.
+  OldPassword_Edit = NewPasswordEdit(Body(), QStringLiteral("OldPassword_Edit"), 32);
   NewPassword_1_Edit = NewPasswordEdit(Body(), QStringLiteral("NewPassword_1_Edit"), 32);
   NewPassword_2_Edit = NewPasswordEdit(Body(), QStringLiteral("NewPassword_2_Edit"), 32);
   auto *form = new QFormLayout(Body());

@@ -5,7 +5,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -104,6 +103,7 @@ TSingleInstance::Claim TSingleInstance::tryBecomePrimary() {
 bool TSingleInstance::handOver(const QStringList &arguments) {
   QByteArray message;
   QDataStream out(&message, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
   out << arguments;
   // The running instance may hold the lock a moment before it listens.
   for (int attempt = 0; attempt < kConnectTries; ++attempt) {
@@ -126,22 +126,23 @@ bool TSingleInstance::handOver(const QStringList &arguments) {
 void TSingleInstance::acceptConnections() {
   while (QLocalSocket *socket = m_server->nextPendingConnection()) {
     auto buffer = std::make_shared<QByteArray>();
+    // One command line per connection; it may arrive in pieces.
     const auto readMessage = [this, socket, buffer] {
       if (socket->bytesAvailable() > 0)
         *buffer += socket->readAll();
       if (buffer->size() > kMaxMessageBytes) {
         buffer->clear();
         socket->abort();
-        return false;
+        return;
       }
       QDataStream in(*buffer);
+      in.setVersion(QDataStream::Qt_6_0);
       QStringList arguments;
       in >> arguments;
       if (in.status() != QDataStream::Ok)
-        return false;
+        return;
       buffer->clear();
       Q_EMIT CommandLineReceived(arguments);
-      return true;
     };
     connect(socket, &QLocalSocket::readyRead, this, [readMessage] { readMessage(); });
     connect(socket, &QLocalSocket::disconnected, this, [socket, readMessage] {

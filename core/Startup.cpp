@@ -112,6 +112,8 @@ int TStartup::Run() {
   }
   if (!MainDM->Closing) {
     connect(m_guard.get(), &TSingleInstance::CommandLineReceived, this, [this] { BringToFront(); });
+    // Idle handling is on when the monitor library lies beside the program.
+    MainDM->LoadIdleMonitor();
     ShowSplash();
   }
 

@@ -344,7 +344,7 @@ TEST_P(TypingLimit, LongerPasswordsCannotBeTypedAndShowAsStars) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypingLimit,
                          ::testing::Values(LimitCase{"LoginPassword", true, "PasswordEdit", 32},
-                                           LimitCase{"OldPassword", false, "OldPassword_Edit", 16},
+                                           LimitCase{"OldPassword", false, "OldPassword_Edit", 32},
                                            LimitCase{"NewPassword", false, "NewPassword_1_Edit", 32},
                                            LimitCase{"VerifyNewPassword", false, "NewPassword_2_Edit", 32}),
                          [](const auto &info) { return std::string(info.param.label); });

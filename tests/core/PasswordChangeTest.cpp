@@ -100,14 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(PasswordChange, PasswordsAtTheirLimitsLogInAfterwards) {
-  // Typed one character too many: the edits keep 16 and 32.
-  LogIn(QStringLiteral("change_limits_login"), k16);
+  // Typed one character too many: every edit keeps 32, so a user with the
+  // longest password can still change it.
+  const QString next32 = QStringLiteral("ZYXWVUTSRQPONzyxwvutsrqpon987654");
+  LogIn(QStringLiteral("change_limits_login"), k32);
   auto dialog = Open();
-  Fill(*dialog, k16 + QLatin1Char('!'), k32 + QLatin1Char('!'), k32 + QLatin1Char('!'));
+  Fill(*dialog, k32 + QLatin1Char('!'), next32 + QLatin1Char('!'), next32 + QLatin1Char('!'));
   QTest::mouseClick(dialog->TemplateOkBtn, Qt::LeftButton);
   EXPECT_EQ(messages.Last(), kChanged);
   auto c = Connect();
-  EXPECT_EQ(CheckLogin(*c, QStringLiteral("change_limits_login"), k32).value(QStringLiteral("Success")),
+  EXPECT_EQ(CheckLogin(*c, QStringLiteral("change_limits_login"), next32).value(QStringLiteral("Success")),
             QStringLiteral("1"));
 }
 
