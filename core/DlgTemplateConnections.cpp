@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileIconProvider>
+#include "FileIconProvider.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,21 +44,6 @@ QPushButton *actionButton(QWidget *parent, const char *name, QAction *action) {
   return button;
 }
 
-// Tells file types by name only. A file dialog restores the folders last
-// visited in any program, and one of them may be /proc, whose files never end
-// when read to guess their type: the box would hang.
-class TNameOnlyIconProvider : public QFileIconProvider {
-public:
-  using QFileIconProvider::icon;
-  QIcon icon(const QFileInfo &info) const override {
-    return info.isFile() ? QFileIconProvider::icon(QAbstractFileIconProvider::File) : QFileIconProvider::icon(info);
-  }
-  QString type(const QFileInfo &info) const override {
-    if (!info.isFile())
-      return QFileIconProvider::type(info);
-    return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-  }
-};
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "FileIconProvider.h"
+
 namespace {
 
 TADOStoredProc *makeProc(TTemplateMainDM *owner, const char *name, const char *procedure) {
@@ -151,6 +153,8 @@ void TTemplateMainDM::ExportDataSet(TDataSet &dataSet, const QString &defaultFil
   } restore{dataSet};
 
   QFileDialog saveDlg(QApplication::activeWindow());
+  TNameOnlyIconProvider icons;
+  saveDlg.setIconProvider(&icons);
   saveDlg.setObjectName(QStringLiteral("SaveDlg"));
   saveDlg.setAcceptMode(QFileDialog::AcceptSave);
   saveDlg.setFileMode(QFileDialog::AnyFile);
