@@ -9,27 +9,14 @@
 #include "Exceptions.h"
 
 #include <QCoreApplication>
+#include "BenchServer.h"
+
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <chrono>
 #include <malloc.h>
 
 namespace {
-
-QString server() {
-  const QByteArray s = qgetenv("TAVIMOR_BENCH_SERVER");
-  if (s.isEmpty()) {
-    fprintf(stderr, "Set TAVIMOR_BENCH_SERVER to a connection string (without dbname).\n");
-    std::exit(2);
-  }
-  return QString::fromUtf8(s);
-}
-
-QString withDatabase(const QString &db) {
-  ConnectionString cs = ConnectionString::Parse(server());
-  cs.Set(QStringLiteral("dbname"), db);
-  return cs.ToString();
-}
 
 const QString kDatabase = QStringLiteral("tavimor_bench_%1").arg(QCoreApplication::applicationPid());
 
@@ -60,11 +47,11 @@ struct Fixture {
   TsaADOConnection conn;
   Fixture() {
     TADOConnection admin;
-    admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+    admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
     admin.Open();
     admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
     admin.Execute(QStringLiteral("CREATE DATABASE %1").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
-    conn.SetConnectionString(withDatabase(kDatabase));
+    conn.SetConnectionString(BenchServerFor(kDatabase));
     conn.Open();
     conn.Execute(QString::fromUtf8(kSchema));
     conn.Execute(QStringLiteral("VACUUM ANALYZE \"Item\""));
@@ -72,7 +59,7 @@ struct Fixture {
   ~Fixture() {
     conn.Close();
     TADOConnection admin;
-    admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+    admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
     admin.Open();
     admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
   }
@@ -217,7 +204,7 @@ BENCHMARK(BM_Post1000_DataSet)->Unit(benchmark::kMillisecond);
 
 void BM_DatabaseFromTemplate(benchmark::State &state) {
   TADOConnection admin;
-  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
   admin.Open();
   const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
   const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);

@@ -12,30 +12,17 @@
 #include "Exceptions.h"
 
 #include <QCoreApplication>
+#include "BenchServer.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QString server() {
-  const QByteArray s = qgetenv("TAVIMOR_BENCH_SERVER");
-  if (s.isEmpty()) {
-    fprintf(stderr, "Set TAVIMOR_BENCH_SERVER to a connection string (without dbname).\n");
-    std::exit(2);
-  }
-  return QString::fromUtf8(s);
-}
-
-QString withDatabase(const QString &db) {
-  ConnectionString cs = ConnectionString::Parse(server());
-  cs.Set(QStringLiteral("dbname"), db);
-  return cs.ToString();
-}
 
 const QString kDatabase = QStringLiteral("tavimor_nextid_bench_%1").arg(QCoreApplication::applicationPid());
 
 void dropDatabase() {
   TADOConnection admin;
-  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
   admin.Open();
   admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
 }
@@ -45,7 +32,7 @@ void createDatabase() {
   const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
   dropDatabase();
   TADOConnection admin;
-  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
   admin.Open();
   admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
                     .arg(QString::fromUtf8(QuoteIdent(kDatabase)), QString::fromUtf8(QuoteIdent(source))));
@@ -56,7 +43,7 @@ struct KeySource {
   TADOConnection conn;
   TADOStoredProc proc;
   KeySource() {
-    conn.SetConnectionString(withDatabase(kDatabase));
+    conn.SetConnectionString(BenchServerFor(kDatabase));
     conn.Open();
     proc.SetConnection(&conn);
     proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));

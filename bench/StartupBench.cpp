@@ -24,26 +24,13 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "BenchServer.h"
+
 namespace {
-
-QString server() {
-  const QByteArray s = qgetenv("TAVIMOR_BENCH_SERVER");
-  if (s.isEmpty()) {
-    std::fprintf(stderr, "Set TAVIMOR_BENCH_SERVER to a connection string (without dbname).\n");
-    std::exit(2);
-  }
-  return QString::fromUtf8(s);
-}
-
-QString withDatabase(const QString &db) {
-  ConnectionString cs = ConnectionString::Parse(server());
-  cs.Set(QStringLiteral("dbname"), db);
-  return cs.ToString();
-}
 
 void dropDatabase(const QString &db) {
   TADOConnection admin;
-  admin.SetConnectionString(withDatabase(QStringLiteral("postgres")));
+  admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
   admin.Open();
   admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(db))));
 }
@@ -124,13 +111,13 @@ int main(int argc, char **argv) {
     QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
     toolEnv.insert(QStringLiteral("TAVIMOR_ADMIN_PASSWORD"), QString());
     tool.setProcessEnvironment(toolEnv);
-    tool.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), withDatabase(db)});
+    tool.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), BenchServerFor(db)});
     if (!tool.waitForFinished(180000) || tool.exitCode() != 0)
       throw Exception(QStringLiteral("the database tool could not create %1:\n%2")
                           .arg(db, QString::fromLocal8Bit(tool.readAll())));
     if (!placeProgram(programFolder.path()))
       throw Exception(QStringLiteral("cannot place the program in %1").arg(programFolder.path()));
-    UdlFile::Write(QDir(programFolder.path()).filePath(QStringLiteral("Tavimor.udl")), withDatabase(db));
+    UdlFile::Write(QDir(programFolder.path()).filePath(QStringLiteral("Tavimor.udl")), BenchServerFor(db));
   } catch (const Exception &e) {
     std::fprintf(stderr, "Set-up failed: %s\n", e.what());
     dropDatabase(db);

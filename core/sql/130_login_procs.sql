@@ -110,6 +110,20 @@ $$;
 COMMENT ON FUNCTION "sa_User_RefusalText"(boolean, boolean) IS
   'The message for a disabled or locked-out account; null when it may log in.';
 
+-- The refusal of a wrong old password, telling when that attempt locked the account.
+CREATE OR REPLACE FUNCTION "sa_User_WrongOldPasswordText"("Locked" boolean)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT CASE WHEN "sa_User_WrongOldPasswordText"."Locked"
+    THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
+         'locked; ask your administrator to unlock it.'
+    ELSE 'The old password is incorrect.' END
+$$;
+
+COMMENT ON FUNCTION "sa_User_WrongOldPasswordText"(boolean) IS
+  'The message for a wrong old password; Locked tells whether this attempt locked the account.';
+
 -- Checks a typed password against the user's hash. A wrong one counts
 -- towards the lock, a right one clears the count. An account without a
 -- password (automatic login only) has no password to guess: it is proven only
@@ -348,10 +362,7 @@ BEGIN
 
   SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "Security_ValidatePassword_ByUserID"."OldPasswordMD5");
   IF NOT checked."Right" THEN
-    "Security_ValidatePassword_ByUserID"."Msg" := CASE WHEN checked."Locked"
-      THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
-           'locked; ask your administrator to unlock it.'
-      ELSE 'The old password is incorrect.' END;
+    "Security_ValidatePassword_ByUserID"."Msg" := "sa_User_WrongOldPasswordText"(checked."Locked");
     RETURN;
   END IF;
 
@@ -409,10 +420,7 @@ BEGIN
     END IF;
     SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "sa_Security_UpdatePassword_ByUserID"."OldPassword");
     IF NOT checked."Right" THEN
-      "sa_Security_UpdatePassword_ByUserID"."Msg" := CASE WHEN checked."Locked"
-        THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
-             'locked; ask your administrator to unlock it.'
-        ELSE 'The old password is incorrect.' END;
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_User_WrongOldPasswordText"(checked."Locked");
       RETURN;
     END IF;
     UPDATE "sa_User" s
