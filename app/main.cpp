@@ -1,9 +1,20 @@
+#include "CrashReport.h"
+#include "Documents.h"
+#include "FrmSecurityAdmin.h"
 #include "Startup.h"
+#include "TemplateDMMain.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-  QApplication app(argc, argv);
+  // Exceptions escaping an event handler reach the crash-report handler.
+  TApplication app(argc, argv);
+  // Named first: the crash-report folder lies under the application's name.
+  QApplication::setApplicationName(QLatin1String(TTemplateMainDM::ApplicationTitle));
+  QApplication::setApplicationVersion(QStringLiteral(TAVIMOR_VERSION));
+  InstallFatalSignalHandlers();
+  RegisterSecurityAdminForms();
+  RegisterDocumentForms();
   TStartup startup;
   return startup.Run();
 }

@@ -8,7 +8,12 @@
 #include <QVariant>
 #include <functional>
 
+class QImage;
 class QLabel;
+class QSize;
+class QTemporaryDir;
+class QUrl;
+class TField;
 class QLibrary;
 class QWidget;
 class TIdleMonitorLibrary;
@@ -86,6 +91,32 @@ public:
   void OpenMapLink(int siteId, int buildingId, int roomId);
   static bool IsValidEmailAddress(const QString &text);
 
+  // --- documents, pictures and imports (DMMainDocuments.cpp)
+  // The program's private temporary folder (mode 0700, made on first use,
+  // removed with the data module), ending with "/".
+  QString GetTempFolder();
+  // Opens, prints (5) or saves (7) a stored document; askAction lets the
+  // user choose first, otherwise it opens (6).
+  void OpenDocument(int documentId, bool askAction);
+  // An empty blob clears the picture; otherwise JPEG, else bitmap.
+  void LoadImageFromBlob(const TField &blob, QLabel *picture);
+  // The picture as JPEG, shrunk to the ImageWidth/ImageHeight options.
+  QByteArray ImageToJpegStream(const QImage &picture);
+  QByteArray ImageToJpegStream(const QLabel *picture);
+  static QSize ScaledImageSize(QSize picture, int maxWidth, int maxHeight);
+  void ImportReportFile();
+  void ImportPostcodes();
+  // Asks open, save or print for a file name (TViewDocumentAction: 6, 7,
+  // 5); set by the documents subsystem, also before MainDM exists. Unset,
+  // asking does nothing.
+  static std::function<int(const QString &fileName)> AskDocumentAction;
+  // Opens a file or web address in the desktop's program; unset:
+  // QDesktopServices. The print program gets the file as its argument.
+  std::function<bool(const QUrl &)> OpenUrl;
+  QString PrintProgram = QStringLiteral("lp");
+  // Slices a stored file is read in; a setting for tests and benchmarks.
+  int DocumentChunkSize = 4 * 1024 * 1024;
+
   // --- money
   TMoney RoundCurrency(TMoney amount);
   QString FormatCurrency(TMoney amount) const;
@@ -115,6 +146,7 @@ public:
   std::function<void()> CloseMainWindow;
 
 private:
+  std::shared_ptr<QTemporaryDir> m_documentTempDir;
   QTimer *CreateIdleTimer();
   static void FreeIdleMonitorLibrary(TIdleMonitorLibrary *library);
   // Uninstalls and unloads the library when the data module goes.

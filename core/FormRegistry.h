@@ -15,7 +15,7 @@ public:
   virtual void RunSearchOnOpen() = 0;
   // PrimaryID := key, which loads the record.
   virtual void SetPrimaryID(int primaryId) = 0;
-  // 0 browse, 1 edit, 2 insert.
+  // 0 browse, 1 insert, 2 edit.
   virtual void SetFormState(int state) = 0;
   // Insert state, or the action's search rows filled and (ExecuteSearch) run.
   virtual void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) = 0;

@@ -1,8 +1,10 @@
 #include "Startup.h"
 
+#include "CrashReport.h"
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "Exceptions.h"
+#include "FrmMain.h"
 #include "MessageService.h"
 #include "SingleInstance.h"
 
@@ -164,20 +166,15 @@ int TStartup::Run() {
 void TStartup::RunMainWindow() {
   m_mainWindow = CreateMainWindow();
   m_mainWindow->show();
+  // Reports of an earlier run that ended by a fatal signal.
+  QTimer::singleShot(0, this, [] { OfferPendingCrashReports(); });
   if (m_probe)
     QTimer::singleShot(0, this, [this] { ReportStartupTimes(); });
   QApplication::exec();
   m_mainWindow.reset();
 }
 
-std::unique_ptr<QMainWindow> TStartup::CreateMainWindow() {
-  // A plain window until the program's main form takes this place.
-  auto window = std::make_unique<QMainWindow>();
-  window->setObjectName(QStringLiteral("MainFrm"));
-  window->setWindowTitle(QLatin1String(TTemplateMainDM::ApplicationTitle));
-  window->resize(1024, 700);
-  return window;
-}
+std::unique_ptr<QMainWindow> TStartup::CreateMainWindow() { return std::make_unique<TMainFrm>(); }
 
 void TStartup::ShowSplash() {
   if (!m_splash) {

@@ -2,7 +2,10 @@
 
 namespace {
 
+// The suites work on a small job table of their own, in place of the
+// program's.
 const char *const kSchema = R"SQL(
+DROP TABLE IF EXISTS "Job" CASCADE;
 CREATE TABLE "Job" (
   "JobID" integer PRIMARY KEY,
   "Description" varchar(100),

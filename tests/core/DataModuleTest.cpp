@@ -194,11 +194,10 @@ TEST_F(UserServicesTest, TheUserRowCarriesNoPasswordHashAndSavesWithoutLosingIt)
 }
 
 TEST_F(UserServicesTest, ContactNameAndControllerFlag) {
-  if (Scalar(QStringLiteral("SELECT to_regclass('\"CompanyContact\"') IS NOT NULL")) != QLatin1String("t"))
-    GTEST_SKIP() << "the company contact table comes with the company register";
   Sql(QStringLiteral(R"SQL(
-    INSERT INTO "CompanyContact" ("CompanyContactID", "FirstName", "LastName", "Controller")
-    VALUES (901, 'Ana', 'Silva', true), (902, NULL, 'Okoro', NULL), (903, 'Mei', NULL, false);
+    INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (900, 'Facilities Co');
+    INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "Controller")
+    VALUES (901, 900, 'Ana', 'Silva', true), (902, 900, NULL, 'Okoro', NULL), (903, 900, 'Mei', NULL, false);
     INSERT INTO "sa_User" ("UserID", "UserName", "CompanyContactID")
     VALUES (2, 'asilva', 901), (3, 'okoro', 902), (4, 'mei', 903), (5, 'nobody', NULL);
   )SQL"));

@@ -1,0 +1,165 @@
+#include "FormBuilder.h"
+
+#include "DataSet.h"
+#include "DateEdit.h"
+#include "FieldBindings.h"
+#include "LookupComboBox.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace FormBuilder {
+
+// --- bound fields --------------------------------------------------------------------
+
+template <class Editor> Editor *TFormFields::make(const QString &field, const QString &name) {
+  auto *editor = new Editor(m_owner);
+  editor->setObjectName(name.isEmpty() ? field + QStringLiteral("Edit") : name);
+  return editor;
+}
+
+TBoundField TFormFields::Text(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<QLineEdit>(field, name);
+  return {label, e, &m_bindings.Text(e, field)};
+}
+
+TBoundField TFormFields::Number(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<QLineEdit>(field, name);
+  return {label, e, &m_bindings.Number(e, field)};
+}
+
+TBoundField TFormFields::Money(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<QLineEdit>(field, name);
+  return {label, e, &m_bindings.Money(e, field)};
+}
+
+TBoundField TFormFields::Memo(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<QPlainTextEdit>(field, name);
+  return {label, e, &m_bindings.Memo(e, field)};
+}
+
+TBoundField TFormFields::Check(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<QCheckBox>(field, name);
+  e->setText(label);
+  return {QString(), e, &m_bindings.Check(e, field)};
+}
+
+TBoundField TFormFields::Date(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<TDateEdit>(field, name);
+  return {label, e, &m_bindings.Date(e, field)};
+}
+
+TBoundField TFormFields::Time(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<TTimeEdit>(field, name);
+  return {label, e, &m_bindings.Time(e, field)};
+}
+
+TBoundField TFormFields::Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,
+                                const QStringList &listFields, const QString &name) {
+  auto *e = make<TLookupComboBox>(field, name);
+  return {label, e, &m_bindings.Lookup(e, field, list, keyField, listFields)};
+}
+
+// --- items ---------------------------------------------------------------------------
+
+Item::Item(const LayoutItem &layout) : m_value(std::make_shared<LayoutItem>(layout)) {}
+Item::Item(const Tab &tab) : m_value(std::make_shared<Tab>(tab)) {}
+
+namespace {
+
+QLabel *labelFor(const QString &text, QWidget *buddy, QWidget *host) {
+  auto *label = new QLabel(text, host);
+  label->setBuddy(buddy);
+  return label;
+}
+
+} // namespace
+
+QWidget *LayoutItem::buildTabs(QWidget *parent) const {
+  auto *tabs = new QTabWidget(parent);
+  for (const Item &item : m_items)
+    if (const auto *tab = std::get_if<std::shared_ptr<Tab>>(&item.Get()))
+      tabs->addTab((*tab)->Content->Emerge(tabs), (*tab)->Title);
+  return tabs;
+}
+
+QLayout *LayoutItem::build(QWidget *host) const {
+  if (m_kind == Kind::Form) {
+    auto *grid = new QGridLayout;
+    int row = 0, column = 0;
+    const auto place = [&](QWidget *w) { grid->addWidget(w, row, column++); };
+    for (const Item &item : m_items) {
+      const Item::Value &v = item.Get();
+      if (std::holds_alternative<Br>(v)) {
+        ++row;
+        column = 0;
+      } else if (std::holds_alternative<Stretch>(v)) {
+        grid->setColumnStretch(column++, 1);
+      } else if (const auto *w = std::get_if<QWidget *>(&v)) {
+        place(*w);
+      } else if (const auto *text = std::get_if<QString>(&v)) {
+        place(new QLabel(*text, host));
+      } else if (const auto *f = std::get_if<TBoundField>(&v)) {
+        if (!f->Label.isEmpty())
+          place(labelFor(f->Label, f->Editor, host));
+        place(f->Editor);
+      } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
+        place((*l)->Emerge(host));
+      }
+    }
+    return grid;
+  }
+  QBoxLayout *box = m_kind == Kind::Row ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+  for (const Item &item : m_items) {
+    const Item::Value &v = item.Get();
+    if (std::holds_alternative<Stretch>(v)) {
+      box->addStretch(1);
+    } else if (const auto *w = std::get_if<QWidget *>(&v)) {
+      box->addWidget(*w);
+    } else if (const auto *text = std::get_if<QString>(&v)) {
+      box->addWidget(new QLabel(*text, host));
+    } else if (const auto *f = std::get_if<TBoundField>(&v)) {
+      if (!f->Label.isEmpty())
+        box->addWidget(labelFor(f->Label, f->Editor, host));
+      box->addWidget(f->Editor, 1);
+    } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
+      box->addWidget((*l)->Emerge(host));
+    }
+  }
+  return box;
+}
+
+void LayoutItem::AttachTo(QWidget *widget) const {
+  if (m_kind == Kind::Tabs || m_kind == Kind::Group) {
+    auto *holder = new QVBoxLayout(widget);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(Emerge(widget));
+    return;
+  }
+  widget->setLayout(build(widget));
+}
+
+QWidget *LayoutItem::Emerge(QWidget *parent) const {
+  if (m_kind == Kind::Tabs)
+    return buildTabs(parent);
+  if (m_kind == Kind::Group) {
+    auto *group = new QGroupBox(m_title, parent);
+    // The group's items are laid out as a form.
+    LayoutItem inner(Kind::Form, {});
+    inner.m_items = m_items;
+    group->setLayout(inner.build(group));
+    return group;
+  }
+  auto *widget = new QWidget(parent);
+  widget->setLayout(build(widget));
+  return widget;
+}
+
+} // namespace FormBuilder

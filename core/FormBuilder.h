@@ -1,0 +1,141 @@
+#pragma once
+
+// A record form's layout as one declarative expression:
+//
+//   TFormFields f(*Fields, this);
+//   AddDetailsPage(Form{
+//       f.Text("Name", "Name"), f.Check("InActive", "Inactive"), br,
+//       f.Money("Price", "Price"), f.Date("Delivered", "Delivered"), br,
+//       Group{"Notes", Column{f.Memo("Notes", "")}},
+//   }.Emerge(), "Details");
+//
+// Items are widgets, label texts, bound fields (an editor tied to a field
+// of a dataset, with its label) and nested layouts.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <initializer_list>
+#include <memory>
+#include <variant>
+#include <vector>
+
+class QLayout;
+class TDataSet;
+class TFieldBinding;
+class TFieldBindings;
+
+namespace FormBuilder {
+
+// An editor bound to a field, with the label that goes before it.
+struct TBoundField {
+  QString Label;
+  QWidget *Editor = nullptr;
+  TFieldBinding *Binding = nullptr;
+};
+
+// Makes editors and their bindings on one dataset's bindings. Editors are
+// named "<Field>Edit" unless a name is given; they belong to the owner.
+class TFormFields {
+public:
+  TFormFields(TFieldBindings &bindings, QWidget *owner) : m_bindings(bindings), m_owner(owner) {}
+  TBoundField Text(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Number(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Money(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Memo(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Check(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Date(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Time(const QString &field, const QString &label, const QString &name = {});
+  TBoundField Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,
+                     const QStringList &listFields, const QString &name = {});
+
+private:
+  template <class Editor> Editor *make(const QString &field, const QString &name);
+  TFieldBindings &m_bindings;
+  QWidget *m_owner;
+};
+
+struct Br {};
+struct Stretch {};
+inline constexpr Br br{};
+inline constexpr Stretch st{};
+
+class LayoutItem;
+class Tab;
+
+// One entry of a layout.
+class Item {
+public:
+  template <class W>
+    requires std::is_base_of_v<QWidget, W>
+  Item(W *widget) : m_value(static_cast<QWidget *>(widget)) {}
+  Item(const char *label) : m_value(QString::fromUtf8(label)) {}
+  Item(const QString &label) : m_value(label) {}
+  Item(const TBoundField &field) : m_value(field) {}
+  Item(Br) : m_value(Br{}) {}
+  Item(Stretch) : m_value(Stretch{}) {}
+  Item(const LayoutItem &layout);
+  Item(const Tab &tab);
+
+  using Value = std::variant<QWidget *, QString, TBoundField, Br, Stretch, std::shared_ptr<LayoutItem>,
+                             std::shared_ptr<Tab>>;
+  const Value &Get() const { return m_value; }
+
+private:
+  Value m_value;
+};
+
+// A layout of items; Emerge makes the widget that holds it.
+class LayoutItem {
+public:
+  enum class Kind { Form, Row, Column, Group, Tabs };
+  LayoutItem(Kind kind, std::initializer_list<Item> items, QString title = {})
+      : m_kind(kind), m_items(items), m_title(std::move(title)) {}
+  virtual ~LayoutItem() = default;
+
+  // Lays the items out on an existing widget.
+  void AttachTo(QWidget *widget) const;
+  // A new widget holding the items.
+  QWidget *Emerge(QWidget *parent = nullptr) const;
+
+private:
+  friend class Item;
+  QLayout *build(QWidget *host) const;
+  QWidget *buildTabs(QWidget *parent) const;
+  Kind m_kind;
+  std::vector<Item> m_items;
+  QString m_title;
+};
+
+// Label and editor pairs side by side; br starts the next line.
+class Form : public LayoutItem {
+public:
+  Form(std::initializer_list<Item> items) : LayoutItem(Kind::Form, items) {}
+};
+class Row : public LayoutItem {
+public:
+  Row(std::initializer_list<Item> items) : LayoutItem(Kind::Row, items) {}
+};
+class Column : public LayoutItem {
+public:
+  Column(std::initializer_list<Item> items) : LayoutItem(Kind::Column, items) {}
+};
+// A titled frame around a form of its items.
+class Group : public LayoutItem {
+public:
+  Group(const QString &title, std::initializer_list<Item> items) : LayoutItem(Kind::Group, items, title) {}
+};
+// Pages of a tab widget: Tabs{Tab{"General", Form{...}}, ...}.
+class Tabs : public LayoutItem {
+public:
+  Tabs(std::initializer_list<Item> tabs) : LayoutItem(Kind::Tabs, tabs) {}
+};
+class Tab {
+public:
+  Tab(QString title, const LayoutItem &content)
+      : Title(std::move(title)), Content(std::make_shared<LayoutItem>(content)) {}
+  QString Title;
+  std::shared_ptr<LayoutItem> Content;
+};
+
+} // namespace FormBuilder

@@ -1,0 +1,395 @@
+#include "TemplateFrmMaintenance.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DateEdit.h"
+#include "Exceptions.h"
+#include "GridLink.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "NumberText.h"
+#include "ResultOutput.h"
+#include "ValidityRules.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSearchRowHeight = 28;
+constexpr int kEditingImage = 10;
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text) {
+  auto *b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+QAction *action(QWidget *form, const QString &name, const QString &text, bool enabled = true) {
+  auto *a = new QAction(text, form);
+  a->setObjectName(name);
+  a->setEnabled(enabled);
+  form->addAction(a);
+  return a;
+}
+
+// The template buttons run their actions and follow their enabled state:
+// states switch actions, never the buttons.
+void bindButton(QPushButton *b, QAction *a) {
+  b->setEnabled(a->isEnabled());
+  QObject::connect(b, &QPushButton::clicked, a, [a] {
+    if (a->isEnabled())
+      a->trigger();
+  });
+  QObject::connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+}
+
+} // namespace
+
+TTemplateMaintenanceFrm::TTemplateMaintenanceFrm(QWidget *parent) : TTemplateChildFrm(parent) {
+  setObjectName(QStringLiteral("TemplateMaintenanceFrm"));
+  setWindowTitle(QStringLiteral("TemplateMaintenanceFrm"));
+  buildLayout();
+}
+
+TTemplateMaintenanceFrm::~TTemplateMaintenanceFrm() = default;
+
+void TTemplateMaintenanceFrm::buildLayout() {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  // --- the search panel
+  TemplateSearchPanel = new QWidget(this);
+  TemplateSearchPanel->setObjectName(QStringLiteral("TemplateSearchPanel"));
+  auto *searchLayout = new QHBoxLayout(TemplateSearchPanel);
+  searchLayout->setContentsMargins(4, 2, 4, 2);
+  auto *rows = new QVBoxLayout;
+  rows->setSpacing(0);
+  searchLayout->addLayout(rows, 1);
+  for (int i = 0; i < 3; ++i) {
+    Clauses[i].Row = i + 1;
+    buildSearchClause(Clauses[i], TemplateSearchPanel);
+    rows->addWidget(Clauses[i].Panel);
+  }
+  SearchClausePanel = Clauses[0].Panel;
+  Clauses[1].Panel->hide();
+  Clauses[2].Panel->hide();
+
+  GoBtn = button(TemplateSearchPanel, QStringLiteral("GoBtn"), tr("Search"));
+  InactiveSearchCB = new QCheckBox(tr("Inactive"), TemplateSearchPanel);
+  InactiveSearchCB->setObjectName(QStringLiteral("InactiveSearchCB"));
+  InactiveSearchCB->setToolTip(tr("Include Inactive"));
+  AdvancedSearchBtn = button(TemplateSearchPanel, QStringLiteral("AdvancedSearchBtn"), QString());
+  AdvancedSearchBtn->hide();
+  PrintResultsBtn = button(TemplateSearchPanel, QStringLiteral("PrintResultsBtn"), tr("Print"));
+  PrintResultsBtn->setToolTip(tr("Print Search Results"));
+  PrintResultsBtn->setEnabled(false);
+  ExportBtn = button(TemplateSearchPanel, QStringLiteral("ExportBtn"), tr("Export"));
+  ExportBtn->setToolTip(tr("Export Search Results"));
+  ExportBtn->setEnabled(false);
+  auto *side = new QHBoxLayout;
+  side->setAlignment(Qt::AlignTop);
+  for (QWidget *w : std::initializer_list<QWidget *>{GoBtn, InactiveSearchCB, AdvancedSearchBtn, PrintResultsBtn, ExportBtn})
+    side->addWidget(w);
+  searchLayout->addLayout(side);
+  layout->addWidget(TemplateSearchPanel);
+  connect(GoBtn, &QPushButton::clicked, this, &TTemplateMaintenanceFrm::GoBtnClick);
+
+  // --- results, validation and the form's pages
+  SplitterPanel = new QSplitter(Qt::Vertical, this);
+  SplitterPanel->setObjectName(QStringLiteral("SplitterPanel"));
+  SplitterPanel->setHandleWidth(7);
+  SearchResultsTS = new QWidget;
+  SearchResultsTS->setObjectName(QStringLiteral("SearchResultsTS"));
+  auto *resultsLayout = new QVBoxLayout(SearchResultsTS);
+  resultsLayout->setContentsMargins(0, 0, 0, 0);
+  SearchResultsDBGrid = new QTableView(SearchResultsTS);
+  SearchResultsDBGrid->setObjectName(QStringLiteral("SearchResultsDBGrid"));
+  SearchResultsDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SearchResultsDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  SearchResultsDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SearchResultsDBGrid->horizontalHeader()->setStretchLastSection(true);
+  SearchResultsDBGrid->verticalHeader()->setVisible(false);
+  resultsLayout->addWidget(SearchResultsDBGrid);
+
+  Validation = new TValidationPage(this);
+  Validation->setObjectName(QStringLiteral("ValidationPage"));
+  Validation->InsertResultsPage(SearchResultsTS);
+  SearchPageControl = Validation->SearchPageControl;
+  ValidationTS = Validation->ValidationTS;
+  DuplicationTS = Validation->DuplicationTS;
+  SplitterPanel->addWidget(Validation);
+
+  TemplateDetailsPanel = new QWidget(SplitterPanel);
+  TemplateDetailsPanel->setObjectName(QStringLiteral("TemplateDetailsPanel"));
+  auto *detailsLayout = new QVBoxLayout(TemplateDetailsPanel);
+  detailsLayout->setContentsMargins(0, 0, 0, 0);
+  SplitterPanel->addWidget(TemplateDetailsPanel);
+  SplitterPanel->setStretchFactor(0, 2);
+  SplitterPanel->setStretchFactor(1, 1);
+  layout->addWidget(SplitterPanel, 1);
+
+  // --- buttons
+  TemplateBtnPanel = new QWidget(this);
+  TemplateBtnPanel->setObjectName(QStringLiteral("TemplateBtnPanel"));
+  auto *buttons = new QHBoxLayout(TemplateBtnPanel);
+  buttons->setContentsMargins(4, 3, 4, 3);
+  NewAction = action(this, QStringLiteral("NewAction"), tr("New"), false);
+  EditAction = action(this, QStringLiteral("EditAction"), tr("Edit"), false);
+  SaveAction = action(this, QStringLiteral("SaveAction"), tr("Save"), false);
+  CancelAction = action(this, QStringLiteral("CancelAction"), tr("Cancel"), false);
+  RefreshAction = action(this, QStringLiteral("RefreshAction"), tr("Refresh"), false);
+  ExecuteSearch = action(this, QStringLiteral("ExecuteSearch"), QStringLiteral("ExecuteSearch"));
+  ExecuteSearch->setShortcut(QKeySequence(Qt::Key_F9));
+  ExecuteSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(ExecuteSearch, &QAction::triggered, this, &TTemplateMaintenanceFrm::ExecuteSearchExecute);
+  connect(RefreshAction, &QAction::triggered, this, &TTemplateMaintenanceFrm::RefreshActionExecute);
+
+  TemplateNewBtn = button(TemplateBtnPanel, QStringLiteral("TemplateNewBtn"), tr("&New"));
+  TemplateEditBtn = button(TemplateBtnPanel, QStringLiteral("TemplateEditBtn"), tr("&Edit"));
+  TemplateSaveBtn = button(TemplateBtnPanel, QStringLiteral("TemplateSaveBtn"), tr("&Save"));
+  TemplateCancelBtn = button(TemplateBtnPanel, QStringLiteral("TemplateCancelBtn"), tr("&Cancel"));
+  TemplateRefreshBtn = button(TemplateBtnPanel, QStringLiteral("TemplateRefreshBtn"), tr("Refresh"));
+  TemplateRefreshBtn->setToolTip(tr("Refresh"));
+  bindButton(TemplateNewBtn, NewAction);
+  bindButton(TemplateEditBtn, EditAction);
+  bindButton(TemplateSaveBtn, SaveAction);
+  bindButton(TemplateCancelBtn, CancelAction);
+  bindButton(TemplateRefreshBtn, RefreshAction);
+  for (QPushButton *b : {TemplateNewBtn, TemplateEditBtn, TemplateSaveBtn, TemplateCancelBtn, TemplateRefreshBtn})
+    buttons->addWidget(b);
+  buttons->addStretch(1);
+  TemplateExitBtn = button(TemplateBtnPanel, QStringLiteral("TemplateExitBtn"), tr("C&lose"));
+  connect(TemplateExitBtn, &QPushButton::clicked, this, [this] { close(); });
+  buttons->addWidget(TemplateExitBtn);
+  ModalPanel->setParent(TemplateBtnPanel);
+  ModalPanel->hide();
+  layout->addWidget(TemplateBtnPanel);
+
+  // --- status line
+  TemplateStatusPanel = new QWidget(this);
+  TemplateStatusPanel->setObjectName(QStringLiteral("TemplateStatusPanel"));
+  auto *status = new QHBoxLayout(TemplateStatusPanel);
+  status->setContentsMargins(4, 1, 4, 1);
+  PrimaryIDPnl = new QLabel(QStringLiteral("0"), TemplateStatusPanel);
+  PrimaryIDPnl->setObjectName(QStringLiteral("PrimaryIDPnl"));
+  CountLabel = new QLabel(QStringLiteral("0\nrecords"), TemplateStatusPanel);
+  CountLabel->setObjectName(QStringLiteral("CountLabel"));
+  CountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  status->addWidget(PrimaryIDPnl);
+  status->addStretch(1);
+  status->addWidget(CountLabel);
+  layout->addWidget(TemplateStatusPanel);
+
+  ScrollTimer = new QTimer(this);
+  ScrollTimer->setObjectName(QStringLiteral("ScrollTimer"));
+  ScrollTimer->setInterval(200);
+  ScrollTimer->setSingleShot(true);
+  connect(ScrollTimer, &QTimer::timeout, this, [this] { ScrollTimerTimer(); });
+
+  // The search results: rows of the procedure copied into memory.
+  sa_SearchResultsSP = new TADOStoredProc(this);
+  sa_SearchResultsSP->setObjectName(QStringLiteral("sa_SearchResultsSP"));
+  sa_SearchResults_DS = new TMemTable(this);
+  sa_SearchResults_DS->setObjectName(QStringLiteral("sa_SearchResults_DS"));
+  SearchResultsLink = new TGridLink(SearchResultsDBGrid, sa_SearchResults_DS);
+  connect(sa_SearchResults_DS, &TDataSet::currentChanged, this, [this] { SearchResultsScrolled(); });
+}
+
+// --- creation ----------------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::FailCreation(const QString &message, int kind) {
+  m_creationFailed = true;
+  MessageDlg(message, static_cast<TMsgDlgType>(kind), TMsgDlgBtn::mbOK, this);
+  hide();
+  setAttribute(Qt::WA_DeleteOnClose);
+  // Nothing is open yet that closing could ask about.
+  QMetaObject::invokeMethod(this, [this] { deleteLater(); }, Qt::QueuedConnection);
+}
+
+void TTemplateMaintenanceFrm::setVisible(bool visible) {
+  // A form whose creation failed is on its way out: nobody shows it again.
+  TTemplateChildFrm::setVisible(visible && !m_creationFailed);
+}
+
+void TTemplateMaintenanceFrm::FormCreate() {
+  Initialised = false;
+  setWindowTitle(WindowCaption);
+  TTemplateChildFrm::FormCreate();
+  move(0, 0);
+  Clauses[0].BitSearch->setCurrentIndex(1);
+  Clauses[1].BitSearch->setCurrentIndex(1);
+  Clauses[2].BitSearch->setCurrentIndex(1);
+  PrimaryID = -1;
+  sa_SearchResultsSP->SetConnection(MainDM ? MainDM->ADOConnection : nullptr);
+  for (TSearchClause &c : Clauses)
+    c.LookupSP->SetConnection(MainDM ? MainDM->ADOConnection : nullptr);
+
+  QString message;
+  if (!LoadSearchDefinitions(message)) {
+    FailCreation(message, int(TMsgDlgType::mtError));
+    return;
+  }
+  ChooseSearchField(1, SearchFields.front().ProcName);
+  SetSwitchButtonImage(SwitchImageIndex);
+  ArrangeSearchPanel();
+  Validation->BuildControlMap();
+  Initialised = true;
+}
+
+// --- states ------------------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::NoOpHook(int) {}
+
+void TTemplateMaintenanceFrm::SetFormState(int State) {
+  FormState = static_cast<TFormState>(State);
+  ScrollTimer->stop();
+  Validation->ShowResultsPage();
+  const QString formName = QString::fromLatin1(metaObject()->className());
+  const auto allowed = [&](QAction *a) {
+    return !MainDM || MainDM->HasActionRight(a->objectName(), formName, MainDM->UserID);
+  };
+  if (State == fsBrowse) {
+    SetSwitchButtonImage(-1);
+    SearchResultsDBGrid->setEnabled(true);
+    TemplateSearchPanel->setEnabled(true);
+    NewAction->setEnabled(allowed(NewAction));
+    EditAction->setEnabled(PrimaryID >= 1 && allowed(EditAction));
+    SaveAction->setEnabled(false);
+    CancelAction->setEnabled(false);
+    RefreshAction->setEnabled(true);
+  } else if (State == fsInsert || State == fsEdit) {
+    BeginEditDate = QDateTime::currentDateTime();
+    // A details pane collapsed by the user comes back for editing.
+    const QList<int> sizes = SplitterPanel->sizes();
+    if (sizes.size() == 2 && sizes[0] + sizes[1] > 0 && sizes[1] <= 10) {
+      const int total = sizes[0] + sizes[1];
+      SplitterPanel->setSizes({total * 2 / 3, total - total * 2 / 3});
+    }
+    SetSwitchButtonImage(kEditingImage);
+    SearchResultsDBGrid->setEnabled(false);
+    TemplateSearchPanel->setEnabled(false);
+    NewAction->setEnabled(false);
+    EditAction->setEnabled(false);
+    SaveAction->setEnabled(true);
+    CancelAction->setEnabled(true);
+    RefreshAction->setEnabled(false);
+  }
+}
+
+void TTemplateMaintenanceFrm::SetPrimaryID(int Value) { PrimaryIDPnl->setText(QString::number(Value)); }
+
+void TTemplateMaintenanceFrm::RefreshActionExecute() { SetPrimaryID(PrimaryID); }
+
+bool TTemplateMaintenanceFrm::FormCloseQuery() {
+  if (FormState == fsInsert || FormState == fsEdit) {
+    MessageDlg(tr("Please save or cancel your changes before closing."), TMsgDlgType::mtWarning,
+               TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  return true;
+}
+
+void TTemplateMaintenanceFrm::FormClose() {
+  try {
+    SaveResultLayout();
+  } catch (const std::exception &) {
+    // A layout that cannot be stored must not keep the window open.
+  }
+  sa_SearchResults_DS->Close();
+  sa_SearchResultsSP->Close();
+  TTemplateChildFrm::FormClose();
+}
+
+// --- validation --------------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::ClearValidationMessages() { Validation->ClearValidationMessages(); }
+
+bool TTemplateMaintenanceFrm::ValidateDataSet(TDataSet &DataSet, const QString &TableName, bool Silent,
+                                              bool CheckTodayRules) {
+  return Validation->ValidateDataSet(DataSet, QString(), TableName, Silent, CheckTodayRules);
+}
+
+// --- grids and pages ---------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::SaveGridPositions() {
+  m_savedRows.clear();
+  for (QTableView *grid : findChildren<QTableView *>()) {
+    const auto *model = qobject_cast<const TDataSetModel *>(grid->model());
+    const TDataSet *ds = model ? model->DataSet() : nullptr;
+    m_savedRows.push_back(ds && ds->Active() ? ds->RecNo() : 0);
+  }
+}
+
+void TTemplateMaintenanceFrm::RestoreGridPositions() {
+  const QList<QTableView *> grids = findChildren<QTableView *>();
+  for (qsizetype i = 0; i < grids.size() && size_t(i) < m_savedRows.size(); ++i) {
+    const auto *model = qobject_cast<const TDataSetModel *>(grids[i]->model());
+    TDataSet *ds = model ? model->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds == sa_SearchResults_DS || m_savedRows[size_t(i)] < 1)
+      continue;
+    try {
+      ds->SetRecNo(std::min(m_savedRows[size_t(i)], ds->RecordCount()));
+    } catch (const std::exception &) {
+    }
+  }
+  m_savedRows.clear();
+}
+
+void TTemplateMaintenanceFrm::SetDetailsPanelHeight(int Height) {
+  const int total = std::max(SplitterPanel->height(), Height + 100);
+  SplitterPanel->setSizes({total - Height, Height});
+}
+
+void TTemplateMaintenanceFrm::ShowTabSheet(QWidget *Sheet) {
+  QList<QWidget *> chain;
+  for (QWidget *w = Sheet; w && w != this; w = w->parentWidget())
+    chain.prepend(w);
+  for (QWidget *w : chain) {
+    // A tab's page sits in the tab widget's stack, whose parent is the tab widget.
+    QWidget *stack = w->parentWidget();
+    auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+    if (tabs && tabs->indexOf(w) >= 0)
+      tabs->setCurrentWidget(w);
+  }
+}
+
+bool TTemplateMaintenanceFrm::IsSearchControlName(const QString &Name) {
+  static const QStringList rowNames = {
+      QStringLiteral("SearchFieldsDBCombo"), QStringLiteral("TextMatchTypeCombo"), QStringLiteral("LookupSearch"),
+      QStringLiteral("DateSearchStart"),     QStringLiteral("DateSearchEnd"),      QStringLiteral("BitSearch")};
+  if (Name == QLatin1String("SearchResultsDBGrid") || Name == QLatin1String("ValidationTV"))
+    return true;
+  for (const QString &base : rowNames)
+    if (Name == base || Name == base + QLatin1Char('2') || Name == base + QLatin1Char('3'))
+      return true;
+  return false;
+}
+
+bool TTemplateMaintenanceFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && TemplateSearchPanel->isEnabled()) {
+      auto *combo = qobject_cast<QComboBox *>(watched);
+      if (!combo || !combo->view()->isVisible()) {
+        GoBtn->click();
+        return true;
+      }
+    }
+  }
+  return TTemplateChildFrm::eventFilter(watched, event);
+}

@@ -1,0 +1,363 @@
+#pragma once
+
+#include "FormRegistry.h"
+#include "IdleCancellable.h"
+#include "TemplateFrmChild.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+class TADOStoredProc;
+class TDataSet;
+class TDateEdit;
+class TFieldBindings;
+class TGridLink;
+class TLookupComboBox;
+class TTimeEdit;
+class TsaADOConnection;
+class TValidationPage;
+class TGridMenu;
+class TFileDropHandler;
+class THintHandler;
+class TMemTable;
+class TProjectTemplateMaintenanceFrm;
+
+// 0 browse, 1 insert, 2 edit.
+enum TFormState : quint8 { fsBrowse = 0, fsInsert = 1, fsEdit = 2 };
+
+// One search field of a form, as its search definition holds it.
+struct TSearchFieldDef {
+  QVariant SearchID; // the result layout applies only when not null
+  int FormID = 0;
+  QString DisplayName;
+  QString ProcName;
+  QString FieldType;
+  QString LookupProcName;
+  QString LookupField;
+  QString LookupSelected;
+};
+
+// The controls of one filter row of the search panel.
+struct TSearchClause {
+  int Row = 1;
+  QWidget *Panel = nullptr;
+  QComboBox *SearchFieldsDBCombo = nullptr;
+  QComboBox *TextMatchTypeCombo = nullptr;
+  QLineEdit *StringSearch = nullptr;
+  QLineEdit *IntegerSearchStart = nullptr;
+  QLineEdit *IntegerSearchEnd = nullptr;
+  TDateEdit *DateSearchStart = nullptr;
+  TDateEdit *DateSearchEnd = nullptr;
+  TTimeEdit *TimeSearchStart = nullptr; // shown for "datetime" fields
+  TTimeEdit *TimeSearchEnd = nullptr;
+  QComboBox *BitSearch = nullptr;
+  TLookupComboBox *LookupSearch = nullptr;
+  TADOStoredProc *LookupSP = nullptr;
+  QToolButton *RemoveSearchFilterBtn = nullptr; // rows 2 and 3
+  int FieldIndex = -1;                          // into SearchFields
+};
+
+// The frame of every record form: the search panel and result grid on top,
+// the form's own pages below, New/Edit/Save/Cancel/Refresh and a status
+// line; one record at a time, identified by PrimaryID, in one of three
+// states.
+class TTemplateMaintenanceFrm : public TTemplateChildFrm {
+  Q_OBJECT
+public:
+  explicit TTemplateMaintenanceFrm(QWidget *parent = nullptr);
+  ~TTemplateMaintenanceFrm() override;
+
+  // --- the record and the state
+  int PrimaryID = -1;
+  TFormState FormState = fsBrowse;
+  QDateTime BeginEditDate;
+  // Key of the search definitions, comments and per-user settings.
+  QString FormCaption;
+  QString WindowCaption;
+  bool Initialised = false;
+  // True once FormCreate has failed and the window is closing.
+  bool CreationFailed() const { return m_creationFailed; }
+
+  // --- layout
+  QWidget *TemplateSearchPanel = nullptr;
+  QWidget *SearchClausePanel = nullptr;
+  TSearchClause Clauses[3];
+  QToolButton *AddSearchFilterBtn = nullptr;
+  QPushButton *GoBtn = nullptr;
+  QCheckBox *InactiveSearchCB = nullptr;
+  QPushButton *PrintResultsBtn = nullptr;
+  QPushButton *ExportBtn = nullptr;
+  QPushButton *AdvancedSearchBtn = nullptr;
+  QSplitter *SplitterPanel = nullptr;
+  // The Validation and Duplicate pages and their page control.
+  TValidationPage *Validation = nullptr;
+  QTabWidget *SearchPageControl = nullptr;
+  QWidget *SearchResultsTS = nullptr;
+  QWidget *ValidationTS = nullptr;
+  QWidget *DuplicationTS = nullptr;
+  QTableView *SearchResultsDBGrid = nullptr;
+  QWidget *TemplateDetailsPanel = nullptr;
+  QWidget *TemplateBtnPanel = nullptr;
+  QPushButton *TemplateNewBtn = nullptr;
+  QPushButton *TemplateEditBtn = nullptr;
+  QPushButton *TemplateSaveBtn = nullptr;
+  QPushButton *TemplateCancelBtn = nullptr;
+  QPushButton *TemplateRefreshBtn = nullptr;
+  QPushButton *TemplateExitBtn = nullptr;
+  QWidget *TemplateStatusPanel = nullptr;
+  QLabel *PrimaryIDPnl = nullptr;
+  QLabel *CountLabel = nullptr;
+  QTimer *ScrollTimer = nullptr;
+  QAction *NewAction = nullptr;
+  QAction *EditAction = nullptr;
+  QAction *SaveAction = nullptr;
+  QAction *CancelAction = nullptr;
+  QAction *RefreshAction = nullptr;
+  QAction *ExecuteSearch = nullptr;
+
+  // --- search (main connection); the rows are copied into
+  // sa_SearchResults_DS, which the grid shows and saves change in memory only.
+  TADOStoredProc *sa_SearchResultsSP = nullptr;
+  TMemTable *sa_SearchResults_DS = nullptr;
+  TGridLink *SearchResultsLink = nullptr;
+  std::vector<TSearchFieldDef> SearchFields;
+  QString SearchProcName;
+  int FontColorColumnIndex = -1;
+  int BackgroundColorColumnIndex = -1;
+
+  // Creation: search definitions, first search field, panel arrangement.
+  // On failure the error is shown and the window closes.
+  void FormCreate() override;
+
+  virtual void NoOpHook(int ID);
+  virtual void SetFormState(int State);
+  // Shows Value in PrimaryIDPnl; storing and loading are the record form's.
+  virtual void SetPrimaryID(int Value);
+  void RefreshActionExecute();
+
+  // --- search
+  bool LoadSearchDefinitions(QString &Message);
+  void GoBtnClick();
+  void ExecuteSearchExecute();
+  // A field chosen in filter row 1..3 (by its ProcName or DisplayName).
+  void ChooseSearchField(int row, const QString &field);
+  void SearchFieldsDBComboCloseUp(int row);
+  void TextMatchTypeComboCloseUp(int row);
+  void SetSearchCondition(int row, int conditionValue);
+  void AddSearchFilterBtnClick();
+  void RemoveSearchFilterBtnClick(int row);
+  void ArrangeSearchPanel();
+  // The parameters the search procedure gets from the filter rows; throws
+  // with a message naming a value that does not parse.
+  void FillSearchParameters(TADOStoredProc &proc);
+  const TSearchFieldDef *CurrentSearchField(int row) const;
+  void ApplyResultLayout();
+  void SaveResultLayout();
+  void AddColourColumns();
+  void FindColourColumns();
+  // The result layout text of the grid as it is now.
+  QString ResultLayoutText() const;
+
+  // --- validation (the Validation page)
+  void ClearValidationMessages();
+  bool ValidateDataSet(TDataSet &DataSet, const QString &TableName, bool Silent = false,
+                       bool CheckTodayRules = true);
+
+  void SaveGridPositions();
+  void RestoreGridPositions();
+  void SetDetailsPanelHeight(int Height);
+  void ShowTabSheet(QWidget *Sheet);
+  static bool IsSearchControlName(const QString &Name);
+
+  void setVisible(bool visible) override;
+
+protected:
+  // The results opened: count, limit warning, and the record of the
+  // current row loaded (key 0 when none).
+  virtual void SearchResultsAfterOpen();
+  // 200 ms after the results last moved: the record of the current row.
+  virtual void ScrollTimerTimer();
+  void SearchResultsScrolled();
+  // Enter in a filter row searches.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  bool FormCloseQuery() override;
+  void FormClose() override;
+  // Closes the window after a failed creation.
+  void FailCreation(const QString &message, int kind);
+
+private:
+  void buildLayout();
+  void buildSearchClause(TSearchClause &clause, QWidget *parent);
+  void showValueControls(TSearchClause &clause, const TSearchFieldDef *field);
+  void fillConditions(TSearchClause &clause, const QString &fieldType);
+  void clearClauseValues(TSearchClause &clause);
+  bool clauseShown(int row) const;
+
+  bool m_creationFailed = false;
+  std::vector<int> m_savedRows;
+};
+
+// The "Change History" tab of a record form: the rows of the current record
+// when the option TrackChange is on; a hidden tab otherwise.
+class TChangeHistory {
+public:
+  TChangeHistory(TProjectTemplateMaintenanceFrm *Form, QWidget *TabSheet);
+  ~TChangeHistory();
+  TChangeHistory(const TChangeHistory &) = delete;
+  TChangeHistory &operator=(const TChangeHistory &) = delete;
+
+  void SetPrimaryID(int PrimaryID);
+  bool Built() const { return m_built; }
+  TADOStoredProc *HistorySP() const { return m_proc; }
+  QTableView *ChangeHistoryGrid = nullptr;
+  QPlainTextEdit *ChangeMemo = nullptr;
+
+private:
+  void showChange();
+  TProjectTemplateMaintenanceFrm *m_form;
+  QString m_formName;
+  QWidget *m_sheet;
+  int m_primaryId = -1;
+  bool m_built = false;
+  TADOStoredProc *m_proc = nullptr;
+  TGridLink *m_link = nullptr;
+};
+
+// "True"/"False" in any case, or a number where 0 is false; anything else
+// (empty included) is false.
+bool ProgramOptionIsOn(const QString &text);
+// Writes the history row of a save or a form action when TrackChange is on.
+void WriteChangeHistory(TProjectTemplateMaintenanceFrm &Form);
+
+// The base of the record forms. A record form declares, in its constructor:
+// FormCaption, WindowCaption, FormPrimaryField, TableName, its main dataset
+// (DeclareMainDataSet) and further datasets of the record, its fields and
+// pages; then it calls FormCreate(). States, the edit lock, the save road,
+// search, history and the Reports/Actions buttons are done here.
+class TProjectTemplateMaintenanceFrm : public TTemplateMaintenanceFrm,
+                                       public TRecordFormLink,
+                                       public TIdleCancellable {
+  Q_OBJECT
+public:
+  explicit TProjectTemplateMaintenanceFrm(QWidget *parent = nullptr);
+  ~TProjectTemplateMaintenanceFrm() override;
+
+  // --- what a record form declares
+  QString FormPrimaryField;
+  void SetFormPrimaryField(const QString &Value) { FormPrimaryField = Value; }
+  // The table of the record: keys, validation, defaults and edit locks.
+  QString TableName;
+  // Field whose value follows WindowCaption + " - " in the caption.
+  QString CaptionField;
+  // Named in the message when the form's connection cannot open.
+  QString ConnectionName;
+  // Reads and writes the per-user "LastID" of FormCaption.
+  bool RemembersLastID = false;
+  // Whether Edit refuses deleted and locked records (all forms but a few).
+  bool ChecksEdit = true;
+  int RecordSetID = 0;
+  std::vector<int> DocumentTypeIDs;
+
+  // The form's own connection, opened by FormCreate on the main
+  // connection's string; the record, its child lists and their dialogs run
+  // on it inside one transaction per edit.
+  TsaADOConnection *FormConnection = nullptr;
+  TADOStoredProc *MainDataSet = nullptr;
+  // Bindings of the main dataset's fields (FormBuilder places them).
+  TFieldBindings *Fields = nullptr;
+  // The pages of TemplateDetailsPanel; "Change History" is the last one.
+  QTabWidget *DetailsPageControl = nullptr;
+  QWidget *ChangeHistoryTS = nullptr;
+  std::unique_ptr<TChangeHistory> ChangeHistory;
+
+  // The record's row: a procedure on FormConnection opened with the key as
+  // its parameter named like FormPrimaryField.
+  TADOStoredProc *DeclareMainDataSet(const QString &procedureName);
+  // Further datasets of the record (child lists), opened with the key too;
+  // keyParam empty: named like FormPrimaryField.
+  TADOStoredProc *DeclareRecordDataSet(const QString &procedureName, const QString &keyParam = {});
+  const std::vector<TADOStoredProc *> &RecordDataSets() const { return m_recordDataSets; }
+
+  // --- buttons and menus of the record forms
+  QPushButton *ReportBtn = nullptr;
+  QMenu *ReportMenu = nullptr;
+  QPushButton *ActionBtn = nullptr;
+  QMenu *ActionMenu = nullptr;
+  QWidget *ActionListPnl = nullptr;
+  QAction *ExportGridAction = nullptr;
+  TGridMenu *GridMenu = nullptr;
+  TFileDropHandler *FileDrop = nullptr;
+  THintHandler *Hints = nullptr;
+  TADOStoredProc *FormDetailSP = nullptr;
+  // Puts one of the form's pages before the "Change History" tab.
+  void AddDetailsPage(QWidget *page, const QString &caption);
+
+  void FormCreate() override;
+
+  // --- the record-form operations
+  void SetFormState(int State) override;
+  void SetPrimaryID(int Value) override;
+  virtual void SetRecordSetID(int Value);
+  // Copies the saved record into the search results (the main dataset).
+  virtual void RefreshSearchResultRow();
+  bool ConfirmSave();
+  bool ConfirmCancel();
+  void CopyRecordToSearchResults(TDataSet &DataSet);
+
+  void NewActionExecute();
+  void EditActionExecute();
+  void SaveActionExecute();
+  void CancelActionExecute();
+
+  // --- TRecordFormLink
+  void RunSearchOnOpen() override;
+  // Only NewAfterOpen until database tool-bar searches are filled in.
+  void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) override;
+
+  // --- TIdleCancellable
+  bool InInsertOrEditState() const override { return FormState == fsInsert || FormState == fsEdit; }
+  void CancelForIdle() override;
+
+protected:
+  // --- what a record form may add
+  // Loads the record: every declared dataset reopened with the key.
+  virtual void OpenRecord(int key);
+  // The form's own checks in the save road; False stops the save.
+  virtual bool CheckRecord() { return true; }
+  // A new row has its key and lock; defaults of the table come first.
+  virtual void InitNewRecord(TDataSet &DataSet);
+
+  bool FormCloseQuery() override;
+  void SearchResultsAfterOpen() override;
+  void ScrollTimerTimer() override;
+  // The message of a failed save, lock waits told apart.
+  static QString SaveErrorText(const std::exception &error);
+
+private:
+  bool beginInsert();
+  bool beginEdit();
+  void rollbackQuietly();
+  void cancelDataSets();
+  void loadAfterFailure(int key);
+  void colourEditors();
+  void joinUserSession();
+  QVariant currentResultKey() const;
+
+  std::vector<TADOStoredProc *> m_recordDataSets;
+  std::vector<QString> m_keyParams;
+};

@@ -1,0 +1,581 @@
+// The search panel of the record forms: filter rows built from the form's
+// search definition, the search procedure's parameters, the result grid and
+// its per-user layout.
+#include "TemplateFrmMaintenance.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DMSetting.h"
+#include "DateEdit.h"
+#include "Exceptions.h"
+#include "GridLink.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "NumberText.h"
+#include "ValidityRules.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kShowRowNumberInResultGrid = 15;
+constexpr int kRowHeight = 30;
+const QString kRowCountField = QStringLiteral("SearchResultRowCount");
+
+struct Condition {
+  const char *caption;
+  int value;
+};
+const Condition kStringConditions[] = {{"Starts With", 0}, {"Ends With", 1}, {"Contains", 2}, {"Exact Match", 3}};
+const Condition kBitConditions[] = {{"Is", 0}};
+const Condition kLookupConditions[] = {{"Is", 0}, {"Is Not", 1}};
+const Condition kNumberConditions[] = {{"Equals", 0}, {"Between", 3}, {"Greater Than", 1}, {"Less Than", 2}};
+
+QString suffix(int row) { return row == 1 ? QString() : QString::number(row); }
+
+// A colour stored as the original's integer: 0x00BBGGRR.
+QColor storedColor(const QVariant &value) {
+  const qint64 c = value.toLongLong();
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// Rows in the colours their search procedure gave them; the current row bold.
+class TSearchResultColors : public QStyledItemDelegate {
+public:
+  explicit TSearchResultColors(QTableView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto *model = qobject_cast<const TDataSetModel *>(index.model());
+    TDataSet *ds = model ? model->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+      return;
+    const TField *font = ds->FindField(u"FontColor");
+    const TField *back = ds->FindField(u"BackgroundColor");
+    if (font && !ds->IsNullAt(index.row(), font->Index())) {
+      const QColor c = storedColor(ds->ValueAt(index.row(), font->Index()));
+      option->palette.setColor(QPalette::Text, c);
+      option->palette.setColor(QPalette::HighlightedText, c);
+    }
+    if (back && !ds->IsNullAt(index.row(), back->Index()))
+      option->backgroundBrush = storedColor(ds->ValueAt(index.row(), back->Index()));
+    if (m_view->selectionModel() && m_view->selectionModel()->isRowSelected(index.row(), index.parent()))
+      option->font.setBold(true);
+  }
+
+private:
+  QTableView *m_view;
+};
+
+} // namespace
+
+// --- the filter rows -----------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::buildSearchClause(TSearchClause &c, QWidget *parent) {
+  const QString sfx = suffix(c.Row);
+  const auto named = [&](QWidget *w, const QString &name) {
+    w->setObjectName(name + sfx);
+    w->installEventFilter(this);
+    return w;
+  };
+  c.Panel = new QWidget(parent);
+  c.Panel->setObjectName(QStringLiteral("SearchClausePanel") + sfx);
+  auto *row = new QHBoxLayout(c.Panel);
+  row->setContentsMargins(0, 1, 0, 1);
+
+  c.SearchFieldsDBCombo = new QComboBox(c.Panel);
+  named(c.SearchFieldsDBCombo, QStringLiteral("SearchFieldsDBCombo"));
+  c.SearchFieldsDBCombo->setMinimumContentsLength(30);
+  c.SearchFieldsDBCombo->setProperty("Tag", c.Row);
+  c.TextMatchTypeCombo = new QComboBox(c.Panel);
+  named(c.TextMatchTypeCombo, QStringLiteral("TextMatchTypeCombo"));
+  c.TextMatchTypeCombo->setProperty("Tag", c.Row);
+  c.StringSearch = new QLineEdit(c.Panel);
+  named(c.StringSearch, QStringLiteral("StringSearch"));
+  c.IntegerSearchStart = new QLineEdit(c.Panel);
+  named(c.IntegerSearchStart, QStringLiteral("IntegerSearchStart"));
+  c.IntegerSearchEnd = new QLineEdit(c.Panel);
+  named(c.IntegerSearchEnd, QStringLiteral("IntegerSearchEnd"));
+  for (QLineEdit *e : {c.IntegerSearchStart, c.IntegerSearchEnd})
+    e->setValidator(new TNumberValidator(-1, e));
+  c.DateSearchStart = new TDateEdit(c.Panel);
+  named(c.DateSearchStart, QStringLiteral("DateSearchStart"));
+  c.TimeSearchStart = new TTimeEdit(c.Panel);
+  named(c.TimeSearchStart, QStringLiteral("TimeSearchStart"));
+  c.DateSearchEnd = new TDateEdit(c.Panel);
+  named(c.DateSearchEnd, QStringLiteral("DateSearchEnd"));
+  c.TimeSearchEnd = new TTimeEdit(c.Panel);
+  named(c.TimeSearchEnd, QStringLiteral("TimeSearchEnd"));
+  c.BitSearch = new QComboBox(c.Panel);
+  named(c.BitSearch, QStringLiteral("BitSearch"));
+  c.BitSearch->addItems({QStringLiteral("False"), QStringLiteral("True")});
+  c.LookupSearch = new TLookupComboBox(c.Panel);
+  named(c.LookupSearch, QStringLiteral("LookupSearch"));
+  c.LookupSP = new TADOStoredProc(this);
+  c.LookupSP->setObjectName(QStringLiteral("LookupSP") + sfx);
+
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           c.SearchFieldsDBCombo, c.TextMatchTypeCombo, c.StringSearch, c.IntegerSearchStart, c.IntegerSearchEnd,
+           c.DateSearchStart, c.TimeSearchStart, c.DateSearchEnd, c.TimeSearchEnd, c.BitSearch, c.LookupSearch})
+    row->addWidget(w);
+  for (QWidget *w : std::initializer_list<QWidget *>{c.StringSearch, c.IntegerSearchStart, c.IntegerSearchEnd,
+                                                     c.DateSearchStart, c.TimeSearchStart, c.DateSearchEnd,
+                                                     c.TimeSearchEnd, c.BitSearch, c.LookupSearch})
+    w->hide();
+
+  if (c.Row == 1) {
+    AddSearchFilterBtn = new QToolButton(c.Panel);
+    AddSearchFilterBtn->setObjectName(QStringLiteral("AddSearchFilterBtn"));
+    AddSearchFilterBtn->setText(QStringLiteral("+"));
+    AddSearchFilterBtn->setToolTip(tr("Add Search Filter"));
+    connect(AddSearchFilterBtn, &QToolButton::clicked, this, &TTemplateMaintenanceFrm::AddSearchFilterBtnClick);
+    row->addWidget(AddSearchFilterBtn);
+  } else {
+    c.RemoveSearchFilterBtn = new QToolButton(c.Panel);
+    c.RemoveSearchFilterBtn->setObjectName(QStringLiteral("RemoveSearchFilterBtn") + sfx);
+    c.RemoveSearchFilterBtn->setText(QStringLiteral("-"));
+    c.RemoveSearchFilterBtn->setToolTip(tr("Remove Search Filter"));
+    const int r = c.Row;
+    connect(c.RemoveSearchFilterBtn, &QToolButton::clicked, this, [this, r] { RemoveSearchFilterBtnClick(r); });
+    row->addWidget(c.RemoveSearchFilterBtn);
+  }
+  row->addStretch(1);
+
+  const int r = c.Row;
+  connect(c.SearchFieldsDBCombo, &QComboBox::activated, this, [this, r] { SearchFieldsDBComboCloseUp(r); });
+  connect(c.TextMatchTypeCombo, &QComboBox::activated, this, [this, r] { TextMatchTypeComboCloseUp(r); });
+}
+
+bool TTemplateMaintenanceFrm::LoadSearchDefinitions(QString &Message) {
+  Message = tr("There was an error Opening the Form.") + QLatin1Char('\n');
+  SearchFields.clear();
+  try {
+    TADOStoredProc detail;
+    detail.SetConnection(MainDM->ADOConnection);
+    detail.SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
+    detail.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
+    detail.Open();
+    SearchProcName = detail.IsEmpty() ? QString() : detail.FieldByName(u"ProcName").AsString();
+
+    TADOStoredProc fields;
+    fields.SetConnection(MainDM->ADOConnection);
+    fields.SetProcedureName(QStringLiteral("sa_Search_GetSearchFields_ByFormCaption"));
+    fields.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
+    fields.Open();
+    for (fields.First(); !fields.Eof(); fields.Next()) {
+      TSearchFieldDef def;
+      def.SearchID = fields.FieldByName(u"SearchID").Value();
+      def.FormID = fields.FieldByName(u"FormID").AsInteger();
+      def.DisplayName = fields.FieldByName(u"DisplayName").AsString();
+      def.ProcName = fields.FieldByName(u"ProcName").AsString();
+      def.FieldType = fields.FieldByName(u"FieldType").AsString();
+      def.LookupProcName = fields.FieldByName(u"LookupProcName").AsString();
+      def.LookupField = fields.FieldByName(u"LookupField").AsString();
+      def.LookupSelected = fields.FieldByName(u"LookupSelected").AsString();
+      SearchFields.push_back(def);
+    }
+  } catch (const Exception &e) {
+    Message += QStringLiteral("\n  - ") + e.Message();
+    return false;
+  }
+  if (SearchFields.empty()) {
+    Message += QStringLiteral("\n  - ") + tr("There are no Searches defined for this form.");
+    return false;
+  }
+  for (TSearchClause &c : Clauses) {
+    c.SearchFieldsDBCombo->clear();
+    for (const TSearchFieldDef &def : SearchFields)
+      c.SearchFieldsDBCombo->addItem(def.DisplayName, def.ProcName);
+    c.SearchFieldsDBCombo->setMaxVisibleItems(int(SearchFields.size()) + 1);
+  }
+  return true;
+}
+
+const TSearchFieldDef *TTemplateMaintenanceFrm::CurrentSearchField(int row) const {
+  const int index = Clauses[row - 1].FieldIndex;
+  return index >= 0 && size_t(index) < SearchFields.size() ? &SearchFields[size_t(index)] : nullptr;
+}
+
+void TTemplateMaintenanceFrm::ChooseSearchField(int row, const QString &field) {
+  QComboBox *combo = Clauses[row - 1].SearchFieldsDBCombo;
+  int index = combo->findData(field);
+  if (index < 0)
+    index = combo->findText(field);
+  if (index < 0)
+    return;
+  combo->setCurrentIndex(index);
+  SearchFieldsDBComboCloseUp(row);
+}
+
+void TTemplateMaintenanceFrm::fillConditions(TSearchClause &c, const QString &fieldType) {
+  c.TextMatchTypeCombo->clear();
+  const auto add = [&](const auto &list, const char *chosen) {
+    for (const Condition &cond : list)
+      c.TextMatchTypeCombo->addItem(tr(cond.caption), cond.value);
+    c.TextMatchTypeCombo->setCurrentIndex(std::max(0, c.TextMatchTypeCombo->findText(tr(chosen))));
+  };
+  if (fieldType == QLatin1String("string"))
+    add(kStringConditions, "Contains");
+  else if (fieldType == QLatin1String("bit"))
+    add(kBitConditions, "Is");
+  else if (fieldType == QLatin1String("lookup"))
+    add(kLookupConditions, "Is");
+  else if (fieldType == QLatin1String("date") || fieldType == QLatin1String("datetime"))
+    add(kNumberConditions, "Between");
+  else
+    add(kNumberConditions, "Equals");
+}
+
+void TTemplateMaintenanceFrm::SearchFieldsDBComboCloseUp(int row) {
+  TSearchClause &c = Clauses[row - 1];
+  c.LookupSearch->SetKeyValue(QVariant());
+  for (QWidget *w : std::initializer_list<QWidget *>{c.StringSearch, c.DateSearchStart, c.DateSearchEnd,
+                                                     c.TimeSearchStart, c.TimeSearchEnd, c.IntegerSearchStart,
+                                                     c.IntegerSearchEnd, c.BitSearch, c.LookupSearch})
+    w->hide();
+  c.DateSearchEnd->setEnabled(true);
+  c.TimeSearchEnd->setEnabled(true);
+  c.IntegerSearchEnd->setEnabled(true);
+
+  c.FieldIndex = -1;
+  for (size_t i = 0; i < SearchFields.size(); ++i)
+    if (SearchFields[i].DisplayName == c.SearchFieldsDBCombo->currentText())
+      c.FieldIndex = int(i);
+  const TSearchFieldDef *field = CurrentSearchField(row);
+  if (!field)
+    return;
+  const QString type = field->FieldType.toLower();
+  fillConditions(c, type);
+  if (type == QLatin1String("string")) {
+    c.StringSearch->show();
+  } else if (type == QLatin1String("bit")) {
+    c.BitSearch->show();
+  } else if (type == QLatin1String("lookup")) {
+    QStringList listFields;
+    for (const QString &line : field->LookupSelected.split(QRegularExpression(QStringLiteral("[\r\n]+")),
+                                                            Qt::SkipEmptyParts))
+      listFields << line.section(QLatin1Char('\t'), 0, 0).trimmed();
+    try {
+      c.LookupSP->Close();
+      c.LookupSP->SetProcedureName(field->LookupProcName);
+      c.LookupSP->Open();
+      c.LookupSearch->SetListSource(c.LookupSP, field->LookupField, listFields);
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+      MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    }
+    c.LookupSearch->show();
+  } else if (type == QLatin1String("date") || type == QLatin1String("datetime")) {
+    c.DateSearchStart->show();
+    c.DateSearchEnd->show();
+    c.TimeSearchStart->setVisible(type == QLatin1String("datetime"));
+    c.TimeSearchEnd->setVisible(type == QLatin1String("datetime"));
+  } else if (type == QLatin1String("number")) {
+    c.IntegerSearchStart->show();
+    c.IntegerSearchEnd->show();
+  } else {
+    MessageDlg(tr("Unknown Field Type: ") + field->FieldType, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+  TextMatchTypeComboCloseUp(row);
+}
+
+void TTemplateMaintenanceFrm::TextMatchTypeComboCloseUp(int row) {
+  TSearchClause &c = Clauses[row - 1];
+  const bool between = c.TextMatchTypeCombo->currentText() == tr("Between");
+  const TSearchFieldDef *field = CurrentSearchField(row);
+  const bool dates = field && (field->FieldType == QLatin1String("date") || field->FieldType == QLatin1String("datetime"));
+  if (dates) {
+    c.DateSearchEnd->setEnabled(between);
+    c.TimeSearchEnd->setEnabled(between);
+  } else {
+    c.IntegerSearchEnd->setEnabled(between);
+  }
+}
+
+void TTemplateMaintenanceFrm::SetSearchCondition(int row, int conditionValue) {
+  TSearchClause &c = Clauses[row - 1];
+  const int index = c.TextMatchTypeCombo->findData(conditionValue);
+  if (index >= 0)
+    c.TextMatchTypeCombo->setCurrentIndex(index);
+  TextMatchTypeComboCloseUp(row);
+}
+
+bool TTemplateMaintenanceFrm::clauseShown(int row) const { return !Clauses[row - 1].Panel->isHidden(); }
+
+void TTemplateMaintenanceFrm::AddSearchFilterBtnClick() {
+  const int row = clauseShown(2) ? 3 : 2;
+  Clauses[row - 1].Panel->show();
+  Clauses[row - 1].SearchFieldsDBCombo->setCurrentIndex(0);
+  SearchFieldsDBComboCloseUp(row);
+  ArrangeSearchPanel();
+}
+
+void TTemplateMaintenanceFrm::clearClauseValues(TSearchClause &c) {
+  for (QLineEdit *e : {static_cast<QLineEdit *>(c.StringSearch), c.IntegerSearchStart, c.IntegerSearchEnd,
+                       static_cast<QLineEdit *>(c.DateSearchStart), static_cast<QLineEdit *>(c.DateSearchEnd),
+                       static_cast<QLineEdit *>(c.TimeSearchStart), static_cast<QLineEdit *>(c.TimeSearchEnd)})
+    e->clear();
+  c.LookupSearch->SetKeyValue(QVariant());
+}
+
+void TTemplateMaintenanceFrm::RemoveSearchFilterBtnClick(int row) {
+  Clauses[row - 1].Panel->hide();
+  clearClauseValues(Clauses[row - 1]);
+  ArrangeSearchPanel();
+}
+
+void TTemplateMaintenanceFrm::ArrangeSearchPanel() {
+  int height = kRowHeight;
+  for (int row = 2; row <= 3; ++row)
+    if (clauseShown(row))
+      height += kRowHeight;
+  TemplateSearchPanel->setFixedHeight(height + 6);
+  AddSearchFilterBtn->setVisible(!(clauseShown(2) && clauseShown(3)));
+}
+
+// --- the search --------------------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::FillSearchParameters(TADOStoredProc &proc) {
+  TParameters &p = proc.Parameters();
+  p.Clear();
+  p.ParamByName(u"@Page").SetValue(1);
+  for (const char16_t *name : {u"@PageCount", u"@RecordCount", u"@MaxRecords"})
+    p.ParamByName(name).SetValue(QVariant());
+  p.ParamByName(u"@UserID").SetValue(MainDM ? MainDM->UserID : 0);
+  p.ParamByName(u"@InActive").SetValue(InactiveSearchCB->isChecked());
+
+  const QLocale locale;
+  const auto number = [&](QLineEdit *edit) -> QVariant {
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+      return QVariant();
+    const std::optional<QString> plain = NumberText::ToPlain(text, locale, -1);
+    if (!plain) {
+      edit->setFocus();
+      throw Exception(tr("'%1' is not a valid number.").arg(text));
+    }
+    return *plain;
+  };
+  const auto date = [&](TDateEdit *edit, TTimeEdit *time, bool withTime) -> QVariant {
+    if (edit->IsEmpty())
+      return QVariant();
+    if (!edit->Date().isValid()) {
+      edit->setFocus();
+      throw Exception(tr("'%1' is not a valid date.").arg(edit->text().trimmed()));
+    }
+    if (!withTime)
+      return edit->Date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (!time->IsValid()) {
+      time->setFocus();
+      throw Exception(tr("'%1' is not a valid time.").arg(time->text().trimmed()));
+    }
+    const QTime t = time->IsEmpty() ? QTime(0, 0) : time->Time();
+    return QDateTime(edit->Date(), t).toString(QStringLiteral("yyyy-MM-dd h:m"));
+  };
+
+  for (const TSearchClause &c : Clauses) {
+    const QString n = QString::number(c.Row);
+    TParameter &field = p.ParamByName(QStringLiteral("@Field") + n);
+    TParameter &value1 = p.ParamByName(QStringLiteral("@Field") + n + QStringLiteral("Value1"));
+    TParameter &value2 = p.ParamByName(QStringLiteral("@Field") + n + QStringLiteral("Value2"));
+    TParameter &condition = p.ParamByName(QStringLiteral("@Field") + n + QStringLiteral("Condition"));
+    for (TParameter *each : {&field, &value1, &value2, &condition})
+      each->SetValue(QVariant());
+    const TSearchFieldDef *def = CurrentSearchField(c.Row);
+    if (!def || (c.Row > 1 && !clauseShown(c.Row)))
+      continue;
+    field.SetValue(def->ProcName);
+    condition.SetValue(QString::number(c.TextMatchTypeCombo->currentData().toInt()));
+    const QString type = def->FieldType.toLower();
+    if (type == QLatin1String("string")) {
+      if (!c.StringSearch->text().isEmpty())
+        value1.SetValue(c.StringSearch->text());
+    } else if (type == QLatin1String("number")) {
+      value1.SetValue(number(c.IntegerSearchStart));
+      value2.SetValue(number(c.IntegerSearchEnd));
+    } else if (type == QLatin1String("date") || type == QLatin1String("datetime")) {
+      const bool withTime = type == QLatin1String("datetime");
+      value1.SetValue(date(c.DateSearchStart, c.TimeSearchStart, withTime));
+      value2.SetValue(date(c.DateSearchEnd, c.TimeSearchEnd, withTime));
+    } else if (type == QLatin1String("bit")) {
+      value1.SetValue(c.BitSearch->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (type == QLatin1String("lookup")) {
+      const QVariant key = c.LookupSearch->KeyValue();
+      if (!key.isNull() && !c.LookupSearch->currentText().isEmpty())
+        value1.SetValue(key.toString());
+    }
+  }
+}
+
+void TTemplateMaintenanceFrm::ExecuteSearchExecute() {
+  if (TemplateSearchPanel->isEnabled())
+    GoBtn->click();
+}
+
+void TTemplateMaintenanceFrm::GoBtnClick() {
+  try {
+    SaveResultLayout();
+    sa_SearchResults_DS->Close();
+    sa_SearchResultsSP->Close();
+    if (SearchProcName.trimmed().isEmpty())
+      throw Exception(tr("No search procedure is defined for the form \"%1\".").arg(FormCaption));
+    sa_SearchResultsSP->SetProcedureName(SearchProcName);
+    FillSearchParameters(*sa_SearchResultsSP);
+    ApplyResultLayout();
+    sa_SearchResultsSP->Open();
+    sa_SearchResults_DS->DisableControls();
+    try {
+      sa_SearchResults_DS->LoadFromDataSet(*sa_SearchResultsSP);
+    } catch (...) {
+      sa_SearchResults_DS->EnableControls();
+      throw;
+    }
+    sa_SearchResultsSP->Close();
+    AddColourColumns();
+    sa_SearchResults_DS->EnableControls();
+    sa_SearchResults_DS->First();
+  } catch (const EAbort &) {
+    return;
+  } catch (const Exception &e) {
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  const bool rows = !sa_SearchResults_DS->IsEmpty();
+  PrintResultsBtn->setEnabled(rows);
+  ExportBtn->setEnabled(rows);
+  SearchResultsAfterOpen();
+}
+
+void TTemplateMaintenanceFrm::SearchResultsAfterOpen() {
+  const int count = sa_SearchResults_DS->RecordCount();
+  if (count == 0)
+    SearchResultsScrolled(); // loads key 0
+  CountLabel->setText(QString::number(count) + QStringLiteral("\nrecords"));
+  bool ok = false;
+  const int limit = MainDM ? MainDM->GetProgramSetting(QStringLiteral("MaxSearchResults")).trimmed().toInt(&ok) : 0;
+  if (ok && limit > 0 && count == limit)
+    MessageDlg(tr("A maximum of %1 records has been returned. Some results may have been omitted. ").arg(count) +
+                   QLatin1Char('\n') + tr("Please refine your search criteria."),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+}
+
+void TTemplateMaintenanceFrm::SearchResultsScrolled() {
+  if (!SearchResultsDBGrid->isEnabled())
+    return;
+  ScrollTimer->stop();
+  ScrollTimer->start();
+}
+
+void TTemplateMaintenanceFrm::ScrollTimerTimer() { ScrollTimer->stop(); }
+
+// --- the result grid ---------------------------------------------------------------------
+
+void TTemplateMaintenanceFrm::AddColourColumns() {
+  FontColorColumnIndex = BackgroundColorColumnIndex = -1;
+  if (TField *f = sa_SearchResults_DS->FindField(u"FontColor")) {
+    f->Visible = false;
+    FontColorColumnIndex = f->Index();
+  }
+  if (TField *f = sa_SearchResults_DS->FindField(u"BackgroundColor")) {
+    f->Visible = false;
+    BackgroundColorColumnIndex = f->Index();
+  }
+  if (!dynamic_cast<TSearchResultColors *>(SearchResultsDBGrid->itemDelegate()))
+    SearchResultsDBGrid->setItemDelegate(new TSearchResultColors(SearchResultsDBGrid));
+  SearchResultsLink->Model()->UpdateColumns();
+}
+
+void TTemplateMaintenanceFrm::FindColourColumns() {
+  const TField *font = sa_SearchResults_DS->FindField(u"FontColor");
+  const TField *back = sa_SearchResults_DS->FindField(u"BackgroundColor");
+  FontColorColumnIndex = font ? font->Index() : -1;
+  BackgroundColorColumnIndex = back ? back->Index() : -1;
+}
+
+void TTemplateMaintenanceFrm::ApplyResultLayout() {
+  const TSearchFieldDef *field = CurrentSearchField(1);
+  if (!field || field->SearchID.isNull() || !MainDM)
+    return;
+  const bool rowNumbers = SettingDM && SettingDM->GetBoolSetting(kShowRowNumberInResultGrid);
+  SearchResultsDBGrid->verticalHeader()->setVisible(rowNumbers);
+
+  TADOStoredProc layout;
+  layout.SetConnection(MainDM->ADOConnection);
+  layout.SetProcedureName(QStringLiteral("sa_Search_SelectedString_ForUserID"));
+  layout.Parameters().ParamByName(u"@FormID").SetValue(field->FormID);
+  layout.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  layout.Open();
+  const QString text = layout.IsEmpty() ? QString() : layout.FieldByName(u"SelectedString").AsString();
+  std::vector<TGridColumn> columns;
+  bool broken = false;
+  for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    bool ok = parts.size() >= 3;
+    const int width = ok ? parts[1].trimmed().toInt(&ok) : 0;
+    if (!ok) {
+      broken = true;
+      break;
+    }
+    if (parts[0] == kRowCountField)
+      continue; // the row numbers are the grid's row header
+    columns.push_back({parts[0], width, parts[2], true});
+  }
+  if (broken) {
+    // A layout that cannot be applied is dropped, and the grid shows every column.
+    TADOStoredProc reset;
+    reset.SetConnection(MainDM->ADOConnection);
+    reset.SetProcedureName(QStringLiteral("sa_User_DeleteUserSearchSelectedString_ForUserID"));
+    reset.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+    reset.ExecProc();
+    columns.clear();
+  }
+  SearchResultsLink->SetColumnLayout(std::move(columns));
+}
+
+QString TTemplateMaintenanceFrm::ResultLayoutText() const {
+  QStringList lines;
+  if (SearchResultsDBGrid->verticalHeader()->isVisible())
+    lines << kRowCountField + QStringLiteral("\t10\t\tTrue");
+  const TDataSetModel *model = SearchResultsLink->Model();
+  QHeaderView *header = SearchResultsDBGrid->horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (header->isSectionHidden(column))
+      continue;
+    const TField *field = model->FieldOf(column);
+    const QString caption = model->headerData(column, Qt::Horizontal).toString();
+    if (!field || field->FieldName().trimmed().isEmpty() || caption.trimmed().isEmpty())
+      continue;
+    lines << QStringList{field->FieldName(), QString::number(header->sectionSize(column)), caption,
+                         QStringLiteral("True")}
+                 .join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void TTemplateMaintenanceFrm::SaveResultLayout() {
+  const TSearchFieldDef *field = CurrentSearchField(1);
+  if (!Initialised || !field || !MainDM || SearchResultsLink->Model()->columnCount() == 0)
+    return;
+  TADOStoredProc store;
+  store.SetConnection(MainDM->ADOConnection);
+  store.SetProcedureName(QStringLiteral("sa_Search_UpdateSelectedString_ForUserID"));
+  store.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  store.Parameters().ParamByName(u"@FormID").SetValue(field->FormID);
+  store.Parameters().ParamByName(u"@SelectedString").SetValue(ResultLayoutText());
+  store.ExecProc();
+}

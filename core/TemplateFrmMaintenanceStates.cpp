@@ -1,0 +1,557 @@
+// The record forms' states, edit lock and save road: New, Edit, Save,
+// Cancel on the form's own connection, one transaction per edit.
+#include "TemplateFrmMaintenance.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "GridLink.h"
+#include "MessageService.h"
+#include "ResultOutput.h"
+#include "SQLini.h"
+#include "TemplateFrmMain.h"
+#include "ValidityRules.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRecordLockedBy = QStringLiteral("RecordLockedBy");
+
+QString lockedByName(const PgResult &r) {
+  const QString name = r.Rows() && !r.IsNull(0, 1) ? QString::fromUtf8(r.Value(0, 1)).trimmed() : QString();
+  return name.isEmpty() ? QObject::tr("another user") : name;
+}
+
+} // namespace
+
+TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) : TTemplateMaintenanceFrm(parent) {
+  setWindowTitle(QString());
+  AdvancedSearchBtn->setFixedWidth(0);
+  connect(NewAction, &QAction::triggered, this, &TProjectTemplateMaintenanceFrm::NewActionExecute);
+  connect(EditAction, &QAction::triggered, this, &TProjectTemplateMaintenanceFrm::EditActionExecute);
+  connect(SaveAction, &QAction::triggered, this, &TProjectTemplateMaintenanceFrm::SaveActionExecute);
+  connect(CancelAction, &QAction::triggered, this, &TProjectTemplateMaintenanceFrm::CancelActionExecute);
+
+  // Reports (filled by the report module) and database form actions.
+  auto *buttons = static_cast<QBoxLayout *>(TemplateBtnPanel->layout());
+  const int at = buttons->indexOf(TemplateRefreshBtn) + 1;
+  ReportBtn = new QPushButton(tr("Reports"), TemplateBtnPanel);
+  ReportBtn->setObjectName(QStringLiteral("ReportBtn"));
+  ReportMenu = new QMenu(ReportBtn);
+  ReportMenu->setObjectName(QStringLiteral("ReportMenu"));
+  ReportBtn->setMenu(ReportMenu);
+  ReportBtn->setEnabled(false);
+  ActionBtn = new QPushButton(tr("Actions"), TemplateBtnPanel);
+  ActionBtn->setObjectName(QStringLiteral("ActionBtn"));
+  ActionMenu = new QMenu(ActionBtn);
+  ActionMenu->setObjectName(QStringLiteral("ActionMenu"));
+  ActionBtn->setMenu(ActionMenu);
+  ActionListPnl = new QWidget(TemplateBtnPanel);
+  ActionListPnl->setObjectName(QStringLiteral("ActionListPnl"));
+  ActionListPnl->setLayout(new QHBoxLayout);
+  ActionListPnl->layout()->setContentsMargins(0, 0, 0, 0);
+  buttons->insertWidget(at, ReportBtn);
+  buttons->insertWidget(at + 1, ActionBtn);
+  buttons->insertWidget(at + 2, ActionListPnl, 1);
+  ExportGridAction = new QAction(tr("Export"), this);
+  ExportGridAction->setObjectName(QStringLiteral("ExportGridAction"));
+  ExportGridAction->setProperty("Category", QStringLiteral("GridButton"));
+
+  // The form's pages; the history tab comes last.
+  DetailsPageControl = new QTabWidget(TemplateDetailsPanel);
+  DetailsPageControl->setObjectName(QStringLiteral("DetailsPageControl"));
+  TemplateDetailsPanel->layout()->addWidget(DetailsPageControl);
+  ChangeHistoryTS = new QWidget;
+  ChangeHistoryTS->setObjectName(QStringLiteral("ChangeHistoryTS"));
+  DetailsPageControl->addTab(ChangeHistoryTS, tr("Change History"));
+
+  FormConnection = new TsaADOConnection(this);
+  FormConnection->setObjectName(QStringLiteral("FormConnection"));
+  FormDetailSP = new TADOStoredProc(this);
+  FormDetailSP->setObjectName(QStringLiteral("FormDetailSP"));
+  FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
+}
+
+TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
+  ChangeHistory.reset();
+  // Closing the connection rolls back an edit that was neither saved nor
+  // cancelled, and with it the record's lock.
+  if (FormConnection)
+    FormConnection->Close();
+}
+
+void TProjectTemplateMaintenanceFrm::AddDetailsPage(QWidget *page, const QString &caption) {
+  DetailsPageControl->insertTab(DetailsPageControl->indexOf(ChangeHistoryTS), page, caption);
+  DetailsPageControl->setCurrentIndex(0);
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareMainDataSet(const QString &procedureName) {
+  MainDataSet = DeclareRecordDataSet(procedureName);
+  Fields = new TFieldBindings(MainDataSet, this);
+  Fields->setObjectName(QStringLiteral("Fields"));
+  return MainDataSet;
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QString &procedureName,
+                                                                     const QString &keyParam) {
+  auto *ds = new TADOStoredProc(this);
+  ds->setObjectName(procedureName);
+  ds->SetConnection(FormConnection);
+  ds->SetProcedureName(procedureName);
+  m_recordDataSets.push_back(ds);
+  m_keyParams.push_back(keyParam);
+  return ds;
+}
+
+// --- creation ---------------------------------------------------------------------------
+
+void TProjectTemplateMaintenanceFrm::joinUserSession() {
+  // The form's session becomes the logged-in user's, so that others are
+  // told who holds its edit locks. A main session that has not logged in
+  // (no user to join) leaves it anonymous.
+  QByteArray token;
+  try {
+    const PgResult r = MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
+    token = QByteArray(r.Value(0, 0));
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() != QLatin1String("28000"))
+      throw;
+    return;
+  }
+  FormConnection->Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
+}
+
+void TProjectTemplateMaintenanceFrm::FormCreate() {
+  if (TTemplateMainFrm *main = TTemplateMainFrm::Instance()) {
+    SwitchImages = &main->SwitchBarImages;
+    SwitchBar = main->SwitchBar;
+  }
+  try {
+    FormConnection->Close();
+    FormConnection->SetConnectionString(MainDM->ADOConnection->ConnectionString());
+    FormConnection->Open();
+    joinUserSession();
+  } catch (const std::exception &) {
+    FailCreation(tr("Failed to open %1 connection object.").arg(ConnectionName.isEmpty() ? WindowCaption : ConnectionName),
+                 int(TMsgDlgType::mtInformation));
+    return;
+  }
+  ChangeHistory = std::make_unique<TChangeHistory>(this, ChangeHistoryTS);
+
+  TTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  FormDetailSP->SetConnection(MainDM->ADOConnection);
+
+  // Reports and form actions come from the report module and the database;
+  // until they do, both menus are empty and the Actions button is hidden.
+  ActionBtn->setVisible(!ActionMenu->isEmpty());
+
+  connect(PrintResultsBtn, &QPushButton::clicked, this,
+          [this] { ResultOutput::PrintResultsBtnClick(*SearchResultsDBGrid, FormCaption, this); });
+  connect(ExportBtn, &QPushButton::clicked, this, [this] { ResultOutput::ExportBtnClick(*SearchResultsDBGrid, this); });
+  GridMenu = new TGridMenu(this, this);
+  GridMenu->setObjectName(QStringLiteral("GridMenu"));
+  for (QTableView *grid : TemplateDetailsPanel->findChildren<QTableView *>())
+    if (grid->contextMenuPolicy() == Qt::DefaultContextMenu)
+      GridMenu->AttachGrid(grid);
+  FileDrop = new TFileDropHandler(this);
+  Hints = new THintHandler(this, [this] { return FormState == fsBrowse; });
+  try {
+    ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")));
+  } catch (const Exception &) {
+  }
+
+  Validation->NoOpHook = [this](int id) { NoOpHook(id); };
+  Validation->CancelRecord = [this] { CancelAction->trigger(); };
+  Validation->SetPrimaryID = [this](int id) { SetPrimaryID(id); };
+  Validation->EditRecord = [this] { EditAction->trigger(); };
+  Validation->BuildControlMap();
+
+  // A child window of the main window; alone (tests, tools) a plain window.
+  if (TTemplateMainFrm::Instance()) {
+    UseMaximizedSetting();
+    AddToWindowList();
+    SetModal(false);
+  } else {
+    show();
+  }
+  if (RemembersLastID && MainDM->IniFile) {
+    const int last = MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0);
+    if (last > 0)
+      SetPrimaryID(last);
+  }
+  SetFormState(fsBrowse);
+}
+
+void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
+  if (CreationFailed())
+    return;
+  try {
+    FormDetailSP->Close();
+    FormDetailSP->Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
+    FormDetailSP->Open();
+    const bool search = !FormDetailSP->IsEmpty() && FormDetailSP->FieldByName(u"SearchOnOpen").AsBoolean();
+    FormDetailSP->Close();
+    if (search)
+      ExecuteSearch->trigger();
+  } catch (const EAbort &) {
+  } catch (const Exception &e) {
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+}
+
+void TProjectTemplateMaintenanceFrm::RunToolbarActionSearch(int, bool newAfterOpen, bool) {
+  // The search rows of database tool-bar actions are filled once form
+  // actions read their definitions; starting a new record works now.
+  if (newAfterOpen && !CreationFailed())
+    NewAction->trigger();
+}
+
+// --- loading ----------------------------------------------------------------------------
+
+void TProjectTemplateMaintenanceFrm::OpenRecord(int key) {
+  for (size_t i = 0; i < m_recordDataSets.size(); ++i) {
+    TADOStoredProc *ds = m_recordDataSets[i];
+    const QString param = m_keyParams[i].isEmpty() ? QLatin1Char('@') + FormPrimaryField : m_keyParams[i];
+    ds->Close();
+    ds->Parameters().ParamByName(param).SetValue(key);
+    ds->Open();
+  }
+}
+
+void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
+  TTemplateMaintenanceFrm::SetPrimaryID(Value);
+  SaveGridPositions();
+  PrimaryID = Value;
+  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0)
+    MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
+  try {
+    OpenRecord(Value);
+    if (ChangeHistory)
+      ChangeHistory->SetPrimaryID(Value);
+  } catch (const EAbort &) {
+  } catch (const Exception &e) {
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+  QString caption = WindowCaption;
+  if (MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty() && !CaptionField.isEmpty())
+    if (const TField *f = MainDataSet->FindField(CaptionField))
+      caption += QStringLiteral(" - ") + f->AsString();
+  setWindowTitle(caption);
+  SetSwitchButtonHint(caption);
+  RestoreGridPositions();
+}
+
+void TProjectTemplateMaintenanceFrm::SetRecordSetID(int) {}
+
+QVariant TProjectTemplateMaintenanceFrm::currentResultKey() const {
+  if (!sa_SearchResults_DS->Active() || sa_SearchResults_DS->IsEmpty())
+    return QVariant();
+  const TField *key = sa_SearchResults_DS->FindField(FormPrimaryField);
+  return key ? key->Value() : QVariant();
+}
+
+void TProjectTemplateMaintenanceFrm::ScrollTimerTimer() {
+  ScrollTimer->stop();
+  if (!sa_SearchResults_DS->Active())
+    return;
+  SetPrimaryID(currentResultKey().toInt());
+  SetFormState(fsBrowse);
+}
+
+void TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen() {
+  TTemplateMaintenanceFrm::SearchResultsAfterOpen();
+  ReportBtn->setEnabled(!sa_SearchResults_DS->IsEmpty());
+}
+
+// --- states -----------------------------------------------------------------------------
+
+void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
+  if (State == fsInsert && FormState != fsInsert && !beginInsert())
+    return;
+  if (State == fsEdit && FormState != fsEdit && !beginEdit())
+    return;
+  TTemplateMaintenanceFrm::SetFormState(State);
+  colourEditors();
+}
+
+void TProjectTemplateMaintenanceFrm::colourEditors() {
+  if (!Fields)
+    return;
+  // In insert and edit the first keystroke puts the row back in edit.
+  Fields->SetAutoEdit(FormState == fsInsert || FormState == fsEdit);
+  Fields->SetColored(true);
+}
+
+void TProjectTemplateMaintenanceFrm::rollbackQuietly() {
+  try {
+    if (FormConnection->InTransaction())
+      FormConnection->RollbackTrans();
+  } catch (const std::exception &) {
+    // The connection may be gone; nothing is left to undo then.
+  }
+}
+
+void TProjectTemplateMaintenanceFrm::cancelDataSets() {
+  for (TADOStoredProc *ds : m_recordDataSets)
+    if (ds->Active() && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
+      ds->Cancel();
+}
+
+void TProjectTemplateMaintenanceFrm::InitNewRecord(TDataSet &DataSet) {
+  if (!TableName.isEmpty())
+    MainDM->ApplyDefaultFields(DataSet, TableName);
+}
+
+bool TProjectTemplateMaintenanceFrm::beginInsert() {
+  try {
+    const int key = MainDM->GetNextID(TableName);
+    SetPrimaryID(key);
+    if (!FormConnection->InTransaction())
+      FormConnection->BeginTrans();
+    MainDataSet->Append();
+    InitNewRecord(*MainDataSet);
+    MainDataSet->FieldByName(FormPrimaryField).SetValue(key);
+    if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
+      lock->SetValue(MainDM->UserName);
+    MainDataSet->Post();
+    return true;
+  } catch (const std::exception &e) {
+    if (MainDataSet && MainDataSet->State() == TDataSetState::dsInsert)
+      MainDataSet->Cancel();
+    rollbackQuietly();
+    if (!dynamic_cast<const EAbort *>(&e))
+      MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+}
+
+bool TProjectTemplateMaintenanceFrm::beginEdit() {
+  const int key = PrimaryID;
+  try {
+    if (!FormConnection->InTransaction())
+      FormConnection->BeginTrans();
+    if (!TableName.isEmpty()) {
+      const PgResult r = FormConnection->Exec(
+          QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
+          {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
+      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
+        rollbackQuietly();
+        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
+                   TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+        return false;
+      }
+    }
+    // Read again under the lock: what another user saved just before counts.
+    OpenRecord(key);
+    if (MainDataSet->IsEmpty()) {
+      rollbackQuietly();
+      MessageDlg(tr("Can not edit record. Record has been deleted."), TMsgDlgType::mtInformation,
+                 TMsgDlgBtn::mbOK, this);
+      return false;
+    }
+    MainDataSet->Edit();
+    if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
+      lock->SetValue(MainDM->UserName);
+    MainDataSet->Post();
+    return true;
+  } catch (const std::exception &e) {
+    cancelDataSets();
+    rollbackQuietly();
+    if (!dynamic_cast<const EAbort *>(&e))
+      MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+}
+
+// --- the actions ------------------------------------------------------------------------
+
+void TProjectTemplateMaintenanceFrm::NewActionExecute() {
+  if (FormState == fsBrowse)
+    SetFormState(fsInsert);
+}
+
+void TProjectTemplateMaintenanceFrm::EditActionExecute() {
+  if (FormState != fsBrowse || PrimaryID <= 0)
+    return;
+  if (ChecksEdit) {
+    SetPrimaryID(PrimaryID);
+    if (!MainDataSet->Active() || MainDataSet->IsEmpty()) {
+      MessageDlg(tr("Can not edit record. Record has been deleted."), TMsgDlgType::mtInformation,
+                 TMsgDlgBtn::mbOK, this);
+      if (sa_SearchResults_DS->Active())
+        GoBtnClick();
+      return;
+    }
+    if (const TField *lock = MainDataSet->FindField(kRecordLockedBy); lock && !lock->AsString().trimmed().isEmpty()) {
+      MessageDlg(tr("Can not edit record, record is edited by ") + lock->AsString() + QLatin1Char('.'),
+                 TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+      return;
+    }
+  }
+  SetFormState(fsEdit);
+}
+
+bool TProjectTemplateMaintenanceFrm::ConfirmSave() {
+  if (MainDM->GetProgramSetting(QStringLiteral("ConfirmSave")).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0)
+    return true;
+  return MessageDlg(tr("Are you sure you want to save and apply all changes you have made?"),
+                    TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrNo;
+}
+
+bool TProjectTemplateMaintenanceFrm::ConfirmCancel() {
+  if (MainDM->GetProgramSetting(QStringLiteral("ConfirmCancel")).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0)
+    return true;
+  return MessageDlg(tr("Are you sure you want to cancel and lose all changes you have made?"),
+                    TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrNo;
+}
+
+QString TProjectTemplateMaintenanceFrm::SaveErrorText(const std::exception &error) {
+  const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+  if (db && db->SqlState() == QLatin1String("55P03"))
+    return tr("The record is being changed by another user. Please try again in a moment.");
+  if (const auto *e = dynamic_cast<const Exception *>(&error))
+    return e->Message();
+  return QString::fromUtf8(error.what());
+}
+
+void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
+  if (FormState != fsInsert && FormState != fsEdit)
+    return;
+  try {
+    if (!ConfirmSave())
+      return;
+    // What is typed but not yet written, and the child lists, go first.
+    if (Fields && (!Fields->CheckValid() || !Fields->Commit()))
+      return;
+    for (TADOStoredProc *ds : m_recordDataSets)
+      if (ds != MainDataSet && ds->Active())
+        ds->CheckBrowseMode();
+    ClearValidationMessages();
+    if (!ValidateDataSet(*MainDataSet, TableName, false, true))
+      return;
+    if (!CheckRecord())
+      return;
+    if (MainDataSet->State() == TDataSetState::dsBrowse)
+      MainDataSet->Edit();
+    if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
+      lock->Clear();
+    MainDataSet->Post();
+  } catch (const EAbort &) {
+    return;
+  } catch (const std::exception &e) {
+    // The edit stays open: the failed statement was undone on its own.
+    MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+
+  const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
+  try {
+    if (FormConnection->InTransaction())
+      FormConnection->CommitTrans();
+  } catch (const std::exception &e) {
+    MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    // Nothing was saved: no history, no result row; the record as the
+    // database holds it, in browse.
+    loadAfterFailure(key);
+    return;
+  }
+  try {
+    WriteChangeHistory(*this);
+    RefreshSearchResultRow();
+  } catch (const EAbort &) {
+  } catch (const std::exception &e) {
+    MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+  SetPrimaryID(key);
+  SetFormState(fsBrowse);
+}
+
+void TProjectTemplateMaintenanceFrm::loadAfterFailure(int key) {
+  cancelDataSets();
+  rollbackQuietly();
+  const bool inserting = FormState == fsInsert;
+  FormState = fsBrowse;
+  if (inserting) {
+    const QVariant current = currentResultKey();
+    SetPrimaryID(current.isNull() ? -1 : current.toInt());
+  } else {
+    SetPrimaryID(key);
+  }
+  SetFormState(fsBrowse);
+}
+
+void TProjectTemplateMaintenanceFrm::CancelActionExecute() {
+  if (FormState != fsInsert && FormState != fsEdit)
+    return;
+  if (!ConfirmCancel())
+    return;
+  if (Fields)
+    for (const auto &binding : Fields->Bindings())
+      binding->Refresh();
+  loadAfterFailure(PrimaryID);
+}
+
+void TProjectTemplateMaintenanceFrm::CancelForIdle() {
+  if (InInsertOrEditState())
+    loadAfterFailure(PrimaryID);
+}
+
+bool TProjectTemplateMaintenanceFrm::FormCloseQuery() {
+  if (FormState == fsBrowse)
+    return true;
+  const int answer = MessageDlg(tr("You are still in edit mode. Do you want to save the changes that you have made?"),
+                                TMsgDlgType::mtConfirmation,
+                                TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel, this);
+  if (answer == mrYes) {
+    SaveAction->trigger();
+    return FormState == fsBrowse && SearchPageControl->currentWidget() == SearchResultsTS;
+  }
+  if (answer == mrNo) {
+    CancelAction->trigger();
+    return true;
+  }
+  return false;
+}
+
+// --- the search results -----------------------------------------------------------------
+
+void TProjectTemplateMaintenanceFrm::RefreshSearchResultRow() {
+  if (MainDataSet)
+    CopyRecordToSearchResults(*MainDataSet);
+}
+
+void TProjectTemplateMaintenanceFrm::CopyRecordToSearchResults(TDataSet &DataSet) {
+  TMemTable &results = *sa_SearchResults_DS;
+  if (!results.Active())
+    return;
+  if (FormState == fsInsert)
+    results.Append();
+  else if (!results.IsEmpty())
+    results.Edit();
+  else
+    return;
+  for (int f = 0; f < results.FieldCount(); ++f) {
+    TField &column = results.Fields(f);
+    const TField *source = DataSet.FindField(column.FieldName());
+    if (!source)
+      continue;
+    try {
+      column.SetValue(source->Value());
+    } catch (const Exception &) {
+      // A value the column cannot take is left out.
+    }
+  }
+  results.Post();
+  // The copy is no move of the user's: it loads nothing.
+  ScrollTimer->stop();
+}

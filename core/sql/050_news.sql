@@ -1,0 +1,33 @@
+-- ---------------------------------------------------------------------------
+-- The maker's news: items downloaded once a day, and who has read which
+-- ---------------------------------------------------------------------------
+
+-- The feed's address is a program option so an installation behind its own
+-- mirror can change it; empty means the program's built-in address.
+ALTER TABLE "Plendrik" ADD COLUMN IF NOT EXISTS "NewsFeedURL" varchar(1000);
+
+-- One row per news item. The same item sent again (same title and link) is
+-- refreshed, not repeated: the link may be absent, so the uniqueness is on
+-- the link with null taken as empty.
+CREATE TABLE "NewsFeed" (
+  "NewsFeedID" integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  "Title" varchar(200) NOT NULL,
+  "Link" varchar(1000),
+  "Description" text,
+  "PublishDate" timestamp,
+  "LastSyncDate" timestamp NOT NULL DEFAULT localtimestamp
+);
+
+CREATE UNIQUE INDEX "NewsFeed_TitleLink" ON "NewsFeed" ("Title", (coalesce("Link", '')));
+
+COMMENT ON TABLE "NewsFeed" IS 'News items of the maker''s feed, shared by all users.';
+
+-- A row marks an item read by a user; no row means unread.
+CREATE TABLE "NewsFeedRead" (
+  "NewsFeedID" integer NOT NULL REFERENCES "NewsFeed" ON DELETE CASCADE,
+  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "ReadDate" timestamp NOT NULL DEFAULT localtimestamp,
+  PRIMARY KEY ("UserID", "NewsFeedID")
+);
+
+COMMENT ON TABLE "NewsFeedRead" IS 'The news items each user has read.';

@@ -1,0 +1,81 @@
+-- ---------------------------------------------------------------------------
+-- Security administration: the main window's actions that rights are kept for
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- The main window's actions ("TMainFrm"): the rights vocabulary other forms
+-- ask by name as well
+-- ===========================================================================
+
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT row_number() OVER (ORDER BY a.ord), 'TMainFrm', a.name, a.description
+FROM (VALUES
+  (1, 'OpenCompanyDetailsAction', 'Open Company Details'),
+  (2, 'OpenAssetDetailsAction', 'Open Asset Register'),
+  (3, 'OpenJobDetailsAction', 'Open Job Details'),
+  (4, 'OpenSiteDetailsAction', 'Open Site Details'),
+  (5, 'OpenAdministrationAction', 'Open Administration'),
+  (6, 'OpenDynamicLookupAction', 'Open Lookup Maintenance'),
+  (7, 'OpenDataTableMaintenance', 'Open Data Tables'),
+  (8, 'OpenKeyDetailAction', 'Open Locks and Keys'),
+  (9, 'OpenProjectDetailAction', 'Open Project Details'),
+  (10, 'OpenContractDetailAction', 'Open Contract Details'),
+  (11, 'OpenAssetTypeDetailAction', 'Open Asset Policy'),
+  (12, 'OpenStoreDetailAction', 'Open Store Details'),
+  (13, 'OpenInventoryDetailsAction', 'Open Inventory Details'),
+  (14, 'OpenDocumentDetailsAction', 'Open Document Library'),
+  (15, 'OpenPurchaseOrderDetailsAction', 'Open Purchase Order Details'),
+  (16, 'OpenDeliveryDocketDetailsAction', 'Open Delivery Docket Details'),
+  (17, 'OpenReportsAction', 'Open Reports'),
+  (18, 'OpenTrainingDetailsAction', 'Open Training Details'),
+  (19, 'OpenJobStatusAction', 'Open Job Status'),
+  (20, 'OpenSecurityAdminAction', 'Open Security Maintenance'),
+  (21, 'OpenChartsAction', 'Open Charts'),
+  (22, 'OpenBuildingPermitDetailsAction', 'Open Permits / Certificates'),
+  (23, 'OpenApplicationDetailsAction', 'Open Application Details'),
+  (24, 'OpenUserDetailsAction', 'Open User Maintenance'),
+  (25, 'OpenAccountMaintenanceAction', 'Open Account Maintenance'),
+  (26, 'OpenScheduleDetailsAction', 'Open Schedule Details'),
+  (27, 'OpenOutstandingSchedulesAction', 'Open Alerts (Outstanding Schedules)'),
+  (28, 'ExportDataAction', 'Export Data'),
+  (29, 'OpenPurchaseInvoiceAction', 'Open Purchase Invoices'),
+  (30, 'OpenSaleInvoiceAction', 'Open Sales Invoices'),
+  (31, 'OpenLeaseAction', 'Open Leases'),
+  (32, 'OpenResourceAction', 'Open Resources'),
+  (33, 'OpenBookingAction', 'Open Bookings'),
+  (34, 'OpenServicesAction', 'Open Services'),
+  (35, 'OpenEmailTemplate', 'Open Email Templates'),
+  (36, 'OpenCPISettingAction', 'Open CPI Setting'),
+  (37, 'OpenLeaseRuleAction', 'Open Lease Rule'),
+  (38, 'OpenVerifiedImportAction', 'Open Verified Import'),
+  (39, 'OpenSurveyAction', 'Open Survey'),
+  (40, 'OpenSurveyScheduleAction', 'Open Survey Schedules'),
+  (41, 'OpenDocumentCategoryAction', 'Open Document Category'),
+  (42, 'OpenJobTypeTemplateAction', 'Open Job Type Template'),
+  (43, 'OpenPettyCashClaimAction', 'Open Petty Cash Claim'),
+  (44, 'OpenJobTypeAction', 'Open Job Type'),
+  (45, 'OpenSafetyCheckAction', 'Open Safety Check'),
+  (46, 'OpenSafetyCheckAuditAction', 'Open Safety Check Audit'),
+  (47, 'OpenRoomTypeAction', 'Open Room Type'),
+  (48, 'OpenNewsFeedAction', 'Open News Feed'),
+  (49, 'OpenTenantAction', 'Open Assisted Living Tenant'),
+  (50, 'OpenSitePropertyAction', 'Open Assisted Living Property'),
+  (51, 'OpenSafetyDataSheetAction', 'Open Safety Data Sheets'),
+  (52, 'ChargeUserAction', 'Change User'),
+  (53, 'ReportsImportAction', 'Import Files'),
+  (54, 'ImportPostcodeAction', 'Import Post Code'),
+  (55, 'StartEmailAction', 'Start Email'),
+  (56, 'StopEmailAction', 'Stop Email'),
+  (57, 'UpdateJobStatusAction', 'Update Job Status'),
+  (58, 'SearchJobStatusAction', 'Search Job Status'),
+  (59, 'ViewJobBarAction', 'View Task Pane: Jobs'),
+  (60, 'ViewControllerBarAction', 'View Task Pane: Controller'),
+  (61, 'ViewClientBarAction', 'View Task Pane: Client'),
+  (62, 'ViewServiceProviderBarAction', 'View Task Pane: Service Provider'),
+  (63, 'ViewSaleInvoiceBarAction', 'View Task Pane: Sales Invoices'),
+  (64, 'ViewPurchaseOrderBarAction', 'View Task Pane: Purchase Orders'),
+  (65, 'ViewPurchaseInvoiceBarAction', 'View Task Pane: Purchase Invoices'),
+  (66, 'ViewEmailStatusBarAction', 'View Email Status'),
+  (67, 'UpdateEmailStateAction', 'Start and Stop Email')
+) AS a (ord, name, description)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;

@@ -1,0 +1,42 @@
+-- ---------------------------------------------------------------------------
+-- Search definitions of the record forms and the users' result layouts
+-- ---------------------------------------------------------------------------
+
+-- Contains conditions of the search procedures run on trigram indexes.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+-- The search procedure of a form, and whether the form searches as soon as
+-- the main window opens it.
+ALTER TABLE "sa_SearchForm"
+  ADD COLUMN "ProcName" varchar(128),
+  ADD COLUMN "SearchOnOpen" boolean NOT NULL DEFAULT false;
+
+-- The fields a form's search panel offers. "ProcName" is what the search
+-- procedure filters on: a column of the relation it searches, checked
+-- against the catalogue before it is used.
+CREATE TABLE "sa_SearchField" (
+  "SearchID" integer PRIMARY KEY,
+  "FormID" integer NOT NULL REFERENCES "sa_SearchForm" ON DELETE CASCADE,
+  "DisplayName" varchar(100) NOT NULL,
+  "ProcName" varchar(128) NOT NULL,
+  "FieldType" varchar(20) NOT NULL,
+  "LookupProcName" varchar(128),
+  "LookupField" varchar(128),
+  "LookupSelected" varchar(1000),
+  "SortOrder" integer NOT NULL DEFAULT 0,
+  UNIQUE ("FormID", "ProcName")
+);
+
+COMMENT ON TABLE "sa_SearchField" IS
+  'Search fields of a form: shown name, the column filtered, its type and lookup list.';
+
+-- The result grid's columns as a user left them, per search form.
+CREATE TABLE "sa_SearchSelectedString" (
+  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "FormID" integer NOT NULL REFERENCES "sa_SearchForm" ON DELETE CASCADE,
+  "SelectedString" varchar(6000),
+  PRIMARY KEY ("UserID", "FormID")
+);
+
+COMMENT ON TABLE "sa_SearchSelectedString" IS
+  'Per user and search form: the result columns, one line each (field, width, caption, visible).';

@@ -1,0 +1,295 @@
+-- ---------------------------------------------------------------------------
+-- Security administration: levels, forms and actions with their rights, and the
+-- changes an administrator makes
+--
+-- Rights: "Allow" 1 allowed, 2 denied; no row is unassigned, shown as -1.
+-- Every function that writes acts only for a logged-in session whose user
+-- may administer security; the client's word for it is not enough.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- The right to administer security
+-- ===========================================================================
+
+-- Raises unless this session's user may administer security: the main
+-- window's right "OpenSecurityAdminAction" for the user's level is allowed
+-- or unassigned (no row counts as allowed).
+CREATE OR REPLACE FUNCTION "Security_CheckAdministerRight"()
+RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer := "sa_SessionUserID"();
+BEGIN
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'Only a logged-in user may change security.' USING ERRCODE = '42501';
+  END IF;
+  IF EXISTS (
+    SELECT 1
+    FROM "sa_User" u
+    JOIN "sa_SecurityRight" r ON r."SecurityLevel" = u."SecurityLevel"
+    JOIN "sa_SecurityAction" a ON a."ActionID" = r."ActionID"
+    WHERE u."UserID" = user_id
+      AND a."FormName" = 'TMainFrm'
+      AND a."ActionName" = 'OpenSecurityAdminAction'
+      AND r."Allow" <> 1)
+  OR NOT EXISTS (SELECT 1 FROM "sa_User" u WHERE u."UserID" = user_id) THEN
+    RAISE EXCEPTION 'You do not have the right to maintain security.' USING ERRCODE = '42501';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "Security_CheckAdministerRight"() IS
+  'Raises unless the session''s user holds the right to administer security.';
+
+-- ===========================================================================
+-- Reading levels, forms, actions and rights
+-- ===========================================================================
+
+-- Every security level: groups ("UserID" null) and users' own levels.
+CREATE OR REPLACE FUNCTION "Security_SecurityLevels_List"()
+RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, "UserID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT l."SecurityLevelDescription", l."SecurityLevel", l."UserID"
+  FROM "sa_SecurityLevel" l
+  ORDER BY l."UserID" IS NOT NULL, l."SecurityLevelDescription", l."SecurityLevel"
+$$;
+
+COMMENT ON FUNCTION "Security_SecurityLevels_List"() IS
+  'All security levels, groups first, by description.';
+
+-- The groups only, for choosing the level a new group is based on.
+CREATE OR REPLACE FUNCTION "Security_SecurityLevels_NoUserID"()
+RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT l."SecurityLevelDescription", l."SecurityLevel"
+  FROM "sa_SecurityLevel" l
+  WHERE l."UserID" IS NULL
+  ORDER BY l."SecurityLevelDescription", l."SecurityLevel"
+$$;
+
+COMMENT ON FUNCTION "Security_SecurityLevels_NoUserID"() IS
+  'The security groups (levels of no single user), by description.';
+
+-- The forms that have actions rights are kept for.
+CREATE OR REPLACE FUNCTION "Security_FormList"()
+RETURNS TABLE ("FormName" varchar(200))
+LANGUAGE sql STABLE
+AS $$
+  SELECT DISTINCT a."FormName" FROM "sa_SecurityAction" a ORDER BY a."FormName"
+$$;
+
+COMMENT ON FUNCTION "Security_FormList"() IS 'The form names that have actions, sorted.';
+
+-- The actions of a form.
+CREATE OR REPLACE FUNCTION "Security_Actions_List"(
+  "FormName" varchar(200))
+RETURNS TABLE ("ActionDescription" varchar(100), "ActionID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT coalesce(a."ActionDescription", a."ActionName")::varchar(100), a."ActionID"
+  FROM "sa_SecurityAction" a
+  WHERE a."FormName" = "Security_Actions_List"."FormName"
+  ORDER BY 1, a."ActionID"
+$$;
+
+COMMENT ON FUNCTION "Security_Actions_List"(varchar) IS
+  'The actions of a form by description (the action name when it has none).';
+
+-- The actions of a form with the right one level has for each (-1 when
+-- unassigned); with Allow given, only the actions with that right.
+CREATE OR REPLACE FUNCTION "Security_Actions_ForFormNameAllowState"(
+  "FormName" varchar(200),
+  "Allow" integer DEFAULT NULL,
+  "SecurityLevel" integer DEFAULT NULL)
+RETURNS TABLE ("ActionDescription" varchar(100), "ActionID" integer, "Allow" smallint)
+LANGUAGE sql STABLE
+AS $$
+  SELECT coalesce(a."ActionDescription", a."ActionName")::varchar(100), a."ActionID",
+         coalesce(r."Allow", -1)::smallint
+  FROM "sa_SecurityAction" a
+  LEFT JOIN "sa_SecurityRight" r
+    ON r."ActionID" = a."ActionID" AND r."SecurityLevel" = "Security_Actions_ForFormNameAllowState"."SecurityLevel"
+  WHERE a."FormName" = "Security_Actions_ForFormNameAllowState"."FormName"
+    AND ("Security_Actions_ForFormNameAllowState"."Allow" IS NULL
+         OR coalesce(r."Allow", -1) = "Security_Actions_ForFormNameAllowState"."Allow")
+  ORDER BY 1, a."ActionID"
+$$;
+
+COMMENT ON FUNCTION "Security_Actions_ForFormNameAllowState"(varchar, integer, integer) IS
+  'Actions of a form with a level''s right (1, 2, or -1 unassigned), optionally only one right.';
+
+-- Every level with its right for one action (-1 when unassigned); with
+-- Allow given, only the levels with that right.
+CREATE OR REPLACE FUNCTION "Security_SecurityLevelActions"(
+  "ActionID" integer,
+  "Allow" integer DEFAULT NULL)
+RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, "Allow" smallint,
+               "UserID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT l."SecurityLevelDescription", l."SecurityLevel", coalesce(r."Allow", -1)::smallint, l."UserID"
+  FROM "sa_SecurityLevel" l
+  LEFT JOIN "sa_SecurityRight" r
+    ON r."SecurityLevel" = l."SecurityLevel" AND r."ActionID" = "Security_SecurityLevelActions"."ActionID"
+  WHERE "Security_SecurityLevelActions"."Allow" IS NULL
+     OR coalesce(r."Allow", -1) = "Security_SecurityLevelActions"."Allow"
+  ORDER BY l."UserID" IS NOT NULL, l."SecurityLevelDescription", l."SecurityLevel"
+$$;
+
+COMMENT ON FUNCTION "Security_SecurityLevelActions"(integer, integer) IS
+  'Every level with its right for one action (1, 2, or -1 unassigned), optionally only one right.';
+
+-- The user whose own level this is.
+CREATE OR REPLACE FUNCTION "Security_UserDetails_ForSecurityLevel"(
+  "SecurityLevel" integer)
+RETURNS TABLE ("UserID" integer, "UserName" varchar(200), "SecurityLevel" integer,
+               "SecurityLevelDescription" varchar(30), "Disabled" boolean, "LockedOut" boolean)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT u."UserID", u."UserName", l."SecurityLevel", l."SecurityLevelDescription", u."Disabled", u."LockedOut"
+  FROM "sa_SecurityLevel" l
+  JOIN "sa_User" u ON u."UserID" = l."UserID"
+  WHERE l."SecurityLevel" = "Security_UserDetails_ForSecurityLevel"."SecurityLevel"
+$$;
+
+COMMENT ON FUNCTION "Security_UserDetails_ForSecurityLevel"(integer) IS
+  'Name and state of the user a personal security level belongs to.';
+
+-- One level's name.
+CREATE OR REPLACE FUNCTION "Security_Details_ForSecurityLevel"(
+  "SecurityLevel" integer)
+RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT l."SecurityLevelDescription", l."SecurityLevel"
+  FROM "sa_SecurityLevel" l
+  WHERE l."SecurityLevel" = "Security_Details_ForSecurityLevel"."SecurityLevel"
+$$;
+
+COMMENT ON FUNCTION "Security_Details_ForSecurityLevel"(integer) IS 'The name of one security level.';
+
+-- The users whose rights come from a level.
+CREATE OR REPLACE FUNCTION "Security_Users_ForSecurityLevel"(
+  "SecurityLevel" integer)
+RETURNS TABLE ("UserName" varchar(200), "UserID" integer)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT u."UserName", u."UserID"
+  FROM "sa_User" u
+  WHERE u."SecurityLevel" = "Security_Users_ForSecurityLevel"."SecurityLevel"
+  ORDER BY u."UserName"
+$$;
+
+COMMENT ON FUNCTION "Security_Users_ForSecurityLevel"(integer) IS 'The members of a security level, by name.';
+
+-- ===========================================================================
+-- Changes
+-- ===========================================================================
+
+-- Gives a level a right for an action. UpdateType 1: the right was
+-- unassigned, so a row is added; 2: the existing row is changed. Allow -1
+-- removes the row. Success is false when the row was not as the caller saw
+-- it (another administrator changed it meanwhile) or the action or level is
+-- gone; nothing is changed then.
+CREATE OR REPLACE FUNCTION "Security_UpdateSecurity_ForActionID"(
+  "ActionID" integer,
+  "Allow" integer,
+  "SecurityLevel" integer,
+  "UpdateType" integer,
+  "Success" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+#variable_conflict use_column
+DECLARE
+  p_action integer := "Security_UpdateSecurity_ForActionID"."ActionID";
+  p_allow integer := "Security_UpdateSecurity_ForActionID"."Allow";
+  p_level integer := "Security_UpdateSecurity_ForActionID"."SecurityLevel";
+  p_type integer := "Security_UpdateSecurity_ForActionID"."UpdateType";
+BEGIN
+  PERFORM "Security_CheckAdministerRight"();
+  IF p_allow IS NULL OR p_allow NOT IN (1, 2, -1) THEN
+    RAISE EXCEPTION 'A right is 1 (allowed), 2 (denied) or -1 (unassigned), not %.', p_allow
+      USING ERRCODE = '22023';
+  END IF;
+  IF p_type IS NULL OR p_type NOT IN (1, 2) THEN
+    RAISE EXCEPTION 'The kind of change is 1 (new right) or 2 (changed right), not %.', p_type
+      USING ERRCODE = '22023';
+  END IF;
+
+  IF p_allow = -1 THEN
+    DELETE FROM "sa_SecurityRight" r WHERE r."SecurityLevel" = p_level AND r."ActionID" = p_action;
+    "Security_UpdateSecurity_ForActionID"."Success" := FOUND OR p_type = 1;
+  ELSIF p_type = 1 THEN
+    INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+    SELECT l."SecurityLevel", a."ActionID", p_allow
+    FROM "sa_SecurityLevel" l, "sa_SecurityAction" a
+    WHERE l."SecurityLevel" = p_level AND a."ActionID" = p_action
+    ON CONFLICT DO NOTHING;
+    "Security_UpdateSecurity_ForActionID"."Success" := FOUND;
+  ELSE
+    UPDATE "sa_SecurityRight" r SET "Allow" = p_allow
+    WHERE r."SecurityLevel" = p_level AND r."ActionID" = p_action;
+    "Security_UpdateSecurity_ForActionID"."Success" := FOUND;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "Security_UpdateSecurity_ForActionID"(integer, integer, integer, integer, boolean) IS
+  'Adds (UpdateType 1), changes (2) or with Allow -1 removes a level''s right; administrators only.';
+
+-- Adds a security group (Inserting), optionally with the rights of another
+-- level, or renames one. Returns the level's key.
+CREATE OR REPLACE FUNCTION "Security_InsertUpdate_SecurityLevel"(
+  "SecurityLevel" INOUT integer,
+  "SecurityLevelDescription" varchar(30),
+  "BasedOnSecurityLevel" integer DEFAULT NULL,
+  "Inserting" boolean DEFAULT false)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+#variable_conflict use_column
+DECLARE
+  p_level integer := "Security_InsertUpdate_SecurityLevel"."SecurityLevel";
+  p_name varchar := btrim(coalesce("Security_InsertUpdate_SecurityLevel"."SecurityLevelDescription", ''));
+  p_based integer := "Security_InsertUpdate_SecurityLevel"."BasedOnSecurityLevel";
+BEGIN
+  PERFORM "Security_CheckAdministerRight"();
+  IF p_name = '' THEN
+    RAISE EXCEPTION 'Enter a name for the security group.' USING ERRCODE = '22023';
+  END IF;
+  IF length(p_name) > 30 THEN
+    RAISE EXCEPTION 'The name of a security group has at most 30 characters.' USING ERRCODE = '22001';
+  END IF;
+
+  IF coalesce("Security_InsertUpdate_SecurityLevel"."Inserting", false) THEN
+    IF p_level IS NULL THEN
+      RAISE EXCEPTION 'A new security group needs a key.' USING ERRCODE = '22023';
+    END IF;
+    IF p_based IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "sa_SecurityLevel" l WHERE l."SecurityLevel" = p_based) THEN
+      RAISE EXCEPTION 'The security level the new group is based on no longer exists.' USING ERRCODE = '23503';
+    END IF;
+    INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription", "UserID")
+    VALUES (p_level, p_name, NULL);
+    INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+    SELECT p_level, r."ActionID", r."Allow"
+    FROM "sa_SecurityRight" r
+    WHERE r."SecurityLevel" = p_based;
+  ELSE
+    UPDATE "sa_SecurityLevel" l SET "SecurityLevelDescription" = p_name
+    WHERE l."SecurityLevel" = p_level;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'The security group no longer exists.' USING ERRCODE = '02000';
+    END IF;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "Security_InsertUpdate_SecurityLevel"(integer, varchar, integer, boolean) IS
+  'Adds a security group (with the rights of BasedOnSecurityLevel) or renames one; administrators only.';

@@ -1,0 +1,284 @@
+-- ---------------------------------------------------------------------------
+-- Record-form search: definitions, result layouts and the filter builder
+--
+-- Search procedures receive the panel's filter rows as parameters. They
+-- never splice a value into SQL: "sa_Search_Filter" checks each chosen
+-- field against the form's definition and the searched relation, quotes
+-- it, and hands back a condition whose values are parameters $1 to $6.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Definitions
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "sa_SearchForm_Detail_ByFormCaption"(
+  "FormCaption" varchar(255))
+RETURNS TABLE ("FormID" integer, "ProcName" varchar, "SearchOnOpen" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT f."FormID", f."ProcName", f."SearchOnOpen"
+  FROM "sa_SearchForm" f
+  WHERE f."FormCaption" = "sa_SearchForm_Detail_ByFormCaption"."FormCaption"
+$$;
+
+COMMENT ON FUNCTION "sa_SearchForm_Detail_ByFormCaption"(varchar) IS
+  'The search procedure of a form and whether it searches on open.';
+
+CREATE OR REPLACE FUNCTION "sa_Search_GetSearchFields_ByFormCaption"(
+  "FormCaption" varchar(255))
+RETURNS TABLE ("SearchID" integer, "FormID" integer, "DisplayName" varchar, "ProcName" varchar,
+               "FieldType" varchar, "LookupProcName" varchar, "LookupField" varchar,
+               "LookupSelected" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT s."SearchID", s."FormID", s."DisplayName", s."ProcName", s."FieldType",
+         s."LookupProcName", s."LookupField", s."LookupSelected"
+  FROM "sa_SearchField" s
+  JOIN "sa_SearchForm" f ON f."FormID" = s."FormID"
+  WHERE f."FormCaption" = "sa_Search_GetSearchFields_ByFormCaption"."FormCaption"
+  ORDER BY s."SortOrder", s."SearchID"
+$$;
+
+COMMENT ON FUNCTION "sa_Search_GetSearchFields_ByFormCaption"(varchar) IS
+  'The search fields of a form in panel order.';
+
+-- ===========================================================================
+-- Result layouts
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(
+  "UserID" integer,
+  "FormID" integer,
+  "SelectedString" varchar(6000))
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  INSERT INTO "sa_SearchSelectedString" AS s ("UserID", "FormID", "SelectedString")
+  VALUES ("sa_Search_UpdateSelectedString_ForUserID"."UserID",
+          "sa_Search_UpdateSelectedString_ForUserID"."FormID",
+          "sa_Search_UpdateSelectedString_ForUserID"."SelectedString")
+  ON CONFLICT ("UserID", "FormID") DO UPDATE SET "SelectedString" = excluded."SelectedString"
+$$;
+
+COMMENT ON FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(integer, integer, varchar) IS
+  'Stores a user''s result-grid layout of a search form.';
+
+CREATE OR REPLACE FUNCTION "sa_Search_SelectedString_ForUserID"(
+  "FormID" integer,
+  "UserID" integer)
+RETURNS TABLE ("SelectedString" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT s."SelectedString" FROM "sa_SearchSelectedString" s
+  WHERE s."FormID" = "sa_Search_SelectedString_ForUserID"."FormID"
+    AND s."UserID" = "sa_Search_SelectedString_ForUserID"."UserID"
+$$;
+
+COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, integer) IS
+  'A user''s result-grid layout of a search form; no row when none is stored.';
+
+CREATE OR REPLACE FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(
+  "UserID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  DELETE FROM "sa_SearchSelectedString" s
+  WHERE s."UserID" = "sa_User_DeleteUserSearchSelectedString_ForUserID"."UserID"
+$$;
+
+COMMENT ON FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(integer) IS
+  'Deletes every result-grid layout of a user.';
+
+-- ===========================================================================
+-- Helpers of the search procedures
+-- ===========================================================================
+
+-- A text as a LIKE pattern that matches exactly that text.
+CREATE OR REPLACE FUNCTION "sa_Search_LikeEscape"(
+  "Value" text)
+RETURNS text
+LANGUAGE sql IMMUTABLE STRICT
+AS $$
+  SELECT replace(replace(replace("sa_Search_LikeEscape"."Value", '\', '\\'), '%', '\%'), '_', '\_')
+$$;
+
+COMMENT ON FUNCTION "sa_Search_LikeEscape"(text) IS
+  'Escapes the LIKE wildcards and the escape character of a searched text.';
+
+-- How many rows a search returns: the option MaxSearchResults; null (all)
+-- when it is not a positive number.
+CREATE OR REPLACE FUNCTION "sa_Search_MaxResults"()
+RETURNS integer
+LANGUAGE sql STABLE
+AS $$
+  SELECT nullif(greatest(p."MaxSearchResults", 0), 0) FROM "Plendrik" p WHERE p."PlendrikID" = 1
+$$;
+
+COMMENT ON FUNCTION "sa_Search_MaxResults"() IS
+  'The row limit of searches (option MaxSearchResults); null for no limit.';
+
+-- Whether a text has the shape given and is a real date (and time).
+CREATE OR REPLACE FUNCTION "sa_Search_IsTimestamp"(
+  "Value" text,
+  "Shape" text)
+RETURNS boolean
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  IF "sa_Search_IsTimestamp"."Value" !~ "sa_Search_IsTimestamp"."Shape" THEN
+    RETURN false;
+  END IF;
+  PERFORM "sa_Search_IsTimestamp"."Value"::timestamp;
+  RETURN true;
+EXCEPTION WHEN others THEN
+  RETURN false;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_IsTimestamp"(text, text) IS
+  'True when a text matches the pattern and reads as a date or date and time.';
+
+-- The condition of up to three filter rows over a relation searched as "t".
+-- Field n's values travel as parameters $(2n-1) and $(2n) of the returned
+-- "Args"; callers run their query with
+--   EXECUTE ... USING a[1], a[2], a[3], a[4], a[5], a[6].
+-- Texts compare without regard to case: starts-with on lower(column)
+-- (index with text_pattern_ops), ends-with and contains with ILIKE (trigram
+-- index). Without "InActive" rows whose InActive is set are left out.
+CREATE OR REPLACE FUNCTION "sa_Search_Filter"(
+  "FormCaption" varchar,
+  "Source" regclass,
+  "Field1" varchar, "Field1Condition" varchar, "Field1Value1" varchar, "Field1Value2" varchar,
+  "Field2" varchar, "Field2Condition" varchar, "Field2Value1" varchar, "Field2Value2" varchar,
+  "Field3" varchar, "Field3Condition" varchar, "Field3Value1" varchar, "Field3Value2" varchar,
+  "InActive" boolean,
+  "WhereClause" INOUT text DEFAULT NULL,
+  "Args" INOUT text[] DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  fields varchar[] := ARRAY["sa_Search_Filter"."Field1", "sa_Search_Filter"."Field2", "sa_Search_Filter"."Field3"];
+  conds varchar[] := ARRAY["sa_Search_Filter"."Field1Condition", "sa_Search_Filter"."Field2Condition",
+                           "sa_Search_Filter"."Field3Condition"];
+  firsts varchar[] := ARRAY["sa_Search_Filter"."Field1Value1", "sa_Search_Filter"."Field2Value1",
+                            "sa_Search_Filter"."Field3Value1"];
+  seconds varchar[] := ARRAY["sa_Search_Filter"."Field1Value2", "sa_Search_Filter"."Field2Value2",
+                             "sa_Search_Filter"."Field3Value2"];
+  parts text[] := '{}';
+  args text[] := ARRAY[NULL, NULL, NULL, NULL, NULL, NULL]::text[];
+  field_type text;
+  col text;
+  cond integer;
+  p1 integer;
+  p2 integer;
+  v1 text;
+  v2 text;
+  op text;
+BEGIN
+  FOR i IN 1..3 LOOP
+    CONTINUE WHEN coalesce(fields[i], '') = '';
+    SELECT lower(s."FieldType") INTO field_type
+    FROM "sa_SearchField" s JOIN "sa_SearchForm" f ON f."FormID" = s."FormID"
+    WHERE f."FormCaption" = "sa_Search_Filter"."FormCaption" AND s."ProcName" = fields[i];
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'The search field "%" is not defined for the form "%".',
+        fields[i], "sa_Search_Filter"."FormCaption" USING ERRCODE = '42703';
+    END IF;
+    PERFORM 1 FROM pg_attribute a
+    WHERE a.attrelid = "sa_Search_Filter"."Source" AND a.attname = fields[i]
+      AND a.attnum > 0 AND NOT a.attisdropped;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'The search field "%" is not a column of %.',
+        fields[i], "sa_Search_Filter"."Source" USING ERRCODE = '42703';
+    END IF;
+
+    col := format('t.%I', fields[i]);
+    cond := CASE WHEN conds[i] ~ '^\s*[0-9]\s*$' THEN conds[i]::integer ELSE 0 END;
+    p1 := 2 * i - 1;
+    p2 := 2 * i;
+    v1 := firsts[i];
+    v2 := seconds[i];
+
+    IF field_type = 'string' THEN
+      CONTINUE WHEN v1 IS NULL;
+      CASE cond
+        WHEN 0 THEN
+          parts := parts || format('lower(%s::text) LIKE $%s', col, p1);
+          args[p1] := "sa_Search_LikeEscape"(lower(v1)) || '%';
+        WHEN 1 THEN
+          parts := parts || format('%s::text ILIKE $%s', col, p1);
+          args[p1] := '%' || "sa_Search_LikeEscape"(v1);
+        WHEN 2 THEN
+          parts := parts || format('%s::text ILIKE $%s', col, p1);
+          args[p1] := '%' || "sa_Search_LikeEscape"(v1) || '%';
+        ELSE
+          parts := parts || format('lower(%s::text) = $%s', col, p1);
+          args[p1] := lower(v1);
+      END CASE;
+
+    ELSIF field_type IN ('number', 'date', 'datetime') THEN
+      CONTINUE WHEN v1 IS NULL AND v2 IS NULL;
+      FOREACH op IN ARRAY ARRAY[v1, v2] LOOP
+        CONTINUE WHEN op IS NULL;
+        IF field_type = 'number' AND op !~ '^\s*[-+]?([0-9]+(\.[0-9]*)?|\.[0-9]+)\s*$' THEN
+          RAISE EXCEPTION '''%'' is not a valid number.', op USING ERRCODE = '22P02';
+        ELSIF field_type = 'date' AND NOT "sa_Search_IsTimestamp"(op, '^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}$') THEN
+          RAISE EXCEPTION '''%'' is not a valid date.', op USING ERRCODE = '22007';
+        ELSIF field_type = 'datetime'
+              AND NOT "sa_Search_IsTimestamp"(op, '^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}$') THEN
+          RAISE EXCEPTION '''%'' is not a valid date and time.', op USING ERRCODE = '22007';
+        END IF;
+      END LOOP;
+      args[p1] := v1;
+      args[p2] := v2;
+      DECLARE
+        lhs text := CASE field_type WHEN 'number' THEN col || '::numeric'
+                                    WHEN 'date' THEN col || '::date'
+                                    ELSE col || '::timestamp' END;
+        r1 text := CASE field_type WHEN 'number' THEN format('$%s::numeric', p1)
+                                   WHEN 'date' THEN format('$%s::date', p1)
+                                   ELSE format('to_timestamp($%s, ''YYYY-MM-DD HH24:MI'')::timestamp', p1) END;
+        r2 text := CASE field_type WHEN 'number' THEN format('$%s::numeric', p2)
+                                   WHEN 'date' THEN format('$%s::date', p2)
+                                   ELSE format('to_timestamp($%s, ''YYYY-MM-DD HH24:MI'')::timestamp', p2) END;
+      BEGIN
+        IF cond = 3 THEN
+          IF v1 IS NOT NULL THEN parts := parts || format('%s >= %s', lhs, r1); END IF;
+          IF v2 IS NOT NULL THEN parts := parts || format('%s <= %s', lhs, r2); END IF;
+        ELSIF v1 IS NOT NULL THEN
+          parts := parts || format('%s %s %s', lhs, CASE cond WHEN 1 THEN '>' WHEN 2 THEN '<' ELSE '=' END, r1);
+        END IF;
+      END;
+
+    ELSIF field_type = 'bit' THEN
+      CONTINUE WHEN v1 IS NULL;
+      parts := parts || format('%s::boolean = ($%s = ''1'')', col, p1);
+      args[p1] := v1;
+
+    ELSIF field_type = 'lookup' THEN
+      CONTINUE WHEN v1 IS NULL;
+      parts := parts || format(CASE cond WHEN 1 THEN '%s::text IS DISTINCT FROM $%s' ELSE '%s::text = $%s' END,
+                               col, p1);
+      args[p1] := v1;
+
+    ELSE
+      RAISE EXCEPTION 'Unknown Field Type: %', field_type USING ERRCODE = '22023';
+    END IF;
+  END LOOP;
+
+  IF NOT coalesce("sa_Search_Filter"."InActive", false) AND EXISTS (
+       SELECT 1 FROM pg_attribute a
+       WHERE a.attrelid = "sa_Search_Filter"."Source" AND a.attname = 'InActive'
+         AND a.attnum > 0 AND NOT a.attisdropped) THEN
+    parts := parts || 'coalesce(t."InActive"::text, ''false'') IN (''false'', ''0'')'::text;
+  END IF;
+
+  "sa_Search_Filter"."WhereClause" :=
+    CASE WHEN cardinality(parts) = 0 THEN 'true' ELSE array_to_string(parts, ' AND ') END;
+  "sa_Search_Filter"."Args" := args;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varchar, varchar, varchar, varchar,
+                                       varchar, varchar, varchar, varchar, varchar, varchar, boolean, text, text[]) IS
+  'The checked, quoted condition of a search panel''s filter rows over a relation aliased t, with its parameter values.';

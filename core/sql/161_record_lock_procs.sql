@@ -1,0 +1,129 @@
+-- ---------------------------------------------------------------------------
+-- Sessions of record forms and the edit lock of a record
+--
+-- Editing a record takes a transaction-scoped advisory lock on (the table's
+-- oid, the key): it goes with the edit's commit or rollback, and with the
+-- connection when a client dies. Who holds it is read from pg_locks and the
+-- session registry.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Joining the logged-in user's session
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "sa_Session_IssueToken"(
+  "Token" INOUT text DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer := "sa_SessionUserID"();
+BEGIN
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
+  END IF;
+  DELETE FROM "sa_SessionToken" t WHERE t."Issued" < clock_timestamp() - interval '1 minute';
+  "sa_Session_IssueToken"."Token" := encode(gen_random_bytes(24), 'hex');
+  INSERT INTO "sa_SessionToken" ("Token", "BackendPID", "BackendStart", "UserID")
+  SELECT "sa_Session_IssueToken"."Token", a.pid, a.backend_start, user_id
+  FROM pg_stat_activity a WHERE a.pid = pg_backend_pid();
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_IssueToken"(text) IS
+  'A one-time token (valid one minute) with which another connection joins this session''s user.';
+
+CREATE OR REPLACE FUNCTION "sa_Session_Join"(
+  "Token" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer;
+BEGIN
+  DELETE FROM "sa_SessionToken" t
+  WHERE t."Token" = "sa_Session_Join"."Token"
+    AND t."Issued" >= clock_timestamp() - interval '1 minute'
+    AND EXISTS (SELECT 1 FROM pg_stat_activity a
+                WHERE a.pid = t."BackendPID" AND a.backend_start = t."BackendStart")
+  RETURNING t."UserID" INTO user_id;
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'The session token is not valid.' USING ERRCODE = '28000';
+  END IF;
+  PERFORM "sa_Session_Register"(user_id);
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_Join"(text) IS
+  'Registers this session as the user of the session that issued the token; the token is used up.';
+
+-- ===========================================================================
+-- Edit locks
+-- ===========================================================================
+
+-- The table a lock is about, by plain name; an unknown one is an error.
+CREATE OR REPLACE FUNCTION "sa_RecordLock_Table"(
+  "TableName" varchar)
+RETURNS oid
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  table_oid oid := to_regclass(quote_ident("sa_RecordLock_Table"."TableName"));
+BEGIN
+  IF table_oid IS NULL THEN
+    RAISE EXCEPTION 'Table "%" does not exist.', "sa_RecordLock_Table"."TableName" USING ERRCODE = '42P01';
+  END IF;
+  RETURN table_oid;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RecordLock_Table"(varchar) IS 'The oid of a table named as data.';
+
+-- Who holds the edit lock of a record: the user name of the other session
+-- holding it, '' when its session has no user, null when nobody holds it.
+CREATE OR REPLACE FUNCTION "sa_RecordLock_Holder"(
+  "TableName" varchar,
+  "RecordID" integer,
+  "LockedBy" INOUT varchar DEFAULT NULL)
+LANGUAGE sql STABLE
+AS $$
+  SELECT coalesce("sa_SessionUserName"(l.pid), '')
+  FROM pg_locks l
+  WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2
+    AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database())
+    AND l.classid = "sa_RecordLock_Table"("sa_RecordLock_Holder"."TableName")
+    AND l.objid = ("sa_RecordLock_Holder"."RecordID"::bigint & 4294967295)::oid
+    AND l.pid <> pg_backend_pid()
+  LIMIT 1
+$$;
+
+COMMENT ON FUNCTION "sa_RecordLock_Holder"(varchar, integer, varchar) IS
+  'The user name of the other session editing a record; null when nobody edits it.';
+
+-- Takes the edit lock of a record for the calling transaction. When another
+-- session holds it, "Acquired" is false and "LockedBy" names its user.
+CREATE OR REPLACE FUNCTION "sa_RecordLock_Acquire"(
+  "TableName" varchar,
+  "RecordID" integer,
+  "Acquired" INOUT boolean DEFAULT NULL,
+  "LockedBy" INOUT varchar DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  table_oid bigint := "sa_RecordLock_Table"("sa_RecordLock_Acquire"."TableName");
+  class_key integer := CASE WHEN table_oid > 2147483647 THEN (table_oid - 4294967296)::integer
+                            ELSE table_oid::integer END;
+BEGIN
+  "sa_RecordLock_Acquire"."Acquired" :=
+    pg_try_advisory_xact_lock(class_key, "sa_RecordLock_Acquire"."RecordID");
+  "sa_RecordLock_Acquire"."LockedBy" := NULL;
+  IF NOT "sa_RecordLock_Acquire"."Acquired" THEN
+    "sa_RecordLock_Acquire"."LockedBy" :=
+      "sa_RecordLock_Holder"("sa_RecordLock_Acquire"."TableName", "sa_RecordLock_Acquire"."RecordID");
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RecordLock_Acquire"(varchar, integer, boolean, varchar) IS
+  'Takes a record''s edit lock until the end of the transaction; else names who holds it.';

@@ -1,0 +1,57 @@
+-- ---------------------------------------------------------------------------
+-- Writing and listing change history
+-- ---------------------------------------------------------------------------
+
+-- The user is the session's: a client cannot write history in another
+-- user's name. "UserID" is kept for the callers' parameter list only.
+CREATE OR REPLACE FUNCTION "History_Insert"(
+  "Change" varchar(2000),
+  "FormName" varchar(255),
+  "PrimaryID" integer,
+  "CompanyContactID" integer,
+  "UserID" integer,
+  "ApplicationID" integer,
+  "BeginEditDate" timestamp)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer := "sa_SessionUserID"();
+BEGIN
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
+  END IF;
+  INSERT INTO "sa_History" ("FormName", "PrimaryID", "CompanyContactID", "UserID", "ApplicationID",
+                            "BeginEditDate", "Change")
+  VALUES ("History_Insert"."FormName", "History_Insert"."PrimaryID", "History_Insert"."CompanyContactID",
+          user_id, coalesce("History_Insert"."ApplicationID", 1), "History_Insert"."BeginEditDate",
+          "History_Insert"."Change");
+END
+$$;
+
+COMMENT ON FUNCTION "History_Insert"(varchar, varchar, integer, integer, integer, integer, timestamp) IS
+  'Writes one change-history row for the logged-in user of this session.';
+
+-- "ContactName" is the user's name until the company register gives users
+-- their contacts' names.
+CREATE OR REPLACE FUNCTION "History_GetDetail_ByFormName"(
+  "FormName" varchar(255),
+  "PrimaryID" integer)
+RETURNS TABLE ("HistoryID" bigint, "ChangeDate" timestamp, "ContactName" varchar, "UserName" varchar,
+               "ApplicationName" varchar, "Change" varchar, "BeginEditDate" timestamp)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT h."HistoryID", h."ChangeDate", u."UserName", u."UserName", a."ApplicationName", h."Change",
+         h."BeginEditDate"
+  FROM "sa_History" h
+  JOIN "sa_User" u ON u."UserID" = h."UserID"
+  JOIN "sa_Application" a ON a."ApplicationID" = h."ApplicationID"
+  WHERE h."FormName" = "History_GetDetail_ByFormName"."FormName"
+    AND h."PrimaryID" = "History_GetDetail_ByFormName"."PrimaryID"
+  ORDER BY h."ChangeDate" DESC, h."HistoryID" DESC
+$$;
+
+COMMENT ON FUNCTION "History_GetDetail_ByFormName"(varchar, integer) IS
+  'The change history of one record of a form class, latest first.';

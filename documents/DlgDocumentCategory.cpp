@@ -1,0 +1,201 @@
+#include "DlgDocumentCategory.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "Exceptions.h"
+#include "InputQuery.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTopLevel = -1;
+}
+
+TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(QStringLiteral("DocumentCategoryDlg"));
+  setWindowTitle(QStringLiteral("Document Category"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  DocumentCategoryTV = new QTreeWidget(Body());
+  DocumentCategoryTV->setObjectName(QStringLiteral("DocumentCategoryTV"));
+  DocumentCategoryTV->setHeaderHidden(true);
+  DocumentCategoryTV->setColumnCount(1);
+  RenameBtn = new QPushButton(QStringLiteral("&Rename"), Body());
+  RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
+  NewBtn = new QPushButton(QStringLiteral("&New"), Body());
+  NewBtn->setObjectName(QStringLiteral("NewBtn"));
+  NewMenu = new QMenu(NewBtn);
+  NewMenu->setObjectName(QStringLiteral("NewMenu"));
+  NewCategoryAction = NewMenu->addAction(QStringLiteral("Category"));
+  NewCategoryAction->setObjectName(QStringLiteral("NewCategoryAction"));
+  NewSubCategoryAction = NewMenu->addAction(QStringLiteral("Sub Category"));
+  NewSubCategoryAction->setObjectName(QStringLiteral("NewSubCategoryAction"));
+  NewBtn->setMenu(NewMenu);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(NewBtn);
+  buttons->addWidget(RenameBtn);
+  buttons->addStretch(1);
+  auto *layout = new QVBoxLayout(Body());
+  layout->addWidget(DocumentCategoryTV, 1);
+  layout->addLayout(buttons);
+
+  const auto make = [this](const char *name, const char *procedure) {
+    auto *sp = new TADOStoredProc(this);
+    sp->setObjectName(QLatin1String(name));
+    sp->SetConnection(MainDM->ADOConnection);
+    sp->SetProcedureName(QLatin1String(procedure));
+    return sp;
+  };
+  CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
+  CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
+  CategoryInsertSP = make("CategoryInsertSP", "LU_DocumentCategory_Insert;1");
+  CategoryRenameSP = make("CategoryRenameSP", "LU_DocumentCategory_Rename;1");
+
+  connect(DocumentCategoryTV, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+    loadChildren(node);
+    node->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
+  });
+  connect(DocumentCategoryTV, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
+    node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
+  });
+  connect(RenameBtn, &QPushButton::clicked, this, &TDocumentCategoryDlg::RenameCategory);
+  connect(NewCategoryAction, &QAction::triggered, this, &TDocumentCategoryDlg::NewCategory);
+  connect(NewSubCategoryAction, &QAction::triggered, this, &TDocumentCategoryDlg::NewSubCategory);
+
+  resize(317, 300 + 40);
+  setMinimumSize(317, 100);
+  FormCreate();
+  loadChildren(nullptr);
+}
+
+int TDocumentCategoryDlg::NodeID(const QTreeWidgetItem *node) {
+  return node ? node->data(0, Qt::UserRole).toInt() : 0;
+}
+
+QTreeWidgetItem *TDocumentCategoryDlg::addNode(QTreeWidgetItem *parent, int id, const QString &caption,
+                                               bool loaded) {
+  auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DocumentCategoryTV);
+  node->setText(0, caption);
+  node->setData(0, Qt::UserRole, id);
+  node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
+  // Rows from the database may have children; a node just added shows its
+  // expand button once it has some.
+  node->setChildIndicatorPolicy(loaded ? QTreeWidgetItem::ShowIndicator
+                                       : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  return node;
+}
+
+// Children are read anew at every expansion.
+void TDocumentCategoryDlg::loadChildren(QTreeWidgetItem *parent) {
+  DocumentCategoryTV->setUpdatesEnabled(false);
+  if (parent)
+    qDeleteAll(parent->takeChildren());
+  CategoryListSP->Close();
+  CategoryListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(parent ? NodeID(parent) : kTopLevel);
+  try {
+    CategoryListSP->Open();
+  } catch (...) {
+    DocumentCategoryTV->setUpdatesEnabled(true);
+    throw;
+  }
+  for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
+    addNode(parent, CategoryListSP->FieldByName(u"DocumentCategoryID").AsInteger(),
+            CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString(), true);
+  CategoryListSP->Close();
+  DocumentCategoryTV->setUpdatesEnabled(true);
+}
+
+void TDocumentCategoryDlg::SetDocumentCategoryID(int DocumentCategoryID) {
+  if (DocumentCategoryID <= 0)
+    return;
+  QList<int> ancestors;
+  CategoryParentsSP->Close();
+  CategoryParentsSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(DocumentCategoryID);
+  CategoryParentsSP->Open();
+  for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
+    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsInteger();
+  CategoryParentsSP->Close();
+
+  // From a node through its later siblings, the one with the ID.
+  const auto findFrom = [](QTreeWidgetItem *node, int id) -> QTreeWidgetItem * {
+    QTreeWidgetItem *parent = node->parent();
+    QTreeWidget *tree = node->treeWidget();
+    int index = parent ? parent->indexOfChild(node) : tree->indexOfTopLevelItem(node);
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (; index < count; ++index) {
+      QTreeWidgetItem *sibling = parent ? parent->child(index) : tree->topLevelItem(index);
+      if (NodeID(sibling) == id)
+        return sibling;
+    }
+    return nullptr;
+  };
+  QTreeWidgetItem *node = DocumentCategoryTV->topLevelItem(0);
+  for (int ancestor : ancestors) {
+    if (!node)
+      return;
+    QTreeWidgetItem *found = findFrom(node, ancestor);
+    if (!found)
+      return;
+    found->setExpanded(true);
+    node = found->child(0);
+  }
+  if (!node)
+    return;
+  if (QTreeWidgetItem *target = findFrom(node, DocumentCategoryID)) {
+    DocumentCategoryTV->setCurrentItem(target);
+    target->setSelected(true);
+    DocumentCategoryTV->scrollToItem(target, QAbstractItemView::PositionAtCenter);
+  }
+}
+
+int TDocumentCategoryDlg::GetDocumentCategoryID() const { return NodeID(DocumentCategoryTV->currentItem()); }
+
+void TDocumentCategoryDlg::RenameCategory() {
+  QTreeWidgetItem *node = DocumentCategoryTV->currentItem();
+  if (!node)
+    return;
+  QString caption = node->text(0);
+  if (!InputQuery(this, QStringLiteral("Rename Document Category"), QStringLiteral("Please enter the new name"),
+                  caption))
+    return;
+  CategoryRenameSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(NodeID(node));
+  CategoryRenameSP->Parameters().ParamByName(u"@DocumentCategoryDesc").SetValue(caption);
+  CategoryRenameSP->ExecProc();
+  node->setText(0, caption);
+}
+
+void TDocumentCategoryDlg::NewCategory() {
+  QTreeWidgetItem *focused = DocumentCategoryTV->currentItem();
+  insertCategory(focused ? focused->parent() : nullptr, QStringLiteral("New Document Category"),
+                 QStringLiteral("Please enter a name for the new category"));
+}
+
+void TDocumentCategoryDlg::NewSubCategory() {
+  insertCategory(DocumentCategoryTV->currentItem(), QStringLiteral("New Document Sub-Category"),
+                 QStringLiteral("Please enter a name for the new category"));
+}
+
+void TDocumentCategoryDlg::insertCategory(QTreeWidgetItem *parent, const QString &caption, const QString &prompt) {
+  QString name;
+  if (!InputQuery(this, caption, prompt, name))
+    return;
+  TParameters &p = CategoryInsertSP->Parameters();
+  p.ParamByName(u"@ParentDocumentCategoryID").SetValue(parent ? NodeID(parent) : kTopLevel);
+  p.ParamByName(u"@DocumentCategoryDesc").SetValue(name);
+  p.ParamByName(u"@DocumentCategoryID").Unassign();
+  CategoryInsertSP->ExecProc();
+  const QVariant id = p.ParamByName(u"@DocumentCategoryID").Value();
+  if (id.isNull())
+    throw EDatabaseError(QStringLiteral("LU_DocumentCategory_Insert returned no key."));
+  DocumentCategoryTV->setUpdatesEnabled(false);
+  addNode(parent, id.toInt(), name, false);
+  DocumentCategoryTV->setUpdatesEnabled(true);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TADOStoredProc;
+
+// Picks a category in the category tree; adds and renames categories.
+// Categories are read and written on the main connection at once.
+class TDocumentCategoryDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TDocumentCategoryDlg(QWidget *parent = nullptr);
+
+  QTreeWidget *DocumentCategoryTV = nullptr;
+  QPushButton *RenameBtn = nullptr;
+  QPushButton *NewBtn = nullptr;
+  QMenu *NewMenu = nullptr;
+  QAction *NewCategoryAction = nullptr;
+  QAction *NewSubCategoryAction = nullptr;
+  TADOStoredProc *CategoryListSP = nullptr;
+  TADOStoredProc *CategoryParentsSP = nullptr;
+  TADOStoredProc *CategoryInsertSP = nullptr;
+  TADOStoredProc *CategoryRenameSP = nullptr;
+
+  // Opens the category's ancestors and focuses it; 0 or less does nothing.
+  void SetDocumentCategoryID(int DocumentCategoryID);
+  // The focused category; 0 when none is focused.
+  int GetDocumentCategoryID() const;
+
+  void RenameCategory();
+  void NewCategory();
+  void NewSubCategory();
+
+  static int NodeID(const QTreeWidgetItem *node);
+
+private:
+  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int id, const QString &caption, bool loaded);
+  void loadChildren(QTreeWidgetItem *parent);
+  void insertCategory(QTreeWidgetItem *parent, const QString &caption, const QString &prompt);
+};

@@ -1,0 +1,393 @@
+#include "DlgSelectDocument.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DataSetModel.h"
+#include "DocumentStore.h"
+#include "Exceptions.h"
+#include "FileIconProvider.h"
+#include "MessageService.h"
+#include "Scanner.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+constexpr int kTopLevel = -1;
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kIdRole = Qt::UserRole + 1;
+const QString kSelectFolder = QStringLiteral("Please select which folder this new document will go into.");
+} // namespace
+
+TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(QStringLiteral("SelectDocumentDlg"));
+  setWindowTitle(QStringLiteral("Select Document"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+
+  ViewTypeCmb = new QComboBox(Body());
+  ViewTypeCmb->setObjectName(QStringLiteral("ViewTypeCmb"));
+  ViewTypeCmb->addItems({QStringLiteral("Show all"), QStringLiteral("Show unattached")});
+  PageControl = new QStackedWidget(Body());
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+
+  auto *all = new QWidget(PageControl);
+  all->setObjectName(QStringLiteral("All"));
+  SearchText = new QLineEdit(all);
+  SearchText->setObjectName(QStringLiteral("SearchText"));
+  GoBtn = new QPushButton(QStringLiteral("Go"), all);
+  GoBtn->setObjectName(QStringLiteral("GoBtn"));
+  GoBtn->setToolTip(QStringLiteral("Search"));
+  DocumentTV = new QTreeWidget(all);
+  DocumentTV->setObjectName(QStringLiteral("DocumentTV"));
+  DocumentTV->setHeaderHidden(true);
+  DocumentTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto *search = new QHBoxLayout;
+  search->addWidget(new QLabel(QStringLiteral("Search"), all));
+  search->addWidget(SearchText, 1);
+  search->addWidget(GoBtn);
+  auto *allLayout = new QVBoxLayout(all);
+  allLayout->setContentsMargins(0, 0, 0, 0);
+  allLayout->addLayout(search);
+  allLayout->addWidget(DocumentTV, 1);
+
+  auto *unattached = new QWidget(PageControl);
+  unattached->setObjectName(QStringLiteral("Unattached"));
+  UnattachedDocumentGrid = new QTableView(unattached);
+  UnattachedDocumentGrid->setObjectName(QStringLiteral("UnattachedDocumentGrid"));
+  UnattachedDocumentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  UnattachedDocumentGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  UnattachedDocumentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  UnattachedDocumentGrid->verticalHeader()->hide();
+  auto *unattachedLayout = new QVBoxLayout(unattached);
+  unattachedLayout->setContentsMargins(0, 0, 0, 0);
+  unattachedLayout->addWidget(UnattachedDocumentGrid);
+  PageControl->addWidget(all);
+  PageControl->addWidget(unattached);
+
+  const auto button = [this](const char *name, const QString &caption) {
+    auto *b = new QPushButton(caption, Body());
+    b->setObjectName(QLatin1String(name));
+    return b;
+  };
+  ViewDocumentBtn = button("ViewDocumentBtn", QStringLiteral("&View Document"));
+  AddDocumentBtn = button("AddDocumentBtn", QStringLiteral("&Add Document"));
+  ScanDocumentBtn = button("ScanDocumentBtn", QStringLiteral("&Scan Document"));
+  auto *top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("View:"), Body()));
+  top->addWidget(ViewTypeCmb);
+  top->addStretch(1);
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(ViewDocumentBtn);
+  buttons->addWidget(AddDocumentBtn);
+  buttons->addWidget(ScanDocumentBtn);
+  buttons->addStretch(1);
+  auto *layout = new QVBoxLayout(Body());
+  layout->addLayout(top);
+  layout->addWidget(PageControl, 1);
+  layout->addLayout(buttons);
+
+  const auto make = [this](const char *name, const char *procedure) {
+    auto *sp = new TADOStoredProc(this);
+    sp->setObjectName(QLatin1String(name));
+    sp->SetConnection(MainDM->ADOConnection);
+    sp->SetProcedureName(QLatin1String(procedure));
+    return sp;
+  };
+  CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
+  DocumentListSP = make("DocumentListSP", "Document_Details_ByCategoryID;1");
+  UnattachedSP = make("UnattachedSP", "Document_ListUnattached_ByUserID;1");
+  FormCategorySP = make("FormCategorySP", "sa_SearchForm_GetDocumentCategory;1");
+  CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
+  m_unattachedModel = std::make_unique<TDataSetModel>(UnattachedSP);
+  m_unattachedModel->SetColumns({{QStringLiteral("DocumentName"), 60 * 7, QStringLiteral("Document"), true},
+                                 {QStringLiteral("DateEntered"), 20 * 7, QStringLiteral("Date Entered"), true}});
+  UnattachedDocumentGrid->setModel(m_unattachedModel.get());
+
+  connect(ViewTypeCmb, &QComboBox::activated, this, [this] { ViewTypeCmbCloseUp(); });
+  connect(GoBtn, &QPushButton::clicked, this, [this] {
+    SearchValue = SearchText->text();
+    FillDocumentTree();
+  });
+  connect(DocumentTV, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+    if (NodeKind(node) == dnkCategory) {
+      loadChildren(node);
+      node->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    }
+  });
+  connect(DocumentTV, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
+    if (NodeKind(node) == dnkCategory)
+      node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
+  });
+  connect(DocumentTV, &QTreeWidget::itemSelectionChanged, this, [this] { keepSiblingSelection(); });
+  connect(ViewDocumentBtn, &QPushButton::clicked, this, [this] { ViewDocumentBtnClick(); });
+  connect(AddDocumentBtn, &QPushButton::clicked, this, [this] { AddDocumentBtnClick(); });
+  connect(ScanDocumentBtn, &QPushButton::clicked, this, [this] { ScanDocumentBtnClick(); });
+
+  resize(520, 480);
+  FormCreate();
+  FillDocumentTree();
+}
+
+TSelectDocumentDlg::~TSelectDocumentDlg() = default;
+
+int TSelectDocumentDlg::NodeKind(const QTreeWidgetItem *node) { return node ? node->data(0, kKindRole).toInt() : -1; }
+
+int TSelectDocumentDlg::NodeID(const QTreeWidgetItem *node) { return node ? node->data(0, kIdRole).toInt() : 0; }
+
+QTreeWidgetItem *TSelectDocumentDlg::addNode(QTreeWidgetItem *parent, int kind, int id, const QString &caption) {
+  auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DocumentTV);
+  node->setText(0, caption);
+  node->setData(0, kKindRole, kind);
+  node->setData(0, kIdRole, id);
+  node->setIcon(0, style()->standardIcon(kind == dnkDocument ? QStyle::SP_FileIcon : QStyle::SP_DirClosedIcon));
+  node->setChildIndicatorPolicy(kind == dnkCategory ? QTreeWidgetItem::ShowIndicator
+                                                    : QTreeWidgetItem::DontShowIndicator);
+  return node;
+}
+
+// Sub-categories first, then the category's documents matching the search.
+void TSelectDocumentDlg::loadChildren(QTreeWidgetItem *parent) {
+  const int id = parent ? NodeID(parent) : kTopLevel;
+  if (parent)
+    qDeleteAll(parent->takeChildren());
+  CategoryListSP->Close();
+  CategoryListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(id);
+  CategoryListSP->Open();
+  for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
+    addNode(parent, dnkCategory, CategoryListSP->FieldByName(u"DocumentCategoryID").AsInteger(),
+            CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString());
+  CategoryListSP->Close();
+  DocumentListSP->Close();
+  DocumentListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(id);
+  DocumentListSP->Parameters().ParamByName(u"@SearchValue").SetValue(SearchValue);
+  DocumentListSP->Open();
+  for (DocumentListSP->First(); !DocumentListSP->Eof(); DocumentListSP->Next())
+    addNode(parent, dnkDocument, DocumentListSP->FieldByName(u"DocumentID").AsInteger(),
+            DocumentListSP->FieldByName(u"DocumentName").AsString() + QStringLiteral(" (") +
+                DocumentListSP->FieldByName(u"DateEntered").AsString() + u')');
+  DocumentListSP->Close();
+}
+
+void TSelectDocumentDlg::FillDocumentTree() {
+  DocumentTV->setUpdatesEnabled(false);
+  DocumentTV->clear();
+  try {
+    loadChildren(nullptr);
+  } catch (...) {
+    DocumentTV->setUpdatesEnabled(true);
+    throw;
+  }
+  DocumentTV->setUpdatesEnabled(true);
+  UnattachedSP->Close();
+  UnattachedSP->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  UnattachedSP->Open();
+}
+
+// A selection holds siblings only: nodes under another parent than the
+// focused one are let go.
+void TSelectDocumentDlg::keepSiblingSelection() {
+  QTreeWidgetItem *current = DocumentTV->currentItem();
+  if (!current)
+    return;
+  const QSignalBlocker quiet(DocumentTV);
+  for (QTreeWidgetItem *node : DocumentTV->selectedItems())
+    if (node->parent() != current->parent())
+      node->setSelected(false);
+}
+
+void TSelectDocumentDlg::SetSingleSelect(bool Value) {
+  m_singleSelect = Value;
+  if (Value)
+    DocumentTV->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TSelectDocumentDlg::SelectFormCategory(const QString &FormName) {
+  FormCategorySP->Parameters().ParamByName(u"@FormName").SetValue(FormName);
+  FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Unassign();
+  FormCategorySP->ExecProc();
+  const int categoryId = FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Value().toInt();
+  if (categoryId <= 0)
+    return;
+  QList<int> ancestors;
+  CategoryParentsSP->Close();
+  CategoryParentsSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(categoryId);
+  CategoryParentsSP->Open();
+  for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
+    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsInteger();
+  CategoryParentsSP->Close();
+
+  const auto findFrom = [this](QTreeWidgetItem *node, int id) -> QTreeWidgetItem * {
+    QTreeWidgetItem *parent = node->parent();
+    const int count = parent ? parent->childCount() : DocumentTV->topLevelItemCount();
+    for (int i = parent ? parent->indexOfChild(node) : DocumentTV->indexOfTopLevelItem(node); i < count; ++i) {
+      QTreeWidgetItem *sibling = parent ? parent->child(i) : DocumentTV->topLevelItem(i);
+      if (NodeKind(sibling) == dnkCategory && NodeID(sibling) == id)
+        return sibling;
+    }
+    return nullptr;
+  };
+  QTreeWidgetItem *node = DocumentTV->topLevelItem(0);
+  for (int ancestor : ancestors) {
+    QTreeWidgetItem *found = node ? findFrom(node, ancestor) : nullptr;
+    if (!found)
+      return;
+    found->setExpanded(true);
+    node = found->child(0);
+  }
+  if (QTreeWidgetItem *target = node ? findFrom(node, categoryId) : nullptr) {
+    DocumentTV->setCurrentItem(target);
+    target->setSelected(true);
+    DocumentTV->scrollToItem(target, QAbstractItemView::PositionAtCenter);
+  }
+}
+
+void TSelectDocumentDlg::ViewTypeCmbCloseUp() {
+  PageControl->setCurrentIndex(ViewTypeCmb->currentIndex());
+  AddDocumentBtn->setEnabled(ViewTypeCmb->currentIndex() == 0);
+  if (ViewTypeCmb->currentIndex() == 1)
+    UnattachedSP->Requery();
+}
+
+void TSelectDocumentDlg::OkClicked() {
+  SelectedDocumentIDs.clear();
+  if (PageControl->currentIndex() == 0) {
+    QList<QTreeWidgetItem *> selected = DocumentTV->selectedItems();
+    // Tree order: the selection holds siblings only.
+    std::sort(selected.begin(), selected.end(), [this](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+      return DocumentTV->indexFromItem(a).row() < DocumentTV->indexFromItem(b).row();
+    });
+    if (DocumentTV->currentItem() && !selected.isEmpty() && NodeKind(selected.constFirst()) == dnkDocument) {
+      for (QTreeWidgetItem *node : selected)
+        SelectedDocumentIDs << NodeID(node);
+      accept();
+      return;
+    }
+  } else {
+    const QModelIndexList rows = UnattachedDocumentGrid->selectionModel()->selectedRows();
+    const int field = UnattachedSP->FieldByName(u"DocumentID").Index();
+    if (!rows.isEmpty()) {
+      for (const QModelIndex &row : rows)
+        SelectedDocumentIDs << UnattachedSP->ValueAt(row.row(), field).toInt();
+      accept();
+      return;
+    }
+  }
+  MessageDlg(QStringLiteral("Please select a document."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+}
+
+void TSelectDocumentDlg::ViewDocumentBtnClick() {
+  int documentId = 0;
+  if (PageControl->currentIndex() == 0) {
+    QTreeWidgetItem *node = DocumentTV->currentItem();
+    if (NodeKind(node) == dnkDocument)
+      documentId = NodeID(node);
+  } else if (!UnattachedSP->IsEmpty()) {
+    const QModelIndexList rows = UnattachedDocumentGrid->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+      documentId = UnattachedSP->ValueAt(rows.constFirst().row(), UnattachedSP->FieldByName(u"DocumentID").Index())
+                       .toInt();
+  }
+  if (documentId == 0) {
+    MessageDlg(QStringLiteral("Please select a document to view."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK,
+               this);
+    return;
+  }
+  MainDM->OpenDocument(documentId, true);
+}
+
+QTreeWidgetItem *TSelectDocumentDlg::targetNode() const {
+  QTreeWidgetItem *node = DocumentTV->currentItem();
+  if (NodeKind(node) == dnkCategory)
+    return node;
+  return node ? node->parent() : nullptr;
+}
+
+int TSelectDocumentDlg::TargetCategoryID() const { return NodeID(targetNode()); }
+
+void TSelectDocumentDlg::focusNewDocument(int categoryId, int documentId) {
+  QTreeWidgetItem *target = nullptr;
+  for (QTreeWidgetItemIterator it(DocumentTV); *it && !target; ++it)
+    if (NodeKind(*it) == dnkCategory && NodeID(*it) == categoryId)
+      target = *it;
+  if (!target)
+    return;
+  // Collapsed and expanded again, so its children are read anew.
+  target->setExpanded(false);
+  target->setExpanded(true);
+  target->setSelected(false);
+  for (int i = 0; i < target->childCount(); ++i) {
+    QTreeWidgetItem *child = target->child(i);
+    if (NodeKind(child) == dnkDocument && NodeID(child) == documentId) {
+      DocumentTV->clearSelection();
+      DocumentTV->setCurrentItem(child);
+      child->setSelected(true);
+      DocumentTV->scrollToItem(child, QAbstractItemView::PositionAtCenter);
+    }
+  }
+  DocumentTV->setFocus();
+}
+
+void TSelectDocumentDlg::AddDocumentBtnClick() {
+  if (!DocumentTV->currentItem()) {
+    MessageDlg(kSelectFolder, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  const int categoryId = TargetCategoryID();
+  if (categoryId <= 0)
+    return;
+  QFileDialog openDlg(this);
+  TNameOnlyIconProvider icons;
+  openDlg.setIconProvider(&icons);
+  openDlg.setObjectName(QStringLiteral("OpenDialog"));
+  openDlg.setAcceptMode(QFileDialog::AcceptOpen);
+  openDlg.setFileMode(QFileDialog::ExistingFiles);
+  if (openDlg.exec() != QDialog::Accepted)
+    return;
+  int lastId = 0;
+  for (const QString &path : openDlg.selectedFiles()) {
+    const QString name = QFileInfo(path).fileName();
+    try {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
+      const QString refusal = DocumentUploadRefusal(name, file.size());
+      if (!refusal.isEmpty()) {
+        MessageDlg(refusal, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+        continue;
+      }
+      lastId = StoreNewDocument(*MainDM->ADOConnection, categoryId, name, file.readAll());
+    } catch (const EAbort &) {
+      throw;
+    } catch (const Exception &e) {
+      ShowMessage(e.Message(), this);
+    }
+  }
+  focusNewDocument(categoryId, lastId);
+}
+
+void TSelectDocumentDlg::ScanDocumentBtnClick() {
+  if (!DocumentTV->currentItem()) {
+    MessageDlg(kSelectFolder, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  if (!m_scanner)
+    m_scanner = std::make_unique<TScanner>();
+  const int categoryId = TargetCategoryID();
+  const int documentId = ScanDocument(this, *m_scanner, categoryId);
+  if (documentId > 0)
+    focusNewDocument(categoryId, documentId);
+}

@@ -1,0 +1,21 @@
+#include "Documents.h"
+
+#include "DMMain.h"
+#include "DlgDocumentCategory.h"
+#include "DlgViewDocument.h"
+#include "FormRegistry.h"
+
+#include <QApplication>
+
+void RegisterDocumentForms() {
+  RegisterFormClass(QStringLiteral("TDocumentCategoryDlg"), [] {
+    auto *dialog = new TDocumentCategoryDlg();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+  });
+  TMainDM::AskDocumentAction = [](const QString &fileName) {
+    TViewDocumentDlg dialog(QApplication::activeWindow());
+    dialog.SetFileName(fileName);
+    return dialog.exec();
+  };
+}

@@ -1,0 +1,438 @@
+-- ---------------------------------------------------------------------------
+-- Documents: reading and storing files, categories, keywords, links,
+-- versions, loans and content types
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- One document
+-- ===========================================================================
+
+-- A document with its file, for writing it out.
+CREATE OR REPLACE FUNCTION "Document_Details_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "Document"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "Document" d WHERE d."DocumentID" = $1
+$$;
+
+COMMENT ON FUNCTION "Document_Details_ByDocumentID"(integer) IS
+  'One document with its file.';
+
+-- A document without its file but with the file's size, so that a large
+-- file can be read in slices.
+CREATE OR REPLACE FUNCTION "Document_Info_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS TABLE ("DocumentName" varchar(200), "URL" varchar(2000), "DocumentSize" bigint,
+               "RowVersion" text)
+LANGUAGE sql STABLE
+AS $$
+  SELECT d."DocumentName", d."URL", octet_length(d."Document")::bigint, d.xmin::text
+  FROM "Document" d
+  WHERE d."DocumentID" = $1
+$$;
+
+COMMENT ON FUNCTION "Document_Info_ByDocumentID"(integer) IS
+  'Name, URL and file size of a document (size null without a file).';
+
+-- Length bytes of a document's file from Offset (0 = the first byte); null
+-- when the row is no longer the version RowVersion (from
+-- Document_Info_ByDocumentID) names.
+CREATE OR REPLACE FUNCTION "Document_ReadChunk"(
+  "DocumentID" integer,
+  "Offset" bigint,
+  "Length" integer,
+  "RowVersion" text)
+RETURNS bytea
+LANGUAGE sql STABLE
+AS $$
+  SELECT substring(d."Document" FROM ($2 + 1)::integer FOR $3)
+  FROM "Document" d
+  WHERE d."DocumentID" = $1 AND d.xmin::text = $4
+$$;
+
+COMMENT ON FUNCTION "Document_ReadChunk"(integer, bigint, integer, text) IS
+  'A slice of a document''s file, for streaming it to disk.';
+
+-- The name is the one a file is written under: it keeps no folder part and
+-- no surrounding blanks.
+CREATE OR REPLACE FUNCTION "Document_ValidateDocumentName"(
+  "DocumentID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  UPDATE "Document" d
+  SET "DocumentName" = btrim(regexp_replace(d."DocumentName", '^.*[/\\]', ''))
+  WHERE d."DocumentID" = "Document_ValidateDocumentName"."DocumentID"
+    AND d."DocumentName" IS DISTINCT FROM btrim(regexp_replace(d."DocumentName", '^.*[/\\]', ''));
+END
+$$;
+
+COMMENT ON FUNCTION "Document_ValidateDocumentName"(integer) IS
+  'Strips a folder part and surrounding blanks from a document''s name.';
+
+-- The register rows that new documents are appended to. It lists none: the
+-- register is appended to, never browsed through here (every row would
+-- bring its file).
+CREATE OR REPLACE FUNCTION "Document_Details_AddByCategoryID"()
+RETURNS SETOF "Document"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "Document" WHERE false
+$$;
+
+COMMENT ON FUNCTION "Document_Details_AddByCategoryID"() IS
+  'An empty set of register rows to append new documents to.';
+
+-- The document form's row; the file is read and written through
+-- Document_GetDocument_ByDocumentID, so it is left out here.
+CREATE OR REPLACE FUNCTION "Document_DetailsForDocumentFrm_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "Document"
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  d "Document";
+BEGIN
+  FOR d IN SELECT * FROM "Document" x WHERE x."DocumentID" = "Document_DetailsForDocumentFrm_ByDocumentID"."DocumentID" LOOP
+    d."Document" := NULL;
+    RETURN NEXT d;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "Document_DetailsForDocumentFrm_ByDocumentID"(integer) IS
+  'A document''s row for the register form, without its file.';
+
+CREATE OR REPLACE FUNCTION "Document_GetDocument_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "Document"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "Document" d WHERE d."DocumentID" = $1
+$$;
+
+COMMENT ON FUNCTION "Document_GetDocument_ByDocumentID"(integer) IS
+  'A document''s row with its file, edited to store a new file.';
+
+-- ===========================================================================
+-- Categories
+-- ===========================================================================
+
+-- Children of a category; -1 lists the top level.
+CREATE OR REPLACE FUNCTION "LU_DocumentCategory_List_ByDocumentCategoryID"(
+  "DocumentCategoryID" integer)
+RETURNS SETOF "LU_DocumentCategory"
+LANGUAGE sql STABLE
+AS $$
+  SELECT c.*
+  FROM "LU_DocumentCategory" c
+  WHERE ($1 = -1 AND c."ParentDocumentCategoryID" IS NULL) OR c."ParentDocumentCategoryID" = $1
+  ORDER BY c."DocumentCategoryDesc", c."DocumentCategoryID"
+$$;
+
+COMMENT ON FUNCTION "LU_DocumentCategory_List_ByDocumentCategoryID"(integer) IS
+  'The sub-categories of a category (-1: the top level), inactive ones included.';
+
+-- The ancestors of a category from the top level down, without itself.
+CREATE OR REPLACE FUNCTION "LU_DocumentCategory_ListParents"(
+  "DocumentCategoryID" integer)
+RETURNS SETOF "LU_DocumentCategory"
+LANGUAGE sql STABLE
+AS $$
+  WITH RECURSIVE up(id, depth) AS (
+    SELECT c."ParentDocumentCategoryID", 1
+    FROM "LU_DocumentCategory" c WHERE c."DocumentCategoryID" = $1
+    UNION ALL
+    SELECT c."ParentDocumentCategoryID", up.depth + 1
+    FROM up JOIN "LU_DocumentCategory" c ON c."DocumentCategoryID" = up.id
+    WHERE up.depth < 100
+  )
+  SELECT c.*
+  FROM up JOIN "LU_DocumentCategory" c ON c."DocumentCategoryID" = up.id
+  ORDER BY up.depth DESC
+$$;
+
+COMMENT ON FUNCTION "LU_DocumentCategory_ListParents"(integer) IS
+  'Ancestors of a category, top level first, without the category itself.';
+
+CREATE OR REPLACE FUNCTION "LU_DocumentCategory_Insert"(
+  "ParentDocumentCategoryID" integer,
+  "DocumentCategoryDesc" varchar(50),
+  INOUT "DocumentCategoryID" integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  "LU_DocumentCategory_Insert"."DocumentCategoryID" := "sa_GetNextID"('LU_DocumentCategory');
+  INSERT INTO "LU_DocumentCategory" ("DocumentCategoryID", "DocumentCategoryDesc", "ParentDocumentCategoryID")
+  VALUES ("LU_DocumentCategory_Insert"."DocumentCategoryID", "LU_DocumentCategory_Insert"."DocumentCategoryDesc",
+          NULLIF("LU_DocumentCategory_Insert"."ParentDocumentCategoryID", -1));
+END
+$$;
+
+COMMENT ON FUNCTION "LU_DocumentCategory_Insert"(integer, varchar, integer) IS
+  'Adds a category under a parent (-1: top level) and returns its key.';
+
+CREATE OR REPLACE FUNCTION "LU_DocumentCategory_Rename"(
+  "DocumentCategoryID" integer,
+  "DocumentCategoryDesc" varchar(50))
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  UPDATE "LU_DocumentCategory" c SET "DocumentCategoryDesc" = $2 WHERE c."DocumentCategoryID" = $1
+$$;
+
+COMMENT ON FUNCTION "LU_DocumentCategory_Rename"(integer, varchar) IS 'Renames a category.';
+
+CREATE OR REPLACE FUNCTION "LU_DocumentCategory_All"()
+RETURNS TABLE (
+  "DocumentCategoryID" integer, "DocumentCategoryDesc" varchar(80),
+  "ParentDocumentCategoryID" integer, "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT c."DocumentCategoryID", c."DocumentCategoryDesc", c."ParentDocumentCategoryID", c."InActive"
+  FROM "LU_DocumentCategory" c
+  ORDER BY c."DocumentCategoryDesc"
+$$;
+
+COMMENT ON FUNCTION "LU_DocumentCategory_All"() IS 'Every category, for lookups.';
+
+-- Documents of a category (-1: those without one) whose name or a keyword
+-- holds the search value; an empty value matches all.
+CREATE OR REPLACE FUNCTION "Document_Details_ByCategoryID"(
+  "DocumentCategoryID" integer,
+  "SearchValue" varchar(200))
+RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200), "DateEntered" timestamp)
+LANGUAGE sql STABLE
+AS $$
+  SELECT d."DocumentID", d."DocumentName", d."DateEntered"
+  FROM "Document" d
+  WHERE (($1 = -1 AND d."DocumentCategoryID" IS NULL) OR d."DocumentCategoryID" = $1)
+    AND (coalesce($2, '') = ''
+         OR strpos(lower(d."DocumentName"), lower($2)) > 0
+         OR EXISTS (SELECT 1 FROM "DocumentKeyword" k
+                    WHERE k."DocumentID" = d."DocumentID" AND strpos(lower(k."Keyword"), lower($2)) > 0))
+  ORDER BY d."DocumentName", d."DocumentID"
+$$;
+
+COMMENT ON FUNCTION "Document_Details_ByCategoryID"(integer, varchar) IS
+  'Documents of a category matching a search text in name or keywords.';
+
+-- The documents a user stored that no record links to. The logged-in
+-- session's user counts, not the argument, once there is one.
+CREATE OR REPLACE FUNCTION "Document_ListUnattached_ByUserID"(
+  "UserID" integer)
+RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200), "DateEntered" timestamp)
+LANGUAGE sql STABLE
+AS $$
+  SELECT d."DocumentID", d."DocumentName", d."DateEntered"
+  FROM "Document" d
+  WHERE d."EnteredBy" = coalesce("sa_SessionUserID"(), $1)
+    AND NOT EXISTS (SELECT 1 FROM "DocumentLink" l WHERE l."DocumentID" = d."DocumentID")
+  ORDER BY d."DateEntered" DESC, d."DocumentID"
+$$;
+
+COMMENT ON FUNCTION "Document_ListUnattached_ByUserID"(integer) IS
+  'Documents the user stored that are linked to nothing.';
+
+-- ===========================================================================
+-- Keywords
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "Document_ListKeyword"()
+RETURNS TABLE ("Keyword" varchar(100))
+LANGUAGE sql STABLE
+AS $$
+  SELECT min(k."Keyword" COLLATE "C")::varchar(100)
+  FROM "DocumentKeyword" k
+  GROUP BY lower(k."Keyword")
+  ORDER BY lower(k."Keyword")
+$$;
+
+COMMENT ON FUNCTION "Document_ListKeyword"() IS 'Every keyword in use, once regardless of case.';
+
+CREATE OR REPLACE FUNCTION "Document_GetKeyword_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "DocumentKeyword"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "DocumentKeyword" k WHERE k."DocumentID" = $1 ORDER BY k."DocumentKeywordID"
+$$;
+
+COMMENT ON FUNCTION "Document_GetKeyword_ByDocumentID"(integer) IS 'A document''s keyword rows.';
+
+-- ===========================================================================
+-- Links
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "DocumentLink_ListDocument"(
+  "DocumentTypeID" integer,
+  "PrimaryID" integer)
+RETURNS TABLE (
+  "DocumentID" integer, "DocumentName" varchar(200), "DocumentCategoryDesc" varchar(80),
+  "DateEntered" timestamp)
+LANGUAGE sql STABLE
+AS $$
+  SELECT d."DocumentID", d."DocumentName", c."DocumentCategoryDesc", d."DateEntered"
+  FROM "DocumentLink" l
+  JOIN "Document" d ON d."DocumentID" = l."DocumentID"
+  LEFT JOIN "LU_DocumentCategory" c ON c."DocumentCategoryID" = d."DocumentCategoryID"
+  WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2
+  ORDER BY d."DocumentName"
+$$;
+
+COMMENT ON FUNCTION "DocumentLink_ListDocument"(integer, integer) IS
+  'The documents linked to a record, with name, category and date.';
+
+CREATE OR REPLACE FUNCTION "DocumentLink_GetDocument"(
+  "DocumentTypeID" integer,
+  "PrimaryID" integer)
+RETURNS SETOF "DocumentLink"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "DocumentLink" l WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2
+  ORDER BY l."DocumentLinkID"
+$$;
+
+COMMENT ON FUNCTION "DocumentLink_GetDocument"(integer, integer) IS
+  'The link rows of a record, edited in place by the Documents tab.';
+
+CREATE OR REPLACE FUNCTION "DocumentLink_CheckDocumentExist"(
+  "DocumentTypeID" integer,
+  "PrimaryID" integer,
+  "DocumentID" integer,
+  INOUT "Exist" boolean DEFAULT NULL)
+LANGUAGE sql STABLE
+AS $$
+  SELECT EXISTS (SELECT 1 FROM "DocumentLink" l
+                 WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2 AND l."DocumentID" = $3)
+$$;
+
+COMMENT ON FUNCTION "DocumentLink_CheckDocumentExist"(integer, integer, integer, boolean) IS
+  'Whether a document is already linked to a record.';
+
+CREATE OR REPLACE FUNCTION "Document_ListLinked"(
+  "DocumentID" integer)
+RETURNS TABLE ("DocumentTypeID" integer, "DocumentTypeDesc" varchar(50), "PrimaryID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT l."DocumentTypeID", t."DocumentTypeDesc", l."PrimaryID"
+  FROM "DocumentLink" l JOIN "LU_DocumentType" t ON t."DocumentTypeID" = l."DocumentTypeID"
+  WHERE l."DocumentID" = $1
+  ORDER BY t."DocumentTypeDesc", l."PrimaryID"
+$$;
+
+COMMENT ON FUNCTION "Document_ListLinked"(integer) IS 'The records a document is linked to.';
+
+-- ===========================================================================
+-- Versions, loans and content types
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "DocumentHistory_Insert"(
+  "DocumentID" integer,
+  "DocumentName" varchar(200),
+  "Document" bytea,
+  "DateEntered" timestamp,
+  "EnteredBy" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  INSERT INTO "DocumentHistory" ("DocumentHistoryID", "DocumentID", "DocumentName", "Document",
+                                 "DateEntered", "EnteredBy")
+  VALUES ("sa_GetNextID"('DocumentHistory'), $1, $2, $3, $4, $5)
+$$;
+
+COMMENT ON FUNCTION "DocumentHistory_Insert"(integer, varchar, bytea, timestamp, integer) IS
+  'Keeps a version of a document''s file.';
+
+CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "DocumentHistoryListRow"
+LANGUAGE sql STABLE
+AS $$
+  SELECT h."DocumentHistoryID", h."DocumentID", h."DocumentName", h."DateEntered", h."EnteredBy"
+  FROM "DocumentHistory" h WHERE h."DocumentID" = $1
+  ORDER BY h."DateEntered" DESC, h."DocumentHistoryID" DESC
+$$;
+
+COMMENT ON FUNCTION "DocumentHistory_Details_ByDocumentID"(integer) IS
+  'Earlier versions of a document, without their files.';
+
+CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentHistoryID"(
+  "DocumentHistoryID" integer)
+RETURNS SETOF "DocumentHistory"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "DocumentHistory" h WHERE h."DocumentHistoryID" = $1
+$$;
+
+COMMENT ON FUNCTION "DocumentHistory_Details_ByDocumentHistoryID"(integer) IS
+  'One earlier version with its file.';
+
+CREATE OR REPLACE FUNCTION "DocumentUsage_Details_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "DocumentUsage"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "DocumentUsage" u WHERE u."DocumentID" = $1 ORDER BY u."DateUsed", u."DocumentUsageID"
+$$;
+
+COMMENT ON FUNCTION "DocumentUsage_Details_ByDocumentID"(integer) IS 'Loans of a document.';
+
+CREATE OR REPLACE FUNCTION "Document_ContentType_ByDocumentID"(
+  "DocumentID" integer)
+RETURNS SETOF "DocumentContentType"
+LANGUAGE sql STABLE
+AS $$
+  SELECT * FROM "DocumentContentType" c WHERE c."DocumentID" = $1
+$$;
+
+COMMENT ON FUNCTION "Document_ContentType_ByDocumentID"(integer) IS
+  'Content types ticked for a document.';
+
+CREATE OR REPLACE FUNCTION "LU_ContentType_All"()
+RETURNS TABLE ("ContentTypeID" integer, "ContentTypeDesc" varchar(50), "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT c."ContentTypeID", c."ContentTypeDesc", c."InActive" FROM "LU_ContentType" c
+  ORDER BY c."ContentTypeDesc"
+$$;
+
+COMMENT ON FUNCTION "LU_ContentType_All"() IS 'Every content type.';
+
+-- ===========================================================================
+-- Storing new documents
+-- ===========================================================================
+
+-- A new register row with its file. Sent as one binary parameter and
+-- returning nothing of it, so a large file crosses the wire once.
+CREATE OR REPLACE FUNCTION "Document_Insert"(
+  "DocumentID" integer,
+  "DocumentCategoryID" integer,
+  "DocumentName" varchar(200),
+  "Document" bytea,
+  "DateEntered" timestamp,
+  "EnteredBy" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  INSERT INTO "Document" ("DocumentID", "DocumentCategoryID", "DocumentName", "Document", "DateEntered",
+                          "EnteredBy", "IncludeInTaskPane")
+  VALUES ($1, $2, $3, $4, $5, $6, false)
+$$;
+
+COMMENT ON FUNCTION "Document_Insert"(integer, integer, varchar, bytea, timestamp, integer) IS
+  'Stores a new document with its file.';
+
+-- The category configured for a form (by class name); null when none.
+CREATE OR REPLACE FUNCTION "sa_SearchForm_GetDocumentCategory"(
+  "FormName" varchar(255),
+  INOUT "DocumentCategoryID" integer DEFAULT NULL)
+LANGUAGE sql STABLE
+AS $$
+  SELECT (SELECT f."DocumentCategoryID" FROM "sa_FormDocumentCategory" f WHERE f."FormName" = $1)
+$$;
+
+COMMENT ON FUNCTION "sa_SearchForm_GetDocumentCategory"(varchar, integer) IS
+  'The document category a form''s document picker opens at.';

@@ -1,0 +1,235 @@
+#include "MainFrmFixture.h"
+
+#include "Exceptions.h"
+#include "SQLini.h"
+#include "TaskPane.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// --- database tool bar -----------------------------------------------------------------
+
+QList<QAction *> buttons(const TMainFrm &main) {
+  QList<QAction *> result;
+  for (QAction *a : main.Toolbar->actions())
+    if (!a->isSeparator())
+      result.append(a);
+  return result;
+}
+
+TEST_F(MainFrmTest, ToolbarWithoutRowsStaysHidden) {
+  TMainFrm &main = Open();
+  EXPECT_TRUE(buttons(main).isEmpty());
+  EXPECT_FALSE(main.Toolbar->isVisible());
+}
+
+TEST_F(MainFrmTest, ToolbarShowsTheVisibleRowsInOrder) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"sa_ToolbarAction\" (\"ToolbarActionID\", \"Caption\", \"Hint\", \"Form\", \"Visible\", \"SortOrder\") "
+      "VALUES (1, 'Second', 'b', 'TCompanyDetailsFrm', true, 2), (2, 'First', 'a', 'TCompanyDetailsFrm', true, 1), "
+      "       (3, 'Hidden', 'c', 'TCompanyDetailsFrm', false, 0)"));
+  TMainFrm &main = Open();
+  QStringList captions, hints;
+  for (QAction *b : buttons(main)) {
+    captions << b->text();
+    hints << b->toolTip();
+  }
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+  EXPECT_EQ(hints, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  EXPECT_TRUE(main.Toolbar->isVisible());
+}
+
+struct ToolbarCase {
+  const char *label;
+  bool registered;
+  int openRight; // 0: no row
+  const char *form;
+  QStringList calls;
+};
+
+class MainFrmToolbarTest : public MainFrmTest, public ::testing::WithParamInterface<ToolbarCase> {};
+
+TEST_P(MainFrmToolbarTest, AButtonOpensOnlyARegisteredFormTheUserMayOpen) {
+  const ToolbarCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"sa_ToolbarAction\" (\"ToolbarActionID\", \"Caption\", \"Form\", "
+                     "\"ExecuteSearch\", \"NewAfterOpen\") VALUES (7, 'Open companies', $1, true, false)"),
+      {Text(QLatin1String(c.form))});
+  if (c.registered)
+    RegisterProbe(QLatin1String(c.form));
+  if (c.openRight)
+    SetRight(QStringLiteral("OpenCompanyDetailsAction"), c.openRight);
+  TMainFrm &main = Open();
+  const QList<QAction *> bar = buttons(main);
+  ASSERT_EQ(bar.size(), 1);
+  messages.Clear();
+  bar[0]->trigger();
+  EXPECT_EQ(calls, c.calls);
+  EXPECT_EQ(main.ChildWindows().size(), c.calls.size());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MainFrmToolbarTest,
+    ::testing::Values(
+        ToolbarCase{"registered_and_allowed", true, 0, "TCompanyDetailsFrm",
+                    {QStringLiteral("RunToolbarActionSearch 7 - search")}},
+        ToolbarCase{"class_not_registered", false, 0, "TCompanyDetailsFrm", {}},
+        ToolbarCase{"open_right_denied", true, 2, "TCompanyDetailsFrm", {}},
+        ToolbarCase{"registered_class_no_open_action_opens", true, 0, "TProbeOnlyFrm", {}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// --- e-mail ----------------------------------------------------------------------------
+
+TEST_F(MainFrmTest, EmailStatusFollowsStartAndStop) {
+  SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  TMainFrm &main = Open();
+  struct Step {
+    const char *label;
+    QAction *action; // null: none, the state at opening
+    const char *status;
+    const char *server;
+  };
+  const Step steps[] = {{"opened", nullptr, "Email Running", "mail.example.com"},
+                        {"stopped", main.StopEmailAction, "Email Stopped", "<null>"},
+                        {"started", main.StartEmailAction, "Email Running", "mail.example.com"}};
+  for (const Step &s : steps) {
+    if (s.action)
+      s.action->trigger();
+    EXPECT_EQ(main.EmailStatusBarBtn->text(), QLatin1String(s.status)) << s.label;
+    const bool running = QLatin1String(s.status) == QLatin1String("Email Running");
+    EXPECT_EQ(main.StartEmailAction->isEnabled(), !running) << s.label;
+    EXPECT_EQ(main.StopEmailAction->isEnabled(), running) << s.label;
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SMTPServer\" FROM \"Plendrik\"")), QLatin1String(s.server)) << s.label;
+  }
+}
+
+TEST_F(MainFrmTest, EmailStatusShowsAStartByAnotherUserAtTheNextRefresh) {
+  TMainFrm &main = Open();
+  EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Stopped"));
+  SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  main.TaskPane->BeforeTimedRefresh();
+  EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Running"));
+}
+
+TEST_F(MainFrmTest, EmailSwitchNeedsTheRightOnTheServer) {
+  SetRight(QStringLiteral("UpdateEmailStateAction"), 2);
+  TMainFrm &main = Open();
+  EXPECT_FALSE(main.StartEmailBtn->isVisible());
+  // Even a client that calls it anyway is refused by the server.
+  EXPECT_THROW(main.StartEmailActionExecute(), EDatabaseError);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SMTPServer\" FROM \"Plendrik\"")), QStringLiteral("<null>"));
+}
+
+TEST_F(MainFrmTest, EmailSwitchRefusesASessionNobodyLoggedInTo) {
+  auto other = Connect();
+  EXPECT_ANY_THROW(other->Execute(QStringLiteral("SELECT \"sa_Email_UpdateState\"(true)")));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SMTPServer\" FROM \"Plendrik\"")), QStringLiteral("<null>"));
+}
+
+TEST_F(MainFrmTest, EmailStatusIsShownOnlyWithItsViewRight) {
+  SetRight(QStringLiteral("ViewEmailStatusBarAction"), 2);
+  TMainFrm &main = Open();
+  EXPECT_FALSE(main.EmailStatusBarBtn->isVisible());
+  EXPECT_TRUE(main.StartEmailBtn->isVisible());
+}
+
+// --- the rest --------------------------------------------------------------------------
+
+TEST_F(MainFrmTest, WebLinksOpenOnlyWebAddresses) {
+  TMainFrm &main = Open();
+  EXPECT_EQ(main.WebAddress(QStringLiteral("WebsiteURL")).left(8), QStringLiteral("https://"));
+  dm->ProgramIniFile->WriteString(QStringLiteral("MainFrm"), QStringLiteral("WebsiteURL"), false,
+                                  QStringLiteral("file:///bin/sh"));
+  messages.Clear();
+  main.WebsiteAction->trigger();
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The address \"file:///bin/sh\" is not a web address.")});
+}
+
+TEST_F(MainFrmTest, MemoDialogTakesTheWindowsButtonLook) {
+  TMainFrm &main = Open();
+  TProjectTemplateMenuBaseDlg dialog;
+  main.StyleMemoDialog(dialog);
+  EXPECT_EQ(dialog.TemplateOkBtn->icon().cacheKey(), main.OKBitBtn->icon().cacheKey());
+  EXPECT_EQ(dialog.TemplateCancelBtn->icon().cacheKey(), main.CancelBitBtn->icon().cacheKey());
+  EXPECT_EQ(dialog.property("HelpContext").toInt(), 100130);
+}
+
+TEST_F(MainFrmTest, IdleHooksReachTheChildWindowsAndCloseTheWindow) {
+  RegisterProbe(QStringLiteral("TCompanyDetailsFrm"));
+  TMainFrm &main = Open();
+  main.Action(QStringLiteral("OpenCompanyDetailsAction"))->trigger();
+  ASSERT_TRUE(dm->ChildWindows);
+  const QList<QWidget *> children = dm->ChildWindows();
+  ASSERT_EQ(children.size(), 1);
+  EXPECT_NE(qobject_cast<TProbeRecordFrm *>(children[0]), nullptr);
+  dm->CloseMainWindow();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_EQ(ReadSetting(QStringLiteral("MainFrm"), QStringLiteral("WindowState"), -1), 0);
+}
+
+TEST_F(MainFrmTest, FirstActivationOpensTheAlertsOnlyWhenThereAreSome) {
+  int shown = 0;
+  RegisterFormClass(QStringLiteral("TAutoSchedulePromptDlg"), [&shown] {
+    ++shown;
+    auto *dialog = new TProjectTemplateMenuBaseDlg;
+    QTimer::singleShot(0, dialog, &QDialog::reject);
+    return dialog;
+  });
+  dm->IniFile->WriteBool(QStringLiteral("AutoSchedule"), QStringLiteral("ShowOnStartup"), false, true);
+  Sql(QStringLiteral("CREATE TABLE mainfrm_alerts (n integer); INSERT INTO mainfrm_alerts VALUES (0)"));
+  Sql(QStringLiteral("CREATE FUNCTION \"Alert_Count\"(\"UserID\" integer DEFAULT NULL) RETURNS TABLE (\"AlertCount\" integer) "
+                     "LANGUAGE sql AS $$ SELECT n FROM mainfrm_alerts $$"));
+  {
+    TMainFrm &main = Open();
+    main.FormActivate();
+    EXPECT_EQ(shown, 0);
+    Close();
+    window.reset();
+  }
+  Sql(QStringLiteral("UPDATE mainfrm_alerts SET n = 2"));
+  TMainFrm &main = Open();
+  main.FormActivate();
+  main.FormActivate();
+  EXPECT_EQ(shown, 1);
+  Sql(QStringLiteral("DROP FUNCTION \"Alert_Count\"(integer); DROP TABLE mainfrm_alerts"));
+  UnregisterFormClass(QStringLiteral("TAutoSchedulePromptDlg"));
+}
+
+} // namespace
+
+namespace {
+
+// The whole window draws; with TAVIMOR_MAINFRM_SCREENSHOT set to a file name
+// the picture is kept there for a look.
+TEST_F(MainFrmTest, WindowDrawsWithItsBarsAndPane) {
+  Sql(QStringLiteral("INSERT INTO \"sa_ToolbarAction\" (\"ToolbarActionID\", \"Caption\", \"Hint\", \"Form\", \"SortOrder\") "
+                     "VALUES (1, 'My Open Jobs', 'Jobs assigned to me', 'TJobDetailsFrm', 1), "
+                     "       (2, 'New Company', 'Add a company', 'TCompanyDetailsFrm', 2)"));
+  SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  RegisterProbe(QStringLiteral("TCompanyDetailsFrm"));
+  StoreSetting(QStringLiteral("MainFrm"), QStringLiteral("Width"), QStringLiteral("1024"));
+  StoreSetting(QStringLiteral("MainFrm"), QStringLiteral("Height"), QStringLiteral("700"));
+  TMainFrm &main = Open();
+  main.Action(QStringLiteral("OpenCompanyDetailsAction"))->trigger();
+  main.ChildWindows().value(0)->widget()->setWindowTitle(QStringLiteral("Company Details"));
+  QCoreApplication::processEvents();
+  const QPixmap picture = main.grab();
+  EXPECT_EQ(picture.size() / picture.devicePixelRatio(), main.size());
+  EXPECT_TRUE(main.Toolbar->isVisible());
+  EXPECT_TRUE(main.StatsPanel->isVisible());
+  const QString file = qEnvironmentVariable("TAVIMOR_MAINFRM_SCREENSHOT");
+  if (!file.isEmpty())
+    EXPECT_TRUE(picture.save(file));
+}
+
+} // namespace

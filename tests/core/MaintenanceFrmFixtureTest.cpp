@@ -1,0 +1,184 @@
+#include "MaintenanceFrmFixture.h"
+
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace FormBuilder;
+
+namespace {
+
+const char *const kSchema = R"SQL(
+CREATE TABLE "Widget" (
+  "WidgetID" integer PRIMARY KEY,
+  "Name" varchar(100),
+  "Code" varchar(20) UNIQUE DEFERRABLE INITIALLY DEFERRED,
+  "Qty" numeric(12,2),
+  "Delivered" date,
+  "Seen" timestamp,
+  "Active" boolean,
+  "CategoryID" integer,
+  "InActive" boolean DEFAULT false,
+  "FontColor" integer,
+  "RecordLockedBy" varchar(30)
+);
+CREATE INDEX "Widget_Name_Prefix" ON "Widget" (lower("Name") text_pattern_ops);
+CREATE INDEX "Widget_Name_Trigram" ON "Widget" USING gin ("Name" gin_trgm_ops);
+
+CREATE FUNCTION "Widget_Details_ByWidgetID"("WidgetID" integer)
+RETURNS SETOF "Widget" LANGUAGE sql STABLE AS $$
+  SELECT * FROM "Widget" w WHERE w."WidgetID" = "Widget_Details_ByWidgetID"."WidgetID"
+$$;
+
+CREATE FUNCTION "Widget_Category_List"()
+RETURNS TABLE ("CategoryID" integer, "CategoryName" varchar) LANGUAGE sql IMMUTABLE AS $$
+  VALUES (1, 'Red'::varchar), (2, 'Blue'::varchar)
+$$;
+
+-- What the last search was given, to check the panel's parameter values.
+CREATE TABLE "WidgetSearchLog" ("Param" text PRIMARY KEY, "Value" text);
+
+CREATE FUNCTION "Widget_Search"(
+  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
+  "UserID" integer, "InActive" boolean,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
+RETURNS TABLE ("WidgetID" integer, "Name" varchar, "Code" varchar, "Qty" numeric, "FontColor" integer)
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  f record;
+BEGIN
+  DELETE FROM "WidgetSearchLog";
+  INSERT INTO "WidgetSearchLog" VALUES
+    ('Field1', "Field1"), ('Field1Value1', "Field1Value1"), ('Field1Value2', "Field1Value2"),
+    ('Field1Condition', "Field1Condition"), ('Field2', "Field2"), ('Field2Value1', "Field2Value1"),
+    ('Field2Value2', "Field2Value2"), ('Field2Condition', "Field2Condition"), ('InActive', "InActive"::text);
+  SELECT * INTO f FROM "sa_Search_Filter"('Widget Details', '"Widget"'::regclass,
+    "Field1", "Field1Condition", "Field1Value1", "Field1Value2",
+    "Field2", "Field2Condition", "Field2Value1", "Field2Value2",
+    "Field3", "Field3Condition", "Field3Value1", "Field3Value2", "InActive");
+  RETURN QUERY EXECUTE format(
+    'SELECT t."WidgetID", t."Name", t."Code", t."Qty"::numeric, t."FontColor" FROM "Widget" t '
+    'WHERE %s ORDER BY t."WidgetID" LIMIT %s', f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
+    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+END
+$$;
+)SQL";
+
+const char *const kDefinitions = R"SQL(
+INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName") VALUES (1, 'Widget Details', 'Widget_Search');
+INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType",
+                              "LookupProcName", "LookupField", "LookupSelected", "SortOrder") VALUES
+  (1, 1, 'Name', 'Name', 'string', NULL, NULL, NULL, 1),
+  (2, 1, 'Code', 'Code', 'String', NULL, NULL, NULL, 2),
+  (3, 1, 'Quantity', 'Qty', 'number', NULL, NULL, NULL, 3),
+  (4, 1, 'Delivered', 'Delivered', 'date', NULL, NULL, NULL, 4),
+  (5, 1, 'Seen', 'Seen', 'datetime', NULL, NULL, NULL, 5),
+  (6, 1, 'Active', 'Active', 'bit', NULL, NULL, NULL, 6),
+  (7, 1, 'Category', 'CategoryID', 'lookup', 'Widget_Category_List', 'CategoryID',
+   E'CategoryName\t100\tCategory\tF', 7);
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1, 'Widget', 'Widget');
+DELETE FROM "Widget";
+DELETE FROM "WidgetSearchLog";
+DELETE FROM "sa_History";
+)SQL";
+
+} // namespace
+
+TWidgetDetailsFrm::TWidgetDetailsFrm(const QString &formCaption) {
+  FormCaption = formCaption;
+  WindowCaption = QStringLiteral("Widget");
+  FormPrimaryField = QStringLiteral("WidgetID");
+  TableName = QStringLiteral("Widget");
+  CaptionField = QStringLiteral("Name");
+  ConnectionName = QStringLiteral("Widget");
+  DeclareMainDataSet(QStringLiteral("Widget_Details_ByWidgetID"));
+  CategoriesSP = new TADOStoredProc(this);
+  CategoriesSP->SetConnection(MainDM->ADOConnection);
+  CategoriesSP->SetProcedureName(QStringLiteral("Widget_Category_List"));
+  CategoriesSP->Open();
+  TFormFields f(*Fields, this);
+  AddDetailsPage(FormBuilder::Form{f.Text(QStringLiteral("Name"), QStringLiteral("Name")),
+                      f.Text(QStringLiteral("Code"), QStringLiteral("Code")), br,
+                      f.Money(QStringLiteral("Qty"), QStringLiteral("Quantity")),
+                      f.Date(QStringLiteral("Delivered"), QStringLiteral("Delivered")), br,
+                      f.Check(QStringLiteral("Active"), QStringLiteral("Active")),
+                      f.Lookup(QStringLiteral("CategoryID"), QStringLiteral("Category"), CategoriesSP,
+                               QStringLiteral("CategoryID"), {QStringLiteral("CategoryName")})}
+                     .Emerge(),
+                 QStringLiteral("Details"));
+  FormCreate();
+}
+
+void MaintenanceFrmTest::SetUpTestSuite() {
+  DatabaseTest::SetUpTestSuite();
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.Execute(QString::fromUtf8(kSchema));
+}
+
+void MaintenanceFrmTest::SetUp() {
+  LoginFixture::SetUp();
+  Sql(QString::fromUtf8(kDefinitions));
+  aliceID = AddUser({QStringLiteral("alice"), QStringLiteral("Secret-1")});
+  const auto login = CheckLogin(*dm->ADOConnection, QStringLiteral("alice"), QStringLiteral("Secret-1"));
+  ASSERT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
+  dm->SetUserID(aliceID);
+  dm->UserName = QStringLiteral("alice");
+}
+
+void MaintenanceFrmTest::TearDown() {
+  MainDM = dm.get();
+  for (const QPointer<TWidgetDetailsFrm> &form : forms)
+    delete form.data();
+  forms.clear();
+  others.clear();
+  QApplication::processEvents();
+  LoginFixture::TearDown();
+}
+
+int MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, const QString &qty) {
+  return Scalar(QStringLiteral("INSERT INTO \"Widget\" (\"WidgetID\", \"Name\", \"Code\", \"Qty\") "
+                               "VALUES (\"sa_GetNextID\"('Widget'), $1, $2, $3::numeric) RETURNING \"WidgetID\""),
+                {Text(name), code.isNull() ? SqlParam::Null() : Text(code), qty.isNull() ? SqlParam::Null() : Text(qty)})
+      .toInt();
+}
+
+std::unique_ptr<TMainDM> MaintenanceFrmTest::LoginAs(const QString &name) {
+  const int id = AddUser({name, QStringLiteral("Secret-2")});
+  auto other = std::make_unique<TMainDM>();
+  other->ADOConnection->SetConnectionString(ConnStr());
+  other->ADOConnection->Open();
+  const auto login = CheckLogin(*other->ADOConnection, name, QStringLiteral("Secret-2"));
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
+  other->SetUserID(id);
+  other->UserName = name;
+  return other;
+}
+
+TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule) {
+  TWidgetDetailsFrm *form = nullptr;
+  As(dataModule ? dataModule : dm.get(), [&] { form = new TWidgetDetailsFrm; });
+  forms.emplace_back(form);
+  return form;
+}
+
+void MaintenanceFrmTest::WaitForScroll(TWidgetDetailsFrm &form) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 3000 && (form.ScrollTimer->isActive() || waited.elapsed() < 5))
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QString MaintenanceFrmTest::WidgetField(int id, const QString &column) const {
+  return Scalar(QStringLiteral("SELECT %1::text FROM \"Widget\" WHERE \"WidgetID\" = $1")
+                    .arg(QString::fromUtf8(QuoteIdent(column))),
+                {Int(id)});
+}
+
+#include "moc_MaintenanceFrmFixture.cpp"

@@ -1,0 +1,63 @@
+// Change history written by the save road and shown on the form's tab.
+#include "MaintenanceFrmFixture.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+struct MaintTrackCase {
+  const char *label;
+  const char *option;
+  bool tracked;
+};
+
+class MaintenanceFrmHistoryTest : public MaintenanceFrmTest, public ::testing::WithParamInterface<MaintTrackCase> {};
+
+TEST_P(MaintenanceFrmHistoryTest, SaveWritesRecordSavedWithFormAndUserWhenTracked) {
+  SetOption(QStringLiteral("TrackChange"), QString::fromUtf8(GetParam().option));
+  const int id = AddWidget(QStringLiteral("Motor"));
+  TWidgetDetailsFrm *form = OpenForm();
+  const int tab = form->DetailsPageControl->indexOf(form->ChangeHistoryTS);
+  EXPECT_EQ(form->DetailsPageControl->isTabVisible(tab), GetParam().tracked);
+
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  form->TemplateEditBtn->click();
+  auto *name = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Motor 2"));
+  const QDateTime began = form->BeginEditDate;
+  form->TemplateSaveBtn->click();
+  ASSERT_EQ(form->FormState, fsBrowse);
+
+  const QString row = Scalar(QStringLiteral(
+      "SELECT concat_ws('|', h.\"Change\", h.\"FormName\", h.\"PrimaryID\", u.\"UserName\", h.\"ApplicationID\", "
+      "       h.\"BeginEditDate\" IS NOT NULL, h.\"CompanyContactID\" IS NULL) "
+      "FROM \"sa_History\" h JOIN \"sa_User\" u USING (\"UserID\")"));
+  if (!GetParam().tracked) {
+    EXPECT_EQ(row, QStringLiteral("<none>"));
+    return;
+  }
+  EXPECT_EQ(row, QStringLiteral("Record saved|TWidgetDetailsFrm|%1|alice|1|t|t").arg(id));
+  EXPECT_TRUE(began.isValid());
+  // The reload after the save shows the new row on the tab.
+  ASSERT_NE(form->ChangeHistory->HistorySP(), nullptr);
+  EXPECT_EQ(form->ChangeHistory->HistorySP()->RecordCount(), 1);
+  EXPECT_EQ(form->ChangeHistory->HistorySP()->FieldByName(u"ContactName").AsString(), QStringLiteral("alice"));
+  EXPECT_EQ(form->ChangeHistory->ChangeMemo->toPlainText(), QStringLiteral("Record saved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, MaintenanceFrmHistoryTest,
+                         ::testing::Values(MaintTrackCase{"on", "true", true}, MaintTrackCase{"off", "false", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(MaintenanceFrmTest, HistoryCannotBeWrittenInAnotherUsersName) {
+  const int id = AddWidget(QStringLiteral("Belt"));
+  std::unique_ptr<TMainDM> bob = LoginAs(QStringLiteral("bob"));
+  // Bob's session claims to be alice; the server records bob.
+  bob->ADOConnection->Exec(QStringLiteral("SELECT \"History_Insert\"('Record saved', 'TWidgetDetailsFrm', $1, NULL, "
+                                          "$2, 1, NULL)"),
+                           {SqlParam::Text(QByteArray::number(id)), SqlParam::Text(QByteArray::number(aliceID))});
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT u.\"UserName\" FROM \"sa_History\" JOIN \"sa_User\" u USING (\"UserID\")")),
+            QStringLiteral("bob"));
+}

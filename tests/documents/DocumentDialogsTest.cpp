@@ -1,0 +1,225 @@
+#include "../core/ModalDriver.h"
+#include "ADODataSet.h"
+#include "DlgDocumentCategory.h"
+#include "DlgDocumentKeyword.h"
+#include "DlgViewDocument.h"
+#include "DocumentKeywords.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "FormRegistry.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// --- keywords ---------------------------------------------------------------------
+
+struct SplitCase {
+  const char *label;
+  const char *text;
+  QStringList keywords;
+};
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.label; }
+
+class SplitKeywordsTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitKeywordsTest, SplitsAtCommasOnly) {
+  EXPECT_EQ(SplitKeywords(QString::fromUtf8(GetParam().text)), GetParam().keywords);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitKeywordsTest,
+    ::testing::Values(SplitCase{"two_words_stay_one", "fire exit, roof", {"fire exit", "roof"}},
+                      SplitCase{"empty_items_dropped", " a,,b, ,", {"a", "b"}},
+                      SplitCase{"quoted_comma", "\"north, east\", roof", {"north, east", "roof"}},
+                      SplitCase{"line_breaks", "lift\r\n, stairs", {"lift", "stairs"}},
+                      SplitCase{"empty", "", {}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+class KeywordTest : public DocumentsTest {
+protected:
+  QString StoredKeywords(int id) {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"Keyword\", '|' ORDER BY \"Keyword\"), '') "
+                                 "FROM \"DocumentKeyword\" WHERE \"DocumentID\" = $1"),
+                  {Int(id)});
+  }
+  void Store(int id, const QString &text) {
+    TADOStoredProc rows;
+    rows.SetConnection(dm->ADOConnection);
+    rows.SetProcedureName(QStringLiteral("Document_GetKeyword_ByDocumentID;1"));
+    rows.Parameters().ParamByName(u"@DocumentID").SetValue(id);
+    rows.Open();
+    StoreKeywords(rows, id, text);
+  }
+};
+
+TEST_F(KeywordTest, StoringKeepsTwoWordKeywordsAndDropsRepeatsWithoutCase) {
+  const int id = AddDocument(QStringLiteral("plan.pdf"), "x");
+  Store(id, QStringLiteral("fire exit, roof"));
+  EXPECT_EQ(StoredKeywords(id), QStringLiteral("fire exit|roof"));
+  Store(id, QStringLiteral("Roof, fire, FIRE, exit"));
+  EXPECT_EQ(StoredKeywords(id), QStringLiteral("exit|fire|roof")) << "roof kept as stored, fire exit removed";
+}
+
+TEST_F(KeywordTest, TheDialogTicksKnownKeywordsAndReturnsTheTickedInListOrder) {
+  const int a = AddDocument(QStringLiteral("a.pdf"), "x"), b = AddDocument(QStringLiteral("b.pdf"), "x");
+  Store(a, QStringLiteral("fire exit, Roof"));
+  Store(b, QStringLiteral("roof, asbestos"));
+  TDocumentKeywordDlg dialog;
+  QStringList listed;
+  for (int i = 0; i < dialog.KeywordLB->count(); ++i)
+    listed << dialog.KeywordLB->item(i)->text();
+  EXPECT_EQ(listed, (QStringList{"asbestos", "fire exit", "Roof"}));
+  EXPECT_EQ(dialog.GetKeywords(), QString());
+  dialog.SetKeywords(QStringLiteral("roof, FIRE EXIT, unknown"));
+  EXPECT_EQ(dialog.GetKeywords(), QStringLiteral("fire exit, Roof"));
+  dialog.CheckAllAction->trigger();
+  EXPECT_EQ(dialog.GetKeywords(), QStringLiteral("asbestos, fire exit, Roof"));
+  dialog.UncheckAllAction->trigger();
+  EXPECT_EQ(dialog.GetKeywords(), QString());
+}
+
+// --- view dialog ------------------------------------------------------------------
+
+TEST(ViewDocumentDlgTest, ShowsTheNameAndTheDesktopsTypeName) {
+  TViewDocumentDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("View Document"));
+  EXPECT_TRUE(dialog.TemplateOkBtn->isHidden());
+  dialog.SetFileName(QStringLiteral("Annual report.pdf"));
+  EXPECT_EQ(dialog.FileNameLbl->text(), QStringLiteral("Annual report.pdf"));
+  const QMimeType pdf = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.pdf"), QMimeDatabase::MatchExtension);
+  ASSERT_FALSE(pdf.isDefault()) << "this machine knows no type for .pdf";
+  EXPECT_EQ(dialog.FileTypeLbl->text(), pdf.comment());
+  dialog.SetFileName(QStringLiteral("data.zqx9"));
+  EXPECT_EQ(dialog.FileTypeLbl->text(), QStringLiteral(".ZQX9 file"));
+}
+
+TEST(ViewDocumentDlgTest, EachAnswerHasItsResult) {
+  const struct {
+    QPushButton *TViewDocumentDlg::*button;
+    int result;
+  } answers[] = {{&TViewDocumentDlg::OpenBtn, 6}, {&TViewDocumentDlg::SaveBtn, 7}, {&TViewDocumentDlg::PrintBtn, 5}};
+  for (const auto &a : answers) {
+    TViewDocumentDlg dialog;
+    auto press = OnNextModal<TViewDocumentDlg>([&](TViewDocumentDlg &d) { (d.*a.button)->click(); });
+    EXPECT_EQ(dialog.exec(), a.result);
+  }
+}
+
+// --- category dialog ----------------------------------------------------------------
+
+class CategoryDlgTest : public DocumentsTest {
+protected:
+  // Answers the next input box with a text, or cancels it.
+  std::unique_ptr<QTimer> Answer(const QString &text, QString *caption = nullptr, bool ok = true) {
+    return OnNextModal<QInputDialog>([=](QInputDialog &box) {
+      if (caption)
+        *caption = box.windowTitle() + u'/' + box.labelText() + u'/' + box.textValue();
+      box.setTextValue(text);
+      ok ? box.accept() : box.reject();
+    });
+  }
+  static QStringList Captions(QTreeWidget *tree, QTreeWidgetItem *parent = nullptr) {
+    QStringList out;
+    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i)
+      out << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+    return out;
+  }
+};
+
+TEST_F(CategoryDlgTest, SetDocumentCategoryIDOpensTheAncestorsAndFocusesTheCategory) {
+  AddCategory(QStringLiteral("Archive"));
+  const int plans = AddCategory(QStringLiteral("Plans"));
+  const int sites = AddCategory(QStringLiteral("Sites"), plans);
+  AddCategory(QStringLiteral("Electrical"), sites);
+  const int fire = AddCategory(QStringLiteral("Fire"), sites);
+  TDocumentCategoryDlg dialog;
+  EXPECT_EQ(Captions(dialog.DocumentCategoryTV), (QStringList{"Archive", "Plans"}));
+  EXPECT_EQ(dialog.GetDocumentCategoryID(), 0) << "nothing focused before";
+  dialog.SetDocumentCategoryID(fire);
+  EXPECT_EQ(dialog.GetDocumentCategoryID(), fire);
+  QTreeWidgetItem *current = dialog.DocumentCategoryTV->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_TRUE(current->isSelected());
+  EXPECT_TRUE(current->parent()->isExpanded());
+  EXPECT_TRUE(current->parent()->parent()->isExpanded());
+
+  TDocumentCategoryDlg other;
+  for (int missing : {0, -4, 999999}) {
+    other.SetDocumentCategoryID(missing);
+    EXPECT_EQ(other.GetDocumentCategoryID(), 0) << missing;
+  }
+}
+
+TEST_F(CategoryDlgTest, NewCategoryBesideAFocusedTopLevelNodeIsTopLevel) {
+  AddCategory(QStringLiteral("Plans"));
+  TDocumentCategoryDlg dialog;
+  dialog.DocumentCategoryTV->setCurrentItem(dialog.DocumentCategoryTV->topLevelItem(0));
+  QString asked;
+  {
+    auto box = Answer(QStringLiteral("Manuals"), &asked);
+    dialog.NewCategoryAction->trigger();
+  }
+  EXPECT_EQ(asked, QStringLiteral("New Document Category/Please enter a name for the new category/"));
+  EXPECT_EQ(Captions(dialog.DocumentCategoryTV), (QStringList{"Plans", "Manuals"}));
+  EXPECT_EQ(dialog.GetDocumentCategoryID(), TDocumentCategoryDlg::NodeID(dialog.DocumentCategoryTV->topLevelItem(0)))
+      << "the new node is not focused";
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" "
+                                  "WHERE \"DocumentCategoryDesc\" = 'Manuals' AND \"ParentDocumentCategoryID\" IS NULL")),
+            QStringLiteral("1"));
+  {
+    auto box = Answer(QStringLiteral("Ignored"), nullptr, false);
+    dialog.NewCategoryAction->trigger();
+  }
+  EXPECT_EQ(dialog.DocumentCategoryTV->topLevelItemCount(), 2) << "a cancelled name adds nothing";
+}
+
+TEST_F(CategoryDlgTest, SubCategoryUnderACollapsedNodeShowsAtOnceAndAgainAfterExpanding) {
+  const int plans = AddCategory(QStringLiteral("Plans"));
+  AddCategory(QStringLiteral("Existing"), plans);
+  TDocumentCategoryDlg dialog;
+  QTreeWidgetItem *node = dialog.DocumentCategoryTV->topLevelItem(0);
+  dialog.DocumentCategoryTV->setCurrentItem(node);
+  QString asked;
+  {
+    auto box = Answer(QStringLiteral("Drainage"), &asked);
+    dialog.NewSubCategoryAction->trigger();
+  }
+  EXPECT_EQ(asked, QStringLiteral("New Document Sub-Category/Please enter a name for the new category/"));
+  EXPECT_EQ(Captions(dialog.DocumentCategoryTV, node), QStringList{"Drainage"});
+  node->setExpanded(true);
+  EXPECT_EQ(Captions(dialog.DocumentCategoryTV, node), (QStringList{"Drainage", "Existing"}));
+}
+
+TEST_F(CategoryDlgTest, RenameChangesTheNodeAndTheDatabase) {
+  const int plans = AddCategory(QStringLiteral("Plans"));
+  TDocumentCategoryDlg dialog;
+  dialog.DocumentCategoryTV->setCurrentItem(dialog.DocumentCategoryTV->topLevelItem(0));
+  QString asked;
+  {
+    auto box = Answer(QStringLiteral("Floor Plans"), &asked);
+    dialog.RenameBtn->click();
+  }
+  EXPECT_EQ(asked, QStringLiteral("Rename Document Category/Please enter the new name/Plans"));
+  EXPECT_EQ(dialog.DocumentCategoryTV->topLevelItem(0)->text(0), QStringLiteral("Floor Plans"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DocumentCategoryDesc\" FROM \"LU_DocumentCategory\" "
+                                  "WHERE \"DocumentCategoryID\" = $1"),
+                   {Int(plans)}),
+            QStringLiteral("Floor Plans"));
+}
+
+TEST_F(CategoryDlgTest, IsRegisteredByClassName) {
+  RegisterDocumentForms();
+  QWidget *form = CreateRegisteredForm(QStringLiteral("TDocumentCategoryDlg"));
+  ASSERT_NE(qobject_cast<TDocumentCategoryDlg *>(form), nullptr);
+  delete form;
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+-- ---------------------------------------------------------------------------
+-- The task pane's job trees: one function per level. Every function takes
+-- the caller's "UserID" as the client sends it; the counts are the same for
+-- every user, so none of them reads it. Parameters are referred to by
+-- position ($n): most share a column's name.
+--
+-- "Jobs by view" counts the jobs of the statuses shown in the task pane
+-- ("VisibleTree"); the controller, client and service-provider trees count
+-- the jobs in progress ("InProgress" statuses). A site or building key of 0
+-- stands for jobs without one, so every job of a client is found below it.
+-- ---------------------------------------------------------------------------
+
+-- ---------------------------------------------------------------- the jobs read
+
+-- The jobs of the statuses asked for, read status by status so that each
+-- read is one range of the status-led indexes of "Job": one status
+-- (JobStatusID), or every in-progress status (JobStatusID null), or every
+-- status shown in the task pane (InTaskPane). The other keys filter when
+-- given; SiteID or SiteBuildingID 0 asks for jobs without one.
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Matching"(
+  "JobStatusID" integer DEFAULT NULL,
+  "InTaskPane" boolean DEFAULT false,
+  "ControllerID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL,
+  "SiteBuildingID" integer DEFAULT NULL,
+  "SupplierID" integer DEFAULT NULL,
+  "SupplierContactID" integer DEFAULT NULL)
+RETURNS TABLE ("JobID" integer, "JobStatusID" integer, "JobViewID" integer, "ControlledBy" integer,
+               "ClientCompanyID" integer, "SiteID" integer, "BuildingSiteID" integer,
+               "IssuedToCompanyID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT j."JobID", s."JobStatusID", s."JobViewID", j."ControlledBy", j."ClientCompanyID", j."SiteID",
+         j."BuildingSiteID", j."IssuedToCompanyID"
+  FROM "LU_JobStatus" s
+  CROSS JOIN LATERAL (
+    SELECT j."JobID", j."ControlledBy", j."ClientCompanyID", j."SiteID", j."BuildingSiteID", j."IssuedToCompanyID"
+    FROM "Job" j
+    WHERE j."JobStatusID" = s."JobStatusID"
+      AND ($3 IS NULL OR j."ControlledBy" = $3)
+      AND ($4 IS NULL OR j."ClientCompanyID" = $4)
+      AND ($5 IS NULL OR ($5 = 0 AND j."SiteID" IS NULL) OR j."SiteID" = $5)
+      AND ($6 IS NULL OR ($6 = 0 AND j."BuildingSiteID" IS NULL) OR j."BuildingSiteID" = $6)
+      AND ($7 IS NULL OR j."IssuedToCompanyID" = $7)
+      AND ($8 IS NULL OR j."IssuedToContactID" = $8)) j
+  WHERE CASE WHEN $1 IS NOT NULL THEN s."JobStatusID" = $1
+             WHEN $2 THEN s."VisibleTree"
+             ELSE s."InProgress" END
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Jobs_Matching"(integer, boolean, integer, integer, integer, integer, integer, integer) IS
+  'The jobs of one status, of the in-progress statuses or of the task-pane statuses, filtered by the keys given.';
+
+-- ---------------------------------------------------------------- jobs by view
+
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ByView"(
+  "UserID" integer DEFAULT NULL)
+RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT v."JobViewID", v."JobViewDescription",
+         (SELECT count(*) FROM "StatusBar_Jobs_Matching"("InTaskPane" => true) m
+          WHERE m."JobViewID" = v."JobViewID")::integer
+  FROM "LU_JobView" v
+  WHERE NOT v."InActive"
+    AND EXISTS (SELECT 1 FROM "LU_JobStatus" s WHERE s."JobViewID" = v."JobViewID" AND s."VisibleTree")
+  ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Jobs_ByView"(integer) IS
+  'Roots of the jobs tree: the views with statuses shown in the task pane and their job counts.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_Status_ForJobViewID"(
+  "UserID" integer DEFAULT NULL,
+  "JobViewID" integer DEFAULT NULL)
+RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobStatusCount" integer,
+               "FontColor" integer, "BackgroundColor" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT s."JobStatusID", s."JobStatusDescription",
+         (SELECT count(*) FROM "Job" j WHERE j."JobStatusID" = s."JobStatusID")::integer,
+         s."FontColor", s."BackgroundColor"
+  FROM "LU_JobStatus" s
+  WHERE s."JobViewID" = $2 AND s."VisibleTree"
+  ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Status_ForJobViewID"(integer, integer) IS
+  'The task-pane statuses of one view with their job counts and colours.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ForJobStatusID"(
+  "UserID" integer DEFAULT NULL,
+  "JobStatusID" integer DEFAULT NULL)
+RETURNS TABLE ("JobID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT j."JobID" FROM "Job" j WHERE j."JobStatusID" = $2 ORDER BY j."JobID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer) IS
+  'The jobs of one status, by number.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_JobDetails_ForJobID"(
+  "UserID" integer DEFAULT NULL,
+  "JobID" integer DEFAULT NULL)
+RETURNS TABLE ("JobID" integer, "CallerName" varchar(50), "CompanyName" varchar(200), "SiteName" varchar(200),
+               "CallerLocation" varchar(200), "SupplierCompanyName" varchar(200), "Technician" varchar(101))
+LANGUAGE sql STABLE
+AS $$
+  SELECT j."JobID", j."CallerName", client."CompanyName", site."SiteName", j."CallerLocation",
+         supplier."CompanyName",
+         nullif(concat_ws(' ', nullif(tech."FirstName", ''), nullif(tech."LastName", '')), '')::varchar(101)
+  FROM "Job" j
+  LEFT JOIN "Company" client ON client."CompanyID" = j."ClientCompanyID"
+  LEFT JOIN "Site" site ON site."SiteID" = j."SiteID"
+  LEFT JOIN "Company" supplier ON supplier."CompanyID" = j."IssuedToCompanyID"
+  LEFT JOIN "CompanyContact" tech ON tech."CompanyContactID" = j."IssuedToContactID"
+  WHERE j."JobID" = $2
+$$;
+
+COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, integer) IS
+  'The detail lines of one job: caller, client, site, location, service provider, technician.';
+
+-- ---------------------------------------------------------------- in progress
+
+CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
+  "UserID" integer DEFAULT NULL,
+  "ControllerID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL,
+  "SiteBuildingID" integer DEFAULT NULL,
+  "SupplierID" integer DEFAULT NULL,
+  "SupplierContactID" integer DEFAULT NULL,
+  "JobStatusID" integer DEFAULT NULL)
+RETURNS TABLE ("JobID" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT m."JobID"
+  FROM "StatusBar_Jobs_Matching"($8, false, $2, $3, $4, $5, $6, $7) m
+  ORDER BY m."JobID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer) IS
+  'The in-progress jobs (or those of one status) of a controller, client site or building, service provider or technician.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_JobStatus_InProgress"(
+  "UserID" integer DEFAULT NULL,
+  "ControllerID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL,
+  "SiteBuildingID" integer DEFAULT NULL,
+  "SupplierID" integer DEFAULT NULL,
+  "SupplierContactID" integer DEFAULT NULL,
+  "JobViewID" integer DEFAULT NULL)
+RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobCount" integer,
+               "FontColor" integer, "BackgroundColor" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT s."JobStatusID", s."JobStatusDescription", c.n::integer, s."FontColor", s."BackgroundColor"
+  FROM (SELECT m."JobStatusID", count(*) AS n
+        FROM "StatusBar_Jobs_Matching"(NULL, false, $2, $3, $4, $5, $6, $7) m
+        WHERE $8 IS NULL OR m."JobViewID" = $8
+        GROUP BY m."JobStatusID") c
+  JOIN "LU_JobStatus" s ON s."JobStatusID" = c."JobStatusID"
+  ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_JobStatus_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer) IS
+  'The in-progress statuses holding jobs of the keys given (null: any), with their counts and colours.';
+
+-- ---------------------------------------------------------------- controllers
+
+CREATE OR REPLACE FUNCTION "StatusBar_Controller_List"(
+  "UserID" integer DEFAULT NULL)
+RETURNS TABLE ("ControllerID" integer, "ControllerName" varchar(101), "JobCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT c."CompanyContactID",
+         coalesce(nullif(concat_ws(' ', nullif(c."FirstName", ''), nullif(c."LastName", '')), ''),
+                  '#' || c."CompanyContactID")::varchar(101),
+         n.n::integer
+  FROM (SELECT m."ControlledBy" AS id, count(*) AS n
+        FROM "StatusBar_Jobs_Matching"() m
+        WHERE m."ControlledBy" IS NOT NULL
+        GROUP BY m."ControlledBy") n
+  JOIN "CompanyContact" c ON c."CompanyContactID" = n.id
+  ORDER BY 2, 1
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Controller_List"(integer) IS
+  'Roots of the controllers tree: contacts controlling jobs in progress, with their counts.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ByViewByController"(
+  "UserID" integer DEFAULT NULL,
+  "ControllerID" integer DEFAULT NULL)
+RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT v."JobViewID", v."JobViewDescription", n.n::integer
+  FROM (SELECT m."JobViewID", count(*) AS n
+        FROM "StatusBar_Jobs_Matching"("ControllerID" => $2) m
+        GROUP BY m."JobViewID") n
+  JOIN "LU_JobView" v ON v."JobViewID" = n."JobViewID"
+  ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Jobs_ByViewByController"(integer, integer) IS
+  'The views holding a controller''s jobs in progress, with their counts.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_Status_ForJobViewIDForControllerID"(
+  "UserID" integer DEFAULT NULL,
+  "JobViewID" integer DEFAULT NULL,
+  "ControllerID" integer DEFAULT NULL)
+RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobStatusCount" integer,
+               "FontColor" integer, "BackgroundColor" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT t."JobStatusID", t."JobStatusDescription", t."JobCount", t."FontColor", t."BackgroundColor"
+  FROM "StatusBar_JobStatus_InProgress"("UserID" => $1, "ControllerID" => $3, "JobViewID" => $2) t
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Status_ForJobViewIDForControllerID"(integer, integer, integer) IS
+  'The in-progress statuses of one view holding a controller''s jobs, with counts and colours.';
+
+-- ---------------------------------------------------------------- clients
+
+CREATE OR REPLACE FUNCTION "StatusBar_Client_List"(
+  "UserID" integer DEFAULT NULL)
+RETURNS TABLE ("ClientID" integer, "ClientName" varchar(200), "JobCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT c."CompanyID", c."CompanyName", n.n::integer
+  FROM (SELECT m."ClientCompanyID" AS id, count(*) AS n
+        FROM "StatusBar_Jobs_Matching"() m
+        WHERE m."ClientCompanyID" IS NOT NULL
+        GROUP BY m."ClientCompanyID") n
+  JOIN "Company" c ON c."CompanyID" = n.id
+  ORDER BY c."CompanyName", c."CompanyID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Client_List"(integer) IS
+  'Roots of the clients tree: clients with jobs in progress, with their counts.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_Site_ByClientID"(
+  "UserID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL)
+RETURNS TABLE ("SiteID" integer, "SiteName" varchar(200), "JobCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT coalesce(n.id, 0), coalesce(site."SiteName", '(No Site)')::varchar(200), n.n::integer
+  FROM (SELECT m."SiteID" AS id, count(*) AS n
+        FROM "StatusBar_Jobs_Matching"("ClientID" => $2) m
+        GROUP BY m."SiteID") n
+  LEFT JOIN "Site" site ON site."SiteID" = n.id
+  ORDER BY n.id IS NULL, site."SiteName", n.id
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Site_ByClientID"(integer, integer) IS
+  'The sites of a client''s jobs in progress, with counts; SiteID 0 gathers jobs without a site.';
+
+CREATE OR REPLACE FUNCTION "StatusBar_SiteBuilding_ByClientIDSiteID"(
+  "UserID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL)
+RETURNS TABLE ("SiteBuildingID" integer, "BuildingName" varchar(200), "JobCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT coalesce(n.id, 0), coalesce(b."BuildingName", '(No Building)')::varchar(200), n.n::integer
+  FROM (SELECT m."BuildingSiteID" AS id, count(*) AS n
+        FROM "StatusBar_Jobs_Matching"("ClientID" => $2, "SiteID" => coalesce($3, 0)) m
+        GROUP BY m."BuildingSiteID") n
+  LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = n.id
+  ORDER BY n.id IS NULL, b."BuildingName", n.id
+$$;
+
+COMMENT ON FUNCTION "StatusBar_SiteBuilding_ByClientIDSiteID"(integer, integer, integer) IS
+  'The buildings of a client''s jobs in progress on one site, with counts; 0 gathers jobs without a building.';
+
+-- ---------------------------------------------------------------- service providers
+
+CREATE OR REPLACE FUNCTION "StatusBar_Supplier_List"(
+  "UserID" integer DEFAULT NULL)
+RETURNS TABLE ("SupplierID" integer, "SupplierName" varchar(200), "JobCount" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT c."CompanyID", c."CompanyName", n.n::integer
+  FROM (SELECT m."IssuedToCompanyID" AS id, count(*) AS n
+        FROM "StatusBar_Jobs_Matching"() m
+        WHERE m."IssuedToCompanyID" IS NOT NULL
+        GROUP BY m."IssuedToCompanyID") n
+  JOIN "Company" c ON c."CompanyID" = n.id
+  ORDER BY c."CompanyName", c."CompanyID"
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Supplier_List"(integer) IS
+  'Roots of the service-providers tree: companies issued jobs in progress, with their counts.';
+
+-- ---------------------------------------------------------------- commands
+
+-- Runs the status update for the jobs of one status now rather than at the
+-- next scheduled run. The update moves jobs by their status's conditions;
+-- until conditions are defined it only checks the status.
+CREATE OR REPLACE FUNCTION "StatusBar_UpdateJobStatus"(
+  "JobStatusID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM "LU_JobStatus" s WHERE s."JobStatusID" = "StatusBar_UpdateJobStatus"."JobStatusID") THEN
+    RAISE EXCEPTION 'Job status % does not exist.', "StatusBar_UpdateJobStatus"."JobStatusID"
+      USING ERRCODE = 'P0002';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "StatusBar_UpdateJobStatus"(integer) IS
+  'Updates the jobs of one status now (the jobs-tree menu''s "Update Job Status").';
