@@ -41,11 +41,7 @@ void execFresh(TADOStoredProc &sp, std::initializer_list<QStringView> outputs) {
 
 TMainDM::TMainDM(QObject *parent) : TTemplateMainDM(parent) {
   const auto make = [this](const char *name, const char *procedure) {
-    auto *sp = new TADOStoredProc(this);
-    sp->setObjectName(QLatin1String(name));
-    sp->SetProcedureName(QLatin1String(procedure));
-    sp->SetConnection(ADOConnection);
-    return sp;
+    return NewStoredProc(this, name, procedure, ADOConnection);
   };
   DefaultFieldsSP = make("DefaultFieldsSP", "sa_DefaultFields_ByTableName;1");
   MandatoryFieldSP = make("MandatoryFieldSP", "MandatoryFields_FieldList_ForTableName;1");

@@ -38,11 +38,7 @@ TTemplatePasswordChangeDlg::TTemplatePasswordChangeDlg(QWidget *parent, TTemplat
     edit->setMinimumWidth(180);
 
   auto makeProc = [&](const char *name, const char *procedure) {
-    auto *sp = new TADOStoredProc(this);
-    sp->setObjectName(QLatin1String(name));
-    sp->SetProcedureName(QLatin1String(procedure));
-    sp->SetConnection(dm->ADOConnection);
-    return sp;
+    return NewStoredProc(this, name, procedure, dm->ADOConnection);
   };
   ValidatePassword_SP = makeProc("ValidatePassword_SP", "Security_ValidatePassword_ByUserID;1");
   UpdatePassword_SP = makeProc("UpdatePassword_SP", "sa_Security_UpdatePassword_ByUserID");

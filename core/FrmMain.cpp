@@ -126,11 +126,7 @@ TMainFrm::TMainFrm(QWidget *parent) : TTemplateMainFrm(parent) {
   CancelBitBtn->hide();
 
   auto makeProc = [this](const char *name, const char *procedure) {
-    auto *sp = new TADOStoredProc(this);
-    sp->setObjectName(QLatin1String(name));
-    sp->SetProcedureName(QLatin1String(procedure));
-    sp->SetConnection(MainDM->ADOConnection);
-    return sp;
+    return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
   };
   ToolbarActionListSP = makeProc("ToolbarActionListSP", "sa_ToolbarAction_Visible");
   ToolbarActionDetailSP = makeProc("ToolbarActionDetailSP", "sa_ToolbarAction_GetDetail_ByActionID");

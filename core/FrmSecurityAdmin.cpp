@@ -210,11 +210,7 @@ void TSecurityAdminFrm::joinLogin() {
 
 void TSecurityAdminFrm::buildData() {
   auto makeProc = [this](const char *name, const char *procedure, TADOConnection *connection) {
-    auto *sp = new TADOStoredProc(this);
-    sp->setObjectName(QLatin1String(name));
-    sp->SetProcedureName(QLatin1String(procedure));
-    sp->SetConnection(connection);
-    return sp;
+    return NewStoredProc(this, name, procedure, connection);
   };
   TADOConnection *main = MainDM->ADOConnection;
   SecurityLevelsSP = makeProc("SecurityLevelsSP", "Security_SecurityLevels_List", main);

@@ -14,11 +14,7 @@
 namespace {
 
 TADOStoredProc *makeProc(TTemplateMainDM *owner, const char *name, const char *procedure) {
-  auto *sp = new TADOStoredProc(owner);
-  sp->setObjectName(QLatin1String(name));
-  sp->SetProcedureName(QLatin1String(procedure));
-  sp->SetConnection(owner->ADOConnection);
-  return sp;
+  return NewStoredProc(owner, name, procedure, owner->ADOConnection);
 }
 
 // Closes a procedure however the reading of its rows ends.

@@ -252,10 +252,7 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
 }
 
 TADOStoredProc *makeProc(QObject *owner, const char *name, const char *procedure) {
-  auto *sp = new TADOStoredProc(owner);
-  sp->setObjectName(QLatin1String(name));
-  sp->SetProcedureName(QLatin1String(procedure));
-  return sp;
+  return NewStoredProc(owner, name, procedure);
 }
 
 struct CloseOnExit {

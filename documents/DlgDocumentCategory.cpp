@@ -48,11 +48,7 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   layout->addLayout(buttons);
 
   const auto make = [this](const char *name, const char *procedure) {
-    auto *sp = new TADOStoredProc(this);
-    sp->setObjectName(QLatin1String(name));
-    sp->SetConnection(MainDM->ADOConnection);
-    sp->SetProcedureName(QLatin1String(procedure));
-    return sp;
+    return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
   };
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");

@@ -101,11 +101,7 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
   layout->addLayout(buttons);
 
   const auto make = [this](const char *name, const char *procedure) {
-    auto *sp = new TADOStoredProc(this);
-    sp->setObjectName(QLatin1String(name));
-    sp->SetConnection(MainDM->ADOConnection);
-    sp->SetProcedureName(QLatin1String(procedure));
-    return sp;
+    return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
   };
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   DocumentListSP = make("DocumentListSP", "Document_Details_ByCategoryID;1");

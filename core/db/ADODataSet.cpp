@@ -422,6 +422,16 @@ void TCustomADODataSet::ApplyDelete(int storeRow) {
 
 void TADOStoredProc::SetProcedureName(const QString &name) { SetCommand(TCommandType::cmdStoredProc, name); }
 
+TADOStoredProc *NewStoredProc(QObject *owner, const char *name, const char *procedure,
+                              TADOConnection *connection) {
+  auto *sp = new TADOStoredProc(owner);
+  sp->setObjectName(QLatin1String(name));
+  sp->SetProcedureName(QLatin1String(procedure));
+  if (connection)
+    sp->SetConnection(connection);
+  return sp;
+}
+
 void TADOStoredProc::ExecProc() {
   const PgResult result = Run(true);
   ReadOutputs(result);

@@ -67,6 +67,11 @@ public:
   void ExecProc();
 };
 
+// A named procedure component of a form or data module, owned by it; the
+// connection may be given later.
+TADOStoredProc *NewStoredProc(QObject *owner, const char *name, const char *procedure,
+                              TADOConnection *connection = nullptr);
+
 // Checks its connection before every run (see TsaADOConnection).
 class TsaADOStoredProc : public TADOStoredProc {
   Q_OBJECT

@@ -136,8 +136,9 @@ protected:
     ASSERT_TRUE(runtime.isValid() && programFolder.isValid());
     program = programFolder.filePath(QStringLiteral("tavimor"));
     const QByteArray built = QFile::encodeName(QStringLiteral(TAVIMOR_PROGRAM));
-    if (::link(built.constData(), QFile::encodeName(program).constData()) != 0)
+    if (::link(built.constData(), QFile::encodeName(program).constData()) != 0) {
       ASSERT_TRUE(QFile::copy(QStringLiteral(TAVIMOR_PROGRAM), program));
+    }
   }
   void TearDown() override {
     for (auto &p : processes)
