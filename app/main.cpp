@@ -1,6 +1,7 @@
 #include "CrashReport.h"
 #include "Documents.h"
 #include "FrmSecurityAdmin.h"
+#include "FrmUserDetails.h"
 #include "Startup.h"
 #include "TemplateDMMain.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(TAVIMOR_VERSION));
   InstallFatalSignalHandlers();
   RegisterSecurityAdminForms();
+  RegisterCoreForms();
   RegisterDocumentForms();
   TStartup startup;
   return startup.Run();

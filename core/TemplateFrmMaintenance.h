@@ -324,9 +324,28 @@ public:
   void SaveActionExecute();
   void CancelActionExecute();
 
+  // --- form actions and reports (database-defined commands)
+  // The form's action rows (main connection), open while the form lives.
+  TADOStoredProc *ActionListSP = nullptr;
+  TADOStoredProc *ActionProcSP = nullptr;
+  TADOStoredProc *ToolbarActionSearchSP = nullptr;
+  // Click of an enabled database action: its button or menu item.
+  void FormActionClick(QObject *Sender);
+  // Runs the current row of ActionListSP for one record key; throws on failure.
+  void ExecuteFormAction(int key);
+  void ActionMenuPopup();
+  void ReportMenuPopup();
+  // Click of a report item: the reporting subsystem runs it.
+  void RunReport(QAction *Sender);
+  // Set by the reporting subsystem; until then report items do nothing.
+  using TReportRunner = std::function<void(QAction *MenuItem, int PrimaryID, const std::vector<int> &SelectedIDs,
+                                           const std::vector<int> &DocumentTypeIDs, const QString &FormName)>;
+  static TReportRunner RunReportForForm;
+
   // --- TRecordFormLink
   void RunSearchOnOpen() override;
-  // Only NewAfterOpen until database tool-bar searches are filled in.
+  // Insert state, or the action's search rows filled and (executeSearch)
+  // the search run. Throws on a value that does not convert.
   void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) override;
 
   // --- TIdleCancellable
@@ -345,6 +364,10 @@ protected:
   bool FormCloseQuery() override;
   void SearchResultsAfterOpen() override;
   void ScrollTimerTimer() override;
+  // FormCreate: the report items for this form and user, then the Actions
+  // menu and the form-action buttons.
+  void FillReportMenu();
+  void BuildActionMenu();
   // The message of a failed save, lock waits told apart.
   static QString SaveErrorText(const std::exception &error);
 

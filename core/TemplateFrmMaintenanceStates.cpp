@@ -151,9 +151,8 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
     return;
   FormDetailSP->SetConnection(MainDM->ADOConnection);
 
-  // Reports and form actions come from the report module and the database;
-  // until they do, both menus are empty and the Actions button is hidden.
-  ActionBtn->setVisible(!ActionMenu->isEmpty());
+  FillReportMenu();
+  BuildActionMenu();
 
   connect(PrintResultsBtn, &QPushButton::clicked, this,
           [this] { ResultOutput::PrintResultsBtnClick(*SearchResultsDBGrid, FormCaption, this); });
@@ -207,13 +206,6 @@ void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
   } catch (const Exception &e) {
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   }
-}
-
-void TProjectTemplateMaintenanceFrm::RunToolbarActionSearch(int, bool newAfterOpen, bool) {
-  // The search rows of database tool-bar actions are filled once form
-  // actions read their definitions; starting a new record works now.
-  if (newAfterOpen && !CreationFailed())
-    NewAction->trigger();
 }
 
 // --- loading ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "DlgDocumentCategory.h"
 #include "DlgViewDocument.h"
 #include "FormRegistry.h"
+#include "FrmDocumentDetails.h"
 
 #include <QApplication>
 
@@ -12,6 +13,11 @@ void RegisterDocumentForms() {
     auto *dialog = new TDocumentCategoryDlg();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;
+  });
+  RegisterFormClass(QStringLiteral("TDocumentDetailsFrm"), [] {
+    auto *form = new TDocumentDetailsFrm();
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    return form;
   });
   TMainDM::AskDocumentAction = [](const QString &fileName) {
     TViewDocumentDlg dialog(QApplication::activeWindow());

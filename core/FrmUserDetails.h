@@ -1,0 +1,98 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+#include <QColor>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QTableView;
+class TADOStoredProc;
+class TLookupComboBox;
+
+// Sends one record to the accounting package and shows how it went: the
+// transmission dialog of purchasing registers itself here. Until it does,
+// nothing is sent.
+using TTransmissionRunner =
+    std::function<void(QWidget *owner, const QString &formCaption, int operation, int recordId)>;
+void RegisterTransmissionRunner(TTransmissionRunner runner);
+// Runs the registered transmission; false when none is registered.
+bool RunTransmission(QWidget *owner, const QString &formCaption, int operation, int recordId);
+
+// The program's users: name, security level, function, contact, search
+// restriction, the auto login / locked out / disabled flags and the login
+// history; resets of a user's password, search layouts and settings.
+class TUserDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TUserDetailsFrm(QWidget *parent = nullptr);
+
+  static constexpr int HelpContext = 100310;
+  // Create or update a user, in the accounting package's terms.
+  static constexpr int TransmitUserOperation = 12;
+  // TMainDM::GetAccountingPackage of Great Plains.
+  static constexpr int GreatPlainsPackage = 1;
+
+  TsaADOConnection *UserConnection = nullptr;
+  TADOStoredProc *UserSP = nullptr;
+  TADOStoredProc *LoginHistorySP = nullptr;
+  TADOStoredProc *ResetPasswordSP = nullptr;
+  TADOStoredProc *DeleteProgramSettingsSP = nullptr;
+  TADOStoredProc *DeleteSearchStringsSP = nullptr;
+  // The lists, on the main connection.
+  TADOStoredProc *SecurityLevelsSP = nullptr;
+  TADOStoredProc *CompanyContactsSP = nullptr;
+  TADOStoredProc *SearchStatusSP = nullptr;
+  TADOStoredProc *FunctionsSP = nullptr;
+
+  QWidget *DetailPnl = nullptr;
+  QLineEdit *UserNameEdit = nullptr;
+  TLookupComboBox *SecurityLevelLuCmb = nullptr;
+  TLookupComboBox *CompanyContactLuCmb = nullptr;
+  TLookupComboBox *SearchStatusLuCmb = nullptr;
+  TLookupComboBox *FunctionLuCmb = nullptr;
+  QCheckBox *LockedOutCB = nullptr;
+  QCheckBox *DisabledCB = nullptr;
+  QCheckBox *AutoLoginCB = nullptr;
+  QTableView *LoginHistoryGrid = nullptr;
+
+  QAction *NewUserAction = nullptr;
+  QAction *EditUserAction = nullptr;
+  QAction *SaveUserAction = nullptr;
+  QAction *CancelUserAction = nullptr;
+  QAction *ResetPasswordAction = nullptr;
+  QAction *ResetSearchSettingsAction = nullptr;
+  QAction *ResetProgramSettingsAction = nullptr;
+
+  void SetFormState(int State) override;
+  void SetPrimaryID(int Value) override;
+  void RefreshSearchResultRow() override;
+
+  // Closes and opens the four lists; false (after the message) when one
+  // of them fails.
+  bool OpenLookups();
+  void ColourEditControls(const QColor &Color);
+
+  void EditUserActionExecute();
+  void SaveUserActionExecute();
+  void CancelUserActionExecute();
+  void ResetPasswordActionExecute();
+  void ResetSearchSettingsActionExecute();
+  void ResetProgramSettingsActionExecute();
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+  bool CheckRecord() override;
+
+private:
+  void buildPages();
+  void buildActions();
+  QString userName() const;
+  // Asks, then runs proc for PrimaryID; false when not run.
+  bool confirmAndRun(const QString &question, TADOStoredProc *proc, bool withOutputs);
+};
+
+// Makes the core's record forms known by class name.
+void RegisterCoreForms();

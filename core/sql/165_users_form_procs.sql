@@ -1,0 +1,186 @@
+-- ---------------------------------------------------------------------------
+-- The users form: lists, search, password and settings resets
+--
+-- Functions that touch "sa_User" run as their owner: the login role has no
+-- rights on it. Those that change another user's account act only for a
+-- logged-in session whose user may maintain users.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Lists
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "LU_Function_All"()
+RETURNS TABLE ("FunctionID" smallint, "FunctionDesc" varchar(50), "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT f."FunctionID", f."FunctionDesc", f."InActive" FROM "LU_Function" f ORDER BY f."FunctionDesc"
+$$;
+
+COMMENT ON FUNCTION "LU_Function_All"() IS 'Every user function, inactive ones too, by description.';
+
+CREATE OR REPLACE FUNCTION "LU_SearchStatus_All"()
+RETURNS TABLE ("SearchStatus" smallint, "SearchStatusDesc" varchar(50))
+LANGUAGE sql STABLE
+AS $$
+  SELECT s."SearchStatus", s."SearchStatusDesc" FROM "LU_SearchStatus" s ORDER BY s."SearchStatus"
+$$;
+
+COMMENT ON FUNCTION "LU_SearchStatus_All"() IS 'Every search restriction, by key.';
+
+-- The contacts table belongs to the company register, created after this
+-- file; PL/pgSQL resolves it when the function runs.
+CREATE OR REPLACE FUNCTION "CompanyContact_List"()
+RETURNS TABLE ("CompanyContactID" integer, "ContactName" varchar, "CompanyName" varchar, "InActive" boolean)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  RETURN QUERY
+  SELECT c."CompanyContactID"::integer,
+         concat_ws(' ', c."FirstName", c."LastName")::varchar,
+         o."CompanyName"::varchar,
+         (c."InActive" OR coalesce(o."InActive", false))::boolean
+  FROM "CompanyContact" c
+  LEFT JOIN "Company" o ON o."CompanyID" = c."CompanyID"
+  ORDER BY 2, 3, 1;
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_List"() IS
+  'Every company contact with its company, inactive ones too, by name.';
+
+-- ===========================================================================
+-- Search
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "sa_User_Search"(
+  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
+  "UserID" integer, "InActive" boolean,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
+RETURNS SETOF "sa_User_SearchRow"
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  f record;
+BEGIN
+  SELECT * INTO f FROM "sa_Search_Filter"('User Details', '"sa_User"'::regclass,
+    "sa_User_Search"."Field1", "sa_User_Search"."Field1Condition",
+    "sa_User_Search"."Field1Value1", "sa_User_Search"."Field1Value2",
+    "sa_User_Search"."Field2", "sa_User_Search"."Field2Condition",
+    "sa_User_Search"."Field2Value1", "sa_User_Search"."Field2Value2",
+    "sa_User_Search"."Field3", "sa_User_Search"."Field3Condition",
+    "sa_User_Search"."Field3Value1", "sa_User_Search"."Field3Value2",
+    "sa_User_Search"."InActive");
+  RETURN QUERY EXECUTE format(
+    'SELECT t."UserID", t."UserName", t."SecurityLevel", l."SecurityLevelDescription"::varchar(30), '
+    '       fn."FunctionDesc", t."LockedOut", t."Disabled", t."AutoLogin" '
+    'FROM "sa_User" t '
+    'LEFT JOIN "sa_SecurityLevel" l ON l."SecurityLevel" = t."SecurityLevel" '
+    'LEFT JOIN "LU_Function" fn ON fn."FunctionID" = t."FunctionID" '
+    'WHERE %s ORDER BY t."UserName", t."UserID" LIMIT %s',
+    f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
+    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_Search"(integer, integer, integer, integer, integer, boolean,
+  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
+  'The users form''s search: users matching up to three filters, by name; never the password hash.';
+
+-- ===========================================================================
+-- Resets
+-- ===========================================================================
+
+-- Raises unless this session's user may maintain users: the main window's
+-- right "OpenUserDetailsAction" for the user's level is allowed or
+-- unassigned (no row counts as allowed).
+CREATE OR REPLACE FUNCTION "sa_User_CheckMaintainRight"()
+RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer := "sa_SessionUserID"();
+BEGIN
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'Only a logged-in user may maintain users.' USING ERRCODE = '42501';
+  END IF;
+  IF EXISTS (
+    SELECT 1
+    FROM "sa_User" u
+    JOIN "sa_SecurityRight" r ON r."SecurityLevel" = u."SecurityLevel"
+    JOIN "sa_SecurityAction" a ON a."ActionID" = r."ActionID"
+    WHERE u."UserID" = user_id
+      AND a."FormName" = 'TMainFrm'
+      AND a."ActionName" = 'OpenUserDetailsAction'
+      AND r."Allow" <> 1)
+  OR NOT EXISTS (SELECT 1 FROM "sa_User" u WHERE u."UserID" = user_id) THEN
+    RAISE EXCEPTION 'You do not have the right to maintain users.' USING ERRCODE = '42501';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_CheckMaintainRight"() IS
+  'Raises unless the session''s user holds the right to maintain users.';
+
+-- A new one-time password: its hash replaces the old one, the user must
+-- change it at the next login, and the lock from failed logins is lifted.
+-- The administrator is told the password once, to hand it on; it is stored
+-- nowhere in the clear.
+CREATE OR REPLACE FUNCTION "sa_User_ResetPassword_UserID"(
+  "UserID" integer,
+  "Message" INOUT varchar(500) DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  temporary text;
+  name varchar;
+BEGIN
+  PERFORM "sa_User_CheckMaintainRight"();
+  -- Letters and digits that cannot be mistaken for one another.
+  SELECT string_agg(substr('ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789',
+                           1 + get_byte(b.bytes, i) % 56, 1), '' ORDER BY i)
+  INTO temporary
+  FROM (SELECT gen_random_bytes(10) AS bytes) b, generate_series(0, 9) i;
+  UPDATE "sa_User" u
+  SET "Password" = crypt(temporary, gen_salt('bf')),
+      "MustChangePassword" = true,
+      "FailedLoginCount" = 0,
+      "LockedOut" = false
+  WHERE u."UserID" = "sa_User_ResetPassword_UserID"."UserID"
+  RETURNING u."UserName" INTO name;
+  IF NOT FOUND THEN
+    "sa_User_ResetPassword_UserID"."Message" := 'The user no longer exists; no password was reset.';
+    RETURN;
+  END IF;
+  "sa_User_ResetPassword_UserID"."Message" :=
+    format('The password for %s has been reset to %s . It must be changed at the next login.', name, temporary);
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_ResetPassword_UserID"(integer, varchar) IS
+  'Gives a user a new one-time password, to be changed at the next login; the message tells it once.';
+
+-- A user's own settings (user 1's row are the program-wide ones and stay).
+CREATE OR REPLACE FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(
+  "UserID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_User_CheckMaintainRight"();
+  IF "sa_User_DeleteUserProgramSettings_ForUserID"."UserID" = 1 THEN
+    RETURN;
+  END IF;
+  DELETE FROM "sa_ProgramSetting" s
+  WHERE s."UserID" = "sa_User_DeleteUserProgramSettings_ForUserID"."UserID";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(integer) IS
+  'Deletes a user''s own stored settings; the program-wide ones stay.';

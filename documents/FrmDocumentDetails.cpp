@@ -1,0 +1,925 @@
+#include "FrmDocumentDetails.h"
+
+#include "ADODataSet.h"
+#include "Connection.h"
+#include "DMMain.h"
+#include "DlgDocumentCategory.h"
+#include "DlgDocumentKeyword.h"
+#include "DlgProgress.h"
+#include "DlgViewDocument.h"
+#include "DocumentKeywords.h"
+#include "DocumentStore.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FileIconProvider.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "GridLink.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QUrl>
+
+using namespace FormBuilder;
+
+namespace {
+
+constexpr int kContentTypeIDRole = Qt::UserRole;
+constexpr int kInActiveRole = Qt::UserRole + 1;
+
+// Whether a function is installed: lists of later subsystems may be missing.
+bool ProcedureExists(TADOConnection &connection, const QString &name) {
+  const PgResult r = connection.Exec(QStringLiteral("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
+                                     {SqlParam::Text(name.toUtf8())});
+  return r.Rows() > 0 && r.Value(0, 0)[0] == 't';
+}
+
+TADOStoredProc *MakeProc(QObject *owner, TADOConnection *connection, const QString &name) {
+  auto *proc = new TADOStoredProc(owner);
+  proc->setObjectName(name);
+  proc->SetConnection(connection);
+  proc->SetProcedureName(name);
+  return proc;
+}
+
+QAction *MakeAction(QObject *owner, const QString &name, const QString &caption, const QString &category = {}) {
+  auto *action = new QAction(caption, owner);
+  action->setObjectName(name);
+  if (!category.isEmpty())
+    action->setProperty("Category", category);
+  return action;
+}
+
+// The name a stored document is written under in a folder: what follows
+// the last folder separator, so that a name can never leave the folder.
+QString FolderFileName(const QString &documentName) {
+  QString name = documentName;
+  const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+  if (cut >= 0)
+    name = name.mid(cut + 1);
+  name = name.trimmed();
+  if (name == u"." || name == u"..")
+    return {};
+  return name;
+}
+
+void PrepareFileDialog(QFileDialog &dialog, TNameOnlyIconProvider &icons) {
+  dialog.setIconProvider(&icons);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+}
+
+} // namespace
+
+TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(QStringLiteral("TDocumentDetailsFrm"));
+  FormCaption = QStringLiteral("Document Details");
+  WindowCaption = QStringLiteral("Library");
+  FormPrimaryField = QStringLiteral("DocumentID");
+  TableName = QStringLiteral("Document");
+  CaptionField = QStringLiteral("DocumentName");
+  ConnectionName = QStringLiteral("Document");
+  RemembersLastID = true;
+  resize(1350, 750);
+
+  DeclareMainDataSet(QStringLiteral("Document_DetailsForDocumentFrm_ByDocumentID"));
+  ContentTypeSP = DeclareRecordDataSet(QStringLiteral("Document_ContentType_ByDocumentID"));
+  KeywordSP = DeclareRecordDataSet(QStringLiteral("Document_GetKeyword_ByDocumentID"));
+  UsageSP = DeclareRecordDataSet(QStringLiteral("DocumentUsage_Details_ByDocumentID"));
+  LinkedSP = DeclareRecordDataSet(QStringLiteral("Document_ListLinked"));
+  HistorySP = DeclareRecordDataSet(QStringLiteral("DocumentHistory_Details_ByDocumentID"));
+  DocumentSP = MakeProc(this, FormConnection, QStringLiteral("Document_GetDocument_ByDocumentID"));
+  HistoryDocumentSP = MakeProc(this, FormConnection, QStringLiteral("DocumentHistory_Details_ByDocumentHistoryID"));
+  HistoryInsertSP = MakeProc(this, FormConnection, QStringLiteral("DocumentHistory_Insert"));
+  ValidateDocumentNameSP = MakeProc(this, FormConnection, QStringLiteral("Document_ValidateDocumentName"));
+  ParentIDSP = MakeProc(this, MainDM->ADOConnection, QStringLiteral("DocumentLink_GetParentID"));
+  DetailsSP = MakeProc(this, MainDM->ADOConnection, QStringLiteral("Document_Details_ByDocumentID"));
+  CategoryLU = MakeProc(this, MainDM->ADOConnection, QStringLiteral("LU_DocumentCategory_All"));
+  ContentTypeLU = MakeProc(this, MainDM->ADOConnection, QStringLiteral("LU_ContentType_All"));
+  try {
+    if (ProcedureExists(*MainDM->ADOConnection, QStringLiteral("CompanyContact_List")))
+      ContactLU = MakeProc(this, MainDM->ADOConnection, QStringLiteral("CompanyContact_List"));
+  } catch (const std::exception &) {
+    // Without a main connection the form fails in FormCreate and says so.
+  }
+
+  ImportDocumentAction = MakeAction(this, QStringLiteral("ImportDocumentAction"), QStringLiteral("Import"));
+  NewUsageAction = MakeAction(this, QStringLiteral("NewUsageAction"), QStringLiteral("New"));
+  NewUsageAction->setToolTip(QStringLiteral("New Usage Record"));
+  DeleteUsageAction = MakeAction(this, QStringLiteral("DeleteUsageAction"), QStringLiteral("Remove"));
+  DeleteUsageAction->setToolTip(QStringLiteral("Remove Usage Record"));
+  AddKeywordAction = MakeAction(this, QStringLiteral("AddKeywordAction"), QStringLiteral("Keyword"));
+  OpenDocumentAction = MakeAction(this, QStringLiteral("OpenDocumentAction"), QStringLiteral("Open File"),
+                                  QStringLiteral("ActionButton"));
+  ImportMultipleDocAction = MakeAction(this, QStringLiteral("ImportMultipleDocAction"), QStringLiteral("Import Files"),
+                                       QStringLiteral("ActionButton"));
+  SaveSearchResultsAction =
+      MakeAction(this, QStringLiteral("SaveSearchResultsAction"), QStringLiteral("Save Search Result Documents"),
+                 QStringLiteral("ActionButton"));
+  OpenFormAction =
+      MakeAction(this, QStringLiteral("OpenFormAction"), QStringLiteral("Open"), QStringLiteral("DocumentUsageGrid"));
+  OpenHistoryDocumentAction = MakeAction(this, QStringLiteral("OpenHistoryDocumentAction"),
+                                         QStringLiteral("Open File"), QStringLiteral("DocumentHistoryGrid"));
+  NewAction->setObjectName(QStringLiteral("NewDocumentAction"));
+  EditAction->setObjectName(QStringLiteral("EditDocumentAction"));
+  SaveAction->setObjectName(QStringLiteral("SaveDocumentAction"));
+  CancelAction->setObjectName(QStringLiteral("CancelDocumentAction"));
+
+  const auto run = [this](void (TDocumentDetailsFrm::*work)()) {
+    return [this, work] {
+      try {
+        (this->*work)();
+      } catch (const EAbort &) {
+      } catch (const std::exception &e) {
+        MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+      }
+    };
+  };
+  connect(ImportDocumentAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::ImportDocumentActionExecute));
+  connect(ImportMultipleDocAction, &QAction::triggered, this,
+          run(&TDocumentDetailsFrm::ImportMultipleDocActionExecute));
+  connect(AddKeywordAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::AddKeywordActionExecute));
+  connect(NewUsageAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::NewUsageActionExecute));
+  connect(DeleteUsageAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::DeleteUsageActionExecute));
+  connect(OpenDocumentAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::OpenDocumentActionExecute));
+  connect(OpenHistoryDocumentAction, &QAction::triggered, this,
+          run(&TDocumentDetailsFrm::OpenHistoryDocumentActionExecute));
+  connect(OpenFormAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::OpenFormActionExecute));
+  connect(SaveSearchResultsAction, &QAction::triggered, this,
+          run(&TDocumentDetailsFrm::SaveSearchResultsActionExecute));
+  ActionMenu->addAction(OpenDocumentAction);
+  ActionMenu->addAction(ImportMultipleDocAction);
+  ActionMenu->addAction(SaveSearchResultsAction);
+
+  // A loan row is checked against the rules of its table before it is
+  // written; afterwards the results page shows again.
+  UsageSP->BeforePost = [this](TDataSet &ds) {
+    ClearValidationMessages();
+    if (!ValidateDataSet(ds, QStringLiteral("DocumentUsage")))
+      Abort();
+    ClearValidationMessages();
+    ShowTabSheet(SearchResultsTS);
+  };
+  const auto loanDone = [this](TDataSet &) {
+    ClearValidationMessages();
+    ShowTabSheet(SearchResultsTS);
+  };
+  UsageSP->AfterCancel = loanDone;
+  UsageSP->AfterDelete = loanDone;
+  for (TADOStoredProc *ds : {UsageSP, LinkedSP, HistorySP})
+    ds->AfterOpen = [this](TDataSet &) { updateTabCaptions(); };
+  LinkedSP->AfterScroll = [this](TDataSet &) { updateLinkActions(); };
+
+  buildDetails();
+  FormCreate();
+  if (CreationFailed())
+    return;
+  DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(ChangeHistoryTS), false);
+  SetDetailsPanelHeight(360);
+  OpenLookups();
+}
+
+void TDocumentDetailsFrm::buildDetails() {
+  TFormFields f(*Fields, this);
+  DocumentCategoryCmbDlg = new QLineEdit(this);
+  DocumentCategoryCmbDlg->setObjectName(QStringLiteral("DocumentCategoryCmbDlg"));
+  DocumentCategoryCmbDlg->setReadOnly(true);
+  DocumentCategoryBtn = new QPushButton(QStringLiteral("..."), this);
+  DocumentCategoryBtn->setObjectName(QStringLiteral("DocumentCategoryBtn"));
+  DocumentCategoryBtn->setFixedWidth(28);
+  connect(DocumentCategoryBtn, &QPushButton::clicked, this, [this] {
+    try {
+      DocumentCategoryCmbDlgCustomDlg();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+      MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    }
+  });
+  ImportBtn = new QPushButton(ImportDocumentAction->text(), this);
+  ImportBtn->setObjectName(QStringLiteral("ImportBtn"));
+  connect(ImportBtn, &QPushButton::clicked, ImportDocumentAction, &QAction::trigger);
+
+  const TBoundField controlledBy =
+      ContactLU ? f.Lookup(QStringLiteral("ControlledBy"), QStringLiteral("Controlled By"), ContactLU,
+                           QStringLiteral("CompanyContactID"), {QStringLiteral("ContactName"), QStringLiteral("CompanyName")})
+                : f.Number(QStringLiteral("ControlledBy"), QStringLiteral("Controlled By"));
+  const TBoundField enteredBy = f.Number(QStringLiteral("EnteredBy"), QStringLiteral("Entered By"));
+  const TBoundField dateEntered = f.Date(QStringLiteral("DateEntered"), QStringLiteral("Date Entered"));
+  enteredBy.Editor->setEnabled(false);
+  dateEntered.Editor->setEnabled(false);
+  QWidget *fields = FormBuilder::Form{f.Text(QStringLiteral("DocumentName"), QStringLiteral("Document Name")),
+                         QStringLiteral("Category"),
+                         Row{DocumentCategoryCmbDlg, DocumentCategoryBtn, ImportBtn},
+                         br,
+                         f.Text(QStringLiteral("URL"), QStringLiteral("URL")),
+                         f.Text(QStringLiteral("Location"), QStringLiteral("Location")),
+                         br,
+                         controlledBy,
+                         f.Date(QStringLiteral("DateCreated"), QStringLiteral("Date Created")),
+                         br,
+                         f.Text(QStringLiteral("AuthorName"), QStringLiteral("Author")),
+                         f.Check(QStringLiteral("IncludeInTaskPane"), QStringLiteral("Include in Task Pane")),
+                         br,
+                         enteredBy,
+                         dateEntered}
+                        .Emerge(TemplateDetailsPanel);
+  fields->setObjectName(QStringLiteral("DocumentFieldsPanel"));
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, fields);
+
+  ContentTypeTS = new QWidget;
+  ContentTypeTS->setObjectName(QStringLiteral("ContentTypeTS"));
+  ContentTypeTV = new QTreeWidget(ContentTypeTS);
+  ContentTypeTV->setObjectName(QStringLiteral("ContentTypeTV"));
+  ContentTypeTV->setHeaderHidden(true);
+  ContentTypeTV->setRootIsDecorated(false);
+  (new QVBoxLayout(ContentTypeTS))->addWidget(ContentTypeTV);
+  connect(ContentTypeTV, &QTreeWidget::itemChanged, this, &TDocumentDetailsFrm::contentTypeChanged);
+  AddDetailsPage(ContentTypeTS, QStringLiteral("Content Type"));
+
+  AddDetailsPage(Column{f.Memo(QStringLiteral("Notes"), QString(), QStringLiteral("NotesMemo"))}.Emerge(),
+                 QStringLiteral("Notes"));
+
+  const auto grid = [this](QWidget *page, const QString &name, TDataSet *ds, std::vector<TGridColumn> columns,
+                           TGridLink *&link) {
+    auto *view = new QTableView(page);
+    view->setObjectName(name);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    link = new TGridLink(view, ds);
+    link->Model()->SetColumns(std::move(columns));
+    return view;
+  };
+
+  UsageTS = new QWidget;
+  UsageTS->setObjectName(QStringLiteral("UsageTS"));
+  UsageGrid = grid(UsageTS, QStringLiteral("UsageGrid"), LinkedSP,
+                   {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
+                    {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}},
+                   m_usageLink);
+  UsageGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  UsageGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  UsageGrid->addAction(OpenFormAction);
+  connect(m_usageLink, &TGridLink::doubleClicked, OpenFormAction, &QAction::trigger);
+  (new QVBoxLayout(UsageTS))->addWidget(UsageGrid);
+  AddDetailsPage(UsageTS, QStringLiteral("Usage (0)"));
+
+  auto *keywordPage = new QWidget;
+  keywordPage->setObjectName(QStringLiteral("KeywordTS"));
+  AddKeywordBtn = new QPushButton(QStringLiteral("Keyword"), keywordPage);
+  AddKeywordBtn->setObjectName(QStringLiteral("AddKeywordBtn"));
+  connect(AddKeywordBtn, &QPushButton::clicked, AddKeywordAction, &QAction::trigger);
+  KeywordMemo = new QPlainTextEdit(keywordPage);
+  KeywordMemo->setObjectName(QStringLiteral("KeywordMemo"));
+  auto *keywordLayout = new QVBoxLayout(keywordPage);
+  keywordLayout->addWidget(AddKeywordBtn, 0, Qt::AlignLeft);
+  keywordLayout->addWidget(KeywordMemo);
+  AddDetailsPage(keywordPage, QStringLiteral("Keyword"));
+
+  ContactTS = new QWidget;
+  ContactTS->setObjectName(QStringLiteral("ContactTS"));
+  ContactGrid = grid(ContactTS, QStringLiteral("ContactGrid"), UsageSP,
+                     {{QStringLiteral("CompanyContactID"), 71 * 4, QStringLiteral("Contact Name")},
+                      {QStringLiteral("DateUsed"), 40 * 3, QStringLiteral("Date Used")},
+                      {QStringLiteral("DateReturned"), 42 * 3, QStringLiteral("Date Returned")}},
+                     m_contactLink);
+  NewUsageBtn = new QPushButton(NewUsageAction->text(), ContactTS);
+  NewUsageBtn->setObjectName(QStringLiteral("NewUsageBtn"));
+  NewUsageBtn->setToolTip(NewUsageAction->toolTip());
+  connect(NewUsageBtn, &QPushButton::clicked, NewUsageAction, &QAction::trigger);
+  DeleteUsageBtn = new QPushButton(DeleteUsageAction->text(), ContactTS);
+  DeleteUsageBtn->setObjectName(QStringLiteral("DeleteUsageBtn"));
+  DeleteUsageBtn->setToolTip(DeleteUsageAction->toolTip());
+  connect(DeleteUsageBtn, &QPushButton::clicked, DeleteUsageAction, &QAction::trigger);
+  auto *contactLayout = new QVBoxLayout(ContactTS);
+  auto *contactButtons = new QHBoxLayout;
+  contactButtons->addWidget(NewUsageBtn);
+  contactButtons->addWidget(DeleteUsageBtn);
+  contactButtons->addStretch();
+  contactLayout->addLayout(contactButtons);
+  contactLayout->addWidget(ContactGrid);
+  AddDetailsPage(ContactTS, QStringLiteral("Contact (0)"));
+
+  HistoryTS = new QWidget;
+  HistoryTS->setObjectName(QStringLiteral("HistoryTS"));
+  HistoryGrid = grid(HistoryTS, QStringLiteral("HistoryGrid"), HistorySP,
+                     {{QStringLiteral("DocumentName"), 48 * 6, QStringLiteral("Name")},
+                      {QStringLiteral("DateEntered"), 51 * 3, QStringLiteral("Date Entered")},
+                      {QStringLiteral("EnteredBy"), 54 * 2, QStringLiteral("Entered By")}},
+                     m_historyLink);
+  HistoryGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  HistoryGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  HistoryGrid->addAction(OpenHistoryDocumentAction);
+  connect(m_historyLink, &TGridLink::doubleClicked, OpenHistoryDocumentAction, &QAction::trigger);
+  (new QVBoxLayout(HistoryTS))->addWidget(HistoryGrid);
+  AddDetailsPage(HistoryTS, QStringLiteral("History (0)"));
+  DetailsPageControl->setCurrentIndex(0);
+}
+
+// --- lookups and loading ---------------------------------------------------------------
+
+void TDocumentDetailsFrm::OpenLookups() {
+  std::vector<TADOStoredProc *> lookups{CategoryLU, ContentTypeLU};
+  if (ContactLU)
+    lookups.push_back(ContactLU);
+  try {
+    for (TADOStoredProc *lu : lookups)
+      lu->Close();
+  } catch (const std::exception &) {
+    FailCreation(QStringLiteral("Local lookup table can not close."), int(TMsgDlgType::mtError));
+    return;
+  }
+  try {
+    for (TADOStoredProc *lu : lookups)
+      lu->Open();
+  } catch (const std::exception &) {
+    FailCreation(QStringLiteral("Local lookup table can not open."), int(TMsgDlgType::mtError));
+    return;
+  }
+  FillContentTypes();
+  applyContentTypeTicks();
+  updateCategoryText();
+}
+
+void TDocumentDetailsFrm::FillContentTypes() {
+  m_fillingTypes = true;
+  ContentTypeTV->clear();
+  if (ContentTypeLU->Active())
+    for (ContentTypeLU->First(); !ContentTypeLU->Eof(); ContentTypeLU->Next()) {
+      auto *node = new QTreeWidgetItem(ContentTypeTV, {ContentTypeLU->FieldByName(u"ContentTypeDesc").AsString()});
+      node->setData(0, kContentTypeIDRole, ContentTypeLU->FieldByName(u"ContentTypeID").AsInteger());
+      node->setData(0, kInActiveRole, ContentTypeLU->FieldByName(u"InActive").AsBoolean());
+      node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+      node->setCheckState(0, Qt::Unchecked);
+    }
+  m_fillingTypes = false;
+}
+
+void TDocumentDetailsFrm::applyContentTypeTicks() {
+  m_fillingTypes = true;
+  for (int i = 0; i < ContentTypeTV->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *node = ContentTypeTV->topLevelItem(i);
+    const bool ticked = ContentTypeSP->Active() &&
+                        ContentTypeSP->Locate(QStringLiteral("ContentTypeID"), node->data(0, kContentTypeIDRole));
+    node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+  }
+  m_fillingTypes = false;
+}
+
+void TDocumentDetailsFrm::contentTypeChanged(QTreeWidgetItem *node) {
+  if (m_fillingTypes || !node)
+    return;
+  const bool ticked = node->checkState(0) == Qt::Checked;
+  const QVariant id = node->data(0, kContentTypeIDRole);
+  bool refused = FormState == fsBrowse || !ContentTypeSP->Active();
+  try {
+    if (!refused && !ticked) {
+      if (ContentTypeSP->Locate(QStringLiteral("ContentTypeID"), id))
+        ContentTypeSP->Delete();
+      else
+        refused = true;
+    } else if (!refused) {
+      if (node->data(0, kInActiveRole).toBool()) {
+        refused = true;
+      } else {
+        ContentTypeSP->Append();
+        ContentTypeSP->FieldByName(u"DocumentContentTypeID").SetValue(MainDM->GetNextID(QStringLiteral("DocumentContentType")));
+        ContentTypeSP->FieldByName(u"DocumentID").SetValue(PrimaryID);
+        ContentTypeSP->FieldByName(u"ContentTypeID").SetValue(id);
+        ContentTypeSP->Post();
+      }
+    }
+  } catch (const std::exception &e) {
+    if (ContentTypeSP->State() == TDataSetState::dsInsert)
+      ContentTypeSP->Cancel();
+    refused = true;
+    if (!dynamic_cast<const EAbort *>(&e))
+      MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+  if (refused) {
+    m_fillingTypes = true;
+    node->setCheckState(0, ticked ? Qt::Unchecked : Qt::Checked);
+    m_fillingTypes = false;
+  }
+}
+
+void TDocumentDetailsFrm::updateCategoryText() {
+  QString text;
+  if (MainDataSet->Active() && !MainDataSet->IsEmpty() && CategoryLU->Active()) {
+    const TField &category = MainDataSet->FieldByName(u"DocumentCategoryID");
+    if (!category.IsNull())
+      text = CategoryLU->Lookup(QStringLiteral("DocumentCategoryID"), {category.Value()},
+                                QStringLiteral("DocumentCategoryDesc"))
+                 .toString();
+  }
+  DocumentCategoryCmbDlg->setText(text);
+}
+
+void TDocumentDetailsFrm::updateTabCaptions() {
+  const auto caption = [this](QWidget *page, const QString &title, TDataSet *ds) {
+    const int index = DetailsPageControl->indexOf(page);
+    if (index >= 0)
+      DetailsPageControl->setTabText(index, title + QString::number(ds->Active() ? ds->RecordCount() : 0) +
+                                                QLatin1Char(')'));
+  };
+  caption(ContactTS, QStringLiteral("Contact ("), UsageSP);
+  caption(HistoryTS, QStringLiteral("History ("), HistorySP);
+  caption(UsageTS, QStringLiteral("Usage ("), LinkedSP);
+}
+
+void TDocumentDetailsFrm::updateLinkActions() {
+  bool enabled = false;
+  if (LinkedSP->Active() && !LinkedSP->IsEmpty()) {
+    const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
+    enabled = !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
+  }
+  OpenFormAction->setEnabled(enabled);
+}
+
+void TDocumentDetailsFrm::OpenRecord(int key) {
+  DocumentSP->Close();
+  TProjectTemplateMaintenanceFrm::OpenRecord(key);
+  applyContentTypeTicks();
+  LoadKeywords();
+  updateTabCaptions();
+  updateCategoryText();
+  updateLinkActions();
+}
+
+void TDocumentDetailsFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+}
+
+void TDocumentDetailsFrm::LoadKeywords() {
+  QStringList keywords;
+  if (KeywordSP->Active())
+    for (KeywordSP->First(); !KeywordSP->Eof(); KeywordSP->Next())
+      keywords << KeywordSP->FieldByName(u"Keyword").AsString();
+  KeywordMemo->setPlainText(keywords.join(QStringLiteral(", ")));
+}
+
+// --- states and saving -----------------------------------------------------------------
+
+void TDocumentDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  TField &inTaskPane = DataSet.FieldByName(u"IncludeInTaskPane");
+  if (inTaskPane.IsNull())
+    inTaskPane.SetValue(false);
+}
+
+void TDocumentDetailsFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  const bool browse = FormState == fsBrowse;
+  OpenDocumentAction->setEnabled(browse);
+  ImportMultipleDocAction->setEnabled(browse);
+  for (QAction *action : {ImportDocumentAction, NewUsageAction, DeleteUsageAction, AddKeywordAction})
+    action->setEnabled(!browse);
+  ImportBtn->setEnabled(!browse);
+  NewUsageBtn->setEnabled(!browse);
+  DeleteUsageBtn->setEnabled(!browse);
+  AddKeywordBtn->setEnabled(!browse);
+  DocumentCategoryBtn->setEnabled(!browse);
+  KeywordMemo->setReadOnly(browse);
+  m_contactLink->Model()->SetEditable(!browse);
+  ContactGrid->setSelectionBehavior(browse ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  ContactGrid->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+  updateLinkActions();
+}
+
+void TDocumentDetailsFrm::PostDetails() {
+  MainDataSet->CheckBrowseMode();
+  KeywordSP->CheckBrowseMode();
+  StoreKeywords();
+}
+
+void TDocumentDetailsFrm::StoreKeywords() {
+  if (KeywordSP->Active())
+    ::StoreKeywords(*KeywordSP, PrimaryID, KeywordMemo->toPlainText());
+}
+
+bool TDocumentDetailsFrm::CheckRecord() {
+  PostDetails();
+  ValidateDocumentNameSP->Parameters().ParamByName(u"@DocumentID").SetValue(PrimaryID);
+  ValidateDocumentNameSP->ExecProc();
+  // What the server adjusted is read back, so the save writes over nothing.
+  MainDataSet->Close();
+  MainDataSet->Open();
+  UsageSP->CheckBrowseMode();
+  return true;
+}
+
+// --- category and keywords -------------------------------------------------------------
+
+void TDocumentDetailsFrm::DocumentCategoryCmbDlgCustomDlg() {
+  if (FormState == fsBrowse || !MainDataSet->Active() || MainDataSet->IsEmpty())
+    return;
+  TField &category = MainDataSet->FieldByName(u"DocumentCategoryID");
+  const QVariant old = category.Value();
+  TDocumentCategoryDlg dialog(this);
+  dialog.SetDocumentCategoryID(category.AsInteger());
+  if (MainDataSet->State() == TDataSetState::dsBrowse)
+    MainDataSet->Edit();
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  const int chosen = ok ? dialog.GetDocumentCategoryID() : 0;
+  CategoryLU->Requery();
+  category.SetValue(chosen != 0 ? QVariant(chosen) : old);
+  updateCategoryText();
+}
+
+void TDocumentDetailsFrm::AddKeywordActionExecute() {
+  if (FormState == fsBrowse)
+    return;
+  TDocumentKeywordDlg dialog(this);
+  dialog.SetKeywords(KeywordMemo->toPlainText());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const QString ticked = dialog.GetKeywords();
+  if (ticked.isEmpty())
+    return;
+  const QString memo = KeywordMemo->toPlainText();
+  KeywordMemo->setPlainText(memo.isEmpty() ? ticked : memo + QStringLiteral(", ") + ticked);
+}
+
+// --- files -----------------------------------------------------------------------------
+
+QByteArray TDocumentDetailsFrm::readFile(const QString &path, bool checkUpload) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("The file \"%1\" could not be read: %2").arg(path, file.errorString()));
+  if (checkUpload) {
+    const QString refusal = DocumentUploadRefusal(QFileInfo(path).fileName(), file.size());
+    if (!refusal.isEmpty()) {
+      MessageDlg(refusal, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+      Abort();
+    }
+  }
+  return file.readAll();
+}
+
+void TDocumentDetailsFrm::insertHistory(int key, const QString &name, const QByteArray &content,
+                                        const QVariant &dateEntered, const QVariant &enteredBy) {
+  TParameters &p = HistoryInsertSP->Parameters();
+  p.Clear();
+  p.ParamByName(u"@DocumentID").SetValue(key);
+  p.ParamByName(u"@DocumentName").SetValue(name);
+  p.ParamByName(u"@Document").SetValue(content.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(content));
+  p.ParamByName(u"@DateEntered").SetValue(dateEntered);
+  p.ParamByName(u"@EnteredBy").SetValue(enteredBy);
+  HistoryInsertSP->ExecProc();
+}
+
+void TDocumentDetailsFrm::ImportDocumentActionExecute() {
+  if (FormState == fsBrowse || !MainDataSet->Active() || MainDataSet->IsEmpty())
+    return;
+  const QString current = MainDataSet->FieldByName(u"DocumentName").AsString();
+  QFileDialog openDlg(this);
+  TNameOnlyIconProvider icons;
+  PrepareFileDialog(openDlg, icons);
+  openDlg.setObjectName(QStringLiteral("OpenDialog"));
+  openDlg.setAcceptMode(QFileDialog::AcceptOpen);
+  openDlg.setFileMode(QFileDialog::ExistingFile);
+  openDlg.selectFile(current);
+  QString path;
+  for (;;) {
+    if (openDlg.exec() != QDialog::Accepted || openDlg.selectedFiles().isEmpty())
+      return;
+    path = openDlg.selectedFiles().constFirst();
+    if (current.isEmpty() || QFileInfo(path).fileName() == current)
+      break;
+    if (MessageDlg(QStringLiteral("The file you have selected has a different name to the document that you are "
+                                  "editing.\r\n\r\nAre you sure you would like to import the selected file?"),
+                   TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+      break;
+  }
+  const QByteArray content = readFile(path, true);
+  const int key = PrimaryID;
+
+  // The version being replaced becomes a history row.
+  DocumentSP->Close();
+  DocumentSP->Parameters().ParamByName(u"@DocumentID").SetValue(key);
+  DocumentSP->Open();
+  if (DocumentSP->IsEmpty())
+    throw Exception(QStringLiteral("Can not edit record. Record has been deleted."));
+  insertHistory(key, current, DocumentSP->FieldByName(u"Document").AsBytes(),
+                MainDataSet->FieldByName(u"DateEntered").Value(), MainDataSet->FieldByName(u"EnteredBy").Value());
+  HistorySP->Requery();
+  updateTabCaptions();
+
+  if (MainDataSet->State() == TDataSetState::dsBrowse)
+    MainDataSet->Edit();
+  MainDataSet->FieldByName(u"DocumentName").SetValue(QFileInfo(path).fileName());
+  MainDataSet->FieldByName(u"DateEntered").SetValue(QDateTime::currentDateTime());
+  MainDataSet->FieldByName(u"EnteredBy").SetValue(MainDM->UserID);
+
+  DocumentSP->Edit();
+  DocumentSP->FieldByName(u"Document").SetAsBytes(content);
+  DocumentSP->Post();
+  // The file stays out of memory once written.
+  DocumentSP->Close();
+}
+
+void TDocumentDetailsFrm::ImportMultipleDocActionExecute() {
+  if (FormState != fsBrowse)
+    return;
+  int categoryId = 0;
+  {
+    TDocumentCategoryDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+    categoryId = dialog.GetDocumentCategoryID();
+  }
+  if (categoryId == 0)
+    return;
+  QFileDialog openDlg(this);
+  TNameOnlyIconProvider icons;
+  PrepareFileDialog(openDlg, icons);
+  openDlg.setObjectName(QStringLiteral("OpenDialog"));
+  openDlg.setAcceptMode(QFileDialog::AcceptOpen);
+  openDlg.setFileMode(QFileDialog::ExistingFiles);
+  if (openDlg.exec() != QDialog::Accepted)
+    return;
+  const QStringList files = openDlg.selectedFiles();
+  if (files.isEmpty())
+    return;
+
+  int last = 0;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    for (const QString &path : files) {
+      QByteArray content;
+      try {
+        content = readFile(path, true);
+      } catch (const EAbort &) {
+        continue; // refused with its reason; the other files go on
+      }
+      const QString name = QFileInfo(path).fileName();
+      const int key = StoreNewDocument(*FormConnection, categoryId, name, content);
+      insertHistory(key, name, content, QDateTime::currentDateTime(), MainDM->UserID);
+      last = key;
+      if (sa_SearchResults_DS->Active()) {
+        OpenRecord(key);
+        TMemTable &results = *sa_SearchResults_DS;
+        results.Append();
+        for (int c = 0; c < results.FieldCount(); ++c)
+          if (const TField *source = MainDataSet->FindField(results.Fields(c).FieldName()))
+            results.Fields(c).SetValue(source->Value());
+        results.Post();
+        ScrollTimer->stop();
+      }
+    }
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    if (last > 0)
+      SetPrimaryID(last);
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  if (last > 0) {
+    SetPrimaryID(last);
+    SetFormState(fsBrowse);
+  }
+}
+
+// --- loans -----------------------------------------------------------------------------
+
+void TDocumentDetailsFrm::NewUsageActionExecute() {
+  if (FormState == fsBrowse || !UsageSP->Active())
+    return;
+  UsageSP->CheckBrowseMode();
+  const TBookmark place = UsageSP->GetBookmark();
+  UsageSP->DisableControls();
+  QString borrower;
+  bool onLoan = false;
+  for (UsageSP->First(); !UsageSP->Eof(); UsageSP->Next())
+    if (UsageSP->FieldByName(u"DateReturned").IsNull()) {
+      onLoan = true;
+      const TField &contact = UsageSP->FieldByName(u"CompanyContactID");
+      borrower = contact.AsString();
+      if (ContactLU && ContactLU->Active() && !contact.IsNull())
+        borrower = ContactLU->Lookup(QStringLiteral("CompanyContactID"), {contact.Value()},
+                                     QStringLiteral("ContactName"))
+                       .toString();
+      break;
+    }
+  if (!onLoan && UsageSP->BookmarkValid(place))
+    UsageSP->GotoBookmark(place);
+  UsageSP->EnableControls();
+  if (onLoan) {
+    ShowMessage(QStringLiteral("This document is currently being used by") + borrower, this);
+    return;
+  }
+  UsageSP->Append();
+  UsageSP->FieldByName(u"DocumentUsageID").SetValue(MainDM->GetNextID(QStringLiteral("DocumentUsage")));
+  UsageSP->FieldByName(u"DocumentID").SetValue(PrimaryID);
+  UsageSP->FieldByName(u"DateUsed").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+void TDocumentDetailsFrm::DeleteUsageActionExecute() {
+  if (FormState == fsBrowse || !UsageSP->Active())
+    return;
+  if (UsageSP->State() == TDataSetState::dsInsert) {
+    UsageSP->Cancel();
+    return;
+  }
+  if (UsageSP->IsEmpty())
+    return;
+  if (MessageDlg(QStringLiteral("Are you sure you want to delete this contact?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+    UsageSP->Delete();
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+void TDocumentDetailsFrm::OpenDocumentActionExecute() {
+  if (MainDataSet->Active() && !MainDataSet->IsEmpty())
+    MainDM->OpenDocument(PrimaryID, true);
+}
+
+void TDocumentDetailsFrm::OpenHistoryDocumentActionExecute() {
+  if (!HistorySP->Active() || HistorySP->IsEmpty())
+    return;
+  HistoryDocumentSP->Close();
+  HistoryDocumentSP->Parameters().ParamByName(u"@DocumentHistoryID").SetValue(
+      HistorySP->FieldByName(u"DocumentHistoryID").Value());
+  HistoryDocumentSP->Open();
+  if (HistoryDocumentSP->IsEmpty() || HistoryDocumentSP->FieldByName(u"Document").IsNull())
+    return;
+  const QString name = HistoryDocumentSP->FieldByName(u"DocumentName").AsString();
+  const QByteArray content = HistoryDocumentSP->FieldByName(u"Document").AsBytes();
+  HistoryDocumentSP->Close();
+  TViewDocumentDlg dialog(this);
+  dialog.SetFileName(name);
+  const int action = dialog.exec();
+  const QString fileName = FolderFileName(name).isEmpty() ? QStringLiteral("Document") : FolderFileName(name);
+  const auto write = [](const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+      throw Exception(QStringLiteral("The file \"%1\" could not be written: %2").arg(path, file.errorString()));
+  };
+  if (action == vdaOpen) {
+    const QString path = MainDM->GetTempFolder() + fileName;
+    write(path, content);
+    if (!(MainDM->OpenUrl ? MainDM->OpenUrl(QUrl::fromLocalFile(path))
+                          : QDesktopServices::openUrl(QUrl::fromLocalFile(path))))
+      throw Exception(QStringLiteral("No program was found to open \"%1\".").arg(fileName));
+  } else if (action == vdaSave) {
+    QFileDialog saveDlg(this);
+    TNameOnlyIconProvider icons;
+    PrepareFileDialog(saveDlg, icons);
+    saveDlg.setObjectName(QStringLiteral("SaveDocumentDlg"));
+    saveDlg.setAcceptMode(QFileDialog::AcceptSave);
+    saveDlg.setFileMode(QFileDialog::AnyFile);
+    saveDlg.setOption(QFileDialog::DontConfirmOverwrite);
+    saveDlg.selectFile(fileName);
+    if (saveDlg.exec() != QDialog::Accepted || saveDlg.selectedFiles().isEmpty())
+      return;
+    const QString path = saveDlg.selectedFiles().constFirst();
+    if (QFileInfo::exists(path) &&
+        MessageDlg(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+                   TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+      return;
+    write(path, content);
+  }
+}
+
+TDocumentDetailsFrm::TLinkTarget TDocumentDetailsFrm::LinkTarget(int documentTypeId) {
+  switch (documentTypeId) {
+  case 1: return {QStringLiteral("TJobDetailsFrm")};
+  case 2: return {QStringLiteral("TLeaseFrm")};
+  case 3: case 4: case 5: case 6: return {QStringLiteral("TLeaseFrm"), true};
+  case 7: return {QStringLiteral("TSiteDetailsFrm")};
+  case 8: return {QStringLiteral("TSiteDetailsFrm"), true, "GotoBuilding"};
+  case 9: return {QStringLiteral("TAssetTypeDetailsFrm")};
+  case 10: return {QStringLiteral("TAssetDetailsFrm")};
+  case 11: return {QStringLiteral("TScheduleDetailsFrm")};
+  case 12: return {QStringLiteral("TBookingDetailsFrm")};
+  case 13: return {QStringLiteral("TResourceDetailsFrm")};
+  case 14: return {QStringLiteral("TCompanyDetailsFrm")};
+  case 15: return {QStringLiteral("TCompanyDetailsFrm"), true, "GotoContact"};
+  case 16: return {QStringLiteral("TTrainingDetailsFrm")};
+  case 17: return {QStringLiteral("TBuildingPermitFrm")};
+  case 18: return {QStringLiteral("TContractDetailFrm")};
+  case 19: return {QStringLiteral("TPurchaseInvoiceFrm")};
+  case 20: return {QStringLiteral("TPurchaseOrderDetailsFrm")};
+  case 21: return {QStringLiteral("TSaleInvoiceFrm")};
+  case 22: return {QStringLiteral("TPettyCashFrm")};
+  case 23: return {QStringLiteral("TDeliveryDocketDetailsFrm")};
+  case 24: return {QStringLiteral("TInventoryDetailsFrm")};
+  case 25: return {QStringLiteral("TStoreDetailsFrm")};
+  case 26: return {QStringLiteral("TKeyDetailFrm")};
+  case 27: return {QStringLiteral("TProjectDetailFrm")};
+  case 28: return {QStringLiteral("TProjectDetailFrm"), true};
+  case 29: case 30: case 31: return {QStringLiteral("TJobDetailsFrm"), true};
+  default: return {};
+  }
+}
+
+void TDocumentDetailsFrm::OpenFormActionExecute() {
+  if (!LinkedSP->Active() || LinkedSP->IsEmpty())
+    return;
+  const int kind = LinkedSP->FieldByName(u"DocumentTypeID").AsInteger();
+  const int key = LinkedSP->FieldByName(u"PrimaryID").AsInteger();
+  TParameters &p = ParentIDSP->Parameters();
+  p.Clear();
+  p.ParamByName(u"@DocumentTypeID").SetValue(kind);
+  p.ParamByName(u"@PrimaryID").SetValue(key);
+  p.ParamByName(u"@ParentID").SetValue(QVariant());
+  ParentIDSP->ExecProc();
+  const QVariant parentValue = p.ParamByName(u"@ParentID").Value();
+  const int parent = parentValue.isNull() ? 0 : parentValue.toInt();
+
+  const TLinkTarget target = LinkTarget(kind);
+  // Forms of subsystems not installed are not registered: nothing opens.
+  if (target.FormClass.isEmpty() || !IsFormClassRegistered(target.FormClass))
+    return;
+  QWidget *form = CreateRegisteredForm(target.FormClass);
+  TRecordFormLink *link = RecordFormLink(form);
+  if (!link)
+    return;
+  link->SetPrimaryID(target.OnParent ? parent : key);
+  if (target.GotoMethod)
+    QMetaObject::invokeMethod(form, target.GotoMethod, Q_ARG(int, key));
+  link->SetFormState(fsBrowse);
+  form->show();
+}
+
+void TDocumentDetailsFrm::SaveSearchResultsActionExecute() {
+  QFileDialog folderDlg(this);
+  TNameOnlyIconProvider icons;
+  PrepareFileDialog(folderDlg, icons);
+  folderDlg.setObjectName(QStringLiteral("SaveFolderDlg"));
+  folderDlg.setFileMode(QFileDialog::Directory);
+  folderDlg.setOption(QFileDialog::ShowDirsOnly);
+  folderDlg.setFilter(folderDlg.filter() | QDir::Hidden);
+  if (folderDlg.exec() != QDialog::Accepted || folderDlg.selectedFiles().isEmpty())
+    return;
+  const QString folder = QDir(folderDlg.selectedFiles().constFirst()).absolutePath() + QLatin1Char('/');
+  TMemTable &results = *sa_SearchResults_DS;
+  if (!results.Active())
+    return;
+
+  const TBookmark place = results.GetBookmark();
+  results.DisableControls();
+  SearchResultsDBGrid->setUpdatesEnabled(false);
+  TProgressDlg progress(this);
+  progress.SetTotalParts(results.RecordCount());
+  bool cancelled = false;
+  const auto restore = [&] {
+    SearchResultsDBGrid->setUpdatesEnabled(true);
+    if (results.BookmarkValid(place))
+      results.GotoBookmark(place);
+    results.EnableControls();
+    ScrollTimer->stop();
+  };
+  try {
+    for (results.First(); !results.Eof(); results.Next()) {
+      const QVariant id = results.FieldByName(FormPrimaryField).Value();
+      DetailsSP->Close();
+      DetailsSP->Parameters().ParamByName(u"@DocumentID").SetValue(id);
+      DetailsSP->Open();
+      if (!DetailsSP->IsEmpty() && DetailsSP->FieldByName(u"URL").AsString().isEmpty()) {
+        const QString name = FolderFileName(DetailsSP->FieldByName(u"DocumentName").AsString());
+        bool write = !name.isEmpty();
+        const QString path = folder + name;
+        if (write && QFileInfo::exists(path))
+          write = MessageDlg(QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes;
+        if (write) {
+          const QByteArray content = DetailsSP->FieldByName(u"Document").AsBytes();
+          QSaveFile file(path);
+          if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+            throw Exception(QStringLiteral("The file \"%1\" could not be written: %2").arg(path, file.errorString()));
+        }
+      }
+      DetailsSP->Close();
+      progress.StepIt();
+      if (progress.Cancelled) {
+        cancelled = true;
+        break;
+      }
+    }
+  } catch (...) {
+    DetailsSP->Close();
+    restore();
+    throw;
+  }
+  if (!cancelled)
+    MessageDlg(QStringLiteral("Save Completed"), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+  restore();
+}

@@ -1,0 +1,73 @@
+-- ---------------------------------------------------------------------------
+-- The document register form: its search and the record behind a link.
+-- ---------------------------------------------------------------------------
+
+-- The register's search over "DocumentSearch"; the filter rows become a
+-- condition with their values as parameters (sa_Search_Filter).
+CREATE OR REPLACE FUNCTION "Document_Search"(
+  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
+  "UserID" integer, "InActive" boolean,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
+RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar, "DocumentCategoryDesc" varchar,
+               "AuthorName" varchar, "Location" varchar, "DateCreated" timestamp,
+               "DateEntered" timestamp, "URL" varchar)
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  f record;
+BEGIN
+  SELECT * INTO f FROM "sa_Search_Filter"('Document Details', '"DocumentSearch"'::regclass,
+    "Document_Search"."Field1", "Document_Search"."Field1Condition",
+    "Document_Search"."Field1Value1", "Document_Search"."Field1Value2",
+    "Document_Search"."Field2", "Document_Search"."Field2Condition",
+    "Document_Search"."Field2Value1", "Document_Search"."Field2Value2",
+    "Document_Search"."Field3", "Document_Search"."Field3Condition",
+    "Document_Search"."Field3Value1", "Document_Search"."Field3Value2",
+    "Document_Search"."InActive");
+  RETURN QUERY EXECUTE format(
+    'SELECT t."DocumentID", t."DocumentName", t."DocumentCategoryDesc", t."AuthorName", t."Location", '
+    't."DateCreated", t."DateEntered", t."URL" FROM "DocumentSearch" t WHERE %s '
+    'ORDER BY t."DocumentName", t."DocumentID" LIMIT %s',
+    f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
+    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+END
+$$;
+
+COMMENT ON FUNCTION "Document_Search"(integer, integer, integer, integer, integer, boolean,
+  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
+  'The document register''s search.';
+
+-- The record a link's form opens on for kinds that live under another
+-- record: the site of a building (8) and the company of a contact (15).
+-- Other kinds, or tables not installed, give null. The tables belong to
+-- later subsystems, so they are looked up when called.
+CREATE OR REPLACE FUNCTION "DocumentLink_GetParentID"(
+  "DocumentTypeID" integer,
+  "PrimaryID" integer,
+  INOUT "ParentID" integer DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  source text;
+  parent_column text;
+  key_column text;
+BEGIN
+  CASE "DocumentLink_GetParentID"."DocumentTypeID"
+    WHEN 8 THEN source := 'Building'; parent_column := 'SiteID'; key_column := 'BuildingID';
+    WHEN 15 THEN source := 'CompanyContact'; parent_column := 'CompanyID'; key_column := 'CompanyContactID';
+    ELSE "DocumentLink_GetParentID"."ParentID" := NULL; RETURN;
+  END CASE;
+  IF to_regclass(format('%I', source)) IS NULL THEN
+    "DocumentLink_GetParentID"."ParentID" := NULL;
+    RETURN;
+  END IF;
+  EXECUTE format('SELECT %I FROM %I WHERE %I = $1', parent_column, source, key_column)
+    INTO "DocumentLink_GetParentID"."ParentID"
+    USING "DocumentLink_GetParentID"."PrimaryID";
+END
+$$;
+
+COMMENT ON FUNCTION "DocumentLink_GetParentID"(integer, integer, integer) IS
+  'The parent record (site of a building, company of a contact) a linked record''s form opens on.';
