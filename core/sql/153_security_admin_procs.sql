@@ -25,16 +25,7 @@ BEGIN
   IF user_id IS NULL THEN
     RAISE EXCEPTION 'Only a logged-in user may change security.' USING ERRCODE = '42501';
   END IF;
-  IF EXISTS (
-    SELECT 1
-    FROM "sa_User" u
-    JOIN "sa_SecurityRight" r ON r."SecurityLevel" = u."SecurityLevel"
-    JOIN "sa_SecurityAction" a ON a."ActionID" = r."ActionID"
-    WHERE u."UserID" = user_id
-      AND a."FormName" = 'TMainFrm'
-      AND a."ActionName" = 'OpenSecurityAdminAction'
-      AND r."Allow" <> 1)
-  OR NOT EXISTS (SELECT 1 FROM "sa_User" u WHERE u."UserID" = user_id) THEN
+  IF NOT "sa_SessionHasMainFrmRight"('OpenSecurityAdminAction') THEN
     RAISE EXCEPTION 'You do not have the right to maintain security.' USING ERRCODE = '42501';
   END IF;
 END
