@@ -2,6 +2,7 @@
 #include "Documents.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
+#include "MessageService.h"
 #include "Startup.h"
 #include "TemplateDMMain.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[]) {
   QApplication::setApplicationName(QLatin1String(TTemplateMainDM::ApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral(TAVIMOR_VERSION));
   InstallFatalSignalHandlers();
+  MessageService::ReportConnectionFailures();
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();

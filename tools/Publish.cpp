@@ -3,7 +3,7 @@
 #include "Connection.h"
 #include "Console.h"
 #include "Exceptions.h"
-#include "SelfUpdate.h"
+#include "ProgramFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,6 @@
 
 #include "Catalog.h"
 #include "Exceptions.h"
-#include "MessageService.h"
 
 #include <QCoreApplication>
 #include <poll.h>
@@ -411,6 +410,17 @@ QString TsaADOConnection::Password() const {
   return Authentication() == TAuthenticationMethod::amSQL ? Parsed().Value(u"password") : QString();
 }
 
+std::function<void(const QString &text)> TsaADOConnection::ReportFailure;
+
+namespace {
+
+void reportFailure(const QString &text) {
+  if (TsaADOConnection::ReportFailure)
+    TsaADOConnection::ReportFailure(text);
+}
+
+} // namespace
+
 bool TsaADOConnection::EnsureConnected() {
   // An opened connection that stopped answering was lost; one never opened
   // (or closed on purpose) could not be established.
@@ -421,10 +431,9 @@ bool TsaADOConnection::EnsureConnected() {
       Reconnect();
       return true;
     } catch (const EDatabaseError &) {
-      MessageDlg(QStringLiteral("The connection to the server ") + ServerName() +
-                     QStringLiteral(" has been lost and could not be re-established.\r\n\r\n"
-                                    "Please check your connection."),
-                 TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+      reportFailure(QStringLiteral("The connection to the server ") + ServerName() +
+                    QStringLiteral(" has been lost and could not be re-established.\r\n\r\n"
+                                   "Please check your connection."));
       Close();
       Abort();
     }
@@ -433,9 +442,8 @@ bool TsaADOConnection::EnsureConnected() {
     Open();
     return true;
   } catch (const EDatabaseError &) {
-    MessageDlg(QStringLiteral("The connection to the server ") + ServerName() +
-                   QStringLiteral(" could not be established.\r\n\r\nPlease check your connection."),
-               TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    reportFailure(QStringLiteral("The connection to the server ") + ServerName() +
+                  QStringLiteral(" could not be established.\r\n\r\nPlease check your connection."));
     Abort();
   }
 }

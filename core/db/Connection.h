@@ -116,6 +116,10 @@ public:
 
   // True when usable; otherwise tells the user and raises the silent abort.
   bool EnsureConnected();
+
+  // How EnsureConnected tells the user; the user interface sets it at
+  // start-up. Unset, the failure is only the abort.
+  static std::function<void(const QString &text)> ReportFailure;
 };
 
 // Quotes a name for SQL text: "Job", "a""b".

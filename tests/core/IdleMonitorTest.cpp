@@ -4,7 +4,7 @@
 #include "IdleCancellable.h"
 #include "ScriptedIdleMonitor.h"
 #include "ScriptedMessages.h"
-#include "idlemonitor/IdleTick.h"
+#include "IdleTick.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,3 +1,5 @@
+#include "MessageService.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,8 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavimor"));
+  // As the program does at start-up.
+  MessageService::ReportConnectionFailures();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

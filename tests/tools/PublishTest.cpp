@@ -3,7 +3,7 @@
 #include "ToolProcess.h"
 
 #include "Connection.h"
-#include "SelfUpdate.h"
+#include "ProgramFiles.h"
 #include "TestDatabase.h"
 
 #include <QDir>

@@ -22,13 +22,13 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QFileDialog;
 class QPrinter;
-class QTableView;
 class QWidget;
 class TDataSet;
 

@@ -1,5 +1,7 @@
 #include "MessageService.h"
 
+#include "Connection.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,6 +53,12 @@ int MessageService::Show(const TMessageRequest &request) {
 }
 
 void MessageService::SetPresenter(Presenter p) { presenter() = std::move(p); }
+
+void MessageService::ReportConnectionFailures() {
+  TsaADOConnection::ReportFailure = [](const QString &text) {
+    MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+  };
+}
 
 int MessageService::ShowDialog(const TMessageRequest &request) {
   QString caption = request.caption;

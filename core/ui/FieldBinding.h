@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DataSet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <optional>
 
-class TDataSet;
 class TField;
 class QWidget;
 

@@ -3,9 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <functional>
-
-class TADOConnection;
 
 // One program file of a release as the database stores it.
 struct TProgramFile {
@@ -47,24 +44,3 @@ void DeleteBackups(const QString &folder);
 bool InstallFiles(const QString &folder, const QList<TProgramFile> &files);
 
 } // namespace SelfUpdate
-
-// The version check at start-up and the update from the database's release.
-class TSelfUpdate {
-public:
-  TSelfUpdate(TADOConnection &connection, QString programFolder, QString programVersion, QByteArray publicKey);
-
-  // Reads the option that allows updating; "True" allows it.
-  std::function<QString()> AutoUpdateSetting;
-
-  // True when the program files were replaced and the program must restart;
-  // Continue False when start-up must stop.
-  bool CheckVersionAndUpdate(bool &Continue);
-
-private:
-  bool update(const QString &databaseVersion, bool &Continue);
-
-  TADOConnection &m_connection;
-  QString m_folder;
-  QString m_programVersion;
-  QByteArray m_publicKey;
-};

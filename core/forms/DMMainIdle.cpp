@@ -1,7 +1,7 @@
 #include "DMMain.h"
 
 #include "IdleCancellable.h"
-#include "idlemonitor/IdleTick.h"
+#include "IdleTick.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -40,6 +40,9 @@ public:
   static int Show(const TMessageRequest &request);
   // Replaces how boxes are shown; an empty presenter restores the dialogs.
   static void SetPresenter(Presenter presenter);
+  // Makes the data layer tell its connection failures through this
+  // service, as error boxes; start-up calls it once.
+  static void ReportConnectionFailures();
 
 private:
   static int ShowDialog(const TMessageRequest &request);
