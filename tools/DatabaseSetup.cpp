@@ -89,7 +89,7 @@ void recordIdentity(TADOConnection &db, const QString &adminName) {
     db.Exec(QStringLiteral(
                 "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\", "
                 "  \"LockedOut\", \"Disabled\", \"AutoLogin\") "
-                "VALUES (1, $1, CASE WHEN $2::text IS NULL THEN NULL ELSE crypt($2::text, gen_salt('bf')) END, "
+                "VALUES (1, $1, CASE WHEN $2::text IS NULL THEN NULL ELSE \"sa_Password_Hash\"($2::text) END, "
                 "  1, false, false, true)"),
             {param(adminName), password.isEmpty() ? SqlParam::Null() : SqlParam::Text(password)});
   });

@@ -5,26 +5,46 @@
 -- rights on it.
 -- ---------------------------------------------------------------------------
 
--- The user's row, edited in place by the user form. The password hash is
--- blanked: it is checked on the server and has no business on a client.
-CREATE OR REPLACE FUNCTION "sa_User_Details_ByUserID"(
+-- The user a function is asked about, when the session may ask: its own
+-- user, or any user for one who may maintain users; raises otherwise.
+CREATE OR REPLACE FUNCTION "sa_Session_RequireUserAccess"(
   "UserID" integer)
-RETURNS SETOF "sa_User"
+RETURNS integer
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  u "sa_User";
 BEGIN
-  FOR u IN SELECT * FROM "sa_User" s WHERE s."UserID" = "sa_User_Details_ByUserID"."UserID" LOOP
-    u."Password" := NULL;
-    RETURN NEXT u;
-  END LOOP;
+  IF "sa_Session_RequireUserAccess"."UserID" IS DISTINCT FROM "sa_SessionUserID"() THEN
+    PERFORM "sa_Session_RequireMainFrmRight"('OpenUserDetailsAction', 'maintain users');
+  END IF;
+  RETURN "sa_Session_RequireUserAccess"."UserID";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_RequireUserAccess"(integer) IS
+  'The user ID when it is the session''s own or the session may maintain users; raises otherwise.';
+
+-- A user's row, edited in place by the user form: the session's own user,
+-- or any user for one who may maintain users. The password hash and the
+-- failure count stay on the server.
+CREATE OR REPLACE FUNCTION "sa_User_Details_ByUserID"(
+  "UserID" integer)
+RETURNS SETOF "sa_User_DetailsRow"
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_Session_RequireUserAccess"("sa_User_Details_ByUserID"."UserID");
+  RETURN QUERY
+  SELECT s."UserID", s."SecurityLevel", s."LockedOut", s."Disabled", s."CompanyContactID",
+         s."RecordLockedBy", s."SearchStatus", s."AutoLogin", s."FunctionID", s."UserName",
+         s."MustChangePassword"
+  FROM "sa_User" s WHERE s."UserID" = "sa_User_Details_ByUserID"."UserID";
 END
 $$;
 
 COMMENT ON FUNCTION "sa_User_Details_ByUserID"(integer) IS
-  'One user''s row, without the password hash.';
+  'One user''s row without the password hash: the session''s own, or any for a user maintainer.';
 
 -- The company contact a user is. The contact table belongs to the company
 -- register; PL/pgSQL resolves it when the function runs.
@@ -77,6 +97,8 @@ $$;
 COMMENT ON FUNCTION "sa_User_LoginHistory_Add"(integer, varchar) IS
   'Records the login of this session''s user through a front end ("Desktop", ...).';
 
+-- A user's logins: the session's own, or any user's for one who may
+-- maintain users.
 CREATE OR REPLACE FUNCTION "sa_User_LoginHistory_ByUserID"(
   "UserID" integer)
 RETURNS TABLE (
@@ -84,11 +106,12 @@ RETURNS TABLE (
   "UserID" integer,
   "LoginDateTime" timestamp,
   "Area" varchar(50))
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
   SELECT h."LoginHistoryID", h."UserID", h."LoginDateTime", h."Area"
-  FROM "sa_UserLoginHistory" h
-  WHERE h."UserID" = "sa_User_LoginHistory_ByUserID"."UserID"
+  FROM "sa_Session_RequireUserAccess"("sa_User_LoginHistory_ByUserID"."UserID") AS allowed ("UserID")
+  JOIN "sa_UserLoginHistory" h ON h."UserID" = allowed."UserID"
   ORDER BY h."LoginDateTime" DESC, h."LoginHistoryID" DESC
 $$;
 

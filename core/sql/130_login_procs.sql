@@ -125,9 +125,12 @@ COMMENT ON FUNCTION "sa_User_WrongOldPasswordText"(boolean) IS
   'The message for a wrong old password; Locked tells whether this attempt locked the account.';
 
 -- Checks a typed password against the user's hash. A wrong one counts
--- towards the lock, a right one clears the count. An account without a
--- password (automatic login only) has no password to guess: it is proven only
--- by an empty password typed on a session already logged in as that user.
+-- towards the lock, a right one clears the count; both outside the caller's
+-- transaction, so rolling back undoes neither. A right password whose hash
+-- is of a lower cost than new ones get is hashed again. An account without a
+-- password (automatic login only) has no password to guess: it is proven
+-- only by an empty password typed on a session already logged in as that
+-- user.
 CREATE OR REPLACE FUNCTION "sa_User_CheckPassword"(
   "UserID" integer,
   "Password" varchar,
@@ -151,16 +154,24 @@ BEGIN
     RETURN;
   END IF;
 
-  "sa_User_CheckPassword"."Right" := crypt(coalesce("sa_User_CheckPassword"."Password", ''), hash) = hash;
+  "sa_User_CheckPassword"."Right" := "sa_Password_Matches"("sa_User_CheckPassword"."Password", hash);
   IF "sa_User_CheckPassword"."Right" THEN
+    PERFORM "sa_LoginFailures_Reset"("sa_User_CheckPassword"."UserID");
     UPDATE "sa_User" u SET "FailedLoginCount" = 0
     WHERE u."UserID" = "sa_User_CheckPassword"."UserID" AND u."FailedLoginCount" <> 0;
+    IF "sa_Password_HashIsWeak"(hash) THEN
+      UPDATE "sa_User" u SET "Password" = "sa_Password_Hash"("sa_User_CheckPassword"."Password")
+      WHERE u."UserID" = "sa_User_CheckPassword"."UserID";
+    END IF;
   ELSE
-    UPDATE "sa_User" u
-    SET "FailedLoginCount" = u."FailedLoginCount" + 1,
-        "LockedOut" = u."LockedOut" OR u."FailedLoginCount" + 1 >= 3
-    WHERE u."UserID" = "sa_User_CheckPassword"."UserID"
-    RETURNING u."FailedLoginCount" INTO failures;
+    failures := "sa_LoginFailures_Add"("sa_User_CheckPassword"."UserID");
+    -- The column shows the count to administrators; the counter decides.
+    UPDATE "sa_User" u SET "FailedLoginCount" = failures
+    WHERE u."UserID" = "sa_User_CheckPassword"."UserID";
+    IF failures >= 3 THEN
+      UPDATE "sa_User" u SET "LockedOut" = true
+      WHERE u."UserID" = "sa_User_CheckPassword"."UserID" AND NOT u."LockedOut";
+    END IF;
     "sa_User_CheckPassword"."Locked" := failures >= 3;
   END IF;
 END
@@ -230,7 +241,8 @@ BEGIN
     RETURN;
   END IF;
 
-  "Security_CheckLogin_ByUserName"."ErrorStr" := "sa_User_RefusalText"(u."Disabled", u."LockedOut");
+  "Security_CheckLogin_ByUserName"."ErrorStr" :=
+    "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
   IF "Security_CheckLogin_ByUserName"."ErrorStr" IS NULL AND u."Password" IS NULL THEN
     "Security_CheckLogin_ByUserName"."ErrorStr" :=
       'This account has no password: it logs in automatically as the operating-system user of the same name.';
@@ -279,7 +291,7 @@ DECLARE
 BEGIN
   SELECT * INTO u FROM "sa_User_ForLogin"("Security_LockAccount_ForUsername"."Username");
   UPDATE "sa_User" s SET "LockedOut" = true
-  WHERE s."UserID" = u."UserID" AND s."FailedLoginCount" >= 3 AND NOT s."LockedOut";
+  WHERE s."UserID" = u."UserID" AND "sa_LoginFailures_Count"(s."UserID") >= 3 AND NOT s."LockedOut";
 END
 $$;
 
@@ -306,7 +318,7 @@ BEGIN
   "Security_CheckAutoLogin_ByUserName"."SecurityLevel" := NULL;
 
   SELECT * INTO u FROM "sa_User_ForLogin"("Security_CheckAutoLogin_ByUserName"."UserName");
-  IF u."UserID" IS NULL OR u."Disabled" OR u."LockedOut" OR NOT u."AutoLogin"
+  IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") OR NOT u."AutoLogin"
      OR u."UserName" <> session_user THEN
     RETURN;
   END IF;
@@ -355,7 +367,8 @@ BEGIN
     "Security_ValidatePassword_ByUserID"."Msg" := 'There is no such user.';
     RETURN;
   END IF;
-  "Security_ValidatePassword_ByUserID"."Msg" := "sa_User_RefusalText"(u."Disabled", u."LockedOut");
+  "Security_ValidatePassword_ByUserID"."Msg" :=
+    "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
   IF "Security_ValidatePassword_ByUserID"."Msg" IS NOT NULL THEN
     RETURN;
   END IF;
@@ -376,8 +389,9 @@ BEGIN
   END IF;
 
   SELECT p."PasswordRule" INTO password_rule FROM "Plendrik_Details"() p;
-  "Security_ValidatePassword_ByUserID"."Msg" :=
-    "sa_Password_RuleBreaches"("Security_ValidatePassword_ByUserID"."NewPassword1", coalesce(password_rule, 0));
+  "Security_ValidatePassword_ByUserID"."Msg" := coalesce(
+    "sa_Password_LengthBreach"("Security_ValidatePassword_ByUserID"."NewPassword1"),
+    "sa_Password_RuleBreaches"("Security_ValidatePassword_ByUserID"."NewPassword1", coalesce(password_rule, 0)));
   "Security_ValidatePassword_ByUserID"."Pass" := "Security_ValidatePassword_ByUserID"."Msg" IS NULL;
 END
 $$;
@@ -412,9 +426,14 @@ BEGIN
   IF coalesce("sa_Security_UpdatePassword_ByUserID"."Password", '') = '' THEN
     RAISE EXCEPTION 'The new password is empty.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
+  IF "sa_Password_LengthBreach"("sa_Security_UpdatePassword_ByUserID"."Password") IS NOT NULL THEN
+    RAISE EXCEPTION '%', "sa_Password_LengthBreach"("sa_Security_UpdatePassword_ByUserID"."Password")
+      USING ERRCODE = 'string_data_right_truncation';
+  END IF;
 
   IF "sa_Security_UpdatePassword_ByUserID"."OldPassword" IS NOT NULL THEN
-    "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_User_RefusalText"(u."Disabled", u."LockedOut");
+    "sa_Security_UpdatePassword_ByUserID"."Msg" :=
+      "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
     IF "sa_Security_UpdatePassword_ByUserID"."Msg" IS NOT NULL THEN
       RETURN;
     END IF;
@@ -424,7 +443,7 @@ BEGIN
       RETURN;
     END IF;
     UPDATE "sa_User" s
-    SET "Password" = crypt("sa_Security_UpdatePassword_ByUserID"."Password", gen_salt('bf')),
+    SET "Password" = "sa_Password_Hash"("sa_Security_UpdatePassword_ByUserID"."Password"),
         "MustChangePassword" = false, "FailedLoginCount" = 0
     WHERE s."UserID" = u."UserID";
     PERFORM "sa_Session_Register"(u."UserID");
@@ -433,12 +452,12 @@ BEGIN
 
   IF NOT EXISTS (SELECT 1 FROM "sa_User" a
                  WHERE a."UserID" = "sa_SessionUserID"() AND a."SecurityLevel" = 1
-                   AND NOT a."Disabled" AND NOT a."LockedOut") THEN
+                   AND NOT a."Disabled" AND NOT "sa_User_IsLockedOut"(a."UserID", a."LockedOut")) THEN
     RAISE EXCEPTION 'Only an administrator may set a password without the old one.'
       USING ERRCODE = 'insufficient_privilege';
   END IF;
   UPDATE "sa_User" s
-  SET "Password" = crypt("sa_Security_UpdatePassword_ByUserID"."Password", gen_salt('bf'))
+  SET "Password" = "sa_Password_Hash"("sa_Security_UpdatePassword_ByUserID"."Password")
   WHERE s."UserID" = u."UserID";
 END
 $$;

@@ -5,7 +5,9 @@
 -- Stores one downloaded item, or refreshes the item with the same title and
 -- link. A title longer than the column is cut rather than failing, so one
 -- overlong item cannot stop every later download; a link that does not fit
--- is dropped because a cut address would lead somewhere else.
+-- is dropped because a cut address would lead somewhere else. Only web
+-- addresses (http and https with a host) are kept: a link is opened on the
+-- user's desktop, where another scheme could run a program or open a file.
 CREATE OR REPLACE FUNCTION "NewsFeed_SyncNewsFeed"(
   "Title" varchar,
   "Link" varchar,
@@ -18,8 +20,9 @@ AS $$
 #variable_conflict use_column
 DECLARE
   item_title varchar(200) := left(coalesce(btrim("NewsFeed_SyncNewsFeed"."Title"), ''), 200);
-  item_link varchar(1000) := CASE WHEN length("NewsFeed_SyncNewsFeed"."Link") <= 1000
-                                  THEN nullif(btrim("NewsFeed_SyncNewsFeed"."Link"), '') END;
+  item_link varchar(1000) := CASE WHEN length(btrim("NewsFeed_SyncNewsFeed"."Link")) <= 1000
+                                       AND btrim("NewsFeed_SyncNewsFeed"."Link") ~* '^https?://[^/?#@[:space:]]+([/?#][^[:space:]]*)?$'
+                                  THEN btrim("NewsFeed_SyncNewsFeed"."Link") END;
 BEGIN
   INSERT INTO "NewsFeed" AS n ("Title", "Link", "Description", "PublishDate")
   VALUES (item_title, item_link, "NewsFeed_SyncNewsFeed"."Description",

@@ -13,7 +13,7 @@
 
 -- Raises unless this session's user may administer security: the main
 -- window's right "OpenSecurityAdminAction" for the user's level is allowed
--- or unassigned (no row counts as allowed).
+-- (an administrative right: no row denies it, except to level 1).
 CREATE OR REPLACE FUNCTION "Security_CheckAdministerRight"()
 RETURNS void
 LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -134,7 +134,8 @@ $$;
 COMMENT ON FUNCTION "Security_SecurityLevelActions"(integer, integer) IS
   'Every level with its right for one action (1, 2, or -1 unassigned), optionally only one right.';
 
--- The user whose own level this is.
+-- The user whose own level this is; for those who administer security (a
+-- row comes only through the check, which raises for anyone else).
 CREATE OR REPLACE FUNCTION "Security_UserDetails_ForSecurityLevel"(
   "SecurityLevel" integer)
 RETURNS TABLE ("UserID" integer, "UserName" varchar(200), "SecurityLevel" integer,
@@ -142,8 +143,10 @@ RETURNS TABLE ("UserID" integer, "UserName" varchar(200), "SecurityLevel" intege
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT u."UserID", u."UserName", l."SecurityLevel", l."SecurityLevelDescription", u."Disabled", u."LockedOut"
-  FROM "sa_SecurityLevel" l
+  SELECT u."UserID", u."UserName", l."SecurityLevel", l."SecurityLevelDescription", u."Disabled",
+         "sa_User_IsLockedOut"(u."UserID", u."LockedOut")
+  FROM "Security_CheckAdministerRight"() AS allowed
+  CROSS JOIN "sa_SecurityLevel" l
   JOIN "sa_User" u ON u."UserID" = l."UserID"
   WHERE l."SecurityLevel" = "Security_UserDetails_ForSecurityLevel"."SecurityLevel"
 $$;
@@ -164,17 +167,22 @@ $$;
 
 COMMENT ON FUNCTION "Security_Details_ForSecurityLevel"(integer) IS 'The name of one security level.';
 
--- The users whose rights come from a level.
+-- The users whose rights come from a level; for those who administer
+-- security.
 CREATE OR REPLACE FUNCTION "Security_Users_ForSecurityLevel"(
   "SecurityLevel" integer)
 RETURNS TABLE ("UserName" varchar(200), "UserID" integer)
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+BEGIN
+  PERFORM "Security_CheckAdministerRight"();
+  RETURN QUERY
   SELECT u."UserName", u."UserID"
   FROM "sa_User" u
   WHERE u."SecurityLevel" = "Security_Users_ForSecurityLevel"."SecurityLevel"
-  ORDER BY u."UserName"
+  ORDER BY u."UserName";
+END
 $$;
 
 COMMENT ON FUNCTION "Security_Users_ForSecurityLevel"(integer) IS 'The members of a security level, by name.';
@@ -205,6 +213,8 @@ DECLARE
   p_type integer := "Security_UpdateSecurity_ForActionID"."UpdateType";
 BEGIN
   PERFORM "Security_CheckAdministerRight"();
+  -- The administrators' rights are theirs to change.
+  PERFORM "sa_Session_RequireLevel1For"(p_level);
   IF p_allow IS NULL OR p_allow NOT IN (1, 2, -1) THEN
     RAISE EXCEPTION 'A right is 1 (allowed), 2 (denied) or -1 (unassigned), not %.', p_allow
       USING ERRCODE = '22023';
@@ -273,6 +283,7 @@ BEGIN
     FROM "sa_SecurityRight" r
     WHERE r."SecurityLevel" = p_based;
   ELSE
+    PERFORM "sa_Session_RequireLevel1For"(p_level);
     UPDATE "sa_SecurityLevel" l SET "SecurityLevelDescription" = p_name
     WHERE l."SecurityLevel" = p_level;
     IF NOT FOUND THEN

@@ -77,13 +77,18 @@ $$;
 COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, integer) IS
   'A user''s result-grid layout of a search form; no row when none is stored.';
 
+-- Another user's layouts are deleted only by one who may maintain users.
 CREATE OR REPLACE FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(
   "UserID" integer)
 RETURNS void
-LANGUAGE sql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
+BEGIN
+  PERFORM "sa_Session_RequireUserAccess"("sa_User_DeleteUserSearchSelectedString_ForUserID"."UserID");
   DELETE FROM "sa_SearchSelectedString" s
-  WHERE s."UserID" = "sa_User_DeleteUserSearchSelectedString_ForUserID"."UserID"
+  WHERE s."UserID" = "sa_User_DeleteUserSearchSelectedString_ForUserID"."UserID";
+END
 $$;
 
 COMMENT ON FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(integer) IS

@@ -101,8 +101,19 @@ $$;
 COMMENT ON FUNCTION "sa_RecordLock_Holder"(varchar, integer, varchar) IS
   'The user name of the other session editing a record; null when nobody edits it.';
 
+-- The most edit locks one session may hold at a time. Every lock takes a
+-- slot of the server's shared lock table, which a runaway caller could fill.
+CREATE OR REPLACE FUNCTION "sa_RecordLock_MaxPerSession"()
+RETURNS integer
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT 100 $$;
+
+COMMENT ON FUNCTION "sa_RecordLock_MaxPerSession"() IS 'The most edit locks one session may hold.';
+
 -- Takes the edit lock of a record for the calling transaction. When another
--- session holds it, "Acquired" is false and "LockedBy" names its user.
+-- session holds it, "Acquired" is false and "LockedBy" names its user. Only
+-- a logged-in session locks, only rows of a table its role may change, and
+-- no more than the cap at a time.
 CREATE OR REPLACE FUNCTION "sa_RecordLock_Acquire"(
   "TableName" varchar,
   "RecordID" integer,
@@ -114,7 +125,26 @@ DECLARE
   table_oid bigint := "sa_RecordLock_Table"("sa_RecordLock_Acquire"."TableName");
   class_key integer := CASE WHEN table_oid > 2147483647 THEN (table_oid - 4294967296)::integer
                             ELSE table_oid::integer END;
+  record_key oid := ("sa_RecordLock_Acquire"."RecordID"::bigint & 4294967295)::oid;
 BEGIN
+  IF "sa_SessionUserID"() IS NULL THEN
+    RAISE EXCEPTION 'Only a logged-in session may lock records for editing.' USING ERRCODE = '42501';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                 WHERE c.oid = table_oid AND c.relkind IN ('r', 'p')
+                   AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+                   AND has_any_column_privilege(c.oid, 'UPDATE')) THEN
+    RAISE EXCEPTION 'Records of "%" cannot be locked for editing: you may not change that table.',
+      "sa_RecordLock_Acquire"."TableName" USING ERRCODE = '42501';
+  END IF;
+  IF (SELECT count(*) FROM pg_locks l
+      WHERE l.pid = pg_backend_pid() AND l.locktype = 'advisory' AND l.objsubid = 2 AND l.granted
+        AND NOT (l.classid = table_oid::oid AND l.objid = record_key))
+     >= "sa_RecordLock_MaxPerSession"() THEN
+    RAISE EXCEPTION 'This session already holds % edit locks, the most one session may hold. Save or cancel '
+                    'other edits first.', "sa_RecordLock_MaxPerSession"() USING ERRCODE = '54000';
+  END IF;
+
   "sa_RecordLock_Acquire"."Acquired" :=
     pg_try_advisory_xact_lock(class_key, "sa_RecordLock_Acquire"."RecordID");
   "sa_RecordLock_Acquire"."LockedBy" := NULL;

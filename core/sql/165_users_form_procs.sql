@@ -66,6 +66,7 @@ AS $$
 DECLARE
   f record;
 BEGIN
+  PERFORM "sa_User_CheckMaintainRight"();
   SELECT * INTO f FROM "sa_Search_Filter"('User Details', '"sa_User"'::regclass,
     "sa_User_Search"."Field1", "sa_User_Search"."Field1Condition",
     "sa_User_Search"."Field1Value1", "sa_User_Search"."Field1Value2",
@@ -95,8 +96,8 @@ COMMENT ON FUNCTION "sa_User_Search"(integer, integer, integer, integer, integer
 -- ===========================================================================
 
 -- Raises unless this session's user may maintain users: the main window's
--- right "OpenUserDetailsAction" for the user's level is allowed or
--- unassigned (no row counts as allowed).
+-- right "OpenUserDetailsAction" for the user's level is allowed (an
+-- administrative right: no row denies it, except to level 1).
 CREATE OR REPLACE FUNCTION "sa_User_CheckMaintainRight"()
 RETURNS void
 LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -119,6 +120,7 @@ COMMENT ON FUNCTION "sa_User_CheckMaintainRight"() IS
 
 -- A new one-time password: its hash replaces the old one, the user must
 -- change it at the next login, and the lock from failed logins is lifted.
+-- An administrator's account is reset only by an administrator.
 -- The administrator is told the password once, to hand it on; it is stored
 -- nowhere in the clear.
 CREATE OR REPLACE FUNCTION "sa_User_ResetPassword_UserID"(
@@ -132,13 +134,15 @@ DECLARE
   name varchar;
 BEGIN
   PERFORM "sa_User_CheckMaintainRight"();
+  PERFORM "sa_Session_RequireLevel1For"(u."SecurityLevel")
+  FROM "sa_User" u WHERE u."UserID" = "sa_User_ResetPassword_UserID"."UserID";
   -- Letters and digits that cannot be mistaken for one another.
   SELECT string_agg(substr('ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789',
                            1 + get_byte(b.bytes, i) % 56, 1), '' ORDER BY i)
   INTO temporary
   FROM (SELECT gen_random_bytes(10) AS bytes) b, generate_series(0, 9) i;
   UPDATE "sa_User" u
-  SET "Password" = crypt(temporary, gen_salt('bf')),
+  SET "Password" = "sa_Password_Hash"(temporary),
       "MustChangePassword" = true,
       "FailedLoginCount" = 0,
       "LockedOut" = false
@@ -148,6 +152,7 @@ BEGIN
     "sa_User_ResetPassword_UserID"."Message" := 'The user no longer exists; no password was reset.';
     RETURN;
   END IF;
+  PERFORM "sa_LoginFailures_Reset"("sa_User_ResetPassword_UserID"."UserID");
   "sa_User_ResetPassword_UserID"."Message" :=
     format('The password for %s has been reset to %s . It must be changed at the next login.', name, temporary);
 END
