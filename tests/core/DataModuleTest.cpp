@@ -184,7 +184,8 @@ TEST_F(UserServicesTest, TheUserRowCarriesNoPasswordHashAndSavesWithoutLosingIt)
   sp.Parameters().ParamByName(u"@UserID").SetValue(1);
   sp.Open();
   ASSERT_EQ(sp.RecordCount(), 1);
-  EXPECT_TRUE(sp.FieldByName(u"Password").IsNull());
+  EXPECT_EQ(sp.FindField(u"Password"), nullptr);
+  EXPECT_EQ(sp.FindField(u"FailedLoginCount"), nullptr);
   sp.Edit();
   sp.FieldByName(u"RecordLockedBy").SetValue(QStringLiteral("admin"));
   sp.Post();

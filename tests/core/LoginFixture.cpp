@@ -93,6 +93,12 @@ QHash<QString, QString> LoginFixture::CheckLogin(TADOConnection &connection, con
              {Text(name), Text(password)});
 }
 
+std::unique_ptr<ServerRole> LoginFixture::ClientRole(const QString &hint) const {
+  auto role = std::make_unique<ServerRole>(ConnStr(), RoleName(hint));
+  Sql(QStringLiteral("GRANT tavimor_client TO %1").arg(QString::fromUtf8(QuoteIdent(role->Name()))));
+  return role;
+}
+
 QString LoginFixture::RoleName(const QString &hint) {
   return QStringLiteral("tavimor_%1_%2").arg(hint).arg(QCoreApplication::applicationPid());
 }

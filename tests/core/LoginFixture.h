@@ -59,6 +59,9 @@ protected:
                                      const SqlParams &params = {});
   static QHash<QString, QString> CheckLogin(TADOConnection &connection, const QString &name,
                                             const QString &password);
+  // A role of the client group, as a person's server login is: what a
+  // session switched to it may do is what a working client may do.
+  std::unique_ptr<ServerRole> ClientRole(const QString &hint) const;
   // A role name unique to this test program, built from a hint.
   static QString RoleName(const QString &hint);
   // The role this test process is authenticated as by the test server.

@@ -175,8 +175,13 @@ TEST_F(LoginProcedures, LockProcedureLocksOnlyAccountsThatFailedThreeTimes) {
     SCOPED_TRACE(failures);
     const QString name = QStringLiteral("lock_call_%1").arg(failures);
     const int id = AddUser({name, kPassword});
-    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"FailedLoginCount\" = $2 WHERE \"UserID\" = $1"),
-        {Int(id), Int(failures)});
+    // Each failure rolled back: the lock they set goes with it, the count stays.
+    for (int i = 0; i < failures; ++i) {
+      c->BeginTrans();
+      CheckLogin(*c, name, QStringLiteral("wrong"));
+      c->RollbackTrans();
+    }
+    ASSERT_EQ(UserField(id, QStringLiteral("LockedOut")), QStringLiteral("false"));
     c->Exec(QStringLiteral("SELECT \"Security_LockAccount_ForUsername\"(\"Username\" => $1)"), {Text(name)});
     EXPECT_EQ(UserField(id, QStringLiteral("LockedOut")), failures >= 3 ? "true" : "false");
   }

@@ -38,7 +38,8 @@ protected:
     LoginFixture::SetUp();
     Sql(QString::fromUtf8(kDefinitions));
     RegisterCoreForms();
-    aliceID = AddUser({QStringLiteral("alice"), QStringLiteral("Secret-1")});
+    // Users are maintained by administrators.
+    aliceID = AddUser({QStringLiteral("alice"), QStringLiteral("Secret-1"), 1});
     const auto login = CheckLogin(*dm->ADOConnection, QStringLiteral("alice"), QStringLiteral("Secret-1"));
     ASSERT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
     dm->SetUserID(aliceID);
@@ -66,7 +67,7 @@ protected:
   }
   // A second administrator with a main connection of their own.
   TMainDM *LoginAs(const QString &name) {
-    const int id = AddUser({name, QStringLiteral("Secret-2")});
+    const int id = AddUser({name, QStringLiteral("Secret-2"), 1});
     auto other = std::make_unique<TMainDM>();
     other->ADOConnection->SetConnectionString(ConnStr());
     other->ADOConnection->Open();

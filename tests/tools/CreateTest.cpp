@@ -27,7 +27,7 @@ TEST(CreateTest, AdministratorPasswordIsKeptOnlyAsABcryptHash) {
   EXPECT_FALSE(run.out.contains(QString::fromUtf8(password)));
   EXPECT_FALSE(run.err.contains(QString::fromUtf8(password)));
   const PgResult r = query(database.name,
-                           "SELECT \"UserName\", \"SecurityLevel\", \"AutoLogin\", \"Password\" LIKE '$2_$%', "
+                           "SELECT \"UserName\", \"SecurityLevel\", \"AutoLogin\", \"Password\" LIKE '$2_$10$%', "
                            "\"Password\" = crypt($1, \"Password\"), strpos(\"Password\", $1) = 0 "
                            "FROM \"sa_User\" WHERE \"UserID\" = 1",
                            {SqlParam::Text(password)});
@@ -35,7 +35,7 @@ TEST(CreateTest, AdministratorPasswordIsKeptOnlyAsABcryptHash) {
   EXPECT_STREQ(r.Value(0, 0), "facilities.manager");
   EXPECT_STREQ(r.Value(0, 1), "1");
   EXPECT_STREQ(r.Value(0, 2), "t");
-  EXPECT_STREQ(r.Value(0, 3), "t") << "not a bcrypt hash";
+  EXPECT_STREQ(r.Value(0, 3), "t") << "not a bcrypt hash of cost 10";
   EXPECT_STREQ(r.Value(0, 4), "t") << "the hash does not match the password";
   EXPECT_STREQ(r.Value(0, 5), "t") << "the clear password is in the column";
 }
