@@ -34,7 +34,8 @@ COMMENT ON FUNCTION "sa_SessionSecurityLevel"() IS
 
 -- The rights in force for a level on one form's actions: its rows, and a
 -- denial of each administrative action it has no row for (an allowance for
--- level 1). Actions with neither are unassigned and not listed.
+-- level 1), even one missing from the actions table. Actions with neither
+-- are unassigned and not listed.
 CREATE OR REPLACE FUNCTION "sa_SecurityLevel_Rights"(
   "SecurityLevel" integer,
   "FormName" varchar(200))
@@ -42,16 +43,15 @@ RETURNS TABLE ("ActionName" varchar(50), "Allow" smallint)
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT a."ActionName",
+  SELECT coalesce(a."ActionName", ad."ActionName"),
          CASE WHEN ad."ActionName" IS NOT NULL AND "sa_SecurityLevel_Rights"."SecurityLevel" = 1 THEN 1
               ELSE coalesce(r."Allow", 2) END::smallint
-  FROM "sa_SecurityAction" a
+  FROM (SELECT * FROM "sa_SecurityAction" x WHERE x."FormName" = "sa_SecurityLevel_Rights"."FormName") a
+  FULL JOIN (SELECT * FROM "sa_AdministrativeAction"() y WHERE y."FormName" = "sa_SecurityLevel_Rights"."FormName") ad
+    ON ad."ActionName" = a."ActionName"
   LEFT JOIN "sa_SecurityRight" r
     ON r."ActionID" = a."ActionID" AND r."SecurityLevel" = "sa_SecurityLevel_Rights"."SecurityLevel"
-  LEFT JOIN "sa_AdministrativeAction"() ad
-    ON ad."FormName" = a."FormName" AND ad."ActionName" = a."ActionName"
-  WHERE a."FormName" = "sa_SecurityLevel_Rights"."FormName"
-    AND (r."Allow" IS NOT NULL OR ad."ActionName" IS NOT NULL)
+  WHERE r."Allow" IS NOT NULL OR ad."ActionName" IS NOT NULL
 $$;
 
 COMMENT ON FUNCTION "sa_SecurityLevel_Rights"(integer, varchar) IS

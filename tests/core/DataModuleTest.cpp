@@ -27,7 +27,9 @@ const RightCase kRightCases[] = {
     {"DeniedOnTheOtherForm", 2, "SaveJobAction", "TJobDetailsFrm", false},
     {"AnotherLevelAllows", 3, "OpenJobDetailsAction", "TMainFrm", true},
     {"AdministratorWithoutRows", 1, "OpenJobDetailsAction", "TMainFrm", true},
-    {"UnknownUser", 99, "OpenJobDetailsAction", "TMainFrm", true},
+    {"UserMaintenanceNeedsARow", 3, "OpenUserDetailsAction", "TMainFrm", false},
+    {"SecurityMaintenanceNeedsARow", 2, "OpenSecurityAdminAction", "TMainFrm", false},
+    {"AdministratorsNeedNoRow", 1, "OpenSecurityAdminAction", "TMainFrm", true},
     {"NameCaseMatters", 2, "openjobdetailsaction", "TMainFrm", true},
 };
 
@@ -48,10 +50,16 @@ protected:
       INSERT INTO "sa_SecurityRight" VALUES (2, 10, 2), (2, 11, 1), (2, 13, 2), (3, 10, 1);
     )SQL"));
   }
+  // Rights are the session's own user's: the server is told who that is, as
+  // a login would.
+  void LogInAs(int userId) {
+    dm->ADOConnection->Exec(QStringLiteral("SELECT \"sa_Session_Register\"($1)"), {Int(userId)});
+  }
 };
 
 TEST_P(RightsTest, OnlyAnAllowOfOneOrNoRowAllows) {
   const RightCase &c = GetParam();
+  LogInAs(c.userId);
   EXPECT_EQ(dm->HasActionRight(QLatin1String(c.action), QLatin1String(c.form), c.userId), c.allowed);
   EXPECT_FALSE(dm->GetAccessRightsForActionNameSP->Active());
   if (QLatin1String(c.form) == QLatin1String("TMainFrm")) {
@@ -63,7 +71,16 @@ TEST_P(RightsTest, OnlyAnAllowOfOneOrNoRowAllows) {
 INSTANTIATE_TEST_SUITE_P(Cases, RightsTest, ::testing::ValuesIn(kRightCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(RightsTest, AnotherUsersRightsAreRefused) {
+  LogInAs(2);
+  EXPECT_THROW(dm->HasActionRight(QStringLiteral("OpenJobDetailsAction"), QStringLiteral("TMainFrm"), 3),
+               EDatabaseError);
+  EXPECT_THROW(dm->HasActionRight(QStringLiteral("OpenJobDetailsAction"), QStringLiteral("TMainFrm"), 99),
+               EDatabaseError);
+}
+
 TEST_F(RightsTest, FormRightsListTheRowsOfTheUsersLevel) {
+  LogInAs(2);
   TADOStoredProc &sp = *dm->GetUserSecurityRightsSP;
   sp.Parameters().ParamByName(u"@UserID").SetValue(2);
   sp.Parameters().ParamByName(u"@FormName").SetValue(QStringLiteral("TMainFrm"));
@@ -71,10 +88,13 @@ TEST_F(RightsTest, FormRightsListTheRowsOfTheUsersLevel) {
   QStringList rows;
   for (sp.First(); !sp.Eof(); sp.Next())
     rows << sp.FieldByName(u"ActionName").AsString() + QLatin1Char('=') + sp.FieldByName(u"Allow").AsString();
-  EXPECT_EQ(rows, (QStringList{QStringLiteral("OpenJobDetailsAction=2"), QStringLiteral("OpenSiteDetailsAction=1")}));
+  // The administrative rights are denied without a row.
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("OpenJobDetailsAction=2"), QStringLiteral("OpenSecurityAdminAction=2"),
+                               QStringLiteral("OpenSiteDetailsAction=1"), QStringLiteral("OpenUserDetailsAction=2")}));
 }
 
 TEST_F(RightsTest, LinkCaptionsLookClickableOnlyWhenAllowed) {
+  LogInAs(2);
   dm->SetUserID(2);
   QWidget form;
   QLabel caption(QStringLiteral("Supplier"), &form);

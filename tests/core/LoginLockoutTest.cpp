@@ -22,7 +22,6 @@ void Control(TADOConnection &c, const char *sql) {
   ASSERT_TRUE(ok) << sql << ": " << PQerrorMessage(c.Handle());
 }
 
-} // namespace
 
 class LoginLockout : public LoginFixture {
 protected:
@@ -38,7 +37,7 @@ protected:
                               "\"UserID\" => $2, \"OldPassword\" => $3)"),
                {Text(password), Int(userId), Text(old)});
   }
-  QString HashCost(int userId) const {
+  QString CostOf(int userId) const {
     return Scalar(QStringLiteral("SELECT substring(\"Password\" FROM 5 FOR 2) FROM \"sa_User\" WHERE \"UserID\" = $1"),
                   {Int(userId)});
   }
@@ -161,9 +160,9 @@ struct HashCase {
   const char *costAfter;
 };
 
-class HashCost : public LoginLockout, public ::testing::WithParamInterface<HashCase> {};
+class StoredHash : public LoginLockout, public ::testing::WithParamInterface<HashCase> {};
 
-TEST_P(HashCost, NewHashesAreCost10AndWeakOnesAreReplacedAtTheNextGoodLogin) {
+TEST_P(StoredHash, NewHashesAreCost10AndWeakOnesAreReplacedAtTheNextGoodLogin) {
   const HashCase &t = GetParam();
   const QString name = QStringLiteral("cost_%1").arg(QLatin1String(t.label)).toLower();
   const int id = AddUser({name, QStringLiteral("Initial#1")});
@@ -175,14 +174,14 @@ TEST_P(HashCost, NewHashesAreCost10AndWeakOnesAreReplacedAtTheNextGoodLogin) {
     ASSERT_EQ(ChangeWithOld(*c, id, QStringLiteral("Initial#1"), kPassword).value(QStringLiteral("Msg")),
               QStringLiteral("<null>"));
   CheckLogin(*c, name, QString::fromUtf8(t.typed));
-  EXPECT_EQ(HashCost(id), QLatin1String(t.costAfter));
+  EXPECT_EQ(CostOf(id), QLatin1String(t.costAfter));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT (crypt($2, \"Password\") = \"Password\")::text FROM \"sa_User\" "
                                   "WHERE \"UserID\" = $1"),
                    {Int(id), Text(kPassword)}),
             QStringLiteral("true"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HashCost,
+INSTANTIATE_TEST_SUITE_P(Cases, StoredHash,
                          ::testing::Values(HashCase{"SetByPasswordChange", 0, "Secret12", "10"},
                                            HashCase{"Cost6RightPassword", 6, "Secret12", "10"},
                                            HashCase{"Cost6WrongPassword", 6, "wrong", "06"},
@@ -198,7 +197,7 @@ TEST_F(LoginLockout, ResetPasswordHashesAtCost10) {
                 .value(QStringLiteral("Login")),
             QStringLiteral("t"));
   Row(*c, QStringLiteral("SELECT * FROM \"sa_User_ResetPassword_UserID\"($1)"), {Int(id)});
-  EXPECT_EQ(HashCost(id), QStringLiteral("10"));
+  EXPECT_EQ(CostOf(id), QStringLiteral("10"));
 }
 
 // --- passwords longer than bcrypt checks -------------------------------------------
@@ -209,9 +208,9 @@ struct LengthCase {
   bool accepted;
 };
 
-class PasswordLength : public LoginLockout, public ::testing::WithParamInterface<LengthCase> {};
+class LongPassword : public LoginLockout, public ::testing::WithParamInterface<LengthCase> {};
 
-TEST_P(PasswordLength, PasswordsOver72BytesAreRefusedWhenSet) {
+TEST_P(LongPassword, PasswordsOver72BytesAreRefusedWhenSet) {
   const LengthCase &t = GetParam();
   const QString name = QStringLiteral("length_%1").arg(QLatin1String(t.label)).toLower();
   const int id = AddUser({name, kPassword});
@@ -232,7 +231,7 @@ TEST_P(PasswordLength, PasswordsOver72BytesAreRefusedWhenSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PasswordLength,
+    Cases, LongPassword,
     ::testing::Values(LengthCase{"SeventyTwoAscii", QString(72, QLatin1Char('a')), true},
                       LengthCase{"SeventyThreeAscii", QString(73, QLatin1Char('a')), false},
                       LengthCase{"TwentyFourThreeByteCharacters", QString(24, QChar(0x20AC)), true},
@@ -250,3 +249,5 @@ TEST_F(LoginLockout, ALongerPasswordNeverMatchesOnItsFirst72Bytes) {
             QStringLiteral("0"));
   EXPECT_EQ(CheckLogin(*c, QStringLiteral("truncated"), stored).value(QStringLiteral("Success")), QStringLiteral("1"));
 }
+
+} // namespace

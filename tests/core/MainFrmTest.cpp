@@ -52,6 +52,34 @@ INSTANTIATE_TEST_SUITE_P(
                       RightsCase{"row_for_an_action_the_window_lacks", "OpenNoSuchThingAction", 2, true}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// User maintenance is an administrative right: outside the administrators'
+// level it takes an allowing row.
+struct AdminRightCase {
+  const char *label;
+  int level;
+  int allow; // 0: no row
+  bool enabled;
+};
+
+class MainFrmAdminRightsTest : public MainFrmTest, public ::testing::WithParamInterface<AdminRightCase> {};
+
+TEST_P(MainFrmAdminRightsTest, UserMaintenanceIsDeniedWithoutARowOutsideTheAdministrators) {
+  const AdminRightCase &c = GetParam();
+  RegisterProbe(QStringLiteral("TUserDetailsFrm"));
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"SecurityLevel\" = $2 WHERE \"UserID\" = $1"),
+      {Int(userId), Int(c.level)});
+  if (c.allow)
+    SetRight(QStringLiteral("OpenUserDetailsAction"), c.allow);
+  EXPECT_EQ(Open().Action(QStringLiteral("OpenUserDetailsAction"))->isEnabled(), c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MainFrmAdminRightsTest,
+                         ::testing::Values(AdminRightCase{"no_row", 2, 0, false},
+                                           AdminRightCase{"allow_1", 2, 1, true},
+                                           AdminRightCase{"allow_2", 2, 2, false},
+                                           AdminRightCase{"administrators_without_row", 1, 0, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(MainFrmTest, UnassignedRightDisablesAndNoRightEnablesAnUnregisteredForm) {
   RegisterProbe(QStringLiteral("TCompanyDetailsFrm"));
   SetRight(QStringLiteral("OpenAssetDetailsAction"), 1);

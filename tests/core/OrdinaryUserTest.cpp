@@ -63,7 +63,6 @@ const AdminCall kAdministratorOnly[] = {
      "WHERE $1::integer > 0"},
 };
 
-} // namespace
 
 class OrdinaryUser : public LoginFixture {
 protected:
@@ -71,6 +70,9 @@ protected:
     LoginFixture::SetUp();
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
                        "VALUES (70, 'Plain'), (80, 'Administrators too') ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityAction\" (\"ActionID\", \"FormName\", \"ActionName\") "
+                       "VALUES (3, 'TMainFrm', 'OpenJobDetailsAction'), (20, 'TMainFrm', 'OpenSecurityAdminAction'), "
+                       "(24, 'TMainFrm', 'OpenUserDetailsAction') ON CONFLICT DO NOTHING"));
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
                        "SELECT 80, a.\"ActionID\", 1 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = 'TMainFrm' "
                        "AND a.\"ActionName\" IN ('OpenUserDetailsAction', 'OpenSecurityAdminAction') "
@@ -456,3 +458,5 @@ INSTANTIATE_TEST_SUITE_P(
                       NewsLinkCase{"UserInfoBeforeHost", "https://news.example@evil.example/", "-"},
                       NewsLinkCase{"SpaceInside", "https://news.example/a b", "-"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace

@@ -660,7 +660,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SecurityAdminServer,
     ::testing::Values(ServerCase{"NotLoggedIn", nullptr, 0, false, "Only a logged-in user may change security."},
                       ServerCase{"RightDenied", "clerk_one", 2, false, "You do not have the right to maintain security."},
-                      ServerCase{"RightUnassigned", "clerk_one", 0, true, ""},
+                      ServerCase{"RightUnassigned", "clerk_one", 0, false,
+                                 "You do not have the right to maintain security."},
                       ServerCase{"RightAllowed", "clerk_one", 1, true, ""}),
     [](const auto &info) { return std::string(info.param.label); });
 

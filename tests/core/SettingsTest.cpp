@@ -70,13 +70,6 @@ protected:
   void SetUp() override {
     DataModuleTest::SetUp();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
-    // Settings are a logged-in session's; the administrator's may reach
-    // every user's. The test server knows this process by the
-    // administrator's name.
-    ASSERT_STREQ(dm->ADOConnection
-                     ->Exec(QStringLiteral("SELECT \"Login\" FROM \"Security_CheckAutoLogin_ByUserName\"(session_user)"))
-                     .Value(0, 0),
-                 "t");
   }
   void TearDown() override {
     QLocale::setDefault(previousLocale);
