@@ -24,13 +24,8 @@ void DataModuleTest::SetUp() {
   dm = std::make_unique<TMainDM>();
   dm->ADOConnection->SetConnectionString(ConnStr());
   dm->ADOConnection->Open();
-  // Logged in as the administrator, as start-up leaves the main connection:
-  // the test server knows this process by the administrator's name.
-  ASSERT_STREQ(dm->ADOConnection
-                   ->Exec(QStringLiteral(
-                       "SELECT \"Login\" FROM \"Security_CheckAutoLogin_ByUserName\"(session_user::varchar)"))
-                   .Value(0, 0),
-               "t");
+  // Logged in as the administrator, as start-up leaves the main connection.
+  dm->ADOConnection->Exec(QStringLiteral("SELECT \"sa_Session_Register\"(1)"));
   MainDM = dm.get();
   settings = std::make_unique<TSettingDM>();
   SettingDM = settings.get();

@@ -39,6 +39,11 @@ void Retype(QLineEdit *edit, const QString &text) {
 
 class LoginDialog : public LoginFixture {
 protected:
+  void SetUp() override {
+    LoginFixture::SetUp();
+    // Start-up meets a session that has not logged in yet.
+    dm->ADOConnection->Execute(QStringLiteral("DELETE FROM \"sa_Session\" WHERE \"BackendPID\" = pg_backend_pid()"));
+  }
   std::unique_ptr<TTemplateLoginDlg> Open() {
     auto dialog = std::make_unique<TTemplateLoginDlg>(nullptr, dm.get());
     dialog->show();

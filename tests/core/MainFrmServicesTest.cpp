@@ -148,8 +148,8 @@ TEST_F(MainFrmTest, EmailStatusIsShownOnlyWithItsViewRight) {
 TEST_F(MainFrmTest, WebLinksOpenOnlyWebAddresses) {
   TMainFrm &main = Open();
   EXPECT_EQ(main.WebAddress(QStringLiteral("WebsiteURL")).left(8), QStringLiteral("https://"));
-  dm->ProgramIniFile->WriteString(QStringLiteral("MainFrm"), QStringLiteral("WebsiteURL"), false,
-                                  QStringLiteral("file:///bin/sh"));
+  // Program-wide, as an administrator stores it.
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('MainFrm', 'WebsiteURL', 1, 'file:///bin/sh')"));
   messages.Clear();
   main.WebsiteAction->trigger();
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The address \"file:///bin/sh\" is not a web address.")});
@@ -228,8 +228,9 @@ TEST_F(MainFrmTest, WindowDrawsWithItsBarsAndPane) {
   EXPECT_TRUE(main.Toolbar->isVisible());
   EXPECT_TRUE(main.StatsPanel->isVisible());
   const QString file = qEnvironmentVariable("TAVIMOR_MAINFRM_SCREENSHOT");
-  if (!file.isEmpty())
+  if (!file.isEmpty()) {
     EXPECT_TRUE(picture.save(file));
+  }
 }
 
 } // namespace

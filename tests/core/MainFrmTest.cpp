@@ -185,9 +185,8 @@ TEST_F(MainFrmTest, ChangeUserAppliesTheNewUsersRights) {
   TMainFrm &main = Open();
   ASSERT_TRUE(main.Action(QStringLiteral("OpenCompanyDetailsAction"))->isEnabled());
   StoreSetting(QStringLiteral("MainDM"), QStringLiteral("IdleTime"), QStringLiteral("33"));
-  dm->IniFile->UserID = otherId;
-  dm->IniFile->WriteString(QStringLiteral("MainDM"), QStringLiteral("IdleTime"), false, QStringLiteral("44"));
-  dm->IniFile->UserID = userId;
+  // Another user's settings are not this session's to write.
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('MainDM', 'IdleTime', $1, '44')"), {Int(otherId)});
 
   auto driver = OnNextModal<TTemplateLoginDlg>([](TTemplateLoginDlg &d) {
     d.UserNameEdit->setText(QStringLiteral("mainfrm_other"));
