@@ -100,19 +100,10 @@ COMMENT ON FUNCTION "sa_User_Search"(integer, integer, integer, integer, integer
 -- administrative right: no row denies it, except to level 1).
 CREATE OR REPLACE FUNCTION "sa_User_CheckMaintainRight"()
 RETURNS void
-LANGUAGE plpgsql STABLE SECURITY DEFINER
+LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  user_id integer := "sa_SessionUserID"();
-BEGIN
-  IF user_id IS NULL THEN
-    RAISE EXCEPTION 'Only a logged-in user may maintain users.' USING ERRCODE = '42501';
-  END IF;
-  IF NOT "sa_SessionHasMainFrmRight"('OpenUserDetailsAction') THEN
-    RAISE EXCEPTION 'You do not have the right to maintain users.' USING ERRCODE = '42501';
-  END IF;
-END
+  SELECT "sa_Session_RequireMainFrmRight"('OpenUserDetailsAction', 'maintain users')
 $$;
 
 COMMENT ON FUNCTION "sa_User_CheckMaintainRight"() IS

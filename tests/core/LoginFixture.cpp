@@ -1,5 +1,7 @@
 #include "LoginFixture.h"
 
+#include "Exceptions.h"
+
 #include <QCoreApplication>
 
 ServerRole::ServerRole(QString connStr, QString name) : m_connStr(std::move(connStr)), m_name(std::move(name)) {
@@ -84,6 +86,15 @@ QHash<QString, QString> LoginFixture::Row(TADOConnection &connection, const QStr
     row.insert(QString::fromUtf8(PQfname(r.get(), c)),
                r.IsNull(0, c) ? QStringLiteral("<null>") : QString::fromUtf8(r.Value(0, c)));
   return row;
+}
+
+QString LoginFixture::FailureState(TADOConnection &connection, const QString &sql, const SqlParams &params) {
+  try {
+    connection.Exec(sql, params);
+  } catch (const EDatabaseError &e) {
+    return e.SqlState();
+  }
+  return {};
 }
 
 QHash<QString, QString> LoginFixture::CheckLogin(TADOConnection &connection, const QString &name,

@@ -57,6 +57,8 @@ protected:
   // The first row of a statement, column name to text (null: "<null>").
   static QHash<QString, QString> Row(TADOConnection &connection, const QString &sql,
                                      const SqlParams &params = {});
+  // The SQLSTATE a statement fails with; empty when it succeeds.
+  static QString FailureState(TADOConnection &connection, const QString &sql, const SqlParams &params = {});
   static QHash<QString, QString> CheckLogin(TADOConnection &connection, const QString &name,
                                             const QString &password);
   // A role of the client group, as a person's server login is: what a

@@ -25,16 +25,6 @@ QString SessionUserID(TADOConnection &c) {
   return QString::fromUtf8(c.Exec(QStringLiteral("SELECT coalesce(\"sa_SessionUserID\"()::text, '<null>')")).Value(0, 0));
 }
 
-// The SQLSTATE a statement fails with; empty when it succeeds.
-QString FailureState(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
-  try {
-    c.Exec(sql, params);
-  } catch (const EDatabaseError &e) {
-    return e.SqlState();
-  }
-  return {};
-}
-
 } // namespace
 
 class LoginProcedures : public LoginFixture {

@@ -15,16 +15,6 @@ const QString kPassword = QStringLiteral("Secret#123");
 constexpr int kPlainLevel = 70;
 constexpr int kAdminGroupLevel = 80;
 
-// The SQLSTATE a statement fails with; empty when it succeeds.
-QString FailureState(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
-  try {
-    c.Exec(sql, params);
-  } catch (const EDatabaseError &e) {
-    return e.SqlState();
-  }
-  return {};
-}
-
 // Every function only an administrator may call, with a call of it; $1 is
 // another user's ID. A new administrative function belongs here: the
 // catalogue test below finds the ones missing.
