@@ -188,11 +188,17 @@ void TCustomADODataSet::ReadOutputs(const PgResult &result) {
       continue;
     }
     QVariant value;
-    if (def.DataType == TFieldType::ftFMTBcd) {
-      // Outputs come without their declared scale: amounts as amounts.
-      const QString text = QString::fromUtf8(result.Value(0, c), result.Length(0, c));
-      const auto amount = TMoney::Parse(text);
-      value = amount ? QVariant::fromValue(*amount) : QVariant(text.toDouble());
+    if (def.DataType == TFieldType::ftFMTBcd || def.DataType == TFieldType::ftCurrency) {
+      // Outputs come without their declared scale: amounts as amounts, and
+      // one beyond the range is an error, not a rounded double.
+      const char *text = result.Value(0, c);
+      std::optional<TMoney> amount;
+      try {
+        amount = TMoney::FromServerText(text, text + result.Length(0, c));
+      } catch (const EMoneyRange &e) {
+        throw EMoneyRange(QStringLiteral("%1, %2: %3").arg(m_commandText, def.Name, e.Message()));
+      }
+      value = amount ? QVariant::fromValue(*amount) : QVariant(QString::fromLatin1(text).toDouble());
     } else if (def.DataType == TFieldType::ftBlob) {
       size_t length = 0;
       unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(result.Value(0, c)), &length);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -131,6 +132,27 @@ void TADOConnection::Close() {
 }
 
 bool TADOConnection::Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+bool TADOConnection::IsPrivateChannel() const {
+  if (!Connected())
+    return false;
+  if (PQsslInUse(m_conn))
+    return true;
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return ::getsockname(PQsocket(m_conn), reinterpret_cast<sockaddr *>(&address), &length) == 0 &&
+         address.ss_family == AF_UNIX;
+}
+
+void TADOConnection::RequirePrivateChannel() {
+  if (!Connected())
+    Open();
+  if (!IsPrivateChannel())
+    throw EDatabaseError(
+        QStringLiteral("The connection to the server is not encrypted, so no password is sent over it.\r\n\r\n"
+                       "Ask your administrator to turn on TLS on the server and set the SSL mode of the "
+                       "connection to \"require\" or stronger, or connect through the server's local socket."));
+}
 
 void TADOConnection::Reconnect() {
   Close();

@@ -63,6 +63,15 @@ public:
   // without waiting, so a connection the server dropped is noticed.
   bool IsAlive();
 
+  // True when what this connection sends can be read by the server alone:
+  // a Unix-domain socket, or TLS. Asks the open connection itself (its
+  // socket's address family and libpq's TLS state), not the connection
+  // string, which may ask for TLS that the server never gave.
+  bool IsPrivateChannel() const;
+  // Opens the connection when it is closed, then throws EDatabaseError when
+  // a typed password would cross the network in the clear.
+  void RequirePrivateChannel();
+
   PGconn *Handle() const { return m_conn; }
   Catalog &Cat();
 

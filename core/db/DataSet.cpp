@@ -78,40 +78,6 @@ bool parseTimeText(const char *p, const char *end, int64_t &usec) {
   return true;
 }
 
-// "-12.3450" in ten-thousandths; false for NaN or more than four decimals.
-bool parseMoneyText(const char *p, const char *end, int64_t &units) {
-  bool negative = false;
-  if (p < end && (*p == '-' || *p == '+'))
-    negative = *p++ == '-';
-  if (p >= end)
-    return false;
-  int64_t whole = 0;
-  while (p < end && *p >= '0' && *p <= '9')
-    whole = whole * 10 + (*p++ - '0');
-  int64_t frac = 0;
-  int n = 0;
-  if (p < end && *p == '.') {
-    ++p;
-    while (p < end && *p >= '0' && *p <= '9') {
-      if (n == 4 && *p != '0')
-        return false;
-      if (n < 4) {
-        frac = frac * 10 + (*p - '0');
-        ++n;
-      }
-      ++p;
-    }
-  }
-  if (p != end)
-    return false;
-  for (; n < 4; ++n)
-    frac *= 10;
-  units = whole * TMoney::Scale + frac;
-  if (negative)
-    units = -units;
-  return true;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -177,10 +143,14 @@ struct TDataSet::Column {
       v = std::bit_cast<int64_t>(d);
       break;
     }
-    case TFieldType::ftCurrency:
-      if (!parseMoneyText(p, end, v))
+    case TFieldType::ftCurrency: {
+      // An amount beyond the range throws: never a wrapped, wrong amount.
+      const auto amount = TMoney::FromServerText(p, end);
+      if (!amount)
         return;
+      v = amount->Units();
       break;
+    }
     case TFieldType::ftDate:
       if (!parseDateText(p, end, v))
         return;
@@ -459,10 +429,15 @@ void TDataSet::LoadResult(const PgResult &result) {
         bytes += size_t(PQgetlength(r, row, c));
     col.reserve(size_t(rows), col.type == TFieldType::ftBlob ? bytes / 2 : bytes);
     // Each value is written once, as it is appended.
-    for (int row = 0; row < rows; ++row) {
-      col.appendNull();
-      if (!PQgetisnull(r, row, c))
-        col.setText(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c));
+    try {
+      for (int row = 0; row < rows; ++row) {
+        col.appendNull();
+        if (!PQgetisnull(r, row, c))
+          col.setText(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c));
+      }
+    } catch (const EMoneyRange &e) {
+      ResetStore(defs); // no half-read rows stay behind
+      throw EMoneyRange(QStringLiteral("%1: %2").arg(defs[size_t(c)].Name, e.Message()));
     }
   }
   m_removed.assign(size_t(rows), 0);

@@ -176,6 +176,7 @@ QVariant ConvertForField(const QVariant &value, TFieldType type, bool *ok) {
       return m ? QVariant::fromValue(*m) : QVariant();
     }
     const qint64 v = value.toLongLong(ok);
+    *ok = *ok && v >= INT64_MIN / TMoney::Scale && v <= INT64_MAX / TMoney::Scale;
     return *ok ? QVariant::fromValue(TMoney::FromInt(v)) : QVariant();
   }
   case TFieldType::ftFMTBcd: {

@@ -7,12 +7,74 @@
 
 namespace {
 
-// n / d rounded to the nearest integer, halves away from zero (d > 0).
-int64_t divideRounded(int64_t n, int64_t d) {
-  const int64_t q = n / d, r = n % d;
+constexpr __int128 kMinUnits = INT64_MIN, kMaxUnits = INT64_MAX;
+
+[[noreturn]] void outOfRange(const QString &what) {
+  throw EMoneyRange(QStringLiteral("%1 is outside the range of amounts (-922,337,203,685,477.5808 to "
+                                   "922,337,203,685,477.5807).").arg(what));
+}
+
+// An exact result as an amount, or the range error naming the operation.
+TMoney checked(__int128 units, const char *operation) {
+  if (units < kMinUnits || units > kMaxUnits)
+    outOfRange(QStringLiteral("The result of %1").arg(QLatin1String(operation)));
+  return TMoney::FromUnits(int64_t(units));
+}
+
+// n / d rounded to the nearest integer, halves away from zero (d != 0).
+__int128 quotientRounded(__int128 n, __int128 d) {
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const __int128 q = n / d, r = n % d;
   if (2 * (r < 0 ? -r : r) >= d)
     return n < 0 ? q - 1 : q + 1;
   return q;
+}
+
+enum class TextKind { Amount, NotAnAmount, OutOfRange };
+
+// Reads [+-]digits[.digits] into ten-thousandths. classify gives a digit's
+// value, or -1 for anything that is not a digit. Decimals beyond the fourth
+// are allowed only when zero and zerosBeyond is set.
+template <typename Char, typename Classify>
+TextKind readAmount(const Char *p, const Char *end, Classify classify, bool zerosBeyond, int64_t &units) {
+  auto is = [](Char c, char ascii) { return c == Char(char16_t(ascii)); };
+  bool negative = false;
+  if (p < end && (is(*p, '-') || is(*p, '+')))
+    negative = is(*p++, '-');
+  __int128 value = 0;
+  int digits = 0;
+  bool tooLarge = false;
+  for (int d; p < end && (d = classify(*p)) >= 0; ++p, ++digits) {
+    value = value * 10 + d;
+    tooLarge = tooLarge || value > kMaxUnits; // stops growing long before it could wrap
+    if (tooLarge)
+      value = kMaxUnits + 1;
+  }
+  value *= TMoney::Scale;
+  if (p < end && is(*p, '.')) {
+    ++p;
+    __int128 place = TMoney::Scale / 10;
+    for (int d, n = 0; p < end && (d = classify(*p)) >= 0; ++p, ++n, ++digits) {
+      if (n >= 4) {
+        if (d != 0 || !zerosBeyond)
+          return TextKind::NotAnAmount;
+        continue;
+      }
+      value += d * place;
+      place /= 10;
+    }
+  }
+  if (p != end || digits == 0)
+    return TextKind::NotAnAmount;
+  if (negative)
+    value = -value;
+  if (value < kMinUnits || value > kMaxUnits)
+    return TextKind::OutOfRange;
+  units = int64_t(value);
+  return TextKind::Amount;
 }
 
 int64_t divideCeil(int64_t n, int64_t d) {
@@ -36,40 +98,35 @@ const bool kConvertersRegistered = [] {
 
 } // namespace
 
+TMoney TMoney::FromInt(int64_t whole) { return checked(__int128(whole) * Scale, "an amount of whole units"); }
+
 TMoney TMoney::FromDouble(double value) {
   // Rounded on the decimal digits first, so 1.00005 is 1.0001, not 1.0000.
-  return FromUnits(std::llround(RoundToDecimals(4, false, value) * Scale));
+  const double units = std::round(RoundToDecimals(4, false, value) * Scale);
+  // 2^63 as a double: the first value that no longer fits.
+  constexpr double limit = 9223372036854775808.0;
+  if (!(units >= -limit && units < limit))
+    outOfRange(QStringLiteral("The number %1").arg(value, 0, 'g', 17));
+  return FromUnits(int64_t(units));
 }
 
 std::optional<TMoney> TMoney::Parse(QStringView text) {
-  int i = 0;
-  const int n = int(text.size());
-  bool negative = false;
-  if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-    negative = text[i++] == QLatin1Char('-');
-  __int128 units = 0;
-  int wholeDigits = 0;
-  while (i < n && text[i].isDigit()) {
-    units = units * 10 + text[i++].digitValue();
-    if (++wholeDigits > 19)
-      return std::nullopt;
-  }
-  units *= Scale;
-  int fracDigits = 0;
-  if (i < n && text[i] == QLatin1Char('.')) {
-    ++i;
-    __int128 place = Scale / 10;
-    while (i < n && text[i].isDigit()) {
-      if (fracDigits == 4)
-        return std::nullopt;
-      units += text[i++].digitValue() * place;
-      place /= 10;
-      ++fracDigits;
-    }
-  }
-  if (i != n || wholeDigits + fracDigits == 0 || units > INT64_MAX)
+  int64_t units = 0;
+  const auto digit = [](QChar c) { return c.isDigit() ? c.digitValue() : -1; };
+  if (readAmount(text.data(), text.data() + text.size(), digit, false, units) != TextKind::Amount)
     return std::nullopt;
-  return FromUnits(negative ? -int64_t(units) : int64_t(units));
+  return FromUnits(units);
+}
+
+std::optional<TMoney> TMoney::FromServerText(const char *begin, const char *end) {
+  int64_t units = 0;
+  const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : -1; };
+  switch (readAmount(begin, end, digit, true, units)) {
+  case TextKind::Amount: return FromUnits(units);
+  case TextKind::NotAnAmount: return std::nullopt;
+  case TextKind::OutOfRange: break;
+  }
+  outOfRange(QStringLiteral("The amount %1 from the database").arg(QString::fromLatin1(begin, end - begin)));
 }
 
 QString TMoney::ToString() const {
@@ -80,13 +137,28 @@ QString TMoney::ToString() const {
       .arg(magnitude % Scale, 4, 10, QLatin1Char('0'));
 }
 
+TMoney TMoney::operator-() const { return checked(-__int128(m_units), "a negation"); }
+
+TMoney TMoney::operator+(TMoney o) const { return checked(__int128(m_units) + o.m_units, "an addition"); }
+
+TMoney TMoney::operator-(TMoney o) const { return checked(__int128(m_units) - o.m_units, "a subtraction"); }
+
+TMoney TMoney::operator*(int64_t n) const { return checked(__int128(m_units) * n, "a multiplication"); }
+
 TMoney TMoney::operator*(TMoney o) const {
-  const __int128 product = __int128(m_units) * o.m_units;
-  const __int128 q = product / Scale, r = product % Scale;
-  __int128 result = q;
-  if (2 * (r < 0 ? -r : r) >= Scale)
-    result += product < 0 ? -1 : 1;
-  return FromUnits(int64_t(result));
+  return checked(quotientRounded(__int128(m_units) * o.m_units, Scale), "a multiplication");
+}
+
+TMoney TMoney::operator/(int64_t n) const {
+  if (n == 0)
+    throw EMoneyRange(QStringLiteral("An amount cannot be divided by zero."));
+  return checked(quotientRounded(m_units, n), "a division");
+}
+
+TMoney TMoney::operator/(TMoney o) const {
+  if (o.m_units == 0)
+    throw EMoneyRange(QStringLiteral("An amount cannot be divided by zero."));
+  return checked(quotientRounded(__int128(m_units) * Scale, o.m_units), "a division");
 }
 
 double RoundToDecimals(int Decimals, bool UseRound, double Value) {
@@ -135,8 +207,10 @@ double RoundToDecimals(int Decimals, bool UseRound, double Value) {
       kept.insert(kept.begin(), '1');
   }
   // The kept digits count units of 10^-Decimals.
-  const std::string out = (negative ? "-" : "") + (kept.empty() ? std::string("0") : kept) + "e" +
-                          std::to_string(-Decimals);
+  std::string out(negative ? "-" : "");
+  out += kept.empty() ? std::string("0") : kept;
+  out += 'e';
+  out += std::to_string(-Decimals);
   double result = 0;
   std::from_chars(out.data(), out.data() + out.size(), result);
   return result;
@@ -146,10 +220,10 @@ TMoney RoundCurrencyAmount(TMoney amount, QStringView roundingType) {
   constexpr int64_t cent = TMoney::Scale / 100;
   int64_t units = amount.Units();
   if (roundingType == u"1")
-    units = divideCeil(units, cent) * cent;
+    units = checked(__int128(divideCeil(units, cent)) * cent, "a rounding up").Units();
   else if (roundingType == u"2")
-    units = divideFloor(units, cent) * cent;
-  return TMoney::FromUnits(divideRounded(units, cent) * cent);
+    units = checked(__int128(divideFloor(units, cent)) * cent, "a rounding down").Units();
+  return checked(quotientRounded(units, cent) * cent, "a rounding to cents");
 }
 
 QString FormatCurrencyAmount(TMoney amount, const QLocale &locale) {

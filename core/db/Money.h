@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exceptions.h"
+
 #include <QMetaType>
 #include <QString>
 #include <compare>
@@ -8,9 +10,17 @@
 
 class QLocale;
 
+// An amount, or the result of arithmetic on amounts, that falls outside
+// what TMoney holds: it is refused rather than wrapped round to a wrong one.
+class EMoneyRange : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // A money amount: a signed count of ten-thousandths, exact in every operation
 // the program does with it. Amounts are kept with four decimals and shown
-// with two.
+// with two. Every operation whose exact result leaves the 64-bit range
+// (about +-922,337,203,685,477.58) throws EMoneyRange.
 class TMoney {
 public:
   static constexpr int64_t Scale = 10000;
@@ -21,11 +31,16 @@ public:
     m.m_units = tenThousandths;
     return m;
   }
-  static constexpr TMoney FromInt(int64_t whole) { return FromUnits(whole * Scale); }
+  static TMoney FromInt(int64_t whole);
   // The nearest amount, halves away from zero.
   static TMoney FromDouble(double value);
-  // "12.3456", "-0.5", "+7": up to four decimals; anything else is empty.
+  // "12.3456", "-0.5", "+7": up to four decimals; anything else, or an
+  // amount outside the range, is empty.
   static std::optional<TMoney> Parse(QStringView text);
+  // The server's text of a numeric value (ASCII, zeros beyond the fourth
+  // decimal allowed): empty when it is no amount (NaN, more decimals);
+  // throws EMoneyRange when it is one outside the range.
+  static std::optional<TMoney> FromServerText(const char *begin, const char *end);
 
   constexpr int64_t Units() const { return m_units; }
   double ToDouble() const { return double(m_units) / Scale; }
@@ -33,15 +48,19 @@ public:
   QString ToString() const;
 
   constexpr auto operator<=>(const TMoney &) const = default;
-  constexpr TMoney operator-() const { return FromUnits(-m_units); }
-  constexpr TMoney operator+(TMoney o) const { return FromUnits(m_units + o.m_units); }
-  constexpr TMoney operator-(TMoney o) const { return FromUnits(m_units - o.m_units); }
-  TMoney &operator+=(TMoney o) { m_units += o.m_units; return *this; }
-  TMoney &operator-=(TMoney o) { m_units -= o.m_units; return *this; }
-  constexpr TMoney operator*(int64_t n) const { return FromUnits(m_units * n); }
+  TMoney operator-() const;
+  TMoney operator+(TMoney o) const;
+  TMoney operator-(TMoney o) const;
+  TMoney &operator+=(TMoney o) { return *this = *this + o; }
+  TMoney &operator-=(TMoney o) { return *this = *this - o; }
+  TMoney operator*(int64_t n) const;
   // Product of two amounts (a rate times a quantity) to four decimals,
   // halves away from zero.
   TMoney operator*(TMoney o) const;
+  // Quotients to four decimals, halves away from zero; a zero divisor throws
+  // EMoneyRange.
+  TMoney operator/(int64_t n) const;
+  TMoney operator/(TMoney o) const;
 
 private:
   int64_t m_units = 0;

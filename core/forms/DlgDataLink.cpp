@@ -23,6 +23,17 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &placeholde
   return edit;
 }
 
+// A host that libpq reaches over the network: a name or an address, not a
+// socket folder (absolute path or "@" abstract name); any of a list counts.
+bool isNetworkHost(const QString &hosts) {
+  for (const QString &host : hosts.split(QLatin1Char(','))) {
+    const QString h = host.trimmed();
+    if (!h.isEmpty() && !h.startsWith(QLatin1Char('/')) && !h.startsWith(QLatin1Char('@')))
+      return true;
+  }
+  return false;
+}
+
 void setOrRemove(ConnectionString &cs, const QString &key, const QString &value) {
   if (value.trimmed().isEmpty())
     cs.Remove(key);
@@ -74,6 +85,8 @@ TDataLinkDlg::TDataLinkDlg(const QString &connectionString, QWidget *parent) : T
   }
   SslModeCombo->setCurrentIndex(sslIndex);
   m_starting = ConnectionString();
+  connect(HostEdit, &QLineEdit::textChanged, this, &TDataLinkDlg::HostChanged);
+  connect(SslModeCombo, &QComboBox::activated, this, [this] { m_sslModeChosen = true; });
   resize(420, 260);
 }
 
@@ -85,6 +98,22 @@ QString TDataLinkDlg::ConnectionString() const {
   setOrRemove(cs, QStringLiteral("user"), UserEdit->text());
   setOrRemove(cs, QStringLiteral("sslmode"), SslModeCombo->currentData().toString());
   return cs.ToString();
+}
+
+void TDataLinkDlg::HostChanged() {
+  // Over the network a password must not travel in the clear: a host name
+  // asks for TLS until the user picks a mode of their own.
+  if (m_sslModeChosen)
+    return;
+  const QString mode = SslModeCombo->currentData().toString();
+  const bool network = isNetworkHost(HostEdit->text());
+  if (network && mode.isEmpty()) {
+    SslModeCombo->setCurrentIndex(SslModeCombo->findData(QStringLiteral("require")));
+    m_sslModeDefaulted = true;
+  } else if (!network && m_sslModeDefaulted) {
+    SslModeCombo->setCurrentIndex(SslModeCombo->findData(QString()));
+    m_sslModeDefaulted = false;
+  }
 }
 
 void TDataLinkDlg::TestConnection() {

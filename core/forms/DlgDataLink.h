@@ -9,7 +9,8 @@ class QPushButton;
 
 // Our data-link properties dialog: edits the server, port, database, user
 // and SSL mode of a PostgreSQL connection string and can try the connection.
-// Other keywords of the string are kept; a password never is.
+// Other keywords of the string are kept; a password never is. A host name
+// typed while the SSL mode is the default one switches it to "require".
 class TDataLinkDlg : public TTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -33,6 +34,10 @@ public:
   QPushButton *TestConnectionBtn = nullptr;
 
 private:
+  void HostChanged();
+
   class ConnectionString m_base; // the keywords the fields do not cover
   QString m_starting;
+  bool m_sslModeChosen = false;    // the user picked a mode: left alone
+  bool m_sslModeDefaulted = false; // "require" was set for a typed host name
 };

@@ -92,7 +92,9 @@ bool TTemplateLoginDlg::CheckLogin() {
     return false;
   }
 
-  // The password goes as typed: only the server hashes and compares it.
+  // The password goes as typed (only the server hashes and compares it), so
+  // never in the clear over the network.
+  m_dm->ADOConnection->RequirePrivateChannel();
   TParameters &params = CheckLoginSP->Parameters();
   params.ParamByName(u"@UserName").SetValue(userName);
   params.ParamByName(u"@Password").SetValue(PasswordEdit->text());

@@ -63,7 +63,9 @@ void TTemplatePasswordChangeDlg::OkClicked() {
 }
 
 bool TTemplatePasswordChangeDlg::ChangePassword() {
-  // The passwords travel as typed; the server alone compares and hashes them.
+  // The passwords travel as typed (the server alone compares and hashes
+  // them), so never in the clear over the network.
+  ValidatePassword_SP->Connection()->RequirePrivateChannel();
   TParameters &check = ValidatePassword_SP->Parameters();
   check.ParamByName(u"@NewPassword1").SetValue(NewPassword_1_Edit->text());
   check.ParamByName(u"@NewPassword2").SetValue(NewPassword_2_Edit->text());

@@ -234,7 +234,7 @@ TEST_P(ConnectionsDlgNew, WritesTheFileFromTheDataLinkDialog) {
   }
   EXPECT_EQ(written, QStringList{QString::fromLatin1(c.expectedFile)});
   EXPECT_EQ(UdlFile::Read(QDir(target).filePath(QString::fromLatin1(c.expectedFile))),
-            QStringLiteral("host=db.example.org dbname=tavimor"));
+            QStringLiteral("host=db.example.org dbname=tavimor sslmode=require"));
 }
 
 struct EditCase {
@@ -303,6 +303,58 @@ TEST(DataLinkDlgTest, ShowsTheFieldsAndKeepsOtherKeywordsButNoPassword) {
   link.SslModeCombo->setCurrentIndex(link.SslModeCombo->findData(QString()));
   link.HostEdit->setText(QStringLiteral("/srv/pg sockets"));
   EXPECT_EQ(link.ConnectionString(), QStringLiteral("host='/srv/pg sockets' dbname=d user=u connect_timeout=3"));
+}
+
+// What the SSL mode becomes as the user types hosts, one after the other.
+struct SslDefaultCase {
+  const char *name;
+  const char *start;                 // the connection string opened
+  std::vector<const char *> hosts;   // typed in turn into the host field
+  const char *chosenMode;            // picked by the user before typing, or nullptr
+  const char *expectedMode;          // "" is the default
+};
+
+void PrintTo(const SslDefaultCase &c, std::ostream *os) { *os << c.name; }
+
+class DataLinkSslDefault : public ::testing::TestWithParam<SslDefaultCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, DataLinkSslDefault,
+    ::testing::Values(
+        SslDefaultCase{"HostNameAsksForTls", "", {"db.example.org"}, nullptr, "require"},
+        SslDefaultCase{"LocalhostIsTheNetworkToo", "", {"localhost"}, nullptr, "require"},
+        SslDefaultCase{"AddressAsksForTls", "dbname=d", {"10.0.0.7"}, nullptr, "require"},
+        SslDefaultCase{"ListWithAHostName", "", {"/run/postgresql,db.example.org"}, nullptr, "require"},
+        SslDefaultCase{"SocketFolderNeedsNone", "", {"/run/postgresql"}, nullptr, ""},
+        SslDefaultCase{"AbstractSocketNeedsNone", "", {"@pg"}, nullptr, ""},
+        SslDefaultCase{"BackToASocketDropsIt", "", {"db", "/run/postgresql"}, nullptr, ""},
+        SslDefaultCase{"StrongerModeOfTheFileKept", "sslmode=verify-full", {"db.example.org"}, nullptr,
+                       "verify-full"},
+        SslDefaultCase{"WeakerModeOfTheFileKept", "host=/tmp sslmode=disable", {"db.example.org"}, nullptr,
+                       "disable"},
+        SslDefaultCase{"ModeChosenByTheUserKept", "sslmode=prefer", {"db.example.org"}, "", ""},
+        SslDefaultCase{"ModeChosenThenAnotherHost", "", {"db", "/tmp", "db2"}, "prefer", "prefer"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(DataLinkSslDefault, AHostNameAsksForTlsUnlessAModeWasChosen) {
+  const SslDefaultCase &c = GetParam();
+  TDataLinkDlg link(QString::fromLatin1(c.start));
+  link.show();
+  if (c.chosenMode) {
+    // As a user does it: the combo's popup, then the chosen row.
+    QComboBox &combo = *link.SslModeCombo;
+    const int row = combo.findData(QString::fromLatin1(c.chosenMode));
+    ASSERT_GE(row, 0);
+    combo.setFocus();
+    while (combo.currentIndex() != row)
+      QTest::keyClick(&combo, combo.currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+  }
+  for (const char *host : c.hosts) {
+    link.HostEdit->clear();
+    QTest::keyClicks(link.HostEdit, QString::fromLatin1(host));
+  }
+  EXPECT_EQ(link.SslModeCombo->currentData().toString(), QString::fromLatin1(c.expectedMode));
+  EXPECT_EQ(ConnectionString::Parse(link.ConnectionString()).Value(u"sslmode"), QString::fromLatin1(c.expectedMode));
 }
 
 TEST(DataLinkDlgTest, AMalformedStringCannotBeEdited) {

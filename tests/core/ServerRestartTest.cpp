@@ -3,35 +3,12 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "Exceptions.h"
+#include "PrivateServer.h"
 #include "ScriptedMessages.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool runTool(const QStringList &arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral(TAVIMOR_DB_TOOL), arguments);
-  return tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-class PrivateServer {
-public:
-  PrivateServer() {
-    ok = folder.isValid() && runTool({"local", "init", "--throwaway", folder.path()}) && Start();
-  }
-  ~PrivateServer() { Stop(); }
-  bool Start() { return runTool({"local", "start", folder.path()}); }
-  bool Stop() { return runTool({"local", "stop", folder.path()}); }
-  QString ConnStr() const { return QStringLiteral("host=%1 dbname=postgres").arg(folder.path()); }
-  QString Folder() const { return folder.path(); }
-  bool ok = false;
-
-private:
-  QTemporaryDir folder;
-};
 
 TEST(ServerRestartTest, TheCheckedCallsReconnectAfterARestartAndReportAServerThatIsGone) {
   PrivateServer server;

@@ -1,6 +1,7 @@
 #include "DlgCreateUser.h"
 #include "FrmUserDetails.h"
 #include "LoginFixture.h"
+#include "PrivateServer.h"
 
 #include "ADODataSet.h"
 #include "LookupComboBox.h"
@@ -333,6 +334,26 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"settings", &TUserDetailsFrm::ResetProgramSettingsAction,
                   "Are you sure you wish to delete the Program Settings for "}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// The server answers a reset with the new password: over the network in the
+// clear the form refuses before it even asks.
+TEST_F(UserDetailsFrmTest, PasswordResetIsRefusedOverTheNetworkInTheClear) {
+  PrivateServer server(PrivateServer::Network::Plain);
+  ASSERT_TRUE(server.ok) << server.Failure.toStdString();
+  TUserDetailsFrm *form = OpenOn(bobID);
+  ASSERT_NE(form, nullptr);
+  const QString hash = UserField(bobID, QStringLiteral("Password"));
+  const QString own = form->UserConnection->ConnectionString();
+  form->UserConnection->SetConnectionString(server.NetworkConnStr(QStringLiteral("127.0.0.1"), QString()));
+  form->ResetPasswordAction->trigger();
+  form->UserConnection->SetConnectionString(own);
+
+  ASSERT_EQ(messages.Shown().size(), 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(messages.Shown().first().kind, TMsgDlgType::mtError);
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("The connection to the server is not encrypted")))
+      << messages.Last().toStdString();
+  EXPECT_EQ(UserField(bobID, QStringLiteral("Password")), hash);
+}
 
 // The accounting package gets the user only with Great Plains, and only
 // once the row is committed.
