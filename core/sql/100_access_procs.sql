@@ -29,8 +29,9 @@ AS $$
     ('sa_DatabaseVersionStr', 'before login'),
     -- The self-update check and its files.
     ('sa_AutoUpdate_GetFile', 'before login'),
-    -- The settings start-up reads.
+    -- The settings start-up reads, and the options of the login.
     ('sa_ProgramSettings', 'before login'),
+    ('sa_LoginOptions', 'before login'),
     -- Login, automatic login, the lock after failed logins, the password
     -- change a login may require, and a record form's connection joining the
     -- logged-in user.
