@@ -115,6 +115,25 @@ void ensureClientRole(TADOConnection &db) {
   Say(QStringLiteral("  created the client role tavimor_client"));
 }
 
+// The login functions run as the owner and tell a session from an earlier
+// one with the same process id by its start time, which the server shows a
+// role only for its own sessions unless it may read every session's
+// statistics.
+void ensureOwnerSeesSessions(TADOConnection &db) {
+  const PgResult sees = db.Exec(QStringLiteral(
+      "SELECT rolsuper OR pg_has_role(current_user, 'pg_read_all_stats', 'USAGE') FROM pg_roles "
+      "WHERE rolname = current_user"));
+  if (text(sees, 0, 0) == QLatin1String("t"))
+    return;
+  try {
+    db.Execute(QStringLiteral("GRANT pg_read_all_stats TO CURRENT_USER"));
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("the owner cannot see when the program's sessions started (a superuser "
+                                   "runs GRANT pg_read_all_stats TO the owner): ") + e.Message().simplified());
+  }
+  Say(QStringLiteral("  let the owner read the server's session statistics (pg_read_all_stats)"));
+}
+
 // What the client role may use, renewed after every change of the schema so
 // that new tables and functions are covered.
 void applyClientAccess(TADOConnection &db) {
@@ -172,6 +191,7 @@ void CreateDatabase(const CreateOptions &options) {
     TADOConnection db;
     open(db, target);
     ensureClientRole(db);
+    ensureOwnerSeesSessions(db);
     ensureVersionTable(db);
     for (const SchemaFile &file : schema)
       apply(db, file);
@@ -206,6 +226,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
                         .arg(name, storedVersion, kVersion));
 
   ensureClientRole(db);
+  ensureOwnerSeesSessions(db);
   ensureVersionTable(db);
   const QHash<QString, QString> applied = appliedFiles(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
