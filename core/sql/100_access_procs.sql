@@ -54,6 +54,20 @@ AS $$
     ('sa_User_RefusalText', 'server only'),
     ('sa_User_WrongOldPasswordText', 'server only'),
     ('sa_Password_RuleBreaches', 'server only'),
+    ('sa_Password_MaxBytes', 'server only'),
+    ('sa_Password_HashCost', 'server only'),
+    ('sa_Password_LengthBreach', 'server only'),
+    ('sa_Password_Hash', 'server only'),
+    ('sa_Password_Matches', 'server only'),
+    ('sa_Password_HashIsWeak', 'server only'),
+    ('sa_LoginFailures_Sequence', 'server only'),
+    ('sa_LoginFailures_Create', 'server only'),
+    ('sa_LoginFailures_Count', 'server only'),
+    ('sa_LoginFailures_Add', 'server only'),
+    ('sa_LoginFailures_Reset', 'server only'),
+    ('sa_User_IsLockedOut', 'server only'),
+    ('sa_ProgramSettings_Secret', 'server only'),
+    ('sa_ProgramSettings_BeforeLogin', 'server only'),
 
     ('sa_User', 'security table'),
     ('sa_Session', 'security table'),
@@ -195,9 +209,10 @@ BEGIN
     END IF;
   END LOOP;
 
-  -- Sequences of ordinary tables, for their default keys.
+  -- Sequences of ordinary tables, for their default keys; none that stands
+  -- on its own (counters of the server's functions).
   FOR obj IN
-    SELECT s.oid::regclass AS seq, a."Access" AS access
+    SELECT s.oid::regclass AS seq, a."Access" AS access, t.oid IS NOT NULL AS owned
     FROM pg_class s
     LEFT JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid
                          AND d.refclassid = 'pg_class'::regclass AND d.deptype IN ('a', 'i')
@@ -207,7 +222,7 @@ BEGIN
   LOOP
     EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC', obj.seq);
     EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM tavimor_client', obj.seq);
-    IF obj.access IS NULL THEN
+    IF obj.owned AND obj.access IS NULL THEN
       EXECUTE format('GRANT USAGE ON SEQUENCE %s TO tavimor_client', obj.seq);
     END IF;
   END LOOP;

@@ -9,7 +9,6 @@ CREATE OR REPLACE FUNCTION "sa_ProgramSettings_Secret"()
 RETURNS TABLE ("SectionName" varchar(50), "SettingName" varchar(50))
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT "sa_RequireLogin"();
   VALUES ('Application'::varchar(50), 'AzureADClientSecret'::varchar(50)),
          ('Application', 'QJAPIToken')
 $$;
@@ -22,7 +21,6 @@ CREATE OR REPLACE FUNCTION "sa_ProgramSettings_BeforeLogin"()
 RETURNS TABLE ("SectionName" varchar(50), "SettingName" varchar(50))
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT "sa_RequireLogin"();
   SELECT k."SectionName", k."SettingName"
   FROM (VALUES ('Application'::varchar(50), 'SSO_AzureAD'::varchar(50)),
                ('Application', 'DisableStandardLogin')) AS k ("SectionName", "SettingName")

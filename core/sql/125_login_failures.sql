@@ -36,9 +36,6 @@ CREATE OR REPLACE FUNCTION "sa_Password_LengthBreach"(
 RETURNS varchar
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT "sa_RequireLogin"();
-  SELECT "sa_RequireLogin"();
   SELECT CASE WHEN octet_length("sa_Password_LengthBreach"."Password") > "sa_Password_MaxBytes"()
     THEN format('The password is too long: at most %s bytes are allowed (fewer characters when they '
                 'are not plain letters or digits).', "sa_Password_MaxBytes"()) END
@@ -58,7 +55,6 @@ AS $$
 DECLARE
   breach varchar := "sa_Password_LengthBreach"("sa_Password_Hash"."Password");
 BEGIN
-  PERFORM "sa_RequireLogin"();
   IF breach IS NOT NULL THEN
     RAISE EXCEPTION '%', breach USING ERRCODE = 'string_data_right_truncation';
   END IF;
@@ -77,7 +73,6 @@ CREATE OR REPLACE FUNCTION "sa_Password_Matches"(
 RETURNS boolean
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT "sa_RequireLogin"();
   SELECT "sa_Password_LengthBreach"(coalesce("sa_Password_Matches"."Password", '')) IS NULL
      AND crypt(coalesce("sa_Password_Matches"."Password", ''), "sa_Password_Matches"."Hash")
          = "sa_Password_Matches"."Hash"
@@ -92,7 +87,6 @@ CREATE OR REPLACE FUNCTION "sa_Password_HashIsWeak"(
 RETURNS boolean
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT "sa_RequireLogin"();
   SELECT coalesce(substring("sa_Password_HashIsWeak"."Hash" FROM '^\$2[a-z]\$([0-9]{2})\$')::integer, 0)
          < "sa_Password_HashCost"()
 $$;
@@ -120,9 +114,7 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
 BEGIN
-  PERFORM "sa_RequireLogin"();
   EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS integer MINVALUE 0 START 1 NO CYCLE',
                  "sa_LoginFailures_Sequence"("sa_LoginFailures_Create"."UserID"));
   EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC',
@@ -142,7 +134,6 @@ AS $$
 DECLARE
   failures integer;
 BEGIN
-  PERFORM "sa_RequireLogin"();
   IF to_regclass("sa_LoginFailures_Sequence"("sa_LoginFailures_Count"."UserID")) IS NULL THEN
     RETURN 0;
   END IF;
@@ -164,7 +155,6 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
   -- Only an account made before counters existed can lack one; it gets one
   -- now, and keeps it once anything commits.
   IF to_regclass("sa_LoginFailures_Sequence"("sa_LoginFailures_Add"."UserID")) IS NULL THEN
@@ -186,7 +176,6 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
   IF to_regclass("sa_LoginFailures_Sequence"("sa_LoginFailures_Reset"."UserID")) IS NOT NULL THEN
     PERFORM setval("sa_LoginFailures_Sequence"("sa_LoginFailures_Reset"."UserID")::regclass, 0, true);
   END IF;
@@ -212,7 +201,6 @@ CREATE OR REPLACE FUNCTION "sa_User_IsLockedOut"(
 RETURNS boolean
 LANGUAGE sql STABLE
 AS $$
-  SELECT "sa_RequireLogin"();
   SELECT coalesce("sa_User_IsLockedOut"."LockedOut", false)
       OR "sa_LoginFailures_Count"("sa_User_IsLockedOut"."UserID") >= 3
 $$;

@@ -109,7 +109,10 @@ COMMENT ON FUNCTION "sa_RecordLock_Holder"(varchar, integer, varchar) IS
 CREATE OR REPLACE FUNCTION "sa_RecordLock_MaxPerSession"()
 RETURNS integer
 LANGUAGE sql IMMUTABLE
-AS $$ SELECT 100 $$;
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT 100
+$$;
 
 COMMENT ON FUNCTION "sa_RecordLock_MaxPerSession"() IS 'The most edit locks one session may hold.';
 
@@ -124,7 +127,6 @@ CREATE OR REPLACE FUNCTION "sa_RecordLock_Acquire"(
   "LockedBy" INOUT varchar DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 AS $$
-  SELECT "sa_RequireLogin"();
 DECLARE
   table_oid bigint := "sa_RecordLock_Table"("sa_RecordLock_Acquire"."TableName");
   class_key integer := CASE WHEN table_oid > 2147483647 THEN (table_oid - 4294967296)::integer

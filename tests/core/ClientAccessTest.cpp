@@ -185,6 +185,14 @@ TEST_F(ClientAccess, TheClientRoleGetsNoRightThatStepsAroundRowSecurity) {
                 "       OR has_table_privilege('tavimor_client', c.oid, 'TRUNCATE, REFERENCES, TRIGGER')) "
                 "ORDER BY 1")),
             QStringList());
+  // Counters of the server's own functions are theirs alone.
+  EXPECT_EQ(Column(QStringLiteral("SELECT s.relname FROM pg_class s "
+                                  "WHERE s.relnamespace = 'public'::regnamespace AND s.relkind = 'S' "
+                                  "  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass "
+                                  "                  AND d.objid = s.oid AND d.deptype IN ('a', 'i')) "
+                                  "  AND CASE WHEN s.relkind = 'S' THEN has_sequence_privilege('tavimor_client', s.oid, 'USAGE, SELECT, UPDATE') END "
+                                  "ORDER BY 1")),
+            QStringList());
   // Trigger functions cannot be called, and clients need not call them.
   EXPECT_EQ(Column(QStringLiteral("SELECT p.proname FROM pg_proc p "
                                   "WHERE p.pronamespace = 'public'::regnamespace "
