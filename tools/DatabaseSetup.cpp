@@ -98,6 +98,61 @@ void recordIdentity(TADOConnection &db, const QString &adminName) {
                                              : QStringLiteral("password from TAVIMOR_ADMIN_PASSWORD")));
 }
 
+// The group role of working clients is the server's, shared by its Tavimor
+// databases; made once, by whichever tool run finds it missing first.
+void ensureClientRole(TADOConnection &db) {
+  if (db.Exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tavimor_client'")).Rows() > 0)
+    return;
+  try {
+    // Another tool run may make it at the same moment.
+    db.Execute(QStringLiteral("DO $$ BEGIN CREATE ROLE tavimor_client NOLOGIN; "
+                              "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("cannot create the client role tavimor_client (the tool's login needs "
+                                   "CREATEROLE, or a superuser makes it with CREATE ROLE tavimor_client "
+                                   "NOLOGIN): ") + e.Message().simplified());
+  }
+  Say(QStringLiteral("  created the client role tavimor_client"));
+}
+
+// The login functions run as the owner and tell a session from an earlier
+// one with the same process id by its start time, which the server shows a
+// role only for its own sessions unless it may read every session's
+// statistics.
+void ensureOwnerSeesSessions(TADOConnection &db) {
+  const PgResult sees = db.Exec(QStringLiteral(
+      "SELECT rolsuper OR pg_has_role(current_user, 'pg_read_all_stats', 'USAGE') FROM pg_roles "
+      "WHERE rolname = current_user"));
+  if (text(sees, 0, 0) == QLatin1String("t"))
+    return;
+  try {
+    db.Execute(QStringLiteral("GRANT pg_read_all_stats TO CURRENT_USER"));
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("the owner cannot see when the program's sessions started (a superuser "
+                                   "runs GRANT pg_read_all_stats TO the owner): ") + e.Message().simplified());
+  }
+  Say(QStringLiteral("  let the owner read the server's session statistics (pg_read_all_stats)"));
+}
+
+// What the client role may use, renewed after every change of the schema so
+// that new tables and functions are covered.
+void applyClientAccess(TADOConnection &db) {
+  inTransaction(db, [&] { db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()")); });
+  Say(QStringLiteral("  granted the client role tavimor_client its access"));
+}
+
+// A Tavimor database's name, or an exception naming what the connection
+// reached instead.
+QString requireTavimorDatabase(TADOConnection &db) {
+  const PgResult identity = db.Exec(
+      QStringLiteral("SELECT current_database(), to_regclass(quote_ident($1)) IS NOT NULL"),
+      {param(QStringLiteral("Tavimor"))});
+  const QString name = text(identity, 0, 0);
+  if (text(identity, 0, 1) != QLatin1String("t"))
+    throw Exception(QStringLiteral("\"%1\" is not a Tavimor database (it has no \"Tavimor\" table)").arg(name));
+  return name;
+}
+
 bool databaseExists(TADOConnection &server, const QString &name) {
   return server.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {param(name)})
              .Rows() > 0;
@@ -135,12 +190,15 @@ void CreateDatabase(const CreateOptions &options) {
   try {
     TADOConnection db;
     open(db, target);
+    ensureClientRole(db);
+    ensureOwnerSeesSessions(db);
     ensureVersionTable(db);
     for (const SchemaFile &file : schema)
       apply(db, file);
     recordIdentity(db, adminName);
     for (const SchemaFile &file : demo)
       apply(db, file);
+    applyClientAccess(db);
   } catch (...) {
     // Nothing half-built stays behind.
     try {
@@ -160,18 +218,15 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
   TADOConnection db;
   open(db, target);
 
-  const PgResult identity = db.Exec(
-      QStringLiteral("SELECT current_database(), to_regclass(quote_ident($1)) IS NOT NULL"),
-      {param(QStringLiteral("Tavimor"))});
-  const QString name = text(identity, 0, 0);
-  if (text(identity, 0, 1) != QLatin1String("t"))
-    throw Exception(QStringLiteral("\"%1\" is not a Tavimor database (it has no \"Tavimor\" table)").arg(name));
+  const QString name = requireTavimorDatabase(db);
   const PgResult stored = db.Exec(QStringLiteral("SELECT \"DatabaseVersion\" FROM \"Tavimor\""));
   const QString storedVersion = stored.Rows() ? text(stored, 0, 0) : QString();
   if (QVersionNumber::fromString(storedVersion) > QVersionNumber::fromString(kVersion))
     throw Exception(QStringLiteral("\"%1\" is at version %2, newer than this tool's %3; use a newer tavimor-db")
                         .arg(name, storedVersion, kVersion));
 
+  ensureClientRole(db);
+  ensureOwnerSeesSessions(db);
   ensureVersionTable(db);
   const QHash<QString, QString> applied = appliedFiles(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
@@ -183,6 +238,28 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
       Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
                           "so put the change in a new file").arg(file.name));
   }
+  applyClientAccess(db);
   db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
   Say(QStringLiteral("Database \"%1\" is at version %2.").arg(name, kVersion));
+}
+
+void GrantClientRole(const QString &connectionString, const QString &login) {
+  TADOConnection db;
+  open(db, ConnectionString::Parse(connectionString));
+  const QString name = requireTavimorDatabase(db);
+  const PgResult role = db.Exec(QStringLiteral("SELECT rolcanlogin, rolsuper FROM pg_roles WHERE rolname = $1"),
+                                {param(login)});
+  if (role.Rows() == 0)
+    throw Exception(QStringLiteral("there is no server login \"%1\"; a database administrator makes it first "
+                                   "(CREATE ROLE ... LOGIN)").arg(login));
+  if (text(role, 0, 1) == QLatin1String("t"))
+    throw Exception(QStringLiteral("\"%1\" is a superuser; the program's users log in with ordinary logins")
+                        .arg(login));
+  ensureClientRole(db);
+  db.Execute(QStringLiteral("GRANT tavimor_client TO %1").arg(QString::fromUtf8(QuoteIdent(login))));
+  if (text(role, 0, 0) != QLatin1String("t"))
+    Warn(QStringLiteral("\"%1\" cannot log in to the server yet (ALTER ROLE ... LOGIN)").arg(login));
+  Say(QStringLiteral("\"%1\" may now use the program on \"%2\" and the server's other Tavimor databases; "
+                     "the program asks for the user's own name and password at login.")
+          .arg(login, name));
 }

@@ -18,5 +18,9 @@ void CreateDatabase(const CreateOptions &options);
 // file again, then records the version. Refuses a database of another kind.
 void UpgradeDatabase(const QString &connectionString, const QString &sourceDir);
 
+// Makes the server login a member of the client role tavimor_client, which
+// every working client belongs to. The login must exist.
+void GrantClientRole(const QString &connectionString, const QString &login);
+
 // The operating-system login name of the user running the tool.
 QString LoginName();

@@ -91,10 +91,17 @@ void LocalServer::handFolderToServiceUser() {
 }
 
 void LocalServer::writeConfiguration(bool throwaway) {
+  // A throwaway server also lets its one operating-system user in as the
+  // tests' ordinary client login.
   writeText(m_data + QStringLiteral("/pg_hba.conf"),
             QStringLiteral("# Local socket only; the operating system tells who the user is.\n"
-                           "local all all peer\n"),
+                           "local all all peer%1\n")
+                .arg(throwaway ? QStringLiteral(" map=tavimor") : QString()),
             QIODevice::Truncate);
+  if (throwaway)
+    writeText(m_data + QStringLiteral("/pg_ident.conf"),
+              QStringLiteral("tavimor %1 %1\ntavimor %1 %2\n").arg(LoginName(), TestClientLogin()),
+              QIODevice::Truncate);
   QString settings = QStringLiteral("\n# tavimor-db: a private server, reached only through the socket "
                                     "in its own folder.\n"
                                     "listen_addresses = ''\n"

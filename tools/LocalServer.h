@@ -24,6 +24,10 @@ public:
 
   QString ConnectionString(const QString &database) const;
 
+  // The login with which tests connect to a throwaway server as an ordinary
+  // member of the client role (the tests make the role).
+  static QString TestClientLogin() { return QStringLiteral("tavimor_tester"); }
+
 private:
   bool isSetUp() const;
   bool isRunning();

@@ -23,6 +23,9 @@ const char *const kUsageText =
     "      TAVIMOR_ADMIN_PASSWORD) and, with --demo, demonstration data.\n"
     "  tavimor-db upgrade CONNSTR [--sql-dir DIR]\n"
     "      Applies what is new in the schema and renews every function.\n"
+    "  tavimor-db grant CONNSTR LOGIN\n"
+    "      Lets the server login LOGIN use the program: makes it a member of\n"
+    "      the client role tavimor_client.\n"
     "  tavimor-db local init [--throwaway] DIR | start DIR | stop DIR | status DIR\n"
     "      A private PostgreSQL server with its data in DIR, reached only\n"
     "      through a socket in DIR (host=DIR).\n"
@@ -133,6 +136,11 @@ int dispatch(const QStringList &words) {
   if (command == QLatin1String("upgrade")) {
     args.expect(2, {QStringLiteral("--sql-dir")});
     UpgradeDatabase(args.positional[1], args.sqlDir);
+    return 0;
+  }
+  if (command == QLatin1String("grant")) {
+    args.expect(3, {});
+    GrantClientRole(args.positional[1], args.positional[2]);
     return 0;
   }
   if (command == QLatin1String("local"))

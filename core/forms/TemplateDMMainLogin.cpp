@@ -9,8 +9,13 @@
 bool TTemplateMainDM::Login() {
   try {
     const QString osUserName = OsUser::UserName();
-    const QString loginName = OsUser::LoginName(GetProgramSetting(QStringLiteral("ADAuthentication")),
-                                                [this] { return GetProgramSetting(QStringLiteral("ADType")); });
+    // Of the options, only these are open before login.
+    TADOStoredProc options;
+    options.SetConnection(ADOConnection);
+    options.SetProcedureName(QStringLiteral("sa_LoginOptions"));
+    options.Open();
+    const QString loginName = OsUser::LoginName(options.FieldByName(u"ADAuthentication").AsString(),
+                                                [&] { return options.FieldByName(u"ADType").AsString(); });
     // The server decides: it trusts only what the operating system told it
     // about this session, not the name sent here.
     TParameters &params = AutoLoginSP->Parameters();

@@ -20,8 +20,9 @@ CREATE OR REPLACE FUNCTION "sa_RoundCurrency"(
   "Amount" numeric,
   "RoundingType" text DEFAULT NULL)
 RETURNS numeric(19,4)
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
+LANGUAGE sql IMMUTABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT round(
            CASE "sa_RoundCurrency"."RoundingType"
              WHEN '1' THEN ceiling("sa_RoundCurrency"."Amount" * 100) / 100

@@ -17,6 +17,7 @@ DECLARE
   key_column name;
   highest bigint;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF coalesce("sa_GetNextID"."IDName", '') = '' THEN
     RAISE EXCEPTION 'sa_GetNextID needs the name of a key.' USING ERRCODE = '22023';
   END IF;

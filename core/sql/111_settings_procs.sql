@@ -89,7 +89,21 @@ CREATE OR REPLACE FUNCTION "Plendrik_Details"()
 RETURNS SETOF "Plendrik"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "Plendrik" p WHERE p."PlendrikID" = 1
 $$;
 
 COMMENT ON FUNCTION "Plendrik_Details"() IS 'The single row of program options.';
+
+-- The options the login itself reads, open before login (the rest of the
+-- options row is not).
+CREATE OR REPLACE FUNCTION "sa_LoginOptions"()
+RETURNS TABLE ("ADAuthentication" boolean, "ADType" smallint)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT p."ADAuthentication", p."ADType" FROM "Plendrik" p WHERE p."PlendrikID" = 1
+$$;
+
+COMMENT ON FUNCTION "sa_LoginOptions"() IS
+  'The program options the login reads (directory authentication and its kind).';

@@ -16,6 +16,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_Session_RequireOwnUser"("Security_AccessRights_ForUserID"."UserID");
   RETURN QUERY
   SELECT r."ActionName", r."Allow"
@@ -38,6 +39,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_Session_RequireOwnUser"("Security_AccessRights_ForActionName_ForUserID"."UserID");
   RETURN QUERY
   SELECT r."Allow"

@@ -11,6 +11,7 @@ RETURNS TABLE (
   "TableDisplayName" varchar(100))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT d."FieldName", d."Value",
          coalesce(d."FieldDisplayName", d."FieldName")::varchar(100),
          coalesce(d."TableDisplayName", d."TableName")::varchar(100)
@@ -31,6 +32,7 @@ RETURNS TABLE (
   "RequiredToSave" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT f."FieldID", f."FieldName", coalesce(f."DisplayName", f."FieldName")::varchar(100),
          coalesce(f."RequiredToSave", false)
   FROM "sa_DataTable" t

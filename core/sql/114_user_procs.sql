@@ -14,6 +14,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF "sa_Session_RequireUserAccess"."UserID" IS DISTINCT FROM "sa_SessionUserID"() THEN
     PERFORM "sa_Session_RequireMainFrmRight"('OpenUserDetailsAction', 'maintain users');
   END IF;
@@ -34,6 +35,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_Session_RequireUserAccess"("sa_User_Details_ByUserID"."UserID");
   RETURN QUERY
   SELECT s."UserID", s."SecurityLevel", s."LockedOut", s."Disabled", s."CompanyContactID",
@@ -60,6 +62,7 @@ SET search_path = public, pg_temp
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   RETURN QUERY
   SELECT c."CompanyContactID"::integer, c."Controller"::boolean,
          c."FirstName"::varchar, c."LastName"::varchar
@@ -82,6 +85,7 @@ AS $$
 DECLARE
   session_user_id integer := "sa_SessionUserID"();
 BEGIN
+  PERFORM "sa_RequireLogin"();
   -- A login is recorded for the user this session logged in as, never for
   -- another one named by the caller.
   IF session_user_id IS NULL
@@ -109,6 +113,7 @@ RETURNS TABLE (
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT h."LoginHistoryID", h."UserID", h."LoginDateTime", h."Area"
   FROM "sa_Session_RequireUserAccess"("sa_User_LoginHistory_ByUserID"."UserID") AS allowed ("UserID")
   JOIN "sa_UserLoginHistory" h ON h."UserID" = allowed."UserID"
@@ -122,6 +127,7 @@ CREATE OR REPLACE FUNCTION "sa_SearchForm_GetFormID_ByFormCaption"(
   "FormID" INOUT integer DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT f."FormID" FROM "sa_SearchForm" f
   WHERE f."FormCaption" = "sa_SearchForm_GetFormID_ByFormCaption"."FormCaption"
 $$;
@@ -138,6 +144,7 @@ CREATE OR REPLACE FUNCTION "sa_CheckParameterExists"(
   "Exists" INOUT boolean DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT EXISTS (
     SELECT 1
     FROM pg_proc p

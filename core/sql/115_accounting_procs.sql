@@ -12,6 +12,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   SELECT c."TaxCodeID", t."Rate"
   INTO "Company_GetTaxCode_ByCompanyID"."TaxCodeID", "Company_GetTaxCode_ByCompanyID"."TaxRate"
   FROM "Company" c
@@ -31,6 +32,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   SELECT d."TaxCodeID", t."Rate"
   INTO "CompanyTenant_GetTaxCode_ByCompanyTenantID"."TaxCodeID",
        "CompanyTenant_GetTaxCode_ByCompanyTenantID"."TaxRate"
@@ -55,6 +57,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   SELECT a."AccountCode"::varchar(100) INTO "Account_CalculateAccountCode"."Code"
   FROM "LU_ServiceType" s
   JOIN "Account" a ON a."AccountID" = s."AccountID"
@@ -76,6 +79,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   "WebService_CheckStatus"."NeedToSend" := NOT EXISTS (
     SELECT 1 FROM "WebServiceLog" l
     WHERE l."FormCaption" = "WebService_CheckStatus"."FormCaption"
@@ -98,6 +102,7 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   INSERT INTO "WebServiceLog" AS l ("FormCaption", "ActionName", "RecordID", "Result", "LastAttempt")
   VALUES ("WebService_UpdateStatus"."FormCaption", "WebService_UpdateStatus"."ActionName",
           "WebService_UpdateStatus"."RecordID", "WebService_UpdateStatus"."Result", localtimestamp)
@@ -118,6 +123,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 #variable_conflict use_column
 BEGIN
+  PERFORM "sa_RequireLogin"();
   "WebService_CheckTransmission"."Pass" := EXISTS (
     SELECT 1 FROM "WebServiceLog" l
     WHERE l."FormCaption" = "WebService_CheckTransmission"."FormCaption"

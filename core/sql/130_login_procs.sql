@@ -18,8 +18,7 @@ SET search_path = public, pg_temp
 AS $$
   SELECT s."UserID"
   FROM "sa_Session" s
-  JOIN pg_stat_activity a ON a.pid = s."BackendPID" AND a.backend_start = s."BackendStart"
-  WHERE s."BackendPID" = pg_backend_pid()
+  WHERE s."BackendPID" = pg_backend_pid() AND "sa_LoggedIn"()
 $$;
 
 COMMENT ON FUNCTION "sa_SessionUserID"() IS
@@ -34,6 +33,7 @@ RETURNS varchar
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."UserName"
   FROM "sa_Session" s
   JOIN pg_stat_activity a ON a.pid = s."BackendPID" AND a.backend_start = s."BackendStart"
@@ -63,6 +63,7 @@ BEGIN
   ON CONFLICT ("BackendPID") DO UPDATE
   SET "BackendStart" = excluded."BackendStart", "UserID" = excluded."UserID",
       "UserName" = excluded."UserName", "LoginTime" = excluded."LoginTime";
+  PERFORM "sa_LoginMark_Set"();
 END
 $$;
 
@@ -388,7 +389,7 @@ BEGIN
     RETURN;
   END IF;
 
-  SELECT p."PasswordRule" INTO password_rule FROM "Plendrik_Details"() p;
+  SELECT p."PasswordRule" INTO password_rule FROM "Plendrik" p WHERE p."PlendrikID" = 1;
   "Security_ValidatePassword_ByUserID"."Msg" := coalesce(
     "sa_Password_LengthBreach"("Security_ValidatePassword_ByUserID"."NewPassword1"),
     "sa_Password_RuleBreaches"("Security_ValidatePassword_ByUserID"."NewPassword1", coalesce(password_rule, 0)));

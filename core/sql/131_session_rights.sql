@@ -12,6 +12,7 @@ CREATE OR REPLACE FUNCTION "sa_AdministrativeAction"()
 RETURNS TABLE ("FormName" varchar(200), "ActionName" varchar(50))
 LANGUAGE sql IMMUTABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   VALUES ('TMainFrm'::varchar(200), 'OpenUserDetailsAction'::varchar(50)),
          ('TMainFrm', 'OpenSecurityAdminAction')
 $$;
@@ -25,6 +26,7 @@ RETURNS integer
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT u."SecurityLevel" FROM "sa_User" u
   WHERE u."UserID" = "sa_SessionUserID"() AND NOT u."Disabled"
 $$;
@@ -43,6 +45,7 @@ RETURNS TABLE ("ActionName" varchar(50), "Allow" smallint)
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce(a."ActionName", ad."ActionName"),
          CASE WHEN ad."ActionName" IS NOT NULL AND "sa_SecurityLevel_Rights"."SecurityLevel" = 1 THEN 1
               ELSE coalesce(r."Allow", 2) END::smallint
@@ -66,6 +69,7 @@ RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT "sa_SessionSecurityLevel"() IS NOT NULL
      AND coalesce((SELECT r."Allow" = 1
                    FROM "sa_SecurityLevel_Rights"("sa_SessionSecurityLevel"(), "sa_SessionHasRight"."FormName") r
@@ -80,6 +84,7 @@ RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT "sa_SessionHasRight"('TMainFrm', "sa_SessionHasMainFrmRight"."ActionName")
 $$;
 
@@ -93,6 +98,7 @@ RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT EXISTS (SELECT 1 FROM "sa_AdministrativeAction"() a
                  WHERE "sa_SessionHasRight"(a."FormName", a."ActionName"))
 $$;
@@ -110,6 +116,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF "sa_SessionSecurityLevel"() IS NULL THEN
     RAISE EXCEPTION 'Only a logged-in user may %.', "sa_Session_RequireMainFrmRight"."What"
       USING ERRCODE = '42501';
@@ -134,6 +141,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF "sa_Session_RequireLevel1For"."SecurityLevel" = 1 AND "sa_SessionSecurityLevel"() IS DISTINCT FROM 1 THEN
     RAISE EXCEPTION 'Only an administrator may change an administrator''s account.' USING ERRCODE = '42501';
   END IF;
@@ -154,6 +162,7 @@ AS $$
 DECLARE
   own integer := "sa_SessionUserID"();
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF own IS NULL OR own IS DISTINCT FROM coalesce("sa_Session_RequireOwnUser"."UserID", own) THEN
     RAISE EXCEPTION 'This is answered only for the user logged in on this session.' USING ERRCODE = '42501';
   END IF;

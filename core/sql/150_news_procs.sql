@@ -24,6 +24,7 @@ DECLARE
                                        AND btrim("NewsFeed_SyncNewsFeed"."Link") ~* '^https?://[^/?#@[:space:]]+([/?#][^[:space:]]*)?$'
                                   THEN btrim("NewsFeed_SyncNewsFeed"."Link") END;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   INSERT INTO "NewsFeed" AS n ("Title", "Link", "Description", "PublishDate")
   VALUES (item_title, item_link, "NewsFeed_SyncNewsFeed"."Description",
           "NewsFeed_SyncNewsFeed"."PublishDate")
@@ -47,6 +48,7 @@ AS $$
 DECLARE
   session_user_id integer := "sa_SessionUserID"();
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF session_user_id IS NULL
      OR session_user_id IS DISTINCT FROM coalesce("NewsFeed_GetTotalUnread_ByUserID"."UserID", session_user_id) THEN
     RAISE EXCEPTION 'Unread news can only be counted for the user logged in on this session.'

@@ -14,6 +14,7 @@ RETURNS TABLE (
   "Hint" varchar(255))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT t."ToolbarActionID", t."Caption", t."Hint"
   FROM "sa_ToolbarAction" t
   WHERE t."Visible"
@@ -32,6 +33,7 @@ RETURNS TABLE (
   "NewAfterOpen" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT t."ToolbarActionID", t."Form", t."ExecuteSearch", t."NewAfterOpen"
   FROM "sa_ToolbarAction" t
   WHERE t."ToolbarActionID" = "sa_ToolbarAction_GetDetail_ByActionID"."ToolbarActionID"
@@ -57,6 +59,7 @@ DECLARE
   session_user_id integer := "sa_SessionUserID"();
   allowed boolean;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF session_user_id IS NULL THEN
     RAISE EXCEPTION 'Only a logged-in user may start or stop e-mail sending.'
       USING ERRCODE = 'insufficient_privilege';

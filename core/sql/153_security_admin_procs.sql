@@ -22,6 +22,7 @@ AS $$
 DECLARE
   user_id integer := "sa_SessionUserID"();
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
     RAISE EXCEPTION 'Only a logged-in user may change security.' USING ERRCODE = '42501';
   END IF;
@@ -43,6 +44,7 @@ CREATE OR REPLACE FUNCTION "Security_SecurityLevels_List"()
 RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, "UserID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT l."SecurityLevelDescription", l."SecurityLevel", l."UserID"
   FROM "sa_SecurityLevel" l
   ORDER BY l."UserID" IS NOT NULL, l."SecurityLevelDescription", l."SecurityLevel"
@@ -56,6 +58,7 @@ CREATE OR REPLACE FUNCTION "Security_SecurityLevels_NoUserID"()
 RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT l."SecurityLevelDescription", l."SecurityLevel"
   FROM "sa_SecurityLevel" l
   WHERE l."UserID" IS NULL
@@ -70,6 +73,7 @@ CREATE OR REPLACE FUNCTION "Security_FormList"()
 RETURNS TABLE ("FormName" varchar(200))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT DISTINCT a."FormName" FROM "sa_SecurityAction" a ORDER BY a."FormName"
 $$;
 
@@ -81,6 +85,7 @@ CREATE OR REPLACE FUNCTION "Security_Actions_List"(
 RETURNS TABLE ("ActionDescription" varchar(100), "ActionID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce(a."ActionDescription", a."ActionName")::varchar(100), a."ActionID"
   FROM "sa_SecurityAction" a
   WHERE a."FormName" = "Security_Actions_List"."FormName"
@@ -99,6 +104,7 @@ CREATE OR REPLACE FUNCTION "Security_Actions_ForFormNameAllowState"(
 RETURNS TABLE ("ActionDescription" varchar(100), "ActionID" integer, "Allow" smallint)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce(a."ActionDescription", a."ActionName")::varchar(100), a."ActionID",
          coalesce(r."Allow", -1)::smallint
   FROM "sa_SecurityAction" a
@@ -122,6 +128,7 @@ RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, 
                "UserID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT l."SecurityLevelDescription", l."SecurityLevel", coalesce(r."Allow", -1)::smallint, l."UserID"
   FROM "sa_SecurityLevel" l
   LEFT JOIN "sa_SecurityRight" r
@@ -143,6 +150,7 @@ RETURNS TABLE ("UserID" integer, "UserName" varchar(200), "SecurityLevel" intege
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT u."UserID", u."UserName", l."SecurityLevel", l."SecurityLevelDescription", u."Disabled",
          "sa_User_IsLockedOut"(u."UserID", u."LockedOut")
   FROM "Security_CheckAdministerRight"() AS allowed
@@ -160,6 +168,7 @@ CREATE OR REPLACE FUNCTION "Security_Details_ForSecurityLevel"(
 RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT l."SecurityLevelDescription", l."SecurityLevel"
   FROM "sa_SecurityLevel" l
   WHERE l."SecurityLevel" = "Security_Details_ForSecurityLevel"."SecurityLevel"
@@ -176,6 +185,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "Security_CheckAdministerRight"();
   RETURN QUERY
   SELECT u."UserName", u."UserID"
@@ -212,6 +222,7 @@ DECLARE
   p_level integer := "Security_UpdateSecurity_ForActionID"."SecurityLevel";
   p_type integer := "Security_UpdateSecurity_ForActionID"."UpdateType";
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "Security_CheckAdministerRight"();
   -- The administrators' rights are theirs to change.
   PERFORM "sa_Session_RequireLevel1For"(p_level);
@@ -261,6 +272,7 @@ DECLARE
   p_name varchar := btrim(coalesce("Security_InsertUpdate_SecurityLevel"."SecurityLevelDescription", ''));
   p_based integer := "Security_InsertUpdate_SecurityLevel"."BasedOnSecurityLevel";
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "Security_CheckAdministerRight"();
   IF p_name = '' THEN
     RAISE EXCEPTION 'Enter a name for the security group.' USING ERRCODE = '22023';

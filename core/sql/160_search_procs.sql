@@ -16,6 +16,7 @@ CREATE OR REPLACE FUNCTION "sa_SearchForm_Detail_ByFormCaption"(
 RETURNS TABLE ("FormID" integer, "ProcName" varchar, "SearchOnOpen" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT f."FormID", f."ProcName", f."SearchOnOpen"
   FROM "sa_SearchForm" f
   WHERE f."FormCaption" = "sa_SearchForm_Detail_ByFormCaption"."FormCaption"
@@ -31,6 +32,7 @@ RETURNS TABLE ("SearchID" integer, "FormID" integer, "DisplayName" varchar, "Pro
                "LookupSelected" varchar)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."SearchID", s."FormID", s."DisplayName", s."ProcName", s."FieldType",
          s."LookupProcName", s."LookupField", s."LookupSelected"
   FROM "sa_SearchField" s
@@ -53,6 +55,7 @@ CREATE OR REPLACE FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   INSERT INTO "sa_SearchSelectedString" AS s ("UserID", "FormID", "SelectedString")
   VALUES ("sa_Search_UpdateSelectedString_ForUserID"."UserID",
           "sa_Search_UpdateSelectedString_ForUserID"."FormID",
@@ -69,6 +72,7 @@ CREATE OR REPLACE FUNCTION "sa_Search_SelectedString_ForUserID"(
 RETURNS TABLE ("SelectedString" varchar)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."SelectedString" FROM "sa_SearchSelectedString" s
   WHERE s."FormID" = "sa_Search_SelectedString_ForUserID"."FormID"
     AND s."UserID" = "sa_Search_SelectedString_ForUserID"."UserID"
@@ -85,6 +89,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_Session_RequireUserAccess"("sa_User_DeleteUserSearchSelectedString_ForUserID"."UserID");
   DELETE FROM "sa_SearchSelectedString" s
   WHERE s."UserID" = "sa_User_DeleteUserSearchSelectedString_ForUserID"."UserID";
@@ -102,8 +107,9 @@ COMMENT ON FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(integer) 
 CREATE OR REPLACE FUNCTION "sa_Search_LikeEscape"(
   "Value" text)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT
+LANGUAGE sql IMMUTABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT replace(replace(replace("sa_Search_LikeEscape"."Value", '\', '\\'), '%', '\%'), '_', '\_')
 $$;
 
@@ -116,6 +122,7 @@ CREATE OR REPLACE FUNCTION "sa_Search_MaxResults"()
 RETURNS integer
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT nullif(greatest(p."MaxSearchResults", 0), 0) FROM "Plendrik" p WHERE p."PlendrikID" = 1
 $$;
 
@@ -130,12 +137,13 @@ RETURNS boolean
 LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF "sa_Search_IsTimestamp"."Value" !~ "sa_Search_IsTimestamp"."Shape" THEN
     RETURN false;
   END IF;
   PERFORM "sa_Search_IsTimestamp"."Value"::timestamp;
   RETURN true;
-EXCEPTION WHEN others THEN
+EXCEPTION WHEN data_exception THEN
   RETURN false;
 END
 $$;
@@ -180,6 +188,7 @@ DECLARE
   v2 text;
   op text;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   FOR i IN 1..3 LOOP
     CONTINUE WHEN coalesce(fields[i], '') = '';
     SELECT lower(s."FieldType") INTO field_type

@@ -19,6 +19,7 @@ AS $$
 DECLARE
   user_id integer := "sa_SessionUserID"();
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
     RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
   END IF;
@@ -71,6 +72,7 @@ AS $$
 DECLARE
   table_oid oid := to_regclass(quote_ident("sa_RecordLock_Table"."TableName"));
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF table_oid IS NULL THEN
     RAISE EXCEPTION 'Table "%" does not exist.', "sa_RecordLock_Table"."TableName" USING ERRCODE = '42P01';
   END IF;
@@ -88,6 +90,7 @@ CREATE OR REPLACE FUNCTION "sa_RecordLock_Holder"(
   "LockedBy" INOUT varchar DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce("sa_SessionUserName"(l.pid), '')
   FROM pg_locks l
   WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2
@@ -106,7 +109,10 @@ COMMENT ON FUNCTION "sa_RecordLock_Holder"(varchar, integer, varchar) IS
 CREATE OR REPLACE FUNCTION "sa_RecordLock_MaxPerSession"()
 RETURNS integer
 LANGUAGE sql IMMUTABLE
-AS $$ SELECT 100 $$;
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT 100
+$$;
 
 COMMENT ON FUNCTION "sa_RecordLock_MaxPerSession"() IS 'The most edit locks one session may hold.';
 
@@ -127,6 +133,7 @@ DECLARE
                             ELSE table_oid::integer END;
   record_key oid := ("sa_RecordLock_Acquire"."RecordID"::bigint & 4294967295)::oid;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF "sa_SessionUserID"() IS NULL THEN
     RAISE EXCEPTION 'Only a logged-in session may lock records for editing.' USING ERRCODE = '42501';
   END IF;

@@ -19,6 +19,7 @@ AS $$
 DECLARE
   user_id integer := "sa_SessionUserID"();
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
     RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
   END IF;
@@ -43,6 +44,7 @@ RETURNS TABLE ("HistoryID" bigint, "ChangeDate" timestamp, "ContactName" varchar
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT h."HistoryID", h."ChangeDate", u."UserName", u."UserName", a."ApplicationName", h."Change",
          h."BeginEditDate"
   FROM "sa_History" h

@@ -18,6 +18,7 @@ RETURNS TABLE (
   "RuleValueDescriptionList" varchar(255))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT r."RuleID", r."FieldID", r."DataTableID", r."RuleTypeID", r."RuleValue",
          r."ApplyStateID", coalesce(r."RequiredToSave", false), coalesce(r."RequiredToValidate", false),
          r."Message", r."RuleFieldName", r."RuleValueDescriptionList"
@@ -34,6 +35,7 @@ CREATE OR REPLACE FUNCTION "sa_DataTable_Lookup_DataTableID_From_TableName"(
   "DataTableID" INOUT integer DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT (SELECT t."DataTableID" FROM "sa_DataTable" t
           WHERE t."TableName" = "sa_DataTable_Lookup_DataTableID_From_TableName"."TableName")
 $$;
@@ -48,6 +50,7 @@ RETURNS TABLE (
   "DisplayName" varchar(60))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT t."DataTableID", t."TableName", coalesce(t."DisplayName", t."TableName")::varchar(60)
   FROM "sa_DataTable" t
   ORDER BY t."DisplayName", t."TableName"

@@ -24,6 +24,7 @@ RETURNS TABLE (
   "RefreshAfterExecute" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT a."FormActionID", a."Caption", a."OwnButton", a."Disabled", a."Confirm", a."InputPrompt",
          a."PromptLabel", a."StoredProc", a."Loop", a."PrimaryField", a."EditAfterExecute",
          a."RefreshAfterExecute"
@@ -50,6 +51,7 @@ RETURNS TABLE (
   "Value2" varchar(255))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."ToolbarActionSearchID", s."ProcName", s."ConditionID", s."Value1", s."Value2"
   FROM "sa_ToolbarActionSearch" s
   WHERE s."ToolbarActionID" = "sa_ToolbarAction_ListSearch_ByActionID"."ToolbarActionID"

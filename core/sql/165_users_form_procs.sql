@@ -14,6 +14,7 @@ CREATE OR REPLACE FUNCTION "LU_Function_All"()
 RETURNS TABLE ("FunctionID" smallint, "FunctionDesc" varchar(50), "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT f."FunctionID", f."FunctionDesc", f."InActive" FROM "LU_Function" f ORDER BY f."FunctionDesc"
 $$;
 
@@ -23,6 +24,7 @@ CREATE OR REPLACE FUNCTION "LU_SearchStatus_All"()
 RETURNS TABLE ("SearchStatus" smallint, "SearchStatusDesc" varchar(50))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."SearchStatus", s."SearchStatusDesc" FROM "LU_SearchStatus" s ORDER BY s."SearchStatus"
 $$;
 
@@ -35,6 +37,7 @@ RETURNS TABLE ("CompanyContactID" integer, "ContactName" varchar, "CompanyName" 
 LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   RETURN QUERY
   SELECT c."CompanyContactID"::integer,
          concat_ws(' ', c."FirstName", c."LastName")::varchar,
@@ -66,6 +69,7 @@ AS $$
 DECLARE
   f record;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_User_CheckMaintainRight"();
   SELECT * INTO f FROM "sa_Search_Filter"('User Details', '"sa_User"'::regclass,
     "sa_User_Search"."Field1", "sa_User_Search"."Field1Condition",
@@ -103,6 +107,7 @@ RETURNS void
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT "sa_Session_RequireMainFrmRight"('OpenUserDetailsAction', 'maintain users')
 $$;
 
@@ -124,6 +129,7 @@ DECLARE
   temporary text;
   name varchar;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_User_CheckMaintainRight"();
   PERFORM "sa_Session_RequireLevel1For"(u."SecurityLevel")
   FROM "sa_User" u WHERE u."UserID" = "sa_User_ResetPassword_UserID"."UserID";
@@ -160,6 +166,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   PERFORM "sa_User_CheckMaintainRight"();
   IF "sa_User_DeleteUserProgramSettings_ForUserID"."UserID" = 1 THEN
     RETURN;

@@ -10,6 +10,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Document_List"(
 RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT d."DocumentID", d."DocumentName"
   FROM "Document" d
   WHERE coalesce(d."IncludeInTaskPane", false)

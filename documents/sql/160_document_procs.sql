@@ -13,6 +13,7 @@ CREATE OR REPLACE FUNCTION "Document_Details_ByDocumentID"(
 RETURNS SETOF "Document"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "Document" d WHERE d."DocumentID" = $1
 $$;
 
@@ -27,6 +28,7 @@ RETURNS TABLE ("DocumentName" varchar(200), "URL" varchar(2000), "DocumentSize" 
                "RowVersion" text)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT d."DocumentName", d."URL", octet_length(d."Document")::bigint, d.xmin::text
   FROM "Document" d
   WHERE d."DocumentID" = $1
@@ -46,6 +48,7 @@ CREATE OR REPLACE FUNCTION "Document_ReadChunk"(
 RETURNS bytea
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT substring(d."Document" FROM ($2 + 1)::integer FOR $3)
   FROM "Document" d
   WHERE d."DocumentID" = $1 AND d.xmin::text = $4
@@ -62,6 +65,7 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   UPDATE "Document" d
   SET "DocumentName" = btrim(regexp_replace(d."DocumentName", '^.*[/\\]', ''))
   WHERE d."DocumentID" = "Document_ValidateDocumentName"."DocumentID"
@@ -79,6 +83,7 @@ CREATE OR REPLACE FUNCTION "Document_Details_AddByCategoryID"()
 RETURNS SETOF "Document"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "Document" WHERE false
 $$;
 
@@ -95,6 +100,7 @@ AS $$
 DECLARE
   d "Document";
 BEGIN
+  PERFORM "sa_RequireLogin"();
   FOR d IN SELECT * FROM "Document" x WHERE x."DocumentID" = "Document_DetailsForDocumentFrm_ByDocumentID"."DocumentID" LOOP
     d."Document" := NULL;
     RETURN NEXT d;
@@ -110,6 +116,7 @@ CREATE OR REPLACE FUNCTION "Document_GetDocument_ByDocumentID"(
 RETURNS SETOF "Document"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "Document" d WHERE d."DocumentID" = $1
 $$;
 
@@ -126,6 +133,7 @@ CREATE OR REPLACE FUNCTION "LU_DocumentCategory_List_ByDocumentCategoryID"(
 RETURNS SETOF "LU_DocumentCategory"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT c.*
   FROM "LU_DocumentCategory" c
   WHERE ($1 = -1 AND c."ParentDocumentCategoryID" IS NULL) OR c."ParentDocumentCategoryID" = $1
@@ -141,6 +149,7 @@ CREATE OR REPLACE FUNCTION "LU_DocumentCategory_ListParents"(
 RETURNS SETOF "LU_DocumentCategory"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   WITH RECURSIVE up(id, depth) AS (
     SELECT c."ParentDocumentCategoryID", 1
     FROM "LU_DocumentCategory" c WHERE c."DocumentCategoryID" = $1
@@ -164,6 +173,7 @@ CREATE OR REPLACE FUNCTION "LU_DocumentCategory_Insert"(
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   "LU_DocumentCategory_Insert"."DocumentCategoryID" := "sa_GetNextID"('LU_DocumentCategory');
   INSERT INTO "LU_DocumentCategory" ("DocumentCategoryID", "DocumentCategoryDesc", "ParentDocumentCategoryID")
   VALUES ("LU_DocumentCategory_Insert"."DocumentCategoryID", "LU_DocumentCategory_Insert"."DocumentCategoryDesc",
@@ -180,6 +190,7 @@ CREATE OR REPLACE FUNCTION "LU_DocumentCategory_Rename"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   UPDATE "LU_DocumentCategory" c SET "DocumentCategoryDesc" = $2 WHERE c."DocumentCategoryID" = $1
 $$;
 
@@ -191,6 +202,7 @@ RETURNS TABLE (
   "ParentDocumentCategoryID" integer, "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT c."DocumentCategoryID", c."DocumentCategoryDesc", c."ParentDocumentCategoryID", c."InActive"
   FROM "LU_DocumentCategory" c
   ORDER BY c."DocumentCategoryDesc"
@@ -206,6 +218,7 @@ CREATE OR REPLACE FUNCTION "Document_Details_ByCategoryID"(
 RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200), "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT d."DocumentID", d."DocumentName", d."DateEntered"
   FROM "Document" d
   WHERE (($1 = -1 AND d."DocumentCategoryID" IS NULL) OR d."DocumentCategoryID" = $1)
@@ -226,6 +239,7 @@ CREATE OR REPLACE FUNCTION "Document_ListUnattached_ByUserID"(
 RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200), "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT d."DocumentID", d."DocumentName", d."DateEntered"
   FROM "Document" d
   WHERE d."EnteredBy" = coalesce("sa_SessionUserID"(), $1)
@@ -244,6 +258,7 @@ CREATE OR REPLACE FUNCTION "Document_ListKeyword"()
 RETURNS TABLE ("Keyword" varchar(100))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT min(k."Keyword" COLLATE "C")::varchar(100)
   FROM "DocumentKeyword" k
   GROUP BY lower(k."Keyword")
@@ -257,6 +272,7 @@ CREATE OR REPLACE FUNCTION "Document_GetKeyword_ByDocumentID"(
 RETURNS SETOF "DocumentKeyword"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "DocumentKeyword" k WHERE k."DocumentID" = $1 ORDER BY k."DocumentKeywordID"
 $$;
 
@@ -274,6 +290,7 @@ RETURNS TABLE (
   "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT d."DocumentID", d."DocumentName", c."DocumentCategoryDesc", d."DateEntered"
   FROM "DocumentLink" l
   JOIN "Document" d ON d."DocumentID" = l."DocumentID"
@@ -291,6 +308,7 @@ CREATE OR REPLACE FUNCTION "DocumentLink_GetDocument"(
 RETURNS SETOF "DocumentLink"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "DocumentLink" l WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2
   ORDER BY l."DocumentLinkID"
 $$;
@@ -305,6 +323,7 @@ CREATE OR REPLACE FUNCTION "DocumentLink_CheckDocumentExist"(
   INOUT "Exist" boolean DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT EXISTS (SELECT 1 FROM "DocumentLink" l
                  WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2 AND l."DocumentID" = $3)
 $$;
@@ -317,6 +336,7 @@ CREATE OR REPLACE FUNCTION "Document_ListLinked"(
 RETURNS TABLE ("DocumentTypeID" integer, "DocumentTypeDesc" varchar(50), "PrimaryID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT l."DocumentTypeID", t."DocumentTypeDesc", l."PrimaryID"
   FROM "DocumentLink" l JOIN "LU_DocumentType" t ON t."DocumentTypeID" = l."DocumentTypeID"
   WHERE l."DocumentID" = $1
@@ -338,6 +358,7 @@ CREATE OR REPLACE FUNCTION "DocumentHistory_Insert"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   INSERT INTO "DocumentHistory" ("DocumentHistoryID", "DocumentID", "DocumentName", "Document",
                                  "DateEntered", "EnteredBy")
   VALUES ("sa_GetNextID"('DocumentHistory'), $1, $2, $3, $4, $5)
@@ -351,6 +372,7 @@ CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentID"(
 RETURNS SETOF "DocumentHistoryListRow"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT h."DocumentHistoryID", h."DocumentID", h."DocumentName", h."DateEntered", h."EnteredBy"
   FROM "DocumentHistory" h WHERE h."DocumentID" = $1
   ORDER BY h."DateEntered" DESC, h."DocumentHistoryID" DESC
@@ -364,6 +386,7 @@ CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentHistoryID"(
 RETURNS SETOF "DocumentHistory"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "DocumentHistory" h WHERE h."DocumentHistoryID" = $1
 $$;
 
@@ -375,6 +398,7 @@ CREATE OR REPLACE FUNCTION "DocumentUsage_Details_ByDocumentID"(
 RETURNS SETOF "DocumentUsage"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "DocumentUsage" u WHERE u."DocumentID" = $1 ORDER BY u."DateUsed", u."DocumentUsageID"
 $$;
 
@@ -385,6 +409,7 @@ CREATE OR REPLACE FUNCTION "Document_ContentType_ByDocumentID"(
 RETURNS SETOF "DocumentContentType"
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT * FROM "DocumentContentType" c WHERE c."DocumentID" = $1
 $$;
 
@@ -395,6 +420,7 @@ CREATE OR REPLACE FUNCTION "LU_ContentType_All"()
 RETURNS TABLE ("ContentTypeID" integer, "ContentTypeDesc" varchar(50), "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT c."ContentTypeID", c."ContentTypeDesc", c."InActive" FROM "LU_ContentType" c
   ORDER BY c."ContentTypeDesc"
 $$;
@@ -417,6 +443,7 @@ CREATE OR REPLACE FUNCTION "Document_Insert"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   INSERT INTO "Document" ("DocumentID", "DocumentCategoryID", "DocumentName", "Document", "DateEntered",
                           "EnteredBy", "IncludeInTaskPane")
   VALUES ($1, $2, $3, $4, $5, $6, false)
@@ -431,6 +458,7 @@ CREATE OR REPLACE FUNCTION "sa_SearchForm_GetDocumentCategory"(
   INOUT "DocumentCategoryID" integer DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT (SELECT f."DocumentCategoryID" FROM "sa_FormDocumentCategory" f WHERE f."FormName" = $1)
 $$;
 

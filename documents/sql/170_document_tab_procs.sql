@@ -12,6 +12,7 @@ CREATE OR REPLACE FUNCTION "Document_DeleteUnlinked"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   DELETE FROM "Document" d
   WHERE d."DocumentID" = $1
     AND NOT EXISTS (SELECT 1 FROM "DocumentLink" l WHERE l."DocumentID" = $1)

@@ -18,6 +18,7 @@ AS $$
 DECLARE
   f record;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   SELECT * INTO f FROM "sa_Search_Filter"('Document Details', '"DocumentSearch"'::regclass,
     "Document_Search"."Field1", "Document_Search"."Field1Condition",
     "Document_Search"."Field1Value1", "Document_Search"."Field1Value2",
@@ -54,6 +55,7 @@ DECLARE
   parent_column text;
   key_column text;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   CASE "DocumentLink_GetParentID"."DocumentTypeID"
     WHEN 8 THEN source := 'Building'; parent_column := 'SiteID'; key_column := 'BuildingID';
     WHEN 15 THEN source := 'CompanyContact'; parent_column := 'CompanyID'; key_column := 'CompanyContactID';

@@ -10,6 +10,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_ByStatus"(
 RETURNS TABLE ("SaleInvoiceStatusID" integer, "SaleInvoiceStatusDesc" varchar(50), "InvoiceCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."SaleInvoiceStatusID", s."SaleInvoiceStatusDesc",
          (SELECT count(*) FROM "SaleInvoice" i WHERE i."SaleInvoiceStatusID" = s."SaleInvoiceStatusID")::integer
   FROM "LU_SaleInvoiceStatus" s
@@ -26,6 +27,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(
 RETURNS TABLE ("SaleInvoiceID" integer, "InvoiceNo" varchar(20), "CompanyTenant" varchar(200), "InvoiceDate" date)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT i."SaleInvoiceID", i."InvoiceNo", c."CompanyName", i."InvoiceDate"
   FROM "SaleInvoice" i
   LEFT JOIN "Company" c ON c."CompanyID" = i."CompanyID"
@@ -41,6 +43,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_ByStatus"(
 RETURNS TABLE ("PurchaseOrderStatusID" integer, "PurchaseOrderStatus" varchar(50), "POCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."PurchaseOrderStatusID", s."PurchaseOrderStatus",
          (SELECT count(*) FROM "PurchaseOrder" o WHERE o."PurchaseOrderStatusID" = s."PurchaseOrderStatusID")::integer
   FROM "LU_PurchaseOrderStatus" s
@@ -57,6 +60,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_Detail"(
 RETURNS TABLE ("PurchaseOrderID" integer, "PurchaseOrderNo" varchar(20), "Supplier" varchar(200), "DateCreated" date)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT o."PurchaseOrderID", o."PurchaseOrderNo", c."CompanyName", o."DateCreated"
   FROM "PurchaseOrder" o
   LEFT JOIN "Company" c ON c."CompanyID" = o."SupplierCompanyID"
@@ -72,6 +76,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(
 RETURNS TABLE ("PurchaseInvoiceStatusID" integer, "PurchaseInvoiceStatusDesc" varchar(50), "PICount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."PurchaseInvoiceStatusID", s."PurchaseInvoiceStatusDesc",
          (SELECT count(*) FROM "PurchaseInvoice" i
           WHERE i."PurchaseInvoiceStatusID" = s."PurchaseInvoiceStatusID")::integer
@@ -89,6 +94,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_Detail"(
 RETURNS TABLE ("PurchaseInvoiceID" integer, "InvoiceNo" varchar(20), "Supplier" varchar(200), "InvoiceDate" date)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT i."PurchaseInvoiceID", i."InvoiceNo", c."CompanyName", i."InvoiceDate"
   FROM "PurchaseInvoice" i
   LEFT JOIN "Company" c ON c."CompanyID" = i."SupplierCompanyID"

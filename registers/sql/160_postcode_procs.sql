@@ -7,6 +7,7 @@ CREATE OR REPLACE FUNCTION "Postcode_Clear"()
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   DELETE FROM "Postcode"
 $$;
 
@@ -19,6 +20,7 @@ CREATE OR REPLACE FUNCTION "Postcode_Import"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   INSERT INTO "Postcode" ("Postcode", "Suburb", "State") VALUES ($1, $2, $3)
 $$;
 

@@ -9,6 +9,7 @@ CREATE OR REPLACE FUNCTION "sa_Report_Insert"(
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
+  SELECT "sa_RequireLogin"();
   INSERT INTO "sa_Report" AS r ("ReportName", "Report") VALUES ($1, $2)
   ON CONFLICT ("ReportName") DO UPDATE SET "Report" = excluded."Report"
 $$;
@@ -24,6 +25,7 @@ RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce((
     SELECT CASE
              WHEN r."Allow" = 1 THEN true
@@ -52,6 +54,7 @@ DECLARE
   state text;
   message text;
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF NOT "sa_ScriptImport_Allowed"() THEN
     RAISE EXCEPTION 'You are not allowed to import scripts.' USING ERRCODE = 'insufficient_privilege';
   END IF;

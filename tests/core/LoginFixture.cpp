@@ -8,7 +8,8 @@ ServerRole::ServerRole(QString connStr, QString name) : m_connStr(std::move(conn
   TADOConnection c;
   c.SetConnectionString(m_connStr);
   c.Open();
-  c.Execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1")
+  // A user of the program: a member of the client role, as every login of one is.
+  c.Execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 IN ROLE tavimor_client")
                 .arg(QString::fromUtf8(QuoteIdent(m_name))));
 }
 

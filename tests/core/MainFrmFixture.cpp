@@ -29,6 +29,10 @@ void MainFrmTest::SetUp() {
   Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
                      "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
   userId = AddUser({QStringLiteral("mainfrm_user"), QStringLiteral("Secret#123")});
+  // The program's connection is an ordinary client login, as on a shared
+  // server, so a right the client role lacks fails here.
+  dm->ADOConnection->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+  dm->ADOConnection->Open();
   // The server knows who this session is, as after a login.
   const auto row = CheckLogin(*dm->ADOConnection, QStringLiteral("mainfrm_user"), QStringLiteral("Secret#123"));
   ASSERT_EQ(row.value(QStringLiteral("Success")), QStringLiteral("1"));

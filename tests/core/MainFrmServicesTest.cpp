@@ -188,7 +188,9 @@ TEST_F(MainFrmTest, FirstActivationOpensTheAlertsOnlyWhenThereAreSome) {
   dm->IniFile->WriteBool(QStringLiteral("AutoSchedule"), QStringLiteral("ShowOnStartup"), false, true);
   Sql(QStringLiteral("CREATE TABLE mainfrm_alerts (n integer); INSERT INTO mainfrm_alerts VALUES (0)"));
   Sql(QStringLiteral("CREATE FUNCTION \"Alert_Count\"(\"UserID\" integer DEFAULT NULL) RETURNS TABLE (\"AlertCount\" integer) "
-                     "LANGUAGE sql AS $$ SELECT n FROM mainfrm_alerts $$"));
+                     "LANGUAGE sql AS $$ SELECT \"sa_RequireLogin\"(); SELECT n FROM mainfrm_alerts $$"));
+  // As an upgrade that brings them does, the client role gets its rights on them.
+  Sql(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
   {
     TMainFrm &main = Open();
     main.FormActivate();

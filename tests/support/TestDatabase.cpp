@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <atomic>
+#include <mutex>
 
 QString DatabaseTest::s_database;
 
@@ -47,6 +48,27 @@ void DropDatabase(const QString &name) {
   admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
   admin.Open();
   admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(name))));
+}
+
+QString ClientConnectionString(const QString &database) {
+  // The throwaway server lets this process's operating-system user in under
+  // this name as well (the database tool's local server sets that up).
+  static const QString login = QStringLiteral("tavimor_tester");
+  static std::once_flag made;
+  std::call_once(made, [] {
+    TADOConnection admin;
+    admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
+    admin.Open();
+    // Test programs running side by side may make it at the same moment.
+    admin.Execute(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; "
+                                 "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "
+                                 "DO $$ BEGIN GRANT tavimor_client TO %1; "
+                                 "EXCEPTION WHEN unique_violation THEN NULL; END $$")
+                      .arg(login));
+  });
+  ::ConnectionString cs = ::ConnectionString::Parse(ConnectionString(database));
+  cs.Set(QStringLiteral("user"), login);
+  return cs.ToString();
 }
 
 } // namespace TestServer

@@ -12,6 +12,10 @@ QString TemplateName();
 // A fresh copy of the template; the name is returned.
 QString CreateDatabase(const QString &hint);
 void DropDatabase(const QString &name);
+// The connection string of a database for the test server's ordinary client
+// login: a member of the client role tavimor_client and nothing more, as a
+// user of the program on a shared server is. Made on first use.
+QString ClientConnectionString(const QString &database);
 } // namespace TestServer
 
 // A test suite on its own copy of the template database, made once for the

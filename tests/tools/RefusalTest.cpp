@@ -3,6 +3,8 @@
 
 #include "ToolProcess.h"
 
+#include "Connection.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
@@ -18,6 +20,14 @@ struct Refusal {
 };
 
 const QString kNowhere = QStringLiteral("/tmp/tavimor-no-server-here");
+
+// The role the tests connect to the test server as.
+QString testServerSuperuser() {
+  TADOConnection server;
+  server.SetConnectionString(ServerFor(QStringLiteral("postgres")));
+  server.Open();
+  return QString::fromUtf8(server.Exec(QStringLiteral("SELECT current_user")).Value(0, 0));
+}
 
 const Refusal kRefusals[] = {
     {"MalformedConnectionString",
@@ -48,6 +58,15 @@ const Refusal kRefusals[] = {
     {"SocketPathTooLong",
      [] { return QStringList{"local", "init", "/tmp/" + QString(110, QLatin1Char('d'))}; },
      QStringLiteral("too deep for the server's socket"), 1},
+    {"GrantToAMissingLogin",
+     [] { return QStringList{"grant", ServerFor(QStringLiteral("tavimor_template")), "tool_nobody"}; },
+     QStringLiteral("there is no server login \"tool_nobody\""), 1},
+    {"GrantToASuperuser",
+     [] { return QStringList{"grant", ServerFor(QStringLiteral("tavimor_template")), testServerSuperuser()}; },
+     QStringLiteral("is a superuser; the program's users log in with ordinary logins"), 1},
+    {"GrantOnAnotherKindOfDatabase",
+     [] { return QStringList{"grant", ServerFor(QStringLiteral("postgres")), "tool_nobody"}; },
+     QStringLiteral("\"postgres\" is not a Tavimor database"), 1},
     {"UnknownCommand", [] { return QStringList{"destroy", "host=/tmp"}; },
      QStringLiteral("unknown command \"destroy\""), 2},
     {"OptionOfAnotherCommand",

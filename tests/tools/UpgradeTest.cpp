@@ -38,6 +38,14 @@ TEST(UpgradeTest, AppliesNewSchemaFilesOnceAndFunctionFilesEveryTime) {
   db.Open();
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM \"UpgradeProbe\""), "1");
   EXPECT_EQ(scalar(db, "SELECT \"UpgradeProbeAnswer\"()"), "1");
+  // The new table is guarded like the others without a word about it: a
+  // client that has not logged in sees none of its rows.
+  TADOConnection client;
+  client.SetConnectionString(TestServer::ClientConnectionString(database.name));
+  client.Open();
+  EXPECT_EQ(scalar(client, "SELECT count(*) FROM \"UpgradeProbe\""), "0");
+  EXPECT_EQ(scalar(db, "SELECT has_table_privilege('tavimor_client', '\"UpgradeProbe\"', 'SELECT, INSERT, UPDATE, DELETE')"),
+            "t");
 
   // A changed schema file is not run again (it would insert a second row);
   // a changed function file is.

@@ -31,6 +31,7 @@ RETURNS TABLE ("JobID" integer, "JobStatusID" integer, "JobViewID" integer, "Con
                "IssuedToCompanyID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT j."JobID", s."JobStatusID", s."JobViewID", j."ControlledBy", j."ClientCompanyID", j."SiteID",
          j."BuildingSiteID", j."IssuedToCompanyID"
   FROM "LU_JobStatus" s
@@ -59,6 +60,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ByView"(
 RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT v."JobViewID", v."JobViewDescription",
          (SELECT count(*) FROM "StatusBar_Jobs_Matching"("InTaskPane" => true) m
           WHERE m."JobViewID" = v."JobViewID")::integer
@@ -78,6 +80,7 @@ RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobSt
                "FontColor" integer, "BackgroundColor" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."JobStatusID", s."JobStatusDescription",
          (SELECT count(*) FROM "Job" j WHERE j."JobStatusID" = s."JobStatusID")::integer,
          s."FontColor", s."BackgroundColor"
@@ -95,6 +98,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ForJobStatusID"(
 RETURNS TABLE ("JobID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT j."JobID" FROM "Job" j WHERE j."JobStatusID" = $2 ORDER BY j."JobID"
 $$;
 
@@ -108,6 +112,7 @@ RETURNS TABLE ("JobID" integer, "CallerName" varchar(50), "CompanyName" varchar(
                "CallerLocation" varchar(200), "SupplierCompanyName" varchar(200), "Technician" varchar(101))
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT j."JobID", j."CallerName", client."CompanyName", site."SiteName", j."CallerLocation",
          supplier."CompanyName",
          nullif(concat_ws(' ', nullif(tech."FirstName", ''), nullif(tech."LastName", '')), '')::varchar(101)
@@ -136,6 +141,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
 RETURNS TABLE ("JobID" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT m."JobID"
   FROM "StatusBar_Jobs_Matching"($8, false, $2, $3, $4, $5, $6, $7) m
   ORDER BY m."JobID"
@@ -157,6 +163,7 @@ RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobCo
                "FontColor" integer, "BackgroundColor" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT s."JobStatusID", s."JobStatusDescription", c.n::integer, s."FontColor", s."BackgroundColor"
   FROM (SELECT m."JobStatusID", count(*) AS n
         FROM "StatusBar_Jobs_Matching"(NULL, false, $2, $3, $4, $5, $6, $7) m
@@ -176,6 +183,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Controller_List"(
 RETURNS TABLE ("ControllerID" integer, "ControllerName" varchar(101), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT c."CompanyContactID",
          coalesce(nullif(concat_ws(' ', nullif(c."FirstName", ''), nullif(c."LastName", '')), ''),
                   '#' || c."CompanyContactID")::varchar(101),
@@ -197,6 +205,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ByViewByController"(
 RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT v."JobViewID", v."JobViewDescription", n.n::integer
   FROM (SELECT m."JobViewID", count(*) AS n
         FROM "StatusBar_Jobs_Matching"("ControllerID" => $2) m
@@ -216,6 +225,7 @@ RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobSt
                "FontColor" integer, "BackgroundColor" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT t."JobStatusID", t."JobStatusDescription", t."JobCount", t."FontColor", t."BackgroundColor"
   FROM "StatusBar_JobStatus_InProgress"("UserID" => $1, "ControllerID" => $3, "JobViewID" => $2) t
 $$;
@@ -230,6 +240,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Client_List"(
 RETURNS TABLE ("ClientID" integer, "ClientName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT c."CompanyID", c."CompanyName", n.n::integer
   FROM (SELECT m."ClientCompanyID" AS id, count(*) AS n
         FROM "StatusBar_Jobs_Matching"() m
@@ -248,6 +259,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Site_ByClientID"(
 RETURNS TABLE ("SiteID" integer, "SiteName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(site."SiteName", '(No Site)')::varchar(200), n.n::integer
   FROM (SELECT m."SiteID" AS id, count(*) AS n
         FROM "StatusBar_Jobs_Matching"("ClientID" => $2) m
@@ -266,6 +278,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_SiteBuilding_ByClientIDSiteID"(
 RETURNS TABLE ("SiteBuildingID" integer, "BuildingName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(b."BuildingName", '(No Building)')::varchar(200), n.n::integer
   FROM (SELECT m."BuildingSiteID" AS id, count(*) AS n
         FROM "StatusBar_Jobs_Matching"("ClientID" => $2, "SiteID" => coalesce($3, 0)) m
@@ -284,6 +297,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Supplier_List"(
 RETURNS TABLE ("SupplierID" integer, "SupplierName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
+  SELECT "sa_RequireLogin"();
   SELECT c."CompanyID", c."CompanyName", n.n::integer
   FROM (SELECT m."IssuedToCompanyID" AS id, count(*) AS n
         FROM "StatusBar_Jobs_Matching"() m
@@ -307,6 +321,7 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
+  PERFORM "sa_RequireLogin"();
   IF NOT EXISTS (SELECT 1 FROM "LU_JobStatus" s WHERE s."JobStatusID" = "StatusBar_UpdateJobStatus"."JobStatusID") THEN
     RAISE EXCEPTION 'Job status % does not exist.', "StatusBar_UpdateJobStatus"."JobStatusID"
       USING ERRCODE = 'P0002';

@@ -1,0 +1,233 @@
+-- ---------------------------------------------------------------------------
+-- Who may use what: the client role, nothing before login, and its grants
+--
+-- Working clients connect as members of the group role tavimor_client (the
+-- database tool creates it), never as the owner. A session of that role that
+-- has not logged in may use only what start-up and login need; everything
+-- else refuses it. Functions refuse with "sa_RequireLogin"() as their first
+-- statement, tables with row-level security. "sa_ClientAccess_Apply"() gives
+-- the role its grants and policies; the database tool runs it after every
+-- create and upgrade, so tables added later are covered without an edit here.
+-- ---------------------------------------------------------------------------
+
+-- The objects that do not take the default treatment. The default for a
+-- function is: clients may execute it, and it starts with the login gate; for
+-- a table: clients may read and write it once logged in.
+--   'before login'   a function or table start-up and login need (read only
+--                    for a table)
+--   'server only'    a function clients may not execute: a helper of the
+--                    server's own functions, or database-tool work
+--   'security table' a table clients get nothing on directly; the functions
+--                    that check the session user's rights change it
+CREATE OR REPLACE FUNCTION "sa_ClientAccess"()
+RETURNS TABLE ("ObjectName" text, "Access" text)
+LANGUAGE sql IMMUTABLE
+AS $$
+  VALUES
+    -- Identity and version of the database.
+    ('Tavimor', 'before login'),
+    ('sa_DatabaseVersionStr', 'before login'),
+    -- The self-update check and its files.
+    ('sa_AutoUpdate_GetFile', 'before login'),
+    -- The settings start-up reads, and the options of the login.
+    ('sa_ProgramSettings', 'before login'),
+    ('sa_LoginOptions', 'before login'),
+    -- Login, automatic login, the lock after failed logins, the password
+    -- change a login may require, and a record form's connection joining the
+    -- logged-in user.
+    ('Security_CheckLogin_ByUserName', 'before login'),
+    ('Security_CheckAutoLogin_ByUserName', 'before login'),
+    ('Security_LockAccount_ForUsername', 'before login'),
+    ('Security_ValidatePassword_ByUserID', 'before login'),
+    ('sa_Security_UpdatePassword_ByUserID', 'before login'),
+    ('sa_Session_Join', 'before login'),
+    -- Whether, and as whom, this session has logged in.
+    ('sa_LoggedIn', 'before login'),
+    ('sa_SessionUserID', 'before login'),
+
+    ('sa_ClientAccess', 'server only'),
+    ('sa_ClientAccess_Apply', 'server only'),
+    ('sa_Session_Register', 'server only'),
+    ('sa_LoginMark_Set', 'server only'),
+    ('sa_User_ForLogin', 'server only'),
+    ('sa_User_CheckPassword', 'server only'),
+    ('sa_User_RefusalText', 'server only'),
+    ('sa_User_WrongOldPasswordText', 'server only'),
+    ('sa_Password_RuleBreaches', 'server only'),
+    ('sa_Password_MaxBytes', 'server only'),
+    ('sa_Password_HashCost', 'server only'),
+    ('sa_Password_LengthBreach', 'server only'),
+    ('sa_Password_Hash', 'server only'),
+    ('sa_Password_Matches', 'server only'),
+    ('sa_Password_HashIsWeak', 'server only'),
+    ('sa_LoginFailures_Sequence', 'server only'),
+    ('sa_LoginFailures_Create', 'server only'),
+    ('sa_LoginFailures_Count', 'server only'),
+    ('sa_LoginFailures_Add', 'server only'),
+    ('sa_LoginFailures_Reset', 'server only'),
+    ('sa_User_IsLockedOut', 'server only'),
+    ('sa_ProgramSettings_Secret', 'server only'),
+    ('sa_ProgramSettings_BeforeLogin', 'server only'),
+
+    ('sa_User', 'security table'),
+    ('sa_Session', 'security table'),
+    ('sa_SessionToken', 'security table'),
+    ('sa_SecurityLevel', 'security table'),
+    ('sa_SecurityRight', 'security table'),
+    ('sa_SecurityAction', 'security table'),
+    ('sa_AutoUpdateFile', 'security table'),
+    ('sa_ProgramSetting', 'security table'),
+    ('sa_UserLoginHistory', 'security table'),
+    ('sa_SchemaFile', 'security table')
+$$;
+
+COMMENT ON FUNCTION "sa_ClientAccess"() IS
+  'Objects open before login, functions for the server only, and security tables; all others take the default.';
+
+-- Whether this server session has logged in. The login functions mark the
+-- session with a temporary table owned by the schema's owner: it lives and
+-- dies with this very backend (a reused process id inherits nothing), a
+-- rolled-back login takes it away, and a client can neither make one owned
+-- by the owner nor alter it. Cheap enough for every policy and function.
+CREATE OR REPLACE FUNCTION "sa_LoggedIn"()
+RETURNS boolean
+LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$
+  SELECT EXISTS (
+    SELECT 1 FROM pg_catalog.pg_class m
+    WHERE m.oid = pg_catalog.to_regclass('pg_temp."sa_LoginMark"')
+      AND m.relowner = (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass))
+$$;
+
+COMMENT ON FUNCTION "sa_LoggedIn"() IS
+  'Whether this server session has logged in (through a login function).';
+
+-- Marks this session as logged in; for the login functions only.
+CREATE OR REPLACE FUNCTION "sa_LoginMark_Set"()
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  CREATE TEMPORARY TABLE IF NOT EXISTS "sa_LoginMark" ();
+  IF NOT "sa_LoggedIn"() THEN
+    RAISE EXCEPTION 'This session cannot be marked as logged in.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_LoginMark_Set"() IS
+  'Marks this session as logged in; login functions only.';
+
+-- The first statement of every function not open before login. Sessions of
+-- the owner (the database tool, maintenance) are not clients and pass.
+CREATE OR REPLACE FUNCTION "sa_RequireLogin"()
+RETURNS void
+LANGUAGE plpgsql STABLE PARALLEL RESTRICTED
+AS $$
+BEGIN
+  IF pg_catalog.pg_has_role(session_user,
+       (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE')
+     OR public."sa_LoggedIn"() THEN
+    RETURN;
+  END IF;
+  RAISE EXCEPTION 'You are not logged in.' USING ERRCODE = 'insufficient_privilege',
+    HINT = 'Log in to the program first.';
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RequireLogin"() IS
+  'Refuses (SQLSTATE 42501) a client session that has not logged in.';
+
+-- Gives the client role what the program needs, and no more: run by the
+-- database tool after every create and upgrade, and safe to run again.
+CREATE OR REPLACE FUNCTION "sa_ClientAccess_Apply"()
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  obj record;
+BEGIN
+  GRANT USAGE ON SCHEMA public TO tavimor_client;
+
+  -- Functions. Those of extensions (pgcrypto, pg_trgm) keep their own grants.
+  FOR obj IN
+    SELECT p.oid::regprocedure AS routine, a."Access" AS access,
+           p.prorettype IN ('trigger'::regtype, 'event_trigger'::regtype) AS is_trigger
+    FROM pg_proc p
+    LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = p.proname
+    WHERE p.pronamespace = 'public'::regnamespace
+      AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                      WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
+  LOOP
+    EXECUTE format('REVOKE ALL ON ROUTINE %s FROM PUBLIC', obj.routine);
+    IF obj.is_trigger OR obj.access IS NOT DISTINCT FROM 'server only' THEN
+      EXECUTE format('REVOKE ALL ON ROUTINE %s FROM tavimor_client', obj.routine);
+    ELSE
+      EXECUTE format('GRANT EXECUTE ON ROUTINE %s TO tavimor_client', obj.routine);
+    END IF;
+  END LOOP;
+
+  -- Tables and views. The owner bypasses row-level security; the client
+  -- role meets a policy on every table, and TRUNCATE (which ignores
+  -- policies) is never granted. A view reads its tables with the rights and
+  -- policies of whoever queries it.
+  FOR obj IN
+    SELECT c.oid::regclass AS rel, c.relkind, a."Access" AS access
+    FROM pg_class c
+    LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = c.relname
+    WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
+      AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                      WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid AND d.deptype = 'e')
+  LOOP
+    EXECUTE format('REVOKE ALL ON TABLE %s FROM PUBLIC', obj.rel);
+    IF obj.relkind IN ('r', 'p') THEN
+      EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', obj.rel);
+      EXECUTE format('DROP POLICY IF EXISTS "sa_ClientLoggedIn" ON %s', obj.rel);
+      EXECUTE format('DROP POLICY IF EXISTS "sa_ClientBeforeLogin" ON %s', obj.rel);
+      IF obj.access IS NULL THEN
+        EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
+        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO tavimor_client', obj.rel);
+        EXECUTE format('CREATE POLICY "sa_ClientLoggedIn" ON %s TO tavimor_client '
+                       'USING ((SELECT "sa_LoggedIn"())) WITH CHECK ((SELECT "sa_LoggedIn"()))', obj.rel);
+      ELSIF obj.access = 'before login' THEN
+        EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
+        EXECUTE format('GRANT SELECT ON TABLE %s TO tavimor_client', obj.rel);
+        EXECUTE format('CREATE POLICY "sa_ClientBeforeLogin" ON %s FOR SELECT TO tavimor_client USING (true)',
+                       obj.rel);
+      END IF;
+    ELSIF obj.relkind = 'v' THEN
+      EXECUTE format('ALTER VIEW %s SET (security_invoker = true)', obj.rel);
+      EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
+      IF obj.access IS NULL THEN
+        EXECUTE format('GRANT SELECT ON TABLE %s TO tavimor_client', obj.rel);
+      END IF;
+    ELSE
+      -- Materialized views and foreign tables have no row-level security.
+      EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
+    END IF;
+  END LOOP;
+
+  -- Sequences of ordinary tables, for their default keys; none that stands
+  -- on its own (counters of the server's functions).
+  FOR obj IN
+    SELECT s.oid::regclass AS seq, a."Access" AS access, t.oid IS NOT NULL AS owned
+    FROM pg_class s
+    LEFT JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid
+                         AND d.refclassid = 'pg_class'::regclass AND d.deptype IN ('a', 'i')
+    LEFT JOIN pg_class t ON t.oid = d.refobjid
+    LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = t.relname
+    WHERE s.relnamespace = 'public'::regnamespace AND s.relkind = 'S'
+  LOOP
+    EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC', obj.seq);
+    EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM tavimor_client', obj.seq);
+    IF obj.owned AND obj.access IS NULL THEN
+      EXECUTE format('GRANT USAGE ON SEQUENCE %s TO tavimor_client', obj.seq);
+    END IF;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_ClientAccess_Apply"() IS
+  'Grants the client role what the program needs and guards every table; run after each create and upgrade.';

@@ -1,0 +1,287 @@
+// The database as the program's users meet it: an ordinary member of the
+// client role that has not logged in gets nothing but what start-up and
+// login need, and a logged-in user reaches the security tables only through
+// their functions. The objects are read from the catalogue, so tables and
+// functions added later are covered the day they are written.
+
+#include "Exceptions.h"
+#include "LoginFixture.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What start-up and login need before a user has logged in. Widening this
+// widens what anyone who can reach the server gets without a password.
+const QStringList kBeforeLogin = {
+    QStringLiteral("Security_CheckAutoLogin_ByUserName"),
+    QStringLiteral("Security_CheckLogin_ByUserName"),
+    QStringLiteral("Security_LockAccount_ForUsername"),
+    QStringLiteral("Security_ValidatePassword_ByUserID"),
+    QStringLiteral("Tavimor"),
+    QStringLiteral("sa_AutoUpdate_GetFile"),
+    QStringLiteral("sa_DatabaseVersionStr"),
+    QStringLiteral("sa_LoggedIn"),
+    QStringLiteral("sa_LoginOptions"),
+    QStringLiteral("sa_ProgramSettings"),
+    QStringLiteral("sa_Security_UpdatePassword_ByUserID"),
+    QStringLiteral("sa_SessionUserID"),
+    QStringLiteral("sa_Session_Join"),
+};
+
+const QString kRefused = QStringLiteral("42501");
+const QString kPassword = QStringLiteral("Perimeter#42");
+
+// Objects of our own schema, without those of extensions (pgcrypto, pg_trgm).
+const char *const kNotFromExtension =
+    "NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = '%1'::regclass AND d.objid = %2.oid "
+    "AND d.deptype = 'e')";
+
+QString ownObjects(const char *catalog, const char *alias) {
+  return QString::fromLatin1(kNotFromExtension).arg(QLatin1String(catalog), QLatin1String(alias));
+}
+
+class ClientAccess : public LoginFixture {
+protected:
+  // A new connection of the ordinary client login, not logged in.
+  std::unique_ptr<TADOConnection> Client() const {
+    auto c = std::make_unique<TADOConnection>();
+    c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+    c->Open();
+    return c;
+  }
+  // A client connection logged in as an ordinary user (security level 2).
+  std::unique_ptr<TADOConnection> LoggedInClient() {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
+    AddUser({QStringLiteral("perimeter_user"), kPassword});
+    auto c = Client();
+    EXPECT_EQ(CheckLogin(*c, QStringLiteral("perimeter_user"), kPassword).value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    return c;
+  }
+  // The SQLSTATE a statement (or script) fails with; empty when it ran.
+  static QString Outcome(TADOConnection &c, const QString &sql) {
+    try {
+      c.Execute(sql);
+      return {};
+    } catch (const EDatabaseError &e) {
+      return e.SqlState().isEmpty() ? e.Message() : e.SqlState();
+    }
+  }
+  // The rows a statement returns or changes, or its SQLSTATE when it fails.
+  static QString RowsOrState(TADOConnection &c, const QString &sql) {
+    try {
+      const PgResult r = c.Exec(sql);
+      return r.Status() == PGRES_TUPLES_OK ? QString::number(r.Rows()) : QString::fromLatin1(PQcmdTuples(r.get()));
+    } catch (const EDatabaseError &e) {
+      return e.SqlState();
+    }
+  }
+  QStringList Column(const QString &sql) const {
+    TADOConnection c;
+    c.SetConnectionString(ConnStr());
+    c.Open();
+    const PgResult r = c.Exec(sql);
+    QStringList values;
+    for (int row = 0; row < r.Rows(); ++row)
+      values << QString::fromUtf8(r.Value(row, 0));
+    return values;
+  }
+};
+
+TEST_F(ClientAccess, OnlyWhatStartUpAndLoginNeedIsOpenBeforeLogin) {
+  EXPECT_EQ(Column(QStringLiteral("SELECT \"ObjectName\" FROM \"sa_ClientAccess\"() "
+                                  "WHERE \"Access\" = 'before login' ORDER BY \"ObjectName\" COLLATE \"C\"")),
+            kBeforeLogin);
+}
+
+TEST_F(ClientAccess, EveryFunctionRefusesAClientThatHasNotLoggedIn) {
+  // Each function called with a null of every argument's type.
+  const QStringList calls = Column(QStringLiteral(
+      "SELECT format(CASE p.prokind WHEN 'p' THEN 'CALL %I(%s)' ELSE 'SELECT * FROM %I(%s)' END, p.proname, "
+      "  coalesce(string_agg(CASE WHEN p.provariadic <> 0 AND a.n = p.pronargs THEN 'VARIADIC ' ELSE '' END "
+      "                      || 'NULL::' || format_type(a.type, NULL), ', ' ORDER BY a.n), '')) "
+      "FROM pg_proc p LEFT JOIN LATERAL unnest(p.proargtypes::oid[]) WITH ORDINALITY a(type, n) ON true "
+      "WHERE p.pronamespace = 'public'::regnamespace AND p.prokind IN ('f', 'p') AND %1 "
+      "  AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype) "
+      "  AND p.proname NOT IN (SELECT \"ObjectName\" FROM \"sa_ClientAccess\"() WHERE \"Access\" = 'before login') "
+      "GROUP BY p.oid ORDER BY 1")
+                                          .arg(ownObjects("pg_proc", "p")));
+  ASSERT_GT(calls.size(), 100) << "the schema's functions were not found";
+  auto client = Client();
+  QStringList open;
+  for (const QString &call : calls) {
+    const QString outcome = RowsOrState(*client, call);
+    if (outcome != kRefused)
+      open << call + QStringLiteral(" -> ") + outcome;
+  }
+  EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ClientAccess, EveryTableShowsAndTakesNothingFromAClientThatHasNotLoggedIn) {
+  // Rows for the owner to hide: the identity row, the demo-free template's
+  // lookup rows and definitions, and a user.
+  AddUser({QStringLiteral("hidden_user"), kPassword});
+  const QStringList relations = Column(QStringLiteral(
+      "SELECT format('%I|%s|%I', c.relname, c.relkind, "
+      "  (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 "
+      "     AND NOT a.attisdropped AND a.attidentity = '' AND a.attgenerated = '' ORDER BY a.attnum LIMIT 1)) "
+      "FROM pg_class c "
+      "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND %1 "
+      "  AND c.relname NOT IN (SELECT \"ObjectName\" FROM \"sa_ClientAccess\"() WHERE \"Access\" = 'before login') "
+      "ORDER BY 1")
+                                              .arg(ownObjects("pg_class", "c")));
+  ASSERT_GT(relations.size(), 40) << "the schema's tables were not found";
+  auto client = Client();
+  QStringList open;
+  for (const QString &relation : relations) {
+    const QStringList parts = relation.split(QLatin1Char('|'));
+    const QString &table = parts[0];
+    const QString &column = parts[2];
+    const bool view = parts[1] != QLatin1String("r") && parts[1] != QLatin1String("p");
+    auto expect = [&](const QString &sql, const QStringList &allowed) {
+      client->BeginTrans();
+      const QString outcome = RowsOrState(*client, sql);
+      client->RollbackTrans();
+      if (!allowed.contains(outcome))
+        open << sql + QStringLiteral(" -> ") + outcome;
+    };
+    // A refusal, or nothing seen or changed. A view that cannot take rows
+    // says so before its rights are asked.
+    QStringList nothing{kRefused, QStringLiteral("0")};
+    QStringList refused{kRefused};
+    if (view) {
+      nothing << QStringLiteral("55000") << QStringLiteral("42809");
+      refused << QStringLiteral("55000") << QStringLiteral("42809");
+    }
+    expect(QStringLiteral("SELECT * FROM %1").arg(table), {kRefused, QStringLiteral("0")});
+    expect(QStringLiteral("UPDATE %1 SET %2 = %2").arg(table, column), nothing);
+    expect(QStringLiteral("DELETE FROM %1").arg(table), nothing);
+    expect(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table), refused);
+    expect(QStringLiteral("TRUNCATE %1").arg(table), refused);
+  }
+  EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char('\n')).toStdString();
+  // The identity row is open, and only to be read.
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("SELECT * FROM \"Tavimor\"")), QStringLiteral("1"));
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("DELETE FROM \"Tavimor\"")), kRefused);
+}
+
+TEST_F(ClientAccess, FunctionsRunningAsTheOwnerFixTheirSearchPath) {
+  // Otherwise a client's temporary table could stand in for one of ours.
+  EXPECT_EQ(Column(QStringLiteral("SELECT p.proname FROM pg_proc p "
+                                  "WHERE p.pronamespace = 'public'::regnamespace AND p.prosecdef "
+                                  "  AND NOT coalesce(p.proconfig::text LIKE '%search_path=%', false) "
+                                  "ORDER BY 1")),
+            QStringList());
+}
+
+TEST_F(ClientAccess, TheClientRoleGetsNoRightThatStepsAroundRowSecurity) {
+  EXPECT_EQ(Column(QStringLiteral(
+                "SELECT c.relname FROM pg_class c "
+                "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') "
+                "  AND (NOT c.relrowsecurity "
+                "       OR has_table_privilege('tavimor_client', c.oid, 'TRUNCATE, REFERENCES, TRIGGER')) "
+                "ORDER BY 1")),
+            QStringList());
+  // Counters of the server's own functions are theirs alone.
+  EXPECT_EQ(Column(QStringLiteral("SELECT s.relname FROM pg_class s "
+                                  "WHERE s.relnamespace = 'public'::regnamespace AND s.relkind = 'S' "
+                                  "  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass "
+                                  "                  AND d.objid = s.oid AND d.deptype IN ('a', 'i')) "
+                                  "  AND CASE WHEN s.relkind = 'S' THEN has_sequence_privilege('tavimor_client', s.oid, 'USAGE, SELECT, UPDATE') END "
+                                  "ORDER BY 1")),
+            QStringList());
+  // Trigger functions cannot be called, and clients need not call them.
+  EXPECT_EQ(Column(QStringLiteral("SELECT p.proname FROM pg_proc p "
+                                  "WHERE p.pronamespace = 'public'::regnamespace "
+                                  "  AND p.prorettype IN ('trigger'::regtype, 'event_trigger'::regtype) "
+                                  "  AND has_function_privilege('tavimor_client', p.oid, 'EXECUTE') "
+                                  "ORDER BY 1")),
+            QStringList());
+}
+
+TEST_F(ClientAccess, DiscardingItsTemporaryTablesLogsTheSessionOut) {
+  auto client = LoggedInClient();
+  ASSERT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_RequireLogin\"()")), QString());
+  ASSERT_EQ(Outcome(*client, QStringLiteral("DISCARD TEMP")), QString());
+  EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_RequireLogin\"()")), kRefused);
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("SELECT * FROM \"LU_SearchStatus\"")), QStringLiteral("0"));
+}
+
+// --- attacks by a client login -----------------------------------------------------
+
+struct AttackCase {
+  const char *label;
+  bool loggedIn; // as an ordinary user (security level 2)
+  const char *sql;
+};
+
+class ClientAttack : public ClientAccess, public ::testing::WithParamInterface<AttackCase> {};
+
+TEST_P(ClientAttack, IsRefused) {
+  const AttackCase &t = GetParam();
+  auto client = t.loggedIn ? LoggedInClient() : Client();
+  const QString owner = Scalar(QStringLiteral("SELECT quote_ident(current_user)"));
+  QString sql = QString::fromUtf8(t.sql);
+  sql.replace(QLatin1String("%OWNER%"), owner);
+  sql.replace(QLatin1String("%PASSWORD%"), kPassword);
+  if (sql.contains(QLatin1String("perimeter_user")) && !t.loggedIn)
+    AddUser({QStringLiteral("perimeter_user"), kPassword});
+  EXPECT_EQ(Outcome(*client, sql), kRefused) << sql.toStdString();
+  // Whatever it tried, the session is as logged in as it was.
+  EXPECT_EQ(Outcome(*client, QStringLiteral("ROLLBACK; RESET ROLE; SELECT \"sa_RequireLogin\"()")),
+            t.loggedIn ? QString() : kRefused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClientAttack,
+    ::testing::Values(
+        AttackCase{"ReadsPasswordHashes", false, "SELECT \"Password\" FROM \"sa_User\""},
+        AttackCase{"MakesItsOwnLoginMark", false,
+                   "CREATE TEMPORARY TABLE \"sa_LoginMark\" (); SELECT \"sa_RequireLogin\"()"},
+        AttackCase{"RegistersItselfAsTheAdministrator", false, "SELECT \"sa_Session_Register\"(1)"},
+        AttackCase{"MarksItselfLoggedIn", false, "SELECT \"sa_LoginMark_Set\"()"},
+        AttackCase{"ChecksPasswordsWithoutTheLoginFunction", false,
+                   "SELECT * FROM \"sa_User_CheckPassword\"(1, 'guess')"},
+        AttackCase{"BecomesTheOwner", false, "SET ROLE %OWNER%"},
+        AttackCase{"ChangesSessionAuthorization", false, "SET SESSION AUTHORIZATION %OWNER%"},
+        AttackCase{"SwitchesRowSecurityOff", false, "SET row_security = off; SELECT * FROM \"LU_SearchStatus\""},
+        AttackCase{"DisablesRowSecurity", false, "ALTER TABLE \"LU_SearchStatus\" DISABLE ROW LEVEL SECURITY"},
+        AttackCase{"DropsThePolicy", false, "DROP POLICY \"sa_ClientLoggedIn\" ON \"LU_SearchStatus\""},
+        AttackCase{"GrantsItselfMore", false, "SELECT \"sa_ClientAccess_Apply\"()"},
+        AttackCase{"AddsAFunction", false, "CREATE FUNCTION public.\"Probe\"() RETURNS int LANGUAGE sql AS 'SELECT 1'"},
+        AttackCase{"KeepsALoginRolledBack", false,
+                   "BEGIN; SELECT * FROM \"Security_CheckLogin_ByUserName\"('perimeter_user', '%PASSWORD%'); "
+                   "ROLLBACK; SELECT \"sa_RequireLogin\"()"},
+        AttackCase{"KeepsALoginRolledBackToASavepoint", false,
+                   "BEGIN; SAVEPOINT probe; "
+                   "SELECT * FROM \"Security_CheckLogin_ByUserName\"('perimeter_user', '%PASSWORD%'); "
+                   "ROLLBACK TO SAVEPOINT probe; SELECT \"sa_RequireLogin\"(); COMMIT"},
+        AttackCase{"LoggedInReadsPasswordHashes", true, "SELECT \"Password\" FROM \"sa_User\""},
+        AttackCase{"LoggedInWritesTheSessionRegistry", true,
+                   "UPDATE \"sa_Session\" SET \"UserID\" = 1 WHERE \"BackendPID\" = pg_backend_pid()"},
+        AttackCase{"LoggedInRegistersAsTheAdministrator", true, "SELECT \"sa_Session_Register\"(1)"},
+        AttackCase{"LoggedInRemovesRights", true, "DELETE FROM \"sa_SecurityRight\""},
+        AttackCase{"LoggedInStoresUpdateFiles", true,
+                   "INSERT INTO \"sa_AutoUpdateFile\" (\"Filename\") VALUES ('tavimor')"},
+        AttackCase{"LoggedInReadsOtherUsersSettings", true, "SELECT * FROM \"sa_ProgramSetting\""},
+        AttackCase{"LoggedInReadsLoginHistory", true, "SELECT * FROM \"sa_UserLoginHistory\""},
+        AttackCase{"LoggedInTruncatesATable", true, "TRUNCATE \"LU_SearchStatus\""},
+        AttackCase{"LoggedInBecomesTheOwner", true, "SET ROLE %OWNER%"},
+        AttackCase{"LoggedInAppliesGrants", true, "SELECT \"sa_ClientAccess_Apply\"()"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ClientAccess, ALoggedInClientWorksOnOrdinaryTables) {
+  auto client = LoggedInClient();
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("SELECT * FROM \"LU_SearchStatus\"")), QStringLiteral("1"));
+  client->BeginTrans();
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("INSERT INTO \"LU_SearchStatus\" VALUES (7, 'Own sites')")),
+            QStringLiteral("1"));
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("DELETE FROM \"LU_SearchStatus\" WHERE \"SearchStatus\" = 7")),
+            QStringLiteral("1"));
+  client->RollbackTrans();
+}
+
+} // namespace
