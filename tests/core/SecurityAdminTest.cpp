@@ -32,7 +32,10 @@ constexpr int kEditSite = 20;
 constexpr int kClerks = 2;
 constexpr int kClerkOwn = 3;
 
+// The suite's actions stand in for the program's own.
 const char *const kSeed = R"SQL(
+DELETE FROM "sa_SecurityRight";
+DELETE FROM "sa_SecurityAction";
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription") VALUES
   (1, 'TMainFrm', 'OpenSecurityAdminAction', 'Open Security Maintenance'),
   (10, 'TJobDetailsFrm', 'SaveJobAction', 'Save Job'),
