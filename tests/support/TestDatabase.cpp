@@ -111,6 +111,11 @@ BEGIN
   END LOOP;
   PERFORM setval(s.seq, s.last_value, s.is_called) FROM test_seed."Sequences" s
   WHERE to_regclass(s.seq::text) IS NOT NULL;
+  -- Sequences made since (the program makes some as it runs) start again.
+  PERFORM setval(c.oid::regclass, q.start_value, false)
+  FROM pg_class c JOIN pg_sequences q ON q.schemaname = 'public' AND q.sequencename = c.relname
+  WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
+    AND NOT EXISTS (SELECT 1 FROM test_seed."Sequences" k WHERE k.seq = c.oid);
 END
 $$;
 
