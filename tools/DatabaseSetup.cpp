@@ -38,6 +38,14 @@ void ensureVersionTable(TADOConnection &db) {
       "  \"Checksum\" text NOT NULL,\n"
       "  \"AppliedOn\" timestamp NOT NULL DEFAULT localtimestamp\n"
       ")"));
+  // The routines each function file made, which an upgrade drops before the
+  // files make them again: so a routine can change its result, and one gone
+  // from the source goes from the database too.
+  db.Execute(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS \"sa_SchemaFunction\" (\n"
+      "  \"Function\" text PRIMARY KEY,\n"
+      "  \"FileName\" text NOT NULL\n"
+      ")"));
 }
 
 QHash<QString, QString> appliedFiles(TADOConnection &db) {
@@ -65,16 +73,33 @@ void inTransaction(TADOConnection &db, Body body) {
   }
 }
 
+// The routines of the schema's own namespaces (not extensions') as
+// "oid:xmin" pairs: a routine a statement creates or replaces gets a new pair.
+const QString kRoutineVersions = QStringLiteral(
+    "SELECT coalesce(array_agg(p.oid::text || ':' || p.xmin::text), '{}')::text "
+    "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+    "WHERE n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
+    "  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass "
+    "                  AND d.objid = p.oid AND d.deptype = 'e')");
+
+// Runs a file inside the caller's transaction and records it. A function
+// file's routines are recorded as its own, for the next upgrade to drop.
 void apply(TADOConnection &db, const SchemaFile &file) {
-  inTransaction(db, [&] {
-    RunScript(db, file);
-    db.Exec(QStringLiteral(
-                "INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\", \"AppliedOn\") "
-                "VALUES ($1, $2, localtimestamp) "
-                "ON CONFLICT (\"FileName\") DO UPDATE "
-                "SET \"Checksum\" = excluded.\"Checksum\", \"AppliedOn\" = excluded.\"AppliedOn\""),
-            {param(file.name), param(file.Checksum())});
-  });
+  const QByteArray before =
+      file.IsFunctionFile() ? db.Exec(kRoutineVersions).Value(0, 0) : QByteArray();
+  RunScript(db, file);
+  db.Exec(QStringLiteral(
+              "INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\", \"AppliedOn\") "
+              "VALUES ($1, $2, localtimestamp) "
+              "ON CONFLICT (\"FileName\") DO UPDATE "
+              "SET \"Checksum\" = excluded.\"Checksum\", \"AppliedOn\" = excluded.\"AppliedOn\""),
+          {param(file.name), param(file.Checksum())});
+  if (file.IsFunctionFile())
+    db.Exec(QStringLiteral("INSERT INTO \"sa_SchemaFunction\" (\"Function\", \"FileName\") "
+                           "SELECT split_part(v, ':', 1)::oid::regprocedure::text, $1 "
+                           "FROM unnest($2::text[]) v WHERE v <> ALL ($3::text[]) "
+                           "ON CONFLICT (\"Function\") DO NOTHING"),
+            {param(file.name), SqlParam::Text(db.Exec(kRoutineVersions).Value(0, 0)), SqlParam::Text(before)});
   Say(QStringLiteral("  applied %1").arg(file.name));
 }
 
@@ -153,6 +178,70 @@ QString requireTavimorDatabase(TADOConnection &db) {
   return name;
 }
 
+// A trigger or row policy that goes when its function is dropped.
+struct Dependant {
+  QString kind; // "trigger" or "policy"
+  QString name;
+  QString table;
+};
+
+// Drops the routines the function files made. Triggers and row policies
+// go with them; the function files make them again, and the list returned
+// is checked for that at the end. Anything else that uses them (a column
+// default, a view, a check constraint) would be lost for good, so then
+// nothing is dropped and the upgrade stops.
+QList<Dependant> dropRecordedRoutines(TADOConnection &db) {
+  const QString owned = QStringLiteral(
+      "SELECT r.oid FROM \"sa_SchemaFunction\" f, to_regprocedure(f.\"Function\") r(oid) "
+      "WHERE r.oid IS NOT NULL");
+  const PgResult blocking = db.Exec(QStringLiteral(
+      "SELECT DISTINCT pg_describe_object(d.classid, d.objid, d.objsubid), d.refobjid::regprocedure::text "
+      "FROM pg_depend d "
+      "WHERE d.refclassid = 'pg_proc'::regclass AND d.deptype IN ('n', 'a') "
+      "  AND d.refobjid IN (%1) "
+      "  AND d.classid NOT IN ('pg_trigger'::regclass, 'pg_policy'::regclass) "
+      "  AND NOT (d.classid = 'pg_proc'::regclass AND d.objid IN (%1)) "
+      "ORDER BY 1, 2").arg(owned));
+  if (blocking.Rows() > 0) {
+    QStringList found;
+    for (int row = 0; row < blocking.Rows(); ++row)
+      found << QStringLiteral("%1 depends on function %2").arg(text(blocking, row, 0), text(blocking, row, 1));
+    throw Exception(QStringLiteral("cannot renew the functions: %1; change that in a schema file so that it "
+                                   "no longer uses the function, then upgrade again")
+                        .arg(found.join(QStringLiteral("; "))));
+  }
+  const PgResult dependants = db.Exec(QStringLiteral(
+      "SELECT 'trigger', t.tgname, t.tgrelid::regclass::text FROM pg_trigger t "
+      "WHERE t.tgfoid IN (%1) "
+      "UNION SELECT 'policy', p.polname, p.polrelid::regclass::text FROM pg_depend d "
+      "JOIN pg_policy p ON d.classid = 'pg_policy'::regclass AND p.oid = d.objid "
+      "WHERE d.refclassid = 'pg_proc'::regclass AND d.refobjid IN (%1)").arg(owned));
+  QList<Dependant> toComeBack;
+  for (int row = 0; row < dependants.Rows(); ++row)
+    toComeBack.append({text(dependants, row, 0), text(dependants, row, 1), text(dependants, row, 2)});
+  const PgResult routines = db.Exec(QStringLiteral(
+      "SELECT string_agg(oid::regprocedure::text, ', ') FROM (%1) o").arg(owned));
+  if (!routines.IsNull(0, 0))
+    db.Execute(QStringLiteral("DROP ROUTINE %1 CASCADE").arg(text(routines, 0, 0)));
+  db.Execute(QStringLiteral("DELETE FROM \"sa_SchemaFunction\""));
+  return toComeBack;
+}
+
+// Fails unless every trigger and policy dropped with the routines exists again.
+void checkRecreated(TADOConnection &db, const QList<Dependant> &dependants) {
+  for (const Dependant &d : dependants) {
+    const PgResult found = db.Exec(
+        d.kind == QLatin1String("trigger")
+            ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2")
+            : QStringLiteral("SELECT 1 FROM pg_policy WHERE polrelid = $1::regclass AND polname = $2"),
+        {param(d.table), param(d.name)});
+    if (found.Rows() == 0)
+      throw Exception(QStringLiteral("%1 \"%2\" on %3 was dropped with its function and no function file "
+                                     "made it again; create it in the function file, re-runnably")
+                          .arg(d.kind, d.name, d.table));
+  }
+}
+
 bool databaseExists(TADOConnection &server, const QString &name) {
   return server.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {param(name)})
              .Rows() > 0;
@@ -194,10 +283,10 @@ void CreateDatabase(const CreateOptions &options) {
     ensureOwnerSeesSessions(db);
     ensureVersionTable(db);
     for (const SchemaFile &file : schema)
-      apply(db, file);
+      inTransaction(db, [&] { apply(db, file); });
     recordIdentity(db, adminName);
     for (const SchemaFile &file : demo)
-      apply(db, file);
+      inTransaction(db, [&] { apply(db, file); });
     applyClientAccess(db);
   } catch (...) {
     // Nothing half-built stays behind.
@@ -227,19 +316,25 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
 
   ensureClientRole(db);
   ensureOwnerSeesSessions(db);
-  ensureVersionTable(db);
-  const QHash<QString, QString> applied = appliedFiles(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
-  for (const SchemaFile &file : schema) {
-    const auto known = applied.constFind(file.name);
-    if (known == applied.constEnd() || file.IsFunctionFile())
-      apply(db, file);
-    else if (*known != file.Checksum())
-      Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
-                          "so put the change in a new file").arg(file.name));
-  }
-  applyClientAccess(db);
-  db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
+  // All or nothing: a failure leaves the database as it was.
+  inTransaction(db, [&] {
+    ensureVersionTable(db);
+    const QHash<QString, QString> applied = appliedFiles(db);
+    const auto dependants = dropRecordedRoutines(db);
+    for (const SchemaFile &file : schema) {
+      const auto known = applied.constFind(file.name);
+      if (known == applied.constEnd() || file.IsFunctionFile())
+        apply(db, file);
+      else if (*known != file.Checksum())
+        Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
+                            "so put the change in a new file").arg(file.name));
+    }
+    // The client's grants and row policies went with the dropped functions.
+    db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
+    checkRecreated(db, dependants);
+    db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
+  });
   Say(QStringLiteral("Database \"%1\" is at version %2.").arg(name, kVersion));
 }
 

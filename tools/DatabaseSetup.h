@@ -14,8 +14,10 @@ struct CreateOptions {
 // again and throws Exception with a one-line message.
 void CreateDatabase(const CreateOptions &options);
 
-// Applies the schema files a database has not had yet and every function
-// file again, then records the version. Refuses a database of another kind.
+// In one transaction: drops the routines the function files made last time,
+// applies the schema files the database has not had yet and every function
+// file again, then records the version. Refuses a database of another kind,
+// and routines that a column default, view or constraint uses.
 void UpgradeDatabase(const QString &connectionString, const QString &sourceDir);
 
 // Makes the server login a member of the client role tavimor_client, which

@@ -49,29 +49,9 @@ CREATE TYPE "sa_User_SearchRow" AS (
 
 -- The users form writes a new user's row at once, inside its transaction,
 -- before the name is typed. The name is still required of every committed
--- row: the check waits for the commit.
+-- row: the check waits for the commit (its trigger is with the form's
+-- functions).
 ALTER TABLE "sa_User" ALTER COLUMN "UserName" DROP NOT NULL;
-
-CREATE FUNCTION "sa_User_CheckUserName"()
-RETURNS trigger
-LANGUAGE plpgsql
-AS $$
-BEGIN
-  -- Checked on the row as it is at commit: the name comes after the insert.
-  IF EXISTS (SELECT 1 FROM "sa_User" u
-             WHERE u."UserID" = NEW."UserID" AND coalesce(btrim(u."UserName"), '') = '') THEN
-    RAISE EXCEPTION 'User Name can not be blank.' USING ERRCODE = '23502';
-  END IF;
-  RETURN NULL;
-END
-$$;
-
-COMMENT ON FUNCTION "sa_User_CheckUserName"() IS 'Refuses a committed user without a name.';
-
-CREATE CONSTRAINT TRIGGER "sa_User_UserName_Required"
-AFTER INSERT OR UPDATE OF "UserName" ON "sa_User"
-DEFERRABLE INITIALLY DEFERRED
-FOR EACH ROW EXECUTE FUNCTION "sa_User_CheckUserName"();
 
 -- The users form validates its rows against the rules of this table.
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")

@@ -78,7 +78,8 @@ AS $$
     ('sa_AutoUpdateFile', 'security table'),
     ('sa_ProgramSetting', 'security table'),
     ('sa_UserLoginHistory', 'security table'),
-    ('sa_SchemaFile', 'security table')
+    ('sa_SchemaFile', 'security table'),
+    ('sa_SchemaFunction', 'security table')
 $$;
 
 COMMENT ON FUNCTION "sa_ClientAccess"() IS

@@ -1,5 +1,11 @@
 -- ---------------------------------------------------------------------------
 -- System functions: database version, currency rounding
+--
+-- How every function body refers to its parameters: qualified by the
+-- function's name ("sa_User_Search"."Field1"), in SQL and PL/pgSQL bodies
+-- alike, so that a parameter never collides with a column of the same name
+-- and a reader never has to guess which one is meant. Columns are qualified
+-- by their table's alias (u."UserID").
 -- ---------------------------------------------------------------------------
 
 -- The schema version the database tool recorded.

@@ -296,3 +296,62 @@ $$;
 COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varchar, varchar, varchar, varchar,
                                        varchar, varchar, varchar, varchar, varchar, varchar, boolean, text, text[]) IS
   'The checked, quoted condition of a search panel''s filter rows over a relation aliased t, with its parameter values.';
+
+-- The rows a search procedure lists: those of the table or view whose row
+-- type "RowsOf" is (pass NULL::"ThatRelation") that pass up to three filter
+-- rows (built by "sa_Search_Filter", the form's definition naming the
+-- fields) and, unless "InActive", are active; ordered by the columns
+-- "OrderBy" names and at most "sa_Search_MaxResults" of them. The filter
+-- parameters come in the order search procedures take them, so that those
+-- hand theirs on unchanged; they return the columns they list from these
+-- rows, joined to others where they need to, in the order of
+-- WITH ORDINALITY.
+CREATE OR REPLACE FUNCTION "sa_Search_Rows"(
+  "RowsOf" anyelement,
+  "FormCaption" varchar,
+  "OrderBy" text[],
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar,
+  "InActive" boolean)
+RETURNS SETOF anyelement
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  source regclass;
+  ordering text;
+  known integer;
+  f record;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT t.typrelid::regclass INTO source
+  FROM pg_type t WHERE t.oid = pg_typeof("sa_Search_Rows"."RowsOf") AND t.typrelid <> 0;
+  IF source IS NULL THEN
+    RAISE EXCEPTION 'A search lists the rows of a table or view, not of type %.',
+      pg_typeof("sa_Search_Rows"."RowsOf") USING ERRCODE = '42809';
+  END IF;
+  SELECT string_agg(format('t.%I', a.attname), ', ' ORDER BY o.n), count(a.attname) INTO ordering, known
+  FROM unnest("sa_Search_Rows"."OrderBy") WITH ORDINALITY o(name, n)
+  JOIN pg_attribute a ON a.attrelid = source AND a.attname = o.name AND a.attnum > 0 AND NOT a.attisdropped;
+  IF known = 0 OR known <> cardinality("sa_Search_Rows"."OrderBy") THEN
+    RAISE EXCEPTION 'A search of % must be ordered by its columns, not by %.',
+      source, "sa_Search_Rows"."OrderBy" USING ERRCODE = '42703';
+  END IF;
+  SELECT * INTO f FROM "sa_Search_Filter"("sa_Search_Rows"."FormCaption", source,
+    "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Condition",
+    "sa_Search_Rows"."Field1Value1", "sa_Search_Rows"."Field1Value2",
+    "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Condition",
+    "sa_Search_Rows"."Field2Value1", "sa_Search_Rows"."Field2Value2",
+    "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Condition",
+    "sa_Search_Rows"."Field3Value1", "sa_Search_Rows"."Field3Value2",
+    "sa_Search_Rows"."InActive");
+  RETURN QUERY EXECUTE format('SELECT t.* FROM %s t WHERE %s ORDER BY %s LIMIT %s',
+                              source, f."WhereClause", ordering,
+                              coalesce("sa_Search_MaxResults"()::text, 'ALL'))
+    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_Rows"(anyelement, varchar, text[], varchar, varchar, varchar, varchar, varchar,
+                                     varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean) IS
+  'The filtered, ordered, limited rows of a search over a table or view, as that relation''s row type.';

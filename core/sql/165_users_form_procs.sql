@@ -66,28 +66,23 @@ RETURNS SETOF "sa_User_SearchRow"
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  f record;
 BEGIN
   PERFORM "sa_RequireLogin"();
   PERFORM "sa_User_CheckMaintainRight"();
-  SELECT * INTO f FROM "sa_Search_Filter"('User Details', '"sa_User"'::regclass,
-    "sa_User_Search"."Field1", "sa_User_Search"."Field1Condition",
-    "sa_User_Search"."Field1Value1", "sa_User_Search"."Field1Value2",
-    "sa_User_Search"."Field2", "sa_User_Search"."Field2Condition",
-    "sa_User_Search"."Field2Value1", "sa_User_Search"."Field2Value2",
-    "sa_User_Search"."Field3", "sa_User_Search"."Field3Condition",
-    "sa_User_Search"."Field3Value1", "sa_User_Search"."Field3Value2",
-    "sa_User_Search"."InActive");
-  RETURN QUERY EXECUTE format(
-    'SELECT t."UserID", t."UserName", t."SecurityLevel", l."SecurityLevelDescription"::varchar(30), '
-    '       fn."FunctionDesc", t."LockedOut", t."Disabled", t."AutoLogin" '
-    'FROM "sa_User" t '
-    'LEFT JOIN "sa_SecurityLevel" l ON l."SecurityLevel" = t."SecurityLevel" '
-    'LEFT JOIN "LU_Function" fn ON fn."FunctionID" = t."FunctionID" '
-    'WHERE %s ORDER BY t."UserName", t."UserID" LIMIT %s',
-    f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
-    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+  RETURN QUERY
+  SELECT u."UserID", u."UserName", u."SecurityLevel", l."SecurityLevelDescription"::varchar(30),
+         fn."FunctionDesc", u."LockedOut", u."Disabled", u."AutoLogin"
+  FROM "sa_Search_Rows"(NULL::"sa_User", 'User Details', ARRAY['UserName', 'UserID'],
+    "sa_User_Search"."Field1", "sa_User_Search"."Field1Value1",
+    "sa_User_Search"."Field1Value2", "sa_User_Search"."Field1Condition",
+    "sa_User_Search"."Field2", "sa_User_Search"."Field2Value1",
+    "sa_User_Search"."Field2Value2", "sa_User_Search"."Field2Condition",
+    "sa_User_Search"."Field3", "sa_User_Search"."Field3Value1",
+    "sa_User_Search"."Field3Value2", "sa_User_Search"."Field3Condition",
+    "sa_User_Search"."InActive") WITH ORDINALITY u
+  LEFT JOIN "sa_SecurityLevel" l ON l."SecurityLevel" = u."SecurityLevel"
+  LEFT JOIN "LU_Function" fn ON fn."FunctionID" = u."FunctionID"
+  ORDER BY u.ordinality;
 END
 $$;
 
@@ -178,3 +173,31 @@ $$;
 
 COMMENT ON FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(integer) IS
   'Deletes a user''s own stored settings; the program-wide ones stay.';
+
+-- ===========================================================================
+-- Rules
+-- ===========================================================================
+
+-- The users form writes a new user's row before the name is typed, so the
+-- name is checked on the row as it is at commit.
+CREATE OR REPLACE FUNCTION "sa_User_CheckUserName"()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM "sa_User" u
+             WHERE u."UserID" = NEW."UserID" AND coalesce(btrim(u."UserName"), '') = '') THEN
+    RAISE EXCEPTION 'User Name can not be blank.' USING ERRCODE = '23502';
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_User_CheckUserName"() IS 'Refuses a committed user without a name.';
+
+-- A constraint trigger cannot be replaced in place: it is made again.
+DROP TRIGGER IF EXISTS "sa_User_UserName_Required" ON "sa_User";
+CREATE CONSTRAINT TRIGGER "sa_User_UserName_Required"
+AFTER INSERT OR UPDATE OF "UserName" ON "sa_User"
+DEFERRABLE INITIALLY DEFERRED
+FOR EACH ROW EXECUTE FUNCTION "sa_User_CheckUserName"();

@@ -2,8 +2,7 @@
 -- The document register form: its search and the record behind a link.
 -- ---------------------------------------------------------------------------
 
--- The register's search over "DocumentSearch"; the filter rows become a
--- condition with their values as parameters (sa_Search_Filter).
+-- The register's search over "DocumentSearch" (sa_Search_Rows).
 CREATE OR REPLACE FUNCTION "Document_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
   "UserID" integer, "InActive" boolean,
@@ -13,27 +12,20 @@ CREATE OR REPLACE FUNCTION "Document_Search"(
 RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar, "DocumentCategoryDesc" varchar,
                "AuthorName" varchar, "Location" varchar, "DateCreated" timestamp,
                "DateEntered" timestamp, "URL" varchar)
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-DECLARE
-  f record;
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  SELECT * INTO f FROM "sa_Search_Filter"('Document Details', '"DocumentSearch"'::regclass,
-    "Document_Search"."Field1", "Document_Search"."Field1Condition",
-    "Document_Search"."Field1Value1", "Document_Search"."Field1Value2",
-    "Document_Search"."Field2", "Document_Search"."Field2Condition",
-    "Document_Search"."Field2Value1", "Document_Search"."Field2Value2",
-    "Document_Search"."Field3", "Document_Search"."Field3Condition",
-    "Document_Search"."Field3Value1", "Document_Search"."Field3Value2",
-    "Document_Search"."InActive");
-  RETURN QUERY EXECUTE format(
-    'SELECT t."DocumentID", t."DocumentName", t."DocumentCategoryDesc", t."AuthorName", t."Location", '
-    't."DateCreated", t."DateEntered", t."URL" FROM "DocumentSearch" t WHERE %s '
-    'ORDER BY t."DocumentName", t."DocumentID" LIMIT %s',
-    f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
-    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
-END
+  SELECT "sa_RequireLogin"();
+  SELECT d."DocumentID", d."DocumentName", d."DocumentCategoryDesc", d."AuthorName", d."Location",
+         d."DateCreated", d."DateEntered", d."URL"
+  FROM "sa_Search_Rows"(NULL::"DocumentSearch", 'Document Details', ARRAY['DocumentName', 'DocumentID'],
+    "Document_Search"."Field1", "Document_Search"."Field1Value1",
+    "Document_Search"."Field1Value2", "Document_Search"."Field1Condition",
+    "Document_Search"."Field2", "Document_Search"."Field2Value1",
+    "Document_Search"."Field2Value2", "Document_Search"."Field2Condition",
+    "Document_Search"."Field3", "Document_Search"."Field3Value1",
+    "Document_Search"."Field3Value2", "Document_Search"."Field3Condition",
+    "Document_Search"."InActive") WITH ORDINALITY d
+  ORDER BY d.ordinality
 $$;
 
 COMMENT ON FUNCTION "Document_Search"(integer, integer, integer, integer, integer, boolean,

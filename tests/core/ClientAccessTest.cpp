@@ -98,11 +98,14 @@ TEST_F(ClientAccess, OnlyWhatStartUpAndLoginNeedIsOpenBeforeLogin) {
 }
 
 TEST_F(ClientAccess, EveryFunctionRefusesAClientThatHasNotLoggedIn) {
-  // Each function called with a null of every argument's type.
+  // Each function called with a null of every argument's type (a
+  // polymorphic one given a concrete type, which the gate refuses first).
   const QStringList calls = Column(QStringLiteral(
       "SELECT format(CASE p.prokind WHEN 'p' THEN 'CALL %I(%s)' ELSE 'SELECT * FROM %I(%s)' END, p.proname, "
       "  coalesce(string_agg(CASE WHEN p.provariadic <> 0 AND a.n = p.pronargs THEN 'VARIADIC ' ELSE '' END "
-      "                      || 'NULL::' || format_type(a.type, NULL), ', ' ORDER BY a.n), '')) "
+      "                      || 'NULL::' || CASE format_type(a.type, NULL) "
+      "                         WHEN 'anyelement' THEN 'integer' WHEN 'anyarray' THEN 'integer[]' "
+      "                         ELSE format_type(a.type, NULL) END, ', ' ORDER BY a.n), '')) "
       "FROM pg_proc p LEFT JOIN LATERAL unnest(p.proargtypes::oid[]) WITH ORDINALITY a(type, n) ON true "
       "WHERE p.pronamespace = 'public'::regnamespace AND p.prokind IN ('f', 'p') AND %1 "
       "  AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype) "

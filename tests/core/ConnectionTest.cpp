@@ -97,6 +97,7 @@ TEST_F(ConnectionTest, AnUnreachableServerIsReportedAndAbortsSilently) {
   TsaBetterADODataSet ds;
   ds.SetConnection(&gone);
   ds.SetCommandText(QStringLiteral("Job_List"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("could not be established"));
   EXPECT_THROW(ds.OpenChecked(), EAbort);
   EXPECT_FALSE(ds.Active());
 }

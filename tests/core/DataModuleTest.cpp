@@ -42,12 +42,19 @@ protected:
     Sql(QStringLiteral(R"SQL(
       INSERT INTO "sa_SecurityLevel" VALUES (2, 'Office', NULL), (3, 'Field', NULL);
       INSERT INTO "sa_User" ("UserID", "UserName", "SecurityLevel") VALUES (2, 'office', 2), (3, 'field', 3);
+      -- Some of the actions are among the program's own rows already.
       INSERT INTO "sa_SecurityAction" VALUES
-        (10, 'TMainFrm', 'OpenJobDetailsAction', 'Jobs'),
-        (11, 'TMainFrm', 'OpenSiteDetailsAction', 'Sites'),
-        (12, 'TMainFrm', 'OpenAssetDetailsAction', 'Assets'),
-        (13, 'TJobDetailsFrm', 'SaveJobAction', 'Save');
-      INSERT INTO "sa_SecurityRight" VALUES (2, 10, 2), (2, 11, 1), (2, 13, 2), (3, 10, 1);
+        (9010, 'TMainFrm', 'OpenJobDetailsAction', 'Jobs'),
+        (9011, 'TMainFrm', 'OpenSiteDetailsAction', 'Sites'),
+        (9012, 'TMainFrm', 'OpenAssetDetailsAction', 'Assets'),
+        (9013, 'TJobDetailsFrm', 'SaveJobAction', 'Save')
+      ON CONFLICT DO NOTHING;
+      INSERT INTO "sa_SecurityRight"
+      SELECT r.level, a."ActionID", r.allow
+      FROM (VALUES (2, 'TMainFrm', 'OpenJobDetailsAction', 2), (2, 'TMainFrm', 'OpenSiteDetailsAction', 1),
+                   (2, 'TJobDetailsFrm', 'SaveJobAction', 2), (3, 'TMainFrm', 'OpenJobDetailsAction', 1))
+           AS r(level, form, action, allow)
+      JOIN "sa_SecurityAction" a ON a."FormName" = r.form AND a."ActionName" = r.action;
     )SQL"));
   }
   // Rights are the session's own user's: the server is told who that is, as

@@ -283,10 +283,10 @@ class ApplySecurityProcTest : public DataModuleTest {};
 TEST_F(ApplySecurityProcTest, AsksTheProcedureForTheFormsOwnRights) {
   Sql(QStringLiteral(R"SQL(
     INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName") VALUES
-      (1, 'RightsForm', 'NewAction'), (2, 'RightsForm', 'SaveAction'), (3, 'TOtherFrm', 'EditAction');
+      (9001, 'RightsForm', 'NewAction'), (9002, 'RightsForm', 'SaveAction'), (9003, 'TOtherFrm', 'EditAction');
     INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
       SELECT "SecurityLevel", a."ActionID", a."Allow"
-      FROM "sa_User", (VALUES (1, 2), (2, 1), (3, 2)) AS a ("ActionID", "Allow")
+      FROM "sa_User", (VALUES (9001, 2), (9002, 1), (9003, 2)) AS a ("ActionID", "Allow")
       WHERE "UserID" = 1;
   )SQL"));
   RightsForm form;

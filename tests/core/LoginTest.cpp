@@ -92,6 +92,7 @@ TEST_F(LoginDialog, AnotherNameStartsTheCountAgain) {
   const int a = AddUser({QStringLiteral("dlg_name_a"), kPassword});
   AddUser({QStringLiteral("dlg_name_b"), kPassword});
   auto dialog = Open();
+  messages.Expect(kIncorrect).Expect(kIncorrect).Expect(kIncorrect);
   Retype(dialog->UserNameEdit, QStringLiteral("dlg_name_a"));
   Attempt(*dialog, QStringLiteral("wrong"));
   Attempt(*dialog, QStringLiteral("wrong"));
@@ -535,6 +536,9 @@ TEST_P(LoginThroughDialog, PasswordChangeDecidesTheLogin) {
     Retype(dialog.NewPassword_2_Edit, QStringLiteral("Fresh1234"));
     QTest::mouseClick(dialog.TemplateOkBtn, Qt::LeftButton);
   });
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("You need to change your password before you logon"));
+  if (t.changeIt)
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Password successfully changed"));
   const bool loggedIn = RunLogin([&](TTemplateLoginDlg &dialog) {
     Retype(dialog.UserNameEdit, name);
     Attempt(dialog, kPassword);

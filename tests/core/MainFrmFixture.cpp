@@ -23,7 +23,6 @@ void TProbeRecordFrm::RunToolbarActionSearch(int toolbarActionId, bool newAfterO
 
 void MainFrmTest::SetUp() {
   LoginFixture::SetUp();
-  Sql(QStringLiteral("DELETE FROM \"sa_ToolbarActionSearch\"; DELETE FROM \"sa_ToolbarAction\";"));
   // The news feed of the day has been fetched: no download from a test.
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"NewsFeedSyncDate\" = current_date"));
   Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "

@@ -180,8 +180,11 @@ TEST_F(MainFrmTest, ChangeUserAppliesTheNewUsersRights) {
   Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" VALUES (3, 'Restricted')"));
   LoginUser other{QStringLiteral("mainfrm_other"), QStringLiteral("Other#123"), 3};
   const int otherId = AddUser(other);
-  Sql(QStringLiteral("INSERT INTO \"sa_SecurityAction\" VALUES (900, 'TMainFrm', 'OpenCompanyDetailsAction')"));
-  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" VALUES (3, 900, 2)"));
+  // The action may be among the program's own rows already.
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityAction\" VALUES (900, 'TMainFrm', 'OpenCompanyDetailsAction') "
+                     "ON CONFLICT DO NOTHING"));
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" SELECT 3, \"ActionID\", 2 FROM \"sa_SecurityAction\" "
+                     "WHERE \"FormName\" = 'TMainFrm' AND \"ActionName\" = 'OpenCompanyDetailsAction'"));
   TMainFrm &main = Open();
   ASSERT_TRUE(main.Action(QStringLiteral("OpenCompanyDetailsAction"))->isEnabled());
   StoreSetting(QStringLiteral("MainDM"), QStringLiteral("IdleTime"), QStringLiteral("33"));

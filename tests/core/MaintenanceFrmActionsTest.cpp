@@ -112,9 +112,7 @@ public:
 protected:
   void SetUp() override {
     MaintenanceFrmTest::SetUp();
-    Sql(QStringLiteral("DELETE FROM \"WidgetActionLog\"; DELETE FROM \"sa_FormAction\"; "
-                       "DELETE FROM \"sa_ToolbarAction\"; "
-                       "DROP FUNCTION IF EXISTS \"sa_Report_ReportList_ByUserIDFormName\"(varchar, integer)"));
+    Sql(QStringLiteral("DROP FUNCTION IF EXISTS \"sa_Report_ReportList_ByUserIDFormName\"(varchar, integer)"));
   }
   void TearDown() override {
     TProjectTemplateMaintenanceFrm::RunReportForForm = nullptr;
@@ -222,7 +220,7 @@ TEST_P(MaintenanceFrmActionStateTest, ItemsEnableAndButtonsRunOnlyInBrowseWithAR
     form->SetFormState(fsBrowse);
   }
   if (GetParam().state == fsEdit)
-    form->TemplateEditBtn->click();
+    Edit(*form);
   ASSERT_EQ(form->FormState, GetParam().state);
 
   Q_EMIT form->ActionMenu->aboutToShow();
@@ -506,7 +504,7 @@ TEST_F(MaintenanceFrmActionsTest, ReportsMenuListsTheFormsReportsAndHandsTheResu
   EXPECT_EQ(call.formName, QStringLiteral("TWidgetDetailsFrm"));
   EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"WidgetID").AsInteger(), a);
 
-  form->TemplateEditBtn->click();
+  Edit(*form);
   Q_EMIT form->ReportMenu->aboutToShow();
   EXPECT_FALSE(form->ReportMenu->actions().at(1)->isEnabled());
 }

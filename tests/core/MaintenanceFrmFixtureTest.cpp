@@ -49,22 +49,19 @@ CREATE FUNCTION "Widget_Search"(
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
 RETURNS TABLE ("WidgetID" integer, "Name" varchar, "Code" varchar, "Qty" numeric, "FontColor" integer)
 LANGUAGE plpgsql VOLATILE AS $$
-DECLARE
-  f record;
 BEGIN
   DELETE FROM "WidgetSearchLog";
   INSERT INTO "WidgetSearchLog" VALUES
     ('Field1', "Field1"), ('Field1Value1', "Field1Value1"), ('Field1Value2', "Field1Value2"),
     ('Field1Condition', "Field1Condition"), ('Field2', "Field2"), ('Field2Value1', "Field2Value1"),
     ('Field2Value2', "Field2Value2"), ('Field2Condition', "Field2Condition"), ('InActive', "InActive"::text);
-  SELECT * INTO f FROM "sa_Search_Filter"('Widget Details', '"Widget"'::regclass,
-    "Field1", "Field1Condition", "Field1Value1", "Field1Value2",
-    "Field2", "Field2Condition", "Field2Value1", "Field2Value2",
-    "Field3", "Field3Condition", "Field3Value1", "Field3Value2", "InActive");
-  RETURN QUERY EXECUTE format(
-    'SELECT t."WidgetID", t."Name", t."Code", t."Qty"::numeric, t."FontColor" FROM "Widget" t '
-    'WHERE %s ORDER BY t."WidgetID" LIMIT %s', f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
-    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+  RETURN QUERY
+  SELECT w."WidgetID", w."Name", w."Code", w."Qty"::numeric, w."FontColor"
+  FROM "sa_Search_Rows"(NULL::"Widget", 'Widget Details', ARRAY['WidgetID'],
+    "Field1", "Field1Value1", "Field1Value2", "Field1Condition",
+    "Field2", "Field2Value1", "Field2Value2", "Field2Condition",
+    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive") WITH ORDINALITY w
+  ORDER BY w.ordinality;
 END
 $$;
 )SQL";
@@ -82,9 +79,6 @@ INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "
   (7, 1, 'Category', 'CategoryID', 'lookup', 'Widget_Category_List', 'CategoryID',
    E'CategoryName\t100\tCategory\tF', 7);
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1, 'Widget', 'Widget');
-DELETE FROM "Widget";
-DELETE FROM "WidgetSearchLog";
-DELETE FROM "sa_History";
 )SQL";
 
 } // namespace
@@ -123,23 +117,9 @@ void MaintenanceFrmTest::SetUpTestSuite() {
 }
 
 void MaintenanceFrmTest::SetUp() {
-  LoginFixture::SetUp();
+  RecordFormTest::SetUp();
   Sql(QString::fromUtf8(kDefinitions));
-  aliceID = AddUser({QStringLiteral("alice"), QStringLiteral("Secret-1")});
-  const auto login = CheckLogin(*dm->ADOConnection, QStringLiteral("alice"), QStringLiteral("Secret-1"));
-  ASSERT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
-  dm->SetUserID(aliceID);
-  dm->UserName = QStringLiteral("alice");
-}
-
-void MaintenanceFrmTest::TearDown() {
-  MainDM = dm.get();
-  for (const QPointer<TWidgetDetailsFrm> &form : forms)
-    delete form.data();
-  forms.clear();
-  others.clear();
-  QApplication::processEvents();
-  LoginFixture::TearDown();
+  aliceID = LogIn(QStringLiteral("alice"));
 }
 
 int MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, const QString &qty) {
@@ -149,23 +129,10 @@ int MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, cons
       .toInt();
 }
 
-std::unique_ptr<TMainDM> MaintenanceFrmTest::LoginAs(const QString &name) {
-  const int id = AddUser({name, QStringLiteral("Secret-2")});
-  auto other = std::make_unique<TMainDM>();
-  other->ADOConnection->SetConnectionString(ConnStr());
-  other->ADOConnection->Open();
-  const auto login = CheckLogin(*other->ADOConnection, name, QStringLiteral("Secret-2"));
-  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
-  other->SetUserID(id);
-  other->UserName = name;
-  return other;
-}
-
 TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule) {
   TWidgetDetailsFrm *form = nullptr;
   As(dataModule ? dataModule : dm.get(), [&] { form = new TWidgetDetailsFrm; });
-  forms.emplace_back(form);
-  return form;
+  return Keep(form);
 }
 
 void MaintenanceFrmTest::WaitForScroll(TWidgetDetailsFrm &form) {

@@ -22,12 +22,12 @@ TEST_P(MaintenanceFrmHistoryTest, SaveWritesRecordSavedWithFormAndUserWhenTracke
 
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
-  form->TemplateEditBtn->click();
+  Edit(*form);
   auto *name = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("Motor 2"));
   const QDateTime began = form->BeginEditDate;
-  form->TemplateSaveBtn->click();
+  Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse);
 
   const QString row = Scalar(QStringLiteral(
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Options, MaintenanceFrmHistoryTest,
 
 TEST_F(MaintenanceFrmTest, HistoryCannotBeWrittenInAnotherUsersName) {
   const int id = AddWidget(QStringLiteral("Belt"));
-  std::unique_ptr<TMainDM> bob = LoginAs(QStringLiteral("bob"));
+  TMainDM *bob = LoginAs(QStringLiteral("bob"));
   // Bob's session claims to be alice; the server records bob.
   bob->ADOConnection->Exec(QStringLiteral("SELECT \"History_Insert\"('Record saved', 'TWidgetDetailsFrm', $1, NULL, "
                                           "$2, 1, NULL)"),

@@ -39,7 +39,7 @@ TEST_F(MaintenanceFrmTest, NewTakesItsKeyFromGetNextIDAndIsInvisibleUntilSaved) 
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_FALSE(form->EditAction->isEnabled()) << "no record loaded";
 
-  form->TemplateNewBtn->click();
+  New(*form);
   EXPECT_EQ(form->FormState, fsInsert);
   EXPECT_EQ(form->PrimaryID, 42);
   EXPECT_EQ(form->PrimaryIDPnl->text(), QStringLiteral("42"));
@@ -49,7 +49,7 @@ TEST_F(MaintenanceFrmTest, NewTakesItsKeyFromGetNextIDAndIsInvisibleUntilSaved) 
       << "another session must not see the new row before Save";
 
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Gearbox"));
-  form->TemplateSaveBtn->click();
+  Save(*form);
   EXPECT_EQ(messages.Texts(), QStringList());
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(WidgetField(42, QStringLiteral("Name")), QStringLiteral("Gearbox"));
@@ -60,11 +60,11 @@ TEST_F(MaintenanceFrmTest, NewTakesItsKeyFromGetNextIDAndIsInvisibleUntilSaved) 
 
 TEST_F(MaintenanceFrmTest, CancelOfNewRecordLeavesNoRowAndNoRecord) {
   TWidgetDetailsFrm *form = OpenForm();
-  form->TemplateNewBtn->click();
+  New(*form);
   const int key = form->PrimaryID;
   ASSERT_GT(key, 0);
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Never"));
-  form->TemplateCancelBtn->click();
+  Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(form->PrimaryID, -1) << "the search results are closed";
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Widget\"")), QStringLiteral("0"));
@@ -82,47 +82,48 @@ class MaintenanceFrmLockTest : public MaintenanceFrmTest, public ::testing::With
 TEST_P(MaintenanceFrmLockTest, SecondUserIsRefusedWithTheFirstOnesNameUntilTheEditEnds) {
   const int id = AddWidget(QStringLiteral("Pump"));
   TWidgetDetailsFrm *first = OpenForm();
-  std::unique_ptr<TMainDM> bob = LoginAs(QStringLiteral("bob"));
-  TWidgetDetailsFrm *second = OpenForm(bob.get());
+  TMainDM *bob = LoginAs(QStringLiteral("bob"));
+  TWidgetDetailsFrm *second = OpenForm(bob);
   first->SetPrimaryID(id);
   first->SetFormState(fsBrowse);
-  As(bob.get(), [&] {
+  As(bob, [&] {
     second->SetPrimaryID(id);
     second->SetFormState(fsBrowse);
   });
 
-  first->TemplateEditBtn->click();
+  Edit(*first);
   ASSERT_EQ(first->FormState, fsEdit);
   Type(first, QStringLiteral("NameEdit"), QStringLiteral("Pump 2"));
 
   messages.Clear();
-  As(bob.get(), [&] { second->TemplateEditBtn->click(); });
+  As(bob, [&] { Edit(*second); });
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Can not edit record, record is edited by alice.")});
   EXPECT_EQ(second->FormState, fsBrowse);
 
   switch (GetParam().how) {
   case MaintLockEnd::Save:
-    first->TemplateSaveBtn->click();
+    Save(*first);
     EXPECT_EQ(first->FormState, fsBrowse);
     break;
   case MaintLockEnd::Cancel:
-    first->TemplateCancelBtn->click();
+    Cancel(*first);
     EXPECT_EQ(first->FormState, fsBrowse);
     break;
   case MaintLockEnd::Crash:
-    Sql(QStringLiteral("SELECT pg_terminate_backend($1)"),
+    // Waits until the backend is gone, and its locks with it.
+    Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"),
         {Int(PQbackendPID(first->FormConnection->Handle()))});
     break;
   }
 
   messages.Clear();
-  As(bob.get(), [&] { second->TemplateEditBtn->click(); });
+  As(bob, [&] { Edit(*second); });
   EXPECT_EQ(messages.Texts(), QStringList());
   EXPECT_EQ(second->FormState, fsEdit);
   // Bob edits what is in the database now, never an older copy.
   const QString expected = GetParam().how == MaintLockEnd::Save ? QStringLiteral("Pump 2") : QStringLiteral("Pump");
   EXPECT_EQ(second->MainDataSet->FieldByName(u"Name").AsString(), expected);
-  As(bob.get(), [&] { second->TemplateCancelBtn->click(); });
+  As(bob, [&] { Cancel(*second); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, MaintenanceFrmLockTest,
@@ -136,7 +137,7 @@ TEST_F(MaintenanceFrmTest, EditOfDeletedRecordIsRefused) {
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
   Sql(QStringLiteral("DELETE FROM \"Widget\" WHERE \"WidgetID\" = $1"), {Int(id)});
-  form->TemplateEditBtn->click();
+  Edit(*form);
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Can not edit record. Record has been deleted.")});
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_FALSE(form->FormConnection->InTransaction());
@@ -157,19 +158,19 @@ TEST_P(MaintenanceFrmConfirmSaveTest, SaveAsksOnlyWhenTheOptionIsOn) {
   TWidgetDetailsFrm *form = OpenForm();
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
-  form->TemplateEditBtn->click();
+  Edit(*form);
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Fan 2"));
 
   messages.Clear();
   messages.Answer({mrNo});
-  form->TemplateSaveBtn->click();
+  Save(*form);
   if (c.asks) {
     EXPECT_EQ(messages.Texts(),
               QStringList{QStringLiteral("Are you sure you want to save and apply all changes you have made?")});
     EXPECT_EQ(form->FormState, fsEdit) << "No keeps the edit open";
     EXPECT_EQ(WidgetField(id, QStringLiteral("Name")), QStringLiteral("Fan"));
     messages.Answer({mrYes});
-    form->TemplateSaveBtn->click();
+    Save(*form);
   } else {
     EXPECT_EQ(messages.Texts(), QStringList());
   }
@@ -195,12 +196,12 @@ TEST_F(MaintenanceFrmTest, FailedCommitWritesNoHistoryAndShowsTheRecordAsStored)
   WaitForScroll(*form);
   ASSERT_EQ(form->PrimaryID, id);
 
-  form->TemplateEditBtn->click();
+  Edit(*form);
   // The code is unique only at commit: the post goes through, the commit not.
   Type(form, QStringLiteral("CodeEdit"), QStringLiteral("L"));
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Changed"));
   messages.Clear();
-  form->TemplateSaveBtn->click();
+  Save(*form);
 
   ASSERT_EQ(messages.Texts().size(), 1);
   EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Record can not be saved. "))) << messages.Last().toStdString();
@@ -218,14 +219,14 @@ TEST_F(MaintenanceFrmTest, SavedEditIsCopiedIntoItsSearchResultRow) {
   form->GoBtn->click();
   WaitForScroll(*form);
   ASSERT_EQ(form->PrimaryID, id);
-  form->TemplateEditBtn->click();
+  Edit(*form);
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Hammer drill"));
-  form->TemplateSaveBtn->click();
+  Save(*form);
   EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"Name").AsString(), QStringLiteral("Hammer drill"));
 
-  form->TemplateNewBtn->click();
+  New(*form);
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Saw"));
-  form->TemplateSaveBtn->click();
+  Save(*form);
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2) << "a new record adds a result row";
 }
 
@@ -244,7 +245,7 @@ TEST_P(MaintenanceFrmCloseTest, ClosingInEditAsksAndHonoursTheAnswer) {
   TWidgetDetailsFrm *form = OpenForm();
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
-  form->TemplateEditBtn->click();
+  Edit(*form);
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Tower crane"));
   messages.Clear();
   messages.Answer({c.answer});

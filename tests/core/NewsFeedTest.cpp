@@ -130,7 +130,6 @@ class NewsFeedTest : public LoginFixture {
 protected:
   void SetUp() override {
     LoginFixture::SetUp();
-    Sql(QStringLiteral("DELETE FROM \"NewsFeed\""));
     userId = AddUser({QStringLiteral("reader")});
     // The main connection is this user's session, as after a login (whose
     // password check is the login tests' business).

@@ -22,14 +22,14 @@ TEST_F(NextIdTest, EachNameCountsOnByItself) {
 
 TEST_F(NextIdTest, FirstKeyOfATableStartsAboveItsRows) {
   Sql(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\") VALUES (57, 'kdunn')"));
-  Sql(QStringLiteral("INSERT INTO \"sa_SearchForm\" VALUES (-3, 'Negative')"));
+  Sql(QStringLiteral("INSERT INTO \"LU_Function\" VALUES (-3, 'Negative')"));
   const struct {
     const char *name;
     int first;
   } cases[] = {
       {"sa_User", 58},             // integer key with rows
       {"sa_SecurityLevel", 2},     // the seeded level 1
-      {"sa_SearchForm", 1},        // only a key below zero
+      {"LU_Function", 1},          // only a key below zero
       {"sa_DefaultField", 1},      // empty table
       {"sa_ProgramSetting", 1},    // a key of several columns
       {"sa_User ", 1},             // not a table's name

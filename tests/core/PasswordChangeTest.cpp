@@ -130,6 +130,8 @@ TEST_P(PasswordChangeKeys, EnterPressesOkAndEscapeCancels) {
   auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(t.edit));
   ASSERT_NE(edit, nullptr);
   edit->setFocus();
+  if (t.accepted)
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Password successfully changed"));
   QTest::keyClick(edit, t.key);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->result(), t.accepted ? QDialog::Accepted : QDialog::Rejected);

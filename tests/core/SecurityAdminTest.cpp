@@ -32,7 +32,10 @@ constexpr int kEditSite = 20;
 constexpr int kClerks = 2;
 constexpr int kClerkOwn = 3;
 
+// The suite's actions stand in for the program's own.
 const char *const kSeed = R"SQL(
+DELETE FROM "sa_SecurityRight";
+DELETE FROM "sa_SecurityAction";
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription") VALUES
   (1, 'TMainFrm', 'OpenSecurityAdminAction', 'Open Security Maintenance'),
   (10, 'TJobDetailsFrm', 'SaveJobAction', 'Save Job'),
@@ -673,8 +676,10 @@ TEST_F(SecurityAdmin, FormOfAUserWithoutTheRightShowsTheRefusalAndKeepsTheNode) 
   QTreeWidgetItem *node = Node(kClerkEdit);
   node->setCheckState(0, Qt::Checked);
   Click(form->DenyBtn);
-  EXPECT_TRUE(messages.Last().contains(QStringLiteral("You do not have the right to maintain security.")))
-      << messages.Last().toStdString();
+  // The refusal, and nothing else, however often it is told.
+  ASSERT_FALSE(messages.Texts().isEmpty());
+  for (const QString &text : messages.Texts())
+    EXPECT_TRUE(text.contains(QStringLiteral("You do not have the right to maintain security."))) << text.toStdString();
   EXPECT_EQ(TSecurityAdminFrm::NodeRight(node), QStringLiteral("1"));
   EXPECT_EQ(node->checkState(0), Qt::Unchecked);
   Click(form->SaveBtn);

@@ -24,13 +24,6 @@ namespace {
 // technician, two controllers, five jobs, and one record of each invoice and
 // order kind.
 const char *const kData = R"SQL(
-DELETE FROM "PurchaseInvoice"; DELETE FROM "LU_PurchaseInvoiceStatus";
-DELETE FROM "SaleInvoice"; DELETE FROM "LU_SaleInvoiceStatus";
-DELETE FROM "PurchaseOrder"; DELETE FROM "LU_PurchaseOrderStatus";
-DELETE FROM "Document";
-DELETE FROM "Job"; DELETE FROM "LU_JobStatus"; DELETE FROM "LU_JobView";
-DELETE FROM "SiteBuilding"; DELETE FROM "Site"; DELETE FROM "CompanyContact"; DELETE FROM "Company";
-
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES
   (1, 'Acme Clients'), (2, 'Beta Client'), (10, 'Sparks Electrical');
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
@@ -425,13 +418,18 @@ class TaskPaneRights : public TaskPaneTest, public ::testing::WithParamInterface
 TEST_P(TaskPaneRights, PagesShowByRightAndTheFirstVisibleIsActive) {
   const RightsCase &c = GetParam();
   Sql(QStringLiteral(R"SQL(UPDATE "Plendrik" SET "TaskPaneClientLabel" = 'Customers', "TaskPaneJobLabel" = '')SQL"));
-  for (const QString &action : c.denied)
+  // The actions may be among the program's own rows already.
+  for (const QString &action : c.denied) {
     Sql(QStringLiteral(R"SQL(
-      WITH a AS (INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName")
-                 VALUES ("sa_GetNextID"('sa_SecurityAction'), 'TMainFrm', $1) RETURNING "ActionID")
-      INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
-      SELECT u."SecurityLevel", a."ActionID", 2 FROM a, "sa_User" u WHERE u."UserID" = 1)SQL"),
+      INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName")
+      VALUES ("sa_GetNextID"('sa_SecurityAction'), 'TMainFrm', $1) ON CONFLICT DO NOTHING)SQL"),
         {Text(action)});
+    Sql(QStringLiteral(R"SQL(
+      INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+      SELECT u."SecurityLevel", a."ActionID", 2 FROM "sa_SecurityAction" a, "sa_User" u
+      WHERE u."UserID" = 1 AND a."FormName" = 'TMainFrm' AND a."ActionName" = $1)SQL"),
+        {Text(action)});
+  }
   pane->ApplyPageRights();
   EXPECT_EQ(pane->AnyPageVisible(), c.anyVisible);
   if (c.activeButton) {

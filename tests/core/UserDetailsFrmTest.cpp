@@ -2,6 +2,7 @@
 #include "FrmUserDetails.h"
 #include "LoginFixture.h"
 #include "PrivateServer.h"
+#include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
 #include "LookupComboBox.h"
@@ -16,70 +17,32 @@
 
 namespace {
 
-// The users form's search definition, which the suite's reset removes.
+// The users form's lists.
 const char *const kDefinitions = R"SQL(
-INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
-VALUES (1250, 'User Details', 'sa_User_Search', true);
-INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType",
-                              "LookupProcName", "LookupField", "LookupSelected", "SortOrder") VALUES
-  (12501, 1250, 'User Name', 'UserName', 'string', NULL, NULL, NULL, 1),
-  (12503, 1250, 'Locked Out', 'LockedOut', 'bit', NULL, NULL, NULL, 3);
-DELETE FROM "LU_Function";
 INSERT INTO "LU_Function" ("FunctionID", "FunctionDesc", "InActive") VALUES
   (1, 'Manager', false), (2, 'Retired role', true);
-INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1250, 'sa_User', 'User');
 INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (7, 'Technicians');
 )SQL";
 
-// The users form on a suite database, the main connection logged in as
+// The users form on the shard database, the main connection logged in as
 // the administrator "alice".
-class UserDetailsFrmTest : public LoginFixture {
+class UserDetailsFrmTest : public RecordFormTest {
 protected:
   void SetUp() override {
-    LoginFixture::SetUp();
+    RecordFormTest::SetUp();
     Sql(QString::fromUtf8(kDefinitions));
     RegisterCoreForms();
     // Users are maintained by administrators.
-    aliceID = AddUser({QStringLiteral("alice"), QStringLiteral("Secret-1"), 1});
-    const auto login = CheckLogin(*dm->ADOConnection, QStringLiteral("alice"), QStringLiteral("Secret-1"));
-    ASSERT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
-    dm->SetUserID(aliceID);
-    dm->UserName = QStringLiteral("alice");
+    aliceID = LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
     bobID = AddUser({QStringLiteral("bob"), QStringLiteral("Bob-Pass-1"), 7});
   }
   void TearDown() override {
     RegisterTransmissionRunner({});
     UnregisterFormClass(QStringLiteral("TUserDetailsFrm"));
-    MainDM = dm.get();
-    for (const QPointer<QWidget> &form : forms)
-      delete form.data();
-    forms.clear();
-    others.clear();
-    QApplication::processEvents();
-    LoginFixture::TearDown();
+    RecordFormTest::TearDown();
   }
 
-  TUserDetailsFrm *OpenOn(int userId) {
-    QWidget *w = OpenRecordFormOnRecord(QStringLiteral("TUserDetailsFrm"), userId);
-    forms.emplace_back(w);
-    auto *form = qobject_cast<TUserDetailsFrm *>(w);
-    EXPECT_NE(form, nullptr);
-    return form;
-  }
-  // A second administrator with a main connection of their own.
-  TMainDM *LoginAs(const QString &name) {
-    const int id = AddUser({name, QStringLiteral("Secret-2"), 1});
-    auto other = std::make_unique<TMainDM>();
-    other->ADOConnection->SetConnectionString(ConnStr());
-    other->ADOConnection->Open();
-    const auto login = CheckLogin(*other->ADOConnection, name, QStringLiteral("Secret-2"));
-    EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
-    other->SetUserID(id);
-    other->UserName = name;
-    others.push_back(std::move(other));
-    return others.back().get();
-  }
-  static void Click(QPushButton *b) { b->click(); }
+  TUserDetailsFrm *OpenOn(int userId) { return Open<TUserDetailsFrm>(QStringLiteral("TUserDetailsFrm"), userId); }
   static void TypeName(TUserDetailsFrm &form, const QString &name) {
     form.UserNameEdit->setFocus();
     form.UserNameEdit->selectAll();
@@ -89,8 +52,6 @@ protected:
 
   int aliceID = 0;
   int bobID = 0;
-  std::vector<QPointer<QWidget>> forms;
-  std::vector<std::unique_ptr<TMainDM>> others;
 };
 
 TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
@@ -110,8 +71,7 @@ TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 
   // A second opening shows the user shown last.
-  auto *again = new TUserDetailsFrm;
-  forms.emplace_back(again);
+  auto *again = Keep(new TUserDetailsFrm);
   EXPECT_EQ(again->PrimaryID, bobID);
 }
 
@@ -119,14 +79,14 @@ TEST_F(UserDetailsFrmTest, NewUserIsSavedWithDefaultsAndWithoutConfirmation) {
   SetOption(QStringLiteral("ConfirmSave"), QStringLiteral("True"));
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);
-  Click(form->TemplateNewBtn);
+  New(*form);
   ASSERT_EQ(form->FormState, fsInsert) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(form->DetailPnl->isEnabled());
   EXPECT_FALSE(form->ResetPasswordAction->isEnabled());
   const int key = form->PrimaryID;
   EXPECT_GT(key, bobID);
   TypeName(*form, QStringLiteral("carol"));
-  Click(form->TemplateSaveBtn);
+  Save(*form);
 
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
@@ -143,13 +103,13 @@ TEST_F(UserDetailsFrmTest, UserWithoutNameIsNotSaved) {
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);
   const QString before = UserCount();
-  Click(form->TemplateNewBtn);
-  Click(form->TemplateSaveBtn);
+  New(*form);
+  Save(*form);
   EXPECT_EQ(messages.Last(), QStringLiteral("User Name can not be blank."));
   EXPECT_EQ(form->FormState, fsInsert);
   // Typed later, the same new user saves.
   TypeName(*form, QStringLiteral("dave"));
-  Click(form->TemplateSaveBtn);
+  Save(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(UserCount().toInt(), before.toInt() + 1);
 }
@@ -175,11 +135,11 @@ TEST_P(UserDetailsCancelNewTest, RollsTheRowBack) {
     expected = form->sa_SearchResults_DS->FieldByName(u"UserID").AsInteger();
   }
   const QString before = UserCount();
-  Click(form->TemplateNewBtn);
+  New(*form);
   ASSERT_EQ(form->FormState, fsInsert) << messages.Texts().join(QLatin1Char('|')).toStdString();
   const int key = form->PrimaryID;
   TypeName(*form, QStringLiteral("eve"));
-  Click(form->TemplateCancelBtn);
+  Cancel(*form);
 
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(form->PrimaryID, expected);
@@ -198,20 +158,20 @@ TEST_F(UserDetailsFrmTest, EditKeepsThePasswordHashAndCancelLeavesTheRow) {
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);
 
-  Click(form->TemplateEditBtn);
+  Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit);
   TypeName(*form, QStringLiteral("bobby"));
-  Click(form->TemplateCancelBtn);
+  Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(UserField(bobID, QStringLiteral("UserName")), QStringLiteral("bob"));
   EXPECT_EQ(UserField(bobID, QStringLiteral("RecordLockedBy")), QStringLiteral("<null>"));
   EXPECT_EQ(form->UserNameEdit->text(), QStringLiteral("bob"));
 
-  Click(form->TemplateEditBtn);
+  Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit);
   form->LockedOutCB->click();
   TypeName(*form, QStringLiteral("bobby"));
-  Click(form->TemplateSaveBtn);
+  Save(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(UserField(bobID, QStringLiteral("UserName")), QStringLiteral("bobby"));
   EXPECT_EQ(UserField(bobID, QStringLiteral("LockedOut")), QStringLiteral("true"));
@@ -223,20 +183,19 @@ TEST_F(UserDetailsFrmTest, EditKeepsThePasswordHashAndCancelLeavesTheRow) {
 TEST_F(UserDetailsFrmTest, SecondAdministratorIsToldWhoEdits) {
   TUserDetailsFrm *first = OpenOn(bobID);
   ASSERT_NE(first, nullptr);
-  TMainDM *other = LoginAs(QStringLiteral("zoe"));
+  TMainDM *other = LoginAs(QStringLiteral("zoe"), 1);
   TUserDetailsFrm *second = nullptr;
   MainDM = other;
-  second = new TUserDetailsFrm;
-  forms.emplace_back(second);
+  second = Keep(new TUserDetailsFrm);
   second->SetPrimaryID(bobID);
   second->SetFormState(fsBrowse);
   MainDM = dm.get();
 
-  Click(first->TemplateEditBtn);
+  Edit(*first);
   ASSERT_EQ(first->FormState, fsEdit);
   MainDM = other;
   messages.Clear();
-  Click(second->TemplateEditBtn);
+  Edit(*second);
   MainDM = dm.get();
   EXPECT_EQ(second->FormState, fsBrowse);
   EXPECT_EQ(messages.Last(), QStringLiteral("Can not edit record, record is edited by alice."));
@@ -246,7 +205,7 @@ TEST_F(UserDetailsFrmTest, EditOfADeletedUserIsRefused) {
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);
   Sql(QStringLiteral("DELETE FROM \"sa_User\" WHERE \"UserID\" = $1"), {Int(bobID)});
-  Click(form->TemplateEditBtn);
+  Edit(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(messages.Last(), QStringLiteral("Can not edit record. Record has being deleted."));
 }
@@ -383,11 +342,13 @@ TEST_P(UserDetailsTransmissionTest, SendsOnlyCommittedUsersToGreatPlains) {
   });
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);
-  Click(form->TemplateNewBtn);
+  New(*form);
   const int key = form->PrimaryID;
   if (c.named)
     TypeName(*form, QStringLiteral("frank"));
-  Click(form->TemplateSaveBtn);
+  else
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("User Name can not be blank."));
+  Save(*form);
 
   if (!c.sent) {
     EXPECT_TRUE(sent.empty());

@@ -128,19 +128,8 @@ protected:
     Sql(QString::fromUtf8(kContacts));
     dm->UserName = QStringLiteral("admin");
   }
-  void TearDown() override {
-    for (const QPointer<TDocumentDetailsFrm> &form : forms)
-      delete form.data();
-    forms.clear();
-    MainDM = dm.get();
-    others.clear();
-    QApplication::processEvents();
-    DocumentsTest::TearDown();
-  }
-
   TDocumentDetailsFrm *OpenForm(int documentId) {
-    auto *form = new TDocumentDetailsFrm;
-    forms.emplace_back(form);
+    auto *form = Keep(new TDocumentDetailsFrm);
     EXPECT_FALSE(form->CreationFailed()) << messages.Last().toStdString();
     if (documentId > 0)
       form->SetPrimaryID(documentId);
@@ -163,9 +152,6 @@ protected:
     others.push_back(std::move(other));
     return others.back().get();
   }
-
-  std::vector<QPointer<TDocumentDetailsFrm>> forms;
-  std::vector<std::unique_ptr<TMainDM>> others;
 };
 
 // --- a new version of the file ----------------------------------------------------------

@@ -44,6 +44,11 @@ CREATE FUNCTION "Gadget_Search"(
 RETURNS TABLE ("GadgetID" integer, "Name" varchar) LANGUAGE sql STABLE AS $$
   SELECT g."GadgetID", g."Name" FROM "Gadget" g ORDER BY g."GadgetID"
 $$;
+)SQL";
+
+// Its search definition, and its table among those validated.
+const char *const kDefinitions = R"SQL(
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (41, 'Gadget', 'Gadget');
 INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName") VALUES (41, 'Gadget Details', 'Gadget_Search');
 INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
 VALUES (41, 41, 'Name', 'Name', 'string', 1);
@@ -103,7 +108,7 @@ public:
 protected:
   void SetUp() override {
     DocumentsTest::SetUp();
-    Sql(QStringLiteral("DELETE FROM \"Gadget\""));
+    Sql(QString::fromUtf8(kDefinitions));
     category = AddCategory(QStringLiteral("Drawings"));
   }
   void TearDown() override {

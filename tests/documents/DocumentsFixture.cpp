@@ -4,69 +4,17 @@
 
 #include <QFile>
 
-namespace {
-
-const char *const kReset = R"SQL(
-DELETE FROM "DocumentLink";
-DELETE FROM "DocumentKeyword";
-DELETE FROM "Document";
-DELETE FROM "LU_DocumentCategory";
-DELETE FROM "Postcode";
-DELETE FROM "sa_Report";
-DELETE FROM "sa_SecurityRight";
-DELETE FROM "sa_SecurityAction";
-DELETE FROM "sa_User" WHERE "UserID" <> 1;
-DELETE FROM "sa_SecurityLevel" WHERE "SecurityLevel" <> 1;
-DELETE FROM "sa_ProgramSetting";
-UPDATE "Plendrik" SET "ImageWidth" = 0, "ImageHeight" = 0;
-DROP TABLE IF EXISTS "ImportProbe";
-)SQL";
-
-} // namespace
-
-TADOConnection &DocumentsTest::admin() const {
-  if (!m_admin) {
-    m_admin = std::make_unique<TADOConnection>();
-    m_admin->SetConnectionString(ConnStr());
-    m_admin->Open();
-  }
-  return *m_admin;
-}
-
 void DocumentsTest::SetUp() {
   ASSERT_TRUE(scratch.isValid());
   TMainDM::AskDocumentAction = nullptr;
-  Sql(QString::fromUtf8(kReset));
-  dm = std::make_unique<TMainDM>();
-  dm->ADOConnection->SetConnectionString(ConnStr());
-  dm->ADOConnection->Open();
-  MainDM = dm.get();
-  settings = std::make_unique<TSettingDM>();
-  SettingDM = settings.get();
+  RecordFormTest::SetUp();
   dm->SetUserID(1);
   dm->ADOConnection->Exec(QStringLiteral("SELECT \"sa_Session_Register\"(1)"));
 }
 
 void DocumentsTest::TearDown() {
   TMainDM::AskDocumentAction = nullptr;
-  SettingDM = nullptr;
-  settings.reset();
-  MainDM = nullptr;
-  dm.reset();
-}
-
-void DocumentsTest::Sql(const QString &sql, const SqlParams &params) const {
-  if (params.empty())
-    admin().Execute(sql);
-  else
-    admin().Exec(sql, params);
-}
-
-QString DocumentsTest::Scalar(const QString &sql, const SqlParams &params) const {
-  const PgResult r = admin().Exec(sql, params);
-  if (r.Rows() == 0)
-    return QStringLiteral("<none>");
-  return r.IsNull(0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(r.Value(0, 0));
+  RecordFormTest::TearDown();
 }
 
 int DocumentsTest::AddDocument(const QString &name, const QByteArray &content, const QString &url) {

@@ -1,30 +1,17 @@
 #pragma once
 
-#include "Connection.h"
-#include "DMMain.h"
-#include "DMSetting.h"
-#include "ScriptedMessages.h"
-#include "TestDatabase.h"
+#include "RecordFormFixture.h"
 
 #include <QTemporaryDir>
-#include <memory>
-#include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
-// MainDM and SettingDM on the suite database, logged in on the server as
-// the administrator (user 1), with the document, postcode, report and
-// rights tables emptied before each test, and a scratch folder.
-class DocumentsTest : public DatabaseTest {
+// MainDM and SettingDM on the shard database, logged in on the server as
+// the administrator (user 1), the database reset before each test, and a
+// scratch folder.
+class DocumentsTest : public RecordFormTest {
 protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Statements on a connection of the test's own.
-  void Sql(const QString &sql, const SqlParams &params = {}) const;
-  // The first value; "<null>" for null, "<none>" without rows.
-  QString Scalar(const QString &sql, const SqlParams &params = {}) const;
-  static SqlParam Text(const QString &value) { return SqlParam::Text(value.toUtf8()); }
   static SqlParam Int(qint64 value) { return SqlParam::Text(QByteArray::number(value)); }
   static SqlParam Bytes(const QByteArray &value) { return SqlParam::Binary(value, 17); }
 
@@ -36,12 +23,5 @@ protected:
   void SetRight(int securityLevel, const QString &action, int allow);
   QString WriteScratchFile(const QString &name, const QByteArray &content) const;
 
-  ScriptedMessages messages;
-  std::unique_ptr<TMainDM> dm;
-  std::unique_ptr<TSettingDM> settings;
   QTemporaryDir scratch;
-
-private:
-  TADOConnection &admin() const;
-  mutable std::unique_ptr<TADOConnection> m_admin;
 };

@@ -11,6 +11,11 @@ const QString kComplete = QStringLiteral("Import Complete");
 
 class ImportTest : public DocumentsTest {
 protected:
+  // The scripts make a table of their own; each test starts without it.
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    Sql(QStringLiteral("DROP TABLE IF EXISTS \"ImportProbe\" CASCADE; DROP FUNCTION IF EXISTS \"ImportProbeFill\"()"));
+  }
   // Runs an import, answering its open box with the file (or Cancel).
   template <class Run> void WithFile(const QString &path, Run run) {
     auto box = OnNextModal<QFileDialog>([path](QFileDialog &dialog) {

@@ -4,9 +4,13 @@
 
 #include <QList>
 #include <deque>
+#include <optional>
 
-// Answers message boxes in tests and keeps what they said. Installed for its
-// lifetime; a box with no scripted answer gets its first button's result.
+// Answers message boxes in tests and keeps what they said, for its lifetime.
+// A test declares the boxes it expects, before they come (Expect, Answer) or
+// by checking them after they came (Shown, Texts, Last). A box declared by
+// neither fails the test when it is cleared away or when the object goes;
+// so does an expected box that never came.
 class ScriptedMessages {
 public:
   ScriptedMessages();
@@ -14,15 +18,32 @@ public:
   ScriptedMessages(const ScriptedMessages &) = delete;
   ScriptedMessages &operator=(const ScriptedMessages &) = delete;
 
-  // The answers of the next boxes, in order (mrYes, mrCancel, ...).
+  // The next box: its text contains text (and it is of kind, when given);
+  // answered with answer, or its first button's result for mrNone.
+  ScriptedMessages &Expect(const QString &text, int answer = mrNone);
+  ScriptedMessages &Expect(TMsgDlgType kind, const QString &text = {}, int answer = mrNone);
+  // The answers of the next boxes, in order (mrYes, mrCancel, ...), whatever
+  // they say.
   void Answer(std::initializer_list<int> results);
-  const QList<TMessageRequest> &Shown() const { return m_shown; }
+  // Reading the boxes checks them: they count as expected.
+  const QList<TMessageRequest> &Shown() const;
   QStringList Texts() const;
-  // The text of the last box; empty when none was shown.
+  // The text of the last box (that one is checked); empty when none was shown.
   QString Last() const;
-  void Clear() { m_shown.clear(); }
+  // Forgets the boxes shown so far, failing on those nobody expected.
+  void Clear();
 
 private:
-  std::deque<int> m_answers;
+  struct Expected {
+    std::optional<TMsgDlgType> kind;
+    QString text;
+    int answer = mrNone;
+    bool mustCome = false; // Answer() only scripts an answer in case one comes
+  };
+  int present(const TMessageRequest &request);
+  void failUnexpected();
+
+  std::deque<Expected> m_expected;
   QList<TMessageRequest> m_shown;
+  mutable QList<bool> m_checked;
 };

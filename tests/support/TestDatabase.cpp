@@ -73,16 +73,148 @@ QString ClientConnectionString(const QString &database) {
 
 } // namespace TestServer
 
-void DatabaseTest::SetUpTestSuite() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
-  s_database = TestServer::CreateDatabase(QString::fromUtf8(info ? info->name() : "suite"));
+namespace {
+
+// Made in each new shard database by the test server's superuser. The seed
+// copies are taken from the catalogue: a table of the schema with rows in
+// the template is seeded. Resetting runs as replica so that neither
+// triggers (history, checks) nor foreign keys get in the way of rows going
+// and coming back.
+const char *const kSeedSetUp = R"SQL(
+CREATE SCHEMA test_seed;
+REVOKE ALL ON SCHEMA test_seed FROM PUBLIC;
+
+DO $$
+DECLARE
+  r record;
+  seeded boolean;
+BEGIN
+  FOR r IN SELECT c.oid::regclass AS rel, c.relname FROM pg_class c
+           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' LOOP
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s)', r.rel) INTO seeded;
+    IF seeded THEN
+      EXECUTE format('CREATE TABLE test_seed.%I AS SELECT * FROM %s', r.relname, r.rel);
+    END IF;
+  END LOOP;
+END
+$$;
+
+CREATE TABLE test_seed."Sequences" (seq regclass, last_value bigint, is_called boolean);
+DO $$
+DECLARE
+  s regclass;
+BEGIN
+  FOR s IN SELECT c.oid::regclass FROM pg_class c
+           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S' LOOP
+    EXECUTE format('INSERT INTO test_seed."Sequences" SELECT %L::regclass, last_value, is_called FROM %s', s, s);
+  END LOOP;
+END
+$$;
+
+CREATE FUNCTION test_seed.reset() RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+BEGIN
+  PERFORM set_config('session_replication_role', 'replica', true);
+  FOR r IN SELECT c.oid::regclass AS rel, s.relname AS seed,
+                  (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum)
+                   FROM pg_attribute a JOIN pg_attribute t ON t.attrelid = c.oid AND t.attname = a.attname
+                   WHERE a.attrelid = s.oid AND a.attnum > 0 AND NOT a.attisdropped
+                     AND NOT t.attisdropped AND t.attgenerated = '') AS columns
+           FROM pg_class c
+           LEFT JOIN pg_class s ON s.relnamespace = 'test_seed'::regnamespace AND s.relname = c.relname
+           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
+             AND (s.oid IS NOT NULL OR pg_relation_size(c.oid) > 0) LOOP
+    EXECUTE format('DELETE FROM %s', r.rel);
+    IF r.seed IS NOT NULL THEN
+      EXECUTE format('INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE SELECT %s FROM test_seed.%I',
+                     r.rel, r.columns, r.columns, r.seed);
+    END IF;
+  END LOOP;
+  PERFORM setval(s.seq, s.last_value, s.is_called) FROM test_seed."Sequences" s
+  WHERE to_regclass(s.seq::text) IS NOT NULL;
+  -- Sequences made since (the program makes some as it runs) start again.
+  PERFORM setval(c.oid::regclass, q.start_value, false)
+  FROM pg_class c JOIN pg_sequences q ON q.schemaname = 'public' AND q.sequencename = c.relname
+  WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
+    AND NOT EXISTS (SELECT 1 FROM test_seed."Sequences" k WHERE k.seq = c.oid);
+END
+$$;
+
+-- Whether anything changed the schema since the copy was made.
+CREATE TABLE test_seed."SchemaChanged" (changed boolean NOT NULL);
+INSERT INTO test_seed."SchemaChanged" VALUES (false);
+CREATE FUNCTION test_seed.note_schema_change() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER AS $$
+BEGIN
+  UPDATE test_seed."SchemaChanged" SET changed = true WHERE NOT changed;
+END
+$$;
+CREATE EVENT TRIGGER test_seed_ddl ON ddl_command_end EXECUTE FUNCTION test_seed.note_schema_change();
+CREATE EVENT TRIGGER test_seed_drop ON sql_drop EXECUTE FUNCTION test_seed.note_schema_change();
+)SQL";
+
+QString s_shard;
+
+// Kept for the process's life: made on first use, never destroyed, so that
+// it outlives every suite whatever the order of destruction at exit.
+TADOConnection &shardConnection() {
+  static auto *const connection = new TADOConnection;
+  return *connection;
 }
 
-void DatabaseTest::TearDownTestSuite() {
-  if (!s_database.isEmpty())
-    TestServer::DropDatabase(s_database);
-  s_database.clear();
+void makeShard() {
+  s_shard = TestServer::CreateDatabase(QStringLiteral("shard"));
+  TADOConnection &c = shardConnection();
+  c.Close();
+  c.SetConnectionString(TestServer::ConnectionString(s_shard));
+  c.Open();
+  c.Execute(QString::fromUtf8(kSeedSetUp));
 }
+
+// Drops the shard database when the test program ends.
+class ShardCleanup : public ::testing::Environment {
+public:
+  void TearDown() override { ShardDatabase::Drop(); }
+};
+[[maybe_unused]] const auto *const s_cleanup = ::testing::AddGlobalTestEnvironment(new ShardCleanup);
+
+} // namespace
+
+namespace ShardDatabase {
+
+QString Ready() {
+  if (!s_shard.isEmpty()) {
+    const PgResult changed = shardConnection().Exec(QStringLiteral("SELECT changed FROM test_seed.\"SchemaChanged\""));
+    if (changed.Rows() == 1 && QByteArray(changed.Value(0, 0)) == "f") {
+      Reset();
+      return s_shard;
+    }
+    Drop();
+  }
+  makeShard();
+  return s_shard;
+}
+
+void Reset() {
+  if (s_shard.isEmpty())
+    Ready();
+  shardConnection().Exec(QStringLiteral("SELECT test_seed.reset()"));
+}
+
+void Drop() {
+  if (s_shard.isEmpty())
+    return;
+  shardConnection().Close();
+  TestServer::DropDatabase(s_shard);
+  s_shard.clear();
+}
+
+} // namespace ShardDatabase
+
+void DatabaseTest::SetUpTestSuite() { s_database = ShardDatabase::Ready(); }
+
+void DatabaseTest::TearDownTestSuite() { s_database.clear(); }
 
 QString DatabaseTest::ConnStr() { return TestServer::ConnectionString(s_database); }
 QString DatabaseTest::DatabaseName() { return s_database; }

@@ -18,8 +18,24 @@ void DropDatabase(const QString &name);
 QString ClientConnectionString(const QString &database);
 } // namespace TestServer
 
-// A test suite on its own copy of the template database, made once for the
-// suite and dropped after it.
+// The database the suites of one test process share: a copy of the template
+// made on first use, brought back to the template's rows before each suite.
+// The rows of the tables the template seeds are kept aside in the schema
+// "test_seed" when the copy is made. A suite that changes the schema (its
+// own tables and functions, a replaced function) marks the database, and
+// the next suite gets a fresh copy instead.
+namespace ShardDatabase {
+// The database, ready for a suite: made, made again after a schema change,
+// or reset.
+QString Ready();
+// Empties every table the template has no rows in (and any table made
+// since), puts back the seeded tables' rows and the sequences' positions.
+void Reset();
+// Drops the database; the next Ready() makes a new one.
+void Drop();
+} // namespace ShardDatabase
+
+// A test suite on the shard database, reset when the suite starts.
 class DatabaseTest : public ::testing::Test {
 public:
   static void SetUpTestSuite();
@@ -27,6 +43,9 @@ public:
   // The connection string of the suite's database.
   static QString ConnStr();
   static QString DatabaseName();
+  // Puts the database back as the suite found it; fixtures whose tests
+  // change rows call it before each test.
+  static void ResetDatabase() { ShardDatabase::Reset(); }
 
 private:
   static QString s_database;

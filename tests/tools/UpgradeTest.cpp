@@ -1,4 +1,5 @@
-// upgrade applies a new schema file once and function files every time.
+// upgrade applies a new schema file once and function files every time,
+// renewing the functions they make, all in one transaction.
 
 #include "ToolProcess.h"
 
@@ -67,7 +68,7 @@ TEST(UpgradeTest, AppliesNewSchemaFilesOnceAndFunctionFilesEveryTime) {
   EXPECT_EQ(scalar(db, "SELECT \"DatabaseVersion\" FROM \"sa_DatabaseVersionStr\"()"), TAVIMOR_VERSION);
 }
 
-TEST(UpgradeTest, AFailingFileKeepsWhatWentBeforeAndNamesTheLine) {
+TEST(UpgradeTest, AFailingFileChangesNothingAndNamesTheLine) {
   const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_fail"))};
   SqlTree tree;
   tree.Write("core/sql/050_good.sql", "CREATE TABLE \"UpgradeGood\" (\"ID\" integer);\n");
@@ -81,8 +82,65 @@ TEST(UpgradeTest, AFailingFileKeepsWhatWentBeforeAndNamesTheLine) {
   TADOConnection db;
   db.SetConnectionString(ServerFor(database.name));
   db.Open();
-  EXPECT_EQ(scalar(db, "SELECT to_regclass('\"UpgradeGood\"') IS NOT NULL"), "t");
+  EXPECT_EQ(scalar(db, "SELECT to_regclass('\"UpgradeGood\"') IS NOT NULL"), "f");
   EXPECT_EQ(scalar(db, "SELECT to_regclass('\"UpgradeBad\"') IS NOT NULL"), "f");
+}
+
+// Functions are dropped and made again, so a function file can change a
+// result's columns and leave a function out.
+TEST(UpgradeTest, RenewsChangedFunctionsAndDropsRemovedOnes) {
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_renew"))};
+  SqlTree tree;
+  tree.Write("core/sql/150_upgrade_probe_procs.sql",
+             "CREATE OR REPLACE FUNCTION \"UpgradeProbe_List\"() RETURNS TABLE (\"ID\" integer)\n"
+             "LANGUAGE sql AS $$ SELECT 1 $$;\n"
+             "CREATE OR REPLACE FUNCTION \"UpgradeProbe_Old\"() RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;\n");
+  const ToolRun first = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+
+  tree.Write("core/sql/150_upgrade_probe_procs.sql",
+             "CREATE OR REPLACE FUNCTION \"UpgradeProbe_List\"() RETURNS TABLE (\"ID\" integer, \"Name\" text)\n"
+             "LANGUAGE sql AS $$ SELECT 1, 'one' $$;\n");
+  const ToolRun second = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+  ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+
+  TADOConnection db;
+  db.SetConnectionString(ServerFor(database.name));
+  db.Open();
+  EXPECT_EQ(scalar(db, "SELECT \"Name\" FROM \"UpgradeProbe_List\"()"), "one");
+  EXPECT_EQ(scalar(db, "SELECT to_regproc('\"UpgradeProbe_Old\"') IS NULL"), "t");
+  // A trigger goes with its function and its function file makes it again.
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM pg_trigger WHERE tgrelid = '\"sa_User\"'::regclass "
+                       "AND tgname = 'sa_User_UserName_Required'"),
+            "1");
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM \"sa_SchemaFunction\" WHERE \"Function\" LIKE '%UpgradeProbe%'"), "1");
+}
+
+// Dropping a function that a column default uses would drop the default
+// too: the upgrade says so and changes nothing.
+TEST(UpgradeTest, RefusesToDropAFunctionAColumnDefaultUses) {
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_default"))};
+  SqlTree tree;
+  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(1));
+  const ToolRun first = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  TADOConnection db;
+  db.SetConnectionString(ServerFor(database.name));
+  db.Open();
+  db.Execute("CREATE TABLE \"UpgradeProbeDefault\" (\"Answer\" integer DEFAULT \"UpgradeProbeAnswer\"())");
+
+  tree.Write("core/sql/050_upgrade_new.sql", "CREATE TABLE \"UpgradeNew\" (\"ID\" integer);\n");
+  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(2));
+  const ToolRun second = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
+
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_TRUE(second.err.contains("default value for column Answer of table \"UpgradeProbeDefault\" "
+                                  "depends on function \"UpgradeProbeAnswer\"()"))
+      << second.err.toStdString();
+  EXPECT_EQ(scalar(db, "SELECT \"UpgradeProbeAnswer\"()"), "1");
+  EXPECT_EQ(scalar(db, "SELECT to_regclass('\"UpgradeNew\"') IS NOT NULL"), "f");
+  db.Execute("INSERT INTO \"UpgradeProbeDefault\" DEFAULT VALUES");
+  EXPECT_EQ(scalar(db, "SELECT \"Answer\" FROM \"UpgradeProbeDefault\""), "1");
 }
 
 } // namespace

@@ -1,26 +1,7 @@
 #include "DataModuleFixture.h"
 
-namespace {
-
-const char *const kReset = R"SQL(
-DELETE FROM "sa_SecurityRight";
-DELETE FROM "sa_SecurityAction";
-DELETE FROM "sa_SecurityLevel" WHERE "SecurityLevel" <> 1;
-DELETE FROM "sa_UserLoginHistory";
-DELETE FROM "sa_User" WHERE "UserID" <> 1;
-DELETE FROM "sa_ProgramSetting";
-DELETE FROM "sa_NextID";
-DELETE FROM "sa_DefaultField";
-DELETE FROM "sa_DataTable";
-DELETE FROM "sa_SearchForm";
-DELETE FROM "Plendrik";
-INSERT INTO "Plendrik" DEFAULT VALUES;
-)SQL";
-
-} // namespace
-
 void DataModuleTest::SetUp() {
-  Sql(QString::fromUtf8(kReset));
+  ResetDatabase();
   dm = std::make_unique<TMainDM>();
   dm->ADOConnection->SetConnectionString(ConnStr());
   dm->ADOConnection->Open();

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-// The application data module and the settings registry on a suite
+// The application data module and the settings registry on the shard
 // database, installed as MainDM and SettingDM. Every test starts from the
-// seeded rows: the administrator, security level 1, the default options.
+// template's rows (the database is reset before each).
 class DataModuleTest : public DatabaseTest {
 protected:
   void SetUp() override;

@@ -1,0 +1,110 @@
+// The test kit itself: the scripted message service fails a test on boxes
+// it did not expect, and the shard database's reset.
+
+#include "Connection.h"
+#include "ScriptedMessages.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a test does around one error box, and the failure it then gets
+// (none: empty).
+struct BoxCase {
+  const char *label;
+  void (*script)(ScriptedMessages &);
+  void (*check)(ScriptedMessages &);
+  const char *failure;
+};
+void PrintTo(const BoxCase &c, std::ostream *os) { *os << c.label; }
+
+void nothing(ScriptedMessages &) {}
+
+class ScriptedMessagesTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(ScriptedMessagesTest, ABoxMustBeExpectedOrChecked) {
+  const BoxCase &c = GetParam();
+  const auto run = [&c] {
+    ScriptedMessages messages;
+    c.script(messages);
+    MessageDlg(QStringLiteral("Could not save: disk full"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    c.check(messages);
+  };
+  if (*c.failure)
+    EXPECT_NONFATAL_FAILURE(run(), c.failure);
+  else
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ScriptedMessagesTest,
+    ::testing::Values(
+        BoxCase{"Unexpected", nothing, nothing, "a message box the test did not expect: error box"},
+        BoxCase{"ClearedUnread", nothing, [](ScriptedMessages &m) { m.Clear(); }, "did not expect"},
+        BoxCase{"ExpectedByText", [](ScriptedMessages &m) { m.Expect(QStringLiteral("disk full")); }, nothing, ""},
+        BoxCase{"ExpectedByKind", [](ScriptedMessages &m) { m.Expect(TMsgDlgType::mtError); }, nothing, ""},
+        BoxCase{"OtherText", [](ScriptedMessages &m) { m.Expect(QStringLiteral("Saved")); }, nothing,
+                "expected a message box with \"Saved\""},
+        BoxCase{"OtherKind", [](ScriptedMessages &m) { m.Expect(TMsgDlgType::mtWarning); }, nothing,
+                "expected a warning box"},
+        BoxCase{"Answered", [](ScriptedMessages &m) { m.Answer({mrOk}); }, nothing, ""},
+        BoxCase{"CheckedAfter", nothing, [](ScriptedMessages &m) { EXPECT_EQ(m.Texts().size(), 1); }, ""},
+        BoxCase{"SecondNeverCame",
+                [](ScriptedMessages &m) { m.Expect(TMsgDlgType::mtError).Expect(QStringLiteral("Retry?")); },
+                nothing, "an expected message box never came: \"Retry?\""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Rows a test leaves behind, in tables the template seeds and in those it
+// leaves empty; a reset puts the template's rows back.
+class ShardResetTest : public DatabaseTest {
+protected:
+  QString Scalar(TADOConnection &c, const QString &sql) {
+    const PgResult r = c.Exec(sql);
+    return r.Rows() && !r.IsNull(0, 0) ? QString::fromUtf8(r.Value(0, 0)) : QStringLiteral("<null>");
+  }
+};
+
+TEST_F(ShardResetTest, EmptiesTablesAndPutsTheSeededRowsBack) {
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  const QString seededUser = Scalar(c, QStringLiteral("SELECT \"UserName\" FROM \"sa_User\" WHERE \"UserID\" = 1"));
+  const QString seededLevels = Scalar(c, QStringLiteral("SELECT count(*) FROM \"sa_SecurityLevel\""));
+  c.Execute(QStringLiteral(
+      "INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (77, 'Extra');"
+      "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"SecurityLevel\") VALUES (77, 'extra', 77);"
+      "UPDATE \"sa_User\" SET \"UserName\" = 'renamed' WHERE \"UserID\" = 1;"
+      "DELETE FROM \"LU_SearchStatus\";"
+      "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Extra', 5);"));
+
+  ResetDatabase();
+
+  EXPECT_EQ(Scalar(c, QStringLiteral("SELECT \"UserName\" FROM \"sa_User\" WHERE \"UserID\" = 1")), seededUser);
+  EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"sa_User\" WHERE \"UserID\" = 77")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"sa_SecurityLevel\"")), seededLevels);
+  EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"LU_SearchStatus\"")), QStringLiteral("1"));
+  EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"sa_NextID\"")), QStringLiteral("0"));
+}
+
+// A suite that changes the schema leaves the next one a fresh copy.
+class ShardSchemaChangeTest : public DatabaseTest {};
+
+TEST_F(ShardSchemaChangeTest, TheNextSuiteGetsAFreshCopy) {
+  {
+    TADOConnection c;
+    c.SetConnectionString(ConnStr());
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TABLE \"ShardProbe\" (n integer)"));
+  }
+  const QString next = ShardDatabase::Ready();
+  EXPECT_NE(next, DatabaseName());
+  TADOConnection c;
+  c.SetConnectionString(TestServer::ConnectionString(next));
+  c.Open();
+  const PgResult r = c.Exec(QStringLiteral("SELECT to_regclass('\"ShardProbe\"') IS NULL"));
+  EXPECT_EQ(QByteArray(r.Value(0, 0)), "t");
+}
+
+} // namespace

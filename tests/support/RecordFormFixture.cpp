@@ -1,0 +1,36 @@
+#include "RecordFormFixture.h"
+
+#include <QApplication>
+
+void RecordFormTest::TearDown() {
+  MainDM = dm.get();
+  for (const QPointer<QWidget> &form : forms)
+    delete form.data();
+  forms.clear();
+  others.clear();
+  QApplication::processEvents();
+  LoginFixture::TearDown();
+}
+
+int RecordFormTest::LogIn(const QString &name, const QString &password, int securityLevel) {
+  const int id = AddUser({name, password, securityLevel});
+  const auto login = CheckLogin(*dm->ADOConnection, name, password);
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1")) << name.toStdString();
+  dm->SetUserID(id);
+  dm->UserName = name;
+  return id;
+}
+
+TMainDM *RecordFormTest::LoginAs(const QString &name, int securityLevel) {
+  const QString password = QStringLiteral("Secret-2");
+  const int id = AddUser({name, password, securityLevel});
+  auto other = std::make_unique<TMainDM>();
+  other->ADOConnection->SetConnectionString(ConnStr());
+  other->ADOConnection->Open();
+  const auto login = CheckLogin(*other->ADOConnection, name, password);
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1")) << name.toStdString();
+  other->SetUserID(id);
+  other->UserName = name;
+  others.push_back(std::move(other));
+  return others.back().get();
+}
