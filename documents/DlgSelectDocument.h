@@ -13,7 +13,6 @@ class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
-class TDataSetModel;
 class TScanner;
 
 // Picks stored documents: from the category tree of the whole register or
@@ -72,6 +71,5 @@ private:
   QTreeWidgetItem *targetNode() const;
 
   bool m_singleSelect = false;
-  std::unique_ptr<TDataSetModel> m_unattachedModel;
   std::unique_ptr<TScanner> m_scanner;
 };

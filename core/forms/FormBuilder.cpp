@@ -115,7 +115,8 @@ QPushButton *TPageParts::Button(const QString &name, const QString &text, std::f
   auto *button = new QPushButton(text, m_owner);
   button->setObjectName(name);
   QWidget *owner = m_owner;
-  QObject::connect(button, &QPushButton::clicked, owner, [owner, run = std::move(run)] { RunGuarded(owner, run); });
+  if (run)
+    QObject::connect(button, &QPushButton::clicked, owner, [owner, run = std::move(run)] { RunGuarded(owner, run); });
   if (enabledIn != InAnyState && m_rules)
     m_rules->Enable(button, enabledIn);
   return button;
@@ -165,7 +166,10 @@ QLayout *LayoutItem::build(QWidget *host) const {
           place(labelFor(f->Label, f->Editor, host));
         place(f->Editor);
       } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
-        place((*l)->Emerge(host));
+        if (QLayout *inner = (*l)->nested(host))
+          grid->addLayout(inner, row, column++);
+        else
+          place((*l)->Emerge(host));
       }
     }
     return grid;
@@ -184,10 +188,23 @@ QLayout *LayoutItem::build(QWidget *host) const {
         box->addWidget(labelFor(f->Label, f->Editor, host));
       box->addWidget(f->Editor, 1);
     } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
-      box->addWidget((*l)->Emerge(host));
+      if (QLayout *inner = (*l)->nested(host))
+        box->addLayout(inner);
+      else
+        box->addWidget((*l)->Emerge(host));
     }
   }
   return box;
+}
+
+QLayout *LayoutItem::nested(QWidget *host) const {
+  // Plain layouts sit inside their parent's without a frame or margins of
+  // their own; groups and tabs are widgets.
+  if (m_kind == Kind::Tabs || m_kind == Kind::Group)
+    return nullptr;
+  QLayout *layout = build(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
 }
 
 void LayoutItem::AttachTo(QWidget *widget) const {

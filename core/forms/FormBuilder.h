@@ -86,7 +86,8 @@ public:
   // enabled state; named after the action ("...Action" -> "...Btn") unless
   // a name is given.
   QPushButton *Button(QAction *action, const QString &name = {});
-  // A button of its own command, run under the error policy.
+  // A button of its own command (none: a button for a menu), run under the
+  // error policy.
   QPushButton *Button(const QString &name, const QString &text, std::function<void()> run,
                       TStateSet enabledIn = InAnyState);
   // Any widget enabled in some states only.
@@ -149,6 +150,8 @@ public:
 private:
   friend class Item;
   QLayout *build(QWidget *host) const;
+  // The layout of a Form, Row or Column inside another; null for others.
+  QLayout *nested(QWidget *host) const;
   QWidget *buildTabs(QWidget *parent) const;
   Kind m_kind;
   std::vector<Item> m_items;
