@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DataSetModel.h"
 #include "DocumentStore.h"
 #include "Exceptions.h"
 #include "FileIconProvider.h"
@@ -64,11 +65,15 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
     FillDocumentTree();
   });
   GoBtn->setToolTip(QStringLiteral("Search"));
-  UnattachedDocumentGrid = parts.Grid(
-      {.Name = QStringLiteral("UnattachedDocumentGrid"),
-       .DataSet = UnattachedSP,
-       .Columns = {{QStringLiteral("DocumentName"), 60 * 7, QStringLiteral("Document"), true},
-                   {QStringLiteral("DateEntered"), 20 * 7, QStringLiteral("Date Entered"), true}}});
+  // A plain model, not a grid link: nothing is chosen until the user picks.
+  UnattachedDocumentGrid = new QTableView(Body());
+  UnattachedDocumentGrid->setObjectName(QStringLiteral("UnattachedDocumentGrid"));
+  UnattachedDocumentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  UnattachedDocumentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_unattachedModel = std::make_unique<TDataSetModel>(UnattachedSP);
+  m_unattachedModel->SetColumns({{QStringLiteral("DocumentName"), 60 * 7, QStringLiteral("Document"), true},
+                                 {QStringLiteral("DateEntered"), 20 * 7, QStringLiteral("Date Entered"), true}});
+  UnattachedDocumentGrid->setModel(m_unattachedModel.get());
   UnattachedDocumentGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   UnattachedDocumentGrid->verticalHeader()->hide();
   ViewDocumentBtn = parts.Button(QStringLiteral("ViewDocumentBtn"), QStringLiteral("&View Document"),

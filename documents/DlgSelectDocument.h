@@ -13,6 +13,7 @@ class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
+class TDataSetModel;
 class TScanner;
 
 // Picks stored documents: from the category tree of the whole register or
@@ -71,5 +72,6 @@ private:
   QTreeWidgetItem *targetNode() const;
 
   bool m_singleSelect = false;
+  std::unique_ptr<TDataSetModel> m_unattachedModel;
   std::unique_ptr<TScanner> m_scanner;
 };
