@@ -103,6 +103,8 @@ protected:
     TProjectTemplateMaintenanceFrm *form = nullptr;
     if (kind == QLatin1String("users")) {
       Sql(QString::fromUtf8(kUserDefinitions));
+      // Users are maintained by administrators.
+      Sql(QStringLiteral("UPDATE \"sa_User\" SET \"SecurityLevel\" = 1 WHERE \"UserID\" = $1"), {Int(aliceID)});
       const int bob = AddUser({QStringLiteral("bob"), QStringLiteral("Bob-Pass-1")});
       form = new TUserDetailsFrm;
       m_own.emplace_back(form);
