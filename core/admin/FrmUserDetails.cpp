@@ -52,6 +52,7 @@ TUserDetailsFrm::TUserDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   DeletedRecordRefusal = tr("Can not edit record. Record has being deleted.");
   DeclareActionNoun(QStringLiteral("User"));
 
+  UserConnection = FormConnection;
   UserSP = DeclareMainDataSet(QStringLiteral("sa_User_Details_ByUserID"));
   LoginHistorySP = DeclareRecordDataSet(QStringLiteral("sa_User_LoginHistory_ByUserID"));
   ResetPasswordSP = NewStoredProc(this, "ResetPasswordSP", "sa_User_ResetPassword_UserID", FormConnection);

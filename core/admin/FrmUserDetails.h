@@ -36,6 +36,8 @@ public:
   // TMainDM::GetAccountingPackage of Great Plains.
   static constexpr int GreatPlainsPackage = 1;
 
+  // The form's own connection under its name in this form.
+  TsaADOConnection *UserConnection = nullptr;
   TADOStoredProc *UserSP = nullptr;
   TADOStoredProc *LoginHistorySP = nullptr;
   TADOStoredProc *ResetPasswordSP = nullptr;
