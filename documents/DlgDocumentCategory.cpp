@@ -3,16 +3,15 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "Exceptions.h"
+#include "FormBuilder.h"
 #include "InputQuery.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kTopLevel = -1;
@@ -27,25 +26,19 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   DocumentCategoryTV->setObjectName(QStringLiteral("DocumentCategoryTV"));
   DocumentCategoryTV->setHeaderHidden(true);
   DocumentCategoryTV->setColumnCount(1);
-  RenameBtn = new QPushButton(QStringLiteral("&Rename"), Body());
-  RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
-  NewBtn = new QPushButton(QStringLiteral("&New"), Body());
-  NewBtn->setObjectName(QStringLiteral("NewBtn"));
+  FormBuilder::TPageParts parts = Parts();
+  RenameBtn = parts.Button(QStringLiteral("RenameBtn"), QStringLiteral("&Rename"), [this] { RenameCategory(); });
+  NewBtn = parts.Button(QStringLiteral("NewBtn"), QStringLiteral("&New"), {});
   NewMenu = new QMenu(NewBtn);
   NewMenu->setObjectName(QStringLiteral("NewMenu"));
-  NewCategoryAction = NewMenu->addAction(QStringLiteral("Category"));
-  NewCategoryAction->setObjectName(QStringLiteral("NewCategoryAction"));
-  NewSubCategoryAction = NewMenu->addAction(QStringLiteral("Sub Category"));
-  NewSubCategoryAction->setObjectName(QStringLiteral("NewSubCategoryAction"));
+  NewCategoryAction = DeclareAction(
+      {.Name = QStringLiteral("NewCategoryAction"), .Text = QStringLiteral("Category"), .Run = [this] { NewCategory(); }});
+  NewSubCategoryAction = DeclareAction({.Name = QStringLiteral("NewSubCategoryAction"),
+                                        .Text = QStringLiteral("Sub Category"),
+                                        .Run = [this] { NewSubCategory(); }});
+  NewMenu->addActions({NewCategoryAction, NewSubCategoryAction});
   NewBtn->setMenu(NewMenu);
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(NewBtn);
-  buttons->addWidget(RenameBtn);
-  buttons->addStretch(1);
-  auto *layout = new QVBoxLayout(Body());
-  layout->addWidget(DocumentCategoryTV, 1);
-  layout->addLayout(buttons);
+  FormBuilder::Column{DocumentCategoryTV, FormBuilder::Row{NewBtn, RenameBtn, FormBuilder::st}}.AttachTo(Body());
 
   const auto make = [this](const char *name, const char *procedure) {
     return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
@@ -62,9 +55,6 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   connect(DocumentCategoryTV, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
     node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
   });
-  connect(RenameBtn, &QPushButton::clicked, this, &TDocumentCategoryDlg::RenameCategory);
-  connect(NewCategoryAction, &QAction::triggered, this, &TDocumentCategoryDlg::NewCategory);
-  connect(NewSubCategoryAction, &QAction::triggered, this, &TDocumentCategoryDlg::NewSubCategory);
 
   resize(317, 300 + 40);
   setMinimumSize(317, 100);

@@ -3,11 +3,11 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DocumentKeywords.h"
+#include "FormBuilder.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
-#include <QVBoxLayout>
 
 TDocumentKeywordDlg::TDocumentKeywordDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(QStringLiteral("DocumentKeywordDlg"));
@@ -15,23 +15,19 @@ TDocumentKeywordDlg::TDocumentKeywordDlg(QWidget *parent) : TProjectTemplateMenu
   KeywordLB = new QListWidget(Body());
   KeywordLB->setObjectName(QStringLiteral("KeywordLB"));
   KeywordMenu = new QMenu(KeywordLB);
-  CheckAllAction = KeywordMenu->addAction(QStringLiteral("Check All"));
-  CheckAllAction->setObjectName(QStringLiteral("CheckAllAction"));
-  UncheckAllAction = KeywordMenu->addAction(QStringLiteral("Uncheck All"));
-  UncheckAllAction->setObjectName(QStringLiteral("UncheckAllAction"));
+  CheckAllAction = DeclareAction(
+      {.Name = QStringLiteral("CheckAllAction"), .Text = QStringLiteral("Check All"), .Run = [this] { CheckAll(true); }});
+  UncheckAllAction = DeclareAction({.Name = QStringLiteral("UncheckAllAction"),
+                                    .Text = QStringLiteral("Uncheck All"),
+                                    .Run = [this] { CheckAll(false); }});
+  KeywordMenu->addActions({CheckAllAction, UncheckAllAction});
   KeywordLB->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(KeywordLB, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &at) { KeywordMenu->popup(KeywordLB->viewport()->mapToGlobal(at)); });
-  connect(CheckAllAction, &QAction::triggered, this, [this] { CheckAll(true); });
-  connect(UncheckAllAction, &QAction::triggered, this, [this] { CheckAll(false); });
-  auto *layout = new QVBoxLayout(Body());
-  layout->addWidget(KeywordLB);
+  FormBuilder::Column{KeywordLB}.AttachTo(Body());
   resize(300, 340);
 
-  KeywordListSP = new TADOStoredProc(this);
-  KeywordListSP->setObjectName(QStringLiteral("KeywordListSP"));
-  KeywordListSP->SetConnection(MainDM->ADOConnection);
-  KeywordListSP->SetProcedureName(QStringLiteral("Document_ListKeyword;1"));
+  KeywordListSP = NewStoredProc(this, "KeywordListSP", "Document_ListKeyword;1", MainDM->ADOConnection);
   KeywordListSP->Open();
   for (KeywordListSP->First(); !KeywordListSP->Eof(); KeywordListSP->Next()) {
     auto *item = new QListWidgetItem(KeywordListSP->FieldByName(u"Keyword").AsString(), KeywordLB);

@@ -6,6 +6,7 @@
 #include "DocumentStore.h"
 #include "Exceptions.h"
 #include "FileIconProvider.h"
+#include "FormBuilder.h"
 #include "MessageService.h"
 #include "Scanner.h"
 
@@ -13,9 +14,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,7 +23,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -44,61 +43,12 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
   PageControl = new QStackedWidget(Body());
   PageControl->setObjectName(QStringLiteral("PageControl"));
 
-  auto *all = new QWidget(PageControl);
-  all->setObjectName(QStringLiteral("All"));
-  SearchText = new QLineEdit(all);
+  SearchText = new QLineEdit(Body());
   SearchText->setObjectName(QStringLiteral("SearchText"));
-  GoBtn = new QPushButton(QStringLiteral("Go"), all);
-  GoBtn->setObjectName(QStringLiteral("GoBtn"));
-  GoBtn->setToolTip(QStringLiteral("Search"));
-  DocumentTV = new QTreeWidget(all);
+  DocumentTV = new QTreeWidget(Body());
   DocumentTV->setObjectName(QStringLiteral("DocumentTV"));
   DocumentTV->setHeaderHidden(true);
   DocumentTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  auto *search = new QHBoxLayout;
-  search->addWidget(new QLabel(QStringLiteral("Search"), all));
-  search->addWidget(SearchText, 1);
-  search->addWidget(GoBtn);
-  auto *allLayout = new QVBoxLayout(all);
-  allLayout->setContentsMargins(0, 0, 0, 0);
-  allLayout->addLayout(search);
-  allLayout->addWidget(DocumentTV, 1);
-
-  auto *unattached = new QWidget(PageControl);
-  unattached->setObjectName(QStringLiteral("Unattached"));
-  UnattachedDocumentGrid = new QTableView(unattached);
-  UnattachedDocumentGrid->setObjectName(QStringLiteral("UnattachedDocumentGrid"));
-  UnattachedDocumentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  UnattachedDocumentGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  UnattachedDocumentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  UnattachedDocumentGrid->verticalHeader()->hide();
-  auto *unattachedLayout = new QVBoxLayout(unattached);
-  unattachedLayout->setContentsMargins(0, 0, 0, 0);
-  unattachedLayout->addWidget(UnattachedDocumentGrid);
-  PageControl->addWidget(all);
-  PageControl->addWidget(unattached);
-
-  const auto button = [this](const char *name, const QString &caption) {
-    auto *b = new QPushButton(caption, Body());
-    b->setObjectName(QLatin1String(name));
-    return b;
-  };
-  ViewDocumentBtn = button("ViewDocumentBtn", QStringLiteral("&View Document"));
-  AddDocumentBtn = button("AddDocumentBtn", QStringLiteral("&Add Document"));
-  ScanDocumentBtn = button("ScanDocumentBtn", QStringLiteral("&Scan Document"));
-  auto *top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("View:"), Body()));
-  top->addWidget(ViewTypeCmb);
-  top->addStretch(1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(ViewDocumentBtn);
-  buttons->addWidget(AddDocumentBtn);
-  buttons->addWidget(ScanDocumentBtn);
-  buttons->addStretch(1);
-  auto *layout = new QVBoxLayout(Body());
-  layout->addLayout(top);
-  layout->addWidget(PageControl, 1);
-  layout->addLayout(buttons);
 
   const auto make = [this](const char *name, const char *procedure) {
     return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
@@ -108,16 +58,42 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
   UnattachedSP = make("UnattachedSP", "Document_ListUnattached_ByUserID;1");
   FormCategorySP = make("FormCategorySP", "sa_SearchForm_GetDocumentCategory;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
+
+  FormBuilder::TPageParts parts = Parts();
+  GoBtn = parts.Button(QStringLiteral("GoBtn"), QStringLiteral("Go"), [this] {
+    SearchValue = SearchText->text();
+    FillDocumentTree();
+  });
+  GoBtn->setToolTip(QStringLiteral("Search"));
+  // A plain model, not a grid link: nothing is chosen until the user picks.
+  UnattachedDocumentGrid = new QTableView(Body());
+  UnattachedDocumentGrid->setObjectName(QStringLiteral("UnattachedDocumentGrid"));
+  UnattachedDocumentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  UnattachedDocumentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_unattachedModel = std::make_unique<TDataSetModel>(UnattachedSP);
   m_unattachedModel->SetColumns({{QStringLiteral("DocumentName"), 60 * 7, QStringLiteral("Document"), true},
                                  {QStringLiteral("DateEntered"), 20 * 7, QStringLiteral("Date Entered"), true}});
   UnattachedDocumentGrid->setModel(m_unattachedModel.get());
+  UnattachedDocumentGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  UnattachedDocumentGrid->verticalHeader()->hide();
+  ViewDocumentBtn = parts.Button(QStringLiteral("ViewDocumentBtn"), QStringLiteral("&View Document"),
+                                 [this] { ViewDocumentBtnClick(); });
+  AddDocumentBtn = parts.Button(QStringLiteral("AddDocumentBtn"), QStringLiteral("&Add Document"),
+                                [this] { AddDocumentBtnClick(); });
+  ScanDocumentBtn = parts.Button(QStringLiteral("ScanDocumentBtn"), QStringLiteral("&Scan Document"),
+                                 [this] { ScanDocumentBtnClick(); });
+
+  using namespace FormBuilder;
+  QWidget *all = Column{Row{"Search", SearchText, GoBtn}, DocumentTV}.Page(QStringLiteral("All"));
+  QWidget *unattached = Column{UnattachedDocumentGrid}.Page(QStringLiteral("Unattached"));
+  for (QWidget *page : {all, unattached}) {
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    PageControl->addWidget(page);
+  }
+  Column{Row{"View:", ViewTypeCmb, st}, PageControl, Row{ViewDocumentBtn, AddDocumentBtn, ScanDocumentBtn, st}}
+      .AttachTo(Body());
 
   connect(ViewTypeCmb, &QComboBox::activated, this, [this] { ViewTypeCmbCloseUp(); });
-  connect(GoBtn, &QPushButton::clicked, this, [this] {
-    SearchValue = SearchText->text();
-    FillDocumentTree();
-  });
   connect(DocumentTV, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
     if (NodeKind(node) == dnkCategory) {
       loadChildren(node);
@@ -129,9 +105,6 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
       node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
   });
   connect(DocumentTV, &QTreeWidget::itemSelectionChanged, this, [this] { keepSiblingSelection(); });
-  connect(ViewDocumentBtn, &QPushButton::clicked, this, [this] { ViewDocumentBtnClick(); });
-  connect(AddDocumentBtn, &QPushButton::clicked, this, [this] { AddDocumentBtnClick(); });
-  connect(ScanDocumentBtn, &QPushButton::clicked, this, [this] { ScanDocumentBtnClick(); });
 
   resize(520, 480);
   FormCreate();

@@ -7,6 +7,7 @@
 #include "DocumentStore.h"
 #include "DocumentTypes.h"
 #include "Exceptions.h"
+#include "FormActions.h"
 #include "FormRegistry.h"
 #include "MessageService.h"
 #include "ResultOutput.h"
@@ -194,16 +195,12 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
                      bool IsPrimary, const QString &Name)
     : m_owner(Owner), m_tabSheet(TabSheet), m_hostClassName(QString::fromLatin1(Owner->metaObject()->className())),
       m_name(Name), m_documentTypeId(DocumentTypeID), m_connection(Connection) {
-  auto makeProc = [&](const QString &name, const QString &procedure) {
-    auto *proc = new TADOStoredProc(Owner);
-    proc->setObjectName(Name + name);
-    proc->SetConnection(Connection);
-    proc->SetProcedureName(procedure);
-    return proc;
+  const auto makeProc = [&](const char *name, const char *procedure) {
+    return NewStoredProc(Owner, (Name + QLatin1String(name)).toLatin1().constData(), procedure, Connection);
   };
-  LinkListSP = makeProc(QStringLiteral("LinkListSP"), QStringLiteral("DocumentLink_ListDocument"));
-  LinksSP = makeProc(QStringLiteral("LinksSP"), QStringLiteral("DocumentLink_GetDocument"));
-  CheckExistSP = makeProc(QStringLiteral("CheckExistSP"), QStringLiteral("DocumentLink_CheckDocumentExist"));
+  LinkListSP = makeProc("LinkListSP", "DocumentLink_ListDocument");
+  LinksSP = makeProc("LinksSP", "DocumentLink_GetDocument");
+  CheckExistSP = makeProc("CheckExistSP", "DocumentLink_CheckDocumentExist");
   for (TADOStoredProc *proc : {LinkListSP, LinksSP, CheckExistSP}) {
     proc->Parameters().ParamByName(u"@DocumentTypeID").SetValue(QVariant());
     proc->Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
@@ -265,7 +262,6 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
     m_model->Reload();
     if (row >= 0)
       Grid->setCurrentIndex(m_model->index(row, 0));
-    updateCaption();
   };
   connect(LinksSP, &TDataSet::dataSetReset, Grid, reload);
   connect(LinksSP, &TDataSet::rowInserted, Grid, reload);
@@ -297,7 +293,7 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
       host->GridMenu->AttachGrid(Grid);
   }
   SetReadOnly(false);
-  updateCaption();
+  ShowCountOnTab(TabSheet, QStringLiteral("Documents"), LinksSP);
 }
 
 TDocument::~TDocument() {
@@ -326,7 +322,6 @@ void TDocument::SetPrimaryID(int Value) {
   LinksSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
   LinksSP->Parameters().ParamByName(u"@PrimaryID").SetValue(Value);
   LinksSP->Open();
-  updateCaption();
 }
 
 void TDocument::SetReadOnly(bool Value) {
@@ -378,23 +373,7 @@ void TDocument::reloadLinks() {
   LinkListSP->Requery();
   LinksSP->Refresh();
   m_model->Reload();
-  updateCaption();
-}
-
-void TDocument::updateCaption() {
-  if (!m_tabSheet)
-    return;
-  const int count = LinksSP->Active() ? LinksSP->RecordCount() : 0;
-  const QString caption = QStringLiteral("Documents (%1)").arg(count);
-  m_tabSheet->setWindowTitle(caption);
-  // The sheet's tab, when it sits in a page control.
-  for (QWidget *w = m_tabSheet->parentWidget(); w; w = w->parentWidget())
-    if (auto *pages = qobject_cast<QTabWidget *>(w)) {
-      const int index = pages->indexOf(m_tabSheet);
-      if (index >= 0)
-        pages->setTabText(index, caption);
-      break;
-    }
+  UpdateCountOnTab(m_tabSheet);
 }
 
 void TDocument::AddDocuments() {

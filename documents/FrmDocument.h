@@ -64,7 +64,6 @@ private:
   bool alreadyLinked(int documentId);
   // Re-reads the link list and the links, keeping the current link.
   void reloadLinks();
-  void updateCaption();
   // Stores one dropped file with its link; throws on failure.
   bool storeDroppedFile(const QString &path, int categoryId);
 

@@ -44,29 +44,6 @@ namespace {
 constexpr int kContentTypeIDRole = Qt::UserRole;
 constexpr int kInActiveRole = Qt::UserRole + 1;
 
-// Whether a function is installed: lists of later subsystems may be missing.
-bool ProcedureExists(TADOConnection &connection, const QString &name) {
-  const PgResult r = connection.Exec(QStringLiteral("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
-                                     {SqlParam::Text(name.toUtf8())});
-  return r.Rows() > 0 && r.Value(0, 0)[0] == 't';
-}
-
-TADOStoredProc *MakeProc(QObject *owner, TADOConnection *connection, const QString &name) {
-  auto *proc = new TADOStoredProc(owner);
-  proc->setObjectName(name);
-  proc->SetConnection(connection);
-  proc->SetProcedureName(name);
-  return proc;
-}
-
-QAction *MakeAction(QObject *owner, const QString &name, const QString &caption, const QString &category = {}) {
-  auto *action = new QAction(caption, owner);
-  action->setObjectName(name);
-  if (!category.isEmpty())
-    action->setProperty("Category", category);
-  return action;
-}
-
 // The name a stored document is written under in a folder: what follows
 // the last folder separator, so that a name can never leave the folder.
 QString FolderFileName(const QString &documentName) {
@@ -96,6 +73,7 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   CaptionField = QStringLiteral("DocumentName");
   ConnectionName = QStringLiteral("Document");
   RemembersLastID = true;
+  DeclareActionNoun(QStringLiteral("Document"));
   resize(1350, 750);
 
   DeclareMainDataSet(QStringLiteral("Document_DetailsForDocumentFrm_ByDocumentID"));
@@ -104,68 +82,51 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   UsageSP = DeclareRecordDataSet(QStringLiteral("DocumentUsage_Details_ByDocumentID"));
   LinkedSP = DeclareRecordDataSet(QStringLiteral("Document_ListLinked"));
   HistorySP = DeclareRecordDataSet(QStringLiteral("DocumentHistory_Details_ByDocumentID"));
-  DocumentSP = MakeProc(this, FormConnection, QStringLiteral("Document_GetDocument_ByDocumentID"));
-  HistoryDocumentSP = MakeProc(this, FormConnection, QStringLiteral("DocumentHistory_Details_ByDocumentHistoryID"));
-  HistoryInsertSP = MakeProc(this, FormConnection, QStringLiteral("DocumentHistory_Insert"));
-  ValidateDocumentNameSP = MakeProc(this, FormConnection, QStringLiteral("Document_ValidateDocumentName"));
-  ParentIDSP = MakeProc(this, MainDM->ADOConnection, QStringLiteral("DocumentLink_GetParentID"));
-  DetailsSP = MakeProc(this, MainDM->ADOConnection, QStringLiteral("Document_Details_ByDocumentID"));
-  CategoryLU = MakeProc(this, MainDM->ADOConnection, QStringLiteral("LU_DocumentCategory_All"));
-  ContentTypeLU = MakeProc(this, MainDM->ADOConnection, QStringLiteral("LU_ContentType_All"));
-  try {
-    if (ProcedureExists(*MainDM->ADOConnection, QStringLiteral("CompanyContact_List")))
-      ContactLU = MakeProc(this, MainDM->ADOConnection, QStringLiteral("CompanyContact_List"));
-  } catch (const std::exception &) {
-    // Without a main connection the form fails in FormCreate and says so.
-  }
-
-  ImportDocumentAction = MakeAction(this, QStringLiteral("ImportDocumentAction"), QStringLiteral("Import"));
-  NewUsageAction = MakeAction(this, QStringLiteral("NewUsageAction"), QStringLiteral("New"));
-  NewUsageAction->setToolTip(QStringLiteral("New Usage Record"));
-  DeleteUsageAction = MakeAction(this, QStringLiteral("DeleteUsageAction"), QStringLiteral("Remove"));
-  DeleteUsageAction->setToolTip(QStringLiteral("Remove Usage Record"));
-  AddKeywordAction = MakeAction(this, QStringLiteral("AddKeywordAction"), QStringLiteral("Keyword"));
-  OpenDocumentAction = MakeAction(this, QStringLiteral("OpenDocumentAction"), QStringLiteral("Open File"),
-                                  QStringLiteral("ActionButton"));
-  ImportMultipleDocAction = MakeAction(this, QStringLiteral("ImportMultipleDocAction"), QStringLiteral("Import Files"),
-                                       QStringLiteral("ActionButton"));
-  SaveSearchResultsAction =
-      MakeAction(this, QStringLiteral("SaveSearchResultsAction"), QStringLiteral("Save Search Result Documents"),
-                 QStringLiteral("ActionButton"));
-  OpenFormAction =
-      MakeAction(this, QStringLiteral("OpenFormAction"), QStringLiteral("Open"), QStringLiteral("DocumentUsageGrid"));
-  OpenHistoryDocumentAction = MakeAction(this, QStringLiteral("OpenHistoryDocumentAction"),
-                                         QStringLiteral("Open File"), QStringLiteral("DocumentHistoryGrid"));
-  NewAction->setObjectName(QStringLiteral("NewDocumentAction"));
-  EditAction->setObjectName(QStringLiteral("EditDocumentAction"));
-  SaveAction->setObjectName(QStringLiteral("SaveDocumentAction"));
-  CancelAction->setObjectName(QStringLiteral("CancelDocumentAction"));
-
-  const auto run = [this](void (TDocumentDetailsFrm::*work)()) {
-    return [this, work] {
-      try {
-        (this->*work)();
-      } catch (const EAbort &) {
-      } catch (const std::exception &e) {
-        MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-      }
-    };
+  const auto proc = [this](const char *name, TADOConnection *connection) {
+    return NewStoredProc(this, name, name, connection);
   };
-  connect(ImportDocumentAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::ImportDocumentActionExecute));
-  connect(ImportMultipleDocAction, &QAction::triggered, this,
-          run(&TDocumentDetailsFrm::ImportMultipleDocActionExecute));
-  connect(AddKeywordAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::AddKeywordActionExecute));
-  connect(NewUsageAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::NewUsageActionExecute));
-  connect(DeleteUsageAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::DeleteUsageActionExecute));
-  connect(OpenDocumentAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::OpenDocumentActionExecute));
-  connect(OpenHistoryDocumentAction, &QAction::triggered, this,
-          run(&TDocumentDetailsFrm::OpenHistoryDocumentActionExecute));
-  connect(OpenFormAction, &QAction::triggered, this, run(&TDocumentDetailsFrm::OpenFormActionExecute));
-  connect(SaveSearchResultsAction, &QAction::triggered, this,
-          run(&TDocumentDetailsFrm::SaveSearchResultsActionExecute));
-  ActionMenu->addAction(OpenDocumentAction);
-  ActionMenu->addAction(ImportMultipleDocAction);
-  ActionMenu->addAction(SaveSearchResultsAction);
+  DocumentSP = proc("Document_GetDocument_ByDocumentID", FormConnection);
+  HistoryDocumentSP = proc("DocumentHistory_Details_ByDocumentHistoryID", FormConnection);
+  HistoryInsertSP = proc("DocumentHistory_Insert", FormConnection);
+  ValidateDocumentNameSP = proc("Document_ValidateDocumentName", FormConnection);
+  ParentIDSP = proc("DocumentLink_GetParentID", MainDM->ADOConnection);
+  DetailsSP = proc("Document_Details_ByDocumentID", MainDM->ADOConnection);
+  CategoryLU = DeclareLookup("LU_DocumentCategory_All", "LU_DocumentCategory_All");
+  ContentTypeLU = DeclareLookup("LU_ContentType_All", "LU_ContentType_All");
+  ContactLU = DeclareLookupIfInstalled("CompanyContact_List", "CompanyContact_List");
+
+  const auto command = [this](const char *name, const QString &text, void (TDocumentDetailsFrm::*run)(),
+                              TStateSet enabledIn, quint8 shownIn = ShownNowhere, const QString &category = {}) {
+    return DeclareAction({.Name = QString::fromLatin1(name),
+                          .Text = text,
+                          .Run = [this, run] { (this->*run)(); },
+                          .ShownIn = shownIn,
+                          .EnabledIn = enabledIn,
+                          .Category = category});
+  };
+  ImportDocumentAction = command("ImportDocumentAction", QStringLiteral("Import"),
+                                 &TDocumentDetailsFrm::ImportDocumentActionExecute, InEditing);
+  NewUsageAction =
+      command("NewUsageAction", QStringLiteral("New"), &TDocumentDetailsFrm::NewUsageActionExecute, InEditing);
+  NewUsageAction->setToolTip(QStringLiteral("New Usage Record"));
+  DeleteUsageAction =
+      command("DeleteUsageAction", QStringLiteral("Remove"), &TDocumentDetailsFrm::DeleteUsageActionExecute, InEditing);
+  DeleteUsageAction->setToolTip(QStringLiteral("Remove Usage Record"));
+  AddKeywordAction =
+      command("AddKeywordAction", QStringLiteral("Keyword"), &TDocumentDetailsFrm::AddKeywordActionExecute, InEditing);
+  OpenDocumentAction = command("OpenDocumentAction", QStringLiteral("Open File"),
+                               &TDocumentDetailsFrm::OpenDocumentActionExecute, InBrowse, ShownInMenu);
+  ImportMultipleDocAction = command("ImportMultipleDocAction", QStringLiteral("Import Files"),
+                                    &TDocumentDetailsFrm::ImportMultipleDocActionExecute, InBrowse, ShownInMenu);
+  SaveSearchResultsAction =
+      command("SaveSearchResultsAction", QStringLiteral("Save Search Result Documents"),
+              &TDocumentDetailsFrm::SaveSearchResultsActionExecute, InAnyState, ShownInMenu);
+  OpenFormAction = command("OpenFormAction", QStringLiteral("Open"), &TDocumentDetailsFrm::OpenFormActionExecute,
+                           InAnyState, ShownNowhere, QStringLiteral("DocumentUsageGrid"));
+  OpenHistoryDocumentAction =
+      command("OpenHistoryDocumentAction", QStringLiteral("Open File"),
+              &TDocumentDetailsFrm::OpenHistoryDocumentActionExecute, InAnyState, ShownNowhere,
+              QStringLiteral("DocumentHistoryGrid"));
 
   // A loan row is checked against the rules of its table before it is
   // written; afterwards the results page shows again.
@@ -182,9 +143,11 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   };
   UsageSP->AfterCancel = loanDone;
   UsageSP->AfterDelete = loanDone;
-  for (TADOStoredProc *ds : {UsageSP, LinkedSP, HistorySP})
-    ds->AfterOpen = [this](TDataSet &) { updateTabCaptions(); };
   LinkedSP->AfterScroll = [this](TDataSet &) { updateLinkActions(); };
+  StateRules->Follow([this](int state) {
+    KeywordMemo->setReadOnly(state == fsBrowse);
+    updateLinkActions();
+  });
 
   buildDetails();
   FormCreate();
@@ -192,28 +155,18 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
     return;
   DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(ChangeHistoryTS), false);
   SetDetailsPanelHeight(360);
-  OpenLookups();
 }
 
 void TDocumentDetailsFrm::buildDetails() {
   TFormFields f(*Fields, this);
+  FormBuilder::TPageParts parts = Parts();
   DocumentCategoryCmbDlg = new QLineEdit(this);
   DocumentCategoryCmbDlg->setObjectName(QStringLiteral("DocumentCategoryCmbDlg"));
   DocumentCategoryCmbDlg->setReadOnly(true);
-  DocumentCategoryBtn = new QPushButton(QStringLiteral("..."), this);
-  DocumentCategoryBtn->setObjectName(QStringLiteral("DocumentCategoryBtn"));
+  DocumentCategoryBtn = parts.Button(QStringLiteral("DocumentCategoryBtn"), QStringLiteral("..."),
+                                     [this] { DocumentCategoryCmbDlgCustomDlg(); }, InEditing);
   DocumentCategoryBtn->setFixedWidth(28);
-  connect(DocumentCategoryBtn, &QPushButton::clicked, this, [this] {
-    try {
-      DocumentCategoryCmbDlgCustomDlg();
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-      MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    }
-  });
-  ImportBtn = new QPushButton(ImportDocumentAction->text(), this);
-  ImportBtn->setObjectName(QStringLiteral("ImportBtn"));
-  connect(ImportBtn, &QPushButton::clicked, ImportDocumentAction, &QAction::trigger);
+  ImportBtn = parts.Button(ImportDocumentAction, QStringLiteral("ImportBtn"));
 
   const TBoundField controlledBy =
       ContactLU ? f.Lookup(QStringLiteral("ControlledBy"), QStringLiteral("Controlled By"), ContactLU,
@@ -224,133 +177,76 @@ void TDocumentDetailsFrm::buildDetails() {
   enteredBy.Editor->setEnabled(false);
   dateEntered.Editor->setEnabled(false);
   QWidget *fields = FormBuilder::Form{f.Text(QStringLiteral("DocumentName"), QStringLiteral("Document Name")),
-                         QStringLiteral("Category"),
-                         Row{DocumentCategoryCmbDlg, DocumentCategoryBtn, ImportBtn},
-                         br,
-                         f.Text(QStringLiteral("URL"), QStringLiteral("URL")),
-                         f.Text(QStringLiteral("Location"), QStringLiteral("Location")),
-                         br,
-                         controlledBy,
-                         f.Date(QStringLiteral("DateCreated"), QStringLiteral("Date Created")),
-                         br,
-                         f.Text(QStringLiteral("AuthorName"), QStringLiteral("Author")),
-                         f.Check(QStringLiteral("IncludeInTaskPane"), QStringLiteral("Include in Task Pane")),
-                         br,
-                         enteredBy,
-                         dateEntered}
-                        .Emerge(TemplateDetailsPanel);
-  fields->setObjectName(QStringLiteral("DocumentFieldsPanel"));
+                                      QStringLiteral("Category"),
+                                      Row{DocumentCategoryCmbDlg, DocumentCategoryBtn, ImportBtn},
+                                      br,
+                                      f.Text(QStringLiteral("URL"), QStringLiteral("URL")),
+                                      f.Text(QStringLiteral("Location"), QStringLiteral("Location")),
+                                      br,
+                                      controlledBy,
+                                      f.Date(QStringLiteral("DateCreated"), QStringLiteral("Date Created")),
+                                      br,
+                                      f.Text(QStringLiteral("AuthorName"), QStringLiteral("Author")),
+                                      f.Check(QStringLiteral("IncludeInTaskPane"), QStringLiteral("Include in Task Pane")),
+                                      br,
+                                      enteredBy,
+                                      dateEntered}
+                        .Page(QStringLiteral("DocumentFieldsPanel"), TemplateDetailsPanel);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, fields);
 
-  ContentTypeTS = new QWidget;
-  ContentTypeTS->setObjectName(QStringLiteral("ContentTypeTS"));
-  ContentTypeTV = new QTreeWidget(ContentTypeTS);
+  ContentTypeTV = new QTreeWidget(this);
   ContentTypeTV->setObjectName(QStringLiteral("ContentTypeTV"));
   ContentTypeTV->setHeaderHidden(true);
   ContentTypeTV->setRootIsDecorated(false);
-  (new QVBoxLayout(ContentTypeTS))->addWidget(ContentTypeTV);
   connect(ContentTypeTV, &QTreeWidget::itemChanged, this, &TDocumentDetailsFrm::contentTypeChanged);
+  ContentTypeTS = Column{ContentTypeTV}.Page(QStringLiteral("ContentTypeTS"));
   AddDetailsPage(ContentTypeTS, QStringLiteral("Content Type"));
 
   AddDetailsPage(Column{f.Memo(QStringLiteral("Notes"), QString(), QStringLiteral("NotesMemo"))}.Emerge(),
                  QStringLiteral("Notes"));
 
-  const auto grid = [this](QWidget *page, const QString &name, TDataSet *ds, std::vector<TGridColumn> columns,
-                           TGridLink *&link) {
-    auto *view = new QTableView(page);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    link = new TGridLink(view, ds);
-    link->Model()->SetColumns(std::move(columns));
-    return view;
-  };
+  UsageGrid = parts.Grid({.Name = QStringLiteral("UsageGrid"),
+                          .DataSet = LinkedSP,
+                          .Columns = {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
+                                      {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}},
+                          .DoubleClick = OpenFormAction,
+                          .Menu = {OpenFormAction}});
+  UsageTS = Column{UsageGrid}.Page(QStringLiteral("UsageTS"));
+  AddDetailsPage(UsageTS, QStringLiteral("Usage"), LinkedSP);
 
-  UsageTS = new QWidget;
-  UsageTS->setObjectName(QStringLiteral("UsageTS"));
-  UsageGrid = grid(UsageTS, QStringLiteral("UsageGrid"), LinkedSP,
-                   {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
-                    {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}},
-                   m_usageLink);
-  UsageGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  UsageGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  UsageGrid->addAction(OpenFormAction);
-  connect(m_usageLink, &TGridLink::doubleClicked, OpenFormAction, &QAction::trigger);
-  (new QVBoxLayout(UsageTS))->addWidget(UsageGrid);
-  AddDetailsPage(UsageTS, QStringLiteral("Usage (0)"));
-
-  auto *keywordPage = new QWidget;
-  keywordPage->setObjectName(QStringLiteral("KeywordTS"));
-  AddKeywordBtn = new QPushButton(QStringLiteral("Keyword"), keywordPage);
-  AddKeywordBtn->setObjectName(QStringLiteral("AddKeywordBtn"));
-  connect(AddKeywordBtn, &QPushButton::clicked, AddKeywordAction, &QAction::trigger);
-  KeywordMemo = new QPlainTextEdit(keywordPage);
+  AddKeywordBtn = parts.Button(AddKeywordAction);
+  KeywordMemo = new QPlainTextEdit(this);
   KeywordMemo->setObjectName(QStringLiteral("KeywordMemo"));
-  auto *keywordLayout = new QVBoxLayout(keywordPage);
-  keywordLayout->addWidget(AddKeywordBtn, 0, Qt::AlignLeft);
-  keywordLayout->addWidget(KeywordMemo);
-  AddDetailsPage(keywordPage, QStringLiteral("Keyword"));
+  AddDetailsPage(Column{Row{AddKeywordBtn, st}, KeywordMemo}.Page(QStringLiteral("KeywordTS")),
+                 QStringLiteral("Keyword"));
 
-  ContactTS = new QWidget;
-  ContactTS->setObjectName(QStringLiteral("ContactTS"));
-  ContactGrid = grid(ContactTS, QStringLiteral("ContactGrid"), UsageSP,
-                     {{QStringLiteral("CompanyContactID"), 71 * 4, QStringLiteral("Contact Name")},
-                      {QStringLiteral("DateUsed"), 40 * 3, QStringLiteral("Date Used")},
-                      {QStringLiteral("DateReturned"), 42 * 3, QStringLiteral("Date Returned")}},
-                     m_contactLink);
-  NewUsageBtn = new QPushButton(NewUsageAction->text(), ContactTS);
-  NewUsageBtn->setObjectName(QStringLiteral("NewUsageBtn"));
-  NewUsageBtn->setToolTip(NewUsageAction->toolTip());
-  connect(NewUsageBtn, &QPushButton::clicked, NewUsageAction, &QAction::trigger);
-  DeleteUsageBtn = new QPushButton(DeleteUsageAction->text(), ContactTS);
-  DeleteUsageBtn->setObjectName(QStringLiteral("DeleteUsageBtn"));
-  DeleteUsageBtn->setToolTip(DeleteUsageAction->toolTip());
-  connect(DeleteUsageBtn, &QPushButton::clicked, DeleteUsageAction, &QAction::trigger);
-  auto *contactLayout = new QVBoxLayout(ContactTS);
-  auto *contactButtons = new QHBoxLayout;
-  contactButtons->addWidget(NewUsageBtn);
-  contactButtons->addWidget(DeleteUsageBtn);
-  contactButtons->addStretch();
-  contactLayout->addLayout(contactButtons);
-  contactLayout->addWidget(ContactGrid);
-  AddDetailsPage(ContactTS, QStringLiteral("Contact (0)"));
+  ContactGrid = parts.Grid({.Name = QStringLiteral("ContactGrid"),
+                            .DataSet = UsageSP,
+                            .Columns = {{QStringLiteral("CompanyContactID"), 71 * 4, QStringLiteral("Contact Name")},
+                                        {QStringLiteral("DateUsed"), 40 * 3, QStringLiteral("Date Used")},
+                                        {QStringLiteral("DateReturned"), 42 * 3, QStringLiteral("Date Returned")}},
+                            .EditableIn = InEditing});
+  NewUsageBtn = parts.Button(NewUsageAction);
+  DeleteUsageBtn = parts.Button(DeleteUsageAction);
+  ContactTS = Column{Row{NewUsageBtn, DeleteUsageBtn, st}, ContactGrid}.Page(QStringLiteral("ContactTS"));
+  AddDetailsPage(ContactTS, QStringLiteral("Contact"), UsageSP);
 
-  HistoryTS = new QWidget;
-  HistoryTS->setObjectName(QStringLiteral("HistoryTS"));
-  HistoryGrid = grid(HistoryTS, QStringLiteral("HistoryGrid"), HistorySP,
-                     {{QStringLiteral("DocumentName"), 48 * 6, QStringLiteral("Name")},
-                      {QStringLiteral("DateEntered"), 51 * 3, QStringLiteral("Date Entered")},
-                      {QStringLiteral("EnteredBy"), 54 * 2, QStringLiteral("Entered By")}},
-                     m_historyLink);
-  HistoryGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  HistoryGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  HistoryGrid->addAction(OpenHistoryDocumentAction);
-  connect(m_historyLink, &TGridLink::doubleClicked, OpenHistoryDocumentAction, &QAction::trigger);
-  (new QVBoxLayout(HistoryTS))->addWidget(HistoryGrid);
-  AddDetailsPage(HistoryTS, QStringLiteral("History (0)"));
+  HistoryGrid = parts.Grid({.Name = QStringLiteral("HistoryGrid"),
+                            .DataSet = HistorySP,
+                            .Columns = {{QStringLiteral("DocumentName"), 48 * 6, QStringLiteral("Name")},
+                                        {QStringLiteral("DateEntered"), 51 * 3, QStringLiteral("Date Entered")},
+                                        {QStringLiteral("EnteredBy"), 54 * 2, QStringLiteral("Entered By")}},
+                            .DoubleClick = OpenHistoryDocumentAction,
+                            .Menu = {OpenHistoryDocumentAction}});
+  HistoryTS = Column{HistoryGrid}.Page(QStringLiteral("HistoryTS"));
+  AddDetailsPage(HistoryTS, QStringLiteral("History"), HistorySP);
   DetailsPageControl->setCurrentIndex(0);
 }
 
 // --- lookups and loading ---------------------------------------------------------------
 
-void TDocumentDetailsFrm::OpenLookups() {
-  std::vector<TADOStoredProc *> lookups{CategoryLU, ContentTypeLU};
-  if (ContactLU)
-    lookups.push_back(ContactLU);
-  try {
-    for (TADOStoredProc *lu : lookups)
-      lu->Close();
-  } catch (const std::exception &) {
-    FailCreation(QStringLiteral("Local lookup table can not close."), int(TMsgDlgType::mtError));
-    return;
-  }
-  try {
-    for (TADOStoredProc *lu : lookups)
-      lu->Open();
-  } catch (const std::exception &) {
-    FailCreation(QStringLiteral("Local lookup table can not open."), int(TMsgDlgType::mtError));
-    return;
-  }
+void TDocumentDetailsFrm::LookupsOpened() {
   FillContentTypes();
   applyContentTypeTicks();
   updateCategoryText();
@@ -387,7 +283,7 @@ void TDocumentDetailsFrm::contentTypeChanged(QTreeWidgetItem *node) {
   const bool ticked = node->checkState(0) == Qt::Checked;
   const QVariant id = node->data(0, kContentTypeIDRole);
   bool refused = FormState == fsBrowse || !ContentTypeSP->Active();
-  try {
+  const bool done = RunGuarded(this, [&] {
     if (!refused && !ticked) {
       if (ContentTypeSP->Locate(QStringLiteral("ContentTypeID"), id))
         ContentTypeSP->Delete();
@@ -404,12 +300,11 @@ void TDocumentDetailsFrm::contentTypeChanged(QTreeWidgetItem *node) {
         ContentTypeSP->Post();
       }
     }
-  } catch (const std::exception &e) {
+  });
+  if (!done) {
     if (ContentTypeSP->State() == TDataSetState::dsInsert)
       ContentTypeSP->Cancel();
     refused = true;
-    if (!dynamic_cast<const EAbort *>(&e))
-      MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   }
   if (refused) {
     m_fillingTypes = true;
@@ -430,18 +325,6 @@ void TDocumentDetailsFrm::updateCategoryText() {
   DocumentCategoryCmbDlg->setText(text);
 }
 
-void TDocumentDetailsFrm::updateTabCaptions() {
-  const auto caption = [this](QWidget *page, const QString &title, TDataSet *ds) {
-    const int index = DetailsPageControl->indexOf(page);
-    if (index >= 0)
-      DetailsPageControl->setTabText(index, title + QString::number(ds->Active() ? ds->RecordCount() : 0) +
-                                                QLatin1Char(')'));
-  };
-  caption(ContactTS, QStringLiteral("Contact ("), UsageSP);
-  caption(HistoryTS, QStringLiteral("History ("), HistorySP);
-  caption(UsageTS, QStringLiteral("Usage ("), LinkedSP);
-}
-
 void TDocumentDetailsFrm::updateLinkActions() {
   bool enabled = false;
   if (LinkedSP->Active() && !LinkedSP->IsEmpty()) {
@@ -456,13 +339,8 @@ void TDocumentDetailsFrm::OpenRecord(int key) {
   TProjectTemplateMaintenanceFrm::OpenRecord(key);
   applyContentTypeTicks();
   LoadKeywords();
-  updateTabCaptions();
   updateCategoryText();
   updateLinkActions();
-}
-
-void TDocumentDetailsFrm::SetPrimaryID(int Value) {
-  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
 }
 
 void TDocumentDetailsFrm::LoadKeywords() {
@@ -480,25 +358,6 @@ void TDocumentDetailsFrm::InitNewRecord(TDataSet &DataSet) {
   TField &inTaskPane = DataSet.FieldByName(u"IncludeInTaskPane");
   if (inTaskPane.IsNull())
     inTaskPane.SetValue(false);
-}
-
-void TDocumentDetailsFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  const bool browse = FormState == fsBrowse;
-  OpenDocumentAction->setEnabled(browse);
-  ImportMultipleDocAction->setEnabled(browse);
-  for (QAction *action : {ImportDocumentAction, NewUsageAction, DeleteUsageAction, AddKeywordAction})
-    action->setEnabled(!browse);
-  ImportBtn->setEnabled(!browse);
-  NewUsageBtn->setEnabled(!browse);
-  DeleteUsageBtn->setEnabled(!browse);
-  AddKeywordBtn->setEnabled(!browse);
-  DocumentCategoryBtn->setEnabled(!browse);
-  KeywordMemo->setReadOnly(browse);
-  m_contactLink->Model()->SetEditable(!browse);
-  ContactGrid->setSelectionBehavior(browse ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-  ContactGrid->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
-  updateLinkActions();
 }
 
 void TDocumentDetailsFrm::PostDetails() {
@@ -618,7 +477,6 @@ void TDocumentDetailsFrm::ImportDocumentActionExecute() {
   insertHistory(key, current, DocumentSP->FieldByName(u"Document").AsBytes(),
                 MainDataSet->FieldByName(u"DateEntered").Value(), MainDataSet->FieldByName(u"EnteredBy").Value());
   HistorySP->Requery();
-  updateTabCaptions();
 
   if (MainDataSet->State() == TDataSetState::dsBrowse)
     MainDataSet->Edit();

@@ -12,7 +12,6 @@ class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
-class TGridLink;
 
 // The document register ("Library"): every stored document with its
 // category, description, content types, keywords, links, loans and earlier
@@ -69,10 +68,6 @@ public:
   QAction *OpenFormAction = nullptr;
   QAction *OpenHistoryDocumentAction = nullptr;
 
-  void SetFormState(int State) override;
-  void SetPrimaryID(int Value) override;
-
-  void OpenLookups();
   void FillContentTypes();
   void LoadKeywords();
   void StoreKeywords();
@@ -102,10 +97,10 @@ protected:
   void OpenRecord(int key) override;
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
+  void LookupsOpened() override;
 
 private:
   void buildDetails();
-  void updateTabCaptions();
   void updateCategoryText();
   void updateLinkActions();
   void contentTypeChanged(QTreeWidgetItem *item);
@@ -114,8 +109,5 @@ private:
   void insertHistory(int key, const QString &name, const QByteArray &content, const QVariant &dateEntered,
                      const QVariant &enteredBy);
 
-  TGridLink *m_usageLink = nullptr;
-  TGridLink *m_contactLink = nullptr;
-  TGridLink *m_historyLink = nullptr;
   bool m_fillingTypes = false;
 };

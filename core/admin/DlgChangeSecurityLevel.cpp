@@ -1,13 +1,10 @@
 #include "DlgChangeSecurityLevel.h"
 
 #include "ADODataSet.h"
-#include "Exceptions.h"
-#include "MessageService.h"
+#include "FormBuilder.h"
 
-#include <QFormLayout>
-#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 void TSecurityLevelComboBox::showPopup() {
   if (BeforeDropDown)
@@ -21,40 +18,19 @@ TChangeSecurityLevelDlg::TChangeSecurityLevelDlg(TADOConnection *connection, QWi
   setWindowTitle(tr("Change Security Group"));
   setProperty("HelpContext", HelpContext);
 
-  BasedOnSP = new TADOStoredProc(this);
-  BasedOnSP->setObjectName(QStringLiteral("BasedOnSP"));
-  BasedOnSP->SetProcedureName(QStringLiteral("Security_SecurityLevels_NoUserID"));
-  BasedOnSP->SetConnection(connection);
+  BasedOnSP = NewStoredProc(this, "BasedOnSP", "Security_SecurityLevels_NoUserID", connection);
 
   GroupName = new QLineEdit(Body());
   GroupName->setObjectName(QStringLiteral("GroupName"));
   GroupName->setMaxLength(30);
-
-  BasedOnPanel = new QWidget(Body());
-  BasedOnPanel->setObjectName(QStringLiteral("BasedOnPanel"));
-  BasedOn = new TSecurityLevelComboBox(BasedOnPanel);
+  BasedOn = new TSecurityLevelComboBox(Body());
   BasedOn->setObjectName(QStringLiteral("BasedOn"));
-  BasedOn->BeforeDropDown = [this] {
-    try {
-      LoadBasedOnList();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-      MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    }
-  };
-
-  auto *nameRow = new QFormLayout;
-  nameRow->setContentsMargins(0, 0, 0, 0);
-  nameRow->addRow(new QLabel(tr("Group Name"), Body()), GroupName);
-  auto *basedOnRow = new QFormLayout(BasedOnPanel);
-  basedOnRow->setContentsMargins(0, 0, 0, 0);
-  basedOnRow->addRow(new QLabel(tr("Based On"), BasedOnPanel), BasedOn);
-  auto *body = new QVBoxLayout(Body());
-  body->setContentsMargins(8, 8, 8, 0);
-  body->setSpacing(4);
-  body->addLayout(nameRow);
-  body->addWidget(BasedOnPanel);
-  body->addStretch();
+  BasedOn->BeforeDropDown = [this] { RunGuarded(this, [this] { LoadBasedOnList(); }); };
+  BasedOnPanel = FormBuilder::Form{tr("Based On"), BasedOn}.Page(QStringLiteral("BasedOnPanel"), Body());
+  BasedOnPanel->layout()->setContentsMargins(0, 0, 0, 0);
+  FormBuilder::Column{FormBuilder::Form{tr("Group Name"), GroupName}, BasedOnPanel, FormBuilder::st}.AttachTo(Body());
+  Body()->layout()->setContentsMargins(8, 8, 8, 0);
+  Body()->layout()->setSpacing(4);
 
   setFixedWidth(300);
   SetInserting(false);

@@ -2,11 +2,11 @@
 
 #include "TemplateFrmMaintenance.h"
 
-#include <QColor>
 #include <functional>
 
 class QAction;
 class QCheckBox;
+class QColor;
 class QLineEdit;
 class QTableView;
 class TADOStoredProc;
@@ -24,6 +24,7 @@ bool RunTransmission(QWidget *owner, const QString &formCaption, int operation, 
 // The program's users: name, security level, function, contact, search
 // restriction, the auto login / locked out / disabled flags and the login
 // history; resets of a user's password, search layouts and settings.
+// Save and Cancel do not ask; a saved user goes to the accounting package.
 class TUserDetailsFrm : public TProjectTemplateMaintenanceFrm {
   Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
   // TMainDM::GetAccountingPackage of Great Plains.
   static constexpr int GreatPlainsPackage = 1;
 
+  // The form's own connection under its name in this form.
   TsaADOConnection *UserConnection = nullptr;
   TADOStoredProc *UserSP = nullptr;
   TADOStoredProc *LoginHistorySP = nullptr;
@@ -58,26 +60,12 @@ public:
   QCheckBox *AutoLoginCB = nullptr;
   QTableView *LoginHistoryGrid = nullptr;
 
-  QAction *NewUserAction = nullptr;
-  QAction *EditUserAction = nullptr;
-  QAction *SaveUserAction = nullptr;
-  QAction *CancelUserAction = nullptr;
   QAction *ResetPasswordAction = nullptr;
   QAction *ResetSearchSettingsAction = nullptr;
   QAction *ResetProgramSettingsAction = nullptr;
 
-  void SetFormState(int State) override;
-  void SetPrimaryID(int Value) override;
-  void RefreshSearchResultRow() override;
-
-  // Closes and opens the four lists; false (after the message) when one
-  // of them fails.
-  bool OpenLookups();
   void ColourEditControls(const QColor &Color);
 
-  void EditUserActionExecute();
-  void SaveUserActionExecute();
-  void CancelUserActionExecute();
   void ResetPasswordActionExecute();
   void ResetSearchSettingsActionExecute();
   void ResetProgramSettingsActionExecute();
@@ -85,10 +73,10 @@ public:
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
   bool CheckRecord() override;
+  void AfterCommit(int key) override;
 
 private:
   void buildPages();
-  void buildActions();
   QString userName() const;
   // Asks, then runs proc for PrimaryID; false when not run.
   bool confirmAndRun(const QString &question, TADOStoredProc *proc, bool withOutputs);

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DateEdit.h"
 #include "FieldBindings.h"
+#include "GridLink.h"
 #include "LookupComboBox.h"
 
 #include <QCheckBox>
@@ -12,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace FormBuilder {
@@ -67,6 +70,58 @@ TBoundField TFormFields::Lookup(const QString &field, const QString &label, TDat
   return {label, e, &m_bindings.Lookup(e, field, list, keyField, listFields)};
 }
 
+// --- grids and buttons ---------------------------------------------------------------
+
+QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
+  auto *view = new QTableView(m_owner);
+  view->setObjectName(decl.Name);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto *made = new TGridLink(view, decl.DataSet);
+  made->Model()->SetColumns(decl.Columns);
+  if (decl.EditableIn != InNoState && m_rules)
+    m_rules->Editable(made, decl.EditableIn);
+  if (QAction *run = decl.DoubleClick)
+    QObject::connect(made, &TGridLink::doubleClicked, run, [run] {
+      if (run->isEnabled())
+        run->trigger();
+    });
+  if (!decl.Menu.isEmpty()) {
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view->addActions(decl.Menu);
+  }
+  if (link)
+    *link = made;
+  return view;
+}
+
+QPushButton *TPageParts::Button(QAction *action, const QString &name) {
+  auto *button = new QPushButton(action->text(), m_owner);
+  button->setObjectName(name.isEmpty() ? QString(action->objectName()).replace(QLatin1String("Action"),
+                                                                               QLatin1String("Btn"))
+                                       : name);
+  button->setToolTip(action->toolTip());
+  button->setEnabled(action->isEnabled());
+  QObject::connect(button, &QPushButton::clicked, action, [action] {
+    if (action->isEnabled())
+      action->trigger();
+  });
+  QObject::connect(action, &QAction::changed, button, [action, button] { button->setEnabled(action->isEnabled()); });
+  return button;
+}
+
+QPushButton *TPageParts::Button(const QString &name, const QString &text, std::function<void()> run,
+                                TStateSet enabledIn) {
+  auto *button = new QPushButton(text, m_owner);
+  button->setObjectName(name);
+  QWidget *owner = m_owner;
+  if (run)
+    QObject::connect(button, &QPushButton::clicked, owner, [owner, run = std::move(run)] { RunGuarded(owner, run); });
+  if (enabledIn != InAnyState && m_rules)
+    m_rules->Enable(button, enabledIn);
+  return button;
+}
+
 // --- items ---------------------------------------------------------------------------
 
 Item::Item(const LayoutItem &layout) : m_value(std::make_shared<LayoutItem>(layout)) {}
@@ -111,7 +166,10 @@ QLayout *LayoutItem::build(QWidget *host) const {
           place(labelFor(f->Label, f->Editor, host));
         place(f->Editor);
       } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
-        place((*l)->Emerge(host));
+        if (QLayout *inner = (*l)->nested(host))
+          grid->addLayout(inner, row, column++);
+        else
+          place((*l)->Emerge(host));
       }
     }
     return grid;
@@ -130,10 +188,23 @@ QLayout *LayoutItem::build(QWidget *host) const {
         box->addWidget(labelFor(f->Label, f->Editor, host));
       box->addWidget(f->Editor, 1);
     } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
-      box->addWidget((*l)->Emerge(host));
+      if (QLayout *inner = (*l)->nested(host))
+        box->addLayout(inner);
+      else
+        box->addWidget((*l)->Emerge(host));
     }
   }
   return box;
+}
+
+QLayout *LayoutItem::nested(QWidget *host) const {
+  // Plain layouts sit inside their parent's without a frame or margins of
+  // their own; groups and tabs are widgets.
+  if (m_kind == Kind::Tabs || m_kind == Kind::Group)
+    return nullptr;
+  QLayout *layout = build(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
 }
 
 void LayoutItem::AttachTo(QWidget *widget) const {
@@ -160,6 +231,12 @@ QWidget *LayoutItem::Emerge(QWidget *parent) const {
   auto *widget = new QWidget(parent);
   widget->setLayout(build(widget));
   return widget;
+}
+
+QWidget *LayoutItem::Page(const QString &name, QWidget *parent) const {
+  QWidget *page = Emerge(parent);
+  page->setObjectName(name);
+  return page;
 }
 
 } // namespace FormBuilder

@@ -12,16 +12,25 @@
 // Items are widgets, label texts, bound fields (an editor tied to a field
 // of a dataset, with its label) and nested layouts.
 
+#include "DataSetModel.h"
+#include "FormActions.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <variant>
 #include <vector>
 
+class QAction;
 class QLayout;
+class QPushButton;
+class QTableView;
 class TDataSet;
+class TGridLink;
 class TFieldBinding;
 class TFieldBindings;
 
@@ -53,6 +62,44 @@ private:
   template <class Editor> Editor *make(const QString &field, const QString &name);
   TFieldBindings &m_bindings;
   QWidget *m_owner;
+};
+
+// A grid of a page over any dataset: its columns, the states its cells edit
+// in, the command of a double click and of its context menu.
+struct TGridDecl {
+  QString Name{};
+  TDataSet *DataSet = nullptr;
+  std::vector<TGridColumn> Columns{};
+  TStateSet EditableIn = InNoState;
+  QAction *DoubleClick = nullptr;
+  QList<QAction *> Menu{};
+};
+
+// Makes the grids and buttons of a form's pages; what follows the form's
+// state is handed to its state rules (a dialog has none).
+class TPageParts {
+public:
+  TPageParts(QWidget *owner, TStateRules *rules) : m_owner(owner), m_rules(rules) {}
+  // The view and its link (into *link when asked for).
+  QTableView *Grid(const TGridDecl &decl, TGridLink **link = nullptr);
+  // A button that runs an action while it is enabled and follows its
+  // enabled state; named after the action ("...Action" -> "...Btn") unless
+  // a name is given.
+  QPushButton *Button(QAction *action, const QString &name = {});
+  // A button of its own command (none: a button for a menu), run under the
+  // error policy.
+  QPushButton *Button(const QString &name, const QString &text, std::function<void()> run,
+                      TStateSet enabledIn = InAnyState);
+  // Any widget enabled in some states only.
+  template <class W> W *EnabledIn(W *widget, TStateSet in) {
+    if (m_rules)
+      m_rules->Enable(widget, in);
+    return widget;
+  }
+
+private:
+  QWidget *m_owner;
+  TStateRules *m_rules;
 };
 
 struct Br {};
@@ -97,10 +144,14 @@ public:
   void AttachTo(QWidget *widget) const;
   // A new widget holding the items.
   QWidget *Emerge(QWidget *parent = nullptr) const;
+  // A page: a new widget holding the items, named.
+  QWidget *Page(const QString &name, QWidget *parent = nullptr) const;
 
 private:
   friend class Item;
   QLayout *build(QWidget *host) const;
+  // The layout of a Form, Row or Column inside another; null for others.
+  QLayout *nested(QWidget *host) const;
   QWidget *buildTabs(QWidget *parent) const;
   Kind m_kind;
   std::vector<Item> m_items;

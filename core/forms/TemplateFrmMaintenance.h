@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormActions.h"
 #include "FormRegistry.h"
 #include "IdleCancellable.h"
 #include "TemplateFrmChild.h"
@@ -29,6 +30,7 @@ class TFieldBindings;
 class TGridLink;
 class TLookupComboBox;
 class TTimeEdit;
+class TADOConnection;
 class TsaADOConnection;
 class TValidationPage;
 class TGridMenu;
@@ -36,6 +38,9 @@ class TFileDropHandler;
 class THintHandler;
 class TMemTable;
 class TProjectTemplateMaintenanceFrm;
+namespace FormBuilder {
+class TPageParts;
+}
 
 // 0 browse, 1 insert, 2 edit.
 enum TFormState : quint8 { fsBrowse = 0, fsInsert = 1, fsEdit = 2 };
@@ -246,9 +251,11 @@ void WriteChangeHistory(TProjectTemplateMaintenanceFrm &Form);
 
 // The base of the record forms. A record form declares, in its constructor:
 // FormCaption, WindowCaption, FormPrimaryField, TableName, its main dataset
-// (DeclareMainDataSet) and further datasets of the record, its fields and
-// pages; then it calls FormCreate(). States, the edit lock, the save road,
-// search, history and the Reports/Actions buttons are done here.
+// (DeclareMainDataSet) and further datasets of the record, its lookups,
+// commands, fields and pages; then it calls FormCreate(). States, the edit
+// lock, the save road, search, history, lookups, declared commands and the
+// Reports/Actions buttons are done here; a form adds its own behaviour
+// through the hooks below.
 class TProjectTemplateMaintenanceFrm : public TTemplateMaintenanceFrm,
                                        public TRecordFormLink,
                                        public TIdleCancellable {
@@ -270,6 +277,11 @@ public:
   bool RemembersLastID = false;
   // Whether Edit refuses deleted and locked records (all forms but a few).
   bool ChecksEdit = true;
+  // What Edit says of a record that is gone.
+  QString DeletedRecordRefusal;
+  // Whether Save and Cancel ask first when the program options say so.
+  bool ConfirmsSave = true;
+  bool ConfirmsCancel = true;
   int RecordSetID = 0;
   std::vector<int> DocumentTypeIDs;
 
@@ -292,7 +304,29 @@ public:
   // keyParam empty: named like FormPrimaryField.
   TADOStoredProc *DeclareRecordDataSet(const QString &procedureName, const QString &keyParam = {});
   const std::vector<TADOStoredProc *> &RecordDataSets() const { return m_recordDataSets; }
-
+  // The bindings of one dataset's editors, made on first use; the save road
+  // checks and writes every set, Cancel refreshes them.
+  TFieldBindings *BindingsFor(TDataSet *dataSet);
+  // Names New/Edit/Save/Cancel after the record: "User" gives NewUserAction,
+  // EditUserAction, SaveUserAction and CancelUserAction.
+  void DeclareActionNoun(const QString &noun);
+  // A list of the form on the main connection, opened by FormCreate before
+  // anything shows its texts. The "IfInstalled" kind is null when the
+  // procedure belongs to a subsystem that is not installed.
+  TADOStoredProc *DeclareLookup(const char *name, const char *procedure);
+  TADOStoredProc *DeclareLookupIfInstalled(const char *name, const char *procedure);
+  // Closes and opens the declared lists; false (the window closing after
+  // the message) when one fails.
+  bool OpenLookups();
+  // Reads the declared lists again.
+  void RefreshLookups();
+  // A command of the form (see TActionDecl); shown as a button on the
+  // action list and/or in the Actions menu, enabled by state.
+  QAction *DeclareAction(const TActionDecl &decl);
+  // Widgets, actions and grids that follow the form's state.
+  TStateRules *StateRules = nullptr;
+  // Grids and buttons of the form's pages, their state rules on this form.
+  FormBuilder::TPageParts Parts();
   // --- buttons and menus of the record forms
   QPushButton *ReportBtn = nullptr;
   QMenu *ReportMenu = nullptr;
@@ -304,8 +338,9 @@ public:
   TFileDropHandler *FileDrop = nullptr;
   THintHandler *Hints = nullptr;
   TADOStoredProc *FormDetailSP = nullptr;
-  // Puts one of the form's pages before the "Change History" tab.
-  void AddDetailsPage(QWidget *page, const QString &caption);
+  // Puts one of the form's pages before the "Change History" tab; with a
+  // dataset its tab reads "<caption> (<rows>)".
+  void AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted = nullptr);
 
   void FormCreate() override;
 
@@ -315,8 +350,10 @@ public:
   virtual void SetRecordSetID(int Value);
   // Copies the saved record into the search results (the main dataset).
   virtual void RefreshSearchResultRow();
-  bool ConfirmSave();
-  bool ConfirmCancel();
+  // Asked before Save and Cancel (when ConfirmsSave/ConfirmsCancel and the
+  // program options say so); false stops them.
+  virtual bool ConfirmSave();
+  virtual bool ConfirmCancel();
   void CopyRecordToSearchResults(TDataSet &DataSet);
 
   void NewActionExecute();
@@ -360,6 +397,27 @@ protected:
   virtual bool CheckRecord() { return true; }
   // A new row has its key and lock; defaults of the table come first.
   virtual void InitNewRecord(TDataSet &DataSet);
+  // Edit's checks on the record read again; false refuses the edit. By
+  // default, when ChecksEdit: a deleted record (DeletedRecordRefusal) and
+  // one another user holds.
+  virtual bool CheckEdit();
+  // Runs only after a save's commit succeeded, the record shown again in
+  // browse (transmissions and the like); failures go through the error
+  // policy.
+  virtual void AfterCommit(int key);
+  // The declared lists have just been opened.
+  virtual void LookupsOpened() {}
+
+  // --- rollback helpers
+  // Rolls back an open transaction, ignoring a connection that is gone.
+  void RollbackQuietly();
+  // Rolls back an open transaction; a failure says "Can not cancel.".
+  void RollbackOrTell();
+  // Cancels pending edits and inserts of the record's datasets.
+  void CancelDataSets();
+  // After a rollback: browse, and after an insert the current search
+  // result (or none), after an edit the record read again.
+  void ReloadAfterRollback(int key);
 
   bool FormCloseQuery() override;
   void SearchResultsAfterOpen() override;
@@ -369,18 +427,17 @@ protected:
   void FillReportMenu();
   void BuildActionMenu();
   // The message of a failed save, lock waits told apart.
-  static QString SaveErrorText(const std::exception &error);
+  static QString SaveErrorText(const std::exception &error) { return ErrorText(error); }
 
 private:
   bool beginInsert();
   bool beginEdit();
-  void rollbackQuietly();
-  void cancelDataSets();
-  void loadAfterFailure(int key);
   void colourEditors();
   void joinUserSession();
   QVariant currentResultKey() const;
 
   std::vector<TADOStoredProc *> m_recordDataSets;
   std::vector<QString> m_keyParams;
+  std::vector<TFieldBindings *> m_bindings;
+  std::vector<TADOStoredProc *> m_lookups;
 };

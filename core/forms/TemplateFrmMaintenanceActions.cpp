@@ -111,7 +111,7 @@ void TProjectTemplateMaintenanceFrm::BuildActionMenu() {
   ActionProcSP = new TADOStoredProc(this);
   ActionProcSP->setObjectName(QStringLiteral("ActionProcSP"));
   ActionProcSP->SetConnection(MainDM->ADOConnection);
-  try {
+  RunGuarded(this, [&] {
     ActionListSP->Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(metaObject()->className()));
     ActionListSP->Open();
     if (!ActionMenu->isEmpty() && !ActionListSP->IsEmpty())
@@ -144,10 +144,7 @@ void TProjectTemplateMaintenanceFrm::BuildActionMenu() {
     }
     if (auto *box = qobject_cast<QBoxLayout *>(ActionListPnl->layout()))
       box->addStretch(1);
-  } catch (const EAbort &) {
-  } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-  }
+  });
   connect(ActionMenu, &QMenu::aboutToShow, this, &TProjectTemplateMaintenanceFrm::ActionMenuPopup);
   ActionBtn->setVisible(!ActionMenu->isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
 #include "ResultOutput.h"
@@ -78,6 +79,9 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   FormDetailSP = new TADOStoredProc(this);
   FormDetailSP->setObjectName(QStringLiteral("FormDetailSP"));
   FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
+  StateRules = new TStateRules(this);
+  StateRules->setObjectName(QStringLiteral("StateRules"));
+  DeletedRecordRefusal = tr("Can not edit record. Record has been deleted.");
 }
 
 TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
@@ -88,17 +92,91 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
     FormConnection->Close();
 }
 
-void TProjectTemplateMaintenanceFrm::AddDetailsPage(QWidget *page, const QString &caption) {
+void TProjectTemplateMaintenanceFrm::AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted) {
   DetailsPageControl->insertTab(DetailsPageControl->indexOf(ChangeHistoryTS), page, caption);
   DetailsPageControl->setCurrentIndex(0);
+  if (counted)
+    ShowCountOnTab(page, caption, counted);
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareMainDataSet(const QString &procedureName) {
   MainDataSet = DeclareRecordDataSet(procedureName);
-  Fields = new TFieldBindings(MainDataSet, this);
+  Fields = BindingsFor(MainDataSet);
   Fields->setObjectName(QStringLiteral("Fields"));
   return MainDataSet;
 }
+
+TFieldBindings *TProjectTemplateMaintenanceFrm::BindingsFor(TDataSet *dataSet) {
+  for (TFieldBindings *set : m_bindings)
+    if (set->DataSet() == dataSet)
+      return set;
+  m_bindings.push_back(new TFieldBindings(dataSet, this));
+  return m_bindings.back();
+}
+
+void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
+  NewAction->setObjectName(QStringLiteral("New%1Action").arg(noun));
+  EditAction->setObjectName(QStringLiteral("Edit%1Action").arg(noun));
+  SaveAction->setObjectName(QStringLiteral("Save%1Action").arg(noun));
+  CancelAction->setObjectName(QStringLiteral("Cancel%1Action").arg(noun));
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookup(const char *name, const char *procedure) {
+  m_lookups.push_back(NewStoredProc(this, name, procedure, MainDM->ADOConnection));
+  return m_lookups.back();
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookupIfInstalled(const char *name, const char *procedure) {
+  try {
+    const PgResult r = MainDM->ADOConnection->Exec(QStringLiteral("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
+                                                   {SqlParam::Text(QByteArray(procedure))});
+    if (r.Rows() == 0 || r.Value(0, 0)[0] != 't')
+      return nullptr;
+  } catch (const std::exception &) {
+    // Without a main connection the form fails in FormCreate and says so.
+    return nullptr;
+  }
+  return DeclareLookup(name, procedure);
+}
+
+bool TProjectTemplateMaintenanceFrm::OpenLookups() {
+  try {
+    for (TADOStoredProc *list : m_lookups)
+      list->Close();
+  } catch (const std::exception &) {
+    FailCreation(tr("Local lookup table can not close."), int(TMsgDlgType::mtError));
+    return false;
+  }
+  try {
+    for (TADOStoredProc *list : m_lookups)
+      list->Open();
+  } catch (const std::exception &) {
+    FailCreation(tr("Local lookup table can not open."), int(TMsgDlgType::mtError));
+    return false;
+  }
+  LookupsOpened();
+  return true;
+}
+
+void TProjectTemplateMaintenanceFrm::RefreshLookups() {
+  for (TADOStoredProc *list : m_lookups)
+    if (list->Active())
+      list->Requery();
+}
+
+QAction *TProjectTemplateMaintenanceFrm::DeclareAction(const TActionDecl &decl) {
+  TActionDecl made = decl;
+  if (decl.ShownIn & ShownInMenu)
+    made.Category = QStringLiteral("ActionButton"); // BuildActionMenu puts these first
+  QAction *action = MakeDeclaredAction(this, made);
+  if (decl.ShownIn & ShownAsButton)
+    ActionListPnl->layout()->addWidget(Parts().Button(action));
+  if (decl.EnabledIn != InAnyState)
+    StateRules->Enable(action, decl.EnabledIn);
+  return action;
+}
+
+FormBuilder::TPageParts TProjectTemplateMaintenanceFrm::Parts() { return FormBuilder::TPageParts(this, StateRules); }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QString &procedureName,
                                                                      const QString &keyParam) {
@@ -144,6 +222,9 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
                  int(TMsgDlgType::mtInformation));
     return;
   }
+  // The lists come before the record that shows their texts.
+  if (!OpenLookups())
+    return;
   ChangeHistory = std::make_unique<TChangeHistory>(this, ChangeHistoryTS);
 
   TTemplateMaintenanceFrm::FormCreate();
@@ -194,7 +275,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
 void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
   if (CreationFailed())
     return;
-  try {
+  RunGuarded(this, [this] {
     FormDetailSP->Close();
     FormDetailSP->Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
     FormDetailSP->Open();
@@ -202,10 +283,7 @@ void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
     FormDetailSP->Close();
     if (search)
       ExecuteSearch->trigger();
-  } catch (const EAbort &) {
-  } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-  }
+  });
 }
 
 // --- loading ----------------------------------------------------------------------------
@@ -226,14 +304,11 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
   PrimaryID = Value;
   if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0)
     MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
-  try {
+  RunGuarded(this, [this, Value] {
     OpenRecord(Value);
     if (ChangeHistory)
       ChangeHistory->SetPrimaryID(Value);
-  } catch (const EAbort &) {
-  } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-  }
+  });
   QString caption = WindowCaption;
   if (MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty() && !CaptionField.isEmpty())
     if (const TField *f = MainDataSet->FindField(CaptionField))
@@ -274,17 +349,18 @@ void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
     return;
   TTemplateMaintenanceFrm::SetFormState(State);
   colourEditors();
+  StateRules->Apply(FormState);
 }
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
-  if (!Fields)
-    return;
   // In insert and edit the first keystroke puts the row back in edit.
-  Fields->SetAutoEdit(FormState == fsInsert || FormState == fsEdit);
-  Fields->SetColored(true);
+  for (TFieldBindings *set : m_bindings) {
+    set->SetAutoEdit(FormState == fsInsert || FormState == fsEdit);
+    set->SetColored(true);
+  }
 }
 
-void TProjectTemplateMaintenanceFrm::rollbackQuietly() {
+void TProjectTemplateMaintenanceFrm::RollbackQuietly() {
   try {
     if (FormConnection->InTransaction())
       FormConnection->RollbackTrans();
@@ -293,7 +369,16 @@ void TProjectTemplateMaintenanceFrm::rollbackQuietly() {
   }
 }
 
-void TProjectTemplateMaintenanceFrm::cancelDataSets() {
+void TProjectTemplateMaintenanceFrm::RollbackOrTell() {
+  try {
+    if (FormConnection->InTransaction())
+      FormConnection->RollbackTrans();
+  } catch (const std::exception &) {
+    MessageDlg(tr("Can not cancel."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+}
+
+void TProjectTemplateMaintenanceFrm::CancelDataSets() {
   for (TADOStoredProc *ds : m_recordDataSets)
     if (ds->Active() && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
       ds->Cancel();
@@ -320,7 +405,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
   } catch (const std::exception &e) {
     if (MainDataSet && MainDataSet->State() == TDataSetState::dsInsert)
       MainDataSet->Cancel();
-    rollbackQuietly();
+    RollbackQuietly();
     if (!dynamic_cast<const EAbort *>(&e))
       MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;
@@ -337,7 +422,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
           QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
           {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
       if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
-        rollbackQuietly();
+        RollbackQuietly();
         MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
         return false;
@@ -346,7 +431,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
     // Read again under the lock: what another user saved just before counts.
     OpenRecord(key);
     if (MainDataSet->IsEmpty()) {
-      rollbackQuietly();
+      RollbackQuietly();
       MessageDlg(tr("Can not edit record. Record has been deleted."), TMsgDlgType::mtInformation,
                  TMsgDlgBtn::mbOK, this);
       return false;
@@ -357,8 +442,8 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
     MainDataSet->Post();
     return true;
   } catch (const std::exception &e) {
-    cancelDataSets();
-    rollbackQuietly();
+    CancelDataSets();
+    RollbackQuietly();
     if (!dynamic_cast<const EAbort *>(&e))
       MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;
@@ -375,25 +460,33 @@ void TProjectTemplateMaintenanceFrm::NewActionExecute() {
 void TProjectTemplateMaintenanceFrm::EditActionExecute() {
   if (FormState != fsBrowse || PrimaryID <= 0)
     return;
-  if (ChecksEdit) {
-    SetPrimaryID(PrimaryID);
-    if (!MainDataSet->Active() || MainDataSet->IsEmpty()) {
-      MessageDlg(tr("Can not edit record. Record has been deleted."), TMsgDlgType::mtInformation,
-                 TMsgDlgBtn::mbOK, this);
-      if (sa_SearchResults_DS->Active())
-        GoBtnClick();
-      return;
-    }
-    if (const TField *lock = MainDataSet->FindField(kRecordLockedBy); lock && !lock->AsString().trimmed().isEmpty()) {
-      MessageDlg(tr("Can not edit record, record is edited by ") + lock->AsString() + QLatin1Char('.'),
-                 TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
-      return;
-    }
-  }
-  SetFormState(fsEdit);
+  if (CheckEdit())
+    SetFormState(fsEdit);
 }
 
+bool TProjectTemplateMaintenanceFrm::CheckEdit() {
+  if (!ChecksEdit)
+    return true;
+  SetPrimaryID(PrimaryID);
+  if (!MainDataSet->Active() || MainDataSet->IsEmpty()) {
+    MessageDlg(DeletedRecordRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+    if (sa_SearchResults_DS->Active())
+      GoBtnClick();
+    return false;
+  }
+  if (const TField *lock = MainDataSet->FindField(kRecordLockedBy); lock && !lock->AsString().trimmed().isEmpty()) {
+    MessageDlg(tr("Can not edit record, record is edited by ") + lock->AsString() + QLatin1Char('.'),
+               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  return true;
+}
+
+void TProjectTemplateMaintenanceFrm::AfterCommit(int) {}
+
 bool TProjectTemplateMaintenanceFrm::ConfirmSave() {
+  if (!ConfirmsSave)
+    return true;
   if (MainDM->GetProgramSetting(QStringLiteral("ConfirmSave")).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0)
     return true;
   return MessageDlg(tr("Are you sure you want to save and apply all changes you have made?"),
@@ -401,19 +494,12 @@ bool TProjectTemplateMaintenanceFrm::ConfirmSave() {
 }
 
 bool TProjectTemplateMaintenanceFrm::ConfirmCancel() {
+  if (!ConfirmsCancel)
+    return true;
   if (MainDM->GetProgramSetting(QStringLiteral("ConfirmCancel")).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0)
     return true;
   return MessageDlg(tr("Are you sure you want to cancel and lose all changes you have made?"),
                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrNo;
-}
-
-QString TProjectTemplateMaintenanceFrm::SaveErrorText(const std::exception &error) {
-  const auto *db = dynamic_cast<const EDatabaseError *>(&error);
-  if (db && db->SqlState() == QLatin1String("55P03"))
-    return tr("The record is being changed by another user. Please try again in a moment.");
-  if (const auto *e = dynamic_cast<const Exception *>(&error))
-    return e->Message();
-  return QString::fromUtf8(error.what());
 }
 
 void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
@@ -423,8 +509,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     if (!ConfirmSave())
       return;
     // What is typed but not yet written, and the child lists, go first.
-    if (Fields && (!Fields->CheckValid() || !Fields->Commit()))
-      return;
+    for (TFieldBindings *set : m_bindings)
+      if (!set->CheckValid() || !set->Commit())
+        return;
     for (TADOStoredProc *ds : m_recordDataSets)
       if (ds != MainDataSet && ds->Active())
         ds->CheckBrowseMode();
@@ -454,23 +541,21 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     // Nothing was saved: no history, no result row; the record as the
     // database holds it, in browse.
-    loadAfterFailure(key);
+    ReloadAfterRollback(key);
     return;
   }
-  try {
+  RunGuarded(this, [this] {
     WriteChangeHistory(*this);
     RefreshSearchResultRow();
-  } catch (const EAbort &) {
-  } catch (const std::exception &e) {
-    MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-  }
+  });
   SetPrimaryID(key);
   SetFormState(fsBrowse);
+  RunGuarded(this, [this, key] { AfterCommit(key); });
 }
 
-void TProjectTemplateMaintenanceFrm::loadAfterFailure(int key) {
-  cancelDataSets();
-  rollbackQuietly();
+void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(int key) {
+  CancelDataSets();
+  RollbackQuietly();
   const bool inserting = FormState == fsInsert;
   FormState = fsBrowse;
   if (inserting) {
@@ -487,15 +572,17 @@ void TProjectTemplateMaintenanceFrm::CancelActionExecute() {
     return;
   if (!ConfirmCancel())
     return;
-  if (Fields)
-    for (const auto &binding : Fields->Bindings())
+  CancelDataSets();
+  for (TFieldBindings *set : m_bindings)
+    for (const auto &binding : set->Bindings())
       binding->Refresh();
-  loadAfterFailure(PrimaryID);
+  RollbackOrTell();
+  ReloadAfterRollback(PrimaryID);
 }
 
 void TProjectTemplateMaintenanceFrm::CancelForIdle() {
   if (InInsertOrEditState())
-    loadAfterFailure(PrimaryID);
+    ReloadAfterRollback(PrimaryID);
 }
 
 bool TProjectTemplateMaintenanceFrm::FormCloseQuery() {

@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "Exceptions.h"
+#include "FormBuilder.h"
 #include "GridLink.h"
 #include "MenuStyle.h"
 #include "MessageService.h"
@@ -202,6 +203,10 @@ TTemplateMenuBaseDlg::TTemplateMenuBaseDlg(QWidget *parent) : QDialog(parent), T
   connect(TemplateOkBtn, &QPushButton::clicked, this, [this] { OkClicked(); });
   connect(TemplateCancelBtn, &QPushButton::clicked, this, [this] { CancelClicked(); });
 }
+
+QAction *TTemplateMenuBaseDlg::DeclareAction(const TActionDecl &decl) { return MakeDeclaredAction(this, decl); }
+
+FormBuilder::TPageParts TTemplateMenuBaseDlg::Parts() { return FormBuilder::TPageParts(m_body, nullptr); }
 
 void TTemplateMenuBaseDlg::OkClicked() { accept(); }
 

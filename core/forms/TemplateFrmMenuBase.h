@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormActions.h"
+
 #include <QColor>
 #include <QDialog>
 
@@ -8,6 +10,9 @@ class QPushButton;
 class QTableView;
 class QWidget;
 class TDataSet;
+namespace FormBuilder {
+class TPageParts;
+}
 
 // What every form of the program shares, whatever its Qt base (dialog, main
 // window or child window): the menu look, sortable and coloured grids,
@@ -73,6 +78,11 @@ public:
 
   // Where a dialog puts its controls.
   QWidget *Body() const { return m_body; }
+  // A command of the dialog, run under the forms' error policy; the dialog
+  // places it (a menu, a button from Parts()).
+  QAction *DeclareAction(const TActionDecl &decl);
+  // Grids and buttons of the dialog's body.
+  FormBuilder::TPageParts Parts();
   QWidget *ButtonsPnl = nullptr;
   QPushButton *TemplateOkBtn = nullptr;
   QPushButton *TemplateCancelBtn = nullptr;

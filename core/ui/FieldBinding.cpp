@@ -24,7 +24,11 @@ TFieldBinding::TFieldBinding(TDataSet *dataSet, const QString &fieldName, QWidge
   connect(dataSet, &TDataSet::dataSetReset, this, &TFieldBinding::recordChanged);
   connect(dataSet, &TDataSet::currentChanged, this, &TFieldBinding::recordChanged);
   connect(dataSet, &TDataSet::rowChanged, this, [this](int row) {
-    if (!m_writing && m_dataSet && row == m_dataSet->RecNo() - 1)
+    // Another editor writing its field changes the row too; what is typed
+    // here and not yet written stays while the row is still being edited.
+    if (m_writing || !m_dataSet || row != m_dataSet->RecNo() - 1)
+      return;
+    if (!m_pending || !editing(*m_dataSet))
       recordChanged();
   });
   connect(dataSet, &TDataSet::fieldChanged, this, [this](int field) {

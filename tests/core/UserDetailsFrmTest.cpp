@@ -62,7 +62,8 @@ TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
   EXPECT_EQ(form->SecurityLevelLuCmb->currentText(), QStringLiteral("Technicians"));
   EXPECT_FALSE(form->DetailPnl->isEnabled());
   EXPECT_TRUE(form->ResetPasswordAction->isEnabled());
-  EXPECT_EQ(form->NewUserAction->objectName(), QStringLiteral("NewUserAction"));
+  for (const char *name : {"NewUserAction", "EditUserAction", "SaveUserAction", "CancelUserAction"})
+    EXPECT_NE(form->findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SettingValue\" FROM \"sa_ProgramSetting\" "
                                   "WHERE \"SectionName\" = 'User Details' AND \"SettingName\" = 'LastID' "
                                   "AND \"UserID\" = $1"),

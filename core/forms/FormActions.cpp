@@ -1,0 +1,118 @@
+#include "FormActions.h"
+
+#include "DataSet.h"
+#include "Exceptions.h"
+#include "GridLink.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTableView>
+
+bool StateIn(TStateSet set, int formState) {
+  return formState >= 0 && formState <= 2 && (set & (1 << formState)) != 0;
+}
+
+QString ErrorText(const std::exception &error) {
+  const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+  if (db && db->SqlState() == QLatin1String("55P03"))
+    return QObject::tr("The record is being changed by another user. Please try again in a moment.");
+  if (const auto *e = dynamic_cast<const Exception *>(&error))
+    return e->Message();
+  return QString::fromUtf8(error.what());
+}
+
+bool RunGuarded(QWidget *owner, const std::function<void()> &work) {
+  try {
+    work();
+    return true;
+  } catch (const EAbort &) {
+  } catch (const std::exception &e) {
+    MessageDlg(ErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, owner);
+  }
+  return false;
+}
+
+QAction *MakeDeclaredAction(QWidget *owner, const TActionDecl &decl) {
+  auto *action = new QAction(decl.Text, owner);
+  action->setObjectName(decl.Name);
+  if (!decl.ToolTip.isEmpty())
+    action->setToolTip(decl.ToolTip);
+  if (!decl.Category.isEmpty())
+    action->setProperty("Category", decl.Category);
+  owner->addAction(action);
+  if (decl.Run)
+    QObject::connect(action, &QAction::triggered, owner,
+                     [owner, run = decl.Run] { RunGuarded(owner, run); });
+  return action;
+}
+
+// --- state rules ------------------------------------------------------------------------
+
+void TStateRules::Enable(QAction *action, TStateSet in) {
+  m_rules.push_back({action, in, [](QObject *o, bool on) { static_cast<QAction *>(o)->setEnabled(on); }});
+}
+
+void TStateRules::Enable(QWidget *widget, TStateSet in) {
+  m_rules.push_back({widget, in, [](QObject *o, bool on) { static_cast<QWidget *>(o)->setEnabled(on); }});
+}
+
+void TStateRules::Editable(TGridLink *grid, TStateSet in) {
+  m_rules.push_back({grid, in, [](QObject *o, bool on) {
+                       auto *link = static_cast<TGridLink *>(o);
+                       link->Model()->SetEditable(on);
+                       if (QTableView *view = link->View()) {
+                         view->setSelectionBehavior(on ? QAbstractItemView::SelectItems
+                                                       : QAbstractItemView::SelectRows);
+                         view->setEditTriggers(on ? QAbstractItemView::AllEditTriggers
+                                                  : QAbstractItemView::NoEditTriggers);
+                       }
+                     }});
+}
+
+void TStateRules::Follow(std::function<void(int)> apply) { m_follow.push_back(std::move(apply)); }
+
+void TStateRules::Apply(int formState) {
+  for (const TRule &rule : m_rules)
+    if (rule.Target)
+      rule.Set(rule.Target, StateIn(rule.In, formState));
+  for (const auto &apply : m_follow)
+    apply(formState);
+}
+
+// --- counts on tabs ---------------------------------------------------------------------
+
+namespace {
+
+const char *const kCountCaption = "CountCaption";
+const char *const kCountDataSet = "CountDataSet";
+
+} // namespace
+
+void UpdateCountOnTab(QWidget *page) {
+  if (!page)
+    return;
+  auto *ds = qobject_cast<TDataSet *>(page->property(kCountDataSet).value<QObject *>());
+  const int count = ds && ds->Active() ? ds->RecordCount() : 0;
+  const QString caption = page->property(kCountCaption).toString() + QStringLiteral(" (%1)").arg(count);
+  page->setWindowTitle(caption);
+  // The page's tab, when it sits in a tab widget (a stacked widget between).
+  for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+      const int index = tabs->indexOf(page);
+      if (index >= 0)
+        tabs->setTabText(index, caption);
+      break;
+    }
+}
+
+void ShowCountOnTab(QWidget *page, const QString &caption, TDataSet *dataSet) {
+  page->setProperty(kCountCaption, caption);
+  page->setProperty(kCountDataSet, QVariant::fromValue<QObject *>(dataSet));
+  const QPointer<QWidget> guarded(page);
+  const auto update = [guarded] { UpdateCountOnTab(guarded); };
+  QObject::connect(dataSet, &TDataSet::dataSetReset, page, update);
+  QObject::connect(dataSet, &TDataSet::rowInserted, page, update);
+  QObject::connect(dataSet, &TDataSet::rowRemoved, page, update);
+  update();
+}
