@@ -75,14 +75,10 @@ private:
   THookedConfig m_config;
 };
 
-// The users form's search definition and a user to edit.
+// The users form's search definition is seeded by the schema; here it does
+// not search when the form opens.
 const char *const kUserDefinitions = R"SQL(
-INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
-VALUES (1250, 'User Details', 'sa_User_Search', false);
-INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType",
-                              "LookupProcName", "LookupField", "LookupSelected", "SortOrder") VALUES
-  (12501, 1250, 'User Name', 'UserName', 'string', NULL, NULL, NULL, 1);
-INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1250, 'sa_User', 'User');
+UPDATE "sa_SearchForm" SET "SearchOnOpen" = false WHERE "FormCaption" = 'User Details';
 )SQL";
 
 class FormHooksTest : public MaintenanceFrmTest {
