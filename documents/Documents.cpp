@@ -5,6 +5,7 @@
 #include "DlgViewDocument.h"
 #include "FormRegistry.h"
 #include "FrmDocumentDetails.h"
+#include "SubsystemHooks.h"
 
 #include <QApplication>
 
@@ -19,9 +20,9 @@ void RegisterDocumentForms() {
     form->setAttribute(Qt::WA_DeleteOnClose);
     return form;
   });
-  TMainDM::AskDocumentAction = [](const QString &fileName) {
+  SubsystemHooks::SetDocumentActionAsker([](const QString &fileName) {
     TViewDocumentDlg dialog(QApplication::activeWindow());
     dialog.SetFileName(fileName);
     return dialog.exec();
-  };
+  });
 }

@@ -6,6 +6,7 @@
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,23 +19,9 @@ using namespace FormBuilder;
 
 namespace {
 
-TTransmissionRunner &transmissionRunner() {
-  static TTransmissionRunner runner;
-  return runner;
-}
-
 const QString kSection = QStringLiteral("User Details");
 
 } // namespace
-
-void RegisterTransmissionRunner(TTransmissionRunner runner) { transmissionRunner() = std::move(runner); }
-
-bool RunTransmission(QWidget *owner, const QString &formCaption, int operation, int recordId) {
-  if (!transmissionRunner())
-    return false;
-  transmissionRunner()(owner, formCaption, operation, recordId);
-  return true;
-}
 
 TUserDetailsFrm::TUserDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   setObjectName(QStringLiteral("UserDetailsFrm"));
@@ -178,7 +165,7 @@ void TUserDetailsFrm::AfterCommit(int key) {
   // Only a committed user is sent: the accounting package reads the row
   // through other connections, and a failed save must send nothing.
   if (MainDM->HasAccountingPackage() && MainDM->GetAccountingPackage() == GreatPlainsPackage)
-    RunTransmission(this, FormCaption, TransmitUserOperation, key);
+    SubsystemHooks::RunTransmission(this, FormCaption, TransmitUserOperation, key);
 }
 
 // --- the resets ---------------------------------------------------------------------------

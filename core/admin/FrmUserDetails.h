@@ -12,15 +12,6 @@ class QTableView;
 class TADOStoredProc;
 class TLookupComboBox;
 
-// Sends one record to the accounting package and shows how it went: the
-// transmission dialog of purchasing registers itself here. Until it does,
-// nothing is sent.
-using TTransmissionRunner =
-    std::function<void(QWidget *owner, const QString &formCaption, int operation, int recordId)>;
-void RegisterTransmissionRunner(TTransmissionRunner runner);
-// Runs the registered transmission; false when none is registered.
-bool RunTransmission(QWidget *owner, const QString &formCaption, int operation, int recordId);
-
 // The program's users: name, security level, function, contact, search
 // restriction, the auto login / locked out / disabled flags and the login
 // history; resets of a user's password, search layouts and settings.

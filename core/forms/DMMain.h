@@ -106,10 +106,6 @@ public:
   static QSize ScaledImageSize(QSize picture, int maxWidth, int maxHeight);
   void ImportReportFile();
   void ImportPostcodes();
-  // Asks open, save or print for a file name (TViewDocumentAction: 6, 7,
-  // 5); set by the documents subsystem, also before MainDM exists. Unset,
-  // asking does nothing.
-  static std::function<int(const QString &fileName)> AskDocumentAction;
   // Opens a file or web address in the desktop's program; unset:
   // QDesktopServices. The print program gets the file as its argument.
   std::function<bool(const QUrl &)> OpenUrl;

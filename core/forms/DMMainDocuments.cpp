@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "FileIconProvider.h"
 #include "MessageService.h"
+#include "SubsystemHooks.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -117,8 +118,6 @@ QByteArray TextArrayLiteral(const QStringList &items) {
 
 } // namespace
 
-std::function<int(const QString &fileName)> TMainDM::AskDocumentAction;
-
 // --- files of stored documents --------------------------------------------------
 
 QString TMainDM::GetTempFolder() {
@@ -187,6 +186,7 @@ void TMainDM::OpenDocument(int documentId, bool askAction) {
 
   int action = kActionOpen;
   if (askAction) {
+    const auto &AskDocumentAction = SubsystemHooks::DocumentActionAsker();
     if (!AskDocumentAction)
       return;
     action = AskDocumentAction(info.name);

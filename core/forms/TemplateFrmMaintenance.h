@@ -374,10 +374,6 @@ public:
   void ReportMenuPopup();
   // Click of a report item: the reporting subsystem runs it.
   void RunReport(QAction *Sender);
-  // Set by the reporting subsystem; until then report items do nothing.
-  using TReportRunner = std::function<void(QAction *MenuItem, int PrimaryID, const std::vector<int> &SelectedIDs,
-                                           const std::vector<int> &DocumentTypeIDs, const QString &FormName)>;
-  static TReportRunner RunReportForForm;
 
   // --- TRecordFormLink
   void RunSearchOnOpen() override;

@@ -11,6 +11,7 @@
 #include "Exceptions.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-TProjectTemplateMaintenanceFrm::TReportRunner TProjectTemplateMaintenanceFrm::RunReportForForm;
 
 namespace {
 
@@ -284,8 +284,9 @@ void TProjectTemplateMaintenanceFrm::RunReport(QAction *Sender) {
       forEachResultRow(*sa_SearchResults_DS, [&] {
         selected.push_back(sa_SearchResults_DS->FieldByName(FormPrimaryField).AsInteger());
       });
-    if (RunReportForForm)
-      RunReportForForm(Sender, PrimaryID, selected, DocumentTypeIDs, QString::fromLatin1(metaObject()->className()));
+    // Until the reporting subsystem plugs in, report items do nothing.
+    if (const auto &runReport = SubsystemHooks::ReportRunner())
+      runReport(Sender, PrimaryID, selected, DocumentTypeIDs, QString::fromLatin1(metaObject()->className()));
   } catch (const EAbort &) {
   } catch (const Exception &e) {
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);

@@ -6,6 +6,7 @@
 #include "DlgInput.h"
 #include "LookupComboBox.h"
 #include "ModalDriver.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -115,7 +116,7 @@ protected:
     Sql(QStringLiteral("DROP FUNCTION IF EXISTS \"sa_Report_ReportList_ByUserIDFormName\"(varchar, integer)"));
   }
   void TearDown() override {
-    TProjectTemplateMaintenanceFrm::RunReportForForm = nullptr;
+    SubsystemHooks::SetReportRunner(nullptr);
     MaintenanceFrmTest::TearDown();
   }
 
@@ -488,10 +489,10 @@ TEST_F(MaintenanceFrmActionsTest, ReportsMenuListsTheFormsReportsAndHandsTheResu
     std::vector<int> selected;
     QString formName;
   } call;
-  TProjectTemplateMaintenanceFrm::RunReportForForm = [&](QAction *item, int primaryId, const std::vector<int> &ids,
-                                                         const std::vector<int> &, const QString &formName) {
+  SubsystemHooks::SetReportRunner([&](QAction *item, int primaryId, const std::vector<int> &ids,
+                                      const std::vector<int> &, const QString &formName) {
     call = {item->property("Tag").toInt(), primaryId, ids, formName};
-  };
+  });
   TDataSetModel *model = form->SearchResultsLink->Model();
   model->sort(model->ColumnOf(QStringLiteral("WidgetID")), Qt::DescendingOrder);
   MoveToResult(*form, a);

@@ -3,6 +3,7 @@
 #include "LoginFixture.h"
 #include "PrivateServer.h"
 #include "RecordFormFixture.h"
+#include "SubsystemHooks.h"
 
 #include "ADODataSet.h"
 #include "LookupComboBox.h"
@@ -37,7 +38,7 @@ protected:
     bobID = AddUser({QStringLiteral("bob"), QStringLiteral("Bob-Pass-1"), 7});
   }
   void TearDown() override {
-    RegisterTransmissionRunner({});
+    SubsystemHooks::SetTransmissionRunner({});
     UnregisterFormClass(QStringLiteral("TUserDetailsFrm"));
     RecordFormTest::TearDown();
   }
@@ -337,9 +338,10 @@ TEST_P(UserDetailsTransmissionTest, SendsOnlyCommittedUsersToGreatPlains) {
     QString committedName;
   };
   std::vector<Sent> sent;
-  RegisterTransmissionRunner([&](QWidget *, const QString &caption, int operation, int key) {
+  SubsystemHooks::SetTransmissionRunner([&](QWidget *, const QString &caption, int operation, int key) {
     // What another connection, as the package's, reads of the user now.
     sent.push_back({caption, operation, key, UserField(key, QStringLiteral("UserName"))});
+    return true;
   });
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);

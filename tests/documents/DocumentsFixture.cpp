@@ -1,19 +1,20 @@
 #include "DocumentsFixture.h"
 
 #include "Exceptions.h"
+#include "SubsystemHooks.h"
 
 #include <QFile>
 
 void DocumentsTest::SetUp() {
   ASSERT_TRUE(scratch.isValid());
-  TMainDM::AskDocumentAction = nullptr;
+  SubsystemHooks::SetDocumentActionAsker(nullptr);
   RecordFormTest::SetUp();
   dm->SetUserID(1);
   dm->ADOConnection->Exec(QStringLiteral("SELECT \"sa_Session_Register\"(1)"));
 }
 
 void DocumentsTest::TearDown() {
-  TMainDM::AskDocumentAction = nullptr;
+  SubsystemHooks::SetDocumentActionAsker(nullptr);
   RecordFormTest::TearDown();
 }
 

@@ -3,6 +3,7 @@
 #include "Documents.h"
 #include "DocumentsFixture.h"
 #include "Exceptions.h"
+#include "SubsystemHooks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,7 +199,7 @@ TEST_F(OpenDocumentTest, PrintWritesTheFileAndHandsItToLp) {
   QFile::setPermissions(lp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QByteArray oldPath = qgetenv("PATH");
   qputenv("PATH", scratch.path().toUtf8() + ':' + oldPath);
-  dm->AskDocumentAction = [](const QString &) { return int(vdaPrint); };
+  SubsystemHooks::SetDocumentActionAsker([](const QString &) { return int(vdaPrint); });
   const int id = AddDocument(QStringLiteral("invoice; rm -rf ~.pdf"), "to print");
   dm->OpenDocument(id, true);
   qputenv("PATH", oldPath);
@@ -216,7 +217,7 @@ TEST_F(OpenDocumentTest, PrintWritesTheFileAndHandsItToLp) {
 
 TEST_F(OpenDocumentTest, PrintWithoutAPrintProgramStillWritesTheFileAndSaysSo) {
   dm->PrintProgram = scratch.filePath(QStringLiteral("no-such-lp"));
-  dm->AskDocumentAction = [](const QString &) { return int(vdaPrint); };
+  SubsystemHooks::SetDocumentActionAsker([](const QString &) { return int(vdaPrint); });
   const int id = AddDocument(QStringLiteral("letter.odt"), "letter");
   EXPECT_THROW(dm->OpenDocument(id, true), Exception);
   EXPECT_EQ(ReadFile(dm->GetTempFolder() + QStringLiteral("letter.odt")), QByteArray("letter"));
@@ -239,7 +240,7 @@ TEST_P(SaveDocumentTest, AsksBeforeReplacingAFile) {
   const QString target = scratch.filePath(QStringLiteral("saved.txt"));
   if (c.exists)
     WriteScratchFile(QStringLiteral("saved.txt"), "old content");
-  dm->AskDocumentAction = [](const QString &) { return int(vdaSave); };
+  SubsystemHooks::SetDocumentActionAsker([](const QString &) { return int(vdaSave); });
   const int id = AddDocument(QStringLiteral("report.txt"), "new content");
   messages.Answer({c.answer});
   QString proposed;

@@ -1,0 +1,52 @@
+#include "SubsystemHooks.h"
+
+namespace SubsystemHooks {
+namespace {
+
+// Function-local statics: a subsystem may register before main() has built
+// anything else.
+TTransmissionRunner &transmissionRunner() {
+  static TTransmissionRunner runner;
+  return runner;
+}
+
+TReportRunner &reportRunner() {
+  static TReportRunner runner;
+  return runner;
+}
+
+TDocumentActionAsker &documentActionAsker() {
+  static TDocumentActionAsker asker;
+  return asker;
+}
+
+} // namespace
+
+void SetTransmissionRunner(TTransmissionRunner runner) {
+  transmissionRunner() = std::move(runner);
+}
+
+bool HasTransmissionRunner() { return bool(transmissionRunner()); }
+
+bool RunTransmission(QWidget *owner, const QString &formCaption, int operation,
+                     int recordId) {
+  if (!transmissionRunner())
+    return false;
+  return transmissionRunner()(owner, formCaption, operation, recordId);
+}
+
+void SetReportRunner(TReportRunner runner) {
+  reportRunner() = std::move(runner);
+}
+
+const TReportRunner &ReportRunner() { return reportRunner(); }
+
+void SetDocumentActionAsker(TDocumentActionAsker asker) {
+  documentActionAsker() = std::move(asker);
+}
+
+const TDocumentActionAsker &DocumentActionAsker() {
+  return documentActionAsker();
+}
+
+} // namespace SubsystemHooks
