@@ -47,6 +47,8 @@ AS $$
 
     ('sa_ClientAccess', 'server only'),
     ('sa_ClientAccess_Apply', 'server only'),
+    ('sa_Define_List', 'server only'),
+    ('sa_Define_RowsByKey', 'server only'),
     ('sa_Session_Register', 'server only'),
     ('sa_LoginMark_Set', 'server only'),
     ('sa_User_ForLogin', 'server only'),

@@ -5,7 +5,9 @@
 -- function's name ("sa_User_Search"."Field1"), in SQL and PL/pgSQL bodies
 -- alike, so that a parameter never collides with a column of the same name
 -- and a reader never has to guess which one is meant. Columns are qualified
--- by their table's alias (u."UserID").
+-- by their table's alias (u."UserID"). Lists for lookups and rows by one key
+-- are not written by hand: "sa_Define_List" and "sa_Define_RowsByKey"
+-- (101_routine_builders.sql) write them from a one-line declaration.
 -- ---------------------------------------------------------------------------
 
 -- The schema version the database tool recorded.

@@ -46,7 +46,6 @@ CREATE OR REPLACE FUNCTION "sa_ProgramSettings"(
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 DECLARE
   own integer := "sa_SessionUserID"();
   target integer := "sa_ProgramSettings"."UserID";
@@ -75,7 +74,7 @@ BEGIN
     INSERT INTO "sa_ProgramSetting" AS s ("SectionName", "SettingName", "UserID", "SettingValue")
     VALUES ("sa_ProgramSettings"."SectionName", "sa_ProgramSettings"."SettingName",
             target, "sa_ProgramSettings"."SettingValue")
-    ON CONFLICT ("SectionName", "SettingName", "UserID")
+    ON CONFLICT ON CONSTRAINT "sa_ProgramSetting_pkey"
     DO UPDATE SET "SettingValue" = excluded."SettingValue";
   END IF;
 END

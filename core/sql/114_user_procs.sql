@@ -60,7 +60,6 @@ RETURNS TABLE (
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   RETURN QUERY

@@ -17,6 +17,9 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+-- The one exception to qualified parameters: the conflict target names the
+-- unique index's columns, which cannot be qualified, and two of them share
+-- the parameters' names.
 #variable_conflict use_column
 DECLARE
   item_title varchar(200) := left(coalesce(btrim("NewsFeed_SyncNewsFeed"."Title"), ''), 200);

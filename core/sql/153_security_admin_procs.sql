@@ -215,39 +215,37 @@ CREATE OR REPLACE FUNCTION "Security_UpdateSecurity_ForActionID"(
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
-DECLARE
-  p_action integer := "Security_UpdateSecurity_ForActionID"."ActionID";
-  p_allow integer := "Security_UpdateSecurity_ForActionID"."Allow";
-  p_level integer := "Security_UpdateSecurity_ForActionID"."SecurityLevel";
-  p_type integer := "Security_UpdateSecurity_ForActionID"."UpdateType";
 BEGIN
   PERFORM "sa_RequireLogin"();
   PERFORM "Security_CheckAdministerRight"();
   -- The administrators' rights are theirs to change.
-  PERFORM "sa_Session_RequireLevel1For"(p_level);
-  IF p_allow IS NULL OR p_allow NOT IN (1, 2, -1) THEN
-    RAISE EXCEPTION 'A right is 1 (allowed), 2 (denied) or -1 (unassigned), not %.', p_allow
-      USING ERRCODE = '22023';
+  PERFORM "sa_Session_RequireLevel1For"("Security_UpdateSecurity_ForActionID"."SecurityLevel");
+  IF coalesce("Security_UpdateSecurity_ForActionID"."Allow", 0) NOT IN (1, 2, -1) THEN
+    RAISE EXCEPTION 'A right is 1 (allowed), 2 (denied) or -1 (unassigned), not %.',
+      "Security_UpdateSecurity_ForActionID"."Allow" USING ERRCODE = '22023';
   END IF;
-  IF p_type IS NULL OR p_type NOT IN (1, 2) THEN
-    RAISE EXCEPTION 'The kind of change is 1 (new right) or 2 (changed right), not %.', p_type
-      USING ERRCODE = '22023';
+  IF coalesce("Security_UpdateSecurity_ForActionID"."UpdateType", 0) NOT IN (1, 2) THEN
+    RAISE EXCEPTION 'The kind of change is 1 (new right) or 2 (changed right), not %.',
+      "Security_UpdateSecurity_ForActionID"."UpdateType" USING ERRCODE = '22023';
   END IF;
 
-  IF p_allow = -1 THEN
-    DELETE FROM "sa_SecurityRight" r WHERE r."SecurityLevel" = p_level AND r."ActionID" = p_action;
-    "Security_UpdateSecurity_ForActionID"."Success" := FOUND OR p_type = 1;
-  ELSIF p_type = 1 THEN
+  IF "Security_UpdateSecurity_ForActionID"."Allow" = -1 THEN
+    DELETE FROM "sa_SecurityRight" r
+    WHERE r."SecurityLevel" = "Security_UpdateSecurity_ForActionID"."SecurityLevel"
+      AND r."ActionID" = "Security_UpdateSecurity_ForActionID"."ActionID";
+    "Security_UpdateSecurity_ForActionID"."Success" := FOUND OR "Security_UpdateSecurity_ForActionID"."UpdateType" = 1;
+  ELSIF "Security_UpdateSecurity_ForActionID"."UpdateType" = 1 THEN
     INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
-    SELECT l."SecurityLevel", a."ActionID", p_allow
+    SELECT l."SecurityLevel", a."ActionID", "Security_UpdateSecurity_ForActionID"."Allow"
     FROM "sa_SecurityLevel" l, "sa_SecurityAction" a
-    WHERE l."SecurityLevel" = p_level AND a."ActionID" = p_action
+    WHERE l."SecurityLevel" = "Security_UpdateSecurity_ForActionID"."SecurityLevel"
+      AND a."ActionID" = "Security_UpdateSecurity_ForActionID"."ActionID"
     ON CONFLICT DO NOTHING;
     "Security_UpdateSecurity_ForActionID"."Success" := FOUND;
   ELSE
-    UPDATE "sa_SecurityRight" r SET "Allow" = p_allow
-    WHERE r."SecurityLevel" = p_level AND r."ActionID" = p_action;
+    UPDATE "sa_SecurityRight" r SET "Allow" = "Security_UpdateSecurity_ForActionID"."Allow"
+    WHERE r."SecurityLevel" = "Security_UpdateSecurity_ForActionID"."SecurityLevel"
+      AND r."ActionID" = "Security_UpdateSecurity_ForActionID"."ActionID";
     "Security_UpdateSecurity_ForActionID"."Success" := FOUND;
   END IF;
 END
@@ -266,38 +264,37 @@ CREATE OR REPLACE FUNCTION "Security_InsertUpdate_SecurityLevel"(
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 DECLARE
-  p_level integer := "Security_InsertUpdate_SecurityLevel"."SecurityLevel";
-  p_name varchar := btrim(coalesce("Security_InsertUpdate_SecurityLevel"."SecurityLevelDescription", ''));
-  p_based integer := "Security_InsertUpdate_SecurityLevel"."BasedOnSecurityLevel";
+  new_name varchar := btrim(coalesce("Security_InsertUpdate_SecurityLevel"."SecurityLevelDescription", ''));
 BEGIN
   PERFORM "sa_RequireLogin"();
   PERFORM "Security_CheckAdministerRight"();
-  IF p_name = '' THEN
+  IF new_name = '' THEN
     RAISE EXCEPTION 'Enter a name for the security group.' USING ERRCODE = '22023';
   END IF;
-  IF length(p_name) > 30 THEN
+  IF length(new_name) > 30 THEN
     RAISE EXCEPTION 'The name of a security group has at most 30 characters.' USING ERRCODE = '22001';
   END IF;
 
   IF coalesce("Security_InsertUpdate_SecurityLevel"."Inserting", false) THEN
-    IF p_level IS NULL THEN
+    IF "Security_InsertUpdate_SecurityLevel"."SecurityLevel" IS NULL THEN
       RAISE EXCEPTION 'A new security group needs a key.' USING ERRCODE = '22023';
     END IF;
-    IF p_based IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "sa_SecurityLevel" l WHERE l."SecurityLevel" = p_based) THEN
+    IF "Security_InsertUpdate_SecurityLevel"."BasedOnSecurityLevel" IS NOT NULL AND NOT EXISTS (
+         SELECT 1 FROM "sa_SecurityLevel" l
+         WHERE l."SecurityLevel" = "Security_InsertUpdate_SecurityLevel"."BasedOnSecurityLevel") THEN
       RAISE EXCEPTION 'The security level the new group is based on no longer exists.' USING ERRCODE = '23503';
     END IF;
     INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription", "UserID")
-    VALUES (p_level, p_name, NULL);
+    VALUES ("Security_InsertUpdate_SecurityLevel"."SecurityLevel", new_name, NULL);
     INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
-    SELECT p_level, r."ActionID", r."Allow"
+    SELECT "Security_InsertUpdate_SecurityLevel"."SecurityLevel", r."ActionID", r."Allow"
     FROM "sa_SecurityRight" r
-    WHERE r."SecurityLevel" = p_based;
+    WHERE r."SecurityLevel" = "Security_InsertUpdate_SecurityLevel"."BasedOnSecurityLevel";
   ELSE
-    PERFORM "sa_Session_RequireLevel1For"(p_level);
-    UPDATE "sa_SecurityLevel" l SET "SecurityLevelDescription" = p_name
-    WHERE l."SecurityLevel" = p_level;
+    PERFORM "sa_Session_RequireLevel1For"("Security_InsertUpdate_SecurityLevel"."SecurityLevel");
+    UPDATE "sa_SecurityLevel" l SET "SecurityLevelDescription" = new_name
+    WHERE l."SecurityLevel" = "Security_InsertUpdate_SecurityLevel"."SecurityLevel";
     IF NOT FOUND THEN
       RAISE EXCEPTION 'The security group no longer exists.' USING ERRCODE = '02000';
     END IF;

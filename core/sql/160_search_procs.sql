@@ -320,7 +320,6 @@ AS $$
 DECLARE
   source regclass;
   ordering text;
-  known integer;
   f record;
 BEGIN
   PERFORM "sa_RequireLogin"();
@@ -330,13 +329,7 @@ BEGIN
     RAISE EXCEPTION 'A search lists the rows of a table or view, not of type %.',
       pg_typeof("sa_Search_Rows"."RowsOf") USING ERRCODE = '42809';
   END IF;
-  SELECT string_agg(format('t.%I', a.attname), ', ' ORDER BY o.n), count(a.attname) INTO ordering, known
-  FROM unnest("sa_Search_Rows"."OrderBy") WITH ORDINALITY o(name, n)
-  JOIN pg_attribute a ON a.attrelid = source AND a.attname = o.name AND a.attnum > 0 AND NOT a.attisdropped;
-  IF known = 0 OR known <> cardinality("sa_Search_Rows"."OrderBy") THEN
-    RAISE EXCEPTION 'A search of % must be ordered by its columns, not by %.',
-      source, "sa_Search_Rows"."OrderBy" USING ERRCODE = '42703';
-  END IF;
+  ordering := "sa_ColumnList"(source, "sa_Search_Rows"."OrderBy");
   SELECT * INTO f FROM "sa_Search_Filter"("sa_Search_Rows"."FormCaption", source,
     "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Condition",
     "sa_Search_Rows"."Field1Value1", "sa_Search_Rows"."Field1Value2",

@@ -10,25 +10,11 @@
 -- Lists
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "LU_Function_All"()
-RETURNS TABLE ("FunctionID" smallint, "FunctionDesc" varchar(50), "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT f."FunctionID", f."FunctionDesc", f."InActive" FROM "LU_Function" f ORDER BY f."FunctionDesc"
-$$;
+SELECT "sa_Define_List"('LU_Function_All', '"LU_Function"', '{FunctionDesc}',
+                        'Every user function, inactive ones too, by description.');
 
-COMMENT ON FUNCTION "LU_Function_All"() IS 'Every user function, inactive ones too, by description.';
-
-CREATE OR REPLACE FUNCTION "LU_SearchStatus_All"()
-RETURNS TABLE ("SearchStatus" smallint, "SearchStatusDesc" varchar(50))
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT s."SearchStatus", s."SearchStatusDesc" FROM "LU_SearchStatus" s ORDER BY s."SearchStatus"
-$$;
-
-COMMENT ON FUNCTION "LU_SearchStatus_All"() IS 'Every search restriction, by key.';
+SELECT "sa_Define_List"('LU_SearchStatus_All', '"LU_SearchStatus"', '{SearchStatus}',
+                        'Every search restriction, by key.');
 
 -- The contacts table belongs to the company register, created after this
 -- file; PL/pgSQL resolves it when the function runs.

@@ -8,17 +8,8 @@
 -- ===========================================================================
 
 -- A document with its file, for writing it out.
-CREATE OR REPLACE FUNCTION "Document_Details_ByDocumentID"(
-  "DocumentID" integer)
-RETURNS SETOF "Document"
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Document" d WHERE d."DocumentID" = $1
-$$;
-
-COMMENT ON FUNCTION "Document_Details_ByDocumentID"(integer) IS
-  'One document with its file.';
+SELECT "sa_Define_RowsByKey"('Document_Details_ByDocumentID', '"Document"', 'DocumentID',
+                             "Description" => 'One document with its file.');
 
 -- A document without its file but with the file's size, so that a large
 -- file can be read in slices.
@@ -31,7 +22,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT d."DocumentName", d."URL", octet_length(d."Document")::bigint, d.xmin::text
   FROM "Document" d
-  WHERE d."DocumentID" = $1
+  WHERE d."DocumentID" = "Document_Info_ByDocumentID"."DocumentID"
 $$;
 
 COMMENT ON FUNCTION "Document_Info_ByDocumentID"(integer) IS
@@ -49,9 +40,10 @@ RETURNS bytea
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT substring(d."Document" FROM ($2 + 1)::integer FOR $3)
+  SELECT substring(d."Document" FROM ("Document_ReadChunk"."Offset" + 1)::integer FOR "Document_ReadChunk"."Length")
   FROM "Document" d
-  WHERE d."DocumentID" = $1 AND d.xmin::text = $4
+  WHERE d."DocumentID" = "Document_ReadChunk"."DocumentID"
+      AND d.xmin::text = "Document_ReadChunk"."RowVersion"
 $$;
 
 COMMENT ON FUNCTION "Document_ReadChunk"(integer, bigint, integer, text) IS
@@ -101,7 +93,8 @@ DECLARE
   d "Document";
 BEGIN
   PERFORM "sa_RequireLogin"();
-  FOR d IN SELECT * FROM "Document" x WHERE x."DocumentID" = "Document_DetailsForDocumentFrm_ByDocumentID"."DocumentID" LOOP
+  FOR d IN SELECT * FROM "Document" x
+    WHERE x."DocumentID" = "Document_DetailsForDocumentFrm_ByDocumentID"."DocumentID" LOOP
     d."Document" := NULL;
     RETURN NEXT d;
   END LOOP;
@@ -111,17 +104,8 @@ $$;
 COMMENT ON FUNCTION "Document_DetailsForDocumentFrm_ByDocumentID"(integer) IS
   'A document''s row for the register form, without its file.';
 
-CREATE OR REPLACE FUNCTION "Document_GetDocument_ByDocumentID"(
-  "DocumentID" integer)
-RETURNS SETOF "Document"
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Document" d WHERE d."DocumentID" = $1
-$$;
-
-COMMENT ON FUNCTION "Document_GetDocument_ByDocumentID"(integer) IS
-  'A document''s row with its file, edited to store a new file.';
+SELECT "sa_Define_RowsByKey"('Document_GetDocument_ByDocumentID', '"Document"', 'DocumentID',
+                             "Description" => 'A document''s row with its file, edited to store a new file.');
 
 -- ===========================================================================
 -- Categories
@@ -136,7 +120,9 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT c.*
   FROM "LU_DocumentCategory" c
-  WHERE ($1 = -1 AND c."ParentDocumentCategoryID" IS NULL) OR c."ParentDocumentCategoryID" = $1
+  WHERE ("LU_DocumentCategory_List_ByDocumentCategoryID"."DocumentCategoryID" = -1
+      AND c."ParentDocumentCategoryID" IS NULL)
+      OR c."ParentDocumentCategoryID" = "LU_DocumentCategory_List_ByDocumentCategoryID"."DocumentCategoryID"
   ORDER BY c."DocumentCategoryDesc", c."DocumentCategoryID"
 $$;
 
@@ -152,7 +138,8 @@ AS $$
   SELECT "sa_RequireLogin"();
   WITH RECURSIVE up(id, depth) AS (
     SELECT c."ParentDocumentCategoryID", 1
-    FROM "LU_DocumentCategory" c WHERE c."DocumentCategoryID" = $1
+    FROM "LU_DocumentCategory" c
+      WHERE c."DocumentCategoryID" = "LU_DocumentCategory_ListParents"."DocumentCategoryID"
     UNION ALL
     SELECT c."ParentDocumentCategoryID", up.depth + 1
     FROM up JOIN "LU_DocumentCategory" c ON c."DocumentCategoryID" = up.id
@@ -176,7 +163,8 @@ BEGIN
   PERFORM "sa_RequireLogin"();
   "LU_DocumentCategory_Insert"."DocumentCategoryID" := "sa_GetNextID"('LU_DocumentCategory');
   INSERT INTO "LU_DocumentCategory" ("DocumentCategoryID", "DocumentCategoryDesc", "ParentDocumentCategoryID")
-  VALUES ("LU_DocumentCategory_Insert"."DocumentCategoryID", "LU_DocumentCategory_Insert"."DocumentCategoryDesc",
+  VALUES ("LU_DocumentCategory_Insert"."DocumentCategoryID",
+    "LU_DocumentCategory_Insert"."DocumentCategoryDesc",
           NULLIF("LU_DocumentCategory_Insert"."ParentDocumentCategoryID", -1));
 END
 $$;
@@ -191,24 +179,14 @@ RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
   SELECT "sa_RequireLogin"();
-  UPDATE "LU_DocumentCategory" c SET "DocumentCategoryDesc" = $2 WHERE c."DocumentCategoryID" = $1
+  UPDATE "LU_DocumentCategory" c SET "DocumentCategoryDesc" = "LU_DocumentCategory_Rename"."DocumentCategoryDesc"
+    WHERE c."DocumentCategoryID" = "LU_DocumentCategory_Rename"."DocumentCategoryID"
 $$;
 
 COMMENT ON FUNCTION "LU_DocumentCategory_Rename"(integer, varchar) IS 'Renames a category.';
 
-CREATE OR REPLACE FUNCTION "LU_DocumentCategory_All"()
-RETURNS TABLE (
-  "DocumentCategoryID" integer, "DocumentCategoryDesc" varchar(80),
-  "ParentDocumentCategoryID" integer, "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT c."DocumentCategoryID", c."DocumentCategoryDesc", c."ParentDocumentCategoryID", c."InActive"
-  FROM "LU_DocumentCategory" c
-  ORDER BY c."DocumentCategoryDesc"
-$$;
-
-COMMENT ON FUNCTION "LU_DocumentCategory_All"() IS 'Every category, for lookups.';
+SELECT "sa_Define_List"('LU_DocumentCategory_All', '"LU_DocumentCategory"', '{DocumentCategoryDesc}',
+                        'Every category, for lookups.');
 
 -- Documents of a category (-1: those without one) whose name or a keyword
 -- holds the search value; an empty value matches all.
@@ -221,11 +199,13 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT d."DocumentID", d."DocumentName", d."DateEntered"
   FROM "Document" d
-  WHERE (($1 = -1 AND d."DocumentCategoryID" IS NULL) OR d."DocumentCategoryID" = $1)
-    AND (coalesce($2, '') = ''
-         OR strpos(lower(d."DocumentName"), lower($2)) > 0
+  WHERE (("Document_Details_ByCategoryID"."DocumentCategoryID" = -1 AND d."DocumentCategoryID" IS NULL)
+      OR d."DocumentCategoryID" = "Document_Details_ByCategoryID"."DocumentCategoryID")
+    AND (coalesce("Document_Details_ByCategoryID"."SearchValue", '') = ''
+         OR strpos(lower(d."DocumentName"), lower("Document_Details_ByCategoryID"."SearchValue")) > 0
          OR EXISTS (SELECT 1 FROM "DocumentKeyword" k
-                    WHERE k."DocumentID" = d."DocumentID" AND strpos(lower(k."Keyword"), lower($2)) > 0))
+                    WHERE k."DocumentID" = d."DocumentID" AND strpos(lower(k."Keyword"),
+                      lower("Document_Details_ByCategoryID"."SearchValue")) > 0))
   ORDER BY d."DocumentName", d."DocumentID"
 $$;
 
@@ -242,7 +222,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT d."DocumentID", d."DocumentName", d."DateEntered"
   FROM "Document" d
-  WHERE d."EnteredBy" = coalesce("sa_SessionUserID"(), $1)
+  WHERE d."EnteredBy" = coalesce("sa_SessionUserID"(), "Document_ListUnattached_ByUserID"."UserID")
     AND NOT EXISTS (SELECT 1 FROM "DocumentLink" l WHERE l."DocumentID" = d."DocumentID")
   ORDER BY d."DateEntered" DESC, d."DocumentID"
 $$;
@@ -267,16 +247,8 @@ $$;
 
 COMMENT ON FUNCTION "Document_ListKeyword"() IS 'Every keyword in use, once regardless of case.';
 
-CREATE OR REPLACE FUNCTION "Document_GetKeyword_ByDocumentID"(
-  "DocumentID" integer)
-RETURNS SETOF "DocumentKeyword"
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "DocumentKeyword" k WHERE k."DocumentID" = $1 ORDER BY k."DocumentKeywordID"
-$$;
-
-COMMENT ON FUNCTION "Document_GetKeyword_ByDocumentID"(integer) IS 'A document''s keyword rows.';
+SELECT "sa_Define_RowsByKey"('Document_GetKeyword_ByDocumentID', '"DocumentKeyword"', 'DocumentID',
+                             '{DocumentKeywordID}', 'A document''s keyword rows.');
 
 -- ===========================================================================
 -- Links
@@ -295,7 +267,8 @@ AS $$
   FROM "DocumentLink" l
   JOIN "Document" d ON d."DocumentID" = l."DocumentID"
   LEFT JOIN "LU_DocumentCategory" c ON c."DocumentCategoryID" = d."DocumentCategoryID"
-  WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2
+  WHERE l."DocumentTypeID" = "DocumentLink_ListDocument"."DocumentTypeID"
+      AND l."PrimaryID" = "DocumentLink_ListDocument"."PrimaryID"
   ORDER BY d."DocumentName"
 $$;
 
@@ -309,7 +282,8 @@ RETURNS SETOF "DocumentLink"
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT * FROM "DocumentLink" l WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2
+  SELECT * FROM "DocumentLink" l WHERE l."DocumentTypeID" = "DocumentLink_GetDocument"."DocumentTypeID"
+      AND l."PrimaryID" = "DocumentLink_GetDocument"."PrimaryID"
   ORDER BY l."DocumentLinkID"
 $$;
 
@@ -325,7 +299,9 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT EXISTS (SELECT 1 FROM "DocumentLink" l
-                 WHERE l."DocumentTypeID" = $1 AND l."PrimaryID" = $2 AND l."DocumentID" = $3)
+                 WHERE l."DocumentTypeID" = "DocumentLink_CheckDocumentExist"."DocumentTypeID"
+                     AND l."PrimaryID" = "DocumentLink_CheckDocumentExist"."PrimaryID"
+                     AND l."DocumentID" = "DocumentLink_CheckDocumentExist"."DocumentID")
 $$;
 
 COMMENT ON FUNCTION "DocumentLink_CheckDocumentExist"(integer, integer, integer, boolean) IS
@@ -339,7 +315,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT l."DocumentTypeID", t."DocumentTypeDesc", l."PrimaryID"
   FROM "DocumentLink" l JOIN "LU_DocumentType" t ON t."DocumentTypeID" = l."DocumentTypeID"
-  WHERE l."DocumentID" = $1
+  WHERE l."DocumentID" = "Document_ListLinked"."DocumentID"
   ORDER BY t."DocumentTypeDesc", l."PrimaryID"
 $$;
 
@@ -361,7 +337,9 @@ AS $$
   SELECT "sa_RequireLogin"();
   INSERT INTO "DocumentHistory" ("DocumentHistoryID", "DocumentID", "DocumentName", "Document",
                                  "DateEntered", "EnteredBy")
-  VALUES ("sa_GetNextID"('DocumentHistory'), $1, $2, $3, $4, $5)
+  VALUES ("sa_GetNextID"('DocumentHistory'), "DocumentHistory_Insert"."DocumentID",
+    "DocumentHistory_Insert"."DocumentName", "DocumentHistory_Insert"."Document",
+    "DocumentHistory_Insert"."DateEntered", "DocumentHistory_Insert"."EnteredBy")
 $$;
 
 COMMENT ON FUNCTION "DocumentHistory_Insert"(integer, varchar, bytea, timestamp, integer) IS
@@ -374,58 +352,23 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT h."DocumentHistoryID", h."DocumentID", h."DocumentName", h."DateEntered", h."EnteredBy"
-  FROM "DocumentHistory" h WHERE h."DocumentID" = $1
+  FROM "DocumentHistory" h WHERE h."DocumentID" = "DocumentHistory_Details_ByDocumentID"."DocumentID"
   ORDER BY h."DateEntered" DESC, h."DocumentHistoryID" DESC
 $$;
 
 COMMENT ON FUNCTION "DocumentHistory_Details_ByDocumentID"(integer) IS
   'Earlier versions of a document, without their files.';
 
-CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentHistoryID"(
-  "DocumentHistoryID" integer)
-RETURNS SETOF "DocumentHistory"
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "DocumentHistory" h WHERE h."DocumentHistoryID" = $1
-$$;
+SELECT "sa_Define_RowsByKey"('DocumentHistory_Details_ByDocumentHistoryID', '"DocumentHistory"',
+                             'DocumentHistoryID', "Description" => 'One earlier version with its file.');
 
-COMMENT ON FUNCTION "DocumentHistory_Details_ByDocumentHistoryID"(integer) IS
-  'One earlier version with its file.';
+SELECT "sa_Define_RowsByKey"('DocumentUsage_Details_ByDocumentID', '"DocumentUsage"', 'DocumentID',
+                             '{DateUsed,DocumentUsageID}', 'Loans of a document.');
 
-CREATE OR REPLACE FUNCTION "DocumentUsage_Details_ByDocumentID"(
-  "DocumentID" integer)
-RETURNS SETOF "DocumentUsage"
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "DocumentUsage" u WHERE u."DocumentID" = $1 ORDER BY u."DateUsed", u."DocumentUsageID"
-$$;
+SELECT "sa_Define_RowsByKey"('Document_ContentType_ByDocumentID', '"DocumentContentType"', 'DocumentID',
+                             "Description" => 'Content types ticked for a document.');
 
-COMMENT ON FUNCTION "DocumentUsage_Details_ByDocumentID"(integer) IS 'Loans of a document.';
-
-CREATE OR REPLACE FUNCTION "Document_ContentType_ByDocumentID"(
-  "DocumentID" integer)
-RETURNS SETOF "DocumentContentType"
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "DocumentContentType" c WHERE c."DocumentID" = $1
-$$;
-
-COMMENT ON FUNCTION "Document_ContentType_ByDocumentID"(integer) IS
-  'Content types ticked for a document.';
-
-CREATE OR REPLACE FUNCTION "LU_ContentType_All"()
-RETURNS TABLE ("ContentTypeID" integer, "ContentTypeDesc" varchar(50), "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT c."ContentTypeID", c."ContentTypeDesc", c."InActive" FROM "LU_ContentType" c
-  ORDER BY c."ContentTypeDesc"
-$$;
-
-COMMENT ON FUNCTION "LU_ContentType_All"() IS 'Every content type.';
+SELECT "sa_Define_List"('LU_ContentType_All', '"LU_ContentType"', '{ContentTypeDesc}', 'Every content type.');
 
 -- ===========================================================================
 -- Storing new documents
@@ -446,7 +389,9 @@ AS $$
   SELECT "sa_RequireLogin"();
   INSERT INTO "Document" ("DocumentID", "DocumentCategoryID", "DocumentName", "Document", "DateEntered",
                           "EnteredBy", "IncludeInTaskPane")
-  VALUES ($1, $2, $3, $4, $5, $6, false)
+  VALUES ("Document_Insert"."DocumentID", "Document_Insert"."DocumentCategoryID",
+    "Document_Insert"."DocumentName", "Document_Insert"."Document", "Document_Insert"."DateEntered",
+    "Document_Insert"."EnteredBy", false)
 $$;
 
 COMMENT ON FUNCTION "Document_Insert"(integer, integer, varchar, bytea, timestamp, integer) IS
@@ -459,7 +404,8 @@ CREATE OR REPLACE FUNCTION "sa_SearchForm_GetDocumentCategory"(
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT (SELECT f."DocumentCategoryID" FROM "sa_FormDocumentCategory" f WHERE f."FormName" = $1)
+  SELECT (SELECT f."DocumentCategoryID" FROM "sa_FormDocumentCategory" f
+    WHERE f."FormName" = "sa_SearchForm_GetDocumentCategory"."FormName")
 $$;
 
 COMMENT ON FUNCTION "sa_SearchForm_GetDocumentCategory"(varchar, integer) IS

@@ -14,8 +14,9 @@ LANGUAGE sql VOLATILE
 AS $$
   SELECT "sa_RequireLogin"();
   DELETE FROM "Document" d
-  WHERE d."DocumentID" = $1
-    AND NOT EXISTS (SELECT 1 FROM "DocumentLink" l WHERE l."DocumentID" = $1)
+  WHERE d."DocumentID" = "Document_DeleteUnlinked"."DocumentID"
+    AND NOT EXISTS (SELECT 1 FROM "DocumentLink" l
+      WHERE l."DocumentID" = "Document_DeleteUnlinked"."DocumentID")
 $$;
 
 COMMENT ON FUNCTION "Document_DeleteUnlinked"(integer) IS

@@ -1,0 +1,108 @@
+-- ---------------------------------------------------------------------------
+-- Builders of routine functions
+--
+-- Most registers need the same small functions: every row of a list table
+-- for a lookup, the rows of a table for one key (a record's details, a
+-- record's child rows). The schema files declare them in one line each and
+-- these builders write them, so every one of them starts with the login gate,
+-- refers to its parameter by name and follows its table when columns are
+-- added. They run while a schema file is applied, as the schema's owner; the
+-- database tool records the functions they make as that file's own.
+-- ---------------------------------------------------------------------------
+
+-- "t.col1, t.col2" for columns of a relation, refusing a name it lacks so a
+-- typing error fails the schema file instead of every later call.
+CREATE OR REPLACE FUNCTION "sa_ColumnList"(
+  "Relation" regclass,
+  "Columns" text[])
+RETURNS text
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  listed text;
+  known integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT string_agg(format('t.%I', a.attname), ', ' ORDER BY c.n), count(a.attname) INTO listed, known
+  FROM unnest("sa_ColumnList"."Columns") WITH ORDINALITY c(name, n)
+  JOIN pg_attribute a ON a.attrelid = "sa_ColumnList"."Relation" AND a.attname = c.name
+                     AND a.attnum > 0 AND NOT a.attisdropped;
+  IF known = 0 OR known <> cardinality("sa_ColumnList"."Columns") THEN
+    RAISE EXCEPTION '% has no columns %.', "sa_ColumnList"."Relation", "sa_ColumnList"."Columns"
+      USING ERRCODE = '42703';
+  END IF;
+  RETURN listed;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_ColumnList"(regclass, text[]) IS
+  'The named columns of a relation qualified by the alias t, for ORDER BY and select lists; refuses unknown ones.';
+
+-- FunctionName() returning every row of Relation, inactive ones too (lookups
+-- filter in the client), ordered by OrderBy.
+CREATE OR REPLACE FUNCTION "sa_Define_List"(
+  "FunctionName" text,
+  "Relation" regclass,
+  "OrderBy" text[],
+  "Description" text DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  EXECUTE format(
+    'CREATE OR REPLACE FUNCTION %I() RETURNS SETOF %s LANGUAGE sql STABLE AS %L',
+    "sa_Define_List"."FunctionName", "sa_Define_List"."Relation",
+    format(E'\n  SELECT "sa_RequireLogin"();\n  SELECT t.* FROM %s t ORDER BY %s\n',
+           "sa_Define_List"."Relation", "sa_ColumnList"("sa_Define_List"."Relation", "sa_Define_List"."OrderBy")));
+  EXECUTE format('COMMENT ON FUNCTION %I() IS %L', "sa_Define_List"."FunctionName",
+                 coalesce("sa_Define_List"."Description",
+                          format('Every row of %s, inactive ones too, by %s.', "sa_Define_List"."Relation",
+                                 array_to_string("sa_Define_List"."OrderBy", ', '))));
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Define_List"(text, regclass, text[], text) IS
+  'Writes a function listing every row of a table in a given order (lookups).';
+
+-- FunctionName(KeyColumn) returning the rows of Relation whose KeyColumn
+-- equals the argument, ordered by OrderBy (by the key column when none is
+-- given): a record's details by its key, or a record's child rows by the
+-- parent's key. The parameter has the column's name and type.
+CREATE OR REPLACE FUNCTION "sa_Define_RowsByKey"(
+  "FunctionName" text,
+  "Relation" regclass,
+  "KeyColumn" text,
+  "OrderBy" text[] DEFAULT NULL,
+  "Description" text DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  key_type text;
+BEGIN
+  SELECT format_type(a.atttypid, NULL) INTO key_type
+  FROM pg_attribute a
+  WHERE a.attrelid = "sa_Define_RowsByKey"."Relation" AND a.attname = "sa_Define_RowsByKey"."KeyColumn"
+    AND a.attnum > 0 AND NOT a.attisdropped;
+  IF key_type IS NULL THEN
+    RAISE EXCEPTION '% has no column %.', "sa_Define_RowsByKey"."Relation", "sa_Define_RowsByKey"."KeyColumn"
+      USING ERRCODE = '42703';
+  END IF;
+  EXECUTE format(
+    'CREATE OR REPLACE FUNCTION %I(%I %s) RETURNS SETOF %s LANGUAGE sql STABLE AS %L',
+    "sa_Define_RowsByKey"."FunctionName", "sa_Define_RowsByKey"."KeyColumn", key_type,
+    "sa_Define_RowsByKey"."Relation",
+    format(E'\n  SELECT "sa_RequireLogin"();\n  SELECT t.* FROM %s t WHERE t.%I = %I.%I ORDER BY %s\n',
+           "sa_Define_RowsByKey"."Relation", "sa_Define_RowsByKey"."KeyColumn",
+           "sa_Define_RowsByKey"."FunctionName", "sa_Define_RowsByKey"."KeyColumn",
+           "sa_ColumnList"("sa_Define_RowsByKey"."Relation",
+                           coalesce("sa_Define_RowsByKey"."OrderBy", ARRAY["sa_Define_RowsByKey"."KeyColumn"]))));
+  EXECUTE format('COMMENT ON FUNCTION %I(%s) IS %L', "sa_Define_RowsByKey"."FunctionName", key_type,
+                 coalesce("sa_Define_RowsByKey"."Description",
+                          format('The rows of %s with the given %s.', "sa_Define_RowsByKey"."Relation",
+                                 "sa_Define_RowsByKey"."KeyColumn")));
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Define_RowsByKey"(text, regclass, text, text[], text) IS
+  'Writes a function returning the rows of a table with one key value (details by key, child rows by parent).';
