@@ -184,13 +184,9 @@ bool TUserDetailsFrm::confirmAndRun(const QString &question, TADOStoredProc *pro
 }
 
 void TUserDetailsFrm::ResetPasswordActionExecute() {
-  // The server's reply carries the new password: never in the clear over the network.
-  try {
-    ResetPasswordSP->Connection()->RequirePrivateChannel();
-  } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    return;
-  }
+  // The server's reply carries the new password: never in the clear over the
+  // network. A refusal is shown by the command's error policy.
+  ResetPasswordSP->Connection()->RequirePrivateChannel();
   if (confirmAndRun(tr("Are you sure you wish to reset the password for "), ResetPasswordSP, true))
     MessageDlg(ResetPasswordSP->Parameters().ParamByName(u"@Message").Value().toString(),
                TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);

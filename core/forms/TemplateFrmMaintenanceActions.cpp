@@ -69,7 +69,7 @@ QDate toolbarDate(const QString &text) {
 
 void TProjectTemplateMaintenanceFrm::FillReportMenu() {
   const QString formName = QString::fromLatin1(metaObject()->className());
-  try {
+  RunGuarded(this, [&] {
     // Report lists come with the reporting subsystem; without it the menu
     // stays empty.
     try {
@@ -91,10 +91,7 @@ void TProjectTemplateMaintenanceFrm::FillReportMenu() {
       connect(item, &QAction::triggered, this, [this, item] { RunReport(item); });
     }
     list.Close();
-  } catch (const EAbort &) {
-  } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-  }
+  });
   connect(ReportMenu, &QMenu::aboutToShow, this, &TProjectTemplateMaintenanceFrm::ReportMenuPopup);
 }
 
@@ -172,7 +169,7 @@ void TProjectTemplateMaintenanceFrm::ReportMenuPopup() {
 void TProjectTemplateMaintenanceFrm::FormActionClick(QObject *Sender) {
   if (!canRunFor(*this) || !ActionListSP || !ActionListSP->Active())
     return;
-  try {
+  RunGuarded(this, [&] {
     if (!ActionListSP->Locate(QStringLiteral("FormActionID"), tagOf(Sender)))
       return;
     if (!ActionListSP->FieldByName(u"Loop").AsBoolean()) {
@@ -191,12 +188,7 @@ void TProjectTemplateMaintenanceFrm::FormActionClick(QObject *Sender) {
       ExecuteFormAction(sa_SearchResults_DS->FieldByName(primaryField).AsInteger());
     });
     MessageDlg(tr("Loop executed successfully."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
-  } catch (const EAbort &) {
-  } catch (const std::exception &e) {
-    const auto *ours = dynamic_cast<const Exception *>(&e);
-    MessageDlg(ours ? ours->Message() : QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
-               this);
-  }
+  });
 }
 
 void TProjectTemplateMaintenanceFrm::ExecuteFormAction(int key) {
@@ -279,7 +271,7 @@ void TProjectTemplateMaintenanceFrm::ExecuteFormAction(int key) {
 
 void TProjectTemplateMaintenanceFrm::RunReport(QAction *Sender) {
   std::vector<int> selected;
-  try {
+  RunGuarded(this, [&] {
     if (!FormPrimaryField.isEmpty())
       forEachResultRow(*sa_SearchResults_DS, [&] {
         selected.push_back(sa_SearchResults_DS->FieldByName(FormPrimaryField).AsInteger());
@@ -287,10 +279,7 @@ void TProjectTemplateMaintenanceFrm::RunReport(QAction *Sender) {
     // Until the reporting subsystem plugs in, report items do nothing.
     if (const auto &runReport = SubsystemHooks::ReportRunner())
       runReport(Sender, PrimaryID, selected, DocumentTypeIDs, QString::fromLatin1(metaObject()->className()));
-  } catch (const EAbort &) {
-  } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-  }
+  });
 }
 
 // --- tool-bar searches ------------------------------------------------------------------
