@@ -1,55 +1,124 @@
 -- ---------------------------------------------------------------------------
 -- Key generation
+--
+-- Each key name has a row in "sa_NextID" and, from its first key on, a
+-- sequence of its own. nextval neither waits for other callers nor makes a
+-- commit wait for the disk, so keys scale with connections; a key taken in
+-- a transaction that rolls back is not handed out again. The sequences are
+-- the server's own: clients reach them only through "sa_GetNextID".
 -- ---------------------------------------------------------------------------
 
--- The next key for a name. The UPDATE takes the name's row lock, so callers
--- on any number of connections queue on it and each gets its own value. The
--- first call for a name creates its row and starts at 1, or above the keys
--- already there when the name is a table with a single integer key.
-CREATE OR REPLACE FUNCTION "sa_GetNextID"(
-  "IDName" varchar(128),
-  "IDValue" INOUT integer DEFAULT NULL)
-LANGUAGE plpgsql VOLATILE
+-- The quoted name of a key name's sequence (names may be longer than an
+-- identifier, and hold any character).
+CREATE OR REPLACE FUNCTION "sa_NextID_Sequence"(
+  "IDName" varchar)
+RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT format('%I', 'sa_NextID_' || md5("sa_NextID_Sequence"."IDName")) $$;
+
+COMMENT ON FUNCTION "sa_NextID_Sequence"(varchar) IS 'The quoted name of the sequence of a key name.';
+
+-- The key the first key of a name follows: the highest key of the table of
+-- that name when it has a single integer key, else 0.
+CREATE OR REPLACE FUNCTION "sa_NextID_TableStart"(
+  "IDName" varchar)
+RETURNS bigint
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 DECLARE
   key_table regclass;
   key_column name;
   highest bigint;
 BEGIN
-  PERFORM "sa_RequireLogin"();
-  IF coalesce("sa_GetNextID"."IDName", '') = '' THEN
-    RAISE EXCEPTION 'sa_GetNextID needs the name of a key.' USING ERRCODE = '22023';
-  END IF;
-
-  UPDATE "sa_NextID" n SET "IDValue" = n."IDValue" + 1
-  WHERE n."IDName" = "sa_GetNextID"."IDName"
-  RETURNING n."IDValue" INTO "sa_GetNextID"."IDValue";
-  IF FOUND THEN
-    RETURN;
-  END IF;
-
   -- The name is compared with the catalogue as data; only names found there
   -- are quoted into the statement below.
   SELECT c.oid::regclass, a.attname INTO key_table, key_column
   FROM pg_class c
   JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1
   JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0]
-  WHERE c.relname = "sa_GetNextID"."IDName"
+  WHERE c.relname = "sa_NextID_TableStart"."IDName"
     AND c.relkind IN ('r', 'p')
     AND pg_table_is_visible(c.oid)
     AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype);
-  IF key_table IS NOT NULL THEN
-    EXECUTE format('SELECT max(%I) FROM %s', key_column, key_table) INTO highest;
+  IF key_table IS NULL THEN
+    RETURN 0;
+  END IF;
+  -- Run for a client by the server's own function: it reads no key the
+  -- client could not read itself.
+  IF NOT has_column_privilege(session_user, key_table, key_column, 'SELECT') THEN
+    RAISE EXCEPTION 'permission denied for table %', key_table USING ERRCODE = '42501';
+  END IF;
+  EXECUTE format('SELECT max(%I) FROM %s', key_column, key_table) INTO highest;
+  RETURN greatest(highest, 0);
+END
+$$;
+
+COMMENT ON FUNCTION "sa_NextID_TableStart"(varchar) IS
+  'What the first key of a name follows: the highest key of the table of that name, or 0.';
+
+-- The next key for a name: increasing, never the same twice. The first call
+-- for a name makes its row (starting above the keys already in the table of
+-- that name) and its sequence; later calls only take the sequence's next
+-- value. A row written by hand, or whose "IDValue" was changed by hand,
+-- gets a sequence that goes on from its "IDValue".
+CREATE OR REPLACE FUNCTION "sa_GetNextID"(
+  "IDName" varchar(128),
+  "IDValue" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  key_sequence regclass;
+  last_key integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF coalesce("sa_GetNextID"."IDName", '') = '' THEN
+    RAISE EXCEPTION 'sa_GetNextID needs the name of a key.' USING ERRCODE = '22023';
   END IF;
 
-  -- Another session may create the row first; then this one moves it on.
-  INSERT INTO "sa_NextID" AS n ("IDName", "IDValue")
-  VALUES ("sa_GetNextID"."IDName", greatest(highest, 0) + 1)
-  ON CONFLICT ("IDName") DO UPDATE SET "IDValue" = n."IDValue" + 1
-  RETURNING n."IDValue" INTO "sa_GetNextID"."IDValue";
+  SELECT n."IDSequence" INTO key_sequence FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName";
+  IF key_sequence IS NULL THEN
+    -- Callers of a new name queue on its row until the first has made the
+    -- sequence; another session may insert the row first.
+    INSERT INTO "sa_NextID" ("IDName", "IDValue")
+    SELECT "sa_GetNextID"."IDName", "sa_NextID_TableStart"("sa_GetNextID"."IDName")
+    WHERE NOT EXISTS (SELECT 1 FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName")
+    ON CONFLICT ON CONSTRAINT "sa_NextID_pkey" DO NOTHING;
+    SELECT n."IDValue", n."IDSequence" INTO last_key, key_sequence
+    FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName" FOR UPDATE;
+    IF key_sequence IS NULL THEN
+      EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS integer MINVALUE 0',
+                     "sa_NextID_Sequence"("sa_GetNextID"."IDName"));
+      key_sequence := "sa_NextID_Sequence"("sa_GetNextID"."IDName")::regclass;
+      PERFORM setval(key_sequence, last_key, true);
+      UPDATE "sa_NextID" n SET "IDSequence" = key_sequence WHERE n."IDName" = "sa_GetNextID"."IDName";
+    END IF;
+  END IF;
+  "sa_GetNextID"."IDValue" := nextval(key_sequence);
 END
 $$;
 
 COMMENT ON FUNCTION "sa_GetNextID"(varchar, integer) IS
   'The next key for a table or key name; never the same value twice for one name.';
+
+-- A key changed by hand takes effect: the name's next call makes its
+-- sequence go on from there.
+CREATE OR REPLACE FUNCTION "sa_NextID_ValueChanged"()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  NEW."IDSequence" := NULL;
+  RETURN NEW;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_NextID_ValueChanged"() IS
+  'Lets a hand-set "IDValue" of a key name take effect at its next key.';
+
+CREATE OR REPLACE TRIGGER "sa_NextID_ValueChanged"
+BEFORE UPDATE OF "IDValue" ON "sa_NextID"
+FOR EACH ROW
+WHEN (NEW."IDValue" IS DISTINCT FROM OLD."IDValue" AND NEW."IDSequence" IS NOT DISTINCT FROM OLD."IDSequence")
+EXECUTE FUNCTION "sa_NextID_ValueChanged"();

@@ -96,3 +96,42 @@ TEST_F(NextIdTest, ConcurrentConnectionsNeverGetTheSameKey) {
   EXPECT_EQ(*all.begin(), 1);
   EXPECT_EQ(*all.rbegin(), kThreads * kKeysEach);
 }
+
+// Keys rise across connections in the order they are taken, and a key taken
+// in a transaction that rolled back is not handed out again.
+TEST_F(NextIdTest, KeysRiseAcrossConnectionsAndSurviveARollback) {
+  TADOConnection other;
+  other.SetConnectionString(ConnStr());
+  other.Open();
+  TADOStoredProc proc;
+  proc.SetConnection(&other);
+  proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
+  const auto otherKey = [&] {
+    proc.Parameters().ParamByName(u"@IDName").SetValue(QStringLiteral("Job"));
+    proc.Parameters().ParamByName(u"@IDValue").Unassign();
+    proc.ExecProc();
+    return proc.Parameters().ParamByName(u"@IDValue").Value().toInt();
+  };
+  std::vector<int> keys;
+  for (int i = 0; i < 3; ++i) {
+    keys.push_back(dm->GetNextID(QStringLiteral("Job")));
+    keys.push_back(otherKey());
+  }
+  EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+  other.BeginTrans();
+  const int undone = otherKey();
+  other.RollbackTrans();
+  EXPECT_GT(dm->GetNextID(QStringLiteral("Job")), undone);
+}
+
+// A name's key set by hand (moved on past keys loaded from elsewhere) is
+// where its next key goes on from.
+TEST_F(NextIdTest, AKeySetByHandTakesEffect) {
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), 1);
+  Sql(QStringLiteral("UPDATE \"sa_NextID\" SET \"IDValue\" = 500 WHERE \"IDName\" = 'Job'"));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), 501);
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), 502);
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Comment', 70)"));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Comment")), 71);
+}

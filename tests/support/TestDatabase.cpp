@@ -150,7 +150,16 @@ BEGIN
   UPDATE test_seed."SchemaChanged" SET changed = true WHERE NOT changed;
 END
 $$;
-CREATE EVENT TRIGGER test_seed_ddl ON ddl_command_end EXECUTE FUNCTION test_seed.note_schema_change();
+-- The program makes sequences as it runs (key names); a reset starts them again.
+CREATE FUNCTION test_seed.note_ddl() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() c WHERE c.command_tag <> 'CREATE SEQUENCE') THEN
+    UPDATE test_seed."SchemaChanged" SET changed = true WHERE NOT changed;
+  END IF;
+END
+$$;
+CREATE EVENT TRIGGER test_seed_ddl ON ddl_command_end EXECUTE FUNCTION test_seed.note_ddl();
 CREATE EVENT TRIGGER test_seed_drop ON sql_drop EXECUTE FUNCTION test_seed.note_schema_change();
 )SQL";
 
