@@ -157,7 +157,11 @@ COMMENT ON FUNCTION "sa_Search_IsTimestamp"(text, text) IS
 --   EXECUTE ... USING a[1], a[2], a[3], a[4], a[5], a[6].
 -- Texts compare without regard to case: starts-with on lower(column)
 -- (index with text_pattern_ops), ends-with and contains with ILIKE (trigram
--- index). Without "InActive" rows whose InActive is set are left out.
+-- index). Without "InActive" rows whose InActive is set are left out; a
+-- boolean flag is tested as itself, which the planner estimates from its
+-- statistics (a text cast of it hides them). "IndexOrder" is the ORDER BY
+-- item that the first starts-with row's prefix index delivers in order, so
+-- that a search stops at its limit however many rows match; null without one.
 CREATE OR REPLACE FUNCTION "sa_Search_Filter"(
   "FormCaption" varchar,
   "Source" regclass,
@@ -166,7 +170,8 @@ CREATE OR REPLACE FUNCTION "sa_Search_Filter"(
   "Field3" varchar, "Field3Condition" varchar, "Field3Value1" varchar, "Field3Value2" varchar,
   "InActive" boolean,
   "WhereClause" INOUT text DEFAULT NULL,
-  "Args" INOUT text[] DEFAULT NULL)
+  "Args" INOUT text[] DEFAULT NULL,
+  "IndexOrder" INOUT text DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
@@ -187,8 +192,10 @@ DECLARE
   v1 text;
   v2 text;
   op text;
+  inactive_type regtype;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  "sa_Search_Filter"."IndexOrder" := NULL;
   FOR i IN 1..3 LOOP
     CONTINUE WHEN coalesce(fields[i], '') = '';
     SELECT lower(s."FieldType") INTO field_type
@@ -219,6 +226,9 @@ BEGIN
         WHEN 0 THEN
           parts := parts || format('lower(%s::text) LIKE $%s', col, p1);
           args[p1] := "sa_Search_LikeEscape"(lower(v1)) || '%';
+          -- text_pattern_ops orders by ~<~, not by the collation's <.
+          "sa_Search_Filter"."IndexOrder" :=
+            coalesce("sa_Search_Filter"."IndexOrder", format('lower(%s::text) USING ~<~', col));
         WHEN 1 THEN
           parts := parts || format('%s::text ILIKE $%s', col, p1);
           args[p1] := '%' || "sa_Search_LikeEscape"(v1);
@@ -280,11 +290,13 @@ BEGIN
     END IF;
   END LOOP;
 
-  IF NOT coalesce("sa_Search_Filter"."InActive", false) AND EXISTS (
-       SELECT 1 FROM pg_attribute a
-       WHERE a.attrelid = "sa_Search_Filter"."Source" AND a.attname = 'InActive'
-         AND a.attnum > 0 AND NOT a.attisdropped) THEN
-    parts := parts || 'coalesce(t."InActive"::text, ''false'') IN (''false'', ''0'')'::text;
+  SELECT a.atttypid::regtype INTO inactive_type FROM pg_attribute a
+  WHERE a.attrelid = "sa_Search_Filter"."Source" AND a.attname = 'InActive'
+    AND a.attnum > 0 AND NOT a.attisdropped;
+  IF NOT coalesce("sa_Search_Filter"."InActive", false) AND inactive_type IS NOT NULL THEN
+    parts := parts || CASE WHEN inactive_type = 'boolean'::regtype
+                           THEN 't."InActive" IS NOT TRUE'
+                           ELSE 'coalesce(t."InActive"::text, ''false'') IN (''false'', ''0'')' END;
   END IF;
 
   "sa_Search_Filter"."WhereClause" :=
@@ -294,14 +306,17 @@ END
 $$;
 
 COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varchar, varchar, varchar, varchar,
-                                       varchar, varchar, varchar, varchar, varchar, varchar, boolean, text, text[]) IS
+                                       varchar, varchar, varchar, varchar, varchar, varchar, boolean, text, text[],
+                                       text) IS
   'The checked, quoted condition of a search panel''s filter rows over a relation aliased t, with its parameter values.';
 
 -- The rows a search procedure lists: those of the table or view whose row
 -- type "RowsOf" is (pass NULL::"ThatRelation") that pass up to three filter
 -- rows (built by "sa_Search_Filter", the form's definition naming the
 -- fields) and, unless "InActive", are active; ordered by the columns
--- "OrderBy" names and at most "sa_Search_MaxResults" of them. The filter
+-- "OrderBy" names (after the starts-with field, when there is one, whose
+-- index then serves filter and order) and at most "sa_Search_MaxResults"
+-- of them. The filter
 -- parameters come in the order search procedures take them, so that those
 -- hand theirs on unchanged; they return the columns they list from these
 -- rows, joined to others where they need to, in the order of
@@ -339,7 +354,7 @@ BEGIN
     "sa_Search_Rows"."Field3Value1", "sa_Search_Rows"."Field3Value2",
     "sa_Search_Rows"."InActive");
   RETURN QUERY EXECUTE format('SELECT t.* FROM %s t WHERE %s ORDER BY %s LIMIT %s',
-                              source, f."WhereClause", ordering,
+                              source, f."WhereClause", concat_ws(', ', f."IndexOrder", ordering),
                               coalesce("sa_Search_MaxResults"()::text, 'ALL'))
     USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
 END

@@ -327,3 +327,33 @@ TEST_F(MaintenanceFrmSearchTest, UnreadableLayoutIsDroppedAndEveryColumnShown) {
             QStringLiteral("0"));
   EXPECT_EQ(form->SearchResultsLink->Model()->columnCount(), 4) << "all but the hidden colour column";
 }
+
+// A broad starts-with search lists the first matches by the searched text
+// (case aside), however many rows match beyond the limit; inactive rows
+// stay out unless asked for.
+TEST_F(MaintenanceFrmSearchTest, StartsWithListsTheFirstMatchesInOrderUpToTheLimit) {
+  SetOption(QStringLiteral("MaxSearchResults"), QStringLiteral("4"));
+  for (const char *name : {"bolt Kestrel", "Nut Alder", "BOLT delta", "Bolt apple", "bolt Zinc", "Bolt charlie",
+                           "Boltless", "bolt Echo", "Washer Bolt"})
+    AddWidget(QString::fromUtf8(name));
+  Sql(QStringLiteral("UPDATE \"Widget\" SET \"InActive\" = true WHERE \"Name\" = 'Bolt charlie'"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->ChooseSearchField(1, QStringLiteral("Name"));
+  form->SetSearchCondition(1, 0);
+  form->Clauses[0].StringSearch->setText(QStringLiteral("bolt "));
+  messages.Expect(QStringLiteral("A maximum of 4 records")).Expect(QStringLiteral("A maximum of 4 records"));
+  form->GoBtn->click();
+  const auto listed = [&] {
+    QStringList names;
+    TDataSet &ds = *form->sa_SearchResults_DS;
+    for (int row = 0; row < ds.RecordCount(); ++row)
+      names << ds.ValueAt(row, ds.FieldByName(u"Name").Index()).toString();
+    return names;
+  };
+  EXPECT_EQ(listed(), (QStringList{QStringLiteral("Bolt apple"), QStringLiteral("BOLT delta"),
+                                   QStringLiteral("bolt Echo"), QStringLiteral("bolt Kestrel")}));
+  form->InactiveSearchCB->setChecked(true);
+  form->GoBtn->click();
+  EXPECT_EQ(listed(), (QStringList{QStringLiteral("Bolt apple"), QStringLiteral("Bolt charlie"),
+                                   QStringLiteral("BOLT delta"), QStringLiteral("bolt Echo")}));
+}
