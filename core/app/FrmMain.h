@@ -139,6 +139,9 @@ public:
   // --- task pane
   bool MouseHeldOnTaskPane = false;
   bool FirstActivationDone = false;
+  // The trees are filled once the window is on screen: counting the jobs of
+  // a large database must not hold up the window's first paint.
+  bool TaskPaneFillPending = false;
   void SetTaskPaneLeft(bool left);
   void SetAutoHide(bool on);
   void ShowHideTaskPane();
@@ -148,6 +151,7 @@ public:
 
 protected:
   bool event(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -55,9 +55,9 @@ void TMainFrm::SetupAfterLogin() {
   // 4: idle minutes.
   ReadIdleMinutes();
   MainDM->IdleTimer->start();
-  // 5-6: the trees, and the refresh period (its change starts the timer).
-  if (AnyTaskPanePageVisible())
-    TaskPane->RefreshTaskPane();
+  // 5-6: the trees (when the window is shown), and the refresh period (its
+  // change starts the timer).
+  TaskPaneFillPending = AnyTaskPanePageVisible();
   const int interval = ini.ReadInteger(kSection, QStringLiteral("TaskPaneRefreshInterval"), false, 60);
   if (TaskPaneRefreshIntBarBtn->value() == interval)
     RefreshInterval(interval);

@@ -128,6 +128,20 @@ void TMainFrm::SetAutoHide(bool on) {
 
 void TMainFrm::ShowHideTaskPane() { StatsPanel->SetCollapsed(!StatsPanel->Collapsed()); }
 
+void TMainFrm::showEvent(QShowEvent *event) {
+  TTemplateMainFrm::showEvent(event);
+  if (!TaskPaneFillPending)
+    return;
+  // Queued behind the window's first paint.
+  QTimer::singleShot(0, this, [this] {
+    if (!TaskPaneFillPending)
+      return;
+    TaskPaneFillPending = false;
+    if (AnyTaskPanePageVisible())
+      TaskPane->RefreshTaskPane();
+  });
+}
+
 void TMainFrm::RefreshInterval(int seconds) {
   if (seconds < 0) {
     TaskPaneRefreshIntBarBtn->setValue(-seconds);

@@ -163,6 +163,21 @@ TEST_F(MainFrmTest, TaskPaneFollowsThePageRights) {
   EXPECT_TRUE(main.StatsPanel->isVisible());
 }
 
+// The window appears first; its task pane's trees are filled right after.
+TEST_F(MainFrmTest, TheTaskPaneFillsOnceTheWindowIsShown) {
+  Sql(QStringLiteral("INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") "
+                     "VALUES (1, 'Open', 1);"
+                     "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", "
+                     "\"JobViewID\", \"VisibleTree\", \"InProgress\") VALUES (1, 1, 'New', 1, true, true)"));
+  SetRight(QStringLiteral("ViewJobBarAction"), 1);
+  window = std::make_unique<TMainFrm>();
+  const QAbstractItemModel *jobs = window->TaskPane->JobsByStatusTV->model();
+  EXPECT_EQ(jobs->rowCount(), 0);
+  window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return jobs->rowCount() == 1; }));
+  EXPECT_EQ(jobs->index(0, 0).data().toString(), QStringLiteral("Open (0)"));
+}
+
 // --- change user -----------------------------------------------------------------------
 
 TEST_F(MainFrmTest, ChangeUserWithAChildWindowOpenOnlySaysSo) {

@@ -44,7 +44,10 @@ AS $$
       AND ($5 IS NULL OR ($5 = 0 AND j."SiteID" IS NULL) OR j."SiteID" = $5)
       AND ($6 IS NULL OR ($6 = 0 AND j."BuildingSiteID" IS NULL) OR j."BuildingSiteID" = $6)
       AND ($7 IS NULL OR j."IssuedToCompanyID" = $7)
-      AND ($8 IS NULL OR j."IssuedToContactID" = $8)) j
+      AND ($8 IS NULL OR j."IssuedToContactID" = $8)
+    -- Kept a scan per status: the plan of this function is made once for
+    -- any keys, and merged it would scan every job.
+    OFFSET 0) j
   WHERE CASE WHEN $1 IS NOT NULL THEN s."JobStatusID" = $1
              WHEN $2 THEN s."VisibleTree"
              ELSE s."InProgress" END
@@ -61,10 +64,14 @@ RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCo
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT v."JobViewID", v."JobViewDescription",
-         (SELECT count(*) FROM "StatusBar_Jobs_Matching"("InTaskPane" => true) m
-          WHERE m."JobViewID" = v."JobViewID")::integer
+  SELECT v."JobViewID", v."JobViewDescription", coalesce(n."JobCount", 0)::integer
   FROM "LU_JobView" v
+  -- One count per status, each a range of a status-led index read alone.
+  LEFT JOIN (SELECT s."JobViewID" AS "KeyID", sum(c.n) AS "JobCount"
+             FROM "LU_JobStatus" s
+             CROSS JOIN LATERAL (SELECT count(*) AS n FROM "Job" j WHERE j."JobStatusID" = s."JobStatusID") c
+             WHERE s."VisibleTree"
+             GROUP BY s."JobViewID") n ON n."KeyID" = v."JobViewID"
   WHERE NOT v."InActive"
     AND EXISTS (SELECT 1 FROM "LU_JobStatus" s WHERE s."JobViewID" = v."JobViewID" AND s."VisibleTree")
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
@@ -188,10 +195,14 @@ AS $$
          coalesce(nullif(concat_ws(' ', nullif(c."FirstName", ''), nullif(c."LastName", '')), ''),
                   '#' || c."CompanyContactID")::varchar(101),
          n.n::integer
-  FROM (SELECT m."ControlledBy" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"() m
-        WHERE m."ControlledBy" IS NOT NULL
-        GROUP BY m."ControlledBy") n
+  -- Counted status by status, each a range of the index led by status and key.
+  FROM (SELECT c.id, sum(c.n) AS n
+        FROM "LU_JobStatus" s
+        CROSS JOIN LATERAL (SELECT j."ControlledBy" AS id, count(*) AS n FROM "Job" j
+                            WHERE j."JobStatusID" = s."JobStatusID" AND j."ControlledBy" IS NOT NULL
+                            GROUP BY j."ControlledBy") c
+        WHERE s."InProgress"
+        GROUP BY c.id) n
   JOIN "CompanyContact" c ON c."CompanyContactID" = n.id
   ORDER BY 2, 1
 $$;
@@ -242,10 +253,14 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT c."CompanyID", c."CompanyName", n.n::integer
-  FROM (SELECT m."ClientCompanyID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"() m
-        WHERE m."ClientCompanyID" IS NOT NULL
-        GROUP BY m."ClientCompanyID") n
+  -- Counted status by status, each a range of the index led by status and key.
+  FROM (SELECT c.id, sum(c.n) AS n
+        FROM "LU_JobStatus" s
+        CROSS JOIN LATERAL (SELECT j."ClientCompanyID" AS id, count(*) AS n FROM "Job" j
+                            WHERE j."JobStatusID" = s."JobStatusID" AND j."ClientCompanyID" IS NOT NULL
+                            GROUP BY j."ClientCompanyID") c
+        WHERE s."InProgress"
+        GROUP BY c.id) n
   JOIN "Company" c ON c."CompanyID" = n.id
   ORDER BY c."CompanyName", c."CompanyID"
 $$;
@@ -299,10 +314,14 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT c."CompanyID", c."CompanyName", n.n::integer
-  FROM (SELECT m."IssuedToCompanyID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"() m
-        WHERE m."IssuedToCompanyID" IS NOT NULL
-        GROUP BY m."IssuedToCompanyID") n
+  -- Counted status by status, each a range of the index led by status and key.
+  FROM (SELECT c.id, sum(c.n) AS n
+        FROM "LU_JobStatus" s
+        CROSS JOIN LATERAL (SELECT j."IssuedToCompanyID" AS id, count(*) AS n FROM "Job" j
+                            WHERE j."JobStatusID" = s."JobStatusID" AND j."IssuedToCompanyID" IS NOT NULL
+                            GROUP BY j."IssuedToCompanyID") c
+        WHERE s."InProgress"
+        GROUP BY c.id) n
   JOIN "Company" c ON c."CompanyID" = n.id
   ORDER BY c."CompanyName", c."CompanyID"
 $$;
