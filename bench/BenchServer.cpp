@@ -1,7 +1,10 @@
 #include "BenchServer.h"
 
+#include "Connection.h"
 #include "ConnectionString.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,4 +21,45 @@ QString BenchServerFor(const QString &database) {
   ConnectionString cs = ConnectionString::Parse(BenchServer());
   cs.Set(QStringLiteral("dbname"), database);
   return cs.ToString();
+}
+
+QString BenchTemplate() {
+  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
+  return templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+}
+
+void PrintBenchServer() {
+  TADOConnection c;
+  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
+  c.Open();
+  const PgResult r = c.Exec(QStringLiteral("SELECT current_setting('fsync'), current_setting('synchronous_commit'), "
+                                           "current_setting('full_page_writes'), current_setting('server_version')"));
+  const QByteArray fsync = r.Value(0, 0), sync = r.Value(0, 1);
+  std::printf("server: PostgreSQL %s, fsync=%s synchronous_commit=%s full_page_writes=%s\n", r.Value(0, 3),
+              fsync.constData(), sync.constData(), r.Value(0, 2));
+  if (fsync != "on" || sync == "off")
+    std::printf("WARNING: a throwaway server; these figures are not what users of a durable server get.\n");
+  std::fflush(stdout);
+}
+
+TSpread SpreadOf(std::vector<double> values) {
+  if (values.empty())
+    return {};
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void PrintSpread(const char *what, const std::vector<double> &ms, double targetMs) {
+  const TSpread s = SpreadOf(ms);
+  std::printf("%-58s %8.2f %8.2f %8.2f", what, s.min, s.median, s.max);
+  if (targetMs > 0)
+    std::printf("  < %-6.0f %s", targetMs, s.median < targetMs ? "ok" : "OVER");
+  std::printf("\n");
+}
+
+void WithSpread(benchmark::internal::Benchmark *b) {
+  b->Repetitions(5)
+      ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+      ->ReportAggregatesOnly(true);
 }

@@ -1,10 +1,36 @@
 #pragma once
 
 #include <QString>
+#include <vector>
+
+namespace benchmark::internal {
+class Benchmark;
+}
 
 // The server a benchmark runs against: TAVIMOR_BENCH_SERVER, a connection
 // string (without dbname) of a role that may create databases. Ends the
-// program with a hint when it is not set.
+// program with a hint when it is not set. Figures are meant for a durable
+// server like the one users get, e.g.
+//   build/bin/tavimor-db local init /tmp/tavimor-bench && build/bin/tavimor-db local start /tmp/tavimor-bench
+//   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/next_id_bench
 QString BenchServer();
 // That server's connection string for one database.
 QString BenchServerFor(const QString &database);
+// The schema database benchmarks copy: TAVIMOR_BENCH_TEMPLATE, default
+// tavimor_template.
+QString BenchTemplate();
+// Prints how durable the server is (fsync, synchronous_commit), so that
+// every figure says what it was measured on; warns on a throwaway server.
+void PrintBenchServer();
+
+// Lowest, middle and highest of a set of timings.
+struct TSpread {
+  double min = 0, median = 0, max = 0;
+};
+TSpread SpreadOf(std::vector<double> values);
+// One line: what, min/median/max in ms over the runs, and the target when
+// there is one (target <= 0: none), judged by the median.
+void PrintSpread(const char *what, const std::vector<double> &ms, double targetMs = 0);
+// Google Benchmark: repeats a benchmark five times and reports min, median
+// and max of the repetitions (use with Apply).
+void WithSpread(benchmark::internal::Benchmark *b);

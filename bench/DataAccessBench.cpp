@@ -1,12 +1,16 @@
 // Costs of the data-access layer against bare libpq on the same connection.
 // Run against a server given by TAVIMOR_BENCH_SERVER (a connection string of
-// a role that may create databases), e.g.
-//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/data_access_bench
-// Each pair of benchmarks reports the same work; compare their times.
+// a role that may create databases; see BenchServer.h), e.g.
+//   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/data_access_bench
+// Each pair of benchmarks does the same work: both sides call a prepared
+// statement, and the bare loop converts every value into the typed form the
+// dataset keeps (integers, fixed-point amounts, day and microsecond counts,
+// text bytes). Compare their medians; each prints min, median and max.
 
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "Exceptions.h"
+#include "Money.h"
 
 #include <QCoreApplication>
 #include "BenchServer.h"
@@ -71,19 +75,22 @@ Fixture *fixture = nullptr;
 
 void BM_ProcCall_BareLibpq(benchmark::State &state) {
   PGconn *pg = fixture->conn.Handle();
-  const char *sql = "SELECT * FROM \"Item_Price\"(\"ItemID\" => $1)";
+  PQclear(PQprepare(pg, "bench_price", "SELECT * FROM \"Item_Price\"(\"ItemID\" => $1::integer)", 1, nullptr));
   int id = 1;
   for (auto _ : state) {
     const QByteArray key = QByteArray::number(id++ % 100000 + 1);
     const char *values[] = {key.constData()};
-    PGresult *r = PQexecParams(pg, sql, 1, nullptr, values, nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+    PGresult *r = PQexecPrepared(pg, "bench_price", 1, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
       state.SkipWithError(PQresultErrorMessage(r));
-    benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+    const auto price = TMoney::FromServerText(PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 0) + PQgetlength(r, 0, 0));
+    benchmark::DoNotOptimize(price);
+    benchmark::DoNotOptimize(QString::fromUtf8(PQgetvalue(r, 0, 1), PQgetlength(r, 0, 1)));
     PQclear(r);
   }
+  PQclear(PQexec(pg, "DEALLOCATE bench_price"));
 }
-BENCHMARK(BM_ProcCall_BareLibpq)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcCall_BareLibpq)->Unit(benchmark::kMicrosecond)->Apply(WithSpread);
 
 void BM_ProcCall_StoredProc(benchmark::State &state) {
   TADOStoredProc sp;
@@ -94,49 +101,77 @@ void BM_ProcCall_StoredProc(benchmark::State &state) {
     sp.Parameters().ParamByName(u"@ItemID").SetValue(id++ % 100000 + 1);
     sp.ExecProc();
     benchmark::DoNotOptimize(sp.Parameters().ParamByName(u"@Price").Value());
+    benchmark::DoNotOptimize(sp.Parameters().ParamByName(u"@Message").Value());
   }
 }
-BENCHMARK(BM_ProcCall_StoredProc)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcCall_StoredProc)->Unit(benchmark::kMicrosecond)->Apply(WithSpread);
 
 // --- opening 100,000 rows of 10 columns -------------------------------------
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-// What a hand-written loop does: fetch, then convert every value it needs.
+// Days since 2000-01-01 of an ISO date (the proleptic Gregorian calendar).
+int64_t dayOf(const char *p) {
+  int y = 0, m = 0, d = 0;
+  std::from_chars(p, p + 4, y);
+  std::from_chars(p + 5, p + 7, m);
+  std::from_chars(p + 8, p + 10, d);
+  y -= m <= 2;
+  const int era = y / 400, yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return int64_t(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 730425;
+}
+
+// What a hand-written loop does: fetch, then keep every value in its typed
+// form, column by column, as the dataset does.
 void BM_Open100k_BareLibpq(benchmark::State &state) {
   PGconn *pg = fixture->conn.Handle();
+  PQclear(PQprepare(pg, "bench_list", "SELECT * FROM \"Item_List\"()", 0, nullptr));
   size_t resultBytes = 0;
   for (auto _ : state) {
     const size_t before = heapInUse();
-    PGresult *r = PQexec(pg, "SELECT * FROM \"Item_List\"()");
+    PGresult *r = PQexecPrepared(pg, "bench_list", 0, nullptr, nullptr, nullptr, 0);
     resultBytes = heapInUse() - before;
     const int rows = PQntuples(r), cols = PQnfields(r);
-    int64_t sum = 0;
+    if (rows != 100000)
+      state.SkipWithError("Item_List did not return 100,000 rows");
+    const auto columns = static_cast<size_t>(cols), count = static_cast<size_t>(rows);
+    std::vector<std::vector<int64_t>> values(columns, std::vector<int64_t>(count));
+    std::vector<std::vector<char>> nulls(columns, std::vector<char>(count));
+    std::vector<std::string> texts(columns);
     for (int row = 0; row < rows; ++row)
       for (int c = 0; c < cols; ++c) {
-        if (PQgetisnull(r, row, c))
+        if ((nulls[size_t(c)][size_t(row)] = char(PQgetisnull(r, row, c))))
           continue;
         const char *v = PQgetvalue(r, row, c);
         const int len = PQgetlength(r, row, c);
-        const Oid type = PQftype(r, c);
-        if (type == 23) {
-          int n = 0;
-          std::from_chars(v, v + len, n);
-          sum += n;
-        } else if (type == 1700) {
-          double d = 0;
-          std::from_chars(v, v + len, d);
-          sum += int64_t(d);
-        } else {
-          sum += len; // text, dates and flags: as their text
+        int64_t &out = values[size_t(c)][size_t(row)];
+        switch (PQftype(r, c)) {
+        case 23: std::from_chars(v, v + len, out); break;
+        case 1700: out = TMoney::FromServerText(v, v + len)->Units(); break;
+        case 1082: out = dayOf(v); break;
+        case 1114: {
+          int h = 0, mi = 0, sec = 0;
+          std::from_chars(v + 11, v + 13, h);
+          std::from_chars(v + 14, v + 16, mi);
+          std::from_chars(v + 17, v + 19, sec);
+          out = dayOf(v) * 86400000000LL + ((h * 60 + mi) * 60 + sec) * 1000000LL;
+          break;
+        }
+        case 16: out = v[0] == 't'; break;
+        default:
+          out = int64_t(texts[size_t(c)].size());
+          texts[size_t(c)].append(v, size_t(len));
         }
       }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(texts.data());
     PQclear(r);
   }
+  PQclear(PQexec(pg, "DEALLOCATE bench_list"));
   state.counters["result_MB"] = double(resultBytes) / 1e6;
 }
-BENCHMARK(BM_Open100k_BareLibpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open100k_BareLibpq)->Unit(benchmark::kMillisecond)->Apply(WithSpread);
 
 void BM_Open100k_DataSet(benchmark::State &state) {
   size_t datasetBytes = 0;
@@ -147,11 +182,12 @@ void BM_Open100k_DataSet(benchmark::State &state) {
     const size_t before = heapInUse();
     sp.Open();
     datasetBytes = heapInUse() - before;
-    benchmark::DoNotOptimize(sp.RecordCount());
+    if (sp.RecordCount() != 100000)
+      state.SkipWithError("Item_List did not open 100,000 rows");
   }
   state.counters["dataset_MB"] = double(datasetBytes) / 1e6;
 }
-BENCHMARK(BM_Open100k_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open100k_DataSet)->Unit(benchmark::kMillisecond)->Apply(WithSpread);
 
 // --- posting 1,000 edited rows in one transaction ----------------------------
 
@@ -174,7 +210,7 @@ void BM_Post1000_BareUpdates(benchmark::State &state) {
     ++round;
   }
 }
-BENCHMARK(BM_Post1000_BareUpdates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Post1000_BareUpdates)->Unit(benchmark::kMillisecond)->Apply(WithSpread);
 
 void BM_Post1000_DataSet(benchmark::State &state) {
   TADOQuery q;
@@ -198,7 +234,7 @@ void BM_Post1000_DataSet(benchmark::State &state) {
     ++round;
   }
 }
-BENCHMARK(BM_Post1000_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Post1000_DataSet)->Unit(benchmark::kMillisecond)->Apply(WithSpread);
 
 // --- a fresh database from a template ----------------------------------------
 
@@ -206,11 +242,15 @@ void BM_DatabaseFromTemplate(benchmark::State &state) {
   TADOConnection admin;
   admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
   admin.Open();
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+  const QString source = BenchTemplate();
   int n = 0;
   for (auto _ : state) {
     const QString name = QStringLiteral("tavimor_bench_copy_%1").arg(n++);
+    // A file copy starts with a checkpoint: without one here, the figure
+    // would mostly be the writing of pages earlier benchmarks dirtied.
+    state.PauseTiming();
+    admin.Execute(QStringLiteral("CHECKPOINT"));
+    state.ResumeTiming();
     admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                       .arg(QString::fromUtf8(QuoteIdent(name)), QString::fromUtf8(QuoteIdent(source))));
     state.PauseTiming();
@@ -218,7 +258,7 @@ void BM_DatabaseFromTemplate(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_DatabaseFromTemplate)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DatabaseFromTemplate)->Unit(benchmark::kMillisecond)->Iterations(10)->Apply(WithSpread);
 
 } // namespace
 
@@ -226,6 +266,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   try {
+    PrintBenchServer();
     Fixture f;
     fixture = &f;
     benchmark::RunSpecifiedBenchmarks();

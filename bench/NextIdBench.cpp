@@ -3,9 +3,10 @@
 // by eight connections at once. Runs against a server given by
 // TAVIMOR_BENCH_SERVER (a connection string of a role that may create
 // databases) on a copy of the schema database TAVIMOR_BENCH_TEMPLATE
-// (default tavimor_template, which ctest leaves on its test server), e.g.
-//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/next_id_bench
-// Read items_per_second: keys handed out per second by all threads together.
+// (default tavimor_template); on a durable server (see BenchServer.h) the
+// figure includes the commits' disk flushes, as users get it.
+// Read items_per_second: keys handed out per second by all threads together
+// (min, median and max of five repetitions).
 
 #include "ADODataSet.h"
 #include "Connection.h"
@@ -28,8 +29,7 @@ void dropDatabase() {
 }
 
 void createDatabase() {
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+  const QString source = BenchTemplate();
   dropDatabase();
   TADOConnection admin;
   admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
@@ -65,7 +65,7 @@ void BM_NextID_OneName(benchmark::State &state) {
     benchmark::DoNotOptimize(source.Next(name));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_NextID_OneName)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_NextID_OneName)->Threads(1)->Threads(8)->UseRealTime()->MinTime(1.0)->Apply(WithSpread);
 
 // Each thread on a name of its own.
 void BM_NextID_NamePerThread(benchmark::State &state) {
@@ -75,7 +75,7 @@ void BM_NextID_NamePerThread(benchmark::State &state) {
     benchmark::DoNotOptimize(source.Next(name));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_NextID_NamePerThread)->Threads(8)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_NextID_NamePerThread)->Threads(8)->UseRealTime()->MinTime(1.0)->Apply(WithSpread);
 
 } // namespace
 
@@ -83,6 +83,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   try {
+    PrintBenchServer();
     createDatabase();
     benchmark::RunSpecifiedBenchmarks();
     dropDatabase();

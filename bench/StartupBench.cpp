@@ -1,8 +1,8 @@
 // Start-up time of the program: from launching it with a connection file on
 // a local server, as a user who logs in automatically, until its main window
-// is shown. Run against a server given by TAVIMOR_BENCH_SERVER (a connection
-// string of a role that may create databases), e.g.
-//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/startup_bench [RUNS]
+// is shown, on a database of 200,000 jobs (BenchJobs.h). Run against a
+// server given by TAVIMOR_BENCH_SERVER (see BenchServer.h), e.g.
+//   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/startup_bench [RUNS]
 // The program reports its own share (its CPU time and the time of each
 // start-up step) when started with the start-up probe set.
 
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "BenchJobs.h"
 #include "BenchServer.h"
 
 namespace {
@@ -89,11 +90,6 @@ Run runOnce(const QString &program, const QProcessEnvironment &env) {
   return run;
 }
 
-qint64 median(std::vector<qint64> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -103,6 +99,7 @@ int main(int argc, char **argv) {
   QTemporaryDir programFolder, runtime;
 
   try {
+    PrintBenchServer();
     dropDatabase(db);
     // The database tool makes the login name an administrator who logs in
     // automatically.
@@ -115,6 +112,15 @@ int main(int argc, char **argv) {
     if (!tool.waitForFinished(180000) || tool.exitCode() != 0)
       throw Exception(QStringLiteral("the database tool could not create %1:\n%2")
                           .arg(db, QString::fromLocal8Bit(tool.readAll())));
+    {
+      TADOConnection c;
+      c.SetConnectionString(BenchServerFor(db));
+      c.Open();
+      LoadJobs(c);
+      const PgResult jobs = c.Exec(QStringLiteral("SELECT count(*) FROM \"Job\""));
+      if (QByteArray(jobs.Value(0, 0)) != "200000")
+        throw Exception(QStringLiteral("the database holds %1 jobs, not 200,000").arg(jobs.Value(0, 0)));
+    }
     if (!placeProgram(programFolder.path()))
       throw Exception(QStringLiteral("cannot place the program in %1").arg(programFolder.path()));
     UdlFile::Write(QDir(programFolder.path()).filePath(QStringLiteral("Tavimor.udl")), BenchServerFor(db));
@@ -156,8 +162,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "No figures: the program did not reach its main window.\n");
     return 1;
   }
-  std::printf("\nmedian of %d runs: launch to main window %lld ms (target < 1500), from the start-up class %lld ms, "
-              "program CPU %lld ms (target < 300)\n",
-              runs, median(wall), median(own), median(cpu));
+  const auto ms = [](const std::vector<qint64> &v) { return std::vector<double>(v.begin(), v.end()); };
+  std::printf("\nover %d runs %*s %8s %8s %8s  target\n", runs, 45, "", "min ms", "median", "max");
+  PrintSpread("launch to main window shown", ms(wall), 200);
+  PrintSpread("start-up class to main window shown", ms(own));
+  PrintSpread("program CPU to main window shown", ms(cpu));
   return 0;
 }

@@ -1,9 +1,12 @@
-// Record-form timings on a table of 1,000,000 rows: a begins-with and a
-// contains search into the result grid, opening a form on one record, Edit,
-// and Save with change history. Runs against TAVIMOR_BENCH_SERVER on a copy
-// of TAVIMOR_BENCH_TEMPLATE (default tavimor_template), e.g.
-//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" QT_QPA_PLATFORM=offscreen build/bin/record_form_bench
-// Prints the median and worst of each over several runs, with its target.
+// Record-form timings on a table of 1,000,000 rows (or TAVIMOR_BENCH_ROWS):
+// a begins-with and a contains search until the first MaxSearchResults rows
+// are painted in the result grid, opening a form on one record, Edit, and
+// Save with change history. Every timed step is checked: the number of rows
+// a search lists against a count made beforehand, the record a form shows.
+// Runs against TAVIMOR_BENCH_SERVER (see BenchServer.h) on a copy of
+// TAVIMOR_BENCH_TEMPLATE, e.g.
+//   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/record_form_bench
+// Prints min, median and max of each over several runs, with its target.
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -29,16 +33,23 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_record_form_bench_%1").arg(QCoreApplication::applicationPid());
 
-const char *const kSchema = R"SQL(
+const char *const kTable = R"SQL(
 CREATE TABLE "BenchItem" (
   "BenchItemID" integer PRIMARY KEY,
   "Name" varchar(100),
   "Qty" numeric(12,2),
   "InActive" boolean DEFAULT false,
   "RecordLockedBy" varchar(30)
-);
-INSERT INTO "BenchItem" ("BenchItemID", "Name", "Qty")
-SELECT i, 'Item ' || md5(i::text), i % 1000 FROM generate_series(1, 1000000) i;
+)
+)SQL";
+
+// One row in fifty inactive.
+const char *const kFill = R"SQL(
+INSERT INTO "BenchItem" ("BenchItemID", "Name", "Qty", "InActive")
+SELECT i, 'Item ' || md5(i::text), i % 1000, i % 50 = 0 FROM generate_series(1, $1::integer) i
+)SQL";
+
+const char *const kSchema = R"SQL(
 CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops);
 CREATE INDEX "BenchItem_Name_Trigram" ON "BenchItem" USING gin ("Name" gin_trgm_ops);
 ANALYZE "BenchItem";
@@ -56,17 +67,15 @@ CREATE FUNCTION "BenchItem_Search"(
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
 RETURNS TABLE ("BenchItemID" integer, "Name" varchar, "Qty" numeric)
 LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  f record;
 BEGIN
-  SELECT * INTO f FROM "sa_Search_Filter"('Bench Items', '"BenchItem"'::regclass,
-    "Field1", "Field1Condition", "Field1Value1", "Field1Value2",
-    "Field2", "Field2Condition", "Field2Value1", "Field2Value2",
-    "Field3", "Field3Condition", "Field3Value1", "Field3Value2", "InActive");
-  RETURN QUERY EXECUTE format(
-    'SELECT t."BenchItemID", t."Name", t."Qty" FROM "BenchItem" t WHERE %s LIMIT %s',
-    f."WhereClause", coalesce("sa_Search_MaxResults"()::text, 'ALL'))
-    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+  -- As the program's search procedures do.
+  RETURN QUERY
+  SELECT b."BenchItemID", b."Name", b."Qty"
+  FROM "sa_Search_Rows"(NULL::"BenchItem", 'Bench Items', ARRAY['Name', 'BenchItemID'],
+    "Field1", "Field1Value1", "Field1Value2", "Field1Condition",
+    "Field2", "Field2Value1", "Field2Value2", "Field2Condition",
+    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive") WITH ORDINALITY b
+  ORDER BY b.ordinality;
 END
 $$;
 
@@ -104,12 +113,6 @@ void admin(const QString &sql) {
   c.Execute(sql);
 }
 
-struct Figure {
-  const char *what;
-  double targetMs;
-  std::vector<double> runs;
-};
-
 double timed(const std::function<void()> &work) {
   QElapsedTimer t;
   t.start();
@@ -117,24 +120,47 @@ double timed(const std::function<void()> &work) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The rows a search lists: all active matches, at most the limit.
+int expectedRows(TADOConnection &c, const QString &condition, const QString &pattern) {
+  const PgResult r = c.Exec(QStringLiteral("SELECT least(count(*), 1000) FROM \"BenchItem\" t "
+                                           "WHERE NOT t.\"InActive\" AND %1")
+                                .arg(condition),
+                            {SqlParam::Text(pattern.toUtf8())});
+  return QByteArray(r.Value(0, 0)).toInt();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+  const int rows = qEnvironmentVariableIsSet("TAVIMOR_BENCH_ROWS") ? qEnvironmentVariableIntValue("TAVIMOR_BENCH_ROWS")
+                                                                   : 1000000;
   const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
+  PrintBenchServer();
   admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
-  admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, QString::fromUtf8(QuoteIdent(source))));
+  admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, QString::fromUtf8(QuoteIdent(BenchTemplate()))));
   int status = 0;
   try {
+    // Broad prefixes, each matching a sixteenth of the rows.
+    const char *prefixes[] = {"item a", "item 1", "item c", "item 0", "item e"};
+    const char *fragments[] = {"abc", "9f0", "d1e2", "77a", "beef"};
+    std::vector<int> prefixRows, fragmentRows;
     {
       TADOConnection setup;
       setup.SetConnectionString(BenchServerFor(kDatabase));
       setup.Open();
-      std::fprintf(stderr, "Filling 1,000,000 rows...\n");
+      std::fprintf(stderr, "Filling %d rows...\n", rows);
+      setup.Execute(QString::fromUtf8(kTable));
+      setup.Exec(QString::fromUtf8(kFill), {SqlParam::Text(QByteArray::number(rows))});
       setup.Execute(QString::fromUtf8(kSchema));
+      setup.Execute(QStringLiteral("VACUUM ANALYZE \"BenchItem\""));
+      for (const char *p : prefixes)
+        prefixRows.push_back(expectedRows(setup, QStringLiteral("lower(t.\"Name\") LIKE $1"),
+                                          QString::fromUtf8(p) + QLatin1Char('%')));
+      for (const char *f : fragments)
+        fragmentRows.push_back(expectedRows(setup, QStringLiteral("t.\"Name\" ILIKE $1"),
+                                            QLatin1Char('%') + QString::fromUtf8(f) + QLatin1Char('%')));
     }
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
     TMainDM dm;
@@ -147,54 +173,67 @@ int main(int argc, char **argv) {
     TSettingDM settings;
     SettingDM = &settings;
 
-    Figure beginsWith{"begins-with search, first MaxSearchResults rows in the grid", 100, {}};
-    Figure contains{"contains search, first MaxSearchResults rows in the grid", 300, {}};
-    Figure open{"open a record form on one record", 150, {}};
-    Figure edit{"Edit", 20, {}};
-    Figure save{"Save with history", 50, {}};
+    std::vector<double> beginsWith, contains, open, edit, save;
+    const auto check = [](bool ok, const QString &what) {
+      if (!ok)
+        throw Exception(what);
+    };
 
     auto *searchForm = new TBenchItemFrm;
-    const char *prefixes[] = {"item a", "item 1f", "item c3", "item 0", "item e7b"};
-    const char *fragments[] = {"abc", "9f0", "d1e2", "77a", "beef"};
-    for (int run = 0; run < 5; ++run) {
+    searchForm->resize(1000, 700);
+    searchForm->show();
+    QApplication::processEvents();
+    // Until the first rows are painted in the grid.
+    const auto search = [&](int condition, const char *text, int expected) {
       searchForm->ChooseSearchField(1, QStringLiteral("Name"));
-      searchForm->SetSearchCondition(1, 0);
-      searchForm->Clauses[0].StringSearch->setText(QString::fromUtf8(prefixes[run]));
-      beginsWith.runs.push_back(timed([&] { searchForm->GoBtn->click(); }));
-      searchForm->SetSearchCondition(1, 2);
-      searchForm->Clauses[0].StringSearch->setText(QString::fromUtf8(fragments[run]));
-      contains.runs.push_back(timed([&] { searchForm->GoBtn->click(); }));
+      searchForm->SetSearchCondition(1, condition);
+      searchForm->Clauses[0].StringSearch->setText(QString::fromUtf8(text));
+      const double ms = timed([&] {
+        searchForm->GoBtn->click();
+        searchForm->SearchResultsDBGrid->viewport()->repaint();
+      });
+      check(searchForm->sa_SearchResults_DS->RecordCount() == expected,
+            QStringLiteral("The search for \"%1\" listed %2 rows, not %3.")
+                .arg(QString::fromUtf8(text))
+                .arg(searchForm->sa_SearchResults_DS->RecordCount())
+                .arg(expected));
+      return ms;
+    };
+    for (int run = 0; run < 5; ++run) {
+      beginsWith.push_back(search(0, prefixes[run], prefixRows[size_t(run)]));
+      contains.push_back(search(2, fragments[run], fragmentRows[size_t(run)]));
     }
     delete searchForm;
 
     for (int run = 0; run < 10; ++run) {
-      const int key = 1000 + run * 7919;
+      const int key = 1001 + run * 7919;
       TBenchItemFrm *form = nullptr;
-      open.runs.push_back(timed([&] {
+      open.push_back(timed([&] {
         form = new TBenchItemFrm;
         form->SetPrimaryID(key);
         form->SetFormState(fsBrowse);
+        form->show();
+        form->repaint();
       }));
-      edit.runs.push_back(timed([&] { form->TemplateEditBtn->click(); }));
-      if (form->FormState != fsEdit)
-        throw Exception(QStringLiteral("Edit did not start."));
       auto *name = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
+      check(name && name->text().startsWith(QStringLiteral("Item ")) && form->PrimaryID == key,
+            QStringLiteral("The form did not show record %1.").arg(key));
+      edit.push_back(timed([&] { form->TemplateEditBtn->click(); }));
+      check(form->FormState == fsEdit, QStringLiteral("Edit did not start."));
       name->setFocus();
       name->selectAll();
       QTest::keyClicks(name, QStringLiteral("Renamed %1").arg(run));
-      save.runs.push_back(timed([&] { form->TemplateSaveBtn->click(); }));
-      if (form->FormState != fsBrowse)
-        throw Exception(QStringLiteral("Save did not finish."));
+      save.push_back(timed([&] { form->TemplateSaveBtn->click(); }));
+      check(form->FormState == fsBrowse, QStringLiteral("Save did not finish."));
       delete form;
     }
 
-    std::printf("%-62s %9s %9s %9s\n", "record form, 1,000,000 rows", "median ms", "worst ms", "target");
-    for (Figure *f : {&beginsWith, &contains, &open, &edit, &save}) {
-      std::sort(f->runs.begin(), f->runs.end());
-      const double median = f->runs[f->runs.size() / 2], worst = f->runs.back();
-      std::printf("%-62s %9.1f %9.1f %7.0f %s\n", f->what, median, worst, f->targetMs,
-                  median <= f->targetMs ? "ok" : "OVER");
-    }
+    std::printf("record form, %d rows %*s %8s %8s %8s  target\n", rows, 35, "", "min ms", "median", "max");
+    PrintSpread("begins-with search, first 1,000 rows painted", beginsWith, 30);
+    PrintSpread("contains search, first 1,000 rows painted", contains, 300);
+    PrintSpread("open a record form on one record, painted", open, 40);
+    PrintSpread("Edit", edit, 20);
+    PrintSpread("Save with history", save, 50);
     MainDM = nullptr;
     SettingDM = nullptr;
   } catch (const std::exception &e) {

@@ -7,7 +7,9 @@
 // may create databases); the data is loaded once into tavimor_taskpane_bench
 // from a copy of TAVIMOR_BENCH_TEMPLATE (default tavimor_template) and kept
 // for later runs (--reload loads it again), e.g.
-//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/task_pane_bench [RUNS]
+//   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/task_pane_bench [RUNS]
+// The jobs tree's counts are checked against a count of the table; every
+// figure is printed as min, median and max over the runs.
 
 #include "Connection.h"
 #include "DMMain.h"
@@ -20,69 +22,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchJobs.h"
 #include "BenchServer.h"
 
 namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_taskpane_bench");
-
-// Seven views of statuses; in-progress statuses hold a tenth of the jobs,
-// finished ones shown in the pane a twentieth, and the closed ones (not in
-// the pane) the rest.
-const char *const kLoad = R"SQL(
-INSERT INTO "Company" ("CompanyID", "CompanyName")
-SELECT g, CASE WHEN g <= 200 THEN 'Client ' ELSE 'Supplier ' END || g FROM generate_series(1, 300) g;
-INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName")
-SELECT g, CASE WHEN g <= 50 THEN g ELSE 200 + (g % 100) + 1 END, 'First' || g, 'Last' || g
-FROM generate_series(1, 350) g;
-INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID")
-SELECT g, 'Site ' || g, (g - 1) / 10 + 1 FROM generate_series(1, 2000) g;
-INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName")
-SELECT g, (g - 1) / 3 + 1, 'Building ' || g FROM generate_series(1, 6000) g;
-
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES
-  (1, 'Requests', 1), (2, 'Works', 2), (3, 'Finished', 3), (4, 'Archive', 4);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "FontColor",
-                            "BackgroundColor", "VisibleTree", "InProgress") VALUES
-  (1, 1, 'New', 1, 0, 10788000, true, true), (2, 2, 'Quoted', 1, 0, 65535, true, true),
-  (3, 3, 'Issued', 2, 0, 65280, true, true), (4, 4, 'Attending', 2, 0, 16776960, true, true),
-  (5, 5, 'On Hold', 2, 255, 16777215, true, true), (6, 6, 'Awaiting Parts', 2, 0, 16711935, true, true),
-  (7, 7, 'Completed', 3, 0, 16777215, true, false), (8, 8, 'Invoiced', 3, 0, 16777215, true, false),
-  (9, 9, 'Paid', 3, 0, 16777215, true, false), (10, 10, 'Closed', 4, 0, 16777215, false, false),
-  (11, 11, 'Cancelled', 4, 0, 16777215, false, false);
-
-INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "ControlledBy", "SiteID", "BuildingSiteID",
-                   "IssuedToCompanyID", "IssuedToContactID", "CallerName", "CallerLocation", "ReceivedDate")
-SELECT g,
-       CASE WHEN g % 20 < 2 THEN 1 + g % 6 WHEN g % 20 = 2 THEN 7 + (g / 20) % 3 ELSE 10 + g % 2 END,
-       c.client, (g % 50) + 1, c.site, CASE WHEN g % 4 = 0 THEN NULL ELSE (c.site - 1) * 3 + (g / 7) % 3 + 1 END,
-       201 + g % 100, 51 + g % 300, 'Caller ' || g, 'Level ' || g % 12, localtimestamp - (g % 900) * interval '1 day'
-FROM generate_series(1, 200000) g,
-     LATERAL (SELECT (g / 20) % 200 + 1 AS client, ((g / 20) % 200) * 10 + (g / 4000) % 10 + 1 AS site) c;
-
-INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus", "OrderNo", "VisibleTree") VALUES
-  (1, 'Raised', 1, true), (2, 'Approved', 2, true), (3, 'Sent', 3, true), (4, 'Received', 4, true),
-  (5, 'Closed', 5, false);
-INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID",
-                             "JobID", "DateCreated")
-SELECT g, 'PO' || g, CASE WHEN g % 10 < 4 THEN 1 + g % 4 ELSE 5 END, 201 + g % 100, g * 4,
-       current_date - g % 700
-FROM generate_series(1, 50000) g;
-
-INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc", "OrderNo", "VisibleTree") VALUES
-  (1, 'Draft', 1, true), (2, 'Approved', 2, true), (3, 'Sent', 3, true), (4, 'Paid', 4, false);
-INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "InvoiceDate")
-SELECT g, 'INV' || g, CASE WHEN g % 10 < 3 THEN 1 + g % 3 ELSE 4 END, 1 + g % 200, current_date - g % 700
-FROM generate_series(1, 50000) g;
-
-INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc", "OrderNo",
-                                        "VisibleTree") VALUES
-  (1, 'Received', 1, true), (2, 'Approved', 2, true), (3, 'Paid', 3, false);
-INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
-                               "InvoiceDate")
-SELECT g, 'SI' || g, CASE WHEN g % 10 < 2 THEN 1 + g % 2 ELSE 3 END, 201 + g % 100, current_date - g % 700
-FROM generate_series(1, 50000) g;
-)SQL";
 
 TADOConnection &Admin() {
   static TADOConnection admin;
@@ -106,8 +51,7 @@ bool Loaded() {
 }
 
 void Load() {
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+  const QString source = BenchTemplate();
   const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
   Admin().Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
   Admin().Execute(
@@ -117,8 +61,7 @@ void Load() {
   c.Open();
   QElapsedTimer t;
   t.start();
-  c.Execute(QString::fromUtf8(kLoad));
-  c.Execute(QStringLiteral("VACUUM ANALYZE"));
+  LoadJobs(c);
   std::printf("loaded in %lld ms\n", t.elapsed());
 }
 
@@ -189,6 +132,7 @@ int main(int argc, char **argv) {
       runs = std::max(1, QByteArray(argv[i]).toInt());
   }
   try {
+    PrintBenchServer();
     if (reload || !Loaded())
       Load();
     TMainDM dm;
@@ -196,6 +140,12 @@ int main(int argc, char **argv) {
     dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
     dm.ADOConnection->Open();
     dm.SetUserID(1);
+    const int expectedJobs =
+        QByteArray(dm.ADOConnection
+                       ->Exec(QStringLiteral("SELECT count(*) FROM \"Job\" j JOIN \"LU_JobStatus\" s "
+                                             "ON s.\"JobStatusID\" = j.\"JobStatusID\" WHERE s.\"VisibleTree\""))
+                       .Value(0, 0))
+            .toInt();
 
     std::vector<double> firstTree, allTrees, refresh;
     for (int run = 0; run < runs; ++run) {
@@ -212,6 +162,11 @@ int main(int argc, char **argv) {
       pane.RefreshTaskPane();
       QApplication::processEvents();
       allTrees.push_back(Ms(t));
+      int counted = 0;
+      for (int r = 0; r < pane.JobsByStatusTV->model()->rowCount(); ++r)
+        counted += CountOf(pane.JobsByStatusTV->model()->index(r, 0));
+      if (counted != expectedJobs)
+        throw Exception(QStringLiteral("The jobs tree counted %1 jobs, not %2.").arg(counted).arg(expectedJobs));
 
       if (run == 0) {
         std::printf("expansions (largest nodes first, each level re-read):\n");
@@ -254,14 +209,10 @@ int main(int argc, char **argv) {
       if (run == runs - 1)
         std::printf("refresh kept %d expanded nodes of the jobs tree\n", int(before.size()));
     }
-    auto report = [](const char *what, std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      std::printf("%-40s median %7.2f ms, max %7.2f ms\n", what, v[v.size() / 2], v.back());
-    };
-    std::printf("over %d runs:\n", runs);
-    report("pane shown to first tree shown", firstTree);
-    report("all seven trees and documents filled", allTrees);
-    report("jobs page refresh keeping state", refresh);
+    std::printf("over %d runs %*s %8s %8s %8s  target\n", runs, 45, "", "min ms", "median", "max");
+    PrintSpread("pane shown to first tree shown", firstTree);
+    PrintSpread("all seven trees and documents filled", allTrees, 50);
+    PrintSpread("jobs page refresh keeping state", refresh);
     MainDM = nullptr;
   } catch (const Exception &e) {
     std::fprintf(stderr, "task_pane_bench: %s\n", e.what());
