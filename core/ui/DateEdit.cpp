@@ -21,7 +21,11 @@ void SetEditorInvalid(QWidget *editor, bool invalid) {
 // --- date -----------------------------------------------------------------------
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent) {
-  QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  // One icon for every date editor: a form has several, and making the
+  // icon decodes its images each time. Kept to the end of the process, so
+  // that no image outlives the application object in a static destructor.
+  static const QIcon *const arrow = new QIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  QAction *drop = addAction(*arrow, QLineEdit::TrailingPosition);
   connect(drop, &QAction::triggered, this, &TDateEdit::ShowCalendar);
   connect(this, &QLineEdit::textChanged, this, [this] { SetEditorInvalid(this, !IsValid()); });
 }
