@@ -19,8 +19,9 @@ QString bareProcName(const QString &name) {
   return bare;
 }
 
-// A value as a parameter of a server type; throws naming the parameter.
-SqlParam paramFor(const QVariant &value, Oid type, const QString &what) {
+// A value as a parameter of a server type; throws naming the parameter
+// (what() is only called then).
+template <class What> SqlParam paramFor(const QVariant &value, Oid type, const What &what) {
   if (value.isNull() || !value.isValid())
     return SqlParam::Null(type);
   const TFieldType ft = type ? FieldDefFromPg({}, type, -1).DataType : TFieldType::ftUnknown;
@@ -51,7 +52,7 @@ SqlParam paramFor(const QVariant &value, Oid type, const QString &what) {
         {int(TFieldType::ftFMTBcd), "number"},     {int(TFieldType::ftDate), "date"},
         {int(TFieldType::ftTime), "time"},         {int(TFieldType::ftDateTime), "date and time"}};
     throw EDatabaseError(QStringLiteral("%1 expects a value of type %2, not '%3'.")
-                             .arg(what, QLatin1String(names.value(int(ft), "another type")), value.toString()),
+                             .arg(what(), QLatin1String(names.value(int(ft), "another type")), value.toString()),
                          QStringLiteral("22P02"));
   }
   return SqlParam::Text(SqlText(converted, ft), type);
@@ -118,6 +119,7 @@ void TCustomADODataSet::SetCommand(TCommandType type, const QString &text) {
   m_commandType = type;
   m_commandText = type == TCommandType::cmdStoredProc ? bareProcName(text) : text;
   m_target.reset();
+  m_calls.clear();
 }
 
 TADOConnection &TCustomADODataSet::connection() {
@@ -128,46 +130,100 @@ TADOConnection &TCustomADODataSet::connection() {
   return *m_connection;
 }
 
+// A procedure's call for one set of assigned parameters: its text, and
+// which parameter (or null) each argument takes. Checking the parameters
+// against the catalogue and writing the text is most of a call's client
+// time, and a component mostly repeats the same call.
+struct TCustomADODataSet::CallShape {
+  std::shared_ptr<const ProcInfo> proc; // held, so no other procedure takes its address
+  QStringList names;                    // the component's parameters, in order
+  std::vector<bool> assigned;           // those the caller set
+  QString sql;
+  struct Arg {
+    int param; // -1: sent as null
+    Oid type;
+    const QString *name;
+  };
+  std::vector<Arg> args;
+
+  bool Fits(const ProcInfo *p, const TParameters &params) const {
+    if (proc.get() != p || names.size() != params.Count())
+      return false;
+    for (int i = 0; i < params.Count(); ++i)
+      if (assigned[size_t(i)] != params.Items(i).Assigned() || names[i] != params.Items(i).Name())
+        return false;
+    return true;
+  }
+};
+
+const TCustomADODataSet::CallShape &TCustomADODataSet::callShape(const std::shared_ptr<const ProcInfo> &proc) {
+  for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it)
+    if ((*it)->Fits(proc.get(), m_parameters))
+      return **it;
+
+  auto shape = std::make_unique<CallShape>();
+  shape->proc = proc;
+  for (int i = 0; i < m_parameters.Count(); ++i) {
+    const TParameter &p = m_parameters.Items(i);
+    shape->names << p.Name();
+    shape->assigned.push_back(p.Assigned());
+    if (p.Assigned() && !proc->FindArg(TParameters::BareName(p.Name())) &&
+        TParameters::BareName(p.Name()).compare(QLatin1String("RETURN_VALUE"), Qt::CaseInsensitive) != 0)
+      throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" has no parameter \"%2\".")
+                               .arg(m_commandText, p.Name()),
+                           QStringLiteral("42883"));
+  }
+  QByteArrayList arguments;
+  for (const ProcArg &arg : proc->args) {
+    if (!arg.IsInput())
+      continue;
+    // The first parameter of that name, as FindParam finds it.
+    int given = -1;
+    for (int i = 0; i < m_parameters.Count() && given < 0; ++i)
+      if (TParameters::BareName(m_parameters.Items(i).Name()).compare(arg.name, Qt::CaseInsensitive) == 0)
+        given = m_parameters.Items(i).Assigned() ? i : -2;
+    if (given < 0 && arg.hasDefault)
+      continue;
+    shape->args.push_back({std::max(given, -1), arg.type, &arg.name});
+    arguments << QuoteIdent(arg.name) + " => $" + QByteArray::number(qsizetype(shape->args.size()));
+  }
+  shape->sql = QString::fromUtf8("SELECT * FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');
+  // A component calls its procedure in a few ways at most.
+  constexpr size_t kKept = 8;
+  if (m_calls.size() >= kKept)
+    m_calls.erase(m_calls.begin());
+  m_calls.push_back(std::move(shape));
+  return *m_calls.back();
+}
+
 PgResult TCustomADODataSet::Run(bool prepare) {
   TADOConnection &conn = connection();
   SqlParams params;
-  QByteArray sql;
+  QString sql;
   if (m_commandType == TCommandType::cmdStoredProc) {
-    const ProcInfo &proc = conn.Cat().Proc(m_commandText);
-    for (int i = 0; i < m_parameters.Count(); ++i) {
-      const TParameter &p = m_parameters.Items(i);
-      if (!p.Assigned())
+    const CallShape &shape = callShape(conn.Cat().ProcRef(m_commandText));
+    params.reserve(shape.args.size());
+    for (const CallShape::Arg &a : shape.args) {
+      if (a.param < 0) {
+        params.push_back(SqlParam::Null(a.type));
         continue;
-      if (!proc.FindArg(TParameters::BareName(p.Name())) &&
-          TParameters::BareName(p.Name()).compare(QLatin1String("RETURN_VALUE"), Qt::CaseInsensitive) != 0)
-        throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" has no parameter \"%2\".")
-                                 .arg(m_commandText, p.Name()),
-                             QStringLiteral("42883"));
+      }
+      params.push_back(paramFor(m_parameters.Items(a.param).Value(), a.type, [&] {
+        return QStringLiteral("Parameter \"@%1\" of \"%2\"").arg(*a.name, m_commandText);
+      }));
     }
-    QByteArrayList arguments;
-    for (const ProcArg &arg : proc.args) {
-      if (!arg.IsInput())
-        continue;
-      const TParameter *p = m_parameters.FindParam(arg.name);
-      const bool given = p && p->Assigned();
-      if (!given && arg.hasDefault)
-        continue;
-      const QString what = QStringLiteral("Parameter \"@%1\" of \"%2\"").arg(arg.name, m_commandText);
-      params.push_back(given ? paramFor(p->Value(), arg.type, what) : SqlParam::Null(arg.type));
-      arguments << QuoteIdent(arg.name) + " => $" + QByteArray::number(qsizetype(params.size()));
-    }
-    sql = "SELECT * FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')';
+    sql = shape.sql;
   } else {
     QStringList names;
-    sql = numberParameters(m_commandText, names).toUtf8();
+    sql = numberParameters(m_commandText, names);
     for (const QString &name : names) {
       const TParameter *p = m_parameters.FindParam(name);
       if (!p)
         throw EDatabaseError(QStringLiteral("Parameter \"%1\" has no value.").arg(name), QStringLiteral("07002"));
-      params.push_back(paramFor(p->Value(), 0, QStringLiteral("Parameter \"%1\"").arg(name)));
+      params.push_back(paramFor(p->Value(), 0, [&] { return QStringLiteral("Parameter \"%1\"").arg(name); }));
     }
   }
-  PgResult result = conn.Exec(QString::fromUtf8(sql), params, prepare);
+  PgResult result = conn.Exec(sql, params, prepare);
   const char *tuples = PQcmdTuples(result.get());
   m_rowsAffected = tuples && *tuples ? QByteArray(tuples).toInt() : result.Rows();
   return result;
@@ -324,7 +380,7 @@ void TCustomADODataSet::ApplyInsert(RowChange &change) {
     if (!col || !col->writable || !change.modified[size_t(f)])
       continue;
     params.push_back(paramFor(change.values[size_t(f)], col->type,
-                              QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName())));
+                              [&] { return QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName()); }));
     columns << QuoteIdent(col->name);
     markers << '$' + QByteArray::number(qsizetype(params.size()));
   }
@@ -350,7 +406,7 @@ void TCustomADODataSet::ApplyUpdate(RowChange &change) {
     if (!col || !col->writable || !change.modified[size_t(f)])
       continue;
     params.push_back(paramFor(change.values[size_t(f)], col->type,
-                              QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName())));
+                              [&] { return QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName()); }));
     sets << QuoteIdent(col->name) + " = $" + QByteArray::number(qsizetype(params.size()));
   }
   if (sets.isEmpty())

@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "Parameters.h"
 
+struct ProcInfo;
 struct TableInfo;
 
 enum class TCommandType { cmdText, cmdStoredProc };
@@ -41,7 +42,10 @@ protected:
 
 private:
   struct Target;
+  struct CallShape;
   TADOConnection &connection();
+  // The call of the procedure for the parameters assigned now.
+  const CallShape &callShape(const std::shared_ptr<const ProcInfo> &proc);
   Target &target();
   void storeReturned(const PgResult &result, RowChange &change);
   SqlParam keyParam(int storeRow, int field);
@@ -54,6 +58,7 @@ private:
   std::vector<Oid> m_sourceTables;  // per column, from the result (queries)
   std::vector<int> m_sourceColumns; // per column
   std::unique_ptr<Target> m_target;
+  std::vector<std::unique_ptr<CallShape>> m_calls; // most recent last
 };
 
 class TADOStoredProc : public TCustomADODataSet {

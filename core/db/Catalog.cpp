@@ -28,9 +28,9 @@ QStringList TableInfo::KeyColumns() const {
   return keys;
 }
 
-const ProcInfo &Catalog::Proc(const QString &name) {
+std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
   if (auto it = m_procs.constFind(name); it != m_procs.constEnd())
-    return **it;
+    return *it;
   static const QString sql = QStringLiteral(
       "SELECT p.oid, p.pronargdefaults, p.proretset, p.prorettype, "
       "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname "
@@ -80,7 +80,7 @@ const ProcInfo &Catalog::Proc(const QString &name) {
       --remaining;
     }
   m_procs.insert(name, info);
-  return *info;
+  return info;
 }
 
 const TableInfo *Catalog::BaseTableOfProc(const QString &name) {

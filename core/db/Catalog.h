@@ -51,7 +51,10 @@ class Catalog {
 public:
   explicit Catalog(TADOConnection &connection) : m_connection(connection) {}
   // Throws EDatabaseError "Stored procedure ... does not exist".
-  const ProcInfo &Proc(const QString &name);
+  const ProcInfo &Proc(const QString &name) { return *ProcRef(name); }
+  // The same, shared: a holder keeps it (and its address) alive after the
+  // catalogue is gone.
+  std::shared_ptr<const ProcInfo> ProcRef(const QString &name);
   // The table whose rows a function's result edits: its declared row type, or
   // the base table registered for it; null when none.
   const TableInfo *BaseTableOfProc(const QString &name);

@@ -36,6 +36,57 @@ TEST_F(StoredProcTest, InputsNotGivenAreNullOrTheirDefault) {
   EXPECT_EQ(sp.Parameters().ParamByName(u"@Message").Value().toString(), QStringLiteral("Job 1 closed: (null) (urgent)"));
 }
 
+// A component keeps the calls it made; each call still follows the
+// parameters assigned now, the procedure it names now and the procedure as
+// the connection knows it now.
+TEST_F(StoredProcTest, EachCallFollowsTheParametersAndTheProcedureAsTheyAreNow) {
+  conn.Execute(QStringLiteral("CREATE FUNCTION \"Echo_Pair\"(\"A\" text, \"B\" text DEFAULT '-') RETURNS text "
+                              "LANGUAGE sql IMMUTABLE AS $$ SELECT \"Echo_Pair\".\"A\" || \"Echo_Pair\".\"B\" $$"));
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Echo_Pair"));
+  TParameters &p = sp.Parameters();
+  const auto result = [&] {
+    sp.ExecProc();
+    return p.ParamByName(u"@RETURN_VALUE").Value().toString();
+  };
+  p.ParamByName(u"@A").SetValue(QStringLiteral("a"));
+  p.ParamByName(u"@B").SetValue(QStringLiteral("b"));
+  EXPECT_EQ(result(), QStringLiteral("ab"));
+  p.ParamByName(u"@B").Unassign();
+  EXPECT_EQ(result(), QStringLiteral("a-"));
+  p.ParamByName(u"@B").SetValue(QStringLiteral("c"));
+  EXPECT_EQ(result(), QStringLiteral("ac"));
+  // As many parameters, in another order.
+  p.Clear();
+  p.ParamByName(u"@B").SetValue(QStringLiteral("x"));
+  p.ParamByName(u"@A").SetValue(QStringLiteral("y"));
+  EXPECT_EQ(result(), QStringLiteral("yx"));
+
+  sp.SetProcedureName(QStringLiteral("Job_Count"));
+  p.Clear();
+  EXPECT_EQ(result(), QStringLiteral("3"));
+  sp.SetProcedureName(QStringLiteral("Echo_Pair"));
+  p.ParamByName(u"@A").SetValue(QStringLiteral("a"));
+  p.ParamByName(u"@B").SetValue(QStringLiteral("b"));
+  EXPECT_EQ(result(), QStringLiteral("ab"));
+
+  // A procedure made anew is read again by a connection opened anew.
+  conn.Execute(QStringLiteral("DROP FUNCTION \"Echo_Pair\"(text, text);"
+                              "CREATE FUNCTION \"Echo_Pair\"(\"A\" text, \"C\" text DEFAULT '+') RETURNS text "
+                              "LANGUAGE sql IMMUTABLE AS $$ SELECT \"Echo_Pair\".\"A\" || \"Echo_Pair\".\"C\" $$"));
+  conn.Close();
+  conn.Open();
+  try {
+    sp.ExecProc();
+    ADD_FAILURE() << "a parameter the procedure no longer has was sent";
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Stored procedure \"Echo_Pair\" has no parameter \"@B\"."));
+  }
+  p.ParamByName(u"@B").Unassign();
+  EXPECT_EQ(result(), QStringLiteral("a+"));
+}
+
 TEST_F(StoredProcTest, TextThatLooksLikeSqlIsStoredAsItIs) {
   const QString hostile = QStringLiteral("'); DROP TABLE \"Job\"; -- $1 \\ %");
   TADOStoredProc sp;
