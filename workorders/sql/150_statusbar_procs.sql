@@ -39,17 +39,26 @@ AS $$
     SELECT j."JobID", j."ControlledBy", j."ClientCompanyID", j."SiteID", j."BuildingSiteID", j."IssuedToCompanyID"
     FROM "Job" j
     WHERE j."JobStatusID" = s."JobStatusID"
-      AND ($3 IS NULL OR j."ControlledBy" = $3)
-      AND ($4 IS NULL OR j."ClientCompanyID" = $4)
-      AND ($5 IS NULL OR ($5 = 0 AND j."SiteID" IS NULL) OR j."SiteID" = $5)
-      AND ($6 IS NULL OR ($6 = 0 AND j."BuildingSiteID" IS NULL) OR j."BuildingSiteID" = $6)
-      AND ($7 IS NULL OR j."IssuedToCompanyID" = $7)
-      AND ($8 IS NULL OR j."IssuedToContactID" = $8)
+      AND ("StatusBar_Jobs_Matching"."ControllerID" IS NULL
+           OR j."ControlledBy" = "StatusBar_Jobs_Matching"."ControllerID")
+      AND ("StatusBar_Jobs_Matching"."ClientID" IS NULL
+           OR j."ClientCompanyID" = "StatusBar_Jobs_Matching"."ClientID")
+      AND ("StatusBar_Jobs_Matching"."SiteID" IS NULL
+           OR ("StatusBar_Jobs_Matching"."SiteID" = 0 AND j."SiteID" IS NULL)
+           OR j."SiteID" = "StatusBar_Jobs_Matching"."SiteID")
+      AND ("StatusBar_Jobs_Matching"."SiteBuildingID" IS NULL
+           OR ("StatusBar_Jobs_Matching"."SiteBuildingID" = 0 AND j."BuildingSiteID" IS NULL)
+           OR j."BuildingSiteID" = "StatusBar_Jobs_Matching"."SiteBuildingID")
+      AND ("StatusBar_Jobs_Matching"."SupplierID" IS NULL
+           OR j."IssuedToCompanyID" = "StatusBar_Jobs_Matching"."SupplierID")
+      AND ("StatusBar_Jobs_Matching"."SupplierContactID" IS NULL
+           OR j."IssuedToContactID" = "StatusBar_Jobs_Matching"."SupplierContactID")
     -- Kept a scan per status: the plan of this function is made once for
     -- any keys, and merged it would scan every job.
     OFFSET 0) j
-  WHERE CASE WHEN $1 IS NOT NULL THEN s."JobStatusID" = $1
-             WHEN $2 THEN s."VisibleTree"
+  WHERE CASE WHEN "StatusBar_Jobs_Matching"."JobStatusID" IS NOT NULL
+               THEN s."JobStatusID" = "StatusBar_Jobs_Matching"."JobStatusID"
+             WHEN "StatusBar_Jobs_Matching"."InTaskPane" THEN s."VisibleTree"
              ELSE s."InProgress" END
 $$;
 
@@ -92,7 +101,7 @@ AS $$
          (SELECT count(*) FROM "Job" j WHERE j."JobStatusID" = s."JobStatusID")::integer,
          s."FontColor", s."BackgroundColor"
   FROM "LU_JobStatus" s
-  WHERE s."JobViewID" = $2 AND s."VisibleTree"
+  WHERE s."JobViewID" = "StatusBar_Status_ForJobViewID"."JobViewID" AND s."VisibleTree"
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
 $$;
 
@@ -106,7 +115,8 @@ RETURNS TABLE ("JobID" integer)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT j."JobID" FROM "Job" j WHERE j."JobStatusID" = $2 ORDER BY j."JobID"
+  SELECT j."JobID" FROM "Job" j
+    WHERE j."JobStatusID" = "StatusBar_Jobs_ForJobStatusID"."JobStatusID" ORDER BY j."JobID"
 $$;
 
 COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer) IS
@@ -128,7 +138,7 @@ AS $$
   LEFT JOIN "Site" site ON site."SiteID" = j."SiteID"
   LEFT JOIN "Company" supplier ON supplier."CompanyID" = j."IssuedToCompanyID"
   LEFT JOIN "CompanyContact" tech ON tech."CompanyContactID" = j."IssuedToContactID"
-  WHERE j."JobID" = $2
+  WHERE j."JobID" = "StatusBar_JobDetails_ForJobID"."JobID"
 $$;
 
 COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, integer) IS
@@ -150,7 +160,16 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT m."JobID"
-  FROM "StatusBar_Jobs_Matching"($8, false, $2, $3, $4, $5, $6, $7) m
+  FROM "StatusBar_Jobs_Matching"(
+      "StatusBar_Job_InProgress"."JobStatusID",
+      false,
+      "StatusBar_Job_InProgress"."ControllerID",
+      "StatusBar_Job_InProgress"."ClientID",
+      "StatusBar_Job_InProgress"."SiteID",
+      "StatusBar_Job_InProgress"."SiteBuildingID",
+      "StatusBar_Job_InProgress"."SupplierID",
+      "StatusBar_Job_InProgress"."SupplierContactID"
+    ) m
   ORDER BY m."JobID"
 $$;
 
@@ -173,8 +192,18 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT s."JobStatusID", s."JobStatusDescription", c.n::integer, s."FontColor", s."BackgroundColor"
   FROM (SELECT m."JobStatusID", count(*) AS n
-        FROM "StatusBar_Jobs_Matching"(NULL, false, $2, $3, $4, $5, $6, $7) m
-        WHERE $8 IS NULL OR m."JobViewID" = $8
+        FROM "StatusBar_Jobs_Matching"(
+            NULL,
+            false,
+            "StatusBar_JobStatus_InProgress"."ControllerID",
+            "StatusBar_JobStatus_InProgress"."ClientID",
+            "StatusBar_JobStatus_InProgress"."SiteID",
+            "StatusBar_JobStatus_InProgress"."SiteBuildingID",
+            "StatusBar_JobStatus_InProgress"."SupplierID",
+            "StatusBar_JobStatus_InProgress"."SupplierContactID"
+          ) m
+        WHERE "StatusBar_JobStatus_InProgress"."JobViewID" IS NULL
+           OR m."JobViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
         GROUP BY m."JobStatusID") c
   JOIN "LU_JobStatus" s ON s."JobStatusID" = c."JobStatusID"
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
@@ -219,7 +248,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT v."JobViewID", v."JobViewDescription", n.n::integer
   FROM (SELECT m."JobViewID", count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ControllerID" => $2) m
+        FROM "StatusBar_Jobs_Matching"("ControllerID" => "StatusBar_Jobs_ByViewByController"."ControllerID") m
         GROUP BY m."JobViewID") n
   JOIN "LU_JobView" v ON v."JobViewID" = n."JobViewID"
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
@@ -238,7 +267,10 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT t."JobStatusID", t."JobStatusDescription", t."JobCount", t."FontColor", t."BackgroundColor"
-  FROM "StatusBar_JobStatus_InProgress"("UserID" => $1, "ControllerID" => $3, "JobViewID" => $2) t
+  FROM "StatusBar_JobStatus_InProgress"(
+      "UserID" => "StatusBar_Status_ForJobViewIDForControllerID"."UserID",
+      "ControllerID" => "StatusBar_Status_ForJobViewIDForControllerID"."ControllerID",
+      "JobViewID" => "StatusBar_Status_ForJobViewIDForControllerID"."JobViewID") t
 $$;
 
 COMMENT ON FUNCTION "StatusBar_Status_ForJobViewIDForControllerID"(integer, integer, integer) IS
@@ -277,7 +309,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(site."SiteName", '(No Site)')::varchar(200), n.n::integer
   FROM (SELECT m."SiteID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ClientID" => $2) m
+        FROM "StatusBar_Jobs_Matching"("ClientID" => "StatusBar_Site_ByClientID"."ClientID") m
         GROUP BY m."SiteID") n
   LEFT JOIN "Site" site ON site."SiteID" = n.id
   ORDER BY n.id IS NULL, site."SiteName", n.id
@@ -296,7 +328,11 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(b."BuildingName", '(No Building)')::varchar(200), n.n::integer
   FROM (SELECT m."BuildingSiteID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ClientID" => $2, "SiteID" => coalesce($3, 0)) m
+        FROM "StatusBar_Jobs_Matching"(
+            "ClientID" => "StatusBar_SiteBuilding_ByClientIDSiteID"."ClientID",
+            "SiteID" => coalesce("StatusBar_SiteBuilding_ByClientIDSiteID"."SiteID",
+            0)
+          ) m
         GROUP BY m."BuildingSiteID") n
   LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = n.id
   ORDER BY n.id IS NULL, b."BuildingName", n.id
@@ -341,7 +377,8 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF NOT EXISTS (SELECT 1 FROM "LU_JobStatus" s WHERE s."JobStatusID" = "StatusBar_UpdateJobStatus"."JobStatusID") THEN
+  IF NOT EXISTS (SELECT 1 FROM "LU_JobStatus" s
+    WHERE s."JobStatusID" = "StatusBar_UpdateJobStatus"."JobStatusID") THEN
     RAISE EXCEPTION 'Job status % does not exist.', "StatusBar_UpdateJobStatus"."JobStatusID"
       USING ERRCODE = 'P0002';
   END IF;
