@@ -178,7 +178,8 @@ TEST_F(DocumentTabTest, TwoDroppedFilesAreStoredWithTheirBytesAndLinked) {
   OpenGadget();
   EXPECT_EQ(TabCaption(), QStringLiteral("Documents (0)"));
   // Names a file system allows but SQL text or a path would trip over.
-  const QByteArray pdf = QByteArray("%PDF-1.4\0\x01\xff binary", 20);
+  static const char pdfBytes[] = "%PDF-1.4\0\x01\xff binary";
+  const QByteArray pdf(pdfBytes, sizeof pdfBytes - 1); // the NUL inside counts, the final one not
   const QByteArray text = QByteArray(70000, 'x') + "end";
   const QString first = WriteScratchFile(QStringLiteral("O'Brien \"plan\" v1.2.final.pdf"), pdf);
   const QString second = WriteScratchFile(QStringLiteral("Übersicht – Ωmega.txt"), text);
