@@ -159,7 +159,7 @@ int TMainDM::GetFormIDByCaption(const QString &formCaption) {
 
 // --- the logged-in user's contact -------------------------------------------
 
-QVariant TMainDM::CompanyContactID() {
+QVariant TMainDM::GetCompanyContactID() {
   TADOStoredProc &sp = *sa_UserDetailsSP;
   sp.Close();
   sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
@@ -168,7 +168,7 @@ QVariant TMainDM::CompanyContactID() {
   return sp.IsEmpty() ? QVariant() : sp.FieldByName(u"CompanyContactID").Value();
 }
 
-bool TMainDM::IsController() {
+bool TMainDM::GetIsController() {
   TADOStoredProc &sp = *ContactDetailSP;
   sp.Close();
   sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
@@ -177,7 +177,7 @@ bool TMainDM::IsController() {
   return !sp.IsEmpty() && !sp.FieldByName(u"Controller").IsNull() && sp.FieldByName(u"Controller").AsBoolean();
 }
 
-QString TMainDM::ContactName() {
+QString TMainDM::GetContactName() {
   TADOStoredProc &sp = *ContactDetailSP;
   sp.Close();
   sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);

@@ -64,9 +64,9 @@ public:
   int GetFormIDByCaption(const QString &formCaption);
 
   // --- the logged-in user's contact
-  QVariant CompanyContactID();
-  bool IsController();
-  QString ContactName();
+  QVariant GetCompanyContactID();
+  bool GetIsController();
+  QString GetContactName();
 
   // --- tax and accounting
   int GetCompanyTaxCodeID(int companyId);

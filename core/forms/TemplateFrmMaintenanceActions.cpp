@@ -329,7 +329,7 @@ void TProjectTemplateMaintenanceFrm::RunToolbarActionSearch(int toolbarActionId,
       QString key = value1;
       if (key.contains(QLatin1String("@UserID"), Qt::CaseInsensitive))
         key.replace(QRegularExpression(QStringLiteral("@userid"), QRegularExpression::CaseInsensitiveOption),
-                    QString::number(MainDM->CompanyContactID().toInt()));
+                    QString::number(MainDM->GetCompanyContactID().toInt()));
       c.LookupSearch->SetKeyValue(key.isEmpty() ? QVariant() : QVariant(key));
     } else if (type == QLatin1String("datetime")) {
       c.DateSearchStart->SetDate(toolbarDate(value1));

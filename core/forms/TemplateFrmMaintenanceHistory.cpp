@@ -45,7 +45,7 @@ void WriteChangeHistory(TProjectTemplateMaintenanceFrm &Form) {
   p.ParamByName(u"@Change").SetValue(QStringLiteral("Record saved"));
   p.ParamByName(u"@FormName").SetValue(QString::fromLatin1(Form.metaObject()->className()));
   p.ParamByName(u"@PrimaryID").SetValue(Form.PrimaryID);
-  const QVariant contact = MainDM->CompanyContactID();
+  const QVariant contact = MainDM->GetCompanyContactID();
   p.ParamByName(u"@CompanyContactID").SetValue(contact.isNull() || contact.toInt() == 0 ? QVariant() : contact);
   p.ParamByName(u"@UserID").SetValue(MainDM->UserID);
   p.ParamByName(u"@ApplicationID").SetValue(kThisApplication);

@@ -195,7 +195,7 @@ TEST_F(UserServicesTest, CompanyContactOfTheCurrentUser) {
   } cases[] = {{2, 42}, {1, QVariant()}, {77, QVariant()}};
   for (const auto &c : cases) {
     dm->SetUserID(c.userId);
-    const QVariant got = dm->CompanyContactID();
+    const QVariant got = dm->GetCompanyContactID();
     EXPECT_EQ(got.isNull(), c.contact.isNull()) << c.userId;
     if (!c.contact.isNull()) {
       EXPECT_EQ(got.toInt(), c.contact.toInt());
@@ -236,8 +236,8 @@ TEST_F(UserServicesTest, ContactNameAndControllerFlag) {
   } cases[] = {{2, "Ana Silva", true}, {3, " Okoro", false}, {4, "Mei", false}, {5, "", false}};
   for (const auto &c : cases) {
     dm->SetUserID(c.userId);
-    EXPECT_EQ(dm->ContactName(), QLatin1String(c.name)) << c.userId;
-    EXPECT_EQ(dm->IsController(), c.controller) << c.userId;
+    EXPECT_EQ(dm->GetContactName(), QLatin1String(c.name)) << c.userId;
+    EXPECT_EQ(dm->GetIsController(), c.controller) << c.userId;
   }
 }
 
