@@ -11,77 +11,46 @@ EDatabaseError malformed(const QString &why) {
                         QStringLiteral("08P01"));
 }
 
-bool isSeparator(QChar c) { return c.isSpace() || c == QLatin1Char(';'); }
+bool isUri(const QString &text) {
+  return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+}
+
+// libpq quotes the URI, or parts of it, in its complaints; a password in it
+// must not reach a message box or a log with them.
+QString withoutUriPassword(QString why, const QString &uri) {
+  const qsizetype from = uri.indexOf(QLatin1String("://")) + 3;
+  qsizetype end = uri.indexOf(QLatin1Char('/'), from);
+  if (end < 0)
+    end = uri.size();
+  const qsizetype at = uri.lastIndexOf(QLatin1Char('@'), end - 1);
+  const qsizetype colon = at < from ? -1 : uri.indexOf(QLatin1Char(':'), from);
+  if (colon < 0 || colon > at)
+    return why;
+  const QString password = uri.mid(colon + 1, at - colon - 1);
+  if (!password.isEmpty())
+    why.replace(password, QStringLiteral("****"));
+  return why;
+}
 
 } // namespace
 
 ConnectionString ConnectionString::Parse(const QString &text) {
-  ConnectionString result;
+  // libpq's own reading, so the program sees what the connection gets.
   const QString trimmed = text.trimmed();
-  if (trimmed.startsWith(QLatin1String("postgresql://")) ||
-      trimmed.startsWith(QLatin1String("postgres://"))) {
-    char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(trimmed.toUtf8().constData(), &error);
-    if (!options) {
-      const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("not a valid URI");
-      PQfreemem(error);
-      throw malformed(why);
-    }
-    for (PQconninfoOption *o = options; o->keyword; ++o)
-      if (o->val)
-        result.m_pairs.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
-    PQconninfoFree(options);
+  char *error = nullptr;
+  PQconninfoOption *options = PQconninfoParse(trimmed.toUtf8().constData(), &error);
+  if (!options) {
+    QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+    PQfreemem(error);
+    throw malformed(isUri(trimmed) ? withoutUriPassword(why, trimmed) : why);
+  }
+  ConnectionString result;
+  for (PQconninfoOption *o = options; o->keyword; ++o)
+    if (o->val)
+      result.m_pairs.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+  PQconninfoFree(options);
+  if (isUri(trimmed))
     result.m_uri = trimmed;
-    return result;
-  }
-
-  const int n = text.size();
-  int i = 0;
-  while (i < n) {
-    while (i < n && isSeparator(text[i]))
-      ++i;
-    if (i >= n)
-      break;
-    const int keyStart = i;
-    while (i < n && text[i] != QLatin1Char('=') && !isSeparator(text[i]))
-      ++i;
-    const QString key = text.mid(keyStart, i - keyStart).toLower();
-    while (i < n && text[i].isSpace())
-      ++i;
-    if (i >= n || text[i] != QLatin1Char('='))
-      throw malformed(QStringLiteral("\"%1\" has no \"=\" and no value").arg(key));
-    if (key.isEmpty())
-      throw malformed(QStringLiteral("a value without a key at position %1").arg(i + 1));
-    ++i; // '='
-    while (i < n && text[i].isSpace())
-      ++i;
-    QString value;
-    if (i < n && text[i] == QLatin1Char('\'')) {
-      ++i;
-      bool closed = false;
-      while (i < n) {
-        const QChar c = text[i++];
-        if (c == QLatin1Char('\\') && i < n) {
-          value += text[i++];
-        } else if (c == QLatin1Char('\'')) {
-          closed = true;
-          break;
-        } else {
-          value += c;
-        }
-      }
-      if (!closed)
-        throw malformed(QStringLiteral("the quoted value of \"%1\" is not closed").arg(key));
-      if (i < n && !isSeparator(text[i]))
-        throw malformed(QStringLiteral("text follows the quoted value of \"%1\"").arg(key));
-    } else {
-      const int valueStart = i;
-      while (i < n && !isSeparator(text[i]))
-        ++i;
-      value = text.mid(valueStart, i - valueStart);
-    }
-    result.Set(key, value);
-  }
   return result;
 }
 
@@ -120,8 +89,7 @@ QString ConnectionString::ToString() const {
   for (const auto &[key, value] : m_pairs) {
     const bool plain = !value.isEmpty() &&
                        std::none_of(value.begin(), value.end(), [](QChar c) {
-                         return c.isSpace() || c == QLatin1Char('\'') ||
-                                c == QLatin1Char('\\') || c == QLatin1Char(';');
+                         return c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('\\');
                        });
     if (plain) {
       parts << key + QLatin1Char('=') + value;

@@ -4,9 +4,9 @@
 #include <QPair>
 #include <QString>
 
-// A PostgreSQL connection string: "key=value" pairs separated by blanks or
-// ";", values optionally in single quotes (with \' and \\ inside), keys in any
-// case; or a postgresql:// URI.
+// A PostgreSQL connection string as libpq reads it: "key=value" pairs
+// separated by blanks, a value optionally in single quotes, a backslash
+// taking the next character as it is; or a postgresql:// URI.
 class ConnectionString {
 public:
   // Throws EDatabaseError naming what is malformed.
@@ -21,7 +21,8 @@ public:
   bool IsUri() const { return !m_uri.isEmpty(); }
   const QString &Uri() const { return m_uri; }
 
-  // Written back in the blank-separated form libpq reads, keys in lower case.
+  // Written back as "key=value" pairs (a URI too, so a removed password
+  // stays removed).
   QString ToString() const;
 
 private:

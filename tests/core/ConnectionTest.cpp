@@ -35,15 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
                              TAuthenticationMethod::amWindows, "", ""},
         ConnectionStringCase{"user=bob password=s3cret host=db2 dbname=fm", "db2", "fm",
                              TAuthenticationMethod::amSQL, "bob", "s3cret"},
-        // Keys in any case, ";" as separator, quoted values.
-        ConnectionStringCase{"HOST=DB3;DbName='my db';User=carol;PASSWORD='it\\'s'", "DB3", "my db",
+        // Quoted values, blanks around "=".
+        ConnectionStringCase{"host=DB3 dbname='my db' user=carol password='it\\'s'", "DB3", "my db",
                              TAuthenticationMethod::amSQL, "carol", "it's"},
-        ConnectionStringCase{"Host = db4 ; dbname = 'a\\'b'", "db4", "a'b", TAuthenticationMethod::amWindows, "", ""},
+        ConnectionStringCase{"host = db4  dbname = 'a\\'b'", "db4", "a'b", TAuthenticationMethod::amWindows, "", ""},
         ConnectionStringCase{"", "", "", TAuthenticationMethod::amWindows, "", ""},
         ConnectionStringCase{"postgresql://dave:pw@db5:5433/fm2", "db5", "fm2", TAuthenticationMethod::amSQL, "dave", "pw"}));
 
 TEST(ConnectionStringTest, MalformedStringsAreRefusedNamingTheFault) {
-  for (const char *bad : {"host=db dbname", "=x", "host='unclosed", "host='x'y", "postgresql://[bad"}) {
+  // libpq knows its keys in lower case only, and no ";" between pairs.
+  for (const char *bad : {"host=db dbname", "=x", "host='unclosed", "host='x'y", "postgresql://[bad",
+                          "HOST=db", "host=db;dbname=x", "colour=blue"}) {
     TsaADOConnection conn;
     try {
       conn.SetConnectionString(QString::fromUtf8(bad));
@@ -54,12 +56,48 @@ TEST(ConnectionStringTest, MalformedStringsAreRefusedNamingTheFault) {
   }
 }
 
-TEST(ConnectionStringTest, WritesBackWhatItRead) {
-  const auto cs = ConnectionString::Parse(QStringLiteral("Host=/tmp/x;DBNAME='a b';user=o\\'k"));
+struct ReadingCase {
+  const char *name;
+  const char *text;
+  const char *key;
+  const char *value;
+};
+
+class ConnectionStringReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+// Each value as libpq gives it to the connection, and again after the
+// string is written back.
+TEST_P(ConnectionStringReadingTest, AgreesWithLibpq) {
+  const ReadingCase &c = GetParam();
+  const auto cs = ConnectionString::Parse(QString::fromUtf8(c.text));
+  EXPECT_EQ(cs.Value(QString::fromLatin1(c.key)), QString::fromUtf8(c.value));
   const auto again = ConnectionString::Parse(cs.ToString());
-  EXPECT_EQ(again.Value(u"host"), QStringLiteral("/tmp/x"));
-  EXPECT_EQ(again.Value(u"dbname"), QStringLiteral("a b"));
-  EXPECT_EQ(again.Value(u"USER"), QStringLiteral("o\\'k"));
+  EXPECT_EQ(again.Value(QString::fromLatin1(c.key)), QString::fromUtf8(c.value)) << cs.ToString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConnectionStringReadingTest,
+    ::testing::Values(ReadingCase{"BackslashInAPlainValue", "host=/tmp/x user=o\\'k", "user", "o'k"},
+                      ReadingCase{"QuotedBlank", "host=/tmp/x dbname='a b'", "dbname", "a b"},
+                      ReadingCase{"QuotedBackslash", "dbname='c:\\\\data'", "dbname", "c:\\data"},
+                      ReadingCase{"KeyLookedUpInAnyCase", "dbname=fm", "DBNAME", "fm"},
+                      ReadingCase{"SemicolonInAValue", "application_name=a;b", "application_name", "a;b"},
+                      ReadingCase{"UriPercentEncoded", "postgresql://db5/f%20m", "dbname", "f m"},
+                      ReadingCase{"UriQuery", "postgresql:///fm?host=/tmp/s&sslmode=require", "sslmode", "require"}),
+    [](const ::testing::TestParamInfo<ReadingCase> &info) { return std::string(info.param.name); });
+
+TEST(ConnectionStringTest, APasswordStrippedFromAUriIsGoneAndAMalformedOneIsNotQuoted) {
+  auto cs = ConnectionString::Parse(QStringLiteral("postgresql://dave:s3cret@db5:5433/fm2"));
+  cs.Remove(u"password");
+  EXPECT_FALSE(cs.ToString().contains(QStringLiteral("s3cret"))) << cs.ToString().toStdString();
+  EXPECT_EQ(ConnectionString::Parse(cs.ToString()).Value(u"user"), QStringLiteral("dave"));
+  try {
+    ConnectionString::Parse(QStringLiteral("postgresql://dave:s3cret@[db5/fm2"));
+    ADD_FAILURE() << "accepted";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Malformed connection string"))) << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("s3cret"))) << e.Message().toStdString();
+  }
 }
 
 class ConnectionTest : public DataAccessTest {};
