@@ -1,5 +1,6 @@
 #include "IdleMonitor.h"
 
+#include "DesktopIdle.h"
 #include "IdleTick.h"
 
 #include <QCoreApplication>
@@ -46,11 +47,18 @@ public:
 // otherwise UninstallMonitor deletes it before the library is unloaded.
 QPointer<InputStamp> stamp;
 
+// The tick of the last input: the desktop's when it is known, else own.
+quint32 lastInput(quint32 own) {
+  const std::optional<quint32> idle = DesktopIdleMilliseconds();
+  return idle ? LaterIdleTick(own, IdleMonitorTick() - *idle) : own;
+}
+
 } // namespace
 
-quint32 GetKbdTime() { return lastKeyboard.load(std::memory_order_relaxed); }
+// The desktop does not tell keys from the mouse: any input counts for both.
+quint32 GetKbdTime() { return lastInput(lastKeyboard.load(std::memory_order_relaxed)); }
 
-quint32 GetMouseTime() { return lastMouse.load(std::memory_order_relaxed); }
+quint32 GetMouseTime() { return lastInput(lastMouse.load(std::memory_order_relaxed)); }
 
 int InstallMonitor() {
   QCoreApplication *app = QCoreApplication::instance();
@@ -63,10 +71,12 @@ int InstallMonitor() {
   lastMouse.store(now, std::memory_order_relaxed);
   stamp = new InputStamp(app);
   app->installEventFilter(stamp);
+  OpenDesktopIdle();
   return 1;
 }
 
 int UninstallMonitor() {
+  CloseDesktopIdle();
   if (!stamp)
     return 0;
   // The destructor takes the filter off the application as well.

@@ -11,3 +11,9 @@ inline std::uint32_t IdleMonitorTick() {
   clock.start();
   return static_cast<std::uint32_t>(clock.msecsSinceReference());
 }
+
+// The later of two ticks, across the wrap of the count: two stamps are never
+// half the range (about 24.8 days) apart.
+inline std::uint32_t LaterIdleTick(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(a - b) >= 0 ? a : b;
+}

@@ -581,4 +581,30 @@ TEST_F(IdleLockTest, CancelledEditNoLongerHoldsTheRowLock) {
   EXPECT_TRUE(messages.Shown().isEmpty());
 }
 
+struct LaterTickCase {
+  const char *label;
+  quint32 own;
+  quint32 desktop;
+  quint32 later;
+};
+
+class LaterIdleTickTest : public ::testing::TestWithParam<LaterTickCase> {};
+
+// The library takes the later of this program's last input and the
+// desktop's: input in another program keeps an edit here alive.
+TEST_P(LaterIdleTickTest, IsTheMoreRecentInputWhereverItWas) {
+  const LaterTickCase &c = GetParam();
+  EXPECT_EQ(LaterIdleTick(c.own, c.desktop), c.later);
+  EXPECT_EQ(LaterIdleTick(c.desktop, c.own), c.later);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, LaterIdleTickTest,
+    ::testing::Values(LaterTickCase{"desktop_input_after_ours", 10 * Minute, 25 * Minute, 25 * Minute},
+                      LaterTickCase{"our_input_after_the_desktops", 30 * Minute, 25 * Minute, 30 * Minute},
+                      LaterTickCase{"same_moment", 7 * Second, 7 * Second, 7 * Second},
+                      LaterTickCase{"desktop_after_the_wrap", AllBits - Minute, 2 * Minute, 2 * Minute},
+                      LaterTickCase{"ours_after_the_wrap", Second, AllBits - 5 * Second, Second}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 } // namespace
