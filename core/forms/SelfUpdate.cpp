@@ -3,9 +3,34 @@
 #include "ADODataSet.h"
 #include "MessageService.h"
 
+#include <algorithm>
+
 namespace {
 
 QString refused(const QString &reason) { return QStringLiteral("The update was refused: ") + reason; }
+
+QString outOfDate(const QString &databaseVersion) {
+  return QStringLiteral("Your current version is out of date. Please update to version ") + databaseVersion +
+         QStringLiteral(".");
+}
+
+// Whether the database's version is later than the program's, number by
+// number ("1.10.0" after "1.9.2"); one that is no such list counts as later,
+// since nothing can tell that this program still suits it.
+bool isLater(const QString &databaseVersion, const QString &programVersion) {
+  const QStringList theirs = databaseVersion.trimmed().split(QLatin1Char('.'));
+  const QStringList ours = programVersion.split(QLatin1Char('.'));
+  for (qsizetype i = 0; i < std::max(theirs.size(), ours.size()); ++i) {
+    bool theirsOk = true, oursOk = true;
+    const qlonglong a = i < theirs.size() ? theirs[i].toLongLong(&theirsOk) : 0;
+    const qlonglong b = i < ours.size() ? ours[i].toLongLong(&oursOk) : 0;
+    if (!theirsOk || !oursOk)
+      return true;
+    if (a != b)
+      return a > b;
+  }
+  return false;
+}
 
 } // namespace
 
@@ -30,12 +55,14 @@ bool TSelfUpdate::CheckVersionAndUpdate(bool &Continue) {
 
   const QString autoUpdate = AutoUpdateSetting ? AutoUpdateSetting() : QString();
   if (autoUpdate != QLatin1String("True")) {
-    MessageDlg(QStringLiteral("Your current version is out of date. Please update to version ") + databaseVersion +
-                   QStringLiteral("."),
-               TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    MessageDlg(outOfDate(databaseVersion), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     Continue = false;
     return false;
   }
+  // Without the publisher's key no file can be verified, so there is no
+  // update to offer.
+  if (m_publicKey.size() != SelfUpdate::PublicKeyBytes)
+    return nothingToInstall(databaseVersion, Continue);
   if (MessageDlg(QStringLiteral("Your current version is out of date. Update to current version?"),
                  TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel) != mrOk) {
     Continue = false;
@@ -44,13 +71,17 @@ bool TSelfUpdate::CheckVersionAndUpdate(bool &Continue) {
   return update(databaseVersion, Continue);
 }
 
-bool TSelfUpdate::update(const QString &databaseVersion, bool &Continue) {
-  if (m_publicKey.size() != SelfUpdate::PublicKeyBytes) {
-    MessageDlg(refused(QStringLiteral("this program has no key to verify updates with.")), TMsgDlgType::mtError,
-               TMsgDlgBtn::mbOK);
+bool TSelfUpdate::nothingToInstall(const QString &databaseVersion, bool &Continue) {
+  // An older program must not run on against a database made for a later
+  // one; a later program (a build ahead of its database) may.
+  if (isLater(databaseVersion, m_programVersion)) {
+    MessageDlg(outOfDate(databaseVersion), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     Continue = false;
-    return false;
   }
+  return false;
+}
+
+bool TSelfUpdate::update(const QString &databaseVersion, bool &Continue) {
 
   QList<TProgramFile> files;
   try {
@@ -69,7 +100,7 @@ bool TSelfUpdate::update(const QString &databaseVersion, bool &Continue) {
   }
   // Nothing published for this version: restarting would only ask again.
   if (files.isEmpty())
-    return false;
+    return nothingToInstall(databaseVersion, Continue);
 
   // Nothing is written unless every file is one the publisher signed for
   // this very release and name.

@@ -22,6 +22,9 @@ public:
 
 private:
   bool update(const QString &databaseVersion, bool &Continue);
+  // No release this program can take: start-up stops when the database is
+  // the later one.
+  bool nothingToInstall(const QString &databaseVersion, bool &Continue);
 
   TADOConnection &m_connection;
   QString m_folder;

@@ -480,20 +480,35 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
                          ::testing::Values("../escaped.bin", "sub/escaped.bin", "ROOT/escaped.bin", "..\\escaped.bin",
                                            "C:escaped.bin", ".."));
 
-TEST_F(SelfUpdateTest, WithoutAPublicKeyEveryUpdateIsRefused) {
-  Publish(QStringLiteral("tavimor"), "published program");
-  WriteFile(QStringLiteral("tavimor"), "running program");
-  const Snapshot before = TakeSnapshot(Folder());
-  m_messages.Answer({mrOk});
+// A build without the publisher's key can take no release: it stops only
+// where the database is made for a later program, and without asking first.
+TEST_F(SelfUpdateTest, WithoutAPublicKeyOnlyALaterDatabaseStopsStartUp) {
+  struct {
+    const char *name;
+    QString databaseVersion;
+    bool carryOn;
+    QStringList texts;
+  } const cases[] = {{"database_later", kRelease, false, {kStopText}},
+                     {"database_later_by_a_number", kProgramVersion + QStringLiteral(".1"), false,
+                      {QStringLiteral("Your current version is out of date. Please update to version ") +
+                       kProgramVersion + QStringLiteral(".1.")}},
+                     {"database_earlier", QStringLiteral("0.0.1"), true, {}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDatabaseVersion(c.databaseVersion);
+    m_db.Exec(QStringLiteral("DELETE FROM \"sa_AutoUpdateFile\""));
+    Publish(QStringLiteral("tavimor"), "published program", c.databaseVersion);
+    WriteFile(QStringLiteral("tavimor"), "running program");
+    const Snapshot before = TakeSnapshot(Folder());
+    m_messages.Clear();
 
-  const Outcome outcome = CheckWithKey(QStringLiteral("True"), QByteArray());
+    const Outcome outcome = CheckWithKey(QStringLiteral("True"), QByteArray());
 
-  EXPECT_FALSE(outcome.restart);
-  EXPECT_FALSE(outcome.carryOn);
-  EXPECT_EQ(m_messages.Texts(),
-            QStringList({kAskText, QStringLiteral("The update was refused: this program has no key to verify "
-                                                  "updates with.")}));
-  EXPECT_EQ(TakeSnapshot(Folder()), before);
+    EXPECT_FALSE(outcome.restart);
+    EXPECT_EQ(outcome.carryOn, c.carryOn);
+    EXPECT_EQ(m_messages.Texts(), c.texts);
+    EXPECT_EQ(TakeSnapshot(Folder()), before);
+  }
 }
 
 TEST_F(SelfUpdateTest, OnlyTheReleaseOfTheDatabasesVersionIsInstalled) {
@@ -504,6 +519,8 @@ TEST_F(SelfUpdateTest, OnlyTheReleaseOfTheDatabasesVersionIsInstalled) {
   } const cases[] = {{"nothing published", {}, false},
                      {"only another release", {"9.9.8"}, false},
                      {"the expected release beside another", {"9.9.8", "9.9.9"}, true}};
+  // Without its release the out-of-date program does not run on against
+  // the later database.
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     m_db.Exec(QStringLiteral("DELETE FROM \"sa_AutoUpdateFile\""));
@@ -518,8 +535,9 @@ TEST_F(SelfUpdateTest, OnlyTheReleaseOfTheDatabasesVersionIsInstalled) {
     const Outcome outcome = Check();
 
     EXPECT_EQ(outcome.restart, c.restart);
-    EXPECT_TRUE(outcome.carryOn);
-    EXPECT_EQ(m_messages.Texts(), QStringList{kAskText});
+    EXPECT_EQ(outcome.carryOn, c.restart);
+    const QStringList expectedTexts = c.restart ? QStringList{kAskText} : QStringList{kAskText, kStopText};
+    EXPECT_EQ(m_messages.Texts(), expectedTexts);
     const Snapshot expected = c.restart ? Snapshot{{"tavimor", "program 9.9.9"}, {"tavimor.tvq", "running program"}}
                                         : Snapshot{{"tavimor", "running program"}};
     EXPECT_EQ(TakeSnapshot(Folder()), expected);
@@ -537,7 +555,12 @@ struct StartUpCase {
   int answer;
   bool carryOn;
   QStringList texts; // the last one may end where the reason begins
+  // A build without the publisher's key offers no update at all.
+  QStringList textsWithoutKey;
 };
+
+// Whether this build verifies updates with a publisher's key.
+const bool kKeyBuiltIn = !QStringLiteral(TAVIMOR_UPDATE_PUBLIC_KEY).isEmpty();
 
 void PrintTo(const StartUpCase &c, std::ostream *os) { *os << c.name; }
 
@@ -573,23 +596,26 @@ TEST_P(CheckVersionAndUpdateTest, ChecksTheVersionWithTheOptionsRowAndTheBuiltIn
   EXPECT_FALSE(restart);
   EXPECT_EQ(carryOn, c.carryOn);
   const QStringList shown = messages.Texts();
-  ASSERT_EQ(shown.size(), c.texts.size()) << shown.join(u'\n').toStdString();
+  const QStringList &texts = kKeyBuiltIn ? c.texts : c.textsWithoutKey;
+  ASSERT_EQ(shown.size(), texts.size()) << shown.join(u'\n').toStdString();
   for (qsizetype i = 0; i < shown.size(); ++i)
-    EXPECT_TRUE(shown[i].startsWith(c.texts[i])) << shown[i].toStdString();
+    EXPECT_TRUE(shown[i].startsWith(texts[i])) << shown[i].toStdString();
   EXPECT_EQ(TakeSnapshot(folder.path()), (Snapshot{{"tavimor", "running program"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StartUp, CheckVersionAndUpdateTest,
-    ::testing::Values(StartUpCase{"equal versions", kProgramVersion, true, mrOk, true, {}},
-                      StartUpCase{"out of date, updating off", kRelease, false, mrOk, false, {kStopText}},
-                      StartUpCase{"out of date, update declined", kRelease, true, mrCancel, false, {kAskText}},
+    ::testing::Values(StartUpCase{"equal versions", kProgramVersion, true, mrOk, true, {}, {}},
+                      StartUpCase{"out of date, updating off", kRelease, false, mrOk, false, {kStopText}, {kStopText}},
+                      StartUpCase{"out of date, update declined", kRelease, true, mrCancel, false, {kAskText},
+                                  {kStopText}},
                       StartUpCase{"out of date, release not the publisher's",
                                   kRelease,
                                   true,
                                   mrOk,
                                   false,
-                                  {kAskText, QStringLiteral("The update was refused: ")}}),
+                                  {kAskText, QStringLiteral("The update was refused: ")},
+                                  {kStopText}}),
     [](const auto &info) {
       QString name = QString::fromLatin1(info.param.name);
       name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
