@@ -2,7 +2,12 @@
 
 #include "Exceptions.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <libpq-fe.h>
+#include <limits>
 
 namespace {
 
@@ -49,8 +54,23 @@ ConnectionString ConnectionString::Parse(const QString &text) {
     if (o->val)
       result.m_pairs.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
   PQconninfoFree(options);
-  if (isUri(trimmed))
+  if (isUri(trimmed)) {
     result.m_uri = trimmed;
+    return result;
+  }
+  // libpq gives its keys in an order of its own; written back they keep the
+  // order they were given in, so a file stays recognisable to its author.
+  // Only the order is taken from the text, never a value.
+  static const QRegularExpression keyword(QStringLiteral(R"((?:^|\s)([a-z_]+)\s*=)"));
+  QHash<QString, qsizetype> firstAt;
+  for (auto it = keyword.globalMatch(trimmed); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    firstAt.insert(m.captured(1), std::min(firstAt.value(m.captured(1), m.capturedStart(1)), m.capturedStart(1)));
+  }
+  std::stable_sort(result.m_pairs.begin(), result.m_pairs.end(), [&firstAt](const auto &a, const auto &b) {
+    return firstAt.value(a.first, std::numeric_limits<qsizetype>::max()) <
+           firstAt.value(b.first, std::numeric_limits<qsizetype>::max());
+  });
   return result;
 }
 

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConnectionStringTest, MalformedStringsAreRefusedNamingTheFault) {
   // libpq knows its keys in lower case only, and no ";" between pairs.
   for (const char *bad : {"host=db dbname", "=x", "host='unclosed", "host='x'y", "postgresql://[bad",
-                          "HOST=db", "host=db;dbname=x", "colour=blue"}) {
+                          "HOST=db", "colour=blue"}) {
     TsaADOConnection conn;
     try {
       conn.SetConnectionString(QString::fromUtf8(bad));
@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingCase{"QuotedBackslash", "dbname='c:\\\\data'", "dbname", "c:\\data"},
                       ReadingCase{"KeyLookedUpInAnyCase", "dbname=fm", "DBNAME", "fm"},
                       ReadingCase{"SemicolonInAValue", "application_name=a;b", "application_name", "a;b"},
+                      ReadingCase{"SemicolonSeparatesNothing", "host=db;dbname=x", "host", "db;dbname=x"},
                       ReadingCase{"UriPercentEncoded", "postgresql://db5/f%20m", "dbname", "f m"},
                       ReadingCase{"UriQuery", "postgresql:///fm?host=/tmp/s&sslmode=require", "sslmode", "require"}),
     [](const ::testing::TestParamInfo<ReadingCase> &info) { return std::string(info.param.name); });

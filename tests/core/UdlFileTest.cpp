@@ -92,13 +92,13 @@ class UdlWriteTest : public UdlFileTest, public ::testing::WithParamInterface<Wr
 INSTANTIATE_TEST_SUITE_P(
     Strings, UdlWriteTest,
     ::testing::Values(
-        WriteCase{"Plain", "host=/srv/pg dbname=tavimor", "dbname=tavimor host=/srv/pg"},
+        WriteCase{"Plain", "host=/srv/pg dbname=tavimor", "host=/srv/pg dbname=tavimor"},
         WriteCase{"PasswordDropped", "host=db dbname=tavimor password=S3cret-Pw user=ann",
-                  "user=ann dbname=tavimor host=db"},
+                  "host=db dbname=tavimor user=ann"},
         WriteCase{"QuotedPassword", "password='S3cret-Pw with blanks' host=db", "host=db"},
         WriteCase{"PasswordInAUri", "postgresql://ann:S3cret-Pw@db.example.org:6432/tavimor",
                   "user=ann dbname=tavimor host=db.example.org port=6432"},
-        WriteCase{"QuotesKept", "host=db dbname='O\\'Brien'", "dbname='O\\'Brien' host=db"}),
+        WriteCase{"QuotesKept", "host=db dbname='O\\'Brien'", "host=db dbname='O\\'Brien'"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_P(UdlWriteTest, WritesTheHeaderAndNoPassword) {

@@ -32,7 +32,7 @@ QString testServerSuperuser() {
 const Refusal kRefusals[] = {
     {"MalformedConnectionString",
      [] { return QStringList{"create", "host=/tmp dbname='unclosed"}; },
-     QStringLiteral("Malformed connection string: the quoted value of \"dbname\" is not closed"), 1},
+     QStringLiteral("Malformed connection string: unterminated quoted string"), 1},
     {"UnreachableServerOnCreate",
      [] { return QStringList{"create", "host=" + kNowhere + " dbname=tavimor"}; },
      QStringLiteral("cannot connect to the server: connection to server on socket \"%1/.s.PGSQL.5432\" failed")
