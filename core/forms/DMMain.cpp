@@ -157,6 +157,22 @@ int TMainDM::GetFormIDByCaption(const QString &formCaption) {
   return requiredOutput(*GetFormIDSP, u"@FormID").toInt();
 }
 
+void TMainDM::OpenUserConnection(TADOConnection &connection) {
+  connection.Close();
+  connection.SetConnectionString(ADOConnection->ConnectionString());
+  connection.Open();
+  QByteArray token;
+  try {
+    const PgResult r = ADOConnection->Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
+    token = QByteArray(r.Value(0, 0));
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() != QLatin1String("28000"))
+      throw;
+    return;
+  }
+  connection.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
+}
+
 // --- the logged-in user's contact -------------------------------------------
 
 QVariant TMainDM::GetCompanyContactID() {

@@ -106,6 +106,10 @@ public:
   static QSize ScaledImageSize(QSize picture, int maxWidth, int maxHeight);
   void ImportReportFile();
   void ImportPostcodes();
+  // Opens connection on the main connection's database as the logged-in
+  // user (a main connection not logged in leaves it anonymous), for work
+  // that needs a transaction of its own.
+  void OpenUserConnection(TADOConnection &connection);
   // Opens a file or web address in the desktop's program; unset:
   // QDesktopServices. The print program gets the file as its argument.
   std::function<bool(const QUrl &)> OpenUrl;

@@ -416,17 +416,22 @@ void TMainDM::ImportPostcodes() {
   }
 
   // The list is replaced in one transaction: a failure or Cancel leaves the
-  // old list as it was.
+  // old list as it was. It runs on a connection of its own, because the
+  // progress dialog lets other work reach the main connection meanwhile,
+  // and that work must not become part of the import nor go with its Cancel.
   progress.SetTotalParts(int(lines.size()));
+  TsaADOConnection connection;
+  connection.setObjectName(QStringLiteral("PostcodeConnection"));
   TADOStoredProc clear, import;
   clear.setObjectName(QStringLiteral("PostcodeClearSP"));
-  clear.SetConnection(ADOConnection);
+  clear.SetConnection(&connection);
   clear.SetProcedureName(QStringLiteral("Postcode_Clear;1"));
   import.setObjectName(QStringLiteral("PostcodeImportSP"));
-  import.SetConnection(ADOConnection);
+  import.SetConnection(&connection);
   import.SetProcedureName(QStringLiteral("Postcode_Import;1"));
   try {
-    ADOConnection->BeginTrans();
+    OpenUserConnection(connection);
+    connection.BeginTrans();
     clear.ExecProc();
     for (const Line &line : lines) {
       import.Parameters().ParamByName(u"@Postcode").SetValue(line.postcode);
@@ -435,19 +440,13 @@ void TMainDM::ImportPostcodes() {
       import.ExecProc();
       progress.StepIt();
       if (progress.Cancelled) {
-        ADOConnection->RollbackTrans();
+        connection.RollbackTrans();
         return;
       }
     }
-    ADOConnection->CommitTrans();
+    connection.CommitTrans();
   } catch (const Exception &) {
-    if (ADOConnection->InTransaction()) {
-      try {
-        ADOConnection->RollbackTrans();
-      } catch (const Exception &) {
-        // The connection is gone; the server dropped the transaction.
-      }
-    }
+    // Closing the connection ends what it left open.
     ShowMessage(QStringLiteral("Post Code import failed"));
     return;
   }

@@ -1,8 +1,11 @@
 #include "../core/ModalDriver.h"
+#include "DlgProgress.h"
 #include "DocumentsFixture.h"
 #include "Exceptions.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +194,34 @@ TEST_P(PostcodeImportTest, ReplacesTheListOnlyFromAWholeGoodFile) {
   WithFile(WriteScratchFile(QStringLiteral("postcodes.csv"), QByteArray(c.file)), [this] { dm->ImportPostcodes(); });
   EXPECT_EQ(messages.Texts(), QStringList{c.succeeds ? kPostcodesOk : kPostcodesFailed});
   EXPECT_EQ(Rows(), QString::fromUtf8(c.rows));
+}
+
+// While the progress dialog lets events through, other work reaches the main
+// connection (the task pane's refresh, say): it is no part of the import,
+// and a Cancel of the import does not take it back.
+TEST_F(PostcodeImportTest, OtherWorkDuringTheImportIsNotPartOfIt) {
+  Sql(QStringLiteral("SELECT \"Postcode_Import\"('9999', 'Old Town', 'TAS');"
+                     "CREATE TABLE \"ImportProbe\" (n serial, v text)"));
+  bool mainInTransaction = true;
+  QTimer meanwhile;
+  meanwhile.setInterval(0);
+  QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *progress = qobject_cast<TProgressDlg *>(w); progress && progress->isVisible()) {
+        meanwhile.stop();
+        mainInTransaction = dm->ADOConnection->InTransaction();
+        dm->ADOConnection->Exec(QStringLiteral("INSERT INTO \"ImportProbe\" (v) VALUES ('main')"));
+        progress->TemplateCancelBtn->click();
+        return;
+      }
+  });
+  meanwhile.start();
+  WithFile(WriteScratchFile(QStringLiteral("postcodes.csv"), QByteArray("2000,Sydney,NSW\n3000,Melbourne,VIC\n")),
+           [this] { dm->ImportPostcodes(); });
+  EXPECT_FALSE(mainInTransaction);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(ProbeRows(), QStringLiteral("main"));
+  EXPECT_EQ(Rows(), QStringLiteral("9999/Old Town/TAS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
