@@ -156,7 +156,12 @@ QLayout *LayoutItem::build(QWidget *host) const {
         ++row;
         column = 0;
       } else if (std::holds_alternative<Stretch>(v)) {
-        grid->setColumnStretch(column++, 1);
+        // First in its row it takes the height left over, so the rows above
+        // keep theirs; after an item it takes the width to the right.
+        if (column == 0)
+          grid->setRowStretch(row, 1);
+        else
+          grid->setColumnStretch(column++, 1);
       } else if (const auto *w = std::get_if<QWidget *>(&v)) {
         place(*w);
       } else if (const auto *text = std::get_if<QString>(&v)) {

@@ -103,6 +103,9 @@ private:
 };
 
 struct Br {};
+// Room that grows: in a Row or Column the rest of its length; in a Form the
+// width right of the items before it, or, first in a row, the height below
+// the rows above.
 struct Stretch {};
 inline constexpr Br br{};
 inline constexpr Stretch st{};

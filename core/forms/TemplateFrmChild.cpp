@@ -85,6 +85,7 @@ QMdiSubWindow *TTemplateChildFrm::EnsureSubWindow() {
   TTemplateMainFrm *main = TTemplateMainFrm::Instance();
   if (!main || !main->MdiArea)
     return nullptr;
+  m_askedSize = size();
   m_subWindow = main->MdiArea->addSubWindow(this);
   m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
   connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this, &TTemplateChildFrm::SubWindowStateChanged);
@@ -102,10 +103,16 @@ void TTemplateChildFrm::SetModal(bool Value) {
   ModalPanel->hide();
   if (!m_shownAsChild) {
     m_shownAsChild = true;
-    if (QMdiSubWindow *window = EnsureSubWindow())
-      window->windowState() & Qt::WindowMaximized ? window->showMaximized() : window->show();
-    else
+    if (QMdiSubWindow *window = EnsureSubWindow()) {
+      if (window->windowState() & Qt::WindowMaximized) {
+        window->showMaximized();
+      } else {
+        window->show();
+        PlaceSubWindow();
+      }
+    } else {
       show();
+    }
   }
   if (SwitchButtonCreated)
     return;
@@ -116,6 +123,19 @@ void TTemplateChildFrm::SetModal(bool Value) {
   } catch (const Exception &e) {
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   }
+}
+
+void TTemplateChildFrm::PlaceSubWindow() {
+  if (!m_subWindow)
+    return;
+  // The frame's margins hold its title bar and borders.
+  QSize wanted = m_askedSize.grownBy(m_subWindow->contentsMargins());
+  if (const QMdiArea *area = m_subWindow->mdiArea()) {
+    const QSize room = area->viewport()->size();
+    if (!room.isEmpty())
+      wanted = wanted.boundedTo(room);
+  }
+  m_subWindow->setGeometry(QRect(QPoint(0, 0), wanted));
 }
 
 void TTemplateChildFrm::CreateSwitchButton() {

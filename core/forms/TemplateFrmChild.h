@@ -69,7 +69,11 @@ protected:
   virtual void SubWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
 
   // Puts the window into the main window (hidden until SetModal shows it).
+  // The form's size at that moment is the size its frame asks for.
   QMdiSubWindow *EnsureSubWindow();
+  // The frame at the top left of the main window's work area, as large as
+  // the form asked for, shrunk to what the work area has room for.
+  void PlaceSubWindow();
   // Opens maximised when the user's "ChildForms"/"Maximized" setting says
   // so, and keeps that setting when the user maximises or restores the
   // window while it is the active one.
@@ -82,6 +86,7 @@ protected:
 
 private:
   QPointer<QMdiSubWindow> m_subWindow;
+  QSize m_askedSize;
   bool m_shownAsChild = false;
   bool m_closeAgreed = false;
   bool m_remembersMaximized = false;

@@ -177,6 +177,11 @@ public:
   void FindColourColumns();
   // The result layout text of the grid as it is now.
   QString ResultLayoutText() const;
+  // CountLabel: the number of result rows.
+  void ShowResultCount();
+  // Reads the search fields again before a field list drops down; the rows
+  // keep the fields they show.
+  void SearchFieldsDBComboDropDown(int row);
 
   // --- validation (the Validation page)
   void ClearValidationMessages();
@@ -211,6 +216,10 @@ private:
   void showValueControls(TSearchClause &clause, const TSearchFieldDef *field);
   void fillConditions(TSearchClause &clause, const QString &fieldType);
   void clearClauseValues(TSearchClause &clause);
+  std::vector<TSearchFieldDef> readSearchFields() const;
+  void fillSearchFieldCombos();
+  // Result columns named like a search field take its shown name.
+  void captionResultColumns();
   bool clauseShown(int row) const;
 
   bool m_creationFailed = false;
@@ -323,6 +332,10 @@ public:
   // A command of the form (see TActionDecl); shown as a button on the
   // action list and/or in the Actions menu, enabled by state.
   QAction *DeclareAction(const TActionDecl &decl);
+  // The names of the form's own actions, the ones rights are kept for: New,
+  // Edit, Save, Cancel and every declared command. Each has its row in
+  // sa_SecurityAction under the form's class name.
+  QStringList DeclaredActionNames() const;
   // Widgets, actions and grids that follow the form's state.
   TStateRules *StateRules = nullptr;
   // Grids and buttons of the form's pages, their state rules on this form.
@@ -429,11 +442,13 @@ private:
   bool beginInsert();
   bool beginEdit();
   void colourEditors();
-  void joinUserSession();
+  // Reports only when there are rows to report on and reports to run.
+  void enableReportBtn();
   QVariant currentResultKey() const;
 
   std::vector<TADOStoredProc *> m_recordDataSets;
   std::vector<QString> m_keyParams;
   std::vector<TFieldBindings *> m_bindings;
   std::vector<TADOStoredProc *> m_lookups;
+  QStringList m_declaredActions;
 };

@@ -28,11 +28,13 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
 constexpr int kShowRowNumberInResultGrid = 15;
 constexpr int kRowHeight = 30;
+constexpr int kValueBoxWidth = 160;
 const QString kRowCountField = QStringLiteral("SearchResultRowCount");
 
 struct Condition {
@@ -52,10 +54,12 @@ QColor storedColor(const QVariant &value) {
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-// Rows in the colours their search procedure gave them; the current row bold.
+// Rows in the colours their search procedure gave them; the current row bold,
+// and in plain black on white rows on the lightened highlight colour.
 class TSearchResultColors : public QStyledItemDelegate {
 public:
-  explicit TSearchResultColors(QTableView *view) : QStyledItemDelegate(view), m_view(view) {}
+  TSearchResultColors(QTableView *view, const QColor &selection)
+      : QStyledItemDelegate(view), m_view(view), m_selection(selection) {}
 
 protected:
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
@@ -66,19 +70,42 @@ protected:
       return;
     const TField *font = ds->FindField(u"FontColor");
     const TField *back = ds->FindField(u"BackgroundColor");
+    bool plain = true;
     if (font && !ds->IsNullAt(index.row(), font->Index())) {
       const QColor c = storedColor(ds->ValueAt(index.row(), font->Index()));
       option->palette.setColor(QPalette::Text, c);
       option->palette.setColor(QPalette::HighlightedText, c);
+      plain = c == QColor(Qt::black);
     }
-    if (back && !ds->IsNullAt(index.row(), back->Index()))
-      option->backgroundBrush = storedColor(ds->ValueAt(index.row(), back->Index()));
-    if (m_view->selectionModel() && m_view->selectionModel()->isRowSelected(index.row(), index.parent()))
+    if (back && !ds->IsNullAt(index.row(), back->Index())) {
+      const QColor c = storedColor(ds->ValueAt(index.row(), back->Index()));
+      option->backgroundBrush = c;
+      plain = plain && c == QColor(Qt::white);
+    }
+    if (m_view->selectionModel() && m_view->selectionModel()->isRowSelected(index.row(), index.parent())) {
       option->font.setBold(true);
+      if (plain) {
+        option->palette.setColor(QPalette::Highlight, m_selection);
+        option->palette.setColor(QPalette::HighlightedText, option->palette.color(QPalette::WindowText));
+      }
+    }
   }
 
 private:
   QTableView *m_view;
+  QColor m_selection;
+};
+
+// A combo box that tells before its list drops down.
+class TDropDownComboBox : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  std::function<void()> DropDown;
+  void showPopup() override {
+    if (DropDown)
+      DropDown();
+    QComboBox::showPopup();
+  }
 };
 
 } // namespace
@@ -97,15 +124,20 @@ void TTemplateMaintenanceFrm::buildSearchClause(TSearchClause &c, QWidget *paren
   auto *row = new QHBoxLayout(c.Panel);
   row->setContentsMargins(0, 1, 0, 1);
 
-  c.SearchFieldsDBCombo = new QComboBox(c.Panel);
+  auto *fieldCombo = new TDropDownComboBox(c.Panel);
+  fieldCombo->DropDown = [this, row = c.Row] { SearchFieldsDBComboDropDown(row); };
+  c.SearchFieldsDBCombo = fieldCombo;
   named(c.SearchFieldsDBCombo, QStringLiteral("SearchFieldsDBCombo"));
-  c.SearchFieldsDBCombo->setMinimumContentsLength(30);
+  c.SearchFieldsDBCombo->setMinimumContentsLength(20);
+  c.SearchFieldsDBCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c.SearchFieldsDBCombo->setProperty("Tag", c.Row);
   c.TextMatchTypeCombo = new QComboBox(c.Panel);
   named(c.TextMatchTypeCombo, QStringLiteral("TextMatchTypeCombo"));
   c.TextMatchTypeCombo->setProperty("Tag", c.Row);
   c.StringSearch = new QLineEdit(c.Panel);
   named(c.StringSearch, QStringLiteral("StringSearch"));
+  // Room for a name or a number however narrow the window.
+  c.StringSearch->setMinimumWidth(kValueBoxWidth);
   c.IntegerSearchStart = new QLineEdit(c.Panel);
   named(c.IntegerSearchStart, QStringLiteral("IntegerSearchStart"));
   c.IntegerSearchEnd = new QLineEdit(c.Panel);
@@ -160,6 +192,38 @@ void TTemplateMaintenanceFrm::buildSearchClause(TSearchClause &c, QWidget *paren
   connect(c.TextMatchTypeCombo, &QComboBox::activated, this, [this, r] { TextMatchTypeComboCloseUp(r); });
 }
 
+std::vector<TSearchFieldDef> TTemplateMaintenanceFrm::readSearchFields() const {
+  std::vector<TSearchFieldDef> result;
+  TADOStoredProc fields;
+  fields.SetConnection(MainDM->ADOConnection);
+  fields.SetProcedureName(QStringLiteral("sa_Search_GetSearchFields_ByFormCaption"));
+  fields.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
+  fields.Open();
+  for (fields.First(); !fields.Eof(); fields.Next()) {
+    TSearchFieldDef def;
+    def.SearchID = fields.FieldByName(u"SearchID").Value();
+    def.FormID = fields.FieldByName(u"FormID").AsInteger();
+    def.DisplayName = fields.FieldByName(u"DisplayName").AsString();
+    def.ProcName = fields.FieldByName(u"ProcName").AsString();
+    def.FieldType = fields.FieldByName(u"FieldType").AsString();
+    def.LookupProcName = fields.FieldByName(u"LookupProcName").AsString();
+    def.LookupField = fields.FieldByName(u"LookupField").AsString();
+    def.LookupSelected = fields.FieldByName(u"LookupSelected").AsString();
+    result.push_back(def);
+  }
+  return result;
+}
+
+void TTemplateMaintenanceFrm::fillSearchFieldCombos() {
+  for (TSearchClause &c : Clauses) {
+    const QSignalBlocker quiet(c.SearchFieldsDBCombo);
+    c.SearchFieldsDBCombo->clear();
+    for (const TSearchFieldDef &def : SearchFields)
+      c.SearchFieldsDBCombo->addItem(def.DisplayName, def.ProcName);
+    c.SearchFieldsDBCombo->setMaxVisibleItems(int(SearchFields.size()) + 1);
+  }
+}
+
 bool TTemplateMaintenanceFrm::LoadSearchDefinitions(QString &Message) {
   Message = tr("There was an error Opening the Form.") + QLatin1Char('\n');
   SearchFields.clear();
@@ -170,24 +234,7 @@ bool TTemplateMaintenanceFrm::LoadSearchDefinitions(QString &Message) {
     detail.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
     detail.Open();
     SearchProcName = detail.IsEmpty() ? QString() : detail.FieldByName(u"ProcName").AsString();
-
-    TADOStoredProc fields;
-    fields.SetConnection(MainDM->ADOConnection);
-    fields.SetProcedureName(QStringLiteral("sa_Search_GetSearchFields_ByFormCaption"));
-    fields.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
-    fields.Open();
-    for (fields.First(); !fields.Eof(); fields.Next()) {
-      TSearchFieldDef def;
-      def.SearchID = fields.FieldByName(u"SearchID").Value();
-      def.FormID = fields.FieldByName(u"FormID").AsInteger();
-      def.DisplayName = fields.FieldByName(u"DisplayName").AsString();
-      def.ProcName = fields.FieldByName(u"ProcName").AsString();
-      def.FieldType = fields.FieldByName(u"FieldType").AsString();
-      def.LookupProcName = fields.FieldByName(u"LookupProcName").AsString();
-      def.LookupField = fields.FieldByName(u"LookupField").AsString();
-      def.LookupSelected = fields.FieldByName(u"LookupSelected").AsString();
-      SearchFields.push_back(def);
-    }
+    SearchFields = readSearchFields();
   } catch (const Exception &e) {
     Message += QStringLiteral("\n  - ") + e.Message();
     return false;
@@ -196,13 +243,41 @@ bool TTemplateMaintenanceFrm::LoadSearchDefinitions(QString &Message) {
     Message += QStringLiteral("\n  - ") + tr("There are no Searches defined for this form.");
     return false;
   }
-  for (TSearchClause &c : Clauses) {
-    c.SearchFieldsDBCombo->clear();
-    for (const TSearchFieldDef &def : SearchFields)
-      c.SearchFieldsDBCombo->addItem(def.DisplayName, def.ProcName);
-    c.SearchFieldsDBCombo->setMaxVisibleItems(int(SearchFields.size()) + 1);
-  }
+  fillSearchFieldCombos();
   return true;
+}
+
+void TTemplateMaintenanceFrm::SearchFieldsDBComboDropDown(int) {
+  std::vector<TSearchFieldDef> fields;
+  try {
+    fields = readSearchFields();
+  } catch (const Exception &) {
+    return; // the list as it was read last
+  }
+  if (fields.empty())
+    return;
+  QString shown[3];
+  for (int i = 0; i < 3; ++i)
+    if (const TSearchFieldDef *def = CurrentSearchField(i + 1))
+      shown[i] = def->ProcName;
+  SearchFields = std::move(fields);
+  fillSearchFieldCombos();
+  for (int i = 0; i < 3; ++i) {
+    TSearchClause &c = Clauses[i];
+    if (shown[i].isEmpty()) {
+      c.FieldIndex = -1;
+      continue;
+    }
+    const int index = c.SearchFieldsDBCombo->findData(shown[i]);
+    if (index < 0) {
+      // The row's field is gone: it takes the first one, as a new row does.
+      ChooseSearchField(i + 1, SearchFields.front().ProcName);
+      continue;
+    }
+    const QSignalBlocker quiet(c.SearchFieldsDBCombo);
+    c.SearchFieldsDBCombo->setCurrentIndex(index);
+    c.FieldIndex = index;
+  }
 }
 
 const TSearchFieldDef *TTemplateMaintenanceFrm::CurrentSearchField(int row) const {
@@ -445,6 +520,7 @@ void TTemplateMaintenanceFrm::GoBtnClick() {
       throw;
     }
     sa_SearchResultsSP->Close();
+    captionResultColumns();
     AddColourColumns();
     sa_SearchResults_DS->EnableControls();
     sa_SearchResults_DS->First();
@@ -460,11 +536,16 @@ void TTemplateMaintenanceFrm::GoBtnClick() {
   SearchResultsAfterOpen();
 }
 
+void TTemplateMaintenanceFrm::ShowResultCount() {
+  const int count = sa_SearchResults_DS->Active() ? sa_SearchResults_DS->RecordCount() : 0;
+  CountLabel->setText(QString::number(count) + QStringLiteral("\nrecords"));
+}
+
 void TTemplateMaintenanceFrm::SearchResultsAfterOpen() {
   const int count = sa_SearchResults_DS->RecordCount();
   if (count == 0)
     SearchResultsScrolled(); // loads key 0
-  CountLabel->setText(QString::number(count) + QStringLiteral("\nrecords"));
+  ShowResultCount();
   bool ok = false;
   const int limit = MainDM ? MainDM->GetProgramSetting(QStringLiteral("MaxSearchResults")).trimmed().toInt(&ok) : 0;
   if (ok && limit > 0 && count == limit)
@@ -484,6 +565,17 @@ void TTemplateMaintenanceFrm::ScrollTimerTimer() { ScrollTimer->stop(); }
 
 // --- the result grid ---------------------------------------------------------------------
 
+void TTemplateMaintenanceFrm::captionResultColumns() {
+  for (int i = 0; i < sa_SearchResults_DS->FieldCount(); ++i) {
+    TField &column = sa_SearchResults_DS->Fields(i);
+    for (const TSearchFieldDef &def : SearchFields)
+      if (def.ProcName.compare(column.FieldName(), Qt::CaseInsensitive) == 0 && !def.DisplayName.isEmpty()) {
+        column.DisplayLabel = def.DisplayName;
+        break;
+      }
+  }
+}
+
 void TTemplateMaintenanceFrm::AddColourColumns() {
   FontColorColumnIndex = BackgroundColorColumnIndex = -1;
   if (TField *f = sa_SearchResults_DS->FindField(u"FontColor")) {
@@ -495,7 +587,8 @@ void TTemplateMaintenanceFrm::AddColourColumns() {
     BackgroundColorColumnIndex = f->Index();
   }
   if (!dynamic_cast<TSearchResultColors *>(SearchResultsDBGrid->itemDelegate()))
-    SearchResultsDBGrid->setItemDelegate(new TSearchResultColors(SearchResultsDBGrid));
+    SearchResultsDBGrid->setItemDelegate(
+        new TSearchResultColors(SearchResultsDBGrid, LightenColor(palette().color(QPalette::Highlight))));
   SearchResultsLink->Model()->UpdateColumns();
 }
 

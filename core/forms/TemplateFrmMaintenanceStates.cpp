@@ -169,11 +169,18 @@ QAction *TProjectTemplateMaintenanceFrm::DeclareAction(const TActionDecl &decl) 
   if (decl.ShownIn & ShownInMenu)
     made.Category = QStringLiteral("ActionButton"); // BuildActionMenu puts these first
   QAction *action = MakeDeclaredAction(this, made);
+  m_declaredActions << action->objectName();
   if (decl.ShownIn & ShownAsButton)
     ActionListPnl->layout()->addWidget(Parts().Button(action));
   if (decl.EnabledIn != InAnyState)
     StateRules->Enable(action, decl.EnabledIn);
   return action;
+}
+
+QStringList TProjectTemplateMaintenanceFrm::DeclaredActionNames() const {
+  return QStringList{NewAction->objectName(), EditAction->objectName(), SaveAction->objectName(),
+                     CancelAction->objectName()} +
+         m_declaredActions;
 }
 
 FormBuilder::TPageParts TProjectTemplateMaintenanceFrm::Parts() { return FormBuilder::TPageParts(this, StateRules); }
@@ -191,32 +198,15 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QStri
 
 // --- creation ---------------------------------------------------------------------------
 
-void TProjectTemplateMaintenanceFrm::joinUserSession() {
-  // The form's session becomes the logged-in user's, so that others are
-  // told who holds its edit locks. A main session that has not logged in
-  // (no user to join) leaves it anonymous.
-  QByteArray token;
-  try {
-    const PgResult r = MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
-    token = QByteArray(r.Value(0, 0));
-  } catch (const EDatabaseError &e) {
-    if (e.SqlState() != QLatin1String("28000"))
-      throw;
-    return;
-  }
-  FormConnection->Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
-}
-
 void TProjectTemplateMaintenanceFrm::FormCreate() {
   if (TTemplateMainFrm *main = TTemplateMainFrm::Instance()) {
     SwitchImages = &main->SwitchBarImages;
     SwitchBar = main->SwitchBar;
   }
   try {
-    FormConnection->Close();
-    FormConnection->SetConnectionString(MainDM->ADOConnection->ConnectionString());
-    FormConnection->Open();
-    joinUserSession();
+    // The form's session is the logged-in user's, so that others are told
+    // who holds its edit locks.
+    MainDM->OpenUserConnection(*FormConnection);
   } catch (const std::exception &) {
     FailCreation(tr("Failed to open %1 connection object.").arg(ConnectionName.isEmpty() ? WindowCaption : ConnectionName),
                  int(TMsgDlgType::mtInformation));
@@ -337,7 +327,11 @@ void TProjectTemplateMaintenanceFrm::ScrollTimerTimer() {
 
 void TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen() {
   TTemplateMaintenanceFrm::SearchResultsAfterOpen();
-  ReportBtn->setEnabled(!sa_SearchResults_DS->IsEmpty());
+  enableReportBtn();
+}
+
+void TProjectTemplateMaintenanceFrm::enableReportBtn() {
+  ReportBtn->setEnabled(sa_SearchResults_DS->Active() && !sa_SearchResults_DS->IsEmpty() && !ReportMenu->isEmpty());
 }
 
 // --- states -----------------------------------------------------------------------------
@@ -353,10 +347,12 @@ void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
 }
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
-  // In insert and edit the first keystroke puts the row back in edit.
+  // In insert and edit the first keystroke puts the row back in edit; the
+  // colours show the form's state from the start.
+  const bool editing = FormState == fsInsert || FormState == fsEdit;
   for (TFieldBindings *set : m_bindings) {
-    set->SetAutoEdit(FormState == fsInsert || FormState == fsEdit);
-    set->SetColored(true);
+    set->SetAutoEdit(editing);
+    set->ColorForFormState(editing);
   }
 }
 
@@ -633,4 +629,6 @@ void TProjectTemplateMaintenanceFrm::CopyRecordToSearchResults(TDataSet &DataSet
   results.Post();
   // The copy is no move of the user's: it loads nothing.
   ScrollTimer->stop();
+  ShowResultCount();
+  enableReportBtn();
 }

@@ -82,10 +82,17 @@ void TFieldBindings::SetColored(bool colored) {
   colorEditors();
 }
 
+void TFieldBindings::ColorForFormState(bool editing) {
+  m_formEditing = editing;
+  m_colored = true;
+  colorEditors();
+}
+
 void TFieldBindings::colorEditors() {
   if (!m_colored || !m_dataSet)
     return;
-  const bool editing = m_dataSet->State() == TDataSetState::dsEdit || m_dataSet->State() == TDataSetState::dsInsert;
+  const bool editing = m_formEditing.value_or(m_dataSet->State() == TDataSetState::dsEdit ||
+                                              m_dataSet->State() == TDataSetState::dsInsert);
   for (const auto &binding : m_bindings)
     if (QWidget *editor = binding->Editor()) {
       QPalette palette = editor->palette();

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A form's bindings for one dataset, declared one line each:
@@ -40,6 +41,10 @@ public:
   // Editors take the window colour in insert and edit state and the
   // button face in browse.
   void SetColored(bool colored);
+  // The same colours, by the state of the form the editors are on rather
+  // than the dataset's: a form in edit shows editable fields before the
+  // first keystroke puts its row in edit.
+  void ColorForFormState(bool editing);
 
   // Writes every pending change; false at the first one that fails.
   bool Commit();
@@ -56,4 +61,6 @@ private:
   bool m_autoEdit = false;
   bool m_readOnly = false;
   bool m_colored = false;
+  // Set by ColorForFormState; otherwise the dataset's state decides.
+  std::optional<bool> m_formEditing;
 };

@@ -483,6 +483,9 @@ TEST_F(MaintenanceFrmActionsTest, ReportsMenuListsTheFormsReportsAndHandsTheResu
     items << QStringLiteral("%1=%2").arg(item->text()).arg(item->property("Tag").toInt());
   EXPECT_EQ(items, (QStringList{QStringLiteral("Widget List=7"), QStringLiteral("Widget Card=9")}));
   EXPECT_TRUE(form->ReportBtn->isEnabled());
+  plain->GoBtn->click();
+  ASSERT_FALSE(plain->sa_SearchResults_DS->IsEmpty());
+  EXPECT_FALSE(plain->ReportBtn->isEnabled()) << "a form without reports offers none";
 
   struct Call {
     int report = 0, primaryId = 0;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QImage>
 #include <QTableView>
 
 namespace {
@@ -356,4 +357,50 @@ TEST_F(MaintenanceFrmSearchTest, StartsWithListsTheFirstMatchesInOrderUpToTheLim
   form->GoBtn->click();
   EXPECT_EQ(listed(), (QStringList{QStringLiteral("Bolt apple"), QStringLiteral("Bolt charlie"),
                                    QStringLiteral("BOLT delta"), QStringLiteral("bolt Echo")}));
+}
+
+TEST_F(MaintenanceFrmSearchTest, ResultColumnsTakeTheNamesOfTheirSearchFields) {
+  AddWidget(QStringLiteral("Bolt"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->GoBtn->click();
+  const TDataSetModel *model = form->SearchResultsLink->Model();
+  EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("Qty")), Qt::Horizontal).toString(),
+            QStringLiteral("Quantity"));
+  EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("Name")), Qt::Horizontal).toString(),
+            QStringLiteral("Name"));
+  EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("WidgetID")), Qt::Horizontal).toString(),
+            QStringLiteral("WidgetID"))
+      << "a column no search field names keeps its own";
+}
+
+TEST_F(MaintenanceFrmSearchTest, TheFieldListIsReadAgainWhenItDropsDown) {
+  TWidgetDetailsFrm *form = OpenForm();
+  form->ChooseSearchField(1, QStringLiteral("Qty"));
+  QComboBox *combo = form->Clauses[0].SearchFieldsDBCombo;
+  ASSERT_EQ(combo->count(), 7);
+  Sql(QStringLiteral("INSERT INTO \"sa_SearchField\" (\"SearchID\", \"FormID\", \"DisplayName\", \"ProcName\", "
+                     "\"FieldType\", \"SortOrder\") VALUES (8, 1, 'Locked By', 'RecordLockedBy', 'string', 8)"));
+  combo->showPopup();
+  combo->hidePopup();
+  EXPECT_EQ(combo->count(), 8);
+  EXPECT_EQ(combo->itemText(7), QStringLiteral("Locked By"));
+  EXPECT_EQ(combo->currentText(), QStringLiteral("Quantity")) << "the row keeps its field";
+  ASSERT_NE(form->CurrentSearchField(1), nullptr);
+  EXPECT_EQ(form->CurrentSearchField(1)->ProcName, QStringLiteral("Qty"));
+}
+
+TEST_F(MaintenanceFrmSearchTest, TheSelectedRowIsDrawnInTheLightenedHighlight) {
+  AddWidget(QStringLiteral("Bolt"));
+  AddWidget(QStringLiteral("Nut"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->resize(900, 700);
+  form->GoBtn->click();
+  QTableView *grid = form->SearchResultsDBGrid;
+  grid->selectRow(0);
+  const QColor lightened = form->LightenColor(form->palette().color(QPalette::Highlight));
+  ASSERT_NE(lightened, form->palette().color(QPalette::Highlight));
+  const QImage image = grid->viewport()->grab().toImage();
+  // The stretched last column is empty here: only its background shows.
+  const QPoint inSelected(image.width() - 12, grid->rowViewportPosition(0) + grid->rowHeight(0) / 2);
+  EXPECT_EQ(image.pixelColor(inSelected), lightened);
 }

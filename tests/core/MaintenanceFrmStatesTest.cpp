@@ -228,6 +228,31 @@ TEST_F(MaintenanceFrmTest, SavedEditIsCopiedIntoItsSearchResultRow) {
   Type(form, QStringLiteral("NameEdit"), QStringLiteral("Saw"));
   Save(*form);
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2) << "a new record adds a result row";
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("2\nrecords"));
+}
+
+// The colours tell the form's state from the moment it changes, not from
+// the first keystroke.
+TEST_F(MaintenanceFrmTest, EditorsShowTheFormsStateAtOnce) {
+  const int id = AddWidget(QStringLiteral("Lathe"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  auto *name = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
+  ASSERT_NE(name, nullptr);
+  const QColor window = QApplication::palette().color(QPalette::Base);
+  const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+  ASSERT_NE(window, buttonFace);
+  EXPECT_EQ(name->palette().color(QPalette::Base), buttonFace);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(name->palette().color(QPalette::Base), window);
+  Cancel(*form);
+  EXPECT_EQ(name->palette().color(QPalette::Base), buttonFace);
+  New(*form);
+  EXPECT_EQ(name->palette().color(QPalette::Base), window);
+  Cancel(*form);
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
 
 struct MaintCloseCase {

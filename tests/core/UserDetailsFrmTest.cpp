@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +76,31 @@ TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
   // A second opening shows the user shown last.
   auto *again = Keep(new TUserDetailsFrm);
   EXPECT_EQ(again->PrimaryID, bobID);
+}
+
+// However narrow the window, each field sits right beside its label.
+TEST_F(UserDetailsFrmTest, FieldsSitBesideTheirLabels) {
+  TUserDetailsFrm *form = OpenOn(bobID);
+  ASSERT_NE(form, nullptr);
+  for (const QSize size : {QSize(1350, 750), QSize(700, 550)}) {
+    SCOPED_TRACE(size.width());
+    form->resize(size);
+    QApplication::processEvents();
+    int labelsEnd = 0;
+    std::vector<QWidget *> fields;
+    for (QLabel *label : form->DetailPnl->findChildren<QLabel *>())
+      if (label->buddy()) {
+        labelsEnd = std::max(labelsEnd, label->mapTo(form->DetailPnl, QPoint(label->width(), 0)).x());
+        fields.push_back(label->buddy());
+      }
+    ASSERT_EQ(fields.size(), 5u);
+    for (QWidget *field : fields) {
+      SCOPED_TRACE(field->objectName().toStdString());
+      const QRect shown(field->mapTo(form->DetailPnl, QPoint(0, 0)), field->size());
+      EXPECT_LT(shown.left() - labelsEnd, 40);
+      EXPECT_LE(shown.right(), form->DetailPnl->width());
+    }
+  }
 }
 
 TEST_F(UserDetailsFrmTest, NewUserIsSavedWithDefaultsAndWithoutConfirmation) {
