@@ -1,8 +1,6 @@
 #include "CrashReport.h"
-#include "Documents.h"
-#include "FrmSecurityAdmin.h"
-#include "FrmUserDetails.h"
 #include "MessageService.h"
+#include "ProgramForms.h"
 #include "Startup.h"
 #include "TemplateDMMain.h"
 
@@ -16,9 +14,7 @@ int main(int argc, char *argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(TAVIMOR_VERSION));
   InstallFatalSignalHandlers();
   MessageService::ReportConnectionFailures();
-  RegisterSecurityAdminForms();
-  RegisterCoreForms();
-  RegisterDocumentForms();
+  RegisterProgramForms();
   TStartup startup;
   return startup.Run();
 }

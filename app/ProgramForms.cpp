@@ -1,0 +1,11 @@
+#include "ProgramForms.h"
+
+#include "Documents.h"
+#include "FrmSecurityAdmin.h"
+#include "FrmUserDetails.h"
+
+void RegisterProgramForms() {
+  RegisterSecurityAdminForms();
+  RegisterCoreForms();
+  RegisterDocumentForms();
+}

@@ -1,0 +1,139 @@
+// The program's record forms on the demonstration data, used as a new user
+// would: in the main window, searched, edited, saved and cancelled.
+#include "FrmMain.h"
+#include "ProgramForms.h"
+#include "RecordFormFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+class DemonstrationDataTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    // As the database tool adds it: every subsystem's files in build order.
+    for (const QString &subsystem : QStringLiteral(TAVIMOR_SUBSYSTEMS).split(QLatin1Char(','))) {
+      const QDir folder(QStringLiteral(TAVIMOR_SOURCE_DIR "/") + subsystem + QStringLiteral("/sql/demo"));
+      for (const QString &name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        Sql(QString::fromUtf8(file.readAll()));
+      }
+    }
+    before = RegisteredFormClasses();
+    RegisterProgramForms();
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString &className : RegisteredFormClasses())
+      if (!before.contains(className))
+        UnregisterFormClass(className);
+    RecordFormTest::TearDown();
+  }
+  // The record forms among the registered classes.
+  QStringList RecordForms() {
+    QStringList names;
+    for (const QString &className : RegisteredFormClasses()) {
+      std::unique_ptr<QWidget> widget(CreateRegisteredForm(className));
+      if (dynamic_cast<TProjectTemplateMaintenanceFrm *>(widget.get()))
+        names << className;
+    }
+    EXPECT_GE(names.size(), 2);
+    return names;
+  }
+  // The main window, the size of a small screen.
+  TMainFrm &OpenMainWindow(const QSize &size) {
+    Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"NewsFeedSyncDate\" = current_date"));
+    window = std::make_unique<TMainFrm>();
+    window->resize(size);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+  }
+  static void WaitForTheRecord(TProjectTemplateMaintenanceFrm &form) {
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.ScrollTimer->isActive(); }, 5000));
+  }
+
+  QStringList before;
+  std::unique_ptr<TMainFrm> window;
+};
+
+TEST_F(DemonstrationDataTest, TheLibraryHasCategoriesAndContentTypes) {
+  EXPECT_GE(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" "
+                                  "WHERE \"ParentDocumentCategoryID\" IS NOT NULL")).toInt(),
+            1)
+      << "sub-categories";
+  EXPECT_GE(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_ContentType\"")).toInt(), 3);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Document\" WHERE \"DocumentCategoryID\" IS NULL")),
+            QStringLiteral("0"))
+      << "every demonstration document is filed";
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Document\" d WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM \"DocumentContentType\" t WHERE t.\"DocumentID\" = d.\"DocumentID\")")),
+            QStringLiteral("0"))
+      << "every demonstration document has a content type";
+}
+
+// Search, Edit, Save, New and Cancel on each form: no message at all.
+TEST_F(DemonstrationDataTest, EveryRecordFormWorksWithoutAnErrorBox) {
+  OpenMainWindow(QSize(1400, 900));
+  for (const QString &className : RecordForms()) {
+    SCOPED_TRACE(className.toStdString());
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+    ASSERT_NE(form, nullptr);
+    form->GoBtn->click();
+    WaitForTheRecord(*form);
+    ASSERT_GT(form->PrimaryID, 0) << "the demonstration data has a record to show";
+    Edit(*form);
+    EXPECT_EQ(form->FormState, fsEdit);
+    Save(*form);
+    EXPECT_EQ(form->FormState, fsBrowse);
+    Edit(*form);
+    Cancel(*form);
+    New(*form);
+    EXPECT_EQ(form->FormState, fsInsert);
+    Cancel(*form);
+    EXPECT_EQ(form->FormState, fsBrowse);
+    EXPECT_EQ(messages.Texts(), QStringList());
+    form->close();
+  }
+}
+
+// On a small screen a record window opens at the top left of the work area,
+// shrunk to it, with its buttons and the search value box in view.
+TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
+  TMainFrm &main = OpenMainWindow(QSize(800, 600));
+  QWidget *area = main.MdiArea->viewport();
+  for (const QString &className : RecordForms()) {
+    SCOPED_TRACE(className.toStdString());
+    for (int opened = 0; opened < 2; ++opened) {
+      auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+      ASSERT_NE(form, nullptr);
+      QApplication::processEvents();
+      QMdiSubWindow *frame = form->SubWindow();
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(frame->pos(), QPoint(0, 0)) << "not cascaded";
+      EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(frame->geometry()))
+          << "frame " << frame->geometry().width() << "x" << frame->geometry().height() << " in "
+          << area->width() << "x" << area->height();
+      for (QWidget *w : std::initializer_list<QWidget *>{form->TemplateNewBtn, form->TemplateSaveBtn,
+                                                         form->TemplateExitBtn, form->Clauses[0].StringSearch}) {
+        const QRect shown(w->mapTo(area, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(shown)) << w->objectName().toStdString();
+      }
+      EXPECT_GE(form->Clauses[0].StringSearch->width(), 150);
+    }
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+} // namespace
