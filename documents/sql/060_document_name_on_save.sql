@@ -5,9 +5,9 @@
 
 ALTER TABLE "Document" ALTER COLUMN "DocumentName" DROP NOT NULL;
 
+-- A fixed key well away from the small ones that test fixtures use.
 INSERT INTO "sa_DataTable_MandatoryField" ("FieldID", "DataTableID", "FieldName", "DisplayName", "RequiredToSave")
-SELECT coalesce((SELECT max(f."FieldID") FROM "sa_DataTable_MandatoryField" f), 0) + 1, t."DataTableID",
-       'DocumentName', 'Document Name', true
+SELECT 1300, t."DataTableID", 'DocumentName', 'Document Name', true
 FROM "sa_DataTable" t
 WHERE t."TableName" = 'Document'
 ON CONFLICT ("DataTableID", "FieldName") DO NOTHING;
