@@ -3,6 +3,7 @@
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
 #include "MessageService.h"
+#include "Reporting.h"
 #include "Startup.h"
 #include "TemplateDMMain.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[]) {
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();
+  RegisterReportingForms();
   TStartup startup;
   return startup.Run();
 }

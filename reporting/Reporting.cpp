@@ -1,0 +1,16 @@
+#include "Reporting.h"
+
+#include "DMReport.h"
+#include "FormRegistry.h"
+#include "SubsystemHooks.h"
+
+#include <QCoreApplication>
+
+void RegisterReportingForms() {
+  if (!ReportDM)
+    ReportDM = new TReportDM(QCoreApplication::instance());
+  SubsystemHooks::SetReportRunner([](QAction *menuItem, int primaryId, const std::vector<int> &selectedIds,
+                                     const std::vector<int> &documentTypeIds, const QString &formName) {
+    ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
+  });
+}
