@@ -2,6 +2,7 @@
 
 #include "DMReport.h"
 #include "FormRegistry.h"
+#include "FrmReport.h"
 #include "SubsystemHooks.h"
 
 #include <QCoreApplication>
@@ -13,4 +14,5 @@ void RegisterReportingForms() {
                                      const std::vector<int> &documentTypeIds, const QString &formName) {
     ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
   });
+  RegisterFormClass(QStringLiteral("TReportFrm"), [] { return new TReportFrm; });
 }

@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 #include "DMReport.h"
+#include "Reporting.h"
+#include "SubsystemHooks.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -54,9 +56,11 @@ void ReportingTest::SetUp() {
   dm->ADOConnection->Exec(QStringLiteral("SELECT \"sa_Session_Register\"(1)"));
   ReportDM = new TReportDM;
   ReportDM->MailProgram = QStringLiteral("true");
+  RegisterReportingForms();
 }
 
 void ReportingTest::TearDown() {
+  SubsystemHooks::SetReportRunner(nullptr);
   delete ReportDM;
   ReportDM = nullptr;
   RecordFormTest::TearDown();

@@ -1,0 +1,286 @@
+#include "FrmReport.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DMReport.h"
+#include "FormActions.h"
+#include "ReportParameter.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kReportIdRole = Qt::UserRole + 1;
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption) {
+  auto *b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  return b;
+}
+
+} // namespace
+
+TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
+  setObjectName(QStringLiteral("ReportFrm"));
+  setWindowTitle(QStringLiteral("Reports"));
+  resize(550, 500);
+
+  auto *left = new QWidget(this);
+  auto *leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  ReportScrollBox = new QScrollArea(left);
+  ReportScrollBox->setObjectName(QStringLiteral("ReportScrollBox"));
+  ReportScrollBox->setWidgetResizable(true);
+  DescriptionPnl = new QFrame(left);
+  DescriptionPnl->setObjectName(QStringLiteral("DescriptionPnl"));
+  DescriptionPnl->setFrameShape(QFrame::Box);
+  DescriptionLbl = new QLabel(DescriptionPnl);
+  DescriptionLbl->setObjectName(QStringLiteral("DescriptionLbl"));
+  DescriptionLbl->setWordWrap(true);
+  auto *descriptionLayout = new QVBoxLayout(DescriptionPnl);
+  descriptionLayout->setContentsMargins(5, 5, 5, 5);
+  descriptionLayout->addWidget(DescriptionLbl);
+  leftLayout->addWidget(ReportScrollBox, 1);
+  leftLayout->addWidget(DescriptionPnl);
+
+  auto *right = new QWidget(this);
+  auto *rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  ReportListGrid = new QTreeWidget(right);
+  ReportListGrid->setObjectName(QStringLiteral("ReportListGrid"));
+  ReportListGrid->setHeaderHidden(true);
+  ReportListGrid->setColumnCount(1);
+  ReportListGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ScheduleGrid = new QListView(right);
+  ScheduleGrid->setObjectName(QStringLiteral("ScheduleGrid"));
+  ScheduleGrid->hide();
+  rightLayout->addWidget(ReportListGrid, 1);
+  rightLayout->addWidget(ScheduleGrid);
+
+  auto *splitter = new QSplitter(this);
+  splitter->addWidget(left);
+  splitter->addWidget(right);
+
+  auto *buttons = new QHBoxLayout;
+  PreviewBtn = button(this, "PreviewBtn", QStringLiteral("Preview"));
+  PrintBtn = button(this, "PrintBtn", QStringLiteral("Print"));
+  SaveBtn = button(this, "SaveBtn", QStringLiteral("Save"));
+  ExportBtn = button(this, "ExportBtn", QStringLiteral("Export"));
+  EmailBtn = button(this, "EmailBtn", QStringLiteral("Email"));
+  ScheduleBtn = button(this, "ScheduleBtn", QStringLiteral("Schedule"));
+  ScheduleBtn->hide();
+  CloseBtn = button(this, "CloseBtn", QStringLiteral("Close"));
+  for (QPushButton *b : {PreviewBtn, PrintBtn, SaveBtn, ExportBtn, EmailBtn, ScheduleBtn})
+    buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(CloseBtn);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(splitter, 1);
+  layout->addLayout(buttons);
+
+  HideReportMn = new QAction(QStringLiteral("Hide"), this);
+  HideReportMn->setObjectName(QStringLiteral("HideReportMn"));
+  ReportListSP = NewStoredProc(this, "ReportListSP", "sa_Report_ReportList_ByUserIDFormName", MainDM->ADOConnection);
+
+  connect(ReportListGrid, &QTreeWidget::currentItemChanged, this, [this] { reportChanged(); });
+  connect(PreviewBtn, &QPushButton::clicked, this, [this] {
+    run(PreviewBtn, [this](const QString &p) { ReportDM->PreviewReport(ReportID, p); });
+  });
+  connect(PrintBtn, &QPushButton::clicked, this, [this] { run(PrintBtn, [this](const QString &p) { print(p); }); });
+  connect(SaveBtn, &QPushButton::clicked, this, [this] { run(SaveBtn, [this](const QString &p) { save(p); }); });
+  connect(ExportBtn, &QPushButton::clicked, this, [this] {
+    run(ExportBtn, [this](const QString &p) { ReportDM->ExportReportCsv(ReportID, p); });
+  });
+  connect(EmailBtn, &QPushButton::clicked, this, [this] {
+    run(EmailBtn, [this](const QString &p) { ReportDM->EmailReport(ReportID, p); });
+  });
+  connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(HideReportMn, &QAction::triggered, this, [this] { RunGuarded(this, [this] { hideReport(); }); });
+
+  FormCreate();
+  SetModal(false);
+  RunGuarded(this, [this] {
+    if (MainDM->HasActionRight(QStringLiteral("HideReportAction"), QStringLiteral("TReportFrm"), MainDM->UserID))
+      ReportListGrid->addAction(HideReportMn);
+    openList();
+  });
+}
+
+void TReportFrm::openList() {
+  ReportListSP->Close();
+  ReportListSP->Parameters().ParamByName(u"@FormName").SetValue(QStringLiteral("TReportFrm"));
+  ReportListSP->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  ReportListSP->Open();
+  ReportListGrid->clear();
+  QHash<QString, QTreeWidgetItem *> groups;
+  for (ReportListSP->First(); !ReportListSP->Eof(); ReportListSP->Next()) {
+    const QString category = ReportListSP->FieldByName(u"ReportCategoryDesc").AsString();
+    QTreeWidgetItem *&group = groups[category];
+    if (!group) {
+      group = new QTreeWidgetItem(ReportListGrid, {category});
+      group->setFlags(Qt::ItemIsEnabled);
+      QFont bold = group->font(0);
+      bold.setBold(true);
+      group->setFont(0, bold);
+    }
+    auto *item = new QTreeWidgetItem(group, {ReportListSP->FieldByName(u"ReportName").AsString()});
+    item->setData(0, kReportIdRole, ReportListSP->FieldByName(u"ReportID").AsInteger());
+  }
+  ReportListGrid->expandAll();
+  if (ReportListGrid->topLevelItemCount() > 0 && ReportListGrid->topLevelItem(0)->childCount() > 0)
+    ReportListGrid->setCurrentItem(ReportListGrid->topLevelItem(0)->child(0));
+  else
+    reportChanged();
+}
+
+bool TReportFrm::SelectReport(int reportId) {
+  for (int g = 0; g < ReportListGrid->topLevelItemCount(); ++g)
+    for (int i = 0; i < ReportListGrid->topLevelItem(g)->childCount(); ++i)
+      if (QTreeWidgetItem *item = ReportListGrid->topLevelItem(g)->child(i);
+          item->data(0, kReportIdRole).toInt() == reportId) {
+        ReportListGrid->setCurrentItem(item);
+        return true;
+      }
+  return false;
+}
+
+void TReportFrm::reportChanged() {
+  RunGuarded(this, [this] {
+    const QTreeWidgetItem *item = ReportListGrid->currentItem();
+    const int id = item ? item->data(0, kReportIdRole).toInt() : 0;
+    const bool found = id > 0 && ReportListSP->Locate(QStringLiteral("ReportID"), id);
+    ReportID = found ? id : 0;
+    const QString description = found ? ReportListSP->FieldByName(u"ReportDesc").AsString() : QString();
+    DescriptionLbl->setText(description);
+    DescriptionPnl->setVisible(!description.isEmpty());
+    m_childReportID = found ? ReportListSP->FieldByName(u"ChildReportID").AsInteger() : 0;
+    const bool exportOnly = found && ReportListSP->FieldByName(u"Export").AsBoolean();
+    rebuildParameters();
+    PreviewBtn->setEnabled(found && m_childReportID == 0 && !exportOnly);
+    PrintBtn->setEnabled(found && !exportOnly);
+    SaveBtn->setEnabled(found && !exportOnly);
+    for (QPushButton *b : {ExportBtn, EmailBtn, ScheduleBtn})
+      b->setEnabled(found && m_childReportID == 0);
+  });
+}
+
+void TReportFrm::rebuildParameters() {
+  ReportScrollBox->hide();
+  ParamControls.clear();
+  ParamLabels.clear();
+  delete ReportScrollBox->takeWidget();
+  m_params = new QWidget;
+  auto *rows = new QVBoxLayout(m_params);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  ReportScrollBox->setWidget(m_params);
+  if (ReportID > 0) {
+    TADOStoredProc params;
+    params.SetConnection(MainDM->ADOConnection);
+    params.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
+    params.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    params.Open();
+    for (params.First(); !params.Eof(); params.Next())
+      ReportDM->BuildParameterControls(this, m_params, ParamLabels, ParamControls,
+                                       params.FieldByName(u"ParamName").AsString(),
+                                       params.FieldByName(u"ParamCaption").AsString(),
+                                       params.FieldByName(u"ParamType").AsString(),
+                                       params.FieldByName(u"LookupProcName").AsString(),
+                                       params.FieldByName(u"LookupFieldName").AsString(),
+                                       params.FieldByName(u"LookupSelected").AsString(),
+                                       params.FieldByName(u"Required").AsBoolean(), false);
+  }
+  rows->addStretch(1);
+  ReportScrollBox->show();
+}
+
+void TReportFrm::run(QPushButton *pressed, const std::function<void(const QString &)> &work) {
+  if (ReportID <= 0 || !ReportDM->CheckRequiredParameters(ParamControls, ParamLabels))
+    return;
+  pressed->setEnabled(false);
+  const auto enable = qScopeGuard([pressed] { pressed->setEnabled(true); });
+  RunGuarded(this, [&] { work(ReportDM->BuildParameterString(ParamControls)); });
+}
+
+void TReportFrm::save(const QString &params) {
+  QFileDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("SaveDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+  dialog.selectFile(ReportDM->GetReportFileName(ReportID) + QStringLiteral(".pdf"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const QString file = dialog.selectedFiles().constFirst();
+  if (m_childReportID == 0) {
+    ReportDM->SaveReportToFile(ReportID, params, file);
+    return;
+  }
+  const QFileInfo info(file);
+  perChildRow(params, [&](int childId, int n, const QString &rowParams) {
+    ReportDM->SaveReportToFile(childId, rowParams,
+                               info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.pdf").arg(n));
+  });
+}
+
+void TReportFrm::print(const QString &params) {
+  if (m_childReportID == 0) {
+    ReportDM->PrintReport(ReportID, params);
+    return;
+  }
+  perChildRow(params, [](int childId, int, const QString &rowParams) { ReportDM->PrintReport(childId, rowParams); });
+}
+
+void TReportFrm::perChildRow(const QString &params,
+                             const std::function<void(int, int, const QString &)> &work) {
+  TADOStoredProc procs;
+  procs.SetConnection(MainDM->ADOConnection);
+  procs.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
+  procs.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  procs.Open();
+  if (procs.IsEmpty())
+    return;
+  const QString procName = procs.FieldByName(u"ProcName").AsString();
+  CheckDefinedProcedure(procName, QStringLiteral("report procedure"));
+  TADOStoredProc rows;
+  rows.SetConnection(MainDM->ADOConnection);
+  rows.SetProcedureName(procName);
+  ReportDM->BindProcParameters(rows, params);
+  rows.Open();
+  int n = 0;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    // Texts are quoted, so a value holding a comma stays one item.
+    QStringList items;
+    for (int f = 0; f < rows.FieldCount(); ++f)
+      if (!rows.Fields(f).IsNull())
+        items << TReportParameter::Item(rows.Fields(f).FieldName(),
+                                        rows.Fields(f).DataType() == TFieldType::ftString
+                                            ? TReportParameter::QuoteText(rows.Fields(f).AsString())
+                                            : rows.Fields(f).AsString());
+    work(m_childReportID, ++n, items.join(QLatin1Char(',')));
+  }
+}
+
+void TReportFrm::hideReport() {
+  if (ReportID <= 0)
+    return;
+  TADOStoredProc hide;
+  hide.SetConnection(MainDM->ADOConnection);
+  hide.SetProcedureName(QStringLiteral("sa_Report_Hide"));
+  hide.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  hide.ExecProc();
+  openList();
+}
