@@ -2,6 +2,8 @@
 
 #include "DMReport.h"
 #include "FormRegistry.h"
+#include "DlgExportData.h"
+#include "FrmDashboard.h"
 #include "FrmReport.h"
 #include "SubsystemHooks.h"
 
@@ -15,4 +17,6 @@ void RegisterReportingForms() {
     ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
   });
   RegisterFormClass(QStringLiteral("TReportFrm"), [] { return new TReportFrm; });
+  RegisterFormClass(QStringLiteral("TExportDataDlg"), [] { return new TExportDataDlg; });
+  RegisterFormClass(QStringLiteral("TDashboardFrm"), [] { return new TDashboardFrm; });
 }

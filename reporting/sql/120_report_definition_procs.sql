@@ -191,3 +191,19 @@ $$;
 
 COMMENT ON FUNCTION "sa_Report_Hide"(integer) IS
   'Hides a report from the logged-in user''s list, for users with the right.';
+
+-- The views a user may export: views of the program's schema the session
+-- may read. The export reads only a view this list names.
+CREATE OR REPLACE FUNCTION "sa_ListView_All"()
+RETURNS TABLE ("ViewID" integer, "Owner" varchar, "Name" varchar, "CreateDate" timestamp, "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT c.oid::integer, n.nspname::varchar, c.relname::varchar, NULL::timestamp, false
+  FROM pg_class c
+  JOIN pg_namespace n ON n.oid = c.relnamespace
+  WHERE c.relkind IN ('v', 'm') AND n.nspname = 'public' AND has_table_privilege(c.oid, 'SELECT')
+  ORDER BY c.relname
+$$;
+
+COMMENT ON FUNCTION "sa_ListView_All"() IS 'The views the logged-in session may export.';
