@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FormActions.h"
+#include "TemplateFrmMain.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -54,7 +55,8 @@ void TReportPreviewFrm::print() {
 }
 
 TReportPreviewFrm *ShowReportPreview(const QString &fileName, const QString &title) {
-  auto *form = new TReportPreviewFrm(fileName, title, QApplication::activeWindow());
+  // The main window keeps it: the dialog that asked for it closes at once.
+  auto *form = new TReportPreviewFrm(fileName, title, TTemplateMainFrm::Instance());
   form->show();
   return form;
 }

@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <utility>
 
 namespace {
 
@@ -53,8 +54,14 @@ public:
   QByteArray Run() {
     for (const QString &name : m_layout.DataNames())
       dataNamed(name);
+    // Title bands at the very start stand above the first page's header.
+    size_t first = 0;
+    while (first < m_layout.bands.size() && m_layout.bands[first].kind == Band::Kind::Title)
+      ++first;
+    m_leading = first;
     newPage();
-    for (const Band &b : m_layout.bands) {
+    for (size_t i = first; i < m_layout.bands.size(); ++i) {
+      const Band &b = m_layout.bands[i];
       switch (b.kind) {
       case Band::Kind::Title:
       case Band::Kind::Summary: {
@@ -90,6 +97,13 @@ private:
   void newPage() {
     m_pages.emplace_back();
     m_y = m_top;
+    const size_t leading = std::exchange(m_leading, 0);
+    for (size_t i = 0; i < leading; ++i) {
+      const Band &b = m_layout.bands[i];
+      const TDataSet *ds = b.data.isEmpty() ? nullptr : dataNamed(b.data);
+      m_pages.back().push_back({&b, ds, 0, ds ? ds->RecordCount() : 0, m_y});
+      m_y += b.height;
+    }
     for (const Band *b : m_pageHeaders) {
       const TDataSet *ds = b->data.isEmpty() ? nullptr : dataNamed(b->data);
       m_pages.back().push_back({b, ds, 0, ds ? ds->RecordCount() : 0, m_y});
@@ -321,6 +335,7 @@ private:
   const TReportData &m_data;
   std::vector<const Band *> m_pageHeaders, m_pageFooters;
   double m_footerHeight = 0;
+  size_t m_leading = 0; // title bands placed before the first page header
   double m_top = 0, m_bottom = 0, m_y = 0, m_pageStart = 0;
   std::vector<std::vector<Placed>> m_pages;
   QPainter *m_painter = nullptr;
