@@ -3,6 +3,7 @@
 #include "DMReport.h"
 #include "FormRegistry.h"
 #include "DlgExportData.h"
+#include "FrmChart.h"
 #include "FrmDashboard.h"
 #include "FrmReport.h"
 #include "SubsystemHooks.h"
@@ -19,4 +20,5 @@ void RegisterReportingForms() {
   RegisterFormClass(QStringLiteral("TReportFrm"), [] { return new TReportFrm; });
   RegisterFormClass(QStringLiteral("TExportDataDlg"), [] { return new TExportDataDlg; });
   RegisterFormClass(QStringLiteral("TDashboardFrm"), [] { return new TDashboardFrm; });
+  RegisterFormClass(QStringLiteral("TChartFrm"), [] { return new TChartFrm; });
 }
