@@ -134,41 +134,41 @@ void TReportDM::BindProcParameters(TADOStoredProc &Proc, const QString &ParamStr
 bool TReportDM::GenerateReport(int ReportID, const QString &ParamStr, QByteArray &pdf) {
   pdf.clear();
   const WaitCursor wait;
-  TADOStoredProc detail;
-  detail.SetConnection(MainDM->ADOConnection);
-  detail.SetProcedureName(QStringLiteral("sa_Report_GetDetail_ByReportID"));
+  TADOStoredProc reportDetailSP;
+  reportDetailSP.SetConnection(MainDM->ADOConnection);
+  reportDetailSP.SetProcedureName(QStringLiteral("sa_Report_GetDetail_ByReportID"));
   QObject run; // owns the data procedures of this run
   return shown([&] {
-    detail.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    detail.Open();
-    if (detail.IsEmpty() || detail.FieldByName(u"Report").IsNull()) {
+    reportDetailSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    reportDetailSP.Open();
+    if (reportDetailSP.IsEmpty() || reportDetailSP.FieldByName(u"Report").IsNull()) {
       showError(QStringLiteral("Can not generate report. Report is empty."));
       Abort();
     }
-    const TReportLayout layout = TReportLayout::Parse(detail.FieldByName(u"Report").AsBytes());
-    TADOStoredProc procs;
-    procs.SetConnection(MainDM->ADOConnection);
-    procs.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
-    procs.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    procs.Open();
+    const TReportLayout layout = TReportLayout::Parse(reportDetailSP.FieldByName(u"Report").AsBytes());
+    TADOStoredProc reportProcsSP;
+    reportProcsSP.SetConnection(MainDM->ADOConnection);
+    reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
+    reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    reportProcsSP.Open();
     TReportData data;
-    for (procs.First(); !procs.Eof(); procs.Next())
-      data.insert(procs.FieldByName(u"RPDSName").AsString(),
-                  openDataProc(&run, procs.FieldByName(u"ProcName").AsString(), ParamStr));
+    for (reportProcsSP.First(); !reportProcsSP.Eof(); reportProcsSP.Next())
+      data.insert(reportProcsSP.FieldByName(u"RPDSName").AsString(),
+                  openDataProc(&run, reportProcsSP.FieldByName(u"ProcName").AsString(), ParamStr));
     pdf = RenderReportPdf(layout, data);
   });
 }
 
 QString TReportDM::GetReportFileName(int ReportID) {
-  TADOStoredProc sp;
-  sp.SetConnection(MainDM->ADOConnection);
-  sp.SetProcedureName(QStringLiteral("sa_Report_GetReportFileName_ByReportIDPrimaryID"));
-  sp.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  sp.Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
-  sp.Parameters().ParamByName(u"@FileName").Direction = TParameterDirection::pdInputOutput;
-  sp.Parameters().ParamByName(u"@FileName").SetValue(QVariant());
-  sp.ExecProc();
-  return safeFileName(sp.Parameters().ParamByName(u"@FileName").Value().toString());
+  TADOStoredProc fileNameSP;
+  fileNameSP.SetConnection(MainDM->ADOConnection);
+  fileNameSP.SetProcedureName(QStringLiteral("sa_Report_GetReportFileName_ByReportIDPrimaryID"));
+  fileNameSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  fileNameSP.Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
+  fileNameSP.Parameters().ParamByName(u"@FileName").Direction = TParameterDirection::pdInputOutput;
+  fileNameSP.Parameters().ParamByName(u"@FileName").SetValue(QVariant());
+  fileNameSP.ExecProc();
+  return safeFileName(fileNameSP.Parameters().ParamByName(u"@FileName").Value().toString());
 }
 
 QString TReportDM::tempReportFile(int ReportID, bool stamped) {
@@ -282,13 +282,13 @@ bool TReportDM::ExportReportCsvTo(int ReportID, const QString &ParamStr, const Q
   const QFileInfo info(FileName);
   const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
   return shown([&] {
-    TADOStoredProc procs;
-    procs.SetConnection(MainDM->ADOConnection);
-    procs.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
-    procs.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    procs.Open();
-    for (procs.First(); !procs.Eof(); procs.Next()) {
-      const QString procName = procs.FieldByName(u"ProcName").AsString();
+    TADOStoredProc reportProcsSP;
+    reportProcsSP.SetConnection(MainDM->ADOConnection);
+    reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
+    reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    reportProcsSP.Open();
+    for (reportProcsSP.First(); !reportProcsSP.Eof(); reportProcsSP.Next()) {
+      const QString procName = reportProcsSP.FieldByName(u"ProcName").AsString();
       const WaitCursor wait;
       QObject run;
       TADOStoredProc *proc = openDataProc(&run, procName, ParamStr);
@@ -298,16 +298,16 @@ bool TReportDM::ExportReportCsvTo(int ReportID, const QString &ParamStr, const Q
 }
 
 void TReportDM::FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<void(QAction *)> &OnClick) {
-  TADOStoredProc list;
-  list.SetConnection(MainDM->ADOConnection);
-  list.SetProcedureName(QStringLiteral("sa_Report_ReportList_ByUserIDFormName"));
-  list.Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(Form->metaObject()->className()));
-  list.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  list.Open();
-  for (list.First(); !list.Eof(); list.Next()) {
-    QAction *item = Menu->addAction(list.FieldByName(u"ReportName").AsString());
+  TADOStoredProc reportListSP;
+  reportListSP.SetConnection(MainDM->ADOConnection);
+  reportListSP.SetProcedureName(QStringLiteral("sa_Report_ReportList_ByUserIDFormName"));
+  reportListSP.Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(Form->metaObject()->className()));
+  reportListSP.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  reportListSP.Open();
+  for (reportListSP.First(); !reportListSP.Eof(); reportListSP.Next()) {
+    QAction *item = Menu->addAction(reportListSP.FieldByName(u"ReportName").AsString());
     item->setParent(Form);
-    item->setProperty(kTag, list.FieldByName(u"ReportID").AsInteger());
+    item->setProperty(kTag, reportListSP.FieldByName(u"ReportID").AsInteger());
     QObject::connect(item, &QAction::triggered, Form, [OnClick, item] { OnClick(item); });
   }
 }

@@ -43,21 +43,21 @@ TExportDataDlg::TExportDataDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
 bool TExportDataDlg::ExportView(const QString &owner, const QString &name, const QString &fileName) {
   try {
     // The name must be one the list gives, whatever the caller passed.
-    TADOStoredProc views;
-    views.SetConnection(MainDM->ADOConnection);
-    views.SetProcedureName(QStringLiteral("sa_ListView_All"));
-    views.Open();
-    if (!views.Locate(QStringLiteral("Owner;Name"), {owner, name}))
+    TADOStoredProc viewListSP;
+    viewListSP.SetConnection(MainDM->ADOConnection);
+    viewListSP.SetProcedureName(QStringLiteral("sa_ListView_All"));
+    viewListSP.Open();
+    if (!viewListSP.Locate(QStringLiteral("Owner;Name"), {owner, name}))
       throw Exception(QStringLiteral("\"%1\" is not a view you may export.").arg(name));
-    TADOQuery rows;
-    rows.SetConnection(MainDM->ADOConnection);
-    rows.SetSQL(QStringLiteral("SELECT * FROM %1.%2").arg(QString::fromUtf8(QuoteIdent(owner)),
+    TADOQuery viewRows;
+    viewRows.SetConnection(MainDM->ADOConnection);
+    viewRows.SetSQL(QStringLiteral("SELECT * FROM %1.%2").arg(QString::fromUtf8(QuoteIdent(owner)),
                                                           QString::fromUtf8(QuoteIdent(name))));
     ProgressBar->show();
-    rows.Open();
-    ProgressBar->setRange(0, rows.RecordCount());
-    MainDM->ExportDataSetToCsv(rows, fileName);
-    ProgressBar->setValue(rows.RecordCount());
+    viewRows.Open();
+    ProgressBar->setRange(0, viewRows.RecordCount());
+    MainDM->ExportDataSetToCsv(viewRows, fileName);
+    ProgressBar->setValue(viewRows.RecordCount());
     return true;
   } catch (const std::exception &) {
     MessageDlg(QStringLiteral("Error exporting data."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);

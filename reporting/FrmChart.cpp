@@ -195,26 +195,26 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
 
 TChartFrm::Series TChartFrm::readSeries(const QString &procName) {
   CheckDefinedProcedure(procName, QStringLiteral("chart procedure"));
-  TADOStoredProc sp;
-  sp.setObjectName(QString(procName).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral("SP"));
-  sp.SetConnection(MainDM->ADOConnection);
-  sp.SetProcedureName(procName);
-  TParameters &p = sp.Parameters();
-  p.ParamByName(u"@StartDate").SetValue(QDateTime(StartDtp->Date(), QTime(0, 0)));
-  p.ParamByName(u"@FinishDate").SetValue(QDateTime(FinishDtp->Date(), QTime(0, 0)));
-  p.ParamByName(u"@Interval").SetValue(ViewByCmbBox->currentIndex());
-  p.ParamByName(u"@SiteID").SetValue(SiteLucmb ? keyText(SiteLucmb) : QString());
-  p.ParamByName(u"@SiteBuildingID").SetValue(BuildingLUcmb ? keyText(BuildingLUcmb) : QString());
-  p.ParamByName(u"@ClientID").SetValue(ClientLucmb ? keyText(ClientLucmb) : QString());
-  p.ParamByName(u"@IssuedToID").SetValue(SupplierLucmb ? keyText(SupplierLucmb) : QString());
-  p.ParamByName(u"@FunctionID").SetValue(QString());
-  sp.Open();
+  TADOStoredProc chartSP;
+  chartSP.setObjectName(QString(procName).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral("SP"));
+  chartSP.SetConnection(MainDM->ADOConnection);
+  chartSP.SetProcedureName(procName);
+  TParameters &chartParams = chartSP.Parameters();
+  chartParams.ParamByName(u"@StartDate").SetValue(QDateTime(StartDtp->Date(), QTime(0, 0)));
+  chartParams.ParamByName(u"@FinishDate").SetValue(QDateTime(FinishDtp->Date(), QTime(0, 0)));
+  chartParams.ParamByName(u"@Interval").SetValue(ViewByCmbBox->currentIndex());
+  chartParams.ParamByName(u"@SiteID").SetValue(SiteLucmb ? keyText(SiteLucmb) : QString());
+  chartParams.ParamByName(u"@SiteBuildingID").SetValue(BuildingLUcmb ? keyText(BuildingLUcmb) : QString());
+  chartParams.ParamByName(u"@ClientID").SetValue(ClientLucmb ? keyText(ClientLucmb) : QString());
+  chartParams.ParamByName(u"@IssuedToID").SetValue(SupplierLucmb ? keyText(SupplierLucmb) : QString());
+  chartParams.ParamByName(u"@FunctionID").SetValue(QString());
+  chartSP.Open();
   Series s;
   s.title = procName.mid(6);
-  for (sp.First(); !sp.Eof(); sp.Next()) {
-    s.positions << sp.FieldByName(u"DateNo").AsInteger();
-    s.labels << sp.FieldByName(u"DateDesc").AsString();
-    s.values << sp.FieldByName(u"JobCount").AsFloat();
+  for (chartSP.First(); !chartSP.Eof(); chartSP.Next()) {
+    s.positions << chartSP.FieldByName(u"DateNo").AsInteger();
+    s.labels << chartSP.FieldByName(u"DateDesc").AsString();
+    s.values << chartSP.FieldByName(u"JobCount").AsFloat();
   }
   return s;
 }

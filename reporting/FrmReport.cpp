@@ -187,20 +187,20 @@ void TReportFrm::rebuildParameters() {
   rows->setSpacing(0);
   ReportScrollBox->setWidget(m_params);
   if (ReportID > 0) {
-    TADOStoredProc params;
-    params.SetConnection(MainDM->ADOConnection);
-    params.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
-    params.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    params.Open();
-    for (params.First(); !params.Eof(); params.Next())
+    TADOStoredProc paramRowsSP;
+    paramRowsSP.SetConnection(MainDM->ADOConnection);
+    paramRowsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
+    paramRowsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    paramRowsSP.Open();
+    for (paramRowsSP.First(); !paramRowsSP.Eof(); paramRowsSP.Next())
       ReportDM->BuildParameterControls(this, m_params, ParamLabels, ParamControls,
-                                       params.FieldByName(u"ParamName").AsString(),
-                                       params.FieldByName(u"ParamCaption").AsString(),
-                                       params.FieldByName(u"ParamType").AsString(),
-                                       params.FieldByName(u"LookupProcName").AsString(),
-                                       params.FieldByName(u"LookupFieldName").AsString(),
-                                       params.FieldByName(u"LookupSelected").AsString(),
-                                       params.FieldByName(u"Required").AsBoolean(), false);
+                                       paramRowsSP.FieldByName(u"ParamName").AsString(),
+                                       paramRowsSP.FieldByName(u"ParamCaption").AsString(),
+                                       paramRowsSP.FieldByName(u"ParamType").AsString(),
+                                       paramRowsSP.FieldByName(u"LookupProcName").AsString(),
+                                       paramRowsSP.FieldByName(u"LookupFieldName").AsString(),
+                                       paramRowsSP.FieldByName(u"LookupSelected").AsString(),
+                                       paramRowsSP.FieldByName(u"Required").AsBoolean(), false);
   }
   rows->addStretch(1);
   ReportScrollBox->show();
@@ -246,30 +246,30 @@ void TReportFrm::print(const QString &params) {
 
 void TReportFrm::perChildRow(const QString &params,
                              const std::function<void(int, int, const QString &)> &work) {
-  TADOStoredProc procs;
-  procs.SetConnection(MainDM->ADOConnection);
-  procs.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
-  procs.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  procs.Open();
-  if (procs.IsEmpty())
+  TADOStoredProc childProcsSP;
+  childProcsSP.SetConnection(MainDM->ADOConnection);
+  childProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
+  childProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  childProcsSP.Open();
+  if (childProcsSP.IsEmpty())
     return;
-  const QString procName = procs.FieldByName(u"ProcName").AsString();
+  const QString procName = childProcsSP.FieldByName(u"ProcName").AsString();
   CheckDefinedProcedure(procName, QStringLiteral("report procedure"));
-  TADOStoredProc rows;
-  rows.SetConnection(MainDM->ADOConnection);
-  rows.SetProcedureName(procName);
-  ReportDM->BindProcParameters(rows, params);
-  rows.Open();
+  TADOStoredProc parentRowsSP;
+  parentRowsSP.SetConnection(MainDM->ADOConnection);
+  parentRowsSP.SetProcedureName(procName);
+  ReportDM->BindProcParameters(parentRowsSP, params);
+  parentRowsSP.Open();
   int n = 0;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
+  for (parentRowsSP.First(); !parentRowsSP.Eof(); parentRowsSP.Next()) {
     // Texts are quoted, so a value holding a comma stays one item.
     QStringList items;
-    for (int f = 0; f < rows.FieldCount(); ++f)
-      if (!rows.Fields(f).IsNull())
-        items << TReportParameter::Item(rows.Fields(f).FieldName(),
-                                        rows.Fields(f).DataType() == TFieldType::ftString
-                                            ? TReportParameter::QuoteText(rows.Fields(f).AsString())
-                                            : rows.Fields(f).AsString());
+    for (int f = 0; f < parentRowsSP.FieldCount(); ++f)
+      if (!parentRowsSP.Fields(f).IsNull())
+        items << TReportParameter::Item(parentRowsSP.Fields(f).FieldName(),
+                                        parentRowsSP.Fields(f).DataType() == TFieldType::ftString
+                                            ? TReportParameter::QuoteText(parentRowsSP.Fields(f).AsString())
+                                            : parentRowsSP.Fields(f).AsString());
     work(m_childReportID, ++n, items.join(QLatin1Char(',')));
   }
 }
@@ -277,10 +277,10 @@ void TReportFrm::perChildRow(const QString &params,
 void TReportFrm::hideReport() {
   if (ReportID <= 0)
     return;
-  TADOStoredProc hide;
-  hide.SetConnection(MainDM->ADOConnection);
-  hide.SetProcedureName(QStringLiteral("sa_Report_Hide"));
-  hide.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  hide.ExecProc();
+  TADOStoredProc hideSP;
+  hideSP.SetConnection(MainDM->ADOConnection);
+  hideSP.SetProcedureName(QStringLiteral("sa_Report_Hide"));
+  hideSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  hideSP.ExecProc();
   openList();
 }

@@ -92,18 +92,12 @@ void TReportDM::BuildParameterControls(QWidget *Owner, QWidget *ScrollBox, QList
 
   QWidget *control = nullptr;
   const bool lookup = !LookupProcName.trimmed().isEmpty();
-  if (type == QLatin1String("datetime") && !ScheduleMode) {
+  // Schedules (relative dates chosen by the server) are not built yet: a
+  // date parameter is a date in either mode.
+  Q_UNUSED(ScheduleMode);
+  if (type == QLatin1String("datetime")) {
     control = new TDateEdit(row);
     control->setProperty(kKind, QStringLiteral("datetime"));
-  } else if (type == QLatin1String("datetime")) {
-    auto *box = new QComboBox(row);
-    TADOStoredProc *dates = lookupProc(Owner, QStringLiteral("LU_ReportScheduleDateList"));
-    for (dates->First(); !dates->Eof(); dates->Next())
-      box->addItem(dates->FieldByName(u"ReportScheduleDateDesc").AsString(),
-                   QStringLiteral("\u00a7") + dates->FieldByName(u"ReportScheduleDateID").AsString());
-    box->setCurrentIndex(-1);
-    box->setProperty(kKind, QStringLiteral("scheduledate"));
-    control = box;
   } else if (type == QLatin1String("bit")) {
     auto *check = new QCheckBox(ParamCaption, row);
     check->setLayoutDirection(Qt::RightToLeft);
@@ -174,10 +168,6 @@ QString TReportDM::BuildParameterString(const QList<QWidget *> &ParamControls) {
       const QDate date = static_cast<TDateEdit *>(control)->Date();
       if (date.isValid())
         items << TReportParameter::Item(name, TReportParameter::FormatDateTime(QDateTime(date, QTime(0, 0))));
-    } else if (kind == QLatin1String("scheduledate")) {
-      const auto *box = static_cast<QComboBox *>(control);
-      if (box->currentIndex() >= 0)
-        items << TReportParameter::Item(name, box->currentData().toString());
     } else if (kind == QLatin1String("bit")) {
       items << TReportParameter::Item(name, static_cast<QCheckBox *>(control)->isChecked() ? QStringLiteral("1")
                                                                                           : QStringLiteral("0"));
@@ -213,8 +203,6 @@ bool TReportDM::CheckRequiredParameters(const QList<QWidget *> &ParamControls, c
     bool empty = false;
     if (kind == QLatin1String("datetime"))
       empty = !static_cast<TDateEdit *>(control)->Date().isValid();
-    else if (kind == QLatin1String("scheduledate"))
-      empty = static_cast<QComboBox *>(control)->currentText().isEmpty();
     else if (kind == QLatin1String("edit"))
       empty = static_cast<QLineEdit *>(control)->text().isEmpty();
     else if (kind == QLatin1String("lookup"))

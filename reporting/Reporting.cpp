@@ -3,6 +3,7 @@
 #include "DMReport.h"
 #include "FormRegistry.h"
 #include "DlgExportData.h"
+#include "DlgNewsFeed.h"
 #include "FrmChart.h"
 #include "FrmDashboard.h"
 #include "FrmReport.h"
@@ -21,4 +22,5 @@ void RegisterReportingForms() {
   RegisterFormClass(QStringLiteral("TExportDataDlg"), [] { return new TExportDataDlg; });
   RegisterFormClass(QStringLiteral("TDashboardFrm"), [] { return new TDashboardFrm; });
   RegisterFormClass(QStringLiteral("TChartFrm"), [] { return new TChartFrm; });
+  RegisterFormClass(QStringLiteral("TNewsFeedDlg"), [] { return new TNewsFeedDlg; });
 }
