@@ -10,13 +10,13 @@
 #include "MessageService.h"
 #include "ReportLayout.h"
 #include "ReportParameter.h"
+#include "ReportWidgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -264,15 +264,8 @@ bool TReportDM::AttachReportDocument(int ReportID, int DocumentTypeID, int Docum
 bool TReportDM::ExportReportCsv(int ReportID, const QString &ParamStr) {
   QString chosen;
   if (!shown([&] {
-        QFileDialog dialog(QApplication::activeWindow());
-        dialog.setObjectName(QStringLiteral("SaveDialog"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.setNameFilter(QStringLiteral("CSV (*.csv)"));
-        dialog.selectFile(GetReportFileName(ReportID) + QStringLiteral(".csv"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-          chosen = dialog.selectedFiles().constFirst();
+        chosen = AskSaveFileName(QApplication::activeWindow(), QStringLiteral("csv"), QStringLiteral("CSV (*.csv)"),
+                                 GetReportFileName(ReportID) + QStringLiteral(".csv"));
       }))
     return false;
   return chosen.isEmpty() || ExportReportCsvTo(ReportID, ParamStr, chosen);

@@ -5,9 +5,9 @@
 #include "DataSetModel.h"
 #include "FormActions.h"
 #include "MessageService.h"
+#include "ReportWidgets.h"
 #include "Exceptions.h"
 
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTableView>
@@ -73,16 +73,11 @@ void TExportDataDlg::OkClicked() {
   ViewListSP->SetRecNo(ViewGrid->currentIndex().row() + 1);
   const QString owner = ViewListSP->FieldByName(u"Owner").AsString();
   const QString name = ViewListSP->FieldByName(u"Name").AsString();
-  QFileDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("SaveDialog"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.setNameFilter(QStringLiteral("CSV (Comma delimited) (*.csv)"));
-  dialog.selectFile(name + QStringLiteral(".csv"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  const QString file = AskSaveFileName(this, QStringLiteral("csv"), QStringLiteral("CSV (Comma delimited) (*.csv)"),
+                                       name + QStringLiteral(".csv"));
+  if (file.isEmpty())
     return;
-  if (!ExportView(owner, name, dialog.selectedFiles().constFirst())) {
+  if (!ExportView(owner, name, file)) {
     ProgressBar->hide();
     return;
   }

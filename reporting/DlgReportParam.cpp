@@ -6,9 +6,9 @@
 #include "DlgDocumentCategory.h"
 #include "FormActions.h"
 #include "MessageService.h"
+#include "ReportWidgets.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -17,16 +17,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption) {
-  auto *b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  return b;
-}
-
-} // namespace
 
 TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(QStringLiteral("ReportParamDlg"));
@@ -49,12 +39,12 @@ TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   body->addWidget(ReportScrollBox, 1);
 
   auto *buttons = new QHBoxLayout;
-  PreviewBtn = button(Body(), "PreviewBtn", QStringLiteral("Preview"));
-  PrintBtn = button(Body(), "PrintBtn", QStringLiteral("Print"));
-  SaveBtn = button(Body(), "SaveBtn", QStringLiteral("Save"));
-  ExportBtn = button(Body(), "ExportBtn", QStringLiteral("Export"));
-  EmailBtn = button(Body(), "EmailBtn", QStringLiteral("Email"));
-  AttachBtn = button(Body(), "AttachBtn", QStringLiteral("Attach"));
+  PreviewBtn = NewNamedButton(Body(), "PreviewBtn", QStringLiteral("Preview"));
+  PrintBtn = NewNamedButton(Body(), "PrintBtn", QStringLiteral("Print"));
+  SaveBtn = NewNamedButton(Body(), "SaveBtn", QStringLiteral("Save"));
+  ExportBtn = NewNamedButton(Body(), "ExportBtn", QStringLiteral("Export"));
+  EmailBtn = NewNamedButton(Body(), "EmailBtn", QStringLiteral("Email"));
+  AttachBtn = NewNamedButton(Body(), "AttachBtn", QStringLiteral("Attach"));
   for (QPushButton *b : {PreviewBtn, PrintBtn, SaveBtn, ExportBtn, EmailBtn, AttachBtn})
     buttons->addWidget(b);
   body->addLayout(buttons);
@@ -68,7 +58,7 @@ TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   OneCheck->setChecked(true);
   AllCheck = new QRadioButton(QStringLiteral("All"), Body());
   AllCheck->setObjectName(QStringLiteral("AllCheck"));
-  CancelBtn = button(Body(), "CancelBtn", QStringLiteral("&Cancel"));
+  CancelBtn = NewNamedButton(Body(), "CancelBtn", QStringLiteral("&Cancel"));
   CancelBtn->hide();
   bottom->addWidget(ProgressBar, 1);
   bottom->addWidget(OneCheck);
@@ -192,19 +182,12 @@ void TReportParamDlg::run(QPushButton *pressed, Output output) {
   const auto enable = qScopeGuard([pressed] { pressed->setEnabled(true); });
   QString fileName;
   if (output == Output::Save) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     QString proposal;
     if (!RunGuarded(this, [&] { proposal = ReportDM->GetReportFileName(ReportID); }))
       return;
-    dialog.selectFile(proposal + QStringLiteral(".pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    fileName = AskSaveFileName(this, QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"), proposal + QStringLiteral(".pdf"));
+    if (fileName.isEmpty())
       return;
-    fileName = dialog.selectedFiles().constFirst();
   }
   if (!AllCheck->isChecked()) {
     if (runOne(output, PrimaryID, fileName, 0, 0))

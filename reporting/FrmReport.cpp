@@ -5,8 +5,8 @@
 #include "DMReport.h"
 #include "FormActions.h"
 #include "ReportParameter.h"
+#include "ReportWidgets.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,12 +22,6 @@
 namespace {
 
 constexpr int kReportIdRole = Qt::UserRole + 1;
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption) {
-  auto *b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  return b;
-}
 
 } // namespace
 
@@ -73,14 +67,14 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   splitter->addWidget(right);
 
   auto *buttons = new QHBoxLayout;
-  PreviewBtn = button(this, "PreviewBtn", QStringLiteral("Preview"));
-  PrintBtn = button(this, "PrintBtn", QStringLiteral("Print"));
-  SaveBtn = button(this, "SaveBtn", QStringLiteral("Save"));
-  ExportBtn = button(this, "ExportBtn", QStringLiteral("Export"));
-  EmailBtn = button(this, "EmailBtn", QStringLiteral("Email"));
-  ScheduleBtn = button(this, "ScheduleBtn", QStringLiteral("Schedule"));
+  PreviewBtn = NewNamedButton(this, "PreviewBtn", QStringLiteral("Preview"));
+  PrintBtn = NewNamedButton(this, "PrintBtn", QStringLiteral("Print"));
+  SaveBtn = NewNamedButton(this, "SaveBtn", QStringLiteral("Save"));
+  ExportBtn = NewNamedButton(this, "ExportBtn", QStringLiteral("Export"));
+  EmailBtn = NewNamedButton(this, "EmailBtn", QStringLiteral("Email"));
+  ScheduleBtn = NewNamedButton(this, "ScheduleBtn", QStringLiteral("Schedule"));
   ScheduleBtn->hide();
-  CloseBtn = button(this, "CloseBtn", QStringLiteral("Close"));
+  CloseBtn = NewNamedButton(this, "CloseBtn", QStringLiteral("Close"));
   for (QPushButton *b : {PreviewBtn, PrintBtn, SaveBtn, ExportBtn, EmailBtn, ScheduleBtn})
     buttons->addWidget(b);
   buttons->addStretch(1);
@@ -215,16 +209,10 @@ void TReportFrm::run(QPushButton *pressed, const std::function<void(const QStrin
 }
 
 void TReportFrm::save(const QString &params) {
-  QFileDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("SaveDialog"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("pdf"));
-  dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-  dialog.selectFile(ReportDM->GetReportFileName(ReportID) + QStringLiteral(".pdf"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  const QString file = AskSaveFileName(this, QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"),
+                                       ReportDM->GetReportFileName(ReportID) + QStringLiteral(".pdf"));
+  if (file.isEmpty())
     return;
-  const QString file = dialog.selectedFiles().constFirst();
   if (m_childReportID == 0) {
     ReportDM->SaveReportToFile(ReportID, params, file);
     return;

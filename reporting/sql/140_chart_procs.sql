@@ -38,8 +38,36 @@ $$;
 COMMENT ON FUNCTION "Chart_Periods"(timestamp, timestamp, integer) IS
   'The numbered periods (day, week, month or year) between two dates, for the chart procedures.';
 
--- Jobs received per period, narrowed by site, building, client and service
--- provider (keys as text; empty or not a number: any).
+-- Jobs received per period (only those still in progress when OpenOnly),
+-- narrowed by site, building, client and service provider (keys as text;
+-- empty or not a number: any).
+CREATE OR REPLACE FUNCTION "Chart_JobCounts"(
+  "StartDate" timestamp, "FinishDate" timestamp, "Interval" integer, "SiteID" varchar,
+  "SiteBuildingID" varchar, "ClientID" varchar, "IssuedToID" varchar, "OpenOnly" boolean)
+RETURNS TABLE ("DateNo" integer, "DateDesc" text, "JobCount" bigint)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT p."DateNo", p."DateDesc",
+         (SELECT count(*) FROM "Job" j JOIN "LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+          WHERE (s."InProgress" OR NOT "Chart_JobCounts"."OpenOnly")
+            AND j."ReceivedDate" >= p."PeriodStart" AND j."ReceivedDate" < p."PeriodEnd"
+            AND j."ReceivedDate" >= date_trunc('day', "Chart_JobCounts"."StartDate")
+            AND j."ReceivedDate" < date_trunc('day', "Chart_JobCounts"."FinishDate") + interval '1 day'
+            AND (coalesce("Chart_JobCounts"."SiteID", '') !~ '^\d+$' OR j."SiteID" = "Chart_JobCounts"."SiteID"::integer)
+            AND (coalesce("Chart_JobCounts"."SiteBuildingID", '') !~ '^\d+$'
+                 OR j."BuildingSiteID" = "Chart_JobCounts"."SiteBuildingID"::integer)
+            AND (coalesce("Chart_JobCounts"."ClientID", '') !~ '^\d+$'
+                 OR j."ClientCompanyID" = "Chart_JobCounts"."ClientID"::integer)
+            AND (coalesce("Chart_JobCounts"."IssuedToID", '') !~ '^\d+$'
+                 OR j."IssuedToCompanyID" = "Chart_JobCounts"."IssuedToID"::integer))
+  FROM "Chart_Periods"("Chart_JobCounts"."StartDate", "Chart_JobCounts"."FinishDate", "Chart_JobCounts"."Interval") p
+  ORDER BY p."DateNo"
+$$;
+
+COMMENT ON FUNCTION "Chart_JobCounts"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, boolean) IS
+  'Jobs received per period, all or only those in progress, for the chart procedures.';
+
 CREATE OR REPLACE FUNCTION "Chart_JobsReceived"(
   "StartDate" timestamp, "FinishDate" timestamp, "Interval" integer, "SiteID" varchar,
   "SiteBuildingID" varchar, "ClientID" varchar, "IssuedToID" varchar, "FunctionID" varchar)
@@ -47,27 +75,14 @@ RETURNS TABLE ("DateNo" integer, "DateDesc" text, "JobCount" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT p."DateNo", p."DateDesc",
-         (SELECT count(*) FROM "Job" j
-          WHERE j."ReceivedDate" >= p."PeriodStart" AND j."ReceivedDate" < p."PeriodEnd"
-            AND j."ReceivedDate" >= date_trunc('day', "Chart_JobsReceived"."StartDate")
-            AND j."ReceivedDate" < date_trunc('day', "Chart_JobsReceived"."FinishDate") + interval '1 day'
-            AND (coalesce("Chart_JobsReceived"."SiteID", '') !~ '^\d+$' OR j."SiteID" = "Chart_JobsReceived"."SiteID"::integer)
-            AND (coalesce("Chart_JobsReceived"."SiteBuildingID", '') !~ '^\d+$'
-                 OR j."BuildingSiteID" = "Chart_JobsReceived"."SiteBuildingID"::integer)
-            AND (coalesce("Chart_JobsReceived"."ClientID", '') !~ '^\d+$'
-                 OR j."ClientCompanyID" = "Chart_JobsReceived"."ClientID"::integer)
-            AND (coalesce("Chart_JobsReceived"."IssuedToID", '') !~ '^\d+$'
-                 OR j."IssuedToCompanyID" = "Chart_JobsReceived"."IssuedToID"::integer))
-  FROM "Chart_Periods"("Chart_JobsReceived"."StartDate", "Chart_JobsReceived"."FinishDate",
-                       "Chart_JobsReceived"."Interval") p
-  ORDER BY p."DateNo"
+  SELECT * FROM "Chart_JobCounts"("Chart_JobsReceived"."StartDate", "Chart_JobsReceived"."FinishDate",
+    "Chart_JobsReceived"."Interval", "Chart_JobsReceived"."SiteID", "Chart_JobsReceived"."SiteBuildingID",
+    "Chart_JobsReceived"."ClientID", "Chart_JobsReceived"."IssuedToID", false)
 $$;
 
 COMMENT ON FUNCTION "Chart_JobsReceived"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, varchar) IS
   'Chart: jobs received per period.';
 
--- Jobs received per period that are still in progress.
 CREATE OR REPLACE FUNCTION "Chart_JobsOpen"(
   "StartDate" timestamp, "FinishDate" timestamp, "Interval" integer, "SiteID" varchar,
   "SiteBuildingID" varchar, "ClientID" varchar, "IssuedToID" varchar, "FunctionID" varchar)
@@ -75,20 +90,9 @@ RETURNS TABLE ("DateNo" integer, "DateDesc" text, "JobCount" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT p."DateNo", p."DateDesc",
-         (SELECT count(*) FROM "Job" j JOIN "LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-          WHERE s."InProgress" AND j."ReceivedDate" >= p."PeriodStart" AND j."ReceivedDate" < p."PeriodEnd"
-            AND j."ReceivedDate" >= date_trunc('day', "Chart_JobsOpen"."StartDate")
-            AND j."ReceivedDate" < date_trunc('day', "Chart_JobsOpen"."FinishDate") + interval '1 day'
-            AND (coalesce("Chart_JobsOpen"."SiteID", '') !~ '^\d+$' OR j."SiteID" = "Chart_JobsOpen"."SiteID"::integer)
-            AND (coalesce("Chart_JobsOpen"."SiteBuildingID", '') !~ '^\d+$'
-                 OR j."BuildingSiteID" = "Chart_JobsOpen"."SiteBuildingID"::integer)
-            AND (coalesce("Chart_JobsOpen"."ClientID", '') !~ '^\d+$'
-                 OR j."ClientCompanyID" = "Chart_JobsOpen"."ClientID"::integer)
-            AND (coalesce("Chart_JobsOpen"."IssuedToID", '') !~ '^\d+$'
-                 OR j."IssuedToCompanyID" = "Chart_JobsOpen"."IssuedToID"::integer))
-  FROM "Chart_Periods"("Chart_JobsOpen"."StartDate", "Chart_JobsOpen"."FinishDate", "Chart_JobsOpen"."Interval") p
-  ORDER BY p."DateNo"
+  SELECT * FROM "Chart_JobCounts"("Chart_JobsOpen"."StartDate", "Chart_JobsOpen"."FinishDate",
+    "Chart_JobsOpen"."Interval", "Chart_JobsOpen"."SiteID", "Chart_JobsOpen"."SiteBuildingID",
+    "Chart_JobsOpen"."ClientID", "Chart_JobsOpen"."IssuedToID", true)
 $$;
 
 COMMENT ON FUNCTION "Chart_JobsOpen"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, varchar) IS

@@ -67,8 +67,8 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT "NewsFeed_MarkRead"("NewsFeed_DeleteUserNewsFeed"."NewsFeedUserID");
   INSERT INTO "NewsFeedRemoved" ("NewsFeedID", "UserID")
-  SELECT n."NewsFeedID", "NewsFeed_RequireOwnUser"(NULL) FROM "NewsFeed" n
-  WHERE n."NewsFeedID" = "NewsFeed_DeleteUserNewsFeed"."NewsFeedUserID"
+  SELECT r."NewsFeedID", r."UserID" FROM "NewsFeedRead" r
+  WHERE r."NewsFeedID" = "NewsFeed_DeleteUserNewsFeed"."NewsFeedUserID" AND r."UserID" = "sa_SessionUserID"()
   ON CONFLICT DO NOTHING
 $$;
 

@@ -33,18 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ChartAxisTest,
                                            AxisCase{"Negative", -10, 10, -12, 12.2}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-class ChartFrmTest : public ReportingTest {
-protected:
-  void SetUp() override {
-    ReportingTest::SetUp();
-    main->FormCreate();
-  }
-  void TearDown() override {
-    ReportingTest::TearDown();
-    main.reset();
-  }
-  std::unique_ptr<TTemplateMainFrm> main = std::make_unique<TTemplateMainFrm>();
-};
+using ChartFrmTest = ReportingWindowTest;
 
 TEST_F(ChartFrmTest, DrawsTheCurrentChartAndEachOtherSelectedOneOnce) {
   auto *form = Keep(new TChartFrm);

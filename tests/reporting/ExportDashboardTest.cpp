@@ -62,24 +62,7 @@ struct DashboardCase {
   bool refused;
 };
 
-class DashboardTest : public ReportingTest, public ::testing::WithParamInterface<DashboardCase> {
-protected:
-  void SetUp() override {
-    ReportingTest::SetUp();
-    main->FormCreate();
-    dm->OpenUrl = [this](const QUrl &url) {
-      opened << url.toString();
-      return true;
-    };
-  }
-  void TearDown() override {
-    dm->OpenUrl = nullptr;
-    ReportingTest::TearDown();
-    main.reset();
-  }
-  QStringList opened;
-  std::unique_ptr<TTemplateMainFrm> main = std::make_unique<TTemplateMainFrm>();
-};
+class DashboardTest : public ReportingWindowTest, public ::testing::WithParamInterface<DashboardCase> {};
 
 TEST_P(DashboardTest, OpensOnlyWebAddressesInTheBrowser) {
   const DashboardCase &c = GetParam();
@@ -87,7 +70,7 @@ TEST_P(DashboardTest, OpensOnlyWebAddressesInTheBrowser) {
   if (c.refused)
     messages.Expect(TMsgDlgType::mtWarning);
   auto *form = Keep(new TDashboardFrm);
-  EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+  EXPECT_EQ(openedUrls, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
   EXPECT_EQ(messages.Shown().size(), c.refused ? 1 : 0);
   form->close();
 }

@@ -16,14 +16,6 @@ protected:
     Sql(QStringLiteral("INSERT INTO \"NewsFeed\" (\"Title\", \"Link\", \"PublishDate\") VALUES "
                        "('Older', 'https://news.example/older', '2026-01-01'), "
                        "('Newer', NULL, '2026-02-01')"));
-    dm->OpenUrl = [this](const QUrl &url) {
-      opened << url.toString();
-      return true;
-    };
-  }
-  void TearDown() override {
-    dm->OpenUrl = nullptr;
-    ReportingTest::TearDown();
   }
   QString Unread() const {
     return Scalar(QStringLiteral("SELECT count(*) FROM \"NewsFeed\" n WHERE NOT EXISTS "
@@ -35,7 +27,6 @@ protected:
     return static_cast<QStandardItemModel *>(dialog.NewsGrid->model())->item(row, 0)->font().bold();
   }
   int me = 0;
-  QStringList opened;
 };
 
 TEST_F(NewsFeedDlgTest, MovingOntoAnItemReadsItAndRemovingDropsIt) {
@@ -46,7 +37,7 @@ TEST_F(NewsFeedDlgTest, MovingOntoAnItemReadsItAndRemovingDropsIt) {
   EXPECT_FALSE(Bold(dialog, 1));
   EXPECT_EQ(Unread(), QStringLiteral("1"));
   EXPECT_TRUE(dialog.ViewArticle());
-  EXPECT_EQ(opened, QStringList{QStringLiteral("https://news.example/older")});
+  EXPECT_EQ(openedUrls, QStringList{QStringLiteral("https://news.example/older")});
   dialog.NewsGrid->setCurrentIndex(dialog.NewsGrid->model()->index(0, 0));
   EXPECT_FALSE(dialog.ViewArticle());
   dialog.RemoveCurrent();

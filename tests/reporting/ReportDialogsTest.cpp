@@ -25,17 +25,11 @@
 
 namespace {
 
-class ReportDialogsTest : public ReportingTest {
+class ReportDialogsTest : public ReportingWindowTest {
 protected:
-  void SetUp() override {
-    ReportingTest::SetUp();
-    main->FormCreate();
-    main->show();
-  }
   void TearDown() override {
     closePreviews();
-    ReportingTest::TearDown();
-    main.reset();
+    ReportingWindowTest::TearDown();
   }
   static int closePreviews() {
     int n = 0;
@@ -50,8 +44,6 @@ protected:
     return AddReport(QStringLiteral("Names"), DetailLayout(QStringLiteral("Names"), {QStringLiteral("Name")}),
                      {{QStringLiteral("Test_ReportNames"), QStringLiteral("Names")}}, forms, exportOnly);
   }
-  // Child windows put their button on the main window's switch bar.
-  std::unique_ptr<TTemplateMainFrm> main = std::make_unique<TTemplateMainFrm>();
   std::unique_ptr<TReportParamDlg> Dialog(int reportId, std::vector<int> documentTypes = {}) {
     auto dialog = std::make_unique<TReportParamDlg>();
     dialog->SetPrimaryID(5);

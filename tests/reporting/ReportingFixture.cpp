@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QUrl>
 
 namespace {
 
@@ -57,10 +58,15 @@ void ReportingTest::SetUp() {
   ReportDM = new TReportDM;
   ReportDM->MailProgram = QStringLiteral("true");
   RegisterReportingForms();
+  dm->OpenUrl = [this](const QUrl &url) {
+    openedUrls << url.toString();
+    return true;
+  };
 }
 
 void ReportingTest::TearDown() {
   SubsystemHooks::SetReportRunner(nullptr);
+  dm->OpenUrl = nullptr;
   delete ReportDM;
   ReportDM = nullptr;
   RecordFormTest::TearDown();
@@ -140,4 +146,15 @@ QByteArray ReportingTest::DetailLayout(const QString &data, const QStringList &f
                            {QStringLiteral("height"), 6},
                            {QStringLiteral("elements"), elements}});
   return QJsonDocument(QJsonObject{{QStringLiteral("bands"), bands}}).toJson();
+}
+
+void ReportingWindowTest::SetUp() {
+  ReportingTest::SetUp();
+  main->FormCreate();
+  main->show();
+}
+
+void ReportingWindowTest::TearDown() {
+  ReportingTest::TearDown();
+  main.reset();
 }

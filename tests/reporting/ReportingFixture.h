@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordFormFixture.h"
+#include "TemplateFrmMain.h"
 
 #include <QTemporaryDir>
 #include <utility>
@@ -30,4 +31,14 @@ protected:
   static QString PdfText(const QByteArray &pdf, int *pages = nullptr, QSizeF *pageSize = nullptr);
 
   QTemporaryDir scratch;
+  // The addresses handed to the desktop's browser, which is not started.
+  QStringList openedUrls;
+};
+
+// With a main window: child windows put their button on its switch bar.
+class ReportingWindowTest : public ReportingTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<TTemplateMainFrm> main = std::make_unique<TTemplateMainFrm>();
 };
