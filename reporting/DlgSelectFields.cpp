@@ -60,9 +60,8 @@ void TSelectFieldsDlg::SetFieldListKind(int kind) {
     FieldListSP->Close();
     CheckDefinedProcedure(QLatin1String(list->proc), QStringLiteral("field list"));
     FieldListSP->SetProcedureName(QLatin1String(list->proc));
-    FieldListSP->Parameters().Clear();
-    if (kind == sfEmailTemplate)
-      FieldListSP->Parameters().ParamByName(u"@EmailTemplateID").SetValue(EmailTemplateID);
+    // The template's list takes its key; the other lists take nothing.
+    ReportDM->BindProcParameters(*FieldListSP, QStringLiteral("@EmailTemplateID=%1").arg(EmailTemplateID));
     FieldListSP->Open();
     auto *model = new TDataSetModel(FieldListSP, FieldGrid);
     model->SetColumns({{QLatin1String(list->column), 0, QStringLiteral("Field Name")}});
