@@ -3,9 +3,11 @@
 #include "Documents.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
+#include "Reporting.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();
+  RegisterReportingForms();
 }

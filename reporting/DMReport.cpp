@@ -1,0 +1,318 @@
+#include "DMReport.h"
+
+#include "ADODataSet.h"
+#include "Catalog.h"
+#include "DMMain.h"
+#include "DlgReportParam.h"
+#include "FrmReportPreview.h"
+#include "Exceptions.h"
+#include "FormActions.h"
+#include "MessageService.h"
+#include "ReportLayout.h"
+#include "ReportParameter.h"
+#include "ReportWidgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <memory>
+
+TReportDM *ReportDM = nullptr;
+
+namespace {
+
+const char *const kTag = "Tag";
+
+// The hourglass while a report is made, given back however it ends.
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void showError(const QString &text) {
+  MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, QApplication::activeWindow());
+}
+
+// Runs work; a failure is shown as an error and gives False (an abort
+// stays silent).
+bool shown(const std::function<void()> &work) {
+  try {
+    work();
+    return true;
+  } catch (const EAbort &) {
+    return false;
+  } catch (const std::exception &e) {
+    showError(ErrorText(e));
+    return false;
+  }
+}
+
+// The parameter string with the session's user: a user named by the
+// caller never changes who the report runs for.
+TReportParameter sessionParameters(const QString &paramStr) {
+  TReportParameter params(paramStr);
+  params.Remove(QStringLiteral("@UserID"));
+  if (MainDM->UserID >= 1)
+    params.Add(QStringLiteral("@UserID"), QString::number(MainDM->UserID));
+  return params;
+}
+
+bool isIntegerType(Oid type) { return type == 20 || type == 21 || type == 23; }
+bool isDateType(Oid type) { return type == 1082 || type == 1114 || type == 1184; }
+
+void bind(TADOStoredProc &proc, const TReportParameter &params) {
+  const ProcInfo &info = proc.Connection()->Cat().Proc(proc.ProcedureName());
+  TParameters &target = proc.Parameters();
+  target.Clear();
+  for (const ProcArg &arg : info.args) {
+    if (!arg.IsInput())
+      continue;
+    TParameter &p = target.ParamByName(arg.name);
+    const QString name = QLatin1Char('@') + arg.name;
+    if (!params.Exists(name))
+      p.SetValue(QVariant());
+    else if (isIntegerType(arg.type))
+      p.SetValue(params.GetInteger(name));
+    else if (isDateType(arg.type))
+      p.SetValue(params.IsEmpty(name) ? QVariant() : QVariant(params.GetDateTime(name)));
+    else if (arg.type == 16)
+      p.SetValue(params.GetBoolean(name));
+    else
+      p.SetValue(params.GetString(name));
+  }
+}
+
+QString safeFileName(QString name) {
+  static const QRegularExpression unsafe(QStringLiteral("[^\\w .()-]"));
+  name.replace(unsafe, QStringLiteral("_"));
+  return name.trimmed().isEmpty() ? QStringLiteral("Report") : name;
+}
+
+} // namespace
+
+void CheckDefinedProcedure(const QString &procName, const QString &what) {
+  const QString bare = procName.section(QLatin1Char(';'), 0, 0).trimmed();
+  try {
+    if (bare.isEmpty())
+      throw EDatabaseError(QString(), QStringLiteral("42883"));
+    MainDM->ADOConnection->Cat().Proc(bare);
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() == QLatin1String("42883"))
+      throw EDatabaseError(QStringLiteral("The %1 \"%2\" does not exist.").arg(what, procName), e.SqlState());
+    throw;
+  }
+}
+
+TReportDM::TReportDM(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("ReportDM")); }
+
+TADOStoredProc *TReportDM::openDataProc(QObject *owner, const QString &procName, const QString &paramStr) {
+  CheckDefinedProcedure(procName, QStringLiteral("report procedure"));
+  auto *proc = new TADOStoredProc(owner);
+  proc->setObjectName(procName.section(QLatin1Char(';'), 0, 0) +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+  proc->SetConnection(MainDM->ADOConnection);
+  proc->SetProcedureName(procName);
+  BindProcParameters(*proc, paramStr);
+  proc->Open();
+  return proc;
+}
+
+void TReportDM::BindProcParameters(TADOStoredProc &Proc, const QString &ParamStr) {
+  bind(Proc, sessionParameters(ParamStr));
+}
+
+bool TReportDM::GenerateReport(int ReportID, const QString &ParamStr, QByteArray &pdf) {
+  pdf.clear();
+  const WaitCursor wait;
+  TADOStoredProc reportDetailSP;
+  reportDetailSP.SetConnection(MainDM->ADOConnection);
+  reportDetailSP.SetProcedureName(QStringLiteral("sa_Report_GetDetail_ByReportID"));
+  QObject run; // owns the data procedures of this run
+  return shown([&] {
+    reportDetailSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    reportDetailSP.Open();
+    if (reportDetailSP.IsEmpty() || reportDetailSP.FieldByName(u"Report").IsNull()) {
+      showError(QStringLiteral("Can not generate report. Report is empty."));
+      Abort();
+    }
+    const TReportLayout layout = TReportLayout::Parse(reportDetailSP.FieldByName(u"Report").AsBytes());
+    TADOStoredProc reportProcsSP;
+    reportProcsSP.SetConnection(MainDM->ADOConnection);
+    reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
+    reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    reportProcsSP.Open();
+    TReportData data;
+    for (reportProcsSP.First(); !reportProcsSP.Eof(); reportProcsSP.Next())
+      data.insert(reportProcsSP.FieldByName(u"RPDSName").AsString(),
+                  openDataProc(&run, reportProcsSP.FieldByName(u"ProcName").AsString(), ParamStr));
+    pdf = RenderReportPdf(layout, data);
+  });
+}
+
+QString TReportDM::GetReportFileName(int ReportID) {
+  TADOStoredProc fileNameSP;
+  fileNameSP.SetConnection(MainDM->ADOConnection);
+  fileNameSP.SetProcedureName(QStringLiteral("sa_Report_GetReportFileName_ByReportIDPrimaryID"));
+  fileNameSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  fileNameSP.Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
+  fileNameSP.Parameters().ParamByName(u"@FileName").Direction = TParameterDirection::pdInputOutput;
+  fileNameSP.Parameters().ParamByName(u"@FileName").SetValue(QVariant());
+  fileNameSP.ExecProc();
+  return safeFileName(fileNameSP.Parameters().ParamByName(u"@FileName").Value().toString());
+}
+
+QString TReportDM::tempReportFile(int ReportID, bool stamped) {
+  QString name = GetReportFileName(ReportID);
+  if (stamped)
+    name += QStringLiteral("_%1_%2").arg(ReportID).arg(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+  QString path = MainDM->GetTempFolder() + name + QStringLiteral(".pdf");
+  // Two runs within one millisecond still get files of their own.
+  for (int n = 2; stamped && QFile::exists(path); ++n)
+    path = MainDM->GetTempFolder() + name + QStringLiteral("_%1.pdf").arg(n);
+  if (QFile::exists(path))
+    QFile::remove(path);
+  return path;
+}
+
+bool TReportDM::writeReport(int ReportID, const QString &ParamStr, const QString &fileName) {
+  QByteArray pdf;
+  if (!GenerateReport(ReportID, ParamStr, pdf))
+    return false;
+  return shown([&] {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size() || !file.flush())
+      throw Exception(QStringLiteral("Cannot write the file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+  });
+}
+
+bool TReportDM::SaveReportToFile(int ReportID, const QString &ParamStr, const QString &FileName) {
+  return writeReport(ReportID, ParamStr, FileName);
+}
+
+bool TReportDM::PreviewReport(int ReportID, const QString &ParamStr) {
+  QString file;
+  if (!shown([&] { file = tempReportFile(ReportID, true); }) || !writeReport(ReportID, ParamStr, file))
+    return false;
+  LastOutputFile = file;
+  return shown([&] { ShowReportPreview(file, QFileInfo(file).completeBaseName()); });
+}
+
+bool TReportDM::PrintReport(int ReportID, const QString &ParamStr) {
+  QString file;
+  if (!shown([&] { file = tempReportFile(ReportID, true); }) || !writeReport(ReportID, ParamStr, file))
+    return false;
+  LastOutputFile = file;
+  return shown([&] {
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (printers.isEmpty())
+      throw Exception(QStringLiteral("No printer is installed."));
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? printers.constFirst()
+                                                             : QPrinterInfo::defaultPrinter());
+    printer.setDocName(QFileInfo(file).completeBaseName());
+    if (printers.size() >= 2) {
+      QPrintDialog dialog(&printer, QApplication::activeWindow());
+      dialog.setObjectName(QStringLiteral("PrintDialog"));
+      if (dialog.exec() != QDialog::Accepted)
+        Abort();
+    }
+    PrintPdfFile(file, printer);
+  });
+}
+
+bool TReportDM::EmailReport(int ReportID, const QString &ParamStr) {
+  QString file;
+  if (!shown([&] { file = tempReportFile(ReportID, false); }) || !writeReport(ReportID, ParamStr, file))
+    return false;
+  LastOutputFile = file;
+  return shown([&] {
+    const QStringList arguments{QStringLiteral("--subject"), QFileInfo(file).fileName(), QStringLiteral("--attach"),
+                                file};
+    if (!QProcess::startDetached(MailProgram, arguments))
+      throw Exception(QStringLiteral("The mail program \"%1\" could not be started.").arg(MailProgram));
+  });
+}
+
+bool TReportDM::AttachReportDocument(int ReportID, int DocumentTypeID, int DocumentCategoryID,
+                                     const QString &ParamStr, int PrimaryID) {
+  QByteArray pdf;
+  if (!GenerateReport(ReportID, ParamStr, pdf))
+    return false;
+  const WaitCursor wait;
+  return shown([&] {
+    const auto number = [](int n) { return SqlParam::Text(QByteArray::number(n)); };
+    MainDM->ADOConnection->Exec(
+        QStringLiteral("SELECT \"DocumentID\" FROM \"sa_Report_AttachDocument_ByReportPrimaryCategory\"("
+                       "\"ReportID\" => $1, \"Report\" => $2, \"PrimaryID\" => $3, \"DocumentTypeID\" => $4, "
+                       "\"DocumentCategoryID\" => $5)"),
+        {number(ReportID), SqlParam::Binary(pdf, 17), number(PrimaryID), number(DocumentTypeID),
+         DocumentCategoryID > 0 ? number(DocumentCategoryID) : SqlParam::Null()});
+  });
+}
+
+bool TReportDM::ExportReportCsv(int ReportID, const QString &ParamStr) {
+  QString chosen;
+  if (!shown([&] {
+        chosen = AskSaveFileName(QApplication::activeWindow(), QStringLiteral("csv"), QStringLiteral("CSV (*.csv)"),
+                                 GetReportFileName(ReportID) + QStringLiteral(".csv"));
+      }))
+    return false;
+  return chosen.isEmpty() || ExportReportCsvTo(ReportID, ParamStr, chosen);
+}
+
+bool TReportDM::ExportReportCsvTo(int ReportID, const QString &ParamStr, const QString &FileName) {
+  const QFileInfo info(FileName);
+  const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+  return shown([&] {
+    TADOStoredProc reportProcsSP;
+    reportProcsSP.SetConnection(MainDM->ADOConnection);
+    reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
+    reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    reportProcsSP.Open();
+    for (reportProcsSP.First(); !reportProcsSP.Eof(); reportProcsSP.Next()) {
+      const QString procName = reportProcsSP.FieldByName(u"ProcName").AsString();
+      const WaitCursor wait;
+      QObject run;
+      TADOStoredProc *proc = openDataProc(&run, procName, ParamStr);
+      MainDM->ExportDataSetToCsv(*proc, base + QLatin1Char('_') + safeFileName(procName) + QStringLiteral(".csv"));
+    }
+  });
+}
+
+void TReportDM::FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<void(QAction *)> &OnClick) {
+  TADOStoredProc reportListSP;
+  reportListSP.SetConnection(MainDM->ADOConnection);
+  reportListSP.SetProcedureName(QStringLiteral("sa_Report_ReportList_ByUserIDFormName"));
+  reportListSP.Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(Form->metaObject()->className()));
+  reportListSP.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  reportListSP.Open();
+  for (reportListSP.First(); !reportListSP.Eof(); reportListSP.Next()) {
+    QAction *item = Menu->addAction(reportListSP.FieldByName(u"ReportName").AsString());
+    item->setParent(Form);
+    item->setProperty(kTag, reportListSP.FieldByName(u"ReportID").AsInteger());
+    QObject::connect(item, &QAction::triggered, Form, [OnClick, item] { OnClick(item); });
+  }
+}
+
+void TReportDM::RunReportForForm(QAction *MenuItem, int PrimaryID, const std::vector<int> &SelectedIDs,
+                                 const std::vector<int> &DocumentTypeIDs, const QString &FormName) {
+  TReportParamDlg dialog(QApplication::activeWindow());
+  dialog.SetPrimaryID(PrimaryID);
+  dialog.SelectedIDs = SelectedIDs;
+  dialog.DocumentTypeIDs = DocumentTypeIDs;
+  dialog.FormName = FormName;
+  if (!dialog.LoadReport(MenuItem ? MenuItem->property(kTag).toInt() : 0))
+    return;
+  dialog.exec();
+}

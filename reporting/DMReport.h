@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TADOStoredProc;
+class TDataSet;
+class TLookupComboBox;
+
+// The report data module: turns a stored report definition and a report
+// parameter string into a PDF in memory, and previews, prints, saves,
+// e-mails or attaches it; exports the report's data as CSV; fills Reports
+// menus and builds the parameter controls of the run dialog and the report
+// list. Works on MainDM's connection, on the user-interface thread.
+class TReportDM : public QObject {
+  Q_OBJECT
+public:
+  explicit TReportDM(QObject *parent = nullptr);
+
+  // False after telling the user why (empty report, failing procedure,
+  // invalid layout...); on True pdf holds the document.
+  bool GenerateReport(int ReportID, const QString &ParamStr, QByteArray &pdf);
+  QString GetReportFileName(int ReportID);
+  bool SaveReportToFile(int ReportID, const QString &ParamStr, const QString &FileName);
+  bool PreviewReport(int ReportID, const QString &ParamStr);
+  // False also when the user cancelled the print dialog.
+  bool PrintReport(int ReportID, const QString &ParamStr);
+  bool EmailReport(int ReportID, const QString &ParamStr);
+  bool AttachReportDocument(int ReportID, int DocumentTypeID, int DocumentCategoryID, const QString &ParamStr,
+                            int PrimaryID);
+  // Asks for the file, then ExportReportCsvTo; True when cancelled.
+  bool ExportReportCsv(int ReportID, const QString &ParamStr);
+  // One file per data procedure: the file name without its extension, "_",
+  // the procedure and ".csv". A failure is shown and gives False.
+  bool ExportReportCsvTo(int ReportID, const QString &ParamStr, const QString &FileName);
+  // Binds the procedure's input parameters from the parameter string.
+  void BindProcParameters(TADOStoredProc &Proc, const QString &ParamStr);
+
+  void FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<void(QAction *)> &OnClick);
+  void RunReportForForm(QAction *MenuItem, int PrimaryID, const std::vector<int> &SelectedIDs,
+                        const std::vector<int> &DocumentTypeIDs, const QString &FormName);
+
+  // One parameter row in ScrollBox (a widget with a vertical box layout),
+  // its controls owned by Owner.
+  void BuildParameterControls(QWidget *Owner, QWidget *ScrollBox, QList<QWidget *> &ParamLabels,
+                              QList<QWidget *> &ParamControls, const QString &ParamName,
+                              const QString &ParamCaption, const QString &ParamType,
+                              const QString &LookupProcName, const QString &LookupFieldName,
+                              const QString &LookupSelected, bool Required, bool ScheduleMode);
+  QString BuildParameterString(const QList<QWidget *> &ParamControls);
+  bool CheckRequiredParameters(const QList<QWidget *> &ParamControls, const QList<QWidget *> &ParamLabels);
+  void ParamLookupBeforeDropDown(TLookupComboBox *control);
+
+  // The mail client: started with "--subject", the file name and "--attach",
+  // the file (xdg-email's arguments).
+  QString MailProgram = QStringLiteral("xdg-email");
+  // The file the last preview, print or e-mail wrote.
+  QString LastOutputFile;
+
+private:
+  QString tempReportFile(int ReportID, bool stamped);
+  bool writeReport(int ReportID, const QString &ParamStr, const QString &fileName);
+  TADOStoredProc *openDataProc(QObject *owner, const QString &procName, const QString &paramStr);
+};
+
+extern TReportDM *ReportDM;
+
+// The data procedure (or lookup or chart procedure) a definition names,
+// checked against the catalogue; an unknown one is an error naming it.
+void CheckDefinedProcedure(const QString &procName, const QString &what);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <QList>
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class TADOStoredProc;
+
+// The run dialog of a report chosen on a record form's Reports menu: asks
+// the report's parameters and runs it for the form's record, or for every
+// selected search row, to preview, printer, PDF file, CSV, e-mail or a
+// document of the record.
+class TReportParamDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TReportParamDlg(QWidget *parent = nullptr);
+
+  void SetPrimaryID(int primaryId) { PrimaryID = primaryId; }
+  // False (after saying why) when the report cannot be loaded.
+  bool LoadReport(int reportId);
+
+  int ReportID = 0;
+  int PrimaryID = 0;
+  std::vector<int> SelectedIDs;
+  std::vector<int> DocumentTypeIDs;
+  QString FormName;
+  bool Cancelled = false;
+
+  QList<QWidget *> ParamControls;
+  QList<QWidget *> ParamLabels;
+
+  QScrollArea *ReportScrollBox = nullptr;
+  QPushButton *PreviewBtn = nullptr;
+  QPushButton *PrintBtn = nullptr;
+  QPushButton *SaveBtn = nullptr;
+  QPushButton *ExportBtn = nullptr;
+  QPushButton *EmailBtn = nullptr;
+  QPushButton *AttachBtn = nullptr;
+  QProgressBar *ProgressBar = nullptr;
+  QRadioButton *OneCheck = nullptr;
+  QRadioButton *AllCheck = nullptr;
+  QPushButton *CancelBtn = nullptr;
+  QMenu *DocumenttMenu = nullptr;
+  TADOStoredProc *ReportDetailSP = nullptr;
+  TADOStoredProc *ReportParamsSP = nullptr;
+  TADOStoredProc *DocumentTypesSP = nullptr;
+  TADOStoredProc *GetDefaultDocumentCategorySP = nullptr;
+
+  // The parameter string of record key.
+  QString ParameterString(int key);
+  void DocumentTypeMenuClick(int documentTypeId);
+
+private:
+  enum class Output { Preview, Print, Save, Export, Email, Attach };
+  void run(QPushButton *button, Output output);
+  bool runOne(Output output, int key, const QString &fileName, int documentTypeId, int categoryId);
+  // Every selected key (or the record alone) until one fails or Cancel.
+  void runAll(const std::function<bool(int)> &runKey);
+  void attach(int documentTypeId);
+  void modeChanged();
+  QWidget *m_params = nullptr;
+  bool m_exportOnly = false;
+};

@@ -1,0 +1,77 @@
+#include "FrmDashboard.h"
+
+#include "DMMain.h"
+#include "FormActions.h"
+#include "MessageService.h"
+#include "SQLini.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+TDashboardFrm::TDashboardFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
+  setObjectName(QStringLiteral("DashboardFrm"));
+  setWindowTitle(QStringLiteral("Dashboard"));
+  ShowOnStartupCheck = new QCheckBox(QStringLiteral("Show at startup"), this);
+  ShowOnStartupCheck->setObjectName(QStringLiteral("ShowOnStartupCheck"));
+  AddressLbl = new QLabel(this);
+  AddressLbl->setObjectName(QStringLiteral("AddressLbl"));
+  AddressLbl->setWordWrap(true);
+  auto *open = new QPushButton(QStringLiteral("&Open in Browser"), this);
+  open->setObjectName(QStringLiteral("OpenBtn"));
+  connect(open, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { OpenDashboard(); }); });
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(AddressLbl);
+  layout->addWidget(open, 0, Qt::AlignLeft);
+  layout->addStretch(1);
+  layout->addWidget(ShowOnStartupCheck);
+  resize(420, 160);
+  FormCreate();
+  SetModal(false);
+  RunGuarded(this, [this] {
+    if (MainDM->IniFile)
+      ShowOnStartupCheck->setChecked(
+          MainDM->IniFile->ReadBool(QStringLiteral("Dashboard"), QStringLiteral("ShowOnStartup"), true, false));
+    OpenDashboard();
+  });
+}
+
+QUrl TDashboardFrm::DashboardUrl(const QString &configured, int userId) {
+  QUrl url(configured.trimmed(), QUrl::StrictMode);
+  if (configured.trimmed().isEmpty() || !url.isValid())
+    return QUrl();
+  QUrlQuery query(url);
+  query.addQueryItem(QStringLiteral("Owner"), QStringLiteral("Win32"));
+  query.addQueryItem(QStringLiteral("UserID"), QString::number(userId));
+  url.setQuery(query);
+  return url;
+}
+
+bool TDashboardFrm::OpenDashboard() {
+  const QString configured = MainDM->GetProgramSetting(QStringLiteral("DashboardURL"));
+  if (configured.trimmed().isEmpty()) {
+    AddressLbl->setText(QString());
+    return false;
+  }
+  const QUrl url = DashboardUrl(configured, MainDM->UserID);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+    MessageDlg(QStringLiteral("The dashboard address \"%1\" is not an http or https address.").arg(configured),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  AddressLbl->setText(url.toDisplayString());
+  return MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url);
+}
+
+void TDashboardFrm::FormClose() {
+  if (MainDM->IniFile)
+    RunGuarded(this, [this] {
+      MainDM->IniFile->WriteBool(QStringLiteral("Dashboard"), QStringLiteral("ShowOnStartup"), true,
+                                 ShowOnStartupCheck->isChecked());
+    });
+  TProjectTemplateChildFrm::FormClose();
+}

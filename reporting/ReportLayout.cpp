@@ -1,0 +1,151 @@
+#include "ReportLayout.h"
+
+#include "Exceptions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QHash<QString, TReportBand::Kind> &bandKinds() {
+  using K = TReportBand::Kind;
+  static const QHash<QString, K> kinds{{QStringLiteral("title"), K::Title},
+                                       {QStringLiteral("pageHeader"), K::PageHeader},
+                                       {QStringLiteral("pageFooter"), K::PageFooter},
+                                       {QStringLiteral("groupHeader"), K::GroupHeader},
+                                       {QStringLiteral("detail"), K::Detail},
+                                       {QStringLiteral("groupFooter"), K::GroupFooter},
+                                       {QStringLiteral("summary"), K::Summary}};
+  return kinds;
+}
+
+const QHash<QString, TReportElement::Kind> &elementKinds() {
+  using K = TReportElement::Kind;
+  static const QHash<QString, K> kinds{{QStringLiteral("text"), K::Text},   {QStringLiteral("field"), K::Field},
+                                       {QStringLiteral("sum"), K::Sum},     {QStringLiteral("count"), K::Count},
+                                       {QStringLiteral("line"), K::Line},   {QStringLiteral("box"), K::Box},
+                                       {QStringLiteral("picture"), K::Picture}};
+  return kinds;
+}
+
+Qt::Alignment alignOf(const QString &text) {
+  if (text == QLatin1String("right"))
+    return Qt::AlignRight;
+  if (text == QLatin1String("center"))
+    return Qt::AlignHCenter;
+  return Qt::AlignLeft;
+}
+
+QFont fontOf(const QJsonObject &o, const QFont &base) {
+  QFont font = base;
+  if (o.contains(QLatin1String("family")))
+    font.setFamily(o.value(QLatin1String("family")).toString());
+  if (o.contains(QLatin1String("size")))
+    font.setPointSizeF(o.value(QLatin1String("size")).toDouble(base.pointSizeF()));
+  font.setBold(o.value(QLatin1String("bold")).toBool(base.bold()));
+  font.setItalic(o.value(QLatin1String("italic")).toBool(base.italic()));
+  return font;
+}
+
+TReportElement elementOf(const QJsonObject &o, const QFont &baseFont, const QString &where) {
+  TReportElement e;
+  const QString type = o.value(QLatin1String("type")).toString();
+  const auto kind = elementKinds().constFind(type);
+  if (kind == elementKinds().cend())
+    throw Exception(QStringLiteral("The report layout has an element of unknown type \"%1\" in %2.").arg(type, where));
+  e.kind = *kind;
+  e.x = o.value(QLatin1String("x")).toDouble();
+  e.y = o.value(QLatin1String("y")).toDouble();
+  e.w = o.value(QLatin1String("w")).toDouble();
+  e.h = o.value(QLatin1String("h")).toDouble();
+  e.text = o.value(QLatin1String("text")).toString();
+  e.field = o.value(QLatin1String("field")).toString();
+  e.data = o.value(QLatin1String("data")).toString();
+  e.format = o.value(QLatin1String("format")).toString();
+  e.decimals = o.value(QLatin1String("decimals")).toInt(-1);
+  e.align = alignOf(o.value(QLatin1String("align")).toString());
+  e.wrap = o.value(QLatin1String("wrap")).toBool();
+  e.font = fontOf(o.value(QLatin1String("font")).toObject(), baseFont);
+  if (o.contains(QLatin1String("color")))
+    e.color = QColor(o.value(QLatin1String("color")).toString());
+  if (o.contains(QLatin1String("fill")))
+    e.fill = QColor(o.value(QLatin1String("fill")).toString());
+  e.penWidth = o.value(QLatin1String("penWidth")).toDouble(0.2);
+  if (o.contains(QLatin1String("image")))
+    e.image.loadFromData(QByteArray::fromBase64(o.value(QLatin1String("image")).toString().toLatin1()));
+  if ((e.kind == TReportElement::Kind::Field || e.kind == TReportElement::Kind::Sum) && e.field.isEmpty())
+    throw Exception(QStringLiteral("A %1 element in %2 of the report layout names no field.").arg(type, where));
+  return e;
+}
+
+} // namespace
+
+TReportLayout TReportLayout::Parse(const QByteArray &json) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+  if (error.error != QJsonParseError::NoError)
+    throw Exception(QStringLiteral("The report layout is not valid JSON: %1 at character %2.")
+                        .arg(error.errorString())
+                        .arg(error.offset));
+  if (!doc.isObject())
+    throw Exception(QStringLiteral("The report layout is not a JSON object."));
+  const QJsonObject root = doc.object();
+  TReportLayout layout;
+  layout.title = root.value(QLatin1String("title")).toString();
+  const QJsonArray margins = root.value(QLatin1String("margins")).toArray();
+  if (margins.size() == 4) {
+    layout.marginLeft = margins.at(0).toDouble();
+    layout.marginTop = margins.at(1).toDouble();
+    layout.marginRight = margins.at(2).toDouble();
+    layout.marginBottom = margins.at(3).toDouble();
+  }
+  QFont baseFont(QStringLiteral("DejaVu Sans"));
+  baseFont.setPointSizeF(9);
+  baseFont = fontOf(root.value(QLatin1String("font")).toObject(), baseFont);
+
+  const QJsonArray bands = root.value(QLatin1String("bands")).toArray();
+  int n = 0;
+  for (const QJsonValue &value : bands) {
+    ++n;
+    const QJsonObject o = value.toObject();
+    const QString type = o.value(QLatin1String("type")).toString();
+    const auto kind = bandKinds().constFind(type);
+    if (kind == bandKinds().cend())
+      throw Exception(QStringLiteral("Band %1 of the report layout has the unknown type \"%2\".").arg(n).arg(type));
+    TReportBand band;
+    band.kind = *kind;
+    band.data = o.value(QLatin1String("data")).toString();
+    band.group = o.value(QLatin1String("group")).toString();
+    band.height = o.value(QLatin1String("height")).toDouble();
+    band.pageBreak = o.value(QLatin1String("pageBreak")).toBool();
+    const bool needsData = band.kind == TReportBand::Kind::Detail || band.kind == TReportBand::Kind::GroupHeader ||
+                           band.kind == TReportBand::Kind::GroupFooter;
+    if (needsData && band.data.isEmpty())
+      throw Exception(QStringLiteral("Band %1 of the report layout (%2) names no data connection.").arg(n).arg(type));
+    if ((band.kind == TReportBand::Kind::GroupHeader || band.kind == TReportBand::Kind::GroupFooter) &&
+        band.group.isEmpty())
+      throw Exception(QStringLiteral("Band %1 of the report layout (%2) names no group field.").arg(n).arg(type));
+    const QString where = QStringLiteral("band %1").arg(n);
+    for (const QJsonValue &element : o.value(QLatin1String("elements")).toArray())
+      band.elements.push_back(elementOf(element.toObject(), baseFont, where));
+    layout.bands.push_back(std::move(band));
+  }
+  if (layout.bands.empty())
+    throw Exception(QStringLiteral("The report layout has no bands."));
+  return layout;
+}
+
+QStringList TReportLayout::DataNames() const {
+  QStringList names;
+  const auto add = [&names](const QString &name) {
+    if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+      names << name;
+  };
+  for (const TReportBand &band : bands) {
+    add(band.data);
+    for (const TReportElement &e : band.elements)
+      add(e.data);
+  }
+  return names;
+}

@@ -1,0 +1,26 @@
+#include "Reporting.h"
+
+#include "DMReport.h"
+#include "FormRegistry.h"
+#include "DlgExportData.h"
+#include "DlgNewsFeed.h"
+#include "FrmChart.h"
+#include "FrmDashboard.h"
+#include "FrmReport.h"
+#include "SubsystemHooks.h"
+
+#include <QCoreApplication>
+
+void RegisterReportingForms() {
+  if (!ReportDM)
+    ReportDM = new TReportDM(QCoreApplication::instance());
+  SubsystemHooks::SetReportRunner([](QAction *menuItem, int primaryId, const std::vector<int> &selectedIds,
+                                     const std::vector<int> &documentTypeIds, const QString &formName) {
+    ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
+  });
+  RegisterFormClass(QStringLiteral("TReportFrm"), [] { return new TReportFrm; });
+  RegisterFormClass(QStringLiteral("TExportDataDlg"), [] { return new TExportDataDlg; });
+  RegisterFormClass(QStringLiteral("TDashboardFrm"), [] { return new TDashboardFrm; });
+  RegisterFormClass(QStringLiteral("TChartFrm"), [] { return new TChartFrm; });
+  RegisterFormClass(QStringLiteral("TNewsFeedDlg"), [] { return new TNewsFeedDlg; });
+}

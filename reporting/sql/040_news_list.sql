@@ -1,0 +1,11 @@
+-- ---------------------------------------------------------------------------
+-- News items a user removed from their own news list.
+-- ---------------------------------------------------------------------------
+
+CREATE TABLE "NewsFeedRemoved" (
+  "NewsFeedID" integer NOT NULL REFERENCES "NewsFeed" ON DELETE CASCADE,
+  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  PRIMARY KEY ("UserID", "NewsFeedID")
+);
+
+COMMENT ON TABLE "NewsFeedRemoved" IS 'News items each user removed from their news list.';
