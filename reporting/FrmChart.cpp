@@ -186,7 +186,10 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 
   FormCreate();
-  SetModal(false);
+  // A child window of the main window; without one (a form opened on its
+  // own) it stays a window of its own.
+  if (SwitchBar)
+    SetModal(false);
   if (ChartListGrid->model() && ChartListGrid->model()->rowCount() > 0)
     ChartListGrid->selectRow(0);
   else

@@ -30,7 +30,10 @@ TDashboardFrm::TDashboardFrm(QWidget *parent) : TProjectTemplateChildFrm(parent)
   layout->addWidget(ShowOnStartupCheck);
   resize(420, 160);
   FormCreate();
-  SetModal(false);
+  // A child window of the main window; without one (a form opened on its
+  // own) it stays a window of its own.
+  if (SwitchBar)
+    SetModal(false);
   RunGuarded(this, [this] {
     if (MainDM->IniFile)
       ShowOnStartupCheck->setChecked(

@@ -104,7 +104,10 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   connect(HideReportMn, &QAction::triggered, this, [this] { RunGuarded(this, [this] { hideReport(); }); });
 
   FormCreate();
-  SetModal(false);
+  // A child window of the main window; without one (a form opened on its
+  // own) it stays a window of its own.
+  if (SwitchBar)
+    SetModal(false);
   RunGuarded(this, [this] {
     if (MainDM->HasActionRight(QStringLiteral("HideReportAction"), QStringLiteral("TReportFrm"), MainDM->UserID))
       ReportListGrid->addAction(HideReportMn);
