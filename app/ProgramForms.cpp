@@ -3,9 +3,11 @@
 #include "Documents.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
+#include "Purchasing.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();
+  RegisterPurchasingForms();
 }
