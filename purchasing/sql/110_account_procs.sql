@@ -210,15 +210,14 @@ COMMENT ON FUNCTION "LU_AccountSegment_Delete"(integer) IS
   'Deletes a segment value and every account that uses it.';
 
 -- Writes the budget and outgoing records of sites and leases from the
--- service types. Sites and leases keep no budgets yet: the registers that
--- will add them fill this in; until then only the right is checked.
+-- service types, last step of the accounts dialog's OK. Sites and leases
+-- keep no budgets yet: the registers that add them fill this in.
 CREATE OR REPLACE FUNCTION "ServiceType_PopulateBudgetAndOutgoing"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  PERFORM "sa_Session_RequireMainFrmRight"('OpenAccountMaintenanceAction', 'maintain the chart of accounts');
 END
 $$;
 
@@ -263,3 +262,62 @@ $$;
 
 COMMENT ON FUNCTION "FinancialYear_Popluate"(integer, integer, integer) IS
   'Makes the financial years around the current one that do not exist yet.';
+
+-- ===========================================================================
+-- The budget tree: budgets rolled up by year, then segment by segment
+-- ===========================================================================
+-- "Invoiced" and "InProgress" are what is paid and what is on order against
+-- the budgets; purchase invoices and orders carry no account yet, so both
+-- are 0 until they do.
+
+CREATE OR REPLACE FUNCTION "Account_BudgetYear"()
+RETURNS TABLE ("Caption" varchar(50), "FinancialYearID" integer, "StartDate" date, "Budget" numeric(19,4),
+               "Invoiced" numeric(19,4), "InProgress" numeric(19,4))
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT y."Caption", y."FinancialYearID", y."StartDate", coalesce(sum(b."Budget"), 0)::numeric(19,4),
+         0::numeric(19,4), 0::numeric(19,4)
+  FROM "LU_FinancialYear" y
+  LEFT JOIN "AccountBudget" b ON b."FinancialYearID" = y."FinancialYearID" AND NOT b."InActive"
+  GROUP BY y."FinancialYearID"
+  ORDER BY y."StartDate"
+$$;
+
+COMMENT ON FUNCTION "Account_BudgetYear"() IS 'The budgets of each financial year, rolled up.';
+
+-- Account_BudgetSegment1 .. 8: the budgets of one year under a path of
+-- segment values (YearID and the values of the segments before n), rolled
+-- up by the values of segment n.
+DO $$
+DECLARE
+  params text;
+  path text;
+BEGIN
+  FOR n IN 1 .. 8 LOOP
+    SELECT coalesce(string_agg(format(', %I integer', 'AccountSegmentID' || k), '' ORDER BY k), ''),
+           coalesce(string_agg(format(' AND a.%1$I = %2$I.%1$I', 'AccountSegmentID' || k,
+                                      'Account_BudgetSegment' || n), '' ORDER BY k), '')
+    INTO params, path
+    FROM generate_series(1, n - 1) k;
+    EXECUTE format(
+      'CREATE OR REPLACE FUNCTION %1$I("YearID" integer%2$s) '
+      'RETURNS TABLE ("AccountSegmentCode" varchar(20), %3$I integer, "Budget" numeric(19,4), '
+      '  "Invoiced" numeric(19,4), "InProgress" numeric(19,4)) '
+      'LANGUAGE sql STABLE AS %4$L',
+      'Account_BudgetSegment' || n, params, 'AccountSegmentID' || n,
+      format(E'\n  SELECT "sa_RequireLogin"();\n'
+             '  SELECT s."AccountSegmentCode", s."AccountSegmentID", sum(b."Budget")::numeric(19,4), '
+             '0::numeric(19,4), 0::numeric(19,4)\n'
+             '  FROM "AccountBudget" b\n'
+             '  JOIN "Account" a ON a."AccountID" = b."AccountID"\n'
+             '  JOIN "LU_AccountSegment" s ON s."AccountSegmentID" = a.%1$I\n'
+             '  WHERE NOT b."InActive" AND b."FinancialYearID" = %2$I."YearID"%3$s\n'
+             '  GROUP BY s."AccountSegmentID"\n'
+             '  ORDER BY s."AccountSegmentCode"\n',
+             'AccountSegmentID' || n, 'Account_BudgetSegment' || n, path));
+    EXECUTE format('COMMENT ON FUNCTION %I IS %L', 'Account_BudgetSegment' || n,
+                   format('The budgets of a year under a path of segment values, by the values of segment %s.', n));
+  END LOOP;
+END
+$$;
