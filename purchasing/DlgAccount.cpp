@@ -95,6 +95,12 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   ServiceTypeSP->Open();
   ReopenAccounts();
   AccountPC->setCurrentWidget(SegmentTab);
+  // Return finishes the cell being typed; it is no press of OK or of a
+  // grid's button.
+  for (QPushButton *button : findChildren<QPushButton *>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   FormCreate();
 }
 
@@ -174,9 +180,11 @@ void TAccountDlg::buildPages() {
     auto *view = new QTableView(tab);
     view->setObjectName(name);
     auto *made = new TGridLink(view, rows);
-    made->Model()->SetColumns(std::move(columns));
+    made->SetColumnLayout(std::move(columns));
     made->Model()->SetEditable(true);
-    view->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Cells edit when typed into or clicked again, not merely by moving.
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->verticalHeader()->hide();
     if (link)
       *link = made;

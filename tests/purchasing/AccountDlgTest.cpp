@@ -13,6 +13,8 @@
 #include "Exceptions.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
@@ -122,6 +124,34 @@ TEST_F(AccountDlgTest, DeletingAValueWarnsAndTakesItsAccounts) {
   dlg.TemplateOkBtn->click();
   EXPECT_EQ(Committed(QStringLiteral("SELECT string_agg(\"AccountCode\", ' ' ORDER BY 1) FROM \"Account\"")),
             QStringLiteral("51-200 51-300"));
+}
+
+// As a user does it: the add button, the code and description typed into
+// the grid, OK.
+TEST_F(AccountDlgTest, ValueTypedIntoTheGridIsSavedByOk) {
+  TAccountDlg dlg;
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  dlg.SegmentSP->Last();
+  dlg.findChild<QPushButton *>(QStringLiteral("AddSegmentValueBtn"))->click();
+  // Each key goes where the keyboard is: the first opens the cell's editor.
+  const auto type = [](const QString &keys) {
+    for (QChar key : keys) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    }
+  };
+  type(QStringLiteral("400"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  type(QStringLiteral("West"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  // The cell is written once the key is handled.
+  QApplication::processEvents();
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"SegmentID\" || ' ' || \"AccountSegmentDesc\" FROM "
+                                     "\"LU_AccountSegment\" WHERE \"AccountSegmentCode\" = '400'")),
+            QStringLiteral("2 West"));
 }
 
 // --- accounts ---------------------------------------------------------------
