@@ -1,11 +1,10 @@
 // The account picker over 100,000 active accounts of 8 segments: how long
 // it takes to open (segments, their values and the first page of the list)
 // and to refilter after each keystroke in the code and description filters
-// and after a segment value is chosen. Runs against TAVIMOR_BENCH_SERVER on
-// a copy of TAVIMOR_BENCH_TEMPLATE (default tavimor_template, which ctest
-// leaves on its test server), e.g.
-//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/account_picker_bench
-// The goals are under 150 ms to open and under 50 ms per keystroke.
+// and after a segment value is chosen, each from the user's action to the
+// grid repainted. Runs against TAVIMOR_BENCH_SERVER on a copy of
+// TAVIMOR_BENCH_TEMPLATE (see BenchServer.h). The goals are under 150 ms to
+// open and under 50 ms per keystroke.
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
@@ -23,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,10 +37,25 @@ void Admin(const QString &sql) {
   admin.Execute(sql);
 }
 
-void Report(const char *what, std::vector<qint64> runs, int rows) {
-  std::sort(runs.begin(), runs.end());
-  std::printf("%-40s min %6.1f ms  median %6.1f ms  max %6.1f ms  (%d rows listed)\n", what, runs.front() / 1e6,
-              runs[runs.size() / 2] / 1e6, runs.back() / 1e6, rows);
+// Stops the benchmark when the list does not hold what the database says
+// it must: a fast wrong answer is no figure.
+void Check(const char *what, int listed, int expected) {
+  if (listed != expected)
+    throw std::runtime_error(std::string(what) + ": " + std::to_string(listed) + " rows listed, " +
+                             std::to_string(expected) + " expected");
+}
+
+int Count(TADOConnection &c, const QString &where) {
+  const PgResult r = c.Exec(QStringLiteral("SELECT least(count(*), 1000) FROM \"Account\" a WHERE NOT a.\"InActive\" AND ") +
+                            where);
+  return QByteArray(r.Value(0, 0)).toInt();
+}
+
+std::vector<double> Ms(const std::vector<qint64> &ns) {
+  std::vector<double> ms;
+  for (qint64 n : ns)
+    ms.push_back(n / 1e6);
+  return ms;
 }
 
 // Times each step, measured from the keystroke to the grid repainted; the
@@ -62,8 +78,8 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int accounts = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+  PrintBenchServer();
+  const QString source = BenchTemplate();
   const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
   Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
   Admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, QString::fromUtf8(QuoteIdent(source))));
@@ -106,7 +122,8 @@ FROM generate_series(1, $1::integer) i
       opens.push_back(timer.nsecsElapsed());
       openRows = dlg.AccountListSP->RecordCount();
     }
-    Report("open", opens, openRows);
+    Check("open", openRows, Count(*dm.ADOConnection, QStringLiteral("true")));
+    PrintSpread("open (segments, values, first 1000 rows)", Ms(opens), 150);
 
     TAccountSelectDlg dlg;
     dlg.show();
@@ -114,21 +131,29 @@ FROM generate_series(1, $1::integer) i
     for (QChar key : QStringLiteral("0001234"))
       codeKeys.push_back([&dlg, key] { QTest::keyClick(dlg.AccountCodeEdit, key.toLatin1()); });
     const std::vector<qint64> code = TimeSteps(dlg, codeKeys);
-    Report("code typed, per keystroke", code, dlg.AccountListSP->RecordCount());
+    Check("code", dlg.AccountListSP->RecordCount(), Count(*dm.ADOConnection, QStringLiteral("a.\"AccountCode\" LIKE '0001234%'")));
+    PrintSpread("code typed, per keystroke", Ms(code), 50);
     dlg.AccountCodeEdit->clear();
 
     std::vector<std::function<void()>> descriptionKeys;
     for (QChar key : QStringLiteral("ab12cd"))
       descriptionKeys.push_back([&dlg, key] { QTest::keyClick(dlg.AccountDescriptionEdit, key.toLatin1()); });
     const std::vector<qint64> description = TimeSteps(dlg, descriptionKeys);
-    Report("description typed, per keystroke", description, dlg.AccountListSP->RecordCount());
+    Check("description", dlg.AccountListSP->RecordCount(),
+          Count(*dm.ADOConnection, QStringLiteral("a.\"AccountDescription\" ILIKE '%ab12cd%'")));
+    PrintSpread("description typed, per keystroke", Ms(description), 50);
     dlg.AccountDescriptionEdit->clear();
 
     std::vector<std::function<void()>> segmentChoices;
     for (int s = 0; s < 8; ++s)
       segmentChoices.push_back([&dlg, s] { dlg.SegmentCombos[s]->setCurrentIndex(3); });
     const std::vector<qint64> segments = TimeSteps(dlg, segmentChoices);
-    Report("segment value chosen, per segment", segments, dlg.AccountListSP->RecordCount());
+    Check("segments", dlg.AccountListSP->RecordCount(),
+          Count(*dm.ADOConnection, QStringLiteral("a.\"AccountSegmentID1\" = 102 AND a.\"AccountSegmentID2\" = 202 "
+                                                  "AND a.\"AccountSegmentID3\" = 302 AND a.\"AccountSegmentID4\" = 402 "
+                                                  "AND a.\"AccountSegmentID5\" = 502 AND a.\"AccountSegmentID6\" = 602 "
+                                                  "AND a.\"AccountSegmentID7\" = 702 AND a.\"AccountSegmentID8\" = 802")));
+    PrintSpread("segment value chosen, per segment", Ms(segments), 50);
     MainDM = nullptr;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "account_picker_bench: %s\n", e.what());
