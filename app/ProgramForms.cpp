@@ -3,11 +3,13 @@
 #include "Documents.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
+#include "Purchasing.h"
 #include "Reporting.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();
+  RegisterPurchasingForms();
   RegisterReportingForms();
 }

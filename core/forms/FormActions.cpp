@@ -17,6 +17,9 @@ QString ErrorText(const std::exception &error) {
   const auto *db = dynamic_cast<const EDatabaseError *>(&error);
   if (db && db->SqlState() == QLatin1String("55P03"))
     return QObject::tr("The record is being changed by another user. Please try again in a moment.");
+  // A statement cut off by its time-out, in the words the dialogs ask about.
+  if (db && db->SqlState() == QLatin1String("57014"))
+    return QStringLiteral("Query timeout expired");
   if (const auto *e = dynamic_cast<const Exception *>(&error))
     return e->Message();
   return QString::fromUtf8(error.what());

@@ -72,6 +72,7 @@ AS $$
     ('sa_User_IsLockedOut', 'server only'),
     ('sa_ProgramSettings_Secret', 'server only'),
     ('sa_ProgramSettings_BeforeLogin', 'server only'),
+    ('WebService_QueueRequest', 'server only'),
 
     ('sa_User', 'security table'),
     ('sa_Session', 'security table'),
@@ -83,7 +84,11 @@ AS $$
     ('sa_ProgramSetting', 'security table'),
     ('sa_UserLoginHistory', 'security table'),
     ('sa_SchemaFile', 'security table'),
-    ('sa_SchemaFunction', 'security table')
+    ('sa_SchemaFunction', 'security table'),
+    -- The send log and the requests to the accounting package: written only
+    -- by the transmission functions, so a client cannot mark a record sent.
+    ('WebServiceLog', 'security table'),
+    ('WebServiceOutgoing', 'security table')
 $$;
 
 COMMENT ON FUNCTION "sa_ClientAccess"() IS

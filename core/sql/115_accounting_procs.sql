@@ -10,7 +10,6 @@ CREATE OR REPLACE FUNCTION "Company_GetTaxCode_ByCompanyID"(
   "TaxRate" INOUT numeric(18,2) DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT c."TaxCodeID", t."Rate"
@@ -30,7 +29,6 @@ CREATE OR REPLACE FUNCTION "CompanyTenant_GetTaxCode_ByCompanyTenantID"(
   "TaxRate" INOUT numeric(18,2) DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT d."TaxCodeID", t."Rate"
@@ -45,7 +43,8 @@ $$;
 COMMENT ON FUNCTION "CompanyTenant_GetTaxCode_ByCompanyTenantID"(integer, integer, numeric) IS
   'The tax code of a debtor and its rate.';
 
--- The code of the service type's account. Site, supplier and debtor are
+-- The code of the service type's account: its revenue account when a
+-- debtor is billed, otherwise its expense account. Site and supplier are
 -- accepted for the account segments they will decide.
 CREATE OR REPLACE FUNCTION "Account_CalculateAccountCode"(
   "ServiceTypeID" integer,
@@ -55,12 +54,12 @@ CREATE OR REPLACE FUNCTION "Account_CalculateAccountCode"(
   "Code" INOUT varchar(100) DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT a."AccountCode"::varchar(100) INTO "Account_CalculateAccountCode"."Code"
   FROM "LU_ServiceType" s
-  JOIN "Account" a ON a."AccountID" = s."AccountID"
+  JOIN "Account" a ON a."AccountID" = CASE WHEN "Account_CalculateAccountCode"."DebtorID" IS NULL
+                                           THEN s."ExpenseID" ELSE s."RevenueID" END
   WHERE s."ServiceTypeID" = "Account_CalculateAccountCode"."ServiceTypeID";
 END
 $$;
@@ -75,9 +74,9 @@ CREATE OR REPLACE FUNCTION "WebService_CheckStatus"(
   "ActionName" varchar(50),
   "RecordID" integer,
   "NeedToSend" INOUT boolean DEFAULT NULL)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   "WebService_CheckStatus"."NeedToSend" := NOT EXISTS (
@@ -98,15 +97,15 @@ CREATE OR REPLACE FUNCTION "WebService_UpdateStatus"(
   "RecordID" integer,
   "Result" integer)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   INSERT INTO "WebServiceLog" AS l ("FormCaption", "ActionName", "RecordID", "Result", "LastAttempt")
   VALUES ("WebService_UpdateStatus"."FormCaption", "WebService_UpdateStatus"."ActionName",
           "WebService_UpdateStatus"."RecordID", "WebService_UpdateStatus"."Result", localtimestamp)
-  ON CONFLICT ("FormCaption", "ActionName", "RecordID")
+  ON CONFLICT ON CONSTRAINT "WebServiceLog_pkey"
   DO UPDATE SET "Result" = excluded."Result", "LastAttempt" = excluded."LastAttempt";
 END
 $$;
@@ -119,9 +118,9 @@ CREATE OR REPLACE FUNCTION "WebService_CheckTransmission"(
   "ActionName" varchar(50),
   "RecordID" integer,
   "Pass" INOUT boolean DEFAULT NULL)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
-#variable_conflict use_column
 BEGIN
   PERFORM "sa_RequireLogin"();
   "WebService_CheckTransmission"."Pass" := EXISTS (

@@ -30,6 +30,14 @@ namespace {
 const QSet<QString> kNotYetBuilt{
     QStringLiteral("Alert_Count"),             // alerts: the main window asks to_regproc first
     QStringLiteral("Supplier_DuplicateCheck"), // purchasing: the supplier register's duplicate page
+    // purchasing: follow-ups of transmissions, written with the invoice forms
+    QStringLiteral("PurchaseInvoice_SetApproved"),
+    QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),
+    // accounts: department and debtor segment values follow the company
+    // register's departments and debtors
+    QStringLiteral("Account_SyncDepartment"),
+    QStringLiteral("Account_SyncDebtor"),
+    QStringLiteral("LU_WorkType_All"), // work orders: the accounts dialog asks to_regproc first
 };
 
 // Parameters a form-action procedure (named as data) may have: the form

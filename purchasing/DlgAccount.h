@@ -1,0 +1,116 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <QVector>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TADOStoredProc;
+class TDataSet;
+class TGridLink;
+class TLookupDelegate;
+class TsaADOConnection;
+
+// Maintains the chart of accounts: segments and their values, accounts and
+// their budgets, a read-only budget tree, and the service types. Every
+// change is made inside one transaction of the dialog's own connection,
+// committed by OK and rolled back by Cancel; a statement the database
+// refuses leaves the rest of the edit as it was.
+class TAccountDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TAccountDlg(QWidget *parent = nullptr);
+  ~TAccountDlg() override;
+
+  // Milliseconds the service types' update of sites and leases may take.
+  int PopulateTimeoutMs = 60000;
+
+  TsaADOConnection *AccountConnection = nullptr;
+  QTabWidget *AccountPC = nullptr;
+  QWidget *SegmentTab = nullptr;
+  QWidget *AccountTab = nullptr;
+  QWidget *BudgetTab = nullptr;
+  QWidget *ServiceTypeTab = nullptr;
+
+  TADOStoredProc *SegmentSP = nullptr;
+  TADOStoredProc *SegmentValueSP = nullptr;
+  TADOStoredProc *AccountSP = nullptr;
+  TADOStoredProc *AccountBudgetSP = nullptr;
+  TADOStoredProc *ServiceTypeSP = nullptr;
+  TADOStoredProc *FinancialYearSP = nullptr;
+  TADOStoredProc *TaxCodeSP = nullptr;
+  TADOStoredProc *AccountListSP = nullptr;
+  TADOStoredProc *WorkTypeSP = nullptr;
+  TADOStoredProc *FunctionSP = nullptr;
+  TADOStoredProc *DeleteSegmentValueSP = nullptr;
+  TADOStoredProc *SyncDepartmentSP = nullptr;
+  TADOStoredProc *SyncDebtorSP = nullptr;
+  TADOStoredProc *PopulateSP = nullptr;
+  TADOStoredProc *BudgetYearSP = nullptr;
+
+  QTableView *SegmentGrid = nullptr;
+  QTableView *SegmentValueGrid = nullptr;
+  QTableView *AccountGrid = nullptr;
+  QTableView *AccountBudgetGrid = nullptr;
+  QTableView *ServiceTypeGrid = nullptr;
+  TGridLink *AccountGridLink = nullptr;
+  QTreeWidget *BudgetTV = nullptr;
+  QPushButton *SyncDepartmentBtn = nullptr;
+  QPushButton *SyncDebtorBtn = nullptr;
+
+  // The commands of the grids' add and delete buttons.
+  void AddSegment();
+  void DeleteSegment();
+  void AddSegmentValue();
+  void DeleteSegmentValue();
+  void AddAccount();
+  void DeleteAccount();
+  void AddAccountBudget();
+  void DeleteAccountBudget();
+  void AddServiceType();
+  void DeleteServiceType();
+  void SyncDepartment();
+  void SyncDebtor();
+  // Rebuilds the account grid's segment columns and reads the accounts again.
+  void ReopenAccounts();
+  // Fills the budget tree with the financial years.
+  void FillBudgetTree();
+
+protected:
+  void OkClicked() override;
+  void CancelClicked() override;
+
+private:
+  void buildData();
+  void buildPages();
+  QWidget *gridPanel(QTableView *grid, const char *addName, std::function<void()> add, const char *deleteName,
+                     std::function<void()> remove, QWidget *extra = nullptr);
+  void wireSegments();
+  void wireAccounts();
+  void wireServiceTypes();
+  void segmentChanged();
+  void accountSegmentChanged();
+  void expandBudgetNode(QTreeWidgetItem *node);
+  void addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
+                     const QVector<int> &path, int yearId, const QVariant &yearStart);
+  void postPending();
+  void rollback();
+  void setTabCaption(QWidget *tab, const QString &name, int count);
+
+  int m_package = 0;
+  int m_departmentSegment = 0;
+  int m_debtorSegment = 0;
+  // The account grid's segment columns: segment number, its value list and
+  // its delegate.
+  struct SegmentColumn {
+    int segment;
+    TADOStoredProc *values;
+    TLookupDelegate *delegate;
+  };
+  QVector<SegmentColumn> m_segmentColumns;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <QVector>
+
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class QWidget;
+class TADOStoredProc;
+class TGridLink;
+class TMemTable;
+
+// Picks one active account of the chart: one filter per segment (its
+// values in a drop-down), filters on the code and the description, and the
+// accounts that match, filtered by the server as the user types.
+class TAccountSelectDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TAccountSelectDlg(QWidget *parent = nullptr);
+
+  // Before showing: narrows the list to the customer's value of the debtor
+  // segment and keeps the user on it (0: no customer).
+  void SetCompanyTenantID(int CompanyTenantID);
+  // Before showing: moves to the account when it is listed.
+  void SetAccountID(int AccountID);
+  // After OK: the current row's account, 0 when the list is empty.
+  int GetAccountID() const;
+
+  // The width of a segment's columns, in characters.
+  static int SegmentColumnChars(const QString &description, int segmentLength);
+
+  TADOStoredProc *SegmentSP = nullptr;
+  TADOStoredProc *AccountListSP = nullptr;
+  TADOStoredProc *DebtorSegmentSP = nullptr;
+  TMemTable *FilterMT = nullptr;
+  QWidget *FilterPnl = nullptr;
+  QLineEdit *AccountCodeEdit = nullptr;
+  QLineEdit *AccountDescriptionEdit = nullptr;
+  QTableView *AccountGrid = nullptr;
+  TGridLink *AccountGridLink = nullptr;
+  // The segment filters in the order of their columns.
+  QVector<QComboBox *> SegmentCombos;
+
+protected:
+  void OkClicked() override;
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void buildColumns();
+  void filterChanged(const QString &field, const QVariant &value);
+  void refilter();
+  void fitFilters();
+
+  QVector<int> m_segmentIds; // segment number of each combo
+  int m_companyTenantId = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+
+// Asks how to generate financial years: the month they start in and how
+// many years before and after the current one. The caller may preset and
+// disable the month when years exist already.
+class TFinancialYearDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TFinancialYearDlg(QWidget *parent = nullptr);
+
+  // The chosen month's number ("July" 7 ... "June" 6); 1 when none is chosen.
+  int GetStartMonth() const;
+  // The spin values rounded to whole years.
+  int GetYearsBack() const;
+  int GetYearsForward() const;
+
+  QComboBox *MonthCmb = nullptr;
+  QDoubleSpinBox *YearsBackSpin = nullptr;
+  QDoubleSpinBox *YearsForwardSpin = nullptr;
+};

@@ -1,0 +1,291 @@
+#include "DlgTransmission.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "Exceptions.h"
+#include "FormActions.h"
+#include "FormBuilder.h"
+#include "StatementTimeout.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// Send-log action names: what the calling forms ask the log about.
+const QString kCreatingSite = QStringLiteral("Creating site");
+const QString kCreateSalesInvoice = QStringLiteral("Create Sales Invoice");
+const QString kReturnSalesInvoice = QStringLiteral("Return Sales Invoice");
+const QString kCreateSalesCredit = QStringLiteral("Create Sales Credit");
+const QString kApprovePurchaseInvoice = QStringLiteral("Approve Purchase Invoice");
+const QString kRejectPurchaseInvoice = QStringLiteral("Reject Purchase Invoice");
+const QString kCreateTenant = QStringLiteral("Create Tenant");
+const QString kCreatePurchaseOrder = QStringLiteral("Create Purchase Order");
+const QString kCancelPurchaseOrder = QStringLiteral("Cancel Purchase Order");
+const QString kCreateJob = QStringLiteral("Create Job");
+const QString kCreateUpdateUser = QStringLiteral("Create Update User");
+
+// Logged for a call that brought no answer at all (an error, a time-out).
+constexpr int kNoAnswer = -1;
+constexpr int kSendAgain = 1;
+
+constexpr int kSaleInvoiceApproved = 2;
+constexpr int kSaleInvoiceReturned = 7;
+constexpr int kPurchaseOrderCancelled = 3;
+} // namespace
+
+TTransmissionDlg::TTransmissionDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(QStringLiteral("TransmissionDlg"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  TitleLbl = new QLabel(QStringLiteral("Transmitting data ...."), Body());
+  TitleLbl->setObjectName(QStringLiteral("TitleLbl"));
+  QFont bold = TitleLbl->font();
+  bold.setBold(true);
+  TitleLbl->setFont(bold);
+  MessageMemo = new QPlainTextEdit(Body());
+  MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
+  MessageMemo->setReadOnly(true);
+  MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FormBuilder::Column{TitleLbl, MessageMemo}.AttachTo(Body());
+  TemplateOkBtn->setText(QStringLiteral("&Ok"));
+  TemplateOkBtn->setDefault(true);
+  TemplateCancelBtn->hide();
+
+  CloseTimer = new QTimer(this);
+  CloseTimer->setObjectName(QStringLiteral("CloseTimer"));
+  CloseTimer->setInterval(2000);
+  connect(CloseTimer, &QTimer::timeout, this, [this] {
+    CloseTimer->stop();
+    accept();
+  });
+
+  const auto make = [this](const char *name, const char *procedure) {
+    return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
+  };
+  CreateSiteSP = make("CreateSiteSP", "WebServiceOut_CreateSite;1");
+  UpdateSiteSP = make("UpdateSiteSP", "WebServiceOut_UpdateSite;1");
+  CreateSaleInvoiceSP = make("CreateSaleInvoiceSP", "WebServiceOut_CreateSalesInvoice;1");
+  ReturnSalesInvoiceSP = make("ReturnSalesInvoiceSP", "WebServiceOut_ReturnSalesInvoice;1");
+  CreateSaleCreditSP = make("CreateSaleCreditSP", "WebServiceOut_CreateSalesCredit;1");
+  SetInvoiceStatusSP = make("SetInvoiceStatusSP", "WebServiceOut_SetInvoiceStatus;1");
+  CreateDebtorSP = make("CreateDebtorSP", "WebServiceOut_CreateDebtor;1");
+  UpdateDebtorSP = make("UpdateDebtorSP", "WebServiceOut_UpdateDebtor;1");
+  CreatePurchaseOrderSP = make("CreatePurchaseOrderSP", "WebServiceOut_CreatePurchaseOrder;1");
+  CancelPurchaseOrderSP = make("CancelPurchaseOrderSP", "WebServiceOut_CancelPurchaseOrder;1");
+  CreateJobSP = make("CreateJobSP", "WebServiceOut_CreateJob;1");
+  CreateUpdateUserSP = make("CreateUpdateUserSP", "WebServiceOut_CreateUpdateUser;1");
+  UpdateSalesInvoiceSP = make("UpdateSalesInvoiceSP", "SaleInvoice_UpdateStatus;1");
+  RemoveSalesItemSP = make("RemoveSalesItemSP", "SaleInvoice_RemoveAllItems_BySaleInvoiceID;1");
+  UpdatePurchaseInvoiceApprovalStatusSP =
+      make("UpdatePurchaseInvoiceApprovalStatusSP", "PurchaseInvoice_SetApproved;1");
+  UpdatePurchaseOrderStatusPS = make("UpdatePurchaseOrderStatusPS", "PurchaseOrder_UpdateStatus;1");
+
+  setWindowTitle(QStringLiteral("Transmitting data to ") + PackageName(MainDM->GetAccountingPackage()) +
+                 QStringLiteral("..."));
+  resize(420, 175);
+  FormCreate();
+}
+
+QString TTransmissionDlg::PackageName(int accountingPackage) {
+  switch (accountingPackage) {
+  case 1:
+    return QStringLiteral("Great Plains");
+  case 2:
+    return QStringLiteral("Accpac");
+  case 3:
+    return QStringLiteral("Synergetic");
+  default:
+    return {};
+  }
+}
+
+void TTransmissionDlg::Prepare(const QString &FormCaption, int Operation, int RecordID) {
+  m_formCaption = FormCaption;
+  m_operation = Operation;
+  m_recordId = RecordID;
+}
+
+void TTransmissionDlg::showEvent(QShowEvent *event) {
+  TProjectTemplateMenuBaseDlg::showEvent(event);
+  if (m_started)
+    return;
+  m_started = true;
+  // Once the dialog is on the screen, so the user sees what is being sent.
+  QTimer::singleShot(0, this, [this] { run(); });
+}
+
+void TTransmissionDlg::run() {
+  bool succeeded = false;
+  RunGuarded(this, [&] { succeeded = runOperation(); });
+  MessageMemo->setPlainText(m_message);
+  m_succeeded = succeeded;
+  m_finished = true;
+  if (succeeded) {
+    CloseTimer->setInterval(m_message.isEmpty() ? 1 : 2000);
+    CloseTimer->start();
+  }
+}
+
+bool TTransmissionDlg::needToSend(const QString &action) const {
+  return MainDM->CheckWebServiceStatus(m_formCaption, action, m_recordId);
+}
+
+void TTransmissionDlg::log(const QString &action, int result) const {
+  MainDM->UpdateWebServiceStatus(m_formCaption, action, m_recordId, result);
+}
+
+int TTransmissionDlg::send(TADOStoredProc &sp, const QString &logAction, int timeoutMs) {
+  TParameters &params = sp.Parameters();
+  params.ParamByName(u"@Result").Unassign();
+  params.ParamByName(u"@Message").Unassign();
+  try {
+    if (timeoutMs > 0)
+      WithStatementTimeout(*sp.Connection(), timeoutMs, [&] { sp.ExecProc(); });
+    else
+      sp.ExecProc();
+  } catch (const std::exception &e) {
+    m_message = ErrorText(e);
+    if (!logAction.isEmpty())
+      log(logAction, kNoAnswer);
+    throw;
+  }
+  const QVariant result = params.ParamByName(u"@Result").Value();
+  m_message = params.ParamByName(u"@Message").Value().toString();
+  // A procedure that answers nothing has not taken the record.
+  return result.isNull() ? kNoAnswer : result.toInt();
+}
+
+void TTransmissionDlg::setSaleInvoiceStatus(int status) {
+  UpdateSalesInvoiceSP->Parameters().ParamByName(u"@SaleInvoiceID").SetValue(m_recordId);
+  UpdateSalesInvoiceSP->Parameters().ParamByName(u"@StatusID").SetValue(status);
+  UpdateSalesInvoiceSP->ExecProc();
+}
+
+void TTransmissionDlg::setPurchaseInvoiceApproved(bool approved, bool byCurrentUser) {
+  TParameters &params = UpdatePurchaseInvoiceApprovalStatusSP->Parameters();
+  params.ParamByName(u"@PurchaseInvoiceID").SetValue(m_recordId);
+  params.ParamByName(u"@Approved").SetValue(approved);
+  params.ParamByName(u"@UserID").SetValue(byCurrentUser ? QVariant(MainDM->UserID) : QVariant());
+  UpdatePurchaseInvoiceApprovalStatusSP->ExecProc();
+}
+
+bool TTransmissionDlg::runOperation() {
+  m_message.clear();
+  const auto title = [this](const QString &text) { TitleLbl->setText(text); };
+  const auto withRecord = [this](TADOStoredProc *sp, const char16_t *parameter) -> TADOStoredProc & {
+    sp->Parameters().ParamByName(QStringView(parameter)).SetValue(m_recordId);
+    return *sp;
+  };
+  // Sends, logs the answer under action and reports success.
+  const auto sendAndLog = [&](TADOStoredProc &sp, const QString &action) {
+    const int result = send(sp, action);
+    log(action, result);
+    return result == 0;
+  };
+  switch (m_operation) {
+  case toSite:
+    if (needToSend(kCreatingSite)) {
+      title(kCreatingSite);
+      const int result = send(withRecord(CreateSiteSP, u"@SiteID"), kCreatingSite, CreateSiteTimeoutMs);
+      log(kCreatingSite, result);
+      return result == 0;
+    }
+    title(QStringLiteral("Updating site"));
+    return send(withRecord(UpdateSiteSP, u"@SiteID"), {}) == 0;
+  case toCreateSalesInvoice:
+  case toCreateSalesCredit: {
+    const bool credit = m_operation == toCreateSalesCredit;
+    const QString &action = credit ? kCreateSalesCredit : kCreateSalesInvoice;
+    title(action);
+    const int result =
+        send(withRecord(credit ? CreateSaleCreditSP : CreateSaleInvoiceSP, u"@SaleInvoiceID"), action);
+    if (result == 0)
+      setSaleInvoiceStatus(kSaleInvoiceApproved);
+    log(action, result);
+    return result == 0;
+  }
+  case toReturnSalesInvoice: {
+    title(kReturnSalesInvoice);
+    const int result = send(withRecord(ReturnSalesInvoiceSP, u"@SaleInvoiceID"), kReturnSalesInvoice);
+    if (result == 0) {
+      withRecord(RemoveSalesItemSP, u"@SaleInvoiceID").ExecProc();
+      setSaleInvoiceStatus(kSaleInvoiceReturned);
+    }
+    log(kReturnSalesInvoice, result);
+    return result == 0;
+  }
+  case toApprovePurchaseInvoice:
+  case toUnapprovePurchaseInvoice:
+  case toRejectPurchaseInvoice: {
+    static const int kStatus[] = {3, 1, 2};
+    const int index = m_operation - toApprovePurchaseInvoice;
+    static const QString kTitles[] = {kApprovePurchaseInvoice, QStringLiteral("Unapprove Purchase Invoice"),
+                                      kRejectPurchaseInvoice};
+    title(kTitles[index]);
+    SetInvoiceStatusSP->Parameters().ParamByName(u"@Status").SetValue(kStatus[index]);
+    const QString ownLog = m_operation == toApprovePurchaseInvoice ? kApprovePurchaseInvoice
+                           : m_operation == toRejectPurchaseInvoice ? kRejectPurchaseInvoice
+                                                                    : QString();
+    const int result = send(withRecord(SetInvoiceStatusSP, u"@PurchaseInvoiceID"), ownLog);
+    if (m_operation == toApprovePurchaseInvoice) {
+      if (result == 0)
+        log(kRejectPurchaseInvoice, kSendAgain);
+      else
+        setPurchaseInvoiceApproved(false, true);
+    } else if (m_operation == toUnapprovePurchaseInvoice) {
+      if (result == 0) {
+        log(kRejectPurchaseInvoice, kSendAgain);
+        log(kApprovePurchaseInvoice, kSendAgain);
+      } else {
+        setPurchaseInvoiceApproved(true, false);
+      }
+    } else if (result == 0) {
+      setPurchaseInvoiceApproved(false, false);
+      log(kApprovePurchaseInvoice, kSendAgain);
+    }
+    if (!ownLog.isEmpty())
+      log(ownLog, result);
+    return result == 0;
+  }
+  case toCreateDebtor:
+    title(QStringLiteral("Create Debtor"));
+    if (!needToSend(kCreateTenant))
+      return true;
+    return sendAndLog(withRecord(CreateDebtorSP, u"@CompanyTenantID"), kCreateTenant);
+  case toUpdateDebtor:
+    title(QStringLiteral("Update Debtor"));
+    // A debtor the package does not know yet is sent whole when created.
+    if (needToSend(kCreateTenant))
+      return true;
+    return send(withRecord(UpdateDebtorSP, u"@CompanyTenantID"), {}) == 0;
+  case toCreatePurchaseOrder:
+    title(kCreatePurchaseOrder);
+    if (!needToSend(kCreatePurchaseOrder))
+      return true;
+    return sendAndLog(withRecord(CreatePurchaseOrderSP, u"@PurchaseOrderID"), kCreatePurchaseOrder);
+  case toCancelPurchaseOrder: {
+    title(kCancelPurchaseOrder);
+    if (!needToSend(kCancelPurchaseOrder))
+      return true;
+    const int result = send(withRecord(CancelPurchaseOrderSP, u"@PurchaseOrderID"), kCancelPurchaseOrder);
+    if (result == 0) {
+      withRecord(UpdatePurchaseOrderStatusPS, u"@PurchaseOrderID");
+      UpdatePurchaseOrderStatusPS->Parameters().ParamByName(u"@StatusID").SetValue(kPurchaseOrderCancelled);
+      UpdatePurchaseOrderStatusPS->ExecProc();
+    }
+    log(kCancelPurchaseOrder, result);
+    return result == 0;
+  }
+  case toCreateJob:
+    title(kCreateJob);
+    if (!needToSend(kCreateJob))
+      return true;
+    return sendAndLog(withRecord(CreateJobSP, u"@JobID"), kCreateJob);
+  case toCreateUpdateUser:
+    title(kCreateUpdateUser);
+    return sendAndLog(withRecord(CreateUpdateUserSP, u"@UserID"), kCreateUpdateUser);
+  default:
+    return true;
+  }
+}

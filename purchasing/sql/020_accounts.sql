@@ -1,0 +1,212 @@
+-- ---------------------------------------------------------------------------
+-- The chart of accounts: tax codes, financial years, account segments and
+-- their values, accounts, budgets and service types; the accounting
+-- packages the program can talk to; the send log and the requests handed to
+-- the accounting package.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Tax codes and financial years
+-- ===========================================================================
+
+CREATE TABLE "LU_TaxCode" (
+  "TaxCodeID" integer PRIMARY KEY,
+  "Description" varchar(50) NOT NULL,
+  "Rate" numeric(18,2) NOT NULL DEFAULT 0,
+  "InActive" boolean NOT NULL DEFAULT false,
+  "Default" boolean NOT NULL DEFAULT false,
+  -- The account tax on this code is booked to.
+  "AccountID" integer,
+  -- Offered for what is bought (expense) and what is sold (revenue).
+  "Expense" boolean NOT NULL DEFAULT true,
+  "Revenue" boolean NOT NULL DEFAULT true,
+  "Visible" boolean NOT NULL DEFAULT true
+);
+
+COMMENT ON TABLE "LU_TaxCode" IS 'A tax code with its rate.';
+
+-- Years need not follow the calendar: a year may start in July.
+CREATE TABLE "LU_FinancialYear" (
+  "FinancialYearID" integer PRIMARY KEY,
+  "Caption" varchar(50) NOT NULL,
+  "StartDate" date NOT NULL UNIQUE,
+  "EndDate" date NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false,
+  CHECK ("EndDate" > "StartDate")
+);
+
+COMMENT ON TABLE "LU_FinancialYear" IS 'A financial year, from its first to its last day.';
+
+-- ===========================================================================
+-- Segments, their values and the accounts built from them
+-- ===========================================================================
+
+CREATE TABLE "LU_Segment" (
+  "SegmentID" integer PRIMARY KEY CHECK ("SegmentID" BETWEEN 1 AND 8),
+  "SegmentDescription" varchar(50) NOT NULL CHECK (btrim("SegmentDescription") <> ''),
+  -- Characters of the segment's codes, for the width of its column.
+  "SegmentLength" integer NOT NULL DEFAULT 0
+);
+
+COMMENT ON TABLE "LU_Segment" IS 'One of the up to eight numbered parts of an account.';
+
+CREATE TABLE "LU_AccountSegment" (
+  "AccountSegmentID" integer PRIMARY KEY,
+  "SegmentID" integer NOT NULL REFERENCES "LU_Segment" ("SegmentID"),
+  "AccountSegmentCode" varchar(20) NOT NULL CHECK (btrim("AccountSegmentCode") <> ''),
+  "AccountSegmentDesc" varchar(100) NOT NULL CHECK (btrim("AccountSegmentDesc") <> ''),
+  "Inactive" boolean NOT NULL DEFAULT false,
+  -- The customer a value of the debtor segment stands for.
+  "CompanyTenantID" integer,
+  UNIQUE ("SegmentID", "AccountSegmentCode")
+);
+
+CREATE INDEX "LU_AccountSegment_CompanyTenantID" ON "LU_AccountSegment" ("CompanyTenantID")
+  WHERE "CompanyTenantID" IS NOT NULL;
+
+COMMENT ON TABLE "LU_AccountSegment" IS 'A value of a segment: code and description.';
+
+CREATE TABLE "Account" (
+  "AccountID" integer PRIMARY KEY,
+  "AccountSegmentID1" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID2" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID3" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID4" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID5" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID6" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID7" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID8" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountCode" varchar(100) NOT NULL UNIQUE,
+  "AccountDescription" varchar(100) NOT NULL,
+  "CapitalExpense" boolean NOT NULL DEFAULT false,
+  "InActive" boolean NOT NULL DEFAULT false,
+  "TaxCodeID" integer REFERENCES "LU_TaxCode" ("TaxCodeID"),
+  -- Offered for costs (expense) and for sales (revenue).
+  "Expense" boolean NOT NULL DEFAULT true,
+  "Revenue" boolean NOT NULL DEFAULT true
+);
+
+-- The account picker filters active accounts by any segment value, by the
+-- start of the code and by a part of the description.
+CREATE INDEX "Account_Segment1" ON "Account" ("AccountSegmentID1") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment2" ON "Account" ("AccountSegmentID2") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment3" ON "Account" ("AccountSegmentID3") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment4" ON "Account" ("AccountSegmentID4") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment5" ON "Account" ("AccountSegmentID5") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment6" ON "Account" ("AccountSegmentID6") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment7" ON "Account" ("AccountSegmentID7") WHERE NOT "InActive";
+CREATE INDEX "Account_Segment8" ON "Account" ("AccountSegmentID8") WHERE NOT "InActive";
+CREATE INDEX "Account_ActiveCode" ON "Account" ("AccountCode" varchar_pattern_ops) WHERE NOT "InActive";
+CREATE INDEX "Account_DescriptionTrgm" ON "Account" USING gin ("AccountDescription" gin_trgm_ops);
+
+COMMENT ON TABLE "Account" IS 'An account of the chart: one value per segment, a code and a description.';
+
+ALTER TABLE "LU_TaxCode" ADD FOREIGN KEY ("AccountID") REFERENCES "Account" ("AccountID");
+
+CREATE TABLE "AccountBudget" (
+  "AccountBudgetID" integer PRIMARY KEY,
+  "AccountID" integer NOT NULL REFERENCES "Account" ("AccountID") ON DELETE CASCADE,
+  "FinancialYearID" integer NOT NULL REFERENCES "LU_FinancialYear" ("FinancialYearID"),
+  "Budget" numeric(19,4),
+  "Balance" numeric(19,4),
+  "InActive" boolean NOT NULL DEFAULT false,
+  UNIQUE ("AccountID", "FinancialYearID")
+);
+
+CREATE INDEX "AccountBudget_FinancialYearID" ON "AccountBudget" ("FinancialYearID");
+
+COMMENT ON TABLE "AccountBudget" IS 'The budget of an account in one financial year.';
+
+-- ===========================================================================
+-- Service types and the accounts they book to
+-- ===========================================================================
+
+CREATE TABLE "LU_ServiceType" (
+  "ServiceTypeID" integer PRIMARY KEY,
+  "ServiceTypeDesc" varchar(200) NOT NULL,
+  "ItemID" varchar(500),
+  "IncludeInBudget" boolean NOT NULL DEFAULT false,
+  "IncludeInOutgoing" boolean NOT NULL DEFAULT false,
+  "EssentialServiceOutgoing" boolean NOT NULL DEFAULT false,
+  "EntityAdminOnly" boolean NOT NULL DEFAULT false,
+  "IncludeInProject" boolean NOT NULL DEFAULT false,
+  "WorkTypeID" integer,
+  "FunctionID" integer,
+  "ExpenseID" integer REFERENCES "Account" ("AccountID"),
+  "RevenueID" integer REFERENCES "Account" ("AccountID"),
+  "CapitalID" integer REFERENCES "Account" ("AccountID"),
+  "AccrualID" integer REFERENCES "Account" ("AccountID"),
+  "DocumentCategoryID" integer,
+  "Brano" boolean NOT NULL DEFAULT false,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+
+COMMENT ON TABLE "LU_ServiceType" IS 'A kind of service with the accounts its costs and sales book to.';
+
+-- The column companies and the chart share; the company register adds it
+-- the same way, whichever comes first.
+ALTER TABLE "Company" ADD COLUMN IF NOT EXISTS "TaxCodeID" integer;
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_constraint c
+                 WHERE c.conrelid = '"Company"'::regclass AND c.conname = 'Company_TaxCodeID_fkey') THEN
+    ALTER TABLE "Company" ADD CONSTRAINT "Company_TaxCodeID_fkey"
+      FOREIGN KEY ("TaxCodeID") REFERENCES "LU_TaxCode" ("TaxCodeID");
+  END IF;
+END
+$$;
+
+-- ===========================================================================
+-- Accounting packages, the send log and the requests sent
+-- ===========================================================================
+
+-- The option "AccountingPackage" names one of these; empty or 0 is none.
+CREATE TABLE "AccountingPackage" (
+  "AccountingPackageID" integer PRIMARY KEY,
+  "PackageName" varchar(50) NOT NULL,
+  "RequireCustomerGroup" boolean NOT NULL DEFAULT false,
+  "RequireTaxGroup" boolean NOT NULL DEFAULT false
+);
+
+INSERT INTO "AccountingPackage" ("AccountingPackageID", "PackageName", "RequireCustomerGroup", "RequireTaxGroup")
+VALUES (1, 'Great Plains', true, true), (2, 'Accpac', true, false), (3, 'Synergetic', false, false),
+       (4, 'Package 4', false, false), (5, 'Package 5', false, false), (6, 'Xero', false, true);
+
+COMMENT ON TABLE "AccountingPackage" IS 'An accounting package records can be handed to.';
+
+-- One entry per form, action and record: "Result" 0 once the action reached
+-- the package, otherwise the last failed answer (-1: no answer at all).
+CREATE TABLE "WebServiceLog" (
+  "FormCaption" varchar(255) NOT NULL,
+  "ActionName" varchar(50) NOT NULL,
+  "RecordID" integer NOT NULL,
+  "Result" integer NOT NULL,
+  "LastAttempt" timestamp NOT NULL DEFAULT localtimestamp,
+  CONSTRAINT "WebServiceLog_pkey" PRIMARY KEY ("FormCaption", "ActionName", "RecordID")
+);
+
+COMMENT ON TABLE "WebServiceLog" IS 'Whether an action on a record has reached the accounting package.';
+
+-- What was handed to the accounting package, by whom and when.
+CREATE TABLE "WebServiceOutgoing" (
+  "WebServiceOutgoingID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  "Operation" varchar(100) NOT NULL,
+  "RecordID" integer NOT NULL,
+  "Status" smallint,
+  "UserID" integer NOT NULL,
+  "RequestedAt" timestamptz NOT NULL DEFAULT now()
+);
+
+CREATE INDEX "WebServiceOutgoing_Record" ON "WebServiceOutgoing" ("Operation", "RecordID");
+
+COMMENT ON TABLE "WebServiceOutgoing" IS 'Requests handed to the accounting package.';
+
+-- A row of the account picker's list: an account with each segment's code.
+-- Its own type because the list's filters are named like its columns.
+CREATE TYPE "Account_DetailedListRow" AS (
+  "AccountID" integer,
+  "AccountSegmentCode1" varchar(20), "AccountSegmentCode2" varchar(20), "AccountSegmentCode3" varchar(20),
+  "AccountSegmentCode4" varchar(20), "AccountSegmentCode5" varchar(20), "AccountSegmentCode6" varchar(20),
+  "AccountSegmentCode7" varchar(20), "AccountSegmentCode8" varchar(20),
+  "AccountCode" varchar(100), "AccountDescription" varchar(100));

@@ -1,0 +1,255 @@
+-- ---------------------------------------------------------------------------
+-- Handing records to the accounting package
+--
+-- Each "WebServiceOut_" function takes one record's key, checks that the
+-- record exists and queues the request in "WebServiceOutgoing" for the
+-- package's side; "Result" 0 means taken, anything else refused, with
+-- "Message" for the user. The talk with the package itself happens outside
+-- this database. They run as the owner because the requests table is closed
+-- to clients; the user is the session's.
+-- ---------------------------------------------------------------------------
+
+-- Queues one request when the record exists. The table and key column are
+-- the calling function's constants; they are still quoted, and a table that
+-- does not exist yet (a register still to come) is answered as a refusal.
+CREATE OR REPLACE FUNCTION "WebService_QueueRequest"(
+  "Operation" text,
+  "TableName" text,
+  "KeyColumn" text,
+  "RecordID" integer,
+  "Status" smallint DEFAULT NULL,
+  "Result" OUT integer,
+  "Message" OUT varchar(4000))
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  found_it boolean;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF to_regclass(quote_ident("WebService_QueueRequest"."TableName")) IS NULL THEN
+    "WebService_QueueRequest"."Result" := 2;
+    "WebService_QueueRequest"."Message" := format('There is no %s register to send from.',
+                                                  "WebService_QueueRequest"."TableName");
+    RETURN;
+  END IF;
+  EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I t WHERE t.%I = $1)',
+                 "WebService_QueueRequest"."TableName", "WebService_QueueRequest"."KeyColumn")
+  INTO found_it USING "WebService_QueueRequest"."RecordID";
+  IF NOT found_it THEN
+    "WebService_QueueRequest"."Result" := 1;
+    "WebService_QueueRequest"."Message" := format('%s %s does not exist.', "WebService_QueueRequest"."TableName",
+                                                  "WebService_QueueRequest"."RecordID");
+    RETURN;
+  END IF;
+  INSERT INTO "WebServiceOutgoing" ("Operation", "RecordID", "Status", "UserID")
+  VALUES ("WebService_QueueRequest"."Operation", "WebService_QueueRequest"."RecordID",
+          "WebService_QueueRequest"."Status", "sa_SessionUserID"());
+  "WebService_QueueRequest"."Result" := 0;
+  "WebService_QueueRequest"."Message" := '';
+END
+$$;
+
+COMMENT ON FUNCTION "WebService_QueueRequest"(text, text, text, integer, smallint) IS
+  'Queues a request for the accounting package when its record exists; the transmission functions'' helper.';
+
+-- ===========================================================================
+-- One function per operation
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSite"(
+  "SiteID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreateSite', 'Site', 'SiteID', "WebServiceOut_CreateSite"."SiteID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreateSite"(integer, integer, varchar) IS
+  'Hands a new site to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_UpdateSite"(
+  "SiteID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('UpdateSite', 'Site', 'SiteID', "WebServiceOut_UpdateSite"."SiteID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_UpdateSite"(integer, integer, varchar) IS
+  'Hands a changed site to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSalesInvoice"(
+  "SaleInvoiceID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreateSalesInvoice', 'SaleInvoice', 'SaleInvoiceID',
+                                 "WebServiceOut_CreateSalesInvoice"."SaleInvoiceID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreateSalesInvoice"(integer, integer, varchar) IS
+  'Hands an approved sale invoice to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_ReturnSalesInvoice"(
+  "SaleInvoiceID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('ReturnSalesInvoice', 'SaleInvoice', 'SaleInvoiceID',
+                                 "WebServiceOut_ReturnSalesInvoice"."SaleInvoiceID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_ReturnSalesInvoice"(integer, integer, varchar) IS
+  'Tells the accounting package a sale invoice was returned.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSalesCredit"(
+  "SaleInvoiceID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreateSalesCredit', 'SaleInvoice', 'SaleInvoiceID',
+                                 "WebServiceOut_CreateSalesCredit"."SaleInvoiceID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreateSalesCredit"(integer, integer, varchar) IS
+  'Hands an approved credit note to the accounting package.';
+
+-- Status 3 approved, 1 unapproved, 2 rejected.
+CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"(
+  "PurchaseInvoiceID" integer, "Status" smallint,
+  "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('SetInvoiceStatus', 'PurchaseInvoice', 'PurchaseInvoiceID',
+                                 "WebServiceOut_SetInvoiceStatus"."PurchaseInvoiceID",
+                                 "WebServiceOut_SetInvoiceStatus"."Status") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_SetInvoiceStatus"(integer, smallint, integer, varchar) IS
+  'Tells the accounting package a purchase invoice was approved, unapproved or rejected.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreateDebtor"(
+  "CompanyTenantID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreateDebtor', 'CompanyTenant', 'CompanyTenantID',
+                                 "WebServiceOut_CreateDebtor"."CompanyTenantID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreateDebtor"(integer, integer, varchar) IS
+  'Hands a new debtor to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_UpdateDebtor"(
+  "CompanyTenantID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('UpdateDebtor', 'CompanyTenant', 'CompanyTenantID',
+                                 "WebServiceOut_UpdateDebtor"."CompanyTenantID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_UpdateDebtor"(integer, integer, varchar) IS
+  'Hands a changed debtor to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreatePurchaseOrder"(
+  "PurchaseOrderID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreatePurchaseOrder', 'PurchaseOrder', 'PurchaseOrderID',
+                                 "WebServiceOut_CreatePurchaseOrder"."PurchaseOrderID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreatePurchaseOrder"(integer, integer, varchar) IS
+  'Hands a purchase order to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CancelPurchaseOrder"(
+  "PurchaseOrderID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CancelPurchaseOrder', 'PurchaseOrder', 'PurchaseOrderID',
+                                 "WebServiceOut_CancelPurchaseOrder"."PurchaseOrderID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CancelPurchaseOrder"(integer, integer, varchar) IS
+  'Tells the accounting package a purchase order was cancelled.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreateJob"(
+  "JobID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreateJob', 'Job', 'JobID', "WebServiceOut_CreateJob"."JobID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreateJob"(integer, integer, varchar) IS
+  'Hands a job to the accounting package.';
+
+CREATE OR REPLACE FUNCTION "WebServiceOut_CreateUpdateUser"(
+  "UserID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT q."Result", q."Message"
+  FROM "WebService_QueueRequest"('CreateUpdateUser', 'sa_User', 'UserID', "WebServiceOut_CreateUpdateUser"."UserID") q
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CreateUpdateUser"(integer, integer, varchar) IS
+  'Hands a new or changed user to the accounting package.';
+
+-- ===========================================================================
+-- Local follow-ups of a transmission
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateStatus"(
+  "SaleInvoiceID" integer,
+  "StatusID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  UPDATE "SaleInvoice" i SET "SaleInvoiceStatusID" = "SaleInvoice_UpdateStatus"."StatusID"
+  WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateStatus"."SaleInvoiceID"
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_UpdateStatus"(integer, integer) IS 'Sets the status of a sale invoice.';
+
+CREATE OR REPLACE FUNCTION "PurchaseOrder_UpdateStatus"(
+  "PurchaseOrderID" integer,
+  "StatusID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  UPDATE "PurchaseOrder" o SET "PurchaseOrderStatusID" = "PurchaseOrder_UpdateStatus"."StatusID"
+  WHERE o."PurchaseOrderID" = "PurchaseOrder_UpdateStatus"."PurchaseOrderID"
+$$;
+
+COMMENT ON FUNCTION "PurchaseOrder_UpdateStatus"(integer, integer) IS 'Sets the status of a purchase order.';

@@ -1,0 +1,404 @@
+// Account maintenance over the fixture's chart, on the dialog's own
+// connection and transaction; what others see is read on a connection of
+// their own.
+
+#include "AccountsFixture.h"
+
+#include "ADODataSet.h"
+#include "AccountRules.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "DlgAccount.h"
+#include "DlgFinancialYear.h"
+#include "Exceptions.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTest>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kAccountDebtorSegmentID = 15;
+
+QStringList Titles(const QTableView *grid) {
+  QStringList titles;
+  for (int i = 0; i < grid->model()->columnCount(); ++i)
+    titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+  return titles;
+}
+
+class AccountDlgTest : public AccountsTest {
+protected:
+  QString Committed(const QString &sql) const { return Scalar(sql); }
+  void NewSegment(TAccountDlg &dlg, const QVariant &number, const QString &description) {
+    dlg.AddSegment();
+    dlg.SegmentSP->FieldByName(u"SegmentID").SetValue(number);
+    dlg.SegmentSP->FieldByName(u"SegmentDescription").SetValue(description);
+  }
+};
+
+// --- what is refused before it is posted ------------------------------------
+
+struct RefusalCase {
+  const char *label;
+  QVariant number;
+  const char *description;
+  const char *message; // null: posted
+};
+
+class SegmentRefusalTest : public AccountDlgTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SegmentRefusalTest, ChecksNumberAndDescription) {
+  const RefusalCase &c = GetParam();
+  TAccountDlg dlg;
+  NewSegment(dlg, c.number, QString::fromLatin1(c.description));
+  if (!c.message) {
+    dlg.SegmentSP->Post();
+    EXPECT_EQ(dlg.SegmentSP->RecordCount(), 3);
+    return;
+  }
+  messages.Expect(TMsgDlgType::mtInformation, QString::fromLatin1(c.message));
+  EXPECT_THROW(dlg.SegmentSP->Post(), EAbort);
+  EXPECT_EQ(dlg.SegmentSP->State(), TDataSetState::dsInsert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SegmentRefusalTest,
+    ::testing::Values(RefusalCase{"number_0", 0, "Cost Centre", "Segment No. must be between 1 and 8."},
+                      RefusalCase{"number_9", 9, "Cost Centre", "Segment No. must be between 1 and 8."},
+                      RefusalCase{"no_number", QVariant(), "Cost Centre", "Segment No. must be between 1 and 8."},
+                      RefusalCase{"blank_description", 3, "   ", "Segment Description cannot be blank"},
+                      RefusalCase{"number_8", 8, "Project", nullptr}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+struct ValueRefusalCase {
+  const char *label;
+  const char *code;
+  const char *description;
+  const char *message;
+};
+
+class SegmentValueRefusalTest : public AccountDlgTest, public ::testing::WithParamInterface<ValueRefusalCase> {};
+
+TEST_P(SegmentValueRefusalTest, ChecksCodeAndDescription) {
+  const ValueRefusalCase &c = GetParam();
+  TAccountDlg dlg;
+  dlg.AddSegmentValue();
+  EXPECT_EQ(dlg.SegmentValueSP->FieldByName(u"SegmentID").AsInteger(), 1);
+  dlg.SegmentValueSP->FieldByName(u"AccountSegmentCode").SetValue(QString::fromLatin1(c.code));
+  dlg.SegmentValueSP->FieldByName(u"AccountSegmentDesc").SetValue(QString::fromLatin1(c.description));
+  messages.Expect(TMsgDlgType::mtInformation, QString::fromLatin1(c.message));
+  EXPECT_THROW(dlg.SegmentValueSP->Post(), EAbort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SegmentValueRefusalTest,
+    ::testing::Values(ValueRefusalCase{"blank_code", " ", "Property", "Segment Account Code cannot be blank"},
+                      ValueRefusalCase{"blank_description", "71", "", "Segment Account Description cannot be blank"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AccountDlgTest, SegmentWithValuesIsNotDeleted) {
+  TAccountDlg dlg;
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Cannot delete a segment that has segment accounts."));
+  dlg.DeleteSegment();
+  EXPECT_EQ(dlg.SegmentSP->RecordCount(), 2);
+}
+
+TEST_F(AccountDlgTest, DeletingAValueWarnsAndTakesItsAccounts) {
+  TAccountDlg dlg;
+  ASSERT_TRUE(dlg.SegmentValueSP->Locate(QStringLiteral("AccountSegmentCode"), QStringLiteral("41")));
+  messages.Expect(TMsgDlgType::mtConfirmation,
+                  QStringLiteral("Deleting the current segment account will delete any accounts that use this segment "
+                                 "account.\r\n\r\nAre you sure you would like to delete the current segment account?"),
+                  mrYes);
+  dlg.DeleteSegmentValue();
+  EXPECT_EQ(dlg.SegmentValueSP->RecordCount(), 1);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"Account\"")), QStringLiteral("4"));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(Committed(QStringLiteral("SELECT string_agg(\"AccountCode\", ' ' ORDER BY 1) FROM \"Account\"")),
+            QStringLiteral("51-200 51-300"));
+}
+
+// As a user does it: the add button, the code and description typed into
+// the grid, OK.
+TEST_F(AccountDlgTest, ValueTypedIntoTheGridIsSavedByOk) {
+  TAccountDlg dlg;
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  dlg.SegmentSP->Last();
+  dlg.findChild<QPushButton *>(QStringLiteral("AddSegmentValueBtn"))->click();
+  // Each key goes where the keyboard is: the first opens the cell's editor.
+  const auto type = [](const QString &keys) {
+    for (QChar key : keys) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    }
+  };
+  type(QStringLiteral("400"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  type(QStringLiteral("West"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  // The cell is written once the key is handled.
+  QApplication::processEvents();
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"SegmentID\" || ' ' || \"AccountSegmentDesc\" FROM "
+                                     "\"LU_AccountSegment\" WHERE \"AccountSegmentCode\" = '400'")),
+            QStringLiteral("2 West"));
+}
+
+// --- accounts ---------------------------------------------------------------
+
+struct CodeCase {
+  const char *label;
+  const char *package;
+  const char *code;
+  const char *description;
+};
+
+class AccountCodeTest : public AccountDlgTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(AccountCodeTest, CodeAndDescriptionFollowTheSegmentsWithoutAPackage) {
+  const CodeCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), c.package ? QString::fromLatin1(c.package) : QString());
+  TAccountDlg dlg;
+  dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+  dlg.AddAccount();
+  dlg.AccountSP->FieldByName(u"AccountSegmentID1").SetValue(SegmentValue(QStringLiteral("41")));
+  dlg.AccountSP->FieldByName(u"AccountSegmentID2").SetValue(SegmentValue(QStringLiteral("200")));
+  EXPECT_EQ(dlg.AccountSP->FieldByName(u"AccountCode").AsString(), QString::fromLatin1(c.code));
+  EXPECT_EQ(dlg.AccountSP->FieldByName(u"AccountDescription").AsString(), QString::fromLatin1(c.description));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, AccountCodeTest,
+                         ::testing::Values(CodeCase{"none", nullptr, "41-200", "Sales-North"},
+                                           CodeCase{"none_as_0", "0", "41-200", "Sales-North"},
+                                           CodeCase{"great_plains", "1", "", ""}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(AccountRulesTest, CodeAndDescriptionFromShownValues) {
+  QString code, description;
+  AccountRules::BuildCodeAndDescription({QStringLiteral("41 - Sales"), QString(), QStringLiteral("200 - North")}, code,
+                                        description);
+  EXPECT_EQ(code, QStringLiteral("41-200"));
+  EXPECT_EQ(description, QStringLiteral("Sales-North"));
+}
+
+TEST_F(AccountDlgTest, AccountWithoutCodeAndDescriptionNamesBoth) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("1"));
+  TAccountDlg dlg;
+  dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+  dlg.AddAccount();
+  dlg.AccountSP->FieldByName(u"AccountSegmentID1").SetValue(SegmentValue(QStringLiteral("51")));
+  dlg.AccountSP->FieldByName(u"AccountSegmentID2").SetValue(SegmentValue(QStringLiteral("300")));
+  messages.Expect(TMsgDlgType::mtInformation,
+                  QStringLiteral("Account Code cannot be blank\r\nAccount Description cannot be blank\r\n"));
+  EXPECT_THROW(dlg.AccountSP->Post(), EAbort);
+  EXPECT_EQ(messages.Last(), QStringLiteral("Account Code cannot be blank\r\nAccount Description cannot be blank\r\n"));
+}
+
+struct ColumnsCase {
+  const char *label;
+  const char *package;
+  QStringList titles;
+};
+
+class AccountColumnsTest : public AccountDlgTest, public ::testing::WithParamInterface<ColumnsCase> {};
+
+TEST_P(AccountColumnsTest, SegmentColumnsUnlessThePackageKeepsTheChart) {
+  const ColumnsCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), c.package ? QString::fromLatin1(c.package) : QString());
+  TAccountDlg dlg;
+  dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+  EXPECT_EQ(Titles(dlg.AccountGrid), c.titles);
+  EXPECT_EQ(dlg.AccountPC->tabText(1), QStringLiteral("Accounts (4)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, AccountColumnsTest,
+    ::testing::Values(ColumnsCase{"none",
+                                  nullptr,
+                                  {"Division", "Region", "Account Code", "Account Description", "Capital", "InActive"}},
+                      ColumnsCase{"xero", "6", {"Account Code", "Account Description", "Capital", "Tax Code", "InActive"}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AccountDlgTest, DuplicateCodeIsRefusedAndTheRestStays) {
+  TAccountDlg dlg;
+  dlg.SegmentSP->Edit();
+  dlg.SegmentSP->FieldByName(u"SegmentDescription").SetValue(QStringLiteral("Business Unit"));
+  dlg.SegmentSP->Post();
+  dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+  dlg.AddAccount();
+  dlg.AccountSP->FieldByName(u"AccountSegmentID1").SetValue(SegmentValue(QStringLiteral("41")));
+  dlg.AccountSP->FieldByName(u"AccountSegmentID2").SetValue(SegmentValue(QStringLiteral("200")));
+  EXPECT_THROW(dlg.AccountSP->Post(), EDatabaseError);
+  dlg.AccountSP->Cancel();
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"SegmentDescription\" FROM \"LU_Segment\" WHERE \"SegmentID\" = 1")),
+            QStringLiteral("Business Unit"));
+}
+
+// --- OK, Cancel and the time-out ---------------------------------------------
+
+TEST_F(AccountDlgTest, OkCommitsCancelRollsBack) {
+  {
+    TAccountDlg dlg;
+    NewSegment(dlg, 3, QStringLiteral("Cost Centre"));
+    dlg.SegmentSP->Post();
+    EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"LU_Segment\"")), QStringLiteral("2"));
+    dlg.TemplateCancelBtn->click();
+  }
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"LU_Segment\"")), QStringLiteral("2"));
+  TAccountDlg dlg;
+  NewSegment(dlg, 3, QStringLiteral("Cost Centre"));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"SegmentDescription\" FROM \"LU_Segment\" WHERE \"SegmentID\" = 3")),
+            QStringLiteral("Cost Centre"));
+}
+
+struct TimeoutCase {
+  const char *label;
+  std::vector<int> answers; // to the time-out question, in turn
+  bool committed;
+};
+
+class AccountTimeoutTest : public AccountDlgTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(AccountTimeoutTest, RetryOrCancelAfterTheUpdateOfSitesTimesOut) {
+  const TimeoutCase &c = GetParam();
+  // Slow the first time only (a sequence is not rolled back with the
+  // call): a retry goes through.
+  Sql(QStringLiteral("CREATE SEQUENCE \"SlowOnce\""));
+  Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"ServiceType_PopulateBudgetAndOutgoing\"() RETURNS void "
+                     "LANGUAGE plpgsql AS $$ BEGIN PERFORM \"sa_RequireLogin\"(); "
+                     "IF nextval('\"SlowOnce\"') = 1 THEN PERFORM pg_sleep(30); END IF; END $$"));
+  TAccountDlg dlg;
+  dlg.PopulateTimeoutMs = 200;
+  NewSegment(dlg, 3, QStringLiteral("Cost Centre"));
+  for (int answer : c.answers)
+    messages.Expect(TMsgDlgType::mtWarning,
+                    QStringLiteral("Tavimor was unable to update all the sites and lease.\r\n Please ensure no one "
+                                   "has either of these forms in edit mode and try again."),
+                    answer);
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result() == QDialog::Accepted, c.committed);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"LU_Segment\"")),
+            QString::number(c.committed ? 3 : 2));
+  if (!c.committed) {
+    // The edit is still there for a later OK or Cancel.
+    EXPECT_TRUE(dlg.AccountConnection->InTransaction());
+    EXPECT_EQ(dlg.SegmentSP->RecordCount(), 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AccountTimeoutTest,
+                         ::testing::Values(TimeoutCase{"cancel_commits_nothing", {mrCancel}, false},
+                                           TimeoutCase{"retry_then_saved", {mrRetry}, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// --- the sync buttons and the budget tree -------------------------------------
+
+TEST_F(AccountDlgTest, SyncButtonsShowOnTheirSegmentsOnly) {
+  SetOption(QStringLiteral("AccountDepartmentSegmentID"), QStringLiteral("1"));
+  settings->SetIntSetting(kAccountDebtorSegmentID, 2);
+  TAccountDlg dlg;
+  EXPECT_FALSE(dlg.SyncDepartmentBtn->isHidden());
+  EXPECT_TRUE(dlg.SyncDebtorBtn->isHidden());
+  dlg.SegmentSP->Last();
+  EXPECT_TRUE(dlg.SyncDepartmentBtn->isHidden());
+  EXPECT_FALSE(dlg.SyncDebtorBtn->isHidden());
+}
+
+TEST_F(AccountDlgTest, BudgetTreeRollsUpYearThenSegments) {
+  Sql(QStringLiteral("INSERT INTO \"AccountBudget\" (\"AccountBudgetID\", \"AccountID\", \"FinancialYearID\", "
+                     "\"Budget\") VALUES (1, 1, 2, 1200), (2, 2, 2, 2400), (3, 3, 2, 600)"));
+  TAccountDlg dlg;
+  dlg.AccountPC->setCurrentWidget(dlg.BudgetTab);
+  ASSERT_EQ(dlg.BudgetTV->topLevelItemCount(), 2);
+  QTreeWidgetItem *year = dlg.BudgetTV->topLevelItem(1);
+  EXPECT_EQ(year->text(0), QStringLiteral("2026/27"));
+  year->setExpanded(true);
+  ASSERT_EQ(year->childCount(), 2);
+  EXPECT_EQ(year->child(0)->text(0), QStringLiteral("41"));
+  year->child(0)->setExpanded(true);
+  ASSERT_EQ(year->child(0)->childCount(), 2);
+  EXPECT_EQ(year->child(0)->child(1)->text(0), QStringLiteral("300"));
+  EXPECT_EQ(year->child(0)->child(1)->text(1), dm->FormatCurrency(TMoney::FromInt(2400)));
+}
+
+// --- the months of a financial year ----------------------------------------
+
+struct MonthsCase {
+  const char *label;
+  QDate start;
+  QDate today;
+  int months;
+  qint64 ytdOf12000;
+};
+
+class FinancialYearMonthsTest : public ::testing::TestWithParam<MonthsCase> {};
+
+TEST_P(FinancialYearMonthsTest, YtdBudgetCountsMonthsOfTheYear) {
+  const MonthsCase &c = GetParam();
+  EXPECT_EQ(AccountRules::MonthsElapsed(c.start, c.today), c.months);
+  EXPECT_EQ(AccountRules::YtdBudget(TMoney::FromInt(12000), c.start, c.today), TMoney::FromInt(c.ytdOf12000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinancialYearMonthsTest,
+    ::testing::Values(MonthsCase{"calendar_year_in_march", {2026, 1, 1}, {2026, 3, 15}, 3, 3000},
+                      MonthsCase{"july_year_in_march", {2025, 7, 1}, {2026, 3, 15}, 9, 9000},
+                      MonthsCase{"july_year_in_july", {2026, 7, 1}, {2026, 7, 1}, 1, 1000},
+                      MonthsCase{"july_year_in_june", {2025, 7, 1}, {2026, 6, 30}, 12, 12000},
+                      MonthsCase{"year_gone_by", {2024, 7, 1}, {2026, 3, 15}, 12, 12000},
+                      MonthsCase{"year_to_come", {2027, 7, 1}, {2026, 3, 15}, 0, 0}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+struct PopulateCase {
+  const char *label;
+  const char *month; // null: left as it opens
+  double back;
+  double forward;
+  int startMonth;
+  int yearsBack;
+  int yearsForward;
+};
+
+class FinancialYearDlgTest : public ::testing::TestWithParam<PopulateCase> {};
+
+TEST_P(FinancialYearDlgTest, ReadsMonthAndWholeYears) {
+  const PopulateCase &c = GetParam();
+  TFinancialYearDlg dlg;
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Populate Financial Year"));
+  if (c.month)
+    dlg.MonthCmb->setCurrentText(QString::fromLatin1(c.month));
+  dlg.YearsBackSpin->setValue(c.back);
+  dlg.YearsForwardSpin->setValue(c.forward);
+  EXPECT_EQ(dlg.GetStartMonth(), c.startMonth);
+  EXPECT_EQ(dlg.GetYearsBack(), c.yearsBack);
+  EXPECT_EQ(dlg.GetYearsForward(), c.yearsForward);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinancialYearDlgTest,
+                         ::testing::Values(PopulateCase{"unchanged", nullptr, 0, 0, 7, 0, 0},
+                                           PopulateCase{"january", "January", 1, 1, 1, 1, 1},
+                                           PopulateCase{"june", "June", 0, 0, 6, 0, 0},
+                                           PopulateCase{"rounded_years", nullptr, 2.4, 2.6, 7, 2, 3}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(FinancialYearDlgNoMonth, NothingChosenIsJanuary) {
+  TFinancialYearDlg dlg;
+  dlg.MonthCmb->setCurrentIndex(-1);
+  EXPECT_EQ(dlg.GetStartMonth(), 1);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The transmission dialog against the transmission functions of the
+// database; a test replaces one of them in its own database to script what
+// the accounting package answers.
+
+#include "AccountsFixture.h"
+#include "../core/ModalDriver.h"
+
+#include "DlgTransmission.h"
+#include "Purchasing.h"
+#include "SubsystemHooks.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TransmissionTest : public AccountsTest {
+protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (3, 'Harbour Tower');
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New'), (2, 'Approved');
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID") VALUES (6, 'INV6', 1);
+INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES (1, 'New'), (3, 'Cancelled');
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID") VALUES (8, 'PO8', 1);
+)SQL"));
+  }
+
+  // Shows the dialog until it closes itself or, after a failure, the user
+  // presses "&Ok". Answers its title and memo as they were at the end.
+  struct Outcome {
+    bool succeeded;
+    QString title;
+    QString memo;
+  };
+  Outcome Run(const QString &caption, int operation, int recordId, int siteTimeoutMs = 180000) {
+    TTransmissionDlg dialog;
+    dialog.CreateSiteTimeoutMs = siteTimeoutMs;
+    dialog.Prepare(caption, operation, recordId);
+    const auto driver = OnNextModal<TTransmissionDlg>([](TTransmissionDlg &d) {
+      if (d.Finished() && !d.Succeeded())
+        d.TemplateOkBtn->click();
+    });
+    dialog.exec();
+    return {dialog.Succeeded(), dialog.TitleLbl->text(), dialog.MessageMemo->toPlainText()};
+  }
+  QString Logged(const QString &caption, const QString &action, int recordId) const {
+    return Scalar(QStringLiteral("SELECT \"Result\" FROM \"WebServiceLog\" WHERE \"FormCaption\" = $1 "
+                                 "AND \"ActionName\" = $2 AND \"RecordID\" = $3"),
+                  {Text(caption), Text(action), Int(recordId)});
+  }
+  QString Requests() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"Operation\" || ' ' || \"RecordID\" || ' by ' || \"UserID\", "
+                                 "', ' ORDER BY \"WebServiceOutgoingID\") FROM \"WebServiceOutgoing\""));
+  }
+  // The package's answer to sending a user, replaced by body (PL/pgSQL).
+  void ScriptUserAnswer(const QString &body) const {
+    Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"WebServiceOut_CreateUpdateUser\"(\"UserID\" integer, "
+                       "\"Result\" INOUT integer DEFAULT NULL, \"Message\" INOUT varchar(4000) DEFAULT NULL) "
+                       "LANGUAGE plpgsql AS $$ BEGIN PERFORM \"sa_RequireLogin\"(); %1 END $$")
+            .arg(body));
+  }
+};
+
+// --- what the answer does ---------------------------------------------------
+
+struct AnswerCase {
+  const char *label;
+  const char *body;  // null: the function as installed
+  const char *error; // the error box, null when none
+  bool succeeded;
+  const char *memo;
+  const char *logged;
+};
+
+class TransmissionAnswerTest : public TransmissionTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(TransmissionAnswerTest, LogsWhatThePackageAnswered) {
+  const AnswerCase &c = GetParam();
+  if (c.body)
+    ScriptUserAnswer(QString::fromLatin1(c.body));
+  if (c.error)
+    messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.error));
+  const Outcome outcome = Run(QStringLiteral("User Details"), toCreateUpdateUser, 1);
+  EXPECT_EQ(outcome.succeeded, c.succeeded);
+  EXPECT_EQ(outcome.title, QStringLiteral("Create Update User"));
+  EXPECT_EQ(outcome.memo, QString::fromLatin1(c.memo));
+  EXPECT_EQ(Logged(QStringLiteral("User Details"), QStringLiteral("Create Update User"), 1),
+            QString::fromLatin1(c.logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TransmissionAnswerTest,
+    ::testing::Values(
+        AnswerCase{"taken_closes_and_logs_0", nullptr, nullptr, true, "", "0"},
+        AnswerCase{"taken_with_a_message", "\"Result\" := 0; \"Message\" := 'Queued as U-1';", nullptr, true,
+                   "Queued as U-1", "0"},
+        AnswerCase{"refused_stays_and_logs_5", "\"Result\" := 5; \"Message\" := 'Unknown cost centre';", nullptr,
+                   false, "Unknown cost centre", "5"},
+        AnswerCase{"no_answer_is_a_failure", "\"Result\" := NULL;", nullptr, false, "", "-1"},
+        AnswerCase{"error_is_shown_and_logged_failed", "RAISE EXCEPTION 'The package is down';",
+                   "The package is down", false, "The package is down", "-1"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(TransmissionTest, SendingRecordsTheRequestForThePackage) {
+  ASSERT_TRUE(Run(QStringLiteral("User Details"), toCreateUpdateUser, 1).succeeded);
+  EXPECT_EQ(Requests(), QStringLiteral("CreateUpdateUser 1 by 1"));
+}
+
+TEST_F(TransmissionTest, UnknownRecordIsRefused) {
+  const Outcome outcome = Run(QStringLiteral("User Details"), toCreateUpdateUser, 999);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.memo, QStringLiteral("sa_User 999 does not exist."));
+  EXPECT_EQ(Logged(QStringLiteral("User Details"), QStringLiteral("Create Update User"), 999), QStringLiteral("1"));
+  EXPECT_EQ(Requests(), QStringLiteral("<null>"));
+}
+
+// A package that never answers: the call is cut off, the error shown, the
+// failure logged, and nothing of the call stays behind.
+TEST_F(TransmissionTest, CreatingASiteThatTimesOutIsLoggedAsFailed) {
+  Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"WebServiceOut_CreateSite\"(\"SiteID\" integer, "
+                     "\"Result\" INOUT integer DEFAULT NULL, \"Message\" INOUT varchar(4000) DEFAULT NULL) "
+                     "LANGUAGE plpgsql AS $$ BEGIN PERFORM \"sa_RequireLogin\"(); "
+                     "INSERT INTO \"WebServiceLog\" VALUES ('Site Details', 'Probe', 3, 0); "
+                     "PERFORM pg_sleep(30); \"Result\" := 0; END $$"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Query timeout expired"));
+  const Outcome outcome = Run(QStringLiteral("Site Details"), toSite, 3, 200);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.title, QStringLiteral("Creating site"));
+  EXPECT_EQ(Logged(QStringLiteral("Site Details"), QStringLiteral("Creating site"), 3), QStringLiteral("-1"));
+  EXPECT_EQ(Logged(QStringLiteral("Site Details"), QStringLiteral("Probe"), 3), QStringLiteral("<none>"));
+  EXPECT_FALSE(dm->ADOConnection->InTransaction());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT current_setting('statement_timeout')")), QStringLiteral("0"));
+}
+
+// --- operations and their follow-ups ----------------------------------------
+
+TEST_F(TransmissionTest, SiteIsCreatedOnceThenUpdated) {
+  const QString caption = QStringLiteral("Site Details");
+  EXPECT_EQ(Run(caption, toSite, 3).title, QStringLiteral("Creating site"));
+  EXPECT_EQ(Logged(caption, QStringLiteral("Creating site"), 3), QStringLiteral("0"));
+  EXPECT_EQ(Run(caption, toSite, 3).title, QStringLiteral("Updating site"));
+  EXPECT_EQ(Requests(), QStringLiteral("CreateSite 3 by 1, UpdateSite 3 by 1"));
+}
+
+TEST_F(TransmissionTest, ApprovedSaleInvoiceBecomesStatus2) {
+  ASSERT_TRUE(Run(QStringLiteral("Sale Invoice"), toCreateSalesInvoice, 6).succeeded);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 6")),
+            QStringLiteral("2"));
+  EXPECT_EQ(Logged(QStringLiteral("Sale Invoice"), QStringLiteral("Create Sales Invoice"), 6), QStringLiteral("0"));
+}
+
+TEST_F(TransmissionTest, CancelledOrderIsSentOnceAndBecomesStatus3) {
+  const QString caption = QStringLiteral("Purchase Order");
+  ASSERT_TRUE(Run(caption, toCancelPurchaseOrder, 8).succeeded);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PurchaseOrderStatusID\" FROM \"PurchaseOrder\"")), QStringLiteral("3"));
+  ASSERT_TRUE(Run(caption, toCancelPurchaseOrder, 8).succeeded);
+  EXPECT_EQ(Requests(), QStringLiteral("CancelPurchaseOrder 8 by 1"));
+}
+
+TEST_F(TransmissionTest, DebtorUpdateWaitsForItsCreation) {
+  const Outcome outcome = Run(QStringLiteral("Company Details"), toUpdateDebtor, 4);
+  EXPECT_TRUE(outcome.succeeded);
+  EXPECT_EQ(outcome.title, QStringLiteral("Update Debtor"));
+  EXPECT_EQ(Requests(), QStringLiteral("<null>"));
+}
+
+TEST_F(TransmissionTest, UnknownOperationRunsNothing) {
+  const Outcome outcome = Run(QStringLiteral("User Details"), 13, 1);
+  EXPECT_TRUE(outcome.succeeded);
+  EXPECT_EQ(outcome.title, QStringLiteral("Transmitting data ...."));
+  EXPECT_EQ(Requests(), QStringLiteral("<null>"));
+}
+
+struct CaptionCase {
+  const char *label;
+  const char *package; // null: none
+  const char *caption;
+};
+
+class TransmissionCaptionTest : public TransmissionTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(TransmissionCaptionTest, NamesThePackage) {
+  const CaptionCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), c.package ? QString::fromLatin1(c.package) : QString());
+  TTransmissionDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(c.caption));
+  EXPECT_TRUE(dialog.TemplateCancelBtn->isHidden());
+  EXPECT_EQ(dialog.TemplateOkBtn->text(), QStringLiteral("&Ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, TransmissionCaptionTest,
+                         ::testing::Values(CaptionCase{"none", nullptr, "Transmitting data to ..."},
+                                           CaptionCase{"great_plains", "1", "Transmitting data to Great Plains..."},
+                                           CaptionCase{"accpac", "2", "Transmitting data to Accpac..."},
+                                           CaptionCase{"package_4", "4", "Transmitting data to ..."}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// The Users form's hook reaches the real dialog once the subsystem is
+// registered.
+TEST_F(TransmissionTest, RegisteredAsTheTransmissionRunner) {
+  RegisterPurchasingForms();
+  EXPECT_TRUE(SubsystemHooks::HasTransmissionRunner());
+  EXPECT_TRUE(SubsystemHooks::RunTransmission(nullptr, QStringLiteral("User Details"), toCreateUpdateUser, 1));
+  EXPECT_EQ(Logged(QStringLiteral("User Details"), QStringLiteral("Create Update User"), 1), QStringLiteral("0"));
+  SubsystemHooks::SetTransmissionRunner({});
+}
+
+} // namespace
