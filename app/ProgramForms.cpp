@@ -1,6 +1,7 @@
 #include "ProgramForms.h"
 
 #include "Documents.h"
+#include "FrmCompanyDetails.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
 
@@ -8,4 +9,5 @@ void RegisterProgramForms() {
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();
+  RegisterCompanyForms();
 }
