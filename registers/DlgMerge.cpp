@@ -8,30 +8,22 @@
 #include "MessageService.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QPushButton>
 
 using namespace FormBuilder;
 
-TMergeDlg::TMergeDlg(QWidget *parent) : QDialog(parent) {
+TMergeDlg::TMergeDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(QStringLiteral("TMergeDlg"));
   ListSP = NewStoredProc(this, "ListSP", "Company_List_All", MainDM->ADOConnection);
   MergeSP = NewStoredProc(this, "MergeSP", "Action_MergeRecord", MainDM->ADOConnection);
-  Master = new TLookupComboBox(this);
+  Master = new TLookupComboBox(Body());
   Master->setObjectName(QStringLiteral("Master"));
-  Merging = new TLookupComboBox(this);
+  Merging = new TLookupComboBox(Body());
   Merging->setObjectName(QStringLiteral("Merging"));
   for (TLookupComboBox *combo : {Master, Merging})
-    combo->setMinimumWidth(400);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(tr("&OK"));
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    RunGuarded(this, [this] { OkClicked(); });
-    accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Column{tr("Select the Master Record"), Master, tr("Select the Record to be Merged"), Merging, buttons}.AttachTo(this);
+    combo->setMinimumWidth(75 * 6);
+  TemplateOkBtn->setText(tr("&OK"));
+  Column{tr("Select the Master Record"), Master, tr("Select the Record to be Merged"), Merging}.AttachTo(Body());
 }
 
 void TMergeDlg::openList() {
@@ -72,6 +64,12 @@ void TMergeDlg::SetKeys(const QVariant &master, const QVariant &merged) {
 }
 
 void TMergeDlg::OkClicked() {
+  // The dialog closes after OK whatever the merge did.
+  RunGuarded(this, [this] { merge(); });
+  accept();
+}
+
+void TMergeDlg::merge() {
   if (MessageDlg(tr("You are about to permanently Merge these records. This is an irreversible action.\r\n"
                     "Do you wish to continue?"),
                  TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) != mrOk)

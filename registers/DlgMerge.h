@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "TemplateFrmMenuBase.h"
 
-class QLabel;
 class TADOStoredProc;
 class TLookupComboBox;
 
-// Merges a duplicate company, site or contact into its master on the
-// server. The caller chooses the kind, may preset both records, and shows
-// the dialog; it closes after OK whatever happened, and Merged() tells
-// whether a merge was made.
-class TMergeDlg : public QDialog {
+// Merges a duplicate company or contact into its master on the server, in
+// one transaction. The caller chooses the kind, may preset both records,
+// and shows the dialog; it closes after OK whatever happened, and Merged()
+// tells whether a merge was made.
+class TMergeDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
   enum TMergeType { mtCompany = 0, mtSite = 1, mtContact = 2 };
@@ -28,9 +27,11 @@ public:
   TADOStoredProc *ListSP = nullptr;
   TADOStoredProc *MergeSP = nullptr;
 
-  void OkClicked();
+protected:
+  void OkClicked() override;
 
 private:
+  void merge();
   void openList();
   int m_type = -1;
   int m_companyId = 0;

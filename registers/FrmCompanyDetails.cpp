@@ -6,6 +6,7 @@
 #include "DMMain.h"
 #include "DlgCreateUser.h"
 #include "DlgMerge.h"
+#include "DlgPostCodeSelect.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -18,9 +19,11 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +36,25 @@ namespace {
 const QString kFormName = QStringLiteral("TCompanyDetailsFrm");
 
 QString S(const char *text) { return QString::fromUtf8(text); }
+
+// Warns of each part of an e-mail text (several split by ";" and blanks)
+// that is no address; the text stays as typed.
+void CheckEmailAddresses(const QString &text, QWidget *owner) {
+  if (text.trimmed().isEmpty())
+    return;
+  if (!text.contains(QLatin1Char(';'))) {
+    if (!TMainDM::IsValidEmailAddress(text))
+      MessageDlg(QObject::tr("The email address appear to be invalid. Please check and verify the email address."),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, owner);
+    return;
+  }
+  static const QRegularExpression separators(QStringLiteral("[; ]"));
+  for (const QString &part : text.split(separators, Qt::SkipEmptyParts))
+    if (!TMainDM::IsValidEmailAddress(part))
+      MessageDlg(QObject::tr("The email address ") + part +
+                     QObject::tr(" appear to be invalid. Please check and verify the email address."),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, owner);
+}
 
 } // namespace
 
@@ -268,17 +290,20 @@ void TCompanyDetailsFrm::buildDetailsPage() {
 
 void TCompanyDetailsFrm::buildDepartmentsPage() {
   TPageParts parts = Parts();
-  TFormFields f(*BindingsFor(DepartmentsSP), this);
   DepartmentGrid = parts.Grid({.Name = S("DepartmentGrid"),
                                .DataSet = DepartmentsSP,
                                .Columns = {{S("DepartmentCode"), 120, S("Department Code")},
-                                           {S("DepartmentDesc"), 260, S("Department")}},
+                                           {S("DepartmentDesc"), 260, S("Department")},
+                                           {.FieldName = S("DepartmentContactID"),
+                                            .Width = 200,
+                                            .Caption = S("Head of Department"),
+                                            .LookupList = CompanyDepartmentContactsSP,
+                                            .LookupKey = S("CompanyContactID"),
+                                            .LookupText = S("C_ContactName")}},
                                .EditableIn = InEditing});
-  const TBoundField head = f.Lookup(S("DepartmentContactID"), S("Head of Department"), CompanyDepartmentContactsSP,
-                                    S("CompanyContactID"), {S("C_ContactName")}, S("CompanyContactLuCmb"));
   DepartmentsTS = Column{Row{parts.Button(Departments->NewAction, S("NewDepartmentBtn")),
                              parts.Button(Departments->DeleteAction, S("DeleteDepartmentBtn")), st},
-                         DepartmentGrid, parts.EnabledIn(FormBuilder::Form{head}.Emerge(), InEditing)}
+                         DepartmentGrid}
                       .Page(S("DepartmentsTS"));
   AddDetailsPage(DepartmentsTS, S("Departments"), DepartmentsSP);
 }
@@ -303,6 +328,15 @@ void TCompanyDetailsFrm::buildAddressesPage() {
                         f.Lookup(S("MainContactID"), S("Main Contact"), ListBillingContactSP, S("CompanyContactID"),
                                  {S("ContactName")}, S("MainContactLuCmb"))}
                        .Page(S("AddressDetailPnl"));
+  QPushButton *pick = parts.Button(S("PickAddressPostcodeBtn"), S("..."), [this] { PickAddressPostcode(); }, InEditing);
+  pick->setToolTip(tr("Please select address"));
+  if (auto *form = qobject_cast<QGridLayout *>(panel->layout()))
+    form->addWidget(pick, 2, form->columnCount());
+  auto *addressEmail = panel->findChild<QLineEdit *>(S("AddressEmailEdit"));
+  connect(addressEmail, &QLineEdit::editingFinished, this, [this, addressEmail] {
+    if (FormState != fsBrowse)
+      CheckEmailAddresses(addressEmail->text(), this);
+  });
   AddressesTS = Column{Row{parts.Button(Addresses->NewAction, S("NewAddressBtn")),
                            parts.Button(Addresses->DeleteAction, S("DeleteAddressBtn")), st},
                        Row{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
@@ -318,6 +352,12 @@ void TCompanyDetailsFrm::buildContactsPage() {
                             .Columns = {{S("CompanyContactID"), 50, S("ID")},
                                         {S("C_ContactName"), 200, S("Contact")},
                                         {S("ApprovalAmount"), 100, S("Approval Amount")},
+                                        {.FieldName = S("ContactStatusID"),
+                                         .Width = 90,
+                                         .Caption = S("Status"),
+                                         .LookupList = LU_ContactStatusSP,
+                                         .LookupKey = S("ContactStatusID"),
+                                         .LookupText = S("ContactStatusDesc")},
                                         {S("MainContact"), 50, S("Main")}},
                             .Menu = {SetMainContactAction, MergeContactAction}});
   const TBoundField first = f.Text(S("FirstName"), S("First Name"), S("FirstNameEdit"));
@@ -365,6 +405,14 @@ void TCompanyDetailsFrm::buildContactsPage() {
            f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
            f.Check(S("Invoice"), S("Invoice"))}
           .Page(S("ContactDetailsTS"));
+
+  auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
+  connect(contactEmail, &QLineEdit::editingFinished, this, [this, contactEmail] {
+    if (FormState != fsBrowse)
+      CheckEmailAddresses(contactEmail->text(), this);
+  });
+  connect(details->findChild<TLookupComboBox *>(S("ContactStatusLuCmb")), &TLookupComboBox::keyValueChosen, this,
+          [this](const QVariant &status) { RunGuarded(this, [this, status] { ContactStatusChosen(status); }); });
 
   UserNameLbl = new QLabel(this);
   UserNameLbl->setObjectName(S("UserNameLbl"));
@@ -431,6 +479,10 @@ void TCompanyDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 }
 
 bool TCompanyDetailsFrm::CheckRecord() {
+  if (CompanyDetailsSP->FieldByName(u"CompanyName").IsNull()) {
+    MessageDlg(tr("Company Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
   if (CompanyCompTypeSP->Active() && !CompanyCompTypeSP->IsEmpty())
     return true;
   Validation->AddValidationMessage(S("CompanyTypeID"), tr("You must select at least 1 Company Type"),
@@ -549,6 +601,38 @@ void TCompanyDetailsFrm::SetMainAddressActionExecute() {
   CompanyAddressSP->Refresh();
 }
 
+void TCompanyDetailsFrm::ContactStatusChosen(const QVariant &status) {
+  if (status.toInt() == AvailableContactStatus || CompanyContactSP->IsEmpty())
+    return;
+  // A contact that is no longer available controls, invoices, approves and
+  // holds roles no more.
+  if (CompanyContactSP->State() == TDataSetState::dsBrowse)
+    CompanyContactSP->Edit();
+  CompanyContactSP->FieldByName(u"Controller").SetValue(false);
+  CompanyContactSP->FieldByName(u"Invoice").SetValue(false);
+  CompanyContactSP->FieldByName(u"ApprovalAmount").SetValue(0);
+  runOnRecord("Company_ContactRole_ClearAll_ByCompanyContactID", "CompanyContactID",
+              CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
+  CompanyContactRoleSP->Requery();
+  ContactRoles->ShowTicks();
+}
+
+void TCompanyDetailsFrm::PickAddressPostcode() {
+  if (!CompanyAddressSP->Active() || CompanyAddressSP->IsEmpty())
+    return;
+  TPostCodeSelectDlg picker(this);
+  picker.LocateSuburb(CompanyAddressSP->FieldByName(u"Suburb").AsString(),
+                      CompanyAddressSP->FieldByName(u"PostCode").AsString(),
+                      CompanyAddressSP->FieldByName(u"State").AsString());
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  if (CompanyAddressSP->State() == TDataSetState::dsBrowse)
+    CompanyAddressSP->Edit();
+  CompanyAddressSP->FieldByName(u"Suburb").SetValue(picker.GetSuburb());
+  CompanyAddressSP->FieldByName(u"PostCode").SetValue(picker.GetPostcode());
+  CompanyAddressSP->FieldByName(u"State").SetValue(picker.GetState());
+}
+
 void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {
   DetailsPageControl->setCurrentWidget(ContactsTS);
   if (CompanyContactSP->Active())
@@ -567,6 +651,9 @@ void TCompanyDetailsFrm::MergeActionExecute() {
   if (PrimaryID > 0)
     dialog.SetKeys(PrimaryID, PrimaryID);
   dialog.exec();
+  // This company may have gained another's rows, or gone into another.
+  if (dialog.Merged())
+    SetPrimaryID(PrimaryID);
 }
 
 void TCompanyDetailsFrm::MergeContactActionExecute() {

@@ -103,6 +103,9 @@ public:
   void ResetPasswordActionExecute();
   void ChangeCompanyLogoActionExecute();
   void ClearCompanyLogoActionExecute();
+  // A status other than available clears what only available contacts have.
+  void ContactStatusChosen(const QVariant &status);
+  void PickAddressPostcode();
   bool IsNewContact(int CompanyContactID) const { return m_newContactIDs.contains(CompanyContactID); }
 
 protected:

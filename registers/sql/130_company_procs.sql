@@ -208,14 +208,14 @@ COMMENT ON FUNCTION "Company_Search"(integer, integer, integer, integer, integer
 -- ===========================================================================
 
 -- The form writes a new company row before its name is typed, so the name
--- is checked on the row as it is at commit.
+-- the table always required is checked on the row as it is at commit.
 CREATE OR REPLACE FUNCTION "Company_CheckCompanyName"()
 RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM "Company" c
-             WHERE c."CompanyID" = NEW."CompanyID" AND coalesce(btrim(c."CompanyName"), '') = '') THEN
+             WHERE c."CompanyID" = NEW."CompanyID" AND c."CompanyName" IS NULL) THEN
     RAISE EXCEPTION 'Company Name can not be blank.' USING ERRCODE = '23502';
   END IF;
   RETURN NULL;
@@ -228,3 +228,6 @@ DROP TRIGGER IF EXISTS "Company_CheckCompanyName" ON "Company";
 CREATE CONSTRAINT TRIGGER "Company_CheckCompanyName"
   AFTER INSERT OR UPDATE ON "Company" DEFERRABLE INITIALLY DEFERRED
   FOR EACH ROW EXECUTE FUNCTION "Company_CheckCompanyName"();
+
+-- A contact by its key (the task pane finds a controller's company).
+SELECT "sa_Define_RowsByKey"('CompanyContact_Detail_ByCompanyContactID', '"CompanyContact"', 'CompanyContactID');

@@ -1,7 +1,11 @@
 #include "CheckList.h"
 #include "ChildList.h"
 #include "FrmCompanyDetails.h"
+#include "DlgDocumentCategory.h"
 #include "FrmDocument.h"
+#include "FrmDocumentDetails.h"
+#include "ResultOutput.h"
+#include "../core/ModalDriver.h"
 #include "RecordFormFixture.h"
 #include "ValidityRules.h"
 
@@ -12,7 +16,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QFile>
 
 namespace {
 
@@ -224,15 +231,50 @@ TEST_F(CompanyDetailsFrmTest, NewContactCanBeNamedWithoutTheRightOnlyUntilSaved)
   EXPECT_FALSE(form->FirstNameEdit->isEnabled());
 }
 
-TEST_F(CompanyDetailsFrmTest, DocumentsTabCountsTheCompanysDocuments) {
+TEST_F(CompanyDetailsFrmTest, TwoDroppedFilesBecomeTheCompanysDocumentsAndOpenTheCompanyAgain) {
+  Sql(QStringLiteral("INSERT INTO \"LU_DocumentCategory\" (\"DocumentCategoryID\", \"DocumentCategoryDesc\") "
+                     "VALUES (91, 'Contracts')"));
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
-  Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\") VALUES (801, 'a.pdf'), (802, 'b.pdf')"));
-  Sql(QStringLiteral("INSERT INTO \"DocumentLink\" (\"DocumentID\", \"DocumentTypeID\", \"PrimaryID\") "
-                     "VALUES (801, 14, 501), (802, 14, 501)"));
-  form->SetPrimaryID(501);
+  form->DetailsPageControl->setCurrentWidget(form->DocumentTS);
+  QApplication::processEvents();
+  QTemporaryDir folder;
+  QStringList paths;
+  for (const char *name : {"Lease O'Brien.pdf", "Übersicht.txt"}) {
+    QFile file(folder.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("content of ");
+    file.write(name);
+    paths << file.fileName();
+  }
+  {
+    auto answer = OnNextModal<TDocumentCategoryDlg>([](TDocumentCategoryDlg &d) {
+      d.SetDocumentCategoryID(91);
+      d.accept();
+    });
+    QTableView *grid = form->Document->Grid;
+    ASSERT_TRUE(form->FileDrop->DropFiles(paths, grid->viewport()->mapTo(form, grid->viewport()->rect().center())));
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
   EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->DocumentTS)),
             QStringLiteral("Documents (2)"));
+  EXPECT_EQ(Count("DocumentLink", "\"DocumentTypeID\" = 14 AND \"PrimaryID\" = 501"), QStringLiteral("2"));
+
+  // The document register opens the company of a document's link.
+  const int document = Scalar(QStringLiteral("SELECT min(\"DocumentID\") FROM \"DocumentLink\" "
+                                             "WHERE \"PrimaryID\" = 501")).toInt();
+  auto *library = Keep(new TDocumentDetailsFrm);
+  library->SetPrimaryID(document);
+  library->SetFormState(fsBrowse);
+  const int before = int(QApplication::topLevelWidgets().size());
+  library->OpenFormAction->trigger();
+  TCompanyDetailsFrm *opened = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *company = qobject_cast<TCompanyDetailsFrm *>(w); company && company != form)
+      opened = company;
+  ASSERT_NE(opened, nullptr) << before;
+  Keep(opened);
+  EXPECT_EQ(opened->PrimaryID, 501);
 }
 
 } // namespace
