@@ -5,7 +5,7 @@
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (default
 // tavimor_template), e.g.
 //   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/company_bench
-// Prints the median and worst of each over several runs, with its target.
+// Prints the min, median and max of each over several runs, with its target.
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
@@ -17,12 +17,9 @@
 #include "MessageService.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -54,36 +51,13 @@ INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
 VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
-void admin(const QString &sql) {
-  TADOConnection c;
-  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
-  c.Open();
-  c.Execute(sql);
-}
-
-struct Figure {
-  const char *what;
-  double targetMs;
-  std::vector<double> runs;
-};
-
-double timed(const std::function<void()> &work) {
-  QElapsedTimer t;
-  t.start();
-  work();
-  return double(t.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
-  const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
-  admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
-  admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, QString::fromUtf8(QuoteIdent(source))));
+  PrintBenchServer();
+  BenchCopyTemplate(kDatabase);
   int status = 0;
   try {
     TADOConnection setup;
@@ -103,9 +77,7 @@ int main(int argc, char **argv) {
     TSettingDM settings;
     SettingDM = &settings;
 
-    Figure search{"begins-with search by name, first rows in the grid", 100, {}};
-    Figure open{"open a company: 200 contacts, 50 addresses, all lists", 150, {}};
-    Figure merge{"merge a company referred to by 50,000 rows", 2000, {}};
+    std::vector<double> search, open, merge;
 
     auto *form = new TCompanyDetailsFrm;
     const char *prefixes[] = {"company a", "company 1f", "company c3", "company 0", "company e7b"};
@@ -113,14 +85,14 @@ int main(int argc, char **argv) {
       form->ChooseSearchField(1, QStringLiteral("CompanyName"));
       form->SetSearchCondition(1, 0);
       form->Clauses[0].StringSearch->setText(QString::fromUtf8(prefix));
-      search.runs.push_back(timed([&] { form->GoBtn->click(); }));
+      search.push_back(BenchTimed([&] { form->GoBtn->click(); }));
       if (form->sa_SearchResults_DS->IsEmpty())
         throw Exception(QStringLiteral("The search found nothing."));
     }
     delete form;
 
     for (int run = 0; run < 10; ++run) {
-      open.runs.push_back(timed([&] {
+      open.push_back(BenchTimed([&] {
         form = new TCompanyDetailsFrm;
         form->SetPrimaryID(1000000);
         form->SetFormState(fsBrowse);
@@ -134,11 +106,11 @@ int main(int argc, char **argv) {
       const int from = 2000001 + run;
       setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES ($1, 'Duplicate')"),
                  {SqlParam::Text(QByteArray::number(from))});
-      setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $1::integer * 100000 + i, $1::integer "
+      setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $2::integer * 50000 + i, $1::integer "
                                 "FROM generate_series(1, 50000) i"),
-                 {SqlParam::Text(QByteArray::number(from))});
+                 {SqlParam::Text(QByteArray::number(from)), SqlParam::Text(QByteArray::number(run))});
       setup.Execute(QStringLiteral("ANALYZE \"BenchCompanyRef\""));
-      merge.runs.push_back(timed([&] {
+      merge.push_back(BenchTimed([&] {
         dm.ADOConnection->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(0, $1, 1000000)"),
                                {SqlParam::Text(QByteArray::number(from))});
       }));
@@ -148,19 +120,16 @@ int main(int argc, char **argv) {
         throw Exception(QStringLiteral("The merge moved the wrong number of rows."));
     }
 
-    std::printf("%-62s %9s %9s %9s\n", "company register", "median ms", "worst ms", "target");
-    for (Figure *f : {&search, &open, &merge}) {
-      std::sort(f->runs.begin(), f->runs.end());
-      const double median = f->runs[f->runs.size() / 2], worst = f->runs.back();
-      std::printf("%-62s %9.1f %9.1f %7.0f %s\n", f->what, median, worst, f->targetMs,
-                  median <= f->targetMs ? "ok" : "OVER");
-    }
+    std::printf("%-58s %8s %8s %8s\n", "company register", "min ms", "median", "max");
+    PrintSpread("begins-with search by name, first rows in the grid", search, 100);
+    PrintSpread("open a company: 200 contacts, 50 addresses, all lists", open, 150);
+    PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
     MainDM = nullptr;
     SettingDM = nullptr;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "company_bench: %s\n", e.what());
     status = 1;
   }
-  admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
+  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
   return status;
 }

@@ -37,6 +37,12 @@ const QString kFormName = QStringLiteral("TCompanyDetailsFrm");
 
 QString S(const char *text) { return QString::fromUtf8(text); }
 
+// A label the program options may rename.
+QString optionLabel(const char *option, const char *fallback) {
+  const QString text = MainDM->GetProgramSetting(S(option));
+  return text.isEmpty() ? S(fallback) : text;
+}
+
 // Warns of each part of an e-mail text (several split by ";" and blanks)
 // that is no address; the text stays as typed.
 void CheckEmailAddresses(const QString &text, QWidget *owner) {
@@ -150,6 +156,8 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
   StateRules->Follow([this](int state) {
+    // The right is asked again at every change of state.
+    m_mayEditNames = hasRight("EditContactName");
     enableNameEdits();
     for (TDocument *tab : {Document.get(), ContactDocument.get()})
       if (tab)
@@ -250,10 +258,8 @@ void TCompanyDetailsFrm::buildDetailsPage() {
                       "CompanyStatusLuCmb"),
                lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
                       "BusinessTypeLuCmb"),
-               br, f.Text(S("ABN"), MainDM->GetProgramSetting(S("ABNLabel")).isEmpty()
-                                        ? S("ABN") : MainDM->GetProgramSetting(S("ABNLabel")), S("ABNEdit")),
-               f.Text(S("ACN"), MainDM->GetProgramSetting(S("ACNLabel")).isEmpty()
-                                    ? S("ACN") : MainDM->GetProgramSetting(S("ACNLabel")), S("ACNEdit")),
+               br, f.Text(S("ABN"), optionLabel("ABNLabel", "ABN"), S("ABNEdit")),
+               f.Text(S("ACN"), optionLabel("ACNLabel", "ACN"), S("ACNEdit")),
                br, f.Text(S("VendorID"), S("Creditor Code"), S("CreditorCodeEdit")),
                f.Text(S("EntityID"), S("Entity Code"), S("EntityCodeEdit")), br,
                lookup("PaymentTermID", "Payment", LU_PaymentTermSP, "PaymentTermID", "PaymentTermDesc",
@@ -315,11 +321,10 @@ void TCompanyDetailsFrm::buildAddressesPage() {
                                    .DataSet = CompanyAddressSP,
                                    .Columns = {{S("AddressDesc"), 200, S("Address")}, {S("MainAddress"), 50, S("Main")}},
                                    .Menu = {SetMainAddressAction}});
-  const QString stateLabel = MainDM->GetProgramSetting(S("StateLabel"));
   QWidget *panel = FormBuilder::Form{f.Text(S("AddressDesc"), S("Description"), S("AddressDescEdit")), br,
                         f.Memo(S("Address"), S("Address"), S("AddressMemo")), br,
                         f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")),
-                        f.Text(S("State"), stateLabel.isEmpty() ? S("State") : stateLabel, S("StateLuCmb")), br,
+                        f.Text(S("State"), optionLabel("StateLabel", "State"), S("StateLuCmb")), br,
                         f.Text(S("PostCode"), S("Post Code"), S("PostcodeLuCmb")),
                         f.Text(S("Country"), S("Country")), br,
                         f.Text(S("PhoneNo"), S("Phone Nº"), S("AddressPhoneNoEdit")),
@@ -445,6 +450,7 @@ void TCompanyDetailsFrm::FormCreate() {
   ContactDocument =
       std::make_unique<TDocument>(this, ContactDocumentTS, ContactDocumentKind, FormConnection, false, S("ContactDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  ContactRoleTV->setVisible(hasRight("EditContactRole"));
   Document->SetPrimaryID(PrimaryID);
   contactChanged();
   Document->SetReadOnly(FormState == fsBrowse);
@@ -492,11 +498,6 @@ bool TCompanyDetailsFrm::CheckRecord() {
   return false;
 }
 
-void TCompanyDetailsFrm::AfterCommit(int) {
-  // Debtor transmissions of the company's tenants join here with the
-  // tenants page; the company itself is sent nowhere.
-}
-
 void TCompanyDetailsFrm::showLogo() {
   if (!CompanyLogo)
     return;
@@ -540,7 +541,7 @@ bool TCompanyDetailsFrm::hasRight(const char *action) const {
 void TCompanyDetailsFrm::enableNameEdits() {
   if (!FirstNameEdit)
     return;
-  bool may = hasRight("EditContactName");
+  bool may = m_mayEditNames;
   if (!may && FormState != fsBrowse && CompanyContactSP->Active() && !CompanyContactSP->IsEmpty())
     may = IsNewContact(CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
   FirstNameEdit->setEnabled(may);
@@ -671,6 +672,8 @@ void TCompanyDetailsFrm::MergeContactActionExecute() {
 void TCompanyDetailsFrm::IssueLoginActionExecute() {
   if (!CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
     return;
+  // The server's reply carries the one-time password.
+  FormConnection->RequirePrivateChannel();
   TCreateUserDlg dialog(this);
   dialog.SetUserName(CompanyContactSP->FieldByName(u"MobileNo").AsString());
   if (dialog.exec() != QDialog::Accepted)
@@ -695,6 +698,7 @@ void TCompanyDetailsFrm::IssueLoginActionExecute() {
 void TCompanyDetailsFrm::ResetPasswordActionExecute() {
   if (!CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
     return;
+  FormConnection->RequirePrivateChannel();
   if (MessageDlg(tr("Are you sure you wish to reset the password for ") + UserNameLbl->text() + QLatin1Char('?'),
                  TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
     return;

@@ -112,7 +112,6 @@ protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
   void LookupsOpened() override;
-  void AfterCommit(int key) override;
 
 private:
   void declareData();
@@ -129,6 +128,7 @@ private:
   void runOnRecord(const char *procedure, const char *param, int key);
 
   QSet<int> m_newContactIDs;
+  bool m_mayEditNames = false;
 };
 
 // Makes the company register's forms known by class name.

@@ -120,27 +120,52 @@ COMMENT ON FUNCTION "Company_ContactRole_ClearAll_ByCompanyContactID"(integer) I
 -- timeout rather than overwriting unseen.
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "CompanyContact_SetMain"(
-  "CompanyContactID" integer)
+-- The main row of one of the company's lists: "Kind" names the list
+-- (CompanyContact or CompanyAddress), "Key" the row that becomes main.
+CREATE OR REPLACE FUNCTION "Company_SetMainRow"(
+  "Kind" text,
+  "Key" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
+  list regclass;
+  key_column text;
+  flag_column text;
   company integer;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  SELECT c."CompanyID" INTO company FROM "CompanyContact" c
-  WHERE c."CompanyContactID" = "CompanyContact_SetMain"."CompanyContactID";
+  CASE "Company_SetMainRow"."Kind"
+    WHEN 'CompanyContact' THEN list := '"CompanyContact"'; key_column := 'CompanyContactID';
+                               flag_column := 'MainContact';
+    WHEN 'CompanyAddress' THEN list := '"CompanyAddress"'; key_column := 'CompanyAddressID';
+                               flag_column := 'MainAddress';
+    ELSE RAISE EXCEPTION 'A company has no main row of %.', "Company_SetMainRow"."Kind" USING ERRCODE = '22023';
+  END CASE;
+  EXECUTE format('SELECT t."CompanyID" FROM %s t WHERE t.%I = $1', list, key_column)
+    INTO company USING "Company_SetMainRow"."Key";
   IF company IS NULL THEN
-    RAISE EXCEPTION 'The contact no longer exists.' USING ERRCODE = 'P0002';
+    RAISE EXCEPTION 'The row no longer exists.' USING ERRCODE = 'P0002';
   END IF;
   PERFORM 1 FROM "Company" o WHERE o."CompanyID" = company FOR NO KEY UPDATE;
-  UPDATE "CompanyContact" c SET "MainContact" = false
-  WHERE c."CompanyID" = company AND c."MainContact"
-    AND c."CompanyContactID" <> "CompanyContact_SetMain"."CompanyContactID";
-  UPDATE "CompanyContact" c SET "MainContact" = true
-  WHERE c."CompanyContactID" = "CompanyContact_SetMain"."CompanyContactID" AND NOT c."MainContact";
+  EXECUTE format('UPDATE %1$s t SET %3$I = false WHERE t."CompanyID" = $2 AND t.%3$I AND t.%2$I <> $1',
+                 list, key_column, flag_column)
+    USING "Company_SetMainRow"."Key", company;
+  EXECUTE format('UPDATE %1$s t SET %3$I = true WHERE t.%2$I = $1 AND NOT t.%3$I', list, key_column, flag_column)
+    USING "Company_SetMainRow"."Key";
 END
+$$;
+
+COMMENT ON FUNCTION "Company_SetMainRow"(text, integer) IS
+  'Makes a contact or an address its company''s one main row.';
+
+CREATE OR REPLACE FUNCTION "CompanyContact_SetMain"(
+  "CompanyContactID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT "Company_SetMainRow"('CompanyContact', "CompanyContact_SetMain"."CompanyContactID")
 $$;
 
 COMMENT ON FUNCTION "CompanyContact_SetMain"(integer) IS
@@ -149,24 +174,10 @@ COMMENT ON FUNCTION "CompanyContact_SetMain"(integer) IS
 CREATE OR REPLACE FUNCTION "CompanyAddress_SetMain"(
   "CompanyAddressID" integer)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE sql VOLATILE
 AS $$
-DECLARE
-  company integer;
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  SELECT a."CompanyID" INTO company FROM "CompanyAddress" a
-  WHERE a."CompanyAddressID" = "CompanyAddress_SetMain"."CompanyAddressID";
-  IF company IS NULL THEN
-    RAISE EXCEPTION 'The address no longer exists.' USING ERRCODE = 'P0002';
-  END IF;
-  PERFORM 1 FROM "Company" o WHERE o."CompanyID" = company FOR NO KEY UPDATE;
-  UPDATE "CompanyAddress" a SET "MainAddress" = false
-  WHERE a."CompanyID" = company AND a."MainAddress"
-    AND a."CompanyAddressID" <> "CompanyAddress_SetMain"."CompanyAddressID";
-  UPDATE "CompanyAddress" a SET "MainAddress" = true
-  WHERE a."CompanyAddressID" = "CompanyAddress_SetMain"."CompanyAddressID" AND NOT a."MainAddress";
-END
+  SELECT "sa_RequireLogin"();
+  SELECT "Company_SetMainRow"('CompanyAddress', "CompanyAddress_SetMain"."CompanyAddressID")
 $$;
 
 COMMENT ON FUNCTION "CompanyAddress_SetMain"(integer) IS
