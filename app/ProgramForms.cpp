@@ -1,6 +1,7 @@
 #include "ProgramForms.h"
 
 #include "Documents.h"
+#include "FrmCompanyDetails.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmUserDetails.h"
 #include "Purchasing.h"
@@ -10,6 +11,7 @@ void RegisterProgramForms() {
   RegisterSecurityAdminForms();
   RegisterCoreForms();
   RegisterDocumentForms();
+  RegisterCompanyForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "ConnectionString.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,6 +27,26 @@ QString BenchServerFor(const QString &database) {
 QString BenchTemplate() {
   const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
   return templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+}
+
+void BenchAdmin(const QString &sql) {
+  TADOConnection c;
+  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
+  c.Open();
+  c.Execute(sql);
+}
+
+void BenchCopyTemplate(const QString &database) {
+  const QString db = QString::fromUtf8(QuoteIdent(database));
+  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
+  BenchAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, QString::fromUtf8(QuoteIdent(BenchTemplate()))));
+}
+
+double BenchTimed(const std::function<void()> &work) {
+  QElapsedTimer t;
+  t.start();
+  work();
+  return double(t.nsecsElapsed()) / 1e6;
 }
 
 void PrintBenchServer() {

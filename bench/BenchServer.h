@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace benchmark::internal {
@@ -19,6 +20,12 @@ QString BenchServerFor(const QString &database);
 // The schema database benchmarks copy: TAVIMOR_BENCH_TEMPLATE, default
 // tavimor_template.
 QString BenchTemplate();
+// Runs a statement on the server's "postgres" database.
+void BenchAdmin(const QString &sql);
+// A fresh database of that name, copied from BenchTemplate().
+void BenchCopyTemplate(const QString &database);
+// The milliseconds work takes.
+double BenchTimed(const std::function<void()> &work);
 // Prints how durable the server is (fsync, synchronous_commit), so that
 // every figure says what it was measured on; warns on a throwaway server.
 void PrintBenchServer();

@@ -94,6 +94,7 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   CategoryLU = DeclareLookup("LU_DocumentCategory_All", "LU_DocumentCategory_All");
   ContentTypeLU = DeclareLookup("LU_ContentType_All", "LU_ContentType_All");
   ContactLU = DeclareLookupIfInstalled("CompanyContact_List", "CompanyContact_List");
+  UserLU = DeclareLookup("sa_User_Names", "sa_User_Names");
 
   const auto command = [this](const char *name, const QString &text, void (TDocumentDetailsFrm::*run)(),
                               TStateSet enabledIn, quint8 shownIn = ShownNowhere, const QString &category = {}) {
@@ -172,7 +173,8 @@ void TDocumentDetailsFrm::buildDetails() {
       ContactLU ? f.Lookup(QStringLiteral("ControlledBy"), QStringLiteral("Controlled By"), ContactLU,
                            QStringLiteral("CompanyContactID"), {QStringLiteral("ContactName"), QStringLiteral("CompanyName")})
                 : f.Number(QStringLiteral("ControlledBy"), QStringLiteral("Controlled By"));
-  const TBoundField enteredBy = f.Number(QStringLiteral("EnteredBy"), QStringLiteral("Entered By"));
+  const TBoundField enteredBy = f.Lookup(QStringLiteral("EnteredBy"), QStringLiteral("Entered By"), UserLU,
+                                        QStringLiteral("UserID"), {QStringLiteral("UserName")});
   const TBoundField dateEntered = f.Date(QStringLiteral("DateEntered"), QStringLiteral("Date Entered"));
   enteredBy.Editor->setEnabled(false);
   dateEntered.Editor->setEnabled(false);
@@ -223,7 +225,12 @@ void TDocumentDetailsFrm::buildDetails() {
 
   ContactGrid = parts.Grid({.Name = QStringLiteral("ContactGrid"),
                             .DataSet = UsageSP,
-                            .Columns = {{QStringLiteral("CompanyContactID"), 71 * 4, QStringLiteral("Contact Name")},
+                            .Columns = {{.FieldName = QStringLiteral("CompanyContactID"),
+                                         .Width = 71 * 4,
+                                         .Caption = QStringLiteral("Contact Name"),
+                                         .LookupList = ContactLU,
+                                         .LookupKey = QStringLiteral("CompanyContactID"),
+                                         .LookupText = QStringLiteral("ContactName")},
                                         {QStringLiteral("DateUsed"), 40 * 3, QStringLiteral("Date Used")},
                                         {QStringLiteral("DateReturned"), 42 * 3, QStringLiteral("Date Returned")}},
                             .EditableIn = InEditing});
@@ -236,7 +243,12 @@ void TDocumentDetailsFrm::buildDetails() {
                             .DataSet = HistorySP,
                             .Columns = {{QStringLiteral("DocumentName"), 48 * 6, QStringLiteral("Name")},
                                         {QStringLiteral("DateEntered"), 51 * 3, QStringLiteral("Date Entered")},
-                                        {QStringLiteral("EnteredBy"), 54 * 2, QStringLiteral("Entered By")}},
+                                        {.FieldName = QStringLiteral("EnteredBy"),
+                                         .Width = 54 * 2,
+                                         .Caption = QStringLiteral("Entered By"),
+                                         .LookupList = UserLU,
+                                         .LookupKey = QStringLiteral("UserID"),
+                                         .LookupText = QStringLiteral("UserName")}},
                             .DoubleClick = OpenHistoryDocumentAction,
                             .Menu = {OpenHistoryDocumentAction}});
   HistoryTS = Column{HistoryGrid}.Page(QStringLiteral("HistoryTS"));

@@ -38,6 +38,7 @@ public:
   TADOStoredProc *DetailsSP = nullptr;   // Document_Details_ByDocumentID
   TADOStoredProc *CategoryLU = nullptr;  // LU_DocumentCategory_All
   TADOStoredProc *ContentTypeLU = nullptr;
+  TADOStoredProc *UserLU = nullptr;
   TADOStoredProc *ContactLU = nullptr;   // CompanyContact_List, once the contacts exist
 
   // --- controls

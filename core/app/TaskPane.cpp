@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DataSetModel.h"
+#include "FormActions.h"
 #include "FormRegistry.h"
 #include "TemplateFrmChild.h"
 
@@ -636,14 +637,20 @@ void TTaskPane::setupJobTrees() {
   ControllersTV->NodeDoubleClicked = [this](const TTaskNodeData &d) {
     if (d.Level == kControllersJobLevel)
       openJob(d);
+    else if (d.Level == 0)
+      openContactCompany(static_cast<const TControllerNodeData &>(d).ControllerID);
   };
   ClientsTV->NodeDoubleClicked = [this](const TTaskNodeData &d) {
     if (d.Level == kClientsJobLevel)
       openJob(d);
+    else if (d.Level == 0)
+      openCompany(static_cast<const TClientNodeData &>(d).ClientID);
   };
   SuppliersTV->NodeDoubleClicked = [this](const TTaskNodeData &d) {
     if (d.Level == kSuppliersJobLevel)
       openJob(d);
+    else if (d.Level == 0)
+      openCompany(static_cast<const TSupplierNodeData &>(d).SupplierID);
   };
 }
 
@@ -729,6 +736,23 @@ void TTaskPane::setupRecordTrees() {
 
 void TTaskPane::openJob(const TTaskNodeData &node) {
   OpenRecordFormOnRecord(QStringLiteral("TJobDetailsFrm"), static_cast<const TJobTreeNodeData &>(node).JobID, true);
+}
+
+void TTaskPane::openCompany(int companyId) {
+  if (companyId > 0)
+    OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), companyId, true);
+}
+
+void TTaskPane::openContactCompany(int companyContactId) {
+  if (!IsFormClassRegistered(QStringLiteral("TCompanyDetailsFrm")))
+    return;
+  RunGuarded(this, [this, companyContactId] {
+    const PgResult r = MainDM->ADOConnection->Exec(
+        QStringLiteral("SELECT \"CompanyID\" FROM \"CompanyContact_Detail_ByCompanyContactID\"($1)"),
+        {SqlParam::Text(QByteArray::number(companyContactId))});
+    if (r.Rows() == 1)
+      openCompany(QByteArray(r.Value(0, 0)).toInt());
+  });
 }
 
 void TTaskPane::searchJobStatus(const TTaskNodeData &node, bool onlyWithSearch) {

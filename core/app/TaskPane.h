@@ -289,6 +289,10 @@ private:
   TDataSet &OpenLevel(const QString &procedure, const QList<QPair<QString, QVariant>> &params);
   template <class T> std::vector<TTaskChild> jobDetails(const TJobTreeNodeData &job, unsigned lines);
   void openJob(const TTaskNodeData &node);
+  // The company form on a client or service provider, or on a controller's
+  // company.
+  void openCompany(int companyId);
+  void openContactCompany(int companyContactId);
   void searchJobStatus(const TTaskNodeData &node, bool onlyWithSearch);
 
   QHash<QString, TADOStoredProc *> m_procs;

@@ -38,6 +38,22 @@ $$;
 COMMENT ON FUNCTION "CompanyContact_List"() IS
   'Every company contact with its company, inactive ones too, by name.';
 
+-- Who entered or changed a record is shown by name to every logged-in user;
+-- nothing else of the accounts.
+CREATE OR REPLACE FUNCTION "sa_User_Names"()
+RETURNS TABLE ("UserID" integer, "UserName" varchar, "InActive" boolean)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT u."UserID", u."UserName"::varchar, u."Disabled"
+  FROM "sa_User" u
+  WHERE "sa_SessionUserID"() IS NOT NULL
+  ORDER BY u."UserName"
+$$;
+
+COMMENT ON FUNCTION "sa_User_Names"() IS 'Every user''s key and name, for showing who entered a record.';
+
 -- ===========================================================================
 -- Search
 -- ===========================================================================

@@ -67,7 +67,7 @@ std::vector<TDataSetModel::Column> TDataSetModel::resolveColumns() const {
   for (const TGridColumn &c : m_layout)
     if (c.Visible)
       if (const TField *field = m_dataSet->FindField(c.FieldName))
-        columns.push_back({field->Index(), field->FieldName(), c.Caption});
+        columns.push_back({field->Index(), field->FieldName(), c.Caption, c.LookupList ? c : TGridColumn{}});
   return columns;
 }
 
@@ -205,6 +205,8 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   const bool boolean = field->DataType() == TFieldType::ftBoolean;
   switch (role) {
   case Qt::DisplayRole:
+    if (const TGridColumn &lookup = m_columns[size_t(index.column())].lookup; lookup.LookupList)
+      return lookupText(lookup, m_dataSet->ValueAt(row, f));
     return boolean ? QVariant() : QVariant(m_dataSet->DisplayTextAt(row, f));
   case Qt::EditRole:
     return m_dataSet->ValueAt(row, f);
@@ -219,6 +221,27 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   default:
     return {};
   }
+}
+
+const TGridColumn *TDataSetModel::LookupOf(int column) const {
+  if (column < 0 || column >= int(m_columns.size()) || !m_columns[size_t(column)].lookup.LookupList)
+    return nullptr;
+  return &m_columns[size_t(column)].lookup;
+}
+
+QString TDataSetModel::lookupText(const TGridColumn &lookup, const QVariant &key) const {
+  // Read by position: painting must not move the list's cursor.
+  TDataSet &list = *lookup.LookupList;
+  if (key.isNull() || !list.Active())
+    return QString();
+  const TField *keyField = list.FindField(lookup.LookupKey);
+  const TField *textField = list.FindField(lookup.LookupText);
+  if (!keyField || !textField)
+    return QString();
+  for (int r = 0; r < list.RecordCount(); ++r)
+    if (list.ValueAt(r, keyField->Index()) == key)
+      return list.DisplayTextAt(r, textField->Index());
+  return QString();
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -14,6 +14,11 @@ struct TGridColumn {
   int Width = 0;    // pixels; 0 leaves the view's default
   QString Caption;  // empty: the field's DisplayLabel
   bool Visible = true;
+  // A key shown as the LookupText of the list row whose LookupKey holds it,
+  // and edited by choosing such a row; no list: the value itself.
+  TDataSet *LookupList = nullptr;
+  QString LookupKey{};
+  QString LookupText{};
 };
 
 // A table model over the visible rows of a dataset. It reads rows by
@@ -31,6 +36,8 @@ public:
   void SetColumns(std::vector<TGridColumn> columns);
   const std::vector<TGridColumn> &Columns() const { return m_layout; }
   TField *FieldOf(int column) const;
+  // The column's lookup (list, key and text fields); a null list for none.
+  const TGridColumn *LookupOf(int column) const;
   int ColumnOf(const QString &fieldName) const;
   // Re-reads which fields are visible (done by itself after every reset).
   void UpdateColumns();
@@ -61,7 +68,9 @@ private:
     int field;
     QString fieldName;
     QString caption; // empty: the field's DisplayLabel, read as shown
+    TGridColumn lookup{};
   };
+  QString lookupText(const TGridColumn &lookup, const QVariant &key) const;
   void reset();
   void rowInserted(int row);
   void rowRemoved(int row);

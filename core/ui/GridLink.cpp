@@ -4,11 +4,41 @@
 #include "Exceptions.h"
 #include "MessageService.h"
 
+#include "LookupComboBox.h"
+
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QTableView>
 #include <algorithm>
+
+namespace {
+
+// Edits a lookup column's key by choosing a row of its list.
+class TLookupColumnDelegate : public QStyledItemDelegate {
+public:
+  TLookupColumnDelegate(TDataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
+    const TGridColumn *lookup = m_model->LookupOf(index.column());
+    auto *combo = new TLookupComboBox(parent);
+    combo->setObjectName(lookup->FieldName + QStringLiteral("LuCmb"));
+    combo->SetListSource(lookup->LookupList, lookup->LookupKey, {lookup->LookupText});
+    return combo;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    static_cast<TLookupComboBox *>(editor)->SetKeyValue(index.data(Qt::EditRole));
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    model->setData(index, static_cast<TLookupComboBox *>(editor)->KeyValue(), Qt::EditRole);
+  }
+
+private:
+  TDataSetModel *m_model;
+};
+
+} // namespace
 
 TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
     : QObject(view), m_view(view), m_dataSet(dataSet), m_model(new TDataSetModel(dataSet, this)) {
@@ -28,6 +58,7 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
           [this](const QModelIndex &current) { viewRowChanged(current); });
   connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TGridLink::keepColumns);
   connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    applyLookupEditors();
     restoreColumns();
     showCursor();
   });
@@ -149,6 +180,19 @@ void TGridLink::SetColumnLayout(std::vector<TGridColumn> columns) {
   m_settingLayout = true;
   m_model->SetColumns(std::move(columns));
   m_settingLayout = false;
+}
+
+void TGridLink::applyLookupEditors() {
+  if (!m_view)
+    return;
+  for (int c = 0; c < m_model->columnCount(); ++c)
+    if (m_model->LookupOf(c)) {
+      if (!m_lookupEditor)
+        m_lookupEditor = new TLookupColumnDelegate(m_model, this);
+      m_view->setItemDelegateForColumn(c, m_lookupEditor);
+    } else if (m_view->itemDelegateForColumn(c) == m_lookupEditor) {
+      m_view->setItemDelegateForColumn(c, nullptr);
+    }
 }
 
 bool TGridLink::eventFilter(QObject *watched, QEvent *event) {

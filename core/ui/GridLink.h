@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTableView>
 
+class QAbstractItemDelegate;
 class QModelIndex;
 
 // Shows a dataset in a table view and keeps the view's current row and the
@@ -41,10 +42,13 @@ private:
   void viewRowChanged(const QModelIndex &current);
   void keepColumns();
   void restoreColumns();
+  // Lookup columns choose their key from their list.
+  void applyLookupEditors();
 
   QPointer<QTableView> m_view;
   QPointer<TDataSet> m_dataSet;
   TDataSetModel *m_model;
+  QAbstractItemDelegate *m_lookupEditor = nullptr;
   // What the user did to the columns, kept over resets; by lower-case
   // field name.
   QHash<QString, int> m_widths;

@@ -1,10 +1,12 @@
 #include "DataSet.h"
 #include "Exceptions.h"
 #include "GridLink.h"
+#include "LookupComboBox.h"
 #include "ScriptedMessages.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -227,6 +229,70 @@ TEST_F(GridLinkTest, TheColumnLayoutKeepsOrderAndWidths) {
   ASSERT_EQ(withHidden.size(), 2u);
   EXPECT_EQ(withHidden[1].FieldName, QStringLiteral("AssetID"));
   EXPECT_FALSE(withHidden[1].Visible);
+}
+
+} // namespace
+
+namespace {
+
+// A column of keys shown and chosen through a list of names.
+class GridLookupColumnTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kinds.AddField(QStringLiteral("KindID"), TFieldType::ftInteger);
+    kinds.AddField(QStringLiteral("KindDesc"), TFieldType::ftString);
+    kinds.Open();
+    for (const auto &[id, text] : std::vector<std::pair<int, const char *>>{{1, "Electrical"}, {2, "Plumbing"}})
+      add(kinds, {id, QString::fromLatin1(text)});
+    rows.AddField(QStringLiteral("RowID"), TFieldType::ftInteger);
+    rows.AddField(QStringLiteral("KindID"), TFieldType::ftInteger);
+    rows.Open();
+    add(rows, {10, 2});
+    add(rows, {11, QVariant()});
+    add(rows, {12, 9});
+    link.SetColumnLayout({{QStringLiteral("RowID"), 60, QStringLiteral("ID")},
+                          {.FieldName = QStringLiteral("KindID"),
+                           .Caption = QStringLiteral("Kind"),
+                           .LookupList = &kinds,
+                           .LookupKey = QStringLiteral("KindID"),
+                           .LookupText = QStringLiteral("KindDesc")}});
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+  static void add(TMemTable &table, const QVariantList &values) {
+    table.Append();
+    for (int f = 0; f < values.size(); ++f)
+      table.Fields(f).SetValue(values[f]);
+    table.Post();
+  }
+  QString shown(int row) const { return link.Model()->index(row, 1).data().toString(); }
+
+  TMemTable kinds, rows;
+  QTableView view;
+  TGridLink link{&view, &rows};
+};
+
+TEST_F(GridLookupColumnTest, ShowsTheListsTextForTheKeyAndNothingForNoneOrAnUnknownOne) {
+  EXPECT_EQ(shown(0), QStringLiteral("Plumbing"));
+  EXPECT_EQ(shown(1), QString());
+  EXPECT_EQ(shown(2), QString());
+  EXPECT_EQ(link.Model()->index(0, 1).data(Qt::EditRole).toInt(), 2);
+}
+
+TEST_F(GridLookupColumnTest, ChoosingInTheCellWritesTheKeyAndLeavesTheListWhereItWas) {
+  link.Model()->SetEditable(true);
+  kinds.Last();
+  const QModelIndex cell = link.Model()->index(1, 1);
+  view.setCurrentIndex(cell);
+  view.edit(cell);
+  auto *combo = view.findChild<TLookupComboBox *>(QStringLiteral("KindIDLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  combo->SetKeyValue(1);
+  view.itemDelegateForColumn(1)->setModelData(combo, link.Model(), cell);
+  EXPECT_EQ(rows.ValueAt(1, 1).toInt(), 1);
+  EXPECT_EQ(shown(1), QStringLiteral("Electrical"));
+  EXPECT_EQ(kinds.RecNo(), 2);
 }
 
 } // namespace

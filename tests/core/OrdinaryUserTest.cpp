@@ -48,6 +48,10 @@ const AdminCall kAdministratorOnly[] = {
     {"Security_UserDetails_ForSecurityLevel",
      "SELECT * FROM \"Security_UserDetails_ForSecurityLevel\"(70) WHERE $1::integer > 0"},
     {"sa_Security_UpdatePassword_ByUserID", "SELECT * FROM \"sa_Security_UpdatePassword_ByUserID\"('Taken#123', $1)"},
+    {"ActionButton_CompanyContact_IssueLogin",
+     "SELECT * FROM \"ActionButton_CompanyContact_IssueLogin\"(NULL, 'login' || $1, NULL, NULL, 0)"},
+    {"ActionButton_CompanyContact_ResetPassword",
+     "SELECT * FROM \"ActionButton_CompanyContact_ResetPassword\"($1)"},
     {"sa_ProgramSettings",
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},

@@ -117,6 +117,9 @@ public:
 
   std::vector<Procedure> procedures;
   std::vector<Parameter> parameters;
+  // Lists of subsystems that may not be installed (DeclareLookupIfInstalled):
+  // the forms do without them.
+  QSet<QString> optional;
 
   // The procedures the component of a parameter calls, when the code says
   // which: named under that holder in the same file, else anywhere.
@@ -156,6 +159,9 @@ private:
     };
     for (const QRegularExpression *re : {&setName, &declared, &maker, &made})
       scan(*re, addProc);
+    static const QRegularExpression ifInstalled(QStringLiteral(R"re(DeclareLookupIfInstalled\(\s*"\w+"\s*,\s*)re") + name);
+    scan(ifInstalled,
+         [this](const QRegularExpressionMatch &m, const Place &, qsizetype) { optional.insert(m.captured(1)); });
 
     // TParameters &params = X->Parameters(); TADOStoredProc &sp = *X;
     // the same alias may stand for another component further down.
@@ -232,7 +238,7 @@ TEST_F(ProcedureNames, EveryProcedureTheProgramCallsExists) {
   std::set<QString> named;
   for (const auto &proc : sources.procedures) {
     named.insert(bare(proc.name));
-    if (!kNotYetBuilt.contains(bare(proc.name))) {
+    if (!kNotYetBuilt.contains(bare(proc.name)) && !sources.optional.contains(bare(proc.name))) {
       EXPECT_TRUE(catalogue.Has(proc.name)) << proc.where.Text() << ": " << proc.name.toStdString();
     }
   }

@@ -637,6 +637,13 @@ const OpenCase kOpenCases[] = {
                  "TJobDetailsFrm", {"TJobDetailsFrm PrimaryID 1003", "TJobDetailsFrm state 0"}},
         OpenCase{"suppliers_job", "SuppliersTV", {"Sparks Electrical (2)", "New (1)", "1001"}, "TJobDetailsFrm",
                  {"TJobDetailsFrm PrimaryID 1001", "TJobDetailsFrm state 0"}},
+        // Controllers, clients and service providers open their company.
+        OpenCase{"controller", "ControllersTV", {"Bob Ray (1)"}, "TCompanyDetailsFrm",
+                 {"TCompanyDetailsFrm PrimaryID 2", "TCompanyDetailsFrm state 0"}},
+        OpenCase{"client", "ClientsTV", {"Beta Client (1)"}, "TCompanyDetailsFrm",
+                 {"TCompanyDetailsFrm PrimaryID 2", "TCompanyDetailsFrm state 0"}},
+        OpenCase{"supplier", "SuppliersTV", {"Sparks Electrical (2)"}, "TCompanyDetailsFrm",
+                 {"TCompanyDetailsFrm PrimaryID 10", "TCompanyDetailsFrm state 0"}},
         OpenCase{"sale_invoice", "SaleInvoiceTV", {"Draft (1)", "INV-1 (Acme Clients - " + ShortDate(2026, 3, 5) + ")"},
                  "TSaleInvoiceFrm", {"TSaleInvoiceFrm PrimaryID 501", "TSaleInvoiceFrm state 0"}},
         OpenCase{"purchase_order", "PurchaseOrderTV",
@@ -644,7 +651,7 @@ const OpenCase kOpenCases[] = {
                  {"TPurchaseOrderDetailsFrm PrimaryID 602", "TPurchaseOrderDetailsFrm state 0"}},
         OpenCase{"purchase_invoice_status", "PurchaseInvoiceTV", {"Received (1)"}, "TPurchaseInvoiceFrm", {}}};
 
-TEST_F(TaskPaneTest, ADoubleClickOpensTheRecordOfAJobInvoiceOrOrderAndNothingElse) {
+TEST_F(TaskPaneTest, ADoubleClickOpensTheRecordANodeStandsFor) {
   for (const OpenCase &c : kOpenCases) {
     SCOPED_TRACE(c.label);
     TTestRecordFrm::Log().clear();

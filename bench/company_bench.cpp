@@ -1,0 +1,135 @@
+// The company register with 100,000 companies and 500,000 contacts: a
+// begins-with search by name into the result grid, opening the company form
+// on a company with 200 contacts and 50 addresses (all its lists
+// included), and merging a company that 50,000 rows refer to. Runs against
+// TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (default
+// tavimor_template), e.g.
+//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/company_bench
+// Prints the min, median and max of each over several runs, with its target.
+
+#include "ADODataSet.h"
+#include "BenchServer.h"
+#include "Connection.h"
+#include "DMMain.h"
+#include "DMSetting.h"
+#include "Exceptions.h"
+#include "FrmCompanyDetails.h"
+#include "MessageService.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("tavimor_company_bench_%1").arg(QCoreApplication::applicationPid());
+
+// Company 1,000,000 has 200 contacts and 50 addresses; companies 2,000,001
+// and up are merged away, each referred to by 50,000 rows.
+const char *const kSchema = R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (1000000, 'Big Company');
+INSERT INTO "Company" ("CompanyID", "CompanyName", "CompanyStatusID")
+SELECT 1000000 + i, 'Company ' || md5(i::text), NULL FROM generate_series(1, 100000) i;
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
+SELECT 1000000 + i, 1000000 + i, 1 + i % 6 FROM generate_series(1, 100000) i;
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "MainContact")
+SELECT 1000000 + i, 1000001 + (i % 100000), 'First' || i, 'Last' || md5(i::text), 1, i < 100000
+FROM generate_series(0, 499799) i;
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID")
+SELECT 3000000 + i, 1000000, 'First' || i, 'Big' || i, 1 FROM generate_series(1, 200) i;
+INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "AddressDesc", "Suburb")
+SELECT 1000000 + i, 1000000, 'Address ' || i, 'Suburb ' || i FROM generate_series(1, 50) i;
+CREATE TABLE "BenchCompanyRef" (
+  "BenchCompanyRefID" integer PRIMARY KEY,
+  "CompanyID" integer REFERENCES "Company"
+);
+CREATE INDEX "BenchCompanyRef_CompanyID" ON "BenchCompanyRef" ("CompanyID");
+ANALYZE;
+UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
+INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
+VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
+)SQL";
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  PrintBenchServer();
+  BenchCopyTemplate(kDatabase);
+  int status = 0;
+  try {
+    TADOConnection setup;
+    setup.SetConnectionString(BenchServerFor(kDatabase));
+    setup.Open();
+    std::fprintf(stderr, "Filling 100,000 companies and 500,000 contacts...\n");
+    setup.Execute(QString::fromUtf8(kSchema));
+
+    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
+    TMainDM dm;
+    MainDM = &dm;
+    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
+    dm.ADOConnection->Open();
+    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
+    dm.SetUserID(900);
+    dm.UserName = QStringLiteral("bench");
+    TSettingDM settings;
+    SettingDM = &settings;
+
+    std::vector<double> search, open, merge;
+
+    auto *form = new TCompanyDetailsFrm;
+    const char *prefixes[] = {"company a", "company 1f", "company c3", "company 0", "company e7b"};
+    for (const char *prefix : prefixes) {
+      form->ChooseSearchField(1, QStringLiteral("CompanyName"));
+      form->SetSearchCondition(1, 0);
+      form->Clauses[0].StringSearch->setText(QString::fromUtf8(prefix));
+      search.push_back(BenchTimed([&] { form->GoBtn->click(); }));
+      if (form->sa_SearchResults_DS->IsEmpty())
+        throw Exception(QStringLiteral("The search found nothing."));
+    }
+    delete form;
+
+    for (int run = 0; run < 10; ++run) {
+      open.push_back(BenchTimed([&] {
+        form = new TCompanyDetailsFrm;
+        form->SetPrimaryID(1000000);
+        form->SetFormState(fsBrowse);
+      }));
+      if (form->CompanyContactSP->RecordCount() != 200 || form->CompanyAddressSP->RecordCount() != 50)
+        throw Exception(QStringLiteral("The company did not open whole."));
+      delete form;
+    }
+
+    for (int run = 0; run < 3; ++run) {
+      const int from = 2000001 + run;
+      setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES ($1, 'Duplicate')"),
+                 {SqlParam::Text(QByteArray::number(from))});
+      setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $2::integer * 50000 + i, $1::integer "
+                                "FROM generate_series(1, 50000) i"),
+                 {SqlParam::Text(QByteArray::number(from)), SqlParam::Text(QByteArray::number(run))});
+      setup.Execute(QStringLiteral("ANALYZE \"BenchCompanyRef\""));
+      merge.push_back(BenchTimed([&] {
+        dm.ADOConnection->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(0, $1, 1000000)"),
+                               {SqlParam::Text(QByteArray::number(from))});
+      }));
+      const PgResult moved = setup.Exec(
+          QStringLiteral("SELECT count(*) FROM \"BenchCompanyRef\" WHERE \"CompanyID\" = 1000000"));
+      if (QByteArray(moved.Value(0, 0)).toInt() != 50000 * (run + 1))
+        throw Exception(QStringLiteral("The merge moved the wrong number of rows."));
+    }
+
+    std::printf("%-58s %8s %8s %8s\n", "company register", "min ms", "median", "max");
+    PrintSpread("begins-with search by name, first rows in the grid", search, 100);
+    PrintSpread("open a company: 200 contacts, 50 addresses, all lists", open, 150);
+    PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
+    MainDM = nullptr;
+    SettingDM = nullptr;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "company_bench: %s\n", e.what());
+    status = 1;
+  }
+  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  return status;
+}

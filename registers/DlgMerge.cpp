@@ -1,0 +1,97 @@
+#include "DlgMerge.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "FormActions.h"
+#include "FormBuilder.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+using namespace FormBuilder;
+
+TMergeDlg::TMergeDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(QStringLiteral("TMergeDlg"));
+  ListSP = NewStoredProc(this, "ListSP", "Company_List_All", MainDM->ADOConnection);
+  MergeSP = NewStoredProc(this, "MergeSP", "Action_MergeRecord", MainDM->ADOConnection);
+  Master = new TLookupComboBox(Body());
+  Master->setObjectName(QStringLiteral("Master"));
+  Merging = new TLookupComboBox(Body());
+  Merging->setObjectName(QStringLiteral("Merging"));
+  for (TLookupComboBox *combo : {Master, Merging})
+    combo->setMinimumWidth(75 * 6);
+  TemplateOkBtn->setText(tr("&OK"));
+  Column{tr("Select the Master Record"), Master, tr("Select the Record to be Merged"), Merging}.AttachTo(Body());
+}
+
+void TMergeDlg::openList() {
+  const bool contacts = m_type == mtContact;
+  ListSP->Close();
+  ListSP->SetProcedureName(contacts ? QStringLiteral("CompanyContact_List_ByCompanyID")
+                                    : QStringLiteral("Company_List_All"));
+  if (contacts)
+    ListSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_companyId);
+  ListSP->Open();
+  const QString key = contacts ? QStringLiteral("CompanyContactID") : QStringLiteral("CompanyID");
+  const QString text = contacts ? QStringLiteral("C_ContactName") : QStringLiteral("C_CompanyName");
+  for (TLookupComboBox *combo : {Master, Merging})
+    combo->SetListSource(ListSP, key, {text});
+}
+
+void TMergeDlg::SetMergeType(int MergeType) {
+  if (MergeType == mtCompany) {
+    setWindowTitle(tr("Merge Company"));
+  } else if (MergeType == mtContact) {
+    setWindowTitle(tr("Merge Contact"));
+  } else {
+    return;
+  }
+  m_type = MergeType;
+  RunGuarded(this, [this] { openList(); });
+}
+
+void TMergeDlg::SetCompanyID(int CompanyID) {
+  m_companyId = CompanyID;
+  if (m_type == mtContact)
+    RunGuarded(this, [this] { openList(); });
+}
+
+void TMergeDlg::SetKeys(const QVariant &master, const QVariant &merged) {
+  Master->SetKeyValue(master);
+  Merging->SetKeyValue(merged);
+}
+
+void TMergeDlg::OkClicked() {
+  // The dialog closes after OK whatever the merge did.
+  RunGuarded(this, [this] { merge(); });
+  accept();
+}
+
+void TMergeDlg::merge() {
+  if (MessageDlg(tr("You are about to permanently Merge these records. This is an irreversible action.\r\n"
+                    "Do you wish to continue?"),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) != mrOk)
+    return;
+  if (Master->KeyValue().toString() == Merging->KeyValue().toString()) {
+    MessageDlg(tr("Cannot Merge the same Record"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  if (Master->KeyValue().isNull() || Merging->KeyValue().isNull())
+    throw Exception(tr("Select both the master record and the record to be merged."));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    MergeSP->Parameters().ParamByName(u"@Type").SetValue(m_type);
+    MergeSP->Parameters().ParamByName(u"@From").SetValue(Merging->KeyValue());
+    MergeSP->Parameters().ParamByName(u"@To").SetValue(Master->KeyValue());
+    MergeSP->ExecProc();
+    m_merged = true;
+    Merging->SetKeyValue(QVariant());
+    ListSP->Requery();
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+class QLineEdit;
+class QTableView;
+class TADOStoredProc;
+
+// "Please select address": searches the postcode list by suburb, postcode
+// and state and hands the chosen row back. The filter row above the result
+// columns is never stored; each committed filter text searches again.
+class TPostCodeSelectDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TPostCodeSelectDlg(QWidget *parent = nullptr);
+
+  QLineEdit *SuburbFilter = nullptr;
+  QLineEdit *PostcodeFilter = nullptr;
+  QLineEdit *StateFilter = nullptr;
+  QTableView *PostcodeGrid = nullptr;
+  TADOStoredProc *PostcodeSP = nullptr;
+
+  // Moves to the first row with exactly these three values, if any.
+  void LocateSuburb(const QString &Suburb, const QString &Postcode, const QString &State);
+  // The current row's fields; empty when there is none.
+  QString GetSuburb() const;
+  QString GetPostcode() const;
+  QString GetState() const;
+
+  void Search();
+
+private:
+  QString current(const char16_t *field) const;
+};

@@ -1,0 +1,718 @@
+#include "FrmCompanyDetails.h"
+
+#include "ADODataSet.h"
+#include "CheckList.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DlgCreateUser.h"
+#include "DlgMerge.h"
+#include "DlgPostCodeSelect.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FrmDocument.h"
+#include "GridLink.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "ValidityRules.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TCompanyDetailsFrm");
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+// A label the program options may rename.
+QString optionLabel(const char *option, const char *fallback) {
+  const QString text = MainDM->GetProgramSetting(S(option));
+  return text.isEmpty() ? S(fallback) : text;
+}
+
+// Warns of each part of an e-mail text (several split by ";" and blanks)
+// that is no address; the text stays as typed.
+void CheckEmailAddresses(const QString &text, QWidget *owner) {
+  if (text.trimmed().isEmpty())
+    return;
+  if (!text.contains(QLatin1Char(';'))) {
+    if (!TMainDM::IsValidEmailAddress(text))
+      MessageDlg(QObject::tr("The email address appear to be invalid. Please check and verify the email address."),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, owner);
+    return;
+  }
+  static const QRegularExpression separators(QStringLiteral("[; ]"));
+  for (const QString &part : text.split(separators, Qt::SkipEmptyParts))
+    if (!TMainDM::IsValidEmailAddress(part))
+      MessageDlg(QObject::tr("The email address ") + part +
+                     QObject::tr(" appear to be invalid. Please check and verify the email address."),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, owner);
+}
+
+} // namespace
+
+TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Company Details");
+  WindowCaption = S("Company");
+  FormPrimaryField = S("CompanyID");
+  TableName = S("Company");
+  CaptionField = S("CompanyName");
+  ConnectionName = S("company");
+  RemembersLastID = true;
+  SwitchImageIndex = -1;
+  DeletedRecordRefusal = tr("Can not edit record. Record has being deleted.");
+  DeclareActionNoun(S("Company"));
+  CompanyConnection = FormConnection;
+
+  declareData();
+  const auto command = [this](const char *name, const char *text, void (TCompanyDetailsFrm::*run)(),
+                              TStateSet enabledIn, quint8 shownIn = ShownNowhere, const char *category = "") {
+    return DeclareAction({.Name = S(name),
+                          .Text = S(text),
+                          .Run = [this, run] { (this->*run)(); },
+                          .ShownIn = shownIn,
+                          .EnabledIn = enabledIn,
+                          .Category = S(category)});
+  };
+  MergeAction = command("MergeAction", "Merge", &TCompanyDetailsFrm::MergeActionExecute, InBrowse, ShownInMenu);
+  SetMainContactAction = command("SetMainContactAction", "Set Main Contact",
+                                 &TCompanyDetailsFrm::SetMainContactActionExecute, InAnyState, ShownNowhere,
+                                 "ContactGrid");
+  MergeContactAction = command("MergeContactAction", "Merge Contact", &TCompanyDetailsFrm::MergeContactActionExecute,
+                               InBrowse, ShownNowhere, "ContactGrid");
+  SetMainAddressAction = command("SetMainAddressAction", "Set Main Address",
+                                 &TCompanyDetailsFrm::SetMainAddressActionExecute, InAnyState, ShownNowhere,
+                                 "CompanyAddressGrid");
+  IssueLoginAction = command("IssueLoginAction", "Create and Send Login", &TCompanyDetailsFrm::IssueLoginActionExecute,
+                             InAnyState);
+  ResetPasswordAction = command("ResetPasswordAction", "Reset Password and Send",
+                                &TCompanyDetailsFrm::ResetPasswordActionExecute, InAnyState);
+  ChangeCompanyLogoAction = command("ChangeCompanyLogoAction", "Change",
+                                    &TCompanyDetailsFrm::ChangeCompanyLogoActionExecute, InEditing);
+  ClearCompanyLogoAction = command("ClearCompanyLogoAction", "Clear", &TCompanyDetailsFrm::ClearCompanyLogoActionExecute,
+                                   InEditing);
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
+                                            .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); }});
+
+  Departments = new TChildList(this, DepartmentsSP,
+                               {.TableName = S("CompanyDepartment"),
+                                .KeyField = S("CompanyDepartmentID"),
+                                .ParentField = S("CompanyID"),
+                                .Noun = S("Department"),
+                                .DeleteQuestion = S("Are you sure you want to delete this Department?"),
+                                .DeleteRefusal = S("Can not delete this record.\r\n\r\nIt may be reference by other records")});
+  Addresses = new TChildList(this, CompanyAddressSP,
+                             {.TableName = S("CompanyAddress"),
+                              .KeyField = S("CompanyAddressID"),
+                              .ParentField = S("CompanyID"),
+                              .Noun = S("Address"),
+                              .DeleteQuestion = S("Are you sure you want to delete this company address?"),
+                              .DeleteRefusal = S("Can not delete this address.\r\n\r\nBecause the record is associated "
+                                                 "with other data that cannot be deleted.")});
+  Contacts = new TChildList(this, CompanyContactSP,
+                            {.TableName = S("CompanyContact"),
+                             .KeyField = S("CompanyContactID"),
+                             .ParentField = S("CompanyID"),
+                             .Noun = S("Contact"),
+                             .DeleteRefusal = S("Can not delete this contact.\r\n\r\nBecause the record is associated "
+                                                "with other data that cannot be deleted."),
+                             .NeverDeletes = true});
+  // A contact made in this edit may be named by anyone who made it.
+  const TDataSet::Event initContact = CompanyContactSP->AfterInsert;
+  CompanyContactSP->AfterInsert = [this, initContact](TDataSet &ds) {
+    initContact(ds);
+    m_newContactIDs.insert(ds.FieldByName(u"CompanyContactID").AsInteger());
+    enableNameEdits();
+  };
+  CompanyContactSP->AfterScroll = [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      contactChanged();
+  };
+  CompanyContactSP->AfterOpen = [this](TDataSet &) { contactChanged(); };
+  CompanyCompTypeSP->AfterOpen = [this](TDataSet &) { CompanyTypes->ShowTicks(); };
+  CompanyContactRoleSP->AfterOpen = [this](TDataSet &) { ContactRoles->ShowTicks(); };
+  CompanyDetailsSP->AfterOpen = [this](TDataSet &) { showLogo(); };
+
+  buildDetailsPage();
+  buildDepartmentsPage();
+  buildAddressesPage();
+  buildContactsPage();
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  AddDetailsPage(DocumentTS, S("Documents"));
+  StateRules->Follow([this](int state) {
+    // The right is asked again at every change of state.
+    m_mayEditNames = hasRight("EditContactName");
+    enableNameEdits();
+    for (TDocument *tab : {Document.get(), ContactDocument.get()})
+      if (tab)
+        tab->SetReadOnly(state == fsBrowse);
+  });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(CompanyDetailsTS);
+}
+
+TCompanyDetailsFrm::~TCompanyDetailsFrm() = default;
+
+void TCompanyDetailsFrm::declareData() {
+  CompanyDetailsSP = DeclareMainDataSet(S("Company_Detail_ByCompanyID"));
+  GetMainContactSP = DeclareRecordDataSet(S("Company_GetMainContactDetail_ByCompanyID"));
+  CompanyCompTypeSP = DeclareRecordDataSet(S("Company_CompType_ByCompanyID"));
+  DepartmentsSP = DeclareRecordDataSet(S("Company_Department_ByCompanyID"));
+  CompanyAddressSP = DeclareRecordDataSet(S("Company_Address_ByCompanyID"));
+  ListBillingContactSP = DeclareRecordDataSet(S("Company_GetContact_ByCompanyID"));
+  CompanyDepartmentContactsSP = DeclareRecordDataSet(S("Company_Contact_ByCompanyID"));
+  CompanyDepartmentContactsSP->setObjectName(S("CompanyDepartmentContactsSP"));
+  CompanyContactSP = DeclareRecordDataSet(S("Company_Contact_ByCompanyID"));
+  CompanyContactSP->setObjectName(S("CompanyContactSP"));
+  DepartmentsSP->setObjectName(S("DepartmentsSP"));
+  CompanyAddressSP->setObjectName(S("CompanyAddressSP"));
+  CompanyCompTypeSP->setObjectName(S("CompanyCompTypeSP"));
+  CompanyDetailsSP->setObjectName(S("CompanyDetailsSP"));
+  CompanyContactRoleSP = NewStoredProc(this, "CompanyContactRoleSP", "Company_ContactRole_ByCompanyContactID",
+                                       FormConnection);
+  UserDetailSP = NewStoredProc(this, "UserDetailSP", "CompanyContact_GetUserDetails_ByCompanyContactID",
+                               FormConnection);
+
+  LU_BusinessTypeSP = DeclareLookup("LU_BusinessTypeSP", "LU_BusinessType_All");
+  LU_CompanyStatusSP = DeclareLookup("LU_CompanyStatusSP", "LU_CompanyStatus_All");
+  LU_ContactStatusSP = DeclareLookup("LU_ContactStatusSP", "LU_ContactStatus_All");
+  LU_WorkTypeSP = DeclareLookup("LU_WorkTypeSP", "LU_WorkType_All");
+  LU_CompTypeSP = DeclareLookup("LU_CompTypeSP", "LU_CompType_All");
+  ListTaxCodeSP = DeclareLookupIfInstalled("ListTaxCodeSP", "LU_TaxCode_All");
+  LU_EmploymentTypeSP = DeclareLookup("LU_EmploymentTypeSP", "LU_EmploymentType_All");
+  LU_FinancialYearSP = DeclareLookupIfInstalled("LU_FinancialYearSP", "LU_FinancialYear_All");
+  LU_DatabaseSP = DeclareLookup("LU_DatabaseSP", "LU_Database_All");
+  LU_PaymentTermSP = DeclareLookup("LU_PaymentTermSP", "LU_PaymentTerm_All");
+  LU_RegionSP = DeclareLookup("LU_RegionSP", "LU_Region_All");
+  LU_RoleSP = DeclareLookup("LU_RoleSP", "LU_Role_Active");
+}
+
+// --- pages ---------------------------------------------------------------------------
+
+void TCompanyDetailsFrm::buildDetailsPage() {
+  TFormFields f(*Fields, this);
+  TPageParts parts = Parts();
+  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, const char *text,
+                          const char *name) {
+    return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name));
+  };
+  const TBoundField name = f.Text(S("CompanyName"), S("Company Name"), S("CompanyNameEdit"));
+  Fields->setObjectName(S("CompanyDetailsSP"));
+  connect(static_cast<QLineEdit *>(name.Editor), &QLineEdit::textEdited, this,
+          [this](const QString &text) { setWindowTitle(WindowCaption + S(" - ") + text); });
+  const TBoundField taxCode =
+      ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "TaxCodeDesc", "CompanyTaxCodeLuCmb")
+                    : f.Number(S("TaxCodeID"), S("Tax Code"), S("CompanyTaxCodeLuCmb"));
+
+  CompanyTypes = new TCheckList(this, {.Name = S("CompanyTypeTV"),
+                                       .Entries = LU_CompTypeSP,
+                                       .EntryKey = S("CompTypeID"),
+                                       .EntryText = S("CompTypeDescription"),
+                                       .Links = CompanyCompTypeSP,
+                                       .LinkTable = S("CompanyCompType"),
+                                       .LinkKey = S("CompanyCompTypeID"),
+                                       .LinkParent = S("CompanyID"),
+                                       .Parent = [this] { return QVariant(PrimaryID); },
+                                       .Editing = [this] { return FormState != fsBrowse; },
+                                       .MayChange = [this](bool ticking) {
+                                         if (hasRight(ticking ? "NewCompTypeAction" : "DeleteCompTypeAction"))
+                                           return true;
+                                         MessageDlg(ticking ? tr("You do not have permissions to add new Company "
+                                                                 "Types to Companies")
+                                                            : tr("You do not have permissions to delete Company "
+                                                                 "Types from Companies"),
+                                                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+                                         return false;
+                                       }});
+  CompanyTypeTV = CompanyTypes->Tree;
+
+  CompanyLogo = new QLabel(this);
+  CompanyLogo->setObjectName(S("CompanyLogo"));
+  CompanyLogo->setFixedSize(160, 120);
+  CompanyLogo->setFrameShape(QFrame::StyledPanel);
+  CompanyLogo->setScaledContents(true);
+
+  CompanyDetailsTS =
+      Row{FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
+               lookup("CompanyStatusID", "Company Status", LU_CompanyStatusSP, "CompanyStatusID", "CompanyStatusDesc",
+                      "CompanyStatusLuCmb"),
+               lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
+                      "BusinessTypeLuCmb"),
+               br, f.Text(S("ABN"), optionLabel("ABNLabel", "ABN"), S("ABNEdit")),
+               f.Text(S("ACN"), optionLabel("ACNLabel", "ACN"), S("ACNEdit")),
+               br, f.Text(S("VendorID"), S("Creditor Code"), S("CreditorCodeEdit")),
+               f.Text(S("EntityID"), S("Entity Code"), S("EntityCodeEdit")), br,
+               lookup("PaymentTermID", "Payment", LU_PaymentTermSP, "PaymentTermID", "PaymentTermDesc",
+                      "PaymentTermLuCmb"),
+               taxCode, br,
+               lookup("DatabaseID", "Database", LU_DatabaseSP, "DatabaseID", "DatabaseDesc", "DatabaseLuCmb"),
+               f.Number(S("ResponseTimeMins"), S("Response Time (minutes)")), br,
+               f.Text(S("OtherCompanyName"), S("Official Name")),
+               f.Text(S("OtherCompanyNumber"), S("Company Number"), S("OtherCompanyNumberEdit")), br,
+               f.Time(S("NormalHourStartTime"), S("Normal Hours Start")),
+               f.Time(S("NormalHourEndTime"), S("Normal Hours End")), br,
+               f.Check(S("CreatePO"), S("Create PO")), f.Check(S("SingleInvoice"), S("Individual Invoice")), br,
+               f.Check(S("MultipleJobPerInvoice"), S("Multiple Jobs Per Invoice")),
+               f.Check(S("ServiceAllRegion"), S("Service All Region")), br,
+               f.Check(S("InActive"), S("Inactive")), br,
+               Group{S("Account Information"),
+                     {f.Text(S("AccountName"), S("Account Name")), br, f.Text(S("BSBNumber"), S("BSB No.")),
+                      f.Text(S("AccountNumber"), S("Account No."))}}},
+          Column{S("Company Type"), CompanyTypeTV, S("Company Logo"), CompanyLogo,
+                 Row{parts.Button(ChangeCompanyLogoAction), parts.Button(ClearCompanyLogoAction), st}}}
+          .Page(S("CompanyDetailsTS"));
+  AddDetailsPage(CompanyDetailsTS, S("Details"));
+
+  // The main contact, read only, above the pages.
+  TFormFields main(*BindingsFor(GetMainContactSP), this);
+  QWidget *mainContact = FormBuilder::Form{main.Text(S("FullName"), S("Contact Name"), S("MainContactNameEdit")),
+                              main.Text(S("PhoneNo"), S("Phone Nº"), S("MainContactPhoneEdit")),
+                              main.Text(S("EmailAddress"), S("Email Address"), S("MainContactEmailEdit"))}
+                             .Page(S("MainContactPnl"), TemplateDetailsPanel);
+  mainContact->setEnabled(false);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, mainContact);
+}
+
+void TCompanyDetailsFrm::buildDepartmentsPage() {
+  TPageParts parts = Parts();
+  DepartmentGrid = parts.Grid({.Name = S("DepartmentGrid"),
+                               .DataSet = DepartmentsSP,
+                               .Columns = {{S("DepartmentCode"), 120, S("Department Code")},
+                                           {S("DepartmentDesc"), 260, S("Department")},
+                                           {.FieldName = S("DepartmentContactID"),
+                                            .Width = 200,
+                                            .Caption = S("Head of Department"),
+                                            .LookupList = CompanyDepartmentContactsSP,
+                                            .LookupKey = S("CompanyContactID"),
+                                            .LookupText = S("C_ContactName")}},
+                               .EditableIn = InEditing});
+  DepartmentsTS = Column{Row{parts.Button(Departments->NewAction, S("NewDepartmentBtn")),
+                             parts.Button(Departments->DeleteAction, S("DeleteDepartmentBtn")), st},
+                         DepartmentGrid}
+                      .Page(S("DepartmentsTS"));
+  AddDetailsPage(DepartmentsTS, S("Departments"), DepartmentsSP);
+}
+
+void TCompanyDetailsFrm::buildAddressesPage() {
+  TPageParts parts = Parts();
+  TFormFields f(*BindingsFor(CompanyAddressSP), this);
+  CompanyAddressGrid = parts.Grid({.Name = S("CompanyAddressGrid"),
+                                   .DataSet = CompanyAddressSP,
+                                   .Columns = {{S("AddressDesc"), 200, S("Address")}, {S("MainAddress"), 50, S("Main")}},
+                                   .Menu = {SetMainAddressAction}});
+  QWidget *panel = FormBuilder::Form{f.Text(S("AddressDesc"), S("Description"), S("AddressDescEdit")), br,
+                        f.Memo(S("Address"), S("Address"), S("AddressMemo")), br,
+                        f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")),
+                        f.Text(S("State"), optionLabel("StateLabel", "State"), S("StateLuCmb")), br,
+                        f.Text(S("PostCode"), S("Post Code"), S("PostcodeLuCmb")),
+                        f.Text(S("Country"), S("Country")), br,
+                        f.Text(S("PhoneNo"), S("Phone Nº"), S("AddressPhoneNoEdit")),
+                        f.Text(S("FaxNo"), S("Fax Nº")), br,
+                        f.Text(S("EmailAddress"), S("Email Address"), S("AddressEmailEdit")),
+                        f.Lookup(S("MainContactID"), S("Main Contact"), ListBillingContactSP, S("CompanyContactID"),
+                                 {S("ContactName")}, S("MainContactLuCmb"))}
+                       .Page(S("AddressDetailPnl"));
+  QPushButton *pick = parts.Button(S("PickAddressPostcodeBtn"), S("..."), [this] { PickAddressPostcode(); }, InEditing);
+  pick->setToolTip(tr("Please select address"));
+  if (auto *form = qobject_cast<QGridLayout *>(panel->layout()))
+    form->addWidget(pick, 2, form->columnCount());
+  auto *addressEmail = panel->findChild<QLineEdit *>(S("AddressEmailEdit"));
+  connect(addressEmail, &QLineEdit::editingFinished, this, [this, addressEmail] {
+    if (FormState != fsBrowse)
+      CheckEmailAddresses(addressEmail->text(), this);
+  });
+  AddressesTS = Column{Row{parts.Button(Addresses->NewAction, S("NewAddressBtn")),
+                           parts.Button(Addresses->DeleteAction, S("DeleteAddressBtn")), st},
+                       Row{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
+                    .Page(S("AddressesTS"));
+  AddDetailsPage(AddressesTS, S("Addresses "), CompanyAddressSP);
+}
+
+void TCompanyDetailsFrm::buildContactsPage() {
+  TPageParts parts = Parts();
+  TFormFields f(*BindingsFor(CompanyContactSP), this);
+  ContactGrid = parts.Grid({.Name = S("ContactGrid"),
+                            .DataSet = CompanyContactSP,
+                            .Columns = {{S("CompanyContactID"), 50, S("ID")},
+                                        {S("C_ContactName"), 200, S("Contact")},
+                                        {S("ApprovalAmount"), 100, S("Approval Amount")},
+                                        {.FieldName = S("ContactStatusID"),
+                                         .Width = 90,
+                                         .Caption = S("Status"),
+                                         .LookupList = LU_ContactStatusSP,
+                                         .LookupKey = S("ContactStatusID"),
+                                         .LookupText = S("ContactStatusDesc")},
+                                        {S("MainContact"), 50, S("Main")}},
+                            .Menu = {SetMainContactAction, MergeContactAction}});
+  const TBoundField first = f.Text(S("FirstName"), S("First Name"), S("FirstNameEdit"));
+  const TBoundField last = f.Text(S("LastName"), S("Last Name"), S("LastNameEdit"));
+  FirstNameEdit = static_cast<QLineEdit *>(first.Editor);
+  LastNameEdit = static_cast<QLineEdit *>(last.Editor);
+
+  ContactRoles = new TCheckList(this, {.Name = S("ContactRoleTV"),
+                                       .Entries = LU_RoleSP,
+                                       .EntryKey = S("RoleID"),
+                                       .EntryText = S("RoleDesc"),
+                                       .Links = CompanyContactRoleSP,
+                                       .LinkTable = S("CompanyContactRole"),
+                                       .LinkKey = S("CompanyContactRoleID"),
+                                       .LinkParent = S("CompanyContactID"),
+                                       .Parent = [this] {
+                                         CompanyContactSP->CheckBrowseMode();
+                                         return CompanyContactSP->FieldByName(u"CompanyContactID").Value();
+                                       },
+                                       .Editing = [this] {
+                                         return FormState != fsBrowse && !CompanyContactSP->IsEmpty();
+                                       }});
+  ContactRoleTV = ContactRoles->Tree;
+
+  QWidget *details =
+      FormBuilder::Form{f.Text(S("Title"), S("Title")), br, first, last, br,
+           f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")),
+           f.Text(S("MobileNo"), S("Mobile Nº"), S("ContactMobileNoEdit")), br,
+           f.Text(S("FaxNo"), S("Fax Nº")), f.Text(S("EmailAddress"), S("Email Address"), S("ContactEmailEdit")), br,
+           f.Lookup(S("ContactStatusID"), S("Status"), LU_ContactStatusSP, S("ContactStatusID"),
+                    {S("ContactStatusDesc")}, S("ContactStatusLuCmb")),
+           f.Lookup(S("CompanyDepartmentID"), S("Department"), DepartmentsSP, S("CompanyDepartmentID"),
+                    {S("DepartmentDesc")}, S("ContactDepartmentLuCmb")),
+           br,
+           f.Lookup(S("CompanyAddressID"), S("Address"), CompanyAddressSP, S("CompanyAddressID"), {S("AddressDesc")},
+                    S("ContactAddressLuCmb")),
+           f.Lookup(S("BillingContactID"), S("Billing Contact"), ListBillingContactSP, S("CompanyContactID"),
+                    {S("ContactName")}, S("BillContactLuCmb")),
+           br,
+           f.Lookup(S("ManagerID"), S("Manager"), ListBillingContactSP, S("CompanyContactID"), {S("ContactName")},
+                    S("ManagerLuCmb")),
+           f.Lookup(S("DefaultWorkTypeID"), S("Work Type"), LU_WorkTypeSP, S("WorkTypeID"), {S("WorkTypeDesc")},
+                    S("wwDBLookupCombo1")),
+           br, f.Money(S("ApprovalAmount"), S("Approval Amount")), f.Text(S("Position"), S("Position")), br,
+           f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
+           f.Check(S("Invoice"), S("Invoice"))}
+          .Page(S("ContactDetailsTS"));
+
+  auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
+  connect(contactEmail, &QLineEdit::editingFinished, this, [this, contactEmail] {
+    if (FormState != fsBrowse)
+      CheckEmailAddresses(contactEmail->text(), this);
+  });
+  connect(details->findChild<TLookupComboBox *>(S("ContactStatusLuCmb")), &TLookupComboBox::keyValueChosen, this,
+          [this](const QVariant &status) { RunGuarded(this, [this, status] { ContactStatusChosen(status); }); });
+
+  UserNameLbl = new QLabel(this);
+  UserNameLbl->setObjectName(S("UserNameLbl"));
+  QWidget *user = Column{Row{S("User Name"), UserNameLbl, st},
+                         Row{parts.Button(IssueLoginAction, S("IssueLoginBtn")),
+                             parts.Button(ResetPasswordAction, S("ResetPasswordBtn")), st},
+                         st}
+                      .Page(S("UserDetailTS"));
+  ContactDocumentTS = new QWidget;
+  ContactDocumentTS->setObjectName(S("ContactDocumentTS"));
+  auto *contactPages = new QTabWidget(this);
+  contactPages->setObjectName(S("ContactPageCtrl"));
+  contactPages->addTab(Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Emerge(),
+                       S("Contact Details"));
+  contactPages->addTab(user, S("User Details"));
+  contactPages->addTab(ContactDocumentTS, S("Documents"));
+
+  ContactsTS = Column{Row{parts.Button(Contacts->NewAction, S("NewContactBtn")),
+                          parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
+                      Row{ContactGrid, contactPages}}
+                   .Page(S("ContactsTS"));
+  AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
+}
+
+void TCompanyDetailsFrm::FormCreate() {
+  TProjectTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  Document = std::make_unique<TDocument>(this, DocumentTS, CompanyDocumentKind, FormConnection, true, S("Document"));
+  ContactDocument =
+      std::make_unique<TDocument>(this, ContactDocumentTS, ContactDocumentKind, FormConnection, false, S("ContactDocument"));
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  ContactRoleTV->setVisible(hasRight("EditContactRole"));
+  Document->SetPrimaryID(PrimaryID);
+  contactChanged();
+  Document->SetReadOnly(FormState == fsBrowse);
+  ContactDocument->SetReadOnly(FormState == fsBrowse);
+}
+
+void TCompanyDetailsFrm::LookupsOpened() {
+  CompanyTypes->BuildNodes();
+  ContactRoles->BuildNodes();
+}
+
+// --- the record ----------------------------------------------------------------------
+
+void TCompanyDetailsFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  if (Document)
+    Document->SetPrimaryID(Value);
+}
+
+void TCompanyDetailsFrm::SetFormState(int State) {
+  const int before = FormState;
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  if (FormState == fsBrowse && before != fsBrowse)
+    m_newContactIDs.clear();
+}
+
+void TCompanyDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  TField &status = DataSet.FieldByName(u"CompanyStatusID");
+  if (status.IsNull() && LU_CompanyStatusSP->Active() && !LU_CompanyStatusSP->IsEmpty())
+    status.SetValue(LU_CompanyStatusSP->FieldByName(u"CompanyStatusID").Value());
+}
+
+bool TCompanyDetailsFrm::CheckRecord() {
+  if (CompanyDetailsSP->FieldByName(u"CompanyName").IsNull()) {
+    MessageDlg(tr("Company Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  if (CompanyCompTypeSP->Active() && !CompanyCompTypeSP->IsEmpty())
+    return true;
+  Validation->AddValidationMessage(S("CompanyTypeID"), tr("You must select at least 1 Company Type"),
+                                   S("Company Type"), QString(), S("CompanyCompTypesSP"),
+                                   Validation->GetDataTableID(S("CompanyCompType")));
+  Validation->ShowValidationPage();
+  return false;
+}
+
+void TCompanyDetailsFrm::showLogo() {
+  if (!CompanyLogo)
+    return;
+  CompanyLogo->clear();
+  if (CompanyDetailsSP->Active() && !CompanyDetailsSP->IsEmpty())
+    MainDM->LoadImageFromBlob(CompanyDetailsSP->FieldByName(u"CompanyLogo"), CompanyLogo);
+}
+
+void TCompanyDetailsFrm::ChangeCompanyLogoActionExecute() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, QString(), QString(), S("JPEG Image File (*.jpg *.jpeg);;Bitmap Files (*.bmp);;All (*.bmp *.jpg *.jpeg)"));
+  if (file.isEmpty())
+    return;
+  const QImage image(file);
+  if (image.isNull())
+    throw Exception(tr("The file is not a picture: ") + file);
+  if (CompanyDetailsSP->State() == TDataSetState::dsBrowse)
+    CompanyDetailsSP->Edit();
+  CompanyDetailsSP->FieldByName(u"CompanyLogo").SetValue(MainDM->ImageToJpegStream(image));
+  CompanyDetailsSP->Post();
+  showLogo();
+}
+
+void TCompanyDetailsFrm::ClearCompanyLogoActionExecute() {
+  if (MessageDlg(tr("Are you sure you would like to remove the logo from this company?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  if (CompanyDetailsSP->State() == TDataSetState::dsBrowse)
+    CompanyDetailsSP->Edit();
+  CompanyDetailsSP->FieldByName(u"CompanyLogo").Clear();
+  CompanyDetailsSP->Post();
+  showLogo();
+}
+
+// --- contacts ------------------------------------------------------------------------
+
+bool TCompanyDetailsFrm::hasRight(const char *action) const {
+  return MainDM->HasActionRight(S(action), kFormName, MainDM->UserID);
+}
+
+void TCompanyDetailsFrm::enableNameEdits() {
+  if (!FirstNameEdit)
+    return;
+  bool may = m_mayEditNames;
+  if (!may && FormState != fsBrowse && CompanyContactSP->Active() && !CompanyContactSP->IsEmpty())
+    may = IsNewContact(CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
+  FirstNameEdit->setEnabled(may);
+  LastNameEdit->setEnabled(may);
+}
+
+void TCompanyDetailsFrm::contactChanged() {
+  const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
+  const QVariant key = any ? CompanyContactSP->FieldByName(u"CompanyContactID").Value() : QVariant(-1);
+  enableNameEdits();
+  RunGuarded(this, [&] {
+    for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP}) {
+      list->Close();
+      list->Parameters().ParamByName(u"@CompanyContactID").SetValue(key);
+      list->Open();
+    }
+  });
+  if (!CompanyContactRoleSP->Active())
+    ContactRoles->ShowTicks();
+  const bool hasLogin = UserDetailSP->Active() && !UserDetailSP->IsEmpty() &&
+                        !UserDetailSP->FieldByName(u"UserName").IsNull();
+  UserNameLbl->setText(hasLogin ? UserDetailSP->FieldByName(u"UserName").AsString() : QString());
+  IssueLoginAction->setEnabled(any && !hasLogin);
+  ResetPasswordAction->setEnabled(any && hasLogin);
+  if (ContactDocument)
+    ContactDocument->SetPrimaryID(key.toInt());
+}
+
+void TCompanyDetailsFrm::runOnRecord(const char *procedure, const char *param, int key) {
+  TADOStoredProc proc(nullptr);
+  proc.SetConnection(FormConnection);
+  proc.SetProcedureName(S(procedure));
+  proc.Parameters().ParamByName(QLatin1Char('@') + S(param)).SetValue(key);
+  proc.ExecProc();
+}
+
+void TCompanyDetailsFrm::refreshContacts() {
+  for (TADOStoredProc *list : {CompanyContactSP, GetMainContactSP, ListBillingContactSP, CompanyDepartmentContactsSP})
+    if (list->Active())
+      list->Refresh();
+}
+
+void TCompanyDetailsFrm::SetMainContactActionExecute() {
+  if (!CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
+    return;
+  CompanyContactSP->CheckBrowseMode();
+  runOnRecord("CompanyContact_SetMain", "CompanyContactID",
+              CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
+  refreshContacts();
+}
+
+void TCompanyDetailsFrm::SetMainAddressActionExecute() {
+  if (!CompanyAddressSP->Active() || CompanyAddressSP->IsEmpty())
+    return;
+  CompanyAddressSP->CheckBrowseMode();
+  runOnRecord("CompanyAddress_SetMain", "CompanyAddressID",
+              CompanyAddressSP->FieldByName(u"CompanyAddressID").AsInteger());
+  CompanyAddressSP->Refresh();
+}
+
+void TCompanyDetailsFrm::ContactStatusChosen(const QVariant &status) {
+  if (status.toInt() == AvailableContactStatus || CompanyContactSP->IsEmpty())
+    return;
+  // A contact that is no longer available controls, invoices, approves and
+  // holds roles no more.
+  if (CompanyContactSP->State() == TDataSetState::dsBrowse)
+    CompanyContactSP->Edit();
+  CompanyContactSP->FieldByName(u"Controller").SetValue(false);
+  CompanyContactSP->FieldByName(u"Invoice").SetValue(false);
+  CompanyContactSP->FieldByName(u"ApprovalAmount").SetValue(0);
+  runOnRecord("Company_ContactRole_ClearAll_ByCompanyContactID", "CompanyContactID",
+              CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
+  CompanyContactRoleSP->Requery();
+  ContactRoles->ShowTicks();
+}
+
+void TCompanyDetailsFrm::PickAddressPostcode() {
+  if (!CompanyAddressSP->Active() || CompanyAddressSP->IsEmpty())
+    return;
+  TPostCodeSelectDlg picker(this);
+  picker.LocateSuburb(CompanyAddressSP->FieldByName(u"Suburb").AsString(),
+                      CompanyAddressSP->FieldByName(u"PostCode").AsString(),
+                      CompanyAddressSP->FieldByName(u"State").AsString());
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  if (CompanyAddressSP->State() == TDataSetState::dsBrowse)
+    CompanyAddressSP->Edit();
+  CompanyAddressSP->FieldByName(u"Suburb").SetValue(picker.GetSuburb());
+  CompanyAddressSP->FieldByName(u"PostCode").SetValue(picker.GetPostcode());
+  CompanyAddressSP->FieldByName(u"State").SetValue(picker.GetState());
+}
+
+void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {
+  DetailsPageControl->setCurrentWidget(ContactsTS);
+  if (CompanyContactSP->Active())
+    CompanyContactSP->Locate(S("CompanyContactID"), CompanyContactID);
+}
+
+void TCompanyDetailsFrm::GotoDepartment(int CompanyDepartmentID) {
+  DetailsPageControl->setCurrentWidget(DepartmentsTS);
+  if (DepartmentsSP->Active())
+    DepartmentsSP->Locate(S("CompanyDepartmentID"), CompanyDepartmentID);
+}
+
+void TCompanyDetailsFrm::MergeActionExecute() {
+  TMergeDlg dialog(this);
+  dialog.SetMergeType(TMergeDlg::mtCompany);
+  if (PrimaryID > 0)
+    dialog.SetKeys(PrimaryID, PrimaryID);
+  dialog.exec();
+  // This company may have gained another's rows, or gone into another.
+  if (dialog.Merged())
+    SetPrimaryID(PrimaryID);
+}
+
+void TCompanyDetailsFrm::MergeContactActionExecute() {
+  if (!CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
+    return;
+  TMergeDlg dialog(this);
+  dialog.SetMergeType(TMergeDlg::mtContact);
+  dialog.SetCompanyID(PrimaryID);
+  const int contact = CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger();
+  dialog.SetKeys(contact, contact);
+  if (dialog.exec() == QDialog::Accepted && dialog.Merged())
+    refreshContacts();
+}
+
+void TCompanyDetailsFrm::IssueLoginActionExecute() {
+  if (!CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
+    return;
+  // The server's reply carries the one-time password.
+  FormConnection->RequirePrivateChannel();
+  TCreateUserDlg dialog(this);
+  dialog.SetUserName(CompanyContactSP->FieldByName(u"MobileNo").AsString());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  TADOStoredProc proc(nullptr);
+  proc.SetConnection(FormConnection);
+  proc.SetProcedureName(S("ActionButton_CompanyContact_IssueLogin"));
+  TParameters &p = proc.Parameters();
+  p.ParamByName(u"@CompanyContactID").SetValue(CompanyContactSP->FieldByName(u"CompanyContactID").Value());
+  p.ParamByName(u"@Username").SetValue(dialog.GetUserName());
+  p.ParamByName(u"@SecurityLevel").SetValue(dialog.GetSecurityLevel());
+  p.ParamByName(u"@FunctionID").SetValue(dialog.GetFunctionID() == 0 ? QVariant() : QVariant(dialog.GetFunctionID()));
+  p.ParamByName(u"@SearchStatus").SetValue(dialog.GetSearchRestriction());
+  p.ParamByName(u"@Message").SetValue(QVariant());
+  proc.ExecProc();
+  const QString message = p.ParamByName(u"@Message").Value().toString();
+  if (!message.isEmpty())
+    MessageDlg(message, TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK, this);
+  contactChanged();
+}
+
+void TCompanyDetailsFrm::ResetPasswordActionExecute() {
+  if (!CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
+    return;
+  FormConnection->RequirePrivateChannel();
+  if (MessageDlg(tr("Are you sure you wish to reset the password for ") + UserNameLbl->text() + QLatin1Char('?'),
+                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  TADOStoredProc proc(nullptr);
+  proc.SetConnection(FormConnection);
+  proc.SetProcedureName(S("ActionButton_CompanyContact_ResetPassword"));
+  proc.Parameters().ParamByName(u"@CompanyContactID").SetValue(CompanyContactSP->FieldByName(u"CompanyContactID").Value());
+  proc.Parameters().ParamByName(u"@Message").SetValue(QVariant());
+  proc.ExecProc();
+  const QString message = proc.Parameters().ParamByName(u"@Message").Value().toString();
+  if (!message.isEmpty())
+    MessageDlg(message, TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK, this);
+}
+
+void RegisterCompanyForms() {
+  RegisterFormClass(kFormName, [] { return new TCompanyDetailsFrm; });
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+#include <QSet>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTreeWidget;
+class TADOStoredProc;
+class TCheckList;
+class TChildList;
+class TDocument;
+
+// The company register: a company with its types, departments, addresses
+// and contacts (roles, logins, documents), edited in one transaction.
+class TCompanyDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TCompanyDetailsFrm(QWidget *parent = nullptr);
+  ~TCompanyDetailsFrm() override;
+
+  static constexpr int CompanyDocumentKind = 14;
+  static constexpr int ContactDocumentKind = 15;
+  static constexpr int AvailableContactStatus = 1;
+
+  TsaADOConnection *CompanyConnection = nullptr;
+  TADOStoredProc *CompanyDetailsSP = nullptr;
+  TADOStoredProc *GetMainContactSP = nullptr;
+  TADOStoredProc *CompanyCompTypeSP = nullptr;
+  TADOStoredProc *DepartmentsSP = nullptr;
+  TADOStoredProc *CompanyAddressSP = nullptr;
+  TADOStoredProc *CompanyContactSP = nullptr;
+  TADOStoredProc *CompanyDepartmentContactsSP = nullptr;
+  TADOStoredProc *ListBillingContactSP = nullptr;
+  TADOStoredProc *CompanyContactRoleSP = nullptr;
+  TADOStoredProc *UserDetailSP = nullptr;
+  // Lists on the main connection.
+  TADOStoredProc *LU_CompanyStatusSP = nullptr;
+  TADOStoredProc *LU_BusinessTypeSP = nullptr;
+  TADOStoredProc *LU_PaymentTermSP = nullptr;
+  TADOStoredProc *LU_DatabaseSP = nullptr;
+  TADOStoredProc *LU_CompTypeSP = nullptr;
+  TADOStoredProc *LU_ContactStatusSP = nullptr;
+  TADOStoredProc *LU_WorkTypeSP = nullptr;
+  TADOStoredProc *LU_EmploymentTypeSP = nullptr;
+  TADOStoredProc *LU_RoleSP = nullptr;
+  TADOStoredProc *LU_RegionSP = nullptr;
+  // Lists of the accounts subsystem; null until it is installed.
+  TADOStoredProc *ListTaxCodeSP = nullptr;
+  TADOStoredProc *LU_FinancialYearSP = nullptr;
+
+  TCheckList *CompanyTypes = nullptr;
+  TCheckList *ContactRoles = nullptr;
+  TChildList *Departments = nullptr;
+  TChildList *Addresses = nullptr;
+  TChildList *Contacts = nullptr;
+  std::unique_ptr<TDocument> Document;
+  std::unique_ptr<TDocument> ContactDocument;
+
+  QWidget *CompanyDetailsTS = nullptr;
+  QWidget *DepartmentsTS = nullptr;
+  QWidget *AddressesTS = nullptr;
+  QWidget *ContactsTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *ContactDocumentTS = nullptr;
+  QTreeWidget *CompanyTypeTV = nullptr;
+  QTreeWidget *ContactRoleTV = nullptr;
+  QTableView *DepartmentGrid = nullptr;
+  QTableView *CompanyAddressGrid = nullptr;
+  QTableView *ContactGrid = nullptr;
+  QLabel *CompanyLogo = nullptr;
+  QLineEdit *FirstNameEdit = nullptr;
+  QLineEdit *LastNameEdit = nullptr;
+  QLabel *UserNameLbl = nullptr;
+
+  QAction *MergeAction = nullptr;
+  QAction *SetMainContactAction = nullptr;
+  QAction *SetMainAddressAction = nullptr;
+  QAction *MergeContactAction = nullptr;
+  QAction *IssueLoginAction = nullptr;
+  QAction *ResetPasswordAction = nullptr;
+  QAction *ChangeCompanyLogoAction = nullptr;
+  QAction *ClearCompanyLogoAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+
+  // Steering of other forms: the page and row of one child.
+  void GotoContact(int CompanyContactID);
+  void GotoDepartment(int CompanyDepartmentID);
+
+  void SetPrimaryID(int Value) override;
+  void SetFormState(int State) override;
+  void FormCreate() override;
+
+  void SetMainContactActionExecute();
+  void SetMainAddressActionExecute();
+  void MergeActionExecute();
+  void MergeContactActionExecute();
+  void IssueLoginActionExecute();
+  void ResetPasswordActionExecute();
+  void ChangeCompanyLogoActionExecute();
+  void ClearCompanyLogoActionExecute();
+  // A status other than available clears what only available contacts have.
+  void ContactStatusChosen(const QVariant &status);
+  void PickAddressPostcode();
+  bool IsNewContact(int CompanyContactID) const { return m_newContactIDs.contains(CompanyContactID); }
+
+protected:
+  bool CheckRecord() override;
+  void InitNewRecord(TDataSet &DataSet) override;
+  void LookupsOpened() override;
+
+private:
+  void declareData();
+  void buildDetailsPage();
+  void buildDepartmentsPage();
+  void buildAddressesPage();
+  void buildContactsPage();
+  void contactChanged();
+  void showLogo();
+  void refreshContacts();
+  void enableNameEdits();
+  bool hasRight(const char *action) const;
+  // Runs a one-statement procedure of the record on the form's connection.
+  void runOnRecord(const char *procedure, const char *param, int key);
+
+  QSet<int> m_newContactIDs;
+  bool m_mayEditNames = false;
+};
+
+// Makes the company register's forms known by class name.
+void RegisterCompanyForms();

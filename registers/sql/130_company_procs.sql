@@ -1,0 +1,244 @@
+-- ---------------------------------------------------------------------------
+-- The company form: lists, the record and its child rows, search, main
+-- contact and main address, the rule of the committed company
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Lists
+-- ===========================================================================
+
+SELECT "sa_Define_List"('LU_CompanyStatus_All', '"LU_CompanyStatus"', '{CompanyStatusDesc}');
+SELECT "sa_Define_List"('LU_BusinessType_All', '"LU_BusinessType"', '{BusinessTypeDesc}');
+SELECT "sa_Define_List"('LU_PaymentTerm_All', '"LU_PaymentTerm"', '{PaymentTermDesc}');
+SELECT "sa_Define_List"('LU_Database_All', '"LU_Database"', '{DatabaseDesc}');
+SELECT "sa_Define_List"('LU_CompType_All', '"LU_CompType"', '{CompTypeDescription}');
+SELECT "sa_Define_List"('LU_ContactStatus_All', '"LU_ContactStatus"', '{ContactStatusID}');
+SELECT "sa_Define_List"('LU_EmploymentType_All', '"LU_EmploymentType"', '{EmploymentTypeDesc}');
+SELECT "sa_Define_List"('LU_WorkType_All', '"LU_WorkType"', '{WorkTypeDesc}');
+SELECT "sa_Define_List"('LU_Role_Active', '"LU_Role"', '{RoleDesc}',
+                        'Every contact role by description; the form marks the inactive ones.');
+SELECT "sa_Define_List"('LU_Region_All', '"LU_Region"', '{RegionDesc}');
+
+-- Contacts of one company as the billing, manager and main-contact combos
+-- list them.
+CREATE OR REPLACE FUNCTION "Company_GetContact_ByCompanyID"(
+  "CompanyID" integer)
+RETURNS TABLE ("CompanyContactID" integer, "ContactName" varchar, "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT c."CompanyContactID", c."C_ContactName", c."InActive"
+  FROM "CompanyContact" c
+  WHERE c."CompanyID" = "Company_GetContact_ByCompanyID"."CompanyID"
+  ORDER BY c."C_ContactName", c."CompanyContactID"
+$$;
+
+COMMENT ON FUNCTION "Company_GetContact_ByCompanyID"(integer) IS
+  'The contacts of a company by name, for the contact combos.';
+
+-- Companies and contacts as the merge dialog lists them: key, name and
+-- "key - name".
+CREATE OR REPLACE FUNCTION "Company_List_All"()
+RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "C_CompanyName" varchar(250),
+               "InActive" boolean, "ResponseTimeMins" integer)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT c."CompanyID", c."CompanyName", left(c."CompanyID" || ' - ' || coalesce(c."CompanyName", ''), 250)::varchar(250),
+         c."InActive", c."ResponseTimeMins"
+  FROM "Company" c
+  ORDER BY c."CompanyName", c."CompanyID"
+$$;
+
+COMMENT ON FUNCTION "Company_List_All"() IS 'Every company, inactive ones too, by name.';
+
+CREATE OR REPLACE FUNCTION "CompanyContact_List_ByCompanyID"(
+  "CompanyID" integer)
+RETURNS TABLE ("CompanyContactID" integer, "FullName" varchar, "C_ContactName" varchar(200), "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT c."CompanyContactID", c."C_ContactName",
+         left(c."CompanyContactID" || ' - ' || c."C_ContactName", 200)::varchar(200), c."InActive"
+  FROM "CompanyContact" c
+  WHERE c."CompanyID" = "CompanyContact_List_ByCompanyID"."CompanyID"
+  ORDER BY c."C_ContactName", c."CompanyContactID"
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_List_ByCompanyID"(integer) IS
+  'The contacts of a company with "key - name", inactive ones too.';
+
+-- ===========================================================================
+-- The record and its child rows
+-- ===========================================================================
+
+SELECT "sa_Define_RowsByKey"('Company_Detail_ByCompanyID', '"Company"', 'CompanyID');
+SELECT "sa_Define_RowsByKey"('Company_CompType_ByCompanyID', '"CompanyCompType"', 'CompanyID');
+SELECT "sa_Define_RowsByKey"('Company_Contact_ByCompanyID', '"CompanyContact"', 'CompanyID',
+                             '{LastName,FirstName,CompanyContactID}');
+SELECT "sa_Define_RowsByKey"('Company_Address_ByCompanyID', '"CompanyAddress"', 'CompanyID',
+                             '{AddressDesc,CompanyAddressID}');
+SELECT "sa_Define_RowsByKey"('Company_Department_ByCompanyID', '"CompanyDepartment"', 'CompanyID',
+                             '{DepartmentCode,CompanyDepartmentID}');
+SELECT "sa_Define_RowsByKey"('Company_ContactRole_ByCompanyContactID', '"CompanyContactRole"', 'CompanyContactID');
+
+CREATE OR REPLACE FUNCTION "Company_GetMainContactDetail_ByCompanyID"(
+  "CompanyID" integer)
+RETURNS TABLE ("CompanyContactID" integer, "FullName" varchar, "PhoneNo" varchar, "EmailAddress" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT c."CompanyContactID", c."C_ContactName", c."PhoneNo", c."EmailAddress"
+  FROM "CompanyContact" c
+  WHERE c."CompanyID" = "Company_GetMainContactDetail_ByCompanyID"."CompanyID" AND c."MainContact"
+$$;
+
+COMMENT ON FUNCTION "Company_GetMainContactDetail_ByCompanyID"(integer) IS
+  'Name, phone and e-mail of a company''s main contact; no row without one.';
+
+-- Every role of a contact goes when the contact stops being available.
+CREATE OR REPLACE FUNCTION "Company_ContactRole_ClearAll_ByCompanyContactID"(
+  "CompanyContactID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  DELETE FROM "CompanyContactRole" r
+  WHERE r."CompanyContactID" = "Company_ContactRole_ClearAll_ByCompanyContactID"."CompanyContactID"
+$$;
+
+COMMENT ON FUNCTION "Company_ContactRole_ClearAll_ByCompanyContactID"(integer) IS
+  'Removes every role of a contact.';
+
+-- ===========================================================================
+-- Main contact and main address
+--
+-- One statement each, serialised per company by a lock on the company's
+-- row: whatever sessions do at once, a company ends with exactly one main
+-- row (the unique indexes are the backstop). In a form's edit the lock is
+-- already the form's; another session waits for it and meets the lock
+-- timeout rather than overwriting unseen.
+-- ===========================================================================
+
+-- The main row of one of the company's lists: "Kind" names the list
+-- (CompanyContact or CompanyAddress), "Key" the row that becomes main.
+CREATE OR REPLACE FUNCTION "Company_SetMainRow"(
+  "Kind" text,
+  "Key" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  list regclass;
+  key_column text;
+  flag_column text;
+  company integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  CASE "Company_SetMainRow"."Kind"
+    WHEN 'CompanyContact' THEN list := '"CompanyContact"'; key_column := 'CompanyContactID';
+                               flag_column := 'MainContact';
+    WHEN 'CompanyAddress' THEN list := '"CompanyAddress"'; key_column := 'CompanyAddressID';
+                               flag_column := 'MainAddress';
+    ELSE RAISE EXCEPTION 'A company has no main row of %.', "Company_SetMainRow"."Kind" USING ERRCODE = '22023';
+  END CASE;
+  EXECUTE format('SELECT t."CompanyID" FROM %s t WHERE t.%I = $1', list, key_column)
+    INTO company USING "Company_SetMainRow"."Key";
+  IF company IS NULL THEN
+    RAISE EXCEPTION 'The row no longer exists.' USING ERRCODE = 'P0002';
+  END IF;
+  PERFORM 1 FROM "Company" o WHERE o."CompanyID" = company FOR NO KEY UPDATE;
+  EXECUTE format('UPDATE %1$s t SET %3$I = false WHERE t."CompanyID" = $2 AND t.%3$I AND t.%2$I <> $1',
+                 list, key_column, flag_column)
+    USING "Company_SetMainRow"."Key", company;
+  EXECUTE format('UPDATE %1$s t SET %3$I = true WHERE t.%2$I = $1 AND NOT t.%3$I', list, key_column, flag_column)
+    USING "Company_SetMainRow"."Key";
+END
+$$;
+
+COMMENT ON FUNCTION "Company_SetMainRow"(text, integer) IS
+  'Makes a contact or an address its company''s one main row.';
+
+CREATE OR REPLACE FUNCTION "CompanyContact_SetMain"(
+  "CompanyContactID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT "Company_SetMainRow"('CompanyContact', "CompanyContact_SetMain"."CompanyContactID")
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_SetMain"(integer) IS
+  'Makes a contact its company''s one main contact.';
+
+CREATE OR REPLACE FUNCTION "CompanyAddress_SetMain"(
+  "CompanyAddressID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT "Company_SetMainRow"('CompanyAddress', "CompanyAddress_SetMain"."CompanyAddressID")
+$$;
+
+COMMENT ON FUNCTION "CompanyAddress_SetMain"(integer) IS
+  'Makes an address its company''s one main address.';
+
+-- ===========================================================================
+-- Search
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "Company_Search"(
+  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
+  "UserID" integer, "InActive" boolean,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
+RETURNS SETOF "CompanySearch"
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY
+  SELECT * FROM "sa_Search_Rows"(NULL::"CompanySearch", 'Company Details', ARRAY['CompanyName', 'CompanyID'],
+    "Company_Search"."Field1", "Company_Search"."Field1Value1",
+    "Company_Search"."Field1Value2", "Company_Search"."Field1Condition",
+    "Company_Search"."Field2", "Company_Search"."Field2Value1",
+    "Company_Search"."Field2Value2", "Company_Search"."Field2Condition",
+    "Company_Search"."Field3", "Company_Search"."Field3Value1",
+    "Company_Search"."Field3Value2", "Company_Search"."Field3Condition",
+    "Company_Search"."InActive");
+END
+$$;
+
+COMMENT ON FUNCTION "Company_Search"(integer, integer, integer, integer, integer, boolean,
+  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
+  'The company form''s search: companies matching up to three filters, by name.';
+
+-- ===========================================================================
+-- Rules of the committed company
+-- ===========================================================================
+
+-- The form writes a new company row before its name is typed, so the name
+-- the table always required is checked on the row as it is at commit.
+CREATE OR REPLACE FUNCTION "Company_CheckCompanyName"()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM "Company" c
+             WHERE c."CompanyID" = NEW."CompanyID" AND c."CompanyName" IS NULL) THEN
+    RAISE EXCEPTION 'Company Name can not be blank.' USING ERRCODE = '23502';
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Company_CheckCompanyName"() IS 'Refuses a committed company without a name.';
+
+DROP TRIGGER IF EXISTS "Company_CheckCompanyName" ON "Company";
+CREATE CONSTRAINT TRIGGER "Company_CheckCompanyName"
+  AFTER INSERT OR UPDATE ON "Company" DEFERRABLE INITIALLY DEFERRED
+  FOR EACH ROW EXECUTE FUNCTION "Company_CheckCompanyName"();
+
+-- A contact by its key (the task pane finds a controller's company).
+SELECT "sa_Define_RowsByKey"('CompanyContact_Detail_ByCompanyContactID', '"CompanyContact"', 'CompanyContactID');

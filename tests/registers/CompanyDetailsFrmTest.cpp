@@ -1,0 +1,280 @@
+#include "CheckList.h"
+#include "ChildList.h"
+#include "FrmCompanyDetails.h"
+#include "DlgDocumentCategory.h"
+#include "FrmDocument.h"
+#include "FrmDocumentDetails.h"
+#include "ResultOutput.h"
+#include "../core/ModalDriver.h"
+#include "RecordFormFixture.h"
+#include "ValidityRules.h"
+
+#include "ADODataSet.h"
+#include "DataSet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QFile>
+
+namespace {
+
+// Types and a company of each of two of them, with contacts and addresses.
+const char *const kCompanies = R"SQL(
+INSERT INTO "LU_CompType" ("CompTypeID", "CompTypeDescription", "InActive") VALUES (7, 'Retired type', true)
+  ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (501, 'Zoë''s Café «Nord»'), (502, 'Acme Plumbing');
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (5001, 501, 1), (5002, 502, 2);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID",
+                              "MainContact") VALUES
+  (601, 501, 'Anna', 'Öberg', 1, true), (602, 501, 'Ben', 'O''Neil', 1, false), (603, 502, 'Cy', 'Dunn', 1, true);
+INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "AddressDesc", "MainAddress") VALUES
+  (701, 501, 'Shop', true), (702, 501, 'Store', false), (703, 501, 'Yard', false);
+)SQL";
+
+class CompanyDetailsFrmTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kCompanies));
+    RegisterCompanyForms();
+    aliceID = LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TCompanyDetailsFrm"));
+    RecordFormTest::TearDown();
+  }
+
+  TCompanyDetailsFrm *OpenOn(int companyId) {
+    return Open<TCompanyDetailsFrm>(QStringLiteral("TCompanyDetailsFrm"), companyId);
+  }
+  static void Type(QLineEdit *edit, const QString &text) {
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+  }
+  QString Count(const char *table, const char *where = "true") const {
+    return Scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(QString::fromLatin1(table),
+                                                                            QString::fromLatin1(where)));
+  }
+  // Denies a right of the company form to level 2.
+  void Deny(const char *action) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TCompanyDetailsFrm' AND a.\"ActionName\" = $1"),
+        {SqlParam::Text(QByteArray(action))});
+  }
+
+  int aliceID = 0;
+};
+
+TEST_F(CompanyDetailsFrmTest, OpensOnACompanyWithItsTypesContactsAndCaptions) {
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Company - Zoë's Café «Nord»"));
+  EXPECT_TRUE(form->CompanyTypes->IsTicked(1));
+  EXPECT_FALSE(form->CompanyTypes->IsTicked(2));
+  const auto caption = [form](QWidget *page) {
+    return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(page));
+  };
+  EXPECT_EQ(caption(form->ContactsTS), QStringLiteral("Contacts (2)"));
+  EXPECT_EQ(caption(form->AddressesTS), QStringLiteral("Addresses  (3)"));
+  EXPECT_EQ(caption(form->DepartmentsTS), QStringLiteral("Departments (0)"));
+  EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("MainContactNameEdit"))->text(), QStringLiteral("Anna Öberg"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(CompanyDetailsFrmTest, SavingWithoutATypeIsRefusedUntilOneIsTicked) {
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  const int key = form->PrimaryID;
+  Type(form->findChild<QLineEdit *>(QStringLiteral("CompanyNameEdit")), QStringLiteral("Новая компания"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsInsert);
+  const auto lines = form->Validation->ValidationMessages();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0].Message, QStringLiteral("You must select at least 1 Company Type"));
+  EXPECT_EQ(form->SearchPageControl->currentWidget(), form->ValidationTS);
+  EXPECT_EQ(Count("Company", "\"CompanyName\" = 'Новая компания'"), QStringLiteral("0"));
+
+  ASSERT_TRUE(form->CompanyTypes->SetTicked(2, true));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"CompanyName\" FROM \"Company\" WHERE \"CompanyID\" = $1"), {Int(key)}),
+            QStringLiteral("Новая компания"));
+  EXPECT_EQ(Count("CompanyCompType", "\"CompTypeID\" = 2"), QStringLiteral("2"));
+}
+
+TEST_F(CompanyDetailsFrmTest, CancelledNewCompanyLeavesNoRows) {
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  const QString before = Count("Company");
+  New(*form);
+  const int key = form->PrimaryID;
+  form->CompanyTypes->SetTicked(1, true);
+  form->Contacts->NewAction->trigger();
+  Type(form->FirstNameEdit, QStringLiteral("Temp"));
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Count("Company"), before);
+  for (const char *table : {"CompanyCompType", "CompanyContact"})
+    EXPECT_EQ(Count(table, qPrintable(QStringLiteral("\"CompanyID\" = %1").arg(key))), QStringLiteral("0")) << table;
+}
+
+TEST_F(CompanyDetailsFrmTest, AnotherUserIsToldWhoEditsTheCompany) {
+  TCompanyDetailsFrm *first = OpenOn(501);
+  ASSERT_NE(first, nullptr);
+  TMainDM *other = LoginAs(QStringLiteral("zoe"), 1);
+  TCompanyDetailsFrm *second = nullptr;
+  As(other, [&] {
+    second = Keep(new TCompanyDetailsFrm);
+    second->SetPrimaryID(501);
+    second->SetFormState(fsBrowse);
+  });
+  Edit(*first);
+  ASSERT_EQ(first->FormState, fsEdit);
+  messages.Clear();
+  As(other, [&] { Edit(*second); });
+  EXPECT_EQ(second->FormState, fsBrowse);
+  EXPECT_EQ(messages.Last(), QStringLiteral("Can not edit record, record is edited by alice."));
+}
+
+// Ticking and unticking a type needs its right; without it the tree and the
+// rows stay as they were.
+struct TypeRightCase {
+  const char *label;
+  const char *deniedRight;
+  int type;
+  bool tick;
+  const char *refusal;
+};
+
+class CompanyTypeRightTest : public CompanyDetailsFrmTest, public ::testing::WithParamInterface<TypeRightCase> {};
+
+TEST_P(CompanyTypeRightTest, IsRefusedWithoutTheRight) {
+  const TypeRightCase &c = GetParam();
+  Deny(c.deniedRight);
+  LogIn(QStringLiteral("bob"), QStringLiteral("Secret-1"), 2);
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  messages.Expect(QString::fromUtf8(c.refusal), mrOk);
+  EXPECT_FALSE(form->CompanyTypes->SetTicked(c.type, c.tick));
+  EXPECT_EQ(form->CompanyTypes->IsTicked(c.type), !c.tick);
+  EXPECT_EQ(form->CompanyCompTypeSP->RecordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, CompanyTypeRightTest,
+    ::testing::Values(
+        TypeRightCase{"Add", "NewCompTypeAction", 2, true, "You do not have permissions to add new Company Types to Companies"},
+        TypeRightCase{"Remove", "DeleteCompTypeAction", 1, false,
+                      "You do not have permissions to delete Company Types from Companies"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CompanyDetailsFrmTest, InactiveTypeCannotBeTicked) {
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  EXPECT_FALSE(form->CompanyTypes->SetTicked(7, true));
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(CompanyDetailsFrmTest, StoredContactIsNeverDeleted) {
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  messages.Expect(QStringLiteral("Can not delete this contact.\r\n\r\nBecause the record is associated with other "
+                                 "data that cannot be deleted."),
+                  mrOk);
+  form->Contacts->DeleteAction->trigger();
+  EXPECT_EQ(form->CompanyContactSP->RecordCount(), 2);
+  Save(*form);
+  EXPECT_EQ(Count("CompanyContact", "\"CompanyID\" = 501"), QStringLiteral("2"));
+}
+
+TEST_F(CompanyDetailsFrmTest, SetMainAddressLeavesOnlyTheChosenOneMain) {
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CompanyAddressSP->Locate(QStringLiteral("CompanyAddressID"), 703));
+  form->SetMainAddressAction->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"CompanyAddressID\"::text, ',') FROM \"CompanyAddress\" "
+                                  "WHERE \"CompanyID\" = 501 AND \"MainAddress\"")),
+            QStringLiteral("703"));
+  EXPECT_TRUE(form->CompanyAddressSP->FieldByName(u"MainAddress").AsBoolean());
+}
+
+TEST_F(CompanyDetailsFrmTest, NewContactCanBeNamedWithoutTheRightOnlyUntilSaved) {
+  Deny("EditContactName");
+  LogIn(QStringLiteral("bob"), QStringLiteral("Secret-1"), 2);
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  EXPECT_FALSE(form->FirstNameEdit->isEnabled());
+  form->Contacts->NewAction->trigger();
+  EXPECT_TRUE(form->FirstNameEdit->isEnabled());
+  Type(form->FirstNameEdit, QStringLiteral("Dana"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Count("CompanyContact", "\"FirstName\" = 'Dana'"), QStringLiteral("1"));
+  Edit(*form);
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("FirstName"), QStringLiteral("Dana")));
+  EXPECT_FALSE(form->FirstNameEdit->isEnabled());
+}
+
+TEST_F(CompanyDetailsFrmTest, TwoDroppedFilesBecomeTheCompanysDocumentsAndOpenTheCompanyAgain) {
+  Sql(QStringLiteral("INSERT INTO \"LU_DocumentCategory\" (\"DocumentCategoryID\", \"DocumentCategoryDesc\") "
+                     "VALUES (91, 'Contracts')"));
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->DocumentTS);
+  QApplication::processEvents();
+  QTemporaryDir folder;
+  QStringList paths;
+  for (const char *name : {"Lease O'Brien.pdf", "Übersicht.txt"}) {
+    QFile file(folder.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("content of ");
+    file.write(name);
+    paths << file.fileName();
+  }
+  {
+    auto answer = OnNextModal<TDocumentCategoryDlg>([](TDocumentCategoryDlg &d) {
+      d.SetDocumentCategoryID(91);
+      d.accept();
+    });
+    QTableView *grid = form->Document->Grid;
+    ASSERT_TRUE(form->FileDrop->DropFiles(paths, grid->viewport()->mapTo(form, grid->viewport()->rect().center())));
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->DocumentTS)),
+            QStringLiteral("Documents (2)"));
+  EXPECT_EQ(Count("DocumentLink", "\"DocumentTypeID\" = 14 AND \"PrimaryID\" = 501"), QStringLiteral("2"));
+
+  // The document register opens the company of a document's link.
+  const int document = Scalar(QStringLiteral("SELECT min(\"DocumentID\") FROM \"DocumentLink\" "
+                                             "WHERE \"PrimaryID\" = 501")).toInt();
+  auto *library = Keep(new TDocumentDetailsFrm);
+  library->SetPrimaryID(document);
+  library->SetFormState(fsBrowse);
+  const int before = int(QApplication::topLevelWidgets().size());
+  library->OpenFormAction->trigger();
+  TCompanyDetailsFrm *opened = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *company = qobject_cast<TCompanyDetailsFrm *>(w); company && company != form)
+      opened = company;
+  ASSERT_NE(opened, nullptr) << before;
+  Keep(opened);
+  EXPECT_EQ(opened->PrimaryID, 501);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The company register's server functions, called as working clients do:
+// sessions of the client role logged in as users of the test.
+
+#include "LoginFixture.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Secret#123");
+// A plain level, and one allowed to maintain users without being level 1.
+constexpr int kPlainLevel = 70;
+constexpr int kUserAdminLevel = 80;
+
+const char *const kData = R"SQL(
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription")
+  VALUES (70, 'Plain'), (80, 'User admins') ON CONFLICT DO NOTHING;
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName")
+  VALUES (9024, 'TMainFrm', 'OpenUserDetailsAction') ON CONFLICT DO NOTHING;
+INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+  SELECT 80, a."ActionID", 1 FROM "sa_SecurityAction" a
+  WHERE a."FormName" = 'TMainFrm' AND a."ActionName" = 'OpenUserDetailsAction' ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (501, 'Master Ltd'), (502, 'Duplicate Ltd');
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES
+  (5001, 501, 1), (5002, 502, 1), (5003, 502, 2);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "MainContact") VALUES
+  (601, 501, 'Anna', 'Main', true), (602, 501, 'Ben', 'Other', false), (603, 502, 'Cy', 'Dup', true);
+)SQL";
+
+class CompanyProcsTest : public LoginFixture {
+protected:
+  void SetUp() override {
+    LoginFixture::SetUp();
+    Sql(QString::fromUtf8(kData));
+    m_role = ClientRole(QStringLiteral("company"));
+  }
+  void TearDown() override {
+    m_role.reset();
+    LoginFixture::TearDown();
+  }
+  std::unique_ptr<TsaADOConnection> LoggedIn(const QString &name, int level) {
+    LoginUser user{name, kPassword};
+    user.securityLevel = level;
+    AddUser(user);
+    auto c = Connect(m_role.get());
+    EXPECT_EQ(CheckLogin(*c, name, kPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    return c;
+  }
+  static QString Merge(TADOConnection &c, int type, int from, int to) {
+    return FailureState(c, QStringLiteral("SELECT \"Action_MergeRecord\"($1, $2, $3)"), {Int(type), Int(from), Int(to)});
+  }
+  QString MainContacts(int company) const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"CompanyContactID\"::text, ',') FROM \"CompanyContact\" "
+                                 "WHERE \"CompanyID\" = $1 AND \"MainContact\""),
+                  {Int(company)});
+  }
+
+  std::unique_ptr<ServerRole> m_role;
+};
+
+TEST_F(CompanyProcsTest, TwoSessionsSettingTheMainContactLeaveExactlyOne) {
+  auto first = LoggedIn(QStringLiteral("first"), 1);
+  auto second = LoggedIn(QStringLiteral("second"), 1);
+  first->BeginTrans();
+  first->Exec(QStringLiteral("SELECT \"CompanyContact_SetMain\"(602)"));
+  // The other session waits for the company and gives up; it overwrites nothing.
+  EXPECT_EQ(FailureState(*second, QStringLiteral("SELECT \"CompanyContact_SetMain\"(601)")), QStringLiteral("55P03"));
+  first->CommitTrans();
+  EXPECT_EQ(MainContacts(501), QStringLiteral("602"));
+  EXPECT_EQ(FailureState(*second, QStringLiteral("SELECT \"CompanyContact_SetMain\"(601)")), QString());
+  EXPECT_EQ(MainContacts(501), QStringLiteral("601"));
+}
+
+TEST_F(CompanyProcsTest, NotLoggedInSessionGetsNothing) {
+  auto anonymous = Connect(m_role.get());
+  for (const char *sql : {"SELECT \"CompanyContact_SetMain\"(601)", "SELECT \"Action_MergeRecord\"(0, 502, 501)",
+                          "SELECT * FROM \"Company_Detail_ByCompanyID\"(501)",
+                          "SELECT * FROM \"LU_Postcode_Search\"('', '', '')"})
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+}
+
+// A table made after the merge function, referencing the merged kind; the
+// merge re-points its rows all the same.
+struct MergeCase {
+  const char *label;
+  int type;
+  int from;
+  int to;
+  const char *table; // columns: key, reference, and for unique links a kind
+  bool uniqueLink;
+  const char *expectedRefs; // the references to "to" afterwards, by key
+};
+
+class MergeReferenceTest : public CompanyProcsTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeReferenceTest, RepointsReferencesOfLaterTables) {
+  const MergeCase &c = GetParam();
+  const QString table = QString::fromUtf8(c.table);
+  const QString target = c.type == 2 ? QStringLiteral("\"CompanyContact\"") : QStringLiteral("\"Company\"");
+  Sql(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" integer PRIMARY KEY, \"Ref\" integer REFERENCES %2, \"Kind\" integer%3)")
+          .arg(table, target, c.uniqueLink ? QStringLiteral(", UNIQUE (\"Ref\", \"Kind\")") : QString()));
+  Sql(QStringLiteral("INSERT INTO \"%1\" VALUES (1, $1, 1), (2, $1, 2), (3, $2, 1)").arg(table),
+      {Int(c.from), Int(c.to)});
+  auto admin = LoggedIn(QStringLiteral("merger"), 1);
+  EXPECT_EQ(Merge(*admin, c.type, c.from, c.to), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ID\"::text, ',' ORDER BY \"ID\") FROM \"%1\" WHERE \"Ref\" = $1")
+                       .arg(table),
+                   {Int(c.to)}),
+            QString::fromUtf8(c.expectedRefs));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = $1")
+                       .arg(target, c.type == 2 ? QStringLiteral("\"CompanyContactID\"") : QStringLiteral("\"CompanyID\"")),
+                   {Int(c.from)}),
+            QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MergeReferenceTest,
+    ::testing::Values(MergeCase{"CompanyReference", 0, 502, 501, "LaterCompanyRef", false, "1,2,3"},
+                      MergeCase{"CompanyUniqueLink", 0, 502, 501, "LaterCompanyLink", true, "2,3"},
+                      MergeCase{"ContactReference", 2, 602, 601, "LaterContactRef", false, "1,2,3"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CompanyProcsTest, MergeMovesContactsAndTypesAndKeepsOneMainContact) {
+  auto admin = LoggedIn(QStringLiteral("merger"), 1);
+  EXPECT_EQ(Merge(*admin, 0, 502, 501), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"CompTypeID\"::text, ',' ORDER BY 1) FROM \"CompanyCompType\" "
+                                  "WHERE \"CompanyID\" = 501")),
+            QStringLiteral("1,2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"CompanyContact\" WHERE \"CompanyID\" = 501")),
+            QStringLiteral("3"));
+  EXPECT_EQ(MainContacts(501), QStringLiteral("601"));
+}
+
+TEST_F(CompanyProcsTest, MergeOfARecordIntoItselfIsRefusedWithTheText) {
+  auto admin = LoggedIn(QStringLiteral("merger"), 1);
+  try {
+    admin->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(0, 501, 501)"));
+    FAIL() << "merged a record into itself";
+  } catch (const std::exception &e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Cannot Merge the same Record"))) << e.what();
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" = 501")), QStringLiteral("1"));
+}
+
+TEST_F(CompanyProcsTest, FailedMergeChangesNothing) {
+  // A later table whose rule the re-pointing breaks: the whole merge fails.
+  Sql(QStringLiteral("CREATE TABLE \"LaterStrictRef\" (\"ID\" integer PRIMARY KEY, "
+                     "\"Ref\" integer REFERENCES \"Company\" CHECK (\"Ref\" <> 501))"));
+  Sql(QStringLiteral("INSERT INTO \"LaterStrictRef\" VALUES (1, 502)"));
+  auto admin = LoggedIn(QStringLiteral("merger"), 1);
+  EXPECT_EQ(Merge(*admin, 0, 502, 501), QStringLiteral("23514"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"CompanyContact\" WHERE \"CompanyID\" = 502")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" = 502")), QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"CompanyCompType\" WHERE \"CompanyID\" = 502")),
+            QStringLiteral("2"));
+}
+
+TEST_F(CompanyProcsTest, MergeOfACompanyBeingEditedIsRefused) {
+  auto editor = LoggedIn(QStringLiteral("editor"), 1);
+  editor->BeginTrans();
+  editor->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 502)"));
+  auto admin = LoggedIn(QStringLiteral("merger"), 1);
+  EXPECT_EQ(Merge(*admin, 0, 502, 501), QStringLiteral("55P03"));
+  editor->RollbackTrans();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" = 502")), QStringLiteral("1"));
+}
+
+TEST_F(CompanyProcsTest, ContactLoginNeedsTheUserRightAndIsCappedAtTheCallersLevel) {
+  auto plain = LoggedIn(QStringLiteral("plain"), kPlainLevel);
+  const QString issue = QStringLiteral(
+      "SELECT \"Message\" FROM \"ActionButton_CompanyContact_IssueLogin\"($1, $2, $3, NULL, 0)");
+  EXPECT_EQ(FailureState(*plain, issue, {Int(602), Text(QStringLiteral("ben")), Int(1)}), QStringLiteral("42501"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_User\" WHERE \"UserName\" = 'ben'")), QStringLiteral("0"));
+
+  auto userAdmin = LoggedIn(QStringLiteral("useradmin"), kUserAdminLevel);
+  const auto reply = Row(*userAdmin, issue, {Int(602), Text(QStringLiteral("ben")), Int(1)});
+  EXPECT_TRUE(reply.value(QStringLiteral("Message")).startsWith(QStringLiteral("The login ben has been created")));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SecurityLevel\" FROM \"sa_User\" WHERE \"UserName\" = 'ben'")),
+            QString::number(kUserAdminLevel));
+  // Only the hash is stored; the password the message told logs in, to be
+  // changed at once.
+  const QString password = reply.value(QStringLiteral("Message")).section(QLatin1Char(' '), 9, 9);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Password\" LIKE '$2_$%' AND \"Password\" <> $1 FROM \"sa_User\" "
+                                  "WHERE \"UserName\" = 'ben'"),
+                   {Text(password)}),
+            QStringLiteral("t"));
+  auto ben = Connect(m_role.get());
+  EXPECT_EQ(CheckLogin(*ben, QStringLiteral("ben"), password).value(QStringLiteral("Success")), QStringLiteral("2"));
+}
+
+} // namespace
