@@ -37,7 +37,6 @@ const QSet<QString> kNotYetBuilt{
     // register's departments and debtors
     QStringLiteral("Account_SyncDepartment"),
     QStringLiteral("Account_SyncDebtor"),
-    QStringLiteral("LU_WorkType_All"), // work orders: the accounts dialog asks to_regproc first
 };
 
 // Parameters a form-action procedure (named as data) may have: the form
