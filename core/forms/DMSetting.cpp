@@ -94,7 +94,7 @@ void TSettingDM::DataModuleCreate() {
   } bools[] = {
       {"AutoSetContract", false},
       {"RestoreSplitter", true},
-      {"ShowJobSpecification", false},
+      {"ShowJobScope", false},
       {"SSO_AzureAD", false},
       {"CreateAdditionalCostWithPO", true},
       {"TimesheetRequireCommentToSave", false},
