@@ -34,7 +34,7 @@ TEST_F(NextIdTest, FirstKeyOfATableStartsAboveItsRows) {
       {"sa_ProgramSetting", 1},    // a key of several columns
       {"sa_User ", 1},             // not a table's name
       {"SA_USER", 1},              // names are exact
-      {"TaskSchedule", 1},         // no such table
+      {"NoSuchTable", 1},          // no such table
       {"sa_User\"; DROP TABLE \"sa_NextID\"; --", 1},
   };
   for (const auto &c : cases)

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <QDate>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+class TADOConnection;
+class TADOStoredProc;
+class TDateEdit;
+
+// The recurrence editor: daily every N days, weekly every N weeks on chosen
+// weekdays, or monthly every N months on a day of the month or on the
+// first to fourth or last day of a kind, from a start date to an optional
+// end date. Given a connection it loads and writes a "TaskSchedule" row on
+// it (inside the caller's transaction); without one it only collects the
+// values, which the caller reads through the getters.
+class TScheduleDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  enum TTaskScheduleFreq { tsfDaily = 0, tsfWeekly = 1, tsfMonthly = 2 };
+
+  explicit TScheduleDlg(QWidget *parent = nullptr);
+
+  void SetConnection(TADOConnection *connection);
+  // Keeps the key; with a connection and a key other than 0 loads the row
+  // into the controls. With 0, OK creates a row.
+  void LoadTaskSchedule(int taskScheduleId);
+  // The edited row's key; after OK the new one when OK created the row.
+  int TaskScheduleID = 0;
+
+  // What the controls say, stored or not.
+  int GetFreq() const;
+  int GetRecur() const;
+  int GetRecurSub() const;
+  bool GetRecurSubOption() const;
+  int GetRecurSubFreq() const;
+  QDate GetStartDate() const;
+  // Null when "No end date:" is chosen.
+  QDate GetEndDate() const;
+
+  QComboBox *FrequencyCmb = nullptr;
+  QWidget *DailyPanel = nullptr;
+  QSpinBox *DailyRecurSpin = nullptr;
+  QWidget *WeeklyPanel = nullptr;
+  QSpinBox *WeeklyRecurSpin = nullptr;
+  // Monday to Sunday.
+  QCheckBox *WeeklyChecks[7] = {};
+  QWidget *MonthlyPanel = nullptr;
+  QRadioButton *MonthDayRadio = nullptr;
+  QSpinBox *MonthDayIntervalSpin = nullptr;
+  QSpinBox *MonthDayRecurSpin = nullptr;
+  QRadioButton *MonthTheRadio = nullptr;
+  QComboBox *MonthTheIntervalCmb = nullptr;
+  QComboBox *MonthTheSubdayCmb = nullptr;
+  QSpinBox *MonthTheRecurSpin = nullptr;
+  QGroupBox *DurationPanel = nullptr;
+  TDateEdit *DurationStartDTP = nullptr;
+  QRadioButton *DurEndCheck = nullptr;
+  QRadioButton *DurNoEndCheck = nullptr;
+  TDateEdit *DurationEndDTP = nullptr;
+  TADOStoredProc *TaskDetailsSP = nullptr;
+
+protected:
+  void OkClicked() override;
+
+private:
+  void buildFrequency(QWidget *body);
+  void buildDuration(QWidget *body);
+  void frequencyChanged();
+  void monthFormChanged();
+  void endChoiceChanged();
+  void save();
+};

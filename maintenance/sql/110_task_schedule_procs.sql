@@ -1,0 +1,142 @@
+-- ---------------------------------------------------------------------------
+-- Recurrences: the editor's row by key, and the expansion of a recurrence
+-- into the dates it falls on
+-- ---------------------------------------------------------------------------
+
+-- The editor reads and writes the row through this; -1 gives no row, for an
+-- insert.
+SELECT "sa_Define_RowsByKey"('TaskSchedule_ScheduleDetails_ByTaskScheduleID', '"TaskSchedule"', 'TaskScheduleID');
+
+-- The dates a recurrence falls on from FromDate to ToDate (both included),
+-- never before its start or after its end. ToDate bounds a recurrence
+-- without an end date; with neither the expansion is refused. Weeks are
+-- counted from the Monday of the start date's week, months from the start
+-- date's month. A day of the month the month does not have (31 in
+-- February) falls on the month's last day.
+CREATE OR REPLACE FUNCTION "TaskSchedule_ExpandDates"(
+  "Freq" integer,
+  "Recur" integer,
+  "RecurSub" integer,
+  "RecurSubOption" boolean,
+  "RecurSubFreq" integer,
+  "StartDate" date,
+  "EndDate" date,
+  "FromDate" date DEFAULT NULL,
+  "ToDate" date DEFAULT NULL)
+RETURNS TABLE ("ScheduleDate" date)
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  first_day date;
+  last_day date;
+  week_start date;
+  month_start date;
+  months_to_last integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF "TaskSchedule_ExpandDates"."StartDate" IS NULL THEN
+    RAISE EXCEPTION 'Please enter a start date for the schedule.' USING ERRCODE = '22023';
+  END IF;
+  IF "TaskSchedule_ExpandDates"."EndDate" < "TaskSchedule_ExpandDates"."StartDate" THEN
+    RAISE EXCEPTION 'The end date of the schedule is before its start date.' USING ERRCODE = '22023';
+  END IF;
+  IF "TaskSchedule_ExpandDates"."Freq" IS NULL OR "TaskSchedule_ExpandDates"."Freq" NOT IN (0, 1, 2) THEN
+    RAISE EXCEPTION 'The schedule must occur daily, weekly or monthly.' USING ERRCODE = '22023';
+  END IF;
+  IF coalesce("TaskSchedule_ExpandDates"."Recur", 0) < 1 THEN
+    RAISE EXCEPTION 'The schedule must recur every 1 %(s) or more.',
+      (ARRAY['day', 'week', 'month'])["TaskSchedule_ExpandDates"."Freq" + 1] USING ERRCODE = '22023';
+  END IF;
+  IF "TaskSchedule_ExpandDates"."Freq" = 1 AND coalesce("TaskSchedule_ExpandDates"."RecurSub", 0) & 127 = 0 THEN
+    RAISE EXCEPTION 'Please tick at least one day of the week.' USING ERRCODE = '22023';
+  END IF;
+  IF "TaskSchedule_ExpandDates"."Freq" = 2 THEN
+    IF coalesce("TaskSchedule_ExpandDates"."RecurSubOption", false) THEN
+      IF "TaskSchedule_ExpandDates"."RecurSub" IS NULL OR "TaskSchedule_ExpandDates"."RecurSub" NOT BETWEEN 0 AND 4
+         OR "TaskSchedule_ExpandDates"."RecurSubFreq" IS NULL
+         OR "TaskSchedule_ExpandDates"."RecurSubFreq" NOT BETWEEN 0 AND 9 THEN
+        RAISE EXCEPTION 'Please choose which day of the month the schedule falls on.' USING ERRCODE = '22023';
+      END IF;
+    ELSIF "TaskSchedule_ExpandDates"."RecurSub" IS NULL OR "TaskSchedule_ExpandDates"."RecurSub" NOT BETWEEN 1 AND 31 THEN
+      RAISE EXCEPTION 'The day of the month must be from 1 to 31.' USING ERRCODE = '22023';
+    END IF;
+  END IF;
+  IF "TaskSchedule_ExpandDates"."EndDate" IS NULL AND "TaskSchedule_ExpandDates"."ToDate" IS NULL THEN
+    RAISE EXCEPTION 'A schedule without an end date needs the last date to list.' USING ERRCODE = '22023';
+  END IF;
+
+  first_day := greatest("TaskSchedule_ExpandDates"."StartDate", "TaskSchedule_ExpandDates"."FromDate");
+  last_day := least("TaskSchedule_ExpandDates"."EndDate", "TaskSchedule_ExpandDates"."ToDate");
+  IF last_day < first_day THEN
+    RETURN;
+  END IF;
+
+  IF "TaskSchedule_ExpandDates"."Freq" = 0 THEN
+    -- Every Recur days from the start: the first one on or after first_day.
+    RETURN QUERY
+      SELECT d::date
+      FROM generate_series(
+             "TaskSchedule_ExpandDates"."StartDate"
+               + ((first_day - "TaskSchedule_ExpandDates"."StartDate" + "TaskSchedule_ExpandDates"."Recur" - 1)
+                  / "TaskSchedule_ExpandDates"."Recur") * "TaskSchedule_ExpandDates"."Recur",
+             last_day, make_interval(days => "TaskSchedule_ExpandDates"."Recur")) d;
+  ELSIF "TaskSchedule_ExpandDates"."Freq" = 1 THEN
+    week_start := "TaskSchedule_ExpandDates"."StartDate" - (extract(isodow FROM "TaskSchedule_ExpandDates"."StartDate")::integer - 1);
+    RETURN QUERY
+      SELECT d::date
+      FROM generate_series(first_day, last_day, interval '1 day') d
+      WHERE ((d::date - week_start) / 7) % "TaskSchedule_ExpandDates"."Recur" = 0
+        AND "TaskSchedule_ExpandDates"."RecurSub" & (1 << (extract(isodow FROM d)::integer - 1)) <> 0;
+  ELSE
+    month_start := date_trunc('month', "TaskSchedule_ExpandDates"."StartDate")::date;
+    months_to_last := (extract(year FROM last_day)::integer * 12 + extract(month FROM last_day)::integer)
+                    - (extract(year FROM month_start)::integer * 12 + extract(month FROM month_start)::integer);
+    RETURN QUERY
+      SELECT picked.day
+      FROM generate_series(0, months_to_last, "TaskSchedule_ExpandDates"."Recur") n
+      CROSS JOIN LATERAL (SELECT (month_start + make_interval(months => n))::date AS first_of_month) m
+      CROSS JOIN LATERAL (
+        SELECT CASE
+                 WHEN NOT coalesce("TaskSchedule_ExpandDates"."RecurSubOption", false) THEN
+                   m.first_of_month + (least("TaskSchedule_ExpandDates"."RecurSub",
+                                             extract(day FROM m.first_of_month + interval '1 month - 1 day')::integer) - 1)
+                 ELSE "TaskSchedule_DayOfKind"(m.first_of_month, "TaskSchedule_ExpandDates"."RecurSub",
+                                               "TaskSchedule_ExpandDates"."RecurSubFreq")
+               END AS day) picked
+      WHERE picked.day BETWEEN first_day AND last_day
+      ORDER BY picked.day;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "TaskSchedule_ExpandDates"(integer, integer, integer, boolean, integer, date, date, date, date) IS
+  'The dates a recurrence falls on within a range; refuses a recurrence that cannot be expanded.';
+
+-- In the month beginning at FirstOfMonth: the first, second, third, fourth
+-- (Ordinal 0 to 3) or last (4) day of a kind: 0 Monday ... 6 Sunday, 7 any
+-- day, 8 a weekday (Monday to Friday), 9 a weekend day.
+CREATE OR REPLACE FUNCTION "TaskSchedule_DayOfKind"(
+  "FirstOfMonth" date,
+  "Ordinal" integer,
+  "DayKind" integer)
+RETURNS date
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT d::date
+  FROM generate_series("TaskSchedule_DayOfKind"."FirstOfMonth",
+                       "TaskSchedule_DayOfKind"."FirstOfMonth" + interval '1 month - 1 day', interval '1 day') d
+  WHERE CASE
+          WHEN "TaskSchedule_DayOfKind"."DayKind" BETWEEN 0 AND 6
+            THEN extract(isodow FROM d) = "TaskSchedule_DayOfKind"."DayKind" + 1
+          WHEN "TaskSchedule_DayOfKind"."DayKind" = 8 THEN extract(isodow FROM d) <= 5
+          WHEN "TaskSchedule_DayOfKind"."DayKind" = 9 THEN extract(isodow FROM d) >= 6
+          ELSE true
+        END
+  ORDER BY CASE WHEN "TaskSchedule_DayOfKind"."Ordinal" = 4 THEN -extract(epoch FROM d) ELSE extract(epoch FROM d) END
+  OFFSET CASE WHEN "TaskSchedule_DayOfKind"."Ordinal" = 4 THEN 0 ELSE "TaskSchedule_DayOfKind"."Ordinal" END
+  LIMIT 1
+$$;
+
+COMMENT ON FUNCTION "TaskSchedule_DayOfKind"(date, integer, integer) IS
+  'The first to fourth or last day of a kind (a weekday, any day, a working day, a weekend day) in a month.';
