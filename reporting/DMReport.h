@@ -54,6 +54,9 @@ public:
                               const QString &LookupProcName, const QString &LookupFieldName,
                               const QString &LookupSelected, bool Required, bool ScheduleMode);
   QString BuildParameterString(const QList<QWidget *> &ParamControls);
+  // Puts the values of a parameter string back into the controls it names;
+  // items that name no control are ignored.
+  void SetParameterValues(const QList<QWidget *> &ParamControls, const QString &ParamStr);
   bool CheckRequiredParameters(const QList<QWidget *> &ParamControls, const QList<QWidget *> &ParamLabels);
   void ParamLookupBeforeDropDown(TLookupComboBox *control);
 

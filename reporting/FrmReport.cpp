@@ -3,6 +3,8 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DMReport.h"
+#include "DlgReportSchedule.h"
+#include "GridLink.h"
 #include "FormActions.h"
 #include "ReportParameter.h"
 #include "ReportWidgets.h"
@@ -12,10 +14,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,8 +58,10 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   ReportListGrid->setHeaderHidden(true);
   ReportListGrid->setColumnCount(1);
   ReportListGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  ScheduleGrid = new QListView(right);
+  ScheduleGrid = new QTableView(right);
   ScheduleGrid->setObjectName(QStringLiteral("ScheduleGrid"));
+  ScheduleGrid->horizontalHeader()->hide();
+  ScheduleGrid->horizontalHeader()->setStretchLastSection(true);
   ScheduleGrid->hide();
   rightLayout->addWidget(ReportListGrid, 1);
   rightLayout->addWidget(ScheduleGrid);
@@ -87,6 +91,14 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   HideReportMn = new QAction(QStringLiteral("Hide"), this);
   HideReportMn->setObjectName(QStringLiteral("HideReportMn"));
   ReportListSP = NewStoredProc(this, "ReportListSP", "sa_Report_ReportList_ByUserIDFormName", MainDM->ADOConnection);
+  ReportSchedulesSP = NewStoredProc(this, "ReportSchedulesSP", "sa_Report_ScheduleDetails", MainDM->ADOConnection);
+  auto *schedules = new TGridLink(ScheduleGrid, ReportSchedulesSP);
+  schedules->Model()->SetColumns({{.FieldName = QStringLiteral("ScheduleDesc"), .Caption = QStringLiteral("Schedule")}});
+  connect(schedules, &TGridLink::doubleClicked, this, [this] {
+    if (!ReportSchedulesSP->IsEmpty())
+      OpenSchedule(ReportSchedulesSP->FieldByName(u"ReportScheduleID").AsInteger());
+  });
+  connect(ScheduleBtn, &QPushButton::clicked, this, [this] { OpenSchedule(0); });
 
   connect(ReportListGrid, &QTreeWidget::currentItemChanged, this, [this] { reportChanged(); });
   connect(PreviewBtn, &QPushButton::clicked, this, [this] {
@@ -170,6 +182,22 @@ void TReportFrm::reportChanged() {
     SaveBtn->setEnabled(found && !exportOnly);
     for (QPushButton *b : {ExportBtn, EmailBtn, ScheduleBtn})
       b->setEnabled(found && m_childReportID == 0);
+    ReportSchedulesSP->Close();
+    ReportSchedulesSP->Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+    ReportSchedulesSP->Open();
+  });
+}
+
+void TReportFrm::OpenSchedule(int reportScheduleId) {
+  if (ReportID <= 0)
+    return;
+  RunGuarded(this, [&] {
+    TReportScheduleDlg dialog(this);
+    dialog.LoadReport(ReportID);
+    if (reportScheduleId > 0)
+      dialog.LoadSchedule(reportScheduleId);
+    if (dialog.exec() == QDialog::Accepted)
+      ReportSchedulesSP->Requery();
   });
 }
 

@@ -8,9 +8,9 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QListView;
 class QPushButton;
 class QScrollArea;
+class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
 
@@ -34,7 +34,7 @@ public:
   QFrame *DescriptionPnl = nullptr;
   QLabel *DescriptionLbl = nullptr;
   QTreeWidget *ReportListGrid = nullptr;
-  QListView *ScheduleGrid = nullptr;
+  QTableView *ScheduleGrid = nullptr;
   QPushButton *CloseBtn = nullptr;
   QPushButton *PreviewBtn = nullptr;
   QPushButton *PrintBtn = nullptr;
@@ -44,6 +44,11 @@ public:
   QPushButton *ScheduleBtn = nullptr;
   QAction *HideReportMn = nullptr;
   TADOStoredProc *ReportListSP = nullptr;
+  TADOStoredProc *ReportSchedulesSP = nullptr;
+
+  // The report schedule dialog for the current report, on a stored schedule
+  // (0: a new one); the schedules are read again after OK.
+  void OpenSchedule(int reportScheduleId);
 
 private:
   void openList();

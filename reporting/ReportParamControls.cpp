@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QAbstractItemView>
 #include <limits>
 
 namespace {
@@ -27,6 +29,8 @@ namespace {
 const char *const kKind = "ParamKind";
 const char *const kTag = "Tag";
 const char *const kCaption = "ParamCaption";
+// Marks a relative-date code in a schedule's parameter string.
+const QString kScheduleDateMark = QStringLiteral("\u00A7");
 
 // A lookup parameter: its list is re-bound to the parameters it depends on
 // each time it drops down.
@@ -55,6 +59,17 @@ TADOStoredProc *lookupProc(QWidget *owner, const QString &procName) {
   proc->Open();
   proc->setObjectName(name);
   return proc;
+}
+
+// The relative dates of scheduled runs, on the report data module.
+TADOStoredProc *scheduleDateList(QObject *module) {
+  auto *list = module->findChild<TADOStoredProc *>(QStringLiteral("LU_ReportScheduleDateList"),
+                                                   Qt::FindDirectChildrenOnly);
+  if (!list)
+    list = NewStoredProc(module, "LU_ReportScheduleDateList", "LU_ReportScheduleDateList", MainDM->ADOConnection);
+  list->Close();
+  list->Open();
+  return list;
 }
 
 QString kindOf(const QWidget *w) { return w->property(kKind).toString(); }
@@ -92,10 +107,19 @@ void TReportDM::BuildParameterControls(QWidget *Owner, QWidget *ScrollBox, QList
 
   QWidget *control = nullptr;
   const bool lookup = !LookupProcName.trimmed().isEmpty();
-  // Schedules (relative dates chosen by the server) are not built yet: a
-  // date parameter is a date in either mode.
-  Q_UNUSED(ScheduleMode);
-  if (type == QLatin1String("datetime")) {
+  if (type == QLatin1String("datetime") && ScheduleMode) {
+    // A scheduled run's dates are relative to the day it runs; the server
+    // resolves the code.
+    auto *box = new QComboBox(row);
+    TADOStoredProc *dates = scheduleDateList(this);
+    for (dates->First(); !dates->Eof(); dates->Next())
+      box->addItem(dates->FieldByName(u"ReportScheduleDateDesc").AsString(),
+                   kScheduleDateMark + dates->FieldByName(u"ReportScheduleDateID").AsString());
+    box->setCurrentIndex(-1);
+    box->view()->setMinimumWidth(300);
+    box->setProperty(kKind, QStringLiteral("scheduledate"));
+    control = box;
+  } else if (type == QLatin1String("datetime")) {
     control = new TDateEdit(row);
     control->setProperty(kKind, QStringLiteral("datetime"));
   } else if (type == QLatin1String("bit")) {
@@ -164,7 +188,11 @@ QString TReportDM::BuildParameterString(const QList<QWidget *> &ParamControls) {
   for (QWidget *control : ParamControls) {
     const QString name = QLatin1Char('@') + control->objectName();
     const QString kind = kindOf(control);
-    if (kind == QLatin1String("datetime")) {
+    if (kind == QLatin1String("scheduledate")) {
+      const QString code = static_cast<QComboBox *>(control)->currentData().toString();
+      if (!code.isEmpty())
+        items << TReportParameter::Item(name, code);
+    } else if (kind == QLatin1String("datetime")) {
       const QDate date = static_cast<TDateEdit *>(control)->Date();
       if (date.isValid())
         items << TReportParameter::Item(name, TReportParameter::FormatDateTime(QDateTime(date, QTime(0, 0))));
@@ -193,6 +221,43 @@ QString TReportDM::BuildParameterString(const QList<QWidget *> &ParamControls) {
   return items.join(QLatin1Char(','));
 }
 
+void TReportDM::SetParameterValues(const QList<QWidget *> &ParamControls, const QString &ParamStr) {
+  const TReportParameter stored(ParamStr);
+  for (QWidget *control : ParamControls) {
+    const QString name = QLatin1Char('@') + control->objectName();
+    if (!stored.Exists(name))
+      continue;
+    const QString kind = kindOf(control);
+    if (kind == QLatin1String("scheduledate")) {
+      auto *box = static_cast<QComboBox *>(control);
+      box->setCurrentIndex(box->findData(stored.GetString(name)));
+    } else if (kind == QLatin1String("bit")) {
+      static_cast<QCheckBox *>(control)->setChecked(stored.GetBoolean(name));
+    } else if (kind == QLatin1String("edit")) {
+      static_cast<QLineEdit *>(control)->setText(stored.GetString(name));
+    } else if (kind == QLatin1String("checklist")) {
+      QSet<QString> pieces;
+      for (const QString &piece : stored.GetString(name).split(QLatin1Char(',')))
+        pieces.insert(piece.trimmed());
+      auto *box = static_cast<QComboBox *>(control);
+      const auto *model = qobject_cast<const QStandardItemModel *>(box->model());
+      for (int i = 0; model && i < model->rowCount(); ++i)
+        model->item(i)->setCheckState(pieces.contains(QString::number(model->item(i)->data(Qt::UserRole).toInt()))
+                                          ? Qt::Checked
+                                          : Qt::Unchecked);
+      box->setToolTip(tickedTags(box).join(QLatin1Char(',')));
+    } else if (kind == QLatin1String("int")) {
+      static_cast<QSpinBox *>(control)->setValue(int(stored.GetFloat(name)));
+    } else if (kind == QLatin1String("numeric")) {
+      static_cast<QDoubleSpinBox *>(control)->setValue(stored.GetFloat(name));
+    } else if (kind == QLatin1String("lookup")) {
+      static_cast<TLookupComboBox *>(control)->SetKeyValue(stored.GetInteger(name));
+    } else if (kind == QLatin1String("datetime")) {
+      static_cast<TDateEdit *>(control)->SetDate(stored.GetDateTime(name).date());
+    }
+  }
+}
+
 bool TReportDM::CheckRequiredParameters(const QList<QWidget *> &ParamControls, const QList<QWidget *> &) {
   QString message = QStringLiteral("The follow parameters are required\r\n");
   QStringList lines;
@@ -205,6 +270,8 @@ bool TReportDM::CheckRequiredParameters(const QList<QWidget *> &ParamControls, c
       empty = !static_cast<TDateEdit *>(control)->Date().isValid();
     else if (kind == QLatin1String("edit"))
       empty = static_cast<QLineEdit *>(control)->text().isEmpty();
+    else if (kind == QLatin1String("scheduledate"))
+      empty = static_cast<QComboBox *>(control)->currentIndex() < 0;
     else if (kind == QLatin1String("lookup"))
       empty = static_cast<TLookupComboBox *>(control)->KeyValue().isNull();
     else if (kind == QLatin1String("checklist"))

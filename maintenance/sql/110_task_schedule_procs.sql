@@ -140,3 +140,47 @@ $$;
 
 COMMENT ON FUNCTION "TaskSchedule_DayOfKind"(date, integer, integer) IS
   'The first to fourth or last day of a kind (a weekday, any day, a working day, a weekend day) in a month.';
+
+-- A recurrence in words, for lists of the things that run on it: "Occurs
+-- every 2 weeks on Monday, Wednesday starting 04 Mar 2024 until 31 Dec
+-- 2024". Null when there is no such row.
+CREATE OR REPLACE FUNCTION "TaskSchedule_Description"(
+  "TaskScheduleID" integer)
+RETURNS text
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT concat(
+           'Occurs ',
+           CASE
+             WHEN t."Freq" = 0 AND coalesce(t."Recur", 1) = 1 THEN 'every day'
+             WHEN t."Freq" = 0 THEN format('every %s days', t."Recur")
+             WHEN t."Freq" = 1 THEN
+               concat(CASE WHEN coalesce(t."Recur", 1) = 1 THEN 'every week'
+                           ELSE format('every %s weeks', t."Recur") END,
+                      ' on ',
+                      coalesce((SELECT string_agg(d.name, ', ' ORDER BY d.n)
+                                FROM unnest(ARRAY['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday',
+                                                  'Saturday', 'Sunday']) WITH ORDINALITY d(name, n)
+                                WHERE coalesce(t."RecurSub", 0) & (1 << (d.n::integer - 1)) <> 0),
+                               'no day'))
+             ELSE
+               concat('on ',
+                      CASE
+                        WHEN coalesce(t."RecurSubOption", false) THEN
+                          format('the %s %s',
+                                 lower((ARRAY['First', 'Second', 'Third', 'Fourth', 'Last'])[t."RecurSub" + 1]),
+                                 (ARRAY['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday',
+                                        'Sunday', 'day', 'weekday', 'weekend day'])[t."RecurSubFreq" + 1])
+                        ELSE format('day %s', t."RecurSub")
+                      END,
+                      CASE WHEN coalesce(t."Recur", 1) = 1 THEN ' of every month'
+                           ELSE format(' of every %s months', t."Recur") END)
+           END,
+           ' starting ', to_char(t."StartDate", 'DD Mon YYYY'),
+           ' until ' || to_char(t."EndDate", 'DD Mon YYYY'))
+  FROM "TaskSchedule" t
+  WHERE t."TaskScheduleID" = "TaskSchedule_Description"."TaskScheduleID"
+$$;
+
+COMMENT ON FUNCTION "TaskSchedule_Description"(integer) IS 'A recurrence described in words.';
