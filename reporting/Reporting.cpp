@@ -2,6 +2,7 @@
 
 #include "DMReport.h"
 #include "FormRegistry.h"
+#include "DlgEmailTemplate.h"
 #include "DlgExportData.h"
 #include "DlgNewsFeed.h"
 #include "FrmChart.h"
@@ -20,6 +21,7 @@ void RegisterReportingForms() {
   });
   RegisterFormClass(QStringLiteral("TReportFrm"), [] { return new TReportFrm; });
   RegisterFormClass(QStringLiteral("TExportDataDlg"), [] { return new TExportDataDlg; });
+  RegisterFormClass(QStringLiteral("TEmailTemplateDlg"), [] { return new TEmailTemplateDlg; });
   RegisterFormClass(QStringLiteral("TDashboardFrm"), [] { return new TDashboardFrm; });
   RegisterFormClass(QStringLiteral("TChartFrm"), [] { return new TChartFrm; });
   RegisterFormClass(QStringLiteral("TNewsFeedDlg"), [] { return new TNewsFeedDlg; });

@@ -1,0 +1,229 @@
+#include "DlgEmailTemplate.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DlgSelectDocument.h"
+#include "DlgSelectFields.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormActions.h"
+#include "GridLink.h"
+#include "MessageService.h"
+#include "ReportWidgets.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(QStringLiteral("EmailTemplateDlg"));
+  setWindowTitle(QStringLiteral("Email Template"));
+  resize(820, 520);
+
+  EmailConnection = new TsaADOConnection(this);
+  EmailConnection->setObjectName(QStringLiteral("EmailConnection"));
+  EmailListSP = NewStoredProc(this, "EmailListSP", "EmailTemplate_List_All", EmailConnection);
+  AttachmentSP = NewStoredProc(this, "AttachmentSP", "EmailTemplate_GetAttachment_ByEmailTemplateID", EmailConnection);
+
+  TemplateGrid = new QTableView(Body());
+  TemplateGrid->setObjectName(QStringLiteral("TemplateGrid"));
+  TemplateGrid->verticalHeader()->hide();
+  TemplateGrid->horizontalHeader()->setStretchLastSection(true);
+  (new TGridLink(TemplateGrid, EmailListSP))
+      ->Model()
+      ->SetColumns({{.FieldName = QStringLiteral("Name"), .Caption = QStringLiteral("Template")}});
+
+  SubjectEdit = new QLineEdit(Body());
+  SubjectEdit->setObjectName(QStringLiteral("SubjectEdit"));
+  MessageMemo = new QPlainTextEdit(Body());
+  MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
+  MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  InsertFieldBtn = NewNamedButton(Body(), "InsertFieldBtn", QStringLiteral("Insert Field"));
+  Fields = new TFieldBindings(EmailListSP, this);
+  Fields->Text(SubjectEdit, QStringLiteral("Subject"));
+  Fields->Memo(MessageMemo, QStringLiteral("Message"));
+  Fields->SetAutoEdit(true);
+
+  AttachmentGrid = new QTableView(Body());
+  AttachmentGrid->setObjectName(QStringLiteral("AttachmentGrid"));
+  AttachmentGrid->verticalHeader()->hide();
+  AttachmentGrid->horizontalHeader()->setStretchLastSection(true);
+  auto *attachments = new TGridLink(AttachmentGrid, AttachmentSP);
+  attachments->Model()->SetColumns(
+      {{.FieldName = QStringLiteral("DocumentName"), .Width = 260, .Caption = QStringLiteral("Document Name")},
+       {.FieldName = QStringLiteral("DocumentCategoryDesc"), .Caption = QStringLiteral("Category")}});
+  AddAttachmentBtn = NewNamedButton(Body(), "AddAttachmentBtn", QStringLiteral("Add"));
+  RemoveAttachmentBtn = NewNamedButton(Body(), "RemoveAttachmentBtn", QStringLiteral("Remove"));
+  ReplaceAttachmentBtn = NewNamedButton(Body(), "ReplaceAttachmentBtn", QStringLiteral("..."));
+  ReplaceAttachmentBtn->setToolTip(QStringLiteral("Another document in place of this one"));
+
+  auto *subjectRow = new QHBoxLayout;
+  subjectRow->addWidget(new QLabel(QStringLiteral("Subject"), Body()));
+  subjectRow->addWidget(SubjectEdit, 1);
+  subjectRow->addWidget(InsertFieldBtn);
+  auto *attachmentButtons = new QHBoxLayout;
+  attachmentButtons->addWidget(new QLabel(QStringLiteral("Attachments"), Body()), 1);
+  attachmentButtons->addWidget(AddAttachmentBtn);
+  attachmentButtons->addWidget(RemoveAttachmentBtn);
+  attachmentButtons->addWidget(ReplaceAttachmentBtn);
+  auto *right = new QWidget(Body());
+  auto *rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(subjectRow);
+  rightLayout->addWidget(MessageMemo, 2);
+  rightLayout->addLayout(attachmentButtons);
+  rightLayout->addWidget(AttachmentGrid, 1);
+  auto *splitter = new QSplitter(Body());
+  splitter->addWidget(TemplateGrid);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 1);
+  auto *layout = new QVBoxLayout(Body());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(splitter);
+
+  connect(InsertFieldBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { InsertField(); }); });
+  connect(AddAttachmentBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { AddAttachment(); }); });
+  connect(RemoveAttachmentBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { RemoveAttachment(); }); });
+  connect(ReplaceAttachmentBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { ReplaceAttachment(); }); });
+  connect(attachments, &TGridLink::doubleClicked, this, [this] { RunGuarded(this, [this] { ReplaceAttachment(); }); });
+  EmailListSP->AfterScroll = [this](TDataSet &) { openAttachments(); };
+
+  try {
+    MainDM->OpenUserConnection(*EmailConnection);
+    EmailConnection->BeginTrans();
+    m_opened = true;
+  } catch (const Exception &) {
+    MessageDlg(QStringLiteral("Failed to open email template connection object."), TMsgDlgType::mtInformation,
+               TMsgDlgBtn::mbOK, this);
+  }
+  FormCreate();
+  if (m_opened)
+    RunGuarded(this, [this] {
+      EmailListSP->Open();
+      openAttachments();
+    });
+}
+
+TEmailTemplateDlg::~TEmailTemplateDlg() { rollback(); }
+
+int TEmailTemplateDlg::exec() { return m_opened ? TProjectTemplateMenuBaseDlg::exec() : int(Rejected); }
+
+void TEmailTemplateDlg::rollback() {
+  if (EmailConnection && EmailConnection->InTransaction()) {
+    try {
+      EmailConnection->RollbackTrans();
+    } catch (const Exception &) {
+      // The connection is gone, and the transaction with it.
+    }
+  }
+}
+
+int TEmailTemplateDlg::currentTemplateId() const {
+  return EmailListSP->Active() && !EmailListSP->IsEmpty() ? EmailListSP->FieldByName(u"EmailTemplateID").AsInteger()
+                                                          : 0;
+}
+
+void TEmailTemplateDlg::openAttachments() {
+  AttachmentSP->Close();
+  AttachmentSP->Parameters().ParamByName(u"@EmailTemplateID").SetValue(currentTemplateId());
+  AttachmentSP->Open();
+}
+
+void TEmailTemplateDlg::RefreshAttachments() {
+  const int row = AttachmentSP->RecNo();
+  try {
+    openAttachments();
+    if (row > 0 && !AttachmentSP->IsEmpty())
+      AttachmentSP->SetRecNo(std::min(row, AttachmentSP->RecordCount()));
+  } catch (const Exception &) {
+    // The list stays as it was; the change itself stands.
+  }
+}
+
+void TEmailTemplateDlg::InsertField() {
+  if (currentTemplateId() == 0)
+    return;
+  InsertFields(this, sfEmailTemplate, MessageMemo, currentTemplateId());
+}
+
+void TEmailTemplateDlg::changeAttachments(const std::function<void()> &work) {
+  try {
+    work();
+  } catch (const EDatabaseError &e) {
+    MessageDlg(QStringLiteral("Can not add document. ") + e.Message(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK,
+               this);
+  }
+  RefreshAttachments();
+}
+
+void TEmailTemplateDlg::AddAttachment() {
+  const int templateId = currentTemplateId();
+  if (templateId == 0)
+    return;
+  TSelectDocumentDlg picker(this);
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  changeAttachments([&] {
+    TADOStoredProc addSP;
+    addSP.SetConnection(EmailConnection);
+    addSP.SetProcedureName(QStringLiteral("EmailTemplate_AddAttachment"));
+    for (int documentId : picker.SelectedDocumentIDs) {
+      addSP.Parameters().ParamByName(u"@EmailTemplateID").SetValue(templateId);
+      addSP.Parameters().ParamByName(u"@DocumentID").SetValue(documentId);
+      addSP.ExecProc();
+    }
+  });
+}
+
+void TEmailTemplateDlg::RemoveAttachment() {
+  if (AttachmentSP->IsEmpty())
+    return;
+  TADOStoredProc removeSP;
+  removeSP.SetConnection(EmailConnection);
+  removeSP.SetProcedureName(QStringLiteral("EmailTemplate_RemoveAttachment"));
+  removeSP.Parameters().ParamByName(u"@EmailTemplateAttachmentID")
+      .SetValue(AttachmentSP->FieldByName(u"EmailTemplateAttachmentID").AsInteger());
+  removeSP.ExecProc();
+  RefreshAttachments();
+}
+
+void TEmailTemplateDlg::ReplaceAttachment() {
+  if (AttachmentSP->IsEmpty())
+    return;
+  const int attachmentId = AttachmentSP->FieldByName(u"EmailTemplateAttachmentID").AsInteger();
+  TSelectDocumentDlg picker(this);
+  picker.SetSingleSelect(true);
+  if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
+    return;
+  changeAttachments([&] {
+    TADOStoredProc updateSP;
+    updateSP.SetConnection(EmailConnection);
+    updateSP.SetProcedureName(QStringLiteral("EmailTemplate_UpdateAttachment"));
+    updateSP.Parameters().ParamByName(u"@EmailTemplateAttachmentID").SetValue(attachmentId);
+    updateSP.Parameters().ParamByName(u"@DocumentID").SetValue(picker.SelectedDocumentIDs.constFirst());
+    updateSP.ExecProc();
+  });
+}
+
+void TEmailTemplateDlg::OkClicked() {
+  if (!m_opened)
+    return reject();
+  if (RunGuarded(this, [this] {
+        EmailListSP->CheckBrowseMode();
+        EmailConnection->CommitTrans();
+      }))
+    accept();
+}
+
+void TEmailTemplateDlg::CancelClicked() {
+  rollback();
+  reject();
+}

@@ -1,0 +1,132 @@
+-- ---------------------------------------------------------------------------
+-- Merge fields: the lists of fields that texts filled by the server may
+-- name, and the e-mail templates' own functions
+-- ---------------------------------------------------------------------------
+
+-- The columns of a table, in order, for the field lists; none while the
+-- table does not exist (the subsystem that makes it is not installed). The
+-- lock column of record forms is no field of the record.
+CREATE OR REPLACE FUNCTION "sa_TableFieldList"(
+  "TableName" text)
+RETURNS TABLE ("FieldName" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT a.attname::varchar
+  FROM pg_attribute a
+  WHERE a.attrelid = to_regclass(quote_ident("sa_TableFieldList"."TableName"))
+    AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'RecordLockedBy'
+  ORDER BY a.attnum
+$$;
+
+COMMENT ON FUNCTION "sa_TableFieldList"(text) IS 'The columns of a table that merge placeholders may name.';
+
+CREATE OR REPLACE FUNCTION "Schedule_FieldList"()
+RETURNS TABLE ("FieldName" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT f."FieldName" FROM "sa_TableFieldList"('Schedule') f
+$$;
+
+COMMENT ON FUNCTION "Schedule_FieldList"() IS
+  'The maintenance schedule fields a schedule''s job and invoice descriptions may name.';
+
+CREATE OR REPLACE FUNCTION "Contract_FieldList"()
+RETURNS TABLE ("FieldName" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT f."FieldName" FROM "sa_TableFieldList"('Contract') f
+$$;
+
+COMMENT ON FUNCTION "Contract_FieldList"() IS 'The contract fields a contract''s options may name.';
+
+CREATE OR REPLACE FUNCTION "EmailTemplate_FieldList_ByEmailTemplateID"(
+  "EmailTemplateID" integer)
+RETURNS TABLE ("COLUMN_NAME" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT f."FieldName"
+  FROM "EmailTemplate" t
+  CROSS JOIN LATERAL "sa_TableFieldList"(t."MergeTableName") f
+  WHERE t."EmailTemplateID" = "EmailTemplate_FieldList_ByEmailTemplateID"."EmailTemplateID"
+$$;
+
+COMMENT ON FUNCTION "EmailTemplate_FieldList_ByEmailTemplateID"(integer) IS
+  'The fields an e-mail template''s message may name: the columns of the table it is sent for.';
+
+CREATE OR REPLACE FUNCTION "Email_Resource_FieldList"()
+RETURNS TABLE ("COLUMN_NAME" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT r."ResourceName" FROM "EmailResource" r ORDER BY r."ResourceName"
+$$;
+
+COMMENT ON FUNCTION "Email_Resource_FieldList"() IS 'The pictures an e-mail signature may show, by name.';
+
+-- ===========================================================================
+-- E-mail templates
+-- ===========================================================================
+
+SELECT "sa_Define_List"('EmailTemplate_List_All', '"EmailTemplate"', ARRAY['Name', 'EmailTemplateID'],
+                        'Every e-mail template, edited in place by the template editor.');
+
+CREATE OR REPLACE FUNCTION "EmailTemplate_GetAttachment_ByEmailTemplateID"(
+  "EmailTemplateID" integer)
+RETURNS TABLE ("EmailTemplateAttachmentID" integer, "DocumentID" integer, "DocumentName" varchar,
+               "DocumentCategoryDesc" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT a."EmailTemplateAttachmentID", d."DocumentID", d."DocumentName", c."DocumentCategoryDesc"
+  FROM "EmailTemplateAttachment" a
+  JOIN "Document" d ON d."DocumentID" = a."DocumentID"
+  LEFT JOIN "LU_DocumentCategory" c ON c."DocumentCategoryID" = d."DocumentCategoryID"
+  WHERE a."EmailTemplateID" = "EmailTemplate_GetAttachment_ByEmailTemplateID"."EmailTemplateID"
+  ORDER BY a."EmailTemplateAttachmentID"
+$$;
+
+COMMENT ON FUNCTION "EmailTemplate_GetAttachment_ByEmailTemplateID"(integer) IS
+  'The documents sent with an e-mail template, with their categories.';
+
+CREATE OR REPLACE FUNCTION "EmailTemplate_AddAttachment"(
+  "EmailTemplateID" integer,
+  "DocumentID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  INSERT INTO "EmailTemplateAttachment" ("EmailTemplateID", "DocumentID")
+  VALUES ("EmailTemplate_AddAttachment"."EmailTemplateID", "EmailTemplate_AddAttachment"."DocumentID")
+$$;
+
+COMMENT ON FUNCTION "EmailTemplate_AddAttachment"(integer, integer) IS 'Attaches a stored document to a template.';
+
+CREATE OR REPLACE FUNCTION "EmailTemplate_RemoveAttachment"(
+  "EmailTemplateAttachmentID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  DELETE FROM "EmailTemplateAttachment" a
+  WHERE a."EmailTemplateAttachmentID" = "EmailTemplate_RemoveAttachment"."EmailTemplateAttachmentID"
+$$;
+
+COMMENT ON FUNCTION "EmailTemplate_RemoveAttachment"(integer) IS 'Takes a document off a template.';
+
+CREATE OR REPLACE FUNCTION "EmailTemplate_UpdateAttachment"(
+  "EmailTemplateAttachmentID" integer,
+  "DocumentID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$
+  SELECT "sa_RequireLogin"();
+  UPDATE "EmailTemplateAttachment" a SET "DocumentID" = "EmailTemplate_UpdateAttachment"."DocumentID"
+  WHERE a."EmailTemplateAttachmentID" = "EmailTemplate_UpdateAttachment"."EmailTemplateAttachmentID"
+$$;
+
+COMMENT ON FUNCTION "EmailTemplate_UpdateAttachment"(integer, integer) IS
+  'Puts another stored document in place of a template''s attachment.';

@@ -1,0 +1,167 @@
+// The e-mail template editor on its own transaction, and the merge-field
+// lists the field picker offers.
+
+#include "../core/ModalDriver.h"
+#include "ReportingFixture.h"
+
+#include "ADODataSet.h"
+#include "DlgEmailTemplate.h"
+#include "DlgSelectDocument.h"
+#include "DlgSelectFields.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextCursor>
+
+namespace {
+
+class EmailTemplateTest : public ReportingTest {
+protected:
+  void SetUp() override {
+    ReportingTest::SetUp();
+    Sql(QStringLiteral("INSERT INTO \"EmailTemplate\" (\"EmailTemplateID\", \"Name\", \"Subject\", \"Message\") "
+                       "VALUES (1, 'Job issued', 'Job issued', 'Hello'), (2, 'Job closed', 'Closed', 'Bye')"));
+    Sql(QStringLiteral("INSERT INTO \"LU_DocumentCategory\" (\"DocumentCategoryID\", \"DocumentCategoryDesc\") "
+                       "VALUES (80, 'Terms')"));
+    Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentCategoryID\", \"DocumentName\") "
+                       "VALUES (81, 80, 'Terms.pdf'), (82, 80, 'Rates.pdf'), (83, 80, 'Map.pdf')"));
+  }
+  // What the stored templates hold, seen from another connection.
+  QString Stored() const {
+    return Scalar(QStringLiteral(
+        "SELECT concat(string_agg(concat_ws('/', t.\"Name\", t.\"Subject\", t.\"Message\"), ';' ORDER BY t.\"EmailTemplateID\"), "
+        "' | ', (SELECT string_agg(concat(a.\"EmailTemplateID\", ':', a.\"DocumentID\"), ',' "
+        "ORDER BY a.\"EmailTemplateAttachmentID\") FROM \"EmailTemplateAttachment\" a)) FROM \"EmailTemplate\" t"));
+  }
+  // The document picker answered with these documents.
+  static std::unique_ptr<QTimer> PickDocuments(QList<int> ids) {
+    return OnNextModal<TSelectDocumentDlg>([ids](TSelectDocumentDlg &picker) {
+      picker.SelectedDocumentIDs = ids;
+      picker.accept();
+    });
+  }
+  static QStringList Attached(const TEmailTemplateDlg &dialog) {
+    QStringList names;
+    for (int row = 0; row < dialog.AttachmentSP->RecordCount(); ++row)
+      names << dialog.AttachmentSP->DisplayTextAt(row, dialog.AttachmentSP->FieldByName(u"DocumentName").Index());
+    return names;
+  }
+};
+
+
+TEST_F(EmailTemplateTest, CancelTakesBackEditedTextsAndAttachments) {
+  ASSERT_EQ(Stored(), QStringLiteral("Job issued/Job issued/Hello;Job closed/Closed/Bye | "));
+  TEmailTemplateDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Email Template"));
+  ASSERT_EQ(dialog.EmailListSP->RecordCount(), 2);
+  EXPECT_EQ(dialog.EmailListSP->FieldByName(u"Name").AsString(), QStringLiteral("Job closed"));
+  {
+    const auto driver = PickDocuments({81, 82});
+    dialog.AddAttachmentBtn->click();
+  }
+  EXPECT_EQ(Attached(dialog), (QStringList{QStringLiteral("Terms.pdf"), QStringLiteral("Rates.pdf")}));
+  dialog.SubjectEdit->setText(QStringLiteral("Closed at last"));
+  // Moving to the other template posts the edit and shows that one's list.
+  dialog.EmailListSP->SetRecNo(2);
+  EXPECT_TRUE(Attached(dialog).isEmpty());
+  EXPECT_EQ(dialog.SubjectEdit->text(), QStringLiteral("Job issued"));
+  dialog.TemplateCancelBtn->click();
+  EXPECT_EQ(Stored(), QStringLiteral("Job issued/Job issued/Hello;Job closed/Closed/Bye | "));
+}
+
+TEST_F(EmailTemplateTest, OkStoresTextsFieldsAndAttachmentChanges) {
+  TEmailTemplateDlg dialog;
+  {
+    const auto driver = PickDocuments({81, 82});
+    dialog.AddAttachmentBtn->click();
+  }
+  // The second attachment is replaced, the first removed.
+  dialog.AttachmentSP->SetRecNo(2);
+  {
+    const auto driver = PickDocuments({83});
+    dialog.ReplaceAttachmentBtn->click();
+  }
+  EXPECT_EQ(dialog.AttachmentSP->RecNo(), 2);
+  dialog.AttachmentSP->SetRecNo(1);
+  dialog.RemoveAttachmentBtn->click();
+  EXPECT_EQ(Attached(dialog), QStringList{QStringLiteral("Map.pdf")});
+  EXPECT_EQ(dialog.AttachmentGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Category"));
+
+  // Two fields of the template's record, at the cursor, in the order picked.
+  QTextCursor cursor = dialog.MessageMemo->textCursor();
+  cursor.setPosition(2);
+  dialog.MessageMemo->setTextCursor(cursor);
+  {
+    const auto driver = OnNextModal<TSelectFieldsDlg>([](TSelectFieldsDlg &picker) {
+      EXPECT_EQ(picker.FieldListKind(), sfEmailTemplate);
+      for (int row : {1, 0})
+        picker.FieldGrid->selectionModel()->select(picker.FieldGrid->model()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      picker.accept();
+    });
+    dialog.InsertFieldBtn->click();
+  }
+  EXPECT_EQ(dialog.MessageMemo->toPlainText(), QStringLiteral("By<<JobStatusID>><<JobID>>e"));
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Stored(), QStringLiteral("Job issued/Job issued/Hello;Job closed/Closed/By<<JobStatusID>><<JobID>>e | 2:83"));
+}
+
+TEST_F(EmailTemplateTest, ARefusedDocumentIsToldAndTheOnesBeforeItStay) {
+  TEmailTemplateDlg dialog;
+  // Nothing to remove or replace: nothing happens.
+  dialog.RemoveAttachmentBtn->click();
+  dialog.ReplaceAttachmentBtn->click();
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not add document. "));
+  {
+    const auto driver = PickDocuments({81, 99999, 82});
+    dialog.AddAttachmentBtn->click();
+  }
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Can not add document. ")));
+  EXPECT_EQ(Attached(dialog), QStringList{QStringLiteral("Terms.pdf")});
+  dialog.TemplateOkBtn->click();
+  EXPECT_TRUE(Stored().endsWith(QStringLiteral(" | 2:81")));
+}
+
+// The lists of fields the picker offers: the columns of a record's table,
+// none while that table is not installed, and the e-mail pictures by name.
+struct FieldListCase {
+  const char *label;
+  int kind;
+  int emailTemplateId;
+  const char *first; // null: an empty list
+};
+
+class MergeFieldLists : public EmailTemplateTest, public ::testing::WithParamInterface<FieldListCase> {};
+
+TEST_P(MergeFieldLists, OfferTheFieldsOfTheirRecords) {
+  Sql(QStringLiteral("INSERT INTO \"EmailResource\" (\"EmailResourceID\", \"ResourceName\") VALUES (5, 'Logo')"));
+  Sql(QStringLiteral("INSERT INTO \"EmailTemplate\" (\"EmailTemplateID\", \"Name\", \"MergeTableName\") "
+                     "VALUES (3, 'Not a table', 'Job\"; DROP TABLE \"Job')"));
+  const FieldListCase &c = GetParam();
+  TSelectFieldsDlg picker;
+  picker.EmailTemplateID = c.emailTemplateId;
+  picker.SetFieldListKind(c.kind);
+  ASSERT_NE(picker.FieldGrid->model(), nullptr);
+  if (!c.first) {
+    EXPECT_EQ(picker.FieldGrid->model()->rowCount(), 0);
+    return;
+  }
+  ASSERT_GT(picker.FieldGrid->model()->rowCount(), 0);
+  EXPECT_EQ(picker.FieldGrid->model()->index(0, 0).data().toString(), QString::fromUtf8(c.first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MergeFieldLists,
+    ::testing::Values(FieldListCase{"ScheduleBeforeSchedulesExist", sfSchedule, 0, nullptr},
+                      FieldListCase{"ContractBeforeContractsExist", sfContract, 0, nullptr},
+                      FieldListCase{"TemplateOfJobs", sfEmailTemplate, 1, "JobID"},
+                      FieldListCase{"TemplateNamingNoTable", sfEmailTemplate, 3, nullptr},
+                      FieldListCase{"UnknownTemplate", sfEmailTemplate, 77, nullptr},
+                      FieldListCase{"Pictures", sfEmailResource, 0, "Logo"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
