@@ -103,6 +103,7 @@ const QList<TMainFrm::TOpenAction> &TMainFrm::OpenActions() {
       {"OpenSafetyCheckAuditAction", "Safety Check Audit", "TSafetyCheckAuditFrm", P::Record},
       {"OpenRoomTypeAction", "Room Type", "TRoomTypeFrm", P::Record},
       {"OpenNewsFeedAction", "News Feed", "TNewsFeedDlg", P::Modal},
+      {"OpenDashboardAction", "&Dashboard", "TDashboardFrm", P::Child},
       {"OpenTenantAction", "&Tenant", "TALTenantFrm", P::Record},
       {"OpenSitePropertyAction", "Property", "TALSitePropertyFrm", P::Record},
       {"OpenSafetyDataSheetAction", "Safety Data Sheets", "TSafetyDataSheetFrm", P::Record},
@@ -425,6 +426,7 @@ void TMainFrm::CreateMenus() {
   view->setObjectName(QStringLiteral("ViewMenu"));
   AddMenuItem(view, QStringLiteral("Alerts"), Action(QStringLiteral("OpenOutstandingSchedulesAction")));
   view->addAction(Action(QStringLiteral("OpenNewsFeedAction")));
+  view->addAction(Action(QStringLiteral("OpenDashboardAction")));
   TaskPaneMenu = view->addMenu(QStringLiteral("&Task Pane"));
   TaskPaneMenu->setObjectName(QStringLiteral("TaskPaneMenu"));
   TaskPaneMenu->addAction(ShowHideTaskPaneAction);

@@ -1,5 +1,8 @@
 // The program's record forms on the demonstration data, used as a new user
 // would: in the main window, searched, edited, saved and cancelled.
+#include "../core/ModalDriver.h"
+#include "ADODataSet.h"
+#include "DlgEmailTemplate.h"
 #include "FrmMain.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
@@ -133,6 +136,31 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       EXPECT_GE(form->Clauses[0].StringSearch->width(), 150);
     }
   }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// The reporting windows of the main window's menus on the demonstration
+// data: the dashboard as a child window, the e-mail templates modal.
+TEST_F(DemonstrationDataTest, TheMainWindowOpensTheDashboardAndTheEmailTemplates) {
+  TMainFrm &main = OpenMainWindow(QSize(1400, 900));
+  QAction *dashboard = main.Action(QStringLiteral("OpenDashboardAction"));
+  ASSERT_NE(dashboard, nullptr);
+  EXPECT_EQ(dashboard->text(), QStringLiteral("&Dashboard"));
+  ASSERT_TRUE(dashboard->isEnabled());
+  dashboard->trigger();
+  QApplication::processEvents();
+  QMdiSubWindow *active = main.MdiArea->activeSubWindow();
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->widget()->objectName(), QStringLiteral("DashboardFrm"));
+  active->close();
+
+  int templates = -1;
+  const auto driver = OnNextModal<TEmailTemplateDlg>([&templates](TEmailTemplateDlg &dialog) {
+    templates = dialog.EmailListSP->RecordCount();
+    dialog.TemplateCancelBtn->click();
+  });
+  main.Action(QStringLiteral("OpenEmailTemplate"))->trigger();
+  EXPECT_EQ(templates, 2);
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
