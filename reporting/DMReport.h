@@ -53,6 +53,10 @@ public:
                               const QString &ParamCaption, const QString &ParamType,
                               const QString &LookupProcName, const QString &LookupFieldName,
                               const QString &LookupSelected, bool Required, bool ScheduleMode);
+  // A row of controls for every parameter of a report, in its order.
+  void BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox, int ReportID,
+                                    QList<QWidget *> &ParamLabels, QList<QWidget *> &ParamControls,
+                                    bool ScheduleMode);
   QString BuildParameterString(const QList<QWidget *> &ParamControls);
   // Puts the values of a parameter string back into the controls it names;
   // items that name no control are ignored.

@@ -96,14 +96,8 @@ TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBase
   connect(attachments, &TGridLink::doubleClicked, this, [this] { RunGuarded(this, [this] { ReplaceAttachment(); }); });
   EmailListSP->AfterScroll = [this](TDataSet &) { openAttachments(); };
 
-  try {
-    MainDM->OpenUserConnection(*EmailConnection);
-    EmailConnection->BeginTrans();
-    m_opened = true;
-  } catch (const Exception &) {
-    MessageDlg(QStringLiteral("Failed to open email template connection object."), TMsgDlgType::mtInformation,
-               TMsgDlgBtn::mbOK, this);
-  }
+  m_opened =
+      OpenOwnTransaction(*EmailConnection, QStringLiteral("Failed to open email template connection object."), this);
   FormCreate();
   if (m_opened)
     RunGuarded(this, [this] {
@@ -112,19 +106,9 @@ TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBase
     });
 }
 
-TEmailTemplateDlg::~TEmailTemplateDlg() { rollback(); }
+TEmailTemplateDlg::~TEmailTemplateDlg() { RollbackOwnTransaction(EmailConnection); }
 
 int TEmailTemplateDlg::exec() { return m_opened ? TProjectTemplateMenuBaseDlg::exec() : int(Rejected); }
-
-void TEmailTemplateDlg::rollback() {
-  if (EmailConnection && EmailConnection->InTransaction()) {
-    try {
-      EmailConnection->RollbackTrans();
-    } catch (const Exception &) {
-      // The connection is gone, and the transaction with it.
-    }
-  }
-}
 
 int TEmailTemplateDlg::currentTemplateId() const {
   return EmailListSP->Active() && !EmailListSP->IsEmpty() ? EmailListSP->FieldByName(u"EmailTemplateID").AsInteger()
@@ -224,6 +208,6 @@ void TEmailTemplateDlg::OkClicked() {
 }
 
 void TEmailTemplateDlg::CancelClicked() {
-  rollback();
+  RollbackOwnTransaction(EmailConnection);
   reject();
 }

@@ -53,6 +53,5 @@ private:
   void openAttachments();
   // Runs a change of the attachments; a refusal is told as the server gave it.
   void changeAttachments(const std::function<void()> &work);
-  void rollback();
   bool m_opened = false;
 };

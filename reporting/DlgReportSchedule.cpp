@@ -67,14 +67,7 @@ TReportScheduleDlg::TReportScheduleDlg(QWidget *parent) : TProjectTemplateMenuBa
 
   SchConn = new TsaADOConnection(this);
   SchConn->setObjectName(QStringLiteral("SchConn"));
-  try {
-    MainDM->OpenUserConnection(*SchConn);
-    SchConn->BeginTrans();
-    m_opened = true;
-  } catch (const Exception &) {
-    MessageDlg(QStringLiteral("Failed to open connection object."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK,
-               this);
-  }
+  m_opened = OpenOwnTransaction(*SchConn, QStringLiteral("Failed to open connection object."), this);
 
   RecipientsMT = new TMemTable(this);
   RecipientsMT->setObjectName(QStringLiteral("RecipientsMT"));
@@ -111,38 +104,15 @@ TReportScheduleDlg::TReportScheduleDlg(QWidget *parent) : TProjectTemplateMenuBa
   });
 }
 
-TReportScheduleDlg::~TReportScheduleDlg() { rollback(); }
+TReportScheduleDlg::~TReportScheduleDlg() { RollbackOwnTransaction(SchConn); }
 
 int TReportScheduleDlg::exec() { return m_opened ? TProjectTemplateMenuBaseDlg::exec() : int(Rejected); }
-
-void TReportScheduleDlg::rollback() {
-  if (SchConn && SchConn->InTransaction()) {
-    try {
-      SchConn->RollbackTrans();
-    } catch (const Exception &) {
-      // The connection is gone, and the transaction with it.
-    }
-  }
-}
 
 void TReportScheduleDlg::LoadReport(int reportId) {
   ReportID = reportId;
   ReportScrollBox->hide();
   QWidget *params = ReportScrollBox->widget();
-  TADOStoredProc paramRowsSP;
-  paramRowsSP.SetConnection(MainDM->ADOConnection);
-  paramRowsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
-  paramRowsSP.Parameters().ParamByName(u"@ReportID").SetValue(reportId);
-  paramRowsSP.Open();
-  for (paramRowsSP.First(); !paramRowsSP.Eof(); paramRowsSP.Next())
-    ReportDM->BuildParameterControls(this, params, ParamLabels, ParamControls,
-                                     paramRowsSP.FieldByName(u"ParamName").AsString(),
-                                     paramRowsSP.FieldByName(u"ParamCaption").AsString(),
-                                     paramRowsSP.FieldByName(u"ParamType").AsString(),
-                                     paramRowsSP.FieldByName(u"LookupProcName").AsString(),
-                                     paramRowsSP.FieldByName(u"LookupFieldName").AsString(),
-                                     paramRowsSP.FieldByName(u"LookupSelected").AsString(),
-                                     paramRowsSP.FieldByName(u"Required").AsBoolean(), true);
+  ReportDM->BuildReportParameterControls(this, params, reportId, ParamLabels, ParamControls, true);
   static_cast<QVBoxLayout *>(params->layout())->addStretch(1);
   ReportScrollBox->show();
 }
@@ -264,6 +234,6 @@ bool TReportScheduleDlg::save() {
 }
 
 void TReportScheduleDlg::CancelClicked() {
-  rollback();
+  RollbackOwnTransaction(SchConn);
   reject();
 }

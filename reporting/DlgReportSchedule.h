@@ -60,6 +60,5 @@ private:
   void addRecipientRow(const QVariant &contactId, const QString &contactName);
   void contactChosen();
   bool save();
-  void rollback();
   bool m_opened = false;
 };

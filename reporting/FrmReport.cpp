@@ -211,22 +211,8 @@ void TReportFrm::rebuildParameters() {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   ReportScrollBox->setWidget(m_params);
-  if (ReportID > 0) {
-    TADOStoredProc paramRowsSP;
-    paramRowsSP.SetConnection(MainDM->ADOConnection);
-    paramRowsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
-    paramRowsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    paramRowsSP.Open();
-    for (paramRowsSP.First(); !paramRowsSP.Eof(); paramRowsSP.Next())
-      ReportDM->BuildParameterControls(this, m_params, ParamLabels, ParamControls,
-                                       paramRowsSP.FieldByName(u"ParamName").AsString(),
-                                       paramRowsSP.FieldByName(u"ParamCaption").AsString(),
-                                       paramRowsSP.FieldByName(u"ParamType").AsString(),
-                                       paramRowsSP.FieldByName(u"LookupProcName").AsString(),
-                                       paramRowsSP.FieldByName(u"LookupFieldName").AsString(),
-                                       paramRowsSP.FieldByName(u"LookupSelected").AsString(),
-                                       paramRowsSP.FieldByName(u"Required").AsBoolean(), false);
-  }
+  if (ReportID > 0)
+    ReportDM->BuildReportParameterControls(this, m_params, ReportID, ParamLabels, ParamControls, false);
   rows->addStretch(1);
   ReportScrollBox->show();
 }

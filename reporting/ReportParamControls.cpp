@@ -183,6 +183,25 @@ void TReportDM::BuildParameterControls(QWidget *Owner, QWidget *ScrollBox, QList
   ParamControls << control;
 }
 
+void TReportDM::BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox, int ReportID,
+                                             QList<QWidget *> &ParamLabels, QList<QWidget *> &ParamControls,
+                                             bool ScheduleMode) {
+  TADOStoredProc paramRowsSP;
+  paramRowsSP.SetConnection(MainDM->ADOConnection);
+  paramRowsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
+  paramRowsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
+  paramRowsSP.Open();
+  for (paramRowsSP.First(); !paramRowsSP.Eof(); paramRowsSP.Next())
+    BuildParameterControls(Owner, ScrollBox, ParamLabels, ParamControls,
+                           paramRowsSP.FieldByName(u"ParamName").AsString(),
+                           paramRowsSP.FieldByName(u"ParamCaption").AsString(),
+                           paramRowsSP.FieldByName(u"ParamType").AsString(),
+                           paramRowsSP.FieldByName(u"LookupProcName").AsString(),
+                           paramRowsSP.FieldByName(u"LookupFieldName").AsString(),
+                           paramRowsSP.FieldByName(u"LookupSelected").AsString(),
+                           paramRowsSP.FieldByName(u"Required").AsBoolean(), ScheduleMode);
+}
+
 QString TReportDM::BuildParameterString(const QList<QWidget *> &ParamControls) {
   QStringList items;
   for (QWidget *control : ParamControls) {

@@ -1,5 +1,10 @@
 #include "ReportWidgets.h"
 
+#include "Connection.h"
+#include "DMMain.h"
+#include "Exceptions.h"
+#include "MessageService.h"
+
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -20,4 +25,25 @@ QString AskSaveFileName(QWidget *parent, const QString &suffix, const QString &f
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
   return dialog.selectedFiles().constFirst();
+}
+
+bool OpenOwnTransaction(TADOConnection &connection, const QString &failure, QWidget *dialog) {
+  try {
+    MainDM->OpenUserConnection(connection);
+    connection.BeginTrans();
+    return true;
+  } catch (const Exception &) {
+    MessageDlg(failure, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, dialog);
+    return false;
+  }
+}
+
+void RollbackOwnTransaction(TADOConnection *connection) {
+  if (!connection || !connection->InTransaction())
+    return;
+  try {
+    connection->RollbackTrans();
+  } catch (const Exception &) {
+    // The connection is gone, and the transaction with it.
+  }
 }
