@@ -91,17 +91,33 @@ BEGIN
     month_start := date_trunc('month', "TaskSchedule_ExpandDates"."StartDate")::date;
     months_to_last := (extract(year FROM last_day)::integer * 12 + extract(month FROM last_day)::integer)
                     - (extract(year FROM month_start)::integer * 12 + extract(month FROM month_start)::integer);
+    -- One date per month: plain arithmetic for a day of the month, a
+    -- weekday or any day; the days of a month searched only for "weekday"
+    -- and "weekend day".
     RETURN QUERY
       SELECT picked.day
       FROM generate_series(0, months_to_last, "TaskSchedule_ExpandDates"."Recur") n
-      CROSS JOIN LATERAL (SELECT (month_start + make_interval(months => n))::date AS first_of_month) m
+      CROSS JOIN LATERAL (SELECT (month_start + make_interval(months => n))::date AS f) m
+      CROSS JOIN LATERAL (SELECT (m.f + interval '1 month - 1 day')::date AS l) e
       CROSS JOIN LATERAL (
         SELECT CASE
                  WHEN NOT coalesce("TaskSchedule_ExpandDates"."RecurSubOption", false) THEN
-                   m.first_of_month + (least("TaskSchedule_ExpandDates"."RecurSub",
-                                             extract(day FROM m.first_of_month + interval '1 month - 1 day')::integer) - 1)
-                 ELSE "TaskSchedule_DayOfKind"(m.first_of_month, "TaskSchedule_ExpandDates"."RecurSub",
-                                               "TaskSchedule_ExpandDates"."RecurSubFreq")
+                   m.f + least("TaskSchedule_ExpandDates"."RecurSub", e.l - m.f + 1) - 1
+                 WHEN "TaskSchedule_ExpandDates"."RecurSubFreq" <= 6 AND "TaskSchedule_ExpandDates"."RecurSub" = 4 THEN
+                   e.l - (extract(isodow FROM e.l)::integer - "TaskSchedule_ExpandDates"."RecurSubFreq" + 6) % 7
+                 WHEN "TaskSchedule_ExpandDates"."RecurSubFreq" <= 6 THEN
+                   m.f + ("TaskSchedule_ExpandDates"."RecurSubFreq" + 8 - extract(isodow FROM m.f)::integer) % 7
+                       + 7 * "TaskSchedule_ExpandDates"."RecurSub"
+                 WHEN "TaskSchedule_ExpandDates"."RecurSubFreq" = 7 AND "TaskSchedule_ExpandDates"."RecurSub" = 4 THEN e.l
+                 WHEN "TaskSchedule_ExpandDates"."RecurSubFreq" = 7 THEN m.f + "TaskSchedule_ExpandDates"."RecurSub"
+                 ELSE (SELECT d::date
+                       FROM generate_series(m.f, e.l, interval '1 day') d
+                       WHERE (extract(isodow FROM d) >= 6) = ("TaskSchedule_ExpandDates"."RecurSubFreq" = 9)
+                       ORDER BY CASE WHEN "TaskSchedule_ExpandDates"."RecurSub" = 4 THEN e.l - d::date
+                                     ELSE d::date - m.f END
+                       OFFSET CASE WHEN "TaskSchedule_ExpandDates"."RecurSub" = 4 THEN 0
+                                   ELSE "TaskSchedule_ExpandDates"."RecurSub" END
+                       LIMIT 1)
                END AS day) picked
       WHERE picked.day BETWEEN first_day AND last_day
       ORDER BY picked.day;
@@ -111,35 +127,6 @@ $$;
 
 COMMENT ON FUNCTION "TaskSchedule_ExpandDates"(integer, integer, integer, boolean, integer, date, date, date, date) IS
   'The dates a recurrence falls on within a range; refuses a recurrence that cannot be expanded.';
-
--- In the month beginning at FirstOfMonth: the first, second, third, fourth
--- (Ordinal 0 to 3) or last (4) day of a kind: 0 Monday ... 6 Sunday, 7 any
--- day, 8 a weekday (Monday to Friday), 9 a weekend day.
-CREATE OR REPLACE FUNCTION "TaskSchedule_DayOfKind"(
-  "FirstOfMonth" date,
-  "Ordinal" integer,
-  "DayKind" integer)
-RETURNS date
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT d::date
-  FROM generate_series("TaskSchedule_DayOfKind"."FirstOfMonth",
-                       "TaskSchedule_DayOfKind"."FirstOfMonth" + interval '1 month - 1 day', interval '1 day') d
-  WHERE CASE
-          WHEN "TaskSchedule_DayOfKind"."DayKind" BETWEEN 0 AND 6
-            THEN extract(isodow FROM d) = "TaskSchedule_DayOfKind"."DayKind" + 1
-          WHEN "TaskSchedule_DayOfKind"."DayKind" = 8 THEN extract(isodow FROM d) <= 5
-          WHEN "TaskSchedule_DayOfKind"."DayKind" = 9 THEN extract(isodow FROM d) >= 6
-          ELSE true
-        END
-  ORDER BY CASE WHEN "TaskSchedule_DayOfKind"."Ordinal" = 4 THEN -extract(epoch FROM d) ELSE extract(epoch FROM d) END
-  OFFSET CASE WHEN "TaskSchedule_DayOfKind"."Ordinal" = 4 THEN 0 ELSE "TaskSchedule_DayOfKind"."Ordinal" END
-  LIMIT 1
-$$;
-
-COMMENT ON FUNCTION "TaskSchedule_DayOfKind"(date, integer, integer) IS
-  'The first to fourth or last day of a kind (a weekday, any day, a working day, a weekend day) in a month.';
 
 -- A recurrence in words, for lists of the things that run on it: "Occurs
 -- every 2 weeks on Monday, Wednesday starting 04 Mar 2024 until 31 Dec

@@ -151,19 +151,3 @@ AS $$
 $$;
 
 COMMENT ON FUNCTION "Report_DocumentSheet_Links"(integer) IS 'The document sheet report: the records it is linked to.';
-
--- The job fields the server can merge into notification subjects and
--- messages: the columns of the job.
-CREATE OR REPLACE FUNCTION "Job_FieldList"()
-RETURNS TABLE ("FieldName" varchar)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT a.attname::varchar
-  FROM pg_attribute a
-  WHERE a.attrelid = '"Job"'::regclass AND a.attnum > 0 AND NOT a.attisdropped
-    AND a.attname <> 'RecordLockedBy'
-  ORDER BY a.attnum
-$$;
-
-COMMENT ON FUNCTION "Job_FieldList"() IS 'The job fields merge placeholders may name.';

@@ -21,6 +21,18 @@ $$;
 
 COMMENT ON FUNCTION "sa_TableFieldList"(text) IS 'The columns of a table that merge placeholders may name.';
 
+-- The job fields the server can merge into notification subjects and
+-- messages.
+CREATE OR REPLACE FUNCTION "Job_FieldList"()
+RETURNS TABLE ("FieldName" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT f."FieldName" FROM "sa_TableFieldList"('Job') f
+$$;
+
+COMMENT ON FUNCTION "Job_FieldList"() IS 'The job fields merge placeholders may name.';
+
 CREATE OR REPLACE FUNCTION "Schedule_FieldList"()
 RETURNS TABLE ("FieldName" varchar)
 LANGUAGE sql STABLE

@@ -66,8 +66,8 @@ TEST_P(RecurrenceDates, FallOnTheDaysTheRecurrenceNames) { EXPECT_EQ(Dates(GetPa
 
 enum { Daily = 0, Weekly = 1, Monthly = 2 };
 enum { Mon = 1, Tue = 2, Wed = 4, Sun = 64 };
-enum { First = 0, Second = 1, Last = 4 };
-enum { KindTuesday = 1, KindDay = 7, KindWeekday = 8, KindWeekend = 9 };
+enum { First = 0, Second = 1, Third = 2, Fourth = 3, Last = 4 };
+enum { KindTuesday = 1, KindFriday = 4, KindSunday = 6, KindDay = 7, KindWeekday = 8, KindWeekend = 9 };
 
 INSTANTIATE_TEST_SUITE_P(
     Recurrences, RecurrenceDates,
@@ -114,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
         DatesCase{"FirstWeekendDay",
                   {Monthly, 1, First, true, KindWeekend, "2024-06-01", "2024-07-31"},
                   {"2024-06-01", "2024-07-06"}},
+        DatesCase{"TheLastSunday",
+                  {Monthly, 1, Last, true, KindSunday, "2024-03-01", "2024-04-30"},
+                  {"2024-03-31", "2024-04-28"}},
+        DatesCase{"TheFourthFriday",
+                  {Monthly, 1, Fourth, true, KindFriday, "2024-02-01", "2024-03-31"},
+                  {"2024-02-23", "2024-03-22"}},
+        DatesCase{"TheThirdDay",
+                  {Monthly, 1, Third, true, KindDay, "2024-05-01", "2024-06-30"},
+                  {"2024-05-03", "2024-06-03"}},
+        DatesCase{"TheSecondWeekdayOfAMonthStartingOnSaturday",
+                  {Monthly, 1, Second, true, KindWeekday, "2024-06-01", "2024-06-30"},
+                  {"2024-06-04"}},
         DatesCase{"TheLastDay",
                   {Monthly, 1, Last, true, KindDay, "2024-02-10", "2024-03-31"},
                   {"2024-02-29", "2024-03-31"}}),
