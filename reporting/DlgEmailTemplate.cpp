@@ -55,7 +55,7 @@ TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBase
   AttachmentGrid->verticalHeader()->hide();
   AttachmentGrid->horizontalHeader()->setStretchLastSection(true);
   auto *attachments = new TGridLink(AttachmentGrid, AttachmentSP);
-  attachments->Model()->SetColumns(
+  attachments->SetColumnLayout(
       {{.FieldName = QStringLiteral("DocumentName"), .Width = 260, .Caption = QStringLiteral("Document Name")},
        {.FieldName = QStringLiteral("DocumentCategoryDesc"), .Caption = QStringLiteral("Category")}});
   AddAttachmentBtn = NewNamedButton(Body(), "AddAttachmentBtn", QStringLiteral("Add"));

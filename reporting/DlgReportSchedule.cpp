@@ -77,12 +77,12 @@ TReportScheduleDlg::TReportScheduleDlg(QWidget *parent) : TProjectTemplateMenuBa
   TaskDescSP = NewStoredProc(this, "TaskDescSP", "sa_Report_ScheduleDesc", SchConn);
 
   auto *link = new TGridLink(RecipientGrid, RecipientsMT);
-  link->Model()->SetColumns({{.FieldName = QStringLiteral("Contact"),
-                              .Width = 280,
-                              .Caption = QStringLiteral("Recipient"),
-                              .LookupList = RecipientsLU,
-                              .LookupKey = QStringLiteral("CompanyContactID"),
-                              .LookupText = QStringLiteral("ContactDesc")}});
+  link->SetColumnLayout({{.FieldName = QStringLiteral("Contact"),
+                          .Width = 280,
+                          .Caption = QStringLiteral("Recipient"),
+                          .LookupList = RecipientsLU,
+                          .LookupKey = QStringLiteral("CompanyContactID"),
+                          .LookupText = QStringLiteral("ContactDesc")}});
   link->Model()->SetEditable(true);
   RecipientGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   connect(RecipientsMT, &TDataSet::fieldChanged, this, [this](int field) {
