@@ -44,7 +44,7 @@ std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
       "WHERE p.proname = $1 AND p.prokind IN ('f', 'p') "
       "  AND n.nspname = ANY (current_schemas(true)) "
       "ORDER BY array_position(current_schemas(true), n.nspname), p.oid, a.ord");
-  const PgResult r = m_connection.Exec(sql, {SqlParam::Text(name.toUtf8())}, true);
+  const PgResult r = m_connection->Exec(sql, {SqlParam::Text(name.toUtf8())}, true);
   if (r.Rows() == 0)
     throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" does not exist.").arg(name),
                          QStringLiteral("42883"));
@@ -88,7 +88,7 @@ const TableInfo *Catalog::BaseTableOfProc(const QString &name) {
   if (it == m_baseTables.constEnd()) {
     Oid table = Proc(name).rowTable;
     if (!table) {
-      const PgResult r = m_connection.Exec(
+      const PgResult r = m_connection->Exec(
           QStringLiteral("SELECT coalesce(to_regclass(quote_ident(b.\"BaseTable\"))::oid, 0) "
                          "FROM \"sa_DataSetBaseTable\" b WHERE b.\"ProcedureName\" = $1"),
           {SqlParam::Text(name.toUtf8())}, true);
@@ -112,7 +112,7 @@ const TableInfo *Catalog::Table(Oid oid) {
       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
       "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
       "WHERE c.oid = $1 ORDER BY a.attnum");
-  const PgResult r = m_connection.Exec(sql, {SqlParam::Text(QByteArray::number(oid))}, true);
+  const PgResult r = m_connection->Exec(sql, {SqlParam::Text(QByteArray::number(oid))}, true);
   if (r.Rows() == 0)
     return nullptr;
   auto info = std::make_shared<TableInfo>();
@@ -127,7 +127,7 @@ const TableInfo *Catalog::Table(Oid oid) {
 }
 
 const TableInfo *Catalog::TableByName(const QString &name) {
-  const PgResult r = m_connection.Exec(QStringLiteral("SELECT coalesce(to_regclass($1)::oid, 0)"),
+  const PgResult r = m_connection->Exec(QStringLiteral("SELECT coalesce(to_regclass($1)::oid, 0)"),
                                        {SqlParam::Text(QuoteIdent(name))}, true);
   const Oid oid = Oid(QByteArray(r.Value(0, 0)).toUInt());
   return oid ? Table(oid) : nullptr;

@@ -49,7 +49,9 @@ struct TableInfo {
 // tables, read once per connection.
 class Catalog {
 public:
-  explicit Catalog(TADOConnection &connection) : m_connection(connection) {}
+  explicit Catalog(TADOConnection &connection) : m_connection(&connection) {}
+  // The catalogue goes with its session to another connection object.
+  void Rebind(TADOConnection &connection) { m_connection = &connection; }
   // Throws EDatabaseError "Stored procedure ... does not exist".
   const ProcInfo &Proc(const QString &name) { return *ProcRef(name); }
   // The same, shared: a holder keeps it (and its address) alive after the
@@ -62,7 +64,7 @@ public:
   const TableInfo *TableByName(const QString &name);
 
 private:
-  TADOConnection &m_connection;
+  TADOConnection *m_connection;
   QHash<QString, std::shared_ptr<ProcInfo>> m_procs;
   QHash<Oid, std::shared_ptr<TableInfo>> m_tables;
   QHash<QString, Oid> m_baseTables; // procedure -> table oid (0: none)
