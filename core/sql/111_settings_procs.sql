@@ -106,28 +106,3 @@ $$;
 
 COMMENT ON FUNCTION "sa_LoginOptions"() IS
   'The program options the login reads (directory authentication and its kind).';
-
--- Every setting the session's user reads: the user's own and the
--- program-wide ones (user 1). A secret comes without its value and with
--- "Held" false: it is read on its own, when needed. A first row without a
--- section names the session's user. The program reads these once after a
--- login.
-CREATE OR REPLACE FUNCTION "sa_ProgramSettings_ForSession"()
-RETURNS TABLE ("UserID" integer, "SectionName" varchar(50), "SettingName" varchar(50),
-               "SettingValue" varchar(1000), "Held" boolean)
-LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT "sa_SessionUserID"(), NULL::varchar(50), NULL::varchar(50), NULL::varchar(1000), false
-  UNION ALL
-  SELECT s."UserID", s."SectionName", s."SettingName",
-         CASE WHEN k."SettingName" IS NULL THEN s."SettingValue" END, k."SettingName" IS NULL
-  FROM "sa_ProgramSetting" s
-  LEFT JOIN "sa_ProgramSettings_Secret"() k
-    ON k."SectionName" = s."SectionName" AND k."SettingName" = s."SettingName"
-  WHERE s."UserID" IN (1, "sa_SessionUserID"())
-$$;
-
-COMMENT ON FUNCTION "sa_ProgramSettings_ForSession"() IS
-  'The settings of the session''s user and the program-wide ones, secrets without their values.';

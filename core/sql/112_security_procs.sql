@@ -50,22 +50,3 @@ $$;
 
 COMMENT ON FUNCTION "Security_AccessRights_ForActionName_ForUserID"(integer, varchar, varchar) IS
   'Allow of one action of a form for the session user''s level; no row when unassigned.';
-
--- Every right in force for the session's user (named in each row), on
--- every form at once: what the program keeps for the session, so that
--- enabling its actions asks the server once rather than once per action.
-CREATE OR REPLACE FUNCTION "Security_AccessRights_ForSession"()
-RETURNS TABLE ("UserID" integer, "FormName" varchar(200), "ActionName" varchar(50), "Allow" smallint)
-LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT "sa_SessionUserID"(), f."FormName", r."ActionName", r."Allow"
-  FROM (SELECT x."FormName" FROM "sa_SecurityAction" x
-        UNION
-        SELECT y."FormName" FROM "sa_AdministrativeAction"() y) f
-  CROSS JOIN LATERAL "sa_SecurityLevel_Rights"("sa_SessionSecurityLevel"(), f."FormName") r
-$$;
-
-COMMENT ON FUNCTION "Security_AccessRights_ForSession"() IS
-  'The session''s user and Allow (1 allowed, 2 denied) of every action with a right in force for its level, by form.';

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QImage>
+#include <QLayout>
 #include <QTableView>
 
 namespace {
