@@ -115,6 +115,7 @@ TEST_F(FormConnectionPoolTest, AnEditLeftOpenIsRolledBackAndItsLockFreedWhenTheF
   first->SetFormState(fsBrowse);
   Edit(*first);
   ASSERT_EQ(first->FormState, fsEdit);
+  first->MainDataSet->Edit();
   first->MainDataSet->FieldByName(u"Name").SetValue(QStringLiteral("Never saved"));
   first->MainDataSet->Post();
   const int backend = BackendOf(*first);

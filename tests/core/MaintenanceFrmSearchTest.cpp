@@ -130,10 +130,11 @@ TEST_F(MaintenanceFrmSearchTest, HiddenRowsAreBuiltWhenFirstUsedInTheirPlaceAndF
     EXPECT_EQ(c.SearchFieldsDBCombo->count(), form->Clauses[0].SearchFieldsDBCombo->count()) << row;
     EXPECT_EQ(c.BitSearch->currentText(), QStringLiteral("True")) << row;
   }
-  form->ChooseSearchField(3, QStringLiteral("Active"));
+  form->ChooseSearchField(2, QStringLiteral("Active"));
   form->GoBtn->click();
   const MaintLoggedSearch log = Logged();
-  EXPECT_EQ(log["Field3Value1"], QStringLiteral("1"));
+  EXPECT_EQ(log["Field2"], QStringLiteral("Active"));
+  EXPECT_EQ(log["Field2Value1"], QStringLiteral("1"));
 }
 
 TEST_F(MaintenanceFrmSearchTest, ChangingTheConditionEnablesTheEndValueOnlyForBetween) {

@@ -263,6 +263,7 @@ TEST_F(SettingRegistryTest, RowNumberSettingReadsOnlyTheExactTexts) {
     if (c.stored)
       Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('Application', 'ShowRowNumberInResultGrid', 1, $1)"),
           {Text(*c.stored)});
+    dm->SetUserID(dm->UserID); // settings are read again at a login
     EXPECT_EQ(settings->GetBoolSetting(15), c.expected) << (c.stored ? c.stored->toStdString() : "nothing");
   }
   EXPECT_TRUE(messages.Shown().isEmpty());
