@@ -744,6 +744,8 @@ void TSecurityAdminFrm::SaveSecurity() {
                    tr("Your changes may not have been saved to the database."),
                TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   }
+  // The session's own rights may be among those changed.
+  MainDM->ForgetRights();
   SetEditState(0);
 }
 
@@ -795,6 +797,7 @@ bool TSecurityAdminFrm::UpdateRight(int actionId, int securityLevel, int allow, 
   params.ParamByName(u"@UpdateType").SetValue(updateType);
   params.ParamByName(u"@Success").SetValue(false);
   UpdateSecurityRightsSP->ExecProc();
+  MainDM->ForgetRights();
   return params.ParamByName(u"@Success").Value().toBool();
 }
 

@@ -6,6 +6,7 @@
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "SQLini.h"
 #include "SubsystemHooks.h"
 
 #include <QAction>
@@ -163,6 +164,8 @@ bool TUserDetailsFrm::CheckRecord() {
 }
 
 void TUserDetailsFrm::AfterCommit(int key) {
+  // The saved user may be the one logged in, with another level now.
+  MainDM->ForgetRights();
   // Only a committed user is sent: the accounting package reads the row
   // through other connections, and a failed save must send nothing.
   if (MainDM->HasAccountingPackage() && MainDM->GetAccountingPackage() == GreatPlainsPackage)
@@ -198,7 +201,8 @@ void TUserDetailsFrm::ResetSearchSettingsActionExecute() {
 }
 
 void TUserDetailsFrm::ResetProgramSettingsActionExecute() {
-  confirmAndRun(tr("Are you sure you wish to delete the Program Settings for "), DeleteProgramSettingsSP, false);
+  if (confirmAndRun(tr("Are you sure you wish to delete the Program Settings for "), DeleteProgramSettingsSP, false))
+    MainDM->SettingsCache->Clear(); // they may be the logged-in user's
 }
 
 void RegisterCoreForms() {

@@ -110,12 +110,14 @@ void TMainFrm::UpdateEmailStatus() {
 void TMainFrm::StartEmailActionExecute() {
   UpdateEmailStateSP->Parameters().ParamByName(u"@Start").SetValue(true);
   UpdateEmailStateSP->ExecProc();
+  MainDM->ForgetProgramOptions(); // the server changed the options row
   UpdateEmailStatus();
 }
 
 void TMainFrm::StopEmailActionExecute() {
   UpdateEmailStateSP->Parameters().ParamByName(u"@Start").SetValue(false);
   UpdateEmailStateSP->ExecProc();
+  MainDM->ForgetProgramOptions(); // the server changed the options row
   UpdateEmailStatus();
 }
 

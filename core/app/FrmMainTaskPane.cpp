@@ -1,3 +1,4 @@
+#include "DMMain.h"
 #include "FrmMain.h"
 #include "NewsFeed.h"
 #include "TaskPane.h"
@@ -99,7 +100,11 @@ void TMainFrm::CreateTaskPane() {
   NewsFeed = std::make_unique<TNewsFeed>(TaskPane->NewsFeedPnl);
   connect(TaskPane, &TTaskPane::newsFeedClicked, this,
           [this] { Action(QStringLiteral("OpenNewsFeedAction"))->trigger(); });
-  TaskPane->BeforeTimedRefresh = [this] { UpdateEmailStatus(); };
+  // Options another user changed are seen at the next timed refresh.
+  TaskPane->BeforeTimedRefresh = [this] {
+    MainDM->ForgetProgramOptions();
+    UpdateEmailStatus();
+  };
 
   CloseStatsPanelTimer = new QTimer(this);
   CloseStatsPanelTimer->setObjectName(QStringLiteral("CloseStatsPanelTimer"));

@@ -118,6 +118,8 @@ void TCustomADODataSet::SetCommand(TCommandType type, const QString &text) {
     Close();
   m_commandType = type;
   m_commandText = type == TCommandType::cmdStoredProc ? bareProcName(text) : text;
+  if (type == TCommandType::cmdStoredProc)
+    Catalog::NameProcedure(m_commandText);
   m_target.reset();
   m_calls.clear();
 }

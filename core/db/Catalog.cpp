@@ -3,6 +3,8 @@
 #include "Connection.h"
 #include "Exceptions.h"
 
+#include <QMutex>
+
 const ProcArg *ProcInfo::FindArg(QStringView argName) const {
   for (const ProcArg &a : args)
     if (QStringView(a.name).compare(argName, Qt::CaseInsensitive) == 0)
@@ -28,42 +30,58 @@ QStringList TableInfo::KeyColumns() const {
   return keys;
 }
 
-std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
-  if (auto it = m_procs.constFind(name); it != m_procs.constEnd())
-    return *it;
-  static const QString sql = QStringLiteral(
-      "SELECT p.oid, p.pronargdefaults, p.proretset, p.prorettype, "
-      "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname "
-      "FROM pg_proc p "
-      "JOIN pg_type t ON t.oid = p.prorettype "
-      "LEFT JOIN pg_class c ON c.oid = t.typrelid AND c.relkind IN ('r', 'p') "
-      "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
-      "                         p.proargnames, p.proargmodes::text[]) "
-      "          WITH ORDINALITY AS a(type, name, mode, ord) ON true "
-      "JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE p.proname = $1 AND p.prokind IN ('f', 'p') "
-      "  AND n.nspname = ANY (current_schemas(true)) "
-      "ORDER BY array_position(current_schemas(true), n.nspname), p.oid, a.ord");
-  const PgResult r = m_connection.Exec(sql, {SqlParam::Text(name.toUtf8())}, true);
-  if (r.Rows() == 0)
-    throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" does not exist.").arg(name),
-                         QStringLiteral("42883"));
+namespace {
+
+// The procedures the components of this program name; a look-up reads all
+// of them that the catalogue does not know yet in the same statement.
+// Components are made on worker threads too.
+QSet<QString> &namedProcedures() {
+  static QSet<QString> names;
+  return names;
+}
+QMutex &namedProceduresMutex() {
+  static QMutex mutex;
+  return mutex;
+}
+
+// A text[] literal of names: each quoted, its quotes and backslashes escaped.
+QByteArray arrayLiteral(const QStringList &names) {
+  QByteArrayList items;
+  for (const QString &name : names) {
+    QByteArray item = name.toUtf8();
+    item.replace('\\', "\\\\");
+    item.replace('"', "\\\"");
+    items << '"' + item + '"';
+  }
+  return '{' + items.join(',') + '}';
+}
+
+} // namespace
+
+void Catalog::NameProcedure(const QString &name) {
+  const QMutexLocker lock(&namedProceduresMutex());
+  namedProcedures().insert(name);
+}
+
+// The rows [first, end) of one name, in the order of the search path.
+std::shared_ptr<ProcInfo> Catalog::procFromRows(const PgResult &r, int first, int end, QString &error) {
   auto info = std::make_shared<ProcInfo>();
-  info->name = name;
-  info->oid = Oid(QByteArray(r.Value(0, 0)).toUInt());
-  const int defaults = QByteArray(r.Value(0, 1)).toInt();
-  info->returnsSet = r.Value(0, 2)[0] == 't';
-  info->returnType = Oid(QByteArray(r.Value(0, 3)).toUInt());
-  info->rowTable = Oid(QByteArray(r.Value(0, 4)).toUInt());
+  info->name = QString::fromUtf8(r.Value(first, 9));
+  info->oid = Oid(QByteArray(r.Value(first, 0)).toUInt());
+  const int defaults = QByteArray(r.Value(first, 1)).toInt();
+  info->returnsSet = r.Value(first, 2)[0] == 't';
+  info->returnType = Oid(QByteArray(r.Value(first, 3)).toUInt());
+  info->rowTable = Oid(QByteArray(r.Value(first, 4)).toUInt());
   // The first schema of the search path that has the name wins, as for any
   // call; two functions of that name in one schema are ambiguous.
-  const QByteArray schema(r.Value(0, 8));
-  for (int row = 0; row < r.Rows(); ++row) {
+  const QByteArray schema(r.Value(first, 8));
+  for (int row = first; row < end; ++row) {
     if (QByteArray(r.Value(row, 8)) != schema)
       break;
-    if (Oid(QByteArray(r.Value(row, 0)).toUInt()) != info->oid)
-      throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" is defined more than once.").arg(name),
-                           QStringLiteral("42725"));
+    if (Oid(QByteArray(r.Value(row, 0)).toUInt()) != info->oid) {
+      error = QStringLiteral("Stored procedure \"%1\" is defined more than once.").arg(info->name);
+      return nullptr;
+    }
     if (r.IsNull(row, 6))
       continue; // no arguments
     ProcArg arg;
@@ -79,8 +97,56 @@ std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
       it->hasDefault = true;
       --remaining;
     }
-  m_procs.insert(name, info);
   return info;
+}
+
+std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
+  if (auto it = m_procs.constFind(name); it != m_procs.constEnd())
+    return *it;
+  static const QString sql = QStringLiteral(
+      "SELECT p.oid, p.pronargdefaults, p.proretset, p.prorettype, "
+      "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname, p.proname "
+      "FROM pg_proc p "
+      "JOIN pg_type t ON t.oid = p.prorettype "
+      "LEFT JOIN pg_class c ON c.oid = t.typrelid AND c.relkind IN ('r', 'p') "
+      "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
+      "                         p.proargnames, p.proargmodes::text[]) "
+      "          WITH ORDINALITY AS a(type, name, mode, ord) ON true "
+      "JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE p.proname = ANY ($1::text[]) AND p.prokind IN ('f', 'p') "
+      "  AND n.nspname = ANY (current_schemas(true)) "
+      "ORDER BY p.proname, array_position(current_schemas(true), n.nspname), p.oid, a.ord");
+  // The others named so far come along, each looked up once this way.
+  QStringList names{name};
+  {
+    const QMutexLocker lock(&namedProceduresMutex());
+    for (const QString &other : std::as_const(namedProcedures()))
+      if (other != name && !m_procs.contains(other) && !m_batched.contains(other))
+        names << other;
+  }
+  for (const QString &each : std::as_const(names))
+    m_batched.insert(each);
+  const PgResult r = m_connection->Exec(sql, {SqlParam::Text(arrayLiteral(names))}, true);
+  QString error;
+  for (int first = 0; first < r.Rows();) {
+    int end = first + 1;
+    while (end < r.Rows() && qstrcmp(r.Value(end, 9), r.Value(first, 9)) == 0)
+      ++end;
+    QString failure;
+    std::shared_ptr<ProcInfo> info = procFromRows(r, first, end, failure);
+    if (info)
+      m_procs.insert(info->name, info);
+    else if (QString::fromUtf8(r.Value(first, 9)) == name)
+      error = failure;
+    first = end;
+  }
+  if (!error.isEmpty())
+    throw EDatabaseError(error, QStringLiteral("42725"));
+  const auto it = m_procs.constFind(name);
+  if (it == m_procs.constEnd())
+    throw EDatabaseError(QStringLiteral("Stored procedure \"%1\" does not exist.").arg(name),
+                         QStringLiteral("42883"));
+  return *it;
 }
 
 const TableInfo *Catalog::BaseTableOfProc(const QString &name) {
@@ -88,7 +154,7 @@ const TableInfo *Catalog::BaseTableOfProc(const QString &name) {
   if (it == m_baseTables.constEnd()) {
     Oid table = Proc(name).rowTable;
     if (!table) {
-      const PgResult r = m_connection.Exec(
+      const PgResult r = m_connection->Exec(
           QStringLiteral("SELECT coalesce(to_regclass(quote_ident(b.\"BaseTable\"))::oid, 0) "
                          "FROM \"sa_DataSetBaseTable\" b WHERE b.\"ProcedureName\" = $1"),
           {SqlParam::Text(name.toUtf8())}, true);
@@ -112,7 +178,7 @@ const TableInfo *Catalog::Table(Oid oid) {
       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
       "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
       "WHERE c.oid = $1 ORDER BY a.attnum");
-  const PgResult r = m_connection.Exec(sql, {SqlParam::Text(QByteArray::number(oid))}, true);
+  const PgResult r = m_connection->Exec(sql, {SqlParam::Text(QByteArray::number(oid))}, true);
   if (r.Rows() == 0)
     return nullptr;
   auto info = std::make_shared<TableInfo>();
@@ -127,7 +193,7 @@ const TableInfo *Catalog::Table(Oid oid) {
 }
 
 const TableInfo *Catalog::TableByName(const QString &name) {
-  const PgResult r = m_connection.Exec(QStringLiteral("SELECT coalesce(to_regclass($1)::oid, 0)"),
+  const PgResult r = m_connection->Exec(QStringLiteral("SELECT coalesce(to_regclass($1)::oid, 0)"),
                                        {SqlParam::Text(QuoteIdent(name))}, true);
   const Oid oid = Oid(QByteArray(r.Value(0, 0)).toUInt());
   return oid ? Table(oid) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -49,7 +50,12 @@ struct TableInfo {
 // tables, read once per connection.
 class Catalog {
 public:
-  explicit Catalog(TADOConnection &connection) : m_connection(connection) {}
+  explicit Catalog(TADOConnection &connection) : m_connection(&connection) {}
+  // The catalogue goes with its session to another connection object.
+  void Rebind(TADOConnection &connection) { m_connection = &connection; }
+  // A procedure a component of the program will call: the first look-up
+  // of any procedure reads the unknown named ones with it, in one statement.
+  static void NameProcedure(const QString &name);
   // Throws EDatabaseError "Stored procedure ... does not exist".
   const ProcInfo &Proc(const QString &name) { return *ProcRef(name); }
   // The same, shared: a holder keeps it (and its address) alive after the
@@ -62,7 +68,9 @@ public:
   const TableInfo *TableByName(const QString &name);
 
 private:
-  TADOConnection &m_connection;
+  static std::shared_ptr<ProcInfo> procFromRows(const class PgResult &r, int first, int end, QString &error);
+  TADOConnection *m_connection;
+  QSet<QString> m_batched; // named procedures already looked up with another
   QHash<QString, std::shared_ptr<ProcInfo>> m_procs;
   QHash<Oid, std::shared_ptr<TableInfo>> m_tables;
   QHash<QString, Oid> m_baseTables; // procedure -> table oid (0: none)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <poll.h>
 #include <sys/socket.h>
+#include <utility>
 
 namespace {
 
@@ -157,6 +158,23 @@ void TADOConnection::RequirePrivateChannel() {
 void TADOConnection::Reconnect() {
   Close();
   Open();
+}
+
+void TADOConnection::AdoptSession(TADOConnection &other) {
+  if (&other == this)
+    return;
+  if (other.m_inTransaction)
+    throw EDatabaseError(QStringLiteral("A connection with an open transaction cannot be handed on."));
+  Close();
+  m_connectionString = other.m_connectionString;
+  m_parsed = other.m_parsed;
+  m_conn = std::exchange(other.m_conn, nullptr);
+  m_prepared = std::exchange(other.m_prepared, {});
+  m_preparedSerial = other.m_preparedSerial;
+  m_catalog = std::move(other.m_catalog);
+  if (m_catalog)
+    m_catalog->Rebind(*this);
+  other.Close();
 }
 
 bool TADOConnection::IsAlive() {

@@ -46,6 +46,10 @@ public:
   bool Connected() const;
   // Closes and opens again on the same connection string.
   void Reconnect();
+  // Takes over the open session of other (its server connection, prepared
+  // statements and catalogue) after closing its own; other is left closed.
+  // Refused while other has a transaction open.
+  void AdoptSession(TADOConnection &other);
 
   void BeginTrans();
   // A COMMIT that the server answers with ROLLBACK throws: nothing was saved.

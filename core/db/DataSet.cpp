@@ -496,6 +496,47 @@ void TDataSet::StoreSet(int storeRow, int field, const QVariant &value) {
   m_columns[size_t(field)].set(size_t(storeRow), ok ? converted : QVariant());
 }
 
+void TDataSet::CopyRows(const TDataSet &source) {
+  // Value by value in the store's own form: no conversion through QVariant
+  // or text, except for the row the source is editing.
+  const std::vector<int> &rows = source.m_index;
+  const int editedRow = source.m_edit ? source.m_edit->storeRow : -1;
+  const size_t first = m_removed.size();
+  for (size_t f = 0; f < m_columns.size(); ++f) {
+    Column &to = m_columns[f];
+    const Column &from = source.m_columns[f];
+    const bool same = to.type == from.type;
+    to.reserve(first + rows.size(), to.arena.size() + (same && to.bytes() ? from.arena.size() : 0));
+    for (const int storeRow : rows) {
+      const size_t row = to.nulls.size();
+      to.appendNull();
+      if (storeRow == editedRow || !same) {
+        const QVariant value = storeRow == editedRow ? source.m_edit->values[f] : from.get(size_t(storeRow));
+        bool ok = false;
+        const QVariant converted = ConvertForField(value, to.type, &ok);
+        to.set(row, ok ? converted : QVariant());
+      } else if (!from.nulls[size_t(storeRow)]) {
+        if (to.bytes())
+          to.setBytes(row, from.arena.data() + from.fixed[size_t(storeRow)], from.lengths[size_t(storeRow)]);
+        else {
+          to.fixed[row] = from.fixed[size_t(storeRow)];
+          to.nulls[row] = 0;
+        }
+      }
+    }
+  }
+  m_removed.resize(first + rows.size(), 0);
+  m_index.clear();
+  rebuildIndex();
+  m_cursor = m_index.empty() ? -1 : 0;
+  m_bof = true;
+  m_eof = m_index.empty();
+  if (!ControlsDisabled()) {
+    Q_EMIT dataSetReset();
+    Q_EMIT currentChanged(m_cursor);
+  }
+}
+
 int TDataSet::CurrentStoreRow() const {
   if (m_edit)
     return m_edit->storeRow;
@@ -1030,12 +1071,7 @@ void TMemTable::LoadFromDataSet(TDataSet &source) {
   DisableControls();
   try {
     Open();
-    for (int row = 0; row < source.RecordCount(); ++row) {
-      Append();
-      for (int f = 0; f < source.FieldCount(); ++f)
-        Fields(f).SetValue(source.ValueAt(row, f));
-      Post();
-    }
+    CopyRows(source);
     First();
   } catch (...) {
     EnableControls();

@@ -162,6 +162,9 @@ protected:
   // QByteArray for null.
   QByteArray StoreSqlText(int storeRow, int field) const;
   int CurrentStoreRow() const;
+  // Appends the visible rows of source, whose fields are this store's, and
+  // puts the cursor on the first row. Fields of another type are converted.
+  void CopyRows(const TDataSet &source);
   // The visible row holding a store row, -1 when none.
   int RowOfStoreRow(int storeRow) const;
 

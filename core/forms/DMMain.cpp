@@ -4,6 +4,7 @@
 #include "DMSetting.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FormConnectionPool.h"
 #include "MessageService.h"
 
 #include <QApplication>
@@ -158,8 +159,11 @@ int TMainDM::GetFormIDByCaption(const QString &formCaption) {
 }
 
 void TMainDM::OpenUserConnection(TADOConnection &connection) {
+  const QString connectionString = ADOConnection->ConnectionString();
+  if (FormConnections->TakeIdle(connection, connectionString))
+    return;
   connection.Close();
-  connection.SetConnectionString(ADOConnection->ConnectionString());
+  connection.SetConnectionString(connectionString);
   connection.Open();
   QByteArray token;
   try {
@@ -171,7 +175,10 @@ void TMainDM::OpenUserConnection(TADOConnection &connection) {
     return;
   }
   connection.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
+  FormConnections->MarkLent(connection, connectionString);
 }
+
+void TMainDM::GiveBackUserConnection(TADOConnection &connection) { FormConnections->GiveBack(connection); }
 
 // --- the logged-in user's contact -------------------------------------------
 
@@ -233,26 +240,11 @@ double TMainDM::GetCompanyTenantTaxRate(int companyTenantId) {
   return GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@TaxRate").Value().toDouble();
 }
 
-bool TMainDM::HasAccountingPackage() {
-  PlendrikSP->Close();
-  PlendrikSP->Open();
-  const CloseOnExit closer{*PlendrikSP};
-  return !PlendrikSP->FieldByName(u"AccountingPackage").IsNull();
-}
+bool TMainDM::HasAccountingPackage() { return !ProgramOptions().FieldByName(u"AccountingPackage").IsNull(); }
 
-int TMainDM::GetAccountingPackage() {
-  PlendrikSP->Close();
-  PlendrikSP->Open();
-  const CloseOnExit closer{*PlendrikSP};
-  return PlendrikSP->FieldByName(u"AccountingPackage").AsInteger();
-}
+int TMainDM::GetAccountingPackage() { return ProgramOptions().FieldByName(u"AccountingPackage").AsInteger(); }
 
-bool TMainDM::HasPriorityImage() {
-  PlendrikSP->Close();
-  PlendrikSP->Open();
-  const CloseOnExit closer{*PlendrikSP};
-  return !PlendrikSP->FieldByName(u"PriorityImage").IsNull();
-}
+bool TMainDM::HasPriorityImage() { return !ProgramOptions().FieldByName(u"PriorityImage").IsNull(); }
 
 QString TMainDM::CalculateAccountCode(int serviceTypeId, int siteId, int supplierId, int debtorId) {
   TParameters &params = CalculateAccountCodeSP->Parameters();
@@ -303,24 +295,22 @@ bool TMainDM::CheckParameterExists(const QString &procedure, const QString &para
 }
 
 QDateTime TMainDM::GetProgramDateSetting(const QString &columnName) {
-  PlendrikSP->Close();
-  PlendrikSP->Open();
-  const CloseOnExit closer{*PlendrikSP};
-  const TField &field = PlendrikSP->FieldByName(columnName);
+  const TField &field = ProgramOptions().FieldByName(columnName);
   return field.IsNull() ? QDateTime() : field.AsDateTime();
 }
 
 void TMainDM::SetProgramDateSetting(const QString &columnName, const QDateTime &value) {
-  PlendrikSP->Close();
-  PlendrikSP->Open();
-  const CloseOnExit closer{*PlendrikSP};
-  if (PlendrikSP->State() != TDataSetState::dsEdit)
-    PlendrikSP->Edit();
+  // Written on the row as read now, which then holds what was stored.
+  ForgetProgramOptions();
+  TDataSet &options = ProgramOptions();
+  if (options.State() != TDataSetState::dsEdit)
+    options.Edit();
   try {
-    PlendrikSP->FieldByName(columnName).SetValue(value);
-    PlendrikSP->Post();
+    options.FieldByName(columnName).SetValue(value);
+    options.Post();
   } catch (...) {
-    PlendrikSP->Cancel();
+    options.Cancel();
+    ForgetProgramOptions();
     throw;
   }
 }

@@ -108,8 +108,12 @@ public:
   void ImportPostcodes();
   // Opens connection on the main connection's database as the logged-in
   // user (a main connection not logged in leaves it anonymous), for work
-  // that needs a transaction of its own.
+  // that needs a transaction of its own: an idle connection of the login
+  // when there is one (FormConnections), else a new one.
   void OpenUserConnection(TADOConnection &connection);
+  // Ends the use of a connection from OpenUserConnection: kept for the next
+  // one when it may be, closed otherwise; an open transaction is rolled back.
+  void GiveBackUserConnection(TADOConnection &connection);
   // Opens a file or web address in the desktop's program; unset:
   // QDesktopServices. The print program gets the file as its argument.
   std::function<bool(const QUrl &)> OpenUrl;

@@ -21,12 +21,14 @@ TSettingDM::TSettingDM(QObject *parent) : QObject(parent) {
   SettingsSP = new TADOStoredProc(this);
   SettingsSP->setObjectName(QStringLiteral("SettingsSP"));
   SettingsSP->SetProcedureName(QStringLiteral("sa_ProgramSettings;1"));
-  if (MainDM)
-    SettingsSP->SetConnection(MainDM->ADOConnection);
   IniFile = std::make_unique<TsaSQLini>();
   IniFile->setObjectName(QStringLiteral("IniFile"));
   IniFile->StoredProcedure = SettingsSP;
   IniFile->UserID = 1;
+  if (MainDM) {
+    SettingsSP->SetConnection(MainDM->ADOConnection);
+    IniFile->Cache = MainDM->SettingsCache.get();
+  }
   DataModuleCreate();
 }
 

@@ -21,7 +21,73 @@ QLocale numberLocale() {
 
 } // namespace
 
+QString TSettingsCache::key(int userId, const QString &section, const QString &name) {
+  return QString::number(userId) + QChar(0x1f) + section + QChar(0x1f) + name;
+}
+
+void TSettingsCache::load() {
+  m_loaded = true;
+  m_users.clear();
+  m_values.clear();
+  if (!Connection)
+    return;
+  try {
+    const PgResult r = Connection->Exec(
+        QStringLiteral("SELECT \"UserID\", \"SectionName\", \"SettingName\", \"SettingValue\", \"Held\" "
+                       "FROM \"sa_ProgramSettings_ForSession\"()"),
+        {}, true);
+    for (int row = 0; row < r.Rows(); ++row) {
+      const int userId = QByteArray(r.Value(row, 0)).toInt();
+      if (r.IsNull(row, 1)) {
+        if (!r.IsNull(row, 0))
+          m_users.insert(userId);
+        continue;
+      }
+      const QString k = key(userId, QString::fromUtf8(r.Value(row, 1)), QString::fromUtf8(r.Value(row, 2)));
+      if (r.Value(row, 4)[0] != 't')
+        m_values.insert(k, std::nullopt);
+      else if (!r.IsNull(row, 3))
+        m_values.insert(k, QString::fromUtf8(r.Value(row, 3)));
+    }
+    m_users.insert(1);
+  } catch (const EDatabaseError &) {
+    // Not logged in, or no such function: every read asks for itself.
+    m_users.clear();
+    m_values.clear();
+  }
+}
+
+std::optional<std::optional<QString>> TSettingsCache::Find(int userId, const QString &section, const QString &name) {
+  if (!m_loaded)
+    load();
+  if (!m_users.contains(userId))
+    return std::nullopt;
+  const auto it = m_values.constFind(key(userId, section, name));
+  using Held = std::optional<std::optional<QString>>;
+  if (it == m_values.constEnd())
+    return Held(std::in_place); // held: nothing stored
+  if (!it->has_value())
+    return std::nullopt; // a secret
+  return Held(std::in_place, **it);
+}
+
+void TSettingsCache::Store(int userId, const QString &section, const QString &name, const QString &value) {
+  const QString k = key(userId, section, name);
+  const auto it = m_values.constFind(k);
+  if (m_users.contains(userId) && !(it != m_values.constEnd() && !it->has_value()))
+    m_values.insert(k, value);
+}
+
+void TSettingsCache::Clear() {
+  m_loaded = false;
+  m_users.clear();
+  m_values.clear();
+}
+
 std::optional<QString> TsaSQLini::read(const QString &section, const QString &name) {
+  if (Cache)
+    if (const auto held = Cache->Find(UserID, section, name))
+      return *held;
   if (!StoredProcedure)
     throw Exception(QStringLiteral("%1: no settings procedure.").arg(objectName()));
   TParameters &params = StoredProcedure->Parameters();
@@ -49,6 +115,8 @@ void TsaSQLini::write(const QString &section, const QString &name, const QString
   params.ParamByName(u"@SettingValue").SetValue(value);
   params.ParamByName(u"@UserID").SetValue(UserID);
   StoredProcedure->ExecProc();
+  if (Cache)
+    Cache->Store(UserID, section, name, value);
 }
 
 template <class T, class Convert>

@@ -1,10 +1,35 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
+class TADOConnection;
 class TADOStoredProc;
+
+// The settings a session reads, kept in memory: the logged-in user's and the
+// program-wide ones, read in one statement at the first read after Clear.
+// Writes through TsaSQLini keep it current; a login clears it (settings
+// changed by another program are seen at the next login). Secrets are never
+// held: they are read on their own.
+class TSettingsCache {
+public:
+  TADOConnection *Connection = nullptr;
+  // The stored text (nullopt inside when none) when this cache answers for
+  // the user and the setting; nullopt when the server must be asked.
+  std::optional<std::optional<QString>> Find(int userId, const QString &section, const QString &name);
+  void Store(int userId, const QString &section, const QString &name, const QString &value);
+  void Clear();
+
+private:
+  static QString key(int userId, const QString &section, const QString &name);
+  void load();
+  bool m_loaded = false;
+  QSet<int> m_users;
+  QHash<QString, std::optional<QString>> m_values; // a held null: a secret, asked for itself
+};
 
 // Settings by section, name and user over the sa_ProgramSettings procedure;
 // user 1 is program-wide. Values travel as text. No call raises: a failure
@@ -15,6 +40,8 @@ public:
   explicit TsaSQLini(QObject *parent = nullptr) : QObject(parent) {}
   TADOStoredProc *StoredProcedure = nullptr;
   int UserID = 0;
+  // Answers reads from memory where it can; unset, every read asks.
+  TSettingsCache *Cache = nullptr;
 
   // "True" and "False" exactly; any other text gives the default.
   bool ReadBool(const QString &Section, const QString &Name, bool ShowErrors, bool Default);

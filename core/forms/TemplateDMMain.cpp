@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "Exceptions.h"
+#include "FormConnectionPool.h"
 #include "SQLini.h"
 
 #include <QApplication>
@@ -40,6 +41,10 @@ QString csvValue(const TField &field) {
 TTemplateMainDM::TTemplateMainDM(QObject *parent) : QObject(parent) {
   ADOConnection = new TsaADOConnection(this);
   ADOConnection->setObjectName(QStringLiteral("ADOConnection"));
+  FormConnections = std::make_unique<TFormConnectionPool>();
+  // A new main session has no login yet: nothing joined to the old one is
+  // lent any more.
+  ADOConnection->AfterConnect = [this](TADOConnection &) { FormConnections->Clear(); };
 
   IDProc = makeProc(this, "IDProc", "sa_GetNextID;1");
   GetUserSecurityRightsSP = makeProc(this, "GetUserSecurityRightsSP", "Security_AccessRights_ForUserID;1");
@@ -49,14 +54,18 @@ TTemplateMainDM::TTemplateMainDM(QObject *parent) : QObject(parent) {
   AutoLoginSP = makeProc(this, "AutoLoginSP", "Security_CheckAutoLogin_ByUserName;1");
   PlendrikSP = makeProc(this, "PlendrikSP", "Plendrik_Details;1");
 
+  SettingsCache = std::make_unique<TSettingsCache>();
+  SettingsCache->Connection = ADOConnection;
   IniFile = std::make_unique<TsaSQLini>();
   IniFile->setObjectName(QStringLiteral("IniFile"));
   IniFile->StoredProcedure = SettingsSP;
   IniFile->UserID = 0;
+  IniFile->Cache = SettingsCache.get();
   ProgramIniFile = std::make_unique<TsaSQLini>();
   ProgramIniFile->setObjectName(QStringLiteral("ProgramIniFile"));
   ProgramIniFile->StoredProcedure = SettingsSP;
   ProgramIniFile->UserID = 1;
+  ProgramIniFile->Cache = SettingsCache.get();
 }
 
 TTemplateMainDM::~TTemplateMainDM() = default;
@@ -66,6 +75,10 @@ QString TTemplateMainDM::ProgramFolder() const {
 }
 
 void TTemplateMainDM::SetUserID(int userId) {
+  FormConnections->Clear();
+  SettingsCache->Clear();
+  ForgetRights();
+  ForgetProgramOptions();
   UserID = userId;
   IniFile->UserID = userId;
   ProgramIniFile->UserID = 1;
@@ -83,7 +96,49 @@ int TTemplateMainDM::GetNextID(const QString &name) {
   return value.toInt();
 }
 
+void TTemplateMainDM::ForgetRights() {
+  m_rightsRead = false;
+  m_rights.clear();
+}
+
+void TTemplateMainDM::ForgetProgramOptions() { PlendrikSP->Close(); }
+
+TDataSet &TTemplateMainDM::ProgramOptions() {
+  PlendrikSP->Open();
+  return *PlendrikSP;
+}
+
+bool TTemplateMainDM::keptRight(const QString &actionName, const QString &formName, int userId, bool &allowed) {
+  if (!m_rightsRead) {
+    m_rightsRead = true;
+    m_rightsUser = 0;
+    try {
+      const PgResult r = ADOConnection->Exec(
+          QStringLiteral("SELECT \"UserID\", \"FormName\", \"ActionName\", \"Allow\" "
+                         "FROM \"Security_AccessRights_ForSession\"()"),
+          {}, true);
+      for (int row = 0; row < r.Rows(); ++row) {
+        m_rightsUser = QByteArray(r.Value(row, 0)).toInt();
+        m_rights.insert(QString::fromUtf8(r.Value(row, 1)) + QChar(0x1f) + QString::fromUtf8(r.Value(row, 2)),
+                        r.IsNull(row, 3) ? 0 : QByteArray(r.Value(row, 3)).toInt());
+      }
+    } catch (const EDatabaseError &) {
+      // Asked one by one, each failing or not on its own.
+      m_rights.clear();
+      m_rightsUser = 0;
+    }
+  }
+  if (userId <= 0 || userId != m_rightsUser)
+    return false;
+  const auto it = m_rights.constFind(formName + QChar(0x1f) + actionName);
+  allowed = it == m_rights.constEnd() || *it == 1; // unassigned: allowed
+  return true;
+}
+
 bool TTemplateMainDM::HasActionRight(const QString &actionName, const QString &formName, int userId) {
+  bool allowed = true;
+  if (userId == UserID && keptRight(actionName, formName, userId, allowed))
+    return allowed;
   TADOStoredProc &sp = *GetAccessRightsForActionNameSP;
   sp.Close();
   sp.Parameters().ParamByName(u"@UserID").SetValue(userId);
@@ -98,11 +153,7 @@ bool TTemplateMainDM::HasActionRight(const QString &actionName, const QString &f
 }
 
 QString TTemplateMainDM::GetProgramSetting(const QString &columnName) {
-  if (PlendrikSP->Active())
-    PlendrikSP->Requery();
-  else
-    PlendrikSP->Open();
-  return PlendrikSP->FieldByName(columnName).AsString();
+  return ProgramOptions().FieldByName(columnName).AsString();
 }
 
 void TTemplateMainDM::ExportDataSetToCsv(TDataSet &dataSet, const QString &fileName) {

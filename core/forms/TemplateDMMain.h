@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -12,6 +13,8 @@ class TDataSet;
 class TsaSQLini;
 class QSplashScreen;
 class TTemplateConnectionsDlg;
+class TFormConnectionPool;
+class TSettingsCache;
 
 // The base of the application data module: the main connection, the
 // logged-in user, the two settings stores, key generation, rights checks,
@@ -49,16 +52,35 @@ public:
   // --- login
   bool Login();
 
+  // --- connections of the record forms, joined to the logged-in user
+  // (see TFormConnectionPool); emptied by every login and every new main
+  // session.
+  std::unique_ptr<TFormConnectionPool> FormConnections;
+
   // --- settings
   std::unique_ptr<TsaSQLini> IniFile;        // per user; follows UserID
   std::unique_ptr<TsaSQLini> ProgramIniFile; // program-wide (user 1)
 
+  // --- what a login reads once
+  // The logged-in user's rights, the program options row and the settings
+  // are read at their first use after a login, in one statement each, and
+  // kept until the next login. A change made through the program updates
+  // them (settings, dated options) or clears them (rights: ForgetRights;
+  // options: ForgetProgramOptions, also at every timed refresh of the main
+  // window); a change made elsewhere is seen after that.
+  std::unique_ptr<TSettingsCache> SettingsCache;
+  void ForgetRights();
+  void ForgetProgramOptions();
+  // The options row, open; read when not held.
+  TDataSet &ProgramOptions();
+
   // --- services
   // The next key for a table or key name; raises when the server gives none.
   int GetNextID(const QString &name);
+  // The right of the logged-in user comes from the kept rights; another
+  // user's is asked for.
   bool HasActionRight(const QString &actionName, const QString &formName, int userId);
-  // A column of the program options row as text (empty for null), read anew
-  // on every call.
+  // A column of the program options row as text (empty for null).
   QString GetProgramSetting(const QString &columnName);
   void ExportDataSetToCsv(TDataSet &dataSet, const QString &fileName);
   virtual void ExportDataSet(TDataSet &dataSet, const QString &defaultFileName);
@@ -74,5 +96,10 @@ public:
   QSplashScreen *SplashDialog = nullptr;
 
 private:
+  // False when the kept rights cannot answer for userId.
+  bool keptRight(const QString &actionName, const QString &formName, int userId, bool &allowed);
   QString m_programFolder;
+  bool m_rightsRead = false;
+  int m_rightsUser = 0;
+  QHash<QString, int> m_rights; // form, U+001F, action -> Allow
 };

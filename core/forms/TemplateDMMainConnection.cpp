@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "DlgTemplateConnections.h"
 #include "Exceptions.h"
+#include "FormConnectionPool.h"
 #include "MessageService.h"
 #include "UdlFile.h"
 
@@ -27,6 +28,7 @@ QString mainConnectionString(const QString &udlPath, const QString &appName) {
 
 bool TTemplateMainDM::ChooseConnection() {
   ADOConnection->Close();
+  FormConnections->Clear();
   const QString folder = ProgramFolder();
   bool connectionFailed = false;
 

@@ -77,17 +77,15 @@ void TTemplateMaintenanceFrm::buildLayout() {
   TemplateSearchPanel->setObjectName(QStringLiteral("TemplateSearchPanel"));
   auto *searchLayout = new QHBoxLayout(TemplateSearchPanel);
   searchLayout->setContentsMargins(4, 2, 4, 2);
-  auto *rows = new QVBoxLayout;
-  rows->setSpacing(0);
-  searchLayout->addLayout(rows, 1);
-  for (int i = 0; i < 3; ++i) {
+  m_clauseRows = new QVBoxLayout;
+  m_clauseRows->setSpacing(0);
+  searchLayout->addLayout(m_clauseRows, 1);
+  for (int i = 0; i < 3; ++i)
     Clauses[i].Row = i + 1;
-    buildSearchClause(Clauses[i], TemplateSearchPanel);
-    rows->addWidget(Clauses[i].Panel);
-  }
+  // Rows 2 and 3 are built when first shown.
+  buildSearchClause(Clauses[0], TemplateSearchPanel);
+  m_clauseRows->addWidget(Clauses[0].Panel);
   SearchClausePanel = Clauses[0].Panel;
-  Clauses[1].Panel->hide();
-  Clauses[2].Panel->hide();
 
   GoBtn = button(TemplateSearchPanel, QStringLiteral("GoBtn"), tr("Search"));
   InactiveSearchCB = new QCheckBox(tr("Inactive"), TemplateSearchPanel);
@@ -231,13 +229,13 @@ void TTemplateMaintenanceFrm::FormCreate() {
   setWindowTitle(WindowCaption);
   TTemplateChildFrm::FormCreate();
   move(0, 0);
-  Clauses[0].BitSearch->setCurrentIndex(1);
-  Clauses[1].BitSearch->setCurrentIndex(1);
-  Clauses[2].BitSearch->setCurrentIndex(1);
   PrimaryID = -1;
   sa_SearchResultsSP->SetConnection(MainDM ? MainDM->ADOConnection : nullptr);
   for (TSearchClause &c : Clauses)
-    c.LookupSP->SetConnection(MainDM ? MainDM->ADOConnection : nullptr);
+    if (c.Panel) {
+      c.BitSearch->setCurrentIndex(1);
+      c.LookupSP->SetConnection(MainDM ? MainDM->ADOConnection : nullptr);
+    }
 
   QString message;
   if (!LoadSearchDefinitions(message)) {

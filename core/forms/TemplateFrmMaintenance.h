@@ -6,6 +6,7 @@
 #include "TemplateFrmChild.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@ class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 class TADOStoredProc;
 class TDataSet;
@@ -37,6 +39,7 @@ class TGridMenu;
 class TFileDropHandler;
 class THintHandler;
 class TMemTable;
+class TMainDM;
 class TProjectTemplateMaintenanceFrm;
 namespace FormBuilder {
 class TPageParts;
@@ -101,6 +104,7 @@ public:
   // --- layout
   QWidget *TemplateSearchPanel = nullptr;
   QWidget *SearchClausePanel = nullptr;
+  // Rows 2 and 3 have no widgets (null Panel) until first shown.
   TSearchClause Clauses[3];
   QToolButton *AddSearchFilterBtn = nullptr;
   QPushButton *GoBtn = nullptr;
@@ -217,11 +221,15 @@ private:
   void fillConditions(TSearchClause &clause, const QString &fieldType);
   void clearClauseValues(TSearchClause &clause);
   std::vector<TSearchFieldDef> readSearchFields() const;
+  void fillSearchFieldCombo(TSearchClause &clause);
   void fillSearchFieldCombos();
   // Result columns named like a search field take its shown name.
   void captionResultColumns();
   bool clauseShown(int row) const;
+  // Filter row 1..3, built (hidden) on first use.
+  TSearchClause &clause(int row);
 
+  QVBoxLayout *m_clauseRows = nullptr;
   bool m_creationFailed = false;
   std::vector<int> m_savedRows;
 };
@@ -446,6 +454,9 @@ private:
   void enableReportBtn();
   QVariant currentResultKey() const;
 
+  // The data module whose login the form's connection was joined to; it
+  // takes the connection back.
+  QPointer<TMainDM> m_connectionLender;
   std::vector<TADOStoredProc *> m_recordDataSets;
   std::vector<QString> m_keyParams;
   std::vector<TFieldBindings *> m_bindings;

@@ -192,6 +192,22 @@ void TTemplateMaintenanceFrm::buildSearchClause(TSearchClause &c, QWidget *paren
   connect(c.TextMatchTypeCombo, &QComboBox::activated, this, [this, r] { TextMatchTypeComboCloseUp(r); });
 }
 
+TSearchClause &TTemplateMaintenanceFrm::clause(int row) {
+  TSearchClause &c = Clauses[row - 1];
+  if (c.Panel)
+    return c;
+  buildSearchClause(c, TemplateSearchPanel);
+  c.Panel->hide();
+  int at = 0; // after the rows above it that are built
+  for (int above = 1; above < row; ++above)
+    at += Clauses[above - 1].Panel ? 1 : 0;
+  m_clauseRows->insertWidget(at, c.Panel);
+  c.BitSearch->setCurrentIndex(1);
+  c.LookupSP->SetConnection(MainDM ? MainDM->ADOConnection : nullptr);
+  fillSearchFieldCombo(c);
+  return c;
+}
+
 std::vector<TSearchFieldDef> TTemplateMaintenanceFrm::readSearchFields() const {
   std::vector<TSearchFieldDef> result;
   TADOStoredProc fields;
@@ -214,14 +230,18 @@ std::vector<TSearchFieldDef> TTemplateMaintenanceFrm::readSearchFields() const {
   return result;
 }
 
+void TTemplateMaintenanceFrm::fillSearchFieldCombo(TSearchClause &c) {
+  const QSignalBlocker quiet(c.SearchFieldsDBCombo);
+  c.SearchFieldsDBCombo->clear();
+  for (const TSearchFieldDef &def : SearchFields)
+    c.SearchFieldsDBCombo->addItem(def.DisplayName, def.ProcName);
+  c.SearchFieldsDBCombo->setMaxVisibleItems(int(SearchFields.size()) + 1);
+}
+
 void TTemplateMaintenanceFrm::fillSearchFieldCombos() {
-  for (TSearchClause &c : Clauses) {
-    const QSignalBlocker quiet(c.SearchFieldsDBCombo);
-    c.SearchFieldsDBCombo->clear();
-    for (const TSearchFieldDef &def : SearchFields)
-      c.SearchFieldsDBCombo->addItem(def.DisplayName, def.ProcName);
-    c.SearchFieldsDBCombo->setMaxVisibleItems(int(SearchFields.size()) + 1);
-  }
+  for (TSearchClause &c : Clauses)
+    if (c.Panel)
+      fillSearchFieldCombo(c);
 }
 
 bool TTemplateMaintenanceFrm::LoadSearchDefinitions(QString &Message) {
@@ -264,6 +284,8 @@ void TTemplateMaintenanceFrm::SearchFieldsDBComboDropDown(int) {
   fillSearchFieldCombos();
   for (int i = 0; i < 3; ++i) {
     TSearchClause &c = Clauses[i];
+    if (!c.Panel)
+      continue;
     if (shown[i].isEmpty()) {
       c.FieldIndex = -1;
       continue;
@@ -286,7 +308,7 @@ const TSearchFieldDef *TTemplateMaintenanceFrm::CurrentSearchField(int row) cons
 }
 
 void TTemplateMaintenanceFrm::ChooseSearchField(int row, const QString &field) {
-  QComboBox *combo = Clauses[row - 1].SearchFieldsDBCombo;
+  QComboBox *combo = clause(row).SearchFieldsDBCombo;
   int index = combo->findData(field);
   if (index < 0)
     index = combo->findText(field);
@@ -316,7 +338,7 @@ void TTemplateMaintenanceFrm::fillConditions(TSearchClause &c, const QString &fi
 }
 
 void TTemplateMaintenanceFrm::SearchFieldsDBComboCloseUp(int row) {
-  TSearchClause &c = Clauses[row - 1];
+  TSearchClause &c = clause(row);
   c.LookupSearch->SetKeyValue(QVariant());
   for (QWidget *w : std::initializer_list<QWidget *>{c.StringSearch, c.DateSearchStart, c.DateSearchEnd,
                                                      c.TimeSearchStart, c.TimeSearchEnd, c.IntegerSearchStart,
@@ -369,7 +391,7 @@ void TTemplateMaintenanceFrm::SearchFieldsDBComboCloseUp(int row) {
 }
 
 void TTemplateMaintenanceFrm::TextMatchTypeComboCloseUp(int row) {
-  TSearchClause &c = Clauses[row - 1];
+  TSearchClause &c = clause(row);
   const bool between = c.TextMatchTypeCombo->currentText() == tr("Between");
   const TSearchFieldDef *field = CurrentSearchField(row);
   const bool dates = field && (field->FieldType == QLatin1String("date") || field->FieldType == QLatin1String("datetime"));
@@ -382,19 +404,22 @@ void TTemplateMaintenanceFrm::TextMatchTypeComboCloseUp(int row) {
 }
 
 void TTemplateMaintenanceFrm::SetSearchCondition(int row, int conditionValue) {
-  TSearchClause &c = Clauses[row - 1];
+  TSearchClause &c = clause(row);
   const int index = c.TextMatchTypeCombo->findData(conditionValue);
   if (index >= 0)
     c.TextMatchTypeCombo->setCurrentIndex(index);
   TextMatchTypeComboCloseUp(row);
 }
 
-bool TTemplateMaintenanceFrm::clauseShown(int row) const { return !Clauses[row - 1].Panel->isHidden(); }
+bool TTemplateMaintenanceFrm::clauseShown(int row) const {
+  return Clauses[row - 1].Panel && !Clauses[row - 1].Panel->isHidden();
+}
 
 void TTemplateMaintenanceFrm::AddSearchFilterBtnClick() {
   const int row = clauseShown(2) ? 3 : 2;
-  Clauses[row - 1].Panel->show();
-  Clauses[row - 1].SearchFieldsDBCombo->setCurrentIndex(0);
+  TSearchClause &c = clause(row);
+  c.Panel->show();
+  c.SearchFieldsDBCombo->setCurrentIndex(0);
   SearchFieldsDBComboCloseUp(row);
   ArrangeSearchPanel();
 }
@@ -408,6 +433,8 @@ void TTemplateMaintenanceFrm::clearClauseValues(TSearchClause &c) {
 }
 
 void TTemplateMaintenanceFrm::RemoveSearchFilterBtnClick(int row) {
+  if (!Clauses[row - 1].Panel)
+    return;
   Clauses[row - 1].Panel->hide();
   clearClauseValues(Clauses[row - 1]);
   ArrangeSearchPanel();

@@ -86,9 +86,11 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
 
 TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
   ChangeHistory.reset();
-  // Closing the connection rolls back an edit that was neither saved nor
-  // cancelled, and with it the record's lock.
-  if (FormConnection)
+  // An edit that was neither saved nor cancelled is rolled back, and with it
+  // the record's lock; the connection serves the next form of the login.
+  if (FormConnection && m_connectionLender)
+    m_connectionLender->GiveBackUserConnection(*FormConnection);
+  else if (FormConnection)
     FormConnection->Close();
 }
 
@@ -207,6 +209,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
     // The form's session is the logged-in user's, so that others are told
     // who holds its edit locks.
     MainDM->OpenUserConnection(*FormConnection);
+    m_connectionLender = MainDM;
   } catch (const std::exception &) {
     FailCreation(tr("Failed to open %1 connection object.").arg(ConnectionName.isEmpty() ? WindowCaption : ConnectionName),
                  int(TMsgDlgType::mtInformation));

@@ -132,9 +132,11 @@ TEST_F(ProgramOptionsTest, SeededOptionsReadAsText) {
     EXPECT_EQ(dm->GetProgramSetting(QLatin1String(c.column)), QLatin1String(c.text)) << c.column;
 }
 
-TEST_F(ProgramOptionsTest, AChangeSavedElsewhereIsSeenAtOnce) {
+TEST_F(ProgramOptionsTest, TheRowIsReadOnceAndAChangeSavedElsewhereIsSeenAfterTheNextLogin) {
   EXPECT_EQ(dm->GetProgramSetting(QStringLiteral("MaxSearchResults")), QStringLiteral("1000"));
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"MaxSearchResults\" = 250, \"SMTPServer\" = 'mail.example.org'"));
+  EXPECT_EQ(dm->GetProgramSetting(QStringLiteral("MaxSearchResults")), QStringLiteral("1000")) << "kept";
+  dm->SetUserID(dm->UserID);
   EXPECT_EQ(dm->GetProgramSetting(QStringLiteral("MaxSearchResults")), QStringLiteral("250"));
   EXPECT_EQ(dm->GetProgramSetting(QStringLiteral("SMTPServer")), QStringLiteral("mail.example.org"));
 }
@@ -149,7 +151,8 @@ TEST_F(ProgramOptionsTest, DatedOptionIsWrittenToTheRowAndReadBack) {
   dm->SetProgramDateSetting(QStringLiteral("NewsFeedSyncDate"), QDateTime(QDate(2024, 5, 17), QTime(9, 30)));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"NewsFeedSyncDate\" FROM \"Plendrik\"")), QStringLiteral("2024-05-17"));
   EXPECT_EQ(dm->GetProgramDateSetting(QStringLiteral("NewsFeedSyncDate")).date(), QDate(2024, 5, 17));
-  EXPECT_FALSE(dm->PlendrikSP->Active());
+  dm->ForgetProgramOptions();
+  EXPECT_EQ(dm->GetProgramDateSetting(QStringLiteral("NewsFeedSyncDate")).date(), QDate(2024, 5, 17));
   // Other options of the row are untouched.
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"MaxSearchResults\" FROM \"Plendrik\"")), QStringLiteral("1000"));
 }
@@ -159,16 +162,17 @@ TEST_F(ProgramOptionsTest, AccountingPackageAndPriorityImageFollowTheRow) {
   EXPECT_EQ(dm->GetAccountingPackage(), 0);
   EXPECT_FALSE(dm->HasPriorityImage());
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"AccountingPackage\" = 6, \"PriorityImage\" = '\\x00ff'::bytea"));
+  dm->ForgetProgramOptions();
   EXPECT_TRUE(dm->HasAccountingPackage());
   EXPECT_EQ(dm->GetAccountingPackage(), 6);
   EXPECT_TRUE(dm->HasPriorityImage());
-  EXPECT_FALSE(dm->PlendrikSP->Active());
 }
 
 TEST_F(ProgramOptionsTest, HintTimeIsReadOnceInSeconds) {
   EXPECT_EQ(dm->GetHintVisibleTime(), 2500);
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"HintVisibleTime\" = 4"));
   EXPECT_EQ(dm->GetHintVisibleTime(), 2500) << "held until cleared";
+  dm->ForgetProgramOptions();
   dm->SetHintVisibleTime(0);
   EXPECT_EQ(dm->GetHintVisibleTime(), 4000);
 }
@@ -177,9 +181,11 @@ TEST_F(ProgramOptionsTest, RoundingTypeIsHeldOnceKnown) {
   const TMoney amount = TMoney::FromUnits(123401); // 12.3401
   EXPECT_EQ(dm->RoundCurrency(amount), TMoney::FromUnits(123400)) << "no option: to the nearest cent";
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"RoundingType\" = 1"));
+  dm->ForgetProgramOptions();
   EXPECT_EQ(dm->RoundCurrency(amount), TMoney::FromUnits(123500)) << "asked again while empty";
   EXPECT_EQ(dm->RoundCurrency(-amount), TMoney::FromUnits(-123400));
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"RoundingType\" = 2"));
+  dm->ForgetProgramOptions();
   EXPECT_EQ(dm->RoundCurrency(amount), TMoney::FromUnits(123500)) << "held for the rest of the run";
 }
 

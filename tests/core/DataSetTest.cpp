@@ -242,6 +242,47 @@ TEST_F(MemDataSetTest, ControlsStaySilentWhileDisabled) {
   EXPECT_EQ(inserted, 1);
 }
 
+TEST(MemTableTest, CopiesEveryTypeExactlyWithNullsAndTheRowBeingEdited) {
+  TMemTable source;
+  source.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+  source.AddField(QStringLiteral("Name"), TFieldType::ftString);
+  source.AddField(QStringLiteral("Amount"), TFieldType::ftCurrency);
+  source.AddField(QStringLiteral("Ratio"), TFieldType::ftFloat);
+  source.AddField(QStringLiteral("Seen"), TFieldType::ftDateTime);
+  source.AddField(QStringLiteral("Day"), TFieldType::ftDate);
+  source.AddField(QStringLiteral("Flag"), TFieldType::ftBoolean);
+  source.AddField(QStringLiteral("Picture"), TFieldType::ftBlob);
+  source.Open();
+  const QVariantList full{7,
+                          QStringLiteral("Grüße"),
+                          QVariant::fromValue(TMoney::FromUnits(-922337203685477)),
+                          0.1,
+                          QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)),
+                          QDate(1899, 12, 30),
+                          true,
+                          QByteArray("\0\xff", 2)};
+  for (int row = 0; row < 2; ++row) {
+    source.Append();
+    for (int f = 0; f < source.FieldCount(); ++f)
+      source.Fields(f).SetValue(row == 0 ? full[f] : (f == 0 ? QVariant(8) : QVariant()));
+    source.Post();
+  }
+  source.First();
+  source.Edit();
+  source.FieldByName(u"Name").SetValue(QStringLiteral("edited"));
+
+  TMemTable copy;
+  copy.LoadFromDataSet(source);
+  ASSERT_EQ(copy.RecordCount(), 2);
+  for (int row = 0; row < 2; ++row)
+    for (int f = 0; f < source.FieldCount(); ++f) {
+      EXPECT_EQ(copy.IsNullAt(row, f), source.IsNullAt(row, f)) << row << ' ' << f;
+      EXPECT_EQ(copy.ValueAt(row, f), source.ValueAt(row, f)) << row << ' ' << f;
+    }
+  EXPECT_EQ(copy.ValueAt(0, 1).toString(), QStringLiteral("edited"));
+  EXPECT_EQ(copy.RecNo(), 1);
+}
+
 TEST(MemTableTest, CopiesAnotherDataSetsVisibleRows) {
   TMemTable source;
   source.AddField(QStringLiteral("Code"), TFieldType::ftString);

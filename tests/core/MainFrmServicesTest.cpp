@@ -150,6 +150,7 @@ TEST_F(MainFrmTest, WebLinksOpenOnlyWebAddresses) {
   EXPECT_EQ(main.WebAddress(QStringLiteral("WebsiteURL")).left(8), QStringLiteral("https://"));
   // Program-wide, as an administrator stores it.
   Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('MainFrm', 'WebsiteURL', 1, 'file:///bin/sh')"));
+  dm->SetUserID(userId); // settings are read again at a login
   messages.Clear();
   main.WebsiteAction->trigger();
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The address \"file:///bin/sh\" is not a web address.")});

@@ -159,6 +159,7 @@ TEST_F(MainFrmTest, TaskPaneFollowsThePageRights) {
     window.reset();
   }
   SetRight(QStringLiteral("ViewClientBarAction"), 1);
+  dm->SetUserID(userId); // rights are read again at a login
   TMainFrm &main = Open();
   EXPECT_TRUE(main.StatsPanel->isVisible());
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QImage>
+#include <QLayout>
 #include <QTableView>
 
 namespace {
@@ -110,6 +111,31 @@ INSTANTIATE_TEST_SUITE_P(
         MaintValueCase{"lookup_sends_the_key", "CategoryID", [](TSearchClause &r) { r.LookupSearch->SetKeyValue(2); }, "0", "2",
                   "<null>"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(MaintenanceFrmSearchTest, HiddenRowsAreBuiltWhenFirstUsedInTheirPlaceAndFilled) {
+  TWidgetDetailsFrm *form = OpenForm();
+  EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("SearchClausePanel2")), nullptr);
+  EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("SearchClausePanel3")), nullptr);
+  // The third row first, as a tool-bar search may fill it.
+  form->ChooseSearchField(3, QStringLiteral("Active"));
+  form->AddSearchFilterBtnClick();
+  form->AddSearchFilterBtnClick();
+  auto *rows = form->Clauses[0].Panel->parentWidget()->layout()->itemAt(0)->layout();
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), 3);
+  for (int row = 1; row <= 3; ++row) {
+    const TSearchClause &c = form->Clauses[row - 1];
+    EXPECT_EQ(rows->itemAt(row - 1)->widget(), c.Panel) << row;
+    EXPECT_FALSE(c.Panel->isHidden()) << row;
+    EXPECT_EQ(c.SearchFieldsDBCombo->count(), form->Clauses[0].SearchFieldsDBCombo->count()) << row;
+    EXPECT_EQ(c.BitSearch->currentText(), QStringLiteral("True")) << row;
+  }
+  form->ChooseSearchField(2, QStringLiteral("Active"));
+  form->GoBtn->click();
+  const MaintLoggedSearch log = Logged();
+  EXPECT_EQ(log["Field2"], QStringLiteral("Active"));
+  EXPECT_EQ(log["Field2Value1"], QStringLiteral("1"));
+}
 
 TEST_F(MaintenanceFrmSearchTest, ChangingTheConditionEnablesTheEndValueOnlyForBetween) {
   TWidgetDetailsFrm *form = OpenForm();

@@ -342,6 +342,28 @@ TEST_F(SecurityAdmin, CheckAllThenDenyDeniesEveryActionOfThatFormForThatLevel) {
   EXPECT_EQ(RightsOf(1), QStringLiteral("11=2"));
 }
 
+TEST_F(SecurityAdmin, TheLoggedInUsersRightsFollowAChangeSavedHereAndOneMadeElsewhereAfterALogin) {
+  const auto mayEditJobs = [this] {
+    return dm->HasActionRight(QStringLiteral("EditJobAction"), QStringLiteral("TJobDetailsFrm"), adminId);
+  };
+  EXPECT_FALSE(mayEditJobs());
+  Open();
+  Click(form->EditBtn);
+  QTreeWidgetItem *node = Node({"Administrator", "TJobDetailsFrm", "Edit Job"});
+  ASSERT_TRUE(node);
+  node->setCheckState(0, Qt::Checked);
+  Click(form->AllowBtn);
+  Click(form->SaveBtn);
+  ASSERT_EQ(Stored(1, kEditJob), QStringLiteral("1"));
+  EXPECT_TRUE(mayEditJobs()) << "a change saved through the program is seen at once";
+
+  Sql(QStringLiteral("UPDATE \"sa_SecurityRight\" SET \"Allow\" = 2 WHERE \"SecurityLevel\" = 1 AND \"ActionID\" = $1"),
+      {Int(kEditJob)});
+  EXPECT_TRUE(mayEditJobs()) << "kept until the next login";
+  LogInMain(QStringLiteral("sec_admin"), adminId);
+  EXPECT_FALSE(mayEditJobs());
+}
+
 TEST_F(SecurityAdmin, UncheckAllClearsTicksAcrossForms) {
   Open();
   Click(form->EditBtn);

@@ -163,6 +163,36 @@ TEST_F(SettingsStoreTest, PerUserValuesBelongToTheirUserAndUserOneIsProgramWide)
   EXPECT_EQ(dm->IniFile->ReadString(s, n, false, QStringLiteral("none")), QStringLiteral("seven's"));
 }
 
+TEST_F(SettingsStoreTest, SettingsAreReadOnceAndKeptUntilTheNextLoginSecretsAlwaysAsked) {
+  const QString s = QStringLiteral("Test"), n = QStringLiteral("Value");
+  const QString application = QStringLiteral("Application"), secret = QStringLiteral("QJAPIToken");
+  const auto read = [&](const QString &section, const QString &name) {
+    return dm->ProgramIniFile->ReadString(section, name, false, QStringLiteral("none"));
+  };
+  const auto changeElsewhere = [&](const QString &section, const QString &name, const QString &value) {
+    Sql(QStringLiteral("UPDATE \"sa_ProgramSetting\" SET \"SettingValue\" = $3 "
+                       "WHERE \"UserID\" = 1 AND \"SectionName\" = $1 AND \"SettingName\" = $2"),
+        {Text(section), Text(name), Text(value)});
+  };
+  Store(1, QStringLiteral("first"));
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('Application', 'QJAPIToken', 1, 'token-1')"));
+  EXPECT_EQ(read(s, n), QStringLiteral("first"));
+  EXPECT_EQ(read(application, secret), QStringLiteral("token-1"));
+
+  changeElsewhere(s, n, QStringLiteral("elsewhere"));
+  changeElsewhere(application, secret, QStringLiteral("token-2"));
+  EXPECT_EQ(read(s, n), QStringLiteral("first")) << "kept";
+  EXPECT_EQ(read(application, secret), QStringLiteral("token-2")) << "a secret is never kept";
+
+  dm->ProgramIniFile->WriteString(s, n, false, QStringLiteral("here"));
+  EXPECT_EQ(read(s, n), QStringLiteral("here"));
+  EXPECT_EQ(Stored(1), QStringLiteral("here"));
+
+  changeElsewhere(s, n, QStringLiteral("elsewhere again"));
+  dm->SetUserID(dm->UserID);
+  EXPECT_EQ(read(s, n), QStringLiteral("elsewhere again")) << "read again at a login";
+}
+
 // A store whose procedure cannot run: its connection names no database.
 class BrokenSettingsStoreTest : public SettingsStoreTest {
 protected:
@@ -233,6 +263,7 @@ TEST_F(SettingRegistryTest, RowNumberSettingReadsOnlyTheExactTexts) {
     if (c.stored)
       Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('Application', 'ShowRowNumberInResultGrid', 1, $1)"),
           {Text(*c.stored)});
+    dm->SetUserID(dm->UserID); // settings are read again at a login
     EXPECT_EQ(settings->GetBoolSetting(15), c.expected) << (c.stored ? c.stored->toStdString() : "nothing");
   }
   EXPECT_TRUE(messages.Shown().isEmpty());

@@ -87,6 +87,39 @@ TEST_F(StoredProcTest, EachCallFollowsTheParametersAndTheProcedureAsTheyAreNow) 
   EXPECT_EQ(result(), QStringLiteral("a+"));
 }
 
+// The first look-up on a connection reads the procedures other components
+// name in the same statement; one the server lacks still fails, by name,
+// only when it is called.
+TEST_F(StoredProcTest, AProceduresLookUpReadsThoseOtherComponentsNameWithIt) {
+  conn.Execute(QStringLiteral("CREATE FUNCTION \"Batch_One\"() RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;"
+                              "CREATE FUNCTION \"Batch_Two\"(\"X\" integer) RETURNS integer "
+                              "LANGUAGE sql AS $$ SELECT \"Batch_Two\".\"X\" $$"));
+  TADOStoredProc one, two, missing;
+  for (auto [sp, name] : {std::pair{&one, "Batch_One"}, {&two, "Batch_Two"}, {&missing, "Batch_Missing"}}) {
+    sp->SetConnection(&conn);
+    sp->SetProcedureName(QLatin1String(name));
+  }
+  one.ExecProc();
+  EXPECT_EQ(one.Parameters().ParamByName(u"@RETURN_VALUE").Value().toInt(), 1);
+
+  // Dropped after that statement: the connection knows it already, and the
+  // server is the one to refuse the call.
+  conn.Execute(QStringLiteral("DROP FUNCTION \"Batch_Two\"(integer)"));
+  two.Parameters().ParamByName(u"@X").SetValue(5);
+  try {
+    two.ExecProc();
+    ADD_FAILURE() << "a dropped function was called";
+  } catch (const EDatabaseError &e) {
+    EXPECT_FALSE(e.Message().startsWith(QStringLiteral("Stored procedure"))) << e.Message().toStdString();
+  }
+  try {
+    missing.ExecProc();
+    ADD_FAILURE() << "a missing function was called";
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Stored procedure \"Batch_Missing\" does not exist."));
+  }
+}
+
 TEST_F(StoredProcTest, TextThatLooksLikeSqlIsStoredAsItIs) {
   const QString hostile = QStringLiteral("'); DROP TABLE \"Job\"; -- $1 \\ %");
   TADOStoredProc sp;

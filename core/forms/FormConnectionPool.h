@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+class TADOConnection;
+
+// Connections of record forms kept open after their form closes, each joined
+// to the session of the login on the main connection and keeping its
+// prepared statements and catalogue: the next form takes one and opens
+// without connecting, joining or reading the catalogue again.
+//
+// A connection serves the login it was joined for and no other: a new login
+// or a new main session (Clear) closes the idle ones, and one lent before
+// comes back closed. Only connections this pool lent come back into it, and
+// never with a transaction open.
+class TFormConnectionPool {
+public:
+  // How many idle connections are kept.
+  static constexpr int MaxIdle = 3;
+
+  TFormConnectionPool();
+  ~TFormConnectionPool();
+  TFormConnectionPool(const TFormConnectionPool &) = delete;
+  TFormConnectionPool &operator=(const TFormConnectionPool &) = delete;
+
+  // Moves an idle session of this login on connectionString into
+  // connection; false when there is none.
+  bool TakeIdle(TADOConnection &connection, const QString &connectionString);
+  // The caller opened connection on connectionString and joined it to this
+  // login's user: it may come back.
+  void MarkLent(TADOConnection &connection, const QString &connectionString);
+  // Takes back a connection it lent for this login (rolled back when a
+  // transaction is still open); any other is closed. connection is left
+  // closed either way.
+  void GiveBack(TADOConnection &connection);
+  // The login or the main session changed: every idle connection is closed
+  // and none lent so far comes back.
+  void Clear();
+  int IdleCount() const { return int(m_idle.size()); }
+
+private:
+  struct Loan {
+    const TADOConnection *connection;
+    const PGconn *handle;
+    int backendPid;
+    QString connectionString;
+  };
+  struct Idle {
+    std::unique_ptr<TADOConnection> connection;
+    QString connectionString;
+  };
+  static Loan loanOf(const TADOConnection &connection, const QString &connectionString);
+
+  std::vector<Loan> m_lent;
+  std::vector<Idle> m_idle;
+};

@@ -1,0 +1,140 @@
+// The record forms' connections are kept for the next form of the same
+// login, never for another login, and never with a transaction left open.
+#include "MaintenanceFrmFixture.h"
+
+#include "FormConnectionPool.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+int BackendOf(const TWidgetDetailsFrm &form) { return PQbackendPID(form.FormConnection->Handle()); }
+
+QString SessionUserOf(TWidgetDetailsFrm &form) {
+  const PgResult r = form.FormConnection->Exec(QStringLiteral("SELECT \"sa_SessionUserID\"()"));
+  return r.IsNull(0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(r.Value(0, 0));
+}
+
+} // namespace
+
+class FormConnectionPoolTest : public MaintenanceFrmTest {
+protected:
+  // Whether a backend of the test server has ended (a closed connection's
+  // backend leaves a moment after the client).
+  bool Ended(int backendPid) const {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      if (Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1"), {Int(backendPid)}) ==
+          QLatin1String("0"))
+        return true;
+      QThread::msleep(10);
+    } while (waited.elapsed() < 5000);
+    return false;
+  }
+  // Closes a form as the user does; its connection goes back.
+  static void Close(TWidgetDetailsFrm *form) { delete form; }
+};
+
+TEST_F(FormConnectionPoolTest, AClosedFormsConnectionServesTheNextFormOfTheLogin) {
+  TWidgetDetailsFrm *first = OpenForm();
+  const int backend = BackendOf(*first);
+  Close(first);
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 1);
+
+  TWidgetDetailsFrm *second = OpenForm();
+  EXPECT_EQ(BackendOf(*second), backend);
+  EXPECT_EQ(SessionUserOf(*second), QString::number(aliceID));
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
+}
+
+// What happens between a form closing and the next one opening.
+struct PoolLoginCase {
+  const char *label;
+  enum { Relogin, OtherUser, NewMainSession } change;
+};
+
+class FormConnectionPoolLoginTest : public FormConnectionPoolTest,
+                                    public ::testing::WithParamInterface<PoolLoginCase> {};
+
+TEST_P(FormConnectionPoolLoginTest, ALoginOrMainSessionChangeClosesTheKeptConnections) {
+  TWidgetDetailsFrm *first = OpenForm();
+  const int backend = BackendOf(*first);
+  Close(first);
+  int expectedUser = aliceID;
+  switch (GetParam().change) {
+  case PoolLoginCase::Relogin:
+    ASSERT_EQ(CheckLogin(*dm->ADOConnection, QStringLiteral("alice"), QStringLiteral("Secret-1"))
+                  .value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    dm->SetUserID(aliceID);
+    break;
+  case PoolLoginCase::OtherUser:
+    expectedUser = LogIn(QStringLiteral("carol"));
+    break;
+  case PoolLoginCase::NewMainSession:
+    dm->ADOConnection->Reconnect();
+    ASSERT_EQ(CheckLogin(*dm->ADOConnection, QStringLiteral("alice"), QStringLiteral("Secret-1"))
+                  .value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    break;
+  }
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
+  EXPECT_TRUE(Ended(backend)) << "the kept connection is closed, not left joined to the old login";
+
+  TWidgetDetailsFrm *second = OpenForm();
+  EXPECT_NE(BackendOf(*second), backend);
+  EXPECT_EQ(SessionUserOf(*second), QString::number(expectedUser));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FormConnectionPoolLoginTest,
+                         ::testing::Values(PoolLoginCase{"relogin", PoolLoginCase::Relogin},
+                                           PoolLoginCase{"other_user", PoolLoginCase::OtherUser},
+                                           PoolLoginCase{"new_main_session", PoolLoginCase::NewMainSession}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(FormConnectionPoolTest, AFormOfAnotherLoginReturnsItsConnectionToThatLogin) {
+  TMainDM *bob = LoginAs(QStringLiteral("bob"));
+  TWidgetDetailsFrm *bobs = OpenForm(bob);
+  const int bobsBackend = BackendOf(*bobs);
+  // Closed while alice's data module is the program's.
+  Close(bobs);
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
+  EXPECT_EQ(bob->FormConnections->IdleCount(), 1);
+
+  TWidgetDetailsFrm *alices = OpenForm();
+  EXPECT_NE(BackendOf(*alices), bobsBackend);
+  EXPECT_EQ(SessionUserOf(*alices), QString::number(aliceID));
+}
+
+TEST_F(FormConnectionPoolTest, AnEditLeftOpenIsRolledBackAndItsLockFreedWhenTheFormCloses) {
+  const int id = AddWidget(QStringLiteral("Pump"));
+  TWidgetDetailsFrm *first = OpenForm();
+  first->SetPrimaryID(id);
+  first->SetFormState(fsBrowse);
+  Edit(*first);
+  ASSERT_EQ(first->FormState, fsEdit);
+  first->MainDataSet->Edit();
+  first->MainDataSet->FieldByName(u"Name").SetValue(QStringLiteral("Never saved"));
+  first->MainDataSet->Post();
+  const int backend = BackendOf(*first);
+  Close(first);
+
+  EXPECT_EQ(WidgetField(id, QStringLiteral("Name")), QStringLiteral("Pump"));
+  EXPECT_EQ(WidgetField(id, QStringLiteral("RecordLockedBy")), QStringLiteral("<null>"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND locktype = 'advisory'"),
+                   {Int(backend)}),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = $1"), {Int(backend)}),
+            QStringLiteral("idle"));
+
+  TWidgetDetailsFrm *second = OpenForm();
+  ASSERT_EQ(BackendOf(*second), backend);
+  EXPECT_FALSE(second->FormConnection->InTransaction());
+  second->SetPrimaryID(id);
+  second->SetFormState(fsBrowse);
+  Edit(*second);
+  EXPECT_EQ(second->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  Cancel(*second);
+}
