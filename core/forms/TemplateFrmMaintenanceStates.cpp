@@ -3,6 +3,7 @@
 #include "TemplateFrmMaintenance.h"
 
 #include "ADODataSet.h"
+#include "ChildList.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
@@ -196,6 +197,45 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QStri
   return ds;
 }
 
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QString &procedureName, TDataSet *master,
+                                                                     const QString &masterKey,
+                                                                     const QString &keyParam) {
+  auto *ds = new TADOStoredProc(this);
+  ds->setObjectName(procedureName);
+  ds->SetConnection(FormConnection);
+  ds->SetProcedureName(procedureName);
+  const size_t index = m_details.size();
+  m_details.push_back({ds, master, masterKey, keyParam.isEmpty() ? QLatin1Char('@') + masterKey : keyParam});
+  const auto follow = [this, index](TDataSet &) { reopenDetail(index); };
+  ChainEvent(master->AfterOpen, follow);
+  ChainEvent(master->AfterScroll, follow);
+  ChainEvent(master->BeforeScroll, [ds](TDataSet &) {
+    if (ds->Active())
+      ds->CheckBrowseMode();
+  });
+  ChainEvent(master->AfterClose, [ds](TDataSet &) { ds->Close(); });
+  return ds;
+}
+
+void TProjectTemplateMaintenanceFrm::reopenDetail(size_t index) {
+  const TDetail &d = m_details[index];
+  // The master's row may be one being inserted: its key is already set.
+  const bool any = d.Master->Active() && !d.Master->IsEmpty();
+  const QVariant key = any ? d.Master->FieldByName(d.MasterKey).Value() : QVariant();
+  d.DataSet->Close();
+  d.DataSet->Parameters().ParamByName(d.KeyParam).SetValue(key.isNull() ? QVariant(-1) : key);
+  d.DataSet->Open();
+}
+
+void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) {
+  for (const TDetail &d : m_details)
+    if (d.Master == master && d.DataSet->Active()) {
+      CancelDetails(d.DataSet);
+      if (d.DataSet->State() == TDataSetState::dsEdit || d.DataSet->State() == TDataSetState::dsInsert)
+        d.DataSet->Cancel();
+    }
+}
+
 // --- creation ---------------------------------------------------------------------------
 
 void TProjectTemplateMaintenanceFrm::FormCreate() {
@@ -375,6 +415,10 @@ void TProjectTemplateMaintenanceFrm::RollbackOrTell() {
 }
 
 void TProjectTemplateMaintenanceFrm::CancelDataSets() {
+  for (auto d = m_details.rbegin(); d != m_details.rend(); ++d)
+    if (d->DataSet->Active() &&
+        (d->DataSet->State() == TDataSetState::dsEdit || d->DataSet->State() == TDataSetState::dsInsert))
+      d->DataSet->Cancel();
   for (TADOStoredProc *ds : m_recordDataSets)
     if (ds->Active() && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
       ds->Cancel();
@@ -511,6 +555,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     for (TADOStoredProc *ds : m_recordDataSets)
       if (ds != MainDataSet && ds->Active())
         ds->CheckBrowseMode();
+    for (const TDetail &d : m_details)
+      if (d.DataSet->Active())
+        d.DataSet->CheckBrowseMode();
     ClearValidationMessages();
     if (!ValidateDataSet(*MainDataSet, TableName, false, true))
       return;
