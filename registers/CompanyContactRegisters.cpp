@@ -33,12 +33,12 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   TADOStoredProc *contacts = form->CompanyContactSP;
   const QString contactKey = S("CompanyContactID");
   CompanyContactTrainingSP =
-      form->DeclareDetailDataSet(S("CompanyContactTraining_Details_ByCompanyContactID"), contacts, contactKey);
+      form->DeclareDetailDataSet(QStringLiteral("CompanyContactTraining_Details_ByCompanyContactID"), contacts, contactKey);
   CompanyContactTrainingSP->setObjectName(S("CompanyContactTrainingSP"));
-  CompanyContactLeaveSP = form->DeclareDetailDataSet(S("CompanyContact_Leave_ByCompanyContactID"), contacts, contactKey);
+  CompanyContactLeaveSP = form->DeclareDetailDataSet(QStringLiteral("CompanyContact_Leave_ByCompanyContactID"), contacts, contactKey);
   CompanyContactLeaveSP->setObjectName(S("CompanyContactLeaveSP"));
   ContactAuthSP =
-      form->DeclareDetailDataSet(S("CompanyContactAuthorisation_Details_ByCompanyContactID"), contacts, contactKey);
+      form->DeclareDetailDataSet(QStringLiteral("CompanyContactAuthorisation_Details_ByCompanyContactID"), contacts, contactKey);
   ContactAuthSP->setObjectName(S("ContactAuthSP"));
   // Expired rows stay counted but are not listed.
   HideExpiredRows(ContactAuthSP, S("AuthStatus"));
@@ -87,12 +87,12 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
        .AfterVerify = [this](TDataSet &ds) {
          if (!ds.FieldByName(u"L_Medical").AsBoolean())
            return;
-         TADOStoredProc verified(nullptr);
-         verified.SetConnection(m_form->FormConnection);
-         verified.SetProcedureName(S("CompanyContactAuthorisation_Verified"));
-         verified.Parameters().ParamByName(u"@CompanyContactAuthorisationID")
+         TADOStoredProc verifiedSP(nullptr);
+         verifiedSP.SetConnection(m_form->FormConnection);
+         verifiedSP.SetProcedureName(QStringLiteral("CompanyContactAuthorisation_Verified"));
+         verifiedSP.Parameters().ParamByName(u"@CompanyContactAuthorisationID")
              .SetValue(ds.FieldByName(u"CompanyContactAuthorisationID").Value());
-         verified.ExecProc();
+         verifiedSP.ExecProc();
        }});
 
   TPageParts parts = form->Parts();
@@ -184,12 +184,15 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
     pages->addTab(LeaveTS, S("Leave"));
     pages->addTab(AuthorisationTS, S("Authorisation"));
   }
-  const auto follow = [this](TDataSet &ds) {
+  // A list that opens on a row scrolls to it next.
+  ChainEvent(contacts->AfterOpen, [this](TDataSet &ds) {
+    if (ds.IsEmpty())
+      contactChanged();
+  });
+  ChainEvent(contacts->AfterScroll, [this](TDataSet &ds) {
     if (!ds.ControlsDisabled())
       contactChanged();
-  };
-  ChainEvent(contacts->AfterOpen, follow);
-  ChainEvent(contacts->AfterScroll, follow);
+  });
   for (auto [page, text, rows] : {std::tuple{TrainingTS, "Training", CompanyContactTrainingSP},
                                   std::tuple{AuthorisationTS, "Authorisation", ContactAuthSP}})
     caption(page, S(text), rows);

@@ -29,7 +29,7 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
   setObjectName(S("CompanyInsurancePage"));
   LU_InsuranceType_ALLSP = form->DeclareLookup("LU_InsuranceType_ALLSP", "LU_InsuranceType_All");
   LU_InsuranceCompaniesSP = form->DeclareLookup("LU_InsuranceCompaniesSP", "Company_List_Insurance");
-  CompanyInsuranceSP = form->DeclareRecordDataSet(S("Company_Insurance_ByCompanyID"));
+  CompanyInsuranceSP = form->DeclareRecordDataSet(QStringLiteral("Company_Insurance_ByCompanyID"));
   CompanyInsuranceSP->setObjectName(S("CompanyInsuranceSP"));
   // Expired rows stay counted but are not listed.
   HideExpiredRows(CompanyInsuranceSP, S("Status"));
@@ -67,11 +67,11 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
     if (!m_newCompany)
       return;
     m_newCompany = false;
-    TADOStoredProc populate(nullptr);
-    populate.SetConnection(m_form->FormConnection);
-    populate.SetProcedureName(S("Company_PopulateInsurance_ByCompanyID"));
-    populate.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-    populate.ExecProc();
+    TADOStoredProc populateSP(nullptr);
+    populateSP.SetConnection(m_form->FormConnection);
+    populateSP.SetProcedureName(QStringLiteral("Company_PopulateInsurance_ByCompanyID"));
+    populateSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+    populateSP.ExecProc();
     if (CompanyInsuranceSP->Active())
       CompanyInsuranceSP->Requery();
   });
@@ -111,26 +111,26 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
 
 void TCompanyInsurancePage::showCount() {
   RunGuarded(m_form, [this] {
-    TADOStoredProc count(nullptr);
-    count.SetConnection(m_form->FormConnection);
-    count.SetProcedureName(S("Company_InsuranceCount_ByCompanyID"));
-    count.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-    count.Parameters().ParamByName(u"@Count").SetValue(QVariant());
-    count.ExecProc();
+    TADOStoredProc countSP(nullptr);
+    countSP.SetConnection(m_form->FormConnection);
+    countSP.SetProcedureName(QStringLiteral("Company_InsuranceCount_ByCompanyID"));
+    countSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+    countSP.Parameters().ParamByName(u"@Count").SetValue(QVariant());
+    countSP.ExecProc();
     const int at = m_form->DetailsPageControl->indexOf(InsuranceTS);
     m_form->DetailsPageControl->setTabText(
-        at, S("Insurance (%1)").arg(count.Parameters().ParamByName(u"@Count").Value().toInt()));
+        at, S("Insurance (%1)").arg(countSP.Parameters().ParamByName(u"@Count").Value().toInt()));
   });
 }
 
 void TCompanyInsurancePage::warnBelowLeaseMinimum() {
-  TADOStoredProc minimum(nullptr);
-  minimum.SetConnection(MainDM->ADOConnection);
-  minimum.SetProcedureName(S("Company_GetLeaseMinInsuranceAmount"));
-  minimum.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-  minimum.Parameters().ParamByName(u"@MinInsuranceAmount").SetValue(QVariant());
-  minimum.ExecProc();
-  const QVariant least = minimum.Parameters().ParamByName(u"@MinInsuranceAmount").Value();
+  TADOStoredProc minimumSP(nullptr);
+  minimumSP.SetConnection(MainDM->ADOConnection);
+  minimumSP.SetProcedureName(QStringLiteral("Company_GetLeaseMinInsuranceAmount"));
+  minimumSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+  minimumSP.Parameters().ParamByName(u"@MinInsuranceAmount").SetValue(QVariant());
+  minimumSP.ExecProc();
+  const QVariant least = minimumSP.Parameters().ParamByName(u"@MinInsuranceAmount").Value();
   if (least.isNull() || !least.isValid())
     return;
   const TMoney required = least.userType() == qMetaTypeId<TMoney>() ? least.value<TMoney>()

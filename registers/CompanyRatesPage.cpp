@@ -45,17 +45,17 @@ TCompanyRatesPage::TCompanyRatesPage(TCompanyDetailsFrm *form) : QObject(form), 
   setObjectName(S("CompanyRatesPage"));
   LU_RateTypeSP = form->DeclareLookup("LU_RateTypeSP", "LU_RateType_List_All");
   LU_CostTypeSP = form->DeclareLookup("LU_CostTypeSP", "LU_CostType_All");
-  CompanyWorkTypeSP = form->DeclareRecordDataSet(S("Company_WorkType_ByCompanyID"));
+  CompanyWorkTypeSP = form->DeclareRecordDataSet(QStringLiteral("Company_WorkType_ByCompanyID"));
   CompanyWorkTypeSP->setObjectName(S("CompanyWorkTypeSP"));
-  CompanyWorkTypeDateSP = form->DeclareDetailDataSet(S("CompanyWorkTypeDate_ByCompanyWorkTypeID"), CompanyWorkTypeSP,
+  CompanyWorkTypeDateSP = form->DeclareDetailDataSet(QStringLiteral("CompanyWorkTypeDate_ByCompanyWorkTypeID"), CompanyWorkTypeSP,
                                                      S("CompanyWorkTypeID"));
   CompanyWorkTypeDateSP->setObjectName(S("CompanyWorkTypeDateSP"));
-  CompanyWorkTypeDateRateSP = form->DeclareDetailDataSet(S("CompanyWorkTypeDateRate_Details_ByCompanyWorkTypeDateID"),
+  CompanyWorkTypeDateRateSP = form->DeclareDetailDataSet(QStringLiteral("CompanyWorkTypeDateRate_Details_ByCompanyWorkTypeDateID"),
                                                          CompanyWorkTypeDateSP, S("CompanyWorkTypeDateID"));
   CompanyWorkTypeDateRateSP->setObjectName(S("CompanyWorkTypeDateRateSP"));
-  CompanyCostTypeSP = form->DeclareRecordDataSet(S("Company_CostType_ByCompanyID"));
+  CompanyCostTypeSP = form->DeclareRecordDataSet(QStringLiteral("Company_CostType_ByCompanyID"));
   CompanyCostTypeSP->setObjectName(S("CompanyCostTypeSP"));
-  CompanyCostTypeRateSP = form->DeclareDetailDataSet(S("Company_CostTypeRate_ByCompanyCostTypeID"), CompanyCostTypeSP,
+  CompanyCostTypeRateSP = form->DeclareDetailDataSet(QStringLiteral("Company_CostTypeRate_ByCompanyCostTypeID"), CompanyCostTypeSP,
                                                      S("CompanyCostTypeID"));
   CompanyCostTypeRateSP->setObjectName(S("CompanyCostTypeRateSP"));
 

@@ -29,9 +29,9 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   setObjectName(S("CompanyServicesPage"));
   LU_SupplierCompanySP = form->DeclareLookup("LU_SupplierCompanySP", "Company_List_SupplierServiceProvider");
   LU_OverheadTypeSP = form->DeclareLookup("LU_OverheadTypeSP", "LU_Overhead_All");
-  CompanyRegionSP = form->DeclareRecordDataSet(S("Company_Region_ByCompanyID"));
+  CompanyRegionSP = form->DeclareRecordDataSet(QStringLiteral("Company_Region_ByCompanyID"));
   CompanyRegionSP->setObjectName(S("CompanyRegionSP"));
-  SupplierSP = form->DeclareRecordDataSet(S("Company_SupplierCompany_ByCompanyID"));
+  SupplierSP = form->DeclareRecordDataSet(QStringLiteral("Company_SupplierCompany_ByCompanyID"));
   SupplierSP->setObjectName(S("SupplierSP"));
   OverheadSP = NewStoredProc(this, "OverheadSP", "Company_ListOverhead", MainDM->ADOConnection);
   Regions = new TChildList(form, CompanyRegionSP,
@@ -178,7 +178,7 @@ void TCompanyServicesPage::RefreshOverheads() {
 
 TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
   setObjectName(S("CompanyCommentsPage"));
-  CompanyCommentSP = form->DeclareRecordDataSet(S("Company_GetComment_ByCompanyID"));
+  CompanyCommentSP = form->DeclareRecordDataSet(QStringLiteral("Company_GetComment_ByCompanyID"));
   CompanyCommentSP->setObjectName(S("CompanyCommentSP"));
   Comments = new TChildList(form, CompanyCommentSP,
                             {.TableName = S("CompanyComment"),

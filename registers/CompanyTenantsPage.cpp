@@ -32,7 +32,7 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   LU_TaxGroupSP = form->DeclareLookup("LU_TaxGroupSP", "LU_TaxGroup_All");
   LU_SiteSP = form->DeclareLookup("LU_SiteSP", "Site_List_All_Active");
   AccountingPackageSP = form->DeclareLookupIfInstalled("AccountingPackageSP", "AccountingPackage_Selected");
-  CompanyTenantSP = form->DeclareRecordDataSet(S("Company_CompanyTenants_ByCompanyID"));
+  CompanyTenantSP = form->DeclareRecordDataSet(QStringLiteral("Company_CompanyTenants_ByCompanyID"));
   CompanyTenantSP->setObjectName(S("CompanyTenantSP"));
   Tenants = new TChildList(form, CompanyTenantSP,
                            {.TableName = S("CompanyTenant"),
@@ -67,16 +67,16 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
       TDataSet &tenant = f.DataSet();
       if (f.IsNull() || !tenant.FieldByName(u"CustomerNumber").IsNull())
         return;
-      TADOStoredProc proc(nullptr);
-      proc.SetConnection(m_form->FormConnection);
-      proc.SetProcedureName(S("Company_GetNextCustomerNumber"));
-      proc.Parameters().ParamByName(u"@SiteID").SetValue(f.Value());
-      proc.Parameters().ParamByName(u"@CustomerNumber").SetValue(QVariant());
-      proc.ExecProc();
+      TADOStoredProc numberSP(nullptr);
+      numberSP.SetConnection(m_form->FormConnection);
+      numberSP.SetProcedureName(QStringLiteral("Company_GetNextCustomerNumber"));
+      numberSP.Parameters().ParamByName(u"@SiteID").SetValue(f.Value());
+      numberSP.Parameters().ParamByName(u"@CustomerNumber").SetValue(QVariant());
+      numberSP.ExecProc();
       // Not typed by the user, but given here.
       TField &number = tenant.FieldByName(u"CustomerNumber");
       number.ReadOnly = false;
-      number.SetValue(proc.Parameters().ParamByName(u"@CustomerNumber").Value());
+      number.SetValue(numberSP.Parameters().ParamByName(u"@CustomerNumber").Value());
       number.ReadOnly = true;
     };
   });
@@ -227,11 +227,11 @@ void TCompanyTenantsPage::SendUpdatedDebtors() {
   for (int tenant : due) {
     if (!SubsystemHooks::RunTransmission(m_form, m_form->FormCaption, UpdateDebtorOperation, tenant))
       continue; // still marked: the next save offers it again
-    TADOStoredProc clear(nullptr);
-    clear.SetConnection(MainDM->ADOConnection);
-    clear.SetProcedureName(S("CompanyTenant_ClearUpdated"));
-    clear.Parameters().ParamByName(u"@CompanyTenantID").SetValue(tenant);
-    clear.ExecProc();
+    TADOStoredProc clearMarkSP(nullptr);
+    clearMarkSP.SetConnection(MainDM->ADOConnection);
+    clearMarkSP.SetProcedureName(QStringLiteral("CompanyTenant_ClearUpdated"));
+    clearMarkSP.Parameters().ParamByName(u"@CompanyTenantID").SetValue(tenant);
+    clearMarkSP.ExecProc();
   }
   CompanyTenantSP->Refresh();
 }

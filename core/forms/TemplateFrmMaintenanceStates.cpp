@@ -206,9 +206,12 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QStri
   ds->SetProcedureName(procedureName);
   const size_t index = m_details.size();
   m_details.push_back({ds, master, masterKey, keyParam.isEmpty() ? QLatin1Char('@') + masterKey : keyParam});
-  const auto follow = [this, index](TDataSet &) { reopenDetail(index); };
-  ChainEvent(master->AfterOpen, follow);
-  ChainEvent(master->AfterScroll, follow);
+  // A master that opens on a row scrolls to it next: one reading.
+  ChainEvent(master->AfterOpen, [this, index](TDataSet &ds) {
+    if (ds.IsEmpty())
+      reopenDetail(index);
+  });
+  ChainEvent(master->AfterScroll, [this, index](TDataSet &) { reopenDetail(index); });
   ChainEvent(master->BeforeScroll, [ds](TDataSet &) {
     if (ds->Active())
       ds->CheckBrowseMode();
@@ -221,9 +224,16 @@ void TProjectTemplateMaintenanceFrm::reopenDetail(size_t index) {
   const TDetail &d = m_details[index];
   // The master's row may be one being inserted: its key is already set.
   const bool any = d.Master->Active() && !d.Master->IsEmpty();
-  const QVariant key = any ? d.Master->FieldByName(d.MasterKey).Value() : QVariant();
+  QVariant key = any ? d.Master->FieldByName(d.MasterKey).Value() : QVariant();
+  if (key.isNull())
+    key = -1;
+  TParameter &param = d.DataSet->Parameters().ParamByName(d.KeyParam);
+  // Moving back to the same row (grids restoring their places) reads
+  // nothing again; a master read again closed its details first.
+  if (d.DataSet->Active() && param.Value() == key)
+    return;
   d.DataSet->Close();
-  d.DataSet->Parameters().ParamByName(d.KeyParam).SetValue(key.isNull() ? QVariant(-1) : key);
+  param.SetValue(key);
   d.DataSet->Open();
 }
 
