@@ -3,6 +3,11 @@
 #include "ADODataSet.h"
 #include "CheckList.h"
 #include "ChildList.h"
+#include "CompanyContactRegisters.h"
+#include "CompanyInsurancePage.h"
+#include "CompanyRatesPage.h"
+#include "CompanyServicesPage.h"
+#include "CompanyTenantsPage.h"
 #include "DMMain.h"
 #include "DlgCreateUser.h"
 #include "DlgMerge.h"
@@ -152,9 +157,15 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   buildDepartmentsPage();
   buildAddressesPage();
   buildContactsPage();
+  ContactRegisters = new TCompanyContactRegisters(this);
+  RatesPage = new TCompanyRatesPage(this);
+  InsurancePage = new TCompanyInsurancePage(this);
+  ServicesPage = new TCompanyServicesPage(this);
+  TenantsPage = new TCompanyTenantsPage(this);
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
+  CommentsPage = new TCompanyCommentsPage(this);
   StateRules->Follow([this](int state) {
     // The right is asked again at every change of state.
     m_mayEditNames = hasRight("EditContactName");
@@ -644,6 +655,15 @@ void TCompanyDetailsFrm::GotoDepartment(int CompanyDepartmentID) {
   DetailsPageControl->setCurrentWidget(DepartmentsTS);
   if (DepartmentsSP->Active())
     DepartmentsSP->Locate(S("CompanyDepartmentID"), CompanyDepartmentID);
+}
+
+void TCompanyDetailsFrm::GotoTenant(int CompanyTenantID) { TenantsPage->GotoTenant(CompanyTenantID); }
+
+void TCompanyDetailsFrm::GotoInsurance(int CompanyInsuranceID) { InsurancePage->GotoInsurance(CompanyInsuranceID); }
+
+void TCompanyDetailsFrm::AfterCommit(int key) {
+  TProjectTemplateMaintenanceFrm::AfterCommit(key);
+  TenantsPage->SendUpdatedDebtors();
 }
 
 void TCompanyDetailsFrm::MergeActionExecute() {

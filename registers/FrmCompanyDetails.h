@@ -14,6 +14,12 @@ class TADOStoredProc;
 class TCheckList;
 class TChildList;
 class TDocument;
+class TCompanyContactRegisters;
+class TCompanyRatesPage;
+class TCompanyTenantsPage;
+class TCompanyInsurancePage;
+class TCompanyServicesPage;
+class TCompanyCommentsPage;
 
 // The company register: a company with its types, departments, addresses
 // and contacts (roles, logins, documents), edited in one transaction.
@@ -87,9 +93,20 @@ public:
   QAction *ClearCompanyLogoAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
+  // The commercial pages.
+  TCompanyContactRegisters *ContactRegisters = nullptr;
+  TCompanyRatesPage *RatesPage = nullptr;
+  TCompanyInsurancePage *InsurancePage = nullptr;
+  TCompanyServicesPage *ServicesPage = nullptr;
+  TCompanyTenantsPage *TenantsPage = nullptr;
+  TCompanyCommentsPage *CommentsPage = nullptr;
+
   // Steering of other forms: the page and row of one child.
   void GotoContact(int CompanyContactID);
   void GotoDepartment(int CompanyDepartmentID);
+  void GotoTenant(int CompanyTenantID);
+  // -1: the page only.
+  void GotoInsurance(int CompanyInsuranceID);
 
   void SetPrimaryID(int Value) override;
   void SetFormState(int State) override;
@@ -112,6 +129,7 @@ protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
   void LookupsOpened() override;
+  void AfterCommit(int key) override;
 
 private:
   void declareData();

@@ -11,11 +11,25 @@ TChildList::TChildList(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dat
     : QObject(form), m_form(form), m_dataSet(dataSet), m_decl(std::move(decl)) {
   setObjectName(m_decl.Noun + QStringLiteral("List"));
   m_dataSet->AfterInsert = [this](TDataSet &ds) { initRow(ds); };
+  if (m_decl.Master)
+    m_dataSet->BeforeInsert = [this](TDataSet &) {
+      if (!m_decl.Master->Active() || m_decl.Master->IsEmpty()) {
+        if (!m_decl.MasterMissing.isEmpty())
+          MessageDlg(m_decl.MasterMissing, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_form);
+        Abort();
+      }
+      m_decl.Master->CheckBrowseMode();
+    };
   m_dataSet->BeforePost = [this](TDataSet &ds) {
-    m_form->ClearValidationMessages();
-    if (!m_form->ValidateDataSet(ds, m_decl.TableName))
+    if (m_decl.Validated) {
+      m_form->ClearValidationMessages();
+      if (!m_form->ValidateDataSet(ds, m_decl.TableName))
+        Abort();
+    }
+    if (m_decl.CheckRow && !m_decl.CheckRow(ds))
       Abort();
-    m_form->ShowTabSheet(m_form->SearchResultsTS);
+    if (m_decl.Validated)
+      m_form->ShowTabSheet(m_form->SearchResultsTS);
   };
   const auto done = [this](TDataSet &) {
     m_form->ClearValidationMessages();
@@ -23,7 +37,8 @@ TChildList::TChildList(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dat
   };
   m_dataSet->AfterCancel = done;
   m_dataSet->AfterDelete = done;
-  NewAction = m_form->DeclareAction({.Name = QStringLiteral("New%1Action").arg(m_decl.Noun),
+  NewAction = m_form->DeclareAction({.Name = m_decl.NewActionName.isEmpty() ? QStringLiteral("New%1Action").arg(m_decl.Noun)
+                                                                         : m_decl.NewActionName,
                                      .Text = QStringLiteral("New"),
                                      .Run = [this] { NewRow(); },
                                      .EnabledIn = InEditing,
@@ -35,12 +50,36 @@ TChildList::TChildList(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dat
                                         .ToolTip = QStringLiteral("Delete %1").arg(m_decl.Noun)});
 }
 
+double ColumnTotal(const TDataSet &ds, const QString &field) {
+  const int column = ds.FieldByName(field).Index();
+  double total = 0;
+  for (int row = 0; row < ds.RecordCount(); ++row) {
+    const QVariant value = ds.ValueAt(row, column);
+    total += value.userType() == qMetaTypeId<TMoney>() ? value.value<TMoney>().ToDouble() : value.toDouble();
+  }
+  return total;
+}
+
+void ChainEvent(std::function<void(TDataSet &)> &slot, std::function<void(TDataSet &)> next) {
+  if (!slot) {
+    slot = std::move(next);
+    return;
+  }
+  slot = [first = std::move(slot), next = std::move(next)](TDataSet &ds) {
+    first(ds);
+    next(ds);
+  };
+}
+
 void TChildList::initRow(TDataSet &ds) {
   MainDM->ApplyDefaultFields(ds, m_decl.TableName);
-  ds.FieldByName(m_decl.ParentField).SetValue(m_form->PrimaryID);
+  ds.FieldByName(m_decl.ParentField)
+      .SetValue(m_decl.Master ? m_decl.Master->FieldByName(m_decl.MasterKey).Value() : QVariant(m_form->PrimaryID));
   TField &key = ds.FieldByName(m_decl.KeyField);
   if (key.IsNull())
     key.SetValue(MainDM->GetNextID(m_decl.TableName));
+  if (m_decl.InitRow)
+    m_decl.InitRow(ds);
 }
 
 void TChildList::NewRow() {
@@ -64,10 +103,12 @@ void TChildList::DeleteRow() {
     return;
   }
   if (!m_decl.DeleteQuestion.isEmpty() &&
-      MessageDlg(m_decl.DeleteQuestion, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
+      MessageDlg(m_decl.DeleteQuestion, m_decl.DeleteQuestionKind, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
                  m_form) != mrYes)
     return;
   try {
+    // The row's own lists go with it (the database deletes their rows).
+    m_form->CancelDetails(m_dataSet);
     m_dataSet->Delete();
   } catch (const EAbort &) {
     throw;

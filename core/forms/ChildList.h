@@ -7,8 +7,11 @@
 // posted, brings the search results back after a post, cancel or delete,
 // and makes the list's New and Delete actions (enabled in insert and edit).
 
+#include "MessageService.h"
+
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QAction;
 class TADOStoredProc;
@@ -23,13 +26,37 @@ struct TChildListDecl {
   QString ParentField{};
   // "Address" gives NewAddressAction and DeleteAddressAction.
   QString Noun{};
+  // Another name of the New action ("InsertInsuranceAction").
+  QString NewActionName{};
   // Asked (Yes/No) before a stored row is deleted; empty: not asked.
   QString DeleteQuestion{};
   // Shown as information when the delete fails; empty: the error itself.
   QString DeleteRefusal{};
   // Deleting a stored row is never allowed; this refusal is shown instead.
   bool NeverDeletes = false;
+  TMsgDlgType DeleteQuestionKind = TMsgDlgType::mtConfirmation;
+  // A list of the current row of another list (see DeclareDetailDataSet):
+  // ParentField takes the master's MasterKey, and a new row first posts the
+  // master; without a master row MasterMissing (when given) is said and
+  // nothing is added.
+  TDataSet *Master = nullptr;
+  QString MasterKey{};
+  QString MasterMissing{};
+  // Rows are checked against the table's validation rules before they are
+  // posted (and the search results come back after).
+  bool Validated = true;
+  // The list's own check before a post (after the rules); false stops the
+  // post (it says why).
+  std::function<bool(TDataSet &)> CheckRow{};
+  // More of a new row, after its keys.
+  std::function<void(TDataSet &)> InitRow{};
 };
+
+// The sum of a numeric field over the visible rows (a footer's total).
+double ColumnTotal(const TDataSet &ds, const QString &field);
+
+// Adds next to what an event of a dataset already does, after it.
+void ChainEvent(std::function<void(TDataSet &)> &slot, std::function<void(TDataSet &)> next);
 
 class TChildList : public QObject {
   Q_OBJECT

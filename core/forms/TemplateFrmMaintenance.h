@@ -321,6 +321,15 @@ public:
   // keyParam empty: named like FormPrimaryField.
   TADOStoredProc *DeclareRecordDataSet(const QString &procedureName, const QString &keyParam = {});
   const std::vector<TADOStoredProc *> &RecordDataSets() const { return m_recordDataSets; }
+  // A list of the current row of another dataset of the record (a
+  // contact's training, a rate set's rates), on FormConnection: reopened
+  // with that row's masterKey (as keyParam; empty: "@" + masterKey) whenever
+  // the master opens or moves, closed with it, posted before the master
+  // moves and by Save after its master, cancelled by Cancel.
+  TADOStoredProc *DeclareDetailDataSet(const QString &procedureName, TDataSet *master, const QString &masterKey,
+                                       const QString &keyParam = {});
+  // Cancels the pending rows of the details of master, and of theirs.
+  void CancelDetails(TDataSet *master);
   // The bindings of one dataset's editors, made on first use; the save road
   // checks and writes every set, Cancel refreshes them.
   TFieldBindings *BindingsFor(TDataSet *dataSet);
@@ -454,11 +463,20 @@ private:
   void enableReportBtn();
   QVariant currentResultKey() const;
 
+  void reopenDetail(size_t index);
+
   // The data module whose login the form's connection was joined to; it
   // takes the connection back.
   QPointer<TMainDM> m_connectionLender;
   std::vector<TADOStoredProc *> m_recordDataSets;
   std::vector<QString> m_keyParams;
+  struct TDetail {
+    TADOStoredProc *DataSet;
+    TDataSet *Master;
+    QString MasterKey;
+    QString KeyParam;
+  };
+  std::vector<TDetail> m_details;
   std::vector<TFieldBindings *> m_bindings;
   std::vector<TADOStoredProc *> m_lookups;
   QStringList m_declaredActions;

@@ -3,6 +3,7 @@
 #include "TemplateFrmMaintenance.h"
 
 #include "ADODataSet.h"
+#include "ChildList.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
@@ -198,6 +199,55 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QStri
   return ds;
 }
 
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QString &procedureName, TDataSet *master,
+                                                                     const QString &masterKey,
+                                                                     const QString &keyParam) {
+  auto *ds = new TADOStoredProc(this);
+  ds->setObjectName(procedureName);
+  ds->SetConnection(FormConnection);
+  ds->SetProcedureName(procedureName);
+  const size_t index = m_details.size();
+  m_details.push_back({ds, master, masterKey, keyParam.isEmpty() ? QLatin1Char('@') + masterKey : keyParam});
+  // A master that opens on a row scrolls to it next: one reading.
+  ChainEvent(master->AfterOpen, [this, index](TDataSet &ds) {
+    if (ds.IsEmpty())
+      reopenDetail(index);
+  });
+  ChainEvent(master->AfterScroll, [this, index](TDataSet &) { reopenDetail(index); });
+  ChainEvent(master->BeforeScroll, [ds](TDataSet &) {
+    if (ds->Active())
+      ds->CheckBrowseMode();
+  });
+  ChainEvent(master->AfterClose, [ds](TDataSet &) { ds->Close(); });
+  return ds;
+}
+
+void TProjectTemplateMaintenanceFrm::reopenDetail(size_t index) {
+  const TDetail &d = m_details[index];
+  // The master's row may be one being inserted: its key is already set.
+  const bool any = d.Master->Active() && !d.Master->IsEmpty();
+  QVariant key = any ? d.Master->FieldByName(d.MasterKey).Value() : QVariant();
+  if (key.isNull())
+    key = -1;
+  TParameter &param = d.DataSet->Parameters().ParamByName(d.KeyParam);
+  // Moving back to the same row (grids restoring their places) reads
+  // nothing again; a master read again closed its details first.
+  if (d.DataSet->Active() && param.Value() == key)
+    return;
+  d.DataSet->Close();
+  param.SetValue(key);
+  d.DataSet->Open();
+}
+
+void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) {
+  for (const TDetail &d : m_details)
+    if (d.Master == master && d.DataSet->Active()) {
+      CancelDetails(d.DataSet);
+      if (d.DataSet->State() == TDataSetState::dsEdit || d.DataSet->State() == TDataSetState::dsInsert)
+        d.DataSet->Cancel();
+    }
+}
+
 // --- creation ---------------------------------------------------------------------------
 
 void TProjectTemplateMaintenanceFrm::FormCreate() {
@@ -378,6 +428,10 @@ void TProjectTemplateMaintenanceFrm::RollbackOrTell() {
 }
 
 void TProjectTemplateMaintenanceFrm::CancelDataSets() {
+  for (auto d = m_details.rbegin(); d != m_details.rend(); ++d)
+    if (d->DataSet->Active() &&
+        (d->DataSet->State() == TDataSetState::dsEdit || d->DataSet->State() == TDataSetState::dsInsert))
+      d->DataSet->Cancel();
   for (TADOStoredProc *ds : m_recordDataSets)
     if (ds->Active() && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
       ds->Cancel();
@@ -514,6 +568,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     for (TADOStoredProc *ds : m_recordDataSets)
       if (ds != MainDataSet && ds->Active())
         ds->CheckBrowseMode();
+    for (const TDetail &d : m_details)
+      if (d.DataSet->Active())
+        d.DataSet->CheckBrowseMode();
     ClearValidationMessages();
     if (!ValidateDataSet(*MainDataSet, TableName, false, true))
       return;

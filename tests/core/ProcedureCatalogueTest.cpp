@@ -147,7 +147,7 @@ private:
     // X->SetProcedureName(QStringLiteral("P")), or on the object itself.
     static const QRegularExpression setName(QStringLiteral(R"((?:(\w+)\s*(?:->|\.)\s*)?SetProcedureName)") + literal);
     // X = DeclareMainDataSet(QStringLiteral("P")) and the record data sets.
-    static const QRegularExpression declared(QStringLiteral(R"((?:(\w+)\s*=\s*)?Declare(?:Main|Record)DataSet)") + literal);
+    static const QRegularExpression declared(QStringLiteral(R"((?:(\w+)\s*=\s*)?Declare(?:Main|Record|Detail)DataSet)") + literal);
     // The makers of named components: ("NameSP", "P"), (QStringLiteral("NameSP"), ...).
     static const QRegularExpression maker(QStringLiteral(R"re("(\w*(?:SP|Proc|DS))"\s*\)?\s*,\s*(?:QStringLiteral\(\s*)?)re") + name);
     // X = MakeProc(owner, connection, QStringLiteral("P"));

@@ -1,0 +1,149 @@
+#include "CompanyInsurancePage.h"
+
+#include "ADODataSet.h"
+#include "CertificateRows.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "FormBuilder.h"
+#include "FrmCompanyDetails.h"
+#include "MessageService.h"
+
+#include <QTabWidget>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+QString S(const char *text) { return QString::fromUtf8(text); }
+} // namespace
+
+QDate TCompanyInsurancePage::PolicyEndDate(QDate start) {
+  QDate anniversary = start.addYears(1);
+  if (start.month() == 2 && start.day() == 29 && anniversary.day() != 29)
+    anniversary = QDate(anniversary.year(), 3, 1);
+  return anniversary.addDays(-1);
+}
+
+TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
+  setObjectName(S("CompanyInsurancePage"));
+  LU_InsuranceType_ALLSP = form->DeclareLookup("LU_InsuranceType_ALLSP", "LU_InsuranceType_All");
+  LU_InsuranceCompaniesSP = form->DeclareLookup("LU_InsuranceCompaniesSP", "Company_List_Insurance");
+  CompanyInsuranceSP = form->DeclareRecordDataSet(QStringLiteral("Company_Insurance_ByCompanyID"));
+  CompanyInsuranceSP->setObjectName(S("CompanyInsuranceSP"));
+  // Expired rows stay counted but are not listed.
+  HideExpiredRows(CompanyInsuranceSP, S("Status"));
+  Policies = new TChildList(form, CompanyInsuranceSP,
+                            {.TableName = S("CompanyInsurance"),
+                             .KeyField = S("CompanyInsuranceID"),
+                             .ParentField = S("CompanyID"),
+                             .Noun = S("Insurance"),
+                             .NewActionName = S("InsertInsuranceAction"),
+                             .DeleteQuestion = S("Are you sure you want to delete this Insurance Record?"),
+                             .DeleteQuestionKind = TMsgDlgType::mtWarning,
+                             .Validated = false,
+                             .InitRow = [](TDataSet &ds) {
+                               if (ds.FieldByName(u"Verified").IsNull())
+                                 ds.FieldByName(u"Verified").SetValue(false);
+                             }});
+  Certificates = new TCertificateRows(form, CompanyInsuranceSP, {.Noun = S("Insurance"), .GridCategory = S("InsuranceGrid")});
+
+  ChainEvent(CompanyInsuranceSP->AfterOpen, [this](TDataSet &ds) {
+    showCount();
+    ds.FieldByName(u"StartDate").OnChange = [](TField &start) {
+      TField &end = start.DataSet().FieldByName(u"EndDate");
+      if (!start.IsNull() && end.IsNull())
+        end.SetValue(QDateTime(PolicyEndDate(start.AsDate()), QTime()));
+    };
+  });
+  ChainEvent(CompanyInsuranceSP->AfterPost, [this](TDataSet &) {
+    showCount();
+    warnBelowLeaseMinimum();
+  });
+  ChainEvent(CompanyInsuranceSP->AfterDelete, [this](TDataSet &) { showCount(); });
+  // A new company starts with the policies every company must hold.
+  ChainEvent(form->CompanyDetailsSP->AfterInsert, [this](TDataSet &) { m_newCompany = true; });
+  ChainEvent(form->CompanyDetailsSP->AfterPost, [this](TDataSet &) {
+    if (!m_newCompany)
+      return;
+    m_newCompany = false;
+    TADOStoredProc populateSP(nullptr);
+    populateSP.SetConnection(m_form->FormConnection);
+    populateSP.SetProcedureName(QStringLiteral("Company_PopulateInsurance_ByCompanyID"));
+    populateSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+    populateSP.ExecProc();
+    if (CompanyInsuranceSP->Active())
+      CompanyInsuranceSP->Requery();
+  });
+
+  TPageParts parts = form->Parts();
+  InsuranceGrid = parts.Grid({.Name = S("InsuranceGrid"),
+                              .DataSet = CompanyInsuranceSP,
+                              .Columns = {{.FieldName = S("InsuranceTypeID"),
+                                           .Width = 160,
+                                           .Caption = S("Type"),
+                                           .LookupList = LU_InsuranceType_ALLSP,
+                                           .LookupKey = S("InsuranceTypeID"),
+                                           .LookupText = S("InsuranceType")},
+                                          {S("StartDate"), 90, S("Start")},
+                                          {S("EndDate"), 90, S("End")},
+                                          {S("PolicyNo"), 110, S("Policy No.")},
+                                          {S("Amount"), 110, S("Amount")},
+                                          {.FieldName = S("InsuranceCompanyID"),
+                                           .Width = 180,
+                                           .Caption = S("Company"),
+                                           .LookupList = LU_InsuranceCompaniesSP,
+                                           .LookupKey = S("CompanyID"),
+                                           .LookupText = S("CompanyName")},
+                                          {S("Registered"), 70, S("Registered")},
+                                          {S("Verified"), 60, S("Verified")},
+                                          {S("xVerifiedBy"), 140, S("Verified By")},
+                                          {S("Status"), 80, S("Status")}},
+                              .EditableIn = InEditing,
+                              .Menu = {Certificates->VerifyAction, Certificates->UnverifyAction}});
+  InsuranceTS = Column{Row{parts.Button(Policies->NewAction), parts.Button(Policies->DeleteAction),
+                           parts.Button(Certificates->AddCertificateAction),
+                           parts.Button(Certificates->ViewCertificateAction), st},
+                       InsuranceGrid}
+                    .Page(S("InsuranceTS"));
+  form->AddDetailsPage(InsuranceTS, S("Insurance"));
+}
+
+void TCompanyInsurancePage::showCount() {
+  RunGuarded(m_form, [this] {
+    TADOStoredProc countSP(nullptr);
+    countSP.SetConnection(m_form->FormConnection);
+    countSP.SetProcedureName(QStringLiteral("Company_InsuranceCount_ByCompanyID"));
+    countSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+    countSP.Parameters().ParamByName(u"@Count").SetValue(QVariant());
+    countSP.ExecProc();
+    const int at = m_form->DetailsPageControl->indexOf(InsuranceTS);
+    m_form->DetailsPageControl->setTabText(
+        at, S("Insurance (%1)").arg(countSP.Parameters().ParamByName(u"@Count").Value().toInt()));
+  });
+}
+
+void TCompanyInsurancePage::warnBelowLeaseMinimum() {
+  TADOStoredProc minimumSP(nullptr);
+  minimumSP.SetConnection(MainDM->ADOConnection);
+  minimumSP.SetProcedureName(QStringLiteral("Company_GetLeaseMinInsuranceAmount"));
+  minimumSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+  minimumSP.Parameters().ParamByName(u"@MinInsuranceAmount").SetValue(QVariant());
+  minimumSP.ExecProc();
+  const QVariant least = minimumSP.Parameters().ParamByName(u"@MinInsuranceAmount").Value();
+  if (least.isNull() || !least.isValid())
+    return;
+  const TMoney required = least.userType() == qMetaTypeId<TMoney>() ? least.value<TMoney>()
+                                                                    : TMoney::FromDouble(least.toDouble());
+  if (CompanyInsuranceSP->FieldByName(u"Amount").AsCurrency() < required)
+    MessageDlg(tr("Insurance amount is less than minimum insurance amount set on lease. The minimum insurance "
+                  "required is ") +
+                   MainDM->FormatCurrency(required),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, m_form);
+}
+
+void TCompanyInsurancePage::GotoInsurance(int CompanyInsuranceID) {
+  m_form->DetailsPageControl->setCurrentWidget(InsuranceTS);
+  if (CompanyInsuranceID >= 0 && CompanyInsuranceSP->Active())
+    CompanyInsuranceSP->Locate(S("CompanyInsuranceID"), CompanyInsuranceID);
+}

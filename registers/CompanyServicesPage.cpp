@@ -1,0 +1,236 @@
+#include "CompanyServicesPage.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FrmCompanyDetails.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+const QString kReferenced = S("Can not delete this record.\r\n\r\nIt may be reference by other records");
+} // namespace
+
+TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
+  setObjectName(S("CompanyServicesPage"));
+  LU_SupplierCompanySP = form->DeclareLookup("LU_SupplierCompanySP", "Company_List_SupplierServiceProvider");
+  LU_OverheadTypeSP = form->DeclareLookup("LU_OverheadTypeSP", "LU_Overhead_All");
+  CompanyRegionSP = form->DeclareRecordDataSet(QStringLiteral("Company_Region_ByCompanyID"));
+  CompanyRegionSP->setObjectName(S("CompanyRegionSP"));
+  SupplierSP = form->DeclareRecordDataSet(QStringLiteral("Company_SupplierCompany_ByCompanyID"));
+  SupplierSP->setObjectName(S("SupplierSP"));
+  OverheadSP = NewStoredProc(this, "OverheadSP", "Company_ListOverhead", MainDM->ADOConnection);
+  Regions = new TChildList(form, CompanyRegionSP,
+                           {.TableName = S("CompanyRegion"),
+                            .KeyField = S("CompanyRegionID"),
+                            .ParentField = S("CompanyID"),
+                            .Noun = S("ServiceRegion"),
+                            .NewActionName = S("AddServiceRegionAction"),
+                            .DeleteQuestion = S("Are you sure you want to delete this service region?"),
+                            .DeleteRefusal = kReferenced});
+  Suppliers = new TChildList(form, SupplierSP,
+                             {.TableName = S("CompanySupplier"),
+                              .KeyField = S("CompanySupplierID"),
+                              .ParentField = S("CompanyID"),
+                              .Noun = S("Supplier"),
+                              .DeleteQuestion = S("Are you sure you want to delete this Supplier?"),
+                              .DeleteRefusal = kReferenced});
+
+  TPageParts parts = form->Parts();
+  RegionGrid = parts.Grid({.Name = S("RegionGrid"),
+                           .DataSet = CompanyRegionSP,
+                           .Columns = {{.FieldName = S("RegionID"),
+                                        .Width = 240,
+                                        .Caption = S("Service Region"),
+                                        .LookupList = form->LU_RegionSP,
+                                        .LookupKey = S("RegionID"),
+                                        .LookupText = S("RegionDesc")}},
+                           .EditableIn = InEditing});
+  SupplierGrid = parts.Grid({.Name = S("SupplierGrid"),
+                             .DataSet = SupplierSP,
+                             .Columns = {{.FieldName = S("SupplierCompanyID"),
+                                          .Width = 280,
+                                          .Caption = S("Supplier Company"),
+                                          .LookupList = LU_SupplierCompanySP,
+                                          .LookupKey = S("CompanyID"),
+                                          .LookupText = S("CompanyName")}},
+                             .EditableIn = InEditing});
+  QWidget *regions =
+      Column{Row{parts.Button(Regions->NewAction), parts.Button(Regions->DeleteAction), st}, RegionGrid}.Emerge();
+  QWidget *suppliers =
+      Column{Row{parts.Button(Suppliers->NewAction), parts.Button(Suppliers->DeleteAction), st}, SupplierGrid}.Emerge();
+  auto *inner = new QTabWidget(form);
+  inner->setObjectName(S("ServicePageCtrl"));
+  inner->addTab(regions, S("Service Region"));
+  inner->addTab(suppliers, S("Suppliers"));
+  ShowCountOnTab(regions, S("Service Region"), CompanyRegionSP);
+  ServiceTab = Column{inner}.Page(S("ServiceTab"));
+  form->AddDetailsPage(ServiceTab, S("Services"));
+  const auto services = [this, form](TDataSet &) {
+    const int rows = (CompanyRegionSP->Active() ? CompanyRegionSP->RecordCount() : 0) +
+                     (SupplierSP->Active() ? SupplierSP->RecordCount() : 0);
+    form->DetailsPageControl->setTabText(form->DetailsPageControl->indexOf(ServiceTab), S("Services (%1)").arg(rows));
+  };
+  for (TADOStoredProc *list : {CompanyRegionSP, SupplierSP}) {
+    ChainEvent(list->AfterOpen, services);
+    ChainEvent(list->AfterPost, services);
+    ChainEvent(list->AfterDelete, services);
+  }
+
+  // Overheads: a report on the main connection, filtered by year, type and
+  // contact.
+  OverheadYearLuCmb = new TLookupComboBox(form);
+  OverheadYearLuCmb->setObjectName(S("OverheadYearLuCmb"));
+  if (form->LU_FinancialYearSP) {
+    OverheadYearLuCmb->SetListSource(form->LU_FinancialYearSP, S("FinancialYearID"), {S("Caption")});
+    ChainEvent(form->LU_FinancialYearSP->AfterOpen, [this](TDataSet &) { ChooseCurrentYear(); });
+  }
+  OverheadTypeLuCmb = new TLookupComboBox(form);
+  OverheadTypeLuCmb->setObjectName(S("OverheadTypeLuCmb"));
+  OverheadTypeLuCmb->SetListSource(LU_OverheadTypeSP, S("OverheadTypeID"), {S("OverheadTypeDesc")});
+  OverheadContactLuCmb = new TLookupComboBox(form);
+  OverheadContactLuCmb->setObjectName(S("OverheadContactLuCmb"));
+  OverheadContactLuCmb->SetListSource(form->CompanyDepartmentContactsSP, S("CompanyContactID"), {S("C_ContactName")});
+  OverheadTotalLbl = new QLabel(form);
+  OverheadTotalLbl->setObjectName(S("OverheadTotalLbl"));
+  const auto refresh = [this] { RunGuarded(m_form, [this] { RefreshOverheads(); }); };
+  for (TLookupComboBox *filter : {OverheadYearLuCmb, OverheadTypeLuCmb, OverheadContactLuCmb})
+    connect(filter, &TLookupComboBox::keyValueChosen, this, refresh);
+  OverheadGrid = parts.Grid({.Name = S("OverheadGrid"),
+                             .DataSet = OverheadSP,
+                             .Columns = {{S("OverheadDate"), 90, S("Date")},
+                                         {S("CompanyContact"), 160, S("Contact")},
+                                         {S("OverheadTypeDesc"), 120, S("Type")},
+                                         {S("RateDesc"), 100, S("Rate")},
+                                         {S("Comment"), 220, S("Comment")},
+                                         {S("Hours"), 70, S("Hours")}}});
+  OverheadTS = Column{Row{S("Type"), OverheadTypeLuCmb, S("Financial Year"), OverheadYearLuCmb,
+                          parts.Button(S("OverheadYearUpBtn"), S("▲"), [this] { StepYear(-1); }),
+                          parts.Button(S("OverheadYearDownBtn"), S("▼"), [this] { StepYear(1); }), S("Contact"),
+                          OverheadContactLuCmb, st},
+                      OverheadGrid, Row{st, OverheadTotalLbl}}
+                   .Page(S("OverheadTS"));
+  form->AddDetailsPage(OverheadTS, S("Overhead"), OverheadSP);
+  // The report is read while its page shows: on a company load, and when
+  // the page comes to the front.
+  ChainEvent(form->CompanyDetailsSP->AfterOpen, [this](TDataSet &) {
+    if (m_form->DetailsPageControl->currentWidget() == OverheadTS)
+      RunGuarded(m_form, [this] { RefreshOverheads(); });
+  });
+  connect(form->DetailsPageControl, &QTabWidget::currentChanged, this, [this](int) {
+    if (m_form->DetailsPageControl->currentWidget() == OverheadTS)
+      RunGuarded(m_form, [this] { RefreshOverheads(); });
+  });
+}
+
+void TCompanyServicesPage::ChooseCurrentYear() {
+  TADOStoredProc *years = m_form->LU_FinancialYearSP;
+  const QDate today = QDate::currentDate();
+  QVariant chosen;
+  const int key = years->FieldByName(u"FinancialYearID").Index();
+  const int first = years->FieldByName(u"StartDate").Index(), last = years->FieldByName(u"EndDate").Index();
+  for (int row = 0; row < years->RecordCount(); ++row)
+    if (years->ValueAt(row, first).toDate() <= today && !(years->ValueAt(row, last).toDate() < today))
+      chosen = years->ValueAt(row, key);
+  OverheadYearLuCmb->SetKeyValue(chosen);
+}
+
+void TCompanyServicesPage::StepYear(int step) {
+  TADOStoredProc *years = m_form->LU_FinancialYearSP;
+  if (!years || !years->Active() || years->IsEmpty())
+    return;
+  if (!OverheadYearLuCmb->KeyValue().isNull())
+    years->Locate(S("FinancialYearID"), OverheadYearLuCmb->KeyValue());
+  years->MoveBy(step);
+  OverheadYearLuCmb->SetKeyValue(years->FieldByName(u"FinancialYearID").Value());
+  RunGuarded(m_form, [this] { RefreshOverheads(); });
+}
+
+void TCompanyServicesPage::RefreshOverheads() {
+  if (OverheadYearLuCmb->KeyValue().isNull()) {
+    MessageDlg(tr("Please select a financial year and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, m_form);
+    return;
+  }
+  OverheadSP->Close();
+  TParameters &p = OverheadSP->Parameters();
+  p.ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+  p.ParamByName(u"@FinancialYearID").SetValue(OverheadYearLuCmb->KeyValue());
+  p.ParamByName(u"@OverheadTypeID").SetValue(OverheadTypeLuCmb->KeyValue());
+  p.ParamByName(u"@CompanyContactID").SetValue(OverheadContactLuCmb->KeyValue());
+  OverheadSP->Open();
+  OverheadTotal = ColumnTotal(*OverheadSP, S("Hours"));
+  OverheadTotalLbl->setText(QString::number(OverheadTotal));
+}
+
+TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
+  setObjectName(S("CompanyCommentsPage"));
+  CompanyCommentSP = form->DeclareRecordDataSet(QStringLiteral("Company_GetComment_ByCompanyID"));
+  CompanyCommentSP->setObjectName(S("CompanyCommentSP"));
+  Comments = new TChildList(form, CompanyCommentSP,
+                            {.TableName = S("CompanyComment"),
+                             .KeyField = S("CompanyCommentID"),
+                             .ParentField = S("CompanyID"),
+                             .Noun = S("Comment"),
+                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                             .InitRow = [this](TDataSet &ds) {
+                               ds.FieldByName(u"CompanyContactID").SetValue(ownContact());
+                               if (ds.FieldByName(u"CommentDate").IsNull())
+                                 ds.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
+                             }});
+  TPageParts parts = form->Parts();
+  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
+                            .DataSet = CompanyCommentSP,
+                            .Columns = {{S("CommentDate"), 130, S("Date")}, {S("xCompanyContact"), 180, S("Entered By")}}});
+  TFormFields f(*form->BindingsFor(CompanyCommentSP), form);
+  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentEdit"));
+  CommentEdit = qobject_cast<QPlainTextEdit *>(comment.Editor);
+  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactLuCmb"));
+  author.Editor->setEnabled(false);
+  CommentTab = Row{Column{Row{parts.Button(Comments->NewAction), parts.Button(Comments->DeleteAction), st}, CommentGrid},
+                   Column{FormBuilder::Form{author}, comment.Editor}}
+                   .Page(S("CommentTab"));
+  form->AddDetailsPage(CommentTab, S("Comments"), CompanyCommentSP);
+  const auto rule = [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      applyRowRule();
+  };
+  ChainEvent(CompanyCommentSP->AfterOpen, rule);
+  ChainEvent(CompanyCommentSP->AfterScroll, rule);
+  form->StateRules->Follow([this](int) { applyRowRule(); });
+}
+
+QVariant TCompanyCommentsPage::ownContact() {
+  if (!m_ownContactKnown) {
+    m_ownContact = MainDM->GetCompanyContactID();
+    m_ownContactKnown = true;
+  }
+  return m_ownContact;
+}
+
+void TCompanyCommentsPage::applyRowRule() {
+  // Only the author changes or deletes a comment; a new one is the user's.
+  bool mine = m_form->FormState == fsInsert || CompanyCommentSP->State() == TDataSetState::dsInsert;
+  if (!mine && m_form->FormState == fsEdit) {
+    const bool none = !CompanyCommentSP->Active() || CompanyCommentSP->IsEmpty();
+    const QVariant author = none ? QVariant() : CompanyCommentSP->FieldByName(u"CompanyContactID").Value();
+    mine = none || (!author.isNull() && author == ownContact());
+  }
+  if (m_form->FormState == fsBrowse)
+    return;
+  Comments->DeleteAction->setEnabled(mine);
+  CommentEdit->setReadOnly(!mine);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QTableView;
+class QWidget;
+class TADOStoredProc;
+class TChildList;
+class TCompanyDetailsFrm;
+
+// The company form's debtors ("tenants"): the accounts a company is billed
+// under, edited in the form's transaction, created in the accounting package
+// on request and sent again after the save that changed them.
+class TCompanyTenantsPage : public QObject {
+  Q_OBJECT
+public:
+  explicit TCompanyTenantsPage(TCompanyDetailsFrm *form);
+
+  static constexpr int CreateDebtorOperation = 7;
+  static constexpr int UpdateDebtorOperation = 8;
+
+  TADOStoredProc *CompanyTenantSP = nullptr;
+  TADOStoredProc *LU_EntitySP = nullptr;
+  TADOStoredProc *LU_CustomerGroupSP = nullptr;
+  TADOStoredProc *LU_TaxGroupSP = nullptr;
+  TADOStoredProc *LU_SiteSP = nullptr;
+  // The accounting package's needs; null before the accounts are installed.
+  TADOStoredProc *AccountingPackageSP = nullptr;
+  TChildList *Tenants = nullptr;
+  QWidget *TenantTS = nullptr;
+  QTableView *TenantGrid = nullptr;
+  QAction *CreateDebtorAction = nullptr;
+  QAction *OpenSiteAction = nullptr;
+
+  void GotoTenant(int CompanyTenantID);
+  void CreateDebtorActionExecute();
+  // After the company's commit: every transmitted debtor marked Updated is
+  // sent again (packages 1 and 2), and its mark cleared when that worked.
+  void SendUpdatedDebtors();
+
+private:
+  void tenantChanged();
+  void showPackageColumns();
+  bool transmitted() const;
+
+  TCompanyDetailsFrm *m_form;
+};
