@@ -11,6 +11,7 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
+#include "FrmRoomType.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -715,4 +716,5 @@ void TCompanyDetailsFrm::ResetPasswordActionExecute() {
 
 void RegisterCompanyForms() {
   RegisterFormClass(kFormName, [] { return new TCompanyDetailsFrm; });
+  RegisterRoomTypeForms();
 }
