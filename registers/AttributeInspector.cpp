@@ -151,7 +151,8 @@ TAttributeOwner TAttributeOwner::Site() {
           .RecordKey = S("SiteID"),
           .CategoryTagPrefix = S("SiteFieldCategory"),
           .LookupProcPrefix = S("SiteFieldLookupProc"),
-          .EditNamePrefix = S("SiteFieldEdit")};
+          .EditNamePrefix = S("SiteFieldEdit"),
+          .CaptionWidth = 145};
 }
 
 TAttributeOwner TAttributeOwner::Building() {
@@ -165,7 +166,8 @@ TAttributeOwner TAttributeOwner::Building() {
           .RecordKey = S("SiteBuildingID"),
           .CategoryTagPrefix = S("BuildingFieldCategory"),
           .LookupProcPrefix = S("BuildingFieldLookupProc"),
-          .EditNamePrefix = S("BuildingFieldEdit")};
+          .EditNamePrefix = S("BuildingFieldEdit"),
+          .CaptionWidth = 148};
 }
 
 TAttributeOwner TAttributeOwner::Room() {
@@ -179,7 +181,8 @@ TAttributeOwner TAttributeOwner::Room() {
           .RecordKey = S("SiteBuildingLevelRoomID"),
           .CategoryTagPrefix = S("JobTypeFieldCategory"),
           .LookupProcPrefix = S("RoomTypeFieldLookupProc"),
-          .EditNamePrefix = S("RoomTypeFieldEdit")};
+          .EditNamePrefix = S("RoomTypeFieldEdit"),
+          .CaptionWidth = 215};
 }
 
 // --- dates ---------------------------------------------------------------------------
@@ -208,7 +211,7 @@ TAttributeInspector::TAttributeInspector(TAttributeOwner owner, QWidget *parent)
   setUniformRowHeights(false);
   header()->hide();
   header()->setStretchLastSection(true);
-  setColumnWidth(0, 150);
+  setColumnWidth(0, m_owner.CaptionWidth);
 
   m_definitions = NewStoredProc(this, "DefinitionsSP", "", MainDM->ADOConnection);
   m_definitions->SetProcedureName(m_owner.DefinitionsProc);

@@ -48,6 +48,8 @@ struct TAttributeOwner {
   QString CategoryTagPrefix;
   QString LookupProcPrefix;
   QString EditNamePrefix;
+  // Width of the caption column.
+  int CaptionWidth = 150;
 
   static TAttributeOwner Site();
   static TAttributeOwner Building();

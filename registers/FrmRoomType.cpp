@@ -208,6 +208,14 @@ void TRoomTypeFrm::InitNewRecord(TDataSet &DataSet) {
     DataSet.FieldByName(u"RoomTypeDesc").SetValue(QString());
 }
 
+void TRoomTypeFrm::SetFormState(int State) {
+  const int before = FormState;
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  // A type edited now takes the defaults set since it was made.
+  if (State == fsEdit && before != fsEdit && FormState == fsEdit)
+    RunGuarded(this, [this] { MainDM->ApplyDefaultFields(*RoomTypeSP, TableName); });
+}
+
 bool TRoomTypeFrm::CheckRecord() {
   if (RoomTypeFieldValueSP->Active())
     RoomTypeFieldValueSP->CheckBrowseMode();

@@ -50,6 +50,8 @@ public:
   // possible values.
   void UpdateLookupControls();
 
+  void SetFormState(int State) override;
+
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
