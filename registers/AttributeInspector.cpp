@@ -253,6 +253,9 @@ void TAttributeInspector::Load(const QVariant &recordKey, const QVariant &ownerT
 }
 
 QWidget *TAttributeInspector::openEditor() const {
+  // An editor closed a moment ago lives on until its deletion: not open.
+  if (state() != QAbstractItemView::EditingState)
+    return nullptr;
   return static_cast<TAttributeDelegate *>(itemDelegate())->OpenEditor();
 }
 
