@@ -16,6 +16,7 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
+#include "FrmRoomType.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -735,4 +736,5 @@ void TCompanyDetailsFrm::ResetPasswordActionExecute() {
 
 void RegisterCompanyForms() {
   RegisterFormClass(kFormName, [] { return new TCompanyDetailsFrm; });
+  RegisterRoomTypeForms();
 }
