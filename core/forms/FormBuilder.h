@@ -102,6 +102,12 @@ private:
   TStateRules *m_rules;
 };
 
+// Moves the page's layout onto a widget in a scroll area filling the page:
+// the page keeps its place and name, and a window smaller than what it
+// holds scrolls it instead of squeezing its editors. A page without a
+// layout is left alone.
+void ScrollWhenSmall(QWidget *page);
+
 struct Br {};
 // Room that grows: in a Row or Column the rest of its length; in a Form the
 // width right of the items before it, or, first in a row, the height below
