@@ -20,6 +20,10 @@
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+#include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -251,6 +255,7 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   CompanyLogo->setFixedSize(160, 120);
   CompanyLogo->setFrameShape(QFrame::StyledPanel);
   CompanyLogo->setScaledContents(true);
+  CompanyLogo->installEventFilter(this);
 
   CompanyDetailsTS =
       Row{FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
@@ -364,7 +369,13 @@ void TCompanyDetailsFrm::buildContactsPage() {
                                          .LookupKey = S("ContactStatusID"),
                                          .LookupText = S("ContactStatusDesc")},
                                         {S("MainContact"), 50, S("Main")}},
-                            .Menu = {SetMainContactAction, MergeContactAction}});
+                            .Menu = {SetMainContactAction, MergeContactAction},
+                            // Contacts who left stay in the list, unseen.
+                            .RowFilter = [this](int row) {
+                              const TField *status = CompanyContactSP->FindField(u"ContactStatusID");
+                              return status &&
+                                     CompanyContactSP->ValueAt(row, status->Index()).toInt() == AvailableContactStatus;
+                            }});
   const TBoundField first = f.Text(S("FirstName"), S("First Name"), S("FirstNameEdit"));
   const TBoundField last = f.Text(S("LastName"), S("Last Name"), S("LastNameEdit"));
   FirstNameEdit = static_cast<QLineEdit *>(first.Editor);
@@ -409,7 +420,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
            br, f.Money(S("ApprovalAmount"), S("Approval Amount")), f.Text(S("Position"), S("Position")), br,
            f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
            f.Check(S("Invoice"), S("Invoice"))}
-          .Page(S("ContactDetailsTS"));
+          .Page(S("ContactDetailPnl"));
 
   auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
   connect(contactEmail, &QLineEdit::editingFinished, this, [this, contactEmail] {
@@ -419,25 +430,18 @@ void TCompanyDetailsFrm::buildContactsPage() {
   connect(details->findChild<TLookupComboBox *>(S("ContactStatusLuCmb")), &TLookupComboBox::keyValueChosen, this,
           [this](const QVariant &status) { RunGuarded(this, [this, status] { ContactStatusChosen(status); }); });
 
-  UserNameLbl = new QLabel(this);
-  UserNameLbl->setObjectName(S("UserNameLbl"));
-  QWidget *user = Column{Row{S("User Name"), UserNameLbl, st},
-                         Row{parts.Button(IssueLoginAction, S("IssueLoginBtn")),
-                             parts.Button(ResetPasswordAction, S("ResetPasswordBtn")), st},
-                         st}
-                      .Page(S("UserDetailTS"));
-  ContactDocumentTS = new QWidget;
-  ContactDocumentTS->setObjectName(S("ContactDocumentTS"));
-  auto *contactPages = new QTabWidget(this);
-  contactPages->setObjectName(S("ContactPageCtrl"));
-  contactPages->addTab(Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Emerge(),
-                       S("Contact Details"));
-  contactPages->addTab(user, S("User Details"));
-  contactPages->addTab(ContactDocumentTS, S("Documents"));
+  ContactPrivateDetailPageCtrl = buildPrivateDetailPages();
+  ContactPrivateDetailTS = Column{ContactPrivateDetailPageCtrl}.Page(S("ContactPrivateDetailTS"));
+  ContactDetailsTS =
+      Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Page(S("ContactDetailsTS"));
+  ContactPageCtrl = new QTabWidget(this);
+  ContactPageCtrl->setObjectName(S("ContactPageCtrl"));
+  ContactPageCtrl->addTab(ContactDetailsTS, S("Contact Details"));
+  ContactPageCtrl->addTab(ContactPrivateDetailTS, S("Private Details"));
 
   ContactsTS = Column{Row{parts.Button(Contacts->NewAction, S("NewContactBtn")),
                           parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
-                      Row{ContactGrid, contactPages}}
+                      Row{ContactGrid, ContactPageCtrl}}
                    .Page(S("ContactsTS"));
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
 }
@@ -451,6 +455,9 @@ void TCompanyDetailsFrm::FormCreate() {
       std::make_unique<TDocument>(this, ContactDocumentTS, ContactDocumentKind, FormConnection, false, S("ContactDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   ContactRoleTV->setVisible(hasRight("EditContactRole"));
+  m_mayViewPrivateDetails = hasRight("ViewContactPrivateDetailAction");
+  if (!m_mayViewPrivateDetails)
+    m_ownContactID = MainDM->GetCompanyContactID();
   Document->SetPrimaryID(PrimaryID);
   contactChanged();
   Document->SetReadOnly(FormState == fsBrowse);
@@ -507,10 +514,16 @@ void TCompanyDetailsFrm::showLogo() {
 }
 
 void TCompanyDetailsFrm::ChangeCompanyLogoActionExecute() {
-  const QString file = QFileDialog::getOpenFileName(
-      this, QString(), QString(), S("JPEG Image File (*.jpg *.jpeg);;Bitmap Files (*.bmp);;All (*.bmp *.jpg *.jpeg)"));
-  if (file.isEmpty())
+  QFileDialog picture(this);
+  picture.setObjectName(S("CompanyLogoDlg"));
+  picture.setAcceptMode(QFileDialog::AcceptOpen);
+  picture.setFileMode(QFileDialog::ExistingFile);
+  picture.setNameFilters({S("Bitmap Files (*.bmp)"), S("JPEG Image File (*.jpg)"), S("JPEG Image File (*.jpeg)"),
+                          S("All (*.bmp *.jpg *.jpeg)")});
+  picture.setDefaultSuffix(S("bmp"));
+  if (picture.exec() != QDialog::Accepted || picture.selectedFiles().isEmpty())
     return;
+  const QString file = picture.selectedFiles().constFirst();
   const QImage image(file);
   if (image.isNull())
     throw Exception(tr("The file is not a picture: ") + file);
@@ -530,6 +543,30 @@ void TCompanyDetailsFrm::ClearCompanyLogoActionExecute() {
   CompanyDetailsSP->FieldByName(u"CompanyLogo").Clear();
   CompanyDetailsSP->Post();
   showLogo();
+}
+
+void TCompanyDetailsFrm::OpenCompanyLogo() {
+  if (!CompanyDetailsSP->Active() || CompanyDetailsSP->IsEmpty())
+    return;
+  const TField &logo = CompanyDetailsSP->FieldByName(u"CompanyLogo");
+  const QByteArray bytes = logo.IsNull() ? QByteArray() : logo.AsBytes();
+  if (bytes.isEmpty())
+    return;
+  const QString path = MainDM->GetTempFolder() + S("Company_%1.jpg").arg(PrimaryID);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw Exception(tr("Cannot write file %1. %2").arg(path, file.errorString()));
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url)))
+    throw Exception(tr("No program was found to open \"%1\".").arg(path));
+}
+
+bool TCompanyDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == CompanyLogo && event->type() == QEvent::MouseButtonDblClick) {
+    RunGuarded(this, [this] { OpenCompanyLogo(); });
+    return true;
+  }
+  return TProjectTemplateMaintenanceFrm::eventFilter(watched, event);
 }
 
 // --- contacts ------------------------------------------------------------------------
@@ -568,6 +605,7 @@ void TCompanyDetailsFrm::contactChanged() {
   ResetPasswordAction->setEnabled(any && hasLogin);
   if (ContactDocument)
     ContactDocument->SetPrimaryID(key.toInt());
+  showPrivateDetails();
 }
 
 void TCompanyDetailsFrm::runOnRecord(const char *procedure, const char *param, int key) {
@@ -618,20 +656,23 @@ void TCompanyDetailsFrm::ContactStatusChosen(const QVariant &status) {
   ContactRoles->ShowTicks();
 }
 
-void TCompanyDetailsFrm::PickAddressPostcode() {
-  if (!CompanyAddressSP->Active() || CompanyAddressSP->IsEmpty())
+void TCompanyDetailsFrm::PickAddressPostcode() { pickPostcode(*CompanyAddressSP); }
+
+void TCompanyDetailsFrm::PickContactPostcode() { pickPostcode(*CompanyContactSP); }
+
+void TCompanyDetailsFrm::pickPostcode(TDataSet &rows) {
+  if (!rows.Active() || rows.IsEmpty())
     return;
   TPostCodeSelectDlg picker(this);
-  picker.LocateSuburb(CompanyAddressSP->FieldByName(u"Suburb").AsString(),
-                      CompanyAddressSP->FieldByName(u"PostCode").AsString(),
-                      CompanyAddressSP->FieldByName(u"State").AsString());
+  picker.LocateSuburb(rows.FieldByName(u"Suburb").AsString(), rows.FieldByName(u"PostCode").AsString(),
+                      rows.FieldByName(u"State").AsString());
   if (picker.exec() != QDialog::Accepted)
     return;
-  if (CompanyAddressSP->State() == TDataSetState::dsBrowse)
-    CompanyAddressSP->Edit();
-  CompanyAddressSP->FieldByName(u"Suburb").SetValue(picker.GetSuburb());
-  CompanyAddressSP->FieldByName(u"PostCode").SetValue(picker.GetPostcode());
-  CompanyAddressSP->FieldByName(u"State").SetValue(picker.GetState());
+  if (rows.State() == TDataSetState::dsBrowse)
+    rows.Edit();
+  rows.FieldByName(u"Suburb").SetValue(picker.GetSuburb());
+  rows.FieldByName(u"PostCode").SetValue(picker.GetPostcode());
+  rows.FieldByName(u"State").SetValue(picker.GetState());
 }
 
 void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {

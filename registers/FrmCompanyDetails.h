@@ -3,16 +3,19 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <QSet>
+#include <QVariant>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
 class TCheckList;
 class TChildList;
+class TDataSet;
 class TDocument;
 
 // The company register: a company with its types, departments, addresses
@@ -66,6 +69,14 @@ public:
   QWidget *AddressesTS = nullptr;
   QWidget *ContactsTS = nullptr;
   QWidget *DocumentTS = nullptr;
+  // The contact's pages: details, then the private ones.
+  QTabWidget *ContactPageCtrl = nullptr;
+  QWidget *ContactDetailsTS = nullptr;
+  QWidget *ContactPrivateDetailTS = nullptr;
+  QTabWidget *ContactPrivateDetailPageCtrl = nullptr;
+  QWidget *ContactMoreDetailTS = nullptr;
+  QWidget *UserDetailTS = nullptr;
+  QWidget *EmploymentTS = nullptr;
   QWidget *ContactDocumentTS = nullptr;
   QTreeWidget *CompanyTypeTV = nullptr;
   QTreeWidget *ContactRoleTV = nullptr;
@@ -103,15 +114,20 @@ public:
   void ResetPasswordActionExecute();
   void ChangeCompanyLogoActionExecute();
   void ClearCompanyLogoActionExecute();
+  // The stored logo as a file of the private temporary folder, opened by
+  // the desktop's program for it (a double click on the picture).
+  void OpenCompanyLogo();
   // A status other than available clears what only available contacts have.
   void ContactStatusChosen(const QVariant &status);
   void PickAddressPostcode();
+  void PickContactPostcode();
   bool IsNewContact(int CompanyContactID) const { return m_newContactIDs.contains(CompanyContactID); }
 
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
   void LookupsOpened() override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void declareData();
@@ -119,6 +135,11 @@ private:
   void buildDepartmentsPage();
   void buildAddressesPage();
   void buildContactsPage();
+  QTabWidget *buildPrivateDetailPages();
+  // Private details: for the right's holders, and on one's own contact.
+  void showPrivateDetails();
+  // The postcode picker's suburb, postcode and state into the current row.
+  void pickPostcode(TDataSet &rows);
   void contactChanged();
   void showLogo();
   void refreshContacts();
@@ -129,6 +150,9 @@ private:
 
   QSet<int> m_newContactIDs;
   bool m_mayEditNames = false;
+  // Asked once, when the form is made.
+  bool m_mayViewPrivateDetails = false;
+  QVariant m_ownContactID;
 };
 
 // Makes the company register's forms known by class name.

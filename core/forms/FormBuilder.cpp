@@ -81,6 +81,8 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
   auto *made = new TGridLink(view, decl.DataSet);
   // Through the link, so the declared widths are the columns' first ones.
   made->SetColumnLayout(decl.Columns);
+  if (decl.RowFilter)
+    made->Model()->SetRowFilter(decl.RowFilter);
   if (decl.EditableIn != InNoState && m_rules)
     m_rules->Editable(made, decl.EditableIn);
   if (QAction *run = decl.DoubleClick)

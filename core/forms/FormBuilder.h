@@ -73,6 +73,9 @@ struct TGridDecl {
   TStateSet EditableIn = InNoState;
   QAction *DoubleClick = nullptr;
   QList<QAction *> Menu{};
+  // Rows of the dataset (by position) the grid shows; none: every row.
+  // The dataset keeps the others.
+  std::function<bool(int row)> RowFilter{};
 };
 
 // Makes the grids and buttons of a form's pages; what follows the form's
