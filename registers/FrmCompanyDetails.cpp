@@ -143,8 +143,10 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
     m_newContactIDs.insert(ds.FieldByName(u"CompanyContactID").AsInteger());
     enableNameEdits();
   };
+  // Its lists are read once per contact shown: a load moves the cursor
+  // back onto the row it has just shown.
   CompanyContactSP->AfterScroll = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
+    if (!ds.ControlsDisabled() && currentContactKey() != m_contactShown)
       contactChanged();
   };
   CompanyContactSP->AfterOpen = [this](TDataSet &) { contactChanged(); };
@@ -459,7 +461,9 @@ void TCompanyDetailsFrm::FormCreate() {
   if (!m_mayViewPrivateDetails)
     m_ownContactID = MainDM->GetCompanyContactID();
   Document->SetPrimaryID(PrimaryID);
-  contactChanged();
+  // The contact's lists were read with the record; its documents were not.
+  ContactDocument->SetPrimaryID(currentContactKey().toInt());
+  showPrivateDetails();
   Document->SetReadOnly(FormState == fsBrowse);
   ContactDocument->SetReadOnly(FormState == fsBrowse);
 }
@@ -585,9 +589,15 @@ void TCompanyDetailsFrm::enableNameEdits() {
   LastNameEdit->setEnabled(may);
 }
 
+QVariant TCompanyDetailsFrm::currentContactKey() const {
+  const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
+  return any ? CompanyContactSP->FieldByName(u"CompanyContactID").Value() : QVariant(-1);
+}
+
 void TCompanyDetailsFrm::contactChanged() {
   const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
-  const QVariant key = any ? CompanyContactSP->FieldByName(u"CompanyContactID").Value() : QVariant(-1);
+  const QVariant key = currentContactKey();
+  m_contactShown = key;
   enableNameEdits();
   RunGuarded(this, [&] {
     for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP}) {

@@ -141,6 +141,8 @@ private:
   // The postcode picker's suburb, postcode and state into the current row.
   void pickPostcode(TDataSet &rows);
   void contactChanged();
+  // The current contact's key; -1 without one.
+  QVariant currentContactKey() const;
   void showLogo();
   void refreshContacts();
   void enableNameEdits();
@@ -153,6 +155,7 @@ private:
   // Asked once, when the form is made.
   bool m_mayViewPrivateDetails = false;
   QVariant m_ownContactID;
+  QVariant m_contactShown;
 };
 
 // Makes the company register's forms known by class name.
