@@ -378,6 +378,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
                               return status &&
                                      CompanyContactSP->ValueAt(row, status->Index()).toInt() == AvailableContactStatus;
                             }});
+  ContactGrid->setMinimumWidth(320);
   const TBoundField first = f.Text(S("FirstName"), S("First Name"), S("FirstNameEdit"));
   const TBoundField last = f.Text(S("LastName"), S("Last Name"), S("LastNameEdit"));
   FirstNameEdit = static_cast<QLineEdit *>(first.Editor);

@@ -139,8 +139,9 @@ void TTemplateMaintenanceFrm::buildLayout() {
   auto *detailsLayout = new QVBoxLayout(TemplateDetailsPanel);
   detailsLayout->setContentsMargins(0, 0, 0, 0);
   SplitterPanel->addWidget(TemplateDetailsPanel);
-  SplitterPanel->setStretchFactor(0, 2);
-  SplitterPanel->setStretchFactor(1, 1);
+  // The details pane keeps its height when the window is resized.
+  SplitterPanel->setStretchFactor(0, 1);
+  SplitterPanel->setStretchFactor(1, 0);
   layout->addWidget(SplitterPanel, 1);
 
   // --- buttons
