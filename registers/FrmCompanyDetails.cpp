@@ -26,6 +26,10 @@
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+#include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -145,8 +149,10 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
     m_newContactIDs.insert(ds.FieldByName(u"CompanyContactID").AsInteger());
     enableNameEdits();
   };
+  // Its lists are read once per contact shown: a load moves the cursor
+  // back onto the row it has just shown.
   CompanyContactSP->AfterScroll = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
+    if (!ds.ControlsDisabled() && currentContactKey() != m_contactShown)
       contactChanged();
   };
   CompanyContactSP->AfterOpen = [this](TDataSet &) { contactChanged(); };
@@ -263,6 +269,7 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   CompanyLogo->setFixedSize(160, 120);
   CompanyLogo->setFrameShape(QFrame::StyledPanel);
   CompanyLogo->setScaledContents(true);
+  CompanyLogo->installEventFilter(this);
 
   CompanyDetailsTS =
       Row{FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
@@ -376,7 +383,14 @@ void TCompanyDetailsFrm::buildContactsPage() {
                                          .LookupKey = S("ContactStatusID"),
                                          .LookupText = S("ContactStatusDesc")},
                                         {S("MainContact"), 50, S("Main")}},
-                            .Menu = {SetMainContactAction, MergeContactAction}});
+                            .Menu = {SetMainContactAction, MergeContactAction},
+                            // Contacts who left stay in the list, unseen.
+                            .RowFilter = [this](int row) {
+                              const TField *status = CompanyContactSP->FindField(u"ContactStatusID");
+                              return status &&
+                                     CompanyContactSP->ValueAt(row, status->Index()).toInt() == AvailableContactStatus;
+                            }});
+  ContactGrid->setMinimumWidth(320);
   const TBoundField first = f.Text(S("FirstName"), S("First Name"), S("FirstNameEdit"));
   const TBoundField last = f.Text(S("LastName"), S("Last Name"), S("LastNameEdit"));
   FirstNameEdit = static_cast<QLineEdit *>(first.Editor);
@@ -421,7 +435,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
            br, f.Money(S("ApprovalAmount"), S("Approval Amount")), f.Text(S("Position"), S("Position")), br,
            f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
            f.Check(S("Invoice"), S("Invoice"))}
-          .Page(S("ContactDetailsTS"));
+          .Page(S("ContactDetailPnl"));
 
   auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
   connect(contactEmail, &QLineEdit::editingFinished, this, [this, contactEmail] {
@@ -431,25 +445,18 @@ void TCompanyDetailsFrm::buildContactsPage() {
   connect(details->findChild<TLookupComboBox *>(S("ContactStatusLuCmb")), &TLookupComboBox::keyValueChosen, this,
           [this](const QVariant &status) { RunGuarded(this, [this, status] { ContactStatusChosen(status); }); });
 
-  UserNameLbl = new QLabel(this);
-  UserNameLbl->setObjectName(S("UserNameLbl"));
-  QWidget *user = Column{Row{S("User Name"), UserNameLbl, st},
-                         Row{parts.Button(IssueLoginAction, S("IssueLoginBtn")),
-                             parts.Button(ResetPasswordAction, S("ResetPasswordBtn")), st},
-                         st}
-                      .Page(S("UserDetailTS"));
-  ContactDocumentTS = new QWidget;
-  ContactDocumentTS->setObjectName(S("ContactDocumentTS"));
-  auto *contactPages = new QTabWidget(this);
-  contactPages->setObjectName(S("ContactPageCtrl"));
-  contactPages->addTab(Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Emerge(),
-                       S("Contact Details"));
-  contactPages->addTab(user, S("User Details"));
-  contactPages->addTab(ContactDocumentTS, S("Documents"));
+  ContactPrivateDetailPageCtrl = buildPrivateDetailPages();
+  ContactPrivateDetailTS = Column{ContactPrivateDetailPageCtrl}.Page(S("ContactPrivateDetailTS"));
+  ContactDetailsTS =
+      Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Page(S("ContactDetailsTS"));
+  ContactPageCtrl = new QTabWidget(this);
+  ContactPageCtrl->setObjectName(S("ContactPageCtrl"));
+  ContactPageCtrl->addTab(ContactDetailsTS, S("Contact Details"));
+  ContactPageCtrl->addTab(ContactPrivateDetailTS, S("Private Details"));
 
   ContactsTS = Column{Row{parts.Button(Contacts->NewAction, S("NewContactBtn")),
                           parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
-                      Row{ContactGrid, contactPages}}
+                      Row{ContactGrid, ContactPageCtrl}}
                    .Page(S("ContactsTS"));
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
 }
@@ -463,8 +470,13 @@ void TCompanyDetailsFrm::FormCreate() {
       std::make_unique<TDocument>(this, ContactDocumentTS, ContactDocumentKind, FormConnection, false, S("ContactDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   ContactRoleTV->setVisible(hasRight("EditContactRole"));
+  m_mayViewPrivateDetails = hasRight("ViewContactPrivateDetailAction");
+  if (!m_mayViewPrivateDetails)
+    m_ownContactID = MainDM->GetCompanyContactID();
   Document->SetPrimaryID(PrimaryID);
-  contactChanged();
+  // The contact's lists were read with the record; its documents were not.
+  ContactDocument->SetPrimaryID(currentContactKey().toInt());
+  showPrivateDetails();
   Document->SetReadOnly(FormState == fsBrowse);
   ContactDocument->SetReadOnly(FormState == fsBrowse);
 }
@@ -519,10 +531,16 @@ void TCompanyDetailsFrm::showLogo() {
 }
 
 void TCompanyDetailsFrm::ChangeCompanyLogoActionExecute() {
-  const QString file = QFileDialog::getOpenFileName(
-      this, QString(), QString(), S("JPEG Image File (*.jpg *.jpeg);;Bitmap Files (*.bmp);;All (*.bmp *.jpg *.jpeg)"));
-  if (file.isEmpty())
+  QFileDialog picture(this);
+  picture.setObjectName(S("CompanyLogoDlg"));
+  picture.setAcceptMode(QFileDialog::AcceptOpen);
+  picture.setFileMode(QFileDialog::ExistingFile);
+  picture.setNameFilters({S("Bitmap Files (*.bmp)"), S("JPEG Image File (*.jpg)"), S("JPEG Image File (*.jpeg)"),
+                          S("All (*.bmp *.jpg *.jpeg)")});
+  picture.setDefaultSuffix(S("bmp"));
+  if (picture.exec() != QDialog::Accepted || picture.selectedFiles().isEmpty())
     return;
+  const QString file = picture.selectedFiles().constFirst();
   const QImage image(file);
   if (image.isNull())
     throw Exception(tr("The file is not a picture: ") + file);
@@ -544,6 +562,30 @@ void TCompanyDetailsFrm::ClearCompanyLogoActionExecute() {
   showLogo();
 }
 
+void TCompanyDetailsFrm::OpenCompanyLogo() {
+  if (!CompanyDetailsSP->Active() || CompanyDetailsSP->IsEmpty())
+    return;
+  const TField &logo = CompanyDetailsSP->FieldByName(u"CompanyLogo");
+  const QByteArray bytes = logo.IsNull() ? QByteArray() : logo.AsBytes();
+  if (bytes.isEmpty())
+    return;
+  const QString path = MainDM->GetTempFolder() + S("Company_%1.jpg").arg(PrimaryID);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw Exception(tr("Cannot write file %1. %2").arg(path, file.errorString()));
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url)))
+    throw Exception(tr("No program was found to open \"%1\".").arg(path));
+}
+
+bool TCompanyDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == CompanyLogo && event->type() == QEvent::MouseButtonDblClick) {
+    RunGuarded(this, [this] { OpenCompanyLogo(); });
+    return true;
+  }
+  return TProjectTemplateMaintenanceFrm::eventFilter(watched, event);
+}
+
 // --- contacts ------------------------------------------------------------------------
 
 bool TCompanyDetailsFrm::hasRight(const char *action) const {
@@ -560,9 +602,15 @@ void TCompanyDetailsFrm::enableNameEdits() {
   LastNameEdit->setEnabled(may);
 }
 
+QVariant TCompanyDetailsFrm::currentContactKey() const {
+  const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
+  return any ? CompanyContactSP->FieldByName(u"CompanyContactID").Value() : QVariant(-1);
+}
+
 void TCompanyDetailsFrm::contactChanged() {
   const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
-  const QVariant key = any ? CompanyContactSP->FieldByName(u"CompanyContactID").Value() : QVariant(-1);
+  const QVariant key = currentContactKey();
+  m_contactShown = key;
   enableNameEdits();
   RunGuarded(this, [&] {
     for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP}) {
@@ -580,6 +628,7 @@ void TCompanyDetailsFrm::contactChanged() {
   ResetPasswordAction->setEnabled(any && hasLogin);
   if (ContactDocument)
     ContactDocument->SetPrimaryID(key.toInt());
+  showPrivateDetails();
 }
 
 void TCompanyDetailsFrm::runOnRecord(const char *procedure, const char *param, int key) {
@@ -630,20 +679,23 @@ void TCompanyDetailsFrm::ContactStatusChosen(const QVariant &status) {
   ContactRoles->ShowTicks();
 }
 
-void TCompanyDetailsFrm::PickAddressPostcode() {
-  if (!CompanyAddressSP->Active() || CompanyAddressSP->IsEmpty())
+void TCompanyDetailsFrm::PickAddressPostcode() { pickPostcode(*CompanyAddressSP); }
+
+void TCompanyDetailsFrm::PickContactPostcode() { pickPostcode(*CompanyContactSP); }
+
+void TCompanyDetailsFrm::pickPostcode(TDataSet &rows) {
+  if (!rows.Active() || rows.IsEmpty())
     return;
   TPostCodeSelectDlg picker(this);
-  picker.LocateSuburb(CompanyAddressSP->FieldByName(u"Suburb").AsString(),
-                      CompanyAddressSP->FieldByName(u"PostCode").AsString(),
-                      CompanyAddressSP->FieldByName(u"State").AsString());
+  picker.LocateSuburb(rows.FieldByName(u"Suburb").AsString(), rows.FieldByName(u"PostCode").AsString(),
+                      rows.FieldByName(u"State").AsString());
   if (picker.exec() != QDialog::Accepted)
     return;
-  if (CompanyAddressSP->State() == TDataSetState::dsBrowse)
-    CompanyAddressSP->Edit();
-  CompanyAddressSP->FieldByName(u"Suburb").SetValue(picker.GetSuburb());
-  CompanyAddressSP->FieldByName(u"PostCode").SetValue(picker.GetPostcode());
-  CompanyAddressSP->FieldByName(u"State").SetValue(picker.GetState());
+  if (rows.State() == TDataSetState::dsBrowse)
+    rows.Edit();
+  rows.FieldByName(u"Suburb").SetValue(picker.GetSuburb());
+  rows.FieldByName(u"PostCode").SetValue(picker.GetPostcode());
+  rows.FieldByName(u"State").SetValue(picker.GetState());
 }
 
 void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {

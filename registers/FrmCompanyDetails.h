@@ -3,16 +3,19 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <QSet>
+#include <QVariant>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
 class TCheckList;
 class TChildList;
+class TDataSet;
 class TDocument;
 class TCompanyContactRegisters;
 class TCompanyRatesPage;
@@ -72,6 +75,14 @@ public:
   QWidget *AddressesTS = nullptr;
   QWidget *ContactsTS = nullptr;
   QWidget *DocumentTS = nullptr;
+  // The contact's pages: details, then the private ones.
+  QTabWidget *ContactPageCtrl = nullptr;
+  QWidget *ContactDetailsTS = nullptr;
+  QWidget *ContactPrivateDetailTS = nullptr;
+  QTabWidget *ContactPrivateDetailPageCtrl = nullptr;
+  QWidget *ContactMoreDetailTS = nullptr;
+  QWidget *UserDetailTS = nullptr;
+  QWidget *EmploymentTS = nullptr;
   QWidget *ContactDocumentTS = nullptr;
   QTreeWidget *CompanyTypeTV = nullptr;
   QTreeWidget *ContactRoleTV = nullptr;
@@ -120,9 +131,13 @@ public:
   void ResetPasswordActionExecute();
   void ChangeCompanyLogoActionExecute();
   void ClearCompanyLogoActionExecute();
+  // The stored logo as a file of the private temporary folder, opened by
+  // the desktop's program for it (a double click on the picture).
+  void OpenCompanyLogo();
   // A status other than available clears what only available contacts have.
   void ContactStatusChosen(const QVariant &status);
   void PickAddressPostcode();
+  void PickContactPostcode();
   bool IsNewContact(int CompanyContactID) const { return m_newContactIDs.contains(CompanyContactID); }
 
 protected:
@@ -130,6 +145,7 @@ protected:
   void InitNewRecord(TDataSet &DataSet) override;
   void LookupsOpened() override;
   void AfterCommit(int key) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void declareData();
@@ -137,7 +153,14 @@ private:
   void buildDepartmentsPage();
   void buildAddressesPage();
   void buildContactsPage();
+  QTabWidget *buildPrivateDetailPages();
+  // Private details: for the right's holders, and on one's own contact.
+  void showPrivateDetails();
+  // The postcode picker's suburb, postcode and state into the current row.
+  void pickPostcode(TDataSet &rows);
   void contactChanged();
+  // The current contact's key; -1 without one.
+  QVariant currentContactKey() const;
   void showLogo();
   void refreshContacts();
   void enableNameEdits();
@@ -147,6 +170,10 @@ private:
 
   QSet<int> m_newContactIDs;
   bool m_mayEditNames = false;
+  // Asked once, when the form is made.
+  bool m_mayViewPrivateDetails = false;
+  QVariant m_ownContactID;
+  QVariant m_contactShown;
 };
 
 // Makes the company register's forms known by class name.

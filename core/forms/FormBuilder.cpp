@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -78,7 +79,10 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   auto *made = new TGridLink(view, decl.DataSet);
-  made->Model()->SetColumns(decl.Columns);
+  // Through the link, so the declared widths are the columns' first ones.
+  made->SetColumnLayout(decl.Columns);
+  if (decl.RowFilter)
+    made->Model()->SetRowFilter(decl.RowFilter);
   if (decl.EditableIn != InNoState && m_rules)
     m_rules->Editable(made, decl.EditableIn);
   if (QAction *run = decl.DoubleClick)
@@ -120,6 +124,24 @@ QPushButton *TPageParts::Button(const QString &name, const QString &text, std::f
   if (enabledIn != InAnyState && m_rules)
     m_rules->Enable(button, enabledIn);
   return button;
+}
+
+void ScrollWhenSmall(QWidget *page) {
+  QLayout *content = page->layout();
+  if (!content)
+    return;
+  auto *inner = new QWidget;
+  inner->setObjectName(page->objectName() + QStringLiteral("Content"));
+  // Takes the layout off the page, with the widgets it arranges.
+  inner->setLayout(content);
+  auto *scroller = new QScrollArea(page);
+  scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setWidget(inner);
+  auto *holder = new QVBoxLayout(page);
+  holder->setContentsMargins(0, 0, 0, 0);
+  holder->addWidget(scroller);
 }
 
 // --- items ---------------------------------------------------------------------------

@@ -73,6 +73,9 @@ struct TGridDecl {
   TStateSet EditableIn = InNoState;
   QAction *DoubleClick = nullptr;
   QList<QAction *> Menu{};
+  // Rows of the dataset (by position) the grid shows; none: every row.
+  // The dataset keeps the others.
+  std::function<bool(int row)> RowFilter{};
 };
 
 // Makes the grids and buttons of a form's pages; what follows the form's
@@ -101,6 +104,12 @@ private:
   QWidget *m_owner;
   TStateRules *m_rules;
 };
+
+// Moves the page's layout onto a widget in a scroll area filling the page:
+// the page keeps its place and name, and a window smaller than what it
+// holds scrolls it instead of squeezing its editors. A page without a
+// layout is left alone.
+void ScrollWhenSmall(QWidget *page);
 
 struct Br {};
 // Room that grows: in a Row or Column the rest of its length; in a Form the

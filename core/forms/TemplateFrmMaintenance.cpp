@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DMSetting.h"
 #include "DateEdit.h"
 #include "Exceptions.h"
 #include "GridLink.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kSearchRowHeight = 28;
 constexpr int kEditingImage = 10;
+constexpr int kRestoreSplitter = 1;
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &text) {
   auto *b = new QPushButton(text, parent);
@@ -137,8 +139,9 @@ void TTemplateMaintenanceFrm::buildLayout() {
   auto *detailsLayout = new QVBoxLayout(TemplateDetailsPanel);
   detailsLayout->setContentsMargins(0, 0, 0, 0);
   SplitterPanel->addWidget(TemplateDetailsPanel);
-  SplitterPanel->setStretchFactor(0, 2);
-  SplitterPanel->setStretchFactor(1, 1);
+  // The details pane keeps its height when the window is resized.
+  SplitterPanel->setStretchFactor(0, 1);
+  SplitterPanel->setStretchFactor(1, 0);
   layout->addWidget(SplitterPanel, 1);
 
   // --- buttons
@@ -272,12 +275,7 @@ void TTemplateMaintenanceFrm::SetFormState(int State) {
     RefreshAction->setEnabled(true);
   } else if (State == fsInsert || State == fsEdit) {
     BeginEditDate = QDateTime::currentDateTime();
-    // A details pane collapsed by the user comes back for editing.
-    const QList<int> sizes = SplitterPanel->sizes();
-    if (sizes.size() == 2 && sizes[0] + sizes[1] > 0 && sizes[1] <= 10) {
-      const int total = sizes[0] + sizes[1];
-      SplitterPanel->setSizes({total * 2 / 3, total - total * 2 / 3});
-    }
+    restoreDetailsPanel();
     SetSwitchButtonImage(kEditingImage);
     SearchResultsDBGrid->setEnabled(false);
     TemplateSearchPanel->setEnabled(false);
@@ -351,6 +349,21 @@ void TTemplateMaintenanceFrm::RestoreGridPositions() {
 void TTemplateMaintenanceFrm::SetDetailsPanelHeight(int Height) {
   const int total = std::max(SplitterPanel->height(), Height + 100);
   SplitterPanel->setSizes({total - Height, Height});
+  m_detailsRestoreHeight = Height;
+}
+
+void TTemplateMaintenanceFrm::restoreDetailsPanel() {
+  const QList<int> sizes = SplitterPanel->sizes();
+  if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
+    return;
+  const int total = sizes[0] + sizes[1];
+  const int height = std::min(m_detailsRestoreHeight > 0 ? m_detailsRestoreHeight : total / 3, total);
+  // A collapsed pane always comes back; one the user only made smaller
+  // comes back when the RestoreSplitter setting asks for it.
+  const bool collapsed = sizes[1] <= 10;
+  const bool restore = SettingDM && SettingDM->GetBoolSetting(kRestoreSplitter);
+  if (collapsed || (restore && sizes[1] < height))
+    SplitterPanel->setSizes({total - height, height});
 }
 
 void TTemplateMaintenanceFrm::ShowTabSheet(QWidget *Sheet) {

@@ -194,6 +194,7 @@ public:
 
   void SaveGridPositions();
   void RestoreGridPositions();
+  // Also the height a shrunken details pane returns to on Insert and Edit.
   void SetDetailsPanelHeight(int Height);
   void ShowTabSheet(QWidget *Sheet);
   static bool IsSearchControlName(const QString &Name);
@@ -228,10 +229,14 @@ private:
   bool clauseShown(int row) const;
   // Filter row 1..3, built (hidden) on first use.
   TSearchClause &clause(int row);
+  // Brings the details pane back for editing (see SetDetailsPanelHeight).
+  void restoreDetailsPanel();
 
   QVBoxLayout *m_clauseRows = nullptr;
   bool m_creationFailed = false;
   std::vector<int> m_savedRows;
+  // 0: a third of the splitter.
+  int m_detailsRestoreHeight = 0;
 };
 
 // The "Change History" tab of a record form: the rows of the current record

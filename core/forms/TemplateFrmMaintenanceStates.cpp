@@ -96,6 +96,7 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
 }
 
 void TProjectTemplateMaintenanceFrm::AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted) {
+  FormBuilder::ScrollWhenSmall(page);
   DetailsPageControl->insertTab(DetailsPageControl->indexOf(ChangeHistoryTS), page, caption);
   DetailsPageControl->setCurrentIndex(0);
   if (counted)

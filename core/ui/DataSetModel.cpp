@@ -4,6 +4,8 @@
 #include "Exceptions.h"
 #include "MessageService.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isNumeric(TFieldType type) {
@@ -120,10 +122,33 @@ Qt::SortOrder TDataSetModel::SortOrder() const {
 
 // --- following the dataset ---------------------------------------------------------
 
+void TDataSetModel::SetRowFilter(std::function<bool(int)> rowShown) {
+  m_rowShown = std::move(rowShown);
+  reset();
+}
+
+std::vector<int> TDataSetModel::shownRows() const {
+  std::vector<int> shown;
+  if (!m_rowShown || !m_dataSet || !m_dataSet->Active())
+    return shown;
+  for (int row = 0; row < m_dataSet->RecordCount(); ++row)
+    if (m_rowShown(row))
+      shown.push_back(row);
+  return shown;
+}
+
+int TDataSetModel::RowOf(int dataSetRow) const {
+  if (!m_rowShown)
+    return dataSetRow;
+  const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), dataSetRow);
+  return at != m_shown.end() && *at == dataSetRow ? int(at - m_shown.begin()) : -1;
+}
+
 void TDataSetModel::reset() {
   m_notifying = true;
   beginResetModel();
-  m_rows = m_dataSet && m_dataSet->Active() ? m_dataSet->RecordCount() : 0;
+  m_shown = shownRows();
+  m_rows = m_rowShown ? int(m_shown.size()) : m_dataSet && m_dataSet->Active() ? m_dataSet->RecordCount() : 0;
   m_columns = resolveColumns();
   m_shiftFrom = -1;
   endResetModel();
@@ -144,6 +169,8 @@ void TDataSetModel::reset() {
 // The dataset has already changed when it tells: until the views have been
 // told too, rows are read as they were before.
 int TDataSetModel::datasetRow(int row) const {
+  if (m_rowShown)
+    return row >= 0 && row < int(m_shown.size()) ? m_shown[size_t(row)] : -1;
   if (m_shiftFrom < 0 || row < m_shiftFrom)
     return row;
   if (m_shiftBy < 0 && row == m_shiftFrom)
@@ -152,7 +179,8 @@ int TDataSetModel::datasetRow(int row) const {
 }
 
 void TDataSetModel::rowInserted(int row) {
-  if (!m_dataSet || row < 0 || row > m_rows || m_dataSet->RecordCount() != m_rows + 1) {
+  // Filtered rows are few; the shown ones are simply worked out again.
+  if (!m_dataSet || m_rowShown || row < 0 || row > m_rows || m_dataSet->RecordCount() != m_rows + 1) {
     reset();
     return;
   }
@@ -167,7 +195,7 @@ void TDataSetModel::rowInserted(int row) {
 }
 
 void TDataSetModel::rowRemoved(int row) {
-  if (!m_dataSet || row < 0 || row >= m_rows || m_dataSet->RecordCount() != m_rows - 1) {
+  if (!m_dataSet || m_rowShown || row < 0 || row >= m_rows || m_dataSet->RecordCount() != m_rows - 1) {
     reset();
     return;
   }
@@ -182,6 +210,14 @@ void TDataSetModel::rowRemoved(int row) {
 }
 
 void TDataSetModel::rowChanged(int row) {
+  if (m_rowShown) {
+    // A change may bring the row in or take it out.
+    if (shownRows() != m_shown) {
+      reset();
+      return;
+    }
+    row = RowOf(row);
+  }
   if (row >= 0 && row < m_rows && !m_columns.empty())
     Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
@@ -287,8 +323,11 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   if (boolean ? role != Qt::CheckStateRole : role != Qt::EditRole)
     return false;
   try {
-    if (m_dataSet->RecNo() != index.row() + 1)
-      m_dataSet->SetRecNo(index.row() + 1);
+    const int row = datasetRow(index.row());
+    if (row < 0)
+      return false;
+    if (m_dataSet->RecNo() != row + 1)
+      m_dataSet->SetRecNo(row + 1);
     m_dataSet->Edit();
     field->SetValue(boolean ? QVariant(value.toInt() == Qt::Checked) : value);
     return true;

@@ -47,6 +47,14 @@ public:
   bool Editable() const { return m_editable; }
   // Rows for which this answers false are shown disabled.
   void SetRowEnabled(std::function<bool(int row)> rowEnabled);
+  // Only rows for which this answers true are shown (asked again whenever
+  // a row changes); the dataset keeps the others. Rows of the model and of
+  // the dataset then differ: the two below translate.
+  void SetRowFilter(std::function<bool(int row)> rowShown);
+  // The dataset row of a model row, and the model row of a dataset row
+  // (-1 when it is not shown).
+  int DataSetRowOf(int row) const { return datasetRow(row); }
+  int RowOf(int dataSetRow) const;
 
   // The column and order of the dataset's first sort key; -1 when unsorted.
   int SortColumn() const;
@@ -72,6 +80,7 @@ private:
   };
   QString lookupText(const TGridColumn &lookup, const QVariant &key) const;
   void reset();
+  std::vector<int> shownRows() const;
   void rowInserted(int row);
   void rowRemoved(int row);
   void rowChanged(int row);
@@ -85,6 +94,9 @@ private:
   std::vector<TGridColumn> m_layout;
   std::vector<Column> m_columns;
   std::function<bool(int)> m_rowEnabled;
+  std::function<bool(int)> m_rowShown;
+  // With a row filter: the dataset rows shown, in order.
+  std::vector<int> m_shown;
   int m_rows = 0;
   // While views hear of a row the dataset already inserted or removed, rows
   // at and after m_shiftFrom are read m_shiftBy further on.

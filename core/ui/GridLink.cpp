@@ -76,7 +76,7 @@ void TGridLink::showCursor() {
   if (!m_view || !m_dataSet)
     return;
   QItemSelectionModel *selection = m_view->selectionModel();
-  const int row = m_dataSet->Active() ? m_dataSet->RecNo() - 1 : -1;
+  const int row = m_dataSet->Active() ? m_model->RowOf(m_dataSet->RecNo() - 1) : -1;
   m_syncing = true;
   if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
     selection->clear();
@@ -98,10 +98,11 @@ void TGridLink::viewRowChanged(const QModelIndex &current) {
   // dataset's own move follows and is shown then.
   if (m_syncing || m_model->Notifying() || !current.isValid() || !m_dataSet || !m_dataSet->Active())
     return;
-  if (m_dataSet->RecNo() == current.row() + 1)
+  const int row = m_model->DataSetRowOf(current.row());
+  if (row < 0 || m_dataSet->RecNo() == row + 1)
     return;
   try {
-    m_dataSet->SetRecNo(current.row() + 1);
+    m_dataSet->SetRecNo(row + 1);
     return;
   } catch (const EAbort &) {
   } catch (const Exception &e) {

@@ -398,3 +398,33 @@ TEST(DataSetModelLifetimeTest, ADataSetThatGoesAwayLeavesAnEmptyModel) {
 }
 
 } // namespace
+
+TEST_F(DataSetModelTest, ARowFilterShowsSomeRowsAndTranslatesBetweenThem) {
+  ScriptedMessages messages;
+  TDataSetModel model(&table);
+  ModelChecker checker(&model);
+  const int active = table.FieldByName(u"Active").Index();
+  model.SetRowFilter([this, active](int row) { return table.ValueAt(row, active).toBool(); });
+  EXPECT_EQ(firstColumn(model), (QStringList{"1", "4"}));
+  EXPECT_EQ(model.DataSetRowOf(1), 3);
+  EXPECT_EQ(model.RowOf(3), 1);
+  EXPECT_EQ(model.RowOf(1), -1);
+
+  // A row that comes to pass the filter is shown in its place; one that
+  // no longer does leaves; appended rows are filtered too.
+  model.SetEditable(true);
+  table.SetRecNo(2);
+  table.Edit();
+  table.FieldByName(u"Active").SetValue(true);
+  table.Post();
+  EXPECT_EQ(firstColumn(model), (QStringList{"1", "2", "4"}));
+  EXPECT_TRUE(model.setData(model.index(2, 1), QStringLiteral("Delta Group")));
+  EXPECT_EQ(table.FieldByName(u"ID").AsInteger(), 4);
+  table.FieldByName(u"Active").SetValue(false);
+  table.Post();
+  EXPECT_EQ(firstColumn(model), (QStringList{"1", "2"}));
+  add(5, "Echo", QVariant(), QVariant(), false);
+  add(6, "Fox", QVariant(), QVariant(), true);
+  EXPECT_EQ(firstColumn(model), (QStringList{"1", "2", "6"}));
+  EXPECT_EQ(checker.Failures(), QStringList());
+}

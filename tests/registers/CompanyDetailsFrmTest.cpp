@@ -20,6 +20,16 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QFile>
+#include "DMMain.h"
+#include "DlgPostCodeSelect.h"
+#include <QUrl>
+#include <QTest>
+#include <QPushButton>
+#include <QImage>
+#include <QLabel>
+#include <QFileInfo>
+#include <QCryptographicHash>
+#include <QBuffer>
 
 namespace {
 
@@ -275,6 +285,187 @@ TEST_F(CompanyDetailsFrmTest, TwoDroppedFilesBecomeTheCompanysDocumentsAndOpenTh
   ASSERT_NE(opened, nullptr) << before;
   Keep(opened);
   EXPECT_EQ(opened->PrimaryID, 501);
+}
+
+// Who sees a contact's private pages: holders of the right on every
+// contact, others only on the contact that is their own.
+struct PrivateDetailsCase {
+  const char *label;
+  bool denied;
+  int ownContact; // of the user logged in; 0: none
+  int contact;
+  bool shown;
+};
+
+class CompanyPrivateDetailsTest : public CompanyDetailsFrmTest,
+                                  public ::testing::WithParamInterface<PrivateDetailsCase> {};
+
+TEST_P(CompanyPrivateDetailsTest, ArePagesOfTheRightsHoldersAndOfTheContactItself) {
+  const PrivateDetailsCase &c = GetParam();
+  if (c.denied)
+    Deny("ViewContactPrivateDetailAction");
+  LogIn(QStringLiteral("bob"), QStringLiteral("Secret-1"), c.denied ? 2 : 1);
+  if (c.ownContact)
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = $1 WHERE \"UserName\" = 'bob'"),
+        {Int(c.ownContact)});
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), c.contact));
+  const int page = form->ContactPageCtrl->indexOf(form->ContactPrivateDetailTS);
+  EXPECT_EQ(form->ContactPageCtrl->isTabVisible(page), c.shown);
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, CompanyPrivateDetailsTest,
+                         ::testing::Values(PrivateDetailsCase{"RightHolder", false, 0, 602, true},
+                                           PrivateDetailsCase{"WithoutTheRight", true, 0, 602, false},
+                                           PrivateDetailsCase{"WithoutTheRightOnAnother", true, 601, 602, false},
+                                           PrivateDetailsCase{"WithoutTheRightOnTheirOwn", true, 602, 602, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CompanyDetailsFrmTest, PrivatePagesHideWhileShownAndGiveTheContactDetailsBack) {
+  Deny("ViewContactPrivateDetailAction");
+  LogIn(QStringLiteral("bob"), QStringLiteral("Secret-1"), 2);
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'bob'"));
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 601));
+  form->ContactPageCtrl->setCurrentWidget(form->ContactPrivateDetailTS);
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 602));
+  EXPECT_EQ(form->ContactPageCtrl->currentWidget(), form->ContactDetailsTS);
+}
+
+TEST_F(CompanyDetailsFrmTest, EmploymentAndPrivateAddressAreSavedWithTheCompany) {
+  Sql(QStringLiteral("INSERT INTO \"LU_EmploymentType\" VALUES (3, 'Casual', false);"
+                     "INSERT INTO \"Postcode\" (\"Postcode\", \"Suburb\", \"State\") VALUES "
+                     "('3000', 'Melbourne', 'VIC'), ('2000', 'Sydney', 'NSW')"));
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 602));
+  auto *firstName = form->findChild<QLineEdit *>(QStringLiteral("PrivateFirstNameEdit"));
+  EXPECT_TRUE(firstName->isReadOnly());
+  EXPECT_EQ(firstName->text(), QStringLiteral("Ben"));
+  Type(form->findChild<QLineEdit *>(QStringLiteral("WorkDailyHoursEdit")), QStringLiteral("7.5"));
+  form->CompanyContactSP->FieldByName(u"EmploymentTypeID").SetValue(3);
+  Type(form->findChild<QLineEdit *>(QStringLiteral("ContactCountryEdit")), QStringLiteral("Österreich"));
+  {
+    auto answer = OnNextModal<TPostCodeSelectDlg>([](TPostCodeSelectDlg &d) {
+      d.PostcodeSP->Locate(QStringLiteral("Suburb"), QStringLiteral("Sydney"));
+      d.accept();
+    });
+    form->findChild<QPushButton *>(QStringLiteral("PickContactPostcodeBtn"))->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', \"WorkDailyHours\", \"EmploymentTypeID\", \"Suburb\", "
+                                  "\"PostCode\", \"State\", \"Country\") FROM \"CompanyContact\" "
+                                  "WHERE \"CompanyContactID\" = 602")),
+            QStringLiteral("7.50|3|Sydney|2000|NSW|Österreich"));
+}
+
+TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThroughTheFilter) {
+  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ContactStatusID\" = 2 WHERE \"CompanyContactID\" = 601"));
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->CompanyContactSP->RecordCount(), 2);
+  EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->ContactsTS)),
+            QStringLiteral("Contacts (2)"));
+  QAbstractItemModel *rows = form->ContactGrid->model();
+  ASSERT_EQ(rows->rowCount(), 1);
+  EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("602"));
+
+  // Choosing the one row shown chooses its contact, not the first one.
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 601));
+  form->ContactGrid->setCurrentIndex(rows->index(0, 1));
+  EXPECT_EQ(form->CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger(), 602);
+
+  // A contact that leaves leaves the list, one that comes back returns.
+  Edit(*form);
+  form->CompanyContactSP->Edit();
+  form->CompanyContactSP->FieldByName(u"ContactStatusID").SetValue(3);
+  EXPECT_EQ(rows->rowCount(), 0);
+  form->CompanyContactSP->FieldByName(u"ContactStatusID").SetValue(1);
+  EXPECT_EQ(rows->rowCount(), 1);
+}
+
+// A logo of 20 MB: shown, handed whole to the desktop on a double click,
+// and kept whole through an edit of the company.
+TEST_F(CompanyDetailsFrmTest, LargeLogoIsReadBackWholeAndTheFormStaysUsable) {
+  QImage noise(3300, 3300, QImage::Format_RGB32);
+  quint32 seed = 7;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x)
+      line[x] = (seed = seed * 1664525u + 1013904223u);
+  }
+  QByteArray logo;
+  QBuffer buffer(&logo);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(noise.save(&buffer, "JPEG", 100));
+  ASSERT_GT(logo.size(), 20 * 1000 * 1000);
+  Sql(QStringLiteral("UPDATE \"Company\" SET \"CompanyLogo\" = $1 WHERE \"CompanyID\" = 501"),
+      {SqlParam::Binary(logo, 17)});
+  const QByteArray digest = QCryptographicHash::hash(logo, QCryptographicHash::Md5).toHex();
+
+  QList<QUrl> opened;
+  dm->OpenUrl = [&](const QUrl &url) {
+    opened << url;
+    return true;
+  };
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->CompanyLogo->pixmap().size(), QSize(3300, 3300));
+  // A file left from before is replaced.
+  const QString path = dm->GetTempFolder() + QStringLiteral("Company_501.jpg");
+  {
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("an older logo");
+  }
+  QTest::mouseDClick(form->CompanyLogo, Qt::LeftButton);
+  ASSERT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex(), digest);
+
+  Edit(*form);
+  Type(form->findChild<QLineEdit *>(QStringLiteral("CompanyNameEdit")), QStringLiteral("Zoë's Bistro"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"CompanyName\" || '|' || md5(\"CompanyLogo\") FROM \"Company\" "
+                                  "WHERE \"CompanyID\" = 501")),
+            QStringLiteral("Zoë's Bistro|") + QString::fromLatin1(digest));
+  dm->OpenUrl = nullptr;
+}
+
+TEST_F(CompanyDetailsFrmTest, LogoChosenFromALargePictureIsStoredAsJpegWithinTheImageOptions) {
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"ImageWidth\" = 640, \"ImageHeight\" = 480"));
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(QStringLiteral("Logo groß.bmp"));
+  QImage large(2600, 2600, QImage::Format_RGB888);
+  large.fill(QColor(200, 30, 40));
+  ASSERT_TRUE(large.save(picture, "BMP"));
+  ASSERT_GT(QFileInfo(picture).size(), 20 * 1000 * 1000);
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  {
+    auto answer = OnNextModal<QFileDialog>([&](QFileDialog &box) {
+      box.selectFile(picture);
+      PressFileDialogButton(box);
+    });
+    form->ChangeCompanyLogoAction->trigger();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  const QByteArray stored = QByteArray::fromHex(
+      Scalar(QStringLiteral("SELECT encode(\"CompanyLogo\", 'hex') FROM \"Company\" WHERE \"CompanyID\" = 501"))
+          .toLatin1());
+  QImage logo;
+  ASSERT_TRUE(logo.loadFromData(stored, "JPEG"));
+  EXPECT_EQ(logo.size(), QSize(480, 480));
+  EXPECT_EQ(form->CompanyLogo->pixmap().size(), QSize(480, 480));
 }
 
 } // namespace

@@ -1,0 +1,101 @@
+// The contact's private pages of the company form: more details, the
+// program login, employment with the private address, and documents. They
+// are shown to users with the right to see private details, and to anybody
+// on the contact that is their own.
+#include "FrmCompanyDetails.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "FieldBinding.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace FormBuilder;
+
+namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+TBoundField ReadOnly(TBoundField field) {
+  field.Binding->SetReadOnly(true);
+  return field;
+}
+
+} // namespace
+
+QTabWidget *TCompanyDetailsFrm::buildPrivateDetailPages() {
+  TPageParts parts = Parts();
+  TFormFields f(*BindingsFor(CompanyContactSP), this);
+
+  ContactMoreDetailTS =
+      FormBuilder::Form{ReadOnly(f.Text(S("FirstName"), S("First Name"), S("PrivateFirstNameEdit"))), br,
+                        ReadOnly(f.Text(S("LastName"), S("Last Name"), S("PrivateLastNameEdit"))), br,
+                        f.Date(S("DateOfBirth"), S("Date of Birth"), S("DateOfBirthEdit")), br,
+                        f.Money(S("ApprovalAmount"), S("Approval Amount"), S("PrivateApprovalAmountEdit")), br, st}
+          .Page(S("ContactMoreDetailTS"));
+
+  // The login as the server reports it, never edited here.
+  TFieldBindings *login = BindingsFor(UserDetailSP);
+  login->SetReadOnly(true);
+  TFormFields u(*login, this);
+  UserNameLbl = new QLabel(this);
+  UserNameLbl->setObjectName(S("UserNameLbl"));
+  UserDetailTS = FormBuilder::Form{S("User Name"), UserNameLbl, br,
+                                   u.Text(S("SecurityLevel"), S("Security Level"), S("UserSecurityLevelEdit")), br,
+                                   u.Text(S("Function"), S("Function"), S("UserFunctionEdit")), br,
+                                   u.Text(S("SearchStatus"), S("Search Restriction"), S("UserSearchStatusEdit")), br,
+                                   u.Check(S("LockedOut"), S("Locked Out"), S("UserLockedOutCB")),
+                                   u.Check(S("Disabled"), S("Disabled"), S("UserDisabledCB")),
+                                   u.Check(S("AutoLogin"), S("Auto login"), S("UserAutoLoginCB")), br,
+                                   Row{parts.Button(IssueLoginAction, S("IssueLoginBtn")),
+                                       parts.Button(ResetPasswordAction, S("ResetPasswordBtn")), st},
+                                   br, st}
+                     .Page(S("UserDetailTS"));
+
+  QWidget *address = FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("ContactAddressMemo")), br,
+                                       f.Text(S("Suburb"), S("Suburb"), S("ContactSuburbLuCmb")),
+                                       f.Text(S("State"), S("State"), S("ContactStateLuCmb")), br,
+                                       f.Text(S("PostCode"), S("Post Code"), S("ContactPostcodeLuCmb")),
+                                       f.Text(S("Country"), S("Country"), S("ContactCountryEdit"))}
+                         .Emerge();
+  QPushButton *pick =
+      parts.Button(S("PickContactPostcodeBtn"), S("..."), [this] { PickContactPostcode(); }, InEditing);
+  pick->setToolTip(tr("Please select address"));
+  if (auto *form = qobject_cast<QGridLayout *>(address->layout()))
+    form->addWidget(pick, 1, form->columnCount());
+  EmploymentTS =
+      FormBuilder::Form{f.Date(S("EmploymentStartDate"), S("Start Date"), S("EmploymentStartDateEdit")),
+                        f.Date(S("ProbationEndDate"), S("Probation End Date"), S("ProbationEndDateEdit")), br,
+                        f.Lookup(S("EmploymentTypeID"), S("Employment Type"), LU_EmploymentTypeSP,
+                                 S("EmploymentTypeID"), {S("EmploymentTypeDesc")}, S("EmploymentTypeLookupCmb")),
+                        f.Number(S("WorkDailyHours"), S("Work Daily Hours"), S("WorkDailyHoursEdit")), br,
+                        Group{S("Private Address"), {address}}, br, st}
+          .Page(S("EmploymentTS"));
+
+  ContactDocumentTS = new QWidget;
+  ContactDocumentTS->setObjectName(S("ContactDocumentTS"));
+  auto *pages = new QTabWidget(this);
+  pages->setObjectName(S("ContactPrivateDetailPageCtrl"));
+  pages->setTabPosition(QTabWidget::West);
+  pages->addTab(parts.EnabledIn(ContactMoreDetailTS, InEditing), S("Details"));
+  pages->addTab(UserDetailTS, S("User Details"));
+  pages->addTab(parts.EnabledIn(EmploymentTS, InEditing), S("Employment"));
+  pages->addTab(ContactDocumentTS, S("Documents"));
+  return pages;
+}
+
+void TCompanyDetailsFrm::showPrivateDetails() {
+  const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
+  const bool own = any && !m_ownContactID.isNull() &&
+                   CompanyContactSP->FieldByName(u"CompanyContactID").Value() == m_ownContactID;
+  const bool shown = m_mayViewPrivateDetails || own;
+  const int index = ContactPageCtrl->indexOf(ContactPrivateDetailTS);
+  if (!shown && ContactPageCtrl->currentIndex() == index)
+    ContactPageCtrl->setCurrentWidget(ContactDetailsTS);
+  ContactPageCtrl->setTabVisible(index, shown);
+}
