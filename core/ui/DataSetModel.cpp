@@ -286,11 +286,18 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   const bool boolean = field->DataType() == TFieldType::ftBoolean;
   if (boolean ? role != Qt::CheckStateRole : role != Qt::EditRole)
     return false;
+  const QVariant wanted = boolean ? QVariant(value.toInt() == Qt::Checked) : value;
+  // An editor closing on the value the cell holds (the grid moving on) leaves
+  // the row as it was, not in edit.
+  const QVariant now = m_dataSet->ValueAt(index.row(), field->Index());
+  if (now.isNull() ? wanted.isNull() || wanted.toString().isEmpty()
+                   : !wanted.isNull() && now.toString() == wanted.toString())
+    return true;
   try {
     if (m_dataSet->RecNo() != index.row() + 1)
       m_dataSet->SetRecNo(index.row() + 1);
     m_dataSet->Edit();
-    field->SetValue(boolean ? QVariant(value.toInt() == Qt::Checked) : value);
+    field->SetValue(wanted);
     return true;
   } catch (const EAbort &) {
     return false;
