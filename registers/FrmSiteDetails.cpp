@@ -74,30 +74,22 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   SiteConnection = FormConnection;
 
   declareData();
-  const auto command = [this](const char *name, const char *text, void (TSiteDetailsFrm::*run)(),
-                              TStateSet enabledIn, quint8 shownIn = ShownNowhere, const char *category = "") {
-    return DeclareAction({.Name = S(name),
-                          .Text = S(text),
-                          .Run = [this, run] { (this->*run)(); },
-                          .ShownIn = shownIn,
-                          .EnabledIn = enabledIn,
-                          .Category = S(category)});
-  };
-  MergeAction = command("MergeAction", "Merge", &TSiteDetailsFrm::MergeActionExecute, InBrowse, ShownInMenu,
-                        "ActionButton");
-  MapAction = command("MapAction", "Map", &TSiteDetailsFrm::MapActionExecute, InAnyState, ShownInMenu, "ActionButton");
-  EditBuildingAction =
-      command("EditBuildingAction", "Edit Buildings", &TSiteDetailsFrm::EditBuildingActionExecute, InEditing);
-  ChangeBuildingPhotoAction =
-      command("ChangeBuildingPhotoAction", "Change", &TSiteDetailsFrm::ChangeBuildingPhotoActionExecute, InEditing);
-  ClearBuildingPhotoAction =
-      command("ClearBuildingPhotoAction", "Clear", &TSiteDetailsFrm::ClearBuildingPhotoActionExecute, InEditing);
-  OpenTenantCompanyAction = command("OpenTenantCompanyAction", "Open Tenant Company",
-                                    &TSiteDetailsFrm::OpenTenantCompanyActionExecute, InAnyState, ShownNowhere,
-                                    "TenantsGrid");
-  ShowAlarmCodeAction = command("ShowAlarmCodeAction", "Show", &TSiteDetailsFrm::ShowAlarmCodeActionExecute,
-                                InAnyState);
-  ShowAlarmCodeAction->setCheckable(true);
+  // Merge and Map are listed in the form's Actions menu.
+  MergeAction = DeclareAction({.Name = S("MergeAction"), .Text = S("Merge"), .Run = [this] { MergeActionExecute(); },
+                               .ShownIn = ShownInMenu, .EnabledIn = InBrowse});
+  MapAction = DeclareAction(
+      {.Name = S("MapAction"), .Text = S("Map"), .Run = [this] { MapActionExecute(); }, .ShownIn = ShownInMenu});
+  EditBuildingAction = DeclareAction({.Name = S("EditBuildingAction"), .Text = S("Edit Buildings"),
+                                      .Run = [this] { EditBuildingActionExecute(); }, .EnabledIn = InEditing});
+  ChangeBuildingPhotoAction = DeclareAction({.Name = S("ChangeBuildingPhotoAction"), .Text = S("Change"),
+                                             .Run = [this] { ChangeBuildingPhotoActionExecute(); },
+                                             .EnabledIn = InEditing});
+  ClearBuildingPhotoAction = DeclareAction({.Name = S("ClearBuildingPhotoAction"), .Text = S("Clear"),
+                                            .Run = [this] { ClearBuildingPhotoActionExecute(); },
+                                            .EnabledIn = InEditing});
+  OpenTenantCompanyAction = DeclareAction({.Name = S("OpenTenantCompanyAction"), .Text = S("Open Tenant Company"),
+                                           .Run = [this] { OpenTenantCompanyActionExecute(); },
+                                           .Category = S("TenantsGrid")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
@@ -260,6 +252,7 @@ void TSiteDetailsFrm::buildDetailPage() {
            br, propertyNumber, f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit")), st}
           .Page(S("SiteDetailPnl"));
   panel->findChild<QWidget *>(S("SiteID_QJEdit"))->setEnabled(false);
+  panel->findChild<QWidget *>(S("AddressEdit"))->setMaximumHeight(60);
   connect(panel->findChild<TLookupComboBox *>(S("OwnerCompanyIDcmb")), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { ownerChosen(); }); });
   connect(panel->findChild<TLookupComboBox *>(S("PMCompanyLookup")), &TLookupComboBox::keyValueChosen, this,
@@ -345,7 +338,14 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
   AlarmCodeEdit->setObjectName(S("AlarmCodeEdit"));
   AlarmCodeEdit->setEchoMode(QLineEdit::Password);
   connect(AlarmCodeEdit, &QLineEdit::textEdited, this, [this] { m_alarmCodeChanged = true; });
-  AlarmCodePnl = Row{S("Alarm Code"), AlarmCodeEdit, parts.Button(ShowAlarmCodeAction, S("ShowAlarmCodeBtn"))}.Emerge();
+  // Masked until asked for, so the code is not read over a shoulder.
+  ShowAlarmCodeBtn = new QPushButton(tr("Show"), this);
+  ShowAlarmCodeBtn->setObjectName(S("ShowAlarmCodeBtn"));
+  ShowAlarmCodeBtn->setCheckable(true);
+  connect(ShowAlarmCodeBtn, &QPushButton::toggled, this, [this](bool shown) {
+    AlarmCodeEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+  });
+  AlarmCodePnl = Row{S("Alarm Code"), AlarmCodeEdit, ShowAlarmCodeBtn}.Emerge();
   AlarmCodePnl->setObjectName(S("AlarmCodePnl"));
   QWidget *other =
       FormBuilder::Form{f.Number(S("FullTimeEquivalents"), S("FTE"), S("FTEEdit")),
@@ -356,10 +356,10 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
            f.Date(S("ESMREportDate"), S("Annual ESM Rpt"), S("ESMReportDatePicker")),
            f.Number(S("PercentageLeased"), S("% Leased"), S("PercentageLeasedtEdit")), br,
            f.Number(S("NoOfCarPark"), S("Car Parks"), S("CarParkSpinEdit")), br,
-           Group{S("Alarm"), {f.Check(S("AlarmPresent"), S("Alarm Present"), S("AlarmPresentCB")), br, AlarmCodePnl}},
+           f.Check(S("AlarmPresent"), S("Alarm Present"), S("AlarmPresentCB")),
            br, f.Memo(S("OperationHours"), S("Operation Hours"), S("OperationHoursMemo")),
            f.Check(S("OwnerHoldsKey"), S("Owner Holds Key"), S("OwnerHoldKeyCB")), st}
-          .Page(S("OtherDetailsTS"));
+          .Page(S("OtherDetailsPnl"));
 
   TenantsGrid = parts.Grid({.Name = S("TenantsGrid"),
                             .DataSet = SiteBuildingCompanySP,
@@ -390,7 +390,8 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
   inner->addTab(Column{host("BuildingFieldInsp")}.Page(S("BuildingAttributeTS")), S("Attributes"));
   inner->addTab(BuildingTenantsTS, S("Tenants (0)"));
   ShowCountOnTab(BuildingTenantsTS, S("Tenants"), SiteBuildingCompanySP);
-  inner->addTab(parts.EnabledIn(other, InEditing), S("Other Details"));
+  // The code may be revealed in browse too; it is read only there.
+  inner->addTab(Column{parts.EnabledIn(other, InEditing), AlarmCodePnl}.Page(S("OtherDetailsTS")), S("Other Details"));
   inner->addTab(BuildingDocumentTS, S("Documents (0)"));
   return Column{parts.EnabledIn(top, InEditing), inner}.Page(S("BuildingPanelTS"));
 }
@@ -892,8 +893,7 @@ void TSiteDetailsFrm::loadAlarmCode() {
     return;
   AlarmCodeEdit->clear();
   m_alarmCodeChanged = false;
-  ShowAlarmCodeAction->setChecked(false);
-  AlarmCodeEdit->setEchoMode(QLineEdit::Password);
+  ShowAlarmCodeBtn->setChecked(false);
   if (!m_mayViewAlarmCode || !SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
     return;
   RunGuarded(this, [this] {
@@ -916,10 +916,6 @@ void TSiteDetailsFrm::storeAlarmCode() {
   proc.Parameters().ParamByName(u"@AlarmCode").SetValue(AlarmCodeEdit->text());
   proc.ExecProc();
   m_alarmCodeChanged = false;
-}
-
-void TSiteDetailsFrm::ShowAlarmCodeActionExecute() {
-  AlarmCodeEdit->setEchoMode(ShowAlarmCodeAction->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 // --- other records -------------------------------------------------------------------

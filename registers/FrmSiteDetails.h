@@ -7,6 +7,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QTreeWidget;
@@ -75,6 +76,7 @@ public:
   QLineEdit *BuildingTotalAreaEdit = nullptr;
   QLineEdit *AlarmCodeEdit = nullptr;
   QWidget *AlarmCodePnl = nullptr;
+  QPushButton *ShowAlarmCodeBtn = nullptr;
   QWidget *PropertyNumberEdit = nullptr;
 
   QAction *MergeAction = nullptr;
@@ -85,7 +87,6 @@ public:
   QAction *OpenTenantCompanyAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
   QAction *OpenBuildingDocumentAction = nullptr;
-  QAction *ShowAlarmCodeAction = nullptr;
 
   // Steering of other forms: the Buildings tab with that building in focus
   // (the tree keeps its focus when the site has no such building).
@@ -121,7 +122,6 @@ public:
   void MergeActionExecute();
   void MapActionExecute();
   void OpenTenantCompanyActionExecute();
-  void ShowAlarmCodeActionExecute();
 
 protected:
   bool CheckRecord() override;

@@ -30,50 +30,27 @@ $$;
 
 COMMENT ON FUNCTION "Site_CompaniesOfType"(integer) IS 'The companies of one company type, by name.';
 
-CREATE OR REPLACE FUNCTION "Company_List_Owners"()
-RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "PhoneNo" varchar, "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Site_CompaniesOfType"(6)
+-- The company lists of the site form, one per company type.
+DO $$
+DECLARE
+  list record;
+BEGIN
+  FOR list IN SELECT * FROM (VALUES
+      ('Company_List_Owners', 6, 'Owner entities, the site owners.'),
+      ('Company_List_Tenant', 5, 'Tenant companies.'),
+      ('Company_List_PropertyManager', 21, 'Property managers.'),
+      ('Company_List_Utility', 22, 'Electricity, gas and water companies.'),
+      ('Company_List_LocalGovernment', 23, 'Local government authorities.')) AS v(name, comp_type, description)
+  LOOP
+    EXECUTE format(
+      'CREATE OR REPLACE FUNCTION %I() RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, '
+      '"PhoneNo" varchar, "InActive" boolean) LANGUAGE sql STABLE AS %L',
+      list.name, format(E'\n  SELECT "sa_RequireLogin"();\n  SELECT * FROM "Site_CompaniesOfType"(%s)\n',
+                        list.comp_type));
+    EXECUTE format('COMMENT ON FUNCTION %I() IS %L', list.name, list.description);
+  END LOOP;
+END
 $$;
-COMMENT ON FUNCTION "Company_List_Owners"() IS 'Owner entities, the site owners.';
-
-CREATE OR REPLACE FUNCTION "Company_List_Tenant"()
-RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "PhoneNo" varchar, "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Site_CompaniesOfType"(5)
-$$;
-COMMENT ON FUNCTION "Company_List_Tenant"() IS 'Tenant companies.';
-
-CREATE OR REPLACE FUNCTION "Company_List_PropertyManager"()
-RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "PhoneNo" varchar, "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Site_CompaniesOfType"(21)
-$$;
-COMMENT ON FUNCTION "Company_List_PropertyManager"() IS 'Property managers.';
-
-CREATE OR REPLACE FUNCTION "Company_List_Utility"()
-RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "PhoneNo" varchar, "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Site_CompaniesOfType"(22)
-$$;
-COMMENT ON FUNCTION "Company_List_Utility"() IS 'Electricity, gas and water companies.';
-
-CREATE OR REPLACE FUNCTION "Company_List_LocalGovernment"()
-RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "PhoneNo" varchar, "InActive" boolean)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Site_CompaniesOfType"(23)
-$$;
-COMMENT ON FUNCTION "Company_List_LocalGovernment"() IS 'Local government authorities.';
 
 -- Sites as the merge dialog lists them: key, name and "key - name".
 CREATE OR REPLACE FUNCTION "Site_List_All"()

@@ -306,7 +306,7 @@ TEST_F(SiteDetailsFrmTest, AlarmCodeIsStoredEncryptedAndShownMaskedToThoseWithTh
   ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkBuilding, 812));
   ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkBuilding, 811));
   EXPECT_EQ(form->AlarmCodeEdit->text(), QStringLiteral("4711#"));
-  form->ShowAlarmCodeAction->trigger();
+  form->ShowAlarmCodeBtn->click();
   EXPECT_EQ(form->AlarmCodeEdit->echoMode(), QLineEdit::Normal);
   // The building's row does not carry the code.
   EXPECT_EQ(form->SiteBuildingDetailsSP->FindField(u"AlarmCode"), nullptr);
