@@ -30,6 +30,7 @@ const QString kDatabase = QStringLiteral("tavimor_site_bench_%1").arg(QCoreAppli
 // again after the rows are in, as they were made before.
 const char *const kData = R"SQL(
 SET maintenance_work_mem = '256MB';
+SET CONSTRAINTS ALL IMMEDIATE;
 DROP INDEX "Site_SiteName_Trgm", "SiteBuilding_BuildingName_Trgm", "SiteBuildingLevel_Desc_Trgm",
            "SiteBuildingLevelRoom_Desc_Trgm";
 INSERT INTO "Site" ("SiteID", "SiteName", "Suburb", "State", "Address")

@@ -670,31 +670,34 @@ void TSiteDetailsFrm::BuildBuildingTree() {
       return item;
     };
     TADOStoredProc &rows = *BuildingLevelRoomListSP;
+    const TField &buildingID = rows.FieldByName(u"SiteBuildingID"), &buildingName = rows.FieldByName(u"BuildingName");
+    const TField &levelID = rows.FieldByName(u"SiteBuildingLevelID"), &levelName = rows.FieldByName(u"LevelDescription");
+    const TField &roomID = rows.FieldByName(u"SiteBuildingLevelRoomID"), &roomName = rows.FieldByName(u"RoomDescription");
     for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int b = rows.FieldByName(u"SiteBuildingID").AsInteger();
+      const int b = buildingID.AsInteger();
       if (b != buildingKey) {
-        building = node(nullptr, nkBuilding, rows.FieldByName(u"BuildingName").AsString(), b, 0, 0);
+        building = node(nullptr, nkBuilding, buildingName.AsString(), b, 0, 0);
         BuildingTV->addTopLevelItem(building);
         buildingKey = b;
         levelKey = -1;
         if (kind == nkBuilding && key == b)
           target = building;
       }
-      if (rows.FieldByName(u"SiteBuildingLevelID").IsNull())
+      if (levelID.IsNull())
         continue;
-      const int l = rows.FieldByName(u"SiteBuildingLevelID").AsInteger();
+      const int l = levelID.AsInteger();
       if (l != levelKey) {
-        level = node(building, nkLevel, rows.FieldByName(u"LevelDescription").AsString(), b, l, 0);
+        level = node(building, nkLevel, levelName.AsString(), b, l, 0);
         levelKey = l;
         roomKey = -1;
         if (kind == nkLevel && key == l)
           target = level;
       }
-      if (rows.FieldByName(u"SiteBuildingLevelRoomID").IsNull())
+      if (roomID.IsNull())
         continue;
-      const int r = rows.FieldByName(u"SiteBuildingLevelRoomID").AsInteger();
+      const int r = roomID.AsInteger();
       if (r != roomKey) {
-        QTreeWidgetItem *room = node(level, nkRoom, rows.FieldByName(u"RoomDescription").AsString(), b, l, r);
+        QTreeWidgetItem *room = node(level, nkRoom, roomName.AsString(), b, l, r);
         roomKey = r;
         if (kind == nkRoom && key == r)
           target = room;
@@ -706,8 +709,6 @@ void TSiteDetailsFrm::BuildBuildingTree() {
     for (QTreeWidgetItem *up = target ? target->parent() : nullptr; up; up = up->parent())
       up->setExpanded(true);
   }
-  if (ListBuildingSP->Active())
-    ListBuildingSP->Refresh();
   BuildingPageCtrl->setVisible(target != nullptr);
   if (target) {
     BuildingTV->setCurrentItem(target);
@@ -816,8 +817,10 @@ void TSiteDetailsFrm::EditBuildingActionExecute() {
   storeAlarmCode();
   TEditBuildingLevelRoomDlg dialog(this);
   dialog.OpenSite(FormConnection, PrimaryID);
-  if (dialog.exec() == QDialog::Accepted)
-    BuildBuildingTree();
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  ListBuildingSP->Refresh();
+  BuildBuildingTree();
 }
 
 // --- photo ---------------------------------------------------------------------------

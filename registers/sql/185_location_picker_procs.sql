@@ -105,6 +105,9 @@ RETURNS TABLE ("SiteID" integer, "SiteName" varchar, "SiteBuildingID" integer, "
                "SiteBuildingLevelID" integer, "LevelDescription" varchar, "SiteBuildingLevelRoomID" integer,
                "RoomDescription" varchar, "NodeKind" integer, "HasChildren" boolean)
 LANGUAGE plpgsql STABLE
+-- Planned for each search text: a generic plan cannot tell a rare text from
+-- one every row holds, and the indexes pay only for the rare ones.
+SET plan_cache_mode = force_custom_plan
 AS $$
 DECLARE
   pattern text := '%' || replace(replace(replace(upper(coalesce("Site_TreeList_Search"."SearchText", '')),
