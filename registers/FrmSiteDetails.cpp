@@ -657,6 +657,9 @@ void TSiteDetailsFrm::BuildBuildingTree() {
     BuildingTV->clear();
     m_shownNode = nullptr;
     reopen(BuildingLevelRoomListSP, "SiteID", PrimaryID);
+    // Built apart and handed to the tree at once: a view told of every node
+    // one by one takes long over thousands of rooms.
+    QList<QTreeWidgetItem *> buildings;
     QTreeWidgetItem *building = nullptr;
     QTreeWidgetItem *level = nullptr;
     int buildingKey = -1, levelKey = -1, roomKey = -1;
@@ -677,7 +680,7 @@ void TSiteDetailsFrm::BuildBuildingTree() {
       const int b = buildingID.AsInteger();
       if (b != buildingKey) {
         building = node(nullptr, nkBuilding, buildingName.AsString(), b, 0, 0);
-        BuildingTV->addTopLevelItem(building);
+        buildings << building;
         buildingKey = b;
         levelKey = -1;
         if (kind == nkBuilding && key == b)
@@ -704,8 +707,9 @@ void TSiteDetailsFrm::BuildBuildingTree() {
       }
     }
     rows.Close();
-    if (!target && BuildingTV->topLevelItemCount() > 0)
-      target = BuildingTV->topLevelItem(0);
+    BuildingTV->addTopLevelItems(buildings);
+    if (!target && !buildings.isEmpty())
+      target = buildings.first();
     for (QTreeWidgetItem *up = target ? target->parent() : nullptr; up; up = up->parent())
       up->setExpanded(true);
   }
