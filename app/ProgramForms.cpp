@@ -3,6 +3,7 @@
 #include "Documents.h"
 #include "FrmCompanyDetails.h"
 #include "FrmSecurityAdmin.h"
+#include "FrmSiteDetails.h"
 #include "FrmUserDetails.h"
 #include "Purchasing.h"
 #include "Reporting.h"
@@ -12,6 +13,7 @@ void RegisterProgramForms() {
   RegisterCoreForms();
   RegisterDocumentForms();
   RegisterCompanyForms();
+  RegisterSiteForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

@@ -27,17 +27,19 @@ TMergeDlg::TMergeDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
 }
 
 void TMergeDlg::openList() {
-  const bool contacts = m_type == mtContact;
+  struct Source {
+    const char *procedure, *key, *text;
+  };
+  const Source source = m_type == mtContact ? Source{"CompanyContact_List_ByCompanyID", "CompanyContactID", "C_ContactName"}
+                        : m_type == mtSite  ? Source{"Site_List_All", "SiteID", "C_SiteName"}
+                                            : Source{"Company_List_All", "CompanyID", "C_CompanyName"};
   ListSP->Close();
-  ListSP->SetProcedureName(contacts ? QStringLiteral("CompanyContact_List_ByCompanyID")
-                                    : QStringLiteral("Company_List_All"));
-  if (contacts)
+  ListSP->SetProcedureName(QString::fromLatin1(source.procedure));
+  if (m_type == mtContact)
     ListSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_companyId);
   ListSP->Open();
-  const QString key = contacts ? QStringLiteral("CompanyContactID") : QStringLiteral("CompanyID");
-  const QString text = contacts ? QStringLiteral("C_ContactName") : QStringLiteral("C_CompanyName");
   for (TLookupComboBox *combo : {Master, Merging})
-    combo->SetListSource(ListSP, key, {text});
+    combo->SetListSource(ListSP, QString::fromLatin1(source.key), {QString::fromLatin1(source.text)});
 }
 
 void TMergeDlg::SetMergeType(int MergeType) {
@@ -45,6 +47,8 @@ void TMergeDlg::SetMergeType(int MergeType) {
     setWindowTitle(tr("Merge Company"));
   } else if (MergeType == mtContact) {
     setWindowTitle(tr("Merge Contact"));
+  } else if (MergeType == mtSite) {
+    setWindowTitle(tr("Merge Site"));
   } else {
     return;
   }

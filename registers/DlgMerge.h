@@ -5,7 +5,7 @@
 class TADOStoredProc;
 class TLookupComboBox;
 
-// Merges a duplicate company or contact into its master on the server, in
+// Merges a duplicate company, site or contact into its master on the server, in
 // one transaction. The caller chooses the kind, may preset both records,
 // and shows the dialog; it closes after OK whatever happened, and Merged()
 // tells whether a merge was made.

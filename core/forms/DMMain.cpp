@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QUrl>
+#include <QUrlQuery>
 
 TMainDM *MainDM = nullptr;
 
@@ -330,7 +331,12 @@ void TMainDM::OpenMapLink(int siteId, int buildingId, int roomId) {
   const QString mapUrl = SettingDM ? SettingDM->GetStringSetting(1) : QString();
   if (mapUrl.isEmpty())
     return;
-  const QUrl url(mapUrl + QStringLiteral("?s=%1&b=%2&r=%3").arg(siteId).arg(buildingId).arg(roomId));
+  QUrl url(mapUrl);
+  QUrlQuery query(url);
+  query.addQueryItem(QStringLiteral("s"), QString::number(siteId));
+  query.addQueryItem(QStringLiteral("b"), QString::number(buildingId));
+  query.addQueryItem(QStringLiteral("r"), QString::number(roomId));
+  url.setQuery(query);
   // The address comes from a setting; only web pages are handed to the
   // desktop, never files or programs.
   const QString scheme = url.scheme().toLower();

@@ -88,7 +88,10 @@ AS $$
     -- The send log and the requests to the accounting package: written only
     -- by the transmission functions, so a client cannot mark a record sent.
     ('WebServiceLog', 'security table'),
-    ('WebServiceOutgoing', 'security table')
+    ('WebServiceOutgoing', 'security table'),
+    -- Alarm codes of buildings and the key they are encrypted with.
+    ('SiteAlarmKey', 'security table'),
+    ('SiteBuildingAlarmCode', 'security table')
 $$;
 
 COMMENT ON FUNCTION "sa_ClientAccess"() IS

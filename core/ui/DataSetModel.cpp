@@ -322,6 +322,13 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   const bool boolean = field->DataType() == TFieldType::ftBoolean;
   if (boolean ? role != Qt::CheckStateRole : role != Qt::EditRole)
     return false;
+  const QVariant wanted = boolean ? QVariant(value.toInt() == Qt::Checked) : value;
+  // An editor closing on the value the cell holds (the grid moving on) leaves
+  // the row as it was, not in edit.
+  const QVariant now = m_dataSet->ValueAt(index.row(), field->Index());
+  if (now.isNull() ? wanted.isNull() || wanted.toString().isEmpty()
+                   : !wanted.isNull() && now.toString() == wanted.toString())
+    return true;
   try {
     const int row = datasetRow(index.row());
     if (row < 0)
@@ -329,7 +336,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     if (m_dataSet->RecNo() != row + 1)
       m_dataSet->SetRecNo(row + 1);
     m_dataSet->Edit();
-    field->SetValue(boolean ? QVariant(value.toInt() == Qt::Checked) : value);
+    field->SetValue(wanted);
     return true;
   } catch (const EAbort &) {
     return false;

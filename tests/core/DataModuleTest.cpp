@@ -285,8 +285,8 @@ public Q_SLOTS:
 };
 
 TEST_F(LookupServicesTest, FormIdByCaption) {
-  Sql(QStringLiteral("INSERT INTO \"sa_SearchForm\" VALUES (14, 'Job Details'), (15, 'Site Details')"));
-  EXPECT_EQ(dm->GetFormIDByCaption(QStringLiteral("Site Details")), 15);
+  Sql(QStringLiteral("INSERT INTO \"sa_SearchForm\" VALUES (14, 'Job Details'), (15, 'Lease Details')"));
+  EXPECT_EQ(dm->GetFormIDByCaption(QStringLiteral("Lease Details")), 15);
   EXPECT_EQ(dm->GetFormIDByCaption(QStringLiteral("Job Details")), 14);
   EXPECT_THROW(dm->GetFormIDByCaption(QStringLiteral("No Such Form")), EDatabaseError);
 }

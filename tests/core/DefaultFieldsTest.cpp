@@ -97,7 +97,7 @@ protected:
   void SetUp() override {
     DefaultFieldsTest::SetUp();
     Sql(QStringLiteral(R"SQL(
-      INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1, 'Job', 'Jobs'), (2, 'Site', 'Sites');
+      INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1, 'Job', 'Jobs'), (2, 'Visit', 'Visits');
       INSERT INTO "sa_DataTable_MandatoryField" ("FieldID", "DataTableID", "FieldName", "DisplayName", "RequiredToSave")
       VALUES (1, 1, 'status', 'Status', true), (2, 1, 'Priority', 'Priority', true),
              (3, 1, 'Cost', 'Cost', false), (4, 2, 'Raised', 'Raised', true);

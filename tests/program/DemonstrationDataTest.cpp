@@ -4,6 +4,7 @@
 #include "ADODataSet.h"
 #include "DlgEmailTemplate.h"
 #include "FrmMain.h"
+#include "FrmSiteDetails.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <memory>
 
 namespace {
@@ -161,6 +163,26 @@ TEST_F(DemonstrationDataTest, TheMainWindowOpensTheDashboardAndTheEmailTemplates
   });
   main.Action(QStringLiteral("OpenEmailTemplate"))->trigger();
   EXPECT_EQ(templates, 2);
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// The Sites entry of the main window's Open menu opens the site form, whose
+// search finds the demonstration sites with their buildings, levels and rooms.
+TEST_F(DemonstrationDataTest, TheSitesEntryOpensTheSiteFormOnBuildingsLevelsAndRooms) {
+  TMainFrm &main = OpenMainWindow(QSize(1400, 900));
+  main.Action(QStringLiteral("OpenSiteDetailsAction"))->trigger();
+  TSiteDetailsFrm *form = nullptr;
+  for (QMdiSubWindow *frame : main.MdiArea->subWindowList())
+    if (auto *site = qobject_cast<TSiteDetailsFrm *>(frame->widget()))
+      form = site;
+  ASSERT_NE(form, nullptr);
+  form->GoBtn->click();
+  WaitForTheRecord(*form);
+  ASSERT_GT(form->PrimaryID, 0);
+  ASSERT_GT(form->BuildingTV->topLevelItemCount(), 0);
+  const QTreeWidgetItem *building = form->BuildingTV->topLevelItem(0);
+  ASSERT_GT(building->childCount(), 0) << "levels";
+  EXPECT_GT(building->child(0)->childCount(), 0) << "rooms";
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 

@@ -1,0 +1,156 @@
+// The site register with 20,000 sites, 100,000 buildings, 400,000 levels and
+// 2,000,000 rooms: the location picker's search by name, opening a building
+// in the picker, and opening the site form on a site with 200 buildings
+// (its tree of 800 levels and 4,000 rooms included). Runs against
+// TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (default
+// tavimor_template), e.g.
+//   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/site_bench
+// Prints the min, median and max of each over several runs, with its target.
+
+#include "ADODataSet.h"
+#include "BenchServer.h"
+#include "Connection.h"
+#include "DMMain.h"
+#include "DMSetting.h"
+#include "DlgSelectSiteBuildingLevelRoom.h"
+#include "Exceptions.h"
+#include "FrmSiteDetails.h"
+#include "MessageService.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("tavimor_site_bench_%1").arg(QCoreApplication::applicationPid());
+
+// Site 1 has buildings 1..200; the others share the rest, five or so each.
+// Every building has four levels of five rooms. The search indexes are made
+// again after the rows are in, as they were made before.
+const char *const kData = R"SQL(
+SET maintenance_work_mem = '256MB';
+SET CONSTRAINTS ALL IMMEDIATE;
+DROP INDEX "Site_SiteName_Trgm", "SiteBuilding_BuildingName_Trgm", "SiteBuildingLevel_Desc_Trgm",
+           "SiteBuildingLevelRoom_Desc_Trgm";
+INSERT INTO "Site" ("SiteID", "SiteName", "Suburb", "State", "Address")
+SELECT i, 'Site ' || lpad(i::text, 5, '0'), 'Suburb ' || (i % 500), 'NSW', i || ' Long Street'
+FROM generate_series(1, 20000) i;
+INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName", "FootprintSQM")
+SELECT i, CASE WHEN i <= 200 THEN 1 ELSE 2 + (i % 19999) END, 'Building ' || i, 100
+FROM generate_series(1, 100000) i;
+INSERT INTO "SiteBuildingLevel" ("SiteBuildingLevelID", "SiteBuildingID", "LevelNo", "LevelDesc")
+SELECT b * 4 + l, b, 'L' || l, 'Level ' || l
+FROM generate_series(1, 100000) b, generate_series(0, 3) l;
+INSERT INTO "SiteBuildingLevelRoom" ("SiteBuildingLevelRoomID", "SiteBuildingLevelID", "RoomNo", "RoomDesc")
+SELECT lv * 5 + r, lv, r::text, 'Room ' || (lv * 5 + r)
+FROM generate_series(4, 400003) lv, generate_series(0, 4) r;
+CREATE INDEX "Site_SiteName_Trgm" ON "Site" USING gin (upper("SiteName") gin_trgm_ops);
+CREATE INDEX "SiteBuilding_BuildingName_Trgm" ON "SiteBuilding" USING gin (upper("BuildingName") gin_trgm_ops);
+CREATE INDEX "SiteBuildingLevel_Desc_Trgm" ON "SiteBuildingLevel"
+  USING gin (upper(coalesce("LevelDesc", "LevelNo")) gin_trgm_ops);
+CREATE INDEX "SiteBuildingLevelRoom_Desc_Trgm" ON "SiteBuildingLevelRoom"
+  USING gin (upper(coalesce("RoomDesc", "RoomNo")) gin_trgm_ops);
+ANALYZE;
+UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
+INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
+VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
+)SQL";
+
+void expect(bool holds, const char *what) {
+  if (!holds)
+    throw Exception(QString::fromUtf8(what));
+}
+
+int count(TADOConnection &c, const char *sql) { return QByteArray(c.Exec(QString::fromUtf8(sql)).Value(0, 0)).toInt(); }
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  PrintBenchServer();
+  BenchCopyTemplate(kDatabase);
+  int status = 0;
+  try {
+    TADOConnection setup;
+    setup.SetConnectionString(BenchServerFor(kDatabase));
+    setup.Open();
+    std::fprintf(stderr, "Filling 20,000 sites, 100,000 buildings, 400,000 levels and 2,000,000 rooms...\n");
+    setup.Execute(QString::fromUtf8(kData));
+    expect(count(setup, "SELECT count(*) FROM \"Site\"") == 20000 &&
+               count(setup, "SELECT count(*) FROM \"SiteBuilding\"") == 100000 &&
+               count(setup, "SELECT count(*) FROM \"SiteBuildingLevelRoom\"") == 2000000,
+           "The data is not what is timed.");
+
+    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
+    TMainDM dm;
+    MainDM = &dm;
+    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
+    dm.ADOConnection->Open();
+    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
+    dm.SetUserID(900);
+    dm.UserName = QStringLiteral("bench");
+    TSettingDM settings;
+    SettingDM = &settings;
+
+    std::vector<double> fill, search, expand, open;
+    auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
+    for (int run = 0; run < 5; ++run)
+      fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
+    expect(picker->SiteTV->topLevelItemCount() == 20000, "The picker does not list every site.");
+
+    // What each search finds: a site (its whole tree below it), buildings
+    // 4567 and 45670..45679, rooms 1234567 and 12345670.. none above, one
+    // level name shared by 100,000 levels (shown up to the picker's cap).
+    struct Search {
+      const char *text;
+      int roots;
+    };
+    const Search searches[] = {{"site 01234", 1}, {"building 4567", 11}, {"room 1234567", 1}, {"lev", -1},
+                               {"room 98765", 0}};
+    for (int run = 0; run < 3; ++run)
+      for (const Search &s : searches) {
+        search.push_back(BenchTimed([&] { picker->FillTree(0, QString::fromUtf8(s.text)); }));
+        if (s.roots >= 0 && s.text[0] != 'r')
+          expect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
+      }
+    picker->FillTree(0, QStringLiteral("building 4567"));
+    expect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
+
+    picker->FillTree(-1, QString());
+    QTreeWidgetItem *site = picker->SiteTV->topLevelItem(0);
+    site->setExpanded(true);
+    expect(site->childCount() == 200, "The first site does not show its 200 buildings.");
+    for (int run = 0; run < 10; ++run) {
+      QTreeWidgetItem *building = site->child(run * 7);
+      expand.push_back(BenchTimed([&] { building->setExpanded(true); }));
+      expect(building->childCount() == 4, "A building does not show its four levels.");
+    }
+    picker.reset();
+
+    for (int run = 0; run < 10; ++run) {
+      TSiteDetailsFrm *form = nullptr;
+      open.push_back(BenchTimed([&] {
+        form = new TSiteDetailsFrm;
+        form->SetPrimaryID(1);
+        form->SetFormState(fsBrowse);
+      }));
+      expect(form->BuildingTV->topLevelItemCount() == 200, "The site did not open whole.");
+      delete form;
+    }
+
+    std::printf("%-58s %8s %8s %8s\n", "site register", "min ms", "median", "max");
+    PrintSpread("location picker: every site (20,000 roots)", fill);
+    PrintSpread("location picker: search by name, tree filled", search, 100);
+    PrintSpread("location picker: open a building (its levels)", expand, 50);
+    PrintSpread("open a site: 200 buildings, 800 levels, 4,000 rooms", open, 150);
+    MainDM = nullptr;
+    SettingDM = nullptr;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "site_bench: %s\n", e.what());
+    status = 1;
+  }
+  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  return status;
+}

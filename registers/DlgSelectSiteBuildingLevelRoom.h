@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <QVariant>
+
+class QComboBox;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TADOStoredProc;
+
+// The location picker: sites, their buildings, levels and rooms as a tree
+// that reads each level from the server when it is opened, with a search
+// the server answers. The caller may narrow it to a client's and tenant's
+// sites and preselect a place, and reads the four keys of the chosen node
+// after OK (null below the node's level, all null without a node).
+class TSelectSiteBuildingLevelRoomDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TSelectSiteBuildingLevelRoomDlg(QWidget *parent = nullptr);
+
+  // How many places of each level one search shows at most.
+  static constexpr int MaxSearchRows = 500;
+
+  void SetCompanyFilter(const QVariant &CompanyID, const QVariant &CompanyTenantID);
+  // Focuses the node of these keys (opening its ancestors); nothing when
+  // the tree has no such node.
+  void SelectLocation(const QVariant &SiteID, const QVariant &BuildingID, const QVariant &LevelID,
+                      const QVariant &RoomID);
+  QVariant GetSiteID() const;
+  QVariant GetBuildingID() const;
+  QVariant GetLevelID() const;
+  QVariant GetRoomID() const;
+  // -1: every site; 0: names of sites, buildings, levels and rooms; 1 to 3:
+  // the sites' suburb, state and address. An empty text shows every site.
+  void FillTree(int SearchField, const QString &SearchText);
+
+  QTreeWidget *SiteTV = nullptr;
+  QLineEdit *SearchText = nullptr;
+  QComboBox *SearchCmb = nullptr;
+  TADOStoredProc *ChildrenSP = nullptr;
+  TADOStoredProc *SearchSP = nullptr;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  // Reads the children of a node the first time it opens.
+  void loadChildren(QTreeWidgetItem *node);
+  QVariant key(int level) const;
+  QVariant m_companyId;
+  QVariant m_companyTenantId;
+};

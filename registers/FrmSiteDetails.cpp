@@ -1,0 +1,962 @@
+#include "FrmSiteDetails.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DlgEditBuildingLevelRoom.h"
+#include "DMSetting.h"
+#include "DlgMerge.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FrmCompanyDetails.h"
+#include "FrmDocument.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QUrl>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TSiteDetailsFrm");
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+// Item data of the building tree's nodes.
+constexpr int KindRole = Qt::UserRole;
+constexpr int BuildingRole = Qt::UserRole + 1;
+constexpr int LevelRole = Qt::UserRole + 2;
+constexpr int RoomRole = Qt::UserRole + 3;
+
+// A label the program options may rename.
+QString optionLabel(const char *option, const char *fallback) {
+  const QString text = MainDM->GetProgramSetting(S(option));
+  return text.isEmpty() ? S(fallback) : text;
+}
+
+// An empty place of the form another part of the program fills.
+QWidget *host(const char *name) {
+  auto *widget = new QWidget;
+  widget->setObjectName(S(name));
+  return widget;
+}
+
+} // namespace
+
+TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Site Details");
+  WindowCaption = S("Site");
+  FormPrimaryField = S("SiteID");
+  TableName = S("Site");
+  CaptionField = S("SiteName");
+  ConnectionName = S("Site");
+  RemembersLastID = true;
+  SwitchImageIndex = -1;
+  DeletedRecordRefusal = tr("Can not edit record. Record has being deleted.");
+  DeclareActionNoun(S("Site"));
+  SiteConnection = FormConnection;
+
+  declareData();
+  // Merge and Map are listed in the form's Actions menu.
+  MergeAction = DeclareAction({.Name = S("MergeAction"), .Text = S("Merge"), .Run = [this] { MergeActionExecute(); },
+                               .ShownIn = ShownInMenu, .EnabledIn = InBrowse});
+  MapAction = DeclareAction(
+      {.Name = S("MapAction"), .Text = S("Map"), .Run = [this] { MapActionExecute(); }, .ShownIn = ShownInMenu});
+  EditBuildingAction = DeclareAction({.Name = S("EditBuildingAction"), .Text = S("Edit Buildings"),
+                                      .Run = [this] { EditBuildingActionExecute(); }, .EnabledIn = InEditing});
+  ChangeBuildingPhotoAction = DeclareAction({.Name = S("ChangeBuildingPhotoAction"), .Text = S("Change"),
+                                             .Run = [this] { ChangeBuildingPhotoActionExecute(); },
+                                             .EnabledIn = InEditing});
+  ClearBuildingPhotoAction = DeclareAction({.Name = S("ClearBuildingPhotoAction"), .Text = S("Clear"),
+                                            .Run = [this] { ClearBuildingPhotoActionExecute(); },
+                                            .EnabledIn = InEditing});
+  OpenTenantCompanyAction = DeclareAction({.Name = S("OpenTenantCompanyAction"), .Text = S("Open Tenant Company"),
+                                           .Run = [this] { OpenTenantCompanyActionExecute(); },
+                                           .Category = S("TenantsGrid")});
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
+                                            .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Category = S("DocumentGrid")});
+  OpenBuildingDocumentAction = DeclareAction({.Name = S("OpenBuildingDocumentAction"),
+                                              .Text = S("Open Document"),
+                                              .Run = [this] { BuildingDocument->OpenDocumentDetails(); },
+                                              .Category = S("BuildingDocumentGrid")});
+
+  Tenants = new TChildList(this, SiteBuildingCompanySP,
+                           {.TableName = S("SiteBuildingCompany"),
+                            .KeyField = S("SiteBuildingCompanyID"),
+                            .ParentField = S("SiteBuildingID"),
+                            .Noun = S("SiteBuildingCompany"),
+                            .DeleteQuestion = S("Are you sure you would like to delete the selected tenant?")});
+  // Tenants belong to the building in focus, not to the site.
+  const TDataSet::Event initTenant = SiteBuildingCompanySP->AfterInsert;
+  SiteBuildingCompanySP->AfterInsert = [this, initTenant](TDataSet &ds) {
+    initTenant(ds);
+    ds.FieldByName(u"SiteBuildingID").SetValue(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value());
+  };
+  SiteBuildingCompanySP->BeforeInsert = [this](TDataSet &) {
+    SiteBuildingDetailsSP->CheckBrowseMode();
+    if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
+      throw EAbort();
+  };
+  SiteBuildingCompanySP->AfterScroll = [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      reopenContacts(ListCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"CompanyID").Value());
+  };
+  SiteDetailsSP->AfterOpen = [this](TDataSet &ds) {
+    reopenContacts(ListOwnerCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value());
+    reopenContacts(ListPMCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"PMCompanyID").Value());
+  };
+  ListBuildingSP->AfterOpen = [this](TDataSet &) { ShowCoverage(); };
+  SiteBuildingDetailsSP->AfterOpen = [this](TDataSet &) { loadBuilding(); };
+  connect(SiteDetailsSP, &TDataSet::fieldChanged, this, &TSiteDetailsFrm::siteFieldChanged);
+  connect(SiteBuildingDetailsSP, &TDataSet::fieldChanged, this, [this] { showTotalArea(); });
+
+  buildSitePane();
+  buildDetailPage();
+  buildMoreDetailPage();
+  AttributeTS = Column{host("SiteFieldInsp")}.Page(S("AttributeTS"));
+  AddDetailsPage(AttributeTS, S("Attributes"));
+  buildBuildingsPage();
+  addLaterPages();
+  StateRules->Follow([this](int state) {
+    const bool editing = state != fsBrowse;
+    PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
+    for (TDocument *tab : {Document.get(), BuildingDocument.get()})
+      if (tab)
+        tab->SetReadOnly(!editing);
+    AlarmCodeEdit->setReadOnly(!editing);
+  });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(SiteDetailTS);
+}
+
+TSiteDetailsFrm::~TSiteDetailsFrm() = default;
+
+void TSiteDetailsFrm::declareData() {
+  SiteDetailsSP = DeclareMainDataSet(S("Site_Details_BySiteID"));
+  SiteDetailsSP->setObjectName(S("SiteDetailsSP"));
+  // The buildings as the site's edit has them, uncommitted ones too.
+  ListBuildingSP = DeclareRecordDataSet(S("Site_ListBuilding_BySiteID"));
+  ListBuildingSP->setObjectName(S("ListBuildingSP"));
+  BuildingLevelRoomListSP =
+      NewStoredProc(this, "BuildingLevelRoomListSP", "Site_BuildingTreeList_BySiteID", FormConnection);
+  SiteBuildingDetailsSP =
+      NewStoredProc(this, "SiteBuildingDetailsSP", "SiteBuilding_Details_BySiteBuildingID", FormConnection);
+  SiteBuildingLevelSP =
+      NewStoredProc(this, "SiteBuildingLevelSP", "SiteBuildingLevel_Details_BySiteBuildingLevelID", FormConnection);
+  SiteBuildingLevelRoomSP = NewStoredProc(this, "SiteBuildingLevelRoomSP",
+                                          "SiteBuildingLevelRoom_Details_BySiteBuildingLevelRoomID", FormConnection);
+  SiteBuildingCompanySP =
+      NewStoredProc(this, "SiteBuildingCompanySP", "SiteBuildingCompany_Details_BySiteBuildingID", FormConnection);
+  ListOwnerCompanyContactSP =
+      NewStoredProc(this, "ListOwnerCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
+  ListPMCompanyContactSP =
+      NewStoredProc(this, "ListPMCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
+  ListCompanyContactSP =
+      NewStoredProc(this, "ListCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
+
+  ListCompanySP = DeclareLookup("ListCompanySP", "Company_List_All");
+  ListOwnerCompanySP = DeclareLookup("ListOwnerCompanySP", "Company_List_Owners");
+  ListPMCompanySP = DeclareLookup("ListPMCompanySP", "Company_List_PropertyManager");
+  ListUtilityCompanySP = DeclareLookup("ListUtilityCompanySP", "Company_List_Utility");
+  ListLocalGovernmentAuthoritySP = DeclareLookup("ListLocalGovernmentAuthoritySP", "Company_List_LocalGovernment");
+  ListTenantCompanySP = DeclareLookup("ListTenantCompanySP", "Company_List_Tenant");
+  LU_RegionSP = DeclareLookup("LU_RegionSP", "LU_Region_All");
+  ListStateSP = DeclareLookup("ListStateSP", "LU_State_All");
+  LU_BuildingClassSP = DeclareLookup("LU_BuildingClassSP", "LU_BuildingClass_All");
+  LU_RoomTypeSP = DeclareLookup("LU_RoomTypeSP", "LU_RoomType_All");
+  LU_RoomUseSP = DeclareLookup("LU_RoomUseSP", "LU_RoomUse_All");
+}
+
+// --- pages ---------------------------------------------------------------------------
+
+void TSiteDetailsFrm::buildSitePane() {
+  TFormFields f(*Fields, this);
+  QWidget *pane = FormBuilder::Form{f.Text(S("SiteName"), S("Site Name"), S("SiteNameEdit"))}.Page(S("SitePnl"),
+                                                                                                 TemplateDetailsPanel);
+  Parts().EnabledIn(pane, InEditing);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, pane);
+  auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout());
+  for (const TBoundField &box : {f.Check(S("InActive"), S("Inactive"), S("InActiveCB")),
+                                 f.Check(S("Brano"), S("Brano"), S("BranoCB")),
+                                 f.Check(S("CertificateOfTitle"), S("Certificate of Title"), S("CertificateOfTitleCB"))}) {
+    Parts().EnabledIn(box.Editor, InEditing);
+    if (status)
+      status->addWidget(box.Editor);
+  }
+}
+
+void TSiteDetailsFrm::buildDetailPage() {
+  TFormFields f(*Fields, this);
+  const auto lookup = [&](const char *field, const char *label, TADOStoredProc *list, const char *key,
+                          const char *text, const char *name) {
+    return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name));
+  };
+  const TBoundField propertyNumber = f.Text(S("PropertyNumber"), S("Property Number"), S("PropertyNumberEdit"));
+  PropertyNumberEdit = propertyNumber.Editor;
+  SiteCoverageEdit = new QLineEdit(this);
+  SiteCoverageEdit->setObjectName(S("SiteCoverageEdit"));
+  SiteCoverageEdit->setReadOnly(true);
+  QWidget *panel =
+      FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("AddressEdit")), br,
+           f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")), f.Text(S("PostCode"), S("Post Code"), S("PostCodeLuCmb")),
+           br, lookup("StateID", "State", ListStateSP, "StateID", "StateDesc", "StateLuCmb"),
+           f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
+           lookup("RegionID", "Region", LU_RegionSP, "RegionID", "RegionDesc", "RegionLuCmb"),
+           f.Text(S("CIM"), S("Site Code"), S("wwDBEdit3")), br,
+           f.Text(S("ZoningRequirement"), optionLabel("ZoningLabel", "Zoning Requirement"), S("ZoningRequirementEdit")),
+           f.Text(S("FolioNo"), optionLabel("FolioLabel", "Folio Number"), S("FolioNoEdit")), br,
+           f.Text(S("Volume"), optionLabel("VolumeLabel", "Volume"), S("VolumeEdit")),
+           f.Text(S("SiteSize"), optionLabel("SiteSizeLabel", "Site Size"), S("SiteSizeEdit")), br,
+           f.Number(S("SiteSQM"), S("Site SQM"), S("SiteSQMEdit")), S("Site Coverage (%)"), SiteCoverageEdit, br,
+           lookup("OwnerCompanyID", "Owner Company", ListOwnerCompanySP, "CompanyID", "CompanyName",
+                  "OwnerCompanyIDcmb"),
+           lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
+                  "OwnerContactIDcmb"),
+           br,
+           lookup("PMCompanyID", "PM Company", ListPMCompanySP, "CompanyID", "CompanyName", "PMCompanyLookup"),
+           lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID", "FullName",
+                  "PMContactLookup"),
+           br,
+           lookup("ElectricityCompanyID", "Electricity Company", ListUtilityCompanySP, "CompanyID", "CompanyName",
+                  "ElectricityCompanyIDcmb"),
+           lookup("GasCompanyID", "Gas Company", ListUtilityCompanySP, "CompanyID", "CompanyName", "GasCompanyIDcmb"),
+           br,
+           lookup("WaterCompanyID", "Water Company", ListUtilityCompanySP, "CompanyID", "CompanyName",
+                  "WaterCompanyIDcmb"),
+           lookup("LocalGovernmentAuthorityID", "Local Government", ListLocalGovernmentAuthoritySP, "CompanyID",
+                  "CompanyName", "LocalGovernmentAuthorityLuCmb"),
+           br, propertyNumber, f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit")), st}
+          .Page(S("SiteDetailPnl"));
+  panel->findChild<QWidget *>(S("SiteID_QJEdit"))->setEnabled(false);
+  panel->findChild<QWidget *>(S("AddressEdit"))->setMaximumHeight(60);
+  connect(panel->findChild<TLookupComboBox *>(S("OwnerCompanyIDcmb")), &TLookupComboBox::keyValueChosen, this,
+          [this] { RunGuarded(this, [this] { ownerChosen(); }); });
+  connect(panel->findChild<TLookupComboBox *>(S("PMCompanyLookup")), &TLookupComboBox::keyValueChosen, this,
+          [this] { RunGuarded(this, [this] { pmCompanyChosen(); }); });
+  SiteDetailTS = Column{Parts().EnabledIn(panel, InEditing)}.Page(S("SiteDetailTS"));
+  AddDetailsPage(SiteDetailTS, S("Detail"));
+}
+
+void TSiteDetailsFrm::buildMoreDetailPage() {
+  TFormFields f(*Fields, this);
+  QWidget *panel =
+      FormBuilder::Form{f.Text(S("PreviousOwner"), S("Previous Owner")), f.Text(S("SoldToCompany"), S("Sold To Company")),
+           br, f.Money(S("PurchasePrice"), S("Purchase Price")), f.Date(S("PurchaseDate"), S("Purchase Date")), br,
+           f.Money(S("DisposalPrice"), S("Disposal Price")), f.Date(S("DisposalDate"), S("Disposal Date")), br,
+           f.Money(S("WrittenDownValue"), S("Written Down Value")),
+           f.Date(S("DisposalSettlementDate"), S("Settlement Date")), br,
+           f.Money(S("PurchaseNettPassRent"), S("Purchase Net Pass Rent")),
+           f.Money(S("SaleNettPassRent"), S("Sales Net Pass Rent")), br,
+           f.Money(S("PurchaseYield"), S("Purchase Yield")), f.Money(S("SaleYield"), S("Sales Yield")), br,
+           f.Time(S("NormalHourStartTime"), S("Normal Hours Start")),
+           f.Time(S("NormalHourEndTime"), S("Normal Hours End")), br,
+           Group{S("Site Instructions"), {f.Memo(S("Instruction"), QString(), S("SiteInstructionMemo"))}}}
+          .Page(S("MoreDetailPnl"));
+  MoreDetailTS = Column{Parts().EnabledIn(panel, InEditing)}.Page(S("MoreDetailTS"));
+  AddDetailsPage(MoreDetailTS, S("Detail 2"));
+}
+
+void TSiteDetailsFrm::buildBuildingsPage() {
+  BuildingTV = new QTreeWidget(this);
+  BuildingTV->setObjectName(S("BuildingTV"));
+  BuildingTV->setHeaderHidden(true);
+  BuildingTV->setMinimumWidth(220);
+  BuildingPageCtrl = new QStackedWidget(this);
+  BuildingPageCtrl->setObjectName(S("BuildingPageCtrl"));
+  BuildingPanelTS = buildBuildingPage();
+  LevelTS = buildLevelPage();
+  RoomTS = buildRoomPage();
+  for (QWidget *page : {BuildingPanelTS, LevelTS, RoomTS})
+    BuildingPageCtrl->addWidget(page);
+  connect(BuildingTV, &QTreeWidget::currentItemChanged, this, &TSiteDetailsFrm::treeFocusChanged);
+  BuildingTS = Column{Row{Parts().Button(EditBuildingAction, S("EditBuildingBtn")), st},
+                      Row{BuildingTV, BuildingPageCtrl}}
+                   .Page(S("BuildingTS"));
+  AddDetailsPage(BuildingTS, S("Buildings"), ListBuildingSP);
+}
+
+QWidget *TSiteDetailsFrm::buildBuildingPage() {
+  TPageParts parts = Parts();
+  TFormFields f(*BindingsFor(SiteBuildingDetailsSP), this);
+  BuildingPicture = new QLabel(this);
+  BuildingPicture->setObjectName(S("BuildingPicture"));
+  BuildingPicture->setFixedSize(200, 150);
+  BuildingPicture->setFrameShape(QFrame::StyledPanel);
+  BuildingPicture->setScaledContents(true);
+  BuildingPicture->installEventFilter(this);
+  BuildingTotalAreaEdit = new QLineEdit(this);
+  BuildingTotalAreaEdit->setObjectName(S("BuildingTotalAreaEdit"));
+  BuildingTotalAreaEdit->setReadOnly(true);
+  QWidget *top = FormBuilder::Form{f.Text(S("BuildingName"), S("Building Name"), S("BuildingNameEdit")),
+                      f.Check(S("InActive"), S("Inactive"), S("BuildingInActiveCB")), br,
+                      f.Memo(S("Address"), S("Building Location"), S("BuildingAddressMemo"))}
+                     .Page(S("BuildingDetailPnl"));
+  QWidget *detail =
+      Row{Column{BuildingPicture, Row{parts.Button(ChangeBuildingPhotoAction, S("ChangeBuildingPhotoBtn")),
+                                      parts.Button(ClearBuildingPhotoAction, S("ClearBuildingPhotoBtn"))},
+                 st},
+          FormBuilder::Form{f.Text(S("SiteBuildingID_QJ"), S("QJ Building"), S("SiteBuildingID_QJEdit")), br,
+               Group{S("Lettable Area (sqm)"), {f.Number(S("NettLettableArea"), S("NLA")),
+                                                f.Number(S("GrossLettableArea"), S("GLA"))}},
+               Group{S("GPS"), {f.Number(S("GPSLatitude"), S("Lat")), f.Number(S("GPSLongitude"), S("Long"))}}, br,
+               Group{S("Area (sqm)"), {f.Number(S("ResidentialArea"), S("Residential")),
+                                       f.Number(S("RetailArea"), S("Retail")), br,
+                                       f.Number(S("CommercialArea"), S("Commercial")),
+                                       f.Number(S("PublicArea"), S("Public")), br, S("Total"), BuildingTotalAreaEdit}},
+               Group{S("Valuation"), {f.Money(S("BuildingCost"), S("Cost")),
+                                      f.Money(S("ReplacementCost"), S("Replacement"))}},
+               br, f.Number(S("FootprintSQM"), S("Footprint"), S("FootprintEdit")),
+               f.Check(S("Asbestos"), S("Asbestos Present")), f.Check(S("Brano"), S("Brano"), S("BuildingBranoCB")), st}}
+          .Page(S("BuildingDetailTS"));
+  detail->findChild<QWidget *>(S("SiteBuildingID_QJEdit"))->setEnabled(false);
+
+  AlarmCodeEdit = new QLineEdit(this);
+  AlarmCodeEdit->setObjectName(S("AlarmCodeEdit"));
+  AlarmCodeEdit->setEchoMode(QLineEdit::Password);
+  connect(AlarmCodeEdit, &QLineEdit::textEdited, this, [this] { m_alarmCodeChanged = true; });
+  // Masked until asked for, so the code is not read over a shoulder.
+  ShowAlarmCodeBtn = new QPushButton(tr("Show"), this);
+  ShowAlarmCodeBtn->setObjectName(S("ShowAlarmCodeBtn"));
+  ShowAlarmCodeBtn->setCheckable(true);
+  connect(ShowAlarmCodeBtn, &QPushButton::toggled, this, [this](bool shown) {
+    AlarmCodeEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+  });
+  AlarmCodePnl = Row{S("Alarm Code"), AlarmCodeEdit, ShowAlarmCodeBtn}.Emerge();
+  AlarmCodePnl->setObjectName(S("AlarmCodePnl"));
+  QWidget *other =
+      FormBuilder::Form{f.Number(S("FullTimeEquivalents"), S("FTE"), S("FTEEdit")),
+           f.Lookup(S("BuildingClassID"), S("Class"), LU_BuildingClassSP, S("BuildingClassID"), {S("BuildingClassDesc")},
+                    S("BuildingClassLuCmb")),
+           br, f.Date(S("ConstructionDate"), S("Construction Date"), S("BuildingConstructionDatePicker")),
+           f.Text(S("BuildingCode"), S("Building Code"), S("BuildingCodeEdit")), br,
+           f.Date(S("ESMREportDate"), S("Annual ESM Rpt"), S("ESMReportDatePicker")),
+           f.Number(S("PercentageLeased"), S("% Leased"), S("PercentageLeasedtEdit")), br,
+           f.Number(S("NoOfCarPark"), S("Car Parks"), S("CarParkSpinEdit")), br,
+           f.Check(S("AlarmPresent"), S("Alarm Present"), S("AlarmPresentCB")),
+           br, f.Memo(S("OperationHours"), S("Operation Hours"), S("OperationHoursMemo")),
+           f.Check(S("OwnerHoldsKey"), S("Owner Holds Key"), S("OwnerHoldKeyCB")), st}
+          .Page(S("OtherDetailsPnl"));
+
+  TenantsGrid = parts.Grid({.Name = S("TenantsGrid"),
+                            .DataSet = SiteBuildingCompanySP,
+                            .Columns = {{.FieldName = S("CompanyID"),
+                                         .Width = 220,
+                                         .Caption = S("Company"),
+                                         .LookupList = ListTenantCompanySP,
+                                         .LookupKey = S("CompanyID"),
+                                         .LookupText = S("CompanyName")},
+                                        {.FieldName = S("CompanyContactID"),
+                                         .Width = 200,
+                                         .Caption = S("Contact"),
+                                         .LookupList = ListCompanyContactSP,
+                                         .LookupKey = S("CompanyContactID"),
+                                         .LookupText = S("FullName")}},
+                            .EditableIn = InEditing,
+                            .Menu = {OpenTenantCompanyAction}});
+  BuildingTenantsTS = Column{Row{parts.Button(Tenants->NewAction, S("NewSiteBuildingCompanyBtn")),
+                                 parts.Button(Tenants->DeleteAction, S("DeleteSiteBuildingCompanyBtn")), st},
+                             TenantsGrid}
+                          .Page(S("BuildingTenantsTS"));
+  BuildingDocumentTS = new QWidget;
+  BuildingDocumentTS->setObjectName(S("BuildingDocumentTS"));
+
+  auto *inner = new QTabWidget(this);
+  inner->setObjectName(S("BuildingDetailPageCtrl"));
+  inner->addTab(parts.EnabledIn(detail, InEditing), S("Building Detail"));
+  inner->addTab(Column{host("BuildingFieldInsp")}.Page(S("BuildingAttributeTS")), S("Attributes"));
+  inner->addTab(BuildingTenantsTS, S("Tenants (0)"));
+  ShowCountOnTab(BuildingTenantsTS, S("Tenants"), SiteBuildingCompanySP);
+  // The code may be revealed in browse too; it is read only there.
+  inner->addTab(Column{parts.EnabledIn(other, InEditing), AlarmCodePnl}.Page(S("OtherDetailsTS")), S("Other Details"));
+  inner->addTab(BuildingDocumentTS, S("Documents (0)"));
+  return Column{parts.EnabledIn(top, InEditing), inner}.Page(S("BuildingPanelTS"));
+}
+
+QWidget *TSiteDetailsFrm::buildLevelPage() {
+  TFormFields f(*BindingsFor(SiteBuildingLevelSP), this);
+  QWidget *panel = FormBuilder::Form{f.Text(S("LevelNo"), S("Level No"), S("LevelNoEdit")),
+                        f.Text(S("LevelDesc"), S("Description"), S("LevelDescEdit")), br,
+                        f.Check(S("Brano"), S("Brano"), S("LevelBranoCB")), st}
+                       .Page(S("BuildingLevelDetailsPnl"));
+  return Column{Parts().EnabledIn(panel, InEditing)}.Page(S("LevelTS"));
+}
+
+QWidget *TSiteDetailsFrm::buildRoomPage() {
+  TFormFields f(*BindingsFor(SiteBuildingLevelRoomSP), this);
+  QWidget *panel =
+      FormBuilder::Form{f.Text(S("RoomNo"), S("Room No"), S("RoomNoEdit")),
+           f.Text(S("RoomDesc"), S("Description"), S("RoomDescEdit")), br,
+           f.Text(S("KeyCode"), S("Key Code"), S("KeyCodeEdit")),
+           f.Lookup(S("RoomTypeID"), S("Room Type"), LU_RoomTypeSP, S("RoomTypeID"), {S("RoomTypeDesc")},
+                    S("RoomTypeLuCmb")),
+           br,
+           f.Lookup(S("RoomUseID"), S("Room Use"), LU_RoomUseSP, S("RoomUseID"), {S("RoomUseDesc")}, S("RoomUseLuCmb")),
+           f.Number(S("RoomSize"), S("Room Size"), S("RoomSizeEdit")), br,
+           f.Number(S("RoomHeight"), S("Room Height"), S("RoomHeightEdit")),
+           f.Text(S("SiteBuildingLevelRoomID_QJ"), S("QJ Room"), S("RoomQJEdit")), br,
+           f.Check(S("Brano"), S("Brano"), S("RoomBranoCB")), f.Check(S("InActive"), S("Inactive"), S("RoomInActiveCB"))}
+          .Page(S("RoomDetailPnl"));
+  panel->findChild<QWidget *>(S("RoomQJEdit"))->setEnabled(false);
+  return Column{Parts().EnabledIn(panel, InEditing), host("AdditionalFieldInsp"), st}.Page(S("RoomTS"));
+}
+
+// Tabs whose content other parts of the register bring: named and captioned
+// in their place.
+void TSiteDetailsFrm::addLaterPages() {
+  struct Later {
+    const char *name;
+    const char *caption;
+  };
+  static constexpr Later pages[] = {{"SiteCostsTS", "Costs (0)"},         {"TabSheet1", "Locks"},
+                                    {"ContactTS", "Contacts (0)"},        {"BudgetTS", "Budget"},
+                                    {"TenancyTS", "Tenancy (0)"},         {"LeaseTS", "Lease"},
+                                    {"AuthorisationTS", "Authorisation (0)"}, {"AttendanceTS", "Attendance (0)"},
+                                    {"ScheduleDateTS", "Schedule Date"},  {"NotificationTS", "Notification (0)"}};
+  for (const Later &later : pages) {
+    QWidget *page = host(later.name);
+    // Costs come before the buildings, the rest after them.
+    if (QLatin1String(later.name) == QLatin1String("SiteCostsTS"))
+      DetailsPageControl->insertTab(DetailsPageControl->indexOf(BuildingTS), page, S(later.caption));
+    else
+      AddDetailsPage(page, S(later.caption));
+    if (QLatin1String(later.name) == QLatin1String("TenancyTS"))
+      TenancyTS = page;
+  }
+  DocumentTS = host("DocumentTS");
+  AddDetailsPage(DocumentTS, S("Documents"));
+  AddDetailsPage(host("CommentTS"), S("Comments (0)"));
+  DetailsPageControl->setCurrentIndex(0);
+}
+
+void TSiteDetailsFrm::FormCreate() {
+  TProjectTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  Document = std::make_unique<TDocument>(this, DocumentTS, SiteDocumentKind, FormConnection, true, S("Document"));
+  BuildingDocument = std::make_unique<TDocument>(this, BuildingDocumentTS, BuildingDocumentKind, FormConnection, false,
+                                                 S("BuildingDocument"));
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  OpenTenantCompanyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")));
+  MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
+  m_mayViewAlarmCode = hasRight("ViewAlarmCodeAction");
+  AlarmCodePnl->setVisible(m_mayViewAlarmCode);
+  Document->SetPrimaryID(PrimaryID);
+  Document->SetReadOnly(FormState == fsBrowse);
+  BuildingDocument->SetReadOnly(FormState == fsBrowse);
+  loadBuilding();
+}
+
+// --- the record ----------------------------------------------------------------------
+
+void TSiteDetailsFrm::SetPrimaryID(int Value) {
+  m_loading = true;
+  // Rows of the building in focus belong to the site shown before.
+  for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
+    if (set->State() == TDataSetState::dsEdit || set->State() == TDataSetState::dsInsert)
+      set->Cancel();
+  m_alarmCodeChanged = false;
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  RunGuarded(this, [this] { BuildBuildingTree(); });
+  if (Document)
+    Document->SetPrimaryID(Value);
+  m_loading = false;
+  ShowCoverage();
+}
+
+void TSiteDetailsFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  loadAlarmCode();
+}
+
+void TSiteDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  TField &inactive = DataSet.FieldByName(u"InActive");
+  if (inactive.IsNull())
+    inactive.SetValue(false);
+}
+
+bool TSiteDetailsFrm::CheckRecord() {
+  storeAlarmCode();
+  for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"}, {SiteBuildingLevelSP, "SiteBuildingLevel"},
+                            {SiteBuildingLevelRoomSP, "SiteBuildingLevelRoom"}}) {
+    if (!set->Active() || set->IsEmpty())
+      continue;
+    set->CheckBrowseMode();
+    if (!ValidateDataSet(*set, S(table), false, true))
+      return false;
+  }
+  if (SiteDetailsSP->FieldByName(u"SiteName").AsString().trimmed().isEmpty()) {
+    MessageDlg(tr("Site Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  return true;
+}
+
+bool TSiteDetailsFrm::hasRight(const char *action) const {
+  return MainDM->HasActionRight(S(action), kFormName, MainDM->UserID);
+}
+
+void TSiteDetailsFrm::reopen(TADOStoredProc *set, const char *param, const QVariant &key) {
+  set->Close();
+  set->Parameters().ParamByName(QLatin1Char('@') + S(param)).SetValue(key);
+  set->Open();
+}
+
+void TSiteDetailsFrm::reopenContacts(TADOStoredProc *list, const QVariant &companyId) {
+  RunGuarded(this, [&] { reopen(list, "CompanyID", companyId.isNull() ? QVariant(-1) : companyId); });
+}
+
+void TSiteDetailsFrm::siteFieldChanged(int field) {
+  if (m_loading || FormState == fsBrowse || !SiteDetailsSP->Active())
+    return;
+  const QString name = SiteDetailsSP->Fields(field).FieldName();
+  const auto is = [&name](const char *column) { return name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0; };
+  if (is("Address") || is("Suburb") || is("PostCode") || is("StateID")) {
+    SiteDetailsSP->FieldByName(u"GPSLatitude").Clear();
+    SiteDetailsSP->FieldByName(u"GPSLongitude").Clear();
+  } else if (is("OwnerCompanyID")) {
+    reopenContacts(ListOwnerCompanyContactSP, SiteDetailsSP->FieldByName(u"OwnerCompanyID").Value());
+    SiteDetailsSP->FieldByName(u"OwnerContactID").Clear();
+  } else if (is("PMCompanyID")) {
+    reopenContacts(ListPMCompanyContactSP, SiteDetailsSP->FieldByName(u"PMCompanyID").Value());
+    SiteDetailsSP->FieldByName(u"PMContactID").Clear();
+  } else if (is("SiteSQM")) {
+    ShowCoverage();
+  } else if (is("InActive") && SiteDetailsSP->FieldByName(u"InActive").AsBoolean()) {
+    // Asked after the change has been written, as the box shows it.
+    QMetaObject::invokeMethod(this, [this] { RunGuarded(this, [this] { inactiveTicked(); }); }, Qt::QueuedConnection);
+  }
+}
+
+void TSiteDetailsFrm::inactiveTicked() {
+  if (FormState == fsBrowse || !SiteDetailsSP->FieldByName(u"InActive").AsBoolean())
+    return;
+  if (MessageDlg(tr("Marking this site inactive will also mark Leases, Contracts and Schedules attached to "
+                    "inactive.\r\nAre you sure you want to mark this site as inactive?"),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) != mrOk) {
+    if (SiteDetailsSP->State() == TDataSetState::dsBrowse)
+      SiteDetailsSP->Edit();
+    SiteDetailsSP->FieldByName(u"InActive").SetValue(false);
+    return;
+  }
+  // In the site's transaction: Save commits it, Cancel undoes it.
+  TADOStoredProc proc(nullptr);
+  proc.SetConnection(FormConnection);
+  proc.SetProcedureName(S("Site_MarkAttachedRecordInactive"));
+  proc.Parameters().ParamByName(u"@SiteID").SetValue(PrimaryID);
+  proc.ExecProc();
+  if (SiteBuildingDetailsSP->Active() && SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
+    SiteBuildingDetailsSP->Refresh();
+}
+
+void TSiteDetailsFrm::ownerChosen() {
+  if (FormState == fsBrowse)
+    return;
+  TADOStoredProc proc(nullptr);
+  proc.SetConnection(FormConnection);
+  proc.SetProcedureName(S("Site_GetPropertyNumber_ByOwnerCompanyID"));
+  proc.Parameters().ParamByName(u"@CompanyID").SetValue(SiteDetailsSP->FieldByName(u"OwnerCompanyID").Value());
+  proc.Parameters().ParamByName(u"@PropertyNumber").SetValue(QVariant());
+  proc.ExecProc();
+  if (SiteDetailsSP->State() == TDataSetState::dsBrowse)
+    SiteDetailsSP->Edit();
+  SiteDetailsSP->FieldByName(u"PropertyNumber").SetValue(proc.Parameters().ParamByName(u"@PropertyNumber").Value().toString());
+  if (ListOwnerCompanyContactSP->Active() && ListOwnerCompanyContactSP->RecordCount() == 1)
+    SiteDetailsSP->FieldByName(u"OwnerContactID")
+        .SetValue(ListOwnerCompanyContactSP->FieldByName(u"CompanyContactID").Value());
+}
+
+void TSiteDetailsFrm::pmCompanyChosen() {
+  if (FormState == fsBrowse || !ListPMCompanyContactSP->Active() || ListPMCompanyContactSP->RecordCount() != 1)
+    return;
+  if (SiteDetailsSP->State() == TDataSetState::dsBrowse)
+    SiteDetailsSP->Edit();
+  SiteDetailsSP->FieldByName(u"PMContactID").SetValue(ListPMCompanyContactSP->FieldByName(u"CompanyContactID").Value());
+}
+
+QString TSiteDetailsFrm::CoverageText(double footprints, double siteSquareMetres) {
+  const double coverage = siteSquareMetres > 0 ? footprints / siteSquareMetres * 100.0 : 0.0;
+  return QString::number(coverage, 'f', 2);
+}
+
+void TSiteDetailsFrm::ShowCoverage() {
+  if (!SiteCoverageEdit)
+    return;
+  double footprints = 0;
+  if (ListBuildingSP->Active())
+    if (const TField *footprint = ListBuildingSP->FindField(u"FootprintSQM"))
+      for (int row = 0; row < ListBuildingSP->RecordCount(); ++row)
+        if (!ListBuildingSP->IsNullAt(row, footprint->Index()))
+          footprints += ListBuildingSP->ValueAt(row, footprint->Index()).toDouble();
+  const bool site = SiteDetailsSP->Active() && !SiteDetailsSP->IsEmpty();
+  SiteCoverageEdit->setText(CoverageText(footprints, site ? SiteDetailsSP->FieldByName(u"SiteSQM").AsFloat() : 0.0));
+}
+
+// --- the building tree ----------------------------------------------------------------
+
+int TSiteDetailsFrm::FocusedNodeKind() const {
+  const QTreeWidgetItem *node = BuildingTV->currentItem();
+  return node ? node->data(0, KindRole).toInt() : -1;
+}
+
+int TSiteDetailsFrm::FocusedKey(int kind) const {
+  const QTreeWidgetItem *node = BuildingTV->currentItem();
+  if (!node)
+    return 0;
+  return node->data(0, kind == nkBuilding ? BuildingRole : kind == nkLevel ? LevelRole : RoomRole).toInt();
+}
+
+QTreeWidgetItem *TSiteDetailsFrm::findNode(int kind, int key) const {
+  const int role = kind == nkBuilding ? BuildingRole : kind == nkLevel ? LevelRole : RoomRole;
+  for (QTreeWidgetItemIterator it(BuildingTV); *it; ++it)
+    if ((*it)->data(0, KindRole).toInt() == kind && (*it)->data(0, role).toInt() == key)
+      return *it;
+  return nullptr;
+}
+
+bool TSiteDetailsFrm::FocusNode(int kind, int key) {
+  QTreeWidgetItem *node = findNode(kind, key);
+  if (!node)
+    return false;
+  BuildingTV->setCurrentItem(node);
+  return BuildingTV->currentItem() == node;
+}
+
+void TSiteDetailsFrm::BuildBuildingTree() {
+  const int kind = FocusedNodeKind() < 0 ? nkBuilding : FocusedNodeKind();
+  const int key = FocusedKey(kind);
+  const bool wasLoading = m_loading;
+  m_loading = true;
+  QTreeWidgetItem *target = nullptr;
+  {
+    const QSignalBlocker quiet(BuildingTV);
+    BuildingTV->clear();
+    m_shownNode = nullptr;
+    reopen(BuildingLevelRoomListSP, "SiteID", PrimaryID);
+    // Built apart and handed to the tree at once: a view told of every node
+    // one by one takes long over thousands of rooms.
+    QList<QTreeWidgetItem *> buildings;
+    QTreeWidgetItem *building = nullptr;
+    QTreeWidgetItem *level = nullptr;
+    int buildingKey = -1, levelKey = -1, roomKey = -1;
+    const auto node = [](QTreeWidgetItem *parent, int nodeKind, const QString &caption, int b, int l, int r) {
+      auto *item = new QTreeWidgetItem(parent, {caption});
+      item->setToolTip(0, caption);
+      item->setData(0, KindRole, nodeKind);
+      item->setData(0, BuildingRole, b);
+      item->setData(0, LevelRole, l);
+      item->setData(0, RoomRole, r);
+      return item;
+    };
+    TADOStoredProc &rows = *BuildingLevelRoomListSP;
+    const TField &buildingID = rows.FieldByName(u"SiteBuildingID"), &buildingName = rows.FieldByName(u"BuildingName");
+    const TField &levelID = rows.FieldByName(u"SiteBuildingLevelID"), &levelName = rows.FieldByName(u"LevelDescription");
+    const TField &roomID = rows.FieldByName(u"SiteBuildingLevelRoomID"), &roomName = rows.FieldByName(u"RoomDescription");
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const int b = buildingID.AsInteger();
+      if (b != buildingKey) {
+        building = node(nullptr, nkBuilding, buildingName.AsString(), b, 0, 0);
+        buildings << building;
+        buildingKey = b;
+        levelKey = -1;
+        if (kind == nkBuilding && key == b)
+          target = building;
+      }
+      if (levelID.IsNull())
+        continue;
+      const int l = levelID.AsInteger();
+      if (l != levelKey) {
+        level = node(building, nkLevel, levelName.AsString(), b, l, 0);
+        levelKey = l;
+        roomKey = -1;
+        if (kind == nkLevel && key == l)
+          target = level;
+      }
+      if (roomID.IsNull())
+        continue;
+      const int r = roomID.AsInteger();
+      if (r != roomKey) {
+        QTreeWidgetItem *room = node(level, nkRoom, roomName.AsString(), b, l, r);
+        roomKey = r;
+        if (kind == nkRoom && key == r)
+          target = room;
+      }
+    }
+    rows.Close();
+    BuildingTV->addTopLevelItems(buildings);
+    if (!target && !buildings.isEmpty())
+      target = buildings.first();
+    for (QTreeWidgetItem *up = target ? target->parent() : nullptr; up; up = up->parent())
+      up->setExpanded(true);
+  }
+  BuildingPageCtrl->setVisible(target != nullptr);
+  if (target) {
+    BuildingTV->setCurrentItem(target);
+    treeFocusChanged(target, nullptr);
+  } else {
+    BuildingPageCtrl->setCurrentWidget(BuildingPanelTS);
+    reopen(SiteBuildingDetailsSP, "SiteBuildingID", QVariant());
+  }
+  m_loading = wasLoading;
+}
+
+// Validates the row of the node losing the focus; false keeps the focus.
+bool TSiteDetailsFrm::leaveNode(QTreeWidgetItem *node) {
+  ClearValidationMessages();
+  if (!node || FormState == fsBrowse)
+    return true;
+  const int kind = node->data(0, KindRole).toInt();
+  TADOStoredProc *set = kind == nkBuilding ? SiteBuildingDetailsSP : kind == nkLevel ? SiteBuildingLevelSP
+                                                                                     : SiteBuildingLevelRoomSP;
+  if (!set->Active() || set->IsEmpty())
+    return true;
+  TFieldBindings *bindings = BindingsFor(set);
+  if (!bindings->CheckValid() || !bindings->Commit())
+    return false;
+  const char *table = kind == nkBuilding ? "SiteBuilding" : kind == nkLevel ? "SiteBuildingLevel"
+                                                                            : "SiteBuildingLevelRoom";
+  if (!ValidateDataSet(*set, S(table), false, true))
+    return false;
+  set->CheckBrowseMode();
+  if (kind == nkBuilding)
+    storeAlarmCode();
+  return true;
+}
+
+void TSiteDetailsFrm::treeFocusChanged(QTreeWidgetItem *current, QTreeWidgetItem *) {
+  if (!current || current == m_shownNode)
+    return;
+  bool left = true;
+  RunGuarded(this, [&] { left = leaveNode(m_shownNode); });
+  if (!left) {
+    const QSignalBlocker quiet(BuildingTV);
+    BuildingTV->setCurrentItem(m_shownNode);
+    return;
+  }
+  m_shownNode = current;
+  const int kind = current->data(0, KindRole).toInt();
+  RunGuarded(this, [&] {
+    switch (kind) {
+    case nkBuilding:
+      BuildingPageCtrl->setCurrentWidget(BuildingPanelTS);
+      reopen(SiteBuildingDetailsSP, "SiteBuildingID", current->data(0, BuildingRole));
+      break;
+    case nkLevel:
+      BuildingPageCtrl->setCurrentWidget(LevelTS);
+      reopen(SiteBuildingLevelSP, "SiteBuildingLevelID", current->data(0, LevelRole));
+      break;
+    default:
+      BuildingPageCtrl->setCurrentWidget(RoomTS);
+      reopen(SiteBuildingLevelRoomSP, "SiteBuildingLevelRoomID", current->data(0, RoomRole));
+      break;
+    }
+  });
+}
+
+void TSiteDetailsFrm::loadBuilding() {
+  if (!BuildingPicture)
+    return;
+  const bool any = SiteBuildingDetailsSP->Active() && !SiteBuildingDetailsSP->IsEmpty();
+  const QVariant key = any ? SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value() : QVariant(-1);
+  RunGuarded(this, [&] { reopen(SiteBuildingCompanySP, "SiteBuildingID", key); });
+  if (SiteBuildingCompanySP->Active() && SiteBuildingCompanySP->IsEmpty())
+    reopenContacts(ListCompanyContactSP, QVariant());
+  showPhoto();
+  showTotalArea();
+  loadAlarmCode();
+  if (BuildingDocument)
+    BuildingDocument->SetPrimaryID(key.toInt());
+}
+
+void TSiteDetailsFrm::showTotalArea() {
+  if (!BuildingTotalAreaEdit)
+    return;
+  double total = 0;
+  if (SiteBuildingDetailsSP->Active() && !SiteBuildingDetailsSP->IsEmpty())
+    for (const char16_t *area : {u"ResidentialArea", u"RetailArea", u"CommercialArea", u"PublicArea"})
+      total += SiteBuildingDetailsSP->FieldByName(area).AsFloat();
+  BuildingTotalAreaEdit->setText(QString::number(total, 'f', 2));
+}
+
+void TSiteDetailsFrm::GotoBuilding(int SiteBuildingID) {
+  DetailsPageControl->setCurrentWidget(BuildingTS);
+  FocusNode(nkBuilding, SiteBuildingID);
+}
+
+void TSiteDetailsFrm::GotoTenancy(int) {
+  // The tenancies themselves come with the leasing part of the register.
+  DetailsPageControl->setCurrentWidget(TenancyTS);
+}
+
+void TSiteDetailsFrm::EditBuildingActionExecute() {
+  if (FormState == fsBrowse)
+    return;
+  for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
+    if (set->Active() && BindingsFor(set)->Commit())
+      set->CheckBrowseMode();
+  storeAlarmCode();
+  TEditBuildingLevelRoomDlg dialog(this);
+  dialog.OpenSite(FormConnection, PrimaryID);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  ListBuildingSP->Refresh();
+  BuildBuildingTree();
+}
+
+// --- photo ---------------------------------------------------------------------------
+
+void TSiteDetailsFrm::showPhoto() {
+  BuildingPicture->clear();
+  if (SiteBuildingDetailsSP->Active() && !SiteBuildingDetailsSP->IsEmpty())
+    MainDM->LoadImageFromBlob(SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto"), BuildingPicture);
+}
+
+void TSiteDetailsFrm::ChangeBuildingPhoto(const QString &fileName) {
+  if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
+    return;
+  const QImage image(fileName);
+  if (image.isNull())
+    throw Exception(tr("The file is not a picture: ") + fileName);
+  if (SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
+    SiteBuildingDetailsSP->Edit();
+  SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto").SetValue(MainDM->ImageToJpegStream(image));
+  SiteBuildingDetailsSP->Post();
+  showPhoto();
+}
+
+void TSiteDetailsFrm::ChangeBuildingPhotoActionExecute() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, QString(), QString(),
+      S("Bitmap Files (*.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;All (*.bmp *.jpg *.jpeg)"));
+  if (!file.isEmpty())
+    ChangeBuildingPhoto(file);
+}
+
+void TSiteDetailsFrm::ClearBuildingPhotoActionExecute() {
+  if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
+    return;
+  if (MessageDlg(tr("Are you sure you would like to remove the picture from this building?"),
+                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  if (SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
+    SiteBuildingDetailsSP->Edit();
+  SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto").Clear();
+  BuildingPicture->clear();
+}
+
+QString TSiteDetailsFrm::OpenBuildingPhoto() {
+  if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty() ||
+      SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto").IsNull())
+    return {};
+  // In the program's own folder, readable by this user only.
+  const QString path = MainDM->GetTempFolder() + QStringLiteral("Building_%1.jpg").arg(PrimaryID);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto").AsBytes()) < 0)
+    throw Exception(tr("The photo could not be written to ") + path);
+  file.close();
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url)))
+    throw Exception(tr("No program was found to open the photo."));
+  return path;
+}
+
+bool TSiteDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == BuildingPicture && event->type() == QEvent::MouseButtonDblClick) {
+    RunGuarded(this, [this] { OpenBuildingPhoto(); });
+    return true;
+  }
+  return TProjectTemplateMaintenanceFrm::eventFilter(watched, event);
+}
+
+// --- alarm code ----------------------------------------------------------------------
+
+void TSiteDetailsFrm::loadAlarmCode() {
+  if (!AlarmCodeEdit)
+    return;
+  AlarmCodeEdit->clear();
+  m_alarmCodeChanged = false;
+  ShowAlarmCodeBtn->setChecked(false);
+  if (!m_mayViewAlarmCode || !SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
+    return;
+  RunGuarded(this, [this] {
+    const PgResult r = FormConnection->Exec(
+        QStringLiteral("SELECT \"SiteBuilding_AlarmCode_Get\"($1)"),
+        {SqlParam::Text(QByteArray::number(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").AsInteger()))}, true);
+    if (r.Rows() > 0 && !r.IsNull(0, 0))
+      AlarmCodeEdit->setText(QString::fromUtf8(r.Value(0, 0)));
+  });
+}
+
+void TSiteDetailsFrm::storeAlarmCode() {
+  if (!m_alarmCodeChanged || FormState == fsBrowse || !SiteBuildingDetailsSP->Active() ||
+      SiteBuildingDetailsSP->IsEmpty())
+    return;
+  TADOStoredProc proc(nullptr);
+  proc.SetConnection(FormConnection);
+  proc.SetProcedureName(S("SiteBuilding_AlarmCode_Set"));
+  proc.Parameters().ParamByName(u"@SiteBuildingID").SetValue(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value());
+  proc.Parameters().ParamByName(u"@AlarmCode").SetValue(AlarmCodeEdit->text());
+  proc.ExecProc();
+  m_alarmCodeChanged = false;
+}
+
+// --- other records -------------------------------------------------------------------
+
+void TSiteDetailsFrm::MergeActionExecute() {
+  TMergeDlg dialog(this);
+  dialog.SetMergeType(TMergeDlg::mtSite);
+  if (PrimaryID > 0)
+    dialog.SetKeys(PrimaryID, PrimaryID);
+  dialog.exec();
+}
+
+void TSiteDetailsFrm::MapActionExecute() {
+  if (!SiteDetailsSP->Active() || SiteDetailsSP->IsEmpty())
+    return;
+  if (DetailsPageControl->currentWidget() != BuildingTS) {
+    MainDM->OpenMapLink(PrimaryID, 0, 0);
+    return;
+  }
+  const int kind = FocusedNodeKind();
+  if (kind < 0)
+    return;
+  MainDM->OpenMapLink(PrimaryID, FocusedKey(nkBuilding), kind == nkRoom ? FocusedKey(nkRoom) : 0);
+}
+
+void TSiteDetailsFrm::OpenTenantCompanyActionExecute() {
+  if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
+    return;
+  auto *form = new TCompanyDetailsFrm;
+  form->SetPrimaryID(SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
+  form->SetFormState(fsBrowse);
+  form->show();
+}
+
+void RegisterSiteForms() {
+  RegisterFormClass(kFormName, [] { return new TSiteDetailsFrm; });
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TADOStoredProc;
+class TChildList;
+class TDocument;
+
+// The site register: a site with its details, and its buildings, levels
+// and rooms, all edited in the one transaction of the form's connection.
+class TSiteDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TSiteDetailsFrm(QWidget *parent = nullptr);
+  ~TSiteDetailsFrm() override;
+
+  static constexpr int SiteDocumentKind = 7;
+  static constexpr int BuildingDocumentKind = 8;
+  // What a node of the building tree stands for.
+  enum TNodeKind { nkBuilding = 0, nkLevel = 1, nkRoom = 2 };
+
+  TsaADOConnection *SiteConnection = nullptr;
+  TADOStoredProc *SiteDetailsSP = nullptr;
+  TADOStoredProc *ListBuildingSP = nullptr;
+  TADOStoredProc *BuildingLevelRoomListSP = nullptr;
+  TADOStoredProc *SiteBuildingDetailsSP = nullptr;
+  TADOStoredProc *SiteBuildingLevelSP = nullptr;
+  TADOStoredProc *SiteBuildingLevelRoomSP = nullptr;
+  TADOStoredProc *SiteBuildingCompanySP = nullptr;
+  TADOStoredProc *ListOwnerCompanyContactSP = nullptr;
+  TADOStoredProc *ListPMCompanyContactSP = nullptr;
+  TADOStoredProc *ListCompanyContactSP = nullptr;
+  // Lists on the main connection.
+  TADOStoredProc *ListCompanySP = nullptr;
+  TADOStoredProc *ListOwnerCompanySP = nullptr;
+  TADOStoredProc *ListPMCompanySP = nullptr;
+  TADOStoredProc *ListUtilityCompanySP = nullptr;
+  TADOStoredProc *ListLocalGovernmentAuthoritySP = nullptr;
+  TADOStoredProc *ListTenantCompanySP = nullptr;
+  TADOStoredProc *LU_RegionSP = nullptr;
+  TADOStoredProc *ListStateSP = nullptr;
+  TADOStoredProc *LU_BuildingClassSP = nullptr;
+  TADOStoredProc *LU_RoomTypeSP = nullptr;
+  TADOStoredProc *LU_RoomUseSP = nullptr;
+
+  TChildList *Tenants = nullptr;
+  std::unique_ptr<TDocument> Document;
+  std::unique_ptr<TDocument> BuildingDocument;
+
+  QWidget *SiteDetailTS = nullptr;
+  QWidget *MoreDetailTS = nullptr;
+  QWidget *AttributeTS = nullptr;
+  QWidget *BuildingTS = nullptr;
+  QWidget *TenancyTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QTreeWidget *BuildingTV = nullptr;
+  QStackedWidget *BuildingPageCtrl = nullptr;
+  QWidget *BuildingPanelTS = nullptr;
+  QWidget *LevelTS = nullptr;
+  QWidget *RoomTS = nullptr;
+  QWidget *BuildingTenantsTS = nullptr;
+  QWidget *BuildingDocumentTS = nullptr;
+  QTableView *TenantsGrid = nullptr;
+  QLabel *BuildingPicture = nullptr;
+  QLineEdit *SiteCoverageEdit = nullptr;
+  QLineEdit *BuildingTotalAreaEdit = nullptr;
+  QLineEdit *AlarmCodeEdit = nullptr;
+  QWidget *AlarmCodePnl = nullptr;
+  QPushButton *ShowAlarmCodeBtn = nullptr;
+  QWidget *PropertyNumberEdit = nullptr;
+
+  QAction *MergeAction = nullptr;
+  QAction *MapAction = nullptr;
+  QAction *EditBuildingAction = nullptr;
+  QAction *ChangeBuildingPhotoAction = nullptr;
+  QAction *ClearBuildingPhotoAction = nullptr;
+  QAction *OpenTenantCompanyAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+  QAction *OpenBuildingDocumentAction = nullptr;
+
+  // Steering of other forms: the Buildings tab with that building in focus
+  // (the tree keeps its focus when the site has no such building).
+  Q_INVOKABLE void GotoBuilding(int SiteBuildingID);
+  // The Tenancy tab.
+  Q_INVOKABLE void GotoTenancy(int SiteTenancyID);
+
+  void SetPrimaryID(int Value) override;
+  void SetFormState(int State) override;
+  void FormCreate() override;
+
+  // Reads the site's tree again, keeping the node in focus where it still is.
+  void BuildBuildingTree();
+  // The node in focus: its kind and keys (kind -1 when none).
+  int FocusedNodeKind() const;
+  int FocusedKey(int kind) const;
+  // Moves the focus to a node; false when the tree refuses (a row that
+  // fails its rules in insert or edit) or has no such node.
+  bool FocusNode(int kind, int key);
+
+  // "Site Coverage (%)": the buildings' footprints on the site's area.
+  static QString CoverageText(double footprints, double siteSquareMetres);
+  void ShowCoverage();
+
+  void EditBuildingActionExecute();
+  // Stores a picture file as the building's photo (JPEG).
+  void ChangeBuildingPhoto(const QString &fileName);
+  void ChangeBuildingPhotoActionExecute();
+  void ClearBuildingPhotoActionExecute();
+  // Writes the building's photo to the private temporary folder and opens
+  // it; returns the file's path (empty without a photo).
+  QString OpenBuildingPhoto();
+  void MergeActionExecute();
+  void MapActionExecute();
+  void OpenTenantCompanyActionExecute();
+
+protected:
+  bool CheckRecord() override;
+  void InitNewRecord(TDataSet &DataSet) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void declareData();
+  void buildSitePane();
+  void buildDetailPage();
+  void buildMoreDetailPage();
+  void buildBuildingsPage();
+  QWidget *buildBuildingPage();
+  QWidget *buildLevelPage();
+  QWidget *buildRoomPage();
+  void addLaterPages();
+  void siteFieldChanged(int field);
+  void ownerChosen();
+  void pmCompanyChosen();
+  void inactiveTicked();
+  void reopenContacts(TADOStoredProc *list, const QVariant &companyId);
+  void treeFocusChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+  bool leaveNode(QTreeWidgetItem *node);
+  void loadBuilding();
+  void showPhoto();
+  void showTotalArea();
+  void loadAlarmCode();
+  void storeAlarmCode();
+  void reopen(TADOStoredProc *set, const char *param, const QVariant &key);
+  bool hasRight(const char *action) const;
+  QTreeWidgetItem *findNode(int kind, int key) const;
+
+  bool m_loading = false;
+  bool m_mayViewAlarmCode = false;
+  bool m_alarmCodeChanged = false;
+  QTreeWidgetItem *m_shownNode = nullptr;
+};
+
+// Makes the site register's forms known by class name.
+void RegisterSiteForms();
