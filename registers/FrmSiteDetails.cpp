@@ -1,6 +1,7 @@
 #include "FrmSiteDetails.h"
 
 #include "ADODataSet.h"
+#include "AttributeInspector.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "DlgEditBuildingLevelRoom.h"
@@ -126,13 +127,24 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   };
   ListBuildingSP->AfterOpen = [this](TDataSet &) { ShowCoverage(); };
   SiteBuildingDetailsSP->AfterOpen = [this](TDataSet &) { loadBuilding(); };
+  // A room's attributes are those of its type: a new type shows its own.
+  SiteBuildingLevelRoomSP->AfterOpen = [this](TDataSet &) { loadRoomAttributes(); };
+  connect(SiteBuildingLevelRoomSP, &TDataSet::fieldChanged, this, [this](int field) {
+    if (SiteBuildingLevelRoomSP->Fields(field).FieldName() == u"RoomTypeID")
+      RunGuarded(this, [this] { loadRoomAttributes(); });
+  });
   connect(SiteDetailsSP, &TDataSet::fieldChanged, this, &TSiteDetailsFrm::siteFieldChanged);
   connect(SiteBuildingDetailsSP, &TDataSet::fieldChanged, this, [this] { showTotalArea(); });
 
   buildSitePane();
   buildDetailPage();
   buildMoreDetailPage();
-  AttributeTS = Column{host("SiteFieldInsp")}.Page(S("AttributeTS"));
+  SiteFieldInsp = new TAttributeInspector(TAttributeOwner::Site());
+  BuildingFieldInsp = new TAttributeInspector(TAttributeOwner::Building());
+  AdditionalFieldInsp = new TAttributeInspector(TAttributeOwner::Room());
+  for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
+    inspector->SetConnection(FormConnection);
+  AttributeTS = Column{SiteFieldInsp}.Page(S("AttributeTS"));
   AddDetailsPage(AttributeTS, S("Attributes"));
   buildBuildingsPage();
   addLaterPages();
@@ -143,6 +155,8 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
       if (tab)
         tab->SetReadOnly(!editing);
     AlarmCodeEdit->setReadOnly(!editing);
+    for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
+      inspector->SetReadOnly(!editing);
   });
   FormCreate();
   if (CreationFailed())
@@ -387,7 +401,7 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
   auto *inner = new QTabWidget(this);
   inner->setObjectName(S("BuildingDetailPageCtrl"));
   inner->addTab(parts.EnabledIn(detail, InEditing), S("Building Detail"));
-  inner->addTab(Column{host("BuildingFieldInsp")}.Page(S("BuildingAttributeTS")), S("Attributes"));
+  inner->addTab(Column{BuildingFieldInsp}.Page(S("BuildingAttributeTS")), S("Attributes"));
   inner->addTab(BuildingTenantsTS, S("Tenants (0)"));
   ShowCountOnTab(BuildingTenantsTS, S("Tenants"), SiteBuildingCompanySP);
   // The code may be revealed in browse too; it is read only there.
@@ -421,7 +435,7 @@ QWidget *TSiteDetailsFrm::buildRoomPage() {
            f.Check(S("Brano"), S("Brano"), S("RoomBranoCB")), f.Check(S("InActive"), S("Inactive"), S("RoomInActiveCB"))}
           .Page(S("RoomDetailPnl"));
   panel->findChild<QWidget *>(S("RoomQJEdit"))->setEnabled(false);
-  return Column{Parts().EnabledIn(panel, InEditing), host("AdditionalFieldInsp"), st}.Page(S("RoomTS"));
+  return Column{Parts().EnabledIn(panel, InEditing), AdditionalFieldInsp, st}.Page(S("RoomTS"));
 }
 
 // Tabs whose content other parts of the register bring: named and captioned
@@ -481,6 +495,7 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
   m_alarmCodeChanged = false;
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   RunGuarded(this, [this] { BuildBuildingTree(); });
+  RunGuarded(this, [this] { SiteFieldInsp->Load(PrimaryID); });
   if (Document)
     Document->SetPrimaryID(Value);
   m_loading = false;
@@ -501,6 +516,8 @@ void TSiteDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 bool TSiteDetailsFrm::CheckRecord() {
   storeAlarmCode();
+  for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
+    inspector->Flush();
   for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"}, {SiteBuildingLevelSP, "SiteBuildingLevel"},
                             {SiteBuildingLevelRoomSP, "SiteBuildingLevelRoom"}}) {
     if (!set->Active() || set->IsEmpty())
@@ -790,6 +807,17 @@ void TSiteDetailsFrm::loadBuilding() {
   loadAlarmCode();
   if (BuildingDocument)
     BuildingDocument->SetPrimaryID(key.toInt());
+  RunGuarded(this, [&] { BuildingFieldInsp->Load(any ? key : QVariant()); });
+}
+
+void TSiteDetailsFrm::loadRoomAttributes() {
+  const bool any = SiteBuildingLevelRoomSP->Active() && !SiteBuildingLevelRoomSP->IsEmpty();
+  if (!any) {
+    AdditionalFieldInsp->Load(QVariant());
+    return;
+  }
+  AdditionalFieldInsp->Load(SiteBuildingLevelRoomSP->FieldByName(u"SiteBuildingLevelRoomID").Value(),
+                            SiteBuildingLevelRoomSP->FieldByName(u"RoomTypeID").Value());
 }
 
 void TSiteDetailsFrm::showTotalArea() {

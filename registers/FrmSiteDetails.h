@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class TAttributeInspector;
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,9 @@ public:
   QWidget *SiteDetailTS = nullptr;
   QWidget *MoreDetailTS = nullptr;
   QWidget *AttributeTS = nullptr;
+  TAttributeInspector *SiteFieldInsp = nullptr;
+  TAttributeInspector *BuildingFieldInsp = nullptr;
+  TAttributeInspector *AdditionalFieldInsp = nullptr;
   QWidget *BuildingTS = nullptr;
   QWidget *TenancyTS = nullptr;
   QWidget *DocumentTS = nullptr;
@@ -146,6 +151,7 @@ private:
   void treeFocusChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
   bool leaveNode(QTreeWidgetItem *node);
   void loadBuilding();
+  void loadRoomAttributes();
   void showPhoto();
   void showTotalArea();
   void loadAlarmCode();

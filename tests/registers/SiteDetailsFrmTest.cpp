@@ -1,3 +1,4 @@
+#include "AttributeInspector.h"
 #include "DlgEditBuildingLevelRoom.h"
 #include "FrmSiteDetails.h"
 #include "../core/ModalDriver.h"
@@ -380,6 +381,59 @@ TEST_F(SiteDetailsFrmTest, TheEditingDialogDeletesALevelWithItsRoomsAndRefusesOr
   Save(*form);
   EXPECT_EQ(Count("SiteBuildingLevelRoom", "\"SiteBuildingLevelID\" = 821"), QStringLiteral("0"));
   EXPECT_EQ(Count("SiteBuildingLevel", "\"SiteBuildingLevelID\" = 821"), QStringLiteral("0"));
+}
+
+// One attribute for sites, one for buildings and one for the room type of
+// room 831.
+const char *const kAttributeDefinitions = R"SQL(
+INSERT INTO "LU_SiteField" ("SiteFieldID", "CategoryName", "FieldName", "FieldTypeID", "OrderNo") VALUES
+  (71, 'Planning', 'Zoning', 1, 1);
+INSERT INTO "LU_BuildingField" ("BuildingFieldID", "CategoryName", "FieldName", "FieldTypeID", "OrderNo") VALUES
+  (72, 'Structure', 'Storeys', 0, 1);
+INSERT INTO "SiteBuildingFieldDetail" ("SiteBuildingID", "BuildingFieldID", "Value") VALUES (812, 72, '3');
+INSERT INTO "LU_RoomType" ("RoomTypeID", "RoomTypeDesc") VALUES (73, 'Office'), (74, 'Store');
+INSERT INTO "LU_RoomTypeField" ("RoomTypeFieldID", "RoomTypeID", "CategoryName", "FieldName", "FieldTypeID",
+                                "OrderNo") VALUES (75, 73, 'Fit-out', 'Workstations', 0, 1);
+UPDATE "SiteBuildingLevelRoom" SET "RoomTypeID" = 73 WHERE "SiteBuildingLevelRoomID" = 831;
+)SQL";
+
+TEST_F(SiteDetailsFrmTest, AttributesOfSiteBuildingAndRoomFollowTheFocusAndTheSitesEdit) {
+  Sql(QString::fromUtf8(kAttributeDefinitions));
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->SiteFieldInsp->RecordKey().toInt(), 801);
+  ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkBuilding, 812));
+  EXPECT_EQ(form->BuildingFieldInsp->DisplayText(72), QStringLiteral("3"));
+  ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkRoom, 831));
+  EXPECT_NE(form->AdditionalFieldInsp->AttributeItem(75), nullptr) << "the room type's own attributes";
+  // In browse nothing is stored.
+  EXPECT_FALSE(form->SiteFieldInsp->StoreValue(71, QStringLiteral("Industrial")));
+
+  Edit(*form);
+  ASSERT_TRUE(form->SiteFieldInsp->StoreValue(71, QStringLiteral("Industrial")));
+  ASSERT_TRUE(form->AdditionalFieldInsp->StoreValue(75, QStringLiteral("12")));
+  Cancel(*form);
+  EXPECT_EQ(Count("SiteFieldDetail"), QStringLiteral("0")) << Said();
+  EXPECT_EQ(Count("SiteBuildingLevelRoomField"), QStringLiteral("0"));
+  EXPECT_EQ(form->SiteFieldInsp->DisplayText(71), QString());
+
+  Edit(*form);
+  ASSERT_TRUE(form->SiteFieldInsp->StoreValue(71, QStringLiteral("Industrial")));
+  ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkRoom, 831));
+  ASSERT_TRUE(form->AdditionalFieldInsp->StoreValue(75, QStringLiteral("12")));
+  // Another room type shows that type's attributes.
+  form->SiteBuildingLevelRoomSP->Edit();
+  form->SiteBuildingLevelRoomSP->FieldByName(u"RoomTypeID").SetValue(74);
+  EXPECT_EQ(form->AdditionalFieldInsp->AttributeItem(75), nullptr);
+  form->SiteBuildingLevelRoomSP->FieldByName(u"RoomTypeID").SetValue(73);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Value\" FROM \"SiteFieldDetail\" WHERE \"SiteID\" = 801")),
+            QStringLiteral("Industrial"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Value\" FROM \"SiteBuildingLevelRoomField\" "
+                                  "WHERE \"SiteBuildingLevelRoomID\" = 831")),
+            QStringLiteral("12"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
 } // namespace
