@@ -308,12 +308,18 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   } else {
     show();
   }
+  SetFormState(fsBrowse);
+  // The record shown last comes back once the opener has had its say: an
+  // opener that names a record of its own would otherwise have the form
+  // read two records.
   if (RemembersLastID && MainDM->IniFile) {
     const int last = MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0);
     if (last > 0)
-      SetPrimaryID(last);
+      QTimer::singleShot(0, this, [this, last] {
+        if (PrimaryID <= 0 && FormState == fsBrowse)
+          RunGuarded(this, [&] { SetPrimaryID(last); });
+      });
   }
-  SetFormState(fsBrowse);
 }
 
 void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {

@@ -73,9 +73,16 @@ TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
             QString::number(bobID));
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 
-  // A second opening shows the user shown last.
+  // A second opening shows the user shown last, once its opener named none.
   auto *again = Keep(new TUserDetailsFrm);
+  QApplication::processEvents();
   EXPECT_EQ(again->PrimaryID, bobID);
+  // An opener that names a record has the form read that one only.
+  auto *named = Keep(new TUserDetailsFrm);
+  named->SetPrimaryID(aliceID);
+  QApplication::processEvents();
+  EXPECT_EQ(named->PrimaryID, aliceID);
+  EXPECT_EQ(named->UserNameEdit->text(), QStringLiteral("alice"));
 }
 
 // However narrow the window, each field sits right beside its label.
