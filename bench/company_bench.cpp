@@ -9,6 +9,7 @@
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
+#include "BenchSession.h"
 #include "Connection.h"
 #include "DMMain.h"
 #include "DMSetting.h"
@@ -67,15 +68,8 @@ int main(int argc, char **argv) {
     setup.Execute(QString::fromUtf8(kSchema));
 
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    TMainDM dm;
-    MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
-    dm.ADOConnection->Open();
-    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
-    dm.SetUserID(900);
-    dm.UserName = QStringLiteral("bench");
-    TSettingDM settings;
-    SettingDM = &settings;
+    TBenchSession session(kDatabase);
+    TMainDM &dm = session.dm;
 
     std::vector<double> search, open, merge;
 

@@ -8,6 +8,7 @@
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
+#include "BenchSession.h"
 #include "CompanyRatesPage.h"
 #include "CompanyServicesPage.h"
 #include "Connection.h"
@@ -77,15 +78,7 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "company_pages_bench: unexpected message: %s\n", qPrintable(request.text));
       return int(mrOk);
     });
-    TMainDM dm;
-    MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
-    dm.ADOConnection->Open();
-    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
-    dm.SetUserID(900);
-    dm.UserName = QStringLiteral("bench");
-    TSettingDM settings;
-    SettingDM = &settings;
+    const TBenchSession session(kDatabase);
 
     auto *form = new TCompanyDetailsFrm;
     std::vector<double> open;

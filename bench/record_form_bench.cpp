@@ -10,6 +10,7 @@
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
+#include "BenchSession.h"
 #include "Connection.h"
 #include "DMMain.h"
 #include "DMSetting.h"
@@ -163,15 +164,7 @@ int main(int argc, char **argv) {
                                             QLatin1Char('%') + QString::fromUtf8(f) + QLatin1Char('%')));
     }
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    TMainDM dm;
-    MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
-    dm.ADOConnection->Open();
-    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
-    dm.SetUserID(900);
-    dm.UserName = QStringLiteral("bench");
-    TSettingDM settings;
-    SettingDM = &settings;
+    const TBenchSession session(kDatabase);
 
     std::vector<double> beginsWith, contains, open, edit, save;
     const auto check = [](bool ok, const QString &what) {

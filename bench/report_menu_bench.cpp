@@ -7,6 +7,7 @@
 // Prints the min, median and max over 50 fills, with the target.
 
 #include "BenchServer.h"
+#include "BenchSession.h"
 #include "Connection.h"
 #include "DMMain.h"
 #include "DMReport.h"
@@ -50,15 +51,7 @@ int main(int argc, char **argv) {
     setup.Execute(QString::fromUtf8(kSchema));
 
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    TMainDM dm;
-    MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
-    dm.ADOConnection->Open();
-    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
-    dm.SetUserID(900);
-    dm.UserName = QStringLiteral("bench");
-    TSettingDM settings;
-    SettingDM = &settings;
+    const TBenchSession session(kDatabase);
     TReportDM reports;
     ReportDM = &reports;
 

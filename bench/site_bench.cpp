@@ -9,6 +9,7 @@
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
+#include "BenchSession.h"
 #include "Connection.h"
 #include "DMMain.h"
 #include "DMSetting.h"
@@ -84,15 +85,7 @@ int main(int argc, char **argv) {
            "The data is not what is timed.");
 
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    TMainDM dm;
-    MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
-    dm.ADOConnection->Open();
-    dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
-    dm.SetUserID(900);
-    dm.UserName = QStringLiteral("bench");
-    TSettingDM settings;
-    SettingDM = &settings;
+    const TBenchSession session(kDatabase);
 
     std::vector<double> fill, search, expand, open;
     auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
