@@ -118,16 +118,16 @@ void TKeyDetailFrm::buildPages() {
                                         f.Text(S("LockModel"), S("Lock Model"), S("LockModelEdit")), br,
                                         f.Memo(S("Location"), S("Key Location"), S("LocationMemo")), st}
                           .Page(S("KeyPnl"));
-  QWidget *statusPanel = FormBuilder::Form{f.Check(S("InActive"), S("Inactive"), S("InActiveCB")), br,
-                                           f.Check(S("MasterKey"), S("Master Key"), S("MasterKeyCB")), br,
-                                           f.Check(S("Restricted"), S("Restricted"), S("RestrictedCB")), st}
+  QWidget *statusPanel = Row{f.Check(S("InActive"), S("Inactive"), S("InActiveCB")).Editor,
+                              f.Check(S("MasterKey"), S("Master Key"), S("MasterKeyCB")).Editor,
+                              f.Check(S("Restricted"), S("Restricted"), S("RestrictedCB")).Editor, st}
                              .Page(S("StatusPnl"));
   LocksGrid = parts.Grid({.Name = S("LocksGrid"),
                           .DataSet = KeyLockSP,
                           .Columns = {{S("BuildingName"), 200, S("Building")},
                                       {S("Location"), 240, S("Location")},
                                       {S("LockDescription"), 260, S("Lock")}}});
-  KeyLocksTS = Row{parts.EnabledIn(keyPanel, InEditing), parts.EnabledIn(statusPanel, InEditing),
+  KeyLocksTS = Row{Column{parts.EnabledIn(keyPanel, InEditing), parts.EnabledIn(statusPanel, InEditing)},
                    Column{S("Locks"), LocksGrid}}
                    .Page(S("KeyLocksTS"));
   AddDetailsPage(KeyLocksTS, S("Keys / Locks"));

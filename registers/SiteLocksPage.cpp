@@ -105,12 +105,12 @@ void TSiteLocksPage::buildPage() {
   TPageParts parts = m_form->Parts();
   BuildingGrid = parts.Grid({.Name = S("wwDBGrid2"),
                              .DataSet = BuildingLockSP,
-                             .Columns = {{S("BuildingName"), 200, S("Buildings")}}});
+                             .Columns = {{S("BuildingName"), 200, S("Building")}}});
   LockGrid = parts.Grid({.Name = S("LockGrid"), .DataSet = SiteLockSP, .Columns = {{S("LockDescription"), 220, S("Lock")}}});
   KeyLockGrid = parts.Grid({.Name = S("KeyLockGrid"),
                             .DataSet = KeyLockSP,
                             .Columns = {{.FieldName = S("KeyID"),
-                                         .Width = 300,
+                                         .Width = 230,
                                          .Caption = S("Key"),
                                          .LookupList = ListKeySP,
                                          .LookupKey = S("KeyID"),

@@ -145,5 +145,7 @@ SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
 FROM (VALUES (1, 'Key Nº', 'KeyNo', 'string'),
              (2, 'Description', 'KeyDescription', 'string'),
              (3, 'Master Key Nº', 'MasterKeyNo', 'string'),
-             (4, 'Key ID', 'KeyID', 'number')) AS v(n, display, proc, kind)
+             (4, 'Nº of Duplicates', 'NoOfDuplicates', 'number'),
+             (5, 'Keys Out', 'KeysOut', 'number'),
+             (6, 'Key ID', 'KeyID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
