@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDate>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -71,10 +72,22 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
                              if (issued.IsNull())
                                issued.SetValue(QDateTime(QDate::currentDate(), QTime()));
                            }});
+  Comments = new TChildList(this, CommentSP,
+                            {.TableName = S("Comment"),
+                             .KeyField = S("CommentID"),
+                             .ParentField = S("PrimaryID"),
+                             .Noun = S("Comment"),
+                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                             .InitRow = [this](TDataSet &ds) {
+                               ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
+                               ds.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
+                               ds.FieldByName(u"CompanyContactID").SetValue(ownContact());
+                             }});
   buildPages();
   StateRules->Follow([this](int state) {
     if (Document)
       Document->SetReadOnly(state == fsBrowse);
+    applyCommentRule();
   });
   FormCreate();
   if (CreationFailed())
@@ -97,6 +110,17 @@ void TKeyDetailFrm::declareData() {
   KeyContactSP->setObjectName(S("KeyContactSP"));
   ListKeyContactSP = DeclareLookup("ListKeyContactSP", "CompanyContact_ListKeyContact");
   ListKeyApprovalContactSP = DeclareLookup("ListKeyApprovalContactSP", "CompanyContact_ListKeyApprovalContact");
+  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
+  CommentSP->setObjectName(S("CommentSP"));
+  CommentSP->BeforeOpen = [this](TDataSet &) {
+    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
+  };
+  const auto rule = [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      applyCommentRule();
+  };
+  CommentSP->AfterOpen = rule;
+  CommentSP->AfterScroll = rule;
 }
 
 void TKeyDetailFrm::buildPages() {
@@ -159,6 +183,50 @@ void TKeyDetailFrm::buildPages() {
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
+  buildCommentPage();
+}
+
+void TKeyDetailFrm::buildCommentPage() {
+  TPageParts parts = Parts();
+  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
+                            .DataSet = CommentSP,
+                            .Columns = {{S("CommentDate"), 140, S("Date")}, {S("xCompanyContact"), 200, S("Entered By")}}});
+  TFormFields f(*BindingsFor(CommentSP), this);
+  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentMemo"));
+  CommentMemo = qobject_cast<QPlainTextEdit *>(comment.Editor);
+  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactEdit"));
+  author.Editor->setEnabled(false);
+  CommentTS = Row{Column{Row{parts.Button(Comments->NewAction, S("NewCommentBtn")),
+                             parts.Button(Comments->DeleteAction, S("DeleteCommentBtn")), st},
+                         CommentGrid},
+                  Column{FormBuilder::Form{author}, comment.Editor}}
+                  .Page(S("CommentTS"));
+  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+}
+
+QVariant TKeyDetailFrm::ownContact() {
+  if (!m_ownContactKnown) {
+    m_ownContact = MainDM->GetCompanyContactID();
+    m_ownContactKnown = true;
+  }
+  return m_ownContact;
+}
+
+void TKeyDetailFrm::applyCommentRule() {
+  if (!CommentMemo)
+    return;
+  if (FormState == fsBrowse) {
+    CommentMemo->setReadOnly(true);
+    return;
+  }
+  const bool none = !CommentSP->Active() || CommentSP->IsEmpty();
+  bool mine = FormState == fsInsert || CommentSP->State() == TDataSetState::dsInsert || none;
+  if (!mine) {
+    const QVariant author = CommentSP->FieldByName(u"CompanyContactID").Value();
+    mine = !author.isNull() && author == ownContact();
+  }
+  Comments->DeleteAction->setEnabled(mine);
+  CommentMemo->setReadOnly(!mine);
 }
 
 void TKeyDetailFrm::FormCreate() {

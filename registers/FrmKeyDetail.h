@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
 class TChildList;
@@ -28,14 +29,19 @@ public:
   TADOStoredProc *KeyContactSP = nullptr;
   TADOStoredProc *ListKeyContactSP = nullptr;
   TADOStoredProc *ListKeyApprovalContactSP = nullptr;
+  TADOStoredProc *CommentSP = nullptr;
   TChildList *ApprovalContacts = nullptr;
   TChildList *Issues = nullptr;
+  TChildList *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
 
   QWidget *KeyTopPnl = nullptr;
   QWidget *KeyLocksTS = nullptr;
   QWidget *KeyContactsTS = nullptr;
   QWidget *DocumentTS = nullptr;
+  QWidget *CommentTS = nullptr;
+  QTableView *CommentGrid = nullptr;
+  QPlainTextEdit *CommentMemo = nullptr;
   QTableView *LocksGrid = nullptr;
   QTableView *ApprovalContactGrid = nullptr;
   QTableView *KeyContactGrid = nullptr;
@@ -54,6 +60,13 @@ protected:
 private:
   void declareData();
   void buildPages();
+  void buildCommentPage();
+  // Only a comment's author changes or deletes it.
+  void applyCommentRule();
+  QVariant ownContact();
+
+  QVariant m_ownContact;
+  bool m_ownContactKnown = false;
 };
 
 // Makes the keys register's form known by class name.

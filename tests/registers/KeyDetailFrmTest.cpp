@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDate>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -30,6 +31,9 @@ INSERT INTO "Site" ("SiteID", "SiteName") VALUES (801, 'North Depot');
 INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES (811, 801, 'Alpha');
 INSERT INTO "Lock" ("LockID", "SiteBuildingID", "LockDescription", "Location") VALUES (821, 811, 'Main door', 'Street');
 INSERT INTO "KeyLock" ("KeyLockID", "KeyID", "LockID") VALUES (831, 901, 821);
+INSERT INTO "Comment" ("CommentID", "TypeID", "PrimaryID", "CommentDate", "Comment", "CompanyContactID")
+SELECT 941, f."FormID", 901, '2026-03-01', 'Spare copy in the safe', 602 FROM "sa_SearchForm" f
+WHERE f."FormCaption" = 'Key Details';
 )SQL";
 
 const QString kNoMoreKeys = QStringLiteral("You have no more keys available. Do you want to cancel this insert?");
@@ -77,7 +81,7 @@ TEST_F(KeyDetailFrmTest, OpensOnAKeyWithItsLocksContactsAndCaptions) {
     if (form->DetailsPageControl->isTabVisible(i))
       captions << form->DetailsPageControl->tabText(i);
   // The contacts tab counts the two approvers, not the one issue.
-  EXPECT_EQ(captions, QStringList({"Keys / Locks", "Key Contacts (2)", "Documents (0)", "Change History"}));
+  EXPECT_EQ(captions, QStringList({"Keys / Locks", "Key Contacts (2)", "Documents (0)", "Comments (1)", "Change History"}));
   EXPECT_EQ(form->KeyLockSP->RecordCount(), 1);
   EXPECT_EQ(form->KeyLockSP->FieldByName(u"BuildingName").AsString(), QStringLiteral("Alpha"));
   EXPECT_EQ(form->KeyContactSP->RecordCount(), 1);
@@ -115,6 +119,32 @@ TEST_F(KeyDetailFrmTest, ANewIssueIsDatedToday) {
   EXPECT_EQ(form->KeyContactSP->FieldByName(u"DateIssued").AsDateTime(), QDateTime(QDate::currentDate(), QTime()));
   EXPECT_EQ(form->KeyContactSP->FieldByName(u"KeyID").AsInteger(), 902);
   Cancel(*form);
+}
+
+// The user, signed as Olga, adds a comment of her own; Ivan's comment
+// stays his: neither deleted nor changed by her.
+TEST_F(KeyDetailFrmTest, CommentsAreSignedAndKeptByTheirAuthors) {
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'alice'"));
+  TKeyDetailFrm *form = OpenOn(901);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->CommentSP->Locate(QStringLiteral("CommentID"), 941));
+  EXPECT_FALSE(form->Comments->DeleteAction->isEnabled());
+  EXPECT_TRUE(form->CommentMemo->isReadOnly());
+  form->Comments->NewAction->trigger();
+  EXPECT_TRUE(form->Comments->DeleteAction->isEnabled());
+  EXPECT_FALSE(form->CommentMemo->isReadOnly());
+  form->CommentMemo->setFocus();
+  form->CommentMemo->insertPlainText(QStringLiteral("Lock changed"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(',', c.\"Comment\", c.\"CompanyContactID\"), '|' "
+                                  "ORDER BY c.\"CommentID\") FROM \"Comment\" c JOIN \"sa_SearchForm\" f "
+                                  "ON f.\"FormID\" = c.\"TypeID\" WHERE f.\"FormCaption\" = 'Key Details' "
+                                  "AND c.\"PrimaryID\" = 901")),
+            QStringLiteral("Spare copy in the safe,602|Lock changed,601"));
+  EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->CommentTS)),
+            QStringLiteral("Comments (2)"));
 }
 
 // An issue without a return date takes one of the key's copies; with all of

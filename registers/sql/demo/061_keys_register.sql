@@ -54,3 +54,10 @@ INSERT INTO "KeyContact" ("KeyContactID", "KeyID", "CompanyContactID", "DateIssu
   (6, 4, 14, date_trunc('day', now()) - interval '20 days', NULL),
   (7, 5, 15, date_trunc('day', now()) - interval '10 days', NULL)
 ON CONFLICT ("KeyContactID") DO NOTHING;
+
+INSERT INTO "Comment" ("CommentID", "TypeID", "PrimaryID", "CommentDate", "Comment", "CompanyContactID")
+SELECT v.id, f."FormID", v.key, date_trunc('day', now()) - v.age, v.comment, v.author
+FROM (VALUES (1, 1, interval '200 days', 'Second copy issued to the works supervisor.', 1),
+             (2, 5, interval '10 days', 'Gate padlock replaced; old copies destroyed.', 2)) AS v(id, key, age, comment, author)
+JOIN "sa_SearchForm" f ON f."FormCaption" = 'Key Details'
+ON CONFLICT ("CommentID") DO NOTHING;
