@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace FormBuilder;
@@ -60,6 +61,7 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
                                        .Text = S("Open Key"),
                                        .Run = [this] { OpenKeyActionExecute(); },
                                        .Category = S("KeyLockGrid")});
+  OpenKeyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenKeyDetailAction")));
   Keys = new TChildList(form, KeyLockSP,
                         {.TableName = S("KeyLock"),
                          .KeyField = S("KeyLockID"),
@@ -70,6 +72,16 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
                          .MasterKey = S("LockID"),
                          .MasterMissing = S("Please enter a lock before entering a key.")});
   buildPage();
+  // Buildings added or renamed on the Buildings tab show when the page does.
+  connect(form->DetailsPageControl, &QTabWidget::currentChanged, this, [this] {
+    if (m_form->DetailsPageControl->currentWidget() == LocksTS && BuildingLockSP->Active())
+      RunGuarded(m_form, [this] {
+        for (TADOStoredProc *pending : {KeyLockSP, SiteLockSP})
+          if (pending->Active())
+            pending->CheckBrowseMode();
+        BuildingLockSP->Requery();
+      });
+  });
 }
 
 void TSiteLocksPage::declareLocks() {

@@ -160,6 +160,24 @@ TEST_F(SiteLocksTest, AKeyIsPostedBeforeTheKeysOfAnotherLockLoad) {
   EXPECT_EQ(Count("KeyLock", QStringLiteral("\"LockID\" = 821")), QStringLiteral("1"));
 }
 
+// A building made in the site's edit is offered for locks once the page
+// shows again, and the lock typed before stays.
+TEST_F(SiteLocksTest, ShowingThePageReadsTheBuildingsAgain) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  TSiteLocksPage &page = *form->LocksPage;
+  Edit(*form);
+  form->DetailsPageControl->setCurrentWidget(page.LocksTS);
+  NewLock(page, QStringLiteral("Cellar"));
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
+  form->FormConnection->Exec(QStringLiteral(
+      "INSERT INTO \"SiteBuilding\" (\"SiteBuildingID\", \"SiteID\", \"BuildingName\") VALUES (813, 801, 'Gamma')"));
+  form->DetailsPageControl->setCurrentWidget(page.LocksTS);
+  EXPECT_EQ(page.BuildingLockSP->RecordCount(), 3);
+  Save(*form);
+  EXPECT_EQ(Count("Lock", QStringLiteral("\"LockDescription\" = 'Cellar'")), QStringLiteral("1")) << Said();
+}
+
 TEST_F(SiteLocksTest, CancelLockUndoesTheLockBeingTyped) {
   TSiteDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
