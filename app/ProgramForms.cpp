@@ -2,6 +2,7 @@
 
 #include "Documents.h"
 #include "FrmCompanyDetails.h"
+#include "FrmKeyDetail.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
 #include "FrmUserDetails.h"
@@ -14,6 +15,7 @@ void RegisterProgramForms() {
   RegisterDocumentForms();
   RegisterCompanyForms();
   RegisterSiteForms();
+  RegisterKeyForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

@@ -14,6 +14,7 @@
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "SiteLocksPage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -148,6 +149,7 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   AddDetailsPage(AttributeTS, S("Attributes"));
   buildBuildingsPage();
   addLaterPages();
+  LocksPage = new TSiteLocksPage(this);
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));

@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 class TADOStoredProc;
 class TChildList;
 class TDocument;
+class TSiteLocksPage;
 
 // The site register: a site with its details, and its buildings, levels
 // and rooms, all edited in the one transaction of the form's connection.
@@ -56,6 +57,7 @@ public:
   TADOStoredProc *LU_RoomUseSP = nullptr;
 
   TChildList *Tenants = nullptr;
+  TSiteLocksPage *LocksPage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 

@@ -1,0 +1,293 @@
+#include "FrmKeyDetail.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FrmDocument.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDate>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TKeyDetailFrm");
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+TGridColumn contactColumn(TDataSet *list, int width, const char *caption) {
+  return {.FieldName = S("CompanyContactID"),
+          .Width = width,
+          .Caption = S(caption),
+          .LookupList = list,
+          .LookupKey = S("CompanyContactID"),
+          .LookupText = S("ContactName")};
+}
+
+} // namespace
+
+TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Key Details");
+  WindowCaption = S("Key");
+  FormPrimaryField = S("KeyID");
+  TableName = S("Key");
+  CaptionField = S("KeyNo");
+  ConnectionName = S("Key");
+  RemembersLastID = true;
+  SwitchImageIndex = -1;
+  DeclareActionNoun(S("Key"));
+  KeyConnection = FormConnection;
+
+  declareData();
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
+                                            .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Category = S("DocumentGrid")});
+  ApprovalContacts = new TChildList(this, KeyApprovalContactSP,
+                                    {.TableName = S("KeyApprovalContact"),
+                                     .KeyField = S("KeyApprovalContactID"),
+                                     .ParentField = S("KeyID"),
+                                     .Noun = S("KeyApprovalContact"),
+                                     .DeleteQuestion = S("Are you sure you want to delete this Approval Contact?")});
+  Issues = new TChildList(this, KeyContactSP,
+                          {.TableName = S("KeyContact"),
+                           .KeyField = S("KeyContactID"),
+                           .ParentField = S("KeyID"),
+                           .Noun = S("KeyContact"),
+                           .DeleteQuestion = S("Are you sure you want to delete this Key Contact?"),
+                           // The copies are counted before the row's rules are checked.
+                           .Validated = false,
+                           .CheckRow = [this](TDataSet &ds) { return CheckIssue(ds); },
+                           .InitRow = [](TDataSet &ds) {
+                             TField &issued = ds.FieldByName(u"DateIssued");
+                             if (issued.IsNull())
+                               issued.SetValue(QDateTime(QDate::currentDate(), QTime()));
+                           }});
+  Comments = new TChildList(this, CommentSP,
+                            {.TableName = S("Comment"),
+                             .KeyField = S("CommentID"),
+                             .ParentField = S("PrimaryID"),
+                             .Noun = S("Comment"),
+                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                             .InitRow = [this](TDataSet &ds) {
+                               ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
+                               ds.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
+                               ds.FieldByName(u"CompanyContactID").SetValue(ownContact());
+                             }});
+  buildPages();
+  StateRules->Follow([this](int state) {
+    if (Document)
+      Document->SetReadOnly(state == fsBrowse);
+    applyCommentRule();
+  });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(KeyLocksTS);
+}
+
+TKeyDetailFrm::~TKeyDetailFrm() = default;
+
+void TKeyDetailFrm::declareData() {
+  KeyDetailsSP = DeclareMainDataSet(S("Key_Details_ByKeyID"));
+  KeyDetailsSP->setObjectName(S("KeyDetailsSP"));
+  KeyLockSP = DeclareRecordDataSet(S("Key_KeyLock_ByKeyID"));
+  KeyLockSP->setObjectName(S("KeyLockSP"));
+  KeyApprovalContactSP = DeclareRecordDataSet(S("Key_ApprovalContact_ByKeyID"));
+  KeyApprovalContactSP->setObjectName(S("KeyApprovalContactSP"));
+  KeyContactSP = DeclareRecordDataSet(S("Key_Contact_ByKeyID"));
+  KeyContactSP->setObjectName(S("KeyContactSP"));
+  ListKeyContactSP = DeclareLookup("ListKeyContactSP", "CompanyContact_ListKeyContact");
+  ListKeyApprovalContactSP = DeclareLookup("ListKeyApprovalContactSP", "CompanyContact_ListKeyApprovalContact");
+  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
+  CommentSP->setObjectName(S("CommentSP"));
+  CommentSP->BeforeOpen = [this](TDataSet &) {
+    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
+  };
+  const auto rule = [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      applyCommentRule();
+  };
+  CommentSP->AfterOpen = rule;
+  CommentSP->AfterScroll = rule;
+}
+
+void TKeyDetailFrm::buildPages() {
+  TFormFields top(*Fields, this);
+  KeyTopPnl = FormBuilder::Form{top.Text(S("KeyNo"), S("Key Nº"), S("KeyNoEdit")),
+                                top.Text(S("KeyDescription"), S("Description"), S("KeyDescriptionEdit")),
+                                top.Number(S("NoOfDuplicates"), S("Nº of Duplicates"), S("NoOfDuplicatesEdit")),
+                                top.Text(S("MasterKeyNo"), S("Master Key Nº"), S("MasterKeyNoEdit")), st}
+                  .Page(S("KeyTopPnl"), TemplateDetailsPanel);
+  StateRules->Enable(KeyTopPnl, InEditing);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, KeyTopPnl);
+
+  TPageParts parts = Parts();
+  TFormFields f(*Fields, this);
+  QWidget *keyPanel = FormBuilder::Form{f.Text(S("KeyStamp"), S("Key Stamp"), S("KeyStampEdit")),
+                                        f.Text(S("LockBrand"), S("Lock Brand"), S("LockBrandEdit")), br,
+                                        f.Text(S("KeyCombination"), S("Key Combination"), S("KeyCombinationEdit")),
+                                        f.Text(S("LockModel"), S("Lock Model"), S("LockModelEdit")), br,
+                                        f.Memo(S("Location"), S("Key Location"), S("LocationMemo")), st}
+                          .Page(S("KeyPnl"));
+  QWidget *statusPanel = Row{f.Check(S("InActive"), S("Inactive"), S("InActiveCB")).Editor,
+                              f.Check(S("MasterKey"), S("Master Key"), S("MasterKeyCB")).Editor,
+                              f.Check(S("Restricted"), S("Restricted"), S("RestrictedCB")).Editor, st}
+                             .Page(S("StatusPnl"));
+  LocksGrid = parts.Grid({.Name = S("LocksGrid"),
+                          .DataSet = KeyLockSP,
+                          .Columns = {{S("BuildingName"), 200, S("Building")},
+                                      {S("Location"), 240, S("Location")},
+                                      {S("LockDescription"), 260, S("Lock")}}});
+  KeyLocksTS = Row{Column{parts.EnabledIn(keyPanel, InEditing), parts.EnabledIn(statusPanel, InEditing)},
+                   Column{S("Locks"), LocksGrid}}
+                   .Page(S("KeyLocksTS"));
+  AddDetailsPage(KeyLocksTS, S("Keys / Locks"));
+
+  ApprovalContactGrid = parts.Grid({.Name = S("ApprovalContactGrid"),
+                                    .DataSet = KeyApprovalContactSP,
+                                    .Columns = {contactColumn(ListKeyApprovalContactSP, 220, "Approval Contact")},
+                                    .EditableIn = InEditing});
+  KeyContactGrid = parts.Grid({.Name = S("KeyContactGrid"),
+                               .DataSet = KeyContactSP,
+                               .Columns = {contactColumn(ListKeyContactSP, 300, "Key Contact"),
+                                           {S("DateIssued"), 120, S("Date Issued")},
+                                           {S("DateReturned"), 120, S("Date Returned")}},
+                               .EditableIn = InEditing});
+  const auto buttons = [&parts](TChildList *list, const char *newName, const char *removeName) {
+    QPushButton *remove = parts.Button(list->DeleteAction, S(removeName));
+    remove->setText(S("Remove"));
+    return Row{parts.Button(list->NewAction, S(newName)), remove, st};
+  };
+  KeyContactsTS = Row{Column{S("Approval Contact"), buttons(ApprovalContacts, "NewApprovalContactBtn",
+                                                            "RemoveApprovalContactBtn"),
+                             ApprovalContactGrid},
+                      Column{S("Key Contact"), buttons(Issues, "NewKeyContactBtn", "RemoveKeyContactBtn"),
+                             KeyContactGrid}}
+                      .Page(S("KeyContactsTS"));
+  // The tab counts the approval contacts, not the issues.
+  AddDetailsPage(KeyContactsTS, S("Key Contacts"), KeyApprovalContactSP);
+
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  AddDetailsPage(DocumentTS, S("Documents"));
+  buildCommentPage();
+}
+
+void TKeyDetailFrm::buildCommentPage() {
+  TPageParts parts = Parts();
+  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
+                            .DataSet = CommentSP,
+                            .Columns = {{S("CommentDate"), 140, S("Date")}, {S("xCompanyContact"), 200, S("Entered By")}}});
+  TFormFields f(*BindingsFor(CommentSP), this);
+  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentMemo"));
+  CommentMemo = qobject_cast<QPlainTextEdit *>(comment.Editor);
+  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactEdit"));
+  author.Editor->setEnabled(false);
+  CommentTS = Row{Column{Row{parts.Button(Comments->NewAction, S("NewCommentBtn")),
+                             parts.Button(Comments->DeleteAction, S("DeleteCommentBtn")), st},
+                         CommentGrid},
+                  Column{FormBuilder::Form{author}, comment.Editor}}
+                  .Page(S("CommentTS"));
+  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+}
+
+QVariant TKeyDetailFrm::ownContact() {
+  if (!m_ownContactKnown) {
+    m_ownContact = MainDM->GetCompanyContactID();
+    m_ownContactKnown = true;
+  }
+  return m_ownContact;
+}
+
+void TKeyDetailFrm::applyCommentRule() {
+  if (!CommentMemo)
+    return;
+  if (FormState == fsBrowse) {
+    CommentMemo->setReadOnly(true);
+    return;
+  }
+  const bool none = !CommentSP->Active() || CommentSP->IsEmpty();
+  bool mine = FormState == fsInsert || CommentSP->State() == TDataSetState::dsInsert || none;
+  if (!mine) {
+    const QVariant author = CommentSP->FieldByName(u"CompanyContactID").Value();
+    mine = !author.isNull() && author == ownContact();
+  }
+  Comments->DeleteAction->setEnabled(mine);
+  CommentMemo->setReadOnly(!mine);
+}
+
+void TKeyDetailFrm::FormCreate() {
+  TProjectTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  Document = std::make_unique<TDocument>(this, DocumentTS, KeyDocumentKind, FormConnection, true, S("Document"));
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  Document->SetPrimaryID(PrimaryID);
+  Document->SetReadOnly(FormState == fsBrowse);
+}
+
+void TKeyDetailFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  if (Document)
+    Document->SetPrimaryID(Value);
+}
+
+void TKeyDetailFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  for (const char16_t *flag : {u"InActive", u"MasterKey", u"Restricted"}) {
+    TField &field = DataSet.FieldByName(flag);
+    if (field.IsNull())
+      field.SetValue(false);
+  }
+}
+
+bool TKeyDetailFrm::CheckIssue(TDataSet &Issue) {
+  // A copy that is back takes none.
+  if (Issue.FieldByName(u"DateReturned").IsNull()) {
+    // The server counts against the key's row: a number of duplicates just
+    // typed is written first.
+    if (!Fields->Commit())
+      return false;
+    KeyDetailsSP->CheckBrowseMode();
+    TADOStoredProc usedSP(nullptr);
+    usedSP.SetConnection(FormConnection);
+    usedSP.SetProcedureName(S("Key_GetUsedKey"));
+    TParameters &params = usedSP.Parameters();
+    params.ParamByName(u"@KeyID").SetValue(PrimaryID);
+    params.ParamByName(u"@DateIssued").SetValue(Issue.FieldByName(u"DateIssued").Value());
+    params.ParamByName(u"@DateReturned").SetValue(QVariant());
+    params.ParamByName(u"@KeyUsed").SetValue(QVariant());
+    params.ParamByName(u"@KeyContactID").SetValue(Issue.FieldByName(u"KeyContactID").Value());
+    usedSP.ExecProc();
+    const int used = params.ParamByName(u"@KeyUsed").Value().toInt();
+    const int duplicates = KeyDetailsSP->FieldByName(u"NoOfDuplicates").AsInteger();
+    if (used >= duplicates) {
+      if (MessageDlg(tr("You have no more keys available. Do you want to cancel this insert?"),
+                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+        Issue.Cancel();
+      return false;
+    }
+  }
+  ClearValidationMessages();
+  if (!ValidateDataSet(Issue, S("KeyContact")))
+    return false;
+  ShowTabSheet(SearchResultsTS);
+  return true;
+}
+
+void RegisterKeyForms() {
+  RegisterFormClass(kFormName, [] { return new TKeyDetailFrm; });
+}

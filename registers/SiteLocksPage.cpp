@@ -1,0 +1,196 @@
+#include "SiteLocksPage.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmSiteDetails.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+bool isEditing(const TDataSet &ds) {
+  return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+} // namespace
+
+TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(form) {
+  setObjectName(S("SiteLocksPage"));
+  ListKeySP = form->DeclareLookup("ListKeySP", "Site_ListKey_All");
+  ListManufactureSP = form->DeclareLookup("ListManufactureSP", "Company_List_Manufacturer");
+  BuildingLockSP = form->DeclareRecordDataSet(S("Site_SiteBuilding_BySiteID"));
+  BuildingLockSP->setObjectName(S("BuildingLockSP"));
+  // Moving between buildings and locks posts the row being edited first
+  // and reads the rows of the new one.
+  SiteLockSP = form->DeclareDetailDataSet(S("Site_Lock_BySiteeBuildingID"), BuildingLockSP, S("SiteBuildingID"));
+  SiteLockSP->setObjectName(S("SiteLockSP"));
+  KeyLockSP = form->DeclareDetailDataSet(S("Site_KeyLock_ByLockID"), SiteLockSP, S("LockID"));
+  KeyLockSP->setObjectName(S("KeyLockSP"));
+  // Another building reads its locks again, which closes the keys with them.
+  ChainEvent(BuildingLockSP->BeforeScroll, [this](TDataSet &) {
+    if (KeyLockSP->Active())
+      KeyLockSP->CheckBrowseMode();
+  });
+  declareLocks();
+
+  NewLockAction = form->DeclareAction({.Name = S("NewLockAction"),
+                                       .Text = S("New"),
+                                       .Run = [this] { NewLockActionExecute(); },
+                                       .EnabledIn = InEditing});
+  // Enabled by the lock row's state, not the form's.
+  CancelLockAction = form->DeclareAction(
+      {.Name = S("CancelLockAction"), .Text = S("Cancel"), .Run = [this] { CancelLockActionExecute(); }});
+  CancelLockAction->setEnabled(false);
+  connect(SiteLockSP, &TDataSet::stateChanged, this, &TSiteLocksPage::lockStateChanged);
+  OpenKeyAction = form->DeclareAction({.Name = S("OpenKeyAction"),
+                                       .Text = S("Open Key"),
+                                       .Run = [this] { OpenKeyActionExecute(); },
+                                       .Category = S("KeyLockGrid")});
+  OpenKeyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenKeyDetailAction")));
+  Keys = new TChildList(form, KeyLockSP,
+                        {.TableName = S("KeyLock"),
+                         .KeyField = S("KeyLockID"),
+                         .ParentField = S("LockID"),
+                         .Noun = S("Key"),
+                         .DeleteQuestion = S("Are you sure you want to remove this Key?"),
+                         .Master = SiteLockSP,
+                         .MasterKey = S("LockID"),
+                         .MasterMissing = S("Please enter a lock before entering a key.")});
+  buildPage();
+  // Buildings added or renamed on the Buildings tab show when the page does.
+  connect(form->DetailsPageControl, &QTabWidget::currentChanged, this, [this] {
+    if (m_form->DetailsPageControl->currentWidget() == LocksTS && BuildingLockSP->Active())
+      RunGuarded(m_form, [this] {
+        for (TADOStoredProc *pending : {KeyLockSP, SiteLockSP})
+          if (pending->Active())
+            pending->CheckBrowseMode();
+        BuildingLockSP->Requery();
+      });
+  });
+}
+
+void TSiteLocksPage::declareLocks() {
+  SiteLockSP->BeforeInsert = [this](TDataSet &) {
+    if (!BuildingLockSP->Active() || BuildingLockSP->IsEmpty()) {
+      MessageDlg(tr("Please enter a building before entering a lock."), TMsgDlgType::mtInformation,
+                 TMsgDlgBtn::mbOK, m_form);
+      Abort();
+    }
+  };
+  SiteLockSP->AfterInsert = [this](TDataSet &ds) {
+    MainDM->ApplyDefaultFields(ds, S("Lock"));
+    ds.FieldByName(u"SiteBuildingID").SetValue(BuildingLockSP->FieldByName(u"SiteBuildingID").Value());
+    TField &key = ds.FieldByName(u"LockID");
+    if (key.IsNull())
+      key.SetValue(MainDM->GetNextID(S("Lock")));
+  };
+  SiteLockSP->BeforePost = [this](TDataSet &ds) {
+    m_form->ClearValidationMessages();
+    if (!m_form->ValidateDataSet(ds, S("Lock")))
+      Abort();
+    m_form->ShowTabSheet(m_form->SearchResultsTS);
+  };
+  const auto done = [this](TDataSet &) {
+    m_form->ClearValidationMessages();
+    m_form->ShowTabSheet(m_form->SearchResultsTS);
+  };
+  SiteLockSP->AfterCancel = done;
+  SiteLockSP->AfterDelete = done;
+}
+
+void TSiteLocksPage::buildPage() {
+  TPageParts parts = m_form->Parts();
+  BuildingGrid = parts.Grid({.Name = S("wwDBGrid2"),
+                             .DataSet = BuildingLockSP,
+                             .Columns = {{S("BuildingName"), 200, S("Building")}}});
+  LockGrid = parts.Grid({.Name = S("LockGrid"), .DataSet = SiteLockSP, .Columns = {{S("LockDescription"), 220, S("Lock")}}});
+  KeyLockGrid = parts.Grid({.Name = S("KeyLockGrid"),
+                            .DataSet = KeyLockSP,
+                            .Columns = {{.FieldName = S("KeyID"),
+                                         .Width = 230,
+                                         .Caption = S("Key"),
+                                         .LookupList = ListKeySP,
+                                         .LookupKey = S("KeyID"),
+                                         .LookupText = S("KeyDesc")}},
+                            .EditableIn = InEditing,
+                            .Menu = {OpenKeyAction}});
+
+  TFormFields f(*m_form->BindingsFor(SiteLockSP), m_form);
+  const TBoundField description = f.Text(S("LockDescription"), S("Lock"), S("LockDescriptionEdit"));
+  LockDescriptionEdit = description.Editor;
+  const TBoundField maker = f.Lookup(S("ManufacturerCompanyID"), S("Manufacturer"), ListManufactureSP, S("CompanyID"),
+                                     {S("CompanyName")}, S("ManufactureLuCmb"));
+  LockManufacturerLbl = new QLabel(S("Manufacturer"));
+  LockManufacturerLbl->setObjectName(S("LockManufacturerLbl"));
+  LockManufacturerLbl->installEventFilter(this);
+  MainDM->SetLinkLabelAccess(LockManufacturerLbl, S("OpenCompanyDetailsAction"));
+  QWidget *lockPanel = FormBuilder::Form{description, br, LockManufacturerLbl, maker.Editor, br,
+                                         f.Memo(S("Location"), S("Location"), S("LockLocationMemo")), st}
+                           .Page(S("LockDetailPnl"));
+
+  LocksTS = m_form->findChild<QWidget *>(S("TabSheet1"));
+  auto *layout = new QHBoxLayout(LocksTS);
+  layout->addWidget(Column{S("Buildings"), BuildingGrid}.Emerge());
+  layout->addWidget(Column{Row{parts.Button(NewLockAction, S("AddLockBtn")),
+                               parts.Button(CancelLockAction, S("CancelLockBtn")), st},
+                           LockGrid}
+                        .Emerge());
+  layout->addWidget(parts.EnabledIn(lockPanel, InEditing), 1);
+  layout->addWidget(Column{S("Keys"),
+                           Row{parts.Button(Keys->NewAction, S("NewKeyBtn")),
+                               parts.Button(Keys->DeleteAction, S("DeleteKeyBtn")), st},
+                           KeyLockGrid}
+                        .Emerge());
+}
+
+void TSiteLocksPage::lockStateChanged() { CancelLockAction->setEnabled(isEditing(*SiteLockSP)); }
+
+void TSiteLocksPage::NewLockActionExecute() {
+  if (!SiteLockSP->Active())
+    return;
+  SiteLockSP->Append();
+  LockDescriptionEdit->setFocus();
+}
+
+void TSiteLocksPage::CancelLockActionExecute() {
+  if (isEditing(*SiteLockSP)) {
+    m_form->CancelDetails(SiteLockSP);
+    SiteLockSP->Cancel();
+  }
+}
+
+void TSiteLocksPage::OpenKeyActionExecute() {
+  if (!KeyLockSP->Active() || KeyLockSP->IsEmpty() || KeyLockSP->FieldByName(u"KeyID").IsNull())
+    return;
+  OpenRecordFormOnRecord(S("TKeyDetailFrm"), KeyLockSP->FieldByName(u"KeyID").AsInteger());
+}
+
+void TSiteLocksPage::LockManufacturerLblClick() {
+  if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteLockSP->Active() || SiteLockSP->IsEmpty() ||
+      SiteLockSP->FieldByName(u"ManufacturerCompanyID").IsNull())
+    return;
+  OpenRecordFormOnRecord(S("TCompanyDetailsFrm"), SiteLockSP->FieldByName(u"ManufacturerCompanyID").AsInteger());
+}
+
+bool TSiteLocksPage::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == LockManufacturerLbl && event->type() == QEvent::MouseButtonRelease) {
+    RunGuarded(m_form, [this] { LockManufacturerLblClick(); });
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
