@@ -10,6 +10,7 @@
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "RowColours.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -127,6 +128,12 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
                                       {S("LeaveTypeDesc"), 150, S("Leave Type")},
                                       {S("Comment"), 200, S("Comment")},
                                       {S("Hours"), 70, S("Hours")}}});
+  // Entitlements green, leave taken (negative hours, whole ones) red.
+  new TRowColours(LeaveGrid, [this](int row, int) {
+    const int hours = int(LeaveSP->ValueAt(row, LeaveSP->FieldByName(u"Hours").Index()).toDouble());
+    return TCellColours{.Text = QColor(Qt::black),
+                        .Background = m_form->LightenColor(hours < 0 ? QColor(Qt::red) : QColor(Qt::green))};
+  });
   LeaveLeaveTypeLuCmb = new TLookupComboBox(form);
   LeaveLeaveTypeLuCmb->setObjectName(S("LeaveLeaveTypeLuCmb"));
   LeaveLeaveTypeLuCmb->SetListSource(LU_LeaveTypeSP, S("LeaveTypeID"), {S("LeaveTypeDesc")});

@@ -10,6 +10,15 @@ TRowColours::TRowColours(QTableView *view, TRule rule) : QStyledItemDelegate(vie
   view->setItemDelegate(this);
 }
 
+QStyleOptionViewItem TRowColours::Style(const QModelIndex &index) const {
+  QStyleOptionViewItem option;
+  option.initFrom(m_view);
+  if (m_view->selectionModel() && m_view->selectionModel()->isSelected(index))
+    option.state |= QStyle::State_Selected;
+  initStyleOption(&option, index);
+  return option;
+}
+
 void TRowColours::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   const auto *model = qobject_cast<const TDataSetModel *>(index.model());

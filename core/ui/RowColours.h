@@ -14,15 +14,19 @@ struct TCellColours {
 };
 
 // Paints the cells of a grid over a dataset (TDataSetModel) in the colours
-// its rule gives for a dataset row and a grid column; the current row is
-// bold. The rule is asked while painting, so it reads the row's values as
-// they are now.
+// its rule gives for a dataset row and a grid column, the current row bold.
+// The rule is asked while painting, so it reads the row's values as they
+// are now. (A grid without a rule gets the forms' own colours.)
 class TRowColours : public QStyledItemDelegate {
+  Q_OBJECT
 public:
   using TRule = std::function<TCellColours(int dataSetRow, int column)>;
 
   // Installs itself as the grid's delegate.
   TRowColours(QTableView *view, TRule rule);
+
+  // How a cell is painted now.
+  QStyleOptionViewItem Style(const QModelIndex &index) const;
 
 protected:
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -3,6 +3,7 @@
 // contact change leaves on them, and the Services page's count.
 
 #include "ChildList.h"
+#include "CompanyContactRegisters.h"
 #include "CompanyServicesPage.h"
 #include "CompanyTenantsPage.h"
 #include "DlgTenantHistory.h"
@@ -262,6 +263,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"editable_cell_of_a_new_debtor_white", 875, "CompanyTenant", QColor(Qt::white),
                                  false}),
     [](const auto &info) { return std::string(info.param.label); });
+
+struct LeaveColourCase {
+  const char *label;
+  const char *date; // of the row
+  QColor background; // before lightening
+};
+
+class LeaveColourTest : public CompanyDebtorsTest, public ::testing::WithParamInterface<LeaveColourCase> {};
+
+TEST_P(LeaveColourTest, GreenForEntitlementsRedForWholeHoursTaken) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_LeaveType" ("LeaveTypeID", "LeaveTypeDesc") VALUES (891, 'Annual');
+INSERT INTO "CompanyContactLeave" ("CompanyContactLeaveID", "CompanyContactID", "StartDate", "LeaveTypeID", "Hours")
+  VALUES (892, 861, '2026-01-01', 891, 20);
+INSERT INTO "CompanyContactLeaveTaken" ("CompanyContactLeaveTakenID", "CompanyContactID", "LeaveDate", "LeaveTypeID",
+  "Hours") VALUES (893, 861, '2026-02-01', 891, 8), (894, 861, '2026-03-01', 891, 0.5);
+)SQL"));
+  TCompanyDetailsFrm *form = OpenOn(851);
+  ASSERT_NE(form, nullptr);
+  TCompanyContactRegisters &pages = *form->ContactRegisters;
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 861));
+  pages.RefreshLeave();
+  ASSERT_TRUE(pages.LeaveSP->Locate(QStringLiteral("LeaveDate"), QDateTime::fromString(QString::fromLatin1(GetParam().date),
+                                                                                         Qt::ISODate)));
+  const int row = pages.LeaveSP->RecNo() - 1;
+  auto *colours = dynamic_cast<TRowColours *>(pages.LeaveGrid->itemDelegate());
+  ASSERT_NE(colours, nullptr);
+  const QStyleOptionViewItem style = colours->Style(pages.LeaveGrid->model()->index(row, 0));
+  EXPECT_EQ(style.backgroundBrush.color(), form->LightenColor(GetParam().background));
+  EXPECT_EQ(style.palette.color(QPalette::Text), QColor(Qt::black));
+  EXPECT_TRUE(style.font.bold()) << "the current row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeaveColourTest,
+                         ::testing::Values(LeaveColourCase{"entitlement", "2026-01-01T00:00:00", QColor(Qt::green)},
+                                           LeaveColourCase{"eight_hours_taken", "2026-02-01T00:00:00", QColor(Qt::red)},
+                                           LeaveColourCase{"half_an_hour_taken_is_no_whole_hour",
+                                                           "2026-03-01T00:00:00", QColor(Qt::green)}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- the Services caption ----------------------------------------------------------------
 
