@@ -23,6 +23,7 @@ class TCompanyTenantsPage;
 class TCompanyInsurancePage;
 class TCompanyServicesPage;
 class TCompanyCommentsPage;
+class TCompanyNotificationsPage;
 
 // The company register: a company with its types, departments, addresses
 // and contacts (roles, logins, documents), edited in one transaction.
@@ -111,6 +112,7 @@ public:
   TCompanyServicesPage *ServicesPage = nullptr;
   TCompanyTenantsPage *TenantsPage = nullptr;
   TCompanyCommentsPage *CommentsPage = nullptr;
+  TCompanyNotificationsPage *NotificationsPage = nullptr;
 
   // Steering of other forms: the page and row of one child.
   void GotoContact(int CompanyContactID);
