@@ -5,6 +5,7 @@
 #include "ChildList.h"
 #include "CompanyContactRegisters.h"
 #include "CompanyNotificationsPage.h"
+#include "CompanyPerformancePage.h"
 #include "CompanyInsurancePage.h"
 #include "CompanyRatesPage.h"
 #include "CompanyServicesPage.h"
@@ -170,6 +171,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   InsurancePage = new TCompanyInsurancePage(this);
   ServicesPage = new TCompanyServicesPage(this);
   TenantsPage = new TCompanyTenantsPage(this);
+  PerformancePage = new TCompanyPerformancePage(this);
   NotificationsPage = new TCompanyNotificationsPage(this);
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));

@@ -24,6 +24,7 @@ class TCompanyInsurancePage;
 class TCompanyServicesPage;
 class TCompanyCommentsPage;
 class TCompanyNotificationsPage;
+class TCompanyPerformancePage;
 
 // The company register: a company with its types, departments, addresses
 // and contacts (roles, logins, documents), edited in one transaction.
@@ -113,6 +114,7 @@ public:
   TCompanyTenantsPage *TenantsPage = nullptr;
   TCompanyCommentsPage *CommentsPage = nullptr;
   TCompanyNotificationsPage *NotificationsPage = nullptr;
+  TCompanyPerformancePage *PerformancePage = nullptr;
 
   // Steering of other forms: the page and row of one child.
   void GotoContact(int CompanyContactID);

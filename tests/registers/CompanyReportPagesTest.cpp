@@ -1,13 +1,21 @@
-// The company form's Notifications page: the job notifications sent to a
-// company, their texts, recipients and attachments, and sending one again.
+// The company form's report pages: the job notifications sent to a company,
+// their texts, recipients and attachments, and sending one again; the chart
+// of its late responses and completions.
 
 #include "CompanyNotificationsPage.h"
+#include "CompanyPerformancePage.h"
 #include "FrmCompanyDetails.h"
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
 #include <QDialog>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -31,7 +39,7 @@ INSERT INTO "JobNotificationAttachment" ("JobNotificationAttachmentID", "JobNoti
   (791, 771, 761), (792, 771, 762), (793, 772, 761);
 )SQL";
 
-class CompanyNotificationsTest : public RecordFormTest {
+class CompanyReportPagesTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
@@ -62,7 +70,7 @@ protected:
   TCompanyDetailsFrm *form = nullptr;
 };
 
-TEST_F(CompanyNotificationsTest, CaptionCountsTheCompanysNotificationsBeforeThePageShows) {
+TEST_F(CompanyReportPagesTest, CaptionCountsTheCompanysNotificationsBeforeThePageShows) {
   form = Open<TCompanyDetailsFrm>(QStringLiteral("TCompanyDetailsFrm"), 751);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Caption(), QStringLiteral("Notifications (2)"));
@@ -71,7 +79,7 @@ TEST_F(CompanyNotificationsTest, CaptionCountsTheCompanysNotificationsBeforeTheP
   EXPECT_EQ(form->NotificationsPage->JobNotificationSP->RecordCount(), 2);
 }
 
-TEST_F(CompanyNotificationsTest, CompanyWithoutNotificationsShowsNone) {
+TEST_F(CompanyReportPagesTest, CompanyWithoutNotificationsShowsNone) {
   TCompanyNotificationsPage *page = PageOf(752);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Caption(), QStringLiteral("Notifications (0)"));
@@ -86,7 +94,7 @@ struct MemoCase {
   const char *text;
 };
 
-class NotificationMemoTest : public CompanyNotificationsTest, public ::testing::WithParamInterface<MemoCase> {};
+class NotificationMemoTest : public CompanyReportPagesTest, public ::testing::WithParamInterface<MemoCase> {};
 
 TEST_P(NotificationMemoTest, ShowsTheWholeTextReadOnly) {
   TCompanyNotificationsPage *page = PageOf(751);
@@ -125,7 +133,7 @@ struct UnfoldCase {
   int rows; // 0: nothing unfolds
 };
 
-class NotificationUnfoldTest : public CompanyNotificationsTest, public ::testing::WithParamInterface<UnfoldCase> {};
+class NotificationUnfoldTest : public CompanyReportPagesTest, public ::testing::WithParamInterface<UnfoldCase> {};
 
 TEST_P(NotificationUnfoldTest, ShowsTheRowsOfTheNotificationOrNothing) {
   const UnfoldCase &c = GetParam();
@@ -147,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, NotificationUnfoldTest,
                                            UnfoldCase{"one_attachment", 772, "NoOfAttachments", 1}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(CompanyNotificationsTest, SendingAgainQueuesTheNotificationAndShowsIt) {
+TEST_F(CompanyReportPagesTest, SendingAgainQueuesTheNotificationAndShowsIt) {
   TCompanyNotificationsPage *page = PageOf(751);
   ASSERT_NE(page, nullptr);
   RowOf(*page, 772);
@@ -160,6 +168,70 @@ TEST_F(CompanyNotificationsTest, SendingAgainQueuesTheNotificationAndShowsIt) {
   EXPECT_TRUE(page->JobNotificationSP->FieldByName(u"Error").IsNull());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DateSent\" FROM \"JobNotification\" WHERE \"JobNotificationID\" = 771")),
             QStringLiteral("2026-11-02 09:00:00"));
+}
+
+// --- performance ------------------------------------------------------------------------
+
+TEST(PerformanceChartTest, ShowsBothSharesByMonthInOrderOnPercentAxes) {
+  TMemTable rows;
+  rows.AddField(QStringLiteral("JobMonth"), TFieldType::ftInteger);
+  rows.AddField(QStringLiteral("MonthDesc"), TFieldType::ftString);
+  rows.AddField(QStringLiteral("PercentRespondedLate"), TFieldType::ftFloat);
+  rows.AddField(QStringLiteral("PercentCompletedLate"), TFieldType::ftFloat);
+  rows.Open();
+  // Given out of order: the chart runs from the earliest month.
+  for (auto [month, caption, responded, completed] :
+       {std::tuple{202611, "Nov 2026", 10.0, 25.5}, {202609, "Sep 2026", 0.0, 100.0}, {202610, "Oct 2026", 50.0, 0.0}}) {
+    rows.Append();
+    rows.FieldByName(u"JobMonth").SetValue(month);
+    rows.FieldByName(u"MonthDesc").SetValue(QString::fromLatin1(caption));
+    rows.FieldByName(u"PercentRespondedLate").SetValue(responded);
+    rows.FieldByName(u"PercentCompletedLate").SetValue(completed);
+    rows.Post();
+  }
+  QChart chart;
+  // Drawn twice: the second drawing replaces the first.
+  ShowPerformance(&chart, rows);
+  ShowPerformance(&chart, rows);
+  ASSERT_EQ(chart.series().size(), 1);
+  auto *series = qobject_cast<QBarSeries *>(chart.series().front());
+  ASSERT_NE(series, nullptr);
+  ASSERT_EQ(series->count(), 2);
+  const auto values = [](QBarSet *set) {
+    QList<double> all;
+    for (int i = 0; i < set->count(); ++i)
+      all << set->at(i);
+    return all;
+  };
+  EXPECT_EQ(series->barSets()[0]->label(), QStringLiteral("Overdue Response"));
+  EXPECT_EQ(series->barSets()[0]->color(), QColor(207, 231, 231));
+  EXPECT_EQ(values(series->barSets()[0]), (QList<double>{0.0, 50.0, 10.0}));
+  EXPECT_EQ(series->barSets()[1]->label(), QStringLiteral("Overdue Completion"));
+  EXPECT_EQ(series->barSets()[1]->color(), QColor(Qt::red));
+  EXPECT_EQ(values(series->barSets()[1]), (QList<double>{100.0, 0.0, 25.5}));
+  const auto months = chart.axes(Qt::Horizontal);
+  ASSERT_EQ(months.size(), 1);
+  EXPECT_EQ(qobject_cast<QBarCategoryAxis *>(months.front())->categories(),
+            (QStringList{QStringLiteral("Sep 2026"), QStringLiteral("Oct 2026"), QStringLiteral("Nov 2026")}));
+  const auto percents = chart.axes(Qt::Vertical);
+  ASSERT_EQ(percents.size(), 2);
+  for (QAbstractAxis *axis : percents) {
+    auto *percent = qobject_cast<QValueAxis *>(axis);
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(percent->min(), 0);
+    EXPECT_EQ(percent->max(), 100);
+    EXPECT_TRUE(series->attachedAxes().contains(axis));
+  }
+}
+
+TEST_F(CompanyReportPagesTest, PerformanceIsReadWhenItsPageShows) {
+  form = Open<TCompanyDetailsFrm>(QStringLiteral("TCompanyDetailsFrm"), 751);
+  ASSERT_NE(form, nullptr);
+  TCompanyPerformancePage &page = *form->PerformancePage;
+  EXPECT_FALSE(page.CompanyPerformanceSP->Active());
+  form->DetailsPageControl->setCurrentWidget(page.PerformanceTS);
+  EXPECT_TRUE(page.CompanyPerformanceSP->Active());
+  EXPECT_EQ(page.PerformanceChart->chart()->axes(Qt::Vertical).size(), 2);
 }
 
 } // namespace
