@@ -11,6 +11,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "RowColours.h"
+#include "VQNSheets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -44,6 +45,8 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   // Expired rows stay counted but are not listed.
   HideExpiredRows(ContactAuthSP, S("AuthStatus"));
   LeaveSP = NewStoredProc(this, "LeaveSP", "Company_ListLeave", MainDM->ADOConnection);
+  m_vqn = HasVQNClient();
+  VQN_AuthorisationSP = NewStoredProc(this, "VQN_AuthorisationSP", "VQN_GetContactLicense", MainDM->ADOConnection);
 
   const TChildListDecl contactRows{.ParentField = contactKey, .Master = contacts, .MasterKey = contactKey};
   TChildListDecl training = contactRows;
@@ -77,6 +80,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
       form, ContactAuthSP,
       {.Noun = S("Authorisation"),
        .GridCategory = S("AuthGrid"),
+       .Available = [this] { return !m_vqn; },
        .ConfirmVerify =
            [this](TDataSet &ds) {
              return !ds.FieldByName(u"L_Medical").AsBoolean() ||
@@ -180,10 +184,22 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   TFormFields f(*authFields, form);
   const TBoundField notes = f.Memo(S("Notes"), S("Notes"), S("AuthNoteMemo"));
   AuthNoteMemo = qobject_cast<QPlainTextEdit *>(notes.Editor);
+  const TVQNSheets sheets = MakeVQNSheets(form, S("Authorisation"), Column{AuthGrid, FormBuilder::Form{notes}}.Emerge(),
+                                         {.Name = S("VQNAuthorisationGrid"),
+                                          .DataSet = VQN_AuthorisationSP,
+                                          .Columns = {{S("LicenseType"), 180, S("License Type")},
+                                                      {S("IssueDate"), 100, S("Issue Date")},
+                                                      {S("ExpiryDate"), 100, S("Expiry Date")},
+                                                      {S("LicenseNumber"), 140, S("License Number")}}},
+                                         m_vqn);
+  VQNAuthorisationGrid = sheets.VQNGrid;
+  if (m_vqn)
+    KeepDisabled(form, {Authorisations->NewAction, Authorisations->DeleteAction, Certificates->AddCertificateAction,
+                        Certificates->ViewCertificateAction});
   AuthorisationTS = Column{Row{parts.Button(Authorisations->NewAction), parts.Button(Authorisations->DeleteAction),
                                parts.Button(Certificates->AddCertificateAction),
                                parts.Button(Certificates->ViewCertificateAction), st},
-                           AuthGrid, FormBuilder::Form{notes}}
+                           sheets.Sheets}
                         .Page(S("AuthorisationTS"));
 
   if (auto *pages = form->findChild<QTabWidget *>(S("ContactPageCtrl"))) {
@@ -201,7 +217,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
       contactChanged();
   });
   for (auto [page, text, rows] : {std::tuple{TrainingTS, "Training", CompanyContactTrainingSP},
-                                  std::tuple{AuthorisationTS, "Authorisation", ContactAuthSP}})
+                                  std::tuple{AuthorisationTS, "Authorisation", m_vqn ? VQN_AuthorisationSP : ContactAuthSP}})
     caption(page, S(text), rows);
 }
 
@@ -220,6 +236,13 @@ void TCompanyContactRegisters::contactChanged() {
   const bool any = contacts->Active() && !contacts->IsEmpty();
   const TField *start = any ? contacts->FindField(u"EmploymentStartDate") : nullptr;
   LeaveStartDatePicker->SetDate(start && !start->IsNull() ? start->AsDate() : QDate());
+  if (m_vqn)
+    RunGuarded(m_form, [this, any, contacts] {
+      VQN_AuthorisationSP->Close();
+      VQN_AuthorisationSP->Parameters().ParamByName(u"@CompanyContactID").SetValue(
+          any ? contacts->FieldByName(u"CompanyContactID").Value() : QVariant(-1));
+      VQN_AuthorisationSP->Open();
+    });
   RunGuarded(m_form, [this] { RefreshLeave(); });
 }
 

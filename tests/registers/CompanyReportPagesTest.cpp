@@ -1,13 +1,19 @@
-// The company form's report pages: the job notifications sent to a company,
-// their texts, recipients and attachments, and sending one again; the chart
-// of its late responses and completions.
+// The company form's pages that show what others hold: the job
+// notifications sent to a company, their texts, recipients and attachments,
+// and sending one again; the chart of its late responses and completions;
+// the VQN system's insurance and licences in place of the form's own.
 
+#include "ChildList.h"
+#include "CertificateRows.h"
+#include "CompanyContactRegisters.h"
+#include "CompanyInsurancePage.h"
 #include "CompanyNotificationsPage.h"
 #include "CompanyPerformancePage.h"
 #include "FrmCompanyDetails.h"
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "DMMain.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -19,6 +25,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -233,5 +240,70 @@ TEST_F(CompanyReportPagesTest, PerformanceIsReadWhenItsPageShows) {
   EXPECT_TRUE(page.CompanyPerformanceSP->Active());
   EXPECT_EQ(page.PerformanceChart->chart()->axes(Qt::Vertical).size(), 2);
 }
+
+// --- the VQN system's records ------------------------------------------------------------
+
+struct VQNCase {
+  const char *label;
+  const char *client; // the option VQNClientID
+  const char *insuranceCaption;
+  const char *authorisationCaption;
+  const char *insuranceSheet, *authorisationSheet;
+  bool changesInEdit; // new, delete and add certificate of both lists
+};
+
+class VQNRecordsTest : public CompanyReportPagesTest, public ::testing::WithParamInterface<VQNCase> {};
+
+TEST_P(VQNRecordsTest, ShowTheSystemsRowsReadOnlyInPlaceOfTheFormsOwn) {
+  const VQNCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+UPDATE "Company" SET "VQNID" = 5 WHERE "CompanyID" = 751;
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "VQNID")
+  VALUES (753, 751, 'Ada', 'Kerr', 1, 7);
+INSERT INTO "LU_InsuranceType" ("InsuranceTypeID", "InsuranceType") VALUES (754, 'Public Liability');
+INSERT INTO "CompanyInsurance" ("CompanyInsuranceID", "CompanyID", "InsuranceTypeID", "Amount") VALUES (755, 751, 754, 1000);
+INSERT INTO "VQN_SupplierInsurance" ("VQNSupplierInsuranceID", "SupplierVQNID", "PolicyType", "PolicyNumber") VALUES
+  (1, 5, 'Public Liability', 'PL-1'), (2, 5, 'Workers Compensation', 'WC-1'), (3, 6, 'Other supplier', 'X');
+INSERT INTO "VQN_ContactLicense" ("VQNContactLicenseID", "ContactVQNID", "LicenseType", "LicenseNumber") VALUES
+  (1, 7, 'Electrical', 'E-77');
+)SQL"));
+  SetOption(QStringLiteral("VQNClientID"), QString::fromLatin1(c.client));
+  MainDM->ProgramOptions().Requery();
+  form = Open<TCompanyDetailsFrm>(QStringLiteral("TCompanyDetailsFrm"), 751);
+  ASSERT_NE(form, nullptr);
+  TCompanyInsurancePage &insurance = *form->InsurancePage;
+  TCompanyContactRegisters &contact = *form->ContactRegisters;
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 753));
+  form->DetailsPageControl->setCurrentWidget(insurance.InsuranceTS);
+  EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(insurance.InsuranceTS)),
+            QString::fromUtf8(c.insuranceCaption));
+  auto *contactPages = form->findChild<QTabWidget *>(QStringLiteral("ContactPageCtrl"));
+  EXPECT_EQ(contactPages->tabText(contactPages->indexOf(contact.AuthorisationTS)),
+            QString::fromUtf8(c.authorisationCaption));
+  for (auto [noun, sheet] : {std::pair{"Insurance", c.insuranceSheet}, {"Authorisation", c.authorisationSheet}}) {
+    auto *sheets = form->findChild<QStackedWidget *>(QString::fromLatin1(noun) + QStringLiteral("Sheets"));
+    ASSERT_NE(sheets, nullptr) << noun;
+    EXPECT_EQ(sheets->currentWidget()->objectName(), QString::fromLatin1(sheet));
+  }
+  if (QLatin1String(c.client).size() > 0) {
+    EXPECT_EQ(insurance.VQN_InsuranceSP->RecordCount(), 2);
+    EXPECT_EQ(contact.VQN_AuthorisationSP->RecordCount(), 1);
+    EXPECT_FALSE(insurance.Certificates->ViewCertificateAction->isEnabled());
+    EXPECT_FALSE(insurance.Certificates->VerifyAction->isEnabled());
+  }
+  Edit(*form);
+  for (QAction *action : {insurance.Policies->NewAction, insurance.Certificates->AddCertificateAction,
+                          contact.Authorisations->NewAction, contact.Certificates->AddCertificateAction})
+    EXPECT_EQ(action->isEnabled(), c.changesInEdit) << action->objectName().toStdString();
+  EXPECT_EQ(insurance.Policies->DeleteAction->isEnabled(), c.changesInEdit);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, VQNRecordsTest,
+                         ::testing::Values(VQNCase{"own_records", "", "Insurance (1)", "Authorisation (0)",
+                                                   "InternalInsuranceTS", "InternalAuthorisationTS", true},
+                                           VQNCase{"vqn_client", "VQN-1", "Insurance", "Authorisation (1)",
+                                                   "VQNInsuranceTS", "VQNAuthorisationTS", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
