@@ -16,6 +16,7 @@
 #include "DataSetModel.h"
 
 #include <QAction>
+#include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -263,6 +264,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"editable_cell_of_a_new_debtor_white", 875, "CompanyTenant", QColor(Qt::white),
                                  false}),
     [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CompanyDebtorsTest, LookupCellsOfADebtorShareItsRowColour) {
+  TCompanyDetailsFrm *form = OpenOn(851);
+  ASSERT_NE(form, nullptr);
+  TCompanyTenantsPage &page = *form->TenantsPage;
+  form->DetailsPageControl->setCurrentWidget(page.TenantTS);
+  // The current row is another one: the transmitted debtor shows its own colour.
+  ASSERT_TRUE(page.CompanyTenantSP->Locate(QStringLiteral("CompanyTenantID"), 875));
+  const auto *model = qobject_cast<TDataSetModel *>(page.TenantGrid->model());
+  ASSERT_TRUE(page.CompanyTenantSP->Locate(QStringLiteral("CompanyTenantID"), 871));
+  const int row = model->RowOf(page.CompanyTenantSP->RecNo() - 1);
+  ASSERT_TRUE(page.CompanyTenantSP->Locate(QStringLiteral("CompanyTenantID"), 875));
+  const QRect contact =
+      page.TenantGrid->visualRect(model->index(row, model->ColumnOf(QStringLiteral("CompanyTenantContactID"))));
+  ASSERT_TRUE(contact.isValid());
+  const QImage cells = page.TenantGrid->viewport()->grab().toImage();
+  EXPECT_EQ(QColor(cells.pixel(contact.topLeft() + QPoint(3, 3))), form->LightenColor(QColor(0, 128, 0)));
+}
 
 struct LeaveColourCase {
   const char *label;
