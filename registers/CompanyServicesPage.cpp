@@ -79,16 +79,18 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   inner->addTab(suppliers, S("Suppliers"));
   ShowCountOnTab(regions, S("Service Region"), CompanyRegionSP);
   ServiceTab = Column{inner}.Page(S("ServiceTab"));
-  form->AddDetailsPage(ServiceTab, S("Services"));
-  const auto services = [this, form](TDataSet &) {
+  form->AddDetailsPage(ServiceTab, S("Services (0)"));
+  // The regions and suppliers together, as rows come and go (a new row
+  // counts until it is cancelled).
+  const auto services = [this, form] {
     const int rows = (CompanyRegionSP->Active() ? CompanyRegionSP->RecordCount() : 0) +
                      (SupplierSP->Active() ? SupplierSP->RecordCount() : 0);
     form->DetailsPageControl->setTabText(form->DetailsPageControl->indexOf(ServiceTab), S("Services (%1)").arg(rows));
   };
   for (TADOStoredProc *list : {CompanyRegionSP, SupplierSP}) {
-    ChainEvent(list->AfterOpen, services);
-    ChainEvent(list->AfterPost, services);
-    ChainEvent(list->AfterDelete, services);
+    connect(list, &TDataSet::dataSetReset, this, services);
+    connect(list, &TDataSet::rowInserted, this, services);
+    connect(list, &TDataSet::rowRemoved, this, services);
   }
 
   // Overheads: a report on the main connection, filtered by year, type and

@@ -4,6 +4,8 @@
 #include "CheckList.h"
 #include "ChildList.h"
 #include "CompanyContactRegisters.h"
+#include "CompanyNotificationsPage.h"
+#include "CompanyPerformancePage.h"
 #include "CompanyInsurancePage.h"
 #include "CompanyRatesPage.h"
 #include "CompanyServicesPage.h"
@@ -169,6 +171,8 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   InsurancePage = new TCompanyInsurancePage(this);
   ServicesPage = new TCompanyServicesPage(this);
   TenantsPage = new TCompanyTenantsPage(this);
+  PerformancePage = new TCompanyPerformancePage(this);
+  NotificationsPage = new TCompanyNotificationsPage(this);
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
