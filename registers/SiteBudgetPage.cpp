@@ -300,6 +300,7 @@ void TSiteBudgetPage::applyState(int state) {
 }
 
 void TSiteBudgetPage::recordLoaded() {
+  postOneOffBudget();
   BudgetMemTable->Close();
   if (m_form->DetailsPageControl->currentWidget() != BudgetTS)
     return;
@@ -312,6 +313,11 @@ void TSiteBudgetPage::recordLoaded() {
 void TSiteBudgetPage::postOneOffBudget() {
   if (!editing(BudgetYearSP))
     return;
+  // In browse a pending row is what a cancelled edit left.
+  if (m_form->FormState == fsBrowse) {
+    BudgetYearSP->Cancel();
+    return;
+  }
   // A row made for typing into that got nothing stays unmade.
   if (BudgetYearSP->State() == TDataSetState::dsInsert && BudgetYearSP->FieldByName(u"Budget").IsNull())
     BudgetYearSP->Cancel();
@@ -331,10 +337,11 @@ void TSiteBudgetPage::reopenOneOffBudget(const QVariant &year) {
 }
 
 void TSiteBudgetPage::LoadBudgetAllocation() {
-  m_form->BindingsFor(BudgetYearSP)->Commit();
+  if (m_form->FormState != fsBrowse)
+    m_form->BindingsFor(BudgetYearSP)->Commit();
   postOneOffBudget();
-  if (BudgetServiceTypeSP->Active())
-    BudgetServiceTypeSP->CheckBrowseMode();
+  if (editing(BudgetServiceTypeSP))
+    BudgetServiceTypeSP->Cancel();
   const QVariant year = SiteYears::YearOf(BudgetServiceTypeYearCmb);
   if (m_form->FormState != fsBrowse)
     StoreBudgetAllocation();

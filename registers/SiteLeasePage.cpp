@@ -116,6 +116,7 @@ TSiteLeasePage::TSiteLeasePage(TSiteDetailsFrm *form, TSiteBudgetPage *budgets)
   budgets->StoreLease = [this] { PostLeaseBudget(); };
 
   ChainEvent(form->SiteDetailsSP->AfterOpen, [this](TDataSet &) {
+    PostLeaseBudget();
     LeaseBudgetMemTable->Close();
     if (m_form->DetailsPageControl->currentWidget() == LeaseTS)
       LoadAll();
@@ -231,8 +232,15 @@ void TSiteLeasePage::LoadAll() {
 void TSiteLeasePage::PostLeaseBudget() {
   if (LeaseBudgetMemTable->Active())
     LeaseBudgetMemTable->CheckBrowseMode();
-  if (SiteBudgetSP->Active())
-    SiteBudgetSP->CheckBrowseMode();
+  if (!SiteBudgetSP->Active())
+    return;
+  // In browse a pending row is what a cancelled edit left.
+  if (m_form->FormState == fsBrowse) {
+    if (SiteBudgetSP->State() != TDataSetState::dsBrowse)
+      SiteBudgetSP->Cancel();
+    return;
+  }
+  SiteBudgetSP->CheckBrowseMode();
 }
 
 void TSiteLeasePage::LoadLeaseBudget() {

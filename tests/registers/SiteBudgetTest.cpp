@@ -213,6 +213,8 @@ TEST_F(SiteBudgetTest, TypedCellsAreStoredWithTheSiteEvenWithoutTheirRowAndGoWit
   EXPECT_EQ(Scalar(QStringLiteral("SELECT sum(\"Budget\") FROM \"SiteBudgetServiceType\" WHERE \"SiteID\" = 801")),
             QStringLiteral("1000.00"));
   EXPECT_EQ(Count(QStringLiteral("SiteBudgetServiceType")), QStringLiteral("3"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Budget\" FROM \"SiteBudgetYear\" WHERE \"SiteID\" = 801")),
+            QStringLiteral("1000.00"));
 
   Edit(*form);
   type(0, "Maintenance", "300");
