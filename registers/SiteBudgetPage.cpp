@@ -56,6 +56,7 @@ QComboBox *selector(const char *name) {
 // --- the strip over or under a grid --------------------------------------------------
 
 TGridStrip::TGridStrip(QTableView *grid, QWidget *parent) : QWidget(parent), m_grid(grid) {
+  setFixedHeight(sizeHint().height());
   QHeaderView *header = grid->horizontalHeader();
   const auto follow = [this] { update(); };
   connect(header, &QHeaderView::sectionResized, this, follow);
@@ -92,7 +93,7 @@ void TGridStrip::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   const QHeaderView *header = m_grid->horizontalHeader();
   // Columns start where the grid's cells do: after its frame and row header.
-  const int offset = m_grid->viewport()->mapTo(this, QPoint(0, 0)).x();
+  const int offset = m_grid->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
   for (const TSpan &span : m_spans) {
     int left = header->sectionViewportPosition(span.First);
     int width = 0;
@@ -230,6 +231,8 @@ void TSiteBudgetPage::buildPage() {
                               {S("LineDescription"), 220, S("Description")},
                               {S("TotalExcGST"), 100, S("Total (Ex Tax)")},
                               {S("CostDate"), 90, S("Cost Date")}}});
+  // The summary is what the page is for; the lines behind a row are a look.
+  BudgetSummaryInvoiceGrid->setMaximumHeight(110);
   SummaryTS = Column{Row{S("Financial Year"), BudgetSummaryYearCmb, S("Month"), BudgetSummaryMonthCmb, st},
                      BudgetSummaryBands, BudgetSummaryGridDBBandedTableView1, BudgetSummaryFooter,
                      BudgetSummaryInvoiceGrid}

@@ -38,15 +38,9 @@ QComboBox *selector(const char *name) {
   return box;
 }
 
-// An amount as read: money, or a wider decimal kept as its text (to date
-// budgets are a year's share and run to six places), cut to money's four.
+// An amount as read; nothing for a null.
 TMoney moneyOf(const QVariant &value) {
-  if (value.userType() == qMetaTypeId<TMoney>())
-    return value.value<TMoney>();
-  QString text = value.toString();
-  if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0)
-    text.truncate(point + 5);
-  return TMoney::Parse(text).value_or(TMoney());
+  return value.userType() == qMetaTypeId<TMoney>() ? value.value<TMoney>() : TMoney();
 }
 
 // The sums of money fields over all rows of a dataset, by position.
@@ -180,8 +174,8 @@ void TSiteLeasePage::buildPage() {
   OutgoingGrid = parts.Grid({.Name = S("OutgoingGrid"),
                              .DataSet = ListOutgoingSP,
                              .Columns = {{S("ServiceTypeDesc"), 200, S("Service Type")},
-                                         {S("YTDBudget"), 130, S("YTD Budget (Ex Tax)")},
-                                         {S("Paid"), 130, S("YTD Paid (Ex Tax)")},
+                                         {S("YTDBudget"), 150, S("YTD Budget (Ex Tax)")},
+                                         {S("Paid"), 150, S("YTD Paid (Ex Tax)")},
                                          {S("Diff"), 110, S("Variation")}}});
   OutgoingGridFooter = new TGridStrip(OutgoingGrid);
   OutgoingGridFooter->setObjectName(S("OutgoingGridFooter"));
@@ -195,6 +189,7 @@ void TSiteLeasePage::buildPage() {
                                             {S("CostDate"), 90, S("Cost Date")}},
                                 .DoubleClick = OpenPurchaseInvoiceAction,
                                 .Menu = {OpenPurchaseInvoiceAction}});
+  InvoiceItemGrid->setMaximumHeight(110);
   QWidget *outgoingPage = Column{Row{S("Financial Year"), YearCmb, RzSpinButtons1, S("Month"), MonthCmb, st},
                                  OutgoingGrid, OutgoingGridFooter, InvoiceItemGrid}
                               .Page(S("OutgoingTS"));

@@ -69,3 +69,13 @@ CREATE TYPE "SitePurchaseItem" AS (
   "ServiceTypeID" integer,
   "PurchaseInvoiceID" integer
 );
+
+-- A site's lease outgoings of one service type to date, as the lease tab
+-- lists them (a declared row keeps its amounts' two decimals).
+CREATE TYPE "SiteOutgoing" AS (
+  "ServiceTypeDesc" varchar(200),
+  "ServiceTypeID" integer,
+  "YTDBudget" numeric(18,2),
+  "Paid" numeric(18,2),
+  "Diff" numeric(18,2)
+);

@@ -241,14 +241,13 @@ COMMENT ON FUNCTION "Site_BudgetServiceTypeSummary_BySiteID"(integer, integer, i
   'A site''s budget, spending and variance to date per service type and month, one row per value.';
 
 -- The lease outgoings of a site's year up to a month (null: the whole
--- year): per outgoing service type the budget to date, what was paid and
--- the difference.
+-- year): per outgoing service type the budget to date (the year's share,
+-- to the cent), what was paid and the difference.
 CREATE OR REPLACE FUNCTION "Site_CalculateOutgoing_BySiteID"(
   "SiteID" integer,
   "FinancialYearID" integer,
   "Month" integer)
-RETURNS TABLE ("ServiceTypeDesc" varchar(200), "ServiceTypeID" integer, "YTDBudget" numeric(32,6),
-               "Paid" numeric(32,2), "Diff" numeric(32,2))
+RETURNS SETOF "SiteOutgoing"
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
@@ -266,16 +265,16 @@ BEGIN
   RETURN QUERY
   WITH figures AS (
     SELECT t."ServiceTypeDesc", t."ServiceTypeID",
-           (coalesce(b."Budget", 0) * months / 12)::numeric(32,6) AS budget,
+           round(coalesce(b."Budget", 0) * months / 12, 2)::numeric(18,2) AS budget,
            coalesce((SELECT sum(s."Amount")
                      FROM "Site_SpentByMonth"("Site_CalculateOutgoing_BySiteID"."SiteID", first_day, last_day) s
-                     WHERE s."ServiceTypeID" = t."ServiceTypeID" AND s."MonthNo" <= months), 0)::numeric(32,2) AS paid
+                     WHERE s."ServiceTypeID" = t."ServiceTypeID" AND s."MonthNo" <= months), 0)::numeric(18,2) AS paid
     FROM "LU_ServiceType" t
     LEFT JOIN "SiteBudget" b ON b."ServiceTypeID" = t."ServiceTypeID"
      AND b."SiteID" = "Site_CalculateOutgoing_BySiteID"."SiteID"
      AND b."FinancialYearID" = "Site_CalculateOutgoing_BySiteID"."FinancialYearID"
     WHERE t."IncludeInOutgoing" AND (NOT t."InActive" OR b."SiteBudgetID" IS NOT NULL))
-  SELECT f."ServiceTypeDesc"::varchar(200), f."ServiceTypeID", f.budget, f.paid, (f.budget - f.paid)::numeric(32,2)
+  SELECT f."ServiceTypeDesc"::varchar(200), f."ServiceTypeID", f.budget, f.paid, (f.budget - f.paid)::numeric(18,2)
   FROM figures f
   ORDER BY f."ServiceTypeDesc", f."ServiceTypeID";
 END

@@ -420,6 +420,8 @@ TEST_F(SiteBudgetTest, LeaseBudgetShowsLastYearBesideItAndStoresTheBudgetColumnW
   EXPECT_EQ(lease->BudgetGridFooter->Text(1), Currency("3600.00"));
   EXPECT_EQ(lease->BudgetGridFooter->Text(2), Currency("600.00"));
   EXPECT_EQ(lease->BudgetGridBands->Text(3), QStringLiteral("Last Financial Year"));
+  // The bands and totals paint beside the grid's columns.
+  EXPECT_FALSE(form->grab().isNull());
   EXPECT_FALSE(grid->model()->index(0, 1).flags() & Qt::ItemIsEditable);
   EXPECT_FALSE(lease->OpenPurchaseInvoiceAction->isEnabled());
 
@@ -439,6 +441,7 @@ TEST_F(SiteBudgetTest, LeaseBudgetShowsLastYearBesideItAndStoresTheBudgetColumnW
   EXPECT_EQ(lease->OutgoingGridFooter->Text(1), Currency("4200.00"));
   EXPECT_EQ(lease->OutgoingGridFooter->Text(2), Currency("0.00"));
   EXPECT_EQ(lease->OutgoingGridFooter->Text(3), Currency("4200.00"));
+  EXPECT_EQ(Column(lease->OutgoingGrid, 1), QStringLiteral("1,200.00,3,000.00"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
