@@ -15,6 +15,8 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "SiteLocksPage.h"
+#include "SiteBudgetPage.h"
+#include "SiteLeasePage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -150,6 +152,8 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   buildBuildingsPage();
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);
+  BudgetPage = new TSiteBudgetPage(this);
+  LeasePage = new TSiteLeasePage(this, BudgetPage);
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
@@ -518,6 +522,8 @@ void TSiteDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 bool TSiteDetailsFrm::CheckRecord() {
   storeAlarmCode();
+  // The budget grids hold what was typed until the site is saved.
+  BudgetPage->Store();
   for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
     inspector->Flush();
   for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"}, {SiteBuildingLevelSP, "SiteBuildingLevel"},

@@ -18,6 +18,8 @@ class TADOStoredProc;
 class TChildList;
 class TDocument;
 class TSiteLocksPage;
+class TSiteBudgetPage;
+class TSiteLeasePage;
 
 // The site register: a site with its details, and its buildings, levels
 // and rooms, all edited in the one transaction of the form's connection.
@@ -58,6 +60,8 @@ public:
 
   TChildList *Tenants = nullptr;
   TSiteLocksPage *LocksPage = nullptr;
+  TSiteBudgetPage *BudgetPage = nullptr;
+  TSiteLeasePage *LeasePage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 
