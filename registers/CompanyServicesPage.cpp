@@ -1,6 +1,7 @@
 #include "CompanyServicesPage.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -176,21 +177,18 @@ void TCompanyServicesPage::RefreshOverheads() {
   OverheadTotalLbl->setText(QString::number(OverheadTotal));
 }
 
-TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
+TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form) {
   setObjectName(S("CompanyCommentsPage"));
   CompanyCommentSP = form->DeclareRecordDataSet(QStringLiteral("Company_GetComment_ByCompanyID"));
   CompanyCommentSP->setObjectName(S("CompanyCommentSP"));
-  Comments = new TChildList(form, CompanyCommentSP,
-                            {.TableName = S("CompanyComment"),
-                             .KeyField = S("CompanyCommentID"),
-                             .ParentField = S("CompanyID"),
-                             .Noun = S("Comment"),
-                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                             .InitRow = [this](TDataSet &ds) {
-                               ds.FieldByName(u"CompanyContactID").SetValue(ownContact());
-                               if (ds.FieldByName(u"CommentDate").IsNull())
-                                 ds.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
-                             }});
+  Authors = new TAuthoredComments(form, CompanyCommentSP,
+                                  {.TableName = S("CompanyComment"),
+                                   .KeyField = S("CompanyCommentID"),
+                                   .ParentField = S("CompanyID"),
+                                   .Noun = S("Comment"),
+                                   .DeleteQuestion = S("Are you sure you want to delete this comment?")},
+                                  S("CommentDate"));
+  Comments = Authors->List;
   TPageParts parts = form->Parts();
   CommentGrid = parts.Grid({.Name = S("CommentGrid"),
                             .DataSet = CompanyCommentSP,
@@ -204,33 +202,5 @@ TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(f
                    Column{FormBuilder::Form{author}, comment.Editor}}
                    .Page(S("CommentTab"));
   form->AddDetailsPage(CommentTab, S("Comments"), CompanyCommentSP);
-  const auto rule = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
-      applyRowRule();
-  };
-  ChainEvent(CompanyCommentSP->AfterOpen, rule);
-  ChainEvent(CompanyCommentSP->AfterScroll, rule);
-  form->StateRules->Follow([this](int) { applyRowRule(); });
-}
-
-QVariant TCompanyCommentsPage::ownContact() {
-  if (!m_ownContactKnown) {
-    m_ownContact = MainDM->GetCompanyContactID();
-    m_ownContactKnown = true;
-  }
-  return m_ownContact;
-}
-
-void TCompanyCommentsPage::applyRowRule() {
-  // Only the author changes or deletes a comment; a new one is the user's.
-  bool mine = m_form->FormState == fsInsert || CompanyCommentSP->State() == TDataSetState::dsInsert;
-  if (!mine && m_form->FormState == fsEdit) {
-    const bool none = !CompanyCommentSP->Active() || CompanyCommentSP->IsEmpty();
-    const QVariant author = none ? QVariant() : CompanyCommentSP->FieldByName(u"CompanyContactID").Value();
-    mine = none || (!author.isNull() && author == ownContact());
-  }
-  if (m_form->FormState == fsBrowse)
-    return;
-  Comments->DeleteAction->setEnabled(mine);
-  CommentEdit->setReadOnly(!mine);
+  Authors->SetEditor(CommentEdit);
 }

@@ -15,6 +15,8 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "SiteLocksPage.h"
+#include "SiteContactsPage.h"
+#include "SiteTenancyPage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -150,6 +152,10 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   buildBuildingsPage();
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);
+  TenancyPage = new TSiteTenancyPage(this);
+  ContactsPage = new TSiteContactsPage(this);
+  CostsPage = new TSiteCostsPage(this);
+  CommentsPage = new TSiteCommentsPage(this);
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
@@ -837,9 +843,9 @@ void TSiteDetailsFrm::GotoBuilding(int SiteBuildingID) {
   FocusNode(nkBuilding, SiteBuildingID);
 }
 
-void TSiteDetailsFrm::GotoTenancy(int) {
-  // The tenancies themselves come with the leasing part of the register.
+void TSiteDetailsFrm::GotoTenancy(int SiteTenancyID) {
   DetailsPageControl->setCurrentWidget(TenancyTS);
+  TenancyPage->Locate(SiteTenancyID);
 }
 
 void TSiteDetailsFrm::EditBuildingActionExecute() {

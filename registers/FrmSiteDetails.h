@@ -5,6 +5,10 @@
 #include <memory>
 
 class TAttributeInspector;
+class TSiteCommentsPage;
+class TSiteContactsPage;
+class TSiteCostsPage;
+class TSiteTenancyPage;
 
 class QAction;
 class QLabel;
@@ -58,6 +62,11 @@ public:
 
   TChildList *Tenants = nullptr;
   TSiteLocksPage *LocksPage = nullptr;
+  // The pages of the later tabs, each filling its host.
+  TSiteTenancyPage *TenancyPage = nullptr;
+  TSiteContactsPage *ContactsPage = nullptr;
+  TSiteCostsPage *CostsPage = nullptr;
+  TSiteCommentsPage *CommentsPage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 
