@@ -3,16 +3,22 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
 #include "MessageService.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormBuilder;
 
 TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dataSet,
                                      TChildListDecl list, const QString &dateField)
-    : QObject(form), m_form(form), m_dataSet(dataSet) {
+    : QObject(form), m_form(form), m_dataSet(dataSet), m_dateField(dateField) {
   setObjectName(list.Noun + QStringLiteral("Authors"));
   const std::function<void(TDataSet &)> more = list.InitRow;
   list.InitRow = [this, more, dateField](TDataSet &ds) {
@@ -40,8 +46,21 @@ TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOS
   form->StateRules->Follow([this](int) { applyRowRule(); });
 }
 
-void TAuthoredComments::SetEditor(QPlainTextEdit *editor) {
-  m_editor = editor;
+void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
+  TPageParts parts = m_form->Parts();
+  Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"),
+                     .DataSet = m_dataSet,
+                     .Columns = {{m_dateField, 130, dateCaption},
+                                 {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}}});
+  TFormFields f(*m_form->BindingsFor(m_dataSet), m_form);
+  const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
+  Editor = qobject_cast<QPlainTextEdit *>(comment.Editor);
+  const TBoundField author = f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
+                                    QStringLiteral("CommentContactLuCmb"));
+  author.Editor->setEnabled(false);
+  Row{Column{Row{parts.Button(List->NewAction), parts.Button(List->DeleteAction), st}, Grid},
+      Column{FormBuilder::Form{author}, comment.Editor}}
+      .AttachTo(page);
   applyRowRule();
 }
 
@@ -64,6 +83,6 @@ void TAuthoredComments::applyRowRule() {
   if (m_form->FormState == fsBrowse)
     return;
   List->DeleteAction->setEnabled(mine);
-  if (m_editor)
-    m_editor->setReadOnly(!mine);
+  if (Editor)
+    Editor->setReadOnly(!mine);
 }

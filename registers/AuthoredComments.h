@@ -6,6 +6,8 @@
 #include <QVariant>
 
 class QPlainTextEdit;
+class QTableView;
+class QWidget;
 class TADOStoredProc;
 class TDataSet;
 class TProjectTemplateMaintenanceFrm;
@@ -22,8 +24,13 @@ public:
                     const QString &dateField);
 
   TChildList *List = nullptr;
-  // The comment's memo: read only on another author's comment.
-  void SetEditor(QPlainTextEdit *editor);
+  // Made by LayOut: the list ("CommentGrid") and the comment's memo
+  // ("CommentEdit", read only on another author's comment).
+  QTableView *Grid = nullptr;
+  QPlainTextEdit *Editor = nullptr;
+  // Lays the page out on page: the comments by date and author with New
+  // and Delete, and beside them the current one with its author.
+  void LayOut(QWidget *page, const QString &dateCaption);
   // The contact of the logged-in user (null when the login has none).
   QVariant OwnContact();
 
@@ -32,7 +39,7 @@ private:
 
   TProjectTemplateMaintenanceFrm *m_form;
   TADOStoredProc *m_dataSet;
-  QPlainTextEdit *m_editor = nullptr;
+  QString m_dateField;
   QVariant m_ownContact;
   bool m_ownContactKnown = false;
 };

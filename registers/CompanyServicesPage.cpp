@@ -189,18 +189,10 @@ TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(f
                                    .DeleteQuestion = S("Are you sure you want to delete this comment?")},
                                   S("CommentDate"));
   Comments = Authors->List;
-  TPageParts parts = form->Parts();
-  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
-                            .DataSet = CompanyCommentSP,
-                            .Columns = {{S("CommentDate"), 130, S("Date")}, {S("xCompanyContact"), 180, S("Entered By")}}});
-  TFormFields f(*form->BindingsFor(CompanyCommentSP), form);
-  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentEdit"));
-  CommentEdit = qobject_cast<QPlainTextEdit *>(comment.Editor);
-  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactLuCmb"));
-  author.Editor->setEnabled(false);
-  CommentTab = Row{Column{Row{parts.Button(Comments->NewAction), parts.Button(Comments->DeleteAction), st}, CommentGrid},
-                   Column{FormBuilder::Form{author}, comment.Editor}}
-                   .Page(S("CommentTab"));
+  CommentTab = new QWidget(form);
+  CommentTab->setObjectName(S("CommentTab"));
+  Authors->LayOut(CommentTab, S("Date"));
+  CommentGrid = Authors->Grid;
+  CommentEdit = Authors->Editor;
   form->AddDetailsPage(CommentTab, S("Comments"), CompanyCommentSP);
-  Authors->SetEditor(CommentEdit);
 }

@@ -247,22 +247,11 @@ TSiteCommentsPage::TSiteCommentsPage(TSiteDetailsFrm *form) : QObject(form) {
                                    .DeleteQuestion = S("Are you sure you want to delete this comment?")},
                                   S("CommentDatetime"));
   Comments = Authors->List;
-  TPageParts parts = form->Parts();
-  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
-                            .DataSet = SiteCommentsSP,
-                            .Columns = {{S("CommentDatetime"), 130, S("Date Time")},
-                                        {S("xCompanyContact"), 180, S("Entered By")}}});
-  TFormFields f(*form->BindingsFor(SiteCommentsSP), form);
-  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentEdit"));
-  CommentEdit = qobject_cast<QPlainTextEdit *>(comment.Editor);
-  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactLuCmb"));
-  author.Editor->setEnabled(false);
   CommentTS = hostOf(form, "CommentTS");
-  Row{Column{Row{parts.Button(Comments->NewAction), parts.Button(Comments->DeleteAction), st}, CommentGrid},
-      Column{FormBuilder::Form{author}, comment.Editor}}
-      .AttachTo(CommentTS);
+  Authors->LayOut(CommentTS, S("Date Time"));
+  CommentGrid = Authors->Grid;
+  CommentEdit = Authors->Editor;
   ShowCountOnTab(CommentTS, S("Comments"), SiteCommentsSP);
   // A new comment starts at its text.
   ChainEvent(SiteCommentsSP->AfterInsert, [this](TDataSet &) { CommentEdit->setFocus(); });
-  Authors->SetEditor(CommentEdit);
 }
