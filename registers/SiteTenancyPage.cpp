@@ -187,16 +187,16 @@ void TSiteTenancyPage::AddService(const QVariant &siteId, const QVariant &buildi
     return;
   }
   SiteTenancySP->CheckBrowseMode();
-  TADOStoredProc insertSP(nullptr);
-  insertSP.SetConnection(m_form->SiteConnection);
-  insertSP.SetProcedureName(S("SiteTenancy_Service_Insert"));
-  TParameters &p = insertSP.Parameters();
+  TADOStoredProc serviceInsertSP(nullptr);
+  serviceInsertSP.SetConnection(m_form->SiteConnection);
+  serviceInsertSP.SetProcedureName(S("SiteTenancy_Service_Insert"));
+  TParameters &p = serviceInsertSP.Parameters();
   p.ParamByName(u"@SiteTenancyID").SetValue(current(u"SiteTenancyID"));
   p.ParamByName(u"@SiteID").SetValue(siteId);
   p.ParamByName(u"@SiteBuildingID").SetValue(buildingId);
   p.ParamByName(u"@SiteBuildingLevelID").SetValue(levelId);
   p.ParamByName(u"@SiteBuildingLevelRoomID").SetValue(roomId);
-  insertSP.ExecProc();
+  serviceInsertSP.ExecProc();
   SiteTenancyServiceSP->Requery();
 }
 
@@ -206,13 +206,13 @@ void TSiteTenancyPage::DeleteServiceActionExecute() {
   if (MessageDlg(tr("Are you sure you want to remove this Service?"), TMsgDlgType::mtConfirmation,
                  TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, m_form) != mrYes)
     return;
-  TADOStoredProc deleteSP(nullptr);
-  deleteSP.SetConnection(m_form->SiteConnection);
-  deleteSP.SetProcedureName(S("SiteTenancy_Service_Delete"));
-  deleteSP.Parameters()
+  TADOStoredProc serviceDeleteSP(nullptr);
+  serviceDeleteSP.SetConnection(m_form->SiteConnection);
+  serviceDeleteSP.SetProcedureName(S("SiteTenancy_Service_Delete"));
+  serviceDeleteSP.Parameters()
       .ParamByName(u"@SiteTenancyServiceID")
       .SetValue(SiteTenancyServiceSP->FieldByName(u"SiteTenancyServiceID").Value());
-  deleteSP.ExecProc();
+  serviceDeleteSP.ExecProc();
   SiteTenancyServiceSP->Requery();
 }
 

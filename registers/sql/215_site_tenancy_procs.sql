@@ -123,7 +123,8 @@ $$;
 COMMENT ON FUNCTION "SiteTenancy_Service_Delete"(integer) IS 'Removes a location from a tenancy''s services.';
 
 -- A service is a place of the tenancy's own site, each level of it inside
--- the one above: checked for every writer, not only the insert function.
+-- the one above: checked for every writer, not only the insert function,
+-- after the table's rights have refused a client that may not write it.
 CREATE OR REPLACE FUNCTION "SiteTenancyService_CheckLocation"()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -144,7 +145,7 @@ BEGIN
                            AND r."SiteBuildingLevelID" = NEW."SiteBuildingLevelID")) THEN
     RAISE EXCEPTION 'A tenancy''s service must be a location of the tenancy''s own site.' USING ERRCODE = '23514';
   END IF;
-  RETURN NEW;
+  RETURN NULL;
 END
 $$;
 
@@ -153,5 +154,5 @@ COMMENT ON FUNCTION "SiteTenancyService_CheckLocation"() IS
 
 DROP TRIGGER IF EXISTS "SiteTenancyService_CheckLocation" ON "SiteTenancyService";
 CREATE TRIGGER "SiteTenancyService_CheckLocation"
-  BEFORE INSERT OR UPDATE ON "SiteTenancyService"
+  AFTER INSERT OR UPDATE ON "SiteTenancyService"
   FOR EACH ROW EXECUTE FUNCTION "SiteTenancyService_CheckLocation"();
