@@ -17,6 +17,8 @@
 #include "SiteLocksPage.h"
 #include "SiteBudgetPage.h"
 #include "SiteLeasePage.h"
+#include "SiteContactsPage.h"
+#include "SiteTenancyPage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -154,6 +156,10 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   LocksPage = new TSiteLocksPage(this);
   BudgetPage = new TSiteBudgetPage(this);
   LeasePage = new TSiteLeasePage(this, BudgetPage);
+  TenancyPage = new TSiteTenancyPage(this);
+  ContactsPage = new TSiteContactsPage(this);
+  CostsPage = new TSiteCostsPage(this);
+  CommentsPage = new TSiteCommentsPage(this);
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
@@ -843,9 +849,9 @@ void TSiteDetailsFrm::GotoBuilding(int SiteBuildingID) {
   FocusNode(nkBuilding, SiteBuildingID);
 }
 
-void TSiteDetailsFrm::GotoTenancy(int) {
-  // The tenancies themselves come with the leasing part of the register.
+void TSiteDetailsFrm::GotoTenancy(int SiteTenancyID) {
   DetailsPageControl->setCurrentWidget(TenancyTS);
+  TenancyPage->Locate(SiteTenancyID);
 }
 
 void TSiteDetailsFrm::EditBuildingActionExecute() {

@@ -5,6 +5,10 @@
 #include <memory>
 
 class TAttributeInspector;
+class TSiteCommentsPage;
+class TSiteContactsPage;
+class TSiteCostsPage;
+class TSiteTenancyPage;
 
 class QAction;
 class QLabel;
@@ -62,6 +66,11 @@ public:
   TSiteLocksPage *LocksPage = nullptr;
   TSiteBudgetPage *BudgetPage = nullptr;
   TSiteLeasePage *LeasePage = nullptr;
+  // The pages of the later tabs, each filling its host.
+  TSiteTenancyPage *TenancyPage = nullptr;
+  TSiteContactsPage *ContactsPage = nullptr;
+  TSiteCostsPage *CostsPage = nullptr;
+  TSiteCommentsPage *CommentsPage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 
