@@ -181,6 +181,24 @@ TEST_F(FormConnectionPoolTest, AFormConnectionTheServerDroppedRejoinsTheLoginOnR
   EXPECT_EQ(BackendOf(*OpenForm()), reconnected);
 }
 
+TEST_F(FormConnectionPoolTest, EditAfterTheServerDroppedTheFormsConnectionLocksTheRecordAsTheUser) {
+  const int id = AddWidget(QStringLiteral("Pump"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  const int backend = BackendOf(*form);
+  Scalar(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
+  ASSERT_TRUE(Dropped(*form->FormConnection));
+
+  Edit(*form);
+  EXPECT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND locktype = 'advisory'"),
+                   {Int(BackendOf(*form))}),
+            QStringLiteral("1"));
+  Cancel(*form);
+}
+
 TEST_F(FormConnectionPoolTest, AFormConnectionThatCannotRejoinTheLoginIsRefusedNotLeftAnonymous) {
   TWidgetDetailsFrm *form = OpenForm();
   const int backend = BackendOf(*form);
