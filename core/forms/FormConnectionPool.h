@@ -63,9 +63,9 @@ private:
   };
   static Loan loanOf(const TADOConnection &connection, const QString &connectionString);
 
-  std::vector<Loan> m_lent;
   bool addIdle(TADOConnection &connection, const QString &connectionString, quint64 generation);
 
+  std::vector<Loan> m_lent;
   std::vector<Idle> m_idle;
   // Counts the Clear calls: a connection joined for the login of one
   // generation serves no other.
