@@ -162,10 +162,13 @@ int TMainDM::GetFormIDByCaption(const QString &formCaption) {
 
 void TMainDM::OpenUserConnection(TADOConnection &connection) {
   const QString connectionString = ADOConnection->ConnectionString();
-  // Every open of this connection joins the login, a reconnection after the
-  // server dropped it too: it never goes on as nobody, or as an earlier login.
+  // Every open of this connection on the login's database joins the login,
+  // a reconnection after the server dropped it too: it never goes on as
+  // nobody, or as an earlier login.
   QPointer<TMainDM> lender(this);
   connection.AfterConnect = [lender, connectionString](TADOConnection &opened) {
+    if (opened.ConnectionString() != connectionString)
+      return;
     if (!lender)
       throw EDatabaseError(QStringLiteral("The program's main connection is closed."), QStringLiteral("08003"));
     const QByteArray token = IssueSessionToken(*lender->ADOConnection);
