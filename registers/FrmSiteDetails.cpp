@@ -15,6 +15,9 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "SiteLocksPage.h"
+#include "SiteAuthorisationPage.h"
+#include "SiteNotificationPage.h"
+#include "SiteSchedulePage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -150,6 +153,9 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   buildBuildingsPage();
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);
+  AuthorisationPage = new TSiteAuthorisationPage(this);
+  SchedulePage = new TSiteSchedulePage(this);
+  NotificationPage = new TSiteNotificationPage(this);
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));

@@ -18,6 +18,9 @@ class TADOStoredProc;
 class TChildList;
 class TDocument;
 class TSiteLocksPage;
+class TSiteAuthorisationPage;
+class TSiteNotificationPage;
+class TSiteSchedulePage;
 
 // The site register: a site with its details, and its buildings, levels
 // and rooms, all edited in the one transaction of the form's connection.
@@ -58,6 +61,9 @@ public:
 
   TChildList *Tenants = nullptr;
   TSiteLocksPage *LocksPage = nullptr;
+  TSiteAuthorisationPage *AuthorisationPage = nullptr;
+  TSiteSchedulePage *SchedulePage = nullptr;
+  TSiteNotificationPage *NotificationPage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 
