@@ -5,6 +5,10 @@
 #include <memory>
 
 class TAttributeInspector;
+namespace FormBuilder {
+struct TBoundField;
+class TFormFields;
+} // namespace FormBuilder
 
 class QAction;
 class QLabel;
@@ -135,6 +139,16 @@ public:
   void MergeActionExecute();
   void MapActionExecute();
   void OpenTenantCompanyActionExecute();
+  // The postcode picker on the site's address (insert and edit).
+  void PickSitePostcode();
+  // The company (and contact) a link label of the details names.
+  void OpenLinkedCompany(const QString &labelName);
+  // Links the row of record (the site, building, level or room) to a space
+  // of the space management product.
+  void PickSpace(TDataSet *record);
+  // Whether the user chose another PM contact in this edit: Save then gives
+  // the site's leases to that contact.
+  bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
   bool CheckRecord() override;
@@ -151,6 +165,10 @@ private:
   QWidget *buildLevelPage();
   QWidget *buildRoomPage();
   void addLaterPages();
+  void makeLinkLabels(QWidget *panel);
+  FormBuilder::TBoundField spaceField(FormBuilder::TFormFields &f, TDataSet *record, const char *picker,
+                                      const char *label);
+  void hideSpaceFields();
   void siteFieldChanged(int field);
   void ownerChosen();
   void pmCompanyChosen();
@@ -171,6 +189,9 @@ private:
   bool m_loading = false;
   bool m_mayViewAlarmCode = false;
   bool m_alarmCodeChanged = false;
+  bool m_pmContactChanged = false;
+  QList<QLabel *> m_linkLabels;
+  QList<QWidget *> m_spaceWidgets;
   QTreeWidgetItem *m_shownNode = nullptr;
 };
 

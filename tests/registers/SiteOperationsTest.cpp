@@ -5,7 +5,11 @@
 #include "../core/ModalDriver.h"
 #include "ChildList.h"
 #include "DateEdit.h"
+#include "DlgPostCodeSelect.h"
 #include "DlgSchedule.h"
+#include "DlgSelectSpace.h"
+#include "FrmCompanyDetails.h"
+#include "LookupComboBox.h"
 #include "FrmSiteDetails.h"
 #include "RecordFormFixture.h"
 #include "SiteAuthorisationPage.h"
@@ -18,7 +22,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -262,6 +270,105 @@ TEST_F(SiteOperationsTest, AttendanceAndNotificationsAreEmptyBeforeTheJobsExist)
   EXPECT_FALSE(notifications->ExpandRecipients());
   EXPECT_FALSE(notifications->NotificationRecipientsGrid->isVisibleTo(form));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// --- links of the site's details ------------------------------------------------------
+
+const char *const kLinks = R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (501, 'Harbour Owners');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (601, 501, 'Olga', 'Ray'), (602, 501, 'Piet', 'Sand');
+UPDATE "Site" SET "OwnerCompanyID" = 501, "OwnerContactID" = 602, "PMCompanyID" = 501 WHERE "SiteID" = 801;
+INSERT INTO "LU_State" ("StateID", "StateCode", "StateDesc") VALUES (1, 'NSW', 'New South Wales'), (2, 'VIC', 'Victoria');
+INSERT INTO "Postcode" ("Postcode", "Suburb", "State") VALUES ('3000', 'Melbourne', 'VIC'), ('2000', 'Sydney', 'NSW');
+INSERT INTO "VQN_Space" ("SpaceID", "SpaceName") VALUES (5001, 'Atrium'), (5002, 'Boardroom');
+)SQL";
+
+class SiteLinksTest : public SiteOperationsTest {
+protected:
+  void SetUp() override {
+    SiteOperationsTest::SetUp();
+    Sql(QString::fromUtf8(kLinks));
+  }
+};
+
+TEST_F(SiteLinksTest, TheContactLabelOpensTheOwnersCompanyAtThatContact) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  auto *label = form->findChild<QLabel *>(QStringLiteral("OwnerContactLbl"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->font().underline());
+  QTest::mouseClick(label, Qt::LeftButton);
+  TCompanyDetailsFrm *company = nullptr;
+  for (QWidget *widget : QApplication::topLevelWidgets())
+    if (auto *opened = qobject_cast<TCompanyDetailsFrm *>(widget))
+      company = opened;
+  ASSERT_NE(company, nullptr) << Said();
+  EXPECT_EQ(company->PrimaryID, 501);
+  EXPECT_EQ(company->CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger(), 602);
+  company->close();
+}
+
+TEST_F(SiteLinksTest, ThePostcodePickerFillsSuburbPostcodeAndTheStateFromItsCode) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  {
+    auto answer = OnNextModal<TPostCodeSelectDlg>([](TPostCodeSelectDlg &d) {
+      d.PostcodeSP->Locate(QStringLiteral("Suburb"), QStringLiteral("Melbourne"));
+      d.accept();
+    });
+    form->findChild<QPushButton *>(QStringLiteral("PickSitePostcodeBtn"))->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', \"Suburb\", \"PostCode\", \"StateID\") FROM \"Site\" "
+                                  "WHERE \"SiteID\" = 801")),
+            QStringLiteral("Melbourne|3000|2"));
+}
+
+TEST_F(SiteLinksTest, ChoosingThePMContactGivesTheLeasesToItOnSave) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  auto *contact = form->findChild<TLookupComboBox *>(QStringLiteral("PMContactLookup"));
+  form->SiteDetailsSP->Edit();
+  form->SiteDetailsSP->FieldByName(u"PMContactID").SetValue(601);
+  Q_EMIT contact->keyValueChosen(601);
+  EXPECT_TRUE(form->PMContactChanged());
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_FALSE(form->PMContactChanged());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PMContactID\" FROM \"Site\" WHERE \"SiteID\" = 801")),
+            QStringLiteral("601"));
+}
+
+TEST_F(SiteLinksTest, SpacesAreLinkedOnlyWhereTheProductIsUsed) {
+  {
+    TSiteDetailsFrm *form = OpenOn(801);
+    ASSERT_NE(form, nullptr);
+    for (const char *name : {"VQNSiteLbl", "VQNSiteSpaceDlgPnl", "VQNRoomSpaceDlgPnl"})
+      EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->isVisibleTo(form)) << name;
+    form->close();
+  }
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"VQNClientID\" = 'C1'"));
+  dm->ForgetProgramOptions();
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("VQNSiteLbl"))->isVisibleTo(form));
+  Edit(*form);
+  {
+    auto answer = OnNextModal<TSelectSpaceDlg>([](TSelectSpaceDlg &d) {
+      d.SpaceSP->Locate(QStringLiteral("SpaceName"), QStringLiteral("Boardroom"));
+      d.accept();
+    });
+    form->findChild<QPushButton *>(QStringLiteral("VQNSiteSpaceDlgBtn"))->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"VQNID\" FROM \"Site\" WHERE \"SiteID\" = 801")), QStringLiteral("5002"));
+  Sql(QStringLiteral("DELETE FROM \"VQN_Space\""));
+  EXPECT_EQ(TSelectSpaceDlg().GetSpaceID(), 0);
 }
 
 } // namespace
