@@ -1111,7 +1111,9 @@ TBoundField TSiteDetailsFrm::spaceField(TFormFields &f, TDataSet *record, const 
   TBoundField field = f.Number(S("VQNID"), S("Mirefal Space"), S(picker));
   // Chosen from the list, never typed.
   field.Editor->setEnabled(false);
+  field.Editor->setMinimumWidth(80);
   auto *button = Parts().Button(S(picker) + S("Btn"), S("..."), [this, record] { PickSpace(record); }, InEditing);
+  button->setMaximumWidth(32);
   auto *editor = new QWidget(this);
   editor->setObjectName(S(picker) + S("Pnl"));
   auto *box = new QHBoxLayout(editor);

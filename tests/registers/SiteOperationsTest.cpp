@@ -5,6 +5,7 @@
 #include "../core/ModalDriver.h"
 #include "ChildList.h"
 #include "DateEdit.h"
+#include "DlgEditBuildingLevelRoom.h"
 #include "DlgPostCodeSelect.h"
 #include "DlgSchedule.h"
 #include "DlgSelectSpace.h"
@@ -369,6 +370,26 @@ TEST_F(SiteLinksTest, SpacesAreLinkedOnlyWhereTheProductIsUsed) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"VQNID\" FROM \"Site\" WHERE \"SiteID\" = 801")), QStringLiteral("5002"));
   Sql(QStringLiteral("DELETE FROM \"VQN_Space\""));
   EXPECT_EQ(TSelectSpaceDlg().GetSpaceID(), 0);
+}
+
+TEST_F(SiteOperationsTest, TheBuildingEditorShowsItsColumnsAtTheirWidths) {
+  Sql(QStringLiteral("INSERT INTO \"SiteBuilding\" (\"SiteBuildingID\", \"SiteID\", \"BuildingName\") "
+                     "VALUES (811, 801, 'Alpha'), (812, 801, 'Beta');"
+                     "INSERT INTO \"SiteBuildingLevel\" (\"SiteBuildingLevelID\", \"SiteBuildingID\", \"LevelNo\") "
+                     "VALUES (821, 811, 'G')"));
+  TEditBuildingLevelRoomDlg dialog;
+  dialog.OpenSite(dm->ADOConnection, 801);
+  dialog.show();
+  QApplication::processEvents();
+  // Moving between buildings and levels reads their children again.
+  dialog.BuildingSP->Next();
+  dialog.BuildingSP->First();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.BuildingGrid->columnWidth(0), 220);
+  EXPECT_EQ(dialog.LevelGrid->columnWidth(0), 70);
+  EXPECT_EQ(dialog.LevelGrid->columnWidth(1), 180);
+  EXPECT_EQ(dialog.RoomGrid->columnWidth(0), 70);
+  EXPECT_EQ(dialog.RoomGrid->columnWidth(1), 180);
 }
 
 } // namespace

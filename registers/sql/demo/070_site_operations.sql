@@ -4,11 +4,10 @@
 -- civic centre and its buildings are linked to
 -- ---------------------------------------------------------------------------
 
-INSERT INTO "SiteAuthorisation" ("SiteAuthorisationID", "SiteID", "AuthorisationTypeID")
-SELECT v.id, v.site, t."AuthorisationTypeID"
-FROM (VALUES (1, 1, 1), (2, 1, 2), (3, 3, 1), (4, 4, 2)) AS v(id, site, nth)
-JOIN LATERAL (SELECT a."AuthorisationTypeID" FROM "LU_AuthorisationType" a
-              ORDER BY a."AuthorisationTypeID" OFFSET v.nth - 1 LIMIT 1) t ON true
+-- The kinds are those of the company register's demonstration (white card,
+-- electrical and plumbing licences).
+INSERT INTO "SiteAuthorisation" ("SiteAuthorisationID", "SiteID", "AuthorisationTypeID") VALUES
+  (1, 1, 4), (2, 1, 1), (3, 3, 4), (4, 3, 2), (5, 4, 4)
 ON CONFLICT ("SiteAuthorisationID") DO NOTHING;
 
 -- The civic centre is serviced every other Monday from the start of this
