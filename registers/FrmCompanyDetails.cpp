@@ -690,16 +690,16 @@ void TCompanyDetailsFrm::PickContactPostcode() { pickPostcode(*CompanyContactSP)
 void TCompanyDetailsFrm::pickPostcode(TDataSet &rows) {
   if (!rows.Active() || rows.IsEmpty())
     return;
-  TPostCodeSelectDlg picker(this);
-  picker.LocateSuburb(rows.FieldByName(u"Suburb").AsString(), rows.FieldByName(u"PostCode").AsString(),
-                      rows.FieldByName(u"State").AsString());
-  if (picker.exec() != QDialog::Accepted)
+  const std::optional<TPickedAddress> picked =
+      PickAddress(this, {rows.FieldByName(u"Suburb").AsString(), rows.FieldByName(u"PostCode").AsString(),
+                         rows.FieldByName(u"State").AsString()});
+  if (!picked)
     return;
   if (rows.State() == TDataSetState::dsBrowse)
     rows.Edit();
-  rows.FieldByName(u"Suburb").SetValue(picker.GetSuburb());
-  rows.FieldByName(u"PostCode").SetValue(picker.GetPostcode());
-  rows.FieldByName(u"State").SetValue(picker.GetState());
+  rows.FieldByName(u"Suburb").SetValue(picked->Suburb);
+  rows.FieldByName(u"PostCode").SetValue(picked->Postcode);
+  rows.FieldByName(u"State").SetValue(picked->State);
 }
 
 void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {

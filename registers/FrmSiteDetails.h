@@ -9,6 +9,10 @@ class TSiteCommentsPage;
 class TSiteContactsPage;
 class TSiteCostsPage;
 class TSiteTenancyPage;
+namespace FormBuilder {
+struct TBoundField;
+class TFormFields;
+} // namespace FormBuilder
 
 class QAction;
 class QLabel;
@@ -24,6 +28,9 @@ class TDocument;
 class TSiteLocksPage;
 class TSiteBudgetPage;
 class TSiteLeasePage;
+class TSiteAuthorisationPage;
+class TSiteNotificationPage;
+class TSiteSchedulePage;
 
 // The site register: a site with its details, and its buildings, levels
 // and rooms, all edited in the one transaction of the form's connection.
@@ -71,6 +78,9 @@ public:
   TSiteContactsPage *ContactsPage = nullptr;
   TSiteCostsPage *CostsPage = nullptr;
   TSiteCommentsPage *CommentsPage = nullptr;
+  TSiteAuthorisationPage *AuthorisationPage = nullptr;
+  TSiteSchedulePage *SchedulePage = nullptr;
+  TSiteNotificationPage *NotificationPage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 
@@ -142,6 +152,16 @@ public:
   void MergeActionExecute();
   void MapActionExecute();
   void OpenTenantCompanyActionExecute();
+  // The postcode picker on the site's address (insert and edit).
+  void PickSitePostcode();
+  // The company (and contact) a link label of the details names.
+  void OpenLinkedCompany(const QString &labelName);
+  // Links the row of record (the site, building, level or room) to a space
+  // of the space management product.
+  void PickSpace(TDataSet *record);
+  // Whether the user chose another PM contact in this edit: Save then gives
+  // the site's leases to that contact.
+  bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
   bool CheckRecord() override;
@@ -158,6 +178,10 @@ private:
   QWidget *buildLevelPage();
   QWidget *buildRoomPage();
   void addLaterPages();
+  void makeLinkLabels(QWidget *panel);
+  FormBuilder::TBoundField spaceField(FormBuilder::TFormFields &f, TDataSet *record, const char *picker,
+                                      const char *label);
+  void hideSpaceFields();
   void siteFieldChanged(int field);
   void ownerChosen();
   void pmCompanyChosen();
@@ -178,6 +202,9 @@ private:
   bool m_loading = false;
   bool m_mayViewAlarmCode = false;
   bool m_alarmCodeChanged = false;
+  bool m_pmContactChanged = false;
+  QList<QLabel *> m_linkLabels;
+  QList<QWidget *> m_spaceWidgets;
   QTreeWidgetItem *m_shownNode = nullptr;
 };
 
