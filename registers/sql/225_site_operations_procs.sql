@@ -125,16 +125,18 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"JobNotification"') IS NULL THEN
+  -- Notifications reach a site through its jobs, whose table comes later.
+  IF to_regclass('"Job"') IS NULL THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
     'SELECT n."JobNotificationID", n."DateSent"::timestamp, n."NotificationSubject"::text,
-            n."NotificationMessage"::text, n."NoOfRecipients"::integer, n."NoOfAttachments"::integer, n."Error"::text
+            n."NotificationMessage"::text, (SELECT count(*)::integer FROM "JobNotificationRecipient" r WHERE r."JobNotificationID" = n."JobNotificationID"),
+            (SELECT count(*)::integer FROM "JobNotificationAttachment" a WHERE a."JobNotificationID" = n."JobNotificationID"), n."Error"::text
      FROM "JobNotification" n
      JOIN "Job" j ON j."JobID" = n."JobID"
      WHERE j."SiteID" = $1
-     ORDER BY n."DateSent" DESC, n."JobNotificationID" DESC'
+     ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC'
     USING "JobNotification_List_BySiteID"."SiteID";
 END
 $$;
@@ -149,7 +151,8 @@ AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   "JobNotification_Count_BySiteID"."Count" := 0;
-  IF to_regclass('"JobNotification"') IS NULL THEN
+  -- Notifications reach a site through its jobs, whose table comes later.
+  IF to_regclass('"Job"') IS NULL THEN
     RETURN;
   END IF;
   EXECUTE 'SELECT count(*) FROM "JobNotification" n JOIN "Job" j ON j."JobID" = n."JobID" WHERE j."SiteID" = $1'
@@ -160,45 +163,8 @@ $$;
 COMMENT ON FUNCTION "JobNotification_Count_BySiteID"(integer, integer) IS
   'How many notifications were sent about a site''s jobs.';
 
-CREATE OR REPLACE FUNCTION "JobNotificationRecipient_List_ByJobNotificationID"(
-  "JobNotificationID" integer)
-RETURNS TABLE ("ContactName" varchar, "EmailAddress" varchar, "FaxNo" varchar)
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  IF to_regclass('"JobNotificationRecipient"') IS NULL THEN
-    RETURN;
-  END IF;
-  RETURN QUERY EXECUTE
-    'SELECT r."ContactName"::varchar, r."EmailAddress"::varchar, r."FaxNo"::varchar
-     FROM "JobNotificationRecipient" r WHERE r."JobNotificationID" = $1 ORDER BY r."ContactName"'
-    USING "JobNotificationRecipient_List_ByJobNotificationID"."JobNotificationID";
-END
-$$;
-
-COMMENT ON FUNCTION "JobNotificationRecipient_List_ByJobNotificationID"(integer) IS
-  'Who a job notification went to.';
-
-CREATE OR REPLACE FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(
-  "JobNotificationID" integer)
-RETURNS TABLE ("DocumentName" varchar)
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  IF to_regclass('"JobNotificationAttachment"') IS NULL THEN
-    RETURN;
-  END IF;
-  RETURN QUERY EXECUTE
-    'SELECT a."DocumentName"::varchar
-     FROM "JobNotificationAttachment" a WHERE a."JobNotificationID" = $1 ORDER BY a."DocumentName"'
-    USING "JobNotificationAttachment_List_ByJobNotificationID"."JobNotificationID";
-END
-$$;
-
-COMMENT ON FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(integer) IS
-  'The documents a job notification carried.';
+-- A notification's recipients and attachments are listed by the company
+-- register's functions of the same names.
 
 -- ===========================================================================
 -- Lease controller and spaces
