@@ -2,7 +2,9 @@
 // 50,000 sale invoices and 50,000 purchase invoices. Prints the time from
 // the pane appearing to its first tree shown, the time to fill every tree,
 // the slowest expansion of each level of each tree (the largest nodes and a
-// few others), and a refresh that keeps expanded nodes. Runs against a
+// few others; large nodes show their first page), a refresh that keeps
+// expanded nodes, and the first and the next page of the jobs tree's largest
+// status. Runs against a
 // server given by TAVIMOR_BENCH_SERVER (a connection string of a role that
 // may create databases); the data is loaded once into tavimor_taskpane_bench
 // from a copy of TAVIMOR_BENCH_TEMPLATE (default tavimor_template) and kept
@@ -96,7 +98,7 @@ void ExpandLevels(const char *name, TTaskTreeView *tree) {
       if (!chosen.contains(level[i]))
         chosen << level[i];
     double worst = 0;
-    int worstRows = 0, leaves = 0;
+    int worstRows = 0, worstOf = 0, leaves = 0;
     QList<QPersistentModelIndex> next;
     for (const QPersistentModelIndex &node : chosen) {
       if (!tree->model()->hasChildren(node)) {
@@ -108,17 +110,19 @@ void ExpandLevels(const char *name, TTaskTreeView *tree) {
       tree->ExpandNode(node);
       QApplication::processEvents();
       const double ms = Ms(t);
-      const int rows = tree->model()->rowCount(node);
+      const int rows = tree->TreeModel()->RecordRows(node);
       if (ms > worst) {
         worst = ms;
         worstRows = rows;
+        worstOf = std::max(rows, CountOf(node));
       }
       for (int r = 0; r < rows; ++r)
         next << tree->model()->index(r, 0, node);
     }
     if (leaves == chosen.size())
       break;
-    std::printf("  %-18s level %d: slowest expansion %7.2f ms (%d children)\n", name, depth, worst, worstRows);
+    std::printf("  %-18s level %d: slowest expansion %7.2f ms (%d children shown of %d)\n", name, depth, worst,
+                worstRows, worstOf);
     level = next;
   }
 }
@@ -153,7 +157,7 @@ int main(int argc, char **argv) {
                        .Value(0, 0))
             .toInt();
 
-    std::vector<double> firstTree, allTrees, refresh;
+    std::vector<double> firstTree, allTrees, refresh, firstPage, nextPage;
     for (int run = 0; run < runs; ++run) {
       TTaskPane pane;
       pane.resize(260, 800);
@@ -214,11 +218,45 @@ int main(int argc, char **argv) {
                     int(before.size()));
       if (run == runs - 1)
         std::printf("refresh kept %d expanded nodes of the jobs tree\n", int(before.size()));
+
+      // The largest status: its first page, then the page after it.
+      TTaskTreeView *jobs = pane.JobsByStatusTV;
+      QModelIndex largest;
+      for (int v = 0; v < jobs->model()->rowCount(); ++v)
+        for (int r = 0; r < jobs->model()->rowCount(jobs->model()->index(v, 0)); ++r) {
+          const QModelIndex status = jobs->model()->index(r, 0, jobs->model()->index(v, 0));
+          if (!largest.isValid() || CountOf(status) > CountOf(largest))
+            largest = status;
+        }
+      const int total = CountOf(largest);
+      const int page = jobs->PageSize;
+      jobs->collapse(largest);
+      t.restart();
+      jobs->ExpandNode(largest);
+      QApplication::processEvents();
+      firstPage.push_back(Ms(t));
+      BenchExpect(jobs->TreeModel()->RecordRows(largest) == std::min(total, page), "the first page is full");
+      if (run == runs - 1)
+        std::printf("largest status: %d jobs, pages of %d\n", total, page);
+      if (total > page) {
+        const QModelIndex more = jobs->model()->index(page, 0, largest);
+        BenchExpect(jobs->TreeModel()->IsMoreRow(more), "a \"More...\" row follows the first page");
+        t.restart();
+        jobs->LoadNextPage(more);
+        QApplication::processEvents();
+        nextPage.push_back(Ms(t));
+        BenchExpect(jobs->TreeModel()->RecordRows(largest) == std::min(total, 2 * page), "the next page is read");
+      }
     }
     std::printf("over %d runs %*s %8s %8s %8s  target\n", runs, 45, "", "min ms", "median", "max");
     PrintSpread("pane shown to first tree shown", firstTree);
-    PrintSpread("all seven trees and documents filled", allTrees, 50);
+    // Targets for the two sizes measured.
+    const double allTreesTarget = JobCount() == 200000 ? 50 : JobCount() == 1000000 ? 150 : 0;
+    PrintSpread("all seven trees and documents filled", allTrees, allTreesTarget);
     PrintSpread("jobs page refresh keeping state", refresh);
+    PrintSpread("largest status expanded: first page", firstPage);
+    if (!nextPage.empty())
+      PrintSpread("largest status: next page", nextPage);
     MainDM = nullptr;
   } catch (const Exception &e) {
     std::fprintf(stderr, "task_pane_bench: %s\n", e.what());

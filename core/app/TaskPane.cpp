@@ -380,6 +380,13 @@ TDataSet &TTaskPane::OpenLevel(const QString &procedure, const QList<QPair<QStri
   return *sp;
 }
 
+TDataSet &TTaskPane::OpenPage(const QString &procedure, QList<QPair<QString, QVariant>> params,
+                              const TTaskPage &page) {
+  params.append({QStringLiteral("@AfterID"), page.After});
+  params.append({QStringLiteral("@MaxRows"), page.Limit});
+  return OpenLevel(procedure, params);
+}
+
 namespace {
 
 // Reads every row of an open level into children; the procedure is closed
@@ -435,8 +442,10 @@ void TTaskPane::setupJobTrees() {
   // Jobs: views, statuses, jobs, details.
   JobsByStatusTV->LastParentLevel = 2;
   JobsByStatusTV->AutoExpandLevels = {0};
+  JobsByStatusTV->PagedLevels = {1};
   JobsByStatusTV->TreeModel()->PaintsColours = [](const TTaskNodeData &d) { return d.Level == 1; };
-  JobsByStatusTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p) {
+  JobsByStatusTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p,
+                                     const TTaskPage &page) {
     const auto *up = static_cast<const TJobNodeData *>(p);
     if (!up) {
       TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Jobs_ByView"), {});
@@ -459,8 +468,8 @@ void TTaskPane::setupJobTrees() {
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 1) {
-      TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Jobs_ForJobStatusID"),
-                               {{QStringLiteral("@JobStatusID"), up->JobStatusID}});
+      TDataSet &ds = OpenPage(QStringLiteral("StatusBar_Jobs_ForJobStatusID"),
+                              {{QStringLiteral("@JobStatusID"), up->JobStatusID}}, page);
       tree.AddChildren(parent, Rows(ds, [&] { return JobRow(*up, ds); }));
     } else {
       tree.AddChildren(parent, jobDetails<TJobNodeData>(*up, AllLines));
@@ -471,8 +480,10 @@ void TTaskPane::setupJobTrees() {
   // jobs, details.
   ControllersTV->LastParentLevel = 3;
   ControllersTV->AutoExpandLevels = {1};
+  ControllersTV->PagedLevels = {2};
   ControllersTV->TreeModel()->PaintsColours = [](const TTaskNodeData &d) { return d.Level == 2; };
-  ControllersTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p) {
+  ControllersTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p,
+                                    const TTaskPage &page) {
     const auto *up = static_cast<const TControllerNodeData *>(p);
     if (!up) {
       TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Controller_List"), {});
@@ -505,14 +516,14 @@ void TTaskPane::setupJobTrees() {
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 2) {
-      TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Job_InProgress"),
-                               {{QStringLiteral("@ControllerID"), up->ControllerID},
-                                {QStringLiteral("@JobStatusID"), up->JobStatusID},
-                                {QStringLiteral("@ClientID"), Null()},
-                                {QStringLiteral("@SiteID"), Null()},
-                                {QStringLiteral("@SiteBuildingID"), Null()},
-                                {QStringLiteral("@SupplierID"), Null()},
-                                {QStringLiteral("@SupplierContactID"), Null()}});
+      TDataSet &ds = OpenPage(QStringLiteral("StatusBar_Job_InProgress"),
+                              {{QStringLiteral("@ControllerID"), up->ControllerID},
+                               {QStringLiteral("@JobStatusID"), up->JobStatusID},
+                               {QStringLiteral("@ClientID"), Null()},
+                               {QStringLiteral("@SiteID"), Null()},
+                               {QStringLiteral("@SiteBuildingID"), Null()},
+                               {QStringLiteral("@SupplierID"), Null()},
+                               {QStringLiteral("@SupplierContactID"), Null()}}, page);
       tree.AddChildren(parent, Rows(ds, [&] { return JobRow(*up, ds); }));
     } else {
       tree.AddChildren(parent, jobDetails<TControllerNodeData>(*up, AllLines));
@@ -521,8 +532,10 @@ void TTaskPane::setupJobTrees() {
 
   // Clients: clients, sites, buildings, statuses, jobs, details.
   ClientsTV->LastParentLevel = 4;
+  ClientsTV->PagedLevels = {3};
   ClientsTV->TreeModel()->PaintsColours = [](const TTaskNodeData &d) { return d.Level == 3; };
-  ClientsTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p) {
+  ClientsTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p,
+                                const TTaskPage &page) {
     const auto *up = static_cast<const TClientNodeData *>(p);
     if (!up) {
       TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Client_List"), {});
@@ -571,14 +584,14 @@ void TTaskPane::setupJobTrees() {
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 3) {
-      TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Job_InProgress"),
-                               {{QStringLiteral("@ClientID"), up->ClientID},
-                                {QStringLiteral("@SiteID"), up->SiteID},
-                                {QStringLiteral("@SiteBuildingID"), up->SiteBuildingID},
-                                {QStringLiteral("@JobStatusID"), up->JobStatusID},
-                                {QStringLiteral("@ControllerID"), Null()},
-                                {QStringLiteral("@SupplierID"), Null()},
-                                {QStringLiteral("@SupplierContactID"), Null()}});
+      TDataSet &ds = OpenPage(QStringLiteral("StatusBar_Job_InProgress"),
+                              {{QStringLiteral("@ClientID"), up->ClientID},
+                               {QStringLiteral("@SiteID"), up->SiteID},
+                               {QStringLiteral("@SiteBuildingID"), up->SiteBuildingID},
+                               {QStringLiteral("@JobStatusID"), up->JobStatusID},
+                               {QStringLiteral("@ControllerID"), Null()},
+                               {QStringLiteral("@SupplierID"), Null()},
+                               {QStringLiteral("@SupplierContactID"), Null()}}, page);
       tree.AddChildren(parent, Rows(ds, [&] { return JobRow(*up, ds); }));
     } else {
       tree.AddChildren(parent, jobDetails<TClientNodeData>(*up, Caller | Location | IssuedTo | Technician));
@@ -587,8 +600,10 @@ void TTaskPane::setupJobTrees() {
 
   // Service providers: providers, statuses, jobs, details.
   SuppliersTV->LastParentLevel = 2;
+  SuppliersTV->PagedLevels = {1};
   SuppliersTV->TreeModel()->PaintsColours = [](const TTaskNodeData &d) { return d.Level == 1; };
-  SuppliersTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p) {
+  SuppliersTV->LoadLevel = [this](TTaskTreeView &tree, const QModelIndex &parent, const TTaskNodeData *p,
+                                  const TTaskPage &page) {
     const auto *up = static_cast<const TSupplierNodeData *>(p);
     if (!up) {
       TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Supplier_List"), {});
@@ -614,14 +629,14 @@ void TTaskPane::setupJobTrees() {
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 1) {
-      TDataSet &ds = OpenLevel(QStringLiteral("StatusBar_Job_InProgress"),
-                               {{QStringLiteral("@SupplierID"), up->SupplierID},
-                                {QStringLiteral("@JobStatusID"), up->JobStatusID},
-                                {QStringLiteral("@ControllerID"), Null()},
-                                {QStringLiteral("@ClientID"), Null()},
-                                {QStringLiteral("@SiteID"), Null()},
-                                {QStringLiteral("@SiteBuildingID"), Null()},
-                                {QStringLiteral("@SupplierContactID"), Null()}});
+      TDataSet &ds = OpenPage(QStringLiteral("StatusBar_Job_InProgress"),
+                              {{QStringLiteral("@SupplierID"), up->SupplierID},
+                               {QStringLiteral("@JobStatusID"), up->JobStatusID},
+                               {QStringLiteral("@ControllerID"), Null()},
+                               {QStringLiteral("@ClientID"), Null()},
+                               {QStringLiteral("@SiteID"), Null()},
+                               {QStringLiteral("@SiteBuildingID"), Null()},
+                               {QStringLiteral("@SupplierContactID"), Null()}}, page);
       tree.AddChildren(parent, Rows(ds, [&] { return JobRow(*up, ds); }));
     } else {
       tree.AddChildren(parent, jobDetails<TSupplierNodeData>(*up, Caller | Client | Site | Location | Technician));
@@ -688,8 +703,10 @@ void TTaskPane::setupRecordTrees() {
     const RecordTreeDef &def = defs[i];
     TTaskTreeView *tree = trees[i];
     tree->LastParentLevel = 0;
+    tree->PagedLevels = {0};
     tree->TreeModel()->PaintsColours = [](const TTaskNodeData &d) { return d.Level == 1; };
-    tree->LoadLevel = [this, &def](TTaskTreeView &t, const QModelIndex &parent, const TTaskNodeData *p) {
+    tree->LoadLevel = [this, &def](TTaskTreeView &t, const QModelIndex &parent, const TTaskNodeData *p,
+                                   const TTaskPage &page) {
       const auto *up = static_cast<const TRecordNodeData *>(p);
       if (!up) {
         const QString caption = QLatin1String(def.statusCaption), count = QLatin1String(def.countField),
@@ -705,7 +722,7 @@ void TTaskPane::setupRecordTrees() {
       }
       const QString number = QLatin1String(def.number), party = QLatin1String(def.party),
                     dateField = QLatin1String(def.date), key = QLatin1String(def.recordKey);
-      TDataSet &ds = OpenLevel(QLatin1String(def.detailProc), {{QStringLiteral("@StatusID"), up->StatusID}});
+      TDataSet &ds = OpenPage(QLatin1String(def.detailProc), {{QStringLiteral("@StatusID"), up->StatusID}}, page);
       const QLocale locale;
       const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
       const int fontColor = ColorValue(t.palette().color(QPalette::WindowText));
@@ -773,11 +790,12 @@ void TTaskPane::searchJobStatus(const TTaskNodeData &node, bool onlyWithSearch) 
 // ---------------------------------------------------------------- jobs-tree menu
 
 void TTaskPane::JobPaneMenuPopup() {
-  const TTaskNodeData *d = JobsByStatusTV->TreeModel()->NodeData(JobsByStatusTV->currentIndex());
-  if (!d)
+  const QModelIndex current = JobsByStatusTV->currentIndex();
+  const TTaskNodeData *d = JobsByStatusTV->TreeModel()->NodeData(current);
+  if (!d && !JobsByStatusTV->TreeModel()->IsMoreRow(current))
     return;
-  SearchJobStatusAction->setEnabled(d->Level == 1);
-  UpdateJobStatusAction->setEnabled(d->Level == 1);
+  SearchJobStatusAction->setEnabled(d && d->Level == 1);
+  UpdateJobStatusAction->setEnabled(d && d->Level == 1);
 }
 
 void TTaskPane::SearchJobStatusActionExecute() {

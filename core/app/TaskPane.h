@@ -91,8 +91,17 @@ struct TTaskChild {
   bool hasChildren = false;
 };
 
+// Which rows of a level to read: all of them (Limit null), or at most Limit
+// rows whose record key follows After (null: from the first).
+struct TTaskPage {
+  QVariant After;
+  QVariant Limit;
+};
+
 // A single-column model whose nodes own their records. Children are read
-// by the tree (TTaskTreeView) when a node is expanded, every time.
+// by the tree (TTaskTreeView) when a node is expanded, every time. A level
+// read in pages ends in a "More..." row while rows are left; that row has
+// no record.
 class TTaskTreeModel : public QAbstractItemModel {
   Q_OBJECT
 public:
@@ -107,12 +116,18 @@ public:
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-  // Null for an invalid index.
+  // Null for an invalid index and for the "More..." row.
   const TTaskNodeData *NodeData(const QModelIndex &index) const;
+  bool IsMoreRow(const QModelIndex &index) const;
+  // The parent's children that are records (all but the "More..." row).
+  int RecordRows(const QModelIndex &parent) const;
   void Clear();
   void RemoveChildren(const QModelIndex &parent);
-  // Appends children in one insertion; their Level is the parent's + 1.
+  // Appends children in one insertion, before the "More..." row if there is
+  // one; their Level is the parent's + 1.
   void AddChildren(const QModelIndex &parent, std::vector<TTaskChild> children);
+  // Adds or removes the parent's "More..." row, last of its children.
+  void SetMoreRow(const QModelIndex &parent, bool more);
   // The nodes painted in their record's colours (status nodes, invoice and
   // order rows); others keep the tree's own.
   std::function<bool(const TTaskNodeData &)> PaintsColours;
@@ -129,9 +144,10 @@ private:
 class TTaskTreeView : public QTreeView {
   Q_OBJECT
 public:
-  // Reads the level below a node (null: the root level) and appends it
-  // through AddChildren.
-  using TLevelLoader = std::function<void(TTaskTreeView &, const QModelIndex &parent, const TTaskNodeData *parentData)>;
+  // Reads the rows of the level below a node (null: the root level) that the
+  // page asks for and appends them through AddChildren.
+  using TLevelLoader = std::function<void(TTaskTreeView &, const QModelIndex &parent,
+                                          const TTaskNodeData *parentData, const TTaskPage &page)>;
 
   explicit TTaskTreeView(QWidget *parent = nullptr);
   ~TTaskTreeView() override;
@@ -142,13 +158,22 @@ public:
   int LastParentLevel = 0;
   // Nodes at these levels are expanded as soon as they are added.
   QList<int> AutoExpandLevels;
+  // Nodes at these levels show their children PageSize at a time, in the
+  // order of their record's key (the last of their key fields), with a
+  // "More..." row that reads the next page when activated.
+  QList<int> PagedLevels;
+  int PageSize = 500;
 
   // Clears the tree and reads its root level.
   void RefreshRoot();
   // Reads the node's children again and shows them expanded.
   void ExpandNode(const QModelIndex &index);
-  // Adds the children, then expands those at AutoExpandLevels.
+  // Adds the children, then expands those at AutoExpandLevels. While a page
+  // is read, rows beyond it are dropped and noted as more to come.
   void AddChildren(const QModelIndex &parent, std::vector<TTaskChild> children);
+  // Reads the page after the rows shown in place of the "More..." row, and
+  // moves the focus from that row to the first row read.
+  void LoadNextPage(const QModelIndex &moreRow);
 
   // Level followed by the identifiers, root first, joined by ':'.
   QString NodePathKey(const QModelIndex &index) const;
@@ -161,9 +186,15 @@ public:
 
 private:
   struct Update;
-  void loadChildren(const QModelIndex &index);
+  struct PageFill;
+  // Reads the node's children afresh: at least `rows` of a paged level.
+  void loadChildren(const QModelIndex &index, int rows = 0);
+  void readLevel(const QModelIndex &parent, const TTaskNodeData &parentData, const QVariant &after, int rows);
+  void expandNode(const QModelIndex &index, int rows);
   void onExpanded(const QModelIndex &index);
+  void onActivated(const QModelIndex &index);
   TTaskTreeModel *m_model = nullptr;
+  PageFill *m_fill = nullptr;
   bool m_expanding = false;
   int m_updateDepth = 0;
 };
@@ -265,7 +296,8 @@ public:
   // opens its document (MainDM->OpenDocument, without asking).
   void RefreshDocumentList();
 
-  // The jobs-tree menu: enables both actions by the focused node.
+  // The jobs-tree menu: enables both actions on a focused status node,
+  // disables them on any other node and on a "More..." row.
   void JobPaneMenuPopup();
   void SearchJobStatusActionExecute();
   void UpdateJobStatusActionExecute();
@@ -287,6 +319,9 @@ private:
   // Closes the level's procedure, sets @UserID and the parameters given,
   // opens it again.
   TDataSet &OpenLevel(const QString &procedure, const QList<QPair<QString, QVariant>> &params);
+  // OpenLevel for the rows of a paged level the page asks for (@AfterID,
+  // @MaxRows).
+  TDataSet &OpenPage(const QString &procedure, QList<QPair<QString, QVariant>> params, const TTaskPage &page);
   template <class T> std::vector<TTaskChild> jobDetails(const TJobTreeNodeData &job, unsigned lines);
   void openJob(const TTaskNodeData &node);
   // The company form on a client or service provider, or on a controller's

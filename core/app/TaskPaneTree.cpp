@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -12,7 +11,7 @@
 // ---------------------------------------------------------------- model
 
 struct TTaskTreeModel::Node {
-  std::unique_ptr<TTaskNodeData> data;
+  std::unique_ptr<TTaskNodeData> data; // null: the "More..." row
   bool hasChildren = false;
   Node *parent = nullptr;
   int row = 0;
@@ -26,6 +25,8 @@ QColor ColorFromValue(int value) {
   const auto v = quint32(value);
   return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
+
+const QString kMoreCaption = QStringLiteral("More...");
 
 } // namespace
 
@@ -69,7 +70,10 @@ bool TTaskTreeModel::hasChildren(const QModelIndex &parent) const {
 QVariant TTaskTreeModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid())
     return {};
-  const TTaskNodeData &d = *nodeOf(index)->data;
+  const Node *n = nodeOf(index);
+  if (!n->data)
+    return role == Qt::DisplayRole ? QVariant(kMoreCaption) : QVariant();
+  const TTaskNodeData &d = *n->data;
   switch (role) {
   case Qt::DisplayRole: return d.Caption;
   case Qt::ForegroundRole:
@@ -97,6 +101,8 @@ const TTaskNodeData *TTaskTreeModel::NodeData(const QModelIndex &index) const {
   return index.isValid() ? nodeOf(index)->data.get() : nullptr;
 }
 
+bool TTaskTreeModel::IsMoreRow(const QModelIndex &index) const { return index.isValid() && !nodeOf(index)->data; }
+
 void TTaskTreeModel::Clear() {
   beginResetModel();
   m_root->children.clear();
@@ -112,14 +118,25 @@ void TTaskTreeModel::RemoveChildren(const QModelIndex &parent) {
   endRemoveRows();
 }
 
+int TTaskTreeModel::RecordRows(const QModelIndex &parent) const {
+  const Node *p = nodeOf(parent);
+  return int(p->children.size()) - (!p->children.empty() && !p->children.back()->data ? 1 : 0);
+}
+
 void TTaskTreeModel::AddChildren(const QModelIndex &parent, std::vector<TTaskChild> children) {
   if (children.empty())
     return;
   Node *p = nodeOf(parent);
-  const int first = int(p->children.size());
+  const int first = RecordRows(parent);
+  const bool hasMore = first < int(p->children.size());
   const int level = p == m_root.get() ? 0 : p->data->Level + 1;
   beginInsertRows(parent, first, first + int(children.size()) - 1);
-  p->children.reserve(p->children.size() + children.size());
+  std::unique_ptr<Node> more;
+  if (hasMore) {
+    more = std::move(p->children.back());
+    p->children.pop_back();
+  }
+  p->children.reserve(p->children.size() + children.size() + 1);
   for (TTaskChild &c : children) {
     auto n = std::make_unique<Node>();
     n->data = std::move(c.data);
@@ -129,6 +146,30 @@ void TTaskTreeModel::AddChildren(const QModelIndex &parent, std::vector<TTaskChi
     n->row = int(p->children.size());
     p->children.push_back(std::move(n));
   }
+  if (more) {
+    more->row = int(p->children.size());
+    p->children.push_back(std::move(more));
+  }
+  endInsertRows();
+}
+
+void TTaskTreeModel::SetMoreRow(const QModelIndex &parent, bool more) {
+  Node *p = nodeOf(parent);
+  const int rows = int(p->children.size());
+  const bool shown = rows > 0 && !p->children.back()->data;
+  if (more == shown)
+    return;
+  if (shown) {
+    beginRemoveRows(parent, rows - 1, rows - 1);
+    p->children.pop_back();
+    endRemoveRows();
+    return;
+  }
+  beginInsertRows(parent, rows, rows);
+  auto n = std::make_unique<Node>();
+  n->parent = p;
+  n->row = rows;
+  p->children.push_back(std::move(n));
   endInsertRows();
 }
 
@@ -144,7 +185,33 @@ struct WaitCursor {
   WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// Runs work called from inside the view's own event handling. An error must
+// not unwind through the view's code, so it goes on to the application's
+// handler from the event loop.
+template <class Work> void Deferring(Work work) {
+  try {
+    work();
+  } catch (...) {
+    std::exception_ptr error = std::current_exception();
+    QMetaObject::invokeMethod(
+        qApp, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+  }
+}
+
 } // namespace
+
+// The room left in the page being read; nested reads (nodes expanded as they
+// are added) have their own.
+struct TTaskTreeView::PageFill {
+  PageFill(TTaskTreeView &tree, int room) : tree(tree), outer(tree.m_fill), room(room) { tree.m_fill = this; }
+  ~PageFill() { tree.m_fill = outer; }
+  PageFill(const PageFill &) = delete;
+  PageFill &operator=(const PageFill &) = delete;
+  TTaskTreeView &tree;
+  PageFill *outer;
+  int room;
+  bool more = false;
+};
 
 // One repaint for a whole level, however many nodes it adds or expands.
 struct TTaskTreeView::Update {
@@ -172,6 +239,7 @@ TTaskTreeView::TTaskTreeView(QWidget *parent) : QTreeView(parent), m_model(new T
   // A double-click opens the node's record; it does not fold the node too.
   setExpandsOnDoubleClick(false);
   connect(this, &QTreeView::expanded, this, &TTaskTreeView::onExpanded);
+  connect(this, &QAbstractItemView::activated, this, &TTaskTreeView::onActivated);
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
     const TTaskNodeData *d = m_model->NodeData(currentIndex());
     if (d && NodeDoubleClicked)
@@ -182,7 +250,14 @@ TTaskTreeView::TTaskTreeView(QWidget *parent) : QTreeView(parent), m_model(new T
 TTaskTreeView::~TTaskTreeView() = default;
 
 void TTaskTreeView::AddChildren(const QModelIndex &parent, std::vector<TTaskChild> children) {
-  const int first = m_model->rowCount(parent);
+  if (m_fill) {
+    if (int(children.size()) > m_fill->room) {
+      children.erase(children.begin() + m_fill->room, children.end());
+      m_fill->more = true;
+    }
+    m_fill->room -= int(children.size());
+  }
+  const int first = m_model->RecordRows(parent);
   const int count = int(children.size());
   m_model->AddChildren(parent, std::move(children));
   for (int row = first; row < first + count; ++row) {
@@ -193,27 +268,55 @@ void TTaskTreeView::AddChildren(const QModelIndex &parent, std::vector<TTaskChil
   }
 }
 
-void TTaskTreeView::loadChildren(const QModelIndex &index) {
+void TTaskTreeView::loadChildren(const QModelIndex &index, int rows) {
   const TTaskNodeData *d = m_model->NodeData(index);
   if (!d || d->Level > LastParentLevel || !LoadLevel)
     return;
   m_model->RemoveChildren(index);
-  LoadLevel(*this, index, d);
+  readLevel(index, *d, QVariant(), rows);
+}
+
+void TTaskTreeView::readLevel(const QModelIndex &parent, const TTaskNodeData &parentData, const QVariant &after,
+                              int rows) {
+  if (!PagedLevels.contains(parentData.Level)) {
+    LoadLevel(*this, parent, &parentData, TTaskPage{});
+    return;
+  }
+  // One row beyond the page tells whether a "More..." row follows it.
+  PageFill fill(*this, std::max(rows, PageSize));
+  LoadLevel(*this, parent, &parentData, TTaskPage{after, fill.room + 1});
+  m_model->SetMoreRow(parent, fill.more);
+}
+
+void TTaskTreeView::LoadNextPage(const QModelIndex &moreRow) {
+  if (!m_model->IsMoreRow(moreRow) || moreRow.row() == 0 || !LoadLevel)
+    return;
+  const QModelIndex parent = moreRow.parent();
+  const int first = moreRow.row();
+  const bool focused = currentIndex() == moreRow;
+  Update update(*this);
+  WaitCursor cursor;
+  const QList<int> lastKeys = m_model->NodeData(m_model->index(first - 1, 0, parent))->KeyFields();
+  readLevel(parent, *m_model->NodeData(parent), lastKeys.last(), PageSize);
+  if (focused && first < m_model->RecordRows(parent))
+    setCurrentIndex(m_model->index(first, 0, parent));
 }
 
 void TTaskTreeView::RefreshRoot() {
   Update update(*this);
   m_model->Clear();
   if (LoadLevel)
-    LoadLevel(*this, QModelIndex(), nullptr);
+    LoadLevel(*this, QModelIndex(), nullptr, TTaskPage{});
 }
 
-void TTaskTreeView::ExpandNode(const QModelIndex &index) {
+void TTaskTreeView::ExpandNode(const QModelIndex &index) { expandNode(index, 0); }
+
+void TTaskTreeView::expandNode(const QModelIndex &index, int rows) {
   if (!index.isValid())
     return;
   Update update(*this);
   WaitCursor cursor;
-  loadChildren(index);
+  loadChildren(index, rows);
   m_expanding = true;
   expand(index);
   m_expanding = false;
@@ -222,23 +325,27 @@ void TTaskTreeView::ExpandNode(const QModelIndex &index) {
 void TTaskTreeView::onExpanded(const QModelIndex &index) {
   if (m_expanding)
     return;
-  // The view has expanded the node already; an error must not unwind through
-  // its code, so it goes on to the application's handler from the event loop.
-  try {
+  // The view has expanded the node already.
+  Deferring([&] {
     Update update(*this);
     WaitCursor cursor;
     loadChildren(index);
-  } catch (...) {
-    std::exception_ptr error = std::current_exception();
-    QMetaObject::invokeMethod(
-        qApp, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
-  }
+  });
+}
+
+void TTaskTreeView::onActivated(const QModelIndex &index) {
+  if (m_model->IsMoreRow(index))
+    Deferring([&] { LoadNextPage(index); });
 }
 
 QString TTaskTreeView::NodePathKey(const QModelIndex &index) const {
   QStringList parts;
   for (QModelIndex i = index; i.isValid(); i = i.parent()) {
     const TTaskNodeData *d = m_model->NodeData(i);
+    if (!d) {
+      parts.prepend(QStringLiteral("more"));
+      continue;
+    }
     QStringList part{QString::number(d->Level)};
     for (int id : d->KeyFields())
       part << QString::number(id);
@@ -253,12 +360,14 @@ void TTaskTreeView::RefreshKeepingState() {
   const QString topKey = top.isValid() ? NodePathKey(top) : QString();
   const QString focusedKey = currentIndex().isValid() ? NodePathKey(currentIndex()) : QString();
 
-  QSet<QString> expandedKeys;
+  // Expanded nodes with the number of rows they show, so that pages read
+  // beyond the first are read again.
+  QHash<QString, int> expandedKeys;
   std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
     for (int row = 0; row < m_model->rowCount(parent); ++row) {
       const QModelIndex i = m_model->index(row, 0, parent);
       if (isExpanded(i)) {
-        expandedKeys.insert(NodePathKey(i));
+        expandedKeys.insert(NodePathKey(i), m_model->RecordRows(i));
         collect(i);
       }
     }
@@ -276,9 +385,9 @@ void TTaskTreeView::RefreshKeepingState() {
         newFocused = i;
       if (!topKey.isEmpty() && key == topKey)
         newTop = i;
-      if (expandedKeys.contains(key)) {
+      if (const auto shown = expandedKeys.constFind(key); shown != expandedKeys.cend()) {
         if (!isExpanded(i))
-          ExpandNode(i);
+          expandNode(i, *shown);
         restore(i);
       }
     }

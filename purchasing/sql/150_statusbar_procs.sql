@@ -2,7 +2,10 @@
 -- The task pane's sale-invoice, purchase-order and purchase-invoice trees:
 -- the statuses shown ("VisibleTree") with their counts, and the records of
 -- one status. "UserID" is what the client sends; the lists are the same for
--- every user.
+-- every user. A status may hold tens of thousands of records, so the tree
+-- reads them a page at a time by key: those after "AfterID" (null: from the
+-- first), at most "MaxRows" (null: all), each page one range of the index on
+-- status and key.
 -- ---------------------------------------------------------------------------
 
 CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_ByStatus"(
@@ -23,7 +26,9 @@ COMMENT ON FUNCTION "StatusBar_SaleInvoice_ByStatus"(integer) IS
 
 CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(
   "UserID" integer DEFAULT NULL,
-  "StatusID" integer DEFAULT NULL)
+  "StatusID" integer DEFAULT NULL,
+  "AfterID" integer DEFAULT NULL,
+  "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("SaleInvoiceID" integer, "InvoiceNo" varchar(20), "CompanyTenant" varchar(200), "InvoiceDate" date)
 LANGUAGE sql STABLE
 AS $$
@@ -32,10 +37,12 @@ AS $$
   FROM "SaleInvoice" i
   LEFT JOIN "Company" c ON c."CompanyID" = i."CompanyID"
   WHERE i."SaleInvoiceStatusID" = "StatusBar_SaleInvoice_InvoiceDetail"."StatusID"
+    AND i."SaleInvoiceID" > coalesce("StatusBar_SaleInvoice_InvoiceDetail"."AfterID", -2147483648)
   ORDER BY i."SaleInvoiceID"
+  LIMIT "StatusBar_SaleInvoice_InvoiceDetail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(integer, integer, integer, integer) IS
   'The sale invoices of one status with their debtor and date.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_ByStatus"(
@@ -56,7 +63,9 @@ COMMENT ON FUNCTION "StatusBar_PurchaseOrder_ByStatus"(integer) IS
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_Detail"(
   "UserID" integer DEFAULT NULL,
-  "StatusID" integer DEFAULT NULL)
+  "StatusID" integer DEFAULT NULL,
+  "AfterID" integer DEFAULT NULL,
+  "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("PurchaseOrderID" integer, "PurchaseOrderNo" varchar(20), "Supplier" varchar(200), "DateCreated" date)
 LANGUAGE sql STABLE
 AS $$
@@ -65,10 +74,12 @@ AS $$
   FROM "PurchaseOrder" o
   LEFT JOIN "Company" c ON c."CompanyID" = o."SupplierCompanyID"
   WHERE o."PurchaseOrderStatusID" = "StatusBar_PurchaseOrder_Detail"."StatusID"
+    AND o."PurchaseOrderID" > coalesce("StatusBar_PurchaseOrder_Detail"."AfterID", -2147483648)
   ORDER BY o."PurchaseOrderID"
+  LIMIT "StatusBar_PurchaseOrder_Detail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseOrder_Detail"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseOrder_Detail"(integer, integer, integer, integer) IS
   'The purchase orders of one status with their supplier and date.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(
@@ -90,7 +101,9 @@ COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(integer) IS
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_Detail"(
   "UserID" integer DEFAULT NULL,
-  "StatusID" integer DEFAULT NULL)
+  "StatusID" integer DEFAULT NULL,
+  "AfterID" integer DEFAULT NULL,
+  "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("PurchaseInvoiceID" integer, "InvoiceNo" varchar(20), "Supplier" varchar(200), "InvoiceDate" date)
 LANGUAGE sql STABLE
 AS $$
@@ -99,8 +112,10 @@ AS $$
   FROM "PurchaseInvoice" i
   LEFT JOIN "Company" c ON c."CompanyID" = i."SupplierCompanyID"
   WHERE i."PurchaseInvoiceStatusID" = "StatusBar_PurchaseInvoice_Detail"."StatusID"
+    AND i."PurchaseInvoiceID" > coalesce("StatusBar_PurchaseInvoice_Detail"."AfterID", -2147483648)
   ORDER BY i."PurchaseInvoiceID"
+  LIMIT "StatusBar_PurchaseInvoice_Detail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_Detail"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_Detail"(integer, integer, integer, integer) IS
   'The purchase invoices of one status with their supplier and date.';

@@ -404,6 +404,166 @@ TEST_F(TaskPaneTest, ChoosingAnotherPageRefreshesItKeepingItsState) {
   EXPECT_EQ(Children(clients, Find(clients, {"Acme Clients (3)"})), QStringList{"Harbour Tower (3)"});
 }
 
+// ---------------------------------------------------------------- pages
+
+// Fourteen more issued jobs, odd ones Beta Client's at Mill Lane controlled by
+// Bob Ray and issued to Sparks Electrical, even ones Acme Clients' without a
+// controller's or provider's filter in common with them; and more records of
+// each invoice and order kind.
+const char *const kPagingData = R"SQL(
+INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "ControlledBy", "SiteID", "IssuedToCompanyID")
+SELECT g, 2, CASE WHEN g % 2 = 1 THEN 2 ELSE 1 END, CASE WHEN g % 2 = 1 THEN 101 ELSE 100 END,
+       CASE WHEN g % 2 = 1 THEN 21 ELSE 20 END, CASE WHEN g % 2 = 1 THEN 10 END
+FROM generate_series(1101, 1114) g;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID")
+SELECT g, 'INV-' || g, CASE WHEN g % 4 = 0 THEN 2 ELSE 1 END, 1 FROM generate_series(511, 519) g;
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID")
+SELECT g, 'PO-' || g, 2, 10 FROM generate_series(611, 616) g;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID")
+SELECT g, 'SUP-' || g, 1, 10 FROM generate_series(711, 713) g;
+)SQL";
+
+struct PagingCase {
+  const char *label;
+  const char *tree;
+  QStringList path; // the node whose children come in pages
+  int pageSize;
+  std::vector<std::vector<int>> pages; // the record keys each page adds
+};
+
+class TaskPanePaging : public TaskPaneTest, public ::testing::WithParamInterface<PagingCase> {
+protected:
+  void SetUp() override {
+    TaskPaneTest::SetUp();
+    Sql(QString::fromUtf8(kPagingData));
+  }
+};
+
+// The record key of each row below the node; -1 for a "More..." row.
+std::vector<int> Keys(TTaskTreeView *tree, const QModelIndex &node) {
+  std::vector<int> out;
+  for (int r = 0; r < tree->model()->rowCount(node); ++r) {
+    const TTaskNodeData *d = tree->TreeModel()->NodeData(tree->model()->index(r, 0, node));
+    out.push_back(d ? d->KeyFields().last() : -1);
+  }
+  return out;
+}
+
+// Double-clicks the "More..." row until none is left: each page follows the
+// rows shown, by key, within the node's filters.
+TEST_P(TaskPanePaging, ALargeNodeShowsAPageAndAMoreRowThatReadsTheNext) {
+  const PagingCase &c = GetParam();
+  TTaskTreeView *tree = Tree(c.tree);
+  tree->PageSize = c.pageSize;
+  pane->RefreshTaskPane();
+  pane->StatsBar->SetActivePage(tree);
+  const QPersistentModelIndex node = ExpandPath(tree, c.path);
+  ASSERT_TRUE(node.isValid());
+  std::vector<int> shown;
+  for (size_t page = 0; page < c.pages.size(); ++page) {
+    SCOPED_TRACE(page);
+    if (page > 0)
+      DoubleClick(tree, tree->model()->index(tree->model()->rowCount(node) - 1, 0, node));
+    shown.insert(shown.end(), c.pages[page].begin(), c.pages[page].end());
+    std::vector<int> expected = shown;
+    if (page + 1 < c.pages.size())
+      expected.push_back(-1);
+    EXPECT_EQ(Keys(tree, node), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskPanePaging,
+    ::testing::Values(
+        PagingCase{"jobs_of_status", "JobsByStatusTV", {"Open (17)", "Issued (15)"}, 4,
+                   {{1003, 1101, 1102, 1103}, {1104, 1105, 1106, 1107}, {1108, 1109, 1110, 1111}, {1112, 1113, 1114}}},
+        PagingCase{"jobs_of_status_filling_its_last_page", "JobsByStatusTV", {"Open (17)", "Issued (15)"}, 5,
+                   {{1003, 1101, 1102, 1103, 1104}, {1105, 1106, 1107, 1108, 1109}, {1110, 1111, 1112, 1113, 1114}}},
+        PagingCase{"jobs_of_status_exactly_one_page", "JobsByStatusTV", {"Open (17)", "New (2)"}, 2, {{1001, 1002}}},
+        PagingCase{"controller_jobs", "ControllersTV", {"Bob Ray (8)", "Open (8)", "Issued (8)"}, 3,
+                   {{1003, 1101, 1103}, {1105, 1107, 1109}, {1111, 1113}}},
+        PagingCase{"client_jobs", "ClientsTV", {"Beta Client (8)", "Mill Lane (8)", "(No Building) (8)", "Issued (8)"}, 3,
+                   {{1003, 1101, 1103}, {1105, 1107, 1109}, {1111, 1113}}},
+        PagingCase{"supplier_jobs", "SuppliersTV", {"Sparks Electrical (9)", "Issued (8)"}, 7,
+                   {{1003, 1101, 1103, 1105, 1107, 1109, 1111}, {1113}}},
+        PagingCase{"sale_invoices", "SaleInvoiceTV", {"Draft (8)"}, 3, {{501, 511, 513}, {514, 515, 517}, {518, 519}}},
+        PagingCase{"purchase_orders", "PurchaseOrderTV", {"Closed (8)"}, 3, {{601, 602, 611}, {612, 613, 614}, {615, 616}}},
+        PagingCase{"purchase_invoices", "PurchaseInvoiceTV", {"Received (4)"}, 2, {{701, 711}, {712, 713}}}),
+    [](const ::testing::TestParamInfo<PagingCase> &info) { return std::string(info.param.label); });
+
+TEST_F(TaskPaneTest, ALargeStatusShowsItsFirstFiveHundredJobs) {
+  Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID") SELECT g, 1 FROM generate_series(3001, 4200) g)SQL"));
+  pane->RefreshTaskPane();
+  TTaskTreeView *jobs = Tree("JobsByStatusTV");
+  const QModelIndex status = ExpandPath(jobs, {"Open (1203)", "New (1202)"});
+  ASSERT_EQ(jobs->model()->rowCount(status), 501);
+  EXPECT_EQ(jobs->model()->index(499, 0, status).data().toString(), QStringLiteral("3498"));
+  EXPECT_TRUE(jobs->TreeModel()->IsMoreRow(jobs->model()->index(500, 0, status)));
+}
+
+TEST_F(TaskPaneTest, TheMoreRowIsNoRecordAndEnterReadsTheNextPageToo) {
+  RegisterTestForm(QStringLiteral("TJobDetailsFrm"));
+  Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID") VALUES (1006, 1))SQL"));
+  pane->RefreshTaskPane();
+  TTaskTreeView *jobs = Tree("JobsByStatusTV");
+  jobs->PageSize = 1;
+  const QModelIndex status = ExpandPath(jobs, {"Open (4)", "New (3)"});
+  const QModelIndex more = jobs->model()->index(1, 0, status);
+  ASSERT_EQ(more.data().toString(), QStringLiteral("More..."));
+  EXPECT_FALSE(jobs->model()->hasChildren(more));
+  EXPECT_EQ(jobs->NodePathKey(more), jobs->NodePathKey(status) + QStringLiteral(":more"));
+
+  // The status commands do not apply to it.
+  jobs->setCurrentIndex(status);
+  pane->JobPaneMenuPopup();
+  jobs->setCurrentIndex(more);
+  pane->JobPaneMenuPopup();
+  EXPECT_FALSE(pane->SearchJobStatusAction->isEnabled());
+  EXPECT_FALSE(pane->UpdateJobStatusAction->isEnabled());
+
+  // A double-click reads the next page, opens no form and moves the focus
+  // to the first row read; Enter on the next "More..." row does the same.
+  DoubleClick(jobs, more);
+  EXPECT_EQ(Children(jobs, status), (QStringList{"1001", "1002", "More..."}));
+  EXPECT_EQ(jobs->currentIndex().data().toString(), QStringLiteral("1002"));
+  EXPECT_EQ(TTestRecordFrm::Log(), QStringList());
+  jobs->setCurrentIndex(jobs->model()->index(2, 0, status));
+  QTest::keyClick(jobs, Qt::Key_Return);
+  EXPECT_EQ(Children(jobs, status), (QStringList{"1001", "1002", "1006"}));
+  EXPECT_EQ(jobs->currentIndex().data().toString(), QStringLiteral("1006"));
+  EXPECT_EQ(TTestRecordFrm::Log(), QStringList());
+}
+
+TEST_F(TaskPaneTest, RefreshReadsAgainThePagesShownAndKeepsTheFocusOnALaterPage) {
+  Sql(QString::fromUtf8(kPagingData));
+  pane->RefreshTaskPane();
+  TTaskTreeView *jobs = Tree("JobsByStatusTV");
+  jobs->PageSize = 4;
+  const QModelIndex status = ExpandPath(jobs, {"Open (17)", "Issued (15)"});
+  jobs->LoadNextPage(jobs->model()->index(4, 0, status));
+  jobs->setCurrentIndex(Find(jobs, {"Open (17)", "Issued (15)", "1106"}));
+  Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID") VALUES (1099, 2))SQL"));
+
+  pane->RefreshTaskPanePage(pane->JobsPage);
+
+  EXPECT_EQ(Children(jobs, Find(jobs, {"Open (18)", "Issued (16)"})),
+            (QStringList{"1003", "1099", "1101", "1102", "1103", "1104", "1105", "1106", "More..."}));
+  EXPECT_EQ(jobs->currentIndex().data().toString(), QStringLiteral("1106"));
+}
+
+TEST_F(TaskPaneTest, AnErrorReadingTheNextPageKeepsTheRowsAndTheMoreRow) {
+  pane->RefreshTaskPane();
+  TTaskTreeView *jobs = Tree("JobsByStatusTV");
+  jobs->PageSize = 1;
+  const QModelIndex status = ExpandPath(jobs, {"Open (3)", "New (2)"});
+  const FunctionHidden hidden =
+      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, integer, integer)"));
+  EXPECT_THROW(jobs->LoadNextPage(jobs->model()->index(1, 0, status)), EDatabaseError);
+  EXPECT_EQ(Children(jobs, status), (QStringList{"1001", "More..."}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(jobs->updatesEnabled());
+}
+
 // ---------------------------------------------------------------- rights and timer
 
 struct RightsCase {
@@ -688,7 +848,8 @@ TEST_F(TaskPaneTest, AJobDoubleClickOpensNothingWhileTheFormIsNotRegistered) {
 TEST_F(TaskPaneTest, AnErrorWhileExpandingRestoresTheCursorPropagatesAndKeepsTheTree) {
   pane->RefreshTaskPane();
   TTaskTreeView *jobs = Tree("JobsByStatusTV");
-  const FunctionHidden hidden = Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer)"));
+  const FunctionHidden hidden =
+      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, integer, integer)"));
   EXPECT_THROW(jobs->ExpandNode(Find(jobs, {"Open (3)", "New (2)"})), EDatabaseError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(jobs->updatesEnabled());

@@ -108,19 +108,26 @@ $$;
 COMMENT ON FUNCTION "StatusBar_Status_ForJobViewID"(integer, integer) IS
   'The task-pane statuses of one view with their job counts and colours.';
 
+-- A status may hold hundreds of thousands of jobs: the tree reads them a
+-- page at a time, each page one range of the index on status and job.
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ForJobStatusID"(
   "UserID" integer DEFAULT NULL,
-  "JobStatusID" integer DEFAULT NULL)
+  "JobStatusID" integer DEFAULT NULL,
+  "AfterID" integer DEFAULT NULL,
+  "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("JobID" integer)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT j."JobID" FROM "Job" j
-    WHERE j."JobStatusID" = "StatusBar_Jobs_ForJobStatusID"."JobStatusID" ORDER BY j."JobID"
+    WHERE j."JobStatusID" = "StatusBar_Jobs_ForJobStatusID"."JobStatusID"
+      AND j."JobID" > coalesce("StatusBar_Jobs_ForJobStatusID"."AfterID", -2147483648)
+    ORDER BY j."JobID"
+    LIMIT "StatusBar_Jobs_ForJobStatusID"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer) IS
-  'The jobs of one status, by number.';
+COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer, integer, integer) IS
+  'The jobs of one status by number: those after AfterID (null: from the first), at most MaxRows (null: all).';
 
 CREATE OR REPLACE FUNCTION "StatusBar_JobDetails_ForJobID"(
   "UserID" integer DEFAULT NULL,
@@ -154,7 +161,9 @@ CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "SiteBuildingID" integer DEFAULT NULL,
   "SupplierID" integer DEFAULT NULL,
   "SupplierContactID" integer DEFAULT NULL,
-  "JobStatusID" integer DEFAULT NULL)
+  "JobStatusID" integer DEFAULT NULL,
+  "AfterID" integer DEFAULT NULL,
+  "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("JobID" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -170,11 +179,14 @@ AS $$
       "StatusBar_Job_InProgress"."SupplierID",
       "StatusBar_Job_InProgress"."SupplierContactID"
     ) m
+  WHERE m."JobID" > coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648)
   ORDER BY m."JobID"
+  LIMIT "StatusBar_Job_InProgress"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer) IS
-  'The in-progress jobs (or those of one status) of a controller, client site or building, service provider or technician.';
+COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer, integer, integer) IS
+  'The in-progress jobs (or those of one status) of a controller, client site or building, service provider or '
+  'technician, by number: those after AfterID (null: from the first), at most MaxRows (null: all).';
 
 CREATE OR REPLACE FUNCTION "StatusBar_JobStatus_InProgress"(
   "UserID" integer DEFAULT NULL,
