@@ -99,6 +99,7 @@ void ExpandLevels(const char *name, TTaskTreeView *tree) {
         chosen << level[i];
     double worst = 0;
     int worstRows = 0, worstOf = 0, leaves = 0;
+    bool paged = false;
     QList<QPersistentModelIndex> next;
     for (const QPersistentModelIndex &node : chosen) {
       if (!tree->model()->hasChildren(node)) {
@@ -111,18 +112,23 @@ void ExpandLevels(const char *name, TTaskTreeView *tree) {
       QApplication::processEvents();
       const double ms = Ms(t);
       const int rows = tree->TreeModel()->RecordRows(node);
+      paged = tree->PagedLevels.contains(tree->TreeModel()->NodeData(node)->Level);
       if (ms > worst) {
         worst = ms;
         worstRows = rows;
-        worstOf = std::max(rows, CountOf(node));
+        worstOf = CountOf(node);
       }
       for (int r = 0; r < rows; ++r)
         next << tree->model()->index(r, 0, node);
     }
     if (leaves == chosen.size())
       break;
-    std::printf("  %-18s level %d: slowest expansion %7.2f ms (%d children shown of %d)\n", name, depth, worst,
-                worstRows, worstOf);
+    // A paged node shows its first page of the children its caption counts.
+    if (paged)
+      std::printf("  %-18s level %d: slowest expansion %7.2f ms (%d of %d children)\n", name, depth, worst,
+                  worstRows, worstOf);
+    else
+      std::printf("  %-18s level %d: slowest expansion %7.2f ms (%d children)\n", name, depth, worst, worstRows);
     level = next;
   }
 }

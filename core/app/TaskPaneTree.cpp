@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -279,6 +280,8 @@ void TTaskTreeView::loadChildren(const QModelIndex &index, int rows) {
 void TTaskTreeView::readLevel(const QModelIndex &parent, const TTaskNodeData &parentData, const QVariant &after,
                               int rows) {
   if (!PagedLevels.contains(parentData.Level)) {
+    // Not counted against the page of a level being read above it.
+    const QScopedValueRollback<PageFill *> whole(m_fill, nullptr);
     LoadLevel(*this, parent, &parentData, TTaskPage{});
     return;
   }

@@ -431,6 +431,8 @@ struct PagingCase {
   std::vector<std::vector<int>> pages; // the record keys each page adds
 };
 
+void PrintTo(const PagingCase &c, std::ostream *os) { *os << c.label; }
+
 class TaskPanePaging : public TaskPaneTest, public ::testing::WithParamInterface<PagingCase> {
 protected:
   void SetUp() override {
