@@ -80,16 +80,7 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   ShowCountOnTab(regions, S("Service Region"), CompanyRegionSP);
   ServiceTab = Column{inner}.Page(S("ServiceTab"));
   form->AddDetailsPage(ServiceTab, S("Services"));
-  const auto services = [this, form](TDataSet &) {
-    const int rows = (CompanyRegionSP->Active() ? CompanyRegionSP->RecordCount() : 0) +
-                     (SupplierSP->Active() ? SupplierSP->RecordCount() : 0);
-    form->DetailsPageControl->setTabText(form->DetailsPageControl->indexOf(ServiceTab), S("Services (%1)").arg(rows));
-  };
-  for (TADOStoredProc *list : {CompanyRegionSP, SupplierSP}) {
-    ChainEvent(list->AfterOpen, services);
-    ChainEvent(list->AfterPost, services);
-    ChainEvent(list->AfterDelete, services);
-  }
+  ShowCountOnTab(ServiceTab, S("Services"), {CompanyRegionSP, SupplierSP});
 
   // Overheads: a report on the main connection, filtered by year, type and
   // contact.

@@ -146,6 +146,10 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   const TDataSet::Event initContact = CompanyContactSP->AfterInsert;
   CompanyContactSP->AfterInsert = [this, initContact](TDataSet &ds) {
     initContact(ds);
+    // Available unless the defaults say otherwise: the list shows available
+    // contacts only.
+    if (TField &status = ds.FieldByName(u"ContactStatusID"); status.IsNull())
+      status.SetValue(AvailableContactStatus);
     m_newContactIDs.insert(ds.FieldByName(u"CompanyContactID").AsInteger());
     enableNameEdits();
   };
@@ -206,6 +210,8 @@ void TCompanyDetailsFrm::declareData() {
   CompanyAddressSP->setObjectName(S("CompanyAddressSP"));
   CompanyCompTypeSP->setObjectName(S("CompanyCompTypeSP"));
   CompanyDetailsSP->setObjectName(S("CompanyDetailsSP"));
+  // The save checks the company's types whatever page shows.
+  ReadAtOnce(CompanyCompTypeSP);
   CompanyContactRoleSP = NewStoredProc(this, "CompanyContactRoleSP", "Company_ContactRole_ByCompanyContactID",
                                        FormConnection);
   UserDetailSP = NewStoredProc(this, "UserDetailSP", "CompanyContact_GetUserDetails_ByCompanyContactID",
@@ -479,11 +485,6 @@ void TCompanyDetailsFrm::FormCreate() {
   showPrivateDetails();
   Document->SetReadOnly(FormState == fsBrowse);
   ContactDocument->SetReadOnly(FormState == fsBrowse);
-}
-
-void TCompanyDetailsFrm::LookupsOpened() {
-  CompanyTypes->BuildNodes();
-  ContactRoles->BuildNodes();
 }
 
 // --- the record ----------------------------------------------------------------------

@@ -113,7 +113,7 @@ public:
   TCompanyCommentsPage *CommentsPage = nullptr;
 
   // Steering of other forms: the page and row of one child.
-  void GotoContact(int CompanyContactID);
+  Q_INVOKABLE void GotoContact(int CompanyContactID);
   void GotoDepartment(int CompanyDepartmentID);
   void GotoTenant(int CompanyTenantID);
   // -1: the page only.
@@ -143,7 +143,6 @@ public:
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
-  void LookupsOpened() override;
   void AfterCommit(int key) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 

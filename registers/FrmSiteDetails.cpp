@@ -148,6 +148,8 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   AttributeTS = Column{SiteFieldInsp}.Page(S("AttributeTS"));
   AddDetailsPage(AttributeTS, S("Attributes"));
   buildBuildingsPage();
+  // Thousands of rooms are read and made nodes only for those who look.
+  WhenPageShown(BuildingTS, [this] { BuildBuildingTree(); });
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);
   StateRules->Follow([this](int state) {
@@ -495,8 +497,10 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
     if (set->State() == TDataSetState::dsEdit || set->State() == TDataSetState::dsInsert)
       set->Cancel();
   m_alarmCodeChanged = false;
+  // The tree is read when its page shows; another site's rows go now.
+  if (Value != PrimaryID)
+    clearBuildingTree();
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  RunGuarded(this, [this] { BuildBuildingTree(); });
   RunGuarded(this, [this] { SiteFieldInsp->Load(PrimaryID); });
   if (Document)
     Document->SetPrimaryID(Value);
@@ -658,11 +662,20 @@ QTreeWidgetItem *TSiteDetailsFrm::findNode(int kind, int key) const {
 }
 
 bool TSiteDetailsFrm::FocusNode(int kind, int key) {
+  DetailsPageControl->setCurrentWidget(BuildingTS);
   QTreeWidgetItem *node = findNode(kind, key);
   if (!node)
     return false;
   BuildingTV->setCurrentItem(node);
   return BuildingTV->currentItem() == node;
+}
+
+void TSiteDetailsFrm::clearBuildingTree() {
+  const QSignalBlocker quiet(BuildingTV);
+  BuildingTV->clear();
+  m_shownNode = nullptr;
+  for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
+    set->Close();
 }
 
 void TSiteDetailsFrm::BuildBuildingTree() {
