@@ -35,7 +35,7 @@ SELECT g,
        CASE WHEN g % 20 < 2 THEN 1 + g % 6 WHEN g % 20 = 2 THEN 7 + (g / 20) % 3 ELSE 10 + g % 2 END,
        c.client, (g % 50) + 1, c.site, CASE WHEN g % 4 = 0 THEN NULL ELSE (c.site - 1) * 3 + (g / 7) % 3 + 1 END,
        201 + g % 100, 51 + g % 300, 'Caller ' || g, 'Level ' || g % 12, localtimestamp - (g % 900) * interval '1 day'
-FROM generate_series(1, 200000) g,
+FROM generate_series(1, current_setting('tavimor.bench_jobs')::integer) g,
      LATERAL (SELECT (g / 20) % 200 + 1 AS client, ((g / 20) % 200) * 10 + (g / 4000) % 10 + 1 AS site) c;
 
 INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus", "OrderNo", "VisibleTree") VALUES
@@ -64,7 +64,8 @@ FROM generate_series(1, 50000) g;
 
 } // namespace
 
-void LoadJobs(TADOConnection &c) {
+void LoadJobs(TADOConnection &c, int jobs) {
+  c.Exec(QStringLiteral("SELECT set_config('tavimor.bench_jobs', $1, false)"), {SqlParam::Text(QByteArray::number(jobs))});
   c.Execute(QString::fromUtf8(kLoad));
   c.Execute(QStringLiteral("VACUUM ANALYZE"));
 }

@@ -1,6 +1,7 @@
 // Record-form timings on a table of 1,000,000 rows (or TAVIMOR_BENCH_ROWS):
 // a begins-with and a contains search until the first MaxSearchResults rows
-// are painted in the result grid, opening a form on one record, Edit, and
+// are painted in the result grid (each begins-with search once more, its
+// rows then in the server's cache), opening a form on one record, Edit, and
 // Save with change history. Every timed step is checked: the number of rows
 // a search lists against a count made beforehand, the record a form shows.
 // Runs against TAVIMOR_BENCH_SERVER (see BenchServer.h) on a copy of
@@ -166,7 +167,7 @@ int main(int argc, char **argv) {
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
     const TBenchSession session(kDatabase);
 
-    std::vector<double> beginsWith, contains, open, edit, save;
+    std::vector<double> beginsWith, beginsWithAgain, contains, open, edit, save;
     const auto check = [](bool ok, const QString &what) {
       if (!ok)
         throw Exception(what);
@@ -194,6 +195,9 @@ int main(int argc, char **argv) {
     };
     for (int run = 0; run < 5; ++run) {
       beginsWith.push_back(search(0, prefixes[run], prefixRows[size_t(run)]));
+      // The same search again: its rows are in the server's cache now, which
+      // tells reading them apart from the rest of the search's time.
+      beginsWithAgain.push_back(search(0, prefixes[run], prefixRows[size_t(run)]));
       contains.push_back(search(2, fragments[run], fragmentRows[size_t(run)]));
     }
     delete searchForm;
@@ -223,6 +227,7 @@ int main(int argc, char **argv) {
 
     std::printf("record form, %d rows %*s %8s %8s %8s  target\n", rows, 35, "", "min ms", "median", "max");
     PrintSpread("begins-with search, first 1,000 rows painted", beginsWith, 30);
+    PrintSpread("the same search again, its rows cached", beginsWithAgain);
     PrintSpread("contains search, first 1,000 rows painted", contains, 300);
     PrintSpread("open a record form on one record, painted", open, 40);
     PrintSpread("Edit", edit, 20);

@@ -1,4 +1,4 @@
-// The task pane on a large database: 200,000 jobs, 50,000 purchase orders,
+// The task pane on a large database: 200,000 jobs (TAVIMOR_BENCH_JOBS), 50,000 purchase orders,
 // 50,000 sale invoices and 50,000 purchase invoices. Prints the time from
 // the pane appearing to its first tree shown, the time to fill every tree,
 // the slowest expansion of each level of each tree (the largest nodes and a
@@ -27,7 +27,13 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("tavimor_taskpane_bench");
+int JobCount() {
+  const int jobs = qEnvironmentVariableIntValue("TAVIMOR_BENCH_JOBS");
+  return jobs > 0 ? jobs : 200000;
+}
+// One database for each number of jobs, kept between runs.
+const QString kDatabase = JobCount() == 200000 ? QStringLiteral("tavimor_taskpane_bench")
+                                               : QStringLiteral("tavimor_taskpane_bench_%1").arg(JobCount());
 
 TADOConnection &Admin() {
   static TADOConnection admin;
@@ -47,7 +53,7 @@ bool Loaded() {
   c.SetConnectionString(BenchServerFor(kDatabase));
   c.Open();
   const PgResult r = c.Exec(QStringLiteral("SELECT count(*) FROM \"Job\""), {});
-  return r.Rows() == 1 && QByteArray(r.Value(0, 0)) == "200000";
+  return r.Rows() == 1 && QByteArray(r.Value(0, 0)).toInt() == JobCount();
 }
 
 void Load() {
@@ -61,8 +67,8 @@ void Load() {
   c.Open();
   QElapsedTimer t;
   t.start();
-  LoadJobs(c);
-  std::printf("loaded in %lld ms\n", t.elapsed());
+  LoadJobs(c, JobCount());
+  std::printf("loaded %d jobs in %lld ms\n", JobCount(), t.elapsed());
 }
 
 double Ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -70,12 +70,8 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   // for OK or Cancel; it acts for the logged-in user.
   AccountConnection = new TsaADOConnection(this);
   AccountConnection->setObjectName(QStringLiteral("AccountConnection"));
-  AccountConnection->SetConnectionString(MainDM->ADOConnection->ConnectionString());
-  AccountConnection->Open();
-  const PgResult token =
-      MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
-  AccountConnection->Exec(QStringLiteral("SELECT \"sa_Session_Join\"(\"Token\" => $1)"),
-                          {SqlParam::Text(QByteArray(token.Value(0, 0)))});
+  MainDM->OpenUserConnection(*AccountConnection);
+  m_connectionLender = MainDM;
   AccountConnection->BeginTrans();
 
   m_package = MainDM->GetAccountingPackage();
@@ -104,7 +100,11 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   FormCreate();
 }
 
-TAccountDlg::~TAccountDlg() { rollback(); }
+TAccountDlg::~TAccountDlg() {
+  rollback();
+  if (AccountConnection && m_connectionLender)
+    m_connectionLender->GiveBackUserConnection(*AccountConnection);
+}
 
 void TAccountDlg::rollback() {
   if (AccountConnection && AccountConnection->InTransaction()) {

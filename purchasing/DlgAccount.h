@@ -2,6 +2,7 @@
 
 #include "TemplateFrmMenuBase.h"
 
+#include <QPointer>
 #include <QVector>
 
 class QLabel;
@@ -14,6 +15,7 @@ class TADOStoredProc;
 class TDataSet;
 class TGridLink;
 class TLookupDelegate;
+class TMainDM;
 class TsaADOConnection;
 
 // Maintains the chart of accounts: segments and their values, accounts and
@@ -100,6 +102,8 @@ private:
                      const QVector<int> &path, int yearId, const QVariant &yearStart);
   void postPending();
   void rollback();
+  // Where AccountConnection came from and goes back to.
+  QPointer<TMainDM> m_connectionLender;
   void setTabCaption(QWidget *tab, const QString &name, int count);
 
   int m_package = 0;

@@ -10,6 +10,8 @@
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "RowColours.h"
+#include "VQNSheets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -43,6 +45,8 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   // Expired rows stay counted but are not listed.
   HideExpiredRows(ContactAuthSP, S("AuthStatus"));
   LeaveSP = NewStoredProc(this, "LeaveSP", "Company_ListLeave", MainDM->ADOConnection);
+  m_vqn = HasVQNClient();
+  VQN_AuthorisationSP = NewStoredProc(this, "VQN_AuthorisationSP", "VQN_GetContactLicense", MainDM->ADOConnection);
 
   const TChildListDecl contactRows{.ParentField = contactKey, .Master = contacts, .MasterKey = contactKey};
   TChildListDecl training = contactRows;
@@ -76,6 +80,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
       form, ContactAuthSP,
       {.Noun = S("Authorisation"),
        .GridCategory = S("AuthGrid"),
+       .Available = [this] { return !m_vqn; },
        .ConfirmVerify =
            [this](TDataSet &ds) {
              return !ds.FieldByName(u"L_Medical").AsBoolean() ||
@@ -127,6 +132,12 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
                                       {S("LeaveTypeDesc"), 150, S("Leave Type")},
                                       {S("Comment"), 200, S("Comment")},
                                       {S("Hours"), 70, S("Hours")}}});
+  // Entitlements green, leave taken (negative hours, whole ones) red.
+  new TRowColours(LeaveGrid, [this](int row, int) {
+    const int hours = int(LeaveSP->ValueAt(row, LeaveSP->FieldByName(u"Hours").Index()).toDouble());
+    return TCellColours{.Text = QColor(Qt::black),
+                        .Background = m_form->LightenColor(hours < 0 ? QColor(Qt::red) : QColor(Qt::green))};
+  });
   LeaveLeaveTypeLuCmb = new TLookupComboBox(form);
   LeaveLeaveTypeLuCmb->setObjectName(S("LeaveLeaveTypeLuCmb"));
   LeaveLeaveTypeLuCmb->SetListSource(LU_LeaveTypeSP, S("LeaveTypeID"), {S("LeaveTypeDesc")});
@@ -173,10 +184,22 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   TFormFields f(*authFields, form);
   const TBoundField notes = f.Memo(S("Notes"), S("Notes"), S("AuthNoteMemo"));
   AuthNoteMemo = qobject_cast<QPlainTextEdit *>(notes.Editor);
+  const TVQNSheets sheets = MakeVQNSheets(form, S("Authorisation"), Column{AuthGrid, FormBuilder::Form{notes}}.Emerge(),
+                                         {.Name = S("VQNAuthorisationGrid"),
+                                          .DataSet = VQN_AuthorisationSP,
+                                          .Columns = {{S("LicenseType"), 180, S("License Type")},
+                                                      {S("IssueDate"), 100, S("Issue Date")},
+                                                      {S("ExpiryDate"), 100, S("Expiry Date")},
+                                                      {S("LicenseNumber"), 140, S("License Number")}}},
+                                         m_vqn);
+  VQNAuthorisationGrid = sheets.VQNGrid;
+  if (m_vqn)
+    KeepDisabled(form, {Authorisations->NewAction, Authorisations->DeleteAction, Certificates->AddCertificateAction,
+                        Certificates->ViewCertificateAction});
   AuthorisationTS = Column{Row{parts.Button(Authorisations->NewAction), parts.Button(Authorisations->DeleteAction),
                                parts.Button(Certificates->AddCertificateAction),
                                parts.Button(Certificates->ViewCertificateAction), st},
-                           AuthGrid, FormBuilder::Form{notes}}
+                           sheets.Sheets}
                         .Page(S("AuthorisationTS"));
 
   if (auto *pages = form->findChild<QTabWidget *>(S("ContactPageCtrl"))) {
@@ -194,7 +217,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
       contactChanged();
   });
   for (auto [page, text, rows] : {std::tuple{TrainingTS, "Training", CompanyContactTrainingSP},
-                                  std::tuple{AuthorisationTS, "Authorisation", ContactAuthSP}})
+                                  std::tuple{AuthorisationTS, "Authorisation", m_vqn ? VQN_AuthorisationSP : ContactAuthSP}})
     caption(page, S(text), rows);
 }
 
@@ -213,6 +236,13 @@ void TCompanyContactRegisters::contactChanged() {
   const bool any = contacts->Active() && !contacts->IsEmpty();
   const TField *start = any ? contacts->FindField(u"EmploymentStartDate") : nullptr;
   LeaveStartDatePicker->SetDate(start && !start->IsNull() ? start->AsDate() : QDate());
+  if (m_vqn)
+    RunGuarded(m_form, [this, any, contacts] {
+      VQN_AuthorisationSP->Close();
+      VQN_AuthorisationSP->Parameters().ParamByName(u"@CompanyContactID").SetValue(
+          any ? contacts->FieldByName(u"CompanyContactID").Value() : QVariant(-1));
+      VQN_AuthorisationSP->Open();
+    });
   RunGuarded(m_form, [this] { RefreshLeave(); });
 }
 

@@ -46,6 +46,10 @@ public:
   QTableView *LeaveSetupGrid = nullptr;
   QTableView *LeaveGrid = nullptr;
   QTableView *AuthGrid = nullptr;
+  // With a VQN client: that system's licences of the contact instead, read
+  // only.
+  TADOStoredProc *VQN_AuthorisationSP = nullptr;
+  QTableView *VQNAuthorisationGrid = nullptr;
   QPlainTextEdit *AuthNoteMemo = nullptr;
   TLookupComboBox *LeaveLeaveTypeLuCmb = nullptr;
   TDateEdit *LeaveStartDatePicker = nullptr;
@@ -65,4 +69,5 @@ private:
   void caption(QWidget *page, const QString &text, TADOStoredProc *rows);
 
   TCompanyDetailsFrm *m_form;
+  bool m_vqn = false;
 };

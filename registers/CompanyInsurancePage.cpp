@@ -7,6 +7,7 @@
 #include "FormBuilder.h"
 #include "FrmCompanyDetails.h"
 #include "MessageService.h"
+#include "VQNSheets.h"
 
 #include <QTabWidget>
 #include <QPushButton>
@@ -27,6 +28,8 @@ QDate TCompanyInsurancePage::PolicyEndDate(QDate start) {
 
 TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
   setObjectName(S("CompanyInsurancePage"));
+  m_vqn = HasVQNClient();
+  VQN_InsuranceSP = NewStoredProc(this, "VQN_InsuranceSP", "VQN_GetSupplierInsurance", MainDM->ADOConnection);
   LU_InsuranceType_ALLSP = form->DeclareLookup("LU_InsuranceType_ALLSP", "LU_InsuranceType_All");
   LU_InsuranceCompaniesSP = form->DeclareLookup("LU_InsuranceCompaniesSP", "Company_List_Insurance");
   CompanyInsuranceSP = form->DeclareRecordDataSet(QStringLiteral("Company_Insurance_ByCompanyID"));
@@ -46,7 +49,10 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
                                if (ds.FieldByName(u"Verified").IsNull())
                                  ds.FieldByName(u"Verified").SetValue(false);
                              }});
-  Certificates = new TCertificateRows(form, CompanyInsuranceSP, {.Noun = S("Insurance"), .GridCategory = S("InsuranceGrid")});
+  Certificates = new TCertificateRows(form, CompanyInsuranceSP,
+                                      {.Noun = S("Insurance"),
+                                       .GridCategory = S("InsuranceGrid"),
+                                       .Available = [this] { return !m_vqn; }});
 
   ChainEvent(CompanyInsuranceSP->AfterOpen, [this](TDataSet &ds) {
     showCount();
@@ -101,15 +107,47 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
                                           {S("Status"), 80, S("Status")}},
                               .EditableIn = InEditing,
                               .Menu = {Certificates->VerifyAction, Certificates->UnverifyAction}});
+  const TVQNSheets sheets = MakeVQNSheets(form, S("Insurance"), Column{InsuranceGrid}.Emerge(),
+                                         {.Name = S("VQNInsuranceGrid"),
+                                          .DataSet = VQN_InsuranceSP,
+                                          .Columns = {{S("PolicyType"), 180, S("Policy Type")},
+                                                      {S("StartDate"), 100, S("Start Date")},
+                                                      {S("ExpiryDate"), 100, S("Expiry Date")},
+                                                      {S("PolicyNumber"), 140, S("Policy Number")}}},
+                                         m_vqn);
+  VQNInsuranceGrid = sheets.VQNGrid;
   InsuranceTS = Column{Row{parts.Button(Policies->NewAction), parts.Button(Policies->DeleteAction),
                            parts.Button(Certificates->AddCertificateAction),
                            parts.Button(Certificates->ViewCertificateAction), st},
-                       InsuranceGrid}
+                       sheets.Sheets}
                     .Page(S("InsuranceTS"));
   form->AddDetailsPage(InsuranceTS, S("Insurance"));
+  if (!m_vqn)
+    return;
+  // The VQN system's policies, read while the page shows.
+  KeepDisabled(form, {Policies->NewAction, Policies->DeleteAction, Certificates->AddCertificateAction,
+                      Certificates->ViewCertificateAction});
+  const auto readVQN = [this] {
+    if (m_form->DetailsPageControl->currentWidget() != InsuranceTS)
+      return;
+    RunGuarded(m_form, [this] {
+      VQN_InsuranceSP->Close();
+      VQN_InsuranceSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
+      VQN_InsuranceSP->Open();
+    });
+  };
+  ChainEvent(form->CompanyDetailsSP->AfterOpen, [this, readVQN](TDataSet &) {
+    showCount();
+    readVQN();
+  });
+  connect(form->DetailsPageControl, &QTabWidget::currentChanged, this, readVQN);
 }
 
 void TCompanyInsurancePage::showCount() {
+  if (m_vqn) {
+    m_form->DetailsPageControl->setTabText(m_form->DetailsPageControl->indexOf(InsuranceTS), S("Insurance"));
+    return;
+  }
   RunGuarded(m_form, [this] {
     TADOStoredProc countSP(nullptr);
     countSP.SetConnection(m_form->FormConnection);
@@ -144,6 +182,6 @@ void TCompanyInsurancePage::warnBelowLeaseMinimum() {
 
 void TCompanyInsurancePage::GotoInsurance(int CompanyInsuranceID) {
   m_form->DetailsPageControl->setCurrentWidget(InsuranceTS);
-  if (CompanyInsuranceID >= 0 && CompanyInsuranceSP->Active())
+  if (!m_vqn && CompanyInsuranceID >= 0 && CompanyInsuranceSP->Active())
     CompanyInsuranceSP->Locate(S("CompanyInsuranceID"), CompanyInsuranceID);
 }

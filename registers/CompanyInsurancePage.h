@@ -28,6 +28,9 @@ public:
   TCertificateRows *Certificates = nullptr;
   QWidget *InsuranceTS = nullptr;
   QTableView *InsuranceGrid = nullptr;
+  // With a VQN client: that system's policies instead, read only.
+  TADOStoredProc *VQN_InsuranceSP = nullptr;
+  QTableView *VQNInsuranceGrid = nullptr;
 
   void GotoInsurance(int CompanyInsuranceID);
 
@@ -37,4 +40,5 @@ private:
 
   TCompanyDetailsFrm *m_form;
   bool m_newCompany = false;
+  bool m_vqn = false;
 };

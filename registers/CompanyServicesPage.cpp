@@ -1,6 +1,7 @@
 #include "CompanyServicesPage.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -167,61 +168,22 @@ void TCompanyServicesPage::RefreshOverheads() {
   OverheadTotalLbl->setText(QString::number(OverheadTotal));
 }
 
-TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form), m_form(form) {
+TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form) {
   setObjectName(S("CompanyCommentsPage"));
   CompanyCommentSP = form->DeclareRecordDataSet(QStringLiteral("Company_GetComment_ByCompanyID"));
   CompanyCommentSP->setObjectName(S("CompanyCommentSP"));
-  Comments = new TChildList(form, CompanyCommentSP,
-                            {.TableName = S("CompanyComment"),
-                             .KeyField = S("CompanyCommentID"),
-                             .ParentField = S("CompanyID"),
-                             .Noun = S("Comment"),
-                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                             .InitRow = [this](TDataSet &ds) {
-                               ds.FieldByName(u"CompanyContactID").SetValue(ownContact());
-                               if (ds.FieldByName(u"CommentDate").IsNull())
-                                 ds.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
-                             }});
-  TPageParts parts = form->Parts();
-  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
-                            .DataSet = CompanyCommentSP,
-                            .Columns = {{S("CommentDate"), 130, S("Date")}, {S("xCompanyContact"), 180, S("Entered By")}}});
-  TFormFields f(*form->BindingsFor(CompanyCommentSP), form);
-  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentEdit"));
-  CommentEdit = qobject_cast<QPlainTextEdit *>(comment.Editor);
-  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactLuCmb"));
-  author.Editor->setEnabled(false);
-  CommentTab = Row{Column{Row{parts.Button(Comments->NewAction), parts.Button(Comments->DeleteAction), st}, CommentGrid},
-                   Column{FormBuilder::Form{author}, comment.Editor}}
-                   .Page(S("CommentTab"));
+  Authors = new TAuthoredComments(form, CompanyCommentSP,
+                                  {.TableName = S("CompanyComment"),
+                                   .KeyField = S("CompanyCommentID"),
+                                   .ParentField = S("CompanyID"),
+                                   .Noun = S("Comment"),
+                                   .DeleteQuestion = S("Are you sure you want to delete this comment?")},
+                                  S("CommentDate"));
+  Comments = Authors->List;
+  CommentTab = new QWidget(form);
+  CommentTab->setObjectName(S("CommentTab"));
+  Authors->LayOut(CommentTab, S("Date"));
+  CommentGrid = Authors->Grid;
+  CommentEdit = Authors->Editor;
   form->AddDetailsPage(CommentTab, S("Comments"), CompanyCommentSP);
-  const auto rule = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
-      applyRowRule();
-  };
-  ChainEvent(CompanyCommentSP->AfterOpen, rule);
-  ChainEvent(CompanyCommentSP->AfterScroll, rule);
-  form->StateRules->Follow([this](int) { applyRowRule(); });
-}
-
-QVariant TCompanyCommentsPage::ownContact() {
-  if (!m_ownContactKnown) {
-    m_ownContact = MainDM->GetCompanyContactID();
-    m_ownContactKnown = true;
-  }
-  return m_ownContact;
-}
-
-void TCompanyCommentsPage::applyRowRule() {
-  // Only the author changes or deletes a comment; a new one is the user's.
-  bool mine = m_form->FormState == fsInsert || CompanyCommentSP->State() == TDataSetState::dsInsert;
-  if (!mine && m_form->FormState == fsEdit) {
-    const bool none = !CompanyCommentSP->Active() || CompanyCommentSP->IsEmpty();
-    const QVariant author = none ? QVariant() : CompanyCommentSP->FieldByName(u"CompanyContactID").Value();
-    mine = none || (!author.isNull() && author == ownContact());
-  }
-  if (m_form->FormState == fsBrowse)
-    return;
-  Comments->DeleteAction->setEnabled(mine);
-  CommentEdit->setReadOnly(!mine);
 }

@@ -8,6 +8,7 @@ class QPlainTextEdit;
 class QTableView;
 class QWidget;
 class TADOStoredProc;
+class TAuthoredComments;
 class TChildList;
 class TCompanyDetailsFrm;
 class TLookupComboBox;
@@ -62,12 +63,5 @@ public:
   QWidget *CommentTab = nullptr;
   QTableView *CommentGrid = nullptr;
   QPlainTextEdit *CommentEdit = nullptr;
-
-private:
-  void applyRowRule();
-  QVariant ownContact();
-
-  TCompanyDetailsFrm *m_form;
-  QVariant m_ownContact;
-  bool m_ownContactKnown = false;
+  TAuthoredComments *Authors = nullptr;
 };

@@ -3,12 +3,14 @@
 #include "ADODataSet.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DlgTenantHistory.h"
 #include "DataSetModel.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmCompanyDetails.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "RowColours.h"
 #include "SubsystemHooks.h"
 
 #include <QAction>
@@ -60,6 +62,11 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                                             },
                                         .Category = S("TenantGrid")});
 
+  TenantHistoryAction = form->DeclareAction({.Name = S("TenantHistoryAction"),
+                                             .Text = S("..."),
+                                             .Run = [this] { TenantHistoryActionExecute(); },
+                                             .ToolTip = S("View History")});
+
   ChainEvent(CompanyTenantSP->AfterOpen, [this](TDataSet &ds) {
     tenantChanged();
     // A new entity takes the site away; a site gives a debtor without a
@@ -86,6 +93,13 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   if (AccountingPackageSP)
     ChainEvent(AccountingPackageSP->AfterOpen, [this](TDataSet &) { showPackageColumns(); });
   form->StateRules->Follow([this](int) { tenantChanged(); });
+  // A posted contact or address marks its transmitted debtors on the
+  // server (in the form's transaction): the list shows the mark at once.
+  for (TADOStoredProc *marking : {form->CompanyContactSP, form->CompanyAddressSP})
+    ChainEvent(marking->AfterPost, [this](TDataSet &) {
+      if (CompanyTenantSP->Active() && CompanyTenantSP->State() == TDataSetState::dsBrowse)
+        CompanyTenantSP->Refresh();
+    });
 
   std::vector<TGridColumn> columns{
       {S("CompanyTenant"), 180, MainDM->GetProgramSetting(S("TenantLabel"))},
@@ -148,7 +162,10 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                            .Columns = columns,
                            .EditableIn = InEditing,
                            .Menu = {OpenSiteAction, CreateDebtorAction}});
-  TenantTS = Column{Row{parts.Button(Tenants->NewAction), parts.Button(Tenants->DeleteAction), st}, TenantGrid}
+  new TRowColours(TenantGrid, [this](int row, int column) { return TenantColours(row, column); });
+  TenantTS = Column{Row{parts.Button(Tenants->NewAction), parts.Button(Tenants->DeleteAction),
+                        parts.Button(TenantHistoryAction), st},
+                    TenantGrid}
                  .Page(S("TenantTS"));
   form->AddDetailsPage(TenantTS, MainDM->GetProgramSetting(S("TenantLabel")), CompanyTenantSP);
 }
@@ -189,6 +206,34 @@ void TCompanyTenantsPage::showPackageColumns() {
   };
   show(u"CustomerGroupID", u"RequireCustomerGroup");
   show(u"TaxGroupID", u"RequireTaxGroup");
+}
+
+TCellColours TCompanyTenantsPage::TenantColours(int row, int column) const {
+  TCellColours colours{.Text = QColor(Qt::black)};
+  if (!CompanyTenantSP->Active())
+    return colours;
+  const auto flag = [&](const char16_t *field) {
+    return CompanyTenantSP->ValueAt(row, CompanyTenantSP->FieldByName(field).Index()).toBool();
+  };
+  const auto *model = qobject_cast<TDataSetModel *>(TenantGrid->model());
+  const TField *field = model ? model->FieldOf(column) : nullptr;
+  if (flag(u"InActive"))
+    colours.Background = m_form->LightenColor(QColor(255, 128, 64));
+  else if (flag(u"xTransmitted"))
+    colours.Background = m_form->LightenColor(QColor(0, 128, 0));
+  else if (field && field->ReadOnly)
+    colours.Background = TenantGrid->palette().color(QPalette::Button);
+  else
+    colours.Background = QColor(Qt::white);
+  return colours;
+}
+
+void TCompanyTenantsPage::TenantHistoryActionExecute() {
+  if (!CompanyTenantSP->Active() || CompanyTenantSP->IsEmpty())
+    return;
+  TTenantHistoryDlg dlg(m_form);
+  dlg.LoadTenant(CompanyTenantSP->FieldByName(u"CompanyTenantID").AsInteger());
+  dlg.exec();
 }
 
 void TCompanyTenantsPage::GotoTenant(int CompanyTenantID) {

@@ -8,6 +8,7 @@ class QWidget;
 class TADOStoredProc;
 class TChildList;
 class TCompanyDetailsFrm;
+struct TCellColours;
 
 // The company form's debtors ("tenants"): the accounts a company is billed
 // under, edited in the form's transaction, created in the accounting package
@@ -32,12 +33,18 @@ public:
   QTableView *TenantGrid = nullptr;
   QAction *CreateDebtorAction = nullptr;
   QAction *OpenSiteAction = nullptr;
+  QAction *TenantHistoryAction = nullptr;
 
   void GotoTenant(int CompanyTenantID);
   void CreateDebtorActionExecute();
+  // The debtor's leases, jobs, invoices, schedules, contracts and surveys.
+  void TenantHistoryActionExecute();
   // After the company's commit: every transmitted debtor marked Updated is
   // sent again (packages 1 and 2), and its mark cleared when that worked.
   void SendUpdatedDebtors();
+  // A cell of the grid: inactive debtors orange, transmitted ones green,
+  // read-only cells grey, black text.
+  TCellColours TenantColours(int row, int column) const;
 
 private:
   void tenantChanged();

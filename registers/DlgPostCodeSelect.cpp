@@ -77,3 +77,11 @@ QString TPostCodeSelectDlg::current(const char16_t *field) const {
 QString TPostCodeSelectDlg::GetSuburb() const { return current(u"Suburb"); }
 QString TPostCodeSelectDlg::GetPostcode() const { return current(u"Postcode"); }
 QString TPostCodeSelectDlg::GetState() const { return current(u"State"); }
+
+std::optional<TPickedAddress> PickAddress(QWidget *owner, const TPickedAddress &from) {
+  TPostCodeSelectDlg picker(owner);
+  picker.LocateSuburb(from.Suburb, from.Postcode, from.State);
+  if (picker.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return TPickedAddress{picker.GetSuburb(), picker.GetPostcode(), picker.GetState()};
+}

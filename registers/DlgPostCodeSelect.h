@@ -2,6 +2,8 @@
 
 #include "TemplateFrmMenuBase.h"
 
+#include <optional>
+
 class QLineEdit;
 class QTableView;
 class TADOStoredProc;
@@ -32,3 +34,14 @@ public:
 private:
   QString current(const char16_t *field) const;
 };
+
+// A suburb with its postcode and state (the state's code).
+struct TPickedAddress {
+  QString Suburb;
+  QString Postcode;
+  QString State;
+};
+
+// Shows the postcode picker at an address; the address chosen, none when
+// the picker is cancelled.
+std::optional<TPickedAddress> PickAddress(QWidget *owner, const TPickedAddress &from);

@@ -4,6 +4,8 @@
 #include "CheckList.h"
 #include "ChildList.h"
 #include "CompanyContactRegisters.h"
+#include "CompanyNotificationsPage.h"
+#include "CompanyPerformancePage.h"
 #include "CompanyInsurancePage.h"
 #include "CompanyRatesPage.h"
 #include "CompanyServicesPage.h"
@@ -173,6 +175,8 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   InsurancePage = new TCompanyInsurancePage(this);
   ServicesPage = new TCompanyServicesPage(this);
   TenantsPage = new TCompanyTenantsPage(this);
+  PerformancePage = new TCompanyPerformancePage(this);
+  NotificationsPage = new TCompanyNotificationsPage(this);
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
@@ -687,16 +691,16 @@ void TCompanyDetailsFrm::PickContactPostcode() { pickPostcode(*CompanyContactSP)
 void TCompanyDetailsFrm::pickPostcode(TDataSet &rows) {
   if (!rows.Active() || rows.IsEmpty())
     return;
-  TPostCodeSelectDlg picker(this);
-  picker.LocateSuburb(rows.FieldByName(u"Suburb").AsString(), rows.FieldByName(u"PostCode").AsString(),
-                      rows.FieldByName(u"State").AsString());
-  if (picker.exec() != QDialog::Accepted)
+  const std::optional<TPickedAddress> picked =
+      PickAddress(this, {rows.FieldByName(u"Suburb").AsString(), rows.FieldByName(u"PostCode").AsString(),
+                         rows.FieldByName(u"State").AsString()});
+  if (!picked)
     return;
   if (rows.State() == TDataSetState::dsBrowse)
     rows.Edit();
-  rows.FieldByName(u"Suburb").SetValue(picker.GetSuburb());
-  rows.FieldByName(u"PostCode").SetValue(picker.GetPostcode());
-  rows.FieldByName(u"State").SetValue(picker.GetState());
+  rows.FieldByName(u"Suburb").SetValue(picked->Suburb);
+  rows.FieldByName(u"PostCode").SetValue(picked->Postcode);
+  rows.FieldByName(u"State").SetValue(picked->State);
 }
 
 void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {

@@ -23,6 +23,8 @@ class TCompanyTenantsPage;
 class TCompanyInsurancePage;
 class TCompanyServicesPage;
 class TCompanyCommentsPage;
+class TCompanyNotificationsPage;
+class TCompanyPerformancePage;
 
 // The company register: a company with its types, departments, addresses
 // and contacts (roles, logins, documents), edited in one transaction.
@@ -111,6 +113,8 @@ public:
   TCompanyServicesPage *ServicesPage = nullptr;
   TCompanyTenantsPage *TenantsPage = nullptr;
   TCompanyCommentsPage *CommentsPage = nullptr;
+  TCompanyNotificationsPage *NotificationsPage = nullptr;
+  TCompanyPerformancePage *PerformancePage = nullptr;
 
   // Steering of other forms: the page and row of one child.
   Q_INVOKABLE void GotoContact(int CompanyContactID);

@@ -7,6 +7,8 @@
 #include "DlgEditBuildingLevelRoom.h"
 #include "DMSetting.h"
 #include "DlgMerge.h"
+#include "DlgPostCodeSelect.h"
+#include "DlgSelectSpace.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -15,6 +17,13 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "SiteLocksPage.h"
+#include "SiteBudgetPage.h"
+#include "SiteLeasePage.h"
+#include "SiteContactsPage.h"
+#include "SiteTenancyPage.h"
+#include "SiteAuthorisationPage.h"
+#include "SiteNotificationPage.h"
+#include "SiteSchedulePage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -152,6 +161,16 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   WhenPageShown(BuildingTS, [this] { BuildBuildingTree(); });
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);
+  BudgetPage = new TSiteBudgetPage(this);
+  LeasePage = new TSiteLeasePage(this, BudgetPage);
+  TenancyPage = new TSiteTenancyPage(this);
+  ContactsPage = new TSiteContactsPage(this);
+  CostsPage = new TSiteCostsPage(this);
+  CommentsPage = new TSiteCommentsPage(this);
+  hideSpaceFields();
+  AuthorisationPage = new TSiteAuthorisationPage(this);
+  SchedulePage = new TSiteSchedulePage(this);
+  NotificationPage = new TSiteNotificationPage(this);
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
@@ -241,7 +260,7 @@ void TSiteDetailsFrm::buildDetailPage() {
   QWidget *panel =
       FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("AddressEdit")), br,
            f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")), f.Text(S("PostCode"), S("Post Code"), S("PostCodeLuCmb")),
-           br, lookup("StateID", "State", ListStateSP, "StateID", "StateDesc", "StateLuCmb"),
+           Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br, lookup("StateID", "State", ListStateSP, "StateID", "StateDesc", "StateLuCmb"),
            f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
            lookup("RegionID", "Region", LU_RegionSP, "RegionID", "RegionDesc", "RegionLuCmb"),
            f.Text(S("CIM"), S("Site Code"), S("wwDBEdit3")), br,
@@ -267,7 +286,8 @@ void TSiteDetailsFrm::buildDetailPage() {
                   "WaterCompanyIDcmb"),
            lookup("LocalGovernmentAuthorityID", "Local Government", ListLocalGovernmentAuthoritySP, "CompanyID",
                   "CompanyName", "LocalGovernmentAuthorityLuCmb"),
-           br, propertyNumber, f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit")), st}
+           br, propertyNumber, f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit")), br,
+           spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), st}
           .Page(S("SiteDetailPnl"));
   panel->findChild<QWidget *>(S("SiteID_QJEdit"))->setEnabled(false);
   panel->findChild<QWidget *>(S("AddressEdit"))->setMaximumHeight(60);
@@ -275,6 +295,10 @@ void TSiteDetailsFrm::buildDetailPage() {
           [this] { RunGuarded(this, [this] { ownerChosen(); }); });
   connect(panel->findChild<TLookupComboBox *>(S("PMCompanyLookup")), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { pmCompanyChosen(); }); });
+  // A contact the user chose, not one the PM company brought along.
+  connect(panel->findChild<TLookupComboBox *>(S("PMContactLookup")), &TLookupComboBox::keyValueChosen, this,
+          [this] { m_pmContactChanged = FormState != fsBrowse; });
+  makeLinkLabels(panel);
   SiteDetailTS = Column{Parts().EnabledIn(panel, InEditing)}.Page(S("SiteDetailTS"));
   AddDetailsPage(SiteDetailTS, S("Detail"));
 }
@@ -337,7 +361,8 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
       Row{Column{BuildingPicture, Row{parts.Button(ChangeBuildingPhotoAction, S("ChangeBuildingPhotoBtn")),
                                       parts.Button(ClearBuildingPhotoAction, S("ClearBuildingPhotoBtn"))},
                  st},
-          FormBuilder::Form{f.Text(S("SiteBuildingID_QJ"), S("QJ Building"), S("SiteBuildingID_QJEdit")), br,
+          FormBuilder::Form{f.Text(S("SiteBuildingID_QJ"), S("QJ Building"), S("SiteBuildingID_QJEdit")),
+               spaceField(f, SiteBuildingDetailsSP, "VQNBuildingSpaceDlg", "VQNBuildingLbl"), br,
                Group{S("Lettable Area (sqm)"), {f.Number(S("NettLettableArea"), S("NLA")),
                                                 f.Number(S("GrossLettableArea"), S("GLA"))}},
                Group{S("GPS"), {f.Number(S("GPSLatitude"), S("Lat")), f.Number(S("GPSLongitude"), S("Long"))}}, br,
@@ -418,7 +443,8 @@ QWidget *TSiteDetailsFrm::buildLevelPage() {
   TFormFields f(*BindingsFor(SiteBuildingLevelSP), this);
   QWidget *panel = FormBuilder::Form{f.Text(S("LevelNo"), S("Level No"), S("LevelNoEdit")),
                         f.Text(S("LevelDesc"), S("Description"), S("LevelDescEdit")), br,
-                        f.Check(S("Brano"), S("Brano"), S("LevelBranoCB")), st}
+                        f.Check(S("Brano"), S("Brano"), S("LevelBranoCB")), br,
+                        spaceField(f, SiteBuildingLevelSP, "VQNLevelSpaceDlg", "VQNLevelLbl"), st}
                        .Page(S("BuildingLevelDetailsPnl"));
   return Column{Parts().EnabledIn(panel, InEditing)}.Page(S("LevelTS"));
 }
@@ -436,7 +462,8 @@ QWidget *TSiteDetailsFrm::buildRoomPage() {
            f.Number(S("RoomSize"), S("Room Size"), S("RoomSizeEdit")), br,
            f.Number(S("RoomHeight"), S("Room Height"), S("RoomHeightEdit")),
            f.Text(S("SiteBuildingLevelRoomID_QJ"), S("QJ Room"), S("RoomQJEdit")), br,
-           f.Check(S("Brano"), S("Brano"), S("RoomBranoCB")), f.Check(S("InActive"), S("Inactive"), S("RoomInActiveCB"))}
+           f.Check(S("Brano"), S("Brano"), S("RoomBranoCB")), f.Check(S("InActive"), S("Inactive"), S("RoomInActiveCB")),
+           br, spaceField(f, SiteBuildingLevelRoomSP, "VQNRoomSpaceDlg", "VQNRoomLbl")}
           .Page(S("RoomDetailPnl"));
   panel->findChild<QWidget *>(S("RoomQJEdit"))->setEnabled(false);
   return Column{Parts().EnabledIn(panel, InEditing), AdditionalFieldInsp, st}.Page(S("RoomTS"));
@@ -479,6 +506,8 @@ void TSiteDetailsFrm::FormCreate() {
                                                  S("BuildingDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   OpenTenantCompanyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")));
+  for (QLabel *label : std::as_const(m_linkLabels))
+    MainDM->SetLinkLabelAccess(label, S("OpenCompanyDetailsAction"));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
   m_mayViewAlarmCode = hasRight("ViewAlarmCodeAction");
   AlarmCodePnl->setVisible(m_mayViewAlarmCode);
@@ -510,6 +539,7 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
 
 void TSiteDetailsFrm::SetFormState(int State) {
   TProjectTemplateMaintenanceFrm::SetFormState(State);
+  m_pmContactChanged = false;
   loadAlarmCode();
 }
 
@@ -521,7 +551,18 @@ void TSiteDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 }
 
 bool TSiteDetailsFrm::CheckRecord() {
+  if (m_pmContactChanged) {
+    TADOStoredProc proc(nullptr);
+    proc.SetConnection(FormConnection);
+    proc.SetProcedureName(S("Site_UpdateLeaseController_BySiteIDPMID"));
+    proc.Parameters().ParamByName(u"@PMID").SetValue(SiteDetailsSP->FieldByName(u"PMContactID").Value());
+    proc.Parameters().ParamByName(u"@SiteID").SetValue(PrimaryID);
+    proc.ExecProc();
+    m_pmContactChanged = false;
+  }
   storeAlarmCode();
+  // The budget grids hold what was typed until the site is saved.
+  BudgetPage->Store();
   for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
     inspector->Flush();
   for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"}, {SiteBuildingLevelSP, "SiteBuildingLevel"},
@@ -850,9 +891,9 @@ void TSiteDetailsFrm::GotoBuilding(int SiteBuildingID) {
   FocusNode(nkBuilding, SiteBuildingID);
 }
 
-void TSiteDetailsFrm::GotoTenancy(int) {
-  // The tenancies themselves come with the leasing part of the register.
+void TSiteDetailsFrm::GotoTenancy(int SiteTenancyID) {
   DetailsPageControl->setCurrentWidget(TenancyTS);
+  TenancyPage->Locate(SiteTenancyID);
 }
 
 void TSiteDetailsFrm::EditBuildingActionExecute() {
@@ -929,6 +970,11 @@ QString TSiteDetailsFrm::OpenBuildingPhoto() {
 }
 
 bool TSiteDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonRelease)
+    if (auto *label = qobject_cast<QLabel *>(watched); label && m_linkLabels.contains(label)) {
+      RunGuarded(this, [this, label] { OpenLinkedCompany(label->objectName()); });
+      return true;
+    }
   if (watched == BuildingPicture && event->type() == QEvent::MouseButtonDblClick) {
     RunGuarded(this, [this] { OpenBuildingPhoto(); });
     return true;
@@ -1002,4 +1048,129 @@ void TSiteDetailsFrm::OpenTenantCompanyActionExecute() {
 
 void RegisterSiteForms() {
   RegisterFormClass(kFormName, [] { return new TSiteDetailsFrm; });
+}
+
+// --- links of the details ------------------------------------------------------------
+
+namespace {
+// The labels that open the company (and contact) their combo names.
+struct TLinkLabel {
+  const char *label;
+  const char *editor;
+  const char16_t *company;
+  const char16_t *contact;
+};
+constexpr TLinkLabel kLinkLabels[] = {
+    {"OwnerCompanyLbl", "OwnerCompanyIDcmb", u"OwnerCompanyID", nullptr},
+    {"OwnerContactLbl", "OwnerContactIDcmb", u"OwnerCompanyID", u"OwnerContactID"},
+    {"PMCompanyLbl", "PMCompanyLookup", u"PMCompanyID", nullptr},
+    {"PMContactLbl", "PMContactLookup", u"PMCompanyID", u"PMContactID"},
+    {"ElectricityCompanyLbl", "ElectricityCompanyIDcmb", u"ElectricityCompanyID", nullptr},
+    {"GasCompanyLbl", "GasCompanyIDcmb", u"GasCompanyID", nullptr},
+    {"WaterCompanyLbl", "WaterCompanyIDcmb", u"WaterCompanyID", nullptr},
+    {"LocalGovernmentAuthorityLbl", "LocalGovernmentAuthorityLuCmb", u"LocalGovernmentAuthorityID", nullptr}};
+
+// The caption the layout made for an editor.
+QLabel *captionOf(QWidget *panel, const QString &editorName) {
+  const QWidget *editor = panel->findChild<QWidget *>(editorName);
+  for (QLabel *label : panel->findChildren<QLabel *>())
+    if (editor && label->buddy() == editor)
+      return label;
+  return nullptr;
+}
+} // namespace
+
+void TSiteDetailsFrm::makeLinkLabels(QWidget *panel) {
+  for (const TLinkLabel &link : kLinkLabels)
+    if (QLabel *label = captionOf(panel, S(link.editor))) {
+      label->setObjectName(S(link.label));
+      label->installEventFilter(this);
+      m_linkLabels << label;
+    }
+}
+
+void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
+  if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteDetailsSP->Active() || SiteDetailsSP->IsEmpty())
+    return;
+  for (const TLinkLabel &link : kLinkLabels) {
+    if (labelName != QLatin1String(link.label))
+      continue;
+    const TField &company = SiteDetailsSP->FieldByName(link.company);
+    if (company.IsNull())
+      return;
+    auto *form = new TCompanyDetailsFrm;
+    form->SetPrimaryID(company.AsInteger());
+    if (link.contact && !SiteDetailsSP->FieldByName(link.contact).IsNull())
+      form->GotoContact(SiteDetailsSP->FieldByName(link.contact).AsInteger());
+    form->SetFormState(fsBrowse);
+    form->show();
+    return;
+  }
+}
+
+void TSiteDetailsFrm::PickSitePostcode() {
+  if (FormState == fsBrowse || !SiteDetailsSP->Active() || SiteDetailsSP->IsEmpty())
+    return;
+  QString stateCode;
+  if (!SiteDetailsSP->FieldByName(u"StateID").IsNull() &&
+      ListStateSP->Locate(S("StateID"), SiteDetailsSP->FieldByName(u"StateID").Value()))
+    stateCode = ListStateSP->FieldByName(u"StateCode").AsString();
+  const std::optional<TPickedAddress> picked =
+      PickAddress(this, {SiteDetailsSP->FieldByName(u"Suburb").AsString(),
+                         SiteDetailsSP->FieldByName(u"PostCode").AsString(), stateCode});
+  if (!picked)
+    return;
+  if (SiteDetailsSP->State() == TDataSetState::dsBrowse)
+    SiteDetailsSP->Edit();
+  SiteDetailsSP->FieldByName(u"Suburb").SetValue(picked->Suburb);
+  SiteDetailsSP->FieldByName(u"PostCode").SetValue(picked->Postcode);
+  if (!picked->State.isEmpty() && ListStateSP->Locate(S("StateCode"), picked->State))
+    SiteDetailsSP->FieldByName(u"StateID").SetValue(ListStateSP->FieldByName(u"StateID").Value());
+  else
+    SiteDetailsSP->FieldByName(u"StateID").Clear();
+}
+
+// --- space links ----------------------------------------------------------------------
+
+TBoundField TSiteDetailsFrm::spaceField(TFormFields &f, TDataSet *record, const char *picker, const char *label) {
+  TBoundField field = f.Number(S("VQNID"), S("Mirefal Space"), S(picker));
+  // Chosen from the list, never typed.
+  field.Editor->setEnabled(false);
+  field.Editor->setMinimumWidth(80);
+  auto *button = Parts().Button(S(picker) + S("Btn"), S("..."), [this, record] { PickSpace(record); }, InEditing);
+  button->setMaximumWidth(32);
+  auto *editor = new QWidget(this);
+  editor->setObjectName(S(picker) + S("Pnl"));
+  auto *box = new QHBoxLayout(editor);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(field.Editor);
+  box->addWidget(button);
+  // The caption is found by its buddy once laid out; named for the options.
+  editor->setProperty("spaceLabel", S(label));
+  m_spaceWidgets << editor;
+  return {field.Label, editor, field.Binding};
+}
+
+void TSiteDetailsFrm::hideSpaceFields() {
+  const bool linked = !MainDM->GetProgramSetting(S("VQNClientID")).trimmed().isEmpty();
+  for (QWidget *editor : std::as_const(m_spaceWidgets)) {
+    QWidget *panel = editor->parentWidget();
+    if (QLabel *caption = panel ? captionOf(panel, editor->objectName()) : nullptr) {
+      caption->setObjectName(editor->property("spaceLabel").toString());
+      caption->setVisible(linked);
+    }
+    editor->setVisible(linked);
+  }
+}
+
+void TSiteDetailsFrm::PickSpace(TDataSet *record) {
+  if (FormState == fsBrowse || !record->Active() || record->IsEmpty())
+    return;
+  TSelectSpaceDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  if (record->State() == TDataSetState::dsBrowse)
+    record->Edit();
+  const int space = dialog.GetSpaceID();
+  record->FieldByName(u"VQNID").SetValue(space > 0 ? QVariant(space) : QVariant());
 }

@@ -5,6 +5,14 @@
 #include <memory>
 
 class TAttributeInspector;
+class TSiteCommentsPage;
+class TSiteContactsPage;
+class TSiteCostsPage;
+class TSiteTenancyPage;
+namespace FormBuilder {
+struct TBoundField;
+class TFormFields;
+} // namespace FormBuilder
 
 class QAction;
 class QLabel;
@@ -18,6 +26,11 @@ class TADOStoredProc;
 class TChildList;
 class TDocument;
 class TSiteLocksPage;
+class TSiteBudgetPage;
+class TSiteLeasePage;
+class TSiteAuthorisationPage;
+class TSiteNotificationPage;
+class TSiteSchedulePage;
 
 // The site register: a site with its details, and its buildings, levels
 // and rooms, all edited in the one transaction of the form's connection.
@@ -58,6 +71,16 @@ public:
 
   TChildList *Tenants = nullptr;
   TSiteLocksPage *LocksPage = nullptr;
+  TSiteBudgetPage *BudgetPage = nullptr;
+  TSiteLeasePage *LeasePage = nullptr;
+  // The pages of the later tabs, each filling its host.
+  TSiteTenancyPage *TenancyPage = nullptr;
+  TSiteContactsPage *ContactsPage = nullptr;
+  TSiteCostsPage *CostsPage = nullptr;
+  TSiteCommentsPage *CommentsPage = nullptr;
+  TSiteAuthorisationPage *AuthorisationPage = nullptr;
+  TSiteSchedulePage *SchedulePage = nullptr;
+  TSiteNotificationPage *NotificationPage = nullptr;
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocument> BuildingDocument;
 
@@ -131,6 +154,16 @@ public:
   void MergeActionExecute();
   void MapActionExecute();
   void OpenTenantCompanyActionExecute();
+  // The postcode picker on the site's address (insert and edit).
+  void PickSitePostcode();
+  // The company (and contact) a link label of the details names.
+  void OpenLinkedCompany(const QString &labelName);
+  // Links the row of record (the site, building, level or room) to a space
+  // of the space management product.
+  void PickSpace(TDataSet *record);
+  // Whether the user chose another PM contact in this edit: Save then gives
+  // the site's leases to that contact.
+  bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
   bool CheckRecord() override;
@@ -147,6 +180,10 @@ private:
   QWidget *buildLevelPage();
   QWidget *buildRoomPage();
   void addLaterPages();
+  void makeLinkLabels(QWidget *panel);
+  FormBuilder::TBoundField spaceField(FormBuilder::TFormFields &f, TDataSet *record, const char *picker,
+                                      const char *label);
+  void hideSpaceFields();
   void siteFieldChanged(int field);
   void ownerChosen();
   void pmCompanyChosen();
@@ -168,6 +205,9 @@ private:
   bool m_loading = false;
   bool m_mayViewAlarmCode = false;
   bool m_alarmCodeChanged = false;
+  bool m_pmContactChanged = false;
+  QList<QLabel *> m_linkLabels;
+  QList<QWidget *> m_spaceWidgets;
   QTreeWidgetItem *m_shownNode = nullptr;
 };
 

@@ -179,10 +179,10 @@ TSecurityAdminFrm::TSecurityAdminFrm(QWidget *parent) : TProjectTemplateChildFrm
 
   SecurityConnection = new TsaADOConnection(this);
   SecurityConnection->setObjectName(QStringLiteral("SecurityConnection"));
-  SecurityConnection->Close();
-  SecurityConnection->SetConnectionString(MainDM->ADOConnection->ConnectionString());
-  SecurityConnection->Open();
-  joinLogin();
+  // The writing functions act only for a logged-in user: this connection is
+  // one of the login's.
+  MainDM->OpenUserConnection(*SecurityConnection);
+  m_connectionLender = MainDM;
 
   buildData();
   buildControls();
@@ -190,22 +190,9 @@ TSecurityAdminFrm::TSecurityAdminFrm(QWidget *parent) : TProjectTemplateChildFrm
 }
 
 TSecurityAdminFrm::~TSecurityAdminFrm() {
-  // Unsaved changes go with the connection; no answer is waited for.
-  if (SecurityConnection && SecurityConnection->InTransaction()) {
-    try {
-      SecurityConnection->RollbackTrans();
-    } catch (const Exception &) {
-    }
-  }
-}
-
-// The writing functions act only for a logged-in user: this connection is
-// logged in as the user of the main one.
-void TSecurityAdminFrm::joinLogin() {
-  const PgResult token =
-      MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
-  SecurityConnection->Exec(QStringLiteral("SELECT \"sa_Session_Join\"(\"Token\" => $1)"),
-                           {SqlParam::Text(token.Value(0, 0))});
+  // Unsaved changes are rolled back; the connection serves the next form.
+  if (SecurityConnection && m_connectionLender)
+    m_connectionLender->GiveBackUserConnection(*SecurityConnection);
 }
 
 void TSecurityAdminFrm::buildData() {

@@ -23,6 +23,7 @@ class TADOConnection;
 class TADOStoredProc;
 class TDataSetModel;
 class TsaADOConnection;
+class TMainDM;
 
 // The rights tree: drags start only where the form allows them, and the
 // form decides about scrolling while a node is dragged over it.
@@ -183,7 +184,8 @@ protected:
 private:
   void buildControls();
   void buildData();
-  void joinLogin();
+  // Where SecurityConnection came from and goes back to.
+  QPointer<TMainDM> m_connectionLender;
   // Reads see the form's own uncommitted changes while it edits.
   TADOConnection *readConnection() const;
   TADOStoredProc *readProc(TADOStoredProc *proc) const;

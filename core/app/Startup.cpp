@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "Exceptions.h"
+#include "FormConnectionPool.h"
 #include "FrmMain.h"
 #include "MessageService.h"
 #include "SingleInstance.h"
@@ -152,6 +153,7 @@ int TStartup::Run() {
     ShowSplash();
     QTimer::singleShot(kSplashAgainMs, m_splash, &QWidget::close);
     MainDM->TrackLogin();
+    MainDM->FormConnections->Warm(*MainDM->ADOConnection);
   } catch (const EAbort &) {
     return 0;
   } catch (const Exception &e) {

@@ -119,8 +119,15 @@ void TADOConnection::Open() {
     Close();
     throw EDatabaseError(why, QStringLiteral("08001"));
   }
-  if (AfterConnect)
+  if (!AfterConnect)
+    return;
+  // A session whose set-up failed is not left open half made.
+  try {
     AfterConnect(*this);
+  } catch (...) {
+    Close();
+    throw;
+  }
 }
 
 void TADOConnection::Close() {

@@ -43,7 +43,9 @@ TChildList::TChildList(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dat
                                      .Run = [this] { NewRow(); },
                                      .EnabledIn = InEditing,
                                      .ToolTip = QStringLiteral("Insert %1").arg(m_decl.Noun)});
-  DeleteAction = m_form->DeclareAction({.Name = QStringLiteral("Delete%1Action").arg(m_decl.Noun),
+  DeleteAction = m_form->DeclareAction({.Name = m_decl.DeleteActionName.isEmpty()
+                                                    ? QStringLiteral("Delete%1Action").arg(m_decl.Noun)
+                                                    : m_decl.DeleteActionName,
                                         .Text = QStringLiteral("Delete"),
                                         .Run = [this] { DeleteRow(); },
                                         .EnabledIn = InEditing,

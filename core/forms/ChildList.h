@@ -26,8 +26,9 @@ struct TChildListDecl {
   QString ParentField{};
   // "Address" gives NewAddressAction and DeleteAddressAction.
   QString Noun{};
-  // Another name of the New action ("InsertInsuranceAction").
+  // Other names of the New and Delete actions ("InsertInsuranceAction").
   QString NewActionName{};
+  QString DeleteActionName{};
   // Asked (Yes/No) before a stored row is deleted; empty: not asked.
   QString DeleteQuestion{};
   // Shown as information when the delete fails; empty: the error itself.

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -161,22 +162,26 @@ int TMainDM::GetFormIDByCaption(const QString &formCaption) {
 
 void TMainDM::OpenUserConnection(TADOConnection &connection) {
   const QString connectionString = ADOConnection->ConnectionString();
+  // Every open of this connection on the login's database joins the login,
+  // a reconnection after the server dropped it too: it never goes on as
+  // nobody, or as an earlier login.
+  QPointer<TMainDM> lender(this);
+  connection.AfterConnect = [lender, connectionString](TADOConnection &opened) {
+    if (opened.ConnectionString() != connectionString)
+      return;
+    if (!lender)
+      throw EDatabaseError(QStringLiteral("The program's main connection is closed."), QStringLiteral("08003"));
+    const QByteArray token = IssueSessionToken(*lender->ADOConnection);
+    if (token.isEmpty())
+      return;
+    JoinSession(opened, token);
+    lender->FormConnections->MarkLent(opened, connectionString);
+  };
   if (FormConnections->TakeIdle(connection, connectionString))
     return;
   connection.Close();
   connection.SetConnectionString(connectionString);
   connection.Open();
-  QByteArray token;
-  try {
-    const PgResult r = ADOConnection->Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
-    token = QByteArray(r.Value(0, 0));
-  } catch (const EDatabaseError &e) {
-    if (e.SqlState() != QLatin1String("28000"))
-      throw;
-    return;
-  }
-  connection.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
-  FormConnections->MarkLent(connection, connectionString);
 }
 
 void TMainDM::GiveBackUserConnection(TADOConnection &connection) { FormConnections->GiveBack(connection); }

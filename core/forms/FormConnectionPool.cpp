@@ -1,10 +1,29 @@
 #include "FormConnectionPool.h"
 
 #include "Connection.h"
+#include "Exceptions.h"
 
+#include <QObject>
+#include <QThread>
+#include <QtDebug>
 #include <algorithm>
 
-TFormConnectionPool::TFormConnectionPool() = default;
+QByteArray IssueSessionToken(TADOConnection &main) {
+  try {
+    const PgResult r = main.Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
+    return QByteArray(r.Value(0, 0));
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() != QLatin1String("28000"))
+      throw;
+    return {};
+  }
+}
+
+void JoinSession(TADOConnection &connection, const QByteArray &token) {
+  connection.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
+}
+
+TFormConnectionPool::TFormConnectionPool() : m_context(std::make_unique<QObject>()) {}
 TFormConnectionPool::~TFormConnectionPool() = default;
 
 TFormConnectionPool::Loan TFormConnectionPool::loanOf(const TADOConnection &connection,
@@ -28,6 +47,8 @@ bool TFormConnectionPool::TakeIdle(TADOConnection &connection, const QString &co
 }
 
 void TFormConnectionPool::MarkLent(TADOConnection &connection, const QString &connectionString) {
+  // A connection that reconnected is lent anew; its old session is gone.
+  std::erase_if(m_lent, [&connection](const Loan &l) { return l.connection == &connection; });
   if (connection.Handle())
     m_lent.push_back(loanOf(connection, connectionString));
 }
@@ -62,6 +83,53 @@ void TFormConnectionPool::GiveBack(TADOConnection &connection) {
 }
 
 void TFormConnectionPool::Clear() {
+  ++m_generation;
   m_lent.clear();
   m_idle.clear();
+}
+
+void TFormConnectionPool::Warm(TADOConnection &main) {
+  if (m_warming || !m_idle.empty())
+    return;
+  const QString connectionString = main.ConnectionString();
+  const QByteArray token = IssueSessionToken(main);
+  if (token.isEmpty())
+    return;
+  const quint64 generation = m_generation;
+  // Connecting waits for the server to start a backend: a thread of its own
+  // does it, and the window goes on meanwhile.
+  auto warmed = std::make_shared<std::unique_ptr<TADOConnection>>();
+  QThread *home = m_context->thread();
+  QThread *worker = QThread::create([warmed, connectionString, token, home] {
+    auto connection = std::make_unique<TADOConnection>();
+    try {
+      connection->SetConnectionString(connectionString);
+      connection->Open();
+      JoinSession(*connection, token);
+    } catch (const std::exception &e) {
+      qWarning().noquote() << "A connection for the next form could not be opened:" << e.what();
+      return;
+    }
+    connection->moveToThread(home);
+    *warmed = std::move(connection);
+  });
+  m_warming = true;
+  QObject::connect(worker, &QThread::finished, m_context.get(), [this, warmed, connectionString, generation] {
+    m_warming = false;
+    if (*warmed)
+      addIdle(**warmed, connectionString, generation);
+  });
+  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  worker->start(QThread::LowPriority);
+}
+
+bool TFormConnectionPool::addIdle(TADOConnection &connection, const QString &connectionString,
+                                  quint64 generation) {
+  if (generation != m_generation || int(m_idle.size()) >= MaxIdle || !connection.IsAlive() ||
+      connection.InTransaction())
+    return false;
+  Idle idle{std::make_unique<TADOConnection>(), connectionString};
+  idle.connection->AdoptSession(connection);
+  m_idle.push_back(std::move(idle));
+  return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
 
+class QObject;
 class TADOConnection;
 
 // Connections of record forms kept open after their form closes, each joined
@@ -41,6 +43,13 @@ public:
   void Clear();
   int IdleCount() const { return int(m_idle.size()); }
 
+  // Opens one connection of the login on main in a thread of its own and
+  // keeps it idle (after a login, so that the first form opens without
+  // connecting); nothing when one is idle or on its way, or when nobody is
+  // logged in. A Clear meanwhile leaves it out.
+  void Warm(TADOConnection &main);
+  bool Warming() const { return m_warming; }
+
 private:
   struct Loan {
     const TADOConnection *connection;
@@ -54,6 +63,20 @@ private:
   };
   static Loan loanOf(const TADOConnection &connection, const QString &connectionString);
 
+  bool addIdle(TADOConnection &connection, const QString &connectionString, quint64 generation);
+
   std::vector<Loan> m_lent;
   std::vector<Idle> m_idle;
+  // Counts the Clear calls: a connection joined for the login of one
+  // generation serves no other.
+  quint64 m_generation = 0;
+  bool m_warming = false;
+  // What a warming thread reports back to; goes with the pool.
+  std::unique_ptr<QObject> m_context;
 };
+
+// A token that joins another connection to the login on main; empty when
+// nobody is logged in there.
+QByteArray IssueSessionToken(TADOConnection &main);
+// Joins connection to the login that issued token.
+void JoinSession(TADOConnection &connection, const QByteArray &token);

@@ -504,13 +504,27 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
 
 // --- the actions ------------------------------------------------------------------------
 
+namespace {
+
+// Before an edit starts: a session the server ended meanwhile is opened
+// again as the user's; false (the user told) when it cannot be.
+bool ReadyToEdit(TsaADOConnection &connection) {
+  try {
+    return connection.InTransaction() || connection.EnsureConnected();
+  } catch (const EAbort &) {
+    return false;
+  }
+}
+
+} // namespace
+
 void TProjectTemplateMaintenanceFrm::NewActionExecute() {
-  if (FormState == fsBrowse)
+  if (FormState == fsBrowse && ReadyToEdit(*FormConnection))
     SetFormState(fsInsert);
 }
 
 void TProjectTemplateMaintenanceFrm::EditActionExecute() {
-  if (FormState != fsBrowse || PrimaryID <= 0)
+  if (FormState != fsBrowse || PrimaryID <= 0 || !ReadyToEdit(*FormConnection))
     return;
   if (CheckEdit())
     SetFormState(fsEdit);

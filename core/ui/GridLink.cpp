@@ -33,6 +33,16 @@ public:
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     model->setData(index, static_cast<TLookupComboBox *>(editor)->KeyValue(), Qt::EditRole);
   }
+  // Painted as the grid paints its other cells (its row colours, its
+  // read-only cells).
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    QAbstractItemDelegate *cells = view ? view->itemDelegate() : nullptr;
+    if (cells && cells != this)
+      cells->paint(painter, option, index);
+    else
+      QStyledItemDelegate::paint(painter, option, index);
+  }
 
 private:
   TDataSetModel *m_model;

@@ -4,6 +4,7 @@
 
 #include "FormConnectionPool.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -32,6 +33,28 @@ protected:
       QThread::msleep(10);
     } while (waited.elapsed() < 5000);
     return false;
+  }
+  // Whether the client has seen its server process end (the end of the
+  // socket comes a moment after the process has left pg_stat_activity).
+  static bool Dropped(TADOConnection &connection) {
+    QElapsedTimer waited;
+    waited.start();
+    while (connection.IsAlive() && waited.elapsed() < 5000)
+      QThread::msleep(10);
+    return !connection.IsAlive();
+  }
+  // Whether the data module's connection warming has ended.
+  bool WaitForWarming() const {
+    QElapsedTimer waited;
+    waited.start();
+    while (dm->FormConnections->Warming() && waited.elapsed() < 15000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !dm->FormConnections->Warming();
+  }
+  // The server processes of the test's database.
+  QString Backends() const {
+    return Scalar(QStringLiteral("SELECT string_agg(pid::text, ',' ORDER BY pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND backend_type = 'client backend'"));
   }
   // Closes a form as the user does; its connection goes back.
   static void Close(TWidgetDetailsFrm *form) { delete form; }
@@ -137,4 +160,77 @@ TEST_F(FormConnectionPoolTest, AnEditLeftOpenIsRolledBackAndItsLockFreedWhenTheF
   Edit(*second);
   EXPECT_EQ(second->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
   Cancel(*second);
+}
+
+// The server ends a form's session (a restart, an administrator): the next
+// call reconnects and acts for the same user again, or refuses.
+TEST_F(FormConnectionPoolTest, AFormConnectionTheServerDroppedRejoinsTheLoginOnReconnecting) {
+  TWidgetDetailsFrm *form = OpenForm();
+  const int backend = BackendOf(*form);
+  Scalar(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
+  ASSERT_TRUE(Dropped(*form->FormConnection));
+
+  ASSERT_TRUE(form->FormConnection->EnsureConnected());
+  EXPECT_NE(BackendOf(*form), backend);
+  EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
+
+  // The new session is the login's: it goes back for the next form.
+  const int reconnected = BackendOf(*form);
+  Close(form);
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 1);
+  EXPECT_EQ(BackendOf(*OpenForm()), reconnected);
+}
+
+TEST_F(FormConnectionPoolTest, EditAfterTheServerDroppedTheFormsConnectionLocksTheRecordAsTheUser) {
+  const int id = AddWidget(QStringLiteral("Pump"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  const int backend = BackendOf(*form);
+  Scalar(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
+  ASSERT_TRUE(Dropped(*form->FormConnection));
+
+  Edit(*form);
+  EXPECT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND locktype = 'advisory'"),
+                   {Int(BackendOf(*form))}),
+            QStringLiteral("1"));
+  Cancel(*form);
+}
+
+TEST_F(FormConnectionPoolTest, AFormConnectionThatCannotRejoinTheLoginIsRefusedNotLeftAnonymous) {
+  TWidgetDetailsFrm *form = OpenForm();
+  const int backend = BackendOf(*form);
+  // The main connection is gone as well: nothing can vouch for the user.
+  const int mainBackend = PQbackendPID(dm->ADOConnection->Handle());
+  Scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM unnest(ARRAY[$1, $2]::int[]) AS pid"),
+         {Int(backend), Int(mainBackend)});
+  ASSERT_TRUE(Dropped(*form->FormConnection));
+  ASSERT_TRUE(Dropped(*dm->ADOConnection));
+
+  messages.Expect(TMsgDlgType::mtError);
+  EXPECT_THROW(form->FormConnection->EnsureConnected(), EAbort);
+  EXPECT_EQ(form->FormConnection->Handle(), nullptr);
+}
+
+TEST_F(FormConnectionPoolTest, AConnectionWarmedAfterLoginServesTheFirstForm) {
+  ASSERT_EQ(dm->FormConnections->IdleCount(), 0);
+  dm->FormConnections->Warm(*dm->ADOConnection);
+  EXPECT_TRUE(dm->FormConnections->Warming());
+  ASSERT_TRUE(WaitForWarming());
+  ASSERT_EQ(dm->FormConnections->IdleCount(), 1);
+
+  const QString backendsBefore = Backends();
+  TWidgetDetailsFrm *form = OpenForm();
+  EXPECT_EQ(Backends(), backendsBefore) << "the form connected instead of taking the warmed session";
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
+  EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
+}
+
+TEST_F(FormConnectionPoolTest, AConnectionWarmedForAnEarlierLoginIsNotKept) {
+  dm->FormConnections->Warm(*dm->ADOConnection);
+  LogIn(QStringLiteral("carol"));
+  ASSERT_TRUE(WaitForWarming());
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
 }

@@ -469,6 +469,7 @@ VALUES (1, 811, current_date - 10, 81, 2.5), (2, 812, current_date - 20, 81, 1.2
 
 TEST_F(CompanyCommercialTest, CommentOfAnotherAuthorCannotBeChangedButOwnOnesCan) {
   Sql(QStringLiteral("INSERT INTO \"CompanyComment\" VALUES (881, 801, 'Old note', '2025-01-01', 812)"));
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 811 WHERE \"UserName\" = 'alice'"));
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   TCompanyCommentsPage &comments = *form->CommentsPage;

@@ -97,7 +97,7 @@ TEST_F(SiteDetailsFrmTest, OpensOnASiteWithItsTreeCoverageAndCaptions) {
       captions << form->DetailsPageControl->tabText(i);
   EXPECT_EQ(captions, QStringList({"Detail", "Detail 2", "Attributes", "Costs (0)", "Buildings (2)", "Locks",
                                    "Contacts (0)", "Budget", "Tenancy (0)", "Lease", "Authorisation (0)",
-                                   "Attendance (0)", "Schedule Date", "Notification (0)", "Documents (0)",
+                                   "Attendance (0)", "Schedule Date (0)", "Notifications (0)", "Documents (0)",
                                    "Comments (0)", "Change History"}));
   for (const char *place : {"SiteFieldInsp", "BuildingFieldInsp", "AdditionalFieldInsp"})
     EXPECT_NE(form->findChild<QWidget *>(QString::fromLatin1(place)), nullptr) << place;

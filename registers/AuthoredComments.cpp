@@ -1,0 +1,88 @@
+#include "AuthoredComments.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "MessageService.h"
+#include "TemplateFrmMaintenance.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dataSet,
+                                     TChildListDecl list, const QString &dateField)
+    : QObject(form), m_form(form), m_dataSet(dataSet), m_dateField(dateField) {
+  setObjectName(list.Noun + QStringLiteral("Authors"));
+  const std::function<void(TDataSet &)> more = list.InitRow;
+  list.InitRow = [this, more, dateField](TDataSet &ds) {
+    ds.FieldByName(u"CompanyContactID").SetValue(OwnContact());
+    if (ds.FieldByName(dateField).IsNull())
+      ds.FieldByName(dateField).SetValue(QDateTime::currentDateTime());
+    if (more)
+      more(ds);
+  };
+  List = new TChildList(form, dataSet, std::move(list));
+  ChainEvent(dataSet->BeforeInsert, [this](TDataSet &) {
+    if (!OwnContact().isNull())
+      return;
+    MessageDlg(tr("Your login is not linked to a contact, so a comment could not be signed.\r\n\r\n"
+                  "Ask an administrator to choose your contact on the user form."),
+               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_form);
+    Abort();
+  });
+  const auto rule = [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      applyRowRule();
+  };
+  ChainEvent(dataSet->AfterOpen, rule);
+  ChainEvent(dataSet->AfterScroll, rule);
+  form->StateRules->Follow([this](int) { applyRowRule(); });
+}
+
+void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
+  TPageParts parts = m_form->Parts();
+  Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"),
+                     .DataSet = m_dataSet,
+                     .Columns = {{m_dateField, 130, dateCaption},
+                                 {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}}});
+  TFormFields f(*m_form->BindingsFor(m_dataSet), m_form);
+  const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
+  Editor = qobject_cast<QPlainTextEdit *>(comment.Editor);
+  const TBoundField author = f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
+                                    QStringLiteral("CommentContactLuCmb"));
+  author.Editor->setEnabled(false);
+  Row{Column{Row{parts.Button(List->NewAction), parts.Button(List->DeleteAction), st}, Grid},
+      Column{FormBuilder::Form{author}, comment.Editor}}
+      .AttachTo(page);
+  applyRowRule();
+}
+
+QVariant TAuthoredComments::OwnContact() {
+  if (!m_ownContactKnown) {
+    m_ownContact = MainDM->GetCompanyContactID();
+    m_ownContactKnown = true;
+  }
+  return m_ownContact;
+}
+
+void TAuthoredComments::applyRowRule() {
+  // Only the author changes or deletes a comment; a new one is the user's.
+  bool mine = m_form->FormState == fsInsert || m_dataSet->State() == TDataSetState::dsInsert;
+  if (!mine && m_form->FormState == fsEdit) {
+    const bool none = !m_dataSet->Active() || m_dataSet->IsEmpty();
+    const QVariant author = none ? QVariant() : m_dataSet->FieldByName(u"CompanyContactID").Value();
+    mine = none || (!author.isNull() && author == OwnContact());
+  }
+  if (m_form->FormState == fsBrowse)
+    return;
+  List->DeleteAction->setEnabled(mine);
+  if (Editor)
+    Editor->setReadOnly(!mine);
+}

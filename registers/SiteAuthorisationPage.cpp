@@ -1,0 +1,49 @@
+#include "SiteAuthorisationPage.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "FormBuilder.h"
+#include "FrmSiteDetails.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+QString S(const char *text) { return QString::fromUtf8(text); }
+} // namespace
+
+TSiteAuthorisationPage::TSiteAuthorisationPage(TSiteDetailsFrm *form) : QObject(form) {
+  setObjectName(S("SiteAuthorisationPage"));
+  LU_AuthorisationSP = form->DeclareLookup("LU_AuthorisationSP", "LU_AuthorisationType_All");
+  SiteAuthorisationSP = form->DeclareRecordDataSet(S("Site_Authorisation_BySiteID"));
+  SiteAuthorisationSP->setObjectName(S("SiteAuthorisationSP"));
+  Authorisations = new TChildList(form, SiteAuthorisationSP,
+                                  {.TableName = S("SiteAuthorisation"),
+                                   .KeyField = S("SiteAuthorisationID"),
+                                   .ParentField = S("SiteID"),
+                                   .Noun = S("Authorisation"),
+                                   .NewActionName = S("AddAuthorisationAction"),
+                                   .DeleteActionName = S("RemoveAuthorisationAction"),
+                                   .DeleteQuestion = S("Are you sure you want to delete this site authorisation?")});
+  TPageParts parts = form->Parts();
+  SiteAuthroisationGrid = parts.Grid({.Name = S("SiteAuthroisationGrid"),
+                                      .DataSet = SiteAuthorisationSP,
+                                      .Columns = {{.FieldName = S("AuthorisationTypeID"),
+                                                   .Width = 260,
+                                                   .Caption = S("Authorisation Type"),
+                                                   .LookupList = LU_AuthorisationSP,
+                                                   .LookupKey = S("AuthorisationTypeID"),
+                                                   .LookupText = S("AuthorisationTypeDesc")}},
+                                      .EditableIn = InEditing});
+  AuthorisationTS = form->findChild<QWidget *>(S("AuthorisationTS"));
+  auto *box = new QVBoxLayout(AuthorisationTS);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(Column{Row{parts.Button(Authorisations->NewAction, S("AddAuthorisationBtn")),
+                            parts.Button(Authorisations->DeleteAction, S("RemoveAuthorisationBtn")), st},
+                        SiteAuthroisationGrid}
+                     .Emerge());
+  ShowCountOnTab(AuthorisationTS, S("Authorisation"), SiteAuthorisationSP);
+}

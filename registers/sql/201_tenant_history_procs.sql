@@ -1,0 +1,178 @@
+-- ---------------------------------------------------------------------------
+-- A debtor's history (its leases, jobs, sale invoices, schedules, contracts
+-- and surveys) and the debtor values of the accounts' debtor segment
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- History of one debtor
+--
+-- Leases, schedules, contracts and surveys belong to later subsystems, and
+-- jobs and sale invoices do not name a debtor yet: until they do, each list
+-- has its columns and no rows. The subsystem that links its records to a
+-- debtor fills its list in here.
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_History_Lease"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("LeaseID" integer, "StartDate" timestamp, "ExpiryDate" timestamp, "LeaseTypeDesc" varchar(50),
+               "SiteName" varchar(100), "TenancyName" varchar(100), "LeaseStatusDesc" varchar(50),
+               "InActive" boolean)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_History_Lease"(integer) IS 'The leases of a debtor.';
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_History_Job"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("JobID" integer, "JobDesc" text, "CallerName" varchar(50), "SiteName" varchar(100),
+               "ReceivedDate" timestamp, "CompletedDate" timestamp, "JobTypeDesc" varchar(50),
+               "JobStatusDescription" varchar(50), "JobViewDescription" varchar(50), "JobCost" numeric(18,2),
+               "JobCostPaid" numeric(18,2), "JobCharge" numeric(18,2), "JobChargePaid" numeric(18,2),
+               "FontColor" integer, "BackgroundColor" integer)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_History_Job"(integer) IS 'The jobs of a debtor, in the colours of their status.';
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_History_SalesInvoice"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("SaleInvoiceID" integer, "InvoiceNo" varchar(20), "InvoiceDate" date,
+               "SaleInvoiceTypeDesc" varchar(50), "Reference" varchar(100), "TotalExcGST" numeric(18,2),
+               "GSTAmount" numeric(18,2), "TotalIncGST" numeric(18,2), "PaidAmount" numeric(18,2),
+               "SaleInvoiceStatusDesc" varchar(50))
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_History_SalesInvoice"(integer) IS 'The sale invoices of a debtor.';
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_History_Schedule"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("ScheduleID" integer, "ScheduleDesc" varchar(100), "AssetSystemDesc" varchar(100),
+               "SiteName" varchar(100), "ScheduleStartDate" timestamp, "InActive" boolean)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_History_Schedule"(integer) IS 'The maintenance schedules of a debtor.';
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_History_Contract"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("ContractID" integer, "SalesContract" boolean, "ContractDescription" varchar(100),
+               "StartDate" timestamp, "FinishDate" timestamp, "ContractTypeDesc" varchar(50),
+               "ContractCategoryDesc" varchar(50), "ContractStatusDesc" varchar(50), "InActive" boolean)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_History_Contract"(integer) IS 'The contracts of a debtor.';
+
+CREATE OR REPLACE FUNCTION "CompanyTenant_History_Survey"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("SurveyScheduleID" integer, "ReferenceNo" varchar(50), "SurveyName" varchar(100),
+               "ScheduleName" varchar(100), "StartDate" timestamp, "EndDate" timestamp, "SiteName" varchar(100),
+               "InActive" boolean)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_History_Survey"(integer) IS 'The surveys of a debtor.';
+
+-- ===========================================================================
+-- The debtor segment of the accounts
+--
+-- The segment named by the program setting "AccountDebtorSegmentID" has one
+-- value per debtor with a debtor code: the code is the debtor's, the
+-- description its name. A value follows its debtor's code, name and
+-- inactive mark; a value whose debtor is gone or lost its code turns
+-- inactive (accounts may still use it). A free value already holding a
+-- debtor's code is taken over by that debtor; a code another debtor's value
+-- holds is left to that value.
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "Account_SyncDebtor"()
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  segment integer;
+  debtor record;
+  value_id integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT CASE WHEN btrim(s."SettingValue") ~ '^[0-9]+$' THEN btrim(s."SettingValue")::integer END INTO segment
+  FROM "sa_ProgramSetting" s
+  WHERE s."SectionName" = 'Application' AND s."SettingName" = 'AccountDebtorSegmentID' AND s."UserID" = 1;
+  IF NOT EXISTS (SELECT 1 FROM "LU_Segment" g WHERE g."SegmentID" = segment) THEN
+    RAISE EXCEPTION 'No debtor segment is set up: choose the segment that stands for the debtor in the settings.'
+      USING ERRCODE = '22023';
+  END IF;
+
+  FOR debtor IN
+    SELECT d."CompanyTenantID", left(btrim(d."DebtorID"), 20) AS code,
+           left(coalesce(nullif(btrim(d."CompanyTenant"), ''), c."CompanyName", btrim(d."DebtorID")), 100) AS name,
+           d."InActive"
+    FROM "CompanyTenant" d
+    JOIN "Company" c ON c."CompanyID" = d."CompanyID"
+    WHERE btrim(coalesce(d."DebtorID", '')) <> ''
+    ORDER BY d."CompanyTenantID"
+  LOOP
+    SELECT v."AccountSegmentID" INTO value_id
+    FROM "LU_AccountSegment" v
+    WHERE v."SegmentID" = segment AND v."CompanyTenantID" = debtor."CompanyTenantID"
+    ORDER BY v."AccountSegmentID" LIMIT 1;
+    IF value_id IS NULL THEN
+      SELECT v."AccountSegmentID" INTO value_id
+      FROM "LU_AccountSegment" v
+      WHERE v."SegmentID" = segment AND v."AccountSegmentCode" = debtor.code AND v."CompanyTenantID" IS NULL;
+    END IF;
+    IF value_id IS NULL THEN
+      IF NOT EXISTS (SELECT 1 FROM "LU_AccountSegment" v
+                     WHERE v."SegmentID" = segment AND v."AccountSegmentCode" = debtor.code) THEN
+        INSERT INTO "LU_AccountSegment" ("AccountSegmentID", "SegmentID", "AccountSegmentCode",
+                                         "AccountSegmentDesc", "Inactive", "CompanyTenantID")
+        VALUES ("sa_GetNextID"('LU_AccountSegment'), segment, debtor.code, debtor.name, debtor."InActive",
+                debtor."CompanyTenantID");
+      END IF;
+    ELSE
+      UPDATE "LU_AccountSegment" v
+      SET "AccountSegmentDesc" = debtor.name, "Inactive" = debtor."InActive",
+          "CompanyTenantID" = debtor."CompanyTenantID",
+          "AccountSegmentCode" = CASE WHEN EXISTS (SELECT 1 FROM "LU_AccountSegment" o
+                                                   WHERE o."SegmentID" = segment
+                                                     AND o."AccountSegmentCode" = debtor.code
+                                                     AND o."AccountSegmentID" <> value_id)
+                                      THEN v."AccountSegmentCode" ELSE debtor.code END
+      WHERE v."AccountSegmentID" = value_id;
+    END IF;
+  END LOOP;
+
+  UPDATE "LU_AccountSegment" v SET "Inactive" = true
+  WHERE v."SegmentID" = segment AND v."CompanyTenantID" IS NOT NULL AND NOT v."Inactive"
+    AND NOT EXISTS (SELECT 1 FROM "CompanyTenant" d
+                    WHERE d."CompanyTenantID" = v."CompanyTenantID" AND btrim(coalesce(d."DebtorID", '')) <> '');
+END
+$$;
+
+COMMENT ON FUNCTION "Account_SyncDebtor"() IS
+  'Brings the values of the debtor segment in line with the debtors and their codes.';

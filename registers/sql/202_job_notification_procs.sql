@@ -1,0 +1,78 @@
+-- ---------------------------------------------------------------------------
+-- A company's job notifications, for the company form's Notifications page
+-- ---------------------------------------------------------------------------
+
+CREATE OR REPLACE FUNCTION "JobNotification_List_ByCompanyID"(
+  "CompanyID" integer)
+RETURNS TABLE ("JobNotificationID" integer, "JobID" integer, "DateSent" timestamp,
+               "NotificationSubject" varchar(500), "NotificationMessage" text, "NoOfRecipients" integer,
+               "NoOfAttachments" integer, "Error" text)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT n."JobNotificationID", n."JobID", n."DateSent", n."NotificationSubject", n."NotificationMessage",
+         (SELECT count(*)::integer FROM "JobNotificationRecipient" r WHERE r."JobNotificationID" = n."JobNotificationID"),
+         (SELECT count(*)::integer FROM "JobNotificationAttachment" a WHERE a."JobNotificationID" = n."JobNotificationID"),
+         n."Error"
+  FROM "JobNotification" n
+  WHERE n."CompanyID" = "JobNotification_List_ByCompanyID"."CompanyID"
+  ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC
+$$;
+
+COMMENT ON FUNCTION "JobNotification_List_ByCompanyID"(integer) IS
+  'The job notifications of a company, newest first, those waiting to be sent at the top.';
+
+CREATE OR REPLACE FUNCTION "JobNotification_Count_ByCompanyID"(
+  "CompanyID" integer,
+  "Count" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT count(*)::integer INTO "JobNotification_Count_ByCompanyID"."Count"
+  FROM "JobNotification" n WHERE n."CompanyID" = "JobNotification_Count_ByCompanyID"."CompanyID";
+END
+$$;
+
+COMMENT ON FUNCTION "JobNotification_Count_ByCompanyID"(integer, integer) IS
+  'How many job notifications a company has.';
+
+SELECT "sa_Define_RowsByKey"('JobNotificationRecipient_List_ByJobNotificationID', '"JobNotificationRecipient"',
+                             'JobNotificationID', ARRAY['ContactName', 'JobNotificationRecipientID']);
+
+CREATE OR REPLACE FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(
+  "JobNotificationID" integer)
+RETURNS TABLE ("JobNotificationAttachmentID" integer, "DocumentID" integer, "DocumentName" varchar(200))
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT a."JobNotificationAttachmentID", a."DocumentID", d."DocumentName"
+  FROM "JobNotificationAttachment" a
+  JOIN "Document" d ON d."DocumentID" = a."DocumentID"
+  WHERE a."JobNotificationID" = "JobNotificationAttachment_List_ByJobNotificationID"."JobNotificationID"
+  ORDER BY d."DocumentName", a."JobNotificationAttachmentID"
+$$;
+
+COMMENT ON FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(integer) IS
+  'The documents sent with a job notification.';
+
+-- Sending is the server's: a notification sent again waits for it like a
+-- new one, its last error cleared.
+CREATE OR REPLACE FUNCTION "JobNotification_Resend"(
+  "JobNotificationID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  UPDATE "JobNotification" n SET "DateSent" = NULL, "Error" = NULL
+  WHERE n."JobNotificationID" = "JobNotification_Resend"."JobNotificationID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'There is no job notification %.', "JobNotification_Resend"."JobNotificationID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "JobNotification_Resend"(integer) IS
+  'Queues a job notification to be sent again.';
