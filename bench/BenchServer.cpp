@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 QString BenchServer() {
   const QByteArray s = qgetenv("TAVIMOR_BENCH_SERVER");
@@ -83,4 +84,9 @@ void WithSpread(benchmark::internal::Benchmark *b) {
       ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
       ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
       ->ReportAggregatesOnly(true);
+}
+
+void BenchExpect(bool holds, const char *what) {
+  if (!holds)
+    throw std::runtime_error(what);
 }

@@ -24,6 +24,9 @@ QString BenchTemplate();
 void BenchAdmin(const QString &sql);
 // A fresh database of that name, copied from BenchTemplate().
 void BenchCopyTemplate(const QString &database);
+// Stops a benchmark (throws) when what it is about to time is not what it
+// claims to time: wrong row counts, a refused step.
+void BenchExpect(bool holds, const char *what);
 // The milliseconds work takes.
 double BenchTimed(const std::function<void()> &work);
 // Prints how durable the server is (fsync, synchronous_commit), so that

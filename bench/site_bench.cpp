@@ -14,7 +14,6 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DlgSelectSiteBuildingLevelRoom.h"
-#include "Exceptions.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
 
@@ -59,11 +58,6 @@ INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
 VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
-void expect(bool holds, const char *what) {
-  if (!holds)
-    throw Exception(QString::fromUtf8(what));
-}
-
 int count(TADOConnection &c, const char *sql) { return QByteArray(c.Exec(QString::fromUtf8(sql)).Value(0, 0)).toInt(); }
 
 } // namespace
@@ -80,7 +74,7 @@ int main(int argc, char **argv) {
     setup.Open();
     std::fprintf(stderr, "Filling 20,000 sites, 100,000 buildings, 400,000 levels and 2,000,000 rooms...\n");
     setup.Execute(QString::fromUtf8(kData));
-    expect(count(setup, "SELECT count(*) FROM \"Site\"") == 20000 &&
+    BenchExpect(count(setup, "SELECT count(*) FROM \"Site\"") == 20000 &&
                count(setup, "SELECT count(*) FROM \"SiteBuilding\"") == 100000 &&
                count(setup, "SELECT count(*) FROM \"SiteBuildingLevelRoom\"") == 2000000,
            "The data is not what is timed.");
@@ -92,7 +86,7 @@ int main(int argc, char **argv) {
     auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
     for (int run = 0; run < 5; ++run)
       fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
-    expect(picker->SiteTV->topLevelItemCount() == 20000, "The picker does not list every site.");
+    BenchExpect(picker->SiteTV->topLevelItemCount() == 20000, "The picker does not list every site.");
 
     // What each search finds: a site (its whole tree below it), buildings
     // 4567 and 45670..45679, rooms 1234567 and 12345670.. none above, one
@@ -107,19 +101,19 @@ int main(int argc, char **argv) {
       for (const Search &s : searches) {
         search.push_back(BenchTimed([&] { picker->FillTree(0, QString::fromUtf8(s.text)); }));
         if (s.roots >= 0 && s.text[0] != 'r')
-          expect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
+          BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
       }
     picker->FillTree(0, QStringLiteral("building 4567"));
-    expect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
+    BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
 
     picker->FillTree(-1, QString());
     QTreeWidgetItem *site = picker->SiteTV->topLevelItem(0);
     site->setExpanded(true);
-    expect(site->childCount() == 200, "The first site does not show its 200 buildings.");
+    BenchExpect(site->childCount() == 200, "The first site does not show its 200 buildings.");
     for (int run = 0; run < 10; ++run) {
       QTreeWidgetItem *building = site->child(run * 7);
       expand.push_back(BenchTimed([&] { building->setExpanded(true); }));
-      expect(building->childCount() == 4, "A building does not show its four levels.");
+      BenchExpect(building->childCount() == 4, "A building does not show its four levels.");
     }
     picker.reset();
 
@@ -130,11 +124,11 @@ int main(int argc, char **argv) {
         form->SetPrimaryID(1);
         form->SetFormState(fsBrowse);
       }));
-      expect(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->BuildingTS)) ==
+      BenchExpect(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->BuildingTS)) ==
                  QStringLiteral("Buildings (200)"),
              "The site did not open whole.");
       tree.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->BuildingTS); }));
-      expect(form->BuildingTV->topLevelItemCount() == 200, "The Buildings page does not show the site's tree.");
+      BenchExpect(form->BuildingTV->topLevelItemCount() == 200, "The Buildings page does not show the site's tree.");
       delete form;
     }
 

@@ -10,7 +10,6 @@
 #include "BenchServer.h"
 #include "BenchSession.h"
 #include "Connection.h"
-#include "Exceptions.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
 #include "SiteBudgetPage.h"
@@ -49,11 +48,6 @@ INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
 VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
-void expect(bool holds, const char *what) {
-  if (!holds)
-    throw Exception(QString::fromUtf8(what));
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -82,11 +76,11 @@ int main(int argc, char **argv) {
     std::vector<double> allocation, summary;
     for (int run = 0; run < 15; ++run) {
       allocation.push_back(BenchTimed([&] { page->LoadBudgetAllocation(); }));
-      expect(page->BudgetServiceTypeGridDBTableView1->model()->rowCount() == 50 &&
+      BenchExpect(page->BudgetServiceTypeGridDBTableView1->model()->rowCount() == 50 &&
                  page->BudgetServiceTypeGridDBTableView1->model()->columnCount() == 4,
              "The allocation grid is not 50 service types by 3 categories.");
       summary.push_back(BenchTimed([&] { page->LoadBudgetSummary(); }));
-      expect(page->BudgetSummarySP->RecordCount() == 50 * 12 * 3 &&
+      BenchExpect(page->BudgetSummarySP->RecordCount() == 50 * 12 * 3 &&
                  page->BudgetSummaryGridDBBandedTableView1->model()->rowCount() == 50 &&
                  page->BudgetSummaryGridDBBandedTableView1->model()->columnCount() == 1 + 12 * 3,
              "The summary is not 50 service types by 12 months in 3 bands.");

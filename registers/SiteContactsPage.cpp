@@ -148,6 +148,7 @@ TSiteCostsPage::TSiteCostsPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
                           .ParentField = S("SiteID"),
                           .Noun = S("SiteCost"),
                           .DeleteQuestion = S("Are you sure you want to delete this site cost?")});
+  Costs->NewAction->setToolTip(S("Insert Site Cost"));
   TPageParts parts = form->Parts();
   SiteCostGrid = parts.Grid({.Name = S("SiteCostGrid"),
                              .DataSet = SiteCostSP,
@@ -247,6 +248,7 @@ TSiteCommentsPage::TSiteCommentsPage(TSiteDetailsFrm *form) : QObject(form) {
                                    .DeleteQuestion = S("Are you sure you want to delete this comment?")},
                                   S("CommentDatetime"));
   Comments = Authors->List;
+  Comments->NewAction->setToolTip(S("Insert Comment"));
   CommentTS = hostOf(form, "CommentTS");
   Authors->LayOut(CommentTS, S("Date Time"));
   CommentGrid = Authors->Grid;

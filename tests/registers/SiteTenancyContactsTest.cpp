@@ -227,6 +227,7 @@ TEST_F(SiteTenancyContactsTest, CostTotalFollowsTheCostsAndCancelUndoesThem) {
   ASSERT_NE(form, nullptr);
   TSiteCostsPage &page = *form->CostsPage;
   EXPECT_EQ(TabText(form, page.SiteCostsTS), QStringLiteral("Costs (2)"));
+  EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("NewSiteCostAction"))->toolTip(), QStringLiteral("Insert Site Cost"));
   // The currency's symbol and grouping are the program options'.
   const auto shown = [](const char *amount) { return MainDM->FormatCurrency(TMoney::FromDouble(atof(amount))); };
   EXPECT_EQ(page.SiteCostTotalLbl->text(), shown("1500.25"));
@@ -266,6 +267,7 @@ TEST_F(SiteTenancyContactsTest, OnlyTheAuthorChangesACommentAndANewOneIsSignedBy
   ASSERT_NE(form, nullptr);
   TSiteCommentsPage &page = *form->CommentsPage;
   EXPECT_EQ(TabText(form, page.CommentTS), QStringLiteral("Comments (1)"));
+  EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("NewCommentAction"))->toolTip(), QStringLiteral("Insert Comment"));
   Edit(*form);
   EXPECT_FALSE(page.Comments->DeleteAction->isEnabled());
   EXPECT_TRUE(page.CommentEdit->isReadOnly());
