@@ -90,6 +90,8 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   if (form->LU_FinancialYearSP) {
     OverheadYearLuCmb->SetListSource(form->LU_FinancialYearSP, S("FinancialYearID"), {S("Caption")});
     ChainEvent(form->LU_FinancialYearSP->AfterOpen, [this](TDataSet &) { ChooseCurrentYear(); });
+    // The overheads' year is chosen before their page first shows.
+    form->ReadAtOnce(form->LU_FinancialYearSP);
   }
   OverheadTypeLuCmb = new TLookupComboBox(form);
   OverheadTypeLuCmb->setObjectName(S("OverheadTypeLuCmb"));

@@ -214,6 +214,8 @@ void TCompanyDetailsFrm::declareData() {
   CompanyAddressSP->setObjectName(S("CompanyAddressSP"));
   CompanyCompTypeSP->setObjectName(S("CompanyCompTypeSP"));
   CompanyDetailsSP->setObjectName(S("CompanyDetailsSP"));
+  // Most of a company's lists sit on pages few look at for a given company.
+  ReadListsWhenShown();
   // The save checks the company's types whatever page shows.
   ReadAtOnce(CompanyCompTypeSP);
   CompanyContactRoleSP = NewStoredProc(this, "CompanyContactRoleSP", "Company_ContactRole_ByCompanyContactID",

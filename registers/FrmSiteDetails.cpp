@@ -157,7 +157,11 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   AttributeTS = Column{SiteFieldInsp}.Page(S("AttributeTS"));
   AddDetailsPage(AttributeTS, S("Attributes"));
   buildBuildingsPage();
-  // Thousands of rooms are read and made nodes only for those who look.
+  // Thousands of rooms are read and made nodes only for those who look; the
+  // other pages' lists likewise wait for their page.
+  ReadListsWhenShown();
+  // The details page shows the buildings' coverage of the site.
+  ReadAtOnce(ListBuildingSP);
   WhenPageShown(BuildingTS, [this] { BuildBuildingTree(); });
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);

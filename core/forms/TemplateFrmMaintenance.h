@@ -353,14 +353,19 @@ public:
   // the message) when one fails.
   bool OpenLookups();
   // --- lists read when their page shows
-  // A list of the record or a declared lookup whose every grid, bound
+  // With ReadListsWhenShown, a list of the record or a declared lookup whose every grid, bound
   // editor, lookup combo or column and check list sits on pages of
   // DetailsPageControl is read when one of those pages shows (a list of
   // the record: for the record in view; Edit, Save and Cancel read again
   // the lists that were read). Until then it is neither read, posted nor
   // cancelled, and a tab that counts its rows has them counted on the
   // server instead. A list shown nowhere, or outside the pages, is read at
-  // once. The pages are found on the first reading, once the form is built.
+  // once. Code that works on a waiting list (moves in it, edits it, counts
+  // its rows) reads it first. The pages are found on the first reading,
+  // once the form is built.
+  // Turns this on for the form (forms read every list at once otherwise);
+  // call it in the constructor.
+  void ReadListsWhenShown() { m_readWhenShown = true; }
   // A list that code needs whatever page shows.
   void ReadAtOnce(TDataSet *list);
   // A list that the code of page uses though no widget there shows it.
@@ -502,6 +507,8 @@ private:
   // Reads what waits for the page in front.
   void readShownPage();
   void countUnreadLists(const std::vector<TADOStoredProc *> &unread);
+  // The list reads itself when code works on it before its page shows.
+  void waitForPage(TADOStoredProc *list);
 
   // The data module whose login the form's connection was joined to; it
   // takes the connection back.
@@ -525,6 +532,7 @@ private:
   // Pages whose caption counts rows of lists.
   QList<QWidget *> m_countingPages;
   bool m_listPagesFound = false;
+  bool m_readWhenShown = false;
   // The record the lists were last read for (none: -1 and not loaded).
   bool m_recordLoaded = false;
   int m_listsKey = -1;

@@ -45,6 +45,9 @@ void TProjectTemplateMaintenanceFrm::findListPages() {
   if (m_listPagesFound)
     return;
   m_listPagesFound = true;
+  connect(DetailsPageControl, &QTabWidget::currentChanged, this, [this] { readShownPage(); });
+  if (!m_readWhenShown)
+    return;
   // Where each list shows; a null page stands for a place outside the pages.
   QHash<const TDataSet *, QSet<QWidget *>> shownOn;
   const auto shows = [&](const TDataSet *list, QWidget *widget) {
@@ -96,7 +99,10 @@ void TProjectTemplateMaintenanceFrm::findListPages() {
       if (!m_countingPages.contains(page))
         m_countingPages << page;
   }
-  connect(DetailsPageControl, &QTabWidget::currentChanged, this, [this] { readShownPage(); });
+}
+
+void TProjectTemplateMaintenanceFrm::waitForPage(TADOStoredProc *list) {
+  list->ReadWhenUsed = [list] { list->Open(); };
 }
 
 bool TProjectTemplateMaintenanceFrm::shownNow(const TDataSet *list) const {
@@ -116,7 +122,7 @@ void TProjectTemplateMaintenanceFrm::readShownPage() {
         if (!list->Active() && m_listPages.value(list).contains(page))
           list->Open();
     for (TPageWork &work : m_pageWork)
-      if (work.Page == page && !work.Done && m_recordLoaded) {
+      if ((work.Page == page || !m_readWhenShown) && !work.Done && m_recordLoaded) {
         work.Done = true;
         work.Work();
       }
@@ -130,6 +136,9 @@ void TProjectTemplateMaintenanceFrm::countUnreadLists(const std::vector<TADOStor
   for (TADOStoredProc *list : unread)
     for (QWidget *page : std::as_const(m_countingPages))
       if (CountedOnTab(page).contains(list)) {
+        // Counted with the parameters it will be read with.
+        if (list->BeforeOpen)
+          list->BeforeOpen(*list);
         counts << QLatin1Char('(') + list->CountQuery(params) + QLatin1Char(')');
         counted.push_back(list);
         break;
@@ -158,10 +167,12 @@ void TProjectTemplateMaintenanceFrm::OpenRecord(int key) {
     const bool read = shownNow(ds) || (sameRecord && ds->Active());
     ds->Close();
     ds->Parameters().ParamByName(param).SetValue(key);
-    if (read)
+    if (read) {
       ds->Open();
-    else
+    } else {
       unread.push_back(ds);
+      waitForPage(ds);
+    }
   }
   countUnreadLists(unread);
   for (TPageWork &work : m_pageWork)

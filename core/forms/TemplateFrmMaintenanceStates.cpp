@@ -156,6 +156,8 @@ bool TProjectTemplateMaintenanceFrm::OpenLookups() {
     for (TADOStoredProc *list : m_lookups)
       if (shownNow(list))
         list->Open();
+      else
+        waitForPage(list);
   } catch (const std::exception &) {
     FailCreation(tr("Local lookup table can not open."), int(TMsgDlgType::mtError));
     return false;

@@ -9,6 +9,7 @@
 #include "MaintenanceFrmFixture.h"
 
 #include <QAction>
+#include <functional>
 
 using namespace FormBuilder;
 
@@ -30,7 +31,9 @@ $$;
 // come from a lookup, on a page behind.
 class TPagedWidgetFrm : public TProjectTemplateMaintenanceFrm {
 public:
-  TPagedWidgetFrm() {
+  explicit TPagedWidgetFrm(bool readWhenShown = true) {
+    if (readWhenShown)
+      ReadListsWhenShown();
     FormCaption = QStringLiteral("Widget Details");
     WindowCaption = QStringLiteral("Widget");
     FormPrimaryField = QStringLiteral("WidgetID");
@@ -87,8 +90,8 @@ protected:
         {Text(QString::number(widget)), Text(QString::number(parts))});
     return widget;
   }
-  TPagedWidgetFrm *OpenOn(int widget) {
-    auto *form = Keep(new TPagedWidgetFrm);
+  TPagedWidgetFrm *OpenOn(int widget, bool readWhenShown = true) {
+    auto *form = Keep(new TPagedWidgetFrm(readWhenShown));
     form->SetPrimaryID(widget);
     form->SetFormState(fsBrowse);
     return form;
@@ -126,6 +129,58 @@ TEST_F(PageListsTest, AListWaitsForItsPageAndItsTabCountsItMeanwhile) {
   EXPECT_EQ(PartsTab(form), QStringLiteral("Parts (1)"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
+
+TEST_F(PageListsTest, AFormThatDoesNotAskReadsEveryListAtOnce) {
+  const int widget = AddWidgetWithParts(QStringLiteral("Crate"), 2);
+  TPagedWidgetFrm *form = OpenOn(widget, false);
+  EXPECT_FALSE(form->ReadsWhenShown(form->PartsSP));
+  EXPECT_TRUE(form->PartsSP->Active());
+  EXPECT_TRUE(form->ColoursSP->Active());
+  EXPECT_EQ(PartsTab(form), QStringLiteral("Parts (2)"));
+}
+
+// Code that works on a list still waiting for its page reads it first,
+// whatever it does first; a part it adds goes with the record.
+struct FirstUseCase {
+  const char *label;
+  std::function<void(TPagedWidgetFrm &)> use;
+};
+
+class PageListsFirstUseTest : public PageListsTest, public ::testing::WithParamInterface<FirstUseCase> {};
+
+TEST_P(PageListsFirstUseTest, ReadsTheListFirst) {
+  const int widget = AddWidgetWithParts(QStringLiteral("Crate"), 2);
+  TPagedWidgetFrm *form = OpenOn(widget);
+  Edit(*form);
+  ASSERT_FALSE(form->PartsSP->Active());
+  GetParam().use(*form);
+  ASSERT_TRUE(form->PartsSP->Active());
+  form->PartsSP->Append();
+  form->PartsSP->FieldByName(u"Label").SetValue(QStringLiteral("lid"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(StoredParts(widget), QStringLiteral("3"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uses, PageListsFirstUseTest,
+    ::testing::Values(FirstUseCase{"Count", [](TPagedWidgetFrm &f) { EXPECT_EQ(f.PartsSP->RecordCount(), 2); }},
+                      FirstUseCase{"Locate",
+                                   [](TPagedWidgetFrm &f) {
+                                     EXPECT_TRUE(f.PartsSP->Locate(QStringLiteral("Label"), QStringLiteral("part 2")));
+                                   }},
+                      FirstUseCase{"Append",
+                                   [](TPagedWidgetFrm &f) {
+                                     f.PartsSP->Append();
+                                     f.PartsSP->Cancel();
+                                   }},
+                      FirstUseCase{"NewRow",
+                                   [](TPagedWidgetFrm &f) {
+                                     f.PartRows->NewAction->trigger();
+                                     f.PartsSP->Cancel();
+                                   }}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // A part added after its page shows in the edit: Save writes it, Cancel not.
 struct PartEndCase {
