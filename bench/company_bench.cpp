@@ -1,7 +1,7 @@
 // The company register with 100,000 companies and 500,000 contacts: a
 // begins-with search by name into the result grid, opening the company form
-// on a company with 200 contacts and 50 addresses (all its lists
-// included), and merging a company that 50,000 rows refer to. Runs against
+// on a company with 200 contacts and 50 addresses (on its details page, the
+// other tabs counting their rows), then showing its contacts page, and merging a company that 50,000 rows refer to. Runs against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (default
 // tavimor_template), e.g.
 //   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/company_bench
@@ -18,6 +18,7 @@
 #include "MessageService.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
@@ -71,7 +72,7 @@ int main(int argc, char **argv) {
     TBenchSession session(kDatabase);
     TMainDM &dm = session.dm;
 
-    std::vector<double> search, open, merge;
+    std::vector<double> search, open, contacts, merge;
 
     auto *form = new TCompanyDetailsFrm;
     const char *prefixes[] = {"company a", "company 1f", "company c3", "company 0", "company e7b"};
@@ -85,14 +86,20 @@ int main(int argc, char **argv) {
     }
     delete form;
 
+    // The form opens on its details; the lists of the other pages are read
+    // when their page shows, their tabs count their rows meanwhile.
+    const auto tab = [&](QWidget *page) { return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(page)); };
     for (int run = 0; run < 10; ++run) {
       open.push_back(BenchTimed([&] {
         form = new TCompanyDetailsFrm;
         form->SetPrimaryID(1000000);
         form->SetFormState(fsBrowse);
       }));
-      if (form->CompanyContactSP->RecordCount() != 200 || form->CompanyAddressSP->RecordCount() != 50)
+      if (tab(form->ContactsTS) != QStringLiteral("Contacts (200)") || tab(form->AddressesTS) != QStringLiteral("Addresses  (50)"))
         throw Exception(QStringLiteral("The company did not open whole."));
+      contacts.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->ContactsTS); }));
+      if (form->CompanyContactSP->RecordCount() != 200 || form->CompanyAddressSP->RecordCount() != 50)
+        throw Exception(QStringLiteral("The contacts page did not show whole."));
       delete form;
     }
 
@@ -116,7 +123,8 @@ int main(int argc, char **argv) {
 
     std::printf("%-58s %8s %8s %8s\n", "company register", "min ms", "median", "max");
     PrintSpread("begins-with search by name, first rows in the grid", search, 100);
-    PrintSpread("open a company: 200 contacts, 50 addresses, all lists", open, 150);
+    PrintSpread("open a company with 200 contacts, 50 addresses", open, 150);
+    PrintSpread("then show its contacts (their lists and lookups)", contacts);
     PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
     MainDM = nullptr;
     SettingDM = nullptr;

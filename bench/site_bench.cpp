@@ -1,7 +1,7 @@
 // The site register with 20,000 sites, 100,000 buildings, 400,000 levels and
 // 2,000,000 rooms: the location picker's search by name, opening a building
-// in the picker, and opening the site form on a site with 200 buildings
-// (its tree of 800 levels and 4,000 rooms included). Runs against
+// in the picker, opening the site form on a site with 200 buildings, and
+// then showing its Buildings page (a tree of 800 levels and 4,000 rooms). Runs against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (default
 // tavimor_template), e.g.
 //   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/site_bench
@@ -18,6 +18,7 @@
 #include "MessageService.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -81,7 +82,7 @@ int main(int argc, char **argv) {
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
     const TBenchSession session(kDatabase);
 
-    std::vector<double> fill, search, expand, open;
+    std::vector<double> fill, search, expand, open, tree;
     auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
     for (int run = 0; run < 5; ++run)
       fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
@@ -123,7 +124,11 @@ int main(int argc, char **argv) {
         form->SetPrimaryID(1);
         form->SetFormState(fsBrowse);
       }));
-      BenchExpect(form->BuildingTV->topLevelItemCount() == 200, "The site did not open whole.");
+      BenchExpect(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->BuildingTS)) ==
+                 QStringLiteral("Buildings (200)"),
+             "The site did not open whole.");
+      tree.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->BuildingTS); }));
+      BenchExpect(form->BuildingTV->topLevelItemCount() == 200, "The Buildings page does not show the site's tree.");
       delete form;
     }
 
@@ -131,7 +136,8 @@ int main(int argc, char **argv) {
     PrintSpread("location picker: every site (20,000 roots)", fill);
     PrintSpread("location picker: search by name, tree filled", search, 100);
     PrintSpread("location picker: open a building (its levels)", expand, 50);
-    PrintSpread("open a site: 200 buildings, 800 levels, 4,000 rooms", open, 150);
+    PrintSpread("open a site with 200 buildings", open, 150);
+    PrintSpread("then show its buildings: 800 levels, 4,000 rooms", tree);
     MainDM = nullptr;
     SettingDM = nullptr;
   } catch (const std::exception &e) {

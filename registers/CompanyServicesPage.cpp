@@ -80,19 +80,8 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   inner->addTab(suppliers, S("Suppliers"));
   ShowCountOnTab(regions, S("Service Region"), CompanyRegionSP);
   ServiceTab = Column{inner}.Page(S("ServiceTab"));
-  form->AddDetailsPage(ServiceTab, S("Services (0)"));
-  // The regions and suppliers together, as rows come and go (a new row
-  // counts until it is cancelled).
-  const auto services = [this, form] {
-    const int rows = (CompanyRegionSP->Active() ? CompanyRegionSP->RecordCount() : 0) +
-                     (SupplierSP->Active() ? SupplierSP->RecordCount() : 0);
-    form->DetailsPageControl->setTabText(form->DetailsPageControl->indexOf(ServiceTab), S("Services (%1)").arg(rows));
-  };
-  for (TADOStoredProc *list : {CompanyRegionSP, SupplierSP}) {
-    connect(list, &TDataSet::dataSetReset, this, services);
-    connect(list, &TDataSet::rowInserted, this, services);
-    connect(list, &TDataSet::rowRemoved, this, services);
-  }
+  form->AddDetailsPage(ServiceTab, S("Services"));
+  ShowCountOnTab(ServiceTab, S("Services"), {CompanyRegionSP, SupplierSP});
 
   // Overheads: a report on the main connection, filtered by year, type and
   // contact.
@@ -101,6 +90,8 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   if (form->LU_FinancialYearSP) {
     OverheadYearLuCmb->SetListSource(form->LU_FinancialYearSP, S("FinancialYearID"), {S("Caption")});
     ChainEvent(form->LU_FinancialYearSP->AfterOpen, [this](TDataSet &) { ChooseCurrentYear(); });
+    // The overheads' year is chosen before their page first shows.
+    form->ReadAtOnce(form->LU_FinancialYearSP);
   }
   OverheadTypeLuCmb = new TLookupComboBox(form);
   OverheadTypeLuCmb->setObjectName(S("OverheadTypeLuCmb"));

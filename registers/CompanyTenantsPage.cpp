@@ -35,6 +35,8 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   LU_SiteSP = form->DeclareLookup("LU_SiteSP", "Site_List_All_Active");
   AccountingPackageSP = form->DeclareLookupIfInstalled("AccountingPackageSP", "AccountingPackage_Selected");
   CompanyTenantSP = form->DeclareRecordDataSet(QStringLiteral("Company_CompanyTenants_ByCompanyID"));
+  // The save sends the debtors its contacts' changes marked, whatever page shows.
+  form->ReadAtOnce(CompanyTenantSP);
   CompanyTenantSP->setObjectName(S("CompanyTenantSP"));
   Tenants = new TChildList(form, CompanyTenantSP,
                            {.TableName = S("CompanyTenant"),

@@ -148,6 +148,10 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   const TDataSet::Event initContact = CompanyContactSP->AfterInsert;
   CompanyContactSP->AfterInsert = [this, initContact](TDataSet &ds) {
     initContact(ds);
+    // Available unless the defaults say otherwise: the list shows available
+    // contacts only.
+    if (TField &status = ds.FieldByName(u"ContactStatusID"); status.IsNull())
+      status.SetValue(AvailableContactStatus);
     m_newContactIDs.insert(ds.FieldByName(u"CompanyContactID").AsInteger());
     enableNameEdits();
   };
@@ -210,6 +214,10 @@ void TCompanyDetailsFrm::declareData() {
   CompanyAddressSP->setObjectName(S("CompanyAddressSP"));
   CompanyCompTypeSP->setObjectName(S("CompanyCompTypeSP"));
   CompanyDetailsSP->setObjectName(S("CompanyDetailsSP"));
+  // Most of a company's lists sit on pages few look at for a given company.
+  ReadListsWhenShown();
+  // The save checks the company's types whatever page shows.
+  ReadAtOnce(CompanyCompTypeSP);
   CompanyContactRoleSP = NewStoredProc(this, "CompanyContactRoleSP", "Company_ContactRole_ByCompanyContactID",
                                        FormConnection);
   UserDetailSP = NewStoredProc(this, "UserDetailSP", "CompanyContact_GetUserDetails_ByCompanyContactID",
@@ -483,11 +491,6 @@ void TCompanyDetailsFrm::FormCreate() {
   showPrivateDetails();
   Document->SetReadOnly(FormState == fsBrowse);
   ContactDocument->SetReadOnly(FormState == fsBrowse);
-}
-
-void TCompanyDetailsFrm::LookupsOpened() {
-  CompanyTypes->BuildNodes();
-  ContactRoles->BuildNodes();
 }
 
 // --- the record ----------------------------------------------------------------------

@@ -117,7 +117,7 @@ public:
   TCompanyPerformancePage *PerformancePage = nullptr;
 
   // Steering of other forms: the page and row of one child.
-  void GotoContact(int CompanyContactID);
+  Q_INVOKABLE void GotoContact(int CompanyContactID);
   void GotoDepartment(int CompanyDepartmentID);
   void GotoTenant(int CompanyTenantID);
   // -1: the page only.
@@ -147,7 +147,6 @@ public:
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
-  void LookupsOpened() override;
   void AfterCommit(int key) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -157,6 +157,12 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   AttributeTS = Column{SiteFieldInsp}.Page(S("AttributeTS"));
   AddDetailsPage(AttributeTS, S("Attributes"));
   buildBuildingsPage();
+  // Thousands of rooms are read and made nodes only for those who look; the
+  // other pages' lists likewise wait for their page.
+  ReadListsWhenShown();
+  // The details page shows the buildings' coverage of the site.
+  ReadAtOnce(ListBuildingSP);
+  WhenPageShown(BuildingTS, [this] { BuildBuildingTree(); });
   addLaterPages();
   LocksPage = new TSiteLocksPage(this);
   BudgetPage = new TSiteBudgetPage(this);
@@ -524,8 +530,10 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
     if (set->State() == TDataSetState::dsEdit || set->State() == TDataSetState::dsInsert)
       set->Cancel();
   m_alarmCodeChanged = false;
+  // The tree is read when its page shows; another site's rows go now.
+  if (Value != PrimaryID)
+    clearBuildingTree();
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  RunGuarded(this, [this] { BuildBuildingTree(); });
   RunGuarded(this, [this] { SiteFieldInsp->Load(PrimaryID); });
   if (Document)
     Document->SetPrimaryID(Value);
@@ -699,11 +707,20 @@ QTreeWidgetItem *TSiteDetailsFrm::findNode(int kind, int key) const {
 }
 
 bool TSiteDetailsFrm::FocusNode(int kind, int key) {
+  DetailsPageControl->setCurrentWidget(BuildingTS);
   QTreeWidgetItem *node = findNode(kind, key);
   if (!node)
     return false;
   BuildingTV->setCurrentItem(node);
   return BuildingTV->currentItem() == node;
+}
+
+void TSiteDetailsFrm::clearBuildingTree() {
+  const QSignalBlocker quiet(BuildingTV);
+  BuildingTV->clear();
+  m_shownNode = nullptr;
+  for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
+    set->Close();
 }
 
 void TSiteDetailsFrm::BuildBuildingTree() {

@@ -128,13 +128,15 @@ public:
   void SetFormState(int State) override;
   void FormCreate() override;
 
-  // Reads the site's tree again, keeping the node in focus where it still is.
+  // Reads the site's tree again, keeping the node in focus where it still
+  // is (done when the Buildings page shows).
   void BuildBuildingTree();
   // The node in focus: its kind and keys (kind -1 when none).
   int FocusedNodeKind() const;
   int FocusedKey(int kind) const;
-  // Moves the focus to a node; false when the tree refuses (a row that
-  // fails its rules in insert or edit) or has no such node.
+  // Moves the focus to a node (its page shown); false when the tree
+  // refuses (a row that fails its rules in insert or edit) or has no such
+  // node.
   bool FocusNode(int kind, int key);
 
   // "Site Coverage (%)": the buildings' footprints on the site's area.
@@ -187,6 +189,7 @@ private:
   void pmCompanyChosen();
   void inactiveTicked();
   void reopenContacts(TADOStoredProc *list, const QVariant &companyId);
+  void clearBuildingTree();
   void treeFocusChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
   bool leaveNode(QTreeWidgetItem *node);
   void loadBuilding();

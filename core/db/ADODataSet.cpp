@@ -198,22 +198,37 @@ const TCustomADODataSet::CallShape &TCustomADODataSet::callShape(const std::shar
   return *m_calls.back();
 }
 
+void TCustomADODataSet::appendArguments(const CallShape &shape, SqlParams &params) {
+  params.reserve(params.size() + shape.args.size());
+  for (const CallShape::Arg &a : shape.args) {
+    if (a.param < 0) {
+      params.push_back(SqlParam::Null(a.type));
+      continue;
+    }
+    params.push_back(paramFor(m_parameters.Items(a.param).Value(), a.type, [&] {
+      return QStringLiteral("Parameter \"@%1\" of \"%2\"").arg(*a.name, m_commandText);
+    }));
+  }
+}
+
+QString TCustomADODataSet::CountQuery(SqlParams &params) {
+  if (m_commandType != TCommandType::cmdStoredProc)
+    throw EDatabaseError(QStringLiteral("%1: only a procedure's rows are counted.").arg(objectName()));
+  const CallShape &shape = callShape(connection().Cat().ProcRef(m_commandText));
+  QByteArrayList arguments;
+  for (const CallShape::Arg &a : shape.args)
+    arguments << QuoteIdent(*a.name) + " => $" + QByteArray::number(qsizetype(params.size() + size_t(arguments.size()) + 1));
+  appendArguments(shape, params);
+  return QString::fromUtf8("SELECT count(*) FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');
+}
+
 PgResult TCustomADODataSet::Run(bool prepare) {
   TADOConnection &conn = connection();
   SqlParams params;
   QString sql;
   if (m_commandType == TCommandType::cmdStoredProc) {
     const CallShape &shape = callShape(conn.Cat().ProcRef(m_commandText));
-    params.reserve(shape.args.size());
-    for (const CallShape::Arg &a : shape.args) {
-      if (a.param < 0) {
-        params.push_back(SqlParam::Null(a.type));
-        continue;
-      }
-      params.push_back(paramFor(m_parameters.Items(a.param).Value(), a.type, [&] {
-        return QStringLiteral("Parameter \"@%1\" of \"%2\"").arg(*a.name, m_commandText);
-      }));
-    }
+    appendArguments(shape, params);
     sql = shape.sql;
   } else {
     QStringList names;

@@ -23,6 +23,10 @@ public:
   TParameters &Parameters() { return m_parameters; }
   // Rows written or read by the last statement.
   int RowsAffected() const { return m_rowsAffected; }
+  // "SELECT count(*) FROM <the procedure's call>" with the parameters as
+  // set now, appended to params and numbered after those already there:
+  // several lists are counted in one statement without reading their rows.
+  QString CountQuery(SqlParams &params);
 
 protected:
   TCommandType CommandType() const { return m_commandType; }
@@ -46,6 +50,8 @@ private:
   TADOConnection &connection();
   // The call of the procedure for the parameters assigned now.
   const CallShape &callShape(const std::shared_ptr<const ProcInfo> &proc);
+  // Its arguments' values, appended to params.
+  void appendArguments(const CallShape &shape, SqlParams &params);
   Target &target();
   void storeReturned(const PgResult &result, RowChange &change);
   SqlParam keyParam(int storeRow, int field);

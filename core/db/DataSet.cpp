@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <utility>
 
 namespace {
 
@@ -258,7 +259,13 @@ struct TDataSet::EditBuffer {
 TDataSet::TDataSet(QObject *parent) : QObject(parent) {}
 TDataSet::~TDataSet() = default;
 
+void TDataSet::readWaiting() {
+  const std::function<void()> read = std::exchange(ReadWhenUsed, nullptr);
+  read();
+}
+
 void TDataSet::checkActive() const {
+  readIfWaiting();
   if (!Active())
     throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset (%1)")
                              .arg(objectName()));
@@ -273,6 +280,7 @@ void TDataSet::setState(TDataSetState state) {
 }
 
 void TDataSet::Open() {
+  ReadWhenUsed = nullptr;
   if (Active())
     return;
   if (BeforeOpen)
@@ -301,6 +309,7 @@ void TDataSet::finishOpen() {
 void TDataSet::DoOpen() { ResetStore(FieldDefs); }
 
 void TDataSet::Close() {
+  ReadWhenUsed = nullptr;
   if (!Active())
     return;
   if (BeforeClose)

@@ -36,6 +36,10 @@ public:
   void Close();
   bool Active() const { return m_state != TDataSetState::dsInactive; }
   void SetActive(bool active) { active ? Open() : Close(); }
+  // Reads a closed dataset that is waiting to be read (a list kept closed
+  // until its page shows) the moment code works on it: navigation, edits,
+  // counts. Open and Close clear it; it runs once.
+  std::function<void()> ReadWhenUsed;
   // Runs the command again; the cursor goes to the first row.
   void Requery();
   // Runs the command again and keeps the cursor on the same key where it can.
@@ -53,10 +57,16 @@ public:
   std::vector<TFieldDef> FieldDefs;
 
   // --- navigation over the visible rows
-  int RecordCount() const { return int(m_index.size()); }
+  int RecordCount() const {
+    readIfWaiting();
+    return int(m_index.size());
+  }
   int RecNo() const { return m_cursor + 1; } // 1-based, 0 when empty
   void SetRecNo(int recNo);
-  bool IsEmpty() const { return m_index.empty(); }
+  bool IsEmpty() const {
+    readIfWaiting();
+    return m_index.empty();
+  }
   bool Bof() const { return m_bof; }
   bool Eof() const { return m_eof; }
   void First();
@@ -182,6 +192,11 @@ private:
   void startInsert(int position);
   void setState(TDataSetState state);
   void checkActive() const;
+  void readIfWaiting() const {
+    if (ReadWhenUsed && m_state == TDataSetState::dsInactive)
+      const_cast<TDataSet *>(this)->readWaiting();
+  }
+  void readWaiting();
   void requestUpdate();
   void finishOpen();
   void resetFields(const std::vector<TFieldDef> &defs);

@@ -1,5 +1,6 @@
 #include "CheckList.h"
 
+#include "ChildList.h"
 #include "DMMain.h"
 #include "DataSet.h"
 #include "FormActions.h"
@@ -19,6 +20,8 @@ TCheckList::TCheckList(QWidget *owner, TCheckListDecl decl) : QObject(owner), m_
   Tree->setHeaderHidden(true);
   Tree->setRootIsDecorated(false);
   connect(Tree, &QTreeWidget::itemChanged, this, &TCheckList::nodeChanged);
+  // Entries read late (with their page) show when they come.
+  ChainEvent(m_decl.Entries->AfterOpen, [this](TDataSet &) { BuildNodes(); });
 }
 
 void TCheckList::BuildNodes() {

@@ -41,6 +41,9 @@ public:
   TCheckList(QWidget *owner, TCheckListDecl decl);
 
   QTreeWidget *Tree = nullptr;
+  // The entries and links it shows.
+  TDataSet *Entries() const { return m_decl.Entries; }
+  TDataSet *Links() const { return m_decl.Links; }
   // Rebuilds the nodes from the entries, then the ticks.
   void BuildNodes();
   // The ticks from the links.

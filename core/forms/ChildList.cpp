@@ -85,14 +85,14 @@ void TChildList::initRow(TDataSet &ds) {
 }
 
 void TChildList::NewRow() {
-  if (!m_dataSet->Active())
+  if (!m_form->ReadNow(m_dataSet))
     return;
   m_dataSet->CheckBrowseMode();
   m_dataSet->Append();
 }
 
 void TChildList::DeleteRow() {
-  if (!m_dataSet->Active())
+  if (!m_form->ReadNow(m_dataSet))
     return;
   if (m_dataSet->State() == TDataSetState::dsInsert) {
     m_dataSet->Cancel();

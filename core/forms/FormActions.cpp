@@ -88,15 +88,33 @@ void TStateRules::Apply(int formState) {
 namespace {
 
 const char *const kCountCaption = "CountCaption";
-const char *const kCountDataSet = "CountDataSet";
+const char *const kCountDataSets = "CountDataSets";
+const char *const kUnreadRows = "UnreadRowCount";
 
 } // namespace
+
+int ListRowCount(const TDataSet *list) {
+  if (!list)
+    return 0;
+  return list->Active() ? list->RecordCount() : list->property(kUnreadRows).toInt();
+}
+
+void SetUnreadRowCount(TDataSet *list, int rows) { list->setProperty(kUnreadRows, rows); }
+
+QList<TDataSet *> CountedOnTab(const QWidget *page) {
+  QList<TDataSet *> lists;
+  for (QObject *list : page->property(kCountDataSets).value<QObjectList>())
+    if (auto *ds = qobject_cast<TDataSet *>(list))
+      lists << ds;
+  return lists;
+}
 
 void UpdateCountOnTab(QWidget *page) {
   if (!page)
     return;
-  auto *ds = qobject_cast<TDataSet *>(page->property(kCountDataSet).value<QObject *>());
-  const int count = ds && ds->Active() ? ds->RecordCount() : 0;
+  int count = 0;
+  for (const TDataSet *ds : CountedOnTab(page))
+    count += ListRowCount(ds);
   const QString caption = page->property(kCountCaption).toString() + QStringLiteral(" (%1)").arg(count);
   page->setWindowTitle(caption);
   // The page's tab, when it sits in a tab widget (a stacked widget between).
@@ -110,12 +128,21 @@ void UpdateCountOnTab(QWidget *page) {
 }
 
 void ShowCountOnTab(QWidget *page, const QString &caption, TDataSet *dataSet) {
+  ShowCountOnTab(page, caption, QList<TDataSet *>{dataSet});
+}
+
+void ShowCountOnTab(QWidget *page, const QString &caption, const QList<TDataSet *> &dataSets) {
   page->setProperty(kCountCaption, caption);
-  page->setProperty(kCountDataSet, QVariant::fromValue<QObject *>(dataSet));
+  QObjectList lists;
+  for (TDataSet *ds : dataSets)
+    lists << ds;
+  page->setProperty(kCountDataSets, QVariant::fromValue(lists));
   const QPointer<QWidget> guarded(page);
   const auto update = [guarded] { UpdateCountOnTab(guarded); };
-  QObject::connect(dataSet, &TDataSet::dataSetReset, page, update);
-  QObject::connect(dataSet, &TDataSet::rowInserted, page, update);
-  QObject::connect(dataSet, &TDataSet::rowRemoved, page, update);
+  for (TDataSet *ds : dataSets) {
+    QObject::connect(ds, &TDataSet::dataSetReset, page, update);
+    QObject::connect(ds, &TDataSet::rowInserted, page, update);
+    QObject::connect(ds, &TDataSet::rowRemoved, page, update);
+  }
   update();
 }

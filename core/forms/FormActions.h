@@ -91,5 +91,13 @@ private:
 // Keeps the tab of page captioned "<caption> (<rows of dataSet>)" while the
 // page sits in a tab widget; the page's window title carries it too.
 void ShowCountOnTab(QWidget *page, const QString &caption, TDataSet *dataSet);
+// The same with the rows of several lists added up.
+void ShowCountOnTab(QWidget *page, const QString &caption, const QList<TDataSet *> &dataSets);
+// The lists whose rows a page's caption counts (none when it counts none).
+QList<TDataSet *> CountedOnTab(const QWidget *page);
+// The rows of a list: those read, or while it is not read (it waits for
+// its page) the number counted for it.
+int ListRowCount(const TDataSet *list);
+void SetUnreadRowCount(TDataSet *list, int rows);
 // Writes the caption now (for counts that change without a signal).
 void UpdateCountOnTab(QWidget *page);

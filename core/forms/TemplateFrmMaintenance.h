@@ -6,8 +6,11 @@
 #include "TemplateFrmChild.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -349,6 +352,32 @@ public:
   // Closes and opens the declared lists; false (the window closing after
   // the message) when one fails.
   bool OpenLookups();
+  // --- lists read when their page shows
+  // With ReadListsWhenShown, a list of the record or a declared lookup whose every grid, bound
+  // editor, lookup combo or column and check list sits on pages of
+  // DetailsPageControl is read when one of those pages shows (a list of
+  // the record: for the record in view; Edit, Save and Cancel read again
+  // the lists that were read). Until then it is neither read, posted nor
+  // cancelled, and a tab that counts its rows has them counted on the
+  // server instead. A list shown nowhere, or outside the pages, is read at
+  // once. Code that works on a waiting list (moves in it, edits it, counts
+  // its rows) reads it first. The pages are found on the first reading,
+  // once the form is built.
+  // Turns this on for the form (forms read every list at once otherwise);
+  // call it in the constructor.
+  void ReadListsWhenShown() { m_readWhenShown = true; }
+  // A list that code needs whatever page shows.
+  void ReadAtOnce(TDataSet *list);
+  // A list that the code of page uses though no widget there shows it.
+  void ReadWithPage(TDataSet *list, QWidget *page);
+  // Work of a page done when the page shows, once per record loaded (at
+  // once when it shows already): a tree filled by hand, say.
+  void WhenPageShown(QWidget *page, std::function<void()> work);
+  // Whether a list waits for its page.
+  bool ReadsWhenShown(const TDataSet *list) const;
+  // A list about to be worked on (a row added or deleted): the page it
+  // waits for is shown, which reads it. False when it is still not read.
+  bool ReadNow(TDataSet *list);
   // Reads the declared lists again.
   void RefreshLookups();
   // A command of the form (see TActionDecl); shown as a button on the
@@ -422,7 +451,8 @@ public:
 
 protected:
   // --- what a record form may add
-  // Loads the record: every declared dataset reopened with the key.
+  // Loads the record: the declared datasets reopened with the key (those
+  // waiting for their page get the key and their count only).
   virtual void OpenRecord(int key);
   // The form's own checks in the save road; False stops the save.
   virtual bool CheckRecord() { return true; }
@@ -436,7 +466,8 @@ protected:
   // browse (transmissions and the like); failures go through the error
   // policy.
   virtual void AfterCommit(int key);
-  // The declared lists have just been opened.
+  // The declared lists have just been opened (those not waiting for their
+  // page).
   virtual void LookupsOpened() {}
 
   // --- rollback helpers
@@ -469,6 +500,15 @@ private:
   QVariant currentResultKey() const;
 
   void reopenDetail(size_t index);
+  // The page of DetailsPageControl that widget sits on; null outside them.
+  QWidget *detailsPageOf(QWidget *widget) const;
+  void findListPages();
+  bool shownNow(const TDataSet *list) const;
+  // Reads what waits for the page in front.
+  void readShownPage();
+  void countUnreadLists(const std::vector<TADOStoredProc *> &unread);
+  // The list reads itself when code works on it before its page shows.
+  void waitForPage(TADOStoredProc *list);
 
   // The data module whose login the form's connection was joined to; it
   // takes the connection back.
@@ -485,4 +525,21 @@ private:
   std::vector<TFieldBindings *> m_bindings;
   std::vector<TADOStoredProc *> m_lookups;
   QStringList m_declaredActions;
+  // Lists that wait for one of their pages.
+  QHash<const TDataSet *, QList<QWidget *>> m_listPages;
+  QHash<const TDataSet *, QList<QWidget *>> m_declaredPages;
+  QSet<const TDataSet *> m_readAtOnce;
+  // Pages whose caption counts rows of lists.
+  QList<QWidget *> m_countingPages;
+  bool m_listPagesFound = false;
+  bool m_readWhenShown = false;
+  // The record the lists were last read for (none: -1 and not loaded).
+  bool m_recordLoaded = false;
+  int m_listsKey = -1;
+  struct TPageWork {
+    QWidget *Page;
+    std::function<void()> Work;
+    bool Done;
+  };
+  std::vector<TPageWork> m_pageWork;
 };

@@ -151,9 +151,13 @@ bool TProjectTemplateMaintenanceFrm::OpenLookups() {
     FailCreation(tr("Local lookup table can not close."), int(TMsgDlgType::mtError));
     return false;
   }
+  findListPages();
   try {
     for (TADOStoredProc *list : m_lookups)
-      list->Open();
+      if (shownNow(list))
+        list->Open();
+      else
+        waitForPage(list);
   } catch (const std::exception &) {
     FailCreation(tr("Local lookup table can not open."), int(TMsgDlgType::mtError));
     return false;
@@ -337,16 +341,6 @@ void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
 }
 
 // --- loading ----------------------------------------------------------------------------
-
-void TProjectTemplateMaintenanceFrm::OpenRecord(int key) {
-  for (size_t i = 0; i < m_recordDataSets.size(); ++i) {
-    TADOStoredProc *ds = m_recordDataSets[i];
-    const QString param = m_keyParams[i].isEmpty() ? QLatin1Char('@') + FormPrimaryField : m_keyParams[i];
-    ds->Close();
-    ds->Parameters().ParamByName(param).SetValue(key);
-    ds->Open();
-  }
-}
 
 void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
   TTemplateMaintenanceFrm::SetPrimaryID(Value);

@@ -179,6 +179,7 @@ TEST_F(DemonstrationDataTest, TheSitesEntryOpensTheSiteFormOnBuildingsLevelsAndR
   form->GoBtn->click();
   WaitForTheRecord(*form);
   ASSERT_GT(form->PrimaryID, 0);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
   ASSERT_GT(form->BuildingTV->topLevelItemCount(), 0);
   const QTreeWidgetItem *building = form->BuildingTV->topLevelItem(0);
   ASSERT_GT(building->childCount(), 0) << "levels";

@@ -141,6 +141,7 @@ TEST_F(CompanyCommercialTest, RateFieldsFollowEachOtherAsTheyAreTyped) {
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   TCompanyRatesPage &rates = *form->RatesPage;
+  form->DetailsPageControl->setCurrentWidget(rates.WorkTypeTS);
   Edit(*form);
   rates.WorkTypes->NewAction->trigger();
   rates.CompanyWorkTypeSP->FieldByName(u"WorkTypeID").SetValue(81);
@@ -180,6 +181,7 @@ TEST_P(RateSetRefusalTest, SaysWhatIsMissing) {
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   TCompanyRatesPage &rates = *form->RatesPage;
+  form->DetailsPageControl->setCurrentWidget(rates.WorkTypeTS);
   Edit(*form);
   if (c.withWorkType) {
     rates.WorkTypes->NewAction->trigger();
@@ -212,6 +214,7 @@ SELECT 860 + i, 851 + i % 2, 81 FROM generate_series(0, 5) i;
 )SQL"));
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->RatesPage->WorkTypeTS);
   EXPECT_EQ(form->RatesPage->CompanyWorkTypeDateSP->RecordCount(), 2);
   EXPECT_EQ(form->RatesPage->CompanyWorkTypeDateRateSP->RecordCount(), 3);
   Edit(*form);
@@ -230,6 +233,7 @@ TEST_F(CompanyCommercialTest, RateOutsideTheLimitsIsRefusedAndNotSaved) {
                      "\"StartDate\") VALUES (851, 841, '2025-01-01')"));
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->RatesPage->WorkTypeTS);
   Edit(*form);
   form->RatesPage->Rates->NewAction->trigger();
   form->RatesPage->CompanyWorkTypeDateRateSP->FieldByName(u"CostRate").SetAsCurrency(M("-5"));
@@ -267,6 +271,7 @@ INSERT INTO "Lease" VALUES (1, 871, 10000000);
 )SQL"));
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->InsurancePage->InsuranceTS);
   Edit(*form);
   TDataSet &policy = *form->InsurancePage->CompanyInsuranceSP;
   policy.Edit();
@@ -298,6 +303,7 @@ TEST_P(VerifyThenCancelTest, LeavesTheRowUnverified) {
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   const bool insurance = QLatin1String(c.table) == QLatin1String("CompanyInsurance");
+  form->DetailsPageControl->setCurrentWidget(insurance ? form->InsurancePage->InsuranceTS : form->ContactsTS);
   TCertificateRows &rows = insurance ? *form->InsurancePage->Certificates : *form->ContactRegisters->Certificates;
   TADOStoredProc &list = insurance ? *form->InsurancePage->CompanyInsuranceSP : *form->ContactRegisters->ContactAuthSP;
   Edit(*form);
@@ -322,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CompanyCommercialTest, MedicalClearanceAnsweredCancelStaysUnverified) {
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   TADOStoredProc &list = *form->ContactRegisters->ContactAuthSP;
   ASSERT_TRUE(list.Locate(QStringLiteral("CompanyContactAuthorisationID"), 822));
   messages.Expect(QString::fromUtf8(TCompanyContactRegisters::MedicalQuestion), mrCancel);
@@ -332,6 +339,7 @@ TEST_F(CompanyCommercialTest, MedicalClearanceAnsweredCancelStaysUnverified) {
 TEST_F(CompanyCommercialTest, ContactWithoutAuthorisationsOffersNoVerification) {
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   TCertificateRows &rows = *form->ContactRegisters->Certificates;
   ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 811));
   ASSERT_TRUE(rows.VerifyAction->isEnabled());
@@ -395,6 +403,7 @@ INSERT INTO "WebServiceLog" ("FormCaption", "ActionName", "RecordID", "Result") 
     return true;
   });
   TCompanyDetailsFrm *form = OpenOn(801);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->TenantsPage->CreateDebtorAction->isEnabled()) << "a transmitted debtor is not created again";
   Edit(*form);
@@ -446,6 +455,7 @@ INSERT INTO "CompanyOverhead" ("CompanyOverheadID", "CompanyContactID", "Overhea
 VALUES (1, 811, current_date - 10, 81, 2.5), (2, 812, current_date - 20, 81, 1.25), (3, 811, current_date - 300, 81, 8);
 )SQL"));
   TCompanyDetailsFrm *form = OpenOn(801);
+  form->DetailsPageControl->setCurrentWidget(form->ServicesPage->OverheadTS);
   ASSERT_NE(form, nullptr);
   TCompanyServicesPage &services = *form->ServicesPage;
   EXPECT_EQ(services.OverheadYearLuCmb->KeyValue().toInt(), 82);
@@ -463,6 +473,7 @@ TEST_F(CompanyCommercialTest, CommentOfAnotherAuthorCannotBeChangedButOwnOnesCan
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   TCompanyCommentsPage &comments = *form->CommentsPage;
+  form->DetailsPageControl->setCurrentWidget(comments.CommentTab);
   Edit(*form);
   EXPECT_FALSE(comments.Comments->DeleteAction->isEnabled());
   EXPECT_TRUE(comments.CommentEdit->isReadOnly());

@@ -97,6 +97,12 @@ TEST_F(CompanyDetailsFrmTest, OpensOnACompanyWithItsTypesContactsAndCaptions) {
   EXPECT_EQ(caption(form->AddressesTS), QStringLiteral("Addresses  (3)"));
   EXPECT_EQ(caption(form->DepartmentsTS), QStringLiteral("Departments (0)"));
   EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("MainContactNameEdit"))->text(), QStringLiteral("Anna Öberg"));
+  // The lists of the other pages are counted, and read when their page shows.
+  EXPECT_FALSE(form->CompanyContactSP->Active());
+  ASSERT_TRUE(QMetaObject::invokeMethod(form, "GotoContact", Q_ARG(int, 602)));
+  EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ContactsTS);
+  EXPECT_EQ(form->CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger(), 602);
+  EXPECT_EQ(caption(form->ContactsTS), QStringLiteral("Contacts (2)"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -215,6 +221,7 @@ TEST_F(CompanyDetailsFrmTest, StoredContactIsNeverDeleted) {
 TEST_F(CompanyDetailsFrmTest, SetMainAddressLeavesOnlyTheChosenOneMain) {
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->AddressesTS);
   ASSERT_TRUE(form->CompanyAddressSP->Locate(QStringLiteral("CompanyAddressID"), 703));
   form->SetMainAddressAction->trigger();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"CompanyAddressID\"::text, ',') FROM \"CompanyAddress\" "
@@ -235,7 +242,8 @@ TEST_F(CompanyDetailsFrmTest, NewContactCanBeNamedWithoutTheRightOnlyUntilSaved)
   Type(form->FirstNameEdit, QStringLiteral("Dana"));
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(Count("CompanyContact", "\"FirstName\" = 'Dana'"), QStringLiteral("1"));
+  // Available from the start, so the contact list shows it.
+  EXPECT_EQ(Count("CompanyContact", "\"FirstName\" = 'Dana' AND \"ContactStatusID\" = 1"), QStringLiteral("1"));
   Edit(*form);
   ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("FirstName"), QStringLiteral("Dana")));
   EXPECT_FALSE(form->FirstNameEdit->isEnabled());
@@ -284,6 +292,7 @@ TEST_F(CompanyDetailsFrmTest, TwoDroppedFilesBecomeTheCompanysDocumentsAndOpenTh
       opened = company;
   ASSERT_NE(opened, nullptr) << before;
   Keep(opened);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   EXPECT_EQ(opened->PrimaryID, 501);
 }
 
@@ -310,6 +319,7 @@ TEST_P(CompanyPrivateDetailsTest, ArePagesOfTheRightsHoldersAndOfTheContactItsel
         {Int(c.ownContact)});
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), c.contact));
   const int page = form->ContactPageCtrl->indexOf(form->ContactPrivateDetailTS);
   EXPECT_EQ(form->ContactPageCtrl->isTabVisible(page), c.shown);
@@ -341,6 +351,7 @@ TEST_F(CompanyDetailsFrmTest, EmploymentAndPrivateAddressAreSavedWithTheCompany)
                      "('3000', 'Melbourne', 'VIC'), ('2000', 'Sydney', 'NSW')"));
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   Edit(*form);
   ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 602));
   auto *firstName = form->findChild<QLineEdit *>(QStringLiteral("PrivateFirstNameEdit"));
@@ -368,6 +379,7 @@ TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThr
   Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ContactStatusID\" = 2 WHERE \"CompanyContactID\" = 601"));
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   EXPECT_EQ(form->CompanyContactSP->RecordCount(), 2);
   EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->ContactsTS)),
             QStringLiteral("Contacts (2)"));

@@ -137,6 +137,7 @@ TEST_F(CompanyDialogsTest, PostcodePickerSearchesOnEnterAndHandsBackTheRow) {
 TEST_F(CompanyDialogsTest, ContactLeavingTheAvailableStatusLosesRolesAndAuthority) {
   auto *form = Open<TCompanyDetailsFrm>(QStringLiteral("TCompanyDetailsFrm"), 501);
   ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   EXPECT_TRUE(form->ContactRoles->IsTicked(1));
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit);

@@ -85,6 +85,9 @@ TEST_F(SiteDetailsFrmTest, OpensOnASiteWithItsTreeCoverageAndCaptions) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Site - North Depot"));
   EXPECT_EQ(TabText(form, form->BuildingTS), QStringLiteral("Buildings (2)"));
+  // The tree is read when its page shows.
+  EXPECT_EQ(form->BuildingTV->topLevelItemCount(), 0);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
   EXPECT_EQ(Outline(form->BuildingTV), QStringLiteral("Alpha[Ground[Lever Room,Lobby],Level 2[Office,Store]],Beta"));
   // 150 + 50 square metres of footprint on a 400 square metre site.
   EXPECT_EQ(form->SiteCoverageEdit->text(), QStringLiteral("50.00"));

@@ -37,7 +37,13 @@ protected:
     RecordFormTest::TearDown();
   }
 
-  TSiteDetailsFrm *OpenOn(int siteId) { return Open<TSiteDetailsFrm>(QStringLiteral("TSiteDetailsFrm"), siteId); }
+  // The site with its Locks page in front.
+  TSiteDetailsFrm *OpenOn(int siteId) {
+    TSiteDetailsFrm *form = Open<TSiteDetailsFrm>(QStringLiteral("TSiteDetailsFrm"), siteId);
+    if (form)
+      form->DetailsPageControl->setCurrentWidget(form->LocksPage->LocksTS);
+    return form;
+  }
   QString Count(const char *table, const QString &where) const {
     return Scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(QString::fromLatin1(table), where));
   }

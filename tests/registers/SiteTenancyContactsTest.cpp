@@ -83,6 +83,7 @@ TEST_P(TenancyFooterTest, SumsTheActiveTenanciesOnly) {
   TSiteDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   TSiteTenancyPage &page = *form->TenancyPage;
+  form->DetailsPageControl->setCurrentWidget(page.TenancyTS);
   QStringList totals;
   for (const char *field : {"GrossAreaSqm", "NettAreaSqm", "Storage", "OtherSpace", "NoOfCarPark", "xOccupiedCarPark"})
     totals << page.Totals.at(QString::fromLatin1(field))->text();
@@ -227,6 +228,7 @@ TEST_F(SiteTenancyContactsTest, CostTotalFollowsTheCostsAndCancelUndoesThem) {
   ASSERT_NE(form, nullptr);
   TSiteCostsPage &page = *form->CostsPage;
   EXPECT_EQ(TabText(form, page.SiteCostsTS), QStringLiteral("Costs (2)"));
+  form->DetailsPageControl->setCurrentWidget(page.SiteCostsTS);
   EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("NewSiteCostAction"))->toolTip(), QStringLiteral("Insert Site Cost"));
   // The currency's symbol and grouping are the program options'.
   const auto shown = [](const char *amount) { return MainDM->FormatCurrency(TMoney::FromDouble(atof(amount))); };
@@ -267,6 +269,7 @@ TEST_F(SiteTenancyContactsTest, OnlyTheAuthorChangesACommentAndANewOneIsSignedBy
   ASSERT_NE(form, nullptr);
   TSiteCommentsPage &page = *form->CommentsPage;
   EXPECT_EQ(TabText(form, page.CommentTS), QStringLiteral("Comments (1)"));
+  form->DetailsPageControl->setCurrentWidget(page.CommentTS);
   EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("NewCommentAction"))->toolTip(), QStringLiteral("Insert Comment"));
   Edit(*form);
   EXPECT_FALSE(page.Comments->DeleteAction->isEnabled());
