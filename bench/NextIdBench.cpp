@@ -1,54 +1,79 @@
-// Keys per second from sa_GetNextID, taken the way the program takes them
-// (a stored-procedure component on its own connection per user), by one and
-// by eight connections at once. Runs against a server given by
-// TAVIMOR_BENCH_SERVER (a connection string of a role that may create
-// databases) on a copy of the schema database TAVIMOR_BENCH_TEMPLATE
-// (default tavimor_template); on a durable server (see BenchServer.h) the
-// figure includes the commits' disk flushes, as users get it.
+// Keys per second from sa_GetNextID, taken the way the program takes them: a
+// stored-procedure component on a connection of its own per user, the user a
+// member of the client role who has logged in. Beside it, the same work on a
+// bare sequence: the same kind of session and login, one key per round trip
+// and per transaction, a prepared statement, the value read back. Runs
+// against a server given by TAVIMOR_BENCH_SERVER (a connection string of a
+// role that may create databases and roles) on a copy of the schema database
+// TAVIMOR_BENCH_TEMPLATE (default tavimor_template); on a durable server (see
+// BenchServer.h) the figures include the commits' disk flushes, as users get
+// them. Every run checks its keys: rising on each connection, none handed
+// out twice, none skipped.
 // Read items_per_second: keys handed out per second by all threads together
 // (min, median and max of five repetitions).
 
 #include "ADODataSet.h"
+#include "BenchServer.h"
 #include "Connection.h"
 #include "Exceptions.h"
 
 #include <QCoreApplication>
-#include "BenchServer.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <mutex>
+#include <stdexcept>
 
 namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_nextid_bench_%1").arg(QCoreApplication::applicationPid());
+const QString kRole = QStringLiteral("tavimor_nextid_bench_%1").arg(QCoreApplication::applicationPid());
+const QString kBareSequence = QStringLiteral("BenchBareKey");
+
+QString quoted(const QString &name) { return QString::fromUtf8(QuoteIdent(name)); }
 
 void dropDatabase() {
-  TADOConnection admin;
-  admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
-  admin.Open();
-  admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(kDatabase)));
+  BenchAdmin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(quoted(kRole)));
 }
 
+// The copy, a user of the program with a server role of the client group,
+// and the bare sequence that role may take values of.
 void createDatabase() {
-  const QString source = BenchTemplate();
   dropDatabase();
-  TADOConnection admin;
-  admin.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
-  admin.Open();
-  admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                    .arg(QString::fromUtf8(QuoteIdent(kDatabase)), QString::fromUtf8(QuoteIdent(source))));
+  BenchCopyTemplate(kDatabase);
+  BenchAdmin(QStringLiteral("CREATE ROLE %1 IN ROLE tavimor_client").arg(quoted(kRole)));
+  TADOConnection c;
+  c.SetConnectionString(BenchServerFor(kDatabase));
+  c.Open();
+  c.Execute(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\") "
+                           "VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1)"));
+  c.Execute(QStringLiteral("CREATE SEQUENCE %1 AS integer; GRANT USAGE ON SEQUENCE %1 TO %2")
+                .arg(quoted(kBareSequence), quoted(kRole)));
 }
 
-// One user's connection and key procedure.
-struct KeySource {
+// One user's session: the client role, logged in.
+struct UserSession {
   TADOConnection conn;
-  TADOStoredProc proc;
-  KeySource() {
+  UserSession() {
     conn.SetConnectionString(BenchServerFor(kDatabase));
     conn.Open();
+    conn.Execute(QStringLiteral("SET SESSION AUTHORIZATION %1").arg(quoted(kRole)));
+    const PgResult login =
+        conn.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
+    BenchExpect(login.Rows() == 1 && QByteArray(login.Value(0, 0)) == "900", "the benchmark's user could not log in");
+  }
+};
+
+// The program's way: sa_GetNextID through the key procedure component.
+struct ProcedureKeys : UserSession {
+  TADOStoredProc proc;
+  QString name;
+  explicit ProcedureKeys(QString keyName) : name(std::move(keyName)) {
     proc.SetConnection(&conn);
     proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
   }
-  int Next(const QString &name) {
+  int Next() {
     proc.Parameters().ParamByName(u"@IDName").SetValue(name);
     proc.Parameters().ParamByName(u"@IDValue").Unassign();
     proc.ExecProc();
@@ -56,41 +81,123 @@ struct KeySource {
   }
 };
 
-// Every thread on the same name: all of them queue on one row, the hardest
-// case and the usual one (users adding jobs at the same time).
-void BM_NextID_OneName(benchmark::State &state) {
-  KeySource source;
-  const QString name = QStringLiteral("Job");
-  for (auto _ : state)
-    benchmark::DoNotOptimize(source.Next(name));
-  state.SetItemsProcessed(state.iterations());
+// The floor: nextval of a sequence the session may use.
+struct BareKeys : UserSession {
+  int Next() {
+    const PgResult r = conn.Exec(QStringLiteral("SELECT nextval($1::regclass)::integer"),
+                                 {SqlParam::Text(QuoteIdent(kBareSequence))}, true);
+    return QByteArray(r.Value(0, 0)).toInt();
+  }
+};
+
+// The keys every thread of the current run took, checked when it ends.
+struct RunKeys {
+  std::mutex lock;
+  std::vector<std::vector<int>> perThread;
+  bool sharedName = true;
+} g_run;
+
+void startRun(const benchmark::State &) {
+  std::lock_guard guard(g_run.lock);
+  g_run.perThread.clear();
 }
-BENCHMARK(BM_NextID_OneName)->Threads(1)->Threads(8)->UseRealTime()->MinTime(1.0)->Apply(WithSpread);
+
+// A run on one name hands out one unbroken range of new keys; on a name per
+// thread, one such range per thread. Each connection's keys rise.
+void checkRun(const benchmark::State &) {
+  std::lock_guard guard(g_run.lock);
+  std::vector<int> all;
+  for (const std::vector<int> &keys : g_run.perThread) {
+    BenchExpect(std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) == keys.end(),
+                "a connection's keys did not rise");
+    if (!g_run.sharedName)
+      BenchExpect(keys.empty() || keys.back() - keys.front() + 1 == int(keys.size()), "a name's keys skipped values");
+    all.insert(all.end(), keys.begin(), keys.end());
+  }
+  if (!g_run.sharedName)
+    return;
+  std::sort(all.begin(), all.end());
+  BenchExpect(std::adjacent_find(all.begin(), all.end()) == all.end(), "a key was handed out twice");
+  BenchExpect(all.empty() || all.back() - all.front() + 1 == int(all.size()), "keys were skipped");
+}
+
+template <class Source, class... Args>
+void takeKeys(benchmark::State &state, bool sharedName, Args &&...args) {
+  std::vector<int> keys;
+  try {
+    Source source(std::forward<Args>(args)...);
+    keys.reserve(200000);
+    for (auto _ : state)
+      keys.push_back(source.Next());
+  } catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  state.SetItemsProcessed(state.iterations());
+  std::lock_guard guard(g_run.lock);
+  g_run.sharedName = sharedName;
+  g_run.perThread.push_back(std::move(keys));
+}
+
+// Every thread on the same name: the usual case (users adding jobs at the
+// same time) and the one where sessions could wait for each other.
+void BM_NextID_OneName(benchmark::State &state) { takeKeys<ProcedureKeys>(state, true, QStringLiteral("Job")); }
+BENCHMARK(BM_NextID_OneName)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Setup(startRun)
+    ->Teardown(checkRun)
+    ->Apply(WithSpread);
+
+// The same work on a bare sequence.
+void BM_BareSequence(benchmark::State &state) { takeKeys<BareKeys>(state, true); }
+BENCHMARK(BM_BareSequence)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Setup(startRun)
+    ->Teardown(checkRun)
+    ->Apply(WithSpread);
 
 // Each thread on a name of its own.
 void BM_NextID_NamePerThread(benchmark::State &state) {
-  KeySource source;
-  const QString name = QStringLiteral("Bench%1").arg(state.thread_index());
-  for (auto _ : state)
-    benchmark::DoNotOptimize(source.Next(name));
-  state.SetItemsProcessed(state.iterations());
+  takeKeys<ProcedureKeys>(state, false, QStringLiteral("Bench%1").arg(state.thread_index()));
 }
-BENCHMARK(BM_NextID_NamePerThread)->Threads(8)->UseRealTime()->MinTime(1.0)->Apply(WithSpread);
+BENCHMARK(BM_NextID_NamePerThread)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Setup(startRun)
+    ->Teardown(checkRun)
+    ->Apply(WithSpread);
 
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  // The repetitions of both sides take turns, so that a machine whose load
+  // changes during the run weighs on both alike (a flag may still say no).
+  if (!qEnvironmentVariableIsSet("BENCHMARK_ENABLE_RANDOM_INTERLEAVING"))
+    qputenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING", "true");
   benchmark::Initialize(&argc, argv);
+  int result = 0;
   try {
     PrintBenchServer();
     createDatabase();
     benchmark::RunSpecifiedBenchmarks();
-    dropDatabase();
-  } catch (const Exception &e) {
+  } catch (const std::exception &e) {
     fprintf(stderr, "%s\n", e.what());
-    return 1;
+    result = 1;
+  }
+  try {
+    dropDatabase();
+  } catch (const std::exception &e) {
+    fprintf(stderr, "%s\n", e.what());
+    result = 1;
   }
   benchmark::Shutdown();
-  return 0;
+  return result;
 }

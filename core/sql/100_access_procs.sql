@@ -101,15 +101,20 @@ COMMENT ON FUNCTION "sa_ClientAccess"() IS
 -- session with a temporary table owned by the schema's owner: it lives and
 -- dies with this very backend (a reused process id inherits nothing), a
 -- rolled-back login takes it away, and a client can neither make one owned
--- by the owner nor alter it. Cheap enough for every policy and function.
+-- by the owner nor alter it. Every policy and function of a client asks,
+-- so it is PL/pgSQL: its query is planned once per session, where a SQL
+-- function holding a subquery is planned again on every call (most of the
+-- cost of a short function such as "sa_GetNextID").
 CREATE OR REPLACE FUNCTION "sa_LoggedIn"()
 RETURNS boolean
-LANGUAGE sql STABLE PARALLEL RESTRICTED
+LANGUAGE plpgsql STABLE PARALLEL RESTRICTED
 AS $$
-  SELECT EXISTS (
+BEGIN
+  RETURN EXISTS (
     SELECT 1 FROM pg_catalog.pg_class m
     WHERE m.oid = pg_catalog.to_regclass('pg_temp."sa_LoginMark"')
-      AND m.relowner = (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass))
+      AND m.relowner = (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass));
+END
 $$;
 
 COMMENT ON FUNCTION "sa_LoggedIn"() IS

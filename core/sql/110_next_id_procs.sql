@@ -2,9 +2,12 @@
 -- Key generation
 --
 -- Each key name has a row in "sa_NextID" and, from its first key on, a
--- sequence of its own. nextval neither waits for other callers nor makes a
--- commit wait for the disk, so keys scale with connections; a key taken in
--- a transaction that rolls back is not handed out again. The sequences are
+-- sequence of its own. nextval waits for no other caller, and only one
+-- key in 33 (when the sequence logs ahead) makes its commit wait for the
+-- disk, so keys scale with connections. A key taken in a transaction that
+-- rolls back is not handed out again once the name exists; the name's row
+-- and sequence are made in the caller's transaction, so a rollback of that
+-- one undoes them and its keys come again. The sequences are
 -- the server's own: clients reach them only through "sa_GetNextID".
 -- ---------------------------------------------------------------------------
 

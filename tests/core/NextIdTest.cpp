@@ -1,8 +1,11 @@
 #include "ADODataSet.h"
 #include "DataModuleFixture.h"
 #include "Exceptions.h"
+#include "LoginFixture.h"
 
+#include <QCryptographicHash>
 #include <QThread>
+#include <algorithm>
 #include <latch>
 #include <set>
 #include <thread>
@@ -134,4 +137,139 @@ TEST_F(NextIdTest, AKeySetByHandTakesEffect) {
   EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), 502);
   Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Comment', 70)"));
   EXPECT_EQ(dm->GetNextID(QStringLiteral("Comment")), 71);
+}
+
+namespace {
+
+// The contract as a user of the program meets it: sessions of the client
+// role, logged in, taking keys through the key procedure at the same time.
+struct KeyContractCase {
+  const char *label;
+  const char *name;
+  const char *before;   // run by the owner first, or nullptr
+  int sessions;         // sessions taking keys at once
+  bool rolledBackFirst; // a key is first taken in a transaction that rolls back
+  int first;            // the first key kept
+};
+
+const KeyContractCase kKeyContract[] = {
+    {"FreshName", "WorkOrder", nullptr, 1, false, 1},
+    {"TableWithRows", "LU_Function", "INSERT INTO \"LU_Function\" VALUES (40, 'Forty'), (7, 'Seven')", 1, false, 41},
+    {"TwoSessionsMakeANameAtOnce", "WorkOrder", nullptr, 2, false, 1},
+    {"TwoSessionsMakeATableAtOnce", "LU_Function", "INSERT INTO \"LU_Function\" VALUES (40, 'Forty')", 2, false, 41},
+    // The name's first key (1, 41) is taken before, outside a transaction.
+    {"AfterARollback", "WorkOrder", "SELECT \"sa_GetNextID\"('WorkOrder')", 1, true, 3},
+    {"AfterARollbackOnATable", "LU_Function",
+     "INSERT INTO \"LU_Function\" VALUES (40, 'Forty'); SELECT \"sa_GetNextID\"('LU_Function')", 2, true, 43},
+};
+
+const QString kKeyUser = QStringLiteral("keytaker");
+const QString kKeyPassword = QStringLiteral("Keys#2468");
+
+int takeKey(TADOStoredProc &proc, const QString &name) {
+  proc.Parameters().ParamByName(u"@IDName").SetValue(name);
+  proc.Parameters().ParamByName(u"@IDValue").Unassign();
+  proc.ExecProc();
+  return proc.Parameters().ParamByName(u"@IDValue").Value().toInt();
+}
+
+} // namespace
+
+class KeyContractTest : public LoginFixture, public ::testing::WithParamInterface<KeyContractCase> {
+protected:
+  void SetUp() override {
+    LoginFixture::SetUp();
+    m_role = ClientRole(QStringLiteral("keys"));
+    AddUser({kKeyUser, kKeyPassword, 1});
+  }
+  void TearDown() override {
+    m_role.reset();
+    LoginFixture::TearDown();
+  }
+  // A client-role session, logged in as the user when asked.
+  std::unique_ptr<TsaADOConnection> Session(bool loggedIn) const {
+    auto c = Connect(m_role.get());
+    if (loggedIn) {
+      EXPECT_EQ(CheckLogin(*c, kKeyUser, kKeyPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    }
+    return c;
+  }
+
+  std::unique_ptr<ServerRole> m_role;
+};
+
+TEST_P(KeyContractTest, KeysRiseAreNeverRepeatedAndStartAboveTheTable) {
+  const KeyContractCase &c = GetParam();
+  const QString name = QString::fromUtf8(c.name);
+  if (c.before)
+    Sql(QString::fromUtf8(c.before));
+  constexpr int kKeysEach = 40;
+
+  int undone = 0;
+  if (c.rolledBackFirst) {
+    auto session = Session(true);
+    TADOStoredProc proc;
+    proc.SetConnection(session.get());
+    proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
+    session->BeginTrans();
+    undone = takeKey(proc, name);
+    session->RollbackTrans();
+  }
+
+  std::vector<std::vector<int>> keys(size_t(c.sessions));
+  std::vector<std::string> errors(size_t(c.sessions));
+  std::latch start(c.sessions);
+  std::vector<std::thread> threads;
+  for (int s = 0; s < c.sessions; ++s)
+    threads.emplace_back([&, s] {
+      try {
+        auto session = Session(true);
+        TADOStoredProc proc;
+        proc.SetConnection(session.get());
+        proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
+        start.arrive_and_wait();
+        for (int i = 0; i < kKeysEach; ++i)
+          keys[size_t(s)].push_back(takeKey(proc, name));
+      } catch (const std::exception &e) {
+        errors[size_t(s)] = e.what();
+      }
+    });
+  for (std::thread &t : threads)
+    t.join();
+
+  std::set<int> all;
+  for (int s = 0; s < c.sessions; ++s) {
+    EXPECT_EQ(errors[size_t(s)], "");
+    EXPECT_TRUE(std::adjacent_find(keys[size_t(s)].begin(), keys[size_t(s)].end(), std::greater_equal<>()) ==
+                keys[size_t(s)].end())
+        << "a session's keys do not rise";
+    all.insert(keys[size_t(s)].begin(), keys[size_t(s)].end());
+  }
+  // Every key once, none left out, from the first the case expects on.
+  const int total = c.sessions * kKeysEach;
+  ASSERT_EQ(all.size(), size_t(total));
+  EXPECT_EQ(*all.begin(), c.first);
+  EXPECT_EQ(*all.rbegin(), c.first + total - 1);
+  if (c.rolledBackFirst) {
+    EXPECT_EQ(undone, c.first - 1);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_NextID\" WHERE \"IDName\" = $1"), {Text(name)}),
+            QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyContractTest, ::testing::ValuesIn(kKeyContract),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A session that has not logged in gets no key, and makes neither the
+// name's row nor its sequence.
+TEST_F(KeyContractTest, RefusedBeforeLogin) {
+  auto session = Session(false);
+  EXPECT_EQ(FailureState(*session, QStringLiteral("SELECT * FROM \"sa_GetNextID\"('WorkOrder')")),
+            QStringLiteral("42501"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_NextID\" WHERE \"IDName\" = 'WorkOrder'")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relkind = 'S' AND relname = $1"),
+                   {Text(QStringLiteral("sa_NextID_") +
+                         QString::fromLatin1(QCryptographicHash::hash("WorkOrder", QCryptographicHash::Md5).toHex()))}),
+            QStringLiteral("0"));
 }
