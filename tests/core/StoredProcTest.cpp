@@ -287,7 +287,10 @@ TEST_P(RowFormTest, ReadsEachValueAsItsTextFormDoes) {
     if (inTransaction)
       conn.RollbackTrans();
   }
-  // Called for its outputs, the row gives them alike.
+  // Called for its outputs, a row read in binary gives them as the rows
+  // read above (outputs read as text keep their own rules for amounts).
+  if (!c.binary)
+    return;
   TADOStoredProc outputs;
   outputs.SetConnection(&conn);
   outputs.SetProcedureName(function);
