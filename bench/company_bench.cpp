@@ -132,6 +132,24 @@ int main(int argc, char **argv) {
                {SqlParam::Binary(logo, 17)});
     setup.Execute(QStringLiteral("INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", "
                                  "\"CompTypeID\") VALUES (999999, 999999, 1)"));
+    // The company row alone, the same call both ways: as SQL text its rows
+    // come as text (bytea in hex), as a procedure in binary.
+    std::vector<double> rowText, rowBinary;
+    for (int run = 0; run < 10; ++run) {
+      TADOQuery text;
+      text.SetConnection(dm.ADOConnection);
+      text.SetSQL(QStringLiteral("SELECT * FROM \"Company_Detail_ByCompanyID\"(:CompanyID)"));
+      text.Parameters().ParamByName(u"CompanyID").SetValue(999999);
+      rowText.push_back(BenchTimed([&] { text.Open(); }));
+      BenchExpect(text.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole as text");
+      TADOStoredProc binary;
+      binary.SetConnection(dm.ADOConnection);
+      binary.SetProcedureName(QStringLiteral("Company_Detail_ByCompanyID"));
+      binary.Parameters().ParamByName(u"@CompanyID").SetValue(999999);
+      rowBinary.push_back(BenchTimed([&] { binary.Open(); }));
+      BenchExpect(binary.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole in binary");
+    }
+
     std::vector<double> logoOpen;
     for (int run = 0; run < 10; ++run) {
       logoOpen.push_back(BenchTimed([&] {
@@ -165,6 +183,8 @@ int main(int argc, char **argv) {
     PrintSpread("begins-with search by name, first rows in the grid", search, 100);
     PrintSpread("open a company with 200 contacts, 50 addresses", open, 150);
     PrintSpread("then show its contacts (their lists and lookups)", contacts);
+    PrintSpread("the company row with a 20 MB logo, read as text", rowText);
+    PrintSpread("the company row with a 20 MB logo, read in binary", rowBinary);
     PrintSpread("open a company with a logo of 20 MB, the logo shown", logoOpen);
     PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
     MainDM = nullptr;
