@@ -1,7 +1,9 @@
 // The company register with 100,000 companies and 500,000 contacts: a
 // begins-with search by name into the result grid, opening the company form
 // on a company with 200 contacts and 50 addresses (on its details page, the
-// other tabs counting their rows), then showing its contacts page, and merging a company that 50,000 rows refer to. Runs against
+// other tabs counting their rows), then showing its contacts page, opening
+// it on a company with a logo of 20 MB, and merging a company that 50,000
+// rows refer to. Runs against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (default
 // tavimor_template), e.g.
 //   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/company_bench
@@ -18,6 +20,9 @@
 #include "MessageService.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +57,23 @@ UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
 VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
+
+// A JPEG of noise, which barely compresses: a picture of 3300 x 3300 pixels
+// that stores as a little over 20 MB.
+QByteArray LargeLogo() {
+  QImage noise(3300, 3300, QImage::Format_RGB32);
+  quint32 seed = 7;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x)
+      line[x] = (seed = seed * 1664525u + 1013904223u);
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  noise.save(&buffer, "JPEG", 100);
+  return jpeg;
+}
 
 } // namespace
 
@@ -103,6 +125,42 @@ int main(int argc, char **argv) {
       delete form;
     }
 
+    const QByteArray logo = LargeLogo();
+    BenchExpect(logo.size() > 20 * 1000 * 1000, "a logo of over 20 MB");
+    setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\", \"CompanyLogo\") "
+                              "VALUES (999999, 'Logo Company', $1)"),
+               {SqlParam::Binary(logo, 17)});
+    setup.Execute(QStringLiteral("INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", "
+                                 "\"CompTypeID\") VALUES (999999, 999999, 1)"));
+    // The company row alone, the same call both ways: as SQL text its rows
+    // come as text (bytea in hex), as a procedure in binary.
+    std::vector<double> rowText, rowBinary;
+    for (int run = 0; run < 10; ++run) {
+      TADOQuery text;
+      text.SetConnection(dm.ADOConnection);
+      text.SetSQL(QStringLiteral("SELECT * FROM \"Company_Detail_ByCompanyID\"(:CompanyID)"));
+      text.Parameters().ParamByName(u"CompanyID").SetValue(999999);
+      rowText.push_back(BenchTimed([&] { text.Open(); }));
+      BenchExpect(text.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole as text");
+      TADOStoredProc binary;
+      binary.SetConnection(dm.ADOConnection);
+      binary.SetProcedureName(QStringLiteral("Company_Detail_ByCompanyID"));
+      binary.Parameters().ParamByName(u"@CompanyID").SetValue(999999);
+      rowBinary.push_back(BenchTimed([&] { binary.Open(); }));
+      BenchExpect(binary.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole in binary");
+    }
+
+    std::vector<double> logoOpen;
+    for (int run = 0; run < 10; ++run) {
+      logoOpen.push_back(BenchTimed([&] {
+        form = new TCompanyDetailsFrm;
+        form->SetPrimaryID(999999);
+        form->SetFormState(fsBrowse);
+      }));
+      BenchExpect(form->CompanyLogo->pixmap().size() == QSize(3300, 3300), "the logo shown whole");
+      delete form;
+    }
+
     for (int run = 0; run < 3; ++run) {
       const int from = 2000001 + run;
       setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES ($1, 'Duplicate')"),
@@ -125,6 +183,9 @@ int main(int argc, char **argv) {
     PrintSpread("begins-with search by name, first rows in the grid", search, 100);
     PrintSpread("open a company with 200 contacts, 50 addresses", open, 150);
     PrintSpread("then show its contacts (their lists and lookups)", contacts);
+    PrintSpread("the company row with a 20 MB logo, read as text", rowText);
+    PrintSpread("the company row with a 20 MB logo, read in binary", rowBinary);
+    PrintSpread("open a company with a logo of 20 MB, the logo shown", logoOpen);
     PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
     MainDM = nullptr;
     SettingDM = nullptr;

@@ -22,6 +22,7 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "RowColours.h"
 #include "ValidityRules.h"
 
 #include <QAction>
@@ -72,6 +73,11 @@ void CheckEmailAddresses(const QString &text, QWidget *owner) {
       MessageDlg(QObject::tr("The email address ") + part +
                      QObject::tr(" appear to be invalid. Please check and verify the email address."),
                  TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, owner);
+}
+
+bool ContactAvailable(const TDataSet &contacts, int row) {
+  const TField *status = contacts.FindField(u"ContactStatusID");
+  return status && contacts.ValueAt(row, status->Index()).toInt() == TCompanyDetailsFrm::AvailableContactStatus;
 }
 
 } // namespace
@@ -397,11 +403,13 @@ void TCompanyDetailsFrm::buildContactsPage() {
                                         {S("MainContact"), 50, S("Main")}},
                             .Menu = {SetMainContactAction, MergeContactAction},
                             // Contacts who left stay in the list, unseen.
-                            .RowFilter = [this](int row) {
-                              const TField *status = CompanyContactSP->FindField(u"ContactStatusID");
-                              return status &&
-                                     CompanyContactSP->ValueAt(row, status->Index()).toInt() == AvailableContactStatus;
-                            }});
+                            .RowFilter = [this](int row) { return ContactAvailable(*CompanyContactSP, row); }});
+  // Black on green for an available contact, on red for any other.
+  new TRowColours(ContactGrid, [this](int row, int) {
+    return TCellColours{.Text = QColor(Qt::black),
+                        .Background = LightenColor(ContactAvailable(*CompanyContactSP, row) ? QColor(Qt::green)
+                                                                                           : QColor(Qt::red))};
+  });
   ContactGrid->setMinimumWidth(320);
   const TBoundField first = f.Text(S("FirstName"), S("First Name"), S("FirstNameEdit"));
   const TBoundField last = f.Text(S("LastName"), S("Last Name"), S("LastNameEdit"));

@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "Exceptions.h"
+#include "RowForm.h"
 
 #include <QCryptographicHash>
 #include <malloc.h>
@@ -140,7 +141,7 @@ struct TCustomADODataSet::CallShape {
   std::shared_ptr<const ProcInfo> proc; // held, so no other procedure takes its address
   QStringList names;                    // the component's parameters, in order
   std::vector<bool> assigned;           // those the caller set
-  QString sql;
+  QString sql; // rows holding bytea come in binary (BinaryPays)
   struct Arg {
     int param; // -1: sent as null
     Oid type;
@@ -189,7 +190,8 @@ const TCustomADODataSet::CallShape &TCustomADODataSet::callShape(const std::shar
     shape->args.push_back({std::max(given, -1), arg.type, &arg.name});
     arguments << QuoteIdent(arg.name) + " => $" + QByteArray::number(qsizetype(shape->args.size()));
   }
-  shape->sql = QString::fromUtf8("SELECT * FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');
+  shape->sql = QString::fromUtf8((BinaryPays(proc->ResultTypes()) ? QByteArray(kBinaryRowsMarker) : QByteArray()) +
+                                 "SELECT * FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');
   // A component calls its procedure in a few ways at most.
   constexpr size_t kKept = 8;
   if (m_calls.size() >= kKept)
@@ -251,6 +253,15 @@ void TCustomADODataSet::ReadOutputs(const PgResult &result) {
     return;
   const bool scalar = result.Columns() == 1 &&
                       QString::fromUtf8(PQfname(result.get(), 0)) == m_commandText;
+  if (result.Columns() > 0 && PQfformat(result.get(), 0) == 1) {
+    // Binary rows are read as a dataset reads them.
+    TCustomADODataSet row;
+    row.LoadResult(result);
+    for (int c = 0; c < row.FieldCount(); ++c)
+      m_parameters.ParamByName(scalar ? QStringLiteral("@RETURN_VALUE") : row.Fields(c).FieldName())
+          .SetOutput(row.StoreValue(0, c));
+    return;
+  }
   for (int c = 0; c < result.Columns(); ++c) {
     const TFieldDef def = FieldDefFromPg(QString::fromUtf8(PQfname(result.get(), c)),
                                          PQftype(result.get(), c), PQfmod(result.get(), c));

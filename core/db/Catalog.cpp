@@ -12,6 +12,18 @@ const ProcArg *ProcInfo::FindArg(QStringView argName) const {
   return nullptr;
 }
 
+std::vector<Oid> ProcInfo::ResultTypes() const {
+  if (!rowTypes.empty())
+    return rowTypes;
+  std::vector<Oid> types;
+  for (const ProcArg &a : args)
+    if (a.IsOutput())
+      types.push_back(a.type);
+  if (types.empty())
+    types.push_back(returnType);
+  return types;
+}
+
 const TableColumn *TableInfo::Find(const QString &column) const {
   for (const TableColumn &c : columns)
     if (c.name == column)
@@ -72,6 +84,9 @@ std::shared_ptr<ProcInfo> Catalog::procFromRows(const PgResult &r, int first, in
   info->returnsSet = r.Value(first, 2)[0] == 't';
   info->returnType = Oid(QByteArray(r.Value(first, 3)).toUInt());
   info->rowTable = Oid(QByteArray(r.Value(first, 4)).toUInt());
+  for (const QByteArray &type : QByteArray(r.Value(first, 10)).split(','))
+    if (!type.isEmpty())
+      info->rowTypes.push_back(Oid(type.toUInt()));
   // The first schema of the search path that has the name wins, as for any
   // call; two functions of that name in one schema are ambiguous.
   const QByteArray schema(r.Value(first, 8));
@@ -105,7 +120,9 @@ std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
     return *it;
   static const QString sql = QStringLiteral(
       "SELECT p.oid, p.pronargdefaults, p.proretset, p.prorettype, "
-      "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname, p.proname "
+      "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname, p.proname, "
+      "       coalesce((SELECT string_agg(ra.atttypid::text, ',' ORDER BY ra.attnum) FROM pg_attribute ra "
+      "                 WHERE ra.attrelid = t.typrelid AND ra.attnum > 0 AND NOT ra.attisdropped), '') "
       "FROM pg_proc p "
       "JOIN pg_type t ON t.oid = p.prorettype "
       "LEFT JOIN pg_class c ON c.oid = t.typrelid AND c.relkind IN ('r', 'p') "

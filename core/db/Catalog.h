@@ -27,7 +27,10 @@ struct ProcInfo {
   bool returnsSet = false;
   Oid returnType = 0;
   Oid rowTable = 0; // the table whose row type the function returns
+  std::vector<Oid> rowTypes; // the column types of the row type it returns, if any
   const ProcArg *FindArg(QStringView name) const;
+  // The types of the columns of its result, in order.
+  std::vector<Oid> ResultTypes() const;
 };
 
 struct TableColumn {

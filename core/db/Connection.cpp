@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "Exceptions.h"
+#include "RowForm.h"
 
 #include <QCoreApplication>
 #include <poll.h>
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr const char *kSavepoint = "SAVEPOINT sa_statement";
+
+// libpq's result format the statement asks for: 1 binary, 0 text.
+int rowFormatOf(const QByteArray &sql) { return sql.startsWith(kBinaryRowsMarker) ? 1 : 0; }
 constexpr const char *kRelease = "RELEASE SAVEPOINT sa_statement";
 constexpr const char *kRollbackTo = "ROLLBACK TO SAVEPOINT sa_statement; RELEASE SAVEPOINT sa_statement";
 constexpr int kMaxPrepared = 400;
@@ -284,23 +288,25 @@ void TADOConnection::forgetPrepared(const QByteArray &sql, const SqlParams &para
 
 void TADOConnection::sendStatement(const QByteArray &sql, const SqlParams &params,
                                    const QByteArray *preparedName) {
+  const int rows = rowFormatOf(sql);
   ParamArrays a(params);
   int ok;
   if (preparedName)
     ok = PQsendQueryPrepared(m_conn, preparedName->constData(), a.count(), a.values.data(),
-                             a.lengths.data(), a.formats.data(), 0);
+                             a.lengths.data(), a.formats.data(), rows);
   else
     ok = PQsendQueryParams(m_conn, sql.constData(), a.count(), a.types.data(), a.values.data(),
-                           a.lengths.data(), a.formats.data(), 0);
+                           a.lengths.data(), a.formats.data(), rows);
   if (!ok)
     raise(nullptr, sql);
 }
 
 PgResult TADOConnection::execDirect(const QByteArray &sql, const SqlParams &params, bool prepare) {
   ParamArrays a(params);
+  const int rows = rowFormatOf(sql);
   if (!prepare) {
     PgResult r(PQexecParams(m_conn, sql.constData(), a.count(), a.types.data(), a.values.data(),
-                            a.lengths.data(), a.formats.data(), 0));
+                            a.lengths.data(), a.formats.data(), rows));
     if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK)
       raise(r.get(), sql);
     return r;
@@ -315,7 +321,7 @@ PgResult TADOConnection::execDirect(const QByteArray &sql, const SqlParams &para
     }
   }
   PgResult r(PQexecPrepared(m_conn, name.constData(), a.count(), a.values.data(),
-                            a.lengths.data(), a.formats.data(), 0));
+                            a.lengths.data(), a.formats.data(), rows));
   if (r.Status() != PGRES_COMMAND_OK && r.Status() != PGRES_TUPLES_OK) {
     const QString state = field(r.get(), PG_DIAG_SQLSTATE);
     // A plan made stale by a changed function or table: prepare it anew.

@@ -3,8 +3,10 @@
 #include "Exceptions.h"
 #include "Filter.h"
 #include "PgResult.h"
+#include "RowForm.h"
 
 #include <QLocale>
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -79,6 +81,14 @@ bool parseTimeText(const char *p, const char *end, int64_t &usec) {
   return true;
 }
 
+// The server's binary dates count from 2000-01-01; the store keeps Julian
+// days. Years 1 to 9999 only, as the text form is read.
+constexpr int64_t kJulianDay2000 = 2451545;
+bool storedJulianDay(int64_t daysFrom2000, int64_t &julianDay) {
+  julianDay = kJulianDay2000 + daysFrom2000;
+  return julianDay >= 1721426 && julianDay <= 5373484;
+}
+
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -87,6 +97,34 @@ int hexValue(char c) {
 }
 
 } // namespace
+
+bool ReadsBinary(Oid type) {
+  switch (type) {
+  case 16:   // boolean
+  case 17:   // bytea
+  case 19:   // name
+  case 20:   // bigint
+  case 21:   // smallint
+  case 23:   // integer
+  case 25:   // text
+  case 701:  // double precision
+  case 1042: // character
+  case 1043: // character varying
+  case 1082: // date
+  case 1083: // time
+  case 1114: // timestamp
+    return true;
+  default:
+    // Amounts, time stamps with a zone and the rest need the server's
+    // spelling (scale, the session's time zone) to be read as they always were.
+    return false;
+  }
+}
+
+bool BinaryPays(const std::vector<Oid> &types) {
+  return std::find(types.begin(), types.end(), Oid(17)) != types.end() &&
+         std::all_of(types.begin(), types.end(), ReadsBinary);
+}
 
 // ---------------------------------------------------------------------------
 // The store: one column of values per field, text and bytes in one arena.
@@ -182,6 +220,48 @@ struct TDataSet::Column {
       return;
     }
     default:
+      setBytes(row, p, size_t(len));
+      return;
+    }
+    fixed[row] = v;
+    nulls[row] = 0;
+  }
+
+  // Decodes the server's binary form of a type ReadsBinary accepts into the
+  // row (already appended as null), to the value its text form gives.
+  void setBinary(size_t row, const char *p, int len, Oid pgType) {
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    int64_t v = 0;
+    switch (pgType) {
+    case 16: v = len > 0 && p[0] != 0; break;                              // boolean
+    case 21: if (len != 2) return; v = qFromBigEndian<qint16>(u); break;  // smallint
+    case 23: if (len != 4) return; v = qFromBigEndian<qint32>(u); break;  // integer
+    case 20: if (len != 8) return; v = qFromBigEndian<qint64>(u); break;  // bigint
+    case 701:                                                              // double
+      if (len != 8) return;
+      v = qFromBigEndian<qint64>(u);
+      break;
+    case 1082:                                                             // date
+      if (len != 4 || !storedJulianDay(qFromBigEndian<qint32>(u), v)) return;
+      break;
+    case 1083:                                                             // time
+      if (len != 8) return;
+      v = qFromBigEndian<qint64>(u);
+      break;
+    case 1114: {                                                           // timestamp
+      if (len != 8) return;
+      const int64_t usec = qFromBigEndian<qint64>(u);
+      int64_t days = usec / kUsecPerDay, rest = usec % kUsecPerDay;
+      if (rest < 0) {
+        --days;
+        rest += kUsecPerDay;
+      }
+      int64_t julianDay = 0;
+      if (!storedJulianDay(days, julianDay)) return;
+      v = julianDay * kUsecPerDay + rest;
+      break;
+    }
+    default: // bytea and text: the bytes themselves
       setBytes(row, p, size_t(len));
       return;
     }
@@ -432,16 +512,26 @@ void TDataSet::LoadResult(const PgResult &result) {
   PGresult *r = result.get();
   for (int c = 0; c < columns; ++c) {
     Column &col = m_columns[size_t(c)];
+    const bool binary = PQfformat(r, c) == 1;
+    const Oid pgType = PQftype(r, c);
+    if (binary && !ReadsBinary(pgType)) {
+      ResetStore(defs);
+      throw EDatabaseError(QStringLiteral("%1: the binary form of its type is not read.").arg(defs[size_t(c)].Name));
+    }
     size_t bytes = 0;
     if (col.bytes())
       for (int row = 0; row < rows; ++row)
         bytes += size_t(PQgetlength(r, row, c));
-    col.reserve(size_t(rows), col.type == TFieldType::ftBlob ? bytes / 2 : bytes);
+    col.reserve(size_t(rows), col.type == TFieldType::ftBlob && !binary ? bytes / 2 : bytes);
     // Each value is written once, as it is appended.
     try {
       for (int row = 0; row < rows; ++row) {
         col.appendNull();
-        if (!PQgetisnull(r, row, c))
+        if (PQgetisnull(r, row, c))
+          continue;
+        if (binary)
+          col.setBinary(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c), pgType);
+        else
           col.setText(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c));
       }
     } catch (const EMoneyRange &e) {

@@ -1,5 +1,7 @@
+#include "Catalog.h"
 #include "DataAccessFixture.h"
 #include "Exceptions.h"
+#include "RowForm.h"
 
 namespace {
 
@@ -229,5 +231,104 @@ TEST_F(StoredProcTest, ProceduresReturnRowsToOpen) {
   EXPECT_EQ(sp.FieldByName(u"Cost").AsCurrency().ToString(), QStringLiteral("99.9900"));
   EXPECT_TRUE(sp.FieldByName(u"Logged").IsNull());
 }
+
+// Rows holding bytea come in the server's binary form when every column's
+// type is read so; each value reads as the text form of the same row gives
+// it, and a row with another type is read as text.
+struct RowFormCase {
+  const char *label;
+  const char *type;
+  const char *value; // the server's text of the value; null for null
+  bool binary;       // whether the row is read in binary
+};
+
+class RowFormTest : public DataAccessTest, public ::testing::WithParamInterface<RowFormCase> {};
+
+TEST_P(RowFormTest, ReadsEachValueAsItsTextFormDoes) {
+  const RowFormCase &c = GetParam();
+  const QString function = QStringLiteral("Echo_Row_") + QString::fromLatin1(c.label);
+  conn.Execute(QStringLiteral("CREATE FUNCTION \"%1\"(\"V\" text, \"B\" bytea) RETURNS TABLE (\"Value\" %2, "
+                              "\"Bytes\" bytea) LANGUAGE sql STABLE AS $$ SELECT $1::%2, $2 $$")
+                   .arg(function, QString::fromLatin1(c.type)));
+  QByteArray bytes(256, '\0');
+  for (int i = 0; i < bytes.size(); ++i)
+    bytes[i] = char(i);
+  const QVariant value = c.value ? QVariant(QString::fromUtf8(c.value)) : QVariant();
+
+  EXPECT_EQ(BinaryPays(conn.Cat().Proc(function).ResultTypes()), c.binary);
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(function);
+  sp.Parameters().ParamByName(u"@V").SetValue(value);
+  sp.Parameters().ParamByName(u"@B").SetValue(bytes);
+  // The same call as SQL text, whose rows always come as text.
+  TADOQuery text;
+  text.SetConnection(&conn);
+  text.SetSQL(QStringLiteral("SELECT * FROM \"%1\"(:V, :B)").arg(function));
+  text.Parameters().ParamByName(u"V").SetValue(value);
+  text.Parameters().ParamByName(u"B").SetValue(bytes);
+  // Read in and out of a transaction: statements of one run under a savepoint.
+  for (const bool inTransaction : {false, true}) {
+    if (inTransaction)
+      conn.BeginTrans();
+    sp.Close();
+    sp.Open();
+    text.Close();
+    text.Open();
+    ASSERT_EQ(sp.RecordCount(), 1);
+    const TField &read = sp.FieldByName(u"Value");
+    const TField &expected = text.FieldByName(u"Value");
+    EXPECT_EQ(read.DataType(), expected.DataType());
+    EXPECT_EQ(read.IsNull(), expected.IsNull());
+    EXPECT_EQ(read.Value(), expected.Value()) << read.AsString().toStdString();
+    EXPECT_EQ(read.AsString(), expected.AsString());
+    EXPECT_EQ(sp.FieldByName(u"Bytes").AsBytes(), bytes);
+    EXPECT_EQ(text.FieldByName(u"Bytes").AsBytes(), bytes);
+    if (inTransaction)
+      conn.RollbackTrans();
+  }
+  // Called for its outputs, a row read in binary gives them as the rows
+  // read above (outputs read as text keep their own rules for amounts).
+  if (!c.binary)
+    return;
+  TADOStoredProc outputs;
+  outputs.SetConnection(&conn);
+  outputs.SetProcedureName(function);
+  outputs.Parameters().ParamByName(u"@V").SetValue(value);
+  outputs.Parameters().ParamByName(u"@B").SetValue(bytes);
+  outputs.ExecProc();
+  EXPECT_EQ(outputs.Parameters().ParamByName(u"Value").Value(), text.FieldByName(u"Value").Value());
+  EXPECT_EQ(outputs.Parameters().ParamByName(u"Bytes").Value().toByteArray(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RowFormTest,
+    ::testing::Values(RowFormCase{"smallint_lowest", "smallint", "-32768", true},
+                      RowFormCase{"integer_lowest", "integer", "-2147483648", true},
+                      RowFormCase{"bigint_highest", "bigint", "9223372036854775807", true},
+                      RowFormCase{"integer_null", "integer", nullptr, true},
+                      RowFormCase{"boolean_true", "boolean", "true", true},
+                      RowFormCase{"boolean_false", "boolean", "false", true},
+                      RowFormCase{"double_tenth", "double precision", "0.1", true},
+                      RowFormCase{"double_huge_negative", "double precision", "-1e308", true},
+                      RowFormCase{"double_negative_infinity", "double precision", "-Infinity", true},
+                      RowFormCase{"text_unicode", "text", "Zoë's ✓ «q» \\x00", true},
+                      RowFormCase{"varchar", "varchar(10)", "abc", true},
+                      RowFormCase{"char_padded", "char(5)", "ab", true},
+                      RowFormCase{"name", "name", "a_name", true},
+                      RowFormCase{"date_leap_day", "date", "2024-02-29", true},
+                      RowFormCase{"date_before_2000", "date", "1999-12-31", true},
+                      RowFormCase{"date_first_year", "date", "0001-01-01", true},
+                      RowFormCase{"date_before_christ", "date", "0044-03-15 BC", true},
+                      RowFormCase{"date_infinity", "date", "infinity", true},
+                      RowFormCase{"time_end_of_day", "time", "24:00:00", true},
+                      RowFormCase{"time_microseconds", "time", "13:45:10.123456", true},
+                      RowFormCase{"timestamp_millisecond", "timestamp", "1970-01-01 00:00:00.001", true},
+                      RowFormCase{"timestamp_before_1900", "timestamp", "1899-12-31 23:59:59.999", true},
+                      RowFormCase{"timestamp_last_year", "timestamp", "9999-12-31 23:59:59", true},
+                      RowFormCase{"timestamp_infinity", "timestamp", "-infinity", true},
+                      RowFormCase{"amount_as_text", "numeric(19,4)", "-12.3400", false},
+                      RowFormCase{"zoned_time_as_text", "timestamptz", "2024-03-01 08:00+00", false}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "../core/ModalDriver.h"
 #include "RecordFormFixture.h"
 #include "ValidityRules.h"
+#include "DataSetModel.h"
+#include "RowColours.h"
 
 #include "ADODataSet.h"
 #include "DataSet.h"
@@ -400,6 +402,58 @@ TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThr
   form->CompanyContactSP->FieldByName(u"ContactStatusID").SetValue(1);
   EXPECT_EQ(rows->rowCount(), 1);
 }
+
+// Contact rows: black text on green for an available contact, on red for
+// any other status, the current row bold.
+struct ContactColourCase {
+  const char *label;
+  int status;          // of contact 602; the cursor stays on 601
+  int contact;         // the row looked at
+  QColor background;   // before lightening
+  bool bold;
+};
+
+class ContactColourTest : public CompanyDetailsFrmTest, public ::testing::WithParamInterface<ContactColourCase> {};
+
+TEST_P(ContactColourTest, AvailableGreenOthersRedCurrentBold) {
+  const ContactColourCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ContactStatusID\" = $1 WHERE \"CompanyContactID\" = 602"),
+      {SqlParam::Text(QByteArray::number(c.status))});
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), c.contact));
+  const int row = form->CompanyContactSP->RecNo() - 1;
+  ASSERT_TRUE(form->CompanyContactSP->Locate(QStringLiteral("CompanyContactID"), 601));
+  auto *colours = dynamic_cast<TRowColours *>(form->ContactGrid->itemDelegate());
+  ASSERT_NE(colours, nullptr);
+  // The grid's rule, asked of every contact row, shown in the grid or not.
+  TDataSetModel everyRow(form->CompanyContactSP);
+  const QStyleOptionViewItem ruled = colours->Style(everyRow.index(row, 1));
+  EXPECT_EQ(ruled.backgroundBrush.color(), form->LightenColor(c.background));
+  EXPECT_EQ(ruled.palette.color(QPalette::Text), QColor(Qt::black));
+
+  // A contact the list shows is painted so in every column; one that left
+  // is not shown.
+  auto *model = qobject_cast<TDataSetModel *>(form->ContactGrid->model());
+  ASSERT_NE(model, nullptr);
+  const int shown = model->RowOf(row);
+  ASSERT_EQ(shown >= 0, c.status == TCompanyDetailsFrm::AvailableContactStatus);
+  if (shown < 0)
+    return;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    const QStyleOptionViewItem style = colours->Style(model->index(shown, column));
+    EXPECT_EQ(style.backgroundBrush.color(), form->LightenColor(c.background)) << column;
+    EXPECT_EQ(style.palette.color(QPalette::Text), QColor(Qt::black)) << column;
+    EXPECT_EQ(style.font.bold(), c.bold) << column;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContactColourTest,
+                         ::testing::Values(ContactColourCase{"current_available", 1, 601, QColor(Qt::green), true},
+                                           ContactColourCase{"other_available", 1, 602, QColor(Qt::green), false},
+                                           ContactColourCase{"left_the_company", 2, 602, QColor(Qt::red), false},
+                                           ContactColourCase{"on_leave", 3, 602, QColor(Qt::red), false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // A logo of 20 MB: shown, handed whole to the desktop on a double click,
 // and kept whole through an edit of the company.
