@@ -1,8 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- The task pane's job trees: one function per level. Every function takes
 -- the caller's "UserID" as the client sends it; the counts are the same for
--- every user, so none of them reads it. Parameters are referred to by
--- position ($n): most share a column's name.
+-- every user, so none of them reads it.
 --
 -- "Jobs by view" counts the jobs of the statuses shown in the task pane
 -- ("VisibleTree"); the controller, client and service-provider trees count
@@ -12,11 +11,60 @@
 
 -- ---------------------------------------------------------------- the jobs read
 
--- The jobs of the statuses asked for, read status by status so that each
--- read is one range of the status-led indexes of "Job": one status
--- (JobStatusID), or every in-progress status (JobStatusID null), or every
--- status shown in the task pane (InTaskPane). The other keys filter when
--- given; SiteID or SiteBuildingID 0 asks for jobs without one.
+-- The filter on "Job" j for the keys given, as text naming them $3 to $8 in
+-- the order of "StatusBar_Jobs_Matching"'s parameters. Only the keys given
+-- are written, so each read is planned as the range of the status-led index
+-- those keys lead (a plan made for any keys would scan every job of the
+-- statuses). SiteID or SiteBuildingID 0 asks for jobs without one.
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Filter"(
+  "ControllerID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL,
+  "SiteBuildingID" integer DEFAULT NULL,
+  "SupplierID" integer DEFAULT NULL,
+  "SupplierContactID" integer DEFAULT NULL)
+RETURNS text
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN concat(
+    CASE WHEN "StatusBar_Jobs_Filter"."ControllerID" IS NOT NULL THEN ' AND j."ControlledBy" = $3' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."ClientID" IS NOT NULL THEN ' AND j."ClientCompanyID" = $4' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SiteID" = 0 THEN ' AND j."SiteID" IS NULL'
+         WHEN "StatusBar_Jobs_Filter"."SiteID" IS NOT NULL THEN ' AND j."SiteID" = $5' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" = 0 THEN ' AND j."BuildingSiteID" IS NULL'
+         WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" IS NOT NULL THEN ' AND j."BuildingSiteID" = $6' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SupplierID" IS NOT NULL THEN ' AND j."IssuedToCompanyID" = $7' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SupplierContactID" IS NOT NULL THEN ' AND j."IssuedToContactID" = $8' END);
+END
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Jobs_Filter"(integer, integer, integer, integer, integer, integer) IS
+  'The job filter text for the task-pane keys given, with the keys as parameters $3 to $8.';
+
+-- The statuses read: one status ($1), those shown in the task pane, or the
+-- in-progress ones.
+CREATE OR REPLACE FUNCTION "StatusBar_Statuses_Filter"(
+  "JobStatusID" integer DEFAULT NULL,
+  "InTaskPane" boolean DEFAULT false)
+RETURNS text
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN CASE WHEN "StatusBar_Statuses_Filter"."JobStatusID" IS NOT NULL THEN 's."JobStatusID" = $1'
+              WHEN "StatusBar_Statuses_Filter"."InTaskPane" THEN 's."VisibleTree"'
+              ELSE 's."InProgress"' END;
+END
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Statuses_Filter"(integer, boolean) IS
+  'The status filter text for one status (parameter $1), the task-pane statuses or the in-progress ones.';
+
+-- The jobs of the statuses asked for: one status (JobStatusID), or every
+-- in-progress status (JobStatusID null), or every status shown in the task
+-- pane (InTaskPane). The other keys filter when given.
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Matching"(
   "JobStatusID" integer DEFAULT NULL,
   "InTaskPane" boolean DEFAULT false,
@@ -26,40 +74,30 @@ CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Matching"(
   "SiteBuildingID" integer DEFAULT NULL,
   "SupplierID" integer DEFAULT NULL,
   "SupplierContactID" integer DEFAULT NULL)
-RETURNS TABLE ("JobID" integer, "JobStatusID" integer, "JobViewID" integer, "ControlledBy" integer,
-               "ClientCompanyID" integer, "SiteID" integer, "BuildingSiteID" integer,
+-- The status, view and site are named apart from the parameters of the same keys.
+RETURNS TABLE ("JobID" integer, "StatusID" integer, "ViewID" integer, "ControlledBy" integer,
+               "ClientCompanyID" integer, "JobSiteID" integer, "BuildingSiteID" integer,
                "IssuedToCompanyID" integer)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT j."JobID", s."JobStatusID", s."JobViewID", j."ControlledBy", j."ClientCompanyID", j."SiteID",
-         j."BuildingSiteID", j."IssuedToCompanyID"
-  FROM "LU_JobStatus" s
-  CROSS JOIN LATERAL (
-    SELECT j."JobID", j."ControlledBy", j."ClientCompanyID", j."SiteID", j."BuildingSiteID", j."IssuedToCompanyID"
-    FROM "Job" j
-    WHERE j."JobStatusID" = s."JobStatusID"
-      AND ("StatusBar_Jobs_Matching"."ControllerID" IS NULL
-           OR j."ControlledBy" = "StatusBar_Jobs_Matching"."ControllerID")
-      AND ("StatusBar_Jobs_Matching"."ClientID" IS NULL
-           OR j."ClientCompanyID" = "StatusBar_Jobs_Matching"."ClientID")
-      AND ("StatusBar_Jobs_Matching"."SiteID" IS NULL
-           OR ("StatusBar_Jobs_Matching"."SiteID" = 0 AND j."SiteID" IS NULL)
-           OR j."SiteID" = "StatusBar_Jobs_Matching"."SiteID")
-      AND ("StatusBar_Jobs_Matching"."SiteBuildingID" IS NULL
-           OR ("StatusBar_Jobs_Matching"."SiteBuildingID" = 0 AND j."BuildingSiteID" IS NULL)
-           OR j."BuildingSiteID" = "StatusBar_Jobs_Matching"."SiteBuildingID")
-      AND ("StatusBar_Jobs_Matching"."SupplierID" IS NULL
-           OR j."IssuedToCompanyID" = "StatusBar_Jobs_Matching"."SupplierID")
-      AND ("StatusBar_Jobs_Matching"."SupplierContactID" IS NULL
-           OR j."IssuedToContactID" = "StatusBar_Jobs_Matching"."SupplierContactID")
-    -- Kept a scan per status: the plan of this function is made once for
-    -- any keys, and merged it would scan every job.
-    OFFSET 0) j
-  WHERE CASE WHEN "StatusBar_Jobs_Matching"."JobStatusID" IS NOT NULL
-               THEN s."JobStatusID" = "StatusBar_Jobs_Matching"."JobStatusID"
-             WHEN "StatusBar_Jobs_Matching"."InTaskPane" THEN s."VisibleTree"
-             ELSE s."InProgress" END
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  -- Only fixed text is put together; the keys stay parameters.
+  RETURN QUERY EXECUTE
+    'SELECT j."JobID", s."JobStatusID", s."JobViewID", j."ControlledBy", j."ClientCompanyID", j."SiteID",
+            j."BuildingSiteID", j."IssuedToCompanyID"
+     FROM "LU_JobStatus" s
+     JOIN "Job" j ON j."JobStatusID" = s."JobStatusID"'
+    || "StatusBar_Jobs_Filter"("StatusBar_Jobs_Matching"."ControllerID", "StatusBar_Jobs_Matching"."ClientID",
+                               "StatusBar_Jobs_Matching"."SiteID", "StatusBar_Jobs_Matching"."SiteBuildingID",
+                               "StatusBar_Jobs_Matching"."SupplierID", "StatusBar_Jobs_Matching"."SupplierContactID")
+    || ' WHERE ' || "StatusBar_Statuses_Filter"("StatusBar_Jobs_Matching"."JobStatusID",
+                                                "StatusBar_Jobs_Matching"."InTaskPane")
+    USING "StatusBar_Jobs_Matching"."JobStatusID", "StatusBar_Jobs_Matching"."InTaskPane",
+          "StatusBar_Jobs_Matching"."ControllerID", "StatusBar_Jobs_Matching"."ClientID",
+          "StatusBar_Jobs_Matching"."SiteID", "StatusBar_Jobs_Matching"."SiteBuildingID",
+          "StatusBar_Jobs_Matching"."SupplierID", "StatusBar_Jobs_Matching"."SupplierContactID";
+END
 $$;
 
 COMMENT ON FUNCTION "StatusBar_Jobs_Matching"(integer, boolean, integer, integer, integer, integer, integer, integer) IS
@@ -153,6 +191,9 @@ COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, integer) IS
 
 -- ---------------------------------------------------------------- in progress
 
+-- A page of jobs: each status gives at most a page of its jobs after AfterID,
+-- read in order from the index led by the status and the keys given, and
+-- the first page of those is kept.
 CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "UserID" integer DEFAULT NULL,
   "ControllerID" integer DEFAULT NULL,
@@ -165,23 +206,26 @@ CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "AfterID" integer DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("JobID" integer)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT m."JobID"
-  FROM "StatusBar_Jobs_Matching"(
-      "StatusBar_Job_InProgress"."JobStatusID",
-      false,
-      "StatusBar_Job_InProgress"."ControllerID",
-      "StatusBar_Job_InProgress"."ClientID",
-      "StatusBar_Job_InProgress"."SiteID",
-      "StatusBar_Job_InProgress"."SiteBuildingID",
-      "StatusBar_Job_InProgress"."SupplierID",
-      "StatusBar_Job_InProgress"."SupplierContactID"
-    ) m
-  WHERE m."JobID" > coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648)
-  ORDER BY m."JobID"
-  LIMIT "StatusBar_Job_InProgress"."MaxRows"
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY EXECUTE
+    'SELECT p."JobID" FROM "LU_JobStatus" s
+     CROSS JOIN LATERAL (SELECT j."JobID" FROM "Job" j
+                         WHERE j."JobStatusID" = s."JobStatusID" AND j."JobID" > $9'
+    || "StatusBar_Jobs_Filter"("StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
+                               "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
+                               "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID")
+    || ' ORDER BY j."JobID" LIMIT $10) p
+     WHERE ' || "StatusBar_Statuses_Filter"("StatusBar_Job_InProgress"."JobStatusID", false)
+    || ' ORDER BY p."JobID" LIMIT $10'
+    USING "StatusBar_Job_InProgress"."JobStatusID", false,
+          "StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
+          "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
+          "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID",
+          coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648), "StatusBar_Job_InProgress"."MaxRows";
+END
 $$;
 
 COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer, integer, integer) IS
@@ -203,7 +247,7 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT s."JobStatusID", s."JobStatusDescription", c.n::integer, s."FontColor", s."BackgroundColor"
-  FROM (SELECT m."JobStatusID", count(*) AS n
+  FROM (SELECT m."StatusID" AS "JobStatusID", count(*) AS n
         FROM "StatusBar_Jobs_Matching"(
             NULL,
             false,
@@ -215,8 +259,8 @@ AS $$
             "StatusBar_JobStatus_InProgress"."SupplierContactID"
           ) m
         WHERE "StatusBar_JobStatus_InProgress"."JobViewID" IS NULL
-           OR m."JobViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
-        GROUP BY m."JobStatusID") c
+           OR m."ViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
+        GROUP BY m."StatusID") c
   JOIN "LU_JobStatus" s ON s."JobStatusID" = c."JobStatusID"
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
 $$;
@@ -259,9 +303,9 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT v."JobViewID", v."JobViewDescription", n.n::integer
-  FROM (SELECT m."JobViewID", count(*) AS n
+  FROM (SELECT m."ViewID" AS "JobViewID", count(*) AS n
         FROM "StatusBar_Jobs_Matching"("ControllerID" => "StatusBar_Jobs_ByViewByController"."ControllerID") m
-        GROUP BY m."JobViewID") n
+        GROUP BY m."ViewID") n
   JOIN "LU_JobView" v ON v."JobViewID" = n."JobViewID"
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
 $$;
@@ -320,9 +364,9 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(site."SiteName", '(No Site)')::varchar(200), n.n::integer
-  FROM (SELECT m."SiteID" AS id, count(*) AS n
+  FROM (SELECT m."JobSiteID" AS id, count(*) AS n
         FROM "StatusBar_Jobs_Matching"("ClientID" => "StatusBar_Site_ByClientID"."ClientID") m
-        GROUP BY m."SiteID") n
+        GROUP BY m."JobSiteID") n
   LEFT JOIN "Site" site ON site."SiteID" = n.id
   ORDER BY n.id IS NULL, site."SiteName", n.id
 $$;
