@@ -12,7 +12,7 @@
 -- ---------------------------------------------------------------- the jobs read
 
 -- The filter on "Job" j for the keys given, as text naming them $3 to $8 in
--- the order of "StatusBar_Jobs_Matching"'s parameters. Only the keys given
+-- the order of this function's parameters. Only the keys given
 -- are written, so each read is planned as the range of the status-led index
 -- those keys lead (a plan made for any keys would scan every job of the
 -- statuses). SiteID or SiteBuildingID 0 asks for jobs without one.
@@ -43,65 +43,52 @@ $$;
 COMMENT ON FUNCTION "StatusBar_Jobs_Filter"(integer, integer, integer, integer, integer, integer) IS
   'The job filter text for the task-pane keys given, with the keys as parameters $3 to $8.';
 
--- The statuses read: one status ($1), those shown in the task pane, or the
--- in-progress ones.
-CREATE OR REPLACE FUNCTION "StatusBar_Statuses_Filter"(
-  "JobStatusID" integer DEFAULT NULL,
-  "InTaskPane" boolean DEFAULT false)
-RETURNS text
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN CASE WHEN "StatusBar_Statuses_Filter"."JobStatusID" IS NOT NULL THEN 's."JobStatusID" = $1'
-              WHEN "StatusBar_Statuses_Filter"."InTaskPane" THEN 's."VisibleTree"'
-              ELSE 's."InProgress"' END;
-END
-$$;
-
-COMMENT ON FUNCTION "StatusBar_Statuses_Filter"(integer, boolean) IS
-  'The status filter text for one status (parameter $1), the task-pane statuses or the in-progress ones.';
-
--- The jobs of the statuses asked for: one status (JobStatusID), or every
--- in-progress status (JobStatusID null), or every status shown in the task
--- pane (InTaskPane). The other keys filter when given.
-CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Matching"(
-  "JobStatusID" integer DEFAULT NULL,
-  "InTaskPane" boolean DEFAULT false,
+-- The in-progress jobs of the keys given, counted status by status and,
+-- within a status, by site or by building when GroupKey names one
+-- ('SiteID', 'BuildingSiteID'; null: by status alone). Each count is one
+-- range of the index the keys lead, read from the index alone. Read status
+-- by status: the few statuses are seldom analysed, and joined as a set they
+-- would make the plan scan every job (and compile it, hence no JIT).
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Counted"(
   "ControllerID" integer DEFAULT NULL,
   "ClientID" integer DEFAULT NULL,
   "SiteID" integer DEFAULT NULL,
   "SiteBuildingID" integer DEFAULT NULL,
   "SupplierID" integer DEFAULT NULL,
-  "SupplierContactID" integer DEFAULT NULL)
--- The status, view and site are named apart from the parameters of the same keys.
-RETURNS TABLE ("JobID" integer, "StatusID" integer, "ViewID" integer, "ControlledBy" integer,
-               "ClientCompanyID" integer, "JobSiteID" integer, "BuildingSiteID" integer,
-               "IssuedToCompanyID" integer)
+  "SupplierContactID" integer DEFAULT NULL,
+  "GroupKey" text DEFAULT NULL)
+RETURNS TABLE ("StatusID" integer, "KeyID" integer, "JobCount" bigint)
 LANGUAGE plpgsql STABLE
+SET jit = off
 AS $$
+DECLARE
+  grouped text := CASE "StatusBar_Jobs_Counted"."GroupKey"
+                    WHEN 'SiteID' THEN 'j."SiteID"'
+                    WHEN 'BuildingSiteID' THEN 'j."BuildingSiteID"' END;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  IF "StatusBar_Jobs_Counted"."GroupKey" IS NOT NULL AND grouped IS NULL THEN
+    RAISE EXCEPTION 'Jobs are not counted by %.', "StatusBar_Jobs_Counted"."GroupKey" USING ERRCODE = '22023';
+  END IF;
   -- Only fixed text is put together; the keys stay parameters.
   RETURN QUERY EXECUTE
-    'SELECT j."JobID", s."JobStatusID", s."JobViewID", j."ControlledBy", j."ClientCompanyID", j."SiteID",
-            j."BuildingSiteID", j."IssuedToCompanyID"
-     FROM "LU_JobStatus" s
-     JOIN "Job" j ON j."JobStatusID" = s."JobStatusID"'
-    || "StatusBar_Jobs_Filter"("StatusBar_Jobs_Matching"."ControllerID", "StatusBar_Jobs_Matching"."ClientID",
-                               "StatusBar_Jobs_Matching"."SiteID", "StatusBar_Jobs_Matching"."SiteBuildingID",
-                               "StatusBar_Jobs_Matching"."SupplierID", "StatusBar_Jobs_Matching"."SupplierContactID")
-    || ' WHERE ' || "StatusBar_Statuses_Filter"("StatusBar_Jobs_Matching"."JobStatusID",
-                                                "StatusBar_Jobs_Matching"."InTaskPane")
-    USING "StatusBar_Jobs_Matching"."JobStatusID", "StatusBar_Jobs_Matching"."InTaskPane",
-          "StatusBar_Jobs_Matching"."ControllerID", "StatusBar_Jobs_Matching"."ClientID",
-          "StatusBar_Jobs_Matching"."SiteID", "StatusBar_Jobs_Matching"."SiteBuildingID",
-          "StatusBar_Jobs_Matching"."SupplierID", "StatusBar_Jobs_Matching"."SupplierContactID";
+    'SELECT s."JobStatusID", c.k, c.n FROM "LU_JobStatus" s
+     CROSS JOIN LATERAL (SELECT ' || coalesce(grouped, 'NULL::integer') || ' AS k, count(*) AS n
+                         FROM "Job" j WHERE j."JobStatusID" = s."JobStatusID"'
+    || "StatusBar_Jobs_Filter"("StatusBar_Jobs_Counted"."ControllerID", "StatusBar_Jobs_Counted"."ClientID",
+                               "StatusBar_Jobs_Counted"."SiteID", "StatusBar_Jobs_Counted"."SiteBuildingID",
+                               "StatusBar_Jobs_Counted"."SupplierID", "StatusBar_Jobs_Counted"."SupplierContactID")
+    || ' GROUP BY 1) c
+     WHERE s."InProgress"'
+    USING NULL::integer, false,
+          "StatusBar_Jobs_Counted"."ControllerID", "StatusBar_Jobs_Counted"."ClientID",
+          "StatusBar_Jobs_Counted"."SiteID", "StatusBar_Jobs_Counted"."SiteBuildingID",
+          "StatusBar_Jobs_Counted"."SupplierID", "StatusBar_Jobs_Counted"."SupplierContactID";
 END
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_Matching"(integer, boolean, integer, integer, integer, integer, integer, integer) IS
-  'The jobs of one status, of the in-progress statuses or of the task-pane statuses, filtered by the keys given.';
+COMMENT ON FUNCTION "StatusBar_Jobs_Counted"(integer, integer, integer, integer, integer, integer, text) IS
+  'The in-progress jobs of the keys given (null: any) counted by status, and by site or building when asked.';
 
 -- ---------------------------------------------------------------- jobs by view
 
@@ -207,6 +194,7 @@ CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("JobID" integer)
 LANGUAGE plpgsql STABLE
+SET jit = off
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
@@ -218,7 +206,8 @@ BEGIN
                                "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
                                "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID")
     || ' ORDER BY j."JobID" LIMIT $10) p
-     WHERE ' || "StatusBar_Statuses_Filter"("StatusBar_Job_InProgress"."JobStatusID", false)
+     WHERE ' || CASE WHEN "StatusBar_Job_InProgress"."JobStatusID" IS NOT NULL THEN 's."JobStatusID" = $1'
+                     ELSE 's."InProgress"' END
     || ' ORDER BY p."JobID" LIMIT $10'
     USING "StatusBar_Job_InProgress"."JobStatusID", false,
           "StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
@@ -246,22 +235,17 @@ RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobCo
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT s."JobStatusID", s."JobStatusDescription", c.n::integer, s."FontColor", s."BackgroundColor"
-  FROM (SELECT m."StatusID" AS "JobStatusID", count(*) AS n
-        FROM "StatusBar_Jobs_Matching"(
-            NULL,
-            false,
-            "StatusBar_JobStatus_InProgress"."ControllerID",
-            "StatusBar_JobStatus_InProgress"."ClientID",
-            "StatusBar_JobStatus_InProgress"."SiteID",
-            "StatusBar_JobStatus_InProgress"."SiteBuildingID",
-            "StatusBar_JobStatus_InProgress"."SupplierID",
-            "StatusBar_JobStatus_InProgress"."SupplierContactID"
-          ) m
-        WHERE "StatusBar_JobStatus_InProgress"."JobViewID" IS NULL
-           OR m."ViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
-        GROUP BY m."StatusID") c
-  JOIN "LU_JobStatus" s ON s."JobStatusID" = c."JobStatusID"
+  SELECT s."JobStatusID", s."JobStatusDescription", c."JobCount"::integer, s."FontColor", s."BackgroundColor"
+  FROM "StatusBar_Jobs_Counted"(
+      "StatusBar_JobStatus_InProgress"."ControllerID",
+      "StatusBar_JobStatus_InProgress"."ClientID",
+      "StatusBar_JobStatus_InProgress"."SiteID",
+      "StatusBar_JobStatus_InProgress"."SiteBuildingID",
+      "StatusBar_JobStatus_InProgress"."SupplierID",
+      "StatusBar_JobStatus_InProgress"."SupplierContactID") c
+  JOIN "LU_JobStatus" s ON s."JobStatusID" = c."StatusID"
+  WHERE "StatusBar_JobStatus_InProgress"."JobViewID" IS NULL
+     OR s."JobViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
 $$;
 
@@ -303,9 +287,10 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT v."JobViewID", v."JobViewDescription", n.n::integer
-  FROM (SELECT m."ViewID" AS "JobViewID", count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ControllerID" => "StatusBar_Jobs_ByViewByController"."ControllerID") m
-        GROUP BY m."ViewID") n
+  FROM (SELECT s."JobViewID", sum(c."JobCount") AS n
+        FROM "StatusBar_Jobs_Counted"("ControllerID" => "StatusBar_Jobs_ByViewByController"."ControllerID") c
+        JOIN "LU_JobStatus" s ON s."JobStatusID" = c."StatusID"
+        GROUP BY s."JobViewID") n
   JOIN "LU_JobView" v ON v."JobViewID" = n."JobViewID"
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
 $$;
@@ -364,9 +349,9 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(site."SiteName", '(No Site)')::varchar(200), n.n::integer
-  FROM (SELECT m."JobSiteID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ClientID" => "StatusBar_Site_ByClientID"."ClientID") m
-        GROUP BY m."JobSiteID") n
+  FROM (SELECT c."KeyID" AS id, sum(c."JobCount") AS n
+        FROM "StatusBar_Jobs_Counted"("ClientID" => "StatusBar_Site_ByClientID"."ClientID", "GroupKey" => 'SiteID') c
+        GROUP BY c."KeyID") n
   LEFT JOIN "Site" site ON site."SiteID" = n.id
   ORDER BY n.id IS NULL, site."SiteName", n.id
 $$;
@@ -383,13 +368,12 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(b."BuildingName", '(No Building)')::varchar(200), n.n::integer
-  FROM (SELECT m."BuildingSiteID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"(
+  FROM (SELECT c."KeyID" AS id, sum(c."JobCount") AS n
+        FROM "StatusBar_Jobs_Counted"(
             "ClientID" => "StatusBar_SiteBuilding_ByClientIDSiteID"."ClientID",
-            "SiteID" => coalesce("StatusBar_SiteBuilding_ByClientIDSiteID"."SiteID",
-            0)
-          ) m
-        GROUP BY m."BuildingSiteID") n
+            "SiteID" => coalesce("StatusBar_SiteBuilding_ByClientIDSiteID"."SiteID", 0),
+            "GroupKey" => 'BuildingSiteID') c
+        GROUP BY c."KeyID") n
   LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = n.id
   ORDER BY n.id IS NULL, b."BuildingName", n.id
 $$;
