@@ -11,9 +11,8 @@
 
 -- ---------------------------------------------------------------- the jobs read
 
--- The filter on "Job" j for the keys given, as text naming them $3 to $8 in
--- the order of this function's parameters. Only the keys given
--- are written, so each read is planned as the range of the status-led index
+-- The filter on "Job" j for the keys given, as text naming them $1 to $6 in
+-- the order of this function's parameters. Only the keys given are written, so each read is planned as the range of the status-led index
 -- those keys lead (a plan made for any keys would scan every job of the
 -- statuses). SiteID or SiteBuildingID 0 asks for jobs without one.
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Filter"(
@@ -29,19 +28,19 @@ AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   RETURN concat(
-    CASE WHEN "StatusBar_Jobs_Filter"."ControllerID" IS NOT NULL THEN ' AND j."ControlledBy" = $3' END,
-    CASE WHEN "StatusBar_Jobs_Filter"."ClientID" IS NOT NULL THEN ' AND j."ClientCompanyID" = $4' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."ControllerID" IS NOT NULL THEN ' AND j."ControlledBy" = $1' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."ClientID" IS NOT NULL THEN ' AND j."ClientCompanyID" = $2' END,
     CASE WHEN "StatusBar_Jobs_Filter"."SiteID" = 0 THEN ' AND j."SiteID" IS NULL'
-         WHEN "StatusBar_Jobs_Filter"."SiteID" IS NOT NULL THEN ' AND j."SiteID" = $5' END,
+         WHEN "StatusBar_Jobs_Filter"."SiteID" IS NOT NULL THEN ' AND j."SiteID" = $3' END,
     CASE WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" = 0 THEN ' AND j."BuildingSiteID" IS NULL'
-         WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" IS NOT NULL THEN ' AND j."BuildingSiteID" = $6' END,
-    CASE WHEN "StatusBar_Jobs_Filter"."SupplierID" IS NOT NULL THEN ' AND j."IssuedToCompanyID" = $7' END,
-    CASE WHEN "StatusBar_Jobs_Filter"."SupplierContactID" IS NOT NULL THEN ' AND j."IssuedToContactID" = $8' END);
+         WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" IS NOT NULL THEN ' AND j."BuildingSiteID" = $4' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SupplierID" IS NOT NULL THEN ' AND j."IssuedToCompanyID" = $5' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SupplierContactID" IS NOT NULL THEN ' AND j."IssuedToContactID" = $6' END);
 END
 $$;
 
 COMMENT ON FUNCTION "StatusBar_Jobs_Filter"(integer, integer, integer, integer, integer, integer) IS
-  'The job filter text for the task-pane keys given, with the keys as parameters $3 to $8.';
+  'The job filter text for the task-pane keys given, with the keys as parameters $1 to $6.';
 
 -- The in-progress jobs of the keys given, counted status by status and,
 -- within a status, by site or by building when GroupKey names one
@@ -80,8 +79,7 @@ BEGIN
                                "StatusBar_Jobs_Counted"."SupplierID", "StatusBar_Jobs_Counted"."SupplierContactID")
     || ' GROUP BY 1) c
      WHERE s."InProgress"'
-    USING NULL::integer, false,
-          "StatusBar_Jobs_Counted"."ControllerID", "StatusBar_Jobs_Counted"."ClientID",
+    USING "StatusBar_Jobs_Counted"."ControllerID", "StatusBar_Jobs_Counted"."ClientID",
           "StatusBar_Jobs_Counted"."SiteID", "StatusBar_Jobs_Counted"."SiteBuildingID",
           "StatusBar_Jobs_Counted"."SupplierID", "StatusBar_Jobs_Counted"."SupplierContactID";
 END
@@ -201,19 +199,18 @@ BEGIN
   RETURN QUERY EXECUTE
     'SELECT p."JobID" FROM "LU_JobStatus" s
      CROSS JOIN LATERAL (SELECT j."JobID" FROM "Job" j
-                         WHERE j."JobStatusID" = s."JobStatusID" AND j."JobID" > $9'
+                         WHERE j."JobStatusID" = s."JobStatusID" AND j."JobID" > $8'
     || "StatusBar_Jobs_Filter"("StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
                                "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
                                "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID")
-    || ' ORDER BY j."JobID" LIMIT $10) p
-     WHERE ' || CASE WHEN "StatusBar_Job_InProgress"."JobStatusID" IS NOT NULL THEN 's."JobStatusID" = $1'
+    || ' ORDER BY j."JobID" LIMIT $9) p
+     WHERE ' || CASE WHEN "StatusBar_Job_InProgress"."JobStatusID" IS NOT NULL THEN 's."JobStatusID" = $7'
                      ELSE 's."InProgress"' END
-    || ' ORDER BY p."JobID" LIMIT $10'
-    USING "StatusBar_Job_InProgress"."JobStatusID", false,
-          "StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
+    || ' ORDER BY p."JobID" LIMIT $9'
+    USING "StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
           "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
           "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID",
-          coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648), "StatusBar_Job_InProgress"."MaxRows";
+          "StatusBar_Job_InProgress"."JobStatusID", coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648), "StatusBar_Job_InProgress"."MaxRows";
 END
 $$;
 
