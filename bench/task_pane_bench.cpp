@@ -4,7 +4,9 @@
 // the slowest expansion of each level of each tree (the largest nodes and a
 // few others; large nodes show their first page), a refresh that keeps
 // expanded nodes, and the first and the next page of the jobs tree's largest
-// status. Runs against a
+// status; then, run by run, the controllers', clients' and service providers'
+// trees filled and opened down their largest nodes to a first page of jobs,
+// each level's counts checked against the level above. Runs against a
 // server given by TAVIMOR_BENCH_SERVER (a connection string of a role that
 // may create databases); the data is loaded once into tavimor_taskpane_bench
 // from a copy of TAVIMOR_BENCH_TEMPLATE (default tavimor_template) and kept
@@ -133,6 +135,50 @@ void ExpandLevels(const char *name, TTaskTreeView *tree) {
   }
 }
 
+// The child of parent (invalid: a root) with the largest count.
+QModelIndex LargestChild(TTaskTreeView *tree, const QModelIndex &parent) {
+  QModelIndex largest;
+  for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+    const QModelIndex i = tree->model()->index(r, 0, parent);
+    if (!largest.isValid() || CountOf(i) > CountOf(largest))
+      largest = i;
+  }
+  BenchExpect(largest.isValid(), "the node to open has children");
+  return largest;
+}
+
+// Opens the largest child of parent as a user would (read afresh), timing it
+// into times, and checks what it shows: the first page of a paged node, else
+// children whose counts add up to the node's.
+QModelIndex OpenLargest(TTaskTreeView *tree, const QModelIndex &parent, std::vector<double> &times) {
+  const QPersistentModelIndex node = LargestChild(tree, parent);
+  tree->collapse(node);
+  QElapsedTimer t;
+  t.start();
+  tree->ExpandNode(node);
+  QApplication::processEvents();
+  times.push_back(Ms(t));
+  const int rows = tree->TreeModel()->RecordRows(node);
+  if (tree->PagedLevels.contains(tree->TreeModel()->NodeData(node)->Level)) {
+    BenchExpect(rows == std::min(CountOf(node), tree->PageSize), "the first page of the node's jobs is shown");
+  } else {
+    int sum = 0;
+    for (int r = 0; r < rows; ++r)
+      sum += CountOf(tree->model()->index(r, 0, node));
+    BenchExpect(rows > 0 && sum == CountOf(node), "the children's counts add up to the node's");
+  }
+  return node;
+}
+
+// The tree of a page filled afresh, timed.
+void FillPage(TTaskPane &pane, QWidget *page, std::vector<double> &times) {
+  QElapsedTimer t;
+  t.start();
+  pane.RefreshTaskPanePage(page);
+  QApplication::processEvents();
+  times.push_back(Ms(t));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -164,6 +210,9 @@ int main(int argc, char **argv) {
             .toInt();
 
     std::vector<double> firstTree, allTrees, refresh, firstPage, nextPage;
+    // The in-progress trees opened down their largest nodes, level by level.
+    std::vector<double> controllersFilled, controllerOpened, controllerJobs, clientsFilled, clientSites,
+        clientBuildings, clientStatuses, clientJobs, suppliersFilled, supplierStatuses, supplierJobs;
     for (int run = 0; run < runs; ++run) {
       TTaskPane pane;
       pane.resize(260, 800);
@@ -183,6 +232,29 @@ int main(int argc, char **argv) {
         counted += CountOf(pane.JobsByStatusTV->model()->index(r, 0));
       if (counted != expectedJobs)
         throw Exception(QStringLiteral("The jobs tree counted %1 jobs, not %2.").arg(counted).arg(expectedJobs));
+
+      FillPage(pane, pane.ControllersPage, controllersFilled);
+      {
+        TTaskTreeView *tree = pane.ControllersTV;
+        // A controller opens its views and their statuses at once.
+        const QModelIndex controller = OpenLargest(tree, {}, controllerOpened);
+        const QModelIndex view = LargestChild(tree, controller);
+        OpenLargest(tree, view, controllerJobs);
+      }
+      FillPage(pane, pane.ClientsPage, clientsFilled);
+      {
+        TTaskTreeView *tree = pane.ClientsTV;
+        const QModelIndex client = OpenLargest(tree, {}, clientSites);
+        const QModelIndex site = OpenLargest(tree, client, clientBuildings);
+        const QModelIndex building = OpenLargest(tree, site, clientStatuses);
+        OpenLargest(tree, building, clientJobs);
+      }
+      FillPage(pane, pane.SuppliersPage, suppliersFilled);
+      {
+        TTaskTreeView *tree = pane.SuppliersTV;
+        const QModelIndex supplier = OpenLargest(tree, {}, supplierStatuses);
+        OpenLargest(tree, supplier, supplierJobs);
+      }
 
       if (run == 0) {
         std::printf("expansions (largest nodes first, each level re-read):\n");
@@ -263,6 +335,17 @@ int main(int argc, char **argv) {
     PrintSpread("largest status expanded: first page", firstPage);
     if (!nextPage.empty())
       PrintSpread("largest status: next page", nextPage);
+    PrintSpread("controllers tree filled", controllersFilled);
+    PrintSpread("largest controller opened (views, statuses)", controllerOpened);
+    PrintSpread("its largest status: first page", controllerJobs);
+    PrintSpread("clients tree filled", clientsFilled);
+    PrintSpread("largest client opened: sites", clientSites);
+    PrintSpread("its largest site opened: buildings", clientBuildings);
+    PrintSpread("its largest building opened: statuses", clientStatuses);
+    PrintSpread("its largest status: first page", clientJobs);
+    PrintSpread("service-providers tree filled", suppliersFilled);
+    PrintSpread("largest provider opened: statuses", supplierStatuses);
+    PrintSpread("its largest status: first page", supplierJobs);
     MainDM = nullptr;
   } catch (const Exception &e) {
     std::fprintf(stderr, "task_pane_bench: %s\n", e.what());

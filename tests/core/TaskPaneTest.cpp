@@ -493,6 +493,110 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"purchase_invoices", "PurchaseInvoiceTV", {"Received (4)"}, 2, {{701, 711}, {712, 713}}}),
     [](const ::testing::TestParamInfo<PagingCase> &info) { return std::string(info.param.label); });
 
+// ---------------------------------------------------------------- the reads behind the levels
+
+// On top of the pages' jobs: an inactive in-progress status in an inactive
+// view holding a job of Ann Lee's at North Wing issued to Sparks Electrical
+// without a technician, and a new job of hers without a site. Tom Watt
+// controls no job.
+const char *const kReadData = R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo", "InActive") VALUES (3, 'Parked', 3, true);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "VisibleTree",
+                            "InProgress", "InActive") VALUES (5, 5, 'On Hold', 3, false, true, true);
+INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "ControlledBy", "SiteID", "BuildingSiteID",
+                   "IssuedToCompanyID") VALUES (1115, 5, 1, 100, 20, 30, 10), (1116, 1, 1, 100, NULL, NULL, NULL);
+)SQL";
+
+struct ReadCase {
+  const char *label;
+  const char *sql; // one text of the rows read, in the order given
+  const char *expected;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.label; }
+
+class TaskPaneReads : public TaskPaneTest, public ::testing::WithParamInterface<ReadCase> {
+protected:
+  void SetUp() override {
+    TaskPaneTest::SetUp();
+    Sql(QString::fromUtf8(kPagingData));
+    Sql(QString::fromUtf8(kReadData));
+  }
+};
+
+// Each read runs in the user's session, as the tree runs it.
+TEST_P(TaskPaneReads, EachReadFindsTheJobsOfItsKeysOnly) {
+  const ReadCase &c = GetParam();
+  const PgResult r = dm->ADOConnection->Exec(QString::fromUtf8(c.sql));
+  ASSERT_EQ(r.Rows(), 1);
+  EXPECT_EQ(r.IsNull(0, 0) ? QStringLiteral("<none>") : QString::fromUtf8(r.Value(0, 0)), QLatin1String(c.expected));
+}
+
+#define COUNTS(f) "SELECT string_agg(t.k || ':' || t.n, ' ') FROM " f " AS t(k, d, n)"
+#define STATUS_COUNTS(f) "SELECT string_agg(t.k || ':' || t.n, ' ') FROM " f " AS t(k, d, n, fc, bc)"
+#define JOBS(f) "SELECT string_agg(t.\"JobID\"::text, ' ') FROM " f " AS t"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskPaneReads,
+    ::testing::Values(
+        ReadCase{"controller_views_with_an_inactive_one",
+                 COUNTS(R"("StatusBar_Jobs_ByViewByController"("ControllerID" => 100))"), "1:10 3:1"},
+        ReadCase{"controller_without_jobs_has_no_views",
+                 COUNTS(R"("StatusBar_Jobs_ByViewByController"("ControllerID" => 110))"), "<none>"},
+        ReadCase{"controller_statuses_of_a_view",
+                 STATUS_COUNTS(R"("StatusBar_Status_ForJobViewIDForControllerID"("JobViewID" => 1, "ControllerID" => 100))"),
+                 "1:3 2:7"},
+        ReadCase{"controller_statuses_of_an_inactive_view",
+                 STATUS_COUNTS(R"("StatusBar_Status_ForJobViewIDForControllerID"("JobViewID" => 3, "ControllerID" => 100))"),
+                 "5:1"},
+        ReadCase{"controller_without_jobs_has_no_statuses",
+                 STATUS_COUNTS(R"("StatusBar_Status_ForJobViewIDForControllerID"("JobViewID" => 1, "ControllerID" => 110))"),
+                 "<none>"},
+        ReadCase{"controller_jobs_of_every_status",
+                 JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100))"),
+                 "1001 1002 1102 1104 1106 1108 1110 1112 1114 1115 1116"},
+        ReadCase{"controller_page_crossing_statuses_past_finished_jobs",
+                 JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "AfterID" => 1001, "MaxRows" => 2))"),
+                 "1002 1102"},
+        ReadCase{"controller_last_page_from_three_statuses",
+                 JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "AfterID" => 1112, "MaxRows" => 3))"),
+                 "1114 1115 1116"},
+        ReadCase{"controller_page_past_the_last_job",
+                 JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "AfterID" => 1116, "MaxRows" => 3))"),
+                 "<none>"},
+        ReadCase{"controller_without_jobs_has_no_jobs",
+                 JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 110, "MaxRows" => 3))"), "<none>"},
+        ReadCase{"one_status_whether_in_progress_or_not",
+                 JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "JobStatusID" => 3))"), "1004"},
+        ReadCase{"client_sites_and_jobs_without_one",
+                 COUNTS(R"("StatusBar_Site_ByClientID"("ClientID" => 1))"), "20:10 0:1"},
+        ReadCase{"client_buildings_of_a_site",
+                 COUNTS(R"("StatusBar_SiteBuilding_ByClientIDSiteID"("ClientID" => 1, "SiteID" => 20))"), "30:2 0:8"},
+        ReadCase{"client_buildings_without_a_site",
+                 COUNTS(R"("StatusBar_SiteBuilding_ByClientIDSiteID"("ClientID" => 1, "SiteID" => 0))"), "0:1"},
+        ReadCase{"client_statuses_of_a_building",
+                 STATUS_COUNTS(R"("StatusBar_JobStatus_InProgress"("ClientID" => 1, "SiteID" => 20, "SiteBuildingID" => 30))"),
+                 "1:1 5:1"},
+        ReadCase{"client_page_without_a_building",
+                 JOBS(R"("StatusBar_Job_InProgress"("ClientID" => 1, "SiteID" => 20, "SiteBuildingID" => 0,
+                                                    "AfterID" => 1002, "MaxRows" => 4))"),
+                 "1102 1104 1106 1108"},
+        ReadCase{"client_jobs_without_a_site",
+                 JOBS(R"("StatusBar_Job_InProgress"("ClientID" => 1, "SiteID" => 0))"), "1116"},
+        ReadCase{"supplier_statuses",
+                 STATUS_COUNTS(R"("StatusBar_JobStatus_InProgress"("SupplierID" => 10))"), "1:1 2:8 5:1"},
+        ReadCase{"supplier_page_of_one_status",
+                 JOBS(R"("StatusBar_Job_InProgress"("SupplierID" => 10, "JobStatusID" => 2, "AfterID" => 1105,
+                                                    "MaxRows" => 2))"),
+                 "1107 1109"},
+        ReadCase{"technician_jobs",
+                 JOBS(R"("StatusBar_Job_InProgress"("SupplierID" => 10, "SupplierContactID" => 110))"), "1001"}),
+    [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.label); });
+
+#undef COUNTS
+#undef STATUS_COUNTS
+#undef JOBS
+
 TEST_F(TaskPaneTest, ALargeStatusShowsItsFirstFiveHundredJobs) {
   Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID") SELECT g, 1 FROM generate_series(3001, 4200) g)SQL"));
   pane->RefreshTaskPane();

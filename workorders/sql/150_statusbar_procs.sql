@@ -1,8 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- The task pane's job trees: one function per level. Every function takes
 -- the caller's "UserID" as the client sends it; the counts are the same for
--- every user, so none of them reads it. Parameters are referred to by
--- position ($n): most share a column's name.
+-- every user, so none of them reads it.
 --
 -- "Jobs by view" counts the jobs of the statuses shown in the task pane
 -- ("VisibleTree"); the controller, client and service-provider trees count
@@ -12,58 +11,82 @@
 
 -- ---------------------------------------------------------------- the jobs read
 
--- The jobs of the statuses asked for, read status by status so that each
--- read is one range of the status-led indexes of "Job": one status
--- (JobStatusID), or every in-progress status (JobStatusID null), or every
--- status shown in the task pane (InTaskPane). The other keys filter when
--- given; SiteID or SiteBuildingID 0 asks for jobs without one.
-CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Matching"(
-  "JobStatusID" integer DEFAULT NULL,
-  "InTaskPane" boolean DEFAULT false,
+-- The filter on "Job" j for the keys given, as text naming them $1 to $6 in
+-- the order of this function's parameters. Only the keys given are written, so each read is planned as the range of the status-led index
+-- those keys lead (a plan made for any keys would scan every job of the
+-- statuses). SiteID or SiteBuildingID 0 asks for jobs without one.
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Filter"(
   "ControllerID" integer DEFAULT NULL,
   "ClientID" integer DEFAULT NULL,
   "SiteID" integer DEFAULT NULL,
   "SiteBuildingID" integer DEFAULT NULL,
   "SupplierID" integer DEFAULT NULL,
   "SupplierContactID" integer DEFAULT NULL)
-RETURNS TABLE ("JobID" integer, "JobStatusID" integer, "JobViewID" integer, "ControlledBy" integer,
-               "ClientCompanyID" integer, "SiteID" integer, "BuildingSiteID" integer,
-               "IssuedToCompanyID" integer)
-LANGUAGE sql STABLE
+RETURNS text
+LANGUAGE plpgsql STABLE
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT j."JobID", s."JobStatusID", s."JobViewID", j."ControlledBy", j."ClientCompanyID", j."SiteID",
-         j."BuildingSiteID", j."IssuedToCompanyID"
-  FROM "LU_JobStatus" s
-  CROSS JOIN LATERAL (
-    SELECT j."JobID", j."ControlledBy", j."ClientCompanyID", j."SiteID", j."BuildingSiteID", j."IssuedToCompanyID"
-    FROM "Job" j
-    WHERE j."JobStatusID" = s."JobStatusID"
-      AND ("StatusBar_Jobs_Matching"."ControllerID" IS NULL
-           OR j."ControlledBy" = "StatusBar_Jobs_Matching"."ControllerID")
-      AND ("StatusBar_Jobs_Matching"."ClientID" IS NULL
-           OR j."ClientCompanyID" = "StatusBar_Jobs_Matching"."ClientID")
-      AND ("StatusBar_Jobs_Matching"."SiteID" IS NULL
-           OR ("StatusBar_Jobs_Matching"."SiteID" = 0 AND j."SiteID" IS NULL)
-           OR j."SiteID" = "StatusBar_Jobs_Matching"."SiteID")
-      AND ("StatusBar_Jobs_Matching"."SiteBuildingID" IS NULL
-           OR ("StatusBar_Jobs_Matching"."SiteBuildingID" = 0 AND j."BuildingSiteID" IS NULL)
-           OR j."BuildingSiteID" = "StatusBar_Jobs_Matching"."SiteBuildingID")
-      AND ("StatusBar_Jobs_Matching"."SupplierID" IS NULL
-           OR j."IssuedToCompanyID" = "StatusBar_Jobs_Matching"."SupplierID")
-      AND ("StatusBar_Jobs_Matching"."SupplierContactID" IS NULL
-           OR j."IssuedToContactID" = "StatusBar_Jobs_Matching"."SupplierContactID")
-    -- Kept a scan per status: the plan of this function is made once for
-    -- any keys, and merged it would scan every job.
-    OFFSET 0) j
-  WHERE CASE WHEN "StatusBar_Jobs_Matching"."JobStatusID" IS NOT NULL
-               THEN s."JobStatusID" = "StatusBar_Jobs_Matching"."JobStatusID"
-             WHEN "StatusBar_Jobs_Matching"."InTaskPane" THEN s."VisibleTree"
-             ELSE s."InProgress" END
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN concat(
+    CASE WHEN "StatusBar_Jobs_Filter"."ControllerID" IS NOT NULL THEN ' AND j."ControlledBy" = $1' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."ClientID" IS NOT NULL THEN ' AND j."ClientCompanyID" = $2' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SiteID" = 0 THEN ' AND j."SiteID" IS NULL'
+         WHEN "StatusBar_Jobs_Filter"."SiteID" IS NOT NULL THEN ' AND j."SiteID" = $3' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" = 0 THEN ' AND j."BuildingSiteID" IS NULL'
+         WHEN "StatusBar_Jobs_Filter"."SiteBuildingID" IS NOT NULL THEN ' AND j."BuildingSiteID" = $4' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SupplierID" IS NOT NULL THEN ' AND j."IssuedToCompanyID" = $5' END,
+    CASE WHEN "StatusBar_Jobs_Filter"."SupplierContactID" IS NOT NULL THEN ' AND j."IssuedToContactID" = $6' END);
+END
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_Matching"(integer, boolean, integer, integer, integer, integer, integer, integer) IS
-  'The jobs of one status, of the in-progress statuses or of the task-pane statuses, filtered by the keys given.';
+COMMENT ON FUNCTION "StatusBar_Jobs_Filter"(integer, integer, integer, integer, integer, integer) IS
+  'The job filter text for the task-pane keys given, with the keys as parameters $1 to $6.';
+
+-- The in-progress jobs of the keys given, counted status by status and,
+-- within a status, by site or by building when GroupKey names one
+-- ('SiteID', 'BuildingSiteID'; null: by status alone). Each count is one
+-- range of the index the keys lead, read from the index alone. Read status
+-- by status: the few statuses are seldom analysed, and joined as a set they
+-- would make the plan scan every job (and compile it, hence no JIT).
+CREATE OR REPLACE FUNCTION "StatusBar_Jobs_Counted"(
+  "ControllerID" integer DEFAULT NULL,
+  "ClientID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL,
+  "SiteBuildingID" integer DEFAULT NULL,
+  "SupplierID" integer DEFAULT NULL,
+  "SupplierContactID" integer DEFAULT NULL,
+  "GroupKey" text DEFAULT NULL)
+RETURNS TABLE ("StatusID" integer, "KeyID" integer, "JobCount" bigint)
+LANGUAGE plpgsql STABLE
+SET jit = off
+AS $$
+DECLARE
+  grouped text := CASE "StatusBar_Jobs_Counted"."GroupKey"
+                    WHEN 'SiteID' THEN 'j."SiteID"'
+                    WHEN 'BuildingSiteID' THEN 'j."BuildingSiteID"' END;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF "StatusBar_Jobs_Counted"."GroupKey" IS NOT NULL AND grouped IS NULL THEN
+    RAISE EXCEPTION 'Jobs are not counted by %.', "StatusBar_Jobs_Counted"."GroupKey" USING ERRCODE = '22023';
+  END IF;
+  -- Only fixed text is put together; the keys stay parameters.
+  RETURN QUERY EXECUTE
+    'SELECT s."JobStatusID", c.k, c.n FROM "LU_JobStatus" s
+     CROSS JOIN LATERAL (SELECT ' || coalesce(grouped, 'NULL::integer') || ' AS k, count(*) AS n
+                         FROM "Job" j WHERE j."JobStatusID" = s."JobStatusID"'
+    || "StatusBar_Jobs_Filter"("StatusBar_Jobs_Counted"."ControllerID", "StatusBar_Jobs_Counted"."ClientID",
+                               "StatusBar_Jobs_Counted"."SiteID", "StatusBar_Jobs_Counted"."SiteBuildingID",
+                               "StatusBar_Jobs_Counted"."SupplierID", "StatusBar_Jobs_Counted"."SupplierContactID")
+    || ' GROUP BY 1) c
+     WHERE s."InProgress"'
+    USING "StatusBar_Jobs_Counted"."ControllerID", "StatusBar_Jobs_Counted"."ClientID",
+          "StatusBar_Jobs_Counted"."SiteID", "StatusBar_Jobs_Counted"."SiteBuildingID",
+          "StatusBar_Jobs_Counted"."SupplierID", "StatusBar_Jobs_Counted"."SupplierContactID";
+END
+$$;
+
+COMMENT ON FUNCTION "StatusBar_Jobs_Counted"(integer, integer, integer, integer, integer, integer, text) IS
+  'The in-progress jobs of the keys given (null: any) counted by status, and by site or building when asked.';
 
 -- ---------------------------------------------------------------- jobs by view
 
@@ -153,6 +176,9 @@ COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, integer) IS
 
 -- ---------------------------------------------------------------- in progress
 
+-- A page of jobs: each status gives at most a page of its jobs after AfterID,
+-- read in order from the index led by the status and the keys given, and
+-- the first page of those is kept.
 CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "UserID" integer DEFAULT NULL,
   "ControllerID" integer DEFAULT NULL,
@@ -165,23 +191,27 @@ CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "AfterID" integer DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
 RETURNS TABLE ("JobID" integer)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
+SET jit = off
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT m."JobID"
-  FROM "StatusBar_Jobs_Matching"(
-      "StatusBar_Job_InProgress"."JobStatusID",
-      false,
-      "StatusBar_Job_InProgress"."ControllerID",
-      "StatusBar_Job_InProgress"."ClientID",
-      "StatusBar_Job_InProgress"."SiteID",
-      "StatusBar_Job_InProgress"."SiteBuildingID",
-      "StatusBar_Job_InProgress"."SupplierID",
-      "StatusBar_Job_InProgress"."SupplierContactID"
-    ) m
-  WHERE m."JobID" > coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648)
-  ORDER BY m."JobID"
-  LIMIT "StatusBar_Job_InProgress"."MaxRows"
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY EXECUTE
+    'SELECT p."JobID" FROM "LU_JobStatus" s
+     CROSS JOIN LATERAL (SELECT j."JobID" FROM "Job" j
+                         WHERE j."JobStatusID" = s."JobStatusID" AND j."JobID" > $8'
+    || "StatusBar_Jobs_Filter"("StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
+                               "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
+                               "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID")
+    || ' ORDER BY j."JobID" LIMIT $9) p
+     WHERE ' || CASE WHEN "StatusBar_Job_InProgress"."JobStatusID" IS NOT NULL THEN 's."JobStatusID" = $7'
+                     ELSE 's."InProgress"' END
+    || ' ORDER BY p."JobID" LIMIT $9'
+    USING "StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
+          "StatusBar_Job_InProgress"."SiteID", "StatusBar_Job_InProgress"."SiteBuildingID",
+          "StatusBar_Job_InProgress"."SupplierID", "StatusBar_Job_InProgress"."SupplierContactID",
+          "StatusBar_Job_InProgress"."JobStatusID", coalesce("StatusBar_Job_InProgress"."AfterID", -2147483648), "StatusBar_Job_InProgress"."MaxRows";
+END
 $$;
 
 COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer, integer, integer) IS
@@ -202,22 +232,17 @@ RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobCo
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT s."JobStatusID", s."JobStatusDescription", c.n::integer, s."FontColor", s."BackgroundColor"
-  FROM (SELECT m."JobStatusID", count(*) AS n
-        FROM "StatusBar_Jobs_Matching"(
-            NULL,
-            false,
-            "StatusBar_JobStatus_InProgress"."ControllerID",
-            "StatusBar_JobStatus_InProgress"."ClientID",
-            "StatusBar_JobStatus_InProgress"."SiteID",
-            "StatusBar_JobStatus_InProgress"."SiteBuildingID",
-            "StatusBar_JobStatus_InProgress"."SupplierID",
-            "StatusBar_JobStatus_InProgress"."SupplierContactID"
-          ) m
-        WHERE "StatusBar_JobStatus_InProgress"."JobViewID" IS NULL
-           OR m."JobViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
-        GROUP BY m."JobStatusID") c
-  JOIN "LU_JobStatus" s ON s."JobStatusID" = c."JobStatusID"
+  SELECT s."JobStatusID", s."JobStatusDescription", c."JobCount"::integer, s."FontColor", s."BackgroundColor"
+  FROM "StatusBar_Jobs_Counted"(
+      "StatusBar_JobStatus_InProgress"."ControllerID",
+      "StatusBar_JobStatus_InProgress"."ClientID",
+      "StatusBar_JobStatus_InProgress"."SiteID",
+      "StatusBar_JobStatus_InProgress"."SiteBuildingID",
+      "StatusBar_JobStatus_InProgress"."SupplierID",
+      "StatusBar_JobStatus_InProgress"."SupplierContactID") c
+  JOIN "LU_JobStatus" s ON s."JobStatusID" = c."StatusID"
+  WHERE "StatusBar_JobStatus_InProgress"."JobViewID" IS NULL
+     OR s."JobViewID" = "StatusBar_JobStatus_InProgress"."JobViewID"
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
 $$;
 
@@ -259,9 +284,10 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT v."JobViewID", v."JobViewDescription", n.n::integer
-  FROM (SELECT m."JobViewID", count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ControllerID" => "StatusBar_Jobs_ByViewByController"."ControllerID") m
-        GROUP BY m."JobViewID") n
+  FROM (SELECT s."JobViewID", sum(c."JobCount") AS n
+        FROM "StatusBar_Jobs_Counted"("ControllerID" => "StatusBar_Jobs_ByViewByController"."ControllerID") c
+        JOIN "LU_JobStatus" s ON s."JobStatusID" = c."StatusID"
+        GROUP BY s."JobViewID") n
   JOIN "LU_JobView" v ON v."JobViewID" = n."JobViewID"
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
 $$;
@@ -320,9 +346,9 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(site."SiteName", '(No Site)')::varchar(200), n.n::integer
-  FROM (SELECT m."SiteID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"("ClientID" => "StatusBar_Site_ByClientID"."ClientID") m
-        GROUP BY m."SiteID") n
+  FROM (SELECT c."KeyID" AS id, sum(c."JobCount") AS n
+        FROM "StatusBar_Jobs_Counted"("ClientID" => "StatusBar_Site_ByClientID"."ClientID", "GroupKey" => 'SiteID') c
+        GROUP BY c."KeyID") n
   LEFT JOIN "Site" site ON site."SiteID" = n.id
   ORDER BY n.id IS NULL, site."SiteName", n.id
 $$;
@@ -339,13 +365,12 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT coalesce(n.id, 0), coalesce(b."BuildingName", '(No Building)')::varchar(200), n.n::integer
-  FROM (SELECT m."BuildingSiteID" AS id, count(*) AS n
-        FROM "StatusBar_Jobs_Matching"(
+  FROM (SELECT c."KeyID" AS id, sum(c."JobCount") AS n
+        FROM "StatusBar_Jobs_Counted"(
             "ClientID" => "StatusBar_SiteBuilding_ByClientIDSiteID"."ClientID",
-            "SiteID" => coalesce("StatusBar_SiteBuilding_ByClientIDSiteID"."SiteID",
-            0)
-          ) m
-        GROUP BY m."BuildingSiteID") n
+            "SiteID" => coalesce("StatusBar_SiteBuilding_ByClientIDSiteID"."SiteID", 0),
+            "GroupKey" => 'BuildingSiteID') c
+        GROUP BY c."KeyID") n
   LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = n.id
   ORDER BY n.id IS NULL, b."BuildingName", n.id
 $$;
