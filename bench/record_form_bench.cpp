@@ -52,7 +52,10 @@ SELECT i, 'Item ' || md5(i::text), i % 1000, i % 50 = 0 FROM generate_series(1, 
 )SQL";
 
 const char *const kSchema = R"SQL(
-CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops);
+-- Holds what the search lists, so that a starts-with search reads the index
+-- alone.
+CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops)
+  INCLUDE ("Name", "BenchItemID", "Qty", "InActive");
 CREATE INDEX "BenchItem_Name_Trigram" ON "BenchItem" USING gin ("Name" gin_trgm_ops);
 ANALYZE "BenchItem";
 
@@ -76,7 +79,8 @@ BEGIN
   FROM "sa_Search_Rows"(NULL::"BenchItem", 'Bench Items', ARRAY['Name', 'BenchItemID'],
     "Field1", "Field1Value1", "Field1Value2", "Field1Condition",
     "Field2", "Field2Value1", "Field2Value2", "Field2Condition",
-    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive") WITH ORDINALITY b
+    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive",
+    ARRAY['BenchItemID', 'Name', 'Qty']) WITH ORDINALITY b
   ORDER BY b.ordinality;
 END
 $$;
