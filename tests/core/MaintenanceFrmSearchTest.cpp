@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QImage>
 #include <QLayout>
@@ -341,6 +342,29 @@ TEST_F(MaintenanceFrmSearchTest, ResultLayoutIsStoredPerUserAndAppliedAgain) {
                                                "WHERE \"UserID\" = $1"), {Int(aliceID)});
   EXPECT_TRUE(stored.contains(QStringLiteral("Name\t120\t"))) << stored.toStdString();
   EXPECT_TRUE(stored.contains(QStringLiteral("\tWidget name\tTrue"))) << stored.toStdString();
+}
+
+// The layout is written when the grid differs from what the server holds,
+// not on every search, so that searching does not wait for a commit.
+TEST_F(MaintenanceFrmSearchTest, ResultLayoutIsStoredAgainOnlyWhenTheGridChanged) {
+  AddWidget(QStringLiteral("Bolt"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->GoBtn->click();
+  form->GoBtn->click();
+  const auto stored = [&] {
+    return Scalar(QStringLiteral("SELECT xmin::text || ' ' || \"SelectedString\" FROM \"sa_SearchSelectedString\" "
+                                 "WHERE \"UserID\" = $1"),
+                  {Int(aliceID)});
+  };
+  const QString first = stored();
+  ASSERT_FALSE(first.isEmpty());
+  form->GoBtn->click();
+  EXPECT_EQ(stored(), first) << "an unchanged layout is not written again";
+  const int name = form->SearchResultsLink->Model()->ColumnOf(QStringLiteral("Name"));
+  form->SearchResultsDBGrid->horizontalHeader()->resizeSection(name, 177);
+  form->GoBtn->click();
+  EXPECT_NE(stored(), first);
+  EXPECT_TRUE(stored().contains(QStringLiteral("Name\t177\t"))) << stored().toStdString();
 }
 
 TEST_F(MaintenanceFrmSearchTest, UnreadableLayoutIsDroppedAndEveryColumnShown) {
