@@ -2,8 +2,12 @@
 // a begins-with and a contains search until the first MaxSearchResults rows
 // are painted in the result grid (each begins-with search once more, its
 // rows then in the server's cache), opening a form on one record, Edit, and
-// Save with change history. Every timed step is checked: the number of rows
-// a search lists against a count made beforehand, the record a form shows.
+// Save with change history. The table is filled, indexed and vacuumed as a
+// server in use keeps it (autovacuum renews the visibility map, which lets
+// a search read an index alone); the index pages a search reads first are
+// then in the operating system's cache at best, not in the server's.
+// Every timed step is checked: the number of rows a search lists against a
+// count made beforehand, the record a form shows.
 // Runs against TAVIMOR_BENCH_SERVER (see BenchServer.h) on a copy of
 // TAVIMOR_BENCH_TEMPLATE, e.g.
 //   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/record_form_bench
@@ -52,7 +56,10 @@ SELECT i, 'Item ' || md5(i::text), i % 1000, i % 50 = 0 FROM generate_series(1, 
 )SQL";
 
 const char *const kSchema = R"SQL(
-CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops);
+-- Holds what the search lists, so that a starts-with search reads the index
+-- alone.
+CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops)
+  INCLUDE ("Name", "BenchItemID", "Qty", "InActive");
 CREATE INDEX "BenchItem_Name_Trigram" ON "BenchItem" USING gin ("Name" gin_trgm_ops);
 ANALYZE "BenchItem";
 
@@ -76,7 +83,8 @@ BEGIN
   FROM "sa_Search_Rows"(NULL::"BenchItem", 'Bench Items', ARRAY['Name', 'BenchItemID'],
     "Field1", "Field1Value1", "Field1Value2", "Field1Condition",
     "Field2", "Field2Value1", "Field2Value2", "Field2Condition",
-    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive") WITH ORDINALITY b
+    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive",
+    ARRAY['BenchItemID', 'Name', 'Qty']) WITH ORDINALITY b
   ORDER BY b.ordinality;
 END
 $$;
@@ -122,7 +130,10 @@ double timed(const std::function<void()> &work) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The rows a search lists: all active matches, at most the limit.
+// The rows a search lists: all active matches, at most the limit. Counted
+// by reading the whole table, which the server does through a small ring of
+// buffers, so that counting leaves in its cache none of the index pages the
+// timed search is to read.
 int expectedRows(TADOConnection &c, const QString &condition, const QString &pattern) {
   const PgResult r = c.Exec(QStringLiteral("SELECT least(count(*), 1000) FROM \"BenchItem\" t "
                                            "WHERE NOT t.\"InActive\" AND %1")
@@ -157,6 +168,8 @@ int main(int argc, char **argv) {
       setup.Exec(QString::fromUtf8(kFill), {SqlParam::Text(QByteArray::number(rows))});
       setup.Execute(QString::fromUtf8(kSchema));
       setup.Execute(QStringLiteral("VACUUM ANALYZE \"BenchItem\""));
+      setup.Execute(QStringLiteral("SET enable_indexscan = off; SET enable_indexonlyscan = off; "
+                                   "SET enable_bitmapscan = off"));
       for (const char *p : prefixes)
         prefixRows.push_back(expectedRows(setup, QStringLiteral("lower(t.\"Name\") LIKE $1"),
                                           QString::fromUtf8(p) + QLatin1Char('%')));

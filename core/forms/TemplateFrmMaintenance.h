@@ -236,6 +236,9 @@ private:
   void restoreDetailsPanel();
 
   QVBoxLayout *m_clauseRows = nullptr;
+  // The result layout as the server last had it: stored again only when
+  // the grid differs, so that a search does not wait for a commit.
+  QString m_storedLayout;
   bool m_creationFailed = false;
   std::vector<int> m_savedRows;
   // 0: a third of the splitter.

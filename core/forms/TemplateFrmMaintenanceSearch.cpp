@@ -663,6 +663,7 @@ void TTemplateMaintenanceFrm::ApplyResultLayout() {
     reset.ExecProc();
     columns.clear();
   }
+  m_storedLayout = broken ? QString() : text;
   SearchResultsLink->SetColumnLayout(std::move(columns));
 }
 
@@ -691,11 +692,15 @@ void TTemplateMaintenanceFrm::SaveResultLayout() {
   const TSearchFieldDef *field = CurrentSearchField(1);
   if (!Initialised || !field || !MainDM || SearchResultsLink->Model()->columnCount() == 0)
     return;
+  const QString layout = ResultLayoutText();
+  if (layout == m_storedLayout)
+    return;
   TADOStoredProc store;
   store.SetConnection(MainDM->ADOConnection);
   store.SetProcedureName(QStringLiteral("sa_Search_UpdateSelectedString_ForUserID"));
   store.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
   store.Parameters().ParamByName(u"@FormID").SetValue(field->FormID);
-  store.Parameters().ParamByName(u"@SelectedString").SetValue(ResultLayoutText());
+  store.Parameters().ParamByName(u"@SelectedString").SetValue(layout);
   store.ExecProc();
+  m_storedLayout = layout;
 }

@@ -310,17 +310,74 @@ COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varc
                                        text) IS
   'The checked, quoted condition of a search panel''s filter rows over a relation aliased t, with its parameter values.';
 
--- The rows a search procedure lists: those of the table or view whose row
--- type "RowsOf" is (pass NULL::"ThatRelation") that pass up to three filter
--- rows (built by "sa_Search_Filter", the form's definition naming the
--- fields) and, unless "InActive", are active; ordered by the columns
--- "OrderBy" names (after the starts-with field, when there is one, whose
--- index then serves filter and order) and at most "sa_Search_MaxResults"
--- of them. The filter
--- parameters come in the order search procedures take them, so that those
--- hand theirs on unchanged; they return the columns they list from these
--- rows, joined to others where they need to, in the order of
--- WITH ORDINALITY.
+-- The statement of a search over the table or view "Source" and the values
+-- of its parameters $1 to $6: the rows that pass up to three filter rows
+-- (built by "sa_Search_Filter", the form's definition naming the fields)
+-- and, unless "InActive", are active; ordered by the columns "OrderBy"
+-- names (after the starts-with field, when there is one, whose index then
+-- serves filter and order) and at most "sa_Search_MaxResults" of them.
+-- The statement yields every column of the source in its order, but reads
+-- only those "Columns" names (all when null) and gives null for the rest:
+-- a search that lists a few columns can then be answered from an index
+-- that holds them, without visiting the table's rows.
+CREATE OR REPLACE FUNCTION "sa_Search_Query"(
+  "Source" regclass,
+  "FormCaption" varchar,
+  "OrderBy" text[],
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar,
+  "InActive" boolean,
+  "Columns" text[] DEFAULT NULL,
+  "Statement" INOUT text DEFAULT NULL,
+  "Args" INOUT text[] DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  ordering text;
+  listed text;
+  f record;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  ordering := "sa_ColumnList"("sa_Search_Query"."Source", "sa_Search_Query"."OrderBy");
+  IF "sa_Search_Query"."Columns" IS NOT NULL THEN
+    -- Refuses names the source does not have.
+    PERFORM "sa_ColumnList"("sa_Search_Query"."Source", "sa_Search_Query"."Columns");
+  END IF;
+  SELECT string_agg(CASE WHEN "sa_Search_Query"."Columns" IS NULL OR a.attname = ANY ("sa_Search_Query"."Columns")
+                         THEN format('t.%I', a.attname)
+                         ELSE format('NULL::%s AS %I', format_type(a.atttypid, a.atttypmod), a.attname) END,
+                    ', ' ORDER BY a.attnum)
+  INTO listed
+  FROM pg_attribute a
+  WHERE a.attrelid = "sa_Search_Query"."Source" AND a.attnum > 0 AND NOT a.attisdropped;
+  SELECT * INTO f FROM "sa_Search_Filter"("sa_Search_Query"."FormCaption", "sa_Search_Query"."Source",
+    "sa_Search_Query"."Field1", "sa_Search_Query"."Field1Condition",
+    "sa_Search_Query"."Field1Value1", "sa_Search_Query"."Field1Value2",
+    "sa_Search_Query"."Field2", "sa_Search_Query"."Field2Condition",
+    "sa_Search_Query"."Field2Value1", "sa_Search_Query"."Field2Value2",
+    "sa_Search_Query"."Field3", "sa_Search_Query"."Field3Condition",
+    "sa_Search_Query"."Field3Value1", "sa_Search_Query"."Field3Value2",
+    "sa_Search_Query"."InActive");
+  "sa_Search_Query"."Statement" := format('SELECT %s FROM %s t WHERE %s ORDER BY %s LIMIT %s',
+    listed, "sa_Search_Query"."Source", f."WhereClause", concat_ws(', ', f."IndexOrder", ordering),
+    coalesce("sa_Search_MaxResults"()::text, 'ALL'));
+  "sa_Search_Query"."Args" := f."Args";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_Query"(regclass, varchar, text[], varchar, varchar, varchar, varchar, varchar,
+                                      varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
+                                      text[], text, text[]) IS
+  'The checked statement of a search over a table or view, with its parameter values.';
+
+-- The rows a search procedure lists (see "sa_Search_Query"), as rows of
+-- the table or view whose row type "RowsOf" is (pass NULL::"ThatRelation").
+-- The filter parameters come in the order search procedures take them, so
+-- that those hand theirs on unchanged; they return the columns they list
+-- from these rows, joined to others where they need to, in the order of
+-- WITH ORDINALITY, and name those columns in "Columns" (the others come
+-- back null).
 CREATE OR REPLACE FUNCTION "sa_Search_Rows"(
   "RowsOf" anyelement,
   "FormCaption" varchar,
@@ -328,14 +385,14 @@ CREATE OR REPLACE FUNCTION "sa_Search_Rows"(
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar,
-  "InActive" boolean)
+  "InActive" boolean,
+  "Columns" text[] DEFAULT NULL)
 RETURNS SETOF anyelement
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
   source regclass;
-  ordering text;
-  f record;
+  q record;
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -344,22 +401,20 @@ BEGIN
     RAISE EXCEPTION 'A search lists the rows of a table or view, not of type %.',
       pg_typeof("sa_Search_Rows"."RowsOf") USING ERRCODE = '42809';
   END IF;
-  ordering := "sa_ColumnList"(source, "sa_Search_Rows"."OrderBy");
-  SELECT * INTO f FROM "sa_Search_Filter"("sa_Search_Rows"."FormCaption", source,
-    "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Condition",
-    "sa_Search_Rows"."Field1Value1", "sa_Search_Rows"."Field1Value2",
-    "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Condition",
-    "sa_Search_Rows"."Field2Value1", "sa_Search_Rows"."Field2Value2",
-    "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Condition",
-    "sa_Search_Rows"."Field3Value1", "sa_Search_Rows"."Field3Value2",
-    "sa_Search_Rows"."InActive");
-  RETURN QUERY EXECUTE format('SELECT t.* FROM %s t WHERE %s ORDER BY %s LIMIT %s',
-                              source, f."WhereClause", concat_ws(', ', f."IndexOrder", ordering),
-                              coalesce("sa_Search_MaxResults"()::text, 'ALL'))
-    USING f."Args"[1], f."Args"[2], f."Args"[3], f."Args"[4], f."Args"[5], f."Args"[6];
+  SELECT * INTO q FROM "sa_Search_Query"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy",
+    "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",
+    "sa_Search_Rows"."Field1Value2", "sa_Search_Rows"."Field1Condition",
+    "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Value1",
+    "sa_Search_Rows"."Field2Value2", "sa_Search_Rows"."Field2Condition",
+    "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Value1",
+    "sa_Search_Rows"."Field3Value2", "sa_Search_Rows"."Field3Condition",
+    "sa_Search_Rows"."InActive", "sa_Search_Rows"."Columns");
+  RETURN QUERY EXECUTE q."Statement"
+    USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
 END
 $$;
 
 COMMENT ON FUNCTION "sa_Search_Rows"(anyelement, varchar, text[], varchar, varchar, varchar, varchar, varchar,
-                                     varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean) IS
+                                     varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
+                                     text[]) IS
   'The filtered, ordered, limited rows of a search over a table or view, as that relation''s row type.';

@@ -2,7 +2,9 @@
 -- The document register form: its search and the record behind a link.
 -- ---------------------------------------------------------------------------
 
--- The register's search over "DocumentSearch" (sa_Search_Rows).
+-- The register's search over "DocumentSearch" (sa_Search_Rows). It names
+-- the columns it lists, so that the keywords of a document are gathered
+-- only when a filter asks for them.
 CREATE OR REPLACE FUNCTION "Document_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
   "UserID" integer, "InActive" boolean,
@@ -24,7 +26,9 @@ AS $$
     "Document_Search"."Field2Value2", "Document_Search"."Field2Condition",
     "Document_Search"."Field3", "Document_Search"."Field3Value1",
     "Document_Search"."Field3Value2", "Document_Search"."Field3Condition",
-    "Document_Search"."InActive") WITH ORDINALITY d
+    "Document_Search"."InActive",
+    ARRAY['DocumentID', 'DocumentName', 'DocumentCategoryDesc', 'AuthorName', 'Location', 'DateCreated',
+          'DateEntered', 'URL']) WITH ORDINALITY d
   ORDER BY d.ordinality
 $$;
 

@@ -60,7 +60,8 @@ BEGIN
   FROM "sa_Search_Rows"(NULL::"Widget", 'Widget Details', ARRAY['WidgetID'],
     "Field1", "Field1Value1", "Field1Value2", "Field1Condition",
     "Field2", "Field2Value1", "Field2Value2", "Field2Condition",
-    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive") WITH ORDINALITY w
+    "Field3", "Field3Value1", "Field3Value2", "Field3Condition", "InActive",
+    ARRAY['WidgetID', 'Name', 'Code', 'Qty', 'FontColor']) WITH ORDINALITY w
   ORDER BY w.ordinality;
 END
 $$;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QImage>
 #include <QLayout>
@@ -343,6 +344,29 @@ TEST_F(MaintenanceFrmSearchTest, ResultLayoutIsStoredPerUserAndAppliedAgain) {
   EXPECT_TRUE(stored.contains(QStringLiteral("\tWidget name\tTrue"))) << stored.toStdString();
 }
 
+// The layout is written when the grid differs from what the server holds,
+// not on every search, so that searching does not wait for a commit.
+TEST_F(MaintenanceFrmSearchTest, ResultLayoutIsStoredAgainOnlyWhenTheGridChanged) {
+  AddWidget(QStringLiteral("Bolt"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->GoBtn->click();
+  form->GoBtn->click();
+  const auto stored = [&] {
+    return Scalar(QStringLiteral("SELECT xmin::text || ' ' || \"SelectedString\" FROM \"sa_SearchSelectedString\" "
+                                 "WHERE \"UserID\" = $1"),
+                  {Int(aliceID)});
+  };
+  const QString first = stored();
+  ASSERT_FALSE(first.isEmpty());
+  form->GoBtn->click();
+  EXPECT_EQ(stored(), first) << "an unchanged layout is not written again";
+  const int name = form->SearchResultsLink->Model()->ColumnOf(QStringLiteral("Name"));
+  form->SearchResultsDBGrid->horizontalHeader()->resizeSection(name, 177);
+  form->GoBtn->click();
+  EXPECT_NE(stored(), first);
+  EXPECT_TRUE(stored().contains(QStringLiteral("Name\t177\t"))) << stored().toStdString();
+}
+
 TEST_F(MaintenanceFrmSearchTest, UnreadableLayoutIsDroppedAndEveryColumnShown) {
   AddWidget(QStringLiteral("Nut"));
   Sql(QStringLiteral("INSERT INTO \"sa_SearchSelectedString\" VALUES ($1, 1, $2)"),
@@ -429,4 +453,55 @@ TEST_F(MaintenanceFrmSearchTest, TheSelectedRowIsDrawnInTheLightenedHighlight) {
   // The stretched last column is empty here: only its background shows.
   const QPoint inSelected(image.width() - 12, grid->rowViewportPosition(0) + grid->rowHeight(0) / 2);
   EXPECT_EQ(image.pixelColor(inSelected), lightened);
+}
+
+// A search procedure names the columns it lists; the search reads only
+// those, so that an index holding them answers a starts-with search alone,
+// without visiting the table, and stops at the limit. The others come back
+// null, and a name the source lacks is refused.
+TEST_F(MaintenanceFrmSearchTest, NamedColumnsOfAStartsWithSearchAreReadFromAnIndexHoldingThem) {
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.Execute(QStringLiteral("CREATE TEMP TABLE \"ListedWidget\" (LIKE \"Widget\" INCLUDING DEFAULTS)"));
+  c.Execute(QStringLiteral("INSERT INTO \"ListedWidget\" (\"WidgetID\", \"Name\", \"Code\", \"Qty\", \"InActive\") "
+                           "SELECT i, 'Bolt ' || i, 'C' || i, i, i % 10 = 0 FROM generate_series(1, 20000) i"));
+  c.Execute(QStringLiteral("CREATE INDEX ON \"ListedWidget\" (lower(\"Name\") text_pattern_ops) "
+                           "INCLUDE (\"Name\", \"WidgetID\", \"Qty\", \"InActive\")"));
+  c.Execute(QStringLiteral("VACUUM ANALYZE \"ListedWidget\""));
+  SetOption(QStringLiteral("MaxSearchResults"), QStringLiteral("3"));
+  const auto query = [&](const char *columns) {
+    return c.Exec(QStringLiteral("SELECT q.\"Statement\", q.\"Args\"[1], q.\"Args\"[2], q.\"Args\"[3], q.\"Args\"[4], "
+                                 "q.\"Args\"[5], q.\"Args\"[6] FROM \"sa_Search_Query\"('\"ListedWidget\"'::regclass, "
+                                 "'Widget Details', ARRAY['WidgetID'], 'Name', 'bolt 1', NULL, '0', NULL, NULL, NULL, "
+                                 "NULL, NULL, NULL, NULL, NULL, false, $1::text[]) q"),
+                  {SqlParam::Text(columns)});
+  };
+  const PgResult q = query("{WidgetID,Name,Qty}");
+  SqlParams args;
+  for (int i = 1; i <= 6; ++i)
+    args.push_back(q.IsNull(0, i) ? SqlParam::Null(25) : SqlParam::Text(q.Value(0, i), 25));
+  const QString statement = QString::fromUtf8(q.Value(0, 0));
+
+  const PgResult plan = c.Exec(QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF, SUMMARY OFF) ") + statement, args);
+  QString lines;
+  for (int i = 0; i < plan.Rows(); ++i)
+    lines += QString::fromUtf8(plan.Value(i, 0)) + QLatin1Char('\n');
+  EXPECT_TRUE(lines.contains(QStringLiteral("Index Only Scan"))) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Heap Fetches: 0"))) << lines.toStdString();
+
+  const PgResult rows = c.Exec(QStringLiteral("SELECT r.\"Name\", r.\"Qty\", r.\"Code\" IS NULL FROM (%1) r").arg(statement),
+                               args);
+  QStringList listed;
+  for (int i = 0; i < rows.Rows(); ++i)
+    listed << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(rows.Value(i, 0)), QString::fromUtf8(rows.Value(i, 1)),
+                                             QString::fromUtf8(rows.Value(i, 2)));
+  EXPECT_EQ(listed.join(QLatin1Char(';')).toStdString(), "Bolt 1|1.00|t;Bolt 10001|10001.00|t;Bolt 10002|10002.00|t");
+
+  try {
+    query("{WidgetID,NoSuchColumn}");
+    ADD_FAILURE() << "an unknown column was accepted";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("NoSuchColumn"))) << e.Message().toStdString();
+  }
 }
