@@ -167,11 +167,11 @@ int TStartup::Run() {
 
 void TStartup::RunMainWindow() {
   m_mainWindow = CreateMainWindow();
+  if (m_probe)
+    m_mainWindow->installEventFilter(this);
   m_mainWindow->show();
   // Reports of an earlier run that ended by a fatal signal.
   QTimer::singleShot(0, this, [] { OfferPendingCrashReports(); });
-  if (m_probe)
-    QTimer::singleShot(0, this, [this] { ReportStartupTimes(); });
   QApplication::exec();
   m_mainWindow.reset();
 }
@@ -208,6 +208,17 @@ void TStartup::BringToFront() {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->raise();
   window->activateWindow();
+}
+
+bool TStartup::eventFilter(QObject *watched, QEvent *event) {
+  // The probe's time is that of the main window's first paint, when the user
+  // sees it; the figures are taken once that paint is done.
+  if (watched == m_mainWindow.get() &&
+      (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)) {
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { ReportStartupTimes(); });
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TStartup::ReportStartupTimes() {
