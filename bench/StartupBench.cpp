@@ -1,7 +1,8 @@
 // Start-up time of the program: from launching it with a connection file on
 // a local server, as a user who logs in automatically, until its main window
-// is shown, on a database of 200,000 jobs (BenchJobs.h). Run against a
-// server given by TAVIMOR_BENCH_SERVER (see BenchServer.h), e.g.
+// has first been painted, on a database of 200,000 jobs (BenchJobs.h); the
+// task pane's trees are counted after that paint. Run against a server
+// given by TAVIMOR_BENCH_SERVER (see BenchServer.h), e.g.
 //   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/startup_bench [RUNS]
 // The program reports its own share (its CPU time and the time of each
 // start-up step) when started with the start-up probe set.

@@ -1,20 +1,61 @@
 #include "Scanner.h"
 
 #include <QByteArray>
+#include <QLibrary>
 #include <memory>
 #include <sane/sane.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
+// SANE, loaded when a scanner is first wanted: the library and the USB and
+// XML libraries it pulls in would otherwise be loaded at every start of the
+// program, for the few users who scan.
+struct TSaneApi {
+  decltype(&::sane_init) init = nullptr;
+  decltype(&::sane_exit) exit = nullptr;
+  decltype(&::sane_get_devices) get_devices = nullptr;
+  decltype(&::sane_open) open = nullptr;
+  decltype(&::sane_close) close = nullptr;
+  decltype(&::sane_cancel) cancel = nullptr;
+  decltype(&::sane_start) start = nullptr;
+  decltype(&::sane_get_parameters) get_parameters = nullptr;
+  decltype(&::sane_read) read = nullptr;
+  decltype(&::sane_strstatus) strstatus = nullptr;
+  bool loaded = false;
+};
+
+// Null when the library or one of its functions is missing. Loaded once and
+// kept for the life of the process.
+const TSaneApi *Sane() {
+  static const TSaneApi api = [] {
+    TSaneApi a;
+    QLibrary library(QStringLiteral("sane"), 1);
+    if (!library.load())
+      return a;
+    const auto resolve = [&library](auto &function, const char *name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+      return function != nullptr;
+    };
+    a.loaded = resolve(a.init, "sane_init") && resolve(a.exit, "sane_exit") &&
+               resolve(a.get_devices, "sane_get_devices") && resolve(a.open, "sane_open") &&
+               resolve(a.close, "sane_close") && resolve(a.cancel, "sane_cancel") &&
+               resolve(a.start, "sane_start") && resolve(a.get_parameters, "sane_get_parameters") &&
+               resolve(a.read, "sane_read") && resolve(a.strstatus, "sane_strstatus");
+    return a;
+  }();
+  return api.loaded ? &api : nullptr;
+}
+
 struct CloseDevice {
   void operator()(void *handle) const {
-    sane_cancel(static_cast<SANE_Handle>(handle));
-    sane_close(static_cast<SANE_Handle>(handle));
+    Sane()->cancel(static_cast<SANE_Handle>(handle));
+    Sane()->close(static_cast<SANE_Handle>(handle));
   }
 };
 
-QString StatusText(SANE_Status status) { return QString::fromUtf8(sane_strstatus(status)); }
+QString StatusText(SANE_Status status) { return QString::fromUtf8(Sane()->strstatus(status)); }
 
 // The rows read, as a picture; 16-bit samples keep their high byte.
 QImage ToImage(const SANE_Parameters &p, const QByteArray &data, int lines) {
@@ -52,18 +93,18 @@ QImage ToImage(const SANE_Parameters &p, const QByteArray &data, int lines) {
 
 TScanner::TScanner() {
   SANE_Int version = 0;
-  m_loaded = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+  m_loaded = Sane() && Sane()->init(&version, nullptr) == SANE_STATUS_GOOD;
 }
 
 TScanner::~TScanner() {
   if (m_loaded)
-    sane_exit();
+    Sane()->exit();
 }
 
 QStringList TScanner::Sources() const {
   QStringList names;
   const SANE_Device **devices = nullptr;
-  if (!m_loaded || sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices)
+  if (!m_loaded || Sane()->get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices)
     return names;
   for (int i = 0; devices[i]; ++i)
     names << QString::fromUtf8(devices[i]->name);
@@ -72,7 +113,7 @@ QStringList TScanner::Sources() const {
 
 QString TScanner::SourceTitle(const QString &source) const {
   const SANE_Device **devices = nullptr;
-  if (m_loaded && sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices)
+  if (m_loaded && Sane()->get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices)
     for (int i = 0; devices[i]; ++i)
       if (QString::fromUtf8(devices[i]->name) == source)
         return QStringLiteral("%1 %2 (%3)").arg(QString::fromUtf8(devices[i]->vendor),
@@ -86,13 +127,13 @@ TScanner::TScanResult TScanner::Acquire(const QString &source, QImage &image, QS
     return TScanResult::Failed;
   }
   SANE_Handle raw = nullptr;
-  SANE_Status status = sane_open(source.toUtf8().constData(), &raw);
+  SANE_Status status = Sane()->open(source.toUtf8().constData(), &raw);
   if (status != SANE_STATUS_GOOD) {
     error = StatusText(status);
     return TScanResult::Failed;
   }
   std::unique_ptr<void, CloseDevice> device(raw);
-  status = sane_start(raw);
+  status = Sane()->start(raw);
   if (status == SANE_STATUS_CANCELLED)
     return TScanResult::Cancelled;
   if (status != SANE_STATUS_GOOD) {
@@ -100,7 +141,7 @@ TScanner::TScanResult TScanner::Acquire(const QString &source, QImage &image, QS
     return TScanResult::Failed;
   }
   SANE_Parameters p{};
-  status = sane_get_parameters(raw, &p);
+  status = Sane()->get_parameters(raw, &p);
   if (status != SANE_STATUS_GOOD) {
     error = StatusText(status);
     return TScanResult::Failed;
@@ -116,7 +157,7 @@ TScanner::TScanResult TScanner::Acquire(const QString &source, QImage &image, QS
   std::vector<SANE_Byte> buffer(64 * 1024);
   for (;;) {
     SANE_Int length = 0;
-    status = sane_read(raw, buffer.data(), SANE_Int(buffer.size()), &length);
+    status = Sane()->read(raw, buffer.data(), SANE_Int(buffer.size()), &length);
     if (status == SANE_STATUS_EOF)
       break;
     if (status == SANE_STATUS_CANCELLED)

@@ -142,6 +142,7 @@ public:
   // The trees are filled once the window is on screen: counting the jobs of
   // a large database must not hold up the window's first paint.
   bool TaskPaneFillPending = false;
+  bool TaskPaneFillAfterPaint = false; // shown, the first paint to come
   void SetTaskPaneLeft(bool left);
   void SetAutoHide(bool on);
   void ShowHideTaskPane();
@@ -155,6 +156,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Queues the pending fill of the trees behind the paint under way.
+  void FillTaskPaneAfterPaint();
   void CreateImages();
   void CreateActions();
   void CreateMenus();

@@ -178,6 +178,9 @@ bool TMainFrm::event(QEvent *event) {
   const bool result = TTemplateMainFrm::event(event);
   if (event->type() == QEvent::WindowActivate && !FirstActivationDone)
     QTimer::singleShot(0, this, &TMainFrm::FormActivate);
+  // The window is painted through either, depending on the platform.
+  if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+    FillTaskPaneAfterPaint();
   return result;
 }
 

@@ -135,9 +135,15 @@ void TMainFrm::ShowHideTaskPane() { StatsPanel->SetCollapsed(!StatsPanel->Collap
 
 void TMainFrm::showEvent(QShowEvent *event) {
   TTemplateMainFrm::showEvent(event);
-  if (!TaskPaneFillPending)
+  TaskPaneFillAfterPaint = TaskPaneFillPending;
+}
+
+void TMainFrm::FillTaskPaneAfterPaint() {
+  if (!TaskPaneFillAfterPaint)
     return;
-  // Queued behind the window's first paint.
+  TaskPaneFillAfterPaint = false;
+  // Queued behind the paint under way, so that the window is on screen
+  // before its trees are counted.
   QTimer::singleShot(0, this, [this] {
     if (!TaskPaneFillPending)
       return;

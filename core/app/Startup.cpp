@@ -10,6 +10,7 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -153,7 +154,6 @@ int TStartup::Run() {
     ShowSplash();
     QTimer::singleShot(kSplashAgainMs, m_splash, &QWidget::close);
     MainDM->TrackLogin();
-    MainDM->FormConnections->Warm(*MainDM->ADOConnection);
   } catch (const EAbort &) {
     return 0;
   } catch (const Exception &e) {
@@ -167,11 +167,10 @@ int TStartup::Run() {
 
 void TStartup::RunMainWindow() {
   m_mainWindow = CreateMainWindow();
+  m_mainWindow->installEventFilter(this);
   m_mainWindow->show();
   // Reports of an earlier run that ended by a fatal signal.
   QTimer::singleShot(0, this, [] { OfferPendingCrashReports(); });
-  if (m_probe)
-    QTimer::singleShot(0, this, [this] { ReportStartupTimes(); });
   QApplication::exec();
   m_mainWindow.reset();
 }
@@ -208,6 +207,30 @@ void TStartup::BringToFront() {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->raise();
   window->activateWindow();
+}
+
+bool TStartup::eventFilter(QObject *watched, QEvent *event) {
+  // Once the main window's first paint is done: the user sees the window
+  // then, which is the probe's time, and only then is a connection for the
+  // first record form opened, so that it does not compete with the start.
+  if (watched == m_mainWindow.get() &&
+      (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)) {
+    watched->removeEventFilter(this);
+    if (m_probe) // the program ends with the report
+      QTimer::singleShot(0, this, [this] { ReportStartupTimes(); });
+    else
+      QTimer::singleShot(0, this, [] {
+        // Only a head start for the first form, which connects by itself
+        // without it.
+        try {
+          if (MainDM)
+            MainDM->FormConnections->Warm(*MainDM->ADOConnection);
+        } catch (const Exception &e) {
+          qWarning().noquote() << "A connection for the first form could not be opened:" << e.Message();
+        }
+      });
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TStartup::ReportStartupTimes() {

@@ -25,6 +25,9 @@ public:
   // The window that a later start brings to the front.
   QWidget *FrontWindow() const;
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   void ShowSplash();
   void BringToFront();
@@ -49,5 +52,6 @@ QPixmap SplashPicture();
 bool LaunchProcess(const QString &program, const QStringList &arguments);
 
 // The start-up probe: with this environment variable set, the program
-// prints its start-up times as soon as the main window is shown, then quits.
+// prints its start-up times as soon as the main window has first been
+// painted, then quits.
 inline constexpr const char *StartupProbeVariable = "TAVIMOR_STARTUP_PROBE";

@@ -11,6 +11,7 @@
 CREATE OR REPLACE FUNCTION "sa_AdministrativeAction"()
 RETURNS TABLE ("FormName" varchar(200), "ActionName" varchar(50))
 LANGUAGE sql IMMUTABLE
+ROWS 2
 AS $$
   SELECT "sa_RequireLogin"();
   VALUES ('TMainFrm'::varchar(200), 'OpenUserDetailsAction'::varchar(50)),
@@ -37,12 +38,16 @@ COMMENT ON FUNCTION "sa_SessionSecurityLevel"() IS
 -- The rights in force for a level on one form's actions: its rows, and a
 -- denial of each administrative action it has no row for (an allowance for
 -- level 1), even one missing from the actions table. Actions with neither
--- are unassigned and not listed.
+-- are unassigned and not listed. A form has a few dozen actions: said here,
+-- because the planner's guess for a function (1000 rows) makes the read of
+-- every form's rights at login look costly enough to be compiled, which
+-- costs far more than the read itself.
 CREATE OR REPLACE FUNCTION "sa_SecurityLevel_Rights"(
   "SecurityLevel" integer,
   "FormName" varchar(200))
 RETURNS TABLE ("ActionName" varchar(50), "Allow" smallint)
 LANGUAGE sql STABLE SECURITY DEFINER
+ROWS 30
 SET search_path = public, pg_temp
 AS $$
   SELECT "sa_RequireLogin"();

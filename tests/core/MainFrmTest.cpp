@@ -164,7 +164,25 @@ TEST_F(MainFrmTest, TaskPaneFollowsThePageRights) {
   EXPECT_TRUE(main.StatsPanel->isVisible());
 }
 
-// The window appears first; its task pane's trees are filled right after.
+// Notes how many rows a model holds when a window is first painted.
+class RowsAtFirstPaint : public QObject {
+public:
+  explicit RowsAtFirstPaint(const QAbstractItemModel *model) : m_model(model) {}
+  int rows = -1; // not painted yet
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (rows < 0 && (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest))
+      rows = m_model->rowCount();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  const QAbstractItemModel *m_model;
+};
+
+// The window appears first, painted; its task pane's trees are filled right
+// after.
 TEST_F(MainFrmTest, TheTaskPaneFillsOnceTheWindowIsShown) {
   Sql(QStringLiteral("INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") "
                      "VALUES (1, 'Open', 1);"
@@ -174,8 +192,12 @@ TEST_F(MainFrmTest, TheTaskPaneFillsOnceTheWindowIsShown) {
   window = std::make_unique<TMainFrm>();
   const QAbstractItemModel *jobs = window->TaskPane->JobsByStatusTV->model();
   EXPECT_EQ(jobs->rowCount(), 0);
+  RowsAtFirstPaint painted(jobs);
+  window->installEventFilter(&painted);
   window->show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return jobs->rowCount() == 1; }));
+  window->removeEventFilter(&painted);
+  EXPECT_EQ(painted.rows, 0) << "the trees were counted before the window was painted";
   EXPECT_EQ(jobs->index(0, 0).data().toString(), QStringLiteral("Open (0)"));
 }
 
