@@ -13,6 +13,10 @@
 class TBenchSession {
 public:
   explicit TBenchSession(const QString &database);
+  // A fresh benchmark database copied from the template, holding the
+  // benchmark's user.
+  static void CreateDatabase(const QString &database);
+  static void DropDatabase(const QString &database);
 
   TMainDM dm;
   std::unique_ptr<TSettingDM> settings;

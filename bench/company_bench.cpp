@@ -54,8 +54,6 @@ CREATE TABLE "BenchCompanyRef" (
 CREATE INDEX "BenchCompanyRef_CompanyID" ON "BenchCompanyRef" ("CompanyID");
 ANALYZE;
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
-INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
-VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
 // A JPEG of noise, which barely compresses: a picture of 3300 x 3300 pixels
@@ -81,7 +79,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PrintBenchServer();
-  BenchCopyTemplate(kDatabase);
+  TBenchSession::CreateDatabase(kDatabase);
   int status = 0;
   try {
     TADOConnection setup;
@@ -193,6 +191,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "company_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  TBenchSession::DropDatabase(kDatabase);
   return status;
 }

@@ -56,8 +56,6 @@ INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndD
 VALUES (900, 'This year', current_date - 100, current_date + 265);
 ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
-INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
-VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
 } // namespace
@@ -66,7 +64,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PrintBenchServer();
-  BenchCopyTemplate(kDatabase);
+  TBenchSession::CreateDatabase(kDatabase);
   int status = 0;
   try {
     TADOConnection setup;
@@ -91,19 +89,20 @@ int main(int argc, char **argv) {
         form->SetFormState(fsBrowse);
         QApplication::processEvents();
       }));
-      if (form->RatesPage->CompanyWorkTypeDateRateSP->RecordCount() != 4900 ||
-          form->CommentsPage->CompanyCommentSP->RecordCount() != 2000)
-        throw Exception(QStringLiteral("The company did not open whole."));
       for (int page = 1; page < tabs->count(); ++page)
         pages[tabs->tabText(page).section(QLatin1Char('('), 0, 0).trimmed()].push_back(BenchTimed([&] {
           tabs->setCurrentIndex(page);
           QApplication::processEvents();
         }));
+      // The pages read their lists as they showed.
+      if (form->RatesPage->CompanyWorkTypeDateRateSP->RecordCount() != 4900 ||
+          form->CommentsPage->CompanyCommentSP->RecordCount() != 2000)
+        throw Exception(QStringLiteral("The company's pages did not show all its rates and comments."));
     }
     delete form;
 
     std::printf("%-58s %8s %8s %8s\n", "company commercial pages", "min ms", "median", "max");
-    PrintSpread("open a company: 5,000 rates, 2,000 comments, all lists", open, 100);
+    PrintSpread("open a company: 5,000 rates, 2,000 comments", open, 100);
     for (const auto &[page, ms] : pages)
       PrintSpread(qPrintable(QStringLiteral("show the page ") + page), ms, 100);
     MainDM = nullptr;
@@ -112,6 +111,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "company_pages_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  TBenchSession::DropDatabase(kDatabase);
   return status;
 }

@@ -26,8 +26,6 @@ const QString kDatabase = QStringLiteral("tavimor_report_menu_bench_%1").arg(QCo
 // The benchmarked form is a plain QWidget: the menu is looked up by the
 // form's class name.
 const char *const kSchema = R"SQL(
-INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
-VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 INSERT INTO "sa_Report" ("ReportID", "ReportName", "ReportDesc")
 SELECT i, 'Report ' || i, 'A report listed by one form' FROM generate_series(1, 5000) i;
 INSERT INTO "sa_ReportForm" ("ReportID", "FormName", "SortOrder")
@@ -42,7 +40,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PrintBenchServer();
-  BenchCopyTemplate(kDatabase);
+  TBenchSession::CreateDatabase(kDatabase);
   int status = 0;
   try {
     TADOConnection setup;
@@ -75,6 +73,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "report_menu_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  TBenchSession::DropDatabase(kDatabase);
   return status;
 }

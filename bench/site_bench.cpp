@@ -54,8 +54,6 @@ CREATE INDEX "SiteBuildingLevelRoom_Desc_Trgm" ON "SiteBuildingLevelRoom"
   USING gin (upper(coalesce("RoomDesc", "RoomNo")) gin_trgm_ops);
 ANALYZE;
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
-INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
-VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
 int count(TADOConnection &c, const char *sql) { return QByteArray(c.Exec(QString::fromUtf8(sql)).Value(0, 0)).toInt(); }
@@ -66,7 +64,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PrintBenchServer();
-  BenchCopyTemplate(kDatabase);
+  TBenchSession::CreateDatabase(kDatabase);
   int status = 0;
   try {
     TADOConnection setup;
@@ -144,6 +142,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "site_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  TBenchSession::DropDatabase(kDatabase);
   return status;
 }

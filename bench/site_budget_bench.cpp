@@ -44,8 +44,6 @@ SELECT row_number() OVER (), s, 1, c, t, 100 * c + t
 FROM generate_series(1, 500) s, generate_series(1, 3) c, generate_series(1, 50) t;
 ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
-INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
-VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1);
 )SQL";
 
 } // namespace
@@ -54,7 +52,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PrintBenchServer();
-  BenchCopyTemplate(kDatabase);
+  TBenchSession::CreateDatabase(kDatabase);
   int status = 0;
   try {
     TADOConnection setup;
@@ -96,6 +94,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "site_budget_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  TBenchSession::DropDatabase(kDatabase);
   return status;
 }
