@@ -40,7 +40,7 @@ INSERT INTO "LU_JobStatusCondition" ("JobStatusConditionID", "JobStatusID", "Con
   (3, 3, 1, 1, 'JobSource_CompletedDate', 'IS NOT', 'NULL', 4, 3),
   (11, 5, 1, 1, 'JobSource_CompletedDate', '<', '2000-01-01', 6, 5),
   (12, 5, 2, 1, 'JobSource_RequiredDate', '>', 'tomorrow', 6, 5),
-  (13, 5, 3, 1, 'JobSource_AttendedDate', 'IS', 'NULL', 6, 5),
+  (13, 5, 3, 1, 'JobSource_AttendedDate', 'IS NOT', 'NULL', 6, 5),
   (14, 5, 4, 1, 'JobSource_IssuedToCompanyID', '=', '999999', 6, 5),
   (15, 5, 5, 1, 'JobSource_FixedPrice', '>', '1000000', 6, 5),
   (16, 5, 6, 1, 'JobSource_JobPriorityID', '=', '7', 6, 5),
@@ -56,8 +56,8 @@ INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "CallerEmailAddress", "
                    "ReceivedDate", "AttendedDate", "CompletedDate")
 SELECT g, 1 + g % 4, 'Caller ' || g, 'caller' || g || '@example.com', 'Level ' || g % 12, 'Job number ' || g,
        localtimestamp - (g % 900) * interval '1 day',
-       CASE WHEN g % 4 = 3 THEN localtimestamp END,
-       CASE WHEN g % 20 = 3 OR g % 4 = 0 THEN localtimestamp END
+       CASE WHEN g % 4 >= 2 THEN localtimestamp END,
+       CASE WHEN g % 20 = 2 OR g % 4 = 3 THEN localtimestamp END
 FROM generate_series(1, 200000) g;
 -- The single-job timings: 200 jobs in "Checked", the first 100 meeting
 -- no condition, the others meeting the tenth.

@@ -274,6 +274,7 @@ AS $$
 DECLARE
   used bigint;
 BEGIN
+  PERFORM public."sa_RequireLogin"();
   IF TG_OP = 'DELETE' THEN
     IF EXISTS (SELECT 1 FROM public."LU_JobStatusCondition" c WHERE c."JobStatusID" = OLD."JobStatusID") THEN
       RAISE EXCEPTION E'You cannot delete a job status that has conditions.\r\nPlease remove all conditions before deleting.'
@@ -334,6 +335,8 @@ DECLARE
   missing text := '';
   value_type varchar;
 BEGIN
+  -- A session that has not logged in learns nothing from the checks.
+  PERFORM public."sa_RequireLogin"();
   NEW."ConditionSource" := nullif(btrim(NEW."ConditionSource"), '');
   NEW."ValueExpr" := nullif(upper(regexp_replace(btrim(NEW."ValueExpr"), '\s+', ' ', 'g')), '');
   NEW."Value" := nullif(btrim(NEW."Value"), '');
@@ -395,6 +398,7 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  PERFORM public."sa_RequireLogin"();
   IF btrim(coalesce(NEW."NotificationSubject", '')) = '' THEN
     RAISE EXCEPTION 'Subject must be entered for the current notification.' USING ERRCODE = '23502';
   END IF;
@@ -835,6 +839,10 @@ BEGIN
     FROM public."JobStatus_JobsToMove"(s."JobStatusID") m;
     COMMIT;
     FOREACH job IN ARRAY candidates LOOP
+      -- A move lost in a crash is made again by the next run (the job's
+      -- conditions still lead it on), so its commit need not wait for the
+      -- disk: thousands of moves are not thousands of flushes.
+      PERFORM set_config('synchronous_commit', 'off', true);
       SELECT c."Moves" INTO moves FROM public."Job_CheckStatusChange"(job, false, true) c;
       "Checked" := "Checked" + 1;
       "Moved" := "Moved" + CASE WHEN moves > 0 THEN 1 ELSE 0 END;
