@@ -126,6 +126,15 @@ void TAccountDlg::wireAccounts() {
       if (MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")) == QLatin1String("1"))
         FinancialYearSP->Requery();
     };
+    // An account has one budget per year: the years its other rows have
+    // are not offered.
+    years->Offers = [this](const QVariant &key, const QModelIndex &cell) {
+      const int yearField = AccountBudgetSP->FieldByName(u"FinancialYearID").Index();
+      for (int row = 0; row < AccountBudgetSP->RecordCount(); ++row)
+        if (row != cell.row() && AccountBudgetSP->ValueAt(row, yearField) == key)
+          return false;
+      return true;
+    };
     AccountBudgetGrid->setItemDelegateForColumn(0, years);
   }
 }

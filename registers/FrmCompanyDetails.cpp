@@ -257,7 +257,7 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   connect(static_cast<QLineEdit *>(name.Editor), &QLineEdit::textEdited, this,
           [this](const QString &text) { setWindowTitle(WindowCaption + S(" - ") + text); });
   const TBoundField taxCode =
-      ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "TaxCodeDesc", "CompanyTaxCodeLuCmb")
+      ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CompanyTaxCodeLuCmb")
                     : f.Number(S("TaxCodeID"), S("Tax Code"), S("CompanyTaxCodeLuCmb"));
 
   CompanyTypes = new TCheckList(this, {.Name = S("CompanyTypeTV"),
@@ -740,9 +740,10 @@ void TCompanyDetailsFrm::MergeActionExecute() {
   if (PrimaryID > 0)
     dialog.SetKeys(PrimaryID, PrimaryID);
   dialog.exec();
-  // This company may have gained another's rows, or gone into another.
+  // This company may have gained another's rows, or gone into another:
+  // then the form shows the company it went into.
   if (dialog.Merged())
-    SetPrimaryID(PrimaryID);
+    SetPrimaryID(dialog.Follow(PrimaryID));
 }
 
 void TCompanyDetailsFrm::MergeContactActionExecute() {

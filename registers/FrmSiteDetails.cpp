@@ -1026,6 +1026,9 @@ void TSiteDetailsFrm::MergeActionExecute() {
   if (PrimaryID > 0)
     dialog.SetKeys(PrimaryID, PrimaryID);
   dialog.exec();
+  // A site merged into another is gone: the form shows the master.
+  if (dialog.Merged())
+    SetPrimaryID(dialog.Follow(PrimaryID));
 }
 
 void TSiteDetailsFrm::MapActionExecute() {

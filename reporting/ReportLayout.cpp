@@ -53,7 +53,7 @@ TReportElement elementOf(const QJsonObject &o, const QFont &baseFont, const QStr
   const QString type = o.value(QLatin1String("type")).toString();
   const auto kind = elementKinds().constFind(type);
   if (kind == elementKinds().cend())
-    throw Exception(QStringLiteral("The report layout has an element of unknown type \"%1\" in %2.").arg(type, where));
+    throw Exception(QStringLiteral("The report layout's %2 has the unknown type \"%1\".").arg(type, where));
   e.kind = *kind;
   e.x = o.value(QLatin1String("x")).toDouble();
   e.y = o.value(QLatin1String("y")).toDouble();
@@ -72,10 +72,17 @@ TReportElement elementOf(const QJsonObject &o, const QFont &baseFont, const QStr
   if (o.contains(QLatin1String("fill")))
     e.fill = QColor(o.value(QLatin1String("fill")).toString());
   e.penWidth = o.value(QLatin1String("penWidth")).toDouble(0.2);
-  if (o.contains(QLatin1String("image")))
-    e.image.loadFromData(QByteArray::fromBase64(o.value(QLatin1String("image")).toString().toLatin1()));
+  if (e.w < 0 || e.h < 0 || e.penWidth < 0)
+    throw Exception(QStringLiteral("The report layout's %1 has a negative size.").arg(where));
+  if (o.contains(QLatin1String("image"))) {
+    // A picture that does not load would print as nothing at all.
+    const QByteArray bytes = QByteArray::fromBase64(o.value(QLatin1String("image")).toString().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (bytes.isEmpty() || !e.image.loadFromData(bytes))
+      throw Exception(QStringLiteral("The picture of the report layout's %1 cannot be read.").arg(where));
+  }
   if ((e.kind == TReportElement::Kind::Field || e.kind == TReportElement::Kind::Sum) && e.field.isEmpty())
-    throw Exception(QStringLiteral("A %1 element in %2 of the report layout names no field.").arg(type, where));
+    throw Exception(QStringLiteral("The report layout's %1 (%2) names no field.").arg(where, type));
   return e;
 }
 
@@ -115,10 +122,13 @@ TReportLayout TReportLayout::Parse(const QByteArray &json) {
       throw Exception(QStringLiteral("Band %1 of the report layout has the unknown type \"%2\".").arg(n).arg(type));
     TReportBand band;
     band.kind = *kind;
+    band.type = type;
     band.data = o.value(QLatin1String("data")).toString();
     band.group = o.value(QLatin1String("group")).toString();
     band.height = o.value(QLatin1String("height")).toDouble();
     band.pageBreak = o.value(QLatin1String("pageBreak")).toBool();
+    if (band.height < 0)
+      throw Exception(QStringLiteral("The report layout's %1 has a negative height.").arg(Where(band, n)));
     const bool needsData = band.kind == TReportBand::Kind::Detail || band.kind == TReportBand::Kind::GroupHeader ||
                            band.kind == TReportBand::Kind::GroupFooter;
     if (needsData && band.data.isEmpty())
@@ -126,14 +136,19 @@ TReportLayout TReportLayout::Parse(const QByteArray &json) {
     if ((band.kind == TReportBand::Kind::GroupHeader || band.kind == TReportBand::Kind::GroupFooter) &&
         band.group.isEmpty())
       throw Exception(QStringLiteral("Band %1 of the report layout (%2) names no group field.").arg(n).arg(type));
-    const QString where = QStringLiteral("band %1").arg(n);
+    int m = 0;
     for (const QJsonValue &element : o.value(QLatin1String("elements")).toArray())
-      band.elements.push_back(elementOf(element.toObject(), baseFont, where));
+      band.elements.push_back(elementOf(element.toObject(), baseFont, Where(band, n, ++m)));
     layout.bands.push_back(std::move(band));
   }
   if (layout.bands.empty())
     throw Exception(QStringLiteral("The report layout has no bands."));
   return layout;
+}
+
+QString TReportLayout::Where(const TReportBand &band, int bandNo, int elementNo) {
+  const QString bandText = QStringLiteral("band %1 (%2)").arg(bandNo).arg(band.type);
+  return elementNo > 0 ? QStringLiteral("element %1 of %2").arg(elementNo).arg(bandText) : bandText;
 }
 
 QStringList TReportLayout::DataNames() const {

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "FileIconProvider.h"
 #include "MessageService.h"
+#include "ReportLayoutChecker.h"
 #include "SubsystemHooks.h"
 
 #include <QApplication>
@@ -375,12 +376,23 @@ void TMainDM::ImportReportFile() {
       return;
     }
   } else if (extension == u"rav") {
+    // A layout the report engine cannot read is not stored: it would only
+    // fail later, when someone runs the report.
+    const QByteArray layout = ReadWholeFile(path);
+    if (const auto &check = SubsystemHooks::ReportLayoutChecker()) {
+      const QString problem = check(layout);
+      if (!problem.isEmpty()) {
+        MessageDlg(QStringLiteral("The report was not imported. %1").arg(problem), TMsgDlgType::mtError,
+                   TMsgDlgBtn::mbOK);
+        return;
+      }
+    }
     TADOStoredProc importReport;
     importReport.setObjectName(QStringLiteral("ImportReportSP"));
     importReport.SetConnection(ADOConnection);
     importReport.SetProcedureName(QStringLiteral("sa_Report_Insert;1"));
     importReport.Parameters().ParamByName(u"@ReportName").SetValue(info.completeBaseName());
-    importReport.Parameters().ParamByName(u"@Report").SetValue(ReadWholeFile(path));
+    importReport.Parameters().ParamByName(u"@Report").SetValue(layout);
     importReport.ExecProc();
   } else {
     MessageDlg(QStringLiteral("Only SQL scripts (.sql) and report projects (.rav) can be imported."),
@@ -400,18 +412,31 @@ void TMainDM::ImportPostcodes() {
     QString postcode, suburb, state;
   };
   std::vector<Line> lines;
+  int read = 0;
   try {
     // The whole file is read first: a file that cannot be read changes
     // nothing.
     const QString text = QString::fromUtf8(ReadWholeFile(path));
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]*$"));
     for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+      if (line.trimmed().isEmpty())
+        continue;
+      ++read;
       const QStringList fields = SplitCsvLine(line);
-      if (fields.size() >= 3 && digitsOnly.match(fields.at(0)).hasMatch())
+      if (fields.size() >= 3 && digitsOnly.match(fields.at(0)).hasMatch() && !fields.at(1).trimmed().isEmpty())
         lines.push_back({fields.at(0), fields.at(1), fields.at(2)});
     }
   } catch (const Exception &) {
     ShowMessage(QStringLiteral("Post Code import failed"));
+    return;
+  }
+  // Another file chosen by mistake would empty the list: only a file that
+  // holds postcode lines replaces it.
+  if (lines.empty()) {
+    MessageDlg(QStringLiteral("The file holds no postcode lines (postcode, suburb and state): "
+                              "the postcode list was not changed.\r\n%1 lines read, all skipped.")
+                   .arg(read),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
     return;
   }
 
@@ -450,5 +475,8 @@ void TMainDM::ImportPostcodes() {
     ShowMessage(QStringLiteral("Post Code import failed"));
     return;
   }
-  ShowMessage(QStringLiteral("Post Code imported successfully."));
+  ShowMessage(QStringLiteral("Post Code imported successfully.\r\n%1 lines read, %2 imported, %3 skipped.")
+                  .arg(read)
+                  .arg(lines.size())
+                  .arg(read - int(lines.size())));
 }

@@ -23,6 +23,14 @@ namespace FormBuilder {
 
 // --- bound fields --------------------------------------------------------------------
 
+namespace {
+// The binding tells the field by the caption the form shows for it.
+TBoundField captioned(const QString &label, QWidget *editor, TFieldBinding &binding) {
+  binding.setProperty("Caption", label);
+  return {label, editor, &binding};
+}
+} // namespace
+
 template <class Editor> Editor *TFormFields::make(const QString &field, const QString &name) {
   auto *editor = new Editor(m_owner);
   editor->setObjectName(name.isEmpty() ? field + QStringLiteral("Edit") : name);
@@ -31,22 +39,22 @@ template <class Editor> Editor *TFormFields::make(const QString &field, const QS
 
 TBoundField TFormFields::Text(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  return {label, e, &m_bindings.Text(e, field)};
+  return captioned(label, e, m_bindings.Text(e, field));
 }
 
 TBoundField TFormFields::Number(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  return {label, e, &m_bindings.Number(e, field)};
+  return captioned(label, e, m_bindings.Number(e, field));
 }
 
 TBoundField TFormFields::Money(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  return {label, e, &m_bindings.Money(e, field)};
+  return captioned(label, e, m_bindings.Money(e, field));
 }
 
 TBoundField TFormFields::Memo(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QPlainTextEdit>(field, name);
-  return {label, e, &m_bindings.Memo(e, field)};
+  return captioned(label, e, m_bindings.Memo(e, field));
 }
 
 TBoundField TFormFields::Check(const QString &field, const QString &label, const QString &name) {
@@ -57,18 +65,18 @@ TBoundField TFormFields::Check(const QString &field, const QString &label, const
 
 TBoundField TFormFields::Date(const QString &field, const QString &label, const QString &name) {
   auto *e = make<TDateEdit>(field, name);
-  return {label, e, &m_bindings.Date(e, field)};
+  return captioned(label, e, m_bindings.Date(e, field));
 }
 
 TBoundField TFormFields::Time(const QString &field, const QString &label, const QString &name) {
   auto *e = make<TTimeEdit>(field, name);
-  return {label, e, &m_bindings.Time(e, field)};
+  return captioned(label, e, m_bindings.Time(e, field));
 }
 
 TBoundField TFormFields::Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,
                                 const QStringList &listFields, const QString &name) {
   auto *e = make<TLookupComboBox>(field, name);
-  return {label, e, &m_bindings.Lookup(e, field, list, keyField, listFields)};
+  return captioned(label, e, m_bindings.Lookup(e, field, list, keyField, listFields));
 }
 
 // --- grids and buttons ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "DataSetModel.h"
 
 #include "DataSet.h"
+#include "ConstraintText.h"
 #include "Exceptions.h"
 #include "MessageService.h"
 
@@ -341,7 +342,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   } catch (const EAbort &) {
     return false;
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     return false;
   }
 }
@@ -356,6 +357,6 @@ void TDataSetModel::sort(int column, Qt::SortOrder order) {
     m_dataSet->SetSort(sort);
   } catch (const EAbort &) {
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
   }
 }

@@ -1,6 +1,7 @@
 #include "GridLink.h"
 
 #include "DataSet.h"
+#include "ConstraintText.h"
 #include "Exceptions.h"
 #include "MessageService.h"
 
@@ -116,7 +117,7 @@ void TGridLink::viewRowChanged(const QModelIndex &current) {
     return;
   } catch (const EAbort &) {
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_view);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_view);
   }
   // Back to the row that could not be left, now and once the click that
   // selects the other row is over.
