@@ -6,4 +6,5 @@
 ALTER TABLE "JobNotification" ADD CONSTRAINT "JobNotification_JobID_fkey"
   FOREIGN KEY ("JobID") REFERENCES "Job" ("JobID") ON DELETE CASCADE;
 
-CREATE INDEX "JobNotification_JobID" ON "JobNotification" ("JobID") WHERE "JobID" IS NOT NULL;
+-- The charts count jobs by their function.
+CREATE INDEX IF NOT EXISTS "Job_FunctionID" ON "Job" ("FunctionID") WHERE "FunctionID" IS NOT NULL;
