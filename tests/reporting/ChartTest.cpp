@@ -1,6 +1,7 @@
 #include "ReportingFixture.h"
 
 #include "FrmChart.h"
+#include "DataSet.h"
 #include "LookupComboBox.h"
 #include "TemplateFrmMain.h"
 
