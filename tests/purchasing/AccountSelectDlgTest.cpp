@@ -3,6 +3,7 @@
 
 #include "AccountsFixture.h"
 
+#include "ADODataSet.h"
 #include "DataSet.h"
 #include "DlgAccountSelect.h"
 
