@@ -60,7 +60,7 @@ DECLARE
   m text[];
   name text;
   ctes text[];
-  keywords constant text[] := ARRAY['if', 'not', 'exists', 'set', 'of', 'skip', 'nowait', 'select', 'lateral',
+  keywords constant text[] := ARRAY['if', 'or', 'on', 'not', 'exists', 'set', 'of', 'skip', 'nowait', 'select', 'lateral',
                                     'only', 'temporary', 'temp', 'unlogged', 'rows', 'strict', 'function',
                                     'with', 'values', 'where', 'unnest', 'generate_series', 'jsonb_each',
                                     'jsonb_array_elements', 'json_each', 'regexp_matches', 'string_to_table',

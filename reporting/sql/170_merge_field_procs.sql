@@ -66,7 +66,7 @@ RETURNS TABLE ("FieldName" varchar)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  WITH tbl AS (SELECT to_regclass(quote_ident("sa_TableMergeFieldList"."TableName")) AS oid),
+  WITH tbl AS (SELECT to_regclass('public.' || quote_ident("sa_TableMergeFieldList"."TableName")) AS oid),
   keys AS (
     SELECT a.attnum, a.attname, c.contype, c.confrelid
     FROM tbl

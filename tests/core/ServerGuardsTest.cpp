@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"InsertsIntoAnIdentityTableBeforeLogin", false, "INSERT INTO \"sa_Report\" DEFAULT VALUES"},
         AttackCase{"LoggedInPointsAKeyNameAtAFailureCounter", true,
                    "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\", \"IDSequence\") "
-                   "VALUES ('Probe', 0, 'sa_LoginFailures_%OTHER%'::regclass)"},
+                   "SELECT 'Probe', 0, min(c.oid) FROM pg_class c WHERE c.relkind = 'S' AND c.relname ~ '^sa_LoginFailures_[0-9]+$'"},
         AttackCase{"LoggedInClearsAKeySequence", true,
                    "SELECT \"sa_GetNextID\"('Probe'); UPDATE \"sa_NextID\" SET \"IDSequence\" = NULL "
                    "WHERE \"IDName\" = 'Probe'"},
@@ -231,11 +231,13 @@ TEST_F(ServerGuards, TheProgramsOwnPathsStillWork) {
   auto client = Client(true);
   const QString own = QString::number(EnsureOrdinaryUser());
   EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_GetNextID\"('Probe')")), QString());
-  EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_Search_UpdateSelectedString_ForUserID\"(%1, 1, 'Mine')")
-                                 .arg(own)),
+  // Search forms take their keys from the key sequence: any one will do.
+  const QString form = Scalar(QStringLiteral("SELECT min(\"FormID\")::text FROM \"sa_SearchForm\""));
+  EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_Search_UpdateSelectedString_ForUserID\"(%1, %2, 'Mine')")
+                                 .arg(own, form)),
             QString());
   const PgResult layout = client->Exec(
-      QStringLiteral("SELECT \"SelectedString\" FROM \"sa_Search_SelectedString_ForUserID\"(1, %1)").arg(own));
+      QStringLiteral("SELECT \"SelectedString\" FROM \"sa_Search_SelectedString_ForUserID\"(%1, %2)").arg(form, own));
   ASSERT_EQ(layout.Rows(), 1);
   EXPECT_EQ(QString::fromUtf8(layout.Value(0, 0)), QStringLiteral("Mine"));
   client->BeginTrans();

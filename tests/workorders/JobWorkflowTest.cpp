@@ -308,7 +308,7 @@ const BadInputCase kBadInput[] = {
     {"RegistryChangedByAClient",
      QStringLiteral("INSERT INTO \"JobWorkflowFunction\" (\"Kind\", \"ProcedureName\", \"SourceName\") "
                     "VALUES ('enter', 'sa_ClientAccess_Apply', 'Grants')"),
-     QStringLiteral("The workflow's functions are registered by the database schema only."),
+     QStringLiteral("\"JobWorkflowFunction\" is changed only by the program's own functions."),
      QStringLiteral("SELECT count(*) FROM \"JobWorkflowFunction\"")},
     {"TemplateWithUnclosedPlaceholder",
      QStringLiteral("UPDATE \"LU_JobType\" SET \"Template\" = 'Floor <<Floor:s1' WHERE \"JobTypeID\" = 1"),

@@ -35,7 +35,8 @@ void JobsTest::AddCondition(int id, int statusId, int order, const QString &sour
 
 TADOConnection &JobsTest::Client() {
   if (!m_client) {
-    AddUser({QStringLiteral("workflow_clerk"), kPassword});
+    // The workflow's set-up is an administrator's to change.
+    AddUser({.name = QStringLiteral("workflow_clerk"), .password = kPassword, .securityLevel = 1});
     m_client = NotLoggedIn();
     EXPECT_EQ(CheckLogin(*m_client, QStringLiteral("workflow_clerk"), kPassword).value(QStringLiteral("Success")),
               QStringLiteral("1"));
