@@ -43,10 +43,17 @@ AS $$
     ('sa_Session_Join', 'before login'),
     -- Whether, and as whom, this session has logged in.
     ('sa_LoggedIn', 'before login'),
+    ('sa_LoggedInAtPlan', 'before login'),
     ('sa_SessionUserID', 'before login'),
 
     ('sa_ClientAccess', 'server only'),
     ('sa_ClientAccess_Apply', 'server only'),
+    ('sa_Declare_TableGuard', 'server only'),
+    ('sa_Declare_TableRights', 'server only'),
+    ('sa_Declare_TableForAdministrators', 'server only'),
+    ('sa_Declare_TableForLoggedIn', 'server only'),
+    ('sa_Declare_TableForFunctions', 'server only'),
+    ('sa_TableRights_Declared', 'server only'),
     ('sa_Define_List', 'server only'),
     ('sa_Define_RowsByKey', 'server only'),
     ('sa_Session_Register', 'server only'),
@@ -85,6 +92,8 @@ AS $$
     ('sa_UserLoginHistory', 'security table'),
     ('sa_SchemaFile', 'security table'),
     ('sa_SchemaFunction', 'security table'),
+    ('sa_TableGuard', 'security table'),
+    ('sa_TableGuardRight', 'security table'),
     -- The send log and the requests to the accounting package: written only
     -- by the transmission functions, so a client cannot mark a record sent.
     ('WebServiceLog', 'security table'),
@@ -190,7 +199,11 @@ BEGIN
   -- Tables and views. The owner bypasses row-level security; the client
   -- role meets a policy on every table, and TRUNCATE (which ignores
   -- policies) is never granted. A view reads its tables with the rights and
-  -- policies of whoever queries it.
+  -- policies of whoever queries it. The policy only keeps out a session that
+  -- has not logged in, and is answered when a query is planned (see
+  -- "sa_LoggedInAtPlan"), so searches keep their indexes; what a logged-in
+  -- user may change is the declared rights' business, checked once per
+  -- statement by the "sa_TableRights" trigger.
   FOR obj IN
     SELECT c.oid::regclass AS rel, c.relkind, a."Access" AS access
     FROM pg_class c
@@ -204,11 +217,14 @@ BEGIN
       EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientLoggedIn" ON %s', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientBeforeLogin" ON %s', obj.rel);
+      EXECUTE format('DROP TRIGGER IF EXISTS "sa_TableRights" ON %s', obj.rel);
       IF obj.access IS NULL THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
         EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO tavimor_client', obj.rel);
         EXECUTE format('CREATE POLICY "sa_ClientLoggedIn" ON %s TO tavimor_client '
-                       'USING ((SELECT "sa_LoggedIn"())) WITH CHECK ((SELECT "sa_LoggedIn"()))', obj.rel);
+                       'USING ("sa_LoggedInAtPlan"()) WITH CHECK ("sa_LoggedInAtPlan"())', obj.rel);
+        EXECUTE format('CREATE OR REPLACE TRIGGER "sa_TableRights" BEFORE INSERT OR UPDATE OR DELETE ON %s '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION "sa_TableRights_Check"()', obj.rel);
       ELSIF obj.access = 'before login' THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
         EXECUTE format('GRANT SELECT ON TABLE %s TO tavimor_client', obj.rel);

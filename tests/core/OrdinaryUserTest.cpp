@@ -52,6 +52,7 @@ const AdminCall kAdministratorOnly[] = {
      "SELECT * FROM \"ActionButton_CompanyContact_IssueLogin\"(NULL, 'login' || $1, NULL, NULL, 0)"},
     {"ActionButton_CompanyContact_ResetPassword",
      "SELECT * FROM \"ActionButton_CompanyContact_ResetPassword\"($1)"},
+    {"sa_TableRights_Require", "SELECT \"sa_TableRights_Require\"('sa_SearchField') FROM (SELECT $1::integer) p"},
     {"sa_ProgramSettings",
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},
