@@ -72,13 +72,23 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   AccountConnection->setObjectName(QStringLiteral("AccountConnection"));
   MainDM->OpenUserConnection(*AccountConnection);
   m_connectionLender = MainDM;
-  AccountConnection->BeginTrans();
+  Session->SetConnection(AccountConnection);
+  Session->Begin();
 
   m_package = MainDM->GetAccountingPackage();
   m_departmentSegment = MainDM->GetProgramSetting(QStringLiteral("AccountDepartmentSegmentID")).toInt();
   m_debtorSegment = SettingDM ? SettingDM->GetIntSetting(kAccountDebtorSegmentID) : 0;
 
   buildData();
+  // Save posts them in this order; the rest of the dialog's lists are read
+  // only.
+  for (TADOStoredProc *list : {SegmentSP, SegmentValueSP, AccountSP, AccountBudgetSP, ServiceTypeSP})
+    Session->Own(list);
+  // The service types' budget and outgoing rows follow them in the sites
+  // and leases, inside the dialog's transaction, before the commit.
+  Session->Pipeline.Add({.Name = QStringLiteral("Update sites and leases"),
+                         .Phase = TSavePhase::BeforePost,
+                         .Run = [this] { return populate(); }});
   buildPages();
   wireSegments();
   wireAccounts();
@@ -101,19 +111,9 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
 }
 
 TAccountDlg::~TAccountDlg() {
-  rollback();
+  Session->RollbackQuietly();
   if (AccountConnection && m_connectionLender)
     m_connectionLender->GiveBackUserConnection(*AccountConnection);
-}
-
-void TAccountDlg::rollback() {
-  if (AccountConnection && AccountConnection->InTransaction()) {
-    try {
-      AccountConnection->RollbackTrans();
-    } catch (const Exception &) {
-      // The connection is gone, and the transaction with it.
-    }
-  }
 }
 
 void TAccountDlg::buildData() {
@@ -266,10 +266,10 @@ void TAccountDlg::buildPages() {
     RunGuarded(this, [&] {
       QWidget *tab = AccountPC->widget(index);
       if (tab == AccountTab) {
-        postPending();
+        Session->PostAll();
         ReopenAccounts();
       } else if (tab == BudgetTab) {
-        postPending();
+        Session->PostAll();
         FillBudgetTree();
       }
     });
@@ -400,42 +400,23 @@ void TAccountDlg::SyncDebtor() {
   QApplication::restoreOverrideCursor();
 }
 
-// --- OK and Cancel ----------------------------------------------------------
+// --- OK ------------------------------------------------------------------
 
-void TAccountDlg::postPending() {
-  for (TDataSet *rows : {static_cast<TDataSet *>(SegmentSP), static_cast<TDataSet *>(SegmentValueSP),
-                         static_cast<TDataSet *>(AccountSP), static_cast<TDataSet *>(AccountBudgetSP),
-                         static_cast<TDataSet *>(ServiceTypeSP)})
-    if (rows->Active() && rows->State() != TDataSetState::dsBrowse)
-      rows->Post();
-}
-
-void TAccountDlg::OkClicked() {
-  RunGuarded(this, [this] {
-    postPending();
-    for (;;) {
-      try {
-        WithStatementTimeout(*AccountConnection, PopulateTimeoutMs, [this] { PopulateSP->ExecProc(); });
-        break;
-      } catch (const EDatabaseError &e) {
-        const QString text = ErrorText(e);
-        if (text != QLatin1String("Query timeout expired")) {
-          MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-          return;
-        }
-        if (MessageDlg(QStringLiteral("Tavimor was unable to update all the sites and lease.\r\n Please ensure no one "
-                                      "has either of these forms in edit mode and try again."),
-                       TMsgDlgType::mtWarning, TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbRetry, this) != mrRetry)
-          return;
+bool TAccountDlg::populate() {
+  for (;;) {
+    try {
+      WithStatementTimeout(*AccountConnection, PopulateTimeoutMs, [this] { PopulateSP->ExecProc(); });
+      return true;
+    } catch (const EDatabaseError &e) {
+      const QString text = ErrorText(e);
+      if (text != QLatin1String("Query timeout expired")) {
+        MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+        return false;
       }
+      if (MessageDlg(QStringLiteral("Tavimor was unable to update all the sites and lease.\r\n Please ensure no one "
+                                    "has either of these forms in edit mode and try again."),
+                     TMsgDlgType::mtWarning, TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbRetry, this) != mrRetry)
+        return false;
     }
-    if (AccountConnection->InTransaction())
-      AccountConnection->CommitTrans();
-    accept();
-  });
-}
-
-void TAccountDlg::CancelClicked() {
-  rollback();
-  reject();
+  }
 }

@@ -19,10 +19,10 @@ class TMainDM;
 class TsaADOConnection;
 
 // Maintains the chart of accounts: segments and their values, accounts and
-// their budgets, a read-only budget tree, and the service types. Every
-// change is made inside one transaction of the dialog's own connection,
-// committed by OK and rolled back by Cancel; a statement the database
-// refuses leaves the rest of the edit as it was.
+// their budgets, a read-only budget tree, and the service types. Its session
+// runs on a connection of its own: every change waits in one transaction,
+// committed by OK (after the sites and leases are updated) and rolled back
+// by Cancel; a statement the database refuses leaves the rest as it was.
 class TAccountDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -83,10 +83,6 @@ public:
   // Fills the budget tree with the financial years.
   void FillBudgetTree();
 
-protected:
-  void OkClicked() override;
-  void CancelClicked() override;
-
 private:
   void buildData();
   void buildPages();
@@ -100,8 +96,8 @@ private:
   void expandBudgetNode(QTreeWidgetItem *node);
   void addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
                      const QVector<int> &path, int yearId, const QVariant &yearStart);
-  void postPending();
-  void rollback();
+  // The service types' rows of sites and leases; false when the user gives up.
+  bool populate();
   // Where AccountConnection came from and goes back to.
   QPointer<TMainDM> m_connectionLender;
   void setTabCaption(QWidget *tab, const QString &name, int count);

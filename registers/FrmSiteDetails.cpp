@@ -101,6 +101,10 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   OpenTenantCompanyAction = DeclareAction({.Name = S("OpenTenantCompanyAction"), .Text = S("Open Tenant Company"),
                                            .Run = [this] { OpenTenantCompanyActionExecute(); },
                                            .Category = S("TenantsGrid")});
+  OpenTenantCompanyContactAction = DeclareAction({.Name = S("OpenTenantCompanyContactAction"),
+                                                  .Text = S("Open Tenant Contact"),
+                                                  .Run = [this] { OpenTenantCompanyContactActionExecute(); },
+                                                  .Category = S("TenantsGrid")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
@@ -110,33 +114,21 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
                                               .Run = [this] { BuildingDocument->OpenDocumentDetails(); },
                                               .Category = S("BuildingDocumentGrid")});
 
-  Tenants = new TChildList(this, SiteBuildingCompanySP,
+  // Tenants belong to the building in focus, not to the site.
+  Tenants = new TChildList(Session, SiteBuildingCompanySP,
                            {.TableName = S("SiteBuildingCompany"),
                             .KeyField = S("SiteBuildingCompanyID"),
                             .ParentField = S("SiteBuildingID"),
                             .Noun = S("SiteBuildingCompany"),
-                            .DeleteQuestion = S("Are you sure you would like to delete the selected tenant?")});
-  // Tenants belong to the building in focus, not to the site.
-  const TDataSet::Event initTenant = SiteBuildingCompanySP->AfterInsert;
-  SiteBuildingCompanySP->AfterInsert = [this, initTenant](TDataSet &ds) {
-    initTenant(ds);
-    ds.FieldByName(u"SiteBuildingID").SetValue(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value());
-  };
-  SiteBuildingCompanySP->BeforeInsert = [this](TDataSet &) {
-    SiteBuildingDetailsSP->CheckBrowseMode();
-    if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
-      throw EAbort();
-  };
-  SiteBuildingCompanySP->AfterScroll = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
-      reopenContacts(ListCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"CompanyID").Value());
-  };
+                            .DeleteQuestion = S("Are you sure you would like to delete the selected tenant?"),
+                            .Master = SiteBuildingDetailsSP,
+                            .MasterKey = S("SiteBuildingID")});
   SiteDetailsSP->AfterOpen = [this](TDataSet &ds) {
     reopenContacts(ListOwnerCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value());
     reopenContacts(ListPMCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"PMCompanyID").Value());
   };
   ListBuildingSP->AfterOpen = [this](TDataSet &) { ShowCoverage(); };
-  SiteBuildingDetailsSP->AfterOpen = [this](TDataSet &) { loadBuilding(); };
+  ChainEvent(SiteBuildingDetailsSP->AfterOpen, [this](TDataSet &) { loadBuilding(); });
   // A room's attributes are those of its type: a new type shows its own.
   SiteBuildingLevelRoomSP->AfterOpen = [this](TDataSet &) { loadRoomAttributes(); };
   connect(SiteBuildingLevelRoomSP, &TDataSet::fieldChanged, this, [this](int field) {
@@ -175,6 +167,7 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   AuthorisationPage = new TSiteAuthorisationPage(this);
   SchedulePage = new TSiteSchedulePage(this);
   NotificationPage = new TSiteNotificationPage(this);
+  declareSaveSteps();
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
@@ -209,14 +202,25 @@ void TSiteDetailsFrm::declareData() {
       NewStoredProc(this, "SiteBuildingLevelSP", "SiteBuildingLevel_Details_BySiteBuildingLevelID", FormConnection);
   SiteBuildingLevelRoomSP = NewStoredProc(this, "SiteBuildingLevelRoomSP",
                                           "SiteBuildingLevelRoom_Details_BySiteBuildingLevelRoomID", FormConnection);
-  SiteBuildingCompanySP =
-      NewStoredProc(this, "SiteBuildingCompanySP", "SiteBuildingCompany_Details_BySiteBuildingID", FormConnection);
+  // The tenants follow the building in focus, and the contact list the
+  // tenant's company: a new company clears the contact, or chooses the only
+  // one it has.
+  SiteBuildingCompanySP = Session->DeclareDependentList(
+      S("SiteBuildingCompany_Details_BySiteBuildingID"),
+      {.Source = SiteBuildingDetailsSP, .SourceField = S("SiteBuildingID")});
+  SiteBuildingCompanySP->setObjectName(S("SiteBuildingCompanySP"));
   ListOwnerCompanyContactSP =
       NewStoredProc(this, "ListOwnerCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
   ListPMCompanyContactSP =
       NewStoredProc(this, "ListPMCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
-  ListCompanyContactSP =
-      NewStoredProc(this, "ListCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
+  ListCompanyContactSP = Session->DeclareDependentList(S("CompanyContact_List_ByCompanyID"),
+                                                      {.Source = SiteBuildingCompanySP,
+                                                       .SourceField = S("CompanyID"),
+                                                       .FollowsField = true,
+                                                       .ClearOnChange = {S("CompanyContactID")},
+                                                       .FillOnlyCandidate = S("CompanyContactID"),
+                                                       .CandidateKey = S("CompanyContactID")});
+  ListCompanyContactSP->setObjectName(S("ListCompanyContactSP"));
 
   ListCompanySP = DeclareLookup("ListCompanySP", "Company_List_All");
   ListOwnerCompanySP = DeclareLookup("ListOwnerCompanySP", "Company_List_Owners");
@@ -423,7 +427,7 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                                          .LookupKey = S("CompanyContactID"),
                                          .LookupText = S("FullName")}},
                             .EditableIn = InEditing,
-                            .Menu = {OpenTenantCompanyAction}});
+                            .Menu = {OpenTenantCompanyAction, OpenTenantCompanyContactAction}});
   BuildingTenantsTS = Column{Row{parts.Button(Tenants->NewAction, S("NewSiteBuildingCompanyBtn")),
                                  parts.Button(Tenants->DeleteAction, S("DeleteSiteBuildingCompanyBtn")), st},
                              TenantsGrid}
@@ -510,6 +514,7 @@ void TSiteDetailsFrm::FormCreate() {
                                                  S("BuildingDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   OpenTenantCompanyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")));
+  OpenTenantCompanyContactAction->setEnabled(OpenTenantCompanyAction->isEnabled());
   for (QLabel *label : std::as_const(m_linkLabels))
     MainDM->SetLinkLabelAccess(label, S("OpenCompanyDetailsAction"));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
@@ -554,34 +559,45 @@ void TSiteDetailsFrm::InitNewRecord(TDataSet &DataSet) {
     inactive.SetValue(false);
 }
 
-bool TSiteDetailsFrm::CheckRecord() {
-  if (m_pmContactChanged) {
-    TADOStoredProc proc(nullptr);
-    proc.SetConnection(FormConnection);
-    proc.SetProcedureName(S("Site_UpdateLeaseController_BySiteIDPMID"));
-    proc.Parameters().ParamByName(u"@PMID").SetValue(SiteDetailsSP->FieldByName(u"PMContactID").Value());
-    proc.Parameters().ParamByName(u"@SiteID").SetValue(PrimaryID);
-    proc.ExecProc();
-    m_pmContactChanged = false;
-  }
-  storeAlarmCode();
-  // The budget grids hold what was typed until the site is saved.
-  BudgetPage->Store();
-  for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
-    inspector->Flush();
-  for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"}, {SiteBuildingLevelSP, "SiteBuildingLevel"},
-                            {SiteBuildingLevelRoomSP, "SiteBuildingLevelRoom"}}) {
-    if (!set->Active() || set->IsEmpty())
-      continue;
-    set->CheckBrowseMode();
-    if (!ValidateDataSet(*set, S(table), false, true))
-      return false;
-  }
-  if (SiteDetailsSP->FieldByName(u"SiteName").AsString().trimmed().isEmpty()) {
-    MessageDlg(tr("Site Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    return false;
-  }
-  return true;
+void TSiteDetailsFrm::declareSaveSteps() {
+  // The rows of the node in focus and the site's name are checked before
+  // anything of the save is written.
+  DeclareSaveStep({.Name = S("Check building rows"), .Phase = TSavePhase::Validation, .Run = [this] {
+                     for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"},
+                                               {SiteBuildingLevelSP, "SiteBuildingLevel"},
+                                               {SiteBuildingLevelRoomSP, "SiteBuildingLevelRoom"}}) {
+                       if (!set->Active() || set->IsEmpty())
+                         continue;
+                       set->CheckBrowseMode();
+                       if (!ValidateDataSet(*set, S(table), false, true))
+                         return false;
+                     }
+                     return true;
+                   }, .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Check site name"), .Phase = TSavePhase::Validation, .Order = 1, .Run = [this] {
+                     if (!SiteDetailsSP->FieldByName(u"SiteName").AsString().trimmed().isEmpty())
+                       return true;
+                     MessageDlg(tr("Site Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+                     return false;
+                   }});
+  DeclareSaveStep({.Name = S("Give leases to the PM contact"), .Phase = TSavePhase::BeforePost, .Run = [this] {
+                     if (m_pmContactChanged) {
+                       Session->Call(S("Site_UpdateLeaseController_BySiteIDPMID"),
+                                     {{S("PMID"), SiteDetailsSP->FieldByName(u"PMContactID").Value()},
+                                      {S("SiteID"), PrimaryID}});
+                       m_pmContactChanged = false;
+                     }
+                     return true;
+                   }, .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Store alarm code"), .Phase = TSavePhase::BeforePost, .Order = 10, .Run = [this] {
+                     storeAlarmCode();
+                     return true;
+                   }, .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Store attributes"), .Phase = TSavePhase::BeforePost, .Order = 30, .Run = [this] {
+                     for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
+                       inspector->Flush();
+                     return true;
+                   }, .NamedInErrors = false});
 }
 
 bool TSiteDetailsFrm::hasRight(const char *action) const {
@@ -859,9 +875,6 @@ void TSiteDetailsFrm::loadBuilding() {
     return;
   const bool any = SiteBuildingDetailsSP->Active() && !SiteBuildingDetailsSP->IsEmpty();
   const QVariant key = any ? SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value() : QVariant(-1);
-  RunGuarded(this, [&] { reopen(SiteBuildingCompanySP, "SiteBuildingID", key); });
-  if (SiteBuildingCompanySP->Active() && SiteBuildingCompanySP->IsEmpty())
-    reopenContacts(ListCompanyContactSP, QVariant());
   showPhoto();
   showTotalArea();
   loadAlarmCode();
@@ -1051,6 +1064,18 @@ void TSiteDetailsFrm::OpenTenantCompanyActionExecute() {
   form->SetPrimaryID(SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
   form->SetFormState(fsBrowse);
   form->show();
+}
+
+void TSiteDetailsFrm::OpenTenantCompanyContactActionExecute() {
+  if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
+    return;
+  const int contact = SiteBuildingCompanySP->FieldByName(u"CompanyContactID").AsInteger();
+  auto *form = new TCompanyDetailsFrm;
+  form->SetPrimaryID(SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
+  form->SetFormState(fsBrowse);
+  form->show();
+  if (contact > 0)
+    form->GotoContact(contact);
 }
 
 void RegisterSiteForms() {

@@ -115,6 +115,7 @@ public:
   QAction *ChangeBuildingPhotoAction = nullptr;
   QAction *ClearBuildingPhotoAction = nullptr;
   QAction *OpenTenantCompanyAction = nullptr;
+  QAction *OpenTenantCompanyContactAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
   QAction *OpenBuildingDocumentAction = nullptr;
 
@@ -154,6 +155,8 @@ public:
   void MergeActionExecute();
   void MapActionExecute();
   void OpenTenantCompanyActionExecute();
+  // The tenant's company at the tenant's contact.
+  void OpenTenantCompanyContactActionExecute();
   // The postcode picker on the site's address (insert and edit).
   void PickSitePostcode();
   // The company (and contact) a link label of the details names.
@@ -166,12 +169,15 @@ public:
   bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
-  bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void declareData();
+  // The save's own steps: the building rows' and the name's checks, then
+  // the PM contact's leases, the alarm code and the attributes (the budget
+  // page declares its own).
+  void declareSaveSteps();
   void buildSitePane();
   void buildDetailPage();
   void buildMoreDetailPage();

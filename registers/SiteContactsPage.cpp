@@ -65,7 +65,7 @@ TSiteContactsPage::TSiteContactsPage(TSiteDetailsFrm *form) : QObject(form), m_f
   LU_RoleSP = form->DeclareLookup("LU_RoleSP", "LU_Role_All");
   SiteContactsSP = form->DeclareRecordDataSet(S("Site_Contact_BySiteID"));
   SiteContactsSP->setObjectName(S("SiteContactsSP"));
-  Contacts = new TChildList(form, SiteContactsSP,
+  Contacts = new TChildList(form->Session, SiteContactsSP,
                             {.TableName = S("SiteContact"),
                              .KeyField = S("SiteContactID"),
                              .ParentField = S("SiteID"),
@@ -142,7 +142,7 @@ TSiteCostsPage::TSiteCostsPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   ListFinancialYearSP = form->DeclareLookupIfInstalled("ListFinancialYearSP", "LU_FinancialYear_All");
   SiteCostSP = form->DeclareRecordDataSet(S("Site_SiteCosts_BySiteID"));
   SiteCostSP->setObjectName(S("SiteCostSP"));
-  Costs = new TChildList(form, SiteCostSP,
+  Costs = new TChildList(form->Session, SiteCostSP,
                          {.TableName = S("SiteCosts"),
                           .KeyField = S("SiteCostID"),
                           .ParentField = S("SiteID"),
