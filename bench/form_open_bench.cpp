@@ -81,7 +81,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "Filling 100,000 companies with their main contacts...\n");
     setup.Execute(QString::fromUtf8(kData));
     BenchExpect(count(setup, "SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" > 1000000") == 100000 &&
-                    count(setup, "SELECT count(*) FROM \"CompanyCompType\" WHERE \"CompTypeID\" = 6") == 16667,
+                    count(setup, "SELECT count(*) FROM \"CompanyCompType\" "
+                                 "WHERE \"CompTypeID\" = 6 AND \"CompanyID\" > 1000000") == 16666,
                 "The data is not what is timed.");
 
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
@@ -110,11 +111,14 @@ int main(int argc, char **argv) {
                   "The site form read a whole company list.");
       if (run == 10) {
         auto *water = form->findChild<TLookupComboBox *>(QStringLiteral("WaterCompanyIDcmb"));
+        water->SetReadOnly(false); // as in an edit
         const char *const typed[] = {"c", "co", "company 1", "company 12", "company ff", "company 0a1"};
         for (int again = 0; again < 3; ++again)
           for (const char *text : typed) {
             search.push_back(BenchTimed([&] { water->Search(QString::fromLatin1(text)); }));
-            BenchExpect(water->ListSource()->RecordCount() <= 51, "A search read more than a page.");
+            BenchExpect(water->IsDroppedDown() && water->ListSource()->RecordCount() >= 1 &&
+                            water->ListSource()->RecordCount() <= 51,
+                        "A search did not read a page.");
           }
         water->hidePopup();
         QApplication::processEvents();
