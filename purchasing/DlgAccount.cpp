@@ -214,8 +214,22 @@ void TAccountDlg::buildPages() {
       .AttachTo(SegmentTab);
 
   AccountGrid = grid(AccountTab, QStringLiteral("AccountGrid"), AccountSP, {}, &AccountGridLink);
+  // Drop-downs read their list again when the program options say so.
+  const bool refresh = MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")) == QLatin1String("1");
+  const auto list = [refresh](const char *field, int width, const char *caption, TDataSet *rows, const char *key,
+                              const char *text, const char *filter = "") {
+    return TGridColumn{.FieldName = QString::fromLatin1(field),
+                       .Width = width,
+                       .Caption = QString::fromLatin1(caption),
+                       .Visible = true,
+                       .LookupList = rows,
+                       .LookupKey = QString::fromLatin1(key),
+                       .LookupText = QString::fromLatin1(text),
+                       .LookupRefresh = refresh,
+                       .LookupFilter = QString::fromLatin1(filter)};
+  };
   AccountBudgetGrid = grid(AccountTab, QStringLiteral("AccountBudgetGrid"), AccountBudgetSP,
-                           {{QStringLiteral("FinancialYearID"), 150, QStringLiteral("Financial Year")},
+                           {list("FinancialYearID", 150, "Financial Year", FinancialYearSP, "FinancialYearID", "Caption"),
                             {QStringLiteral("Budget"), 120, QStringLiteral("Budget")},
                             {QStringLiteral("Balance"), 120, QStringLiteral("Balance")},
                             {QStringLiteral("InActive"), 70, QStringLiteral("Inactive")}});
@@ -243,14 +257,16 @@ void TAccountDlg::buildPages() {
       {QStringLiteral("EssentialServiceOutgoing"), 60, QStringLiteral("Essential Service Outgoing")},
       {QStringLiteral("EntityAdminOnly"), 60, QStringLiteral("Entity Admin Only")},
       {QStringLiteral("IncludeInProject"), 60, QStringLiteral("Include In Project")},
-      {QStringLiteral("WorkTypeID"), 120, QStringLiteral("Work Type"), WorkTypeSP != nullptr},
-      {QStringLiteral("FunctionID"), 120, QStringLiteral("Function"), FunctionSP != nullptr},
-      {QStringLiteral("ExpenseID"), 150, QStringLiteral("Expense Account")},
-      {QStringLiteral("RevenueID"), 150, QStringLiteral("Revenue Account")},
-      {QStringLiteral("CapitalID"), 150, QStringLiteral("Capital Account")},
-      {QStringLiteral("AccrualID"), 150, QStringLiteral("Accrual Account")},
+      list("WorkTypeID", 120, "Work Type", WorkTypeSP, "WorkTypeID", "WorkTypeDescription"),
+      list("FunctionID", 120, "Function", FunctionSP, "FunctionID", "FunctionDesc"),
+      list("ExpenseID", 150, "Expense Account", AccountListSP, "AccountID", "AccountDescription", "Expense = 1"),
+      list("RevenueID", 150, "Revenue Account", AccountListSP, "AccountID", "AccountDescription", "Revenue = 1"),
+      list("CapitalID", 150, "Capital Account", AccountListSP, "AccountID", "AccountDescription"),
+      list("AccrualID", 150, "Accrual Account", AccountListSP, "AccountID", "AccountDescription"),
       {QStringLiteral("Brano"), 60, QStringLiteral("Brano")},
       {QStringLiteral("InActive"), 60, QStringLiteral("In Active")}};
+  serviceColumns[7].Visible = WorkTypeSP != nullptr;
+  serviceColumns[8].Visible = FunctionSP != nullptr;
   ServiceTypeGrid = grid(ServiceTypeTab, QStringLiteral("ServiceTypeGrid"), ServiceTypeSP, serviceColumns);
   Column{gridPanel(ServiceTypeGrid, "AddServiceTypeBtn", [this] { AddServiceType(); }, "DeleteServiceTypeBtn",
                    [this] { DeleteServiceType(); })}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSet.h"
+#include "DataSetModel.h"
 #include "TemplateFrmMenuBase.h"
 
 #include <QPointer>
@@ -14,7 +16,6 @@ class QTreeWidgetItem;
 class TADOStoredProc;
 class TDataSet;
 class TGridLink;
-class TLookupDelegate;
 class TMainDM;
 class TsaADOConnection;
 
@@ -106,11 +107,11 @@ private:
   int m_departmentSegment = 0;
   int m_debtorSegment = 0;
   // The account grid's segment columns: segment number, its value list and
-  // its delegate.
+  // its column ("code - description" of the value).
   struct SegmentColumn {
     int segment;
     TADOStoredProc *values;
-    TLookupDelegate *delegate;
+    TGridColumn column;
   };
   QVector<SegmentColumn> m_segmentColumns;
 };

@@ -12,7 +12,6 @@
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
-#include "FrmCompanyDetails.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -46,10 +45,16 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TSiteDetailsFrm");
+const QString kCompanyForm = QStringLiteral("TCompanyDetailsFrm");
 
 QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Item data of the building tree's nodes.
+// Company types of the site's company fields.
+constexpr int kOwnerType = 6;
+constexpr int kPropertyManagerType = 21;
+constexpr int kUtilityType = 22;
+constexpr int kLocalGovernmentType = 23;
 constexpr int KindRole = Qt::UserRole;
 constexpr int BuildingRole = Qt::UserRole + 1;
 constexpr int LevelRole = Qt::UserRole + 2;
@@ -223,10 +228,6 @@ void TSiteDetailsFrm::declareData() {
   ListCompanyContactSP->setObjectName(S("ListCompanyContactSP"));
 
   ListCompanySP = DeclareLookup("ListCompanySP", "Company_List_All");
-  ListOwnerCompanySP = DeclareLookup("ListOwnerCompanySP", "Company_List_Owners");
-  ListPMCompanySP = DeclareLookup("ListPMCompanySP", "Company_List_PropertyManager");
-  ListUtilityCompanySP = DeclareLookup("ListUtilityCompanySP", "Company_List_Utility");
-  ListLocalGovernmentAuthoritySP = DeclareLookup("ListLocalGovernmentAuthoritySP", "Company_List_LocalGovernment");
   ListTenantCompanySP = DeclareLookup("ListTenantCompanySP", "Company_List_Tenant");
   LU_RegionSP = DeclareLookup("LU_RegionSP", "LU_Region_All");
   ListStateSP = DeclareLookup("ListStateSP", "LU_State_All");
@@ -260,13 +261,38 @@ void TSiteDetailsFrm::buildDetailPage() {
                           const char *text, const char *name) {
     return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name));
   };
+  // Companies of one type, searched on the server as the user types.
+  const auto company = [&](const char *field, const char *label, int compType, const char *name) {
+    return f.Search(S(field), S(label),
+                    TListSearch{.Connection = MainDM->ADOConnection,
+                                .Procedure = S("Company_Search_ByName"),
+                                .KeyParam = S("HeldCompanyID"),
+                                .Arguments = {{S("CompTypeID"), compType}}},
+                    S("CompanyID"), {S("CompanyName")}, S(name));
+  };
+  // Captions that open the company (and contact) their field holds.
+  std::vector<TBoundField> linked;
+  const auto link = [&](const TBoundField &field, const char *caption) {
+    const QString name = S(caption);
+    linked.push_back(field.WithLink(name, [this, name] { OpenLinkedCompany(name); }));
+    return linked.back();
+  };
+  const TBoundField owner =
+      link(company("OwnerCompanyID", "Owner Company", kOwnerType, "OwnerCompanyIDcmb"), "OwnerCompanyLbl");
+  const TBoundField pmCompany =
+      link(company("PMCompanyID", "PM Company", kPropertyManagerType, "PMCompanyLookup"), "PMCompanyLbl");
+  const TBoundField pmContact = link(lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID",
+                                            "FullName", "PMContactLookup"),
+                                     "PMContactLbl");
+  const TBoundField address = f.Memo(S("Address"), S("Address"), S("AddressEdit"));
+  const TBoundField qjSite = f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit"));
   const TBoundField propertyNumber = f.Text(S("PropertyNumber"), S("Property Number"), S("PropertyNumberEdit"));
   PropertyNumberEdit = propertyNumber.Editor;
   SiteCoverageEdit = new QLineEdit(this);
   SiteCoverageEdit->setObjectName(S("SiteCoverageEdit"));
   SiteCoverageEdit->setReadOnly(true);
   QWidget *panel =
-      FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("AddressEdit")), br,
+      FormBuilder::Form{address, br,
            f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")), f.Text(S("PostCode"), S("Post Code"), S("PostCodeLuCmb")),
            Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br, lookup("StateID", "State", ListStateSP, "StateID", "StateDesc", "StateLuCmb"),
            f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
@@ -277,36 +303,36 @@ void TSiteDetailsFrm::buildDetailPage() {
            f.Text(S("Volume"), optionLabel("VolumeLabel", "Volume"), S("VolumeEdit")),
            f.Text(S("SiteSize"), optionLabel("SiteSizeLabel", "Site Size"), S("SiteSizeEdit")), br,
            f.Number(S("SiteSQM"), S("Site SQM"), S("SiteSQMEdit")), S("Site Coverage (%)"), SiteCoverageEdit, br,
-           lookup("OwnerCompanyID", "Owner Company", ListOwnerCompanySP, "CompanyID", "CompanyName",
-                  "OwnerCompanyIDcmb"),
-           lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
-                  "OwnerContactIDcmb"),
+           owner,
+           link(lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
+                       "OwnerContactIDcmb"),
+                "OwnerContactLbl"),
            br,
-           lookup("PMCompanyID", "PM Company", ListPMCompanySP, "CompanyID", "CompanyName", "PMCompanyLookup"),
-           lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID", "FullName",
-                  "PMContactLookup"),
+           pmCompany, pmContact,
            br,
-           lookup("ElectricityCompanyID", "Electricity Company", ListUtilityCompanySP, "CompanyID", "CompanyName",
-                  "ElectricityCompanyIDcmb"),
-           lookup("GasCompanyID", "Gas Company", ListUtilityCompanySP, "CompanyID", "CompanyName", "GasCompanyIDcmb"),
+           link(company("ElectricityCompanyID", "Electricity Company", kUtilityType, "ElectricityCompanyIDcmb"),
+                "ElectricityCompanyLbl"),
+           link(company("GasCompanyID", "Gas Company", kUtilityType, "GasCompanyIDcmb"), "GasCompanyLbl"),
            br,
-           lookup("WaterCompanyID", "Water Company", ListUtilityCompanySP, "CompanyID", "CompanyName",
-                  "WaterCompanyIDcmb"),
-           lookup("LocalGovernmentAuthorityID", "Local Government", ListLocalGovernmentAuthoritySP, "CompanyID",
-                  "CompanyName", "LocalGovernmentAuthorityLuCmb"),
-           br, propertyNumber, f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit")), br,
+           link(company("WaterCompanyID", "Water Company", kUtilityType, "WaterCompanyIDcmb"), "WaterCompanyLbl"),
+           link(company("LocalGovernmentAuthorityID", "Local Government", kLocalGovernmentType,
+                        "LocalGovernmentAuthorityLuCmb"),
+                "LocalGovernmentAuthorityLbl"),
+           br, propertyNumber, qjSite, br,
            spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), st}
           .Page(S("SiteDetailPnl"));
-  panel->findChild<QWidget *>(S("SiteID_QJEdit"))->setEnabled(false);
-  panel->findChild<QWidget *>(S("AddressEdit"))->setMaximumHeight(60);
-  connect(panel->findChild<TLookupComboBox *>(S("OwnerCompanyIDcmb")), &TLookupComboBox::keyValueChosen, this,
+  qjSite.Editor->setEnabled(false);
+  address.Editor->setMaximumHeight(60);
+  connect(owner.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { ownerChosen(); }); });
-  connect(panel->findChild<TLookupComboBox *>(S("PMCompanyLookup")), &TLookupComboBox::keyValueChosen, this,
+  connect(pmCompany.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { pmCompanyChosen(); }); });
   // A contact the user chose, not one the PM company brought along.
-  connect(panel->findChild<TLookupComboBox *>(S("PMContactLookup")), &TLookupComboBox::keyValueChosen, this,
+  connect(pmContact.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { m_pmContactChanged = FormState != fsBrowse; });
-  makeLinkLabels(panel);
+  for (const TBoundField &field : linked)
+    if (QLabel *caption = field.Caption())
+      m_linkLabels << caption;
   SiteDetailTS = Column{Parts().EnabledIn(panel, InEditing)}.Page(S("SiteDetailTS"));
   AddDetailsPage(SiteDetailTS, S("Detail"));
 }
@@ -987,11 +1013,6 @@ QString TSiteDetailsFrm::OpenBuildingPhoto() {
 }
 
 bool TSiteDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::MouseButtonRelease)
-    if (auto *label = qobject_cast<QLabel *>(watched); label && m_linkLabels.contains(label)) {
-      RunGuarded(this, [this, label] { OpenLinkedCompany(label->objectName()); });
-      return true;
-    }
   if (watched == BuildingPicture && event->type() == QEvent::MouseButtonDblClick) {
     RunGuarded(this, [this] { OpenBuildingPhoto(); });
     return true;
@@ -1060,10 +1081,7 @@ void TSiteDetailsFrm::MapActionExecute() {
 void TSiteDetailsFrm::OpenTenantCompanyActionExecute() {
   if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
     return;
-  auto *form = new TCompanyDetailsFrm;
-  form->SetPrimaryID(SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
-  form->SetFormState(fsBrowse);
-  form->show();
+  OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
 }
 
 void TSiteDetailsFrm::OpenTenantCompanyContactActionExecute() {
@@ -1085,41 +1103,23 @@ void RegisterSiteForms() {
 // --- links of the details ------------------------------------------------------------
 
 namespace {
-// The labels that open the company (and contact) their combo names.
+// The captions that open a company (and contact) of the site.
 struct TLinkLabel {
   const char *label;
-  const char *editor;
   const char16_t *company;
   const char16_t *contact;
 };
 constexpr TLinkLabel kLinkLabels[] = {
-    {"OwnerCompanyLbl", "OwnerCompanyIDcmb", u"OwnerCompanyID", nullptr},
-    {"OwnerContactLbl", "OwnerContactIDcmb", u"OwnerCompanyID", u"OwnerContactID"},
-    {"PMCompanyLbl", "PMCompanyLookup", u"PMCompanyID", nullptr},
-    {"PMContactLbl", "PMContactLookup", u"PMCompanyID", u"PMContactID"},
-    {"ElectricityCompanyLbl", "ElectricityCompanyIDcmb", u"ElectricityCompanyID", nullptr},
-    {"GasCompanyLbl", "GasCompanyIDcmb", u"GasCompanyID", nullptr},
-    {"WaterCompanyLbl", "WaterCompanyIDcmb", u"WaterCompanyID", nullptr},
-    {"LocalGovernmentAuthorityLbl", "LocalGovernmentAuthorityLuCmb", u"LocalGovernmentAuthorityID", nullptr}};
+    {"OwnerCompanyLbl", u"OwnerCompanyID", nullptr},
+    {"OwnerContactLbl", u"OwnerCompanyID", u"OwnerContactID"},
+    {"PMCompanyLbl", u"PMCompanyID", nullptr},
+    {"PMContactLbl", u"PMCompanyID", u"PMContactID"},
+    {"ElectricityCompanyLbl", u"ElectricityCompanyID", nullptr},
+    {"GasCompanyLbl", u"GasCompanyID", nullptr},
+    {"WaterCompanyLbl", u"WaterCompanyID", nullptr},
+    {"LocalGovernmentAuthorityLbl", u"LocalGovernmentAuthorityID", nullptr}};
 
-// The caption the layout made for an editor.
-QLabel *captionOf(QWidget *panel, const QString &editorName) {
-  const QWidget *editor = panel->findChild<QWidget *>(editorName);
-  for (QLabel *label : panel->findChildren<QLabel *>())
-    if (editor && label->buddy() == editor)
-      return label;
-  return nullptr;
-}
 } // namespace
-
-void TSiteDetailsFrm::makeLinkLabels(QWidget *panel) {
-  for (const TLinkLabel &link : kLinkLabels)
-    if (QLabel *label = captionOf(panel, S(link.editor))) {
-      label->setObjectName(S(link.label));
-      label->installEventFilter(this);
-      m_linkLabels << label;
-    }
-}
 
 void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
   if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteDetailsSP->Active() || SiteDetailsSP->IsEmpty())
@@ -1130,12 +1130,9 @@ void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
     const TField &company = SiteDetailsSP->FieldByName(link.company);
     if (company.IsNull())
       return;
-    auto *form = new TCompanyDetailsFrm;
-    form->SetPrimaryID(company.AsInteger());
+    TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, company.AsInteger());
     if (link.contact && !SiteDetailsSP->FieldByName(link.contact).IsNull())
-      form->GotoContact(SiteDetailsSP->FieldByName(link.contact).AsInteger());
-    form->SetFormState(fsBrowse);
-    form->show();
+      form.Goto(S("Contact"), SiteDetailsSP->FieldByName(link.contact).AsInteger());
     return;
   }
 }
@@ -1177,21 +1174,19 @@ TBoundField TSiteDetailsFrm::spaceField(TFormFields &f, TDataSet *record, const 
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(field.Editor);
   box->addWidget(button);
-  // The caption is found by its buddy once laid out; named for the options.
-  editor->setProperty("spaceLabel", S(label));
-  m_spaceWidgets << editor;
-  return {field.Label, editor, field.Binding};
+  TBoundField placed{field.Label, editor, field.Binding};
+  // Its caption, named for the options, is the one the layout makes.
+  placed.CaptionName = S(label);
+  m_spaceFields.push_back(placed);
+  return placed;
 }
 
 void TSiteDetailsFrm::hideSpaceFields() {
   const bool linked = !MainDM->GetProgramSetting(S("VQNClientID")).trimmed().isEmpty();
-  for (QWidget *editor : std::as_const(m_spaceWidgets)) {
-    QWidget *panel = editor->parentWidget();
-    if (QLabel *caption = panel ? captionOf(panel, editor->objectName()) : nullptr) {
-      caption->setObjectName(editor->property("spaceLabel").toString());
+  for (const TBoundField &field : m_spaceFields) {
+    if (QLabel *caption = field.Caption())
       caption->setVisible(linked);
-    }
-    editor->setVisible(linked);
+    field.Editor->setVisible(linked);
   }
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "DataSet.h"
+#include "FormBuilder.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <memory>
+#include <vector>
 
 class TAttributeInspector;
 class TSiteCommentsPage;
 class TSiteContactsPage;
 class TSiteCostsPage;
 class TSiteTenancyPage;
-namespace FormBuilder {
-struct TBoundField;
-class TFormFields;
-} // namespace FormBuilder
 
 class QAction;
 class QLabel;
@@ -58,10 +57,6 @@ public:
   TADOStoredProc *ListCompanyContactSP = nullptr;
   // Lists on the main connection.
   TADOStoredProc *ListCompanySP = nullptr;
-  TADOStoredProc *ListOwnerCompanySP = nullptr;
-  TADOStoredProc *ListPMCompanySP = nullptr;
-  TADOStoredProc *ListUtilityCompanySP = nullptr;
-  TADOStoredProc *ListLocalGovernmentAuthoritySP = nullptr;
   TADOStoredProc *ListTenantCompanySP = nullptr;
   TADOStoredProc *LU_RegionSP = nullptr;
   TADOStoredProc *ListStateSP = nullptr;
@@ -186,7 +181,6 @@ private:
   QWidget *buildLevelPage();
   QWidget *buildRoomPage();
   void addLaterPages();
-  void makeLinkLabels(QWidget *panel);
   FormBuilder::TBoundField spaceField(FormBuilder::TFormFields &f, TDataSet *record, const char *picker,
                                       const char *label);
   void hideSpaceFields();
@@ -213,7 +207,7 @@ private:
   bool m_alarmCodeChanged = false;
   bool m_pmContactChanged = false;
   QList<QLabel *> m_linkLabels;
-  QList<QWidget *> m_spaceWidgets;
+  std::vector<FormBuilder::TBoundField> m_spaceFields;
   QTreeWidgetItem *m_shownNode = nullptr;
 };
 

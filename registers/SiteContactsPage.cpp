@@ -6,7 +6,6 @@
 #include "DMMain.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
-#include "FrmCompanyDetails.h"
 #include "FrmSiteDetails.h"
 #include "Money.h"
 
@@ -46,12 +45,9 @@ QVariant onlyOfCompany(TDataSet *list, const QString &keyField, const QVariant &
 void openCompany(const QVariant &company, const QVariant &contact = {}) {
   if (company.isNull())
     return;
-  auto *form = new TCompanyDetailsFrm;
-  form->SetPrimaryID(company.toInt());
+  TOpenedForm form = OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), company.toInt());
   if (!contact.isNull())
-    form->GotoContact(contact.toInt());
-  form->SetFormState(fsBrowse);
-  form->show();
+    form.Goto(QStringLiteral("Contact"), contact.toInt());
 }
 } // namespace
 

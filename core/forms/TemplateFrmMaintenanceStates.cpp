@@ -147,7 +147,9 @@ void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookup(const char *name, const char *procedure) {
+  // Read once for the program session and shared with every other form.
   m_lookups.push_back(NewStoredProc(this, name, procedure, MainDM->ADOConnection));
+  m_lookups.back()->SetShared(true);
   return m_lookups.back();
 }
 
@@ -320,7 +322,10 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
   TTemplateMaintenanceFrm::SetPrimaryID(Value);
   SaveGridPositions();
   PrimaryID = Value;
-  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0)
+  // Written only when it changes: opening the form on the record it last
+  // showed writes nothing (the settings cache answers the read).
+  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0 &&
+      MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0) != Value)
     MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
   RunGuarded(this, [this, Value] {
     OpenRecord(Value);
