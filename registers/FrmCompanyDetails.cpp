@@ -22,6 +22,7 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "PictureFile.h"
 #include "RowColours.h"
 #include "ValidityRules.h"
 
@@ -556,9 +557,7 @@ void TCompanyDetailsFrm::ChangeCompanyLogoActionExecute() {
   if (picture.exec() != QDialog::Accepted || picture.selectedFiles().isEmpty())
     return;
   const QString file = picture.selectedFiles().constFirst();
-  const QImage image(file);
-  if (image.isNull())
-    throw Exception(tr("The file is not a picture: ") + file);
+  const QImage image = LoadPictureFile(file);
   if (CompanyDetailsSP->State() == TDataSetState::dsBrowse)
     CompanyDetailsSP->Edit();
   CompanyDetailsSP->FieldByName(u"CompanyLogo").SetValue(MainDM->ImageToJpegStream(image));

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDate>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -216,8 +217,10 @@ void TKeyDetailFrm::InitNewRecord(TDataSet &DataSet) {
 }
 
 bool TKeyDetailFrm::CheckIssue(TDataSet &Issue) {
-  // A copy that is back takes none.
-  if (Issue.FieldByName(u"DateReturned").IsNull()) {
+  // A copy that is back takes none; one whose return date is still to come
+  // is out, as the server counts it.
+  const TField &returned = Issue.FieldByName(u"DateReturned");
+  if (returned.IsNull() || returned.AsDateTime() > QDateTime::currentDateTime()) {
     // The server counts against the key's row: a number of duplicates just
     // typed is written first.
     if (!Fields->Commit())

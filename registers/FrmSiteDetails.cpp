@@ -15,6 +15,7 @@
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "PictureFile.h"
 #include "SiteLocksPage.h"
 #include "SiteBudgetPage.h"
 #include "SiteLeasePage.h"
@@ -965,9 +966,7 @@ void TSiteDetailsFrm::showPhoto() {
 void TSiteDetailsFrm::ChangeBuildingPhoto(const QString &fileName) {
   if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
     return;
-  const QImage image(fileName);
-  if (image.isNull())
-    throw Exception(tr("The file is not a picture: ") + fileName);
+  const QImage image = LoadPictureFile(fileName);
   if (SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
     SiteBuildingDetailsSP->Edit();
   SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto").SetValue(MainDM->ImageToJpegStream(image));

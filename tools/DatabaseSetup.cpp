@@ -189,6 +189,20 @@ void applyClientAccess(TADOConnection &db) {
   Say(QStringLiteral("  granted the client role tavimor_client its access"));
 }
 
+const QString kAdvisoryAdvice = QStringLiteral(
+    "clients can still call the server's advisory-lock functions, which only a superuser can take from "
+    "them; ask the server's administrator to run the statements in the README (\"Advisory locks\") on "
+    "this database");
+
+// Takes temporary objects from clients, fixes the search path of every
+// owner's routine and trigger and guards identity keys before login; then
+// says whether the advisory locks are still open to clients.
+void applyServerGuards(TADOConnection &db) {
+  db.Exec(QStringLiteral("SELECT \"sa_ServerGuards_Apply\"()"));
+  if (text(db.Exec(QStringLiteral("SELECT \"sa_AdvisoryLocksOpen\"()")), 0, 0) == QLatin1String("t"))
+    Warn(kAdvisoryAdvice);
+}
+
 // A Tavimor database's name, or an exception naming what the connection
 // reached instead.
 QString requireTavimorDatabase(TADOConnection &db) {
@@ -315,6 +329,8 @@ void CreateDatabase(const CreateOptions &options) {
                                options.organisation.isEmpty() ? QStringLiteral("Our Organisation")
                                                               : options.organisation);
     applyClientAccess(db);
+    inTransaction(db, [&] { applyServerGuards(db); });
+    Say(QStringLiteral("  guarded the owner's routines and took temporary objects from clients"));
   } catch (...) {
     // Nothing half-built stays behind.
     try {
@@ -359,6 +375,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
     }
     // The client's grants and row policies went with the dropped functions.
     db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
+    applyServerGuards(db);
     checkRecreated(db, dependants);
     db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
   });

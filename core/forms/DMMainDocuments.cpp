@@ -1,4 +1,5 @@
 #include "DMMain.h"
+#include "PictureFile.h"
 
 #include "ADODataSet.h"
 #include "DlgProgress.h"
@@ -300,6 +301,26 @@ QByteArray TMainDM::ImageToJpegStream(const QImage &picture) {
   if (!source.save(&buffer, "JPEG"))
     throw Exception(QStringLiteral("The picture could not be converted to JPEG."));
   return jpeg;
+}
+
+QImage LoadPictureFile(const QString &path) {
+  // The limit is the server's (setting MaxPictureSize, 50 MB unless set),
+  // which refuses larger pictures whatever sends them.
+  qint64 limit = 50 * 1048576LL;
+  if (MainDM && MainDM->ADOConnection && MainDM->ADOConnection->Connected())
+    limit = QByteArray(MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"sa_File_MaxBytes\"('picture')"))
+                           .Value(0, 0))
+                .toLongLong();
+  const QFileInfo info(path);
+  if (info.size() >= limit)
+    throw Exception(QStringLiteral("The picture \"%1\" is %2 MB; pictures of %3 MB or more cannot be stored.")
+                        .arg(info.fileName())
+                        .arg(double(info.size()) / 1048576.0, 0, 'f', 1)
+                        .arg(double(limit) / 1048576.0, 0, 'f', 0));
+  const QImage image(path);
+  if (image.isNull())
+    throw Exception(QStringLiteral("The file is not a picture: ") + path);
+  return image;
 }
 
 QByteArray TMainDM::ImageToJpegStream(const QLabel *picture) {

@@ -61,7 +61,7 @@ BEGIN
     "DocumentLink_GetParentID"."ParentID" := NULL;
     RETURN;
   END IF;
-  EXECUTE format('SELECT %I FROM %I WHERE %I = $1', parent_column, source, key_column)
+  EXECUTE format('SELECT %I FROM public.%I WHERE %I = $1', parent_column, source, key_column)
     INTO "DocumentLink_GetParentID"."ParentID"
     USING "DocumentLink_GetParentID"."PrimaryID";
 END

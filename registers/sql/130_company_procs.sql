@@ -223,6 +223,7 @@ COMMENT ON FUNCTION "Company_Search"(integer, integer, integer, integer, integer
 CREATE OR REPLACE FUNCTION "Company_CheckCompanyName"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM "Company" c

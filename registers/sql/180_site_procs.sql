@@ -266,6 +266,7 @@ COMMENT ON FUNCTION "Site_Search"(integer, integer, integer, integer, integer, b
 CREATE OR REPLACE FUNCTION "Site_CheckSiteName"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM "Site" s WHERE s."SiteID" = NEW."SiteID" AND s."SiteName" IS NULL) THEN

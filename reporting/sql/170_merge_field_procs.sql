@@ -14,7 +14,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT a.attname::varchar
   FROM pg_attribute a
-  WHERE a.attrelid = to_regclass(quote_ident("sa_TableFieldList"."TableName"))
+  WHERE a.attrelid = to_regclass('public.' || quote_ident("sa_TableFieldList"."TableName"))
     AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'RecordLockedBy'
   ORDER BY a.attnum
 $$;

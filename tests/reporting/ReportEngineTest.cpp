@@ -278,4 +278,46 @@ TEST(ReportLayoutParse, RefusesLayoutsItCannotDraw) {
     EXPECT_THROW(TReportLayout::Parse(QByteArray(bad)), Exception) << bad;
 }
 
+// A number of a layout out of all reason is refused when the layout is read,
+// naming what is wrong, before anything is drawn with it.
+struct LayoutNumberCase {
+  const char *label;
+  const char *element; // the properties of a text element of the title band
+  const char *named;   // in the refusal; empty: the layout is read
+};
+
+class LayoutNumberTest : public ::testing::TestWithParam<LayoutNumberCase> {};
+
+TEST_P(LayoutNumberTest, IsCheckedForRange) {
+  const LayoutNumberCase &c = GetParam();
+  const QByteArray json = QByteArray(R"({"bands": [{"type": "title", "height": 20, "elements": [{"type": "text", )") +
+                          c.element + "}]}]}";
+  if (QByteArray(c.named).isEmpty()) {
+    EXPECT_NO_THROW(TReportLayout::Parse(json)) << json.constData();
+    return;
+  }
+  try {
+    TReportLayout::Parse(json);
+    ADD_FAILURE() << "read: " << json.constData();
+  } catch (const Exception &e) {
+    EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.named))) << e.Message().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutNumberTest,
+    ::testing::Values(LayoutNumberCase{"SensibleNumbers", R"("x": 10, "w": 40, "decimals": 2, "font": {"size": 12})", ""},
+                      LayoutNumberCase{"BillionDecimals", R"("decimals": 1e9)", "\"decimals\""},
+                      LayoutNumberCase{"NegativeDecimals", R"("decimals": -5)", "\"decimals\""},
+                      LayoutNumberCase{"HugeWidth", R"("w": 1e12)", "\"w\""},
+                      LayoutNumberCase{"HugeFont", R"("font": {"size": 1e6})", "\"size\""},
+                      LayoutNumberCase{"WidthAsText", R"("w": "wide")", "\"w\""},
+                      LayoutNumberCase{"HugePen", R"("penWidth": 1e7)", "\"penWidth\""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(ReportLayoutParse, RefusesABandOrMarginOutOfRange) {
+  EXPECT_THROW(TReportLayout::Parse(R"({"bands": [{"type": "title", "height": 1e15}]})"), Exception);
+  EXPECT_THROW(TReportLayout::Parse(R"({"margins": [10, 10, 1e300, 10], "bands": [{"type": "title"}]})"), Exception);
+}
+
 } // namespace
