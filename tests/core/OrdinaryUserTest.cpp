@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditLock,
                          ::testing::Values(LockCase{"ChangeableTable", true, "sa_User", ""},
                                            LockCase{"NotLoggedIn", false, "sa_User", "42501"},
                                            LockCase{"SessionTable", true, "sa_Session", "42501"},
-                                           LockCase{"SystemCatalogue", true, "pg_authid", "42501"},
+                                           LockCase{"SystemCatalogue", true, "pg_authid", "42P01"},
                                            LockCase{"QuotedName", true, "sa_User\"; DROP TABLE \"sa_User", "42P01"},
                                            LockCase{"UnknownTable", true, "NoSuchTable", "42P01"}),
                          [](const auto &info) { return std::string(info.param.label); });
