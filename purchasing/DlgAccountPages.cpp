@@ -8,6 +8,7 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "GridLink.h"
+#include "LookupDelegate.h"
 #include "MessageService.h"
 
 #include <QApplication>
