@@ -55,6 +55,17 @@ void FalseWhenNull(TDataSet &rows, std::initializer_list<const char16_t *> field
       rows.FieldByName(QStringView(name)).SetValue(false);
 }
 
+QString Column(const TDataSet &list, int row, QStringView field) {
+  const TField *f = list.FindField(field);
+  return f ? list.ValueAt(row, f->Index()).toString() : QString();
+}
+
+TLookupDelegate *ListDelegate(TDataSet *list, const QString &key, QStringView text, QObject *owner) {
+  const QString field = text.toString();
+  return new TLookupDelegate(
+      list, key, [field](const TDataSet &rows, int row) { return Column(rows, row, field); }, owner);
+}
+
 } // namespace
 
 // --- accounts and their budgets ---------------------------------------------
