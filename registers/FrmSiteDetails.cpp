@@ -1087,12 +1087,9 @@ void TSiteDetailsFrm::OpenTenantCompanyContactActionExecute() {
   if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
     return;
   const int contact = SiteBuildingCompanySP->FieldByName(u"CompanyContactID").AsInteger();
-  auto *form = new TCompanyDetailsFrm;
-  form->SetPrimaryID(SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
-  form->SetFormState(fsBrowse);
-  form->show();
+  TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
   if (contact > 0)
-    form->GotoContact(contact);
+    form.Goto(QStringLiteral("Contact"), contact);
 }
 
 void RegisterSiteForms() {
