@@ -128,14 +128,14 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); }});
 
-  Departments = new TChildList(this, DepartmentsSP,
+  Departments = new TChildList(Session, DepartmentsSP,
                                {.TableName = S("CompanyDepartment"),
                                 .KeyField = S("CompanyDepartmentID"),
                                 .ParentField = S("CompanyID"),
                                 .Noun = S("Department"),
                                 .DeleteQuestion = S("Are you sure you want to delete this Department?"),
                                 .DeleteRefusal = S("Can not delete this record.\r\n\r\nIt may be reference by other records")});
-  Addresses = new TChildList(this, CompanyAddressSP,
+  Addresses = new TChildList(Session, CompanyAddressSP,
                              {.TableName = S("CompanyAddress"),
                               .KeyField = S("CompanyAddressID"),
                               .ParentField = S("CompanyID"),
@@ -143,7 +143,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
                               .DeleteQuestion = S("Are you sure you want to delete this company address?"),
                               .DeleteRefusal = S("Can not delete this address.\r\n\r\nBecause the record is associated "
                                                  "with other data that cannot be deleted.")});
-  Contacts = new TChildList(this, CompanyContactSP,
+  Contacts = new TChildList(Session, CompanyContactSP,
                             {.TableName = S("CompanyContact"),
                              .KeyField = S("CompanyContactID"),
                              .ParentField = S("CompanyID"),

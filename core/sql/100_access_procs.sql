@@ -55,6 +55,7 @@ AS $$
     ('sa_Declare_TableForFunctions', 'server only'),
     ('sa_TableRights_Declared', 'server only'),
     ('sa_Define_List', 'server only'),
+    ('sa_Watch_List', 'server only'),
     ('sa_Define_RowsByKey', 'server only'),
     ('sa_Session_Register', 'server only'),
     ('sa_LoginMark_Set', 'server only'),
@@ -268,6 +269,16 @@ BEGIN
     IF obj.owned AND obj.access IS NULL THEN
       EXECUTE format('GRANT USAGE ON SEQUENCE %s TO tavimor_client', obj.seq);
     END IF;
+  END LOOP;
+
+  -- The lookup tables ("LU_..."), whatever subsystem made them, tell the
+  -- clients that keep their lists when they change.
+  FOR obj IN
+    SELECT c.oid::regclass AS tab
+    FROM pg_class c
+    WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'LU\_%'
+  LOOP
+    PERFORM "sa_Watch_List"(obj.tab);
   END LOOP;
 END
 $$;

@@ -25,7 +25,12 @@ public:
     const TGridColumn *lookup = m_model->LookupOf(index.column());
     auto *combo = new TLookupComboBox(parent);
     combo->setObjectName(lookup->FieldName + QStringLiteral("LuCmb"));
-    combo->SetListSource(lookup->LookupList, lookup->LookupKey, {lookup->LookupText});
+    const QStringList fields = QStringList{lookup->LookupText} + lookup->LookupMore;
+    combo->SetListSource(lookup->LookupList, lookup->LookupKey, fields);
+    if (!lookup->LookupMore.isEmpty())
+      combo->SetFaceFields(fields);
+    combo->SetRefreshMode(lookup->LookupRefresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
+    combo->SetDropDownFilter(lookup->LookupFilter);
     return combo;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {

@@ -282,3 +282,7 @@ DROP TRIGGER IF EXISTS "Site_CheckSiteName" ON "Site";
 CREATE CONSTRAINT TRIGGER "Site_CheckSiteName"
   AFTER INSERT OR UPDATE ON "Site" DEFERRABLE INITIALLY DEFERRED
   FOR EACH ROW EXECUTE FUNCTION "Site_CheckSiteName"();
+
+-- Lists of sites, keys and possible values follow committed changes.
+SELECT "sa_Watch_List"(t)
+FROM unnest(ARRAY['"Site"', '"Key"', '"sa_Lookup"', '"sa_LookupLevel"']::regclass[]) t;

@@ -147,6 +147,21 @@ TEST_F(KeyDetailFrmTest, CommentsAreSignedAndKeptByTheirAuthors) {
             QStringLiteral("Comments (2)"));
 }
 
+// A login without a contact cannot sign a comment: it is told so, and no
+// unsigned row is made.
+TEST_F(KeyDetailFrmTest, ALoginWithoutAContactIsToldItCannotSignAComment) {
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = NULL WHERE \"UserName\" = 'alice'"));
+  TKeyDetailFrm *form = OpenOn(901);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  const int before = form->CommentSP->RecordCount();
+  messages.Expect(QStringLiteral("Your login is not linked to a contact, so a comment could not be signed."), mrOk);
+  form->Comments->NewAction->trigger();
+  EXPECT_EQ(form->CommentSP->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(form->CommentSP->RecordCount(), before);
+  Cancel(*form);
+}
+
 // An issue not yet returned (no return date, or one still to come) takes one
 // of the key's copies; with all of them out the user is asked whether to
 // drop the row.

@@ -322,6 +322,12 @@ protected:
   void SetUp() override {
     SiteOperationsTest::SetUp();
     Sql(QString::fromUtf8(kLinks));
+    // The site form opens the company form by its registered name.
+    RegisterCompanyForms();
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TCompanyDetailsFrm"));
+    SiteOperationsTest::TearDown();
   }
 };
 
