@@ -229,7 +229,9 @@ void TAccountDlg::buildPages() {
                        .LookupFilter = QString::fromLatin1(filter)};
   };
   AccountBudgetGrid = grid(AccountTab, QStringLiteral("AccountBudgetGrid"), AccountBudgetSP,
-                           {list("FinancialYearID", 150, "Financial Year", FinancialYearSP, "FinancialYearID", "Caption"),
+                           // The year column has its own editor (wireAccounts): it leaves out
+                           // the years the account's other budget rows have.
+                           {{QStringLiteral("FinancialYearID"), 150, QStringLiteral("Financial Year")},
                             {QStringLiteral("Budget"), 120, QStringLiteral("Budget")},
                             {QStringLiteral("Balance"), 120, QStringLiteral("Balance")},
                             {QStringLiteral("InActive"), 70, QStringLiteral("Inactive")}});

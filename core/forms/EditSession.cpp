@@ -55,8 +55,10 @@ TEditSession::TEditSession(QObject *parent) : QObject(parent) {
 }
 
 TEditSession::~TEditSession() {
+  // The session dies with its window's children: the lists may be gone
+  // already, so only the server's side is undone.
   if (m_editing)
-    RollbackQuietly();
+    Discard();
   unregisterConnection();
 }
 
@@ -139,6 +141,18 @@ void TEditSession::Commit() {
 
 void TEditSession::Rollback() {
   CancelAll();
+  rollbackServer();
+}
+
+void TEditSession::Discard() {
+  try {
+    rollbackServer();
+  } catch (const std::exception &) {
+    // The connection may be gone; nothing is left to undo then.
+  }
+}
+
+void TEditSession::rollbackServer() {
   const QByteArray savepoint = std::exchange(m_savepoint, QByteArray());
   m_editing = false;
   if (!m_connection)

@@ -88,7 +88,7 @@ class TEditSession : public QObject {
   Q_OBJECT
 public:
   explicit TEditSession(QObject *parent = nullptr);
-  // An edit still open is undone.
+  // An edit still open is undone on the server (Discard).
   ~TEditSession() override;
 
   // --- the connection
@@ -115,6 +115,10 @@ public:
   void Rollback();
   // The same, ignoring a connection that is gone.
   void RollbackQuietly();
+  // Undoes the edit on the server only, ignoring a connection that is gone:
+  // for a window that is going, whose lists and widgets go with it and must
+  // not be called back while they do.
+  void Discard();
   // A typed call on the session's connection, inside its edit.
   TProcCall Call(const QString &procedure, TProcCall::Inputs inputs = {});
 
@@ -171,6 +175,7 @@ public:
   static bool OwnershipChecked();
 
 private:
+  void rollbackServer();
   struct TDependent {
     TADOStoredProc *DataSet;
     TDependentDecl Decl;

@@ -94,6 +94,9 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
   ChangeHistory.reset();
   // An edit that was neither saved nor cancelled is rolled back, and with it
   // the record's lock; the connection serves the next form of the login.
+  // The window's own part is gone by now, so its lists are not called back.
+  if (Session)
+    Session->Discard();
   if (FormConnection && m_connectionLender)
     m_connectionLender->GiveBackUserConnection(*FormConnection);
   else if (FormConnection)
