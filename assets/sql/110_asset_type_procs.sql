@@ -52,7 +52,9 @@ SELECT "sa_Define_RowsByKey"('AssetTypeDeprSchedule_Details_ByAssetTypeID', '"As
 SELECT "sa_Define_RowsByKey"('AssetTypeDeprScheduleRate_Details_ByAssetTypeDeprScheduleID',
                              '"AssetTypeDeprScheduleRate"', 'AssetTypeDeprScheduleID',
                              '{YearNo,AssetTypeDeprScheduleRateID}');
-SELECT "sa_Define_RowsByKey"('AssetTypeDeprScheduleCondition_Details_ByAssetTypeDeprScheduleID',
+-- The server keeps names of at most 63 bytes: this one is known by its
+-- first 63 characters.
+SELECT "sa_Define_RowsByKey"('AssetTypeDeprScheduleCondition_Details_ByAssetTypeDeprScheduleI',
                              '"AssetTypeDeprScheduleCondition"', 'AssetTypeDeprScheduleID',
                              '{ConditionOrder,AssetTypeDeprScheduleConditionID}');
 SELECT "sa_Define_RowsByKey"('AssetType_Deficiencies_ByAssetTypeID', '"AssetTypeDeficiency"', 'AssetTypeID',

@@ -142,8 +142,3 @@ FROM "Asset" a JOIN "LU_AssetTypeField" f ON f."AssetTypeID" = a."AssetTypeID"
 ON CONFLICT DO NOTHING;
 UPDATE "AssetFieldDetail" SET "Value" = 'PE' WHERE "AssetID" IN (1, 2) AND "AssetTypeFieldID" = 1;
 
--- Possible values take their keys by the name "AssetTypeFieldValue", which
--- names no table: its keys start above the rows above.
-INSERT INTO "sa_NextID" ("IDName", "IDValue")
-SELECT 'AssetTypeFieldValue', max(v."AssetTypeFieldValueID") FROM "LU_AssetTypeFieldValue" v
-ON CONFLICT ("IDName") DO UPDATE SET "IDValue" = greatest("sa_NextID"."IDValue", excluded."IDValue");
