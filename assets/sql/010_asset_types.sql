@@ -260,7 +260,9 @@ CREATE TABLE "Asset" (
   "RecordLockedBy" varchar(30)
 );
 CREATE INDEX "Asset_AssetTypeID" ON "Asset" ("AssetTypeID");
-CREATE INDEX "Asset_SiteID" ON "Asset" ("SiteID");
+CREATE INDEX "Asset_SiteID" ON "Asset" ("SiteID", "AssetNo", "AssetID");
+-- Pick lists run in asset number order and stop at their limit.
+CREATE INDEX "Asset_AssetNo" ON "Asset" ("AssetNo", "AssetID");
 CREATE INDEX "Asset_Search_trgm" ON "Asset"
   USING gin ((coalesce("AssetNo", '') || ' ' || coalesce("AssetName", '') || ' ' || coalesce("Barcode", ''))
              gin_trgm_ops);
