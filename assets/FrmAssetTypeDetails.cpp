@@ -38,10 +38,6 @@ constexpr int LookupValueType = 6;
 
 QString S(const char *text) { return QString::fromUtf8(text); }
 
-bool Editing(const TDataSet &ds) {
-  return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 bool Asked(QWidget *owner, const QString &question, TMsgDlgButtons buttons, int yes) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, buttons, owner) == yes;
 }
@@ -522,7 +518,7 @@ void TAssetTypeDetailsFrm::buildFrequencyPage() {
                       .LookupText = S("Description"),
                       .LookupMore = {S("Rate")},
                       .LookupRefresh = refresh,
-                      .LookupFilter = S("Expense = 1")};
+                      .LookupFilter = S("Expense = 1 and Visible = 1")};
   AssetTypeFrequencyGrid = parts.Grid({.Name = S("AssetTypeFrequencyGrid"),
                                        .DataSet = AssetTypeFrequencySP,
                                        .Columns = {{.FieldName = S("FrequencyID"),

@@ -36,7 +36,7 @@ INSERT INTO "LU_AssetTypeField" ("AssetTypeFieldID", "AssetTypeID", "FieldName",
 VALUES (1, 1, 'Zone', 0, 1);
 -- Type 1 has every tenth asset: 100,000 of the 1,000,000.
 INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "Barcode", "AssetTypeID", "AssetSystemID", "InstallationDate")
-SELECT i, 'A' || lpad(i::text, 7, '0'), 'Asset ' || md5(i::text), lpad((i * 7919 % 1000003)::text, 8, '0'),
+SELECT i, 'A' || lpad(i::text, 7, '0'), 'Asset ' || md5(i::text), lpad((i::bigint * 7919 % 1000003)::text, 8, '0'),
        1 + i % 10, 1, date '2000-01-01' + i % 9000
 FROM generate_series(1, 1000000) i;
 INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID")
@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
       const char *text;
       int expected;
     };
-    const Filter filters[] = {{"A00012", 500}, {"a0012", -1}, {"4d3f", -1}, {"0099", 500}, {"A0123456", 1}};
+    const Filter filters[] = {{"A00012", 100}, {"a0012", -1}, {"4d3f", -1}, {"0099", 500}, {"A0123456", 1}};
     TADOStoredProc pick;
     pick.SetConnection(dm.ADOConnection);
     pick.SetProcedureName(QStringLiteral("Asset_PickList"));
