@@ -94,23 +94,30 @@ void TServerAgent::Connect() {
   if (m_running) {
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection->Handle()), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
-      readNotifications();
-      if (m_mailWaiting)
-        scheduleTick(0);
+      if (readNotifications())
+        scheduleTick(std::max<qint64>(0, m_lastTick + 1000 - QDateTime::currentMSecsSinceEpoch()));
     });
   }
 }
 
-void TServerAgent::readNotifications() {
+bool TServerAgent::readNotifications() {
   if (!m_connection || !m_connection->Connected())
-    return;
+    return false;
   PGconn *conn = m_connection->Handle();
-  PQconsumeInput(conn);
+  // A connection the server closed is news too: the next tick finds out.
+  if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK) {
+    if (m_notifier)
+      m_notifier->setEnabled(false);
+    return true;
+  }
+  bool any = false;
   while (PGnotify *n = PQnotifies(conn)) {
+    any = true;
     if (qstrcmp(n->extra, "mail") == 0)
       m_mailWaiting = true;
     PQfreemem(n);
   }
+  return any;
 }
 
 // ===========================================================================
@@ -507,6 +514,8 @@ void TServerAgent::scheduleTick(int ms) {
 void TServerAgent::tick() {
   if (!m_running)
     return;
+  m_lastTick = QDateTime::currentMSecsSinceEpoch();
+  ++m_wakes;
   int wait = 60000;
   try {
     if (!m_connection || !m_connection->Connected() || !m_notifier) {
@@ -524,17 +533,24 @@ void TServerAgent::tick() {
         write(pass.Summary());
     }
     RunDueJobs();
-    readNotifications();
+    const bool news = readNotifications();
     const PgResult r = Connection().Exec(
         QStringLiteral("SELECT (extract(epoch FROM \"ServerJob_NextWake\"() - now()) * 1000)::bigint"), {}, true);
     if (!r.IsNull(0, 0))
       wait = int(std::clamp<qint64>(QByteArray(r.Value(0, 0)).toLongLong(), 1000, 60000));
-    // News that came while working is taken after the second of rest.
-    if (m_mailWaiting)
+    // News that came while working is taken after a second of rest.
+    if (news || m_mailWaiting)
       wait = 1000;
   } catch (const std::exception &e) {
     wait = 5000;
     if (isConnectionFailure(e) || !m_connection || !m_connection->Connected()) {
+      if (StopWithServer) {
+        write(QStringLiteral("The database server has gone (%1); the agent stops with it.")
+                  .arg(QString::fromUtf8(e.what()).trimmed()));
+        Stop();
+        QCoreApplication::quit();
+        return;
+      }
       if (!m_reportedDown)
         write(QStringLiteral("The database is not reachable (%1); trying again every 5 seconds.")
                   .arg(QString::fromUtf8(e.what()).trimmed()));

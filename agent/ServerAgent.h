@@ -38,6 +38,9 @@ public:
   // Replaces the settings read from the database (tests, a receiver of
   // one's own); the database still says whether sending is on.
   std::unique_ptr<TSmtpSettings> SmtpOverride;
+  // Quits the application when the database server goes away, instead of
+  // waiting for it (an agent started beside a private local server).
+  bool StopWithServer = false;
   // Where the log goes; by default standard error with the time.
   std::function<void(const QString &)> Log;
 
@@ -66,6 +69,8 @@ public:
   // comes, mail as soon as the database tells of it.
   void Start();
   void Stop();
+  // How often the run loop has woken since Start.
+  int Wakes() const { return m_wakes; }
 
 private:
   struct Claimed {
@@ -85,7 +90,8 @@ private:
   int sendQueue(const Queue &queue, TSmtpSender &sender, TMailPass &pass, qint64 onlyRun);
   void tick();
   void scheduleTick(int ms);
-  void readNotifications();
+  // Takes the database's news; true when there was any.
+  bool readNotifications();
   void write(const QString &line);
 
   QString m_connectionString;
@@ -98,4 +104,6 @@ private:
   bool m_reportedDown = false;
   int m_currentJob = 0;
   qint64 m_leaseRenewedAt = 0;
+  qint64 m_lastTick = 0;
+  int m_wakes = 0;
 };

@@ -46,8 +46,11 @@ int main(int argc, char **argv) {
                                 QStringLiteral("Run what is due and send the queued mail once, then exit."));
   const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("The agent's name in claims and logs."),
                                 QStringLiteral("name"));
+  const QCommandLineOption withServer(QStringLiteral("stop-with-server"),
+                                      QStringLiteral("Exit when the database server stops, instead of waiting for it."));
   parser.addOption(once);
   parser.addOption(name);
+  parser.addOption(withServer);
   parser.process(app);
 
   QString connection = parser.positionalArguments().value(0);
@@ -61,6 +64,7 @@ int main(int argc, char **argv) {
     connection += QStringLiteral(" application_name=tavimor-agent");
 
   TServerAgent agent(connection, parser.value(name));
+  agent.StopWithServer = parser.isSet(withServer);
   if (parser.isSet(once)) {
     try {
       agent.Connect();

@@ -226,15 +226,21 @@ COMMENT ON FUNCTION "ServerJob_Finish"(integer, varchar, boolean, text) IS
   'Records the result of an agent''s run of a server job and releases its claim.';
 
 -- When the agent next has something to do: the earliest next run or lease
--- end of an enabled job; null when nothing is planned.
+-- end of an enabled job it may claim; null when nothing is planned.
 CREATE OR REPLACE FUNCTION "ServerJob_NextWake"()
 RETURNS timestamptz
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
+  -- Jobs that send mail are not due while sending is stopped: starting it
+  -- again tells the agent.
   SELECT min(CASE WHEN s."ClaimedBy" IS NULL THEN s."NextRun" ELSE s."LeaseUntil" END)
-  FROM public."ServerJob" s WHERE s."Enabled"
+  FROM public."ServerJob" s
+  WHERE s."Enabled"
+    AND (s."Kind" NOT IN ('Notifications', 'ReportSchedule')
+         OR EXISTS (SELECT 1 FROM public."Plendrik" p
+                    WHERE p."PlendrikID" = 1 AND coalesce(trim(p."SMTPServer"), '') <> ''))
 $$;
 
 COMMENT ON FUNCTION "ServerJob_NextWake"() IS 'The earliest time a server job falls due.';
