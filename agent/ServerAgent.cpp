@@ -519,6 +519,8 @@ void TServerAgent::tick() {
   int wait = 60000;
   try {
     if (!m_connection || !m_connection->Connected() || !m_notifier) {
+      if (m_connection && m_connection->Handle() && !m_connection->Connected() && !m_reportedDown)
+        write(QStringLiteral("The connection to the database was lost; connecting again."));
       Connect();
       if (m_reportedDown)
         write(QStringLiteral("The database is reachable again."));

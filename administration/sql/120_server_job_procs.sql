@@ -249,27 +249,10 @@ COMMENT ON FUNCTION "ServerJob_NextWake"() IS 'The earliest time a server job fa
 -- The administrators' jobs (application settings, "Jobs & Alerts")
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "ServerJob_RequireAdministrator"()
-RETURNS void
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  IF NOT pg_catalog.pg_has_role(session_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = 'public."ServerJob"'::regclass), 'USAGE')
-     AND NOT coalesce(public."sa_SessionIsAdministrator"(), false) THEN
-    RAISE EXCEPTION 'Only an administrator may change the server''s jobs.' USING ERRCODE = '42501';
-  END IF;
-END
-$$;
-
-COMMENT ON FUNCTION "ServerJob_RequireAdministrator"() IS
-  'Raises (42501) unless the session is an administrator''s (or the owner''s).';
-
 -- Creates or updates the job-status update, run every Interval minutes
 -- (0: not at all) from Interval minutes on. The job is named after the
--- database, one per database.
+-- database ("Tavimor Update Job Status " and its name), one per database.
+-- Administrators only (and the owner).
 CREATE OR REPLACE FUNCTION "sa_UpdateJobStatus_CreateJob"(
   "Interval" integer)
 RETURNS void
@@ -279,12 +262,17 @@ AS $$
 DECLARE
   minutes integer := abs(coalesce("sa_UpdateJobStatus_CreateJob"."Interval", 0));
 BEGIN
-  PERFORM public."ServerJob_RequireAdministrator"();
+  PERFORM public."sa_RequireLogin"();
+  IF NOT pg_catalog.pg_has_role(session_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = 'public."ServerJob"'::regclass), 'USAGE')
+     AND NOT coalesce(public."sa_SessionIsAdministrator"(), false) THEN
+    RAISE EXCEPTION 'Only an administrator may change the server''s jobs.' USING ERRCODE = '42501';
+  END IF;
   IF minutes > 1000 THEN
     RAISE EXCEPTION 'The job status interval is at most 1000 minutes.' USING ERRCODE = '22023';
   END IF;
   INSERT INTO public."ServerJob" AS j ("JobName", "Kind", "IntervalMinutes", "Enabled", "NextRun")
-  VALUES ('Tavimor Update Job Status ' || current_database(), 'JobStatus', greatest(minutes, 1), minutes > 0,
+  VALUES (concat_ws(' ', 'Tavimor', 'Update', 'Job', 'Status', current_database()), 'JobStatus', greatest(minutes, 1), minutes > 0,
           now() + make_interval(mins => greatest(minutes, 1)))
   ON CONFLICT ("Kind") WHERE "Kind" <> 'ReportSchedule' DO UPDATE
     SET "JobName" = excluded."JobName", "IntervalMinutes" = excluded."IntervalMinutes",
@@ -311,14 +299,19 @@ $$;
 COMMENT ON FUNCTION "sa_UpdateJobStatus_Schedule"() IS 'The job-status update''s interval in minutes.';
 
 -- Creates or updates the alert list's job: once a day, from the coming
--- midnight.
+-- midnight. Administrators only (and the owner).
 CREATE OR REPLACE FUNCTION "sa_CreateAlert_CreateJob"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."ServerJob_RequireAdministrator"();
+  PERFORM public."sa_RequireLogin"();
+  IF NOT pg_catalog.pg_has_role(session_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = 'public."ServerJob"'::regclass), 'USAGE')
+     AND NOT coalesce(public."sa_SessionIsAdministrator"(), false) THEN
+    RAISE EXCEPTION 'Only an administrator may change the server''s jobs.' USING ERRCODE = '42501';
+  END IF;
   INSERT INTO public."ServerJob" AS j ("JobName", "Kind", "IntervalMinutes", "Enabled", "NextRun")
   VALUES ('Tavimor Generate Alerts ' || current_database(), 'Alerts', 1440, true,
           (current_date + 1)::timestamp::timestamptz)

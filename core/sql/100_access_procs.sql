@@ -95,7 +95,6 @@ AS $$
     ('ServerJob_Renew', 'server only'),
     ('ServerJob_Finish', 'server only'),
     ('ServerJob_NextWake', 'server only'),
-    ('ServerJob_RequireAdministrator', 'server only'),
     ('sa_ReportSchedule_PlanJob', 'server only'),
 
     ('sa_User', 'security table'),

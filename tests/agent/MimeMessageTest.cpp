@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "MimeMessage.h"
+#include "ScheduledReport.h"
 #include "TestSmtpReceiver.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,51 @@ TEST(MimeMessageTest, AttachmentsComeBackByteForByte) {
   // No encoded line is longer than the 78 characters mail allows.
   for (const QByteArray &line : m.Build().split('\n'))
     EXPECT_LE(line.size(), 78);
+}
+
+} // namespace
+
+namespace {
+
+struct RelativeDateCase {
+  const char *label;
+  int id;
+  QDate expected; // on Wednesday 15 May 2024
+};
+
+class ScheduleDateTest : public ::testing::TestWithParam<RelativeDateCase> {};
+
+TEST_P(ScheduleDateTest, ResolvesOnTheRunDate) {
+  const QDate run(2024, 5, 15);
+  EXPECT_EQ(ScheduleDate(GetParam().id, run), GetParam().expected);
+  EXPECT_EQ(ResolveScheduleDates(QStringLiteral("@Since=\u00A7%1,@Name=\"A, B\"").arg(GetParam().id), run),
+            QStringLiteral("@Since=%1 00:00,@Name=\"A, B\"").arg(GetParam().expected.toString(Qt::ISODate)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, ScheduleDateTest,
+    ::testing::Values(RelativeDateCase{"today", 1, QDate(2024, 5, 15)},
+                      RelativeDateCase{"yesterday", 2, QDate(2024, 5, 14)},
+                      RelativeDateCase{"week_start", 4, QDate(2024, 5, 13)},
+                      RelativeDateCase{"last_week_end", 7, QDate(2024, 5, 12)},
+                      RelativeDateCase{"month_end", 9, QDate(2024, 5, 31)},
+                      RelativeDateCase{"last_month_start", 10, QDate(2024, 4, 1)},
+                      RelativeDateCase{"next_month_end", 13, QDate(2024, 6, 30)},
+                      RelativeDateCase{"last_year_end", 17, QDate(2023, 12, 31)}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(ScheduleDateTest, AnUnknownRelativeDateIsAClearError) {
+  EXPECT_THROW(ResolveScheduleDates(QStringLiteral("@Since=\u00A799"), QDate(2024, 5, 15)), Exception);
+}
+
+TEST(TemplateFieldsTest, FillsKnownFieldsWithoutCaseAndNamesTheUnknown) {
+  QStringList unknown;
+  EXPECT_EQ(FillTemplateFields(QStringLiteral("<<reportname>> for << FirstName >>: <<Nope>> <<Nope>>"),
+                               {{QStringLiteral("ReportName"), QStringLiteral("Rows")},
+                                {QStringLiteral("FirstName"), QStringLiteral("Ann")}},
+                               &unknown),
+            QStringLiteral("Rows for Ann: <<Nope>> <<Nope>>"));
+  EXPECT_EQ(unknown, QStringList{QStringLiteral("<<Nope>>")});
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "Exceptions.h"
 #include "ScheduledReport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSet>
 #include <thread>
 
@@ -117,7 +120,8 @@ TEST_F(AgentTest, AReportScheduleSendsOneMailWithThePdfToEachRecipientAndRecords
                                            {QStringLiteral("Bob Baker"), QStringLiteral("bob@example.com")},
                                            {QStringLiteral("Cy Nomail"), QString()}});
   const int schedule = AddSchedule(AddReport(QStringLiteral("Monthly rows")), contacts,
-                                   QStringLiteral("@Count=2,@Since=\"\u00A78\""));
+                                   // A parameter the report no longer has is left out.
+                                   QStringLiteral("@Count=2,@Since=\"\u00A78\",@Gone=5"));
   const int job = ReportScheduleJob(schedule);
   ASSERT_GT(job, 0);
   auto agent = Agent();
@@ -364,6 +368,31 @@ TEST_F(AgentTest, AnAttachmentTooBigToMailFailsForGood) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"RetryDate\" IS NULL AND \"Error\" LIKE 'Its attachments are % MB, more "
                                   "than the 0 MB a message may carry.' FROM \"JobNotification\"")),
             QStringLiteral("t"));
+}
+
+// The server ends the agent's session (as a restart does): the running agent
+// says so, connects again and sends what was queued meanwhile. (A server
+// that is down is tried again every five seconds, which the log says once.)
+TEST_F(AgentTest, ARunningAgentWhoseSessionEndsConnectsAgainAndSendsOn) {
+  auto agent = Agent();
+  agent->Start();
+  const auto waitFor = [](const std::function<bool()> &done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return agent->Wakes() >= 1; }, 5000));
+  const int backend = PQbackendPID(agent->Connection().Handle());
+  Sql(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
+  AddNotification(QStringLiteral("Queued while it was away"), {QStringLiteral("ann@example.com")});
+  EXPECT_TRUE(waitFor([&] { return receiver->Count() == 1; }, 20000));
+  agent->Stop();
+  const QString log = Log().join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("The connection to the database was lost; connecting again.")))
+      << log.toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobNotification\" WHERE \"DateSent\" IS NOT NULL")),
+            QStringLiteral("1"));
 }
 
 // ===========================================================================
