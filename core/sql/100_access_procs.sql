@@ -90,6 +90,13 @@ AS $$
     ('sa_Routine_SearchPath', 'server only'),
     ('sa_AdvisoryLocksOpen', 'server only'),
     ('sa_File_Columns', 'server only'),
+    -- The server agent's claim, lease and planning of its jobs.
+    ('ServerJob_RecurrenceNext', 'server only'),
+    ('ServerJob_Claim', 'server only'),
+    ('ServerJob_Renew', 'server only'),
+    ('ServerJob_Finish', 'server only'),
+    ('ServerJob_NextWake', 'server only'),
+    ('sa_ReportSchedule_PlanJob', 'server only'),
 
     ('sa_User', 'security table'),
     ('sa_Session', 'security table'),
@@ -110,7 +117,9 @@ AS $$
     ('WebServiceOutgoing', 'security table'),
     -- Alarm codes of buildings and the key they are encrypted with.
     ('SiteAlarmKey', 'security table'),
-    ('SiteBuildingAlarmCode', 'security table')
+    ('SiteBuildingAlarmCode', 'security table'),
+    -- The server's outgoing mail: rendered reports for their recipients.
+    ('ServerMail', 'security table')
 $$;
 
 COMMENT ON FUNCTION "sa_ClientAccess"() IS
