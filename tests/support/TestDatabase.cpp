@@ -175,24 +175,13 @@ TADOConnection &shardConnection() {
   return *connection;
 }
 
-// Whether the database already holds the seed copies: the test run's
-// template is given them once (ShardDatabase::PrepareTemplate), so that a
-// copy need not make them again.
-bool hasSeed(TADOConnection &c) {
-  return QByteArray(c.Exec(QStringLiteral("SELECT to_regnamespace('test_seed') IS NOT NULL")).Value(0, 0)) == "t";
-}
-
 void makeShard() {
   s_shard = TestServer::CreateDatabase(QStringLiteral("shard"));
   TADOConnection &c = shardConnection();
   c.Close();
   c.SetConnectionString(TestServer::ConnectionString(s_shard));
   c.Open();
-  if (hasSeed(c))
-    // Something (a tool test's grant) may have run in the template since.
-    c.Execute(QStringLiteral("UPDATE test_seed.\"SchemaChanged\" SET changed = false"));
-  else
-    c.Execute(QString::fromUtf8(kSeedSetUp));
+  c.Execute(QString::fromUtf8(kSeedSetUp));
 }
 
 // Drops the shard database when the test program ends.
@@ -223,14 +212,6 @@ void Reset() {
   if (s_shard.isEmpty())
     Ready();
   shardConnection().Exec(QStringLiteral("SELECT test_seed.reset()"));
-}
-
-void PrepareTemplate() {
-  TADOConnection c;
-  c.SetConnectionString(TestServer::ConnectionString(TestServer::TemplateName()));
-  c.Open();
-  if (!hasSeed(c))
-    c.Execute(QString::fromUtf8(kSeedSetUp));
 }
 
 void Drop() {

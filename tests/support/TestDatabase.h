@@ -33,9 +33,6 @@ QString Ready();
 void Reset();
 // Drops the database; the next Ready() makes a new one.
 void Drop();
-// Makes the seed copies in the template itself, once for the whole test
-// run, so that every copy has them from the start.
-void PrepareTemplate();
 } // namespace ShardDatabase
 
 // A test suite on the shard database, reset when the suite starts.
