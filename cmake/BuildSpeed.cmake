@@ -8,8 +8,9 @@
 #
 # TAVIMOR_UNITY_BUILD compiles the sources of each target in batches, so the
 # Qt, GoogleTest and project headers are read once a batch instead of once a
-# file. CI turns it on (a clean build is what it pays for); it stays off by
-# default because a change to one file then recompiles its whole batch.
+# file. It pays for a clean build; it stays off by default because a change
+# to one file then recompiles its whole batch, and because some targets still
+# have helpers of the same name in two files.
 #
 # lld links when it is installed; the GNU linker otherwise.
 #
