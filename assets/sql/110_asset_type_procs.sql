@@ -220,11 +220,14 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
+  -- Only the rows missing: a type's assets already carry most of them.
   INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID")
   SELECT a."AssetID", f."AssetTypeFieldID"
   FROM "LU_AssetTypeField" f
   JOIN "Asset" a ON a."AssetTypeID" = f."AssetTypeID"
   WHERE f."AssetTypeID" = "AssetType_PopulateAssetAttribute"."AssetTypeID"
+    AND NOT EXISTS (SELECT 1 FROM "AssetFieldDetail" d
+                    WHERE d."AssetID" = a."AssetID" AND d."AssetTypeFieldID" = f."AssetTypeFieldID")
   ON CONFLICT DO NOTHING;
 END
 $$;
@@ -433,6 +436,31 @@ BEGIN
     -- The text is matched as it is: % and _ in it are no wildcards.
     pattern := '%' || replace(replace(replace(btrim("Asset_PickList"."Filter"), '\', '\\'), '%', '\%'), '_', '\_')
                || '%';
+  END IF;
+  -- A text of three characters or more is found through the trigram index
+  -- first, whatever the order; a shorter one matches too many to do so.
+  RETURN QUERY
+  WITH found AS MATERIALIZED (
+    SELECT a.* FROM "Asset" a
+    WHERE ("Asset_PickList"."SiteID" IS NULL OR a."SiteID" = "Asset_PickList"."SiteID")
+      AND length(btrim(coalesce("Asset_PickList"."Filter", ''))) >= 3
+      AND (coalesce(a."AssetNo", '') || ' ' || coalesce(a."AssetName", '') || ' ' || coalesce(a."Barcode", ''))
+          ILIKE pattern)
+  SELECT a."AssetID", a."AssetNo", a."AssetName", a."Barcode", s."GroupDesc"::varchar,
+         s."AssetSystemDesc"::varchar, t."AssetTypeDesc"::varchar, a."InstallationDate",
+         b."BuildingName"::varchar, coalesce(l."LevelDesc", l."LevelNo")::varchar,
+         coalesce(r."RoomDesc", r."RoomNo")::varchar, m."CompanyName"::varchar
+  FROM found a
+  LEFT JOIN "LU_AssetSystem" s ON s."AssetSystemID" = a."AssetSystemID"
+  LEFT JOIN "LU_AssetType" t ON t."AssetTypeID" = a."AssetTypeID"
+  LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = a."SiteBuildingID"
+  LEFT JOIN "SiteBuildingLevel" l ON l."SiteBuildingLevelID" = a."SiteBuildingLevelID"
+  LEFT JOIN "SiteBuildingLevelRoom" r ON r."SiteBuildingLevelRoomID" = a."SiteBuildingLevelRoomID"
+  LEFT JOIN "Company" m ON m."CompanyID" = a."ManufacturerCompanyID"
+  ORDER BY a."AssetNo", a."AssetID"
+  LIMIT greatest(coalesce("Asset_PickList"."MaxRows", 500), 0);
+  IF length(btrim(coalesce("Asset_PickList"."Filter", ''))) >= 3 THEN
+    RETURN;
   END IF;
   RETURN QUERY
   SELECT a."AssetID", a."AssetNo", a."AssetName", a."Barcode", s."GroupDesc"::varchar,
