@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Exceptions.h"
 #include "RowForm.h"
+#include "ServerSession.h"
 
 #include <QCoreApplication>
 #include <poll.h>
@@ -141,6 +142,7 @@ void TADOConnection::Close() {
   m_inTransaction = false;
   m_prepared.clear();
   m_catalog.reset();
+  setProperty(kServerSessionMarkProperty, QVariant());
 }
 
 bool TADOConnection::Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
@@ -183,6 +185,7 @@ void TADOConnection::AdoptSession(TADOConnection &other) {
   m_prepared = std::exchange(other.m_prepared, {});
   m_preparedSerial = other.m_preparedSerial;
   m_catalog = std::move(other.m_catalog);
+  setProperty(kServerSessionMarkProperty, other.property(kServerSessionMarkProperty));
   if (m_catalog)
     m_catalog->Rebind(*this);
   other.Close();

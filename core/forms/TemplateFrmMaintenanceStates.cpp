@@ -12,6 +12,7 @@
 #include "MessageService.h"
 #include "ResultOutput.h"
 #include "SQLini.h"
+#include "ServerSession.h"
 #include "TemplateFrmMain.h"
 #include "ValidityRules.h"
 
@@ -30,6 +31,53 @@ const QString kRecordLockedBy = QStringLiteral("RecordLockedBy");
 QString lockedByName(const PgResult &r) {
   const QString name = r.Rows() && !r.IsNull(0, 1) ? QString::fromUtf8(r.Value(0, 1)).trimmed() : QString();
   return name.isEmpty() ? QObject::tr("another user") : name;
+}
+
+// Properties of the form: the server lost the edit's session and its
+// transaction, so what was typed waits on screen for the next Save; and the
+// main record as the edit or insert began, to tell what was typed.
+constexpr const char *kEditLost = "sa_EditLost";
+constexpr const char *kEditBase = "sa_EditBase";
+
+bool isConnectionLoss(const std::exception &error) {
+  const auto *database = dynamic_cast<const EDatabaseError *>(&error);
+  return database && database->IsConnectionFailure();
+}
+
+// The record's values now (in edit: as typed).
+QVariantList recordValues(const TDataSet *dataSet) {
+  QVariantList values;
+  if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+    return values;
+  for (int f = 0; f < dataSet->FieldCount(); ++f)
+    values << dataSet->Fields(f).Value();
+  return values;
+}
+
+bool editLost(const QObject *form) { return form->property(kEditLost).toBool(); }
+
+void beginTracking(QObject *form, const TDataSet *record) {
+  form->setProperty(kEditLost, false);
+  form->setProperty(kEditBase, recordValues(record));
+}
+
+// Tells that the edit's transaction was lost; the typed values stay.
+void reportLostEdit(QWidget *form) {
+  form->setProperty(kEditLost, true);
+  MessageDlg(QObject::tr("The connection to the server was lost during this edit, so nothing of it has been saved. "
+                         "What you typed is still on the screen: press Save to save it again, or Cancel to drop it."),
+             TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, form);
+}
+
+// An edit or insert that began its transaction (and was neither saved nor
+// cancelled) has lost it with its server session.
+bool transactionLost(QObject *form, TADOConnection &connection) {
+  return form->property(kEditBase).isValid() && !(connection.InTransaction() && connection.IsAlive());
+}
+
+void endTracking(QObject *form) {
+  form->setProperty(kEditLost, false);
+  form->setProperty(kEditBase, QVariant());
 }
 
 } // namespace
@@ -349,6 +397,9 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
   if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0)
     MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
   RunGuarded(this, [this, Value] {
+    // A form connection the server ended (a restart) joins the login again.
+    if (FormState == fsBrowse && FormConnection->Handle() && !FormConnection->IsAlive())
+      FormConnection->EnsureConnected();
     OpenRecord(Value);
     if (ChangeHistory)
       ChangeHistory->SetPrimaryID(Value);
@@ -449,12 +500,14 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
     SetPrimaryID(key);
     if (!FormConnection->InTransaction())
       FormConnection->BeginTrans();
+    CheckServerSession(*FormConnection);
     MainDataSet->Append();
     InitNewRecord(*MainDataSet);
     MainDataSet->FieldByName(FormPrimaryField).SetValue(key);
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->SetValue(MainDM->UserName);
     MainDataSet->Post();
+    beginTracking(this, MainDataSet);
     return true;
   } catch (const std::exception &e) {
     if (MainDataSet && MainDataSet->State() == TDataSetState::dsInsert)
@@ -482,6 +535,8 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
         return false;
       }
     }
+    // The lock is this session's only while the session is the program's own.
+    CheckServerSession(*FormConnection);
     // Read again under the lock: what another user saved just before counts.
     OpenRecord(key);
     if (MainDataSet->IsEmpty()) {
@@ -494,6 +549,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->SetValue(MainDM->UserName);
     MainDataSet->Post();
+    beginTracking(this, MainDataSet);
     return true;
   } catch (const std::exception &e) {
     CancelDataSets();
@@ -573,6 +629,72 @@ bool TProjectTemplateMaintenanceFrm::ConfirmCancel() {
 void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   if (FormState != fsInsert && FormState != fsEdit)
     return;
+  // Save after a lost edit: a new session and transaction, the edit lock
+  // taken again, the record read again and what the user changed put back
+  // on it. False (the user told) when the record cannot be edited now.
+  const auto resumeLostEdit = [this]() -> bool {
+    const bool inserting = FormState == fsInsert;
+    const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
+    const QVariantList typed = recordValues(MainDataSet);
+    const QVariantList base = property(kEditBase).toList();
+
+    // A session the server ended is opened again, joined to the login (the
+    // main session logs in again first when it was lost too).
+    FormConnection->EnsureConnected();
+    if (FormConnection->InTransaction())
+      FormConnection->RollbackTrans();
+    FormConnection->BeginTrans();
+    if (!inserting && !TableName.isEmpty()) {
+      const PgResult r = FormConnection->Exec(
+          QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
+          {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
+      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
+        // The typed values stay; the user may save again later, or cancel.
+        RollbackQuietly();
+        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
+                   TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+        return false;
+      }
+    }
+    CheckServerSession(*FormConnection);
+
+    // The record as the database holds it now, with the user's changes on it:
+    // what others saved meanwhile in fields the user did not touch stays.
+    CancelDataSets();
+    OpenRecord(key);
+    if (MainDataSet->IsEmpty() && !inserting) {
+      MessageDlg(DeletedRecordRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+      ReloadAfterRollback(key);
+      return false;
+    }
+    const bool appending = MainDataSet->IsEmpty();
+    if (appending)
+      MainDataSet->Append();
+    else
+      MainDataSet->Edit();
+    for (int f = 0; f < MainDataSet->FieldCount() && f < typed.size(); ++f) {
+      const bool changed = appending ? !typed[f].isNull() : f >= base.size() || typed[f] != base[f];
+      if (!changed)
+        continue;
+      try {
+        MainDataSet->Fields(f).SetValue(typed[f]);
+      } catch (const Exception &) {
+        // A field the form computes takes no value.
+      }
+    }
+    if (appending) {
+      if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
+        lock->SetValue(MainDM->UserName);
+      MainDataSet->Post();
+    }
+    beginTracking(this, MainDataSet);
+    return true;
+  };
+
+  if (!editLost(this) && transactionLost(this, *FormConnection)) {
+    reportLostEdit(this);
+    return;
+  }
   try {
     if (!ConfirmSave())
       return;
@@ -580,6 +702,8 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     for (TFieldBindings *set : m_bindings)
       if (!set->CheckValid() || !set->Commit())
         return;
+    if (editLost(this) && !resumeLostEdit())
+      return;
     for (TADOStoredProc *ds : m_recordDataSets)
       if (ds != MainDataSet && ds->Active())
         ds->CheckBrowseMode();
@@ -596,9 +720,14 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->Clear();
     MainDataSet->Post();
+    CheckServerSession(*FormConnection);
   } catch (const EAbort &) {
     return;
   } catch (const std::exception &e) {
+    if (isConnectionLoss(e)) {
+      reportLostEdit(this);
+      return;
+    }
     // The edit stays open: the failed statement was undone on its own.
     MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;
@@ -609,12 +738,19 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     if (FormConnection->InTransaction())
       FormConnection->CommitTrans();
   } catch (const std::exception &e) {
+    // Whether a commit the server never answered went through is read on
+    // the next Save, which finds the record as the server holds it.
+    if (isConnectionLoss(e)) {
+      reportLostEdit(this);
+      return;
+    }
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     // Nothing was saved: no history, no result row; the record as the
     // database holds it, in browse.
     ReloadAfterRollback(key);
     return;
   }
+  endTracking(this);
   RunGuarded(this, [this] {
     WriteChangeHistory(*this);
     RefreshSearchResultRow();
@@ -627,6 +763,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
 void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(int key) {
   CancelDataSets();
   RollbackQuietly();
+  endTracking(this);
   const bool inserting = FormState == fsInsert;
   FormState = fsBrowse;
   if (inserting) {

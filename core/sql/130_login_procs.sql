@@ -465,3 +465,116 @@ $$;
 
 COMMENT ON FUNCTION "sa_Security_UpdatePassword_ByUserID"(varchar, integer, varchar, varchar) IS
   'Sets a password given the old one (which logs the session in as that user) or by an administrator; Msg says why not.';
+
+-- ===========================================================================
+-- Logging in again on a new server session
+-- ===========================================================================
+
+-- How long after a login its token may log the user in again.
+CREATE OR REPLACE FUNCTION "sa_ResumeToken_Lifetime"()
+RETURNS interval
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT interval '24 hours' $$;
+
+COMMENT ON FUNCTION "sa_ResumeToken_Lifetime"() IS
+  'How long a token issued at login logs its user in again on a new server session.';
+
+-- What is stored of a token. A token is 32 random bytes, so a fast hash
+-- keeps it as safe as a slow one would.
+CREATE OR REPLACE FUNCTION "sa_ResumeToken_Hash"(
+  "Token" text)
+RETURNS bytea
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT pg_catalog.sha256(pg_catalog.convert_to("sa_ResumeToken_Hash"."Token", 'UTF8')) $$;
+
+COMMENT ON FUNCTION "sa_ResumeToken_Hash"(text) IS 'The stored hash of a resume token.';
+
+-- A new token for the session's user, asked for right after a login. The
+-- token the program held before ("Previous": an earlier login, another
+-- user's) ends with it, and so do expired ones.
+CREATE OR REPLACE FUNCTION "sa_Session_IssueResumeToken"(
+  "Previous" text DEFAULT NULL,
+  "Token" INOUT text DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  user_id := "sa_SessionUserID"();
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
+  END IF;
+  DELETE FROM public."sa_ResumeToken" t
+  WHERE t."Expires" < clock_timestamp()
+     OR t."TokenHash" = "sa_ResumeToken_Hash"("sa_Session_IssueResumeToken"."Previous");
+  "sa_Session_IssueResumeToken"."Token" := encode(gen_random_bytes(32), 'hex');
+  INSERT INTO public."sa_ResumeToken" ("TokenHash", "UserID", "Expires")
+  VALUES ("sa_ResumeToken_Hash"("sa_Session_IssueResumeToken"."Token"), user_id,
+          clock_timestamp() + "sa_ResumeToken_Lifetime"());
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_IssueResumeToken"(text, text) IS
+  'Issues the token that logs the session''s user in again on a new server session; ends the previous one.';
+
+-- Ends a token: the program is closing or its user is logging out.
+CREATE OR REPLACE FUNCTION "sa_Session_RevokeResumeToken"(
+  "Token" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  DELETE FROM public."sa_ResumeToken" t
+  WHERE t."TokenHash" = "sa_ResumeToken_Hash"("sa_Session_RevokeResumeToken"."Token");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_RevokeResumeToken"(text) IS 'Ends a resume token.';
+
+-- Logs a new server session in again as the user a token was issued to,
+-- after the server lost the old one. The program names the user it expects;
+-- a token of anyone else, an expired or ended one, or one of an account
+-- that has since been disabled, locked or told to change its password logs
+-- nobody in ("Resumed" false), and the program asks for the password.
+CREATE OR REPLACE FUNCTION "sa_Session_Resume"(
+  "Token" text,
+  "UserID" integer,
+  "Resumed" INOUT boolean DEFAULT NULL,
+  "SecurityLevel" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u public."sa_User";
+  logged_in_as integer := "sa_SessionUserID"();
+BEGIN
+  "sa_Session_Resume"."Resumed" := false;
+  "sa_Session_Resume"."SecurityLevel" := NULL;
+  SELECT s.* INTO u
+  FROM public."sa_ResumeToken" t
+  JOIN public."sa_User" s ON s."UserID" = t."UserID"
+  WHERE t."TokenHash" = "sa_ResumeToken_Hash"("sa_Session_Resume"."Token")
+    AND t."Expires" > clock_timestamp()
+    AND t."UserID" = "sa_Session_Resume"."UserID";
+  IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut")
+     OR u."MustChangePassword" THEN
+    RETURN;
+  END IF;
+  -- A session already logged in as someone else stays that user.
+  IF logged_in_as IS NOT NULL AND logged_in_as <> u."UserID" THEN
+    RETURN;
+  END IF;
+  PERFORM "sa_Session_Register"(u."UserID");
+  "sa_Session_Resume"."Resumed" := true;
+  "sa_Session_Resume"."SecurityLevel" := u."SecurityLevel";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_Resume"(text, integer, boolean, integer) IS
+  'Logs a new server session in again as the user of a resume token issued at login; Resumed false when it no longer holds.';
+
+REVOKE EXECUTE ON FUNCTION "sa_ResumeToken_Hash"(text) FROM PUBLIC;
