@@ -200,10 +200,9 @@ bool TADOConnection::IsAlive() {
     pollfd fd{PQsocket(m_conn), POLLIN, 0};
     if (::poll(&fd, 1, 0) <= 0)
       break;
+    // Notifications read here stay queued for whoever listens.
     if (!PQconsumeInput(m_conn))
       return false;
-    while (PGnotify *n = PQnotifies(m_conn))
-      PQfreemem(n);
     if (PQstatus(m_conn) != CONNECTION_OK)
       return false;
   }

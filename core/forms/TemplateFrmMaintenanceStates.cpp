@@ -13,6 +13,7 @@
 #include "ResultOutput.h"
 #include "SQLini.h"
 #include "ServerSession.h"
+#include "StateRightsTable.h"
 #include "TemplateFrmMain.h"
 #include "ValidityRules.h"
 
@@ -33,51 +34,17 @@ QString lockedByName(const PgResult &r) {
   return name.isEmpty() ? QObject::tr("another user") : name;
 }
 
-// Properties of the form: the server lost the edit's session and its
-// transaction, so what was typed waits on screen for the next Save; and the
-// main record as the edit or insert began, to tell what was typed.
-constexpr const char *kEditLost = "sa_EditLost";
-constexpr const char *kEditBase = "sa_EditBase";
-
 bool isConnectionLoss(const std::exception &error) {
   const auto *database = dynamic_cast<const EDatabaseError *>(&error);
   return database && database->IsConnectionFailure();
 }
 
-// The record's values now (in edit: as typed).
-QVariantList recordValues(const TDataSet *dataSet) {
-  QVariantList values;
-  if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
-    return values;
-  for (int f = 0; f < dataSet->FieldCount(); ++f)
-    values << dataSet->Fields(f).Value();
-  return values;
-}
-
-bool editLost(const QObject *form) { return form->property(kEditLost).toBool(); }
-
-void beginTracking(QObject *form, const TDataSet *record) {
-  form->setProperty(kEditLost, false);
-  form->setProperty(kEditBase, recordValues(record));
-}
-
 // Tells that the edit's transaction was lost; the typed values stay.
-void reportLostEdit(QWidget *form) {
-  form->setProperty(kEditLost, true);
+void reportLostEdit(TEditSession &session, QWidget *form) {
+  session.MarkLost();
   MessageDlg(QObject::tr("The connection to the server was lost during this edit, so nothing of it has been saved. "
                          "What you typed is still on the screen: press Save to save it again, or Cancel to drop it."),
              TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, form);
-}
-
-// An edit or insert that began its transaction (and was neither saved nor
-// cancelled) has lost it with its server session.
-bool transactionLost(QObject *form, TADOConnection &connection) {
-  return form->property(kEditBase).isValid() && !(connection.InTransaction() && connection.IsAlive());
-}
-
-void endTracking(QObject *form) {
-  form->setProperty(kEditLost, false);
-  form->setProperty(kEditBase, QVariant());
 }
 
 } // namespace
@@ -125,6 +92,10 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
 
   FormConnection = new TsaADOConnection(this);
   FormConnection->setObjectName(QStringLiteral("FormConnection"));
+  Session = new TEditSession(this);
+  Session->SetConnection(FormConnection);
+  Session->SetHost(this);
+  declareSaveRoad();
   FormDetailSP = new TADOStoredProc(this);
   FormDetailSP->setObjectName(QStringLiteral("FormDetailSP"));
   FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
@@ -137,6 +108,9 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
   ChangeHistory.reset();
   // An edit that was neither saved nor cancelled is rolled back, and with it
   // the record's lock; the connection serves the next form of the login.
+  // The window's own part is gone by now, so its lists are not called back.
+  if (Session)
+    Session->Discard();
   if (FormConnection && m_connectionLender)
     m_connectionLender->GiveBackUserConnection(*FormConnection);
   else if (FormConnection)
@@ -158,12 +132,28 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareMainDataSet(const QString
   return MainDataSet;
 }
 
-TFieldBindings *TProjectTemplateMaintenanceFrm::BindingsFor(TDataSet *dataSet) {
-  for (TFieldBindings *set : m_bindings)
-    if (set->DataSet() == dataSet)
-      return set;
-  m_bindings.push_back(new TFieldBindings(dataSet, this));
-  return m_bindings.back();
+TFieldBindings *TProjectTemplateMaintenanceFrm::BindingsFor(TDataSet *dataSet) { return Session->BindingsFor(dataSet); }
+
+TStateRightsTable *TProjectTemplateMaintenanceFrm::DeclareStateRights(const QString &stateField,
+                                                                      const QString &stateField2) {
+  const QString formName = QString::fromLatin1(metaObject()->className());
+  TStateRightsTable *table = Session->Rights([formName](const QString &action) {
+    return !MainDM || MainDM->HasActionRight(action, formName, MainDM->UserID);
+  });
+  table->SetRecord(MainDataSet, stateField, stateField2);
+  return table;
+}
+
+bool TProjectTemplateMaintenanceFrm::ValidateRow(TDataSet &row, const QString &table) {
+  ClearValidationMessages();
+  return ValidateDataSet(row, table);
+}
+
+void TProjectTemplateMaintenanceFrm::RowChecked() { ShowTabSheet(SearchResultsTS); }
+
+void TProjectTemplateMaintenanceFrm::RowDone() {
+  ClearValidationMessages();
+  ShowTabSheet(SearchResultsTS);
 }
 
 void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
@@ -174,7 +164,9 @@ void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookup(const char *name, const char *procedure) {
+  // Read once for the program session and shared with every other form.
   m_lookups.push_back(NewStoredProc(this, name, procedure, MainDM->ADOConnection));
+  m_lookups.back()->SetShared(true);
   return m_lookups.back();
 }
 
@@ -243,63 +235,16 @@ FormBuilder::TPageParts TProjectTemplateMaintenanceFrm::Parts() { return FormBui
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QString &procedureName,
                                                                      const QString &keyParam) {
-  auto *ds = new TADOStoredProc(this);
-  ds->setObjectName(procedureName);
-  ds->SetConnection(FormConnection);
-  ds->SetProcedureName(procedureName);
-  m_recordDataSets.push_back(ds);
-  m_keyParams.push_back(keyParam);
-  return ds;
+  return Session->DeclareRecordDataSet(procedureName, keyParam);
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QString &procedureName, TDataSet *master,
                                                                      const QString &masterKey,
                                                                      const QString &keyParam) {
-  auto *ds = new TADOStoredProc(this);
-  ds->setObjectName(procedureName);
-  ds->SetConnection(FormConnection);
-  ds->SetProcedureName(procedureName);
-  const size_t index = m_details.size();
-  m_details.push_back({ds, master, masterKey, keyParam.isEmpty() ? QLatin1Char('@') + masterKey : keyParam});
-  // A master that opens on a row scrolls to it next: one reading.
-  ChainEvent(master->AfterOpen, [this, index](TDataSet &ds) {
-    if (ds.IsEmpty())
-      reopenDetail(index);
-  });
-  ChainEvent(master->AfterScroll, [this, index](TDataSet &) { reopenDetail(index); });
-  ChainEvent(master->BeforeScroll, [ds](TDataSet &) {
-    if (ds->Active())
-      ds->CheckBrowseMode();
-  });
-  ChainEvent(master->AfterClose, [ds](TDataSet &) { ds->Close(); });
-  return ds;
+  return Session->DeclareDetail(procedureName, master, masterKey, keyParam);
 }
 
-void TProjectTemplateMaintenanceFrm::reopenDetail(size_t index) {
-  const TDetail &d = m_details[index];
-  // The master's row may be one being inserted: its key is already set.
-  const bool any = d.Master->Active() && !d.Master->IsEmpty();
-  QVariant key = any ? d.Master->FieldByName(d.MasterKey).Value() : QVariant();
-  if (key.isNull())
-    key = -1;
-  TParameter &param = d.DataSet->Parameters().ParamByName(d.KeyParam);
-  // Moving back to the same row (grids restoring their places) reads
-  // nothing again; a master read again closed its details first.
-  if (d.DataSet->Active() && param.Value() == key)
-    return;
-  d.DataSet->Close();
-  param.SetValue(key);
-  d.DataSet->Open();
-}
-
-void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) {
-  for (const TDetail &d : m_details)
-    if (d.Master == master && d.DataSet->Active()) {
-      CancelDetails(d.DataSet);
-      if (d.DataSet->State() == TDataSetState::dsEdit || d.DataSet->State() == TDataSetState::dsInsert)
-        d.DataSet->Cancel();
-    }
-}
+void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) { Session->CancelDependents(master); }
 
 // --- creation ---------------------------------------------------------------------------
 
@@ -394,7 +339,10 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
   TTemplateMaintenanceFrm::SetPrimaryID(Value);
   SaveGridPositions();
   PrimaryID = Value;
-  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0)
+  // Written only when it changes: opening the form on the record it last
+  // showed writes nothing (the settings cache answers the read).
+  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0 &&
+      MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0) != Value)
     MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
   RunGuarded(this, [this, Value] {
     // A form connection the server ended (a restart) joins the login again.
@@ -449,45 +397,31 @@ void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
   TTemplateMaintenanceFrm::SetFormState(State);
   colourEditors();
   StateRules->Apply(FormState);
+  if (TStateRightsTable *rights = Session->RightsTable())
+    rights->Apply(FormState);
 }
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
   // In insert and edit the first keystroke puts the row back in edit; the
   // colours show the form's state from the start.
   const bool editing = FormState == fsInsert || FormState == fsEdit;
-  for (TFieldBindings *set : m_bindings) {
+  for (TFieldBindings *set : Session->Bindings()) {
     set->SetAutoEdit(editing);
     set->ColorForFormState(editing);
   }
 }
 
-void TProjectTemplateMaintenanceFrm::RollbackQuietly() {
-  try {
-    if (FormConnection->InTransaction())
-      FormConnection->RollbackTrans();
-  } catch (const std::exception &) {
-    // The connection may be gone; nothing is left to undo then.
-  }
-}
+void TProjectTemplateMaintenanceFrm::RollbackQuietly() { Session->RollbackQuietly(); }
 
 void TProjectTemplateMaintenanceFrm::RollbackOrTell() {
   try {
-    if (FormConnection->InTransaction())
-      FormConnection->RollbackTrans();
+    Session->Rollback();
   } catch (const std::exception &) {
     MessageDlg(tr("Can not cancel."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   }
 }
 
-void TProjectTemplateMaintenanceFrm::CancelDataSets() {
-  for (auto d = m_details.rbegin(); d != m_details.rend(); ++d)
-    if (d->DataSet->Active() &&
-        (d->DataSet->State() == TDataSetState::dsEdit || d->DataSet->State() == TDataSetState::dsInsert))
-      d->DataSet->Cancel();
-  for (TADOStoredProc *ds : m_recordDataSets)
-    if (ds->Active() && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
-      ds->Cancel();
-}
+void TProjectTemplateMaintenanceFrm::CancelDataSets() { Session->CancelAll(); }
 
 void TProjectTemplateMaintenanceFrm::InitNewRecord(TDataSet &DataSet) {
   if (!TableName.isEmpty())
@@ -498,8 +432,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
   try {
     const int key = MainDM->GetNextID(TableName);
     SetPrimaryID(key);
-    if (!FormConnection->InTransaction())
-      FormConnection->BeginTrans();
+    Session->Begin();
     CheckServerSession(*FormConnection);
     MainDataSet->Append();
     InitNewRecord(*MainDataSet);
@@ -507,7 +440,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->SetValue(MainDM->UserName);
     MainDataSet->Post();
-    beginTracking(this, MainDataSet);
+    Session->TrackRecord(MainDataSet);
     return true;
   } catch (const std::exception &e) {
     if (MainDataSet && MainDataSet->State() == TDataSetState::dsInsert)
@@ -522,8 +455,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
 bool TProjectTemplateMaintenanceFrm::beginEdit() {
   const int key = PrimaryID;
   try {
-    if (!FormConnection->InTransaction())
-      FormConnection->BeginTrans();
+    Session->Begin();
     if (!TableName.isEmpty()) {
       const PgResult r = FormConnection->Exec(
           QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
@@ -549,7 +481,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->SetValue(MainDM->UserName);
     MainDataSet->Post();
-    beginTracking(this, MainDataSet);
+    Session->TrackRecord(MainDataSet);
     return true;
   } catch (const std::exception &e) {
     CancelDataSets();
@@ -626,6 +558,30 @@ bool TProjectTemplateMaintenanceFrm::ConfirmCancel() {
                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrNo;
 }
 
+void TProjectTemplateMaintenanceFrm::declareSaveRoad() {
+  // What is typed but not yet written, and the lists, go first; the
+  // record's own row is posted after the BeforePost steps.
+  Session->Pipeline.Add({.Name = QStringLiteral("Post lists"),
+                         .Phase = TSavePhase::BeforeValidation,
+                         .Order = -1000,
+                         .Run = [this] { return Session->PostAll(MainDataSet); },
+                         .NamedInErrors = false});
+  Session->Pipeline.Add({.Name = QStringLiteral("Validate record"),
+                         .Phase = TSavePhase::Validation,
+                         .Order = -1000,
+                         .Run =
+                             [this] {
+                               ClearValidationMessages();
+                               return ValidateDataSet(*MainDataSet, TableName, false, true);
+                             },
+                         .NamedInErrors = false});
+  Session->Pipeline.Add({.Name = QStringLiteral("Check record"),
+                         .Phase = TSavePhase::Validation,
+                         .Order = 1000,
+                         .Run = [this] { return CheckRecord(); },
+                         .NamedInErrors = false});
+}
+
 void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   if (FormState != fsInsert && FormState != fsEdit)
     return;
@@ -635,22 +591,19 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   const auto resumeLostEdit = [this]() -> bool {
     const bool inserting = FormState == fsInsert;
     const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
-    const QVariantList typed = recordValues(MainDataSet);
-    const QVariantList base = property(kEditBase).toList();
-
     // A session the server ended is opened again, joined to the login (the
     // main session logs in again first when it was lost too).
-    FormConnection->EnsureConnected();
-    if (FormConnection->InTransaction())
-      FormConnection->RollbackTrans();
-    FormConnection->BeginTrans();
+    Session->Resume();
+    if (!Session->CommitEditors())
+      return false;
+    const QVariantList typed = Session->TrackedValues();
     if (!inserting && !TableName.isEmpty()) {
       const PgResult r = FormConnection->Exec(
           QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
           {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
       if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
         // The typed values stay; the user may save again later, or cancel.
-        RollbackQuietly();
+        Session->Discard();
         MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
         return false;
@@ -672,60 +625,45 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
       MainDataSet->Append();
     else
       MainDataSet->Edit();
-    for (int f = 0; f < MainDataSet->FieldCount() && f < typed.size(); ++f) {
-      const bool changed = appending ? !typed[f].isNull() : f >= base.size() || typed[f] != base[f];
-      if (!changed)
-        continue;
-      try {
-        MainDataSet->Fields(f).SetValue(typed[f]);
-      } catch (const Exception &) {
-        // A field the form computes takes no value.
-      }
-    }
+    Session->RestoreTyped(typed, appending);
     if (appending) {
       if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
         lock->SetValue(MainDM->UserName);
       MainDataSet->Post();
     }
-    beginTracking(this, MainDataSet);
     return true;
   };
 
-  if (!editLost(this) && transactionLost(this, *FormConnection)) {
-    reportLostEdit(this);
+  // The first Save after the server lost the edit's session says so; what
+  // was typed stays for the next.
+  if (!Session->Lost() && Session->TransactionLost()) {
+    reportLostEdit(*Session, this);
     return;
   }
   try {
     if (!ConfirmSave())
       return;
-    // What is typed but not yet written, and the child lists, go first.
-    for (TFieldBindings *set : m_bindings)
-      if (!set->CheckValid() || !set->Commit())
+    if (Session->Lost() && !resumeLostEdit())
+      return;
+    for (TSavePhase phase : {TSavePhase::BeforeValidation, TSavePhase::Validation, TSavePhase::BeforePost})
+      if (!Session->Pipeline.Run(phase))
         return;
-    if (editLost(this) && !resumeLostEdit())
-      return;
-    for (TADOStoredProc *ds : m_recordDataSets)
-      if (ds != MainDataSet && ds->Active())
-        ds->CheckBrowseMode();
-    for (const TDetail &d : m_details)
-      if (d.DataSet->Active())
-        d.DataSet->CheckBrowseMode();
-    ClearValidationMessages();
-    if (!ValidateDataSet(*MainDataSet, TableName, false, true))
-      return;
-    if (!CheckRecord())
-      return;
     if (MainDataSet->State() == TDataSetState::dsBrowse)
       MainDataSet->Edit();
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->Clear();
     MainDataSet->Post();
+    if (!Session->Pipeline.Run(TSavePhase::AfterPost))
+      return;
     CheckServerSession(*FormConnection);
   } catch (const EAbort &) {
     return;
   } catch (const std::exception &e) {
-    if (isConnectionLoss(e)) {
-      reportLostEdit(this);
+    // A step that lost the connection may have named it as its own error;
+    // a database error says itself whether it was the connection.
+    const bool lost = dynamic_cast<const EDatabaseError *>(&e) ? isConnectionLoss(e) : Session->TransactionLost();
+    if (lost) {
+      reportLostEdit(*Session, this);
       return;
     }
     // The edit stays open: the failed statement was undone on its own.
@@ -735,13 +673,12 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
 
   const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
   try {
-    if (FormConnection->InTransaction())
-      FormConnection->CommitTrans();
+    Session->Commit();
   } catch (const std::exception &e) {
     // Whether a commit the server never answered went through is read on
     // the next Save, which finds the record as the server holds it.
     if (isConnectionLoss(e)) {
-      reportLostEdit(this);
+      reportLostEdit(*Session, this);
       return;
     }
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
@@ -750,7 +687,6 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     ReloadAfterRollback(key);
     return;
   }
-  endTracking(this);
   RunGuarded(this, [this] {
     WriteChangeHistory(*this);
     RefreshSearchResultRow();
@@ -758,12 +694,12 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   SetPrimaryID(key);
   SetFormState(fsBrowse);
   RunGuarded(this, [this, key] { AfterCommit(key); });
+  RunGuarded(this, [this] { Session->Pipeline.Run(TSavePhase::AfterCommit); });
 }
 
 void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(int key) {
   CancelDataSets();
   RollbackQuietly();
-  endTracking(this);
   const bool inserting = FormState == fsInsert;
   FormState = fsBrowse;
   if (inserting) {
@@ -781,7 +717,7 @@ void TProjectTemplateMaintenanceFrm::CancelActionExecute() {
   if (!ConfirmCancel())
     return;
   CancelDataSets();
-  for (TFieldBindings *set : m_bindings)
+  for (TFieldBindings *set : Session->Bindings())
     for (const auto &binding : set->Bindings())
       binding->Refresh();
   RollbackOrTell();

@@ -1,6 +1,7 @@
-// The server restarted under open record forms, one of them in edit with
-// typed values: the program carries on logged in as the same user, the
-// forms read again, and the edit is saved by a second Save.
+// The server restarted, or every session of the program ended by the server,
+// under open record forms, one of them in edit with typed values: the
+// program carries on logged in as the same user, the forms read again, and
+// the edit is saved by a second Save.
 #include "../core/PrivateServer.h"
 #include "ADODataSet.h"
 #include "FormRegistry.h"
@@ -17,7 +18,15 @@ const QString kLostEdit = QStringLiteral(
     "The connection to the server was lost during this edit, so nothing of it has been saved. What you typed is "
     "still on the screen: press Save to save it again, or Cancel to drop it.");
 
-class ServerRestartFormsTest : public RecordFormTest {
+// How the server lost the program's sessions.
+enum class Loss { Restart, TerminatedBackends };
+
+struct LossCase {
+  const char *label;
+  Loss loss;
+};
+
+class ServerRestartFormsTest : public RecordFormTest, public ::testing::WithParamInterface<LossCase> {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
@@ -86,6 +95,21 @@ protected:
     return form;
   }
 
+  // Ends every session of the program on the server.
+  void Lose(Loss loss) {
+    if (loss == Loss::Restart) {
+      owner.Close();
+      ASSERT_TRUE(server.Stop());
+      ASSERT_TRUE(server.Start());
+      return;
+    }
+    const PgResult ended = owner.Exec(QStringLiteral(
+        "SELECT count(*) FILTER (WHERE pg_terminate_backend(a.pid, 5000)) FROM pg_stat_activity a "
+        "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() AND a.backend_type = 'client backend'"));
+    // The main session and one for each open form at least.
+    ASSERT_GE(QByteArray(ended.Value(0, 0)).toInt(), 4);
+  }
+
   PrivateServer server;
   TADOConnection owner;
   std::unique_ptr<TMainDM> program;
@@ -93,7 +117,7 @@ protected:
   QStringList before;
 };
 
-TEST_F(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSavedAfterARestart) {
+TEST_P(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSaved) {
   const QList<int> companies = Keys("Company", "CompanyID");
   const QList<int> sites = Keys("Site", "SiteID");
   ASSERT_EQ(companies.size(), 2);
@@ -113,9 +137,7 @@ TEST_F(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSavedAfterAResta
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("Restarted Holdings"));
 
-  owner.Close();
-  ASSERT_TRUE(server.Stop());
-  ASSERT_TRUE(server.Start());
+  Lose(GetParam().loss);
 
   // The edit says what happened and keeps what was typed.
   messages.Expect(TMsgDlgType::mtWarning);
@@ -151,5 +173,10 @@ TEST_F(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSavedAfterAResta
             QStringLiteral("Restarted Holdings"));
   EXPECT_EQ(messages.Texts(), QStringList{kLostEdit});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerRestartFormsTest,
+                         ::testing::Values(LossCase{"ServerRestarted", Loss::Restart},
+                                           LossCase{"BackendsTerminated", Loss::TerminatedBackends}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
