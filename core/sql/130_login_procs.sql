@@ -93,37 +93,25 @@ $$;
 COMMENT ON FUNCTION "sa_User_ForLogin"(varchar) IS
   'The user row for a typed name (exact match preferred), locked; for the login functions only.';
 
--- Why an account may not log in at all, or null when it may.
-CREATE OR REPLACE FUNCTION "sa_User_RefusalText"(
-  "Disabled" boolean,
-  "LockedOut" boolean)
+-- The texts that told a disabled, a locked and a wrong-password account
+-- apart are gone.
+DROP FUNCTION IF EXISTS "sa_User_RefusalText"(boolean, boolean);
+DROP FUNCTION IF EXISTS "sa_User_WrongOldPasswordText"(boolean);
+
+-- The one refusal of an old password that does not prove the account. Like
+-- a refused login it says neither whether the account exists nor why it may
+-- not change its password (disabled, locked, none set, this very attempt
+-- locked it).
+CREATE OR REPLACE FUNCTION "sa_OldPassword_RefusalText"()
 RETURNS varchar
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT CASE
-    WHEN "sa_User_RefusalText"."Disabled"
-      THEN 'This account is disabled. Ask your administrator to enable it.'
-    WHEN "sa_User_RefusalText"."LockedOut"
-      THEN 'This account is locked after too many failed logins. Ask your administrator to unlock it.'
-  END
+  SELECT 'The old password is incorrect, or the account is disabled or locked. Three wrong passwords in a row '
+         'lock an account; ask your administrator to unlock it.'::varchar
 $$;
 
-COMMENT ON FUNCTION "sa_User_RefusalText"(boolean, boolean) IS
-  'The message for a disabled or locked-out account; null when it may log in.';
-
--- The refusal of a wrong old password, telling when that attempt locked the account.
-CREATE OR REPLACE FUNCTION "sa_User_WrongOldPasswordText"("Locked" boolean)
-RETURNS varchar
-LANGUAGE sql IMMUTABLE
-AS $$
-  SELECT CASE WHEN "sa_User_WrongOldPasswordText"."Locked"
-    THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
-         'locked; ask your administrator to unlock it.'
-    ELSE 'The old password is incorrect.' END
-$$;
-
-COMMENT ON FUNCTION "sa_User_WrongOldPasswordText"(boolean) IS
-  'The message for a wrong old password; Locked tells whether this attempt locked the account.';
+COMMENT ON FUNCTION "sa_OldPassword_RefusalText"() IS
+  'The message of every refused old password, the same whatever the reason.';
 
 -- Checks a typed password against the user's hash. A wrong one counts
 -- towards the lock, a right one clears the count; both outside the caller's
@@ -149,6 +137,8 @@ BEGIN
   FOR UPDATE;
   "sa_User_CheckPassword"."Locked" := false;
   IF hash IS NULL THEN
+    -- As long as a check of a password that exists.
+    PERFORM "sa_Password_CheckNothing"("sa_User_CheckPassword"."Password");
     "sa_User_CheckPassword"."Right" :=
       coalesce("sa_User_CheckPassword"."Password", '') = ''
       AND "sa_SessionUserID"() IS NOT DISTINCT FROM "sa_User_CheckPassword"."UserID";
@@ -366,22 +356,21 @@ DECLARE
   password_rule integer;
 BEGIN
   "Security_ValidatePassword_ByUserID"."Pass" := false;
+  "Security_ValidatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
+  -- Every refusal of the old password reads the same and costs a password
+  -- check: an ID that does not exist, an account that may not log in, a
+  -- wrong password (only this one counts towards the lock).
   SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "Security_ValidatePassword_ByUserID"."UserID" FOR UPDATE;
-  IF u."UserID" IS NULL THEN
-    "Security_ValidatePassword_ByUserID"."Msg" := 'There is no such user.';
-    RETURN;
-  END IF;
-  "Security_ValidatePassword_ByUserID"."Msg" :=
-    "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
-  IF "Security_ValidatePassword_ByUserID"."Msg" IS NOT NULL THEN
+  IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") THEN
+    PERFORM "sa_Password_CheckNothing"("Security_ValidatePassword_ByUserID"."OldPasswordMD5");
     RETURN;
   END IF;
 
   SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "Security_ValidatePassword_ByUserID"."OldPasswordMD5");
   IF NOT checked."Right" THEN
-    "Security_ValidatePassword_ByUserID"."Msg" := "sa_User_WrongOldPasswordText"(checked."Locked");
     RETURN;
   END IF;
+  "Security_ValidatePassword_ByUserID"."Msg" := NULL;
 
   IF "Security_ValidatePassword_ByUserID"."NewPassword1" IS DISTINCT FROM "Security_ValidatePassword_ByUserID"."NewPassword2" THEN
     "Security_ValidatePassword_ByUserID"."Msg" := 'The new password and its verification do not match.';
@@ -422,11 +411,8 @@ DECLARE
   checked record;
 BEGIN
   "sa_Security_UpdatePassword_ByUserID"."Msg" := NULL;
-  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
-  IF u."UserID" IS NULL THEN
-    RAISE EXCEPTION 'There is no user with the ID %.', "sa_Security_UpdatePassword_ByUserID"."UserID"
-      USING ERRCODE = 'no_data_found';
-  END IF;
+  -- What is wrong with the new password alone is said first: it tells
+  -- nothing of the account.
   IF coalesce("sa_Security_UpdatePassword_ByUserID"."Password", '') = '' THEN
     RAISE EXCEPTION 'The new password is empty.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
@@ -434,16 +420,19 @@ BEGIN
     RAISE EXCEPTION '%', "sa_Password_LengthBreach"("sa_Security_UpdatePassword_ByUserID"."Password")
       USING ERRCODE = 'string_data_right_truncation';
   END IF;
+  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
 
   IF "sa_Security_UpdatePassword_ByUserID"."OldPassword" IS NOT NULL THEN
-    "sa_Security_UpdatePassword_ByUserID"."Msg" :=
-      "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
-    IF "sa_Security_UpdatePassword_ByUserID"."Msg" IS NOT NULL THEN
+    -- Every refusal of the old password reads the same and costs a
+    -- password check; only a wrong password counts towards the lock.
+    IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") THEN
+      PERFORM "sa_Password_CheckNothing"("sa_Security_UpdatePassword_ByUserID"."OldPassword");
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
       RETURN;
     END IF;
     SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "sa_Security_UpdatePassword_ByUserID"."OldPassword");
     IF NOT checked."Right" THEN
-      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_User_WrongOldPasswordText"(checked."Locked");
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
       RETURN;
     END IF;
     UPDATE "sa_User" s
@@ -459,6 +448,11 @@ BEGIN
                    AND NOT a."Disabled" AND NOT "sa_User_IsLockedOut"(a."UserID", a."LockedOut")) THEN
     RAISE EXCEPTION 'Only an administrator may set a password without the old one.'
       USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  -- An administrator may know which users exist.
+  IF u."UserID" IS NULL THEN
+    RAISE EXCEPTION 'There is no user with the ID %.', "sa_Security_UpdatePassword_ByUserID"."UserID"
+      USING ERRCODE = 'no_data_found';
   END IF;
   UPDATE "sa_User" s
   SET "Password" = "sa_Password_Hash"("sa_Security_UpdatePassword_ByUserID"."Password")
