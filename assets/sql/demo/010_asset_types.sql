@@ -93,14 +93,14 @@ ON CONFLICT ("AssetTypeFrequencyCheckID") DO NOTHING;
 
 INSERT INTO "LU_AssetTypeField" ("AssetTypeFieldID", "AssetTypeID", "FieldName", "FieldTypeID", "LookupTableName",
                                  "OrderNo", "CategoryName") VALUES
-  (1, 1, 'Detector Type', 1, NULL, 1, 'Specification'),
+  (1, 1, 'Detector Type', 1, NULL, 1, 'Rating'),
   (2, 1, 'Zone', 0, NULL, 2, 'Location'),
-  (3, 2, 'Agent', 1, NULL, 1, 'Specification'),
-  (4, 2, 'Capacity (kg)', 5, NULL, 2, 'Specification'),
+  (3, 2, 'Agent', 1, NULL, 1, 'Rating'),
+  (4, 2, 'Capacity (kg)', 5, NULL, 2, 'Rating'),
   (5, 2, 'Last Pressure Test', 3, NULL, 3, 'Compliance'),
-  (6, 4, 'Rated Load (kg)', 0, NULL, 1, 'Specification'),
+  (6, 4, 'Rated Load (kg)', 0, NULL, 1, 'Rating'),
   (7, 4, 'Region', 6, 'LU_Region', 2, 'Location'),
-  (8, 5, 'Cooling Capacity (kW)', 5, NULL, 1, 'Specification')
+  (8, 5, 'Cooling Capacity (kW)', 5, NULL, 1, 'Rating')
 ON CONFLICT ("AssetTypeFieldID") DO NOTHING;
 
 INSERT INTO "LU_AssetTypeFieldValue" ("AssetTypeFieldValueID", "AssetTypeFieldID", "Value", "ValueDescription") VALUES
