@@ -3,9 +3,11 @@
 #include "Documents.h"
 #include "FrmAssetTypeDetails.h"
 #include "FrmCompanyDetails.h"
+#include "FrmInventoryDetails.h"
 #include "FrmKeyDetail.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
+#include "FrmStoreDetails.h"
 #include "FrmUserDetails.h"
 #include "Purchasing.h"
 #include "Reporting.h"
@@ -18,6 +20,8 @@ void RegisterProgramForms() {
   RegisterSiteForms();
   RegisterKeyForms();
   RegisterAssetTypeForms();
+  RegisterInventoryForms();
+  RegisterStoreForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

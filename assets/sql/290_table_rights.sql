@@ -35,3 +35,25 @@ SELECT "sa_Declare_TableRights"('LU_Consequence', 'TMainFrm', 'OpenDynamicLookup
 SELECT "sa_Declare_TableRights"('LU_TimeFrame', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_ImportType', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableForAdministrators"('LU_RiskRating');
+
+-- Stock items and stores are changed on their forms; stock lines by the
+-- forms whose lines they are (job material, order and invoice lines) and,
+-- for moves and adjustments, only by the server's functions, which check
+-- their own rights. The levels follow the lines and are never written by a
+-- client.
+SELECT "sa_Declare_TableRights"('Inventory', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction', 'CopyInventoryAction');
+SELECT "sa_Declare_TableRights"('Store', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction');
+SELECT "sa_Declare_TableRights"('StorePosition', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction', 'AddStorePositionAction', 'RemoveStorePositionAction');
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction');
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction');
+SELECT "sa_Declare_TableForFunctions"('StorePositionInventoryLevel');
+SELECT "sa_Declare_TableRights"('Comment', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableRights"('Document', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction');
+SELECT "sa_Declare_TableRights"('Document', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction');
+SELECT "sa_Declare_TableRights"('DocumentUsage', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction');
+SELECT "sa_Declare_TableRights"('DocumentUsage', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction');
+SELECT "sa_Declare_TableRights"('LU_InventoryType', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_InventoryItem', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_InventorySubItem', 'TMainFrm', 'OpenDynamicLookupAction');

@@ -1,0 +1,357 @@
+#include "FrmInventoryDetails.h"
+
+#include "ADODataSet.h"
+#include "AuthoredComments.h"
+#include "DMMain.h"
+#include "DlgMoveInventory.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TInventoryDetailsFrm");
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Inventory Details");
+  WindowCaption = S("Inventory");
+  FormPrimaryField = S("InventoryID");
+  TableName = S("Inventory");
+  CaptionField = S("InventoryDesc");
+  ConnectionName = S("Inventory");
+  RemembersLastID = true;
+  SwitchImageIndex = -1;
+  DeclareActionNoun(S("Inventory"));
+  InventoryConnection = FormConnection;
+
+  declareData();
+  CopyInventoryAction = DeclareAction({.Name = S("CopyInventoryAction"),
+                                       .Text = S("Copy"),
+                                       .Run = [this] { CopyInventoryActionExecute(); },
+                                       .ShownIn = ShownInMenu,
+                                       .EnabledIn = InBrowse,
+                                       .Category = S("ActionButton")});
+  AdjustInventoryAction = DeclareAction({.Name = S("AdjustInventoryAction"),
+                                         .Text = S("Adjust Inventory"),
+                                         .Run = [this] { AdjustInventoryActionExecute(); },
+                                         .ShownIn = ShownInMenu,
+                                         .EnabledIn = InBrowse,
+                                         .Category = S("ActionButton")});
+  // Moves are kept at once, whatever the form's state.
+  MoveInventoryAction = DeclareAction({.Name = S("MoveInventoryAction"),
+                                       .Text = S("Move Inventory"),
+                                       .Run = [this] { MoveInventoryActionExecute(); },
+                                       .Category = S("StoreGrid")});
+  OpenJobAction = DeclareAction({.Name = S("OpenJobAction"), .Text = S("Open Job"),
+                                 .Run = [this] { openFromHistory("TJobDetailsFrm", u"JobID"); },
+                                 .Category = S("HistoryGrid")});
+  OpenPurchaseOrderAction =
+      DeclareAction({.Name = S("OpenPurchaseOrderAction"), .Text = S("Open Purchase Order"),
+                     .Run = [this] { openFromHistory("TPurchaseOrderDetailsFrm", u"PurchaseOrderID"); },
+                     .Category = S("HistoryGrid")});
+  OpenDeliveryDocketAction =
+      DeclareAction({.Name = S("OpenDeliveryDocketAction"), .Text = S("Open Delivery Docket"),
+                     .Run = [this] { openFromHistory("TDeliveryDocketDetailsFrm", u"DeliveryDocketID"); },
+                     .Category = S("HistoryGrid")});
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
+                                            .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Category = S("DocumentGrid")});
+  Comments = new TAuthoredComments(this, CommentSP,
+                                   {.TableName = S("Comment"),
+                                    .KeyField = S("CommentID"),
+                                    .ParentField = S("PrimaryID"),
+                                    .Noun = S("Comment"),
+                                    .NewActionName = S("AddCommentAction"),
+                                    .DeleteActionName = S("DeleteCommentAction"),
+                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                                    .Validated = false,
+                                    .InitRow =
+                                        [this](TDataSet &ds) {
+                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
+                                        }},
+                                   S("CommentDate"));
+  buildPages();
+  StateRules->Follow([this](int state) {
+    if (Document)
+      Document->SetReadOnly(state == fsBrowse);
+  });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(InventoryDetailsTS);
+}
+
+TInventoryDetailsFrm::~TInventoryDetailsFrm() = default;
+
+void TInventoryDetailsFrm::declareData() {
+  InventoryDetailsSP = DeclareMainDataSet(S("Inventory_Details_ByInventoryID"));
+  InventoryDetailsSP->setObjectName(S("InventoryDetailsSP"));
+  StorePositionInventorySP = DeclareRecordDataSet(S("StorePositionInventory_List_ByInventoryID"));
+  StorePositionInventorySP->setObjectName(S("StorePositionInventorySP"));
+  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
+  CommentSP->setObjectName(S("CommentSP"));
+  CommentSP->BeforeOpen = [this](TDataSet &) {
+    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
+  };
+  // Levels come from the main connection: committed stock only, moves
+  // included the moment they are made.
+  StoreLevelSP = NewStoredProc(this, "StoreLevelSP", "Inventory_GetStoreLevel_ByInventory", MainDM->ADOConnection);
+  LU_InventoryTypeSP = DeclareLookup("LU_InventoryTypeSP", "LU_InventoryType_All");
+  LU_InventoryItemSP = DeclareLookup("LU_InventoryItemSP", "LU_InventoryItem_List_All");
+  // The sub-items of the item chosen; the only one is filled in.
+  LU_InventorySubItemSP = Session->DeclareDependentList(S("LU_InventorySubItem_List_ByInventoryItemID"),
+                                                        {.Source = InventoryDetailsSP,
+                                                         .SourceField = S("InventoryItemID"),
+                                                         .FollowsField = true,
+                                                         .ClearOnChange = {S("InventorySubItemID")},
+                                                         .FillOnlyCandidate = S("InventorySubItemID"),
+                                                         .CandidateKey = S("InventorySubItemID")});
+  LU_InventorySubItemSP->setObjectName(S("LU_InventorySubItemSP"));
+  // Service types and accounts belong to purchasing, which may not be installed.
+  LU_ServiceTypeSP = DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = DeclareLookupIfInstalled("LU_AccountSP", "LU_Account_All");
+}
+
+void TInventoryDetailsFrm::buildPages() {
+  TPageParts parts = Parts();
+  TFormFields f(*Fields, this);
+  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, const char *text,
+                          const char *name) -> QWidget * {
+    if (!list) {
+      auto *none = new QLabel(this);
+      none->setObjectName(S(name));
+      return none;
+    }
+    return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name)).Editor;
+  };
+  AccountLUCmb = lookup("AccountID", "Account", LU_AccountSP, "AccountID", "AccCombined", "AccountLUCmb");
+  AccountCodeLbl = new QLabel(this);
+  AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
+  QWidget *serviceType =
+      lookup("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeID", "ServiceTypeDesc", "ServiceTypeLuCmb");
+  QWidget *details =
+      FormBuilder::Form{
+          f.Lookup(S("InventoryTypeID"), S("Inventory Type"), LU_InventoryTypeSP, S("InventoryTypeID"),
+                   {S("InventoryTypeName")}, S("InventoryTypeLuCmb")),
+          f.Text(S("InventoryNo"), S("Inventory Nº"), S("InventoryNoEdit")),
+          br,
+          f.Lookup(S("InventoryItemID"), S("Item"), LU_InventoryItemSP, S("InventoryItemID"),
+                   {S("InventoryItemDesc")}, S("InventoryItemLuCmb")),
+          f.Lookup(S("InventorySubItemID"), S("Sub Item"), LU_InventorySubItemSP, S("InventorySubItemID"),
+                   {S("InventorySubItemDesc")}, S("InventorySubItemLuCmb")),
+          br,
+          f.Number(S("MinQty"), S("Min Qty"), S("MinQtyEdit")),
+          f.Number(S("ReorderQty"), S("Reorder Qty"), S("ReorderQtyEdit")),
+          br,
+          f.Memo(S("InventoryDesc"), S("Description"), S("InventoryDescMemo")),
+          br,
+          S("Service Type"),
+          serviceType,
+          S("Account"),
+          AccountLUCmb,
+          AccountCodeLbl,
+          br,
+          f.Money(S("CostPerItem"), S("Cost Per Item (Ex Tax)"), S("CostPerItemEdit")),
+          f.Money(S("ChargePerItem"), S("Charge Per Item (Ex Tax)"), S("ChargePerItemEdit")),
+          br,
+          st}
+          .Page(S("InventoryDetailsPnl"));
+  InventoryDetailsTS = Column{details}.Page(S("InventoryDetailsTS"));
+  StateRules->Enable(details, InEditing);
+  AddDetailsPage(InventoryDetailsTS, S("Inventory Details"));
+  if (auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout())) {
+    QWidget *inactive = f.Check(S("InActive"), S("Inactive"), S("InActiveCB")).Editor;
+    StateRules->Enable(inactive, InEditing);
+    status->addWidget(inactive);
+  }
+  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  AccountLUCmb->setVisible(editAccount);
+  AccountCodeLbl->setVisible(!editAccount);
+  connect(InventoryDetailsSP, &TDataSet::fieldChanged, this, [this](int) { showAccountCode(); });
+  connect(InventoryDetailsSP, &TDataSet::currentChanged, this, [this](int) { showAccountCode(); });
+
+  HistoryGrid = parts.Grid({.Name = S("HistoryGrid"),
+                            .DataSet = StorePositionInventorySP,
+                            .Columns = {{S("DateCreated"), 120, S("Date")},
+                                        {S("JobID"), 70, S("Job No")},
+                                        {S("PurchaseOrderNo"), 90, S("Purchase\nOrder No")},
+                                        {S("DeliveryDocketID"), 80, S("Delivery\nDocket No")},
+                                        {S("CostPerItem"), 90, S("$ Per Item\n(Ex Tax)")},
+                                        {S("PositionName"), 140, S("Store Position")},
+                                        {S("QtyRequested"), 80, S("Requested")},
+                                        {S("QtyOnHand"), 80, S("On Hand")},
+                                        {S("QtyOrdered"), 80, S("Ordered")},
+                                        {S("ContactName"), 160, S("Contact Name")},
+                                        {S("Notes"), 260, S("Notes")}},
+                            .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenDeliveryDocketAction}});
+  InventoryHistoryTS = Column{HistoryGrid}.Page(S("InventoryHistoryTS"));
+  AddDetailsPage(InventoryHistoryTS, S("Inventory History"), StorePositionInventorySP);
+
+  StoreGrid = parts.Grid({.Name = S("StoreGrid"),
+                          .DataSet = StoreLevelSP,
+                          .Columns = {{S("StoreDesc"), 200, S("Store")},
+                                      {S("PositionName"), 200, S("Position")},
+                                      {S("QtyOnHand"), 100, S("Qty On Hand")}},
+                          .DoubleClick = MoveInventoryAction,
+                          .Menu = {MoveInventoryAction}});
+  StoreLevelTS = Column{Row{parts.Button(MoveInventoryAction, S("MoveInventoryBtn")), st}, StoreGrid}
+                     .Page(S("StoreLevelTS"));
+  AddDetailsPage(StoreLevelTS, S("Store Level"), StoreLevelSP);
+
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  AddDetailsPage(DocumentTS, S("Documents"));
+  CommentTS = new QWidget;
+  CommentTS->setObjectName(S("CommentTS"));
+  Comments->LayOut(CommentTS, S("Date"));
+  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+}
+
+void TInventoryDetailsFrm::FormCreate() {
+  TProjectTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  Document = std::make_unique<TDocument>(this, DocumentTS, InventoryDocumentKind, FormConnection, true, S("Document"));
+  OpenJobAction->setEnabled(MainDM->HasMainFrmRight(S("OpenJobDetailsAction")));
+  OpenPurchaseOrderAction->setEnabled(MainDM->HasMainFrmRight(S("OpenPurchaseOrderDetailsAction")));
+  OpenDeliveryDocketAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDeliveryDocketDetailsAction")));
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  Document->SetPrimaryID(PrimaryID);
+  Document->SetReadOnly(FormState == fsBrowse);
+}
+
+// --- the record ----------------------------------------------------------------------
+
+void TInventoryDetailsFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  if (Document)
+    Document->SetPrimaryID(Value);
+  RefreshStoreLevels();
+}
+
+void TInventoryDetailsFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  // Copy and Adjust need an item, and no edit in progress.
+  const bool loaded = PrimaryID > 0 && InventoryDetailsSP->Active() && !InventoryDetailsSP->IsEmpty();
+  if (State == fsBrowse && !loaded) {
+    CopyInventoryAction->setEnabled(false);
+    AdjustInventoryAction->setEnabled(false);
+  }
+}
+
+void TInventoryDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  if (DataSet.FieldByName(u"InActive").IsNull())
+    DataSet.FieldByName(u"InActive").SetValue(false);
+}
+
+void TInventoryDetailsFrm::RefreshStoreLevels() {
+  StoreLevelSP->Close();
+  if (PrimaryID <= 0)
+    return;
+  StoreLevelSP->Parameters().ParamByName(u"@InventoryID").SetValue(PrimaryID);
+  StoreLevelSP->Open();
+  const int index = DetailsPageControl ? DetailsPageControl->indexOf(StoreLevelTS) : -1;
+  if (index >= 0)
+    DetailsPageControl->setTabText(index, S("Store Level (%1)").arg(StoreLevelSP->RecordCount()));
+}
+
+void TInventoryDetailsFrm::showAccountCode() {
+  if (!AccountCodeLbl || !AccountCodeLbl->isVisibleTo(this) || !InventoryDetailsSP->Active() ||
+      InventoryDetailsSP->IsEmpty()) {
+    if (AccountCodeLbl)
+      AccountCodeLbl->clear();
+    return;
+  }
+  const TField &serviceType = InventoryDetailsSP->FieldByName(u"ServiceTypeID");
+  QString code;
+  if (!serviceType.IsNull() && LU_ServiceTypeSP) {
+    try {
+      code = MainDM->CalculateAccountCode(serviceType.AsInteger(), 0, 0, 0);
+    } catch (const std::exception &) {
+      // No account for the service type: the label stays empty.
+    }
+  }
+  AccountCodeLbl->setText(code);
+}
+
+// --- moves, adjustments and copies -----------------------------------------------------
+
+void TInventoryDetailsFrm::MoveInventoryActionExecute() {
+  if (PrimaryID <= 0 || !StoreLevelSP->Active() || StoreLevelSP->IsEmpty())
+    return;
+  RunInventoryMove(this, PrimaryID, StoreLevelSP->FieldByName(u"StorePositionID").AsInteger(),
+                   StoreLevelSP->FieldByName(u"QtyOnHand").Value(), [this] {
+                     RefreshStoreLevels();
+                     StorePositionInventorySP->Requery();
+                   });
+}
+
+void TInventoryDetailsFrm::AdjustInventoryActionExecute() {
+  if (PrimaryID <= 0 || FormState != fsBrowse)
+    return;
+  RunInventoryAdjustment(this, PrimaryID, [this] {
+    StorePositionInventorySP->Requery();
+    RefreshStoreLevels();
+  });
+}
+
+void TInventoryDetailsFrm::CopyInventoryActionExecute() {
+  if (FormState != fsBrowse || PrimaryID <= 0 || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
+    return;
+  // The values of the item copied; the new row keeps its own key and lock.
+  QVariantMap values;
+  for (int i = 0; i < InventoryDetailsSP->FieldCount(); ++i) {
+    const TField &field = InventoryDetailsSP->Fields(i);
+    values.insert(field.FieldName(), field.Value());
+  }
+  NewActionExecute();
+  if (FormState != fsInsert)
+    return;
+  TDataSet &row = *InventoryDetailsSP;
+  if (row.State() == TDataSetState::dsBrowse)
+    row.Edit();
+  for (int i = 0; i < row.FieldCount(); ++i) {
+    TField &field = row.Fields(i);
+    const QString name = field.FieldName();
+    if (name.compare(S("InventoryID"), Qt::CaseInsensitive) == 0 ||
+        name.compare(S("RecordLockedBy"), Qt::CaseInsensitive) == 0 ||
+        name.compare(S("InActive"), Qt::CaseInsensitive) == 0)
+      continue;
+    if (field.IsNull() && !values.value(name).isNull())
+      field.SetValue(values.value(name));
+  }
+}
+
+void TInventoryDetailsFrm::openFromHistory(const char *formClass, const char16_t *keyField) {
+  if (!StorePositionInventorySP->Active() || StorePositionInventorySP->IsEmpty())
+    return;
+  const TField &key = StorePositionInventorySP->FieldByName(keyField);
+  if (key.IsNull())
+    return;
+  OpenRecordFormOnRecord(S(formClass), key.AsInteger());
+}
+
+void RegisterInventoryForms() {
+  RegisterFormClass(kFormName, [] { return new TInventoryDetailsFrm; });
+}

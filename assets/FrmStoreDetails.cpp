@@ -1,0 +1,240 @@
+#include "FrmStoreDetails.h"
+
+#include "ADODataSet.h"
+#include "AuthoredComments.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DlgMoveInventory.h"
+#include "DlgPostCodeSelect.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TStoreDetailsFrm");
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+TStoreDetailsFrm::TStoreDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Store Details");
+  WindowCaption = S("Store");
+  FormPrimaryField = S("StoreID");
+  TableName = S("Store");
+  CaptionField = S("StoreDesc");
+  ConnectionName = S("Store");
+  RemembersLastID = true;
+  SwitchImageIndex = -1;
+  DeclareActionNoun(S("Store"));
+  StoreConnection = FormConnection;
+
+  declareData();
+  Positions = new TChildList(Session, StorePositionSP,
+                             {.TableName = S("StorePosition"),
+                              .KeyField = S("StorePositionID"),
+                              .ParentField = S("StoreID"),
+                              .Noun = S("StorePosition"),
+                              .NewActionName = S("AddStorePositionAction"),
+                              .DeleteActionName = S("RemoveStorePositionAction"),
+                              .NewText = S("Add"),
+                              .DeleteText = S("Remove"),
+                              .DeleteQuestion = S("Are you sure you would like to remove the current position?"),
+                              // A position stock was ever at stays: its lines name it.
+                              .DeleteRefusal = S("Failed to remove the position."),
+                              // A new position is in use, whatever the table's default.
+                              .InitRow = [](TDataSet &ds) { ds.FieldByName(u"InActive").SetValue(false); }});
+  AddStorePositionAction = Positions->NewAction;
+  RemoveStorePositionAction = Positions->DeleteAction;
+  ChainEvent(StorePositionSP->AfterInsert, [this](TDataSet &) {
+    if (StorePositionGrid)
+      StorePositionGrid->setFocus();
+  });
+  // Moves are kept at once, whatever the form's state.
+  MoveInventoryAction = DeclareAction({.Name = S("MoveInventoryAction"),
+                                       .Text = S("Move Inventory"),
+                                       .Run = [this] { MoveInventoryActionExecute(); },
+                                       .Category = S("InventoryGrid")});
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
+                                            .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Category = S("DocumentGrid")});
+  Comments = new TAuthoredComments(this, CommentSP,
+                                   {.TableName = S("Comment"),
+                                    .KeyField = S("CommentID"),
+                                    .ParentField = S("PrimaryID"),
+                                    .Noun = S("Comment"),
+                                    .NewActionName = S("AddCommentAction"),
+                                    .DeleteActionName = S("DeleteCommentAction"),
+                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                                    .Validated = false,
+                                    .InitRow =
+                                        [this](TDataSet &ds) {
+                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
+                                        }},
+                                   S("CommentDate"));
+  buildPages();
+  StateRules->Follow([this](int state) {
+    if (Document)
+      Document->SetReadOnly(state == fsBrowse);
+  });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(StoreDetailsTS);
+}
+
+TStoreDetailsFrm::~TStoreDetailsFrm() = default;
+
+void TStoreDetailsFrm::declareData() {
+  StoreDetailsSP = DeclareMainDataSet(S("Store_Details_ByStoreID"));
+  StoreDetailsSP->setObjectName(S("StoreDetailsSP"));
+  StorePositionSP = DeclareRecordDataSet(S("StorePosition_Details_ByStoreID"));
+  StorePositionSP->setObjectName(S("StorePositionSP"));
+  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
+  CommentSP->setObjectName(S("CommentSP"));
+  CommentSP->BeforeOpen = [this](TDataSet &) {
+    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
+  };
+  // The stock of the store as committed, moves included the moment they
+  // are made.
+  InventoryLevelSP =
+      NewStoredProc(this, "InventoryLevelSP", "StorePosition_GetInventoryLevel_ByStore", MainDM->ADOConnection);
+}
+
+void TStoreDetailsFrm::buildPages() {
+  TPageParts parts = Parts();
+  TFormFields f(*Fields, this);
+  const QString stateLabel = MainDM->GetProgramSetting(S("StateLabel"));
+  QWidget *details =
+      FormBuilder::Form{f.Text(S("StoreDesc"), S("Description"), S("StoreDescEdit")),
+                        br,
+                        f.Memo(S("Address"), S("Address"), S("AddressMemo")),
+                        br,
+                        f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")),
+                        f.Text(S("PostCode"), S("Post Code"), S("PostCodeLuCmb")),
+                        parts.Button(S("PickAddressBtn"), S("..."), [this] { PickAddress(); }, InEditing),
+                        br,
+                        f.Text(S("State"), stateLabel.isEmpty() ? S("State") : stateLabel, S("StateLuCmb")),
+                        f.Text(S("Country"), S("Country"), S("CountryEdit")),
+                        br,
+                        f.Text(S("PhoneNo"), S("Phone Nº"), S("PhoneNoEdit")),
+                        f.Text(S("FaxNo"), S("Fax Nº"), S("FaxNoEdit")),
+                        br,
+                        f.Text(S("EmailAddress"), S("Email Address"), S("EmailAddressEdit")),
+                        br,
+                        st}
+          .Page(S("StoreDetailsPnl"));
+  StoreDetailsTS = Column{details}.Page(S("StoreDetailsTS"));
+  StateRules->Enable(StoreDetailsTS, InEditing);
+  AddDetailsPage(StoreDetailsTS, S("Store Details"));
+
+  StorePositionGrid = parts.Grid({.Name = S("StorePositionGrid"),
+                                  .DataSet = StorePositionSP,
+                                  .Columns = {{S("PositionName"), 260, S("Position")},
+                                              {S("InActive"), 70, S("InActive")}},
+                                  .EditableIn = InEditing});
+  PositionsTS = Column{Row{parts.Button(AddStorePositionAction, S("AddStorePositionBtn")),
+                           parts.Button(RemoveStorePositionAction, S("RemoveStorePositionBtn")), st},
+                       StorePositionGrid}
+                    .Page(S("PositionsTS"));
+  AddDetailsPage(PositionsTS, S("Positions"), StorePositionSP);
+
+  InventoryGrid = parts.Grid({.Name = S("InventoryGrid"),
+                              .DataSet = InventoryLevelSP,
+                              .Columns = {{S("PositionName"), 200, S("Position")},
+                                          {S("InventoryNo"), 120, S("Inventory No")},
+                                          {S("InventoryDesc"), 320, S("Inventory")},
+                                          {S("QtyOnHand"), 100, S("Qty On Hand")}},
+                              .DoubleClick = MoveInventoryAction,
+                              .Menu = {MoveInventoryAction}});
+  InventoryLevelTS = Column{Row{parts.Button(MoveInventoryAction, S("MoveInventoryBtn")), st}, InventoryGrid}
+                         .Page(S("InventoryLevelTS"));
+  AddDetailsPage(InventoryLevelTS, S("Inventory Level"), InventoryLevelSP);
+
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  AddDetailsPage(DocumentTS, S("Documents"));
+  CommentTS = new QWidget;
+  CommentTS->setObjectName(S("CommentTS"));
+  Comments->LayOut(CommentTS, S("Date"));
+  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+}
+
+void TStoreDetailsFrm::FormCreate() {
+  TProjectTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  Document = std::make_unique<TDocument>(this, DocumentTS, StoreDocumentKind, FormConnection, true, S("Document"));
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  Document->SetPrimaryID(PrimaryID);
+  Document->SetReadOnly(FormState == fsBrowse);
+}
+
+void TStoreDetailsFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  if (Document)
+    Document->SetPrimaryID(Value);
+  RefreshInventoryLevels();
+}
+
+void TStoreDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  if (DataSet.FieldByName(u"InActive").IsNull())
+    DataSet.FieldByName(u"InActive").SetValue(false);
+}
+
+void TStoreDetailsFrm::RefreshInventoryLevels() {
+  InventoryLevelSP->Close();
+  if (PrimaryID <= 0)
+    return;
+  InventoryLevelSP->Parameters().ParamByName(u"@StoreID").SetValue(PrimaryID);
+  InventoryLevelSP->Open();
+  const int index = DetailsPageControl ? DetailsPageControl->indexOf(InventoryLevelTS) : -1;
+  if (index >= 0)
+    DetailsPageControl->setTabText(index, S("Inventory Level (%1)").arg(InventoryLevelSP->RecordCount()));
+}
+
+void TStoreDetailsFrm::MoveInventoryActionExecute() {
+  if (!InventoryLevelSP->Active() || InventoryLevelSP->IsEmpty())
+    return;
+  RunInventoryMove(this, InventoryLevelSP->FieldByName(u"InventoryID").AsInteger(),
+                   InventoryLevelSP->FieldByName(u"StorePositionID").AsInteger(),
+                   InventoryLevelSP->FieldByName(u"QtyOnHand").Value(), [this] { RefreshInventoryLevels(); });
+}
+
+void TStoreDetailsFrm::PickAddress() {
+  if (FormState == fsBrowse || !StoreDetailsSP->Active() || StoreDetailsSP->IsEmpty())
+    return;
+  const std::optional<TPickedAddress> picked =
+      ::PickAddress(this, {StoreDetailsSP->FieldByName(u"Suburb").AsString(),
+                           StoreDetailsSP->FieldByName(u"PostCode").AsString(),
+                           StoreDetailsSP->FieldByName(u"State").AsString()});
+  if (!picked)
+    return;
+  if (StoreDetailsSP->State() == TDataSetState::dsBrowse)
+    StoreDetailsSP->Edit();
+  // All three are replaced, whatever was typed.
+  StoreDetailsSP->FieldByName(u"Suburb").SetValue(picked->Suburb);
+  StoreDetailsSP->FieldByName(u"PostCode").SetValue(picked->Postcode);
+  StoreDetailsSP->FieldByName(u"State").SetValue(picked->State);
+}
+
+void RegisterStoreForms() {
+  RegisterFormClass(kFormName, [] { return new TStoreDetailsFrm; });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTableView;
+class TADOStoredProc;
+class TAuthoredComments;
+class TChildList;
+class TDocument;
+
+// The store form: a place that holds stock, its address and its named
+// positions, with the stock each position holds (from which stock is
+// moved), documents and comments. The store, its positions and comments are
+// edited in one transaction of the form's own connection; the stock levels
+// are read, and moves made, on the main connection.
+class TStoreDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TStoreDetailsFrm(QWidget *parent = nullptr);
+  ~TStoreDetailsFrm() override;
+
+  static constexpr int StoreDocumentKind = 25;
+
+  TsaADOConnection *StoreConnection = nullptr;
+  TADOStoredProc *StoreDetailsSP = nullptr;
+  TADOStoredProc *StorePositionSP = nullptr;
+  TADOStoredProc *InventoryLevelSP = nullptr;
+  TADOStoredProc *CommentSP = nullptr;
+  TChildList *Positions = nullptr;
+  TAuthoredComments *Comments = nullptr;
+  std::unique_ptr<TDocument> Document;
+
+  QWidget *StoreDetailsTS = nullptr;
+  QWidget *PositionsTS = nullptr;
+  QWidget *InventoryLevelTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *CommentTS = nullptr;
+  QTableView *StorePositionGrid = nullptr;
+  QTableView *InventoryGrid = nullptr;
+  QLabel *StateLbl = nullptr;
+
+  QAction *AddStorePositionAction = nullptr;
+  QAction *RemoveStorePositionAction = nullptr;
+  QAction *MoveInventoryAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+
+  void SetPrimaryID(int Value) override;
+  void FormCreate() override;
+
+  // The stock of the store read again (main connection), the tab counted.
+  void RefreshInventoryLevels();
+  // Moves stock from the current level row (Move Inventory).
+  void MoveInventoryActionExecute();
+  // The postcode picker: suburb, postcode and state of the store.
+  void PickAddress();
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+
+private:
+  void declareData();
+  void buildPages();
+};
+
+// Makes the store form known by class name.
+void RegisterStoreForms();

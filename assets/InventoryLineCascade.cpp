@@ -1,0 +1,90 @@
+#include "InventoryLineCascade.h"
+
+#include <initializer_list>
+
+namespace {
+
+const TMoney Hundred = TMoney::FromInt(100);
+
+bool Is(QStringView field, std::initializer_list<const char *> names) {
+  for (const char *name : names)
+    if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+TMoney Abs(TMoney value) { return value < TMoney() ? -value : value; }
+
+// Rounded to a whole number, halves to the even one.
+int64_t WholeHalfEven(TMoney value) {
+  const int64_t units = value.Units();
+  int64_t whole = units / TMoney::Scale;
+  const int64_t rest = units % TMoney::Scale;
+  const int64_t half = TMoney::Scale / 2;
+  if (rest > half || (rest == half && whole % 2 != 0))
+    ++whole;
+  else if (rest < -half || (rest == -half && whole % 2 != 0))
+    --whole;
+  return whole;
+}
+
+TMoney Value(const std::optional<TMoney> &value) { return value.value_or(TMoney()); }
+
+} // namespace
+
+void RecalculateInventoryLine(TInventoryLine &line, QStringView changed, QStringView roundingType) {
+  const auto rc = [roundingType](TMoney amount) { return RoundCurrencyAmount(amount, roundingType); };
+  // The quantity the line is priced for.
+  TMoney q;
+  if (line.JobLine) {
+    if (!line.QtyOnHand)
+      line.QtyOnHand = TMoney::FromInt(-1);
+    q = Abs(*line.QtyOnHand);
+  } else {
+    if (!line.QtyOrdered || WholeHalfEven(*line.QtyOrdered) == 0)
+      line.QtyOrdered = TMoney::FromInt(1);
+    q = *line.QtyOrdered;
+  }
+  const bool hasQty = q != TMoney();
+  const TMoney taxFactor = Hundred + line.TaxRate;
+  const TMoney chargeFactor = Hundred + line.ChargeTaxRate;
+
+  // A typed total gives the per-item price (not rounded).
+  if (hasQty && Is(changed, {"CostExTax"}) && line.CostExTax)
+    line.CostPerItem = *line.CostExTax / q;
+  if (hasQty && Is(changed, {"CostIncTax"}) && line.CostIncTax && taxFactor != TMoney())
+    line.CostPerItem = *line.CostIncTax * Hundred / taxFactor / q;
+
+  if (line.JobLine) {
+    if (hasQty && Is(changed, {"ChargeExTax"}) && line.ChargeExTax)
+      line.ChargePerItem = *line.ChargeExTax / q;
+    if (hasQty && Is(changed, {"ChargeIncTax"}) && line.ChargeIncTax && chargeFactor != TMoney())
+      line.ChargePerItem = *line.ChargeIncTax * Hundred / chargeFactor / q;
+    const TMoney markup = Value(line.MarkupPercent);
+    if (Is(changed, {"CostPerItem", "MarkupPercent", "CostExTax", "CostIncTax"}) && markup > TMoney())
+      line.ChargePerItem = Value(line.CostPerItem) * (Hundred + markup) / Hundred;
+    // The markup follows a typed charge only when there is a markup, and a
+    // cost to mark up.
+    if (Is(changed, {"ChargePerItem", "ChargeExTax", "ChargeIncTax"}) && markup != TMoney() &&
+        Value(line.CostPerItem) != TMoney())
+      // A percentage to two places, to the nearest.
+      line.MarkupPercent =
+          RoundCurrencyAmount(Value(line.ChargePerItem) * Hundred / *line.CostPerItem - Hundred, QStringView());
+  }
+
+  const TMoney cost = Value(line.CostPerItem);
+  if (Is(changed, {"CostPerItem", "CostIncTax", "TaxCodeID", "QtyOnHand", "QtyOrdered"}))
+    line.CostExTax = rc(cost * q);
+  line.CostTax = rc(Value(line.CostExTax) * line.TaxRate / Hundred);
+  if (Is(changed, {"CostPerItem", "CostExTax", "TaxCodeID", "QtyOnHand", "QtyOrdered"}))
+    line.CostIncTax = rc(cost * q * taxFactor / Hundred);
+
+  if (line.JobLine) {
+    const TMoney charge = Value(line.ChargePerItem);
+    if (!Is(changed, {"ChargeExTax"}))
+      line.ChargeExTax = rc(charge * q);
+    line.ChargeTax = rc(Value(line.ChargeExTax) * line.ChargeTaxRate / Hundred);
+    if (!Is(changed, {"ChargeIncTax"}))
+      line.ChargeIncTax = rc(charge * q * chargeFactor / Hundred);
+  }
+}
