@@ -1,0 +1,483 @@
+#include "DlgInventory.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "EditSession.h"
+#include "FieldBindings.h"
+#include "FormActions.h"
+#include "FormBuilder.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "PgResult.h"
+#include "TemplateFrmMaintenance.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+using namespace FormBuilder;
+
+namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+const char *const kPriceFields[] = {"CostPerItem", "CostExTax",    "CostIncTax",      "TaxCodeID",
+                                    "QtyOrdered",  "QtyOnHand",    "ChargePerItem",   "ChargeExTax",
+                                    "ChargeIncTax", "ChargeTaxCodeID", "MarkupPercent"};
+
+bool IsPriceField(const QString &name) {
+  for (const char *price : kPriceFields)
+    if (name.compare(QLatin1String(price), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+std::optional<TMoney> MoneyOf(const TField &field) {
+  if (field.IsNull())
+    return std::nullopt;
+  const QVariant value = field.Value();
+  if (value.userType() == qMetaTypeId<TMoney>())
+    return value.value<TMoney>();
+  return TMoney::Parse(value.toString());
+}
+
+void SetMoney(TField &field, const std::optional<TMoney> &value) {
+  if (MoneyOf(field) == value)
+    return;
+  if (value)
+    field.SetValue(QVariant::fromValue(*value));
+  else
+    field.Clear();
+}
+
+// The control and the caption that names it.
+void ShowWithCaption(QWidget *control, bool shown) {
+  if (!control)
+    return;
+  control->setVisible(shown);
+  if (QWidget *host = control->parentWidget())
+    for (QLabel *label : host->findChildren<QLabel *>())
+      if (label->buddy() == control)
+        label->setVisible(shown);
+}
+
+QLineEdit *PlainEdit(QWidget *parent, const char *name) {
+  auto *edit = new QLineEdit(parent);
+  edit->setObjectName(S(name));
+  edit->setAlignment(Qt::AlignRight);
+  return edit;
+}
+
+} // namespace
+
+TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
+  setObjectName(S("TInventoryDlg"));
+  setWindowTitle(tr("Inventory"));
+  openLookups();
+  InventorySP = Session->DeclareDependentList(S("StorePositionInventory_Detail_ByStorePositionInventoryID"),
+                                              {.Param = S("@StorePositionInventoryID"),
+                                               .Key = [this] { return QVariant(m_lineId); }});
+  InventorySP->setObjectName(S("InventorySP"));
+  Session->Own(InventorySP, tr("Inventory"));
+  ChainEvent(InventorySP->AfterInsert, [this](TDataSet &line) { afterInsert(line); });
+  connect(InventorySP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+  connect(InventorySP, &TDataSet::currentChanged, this, [this](int) { showTexts(); });
+  connect(InventorySP, &TDataSet::dataSetReset, this, [this] { showTexts(); });
+
+  TFieldBindings &bindings = *Session->BindingsFor(InventorySP);
+  bindings.SetAutoEdit(true);
+  TFormFields f(bindings, this);
+  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, const char *text,
+                          const char *name) -> QWidget * {
+    if (!list) {
+      auto *none = new QLabel(this);
+      none->setObjectName(S(name));
+      return none;
+    }
+    return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name)).Editor;
+  };
+  const TBoundField inventory = f.Lookup(S("InventoryID"), S("Inventory"), ListInventorySP, S("InventoryID"),
+                                         {S("InventoryDesc"), S("InventoryNo"), S("QtyOnHand"), S("CostPerItem")},
+                                         S("InventoryLuCmb"));
+  InventoryLuCmb = static_cast<TLookupComboBox *>(inventory.Editor);
+  InventoryLuCmb->setMinimumWidth(360);
+  ServiceTypeLuCmb =
+      lookup("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeID", "ServiceTypeDesc", "ServiceTypeLuCmb");
+  AccountLuCmb = lookup("AccountID", "Account", LU_AccountSP, "AccountID", "AccCombined", "AccountLuCmb");
+  AccountCodeLbl = new QLabel(this);
+  AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
+  const TBoundField date = f.Date(S("DateCreated"), S("Date"), S("DatePicker"));
+  DatePicker = date.Editor;
+  const TBoundField invoiceNo = f.Text(S("InvoiceNo"), S("P Invoice #"), S("InvoiceNoEdit"));
+  InvoiceNoEdit = invoiceNo.As<QLineEdit>();
+  InvoiceNoEdit->setReadOnly(true);
+  const TBoundField invoiceDate = f.Date(S("InvoiceDate"), S("PI Date"), S("InvoiceDate"));
+  InvoiceDate = invoiceDate.Editor;
+  InvoiceDate->setEnabled(false);
+  StatusLuCmb = lookup("CostStatusID", "Status", LU_CostStatusSP, "CostStatusID", "CostStatusDesc", "StatusLuCmb");
+  const TBoundField qty = f.Number(S("QtyOrdered"), S("Qty"), S("QtyEdit"));
+  QtyEdit = qty.As<QLineEdit>();
+  const TBoundField requested = f.Number(S("QtyRequested"), S("Requested"), S("RequestedEdit"));
+  RequestedEdit = requested.As<QLineEdit>();
+  UsedEdit = PlainEdit(this, "UsedEdit");
+  const TBoundField markup = f.Number(S("MarkupPercent"), S("Markup %"), S("MarkupEdit"));
+  MarkupEdit = markup.As<QLineEdit>();
+  CostPerItemEdit = PlainEdit(this, "CostPerItemEdit");
+  const TBoundField costEx = f.Money(S("CostExTax"), S("Total (Ex Tax)"), S("CostExTaxEdit"));
+  CostExTaxEdit = costEx.As<QLineEdit>();
+  const TBoundField costInc = f.Money(S("CostIncTax"), S("Total (Inc Tax)"), S("CostIncTaxEdit"));
+  CostIncTaxEdit = costInc.As<QLineEdit>();
+  CostTaxCodeLuCmb = lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CostTaxCodeLuCmb");
+  const TBoundField chargePer = f.Money(S("ChargePerItem"), S("Charge/Item (Ex Tax)"), S("ChargePerItemEdit"));
+  ChargePerItemEdit = chargePer.As<QLineEdit>();
+  const TBoundField chargeEx = f.Money(S("ChargeExTax"), S("Total (Ex Tax)"), S("ChargeExTaxEdit"));
+  ChargeExTaxEdit = chargeEx.As<QLineEdit>();
+  const TBoundField chargeInc = f.Money(S("ChargeIncTax"), S("Total (Inc Tax)"), S("ChargeIncTaxEdit"));
+  ChargeIncTaxEdit = chargeInc.As<QLineEdit>();
+  ChargeTaxCodeLuCmb =
+      lookup("ChargeTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "ChargeTaxCodeLuCmb");
+  const TBoundField note = f.Memo(S("Notes"), S("Notes"), S("NoteMemo"));
+  NoteMemo = note.As<QPlainTextEdit>();
+
+  CostPnl = new QGroupBox(tr("Cost"), this);
+  CostPnl->setObjectName(S("CostPnl"));
+  FormBuilder::Form{S("Cost/Item (Ex Tax)"), CostPerItemEdit, br, costEx, br, S("Tax Code"), CostTaxCodeLuCmb, br,
+                    costInc, br, st}
+      .AttachTo(CostPnl);
+  ChargePnl = new QGroupBox(tr("Charge"), this);
+  ChargePnl->setObjectName(S("ChargePnl"));
+  FormBuilder::Form{chargePer, br, chargeEx, br, S("Tax Code"), ChargeTaxCodeLuCmb, br, chargeInc, br, st}
+      .AttachTo(ChargePnl);
+  InventoryPnl = FormBuilder::Form{inventory,
+                                   br,
+                                   S("Service Type"),
+                                   ServiceTypeLuCmb,
+                                   br,
+                                   S("Account"),
+                                   AccountLuCmb,
+                                   AccountCodeLbl,
+                                   br,
+                                   date,
+                                   invoiceNo,
+                                   invoiceDate,
+                                   br,
+                                   S("Status"),
+                                   StatusLuCmb,
+                                   qty,
+                                   requested,
+                                   S("Used"),
+                                   UsedEdit,
+                                   markup,
+                                   br,
+                                   Row{CostPnl, ChargePnl}}
+                     .Page(S("InventoryPnl"));
+  Column{InventoryPnl, NoteMemo}.AttachTo(Body());
+  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  AccountLuCmb->setVisible(editAccount);
+  AccountCodeLbl->setVisible(!editAccount);
+
+  connect(CostPerItemEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { costPerItemTyped(); }); });
+  connect(UsedEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { usedTyped(); }); });
+  resize(900, 520);
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+void TInventoryDlg::openLookups() {
+  const auto list = [this](const char *name, const char *procedure) {
+    return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
+  };
+  const auto installed = [&](const char *name, const char *procedure) -> TADOStoredProc * {
+    // Lists of purchasing: none when it is not installed.
+    try {
+      const PgResult r = MainDM->ADOConnection->Exec(S("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
+                                                     {SqlParam::Text(QByteArray(procedure))});
+      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't')
+        return nullptr;
+    } catch (const std::exception &) {
+      return nullptr;
+    }
+    return list(name, procedure);
+  };
+  ListInventorySP = list("ListInventorySP", "Inventory_List_InventoryOnly");
+  ListJobInventorySP = list("ListJobInventorySP", "Inventory_List_All");
+  LU_ServiceTypeSP = installed("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = installed("LU_AccountSP", "LU_Account_All");
+  ListTaxCodeSP = installed("ListTaxCodeSP", "LU_TaxCode_All");
+  LU_CostStatusSP = installed("LU_CostStatusSP", "LU_CostStatus_All");
+  for (TADOStoredProc *lookup :
+       {ListInventorySP, ListJobInventorySP, LU_ServiceTypeSP, LU_AccountSP, ListTaxCodeSP, LU_CostStatusSP}) {
+    if (!lookup)
+      continue;
+    try {
+      lookup->Close();
+    } catch (const std::exception &) {
+      MessageDlg(tr("Local lookup table can not close."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+      continue;
+    }
+    try {
+      lookup->Open();
+    } catch (const std::exception &) {
+      MessageDlg(tr("Local lookup table can not open."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    }
+  }
+}
+
+void TInventoryDlg::OpenLine(TADOConnection *Connection, int StorePositionInventoryID, bool IsCreditNote_,
+                             bool IsJobMaterial_) {
+  open(Connection, StorePositionInventoryID, IsCreditNote_, IsJobMaterial_);
+}
+
+void TInventoryDlg::NewLine(TADOConnection *Connection, int PurchaseOrderID, int JobID, bool IsCreditNote_,
+                            bool IsJobMaterial_) {
+  open(Connection, -1, IsCreditNote_, IsJobMaterial_);
+  InventorySP->Append();
+  if (PurchaseOrderID > 0)
+    InventorySP->FieldByName(u"PurchaseOrderID").SetValue(PurchaseOrderID);
+  if (JobID > 0)
+    InventorySP->FieldByName(u"JobID").SetValue(JobID);
+}
+
+void TInventoryDlg::open(TADOConnection *connection, int lineId, bool creditNote, bool jobMaterial) {
+  IsCreditNote = creditNote;
+  IsJobMaterial = jobMaterial;
+  m_lineId = lineId;
+  arrangeForLineKind();
+  // The caller's connection, inside its open edit: the dialog's work is
+  // kept under a savepoint of its own.
+  Session->Borrow(connection);
+  Session->Begin();
+  Session->Reread(InventorySP);
+  showTexts();
+}
+
+void TInventoryDlg::arrangeForLineKind() {
+  const bool job = IsJobMaterial;
+  ChargePnl->setVisible(job);
+  for (QWidget *control : {static_cast<QWidget *>(RequestedEdit), static_cast<QWidget *>(UsedEdit),
+                           static_cast<QWidget *>(MarkupEdit)})
+    ShowWithCaption(control, job);
+  for (QWidget *control : {static_cast<QWidget *>(InvoiceNoEdit), InvoiceDate, StatusLuCmb,
+                           static_cast<QWidget *>(QtyEdit)})
+    ShowWithCaption(control, !job);
+  if (job)
+    InventoryLuCmb->SetListSource(ListJobInventorySP, S("InventoryID"),
+                                  {S("InventoryDesc"), S("InventoryNo"), S("QtyOnHand"), S("CostPerItem"),
+                                   S("PositionName")});
+  else
+    InventoryLuCmb->SetListSource(ListInventorySP, S("InventoryID"),
+                                  {S("InventoryDesc"), S("InventoryNo"), S("QtyOnHand"), S("CostPerItem")});
+}
+
+void TInventoryDlg::SetChargeVisible(bool Value) {
+  ChargePnl->setVisible(Value);
+  if (!Value)
+    resize(662, height());
+}
+
+void TInventoryDlg::afterInsert(TDataSet &line) {
+  MainDM->ApplyDefaultFields(line, S("StorePositionInventory"));
+  if (line.FieldByName(u"StorePositionInventoryID").IsNull())
+    line.FieldByName(u"StorePositionInventoryID").SetValue(MainDM->GetNextID(S("StorePositionInventory")));
+  if (line.FieldByName(u"DateCreated").IsNull())
+    line.FieldByName(u"DateCreated").SetValue(QDateTime::currentDateTime());
+  if (line.FieldByName(u"CreatedBy").IsNull())
+    line.FieldByName(u"CreatedBy").SetValue(MainDM->UserID);
+  if (line.FieldByName(u"TaxCodeID").IsNull() && ListTaxCodeSP && ListTaxCodeSP->Active())
+    for (int row = 0; row < ListTaxCodeSP->RecordCount(); ++row)
+      if (ListTaxCodeSP->ValueAt(row, ListTaxCodeSP->FieldByName(u"Default").Index()).toBool()) {
+        line.FieldByName(u"TaxCodeID")
+            .SetValue(ListTaxCodeSP->ValueAt(row, ListTaxCodeSP->FieldByName(u"TaxCodeID").Index()));
+        break;
+      }
+}
+
+// --- the cascade -----------------------------------------------------------------------
+
+TMoney TInventoryDlg::rateOf(const char16_t *taxCodeField) const {
+  const TField &code = InventorySP->FieldByName(taxCodeField);
+  if (code.IsNull() || !ListTaxCodeSP || !ListTaxCodeSP->Active())
+    return TMoney();
+  const QVariant rate = ListTaxCodeSP->Lookup(S("TaxCodeID"), {code.Value()}, S("Rate"));
+  if (rate.isNull())
+    return TMoney();
+  if (rate.userType() == qMetaTypeId<TMoney>())
+    return rate.value<TMoney>();
+  return TMoney::Parse(rate.toString()).value_or(TMoney());
+}
+
+void TInventoryDlg::RecalculateLine(const QString &ChangedField) {
+  if (Recalculating || !InventorySP->Active() || InventorySP->IsEmpty())
+    return;
+  Recalculating = true;
+  try {
+    TDataSet &ds = *InventorySP;
+    if (ds.State() == TDataSetState::dsBrowse)
+      ds.Edit();
+    TInventoryLine line;
+    line.JobLine = IsJobMaterial;
+    const auto slots = {std::pair{u"QtyOnHand", &TInventoryLine::QtyOnHand},
+                        std::pair{u"QtyOrdered", &TInventoryLine::QtyOrdered},
+                        std::pair{u"CostPerItem", &TInventoryLine::CostPerItem},
+                        std::pair{u"CostExTax", &TInventoryLine::CostExTax},
+                        std::pair{u"CostTax", &TInventoryLine::CostTax},
+                        std::pair{u"CostIncTax", &TInventoryLine::CostIncTax},
+                        std::pair{u"MarkupPercent", &TInventoryLine::MarkupPercent},
+                        std::pair{u"ChargePerItem", &TInventoryLine::ChargePerItem},
+                        std::pair{u"ChargeExTax", &TInventoryLine::ChargeExTax},
+                        std::pair{u"ChargeTax", &TInventoryLine::ChargeTax},
+                        std::pair{u"ChargeIncTax", &TInventoryLine::ChargeIncTax}};
+    for (const auto &[name, slot] : slots)
+      line.*slot = MoneyOf(ds.FieldByName(name));
+    line.TaxRate = rateOf(u"TaxCodeID");
+    line.ChargeTaxRate = rateOf(u"ChargeTaxCodeID");
+    RecalculateInventoryLine(line, ChangedField, MainDM->GetProgramSetting(S("RoundingType")));
+    for (const auto &[name, slot] : slots)
+      SetMoney(ds.FieldByName(name), line.*slot);
+  } catch (...) {
+    Recalculating = false;
+    throw;
+  }
+  Recalculating = false;
+  showTexts();
+}
+
+void TInventoryDlg::fieldChanged(int field) {
+  if (Recalculating)
+    return;
+  const QString name = InventorySP->Fields(field).FieldName();
+  RunGuarded(this, [&] {
+    if (name.compare(S("InventoryID"), Qt::CaseInsensitive) == 0)
+      inventoryChanged();
+    else if (IsPriceField(name))
+      RecalculateLine(name);
+    else if (name.compare(S("ServiceTypeID"), Qt::CaseInsensitive) == 0)
+      showTexts();
+  });
+}
+
+void TInventoryDlg::inventoryChanged() {
+  TDataSet &ds = *InventorySP;
+  const TField &item = ds.FieldByName(u"InventoryID");
+  TADOStoredProc *list = IsJobMaterial ? ListJobInventorySP : ListInventorySP;
+  if (item.IsNull() || !list->Active() || !list->Locate(S("InventoryID"), item.Value()))
+    return;
+  // Each value set recalculates the line, in this order.
+  std::optional<TMoney> cost = MoneyOf(list->FieldByName(u"CostPerItem"));
+  if (cost && IsCreditNote && *cost > TMoney())
+    cost = -*cost;
+  SetMoney(ds.FieldByName(u"CostPerItem"), cost);
+  if (!list->FieldByName(u"TaxCodeID").IsNull())
+    ds.FieldByName(u"TaxCodeID").SetValue(list->FieldByName(u"TaxCodeID").Value());
+  if (!list->FieldByName(u"AccountID").IsNull() && ds.FieldByName(u"AccountID").IsNull())
+    ds.FieldByName(u"AccountID").SetValue(list->FieldByName(u"AccountID").Value());
+  if (!list->FieldByName(u"ServiceTypeID").IsNull() && ds.FieldByName(u"ServiceTypeID").IsNull())
+    ds.FieldByName(u"ServiceTypeID").SetValue(list->FieldByName(u"ServiceTypeID").Value());
+  if (IsJobMaterial) {
+    SetMoney(ds.FieldByName(u"ChargePerItem"), MoneyOf(list->FieldByName(u"ChargePerItem")));
+    if (!list->FieldByName(u"TaxCodeID").IsNull())
+      ds.FieldByName(u"ChargeTaxCodeID").SetValue(list->FieldByName(u"TaxCodeID").Value());
+    if (!list->FieldByName(u"StorePositionID").IsNull() && ds.FieldByName(u"StorePositionID").IsNull())
+      ds.FieldByName(u"StorePositionID").SetValue(list->FieldByName(u"StorePositionID").Value());
+  }
+}
+
+// --- texts -----------------------------------------------------------------------------
+
+void TInventoryDlg::showTexts() {
+  if (!InventorySP->Active() || InventorySP->IsEmpty()) {
+    CostPerItemEdit->clear();
+    UsedEdit->clear();
+    AccountCodeLbl->clear();
+    return;
+  }
+  // A credit note's costs are stored negative and shown as they were typed.
+  const std::optional<TMoney> cost = MoneyOf(InventorySP->FieldByName(u"CostPerItem"));
+  CostPerItemEdit->setText(cost ? MainDM->FormatCurrency(IsCreditNote && *cost < TMoney() ? -*cost : *cost)
+                                : QString());
+  const std::optional<TMoney> used = MoneyOf(InventorySP->FieldByName(u"QtyOnHand"));
+  QString usedText;
+  if (used) {
+    usedText = (*used < TMoney() ? -*used : *used).ToString();
+    while (usedText.contains(QLatin1Char('.')) && (usedText.endsWith(QLatin1Char('0')) || usedText.endsWith(QLatin1Char('.'))))
+      usedText.chop(1);
+  }
+  UsedEdit->setText(usedText);
+  const TField &serviceType = InventorySP->FieldByName(u"ServiceTypeID");
+  QString code;
+  if (!serviceType.IsNull() && LU_ServiceTypeSP) {
+    try {
+      code = MainDM->CalculateAccountCode(serviceType.AsInteger(), 0, 0, 0);
+    } catch (const std::exception &) {
+      // No account for the service type: the label stays empty.
+    }
+  }
+  AccountCodeLbl->setText(code);
+}
+
+void TInventoryDlg::costPerItemTyped() {
+  QString text = CostPerItemEdit->text();
+  text.remove(QLatin1Char(',')).remove(QLatin1Char('$')).remove(QLatin1Char(' '));
+  bool negative = false;
+  if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+    negative = true;
+    text = text.mid(1, text.size() - 2);
+  }
+  if (text.isEmpty()) {
+    showTexts();
+    return;
+  }
+  std::optional<TMoney> value = TMoney::Parse(text);
+  if (!value) {
+    showTexts();
+    throw Exception(tr("'%1' is not a valid number.").arg(CostPerItemEdit->text()));
+  }
+  if (negative)
+    value = -*value;
+  if (IsCreditNote && *value > TMoney())
+    value = -*value;
+  if (InventorySP->State() == TDataSetState::dsBrowse)
+    InventorySP->Edit();
+  SetMoney(InventorySP->FieldByName(u"CostPerItem"), value);
+  showTexts();
+}
+
+void TInventoryDlg::usedTyped() {
+  const QString text = UsedEdit->text().trimmed();
+  if (text.isEmpty()) {
+    showTexts();
+    return;
+  }
+  const std::optional<TMoney> value = TMoney::Parse(text);
+  if (!value) {
+    showTexts();
+    throw Exception(tr("'%1' is not a valid number.").arg(text));
+  }
+  // Material used is taken from the position: stored negative.
+  if (InventorySP->State() == TDataSetState::dsBrowse)
+    InventorySP->Edit();
+  SetMoney(InventorySP->FieldByName(u"QtyOnHand"), *value > TMoney() ? -*value : *value);
+  showTexts();
+}
+
+// --- OK --------------------------------------------------------------------------------
+
+void TInventoryDlg::OkClicked() {
+  // What is typed but not yet in the line counts.
+  if (CostPerItemEdit->hasFocus() && !RunGuarded(this, [this] { costPerItemTyped(); }))
+    return;
+  if (UsedEdit->hasFocus() && !RunGuarded(this, [this] { usedTyped(); }))
+    return;
+  if (!Session->CommitEditors())
+    return;
+  if (!MainDM->CheckMandatoryFields(this, *InventorySP, S("StorePositionInventory"))) {
+    MessageDlg(tr("Field highlighted is required. Please fix and try again."), TMsgDlgType::mtError,
+               TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  if (SaveSession())
+    accept();
+}

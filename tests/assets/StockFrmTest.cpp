@@ -1,0 +1,309 @@
+// The stock item and store forms and the stock dialogs on a real server:
+// pages counted, moves refused and made (kept whatever the edit does),
+// the adjustment's list of problems, a position in use, and the stock line
+// dialog working inside its caller's transaction.
+
+#include "StockFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "Connection.h"
+#include "DlgInventory.h"
+#include "DlgMoveInventory.h"
+#include "FrmInventoryDetails.h"
+#include "FrmStoreDetails.h"
+#include "LookupComboBox.h"
+#include "PgResult.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class StockFrmTest : public StockTest {
+protected:
+  void SetUp() override {
+    StockTest::SetUp();
+    RegisterInventoryForms();
+    RegisterStoreForms();
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TInventoryDetailsFrm"));
+    UnregisterFormClass(QStringLiteral("TStoreDetailsFrm"));
+    StockTest::TearDown();
+  }
+  TInventoryDetailsFrm *Item(int key) {
+    return Open<TInventoryDetailsFrm>(QStringLiteral("TInventoryDetailsFrm"), key);
+  }
+  TStoreDetailsFrm *Store(int key) { return Open<TStoreDetailsFrm>(QStringLiteral("TStoreDetailsFrm"), key); }
+  static QString TabText(TProjectTemplateMaintenanceFrm &form, QWidget *page) {
+    return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(page));
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // A move answered in its dialog: to a position, an amount.
+  static std::unique_ptr<QTimer> MoveTo(int position, const char *amount) {
+    return OnNextModal<TMoveInventoryDlg>([position, amount](TMoveInventoryDlg &d) {
+      if (position)
+        d.StorePositionLuCmb->SetKeyValue(position);
+      d.AmountEdit->setText(QString::fromLatin1(amount));
+      d.TemplateOkBtn->click();
+    });
+  }
+  // A caller's connection with its transaction open (the job or order form).
+  TADOConnection &Caller() {
+    TADOConnection &c = *MainDM->ADOConnection;
+    c.BeginTrans();
+    return c;
+  }
+};
+
+TEST_F(StockFrmTest, TheItemOpensWithItsPagesCounted) {
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Inventory - Pleated filter"));
+  EXPECT_EQ(TabText(*form, form->InventoryHistoryTS), QStringLiteral("Inventory History (3)"));
+  EXPECT_EQ(TabText(*form, form->StoreLevelTS), QStringLiteral("Store Level (2)"));
+  EXPECT_TRUE(form->AdjustInventoryAction->isEnabled());
+  EXPECT_TRUE(form->CopyInventoryAction->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_FALSE(form->AdjustInventoryAction->isEnabled());
+  EXPECT_FALSE(form->CopyInventoryAction->isEnabled());
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(StockFrmTest, NothingOnHandIsNotMoved) {
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->StoreLevelSP->Locate(QStringLiteral("StorePositionID"), 13));
+  messages.Expect(TMsgDlgType::mtWarning,
+                  QStringLiteral("No inventory to move. Please select store position with at lease one quantity on "
+                                 "hand."));
+  form->MoveInventoryAction->trigger();
+  EXPECT_EQ(messages.Texts().size(), 1);
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("true")), QStringLiteral("4"));
+}
+
+TEST_F(StockFrmTest, AMoveMadeInEditSurvivesTheEditsCancel) {
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  ASSERT_TRUE(form->StoreLevelSP->Locate(QStringLiteral("StorePositionID"), 11));
+  QString offered;
+  auto answer = OnNextModal<TMoveInventoryDlg>([&offered](TMoveInventoryDlg &d) {
+    offered = d.AmountEdit->text();
+    d.StorePositionLuCmb->SetKeyValue(21);
+    d.AmountEdit->setText(QStringLiteral("5.5"));
+    d.TemplateOkBtn->click();
+  });
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Inventory moved successfully."));
+  form->MoveInventoryAction->trigger();
+  // The dialog offered all there was.
+  EXPECT_EQ(offered, QStringLiteral("25.00"));
+  EXPECT_EQ(TabText(*form, form->StoreLevelTS), QStringLiteral("Store Level (3)"));
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Level(31, 11), QStringLiteral("19.5000"));
+  EXPECT_EQ(Level(31, 21), QStringLiteral("5.5000"));
+  EXPECT_EQ(form->StorePositionInventorySP->RecordCount(), 5);
+}
+
+TEST_F(StockFrmTest, AMoveTheServerRefusesIsToldAndChangesNothing) {
+  TStoreDetailsFrm *form = Store(1);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TabText(*form, form->InventoryLevelTS), QStringLiteral("Inventory Level (3)"));
+  EXPECT_EQ(TabText(*form, form->PositionsTS), QStringLiteral("Positions (3)"));
+  ASSERT_TRUE(form->InventoryLevelSP->Locate(QStringLiteral("StorePositionID;InventoryID"), {11, 31}));
+  {
+    // More than there is, then to the same position.
+    auto answer = MoveTo(12, "30");
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Move inventory failed."));
+    form->MoveInventoryAction->trigger();
+  }
+  {
+    auto answer = MoveTo(11, "1");
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Move inventory failed."));
+    form->MoveInventoryAction->trigger();
+  }
+  EXPECT_EQ(Level(31, 11), QStringLiteral("25.0000"));
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("true")), QStringLiteral("4"));
+}
+
+TEST_F(StockFrmTest, TheMoveDialogWantsAPosition) {
+  TMoveInventoryDlg dialog;
+  dialog.SetAmount(*TMoney::Parse(u"4"));
+  EXPECT_EQ(dialog.AmountEdit->text(), QStringLiteral("4.00"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Please select store position to move inventory to and try again."));
+  dialog.TemplateOkBtn->click();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  // Text is no amount: the edit does not take it.
+  dialog.AmountEdit->clear();
+  QTest::keyClicks(dialog.AmountEdit, QStringLiteral("abc"));
+  EXPECT_EQ(dialog.AmountEdit->text(), QString());
+}
+
+TEST_F(StockFrmTest, AnAdjustmentListsEveryProblemThenIsMade) {
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  auto answer = OnNextModal<TInventoryAdjustmentDlg>([this](TInventoryAdjustmentDlg &d) {
+    if (messages.Shown().isEmpty()) {
+      d.AmountEdit->setText(QStringLiteral("0"));
+      d.TemplateOkBtn->click();
+      return;
+    }
+    d.StorePositionLuCmb->SetKeyValue(11);
+    d.AmountEdit->setText(QStringLiteral("-2.25"));
+    d.NoteEdit->setPlainText(QStringLiteral("Stocktake"));
+    d.TemplateOkBtn->click();
+  });
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("Please fix the following and try again;\r\n\r\n- Please select store position\r\n- "
+                                 "Adjustment value must not be zero\r\n- Notes can not be blank\r\n"));
+  messages.Expect(QStringLiteral("Inventory adjustment completed successfully."));
+  form->AdjustInventoryAction->trigger();
+  EXPECT_EQ(messages.Shown().size(), 2) << Said();
+  EXPECT_EQ(Level(31, 11), QStringLiteral("22.7500"));
+  EXPECT_EQ(form->StorePositionInventorySP->RecordCount(), 4);
+}
+
+TEST_F(StockFrmTest, APositionInUseStaysAndTheStoreStillSaves) {
+  TStoreDetailsFrm *form = Store(1);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->StorePositionSP->Locate(QStringLiteral("StorePositionID"), 11));
+  messages.Expect(QStringLiteral("Are you sure you would like to remove the current position?"), mrYes);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Failed to remove the position."));
+  form->RemoveStorePositionAction->trigger();
+  EXPECT_EQ(form->StorePositionSP->RecordCount(), 3);
+  // A new position is in use; an unused one goes.
+  form->AddStorePositionAction->trigger();
+  EXPECT_FALSE(form->StorePositionSP->FieldByName(u"InActive").AsBoolean());
+  form->StorePositionSP->FieldByName(u"PositionName").SetValue(QStringLiteral("C1"));
+  form->StoreDetailsSP->Edit();
+  form->StoreDetailsSP->FieldByName(u"StoreDesc").SetValue(QStringLiteral("Main Store North"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"StoreDesc\" FROM \"Store\" WHERE \"StoreID\" = 1")),
+            QStringLiteral("Main Store North"));
+  EXPECT_EQ(Count("StorePosition", QStringLiteral("\"StoreID\" = 1")), QStringLiteral("4"));
+  EXPECT_EQ(TabText(*form, form->PositionsTS), QStringLiteral("Positions (4)"));
+}
+
+TEST_F(StockFrmTest, EditRefusesAStoreAnotherUserHolds) {
+  TMainDM *bob = LoginAs(QStringLiteral("bob"), 1);
+  TStoreDetailsFrm *theirs = nullptr;
+  As(bob, [&] { theirs = Store(1); });
+  ASSERT_NE(theirs, nullptr);
+  As(bob, [&] { Edit(*theirs); });
+  ASSERT_EQ(theirs->FormState, fsEdit);
+  TStoreDetailsFrm *mine = Store(1);
+  ASSERT_NE(mine, nullptr);
+  messages.Expect(QStringLiteral("Can not edit record, record is edited by bob"));
+  Edit(*mine);
+  EXPECT_EQ(mine->FormState, fsBrowse);
+  As(bob, [&] { Cancel(*theirs); });
+}
+
+// --- the stock line dialog ---------------------------------------------------------------
+
+TEST_F(StockFrmTest, JobMaterialIsPostedInTheCallersTransaction) {
+  TADOConnection &caller = Caller();
+  {
+    TInventoryDlg dialog;
+    dialog.NewLine(&caller, 0, 77, false, true);
+    EXPECT_TRUE(dialog.ChargePnl->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.QtyEdit->isVisibleTo(&dialog));
+    TDataSet &line = *dialog.InventorySP;
+    line.FieldByName(u"InventoryID").SetValue(31);
+    // The item's prices and the position holding most of it.
+    EXPECT_EQ(line.FieldByName(u"CostPerItem").AsCurrency(), *TMoney::Parse(u"18.5"));
+    EXPECT_EQ(line.FieldByName(u"ChargePerItem").AsCurrency(), *TMoney::Parse(u"27.75"));
+    EXPECT_EQ(line.FieldByName(u"StorePositionID").AsInteger(), 11);
+    EXPECT_EQ(line.FieldByName(u"QtyOnHand").AsCurrency(), *TMoney::Parse(u"-1"));
+    dialog.UsedEdit->setText(QStringLiteral("2"));
+    Q_EMIT dialog.UsedEdit->editingFinished();
+    EXPECT_EQ(line.FieldByName(u"QtyOnHand").AsCurrency(), *TMoney::Parse(u"-2"));
+    EXPECT_EQ(line.FieldByName(u"CostExTax").AsCurrency(), *TMoney::Parse(u"37"));
+    EXPECT_EQ(line.FieldByName(u"ChargeExTax").AsCurrency(), *TMoney::Parse(u"55.5"));
+    dialog.TemplateOkBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << Said();
+  }
+  // In the caller's edit, not yet anyone else's.
+  EXPECT_EQ(caller.Exec(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"JobID\" = 77"))
+                .Value(0, 0),
+            QByteArray("1"));
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("\"JobID\" = 77")), QStringLiteral("0"));
+  caller.CommitTrans();
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("\"JobID\" = 77 AND \"QtyOnHand\" = -2")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Level(31, 11), QStringLiteral("23.0000"));
+}
+
+TEST_F(StockFrmTest, TheDialogsCancelUndoesOnlyItsOwnLine) {
+  TADOConnection &caller = Caller();
+  caller.Exec(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                             "\"PurchaseOrderID\", \"QtyOrdered\") VALUES (500, 32, 88, 3)"));
+  {
+    TInventoryDlg dialog;
+    dialog.NewLine(&caller, 88, 0, false, false);
+    EXPECT_FALSE(dialog.ChargePnl->isVisibleTo(&dialog));
+    dialog.InventorySP->FieldByName(u"InventoryID").SetValue(31);
+    dialog.InventorySP->Post();
+    dialog.TemplateCancelBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(caller.Exec(QStringLiteral("SELECT string_agg(\"StorePositionInventoryID\"::text, ',') FROM "
+                                       "\"StorePositionInventory\" WHERE \"PurchaseOrderID\" = 88"))
+                .Value(0, 0),
+            QByteArray("500"));
+  caller.RollbackTrans();
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("\"PurchaseOrderID\" = 88")), QStringLiteral("0"));
+}
+
+TEST_F(StockFrmTest, TheLineNeedsItsItem) {
+  TADOConnection &caller = Caller();
+  {
+    TInventoryDlg dialog;
+    dialog.NewLine(&caller, 88, 0, false, false);
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Field highlighted is required. Please fix and try again."));
+    dialog.TemplateOkBtn->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.TemplateCancelBtn->click();
+  }
+  caller.RollbackTrans();
+}
+
+TEST_F(StockFrmTest, ACreditNotesCostIsStoredNegative) {
+  Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                     "\"QtyOrdered\", \"CreditNote\") VALUES (501, 32, 2, true)"));
+  TADOConnection &caller = Caller();
+  {
+    TInventoryDlg dialog;
+    dialog.OpenLine(&caller, 501, true, false);
+    dialog.CostPerItemEdit->setText(QStringLiteral("$1,050.00"));
+    Q_EMIT dialog.CostPerItemEdit->editingFinished();
+    EXPECT_EQ(dialog.InventorySP->FieldByName(u"CostPerItem").AsCurrency(), *TMoney::Parse(u"-1050"));
+    EXPECT_EQ(dialog.InventorySP->FieldByName(u"CostExTax").AsCurrency(), *TMoney::Parse(u"-2100"));
+    EXPECT_FALSE(dialog.CostPerItemEdit->text().contains(QLatin1Char('(')));
+    dialog.SetChargeVisible(false);
+    EXPECT_EQ(dialog.width(), 662);
+    dialog.TemplateOkBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << Said();
+  }
+  caller.CommitTrans();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"CostPerItem\" FROM \"StorePositionInventory\" WHERE "
+                                  "\"StorePositionInventoryID\" = 501")),
+            QStringLiteral("-1050.0000"));
+}
+
+} // namespace
