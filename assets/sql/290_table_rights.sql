@@ -38,15 +38,15 @@ SELECT "sa_Declare_TableForAdministrators"('LU_RiskRating');
 
 -- Stock items and stores are changed on their forms; stock lines by the
 -- forms whose lines they are (job material, order and invoice lines) and,
--- for moves and adjustments, only by the server's functions, which check
--- their own rights. The levels follow the lines and are never written by a
+-- for moves and adjustments, by the server's functions, which check their
+-- own rights. The levels follow the lines and are never written by a
 -- client.
 SELECT "sa_Declare_TableRights"('Inventory', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction', 'CopyInventoryAction');
 SELECT "sa_Declare_TableRights"('Store', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction');
 SELECT "sa_Declare_TableRights"('StorePosition', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction', 'AddStorePositionAction', 'RemoveStorePositionAction');
-SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
-SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction');
-SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction');
+-- Until the job and purchasing forms that own stock lines declare their
+-- own rights to them, the stock item form's editors may write lines.
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TInventoryDetailsFrm', 'EditInventoryAction', 'SaveInventoryAction');
 SELECT "sa_Declare_TableForFunctions"('StorePositionInventoryLevel');
 SELECT "sa_Declare_TableRights"('Comment', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction', 'AddCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction', 'AddCommentAction', 'DeleteCommentAction');
