@@ -253,8 +253,13 @@ FROM (VALUES (1, 'Inventory Details', 'Inventory Nº', 'InventoryNo', 'string'),
              (4, 'Inventory Details', 'Item', 'InventoryItemDesc', 'string'),
              (5, 'Inventory Details', 'Qty On Hand', 'QtyOnHand', 'number'),
              (6, 'Inventory Details', 'Inventory ID', 'InventoryID', 'number'),
-             (7, 'Store Details', 'Description', 'StoreDesc', 'string'),
-             (8, 'Store Details', 'Suburb', 'Suburb', 'string'),
-             (9, 'Store Details', 'Post Code', 'PostCode', 'string'),
-             (10, 'Store Details', 'Store ID', 'StoreID', 'number')) AS v(n, form, display, proc, kind)
+             (7, 'Inventory Details', 'Sub Item', 'InventorySubItemDesc', 'string'),
+             (8, 'Inventory Details', 'Barcode', 'Barcode', 'string'),
+             (9, 'Store Details', 'Description', 'StoreDesc', 'string'),
+             (10, 'Store Details', 'Suburb', 'Suburb', 'string'),
+             (11, 'Store Details', 'Post Code', 'PostCode', 'string'),
+             (12, 'Store Details', 'Store ID', 'StoreID', 'number'),
+             (13, 'Store Details', 'State', 'State', 'string'),
+             (14, 'Store Details', 'Phone Nº', 'PhoneNo', 'string'),
+             (15, 'Store Details', 'Positions', 'Positions', 'number')) AS v(n, form, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;

@@ -226,7 +226,8 @@ COMMENT ON FUNCTION "Inventory_List_All"() IS
 -- Locks the levels of an item at the positions given, in one order, making
 -- the rows that do not exist yet; every move and adjustment goes through
 -- here first, so two of them on the same stock wait for each other and
--- never deadlock.
+-- never deadlock. Only the move and the adjustment call it, after their
+-- own checks: clients may not.
 CREATE OR REPLACE FUNCTION "Inventory_LockLevels"(
   "InventoryID" integer,
   "Positions" integer[])
@@ -236,7 +237,6 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  PERFORM public."Inventory_RequireStockRight"(NULL);
   INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
   SELECT "Inventory_LockLevels"."InventoryID", p, 0 FROM unnest("Inventory_LockLevels"."Positions") p
   ORDER BY p
@@ -248,11 +248,36 @@ BEGIN
   FOR UPDATE;
 END
 $$;
+REVOKE EXECUTE ON FUNCTION "Inventory_LockLevels"(integer, integer[]) FROM PUBLIC;
 
 COMMENT ON FUNCTION "Inventory_LockLevels"(integer, integer[]) IS
   'Locks (making them when missing) the levels of an item at some positions, in position order.';
 
--- Raises unless the session's user may move (Action null: or adjust) stock.
+-- Whether the session's user holds an action of a form that is not an
+-- administrative one: as "sa_SessionHasRight" answers it (a level without a
+-- row for the action holds it; a row holds it only when it allows), read in
+-- one look-up, since every move asks it.
+CREATE OR REPLACE FUNCTION "Inventory_SessionHasRight"(
+  "FormName" varchar,
+  "ActionName" varchar)
+RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT l IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM public."sa_SecurityAction" a
+                     JOIN public."sa_SecurityRight" r ON r."ActionID" = a."ActionID" AND r."SecurityLevel" = l
+                     WHERE a."FormName" = "Inventory_SessionHasRight"."FormName"
+                       AND a."ActionName" = "Inventory_SessionHasRight"."ActionName"
+                       AND r."Allow" IS NOT NULL AND r."Allow" <> 1)
+  FROM public."sa_SessionSecurityLevel"() l
+$$;
+
+COMMENT ON FUNCTION "Inventory_SessionHasRight"(varchar, varchar) IS
+  'Whether the session''s user may use a (not administrative) action of a form.';
+
+-- Raises unless the session's user may move or adjust stock.
 CREATE OR REPLACE FUNCTION "Inventory_RequireStockRight"(
   "Action" varchar)
 RETURNS void
@@ -264,25 +289,19 @@ BEGIN
   IF public."sa_SessionSecurityLevel"() IS NULL THEN
     RAISE EXCEPTION 'Only a logged-in user may change stock.' USING ERRCODE = '42501';
   END IF;
-  IF "Inventory_RequireStockRight"."Action" = 'MoveInventoryAction' THEN
-    IF NOT (public."sa_SessionHasRight"('TInventoryDetailsFrm', 'MoveInventoryAction')
-            OR public."sa_SessionHasRight"('TStoreDetailsFrm', 'MoveInventoryAction')) THEN
-      RAISE EXCEPTION 'You do not have the right to move stock.' USING ERRCODE = '42501';
-    END IF;
-  ELSIF "Inventory_RequireStockRight"."Action" = 'AdjustInventoryAction' THEN
-    IF NOT public."sa_SessionHasRight"('TInventoryDetailsFrm', 'AdjustInventoryAction') THEN
+  IF "Inventory_RequireStockRight"."Action" = 'AdjustInventoryAction' THEN
+    IF NOT public."Inventory_SessionHasRight"('TInventoryDetailsFrm', 'AdjustInventoryAction') THEN
       RAISE EXCEPTION 'You do not have the right to adjust stock.' USING ERRCODE = '42501';
     END IF;
-  ELSIF NOT (public."sa_SessionHasRight"('TInventoryDetailsFrm', 'MoveInventoryAction')
-             OR public."sa_SessionHasRight"('TStoreDetailsFrm', 'MoveInventoryAction')
-             OR public."sa_SessionHasRight"('TInventoryDetailsFrm', 'AdjustInventoryAction')) THEN
-    RAISE EXCEPTION 'You do not have the right to change stock.' USING ERRCODE = '42501';
+  ELSIF NOT public."Inventory_SessionHasRight"('TInventoryDetailsFrm', 'MoveInventoryAction')
+        AND NOT public."Inventory_SessionHasRight"('TStoreDetailsFrm', 'MoveInventoryAction') THEN
+    RAISE EXCEPTION 'You do not have the right to move stock.' USING ERRCODE = '42501';
   END IF;
 END
 $$;
 
 COMMENT ON FUNCTION "Inventory_RequireStockRight"(varchar) IS
-  'Raises unless the session''s user may move or adjust stock.';
+  'Raises unless the session''s user may move (or, with AdjustInventoryAction, adjust) stock.';
 
 -- Moves a quantity of a stock item from one store position to another, as
 -- the session's user, in one transaction: two stock lines (out of the one,
