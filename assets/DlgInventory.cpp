@@ -139,6 +139,12 @@ TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   ChargeIncTaxEdit = chargeInc.As<QLineEdit>();
   ChargeTaxCodeLuCmb =
       lookup("ChargeTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "ChargeTaxCodeLuCmb");
+  // One tax-code list serves both: costs offer the codes for what is
+  // bought, charges those for what is sold, while the list drops down.
+  if (auto *costCodes = qobject_cast<TLookupComboBox *>(CostTaxCodeLuCmb))
+    costCodes->SetDropDownFilter(S("InActive = 0 and Expense = 1 and Visible = 1"));
+  if (auto *chargeCodes = qobject_cast<TLookupComboBox *>(ChargeTaxCodeLuCmb))
+    chargeCodes->SetDropDownFilter(S("InActive = 0 and Revenue = 1 and Visible = 1"));
   const TBoundField note = f.Memo(S("Notes"), S("Notes"), S("NoteMemo"));
   NoteMemo = note.As<QPlainTextEdit>();
 
@@ -432,8 +438,9 @@ void TInventoryDlg::costPerItemTyped() {
   }
   std::optional<TMoney> value = TMoney::Parse(text);
   if (!value) {
+    const QString typed = CostPerItemEdit->text();
     showTexts();
-    throw Exception(tr("'%1' is not a valid number.").arg(CostPerItemEdit->text()));
+    throw Exception(tr("'%1' is not a valid number.").arg(typed));
   }
   if (negative)
     value = -*value;

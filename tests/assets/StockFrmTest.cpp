@@ -11,6 +11,7 @@
 #include "Connection.h"
 #include "DlgInventory.h"
 #include "DlgMoveInventory.h"
+#include "Exceptions.h"
 #include "FrmInventoryDetails.h"
 #include "FrmStoreDetails.h"
 #include "LookupComboBox.h"
@@ -304,6 +305,81 @@ TEST_F(StockFrmTest, ACreditNotesCostIsStoredNegative) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"CostPerItem\" FROM \"StorePositionInventory\" WHERE "
                                   "\"StorePositionInventoryID\" = 501")),
             QStringLiteral("-1050.0000"));
+}
+
+} // namespace
+
+namespace {
+
+class StockFrmMoreTest : public StockFrmTest {};
+
+TEST_F(StockFrmMoreTest, ACopyIsANewItemSavedOnlyBySave) {
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  form->CopyInventoryAction->trigger();
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const int copy = form->PrimaryID;
+  EXPECT_NE(copy, 31);
+  EXPECT_EQ(form->InventoryDetailsSP->FieldByName(u"InventoryNo").AsString(), QStringLiteral("FLT-1"));
+  EXPECT_EQ(form->InventoryDetailsSP->FieldByName(u"CostPerItem").AsCurrency(), *TMoney::Parse(u"18.5"));
+  EXPECT_FALSE(form->InventoryDetailsSP->FieldByName(u"InActive").AsBoolean());
+  EXPECT_EQ(Count("Inventory", QStringLiteral("\"InventoryNo\" = 'FLT-1'")), QStringLiteral("1"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("Inventory", QStringLiteral("\"InventoryNo\" = 'FLT-1'")), QStringLiteral("2"));
+  // The copy has no stock of its own.
+  EXPECT_EQ(form->StoreLevelSP->RecordCount(), 0);
+}
+
+TEST_F(StockFrmMoreTest, TheOnlySubItemOfAnItemIsFilledIn) {
+  Sql(QStringLiteral("INSERT INTO \"LU_InventoryItem\" VALUES (1, 'Filters', false), (2, 'Lamps', false);"
+                     "INSERT INTO \"LU_InventorySubItem\" VALUES (1, 1, 'Panel', false), (2, 1, 'Bag', false),"
+                     "(3, 2, 'Tube', false);"
+                     "UPDATE \"Inventory\" SET \"InventoryItemID\" = 1, \"InventorySubItemID\" = 2 WHERE "
+                     "\"InventoryID\" = 31"));
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  TDataSet &item = *form->InventoryDetailsSP;
+  item.Edit();
+  item.FieldByName(u"InventoryItemID").SetValue(2);
+  EXPECT_EQ(item.FieldByName(u"InventorySubItemID").AsInteger(), 3);
+  item.FieldByName(u"InventoryItemID").SetValue(1);
+  EXPECT_TRUE(item.FieldByName(u"InventorySubItemID").IsNull()) << "two to choose from: none is chosen";
+  Cancel(*form);
+}
+
+TEST_F(StockFrmMoreTest, AMoveWhoseListsCannotBeReadIsToldAsMade) {
+  QWidget owner;
+  auto answer = MoveTo(12, "5");
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("The change was saved, but the lists could not be read again"));
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Inventory moved successfully."));
+  RunInventoryMove(&owner, 31, 11, QVariant::fromValue(*TMoney::Parse(u"25")),
+                   [] { throw Exception(QStringLiteral("connection lost")); });
+  EXPECT_EQ(messages.Shown().size(), 2) << Said();
+  EXPECT_EQ(Level(31, 11), QStringLiteral("20.0000"));
+  EXPECT_EQ(Level(31, 12), QStringLiteral("5.0000"));
+}
+
+TEST_F(StockFrmMoreTest, TextInAPriceCellChangesNothing) {
+  TADOConnection &caller = Caller();
+  {
+    TInventoryDlg dialog;
+    dialog.NewLine(&caller, 0, 77, false, true);
+    dialog.InventorySP->FieldByName(u"InventoryID").SetValue(31);
+    dialog.CostPerItemEdit->setText(QStringLiteral("cheap"));
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("'cheap' is not a valid number."));
+    Q_EMIT dialog.CostPerItemEdit->editingFinished();
+    EXPECT_EQ(dialog.InventorySP->FieldByName(u"CostPerItem").AsCurrency(), *TMoney::Parse(u"18.5"));
+    dialog.UsedEdit->setText(QStringLiteral("a few"));
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("'a few' is not a valid number."));
+    Q_EMIT dialog.UsedEdit->editingFinished();
+    EXPECT_EQ(dialog.InventorySP->FieldByName(u"QtyOnHand").AsCurrency(), *TMoney::Parse(u"-1"));
+    dialog.TemplateCancelBtn->click();
+  }
+  caller.RollbackTrans();
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("\"JobID\" = 77")), QStringLiteral("0"));
 }
 
 } // namespace
