@@ -111,13 +111,18 @@ BEGIN
     WHERE v."InventoryID" = OLD."InventoryID" AND v."StorePositionID" = OLD."StorePositionID";
   END IF;
   IF TG_OP IN ('INSERT', 'UPDATE') AND NEW."StorePositionID" IS NOT NULL AND coalesce(NEW."QtyOnHand", 0) <> 0 THEN
-    -- The row is made empty first: the check would refuse a first line that
-    -- takes stock away before it is added to what is there.
-    INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
-    VALUES (NEW."InventoryID", NEW."StorePositionID", 0)
-    ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
     UPDATE public."StorePositionInventoryLevel" v SET "QtyOnHand" = v."QtyOnHand" + NEW."QtyOnHand"
     WHERE v."InventoryID" = NEW."InventoryID" AND v."StorePositionID" = NEW."StorePositionID";
+    IF NOT FOUND THEN
+      -- The first line at the position: the row is made empty first (the
+      -- check would refuse a first line that takes stock away before it
+      -- is added to what another session just put there).
+      INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
+      VALUES (NEW."InventoryID", NEW."StorePositionID", 0)
+      ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
+      UPDATE public."StorePositionInventoryLevel" v SET "QtyOnHand" = v."QtyOnHand" + NEW."QtyOnHand"
+      WHERE v."InventoryID" = NEW."InventoryID" AND v."StorePositionID" = NEW."StorePositionID";
+    END IF;
   END IF;
   RETURN NULL;
 END
@@ -235,17 +240,24 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  locked integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
-  SELECT "Inventory_LockLevels"."InventoryID", p, 0 FROM unnest("Inventory_LockLevels"."Positions") p
-  ORDER BY p
-  ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
-  PERFORM 1 FROM public."StorePositionInventoryLevel" v
-  WHERE v."InventoryID" = "Inventory_LockLevels"."InventoryID"
-    AND v."StorePositionID" = ANY ("Inventory_LockLevels"."Positions")
-  ORDER BY v."StorePositionID"
-  FOR UPDATE;
+  FOR attempt IN 1..2 LOOP
+    SELECT count(*) INTO locked FROM (
+      SELECT 1 FROM public."StorePositionInventoryLevel" v
+      WHERE v."InventoryID" = "Inventory_LockLevels"."InventoryID"
+        AND v."StorePositionID" = ANY ("Inventory_LockLevels"."Positions")
+      ORDER BY v."StorePositionID"
+      FOR UPDATE) x;
+    EXIT WHEN locked >= cardinality("Inventory_LockLevels"."Positions") OR attempt = 2;
+    -- Levels never held yet: made empty, then all are locked again in order.
+    INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
+    SELECT "Inventory_LockLevels"."InventoryID", p, 0 FROM unnest("Inventory_LockLevels"."Positions") p
+    ORDER BY p
+    ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
+  END LOOP;
 END
 $$;
 REVOKE EXECUTE ON FUNCTION "Inventory_LockLevels"(integer, integer[]) FROM PUBLIC;
