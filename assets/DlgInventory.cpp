@@ -196,7 +196,8 @@ void TInventoryDlg::openLookups() {
   const auto list = [this](const char *name, const char *procedure) {
     return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
   };
-  const auto installed = [&](const char *name, const char *procedure) -> TADOStoredProc * {
+  // Named as the record forms' own kind, which the procedure catalogue knows.
+  const auto DeclareLookupIfInstalled = [&](const char *name, const char *procedure) -> TADOStoredProc * {
     // Lists of purchasing: none when it is not installed.
     try {
       const PgResult r = MainDM->ADOConnection->Exec(S("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
@@ -210,10 +211,11 @@ void TInventoryDlg::openLookups() {
   };
   ListInventorySP = list("ListInventorySP", "Inventory_List_InventoryOnly");
   ListJobInventorySP = list("ListJobInventorySP", "Inventory_List_All");
-  LU_ServiceTypeSP = installed("LU_ServiceTypeSP", "LU_ServiceType_All");
-  LU_AccountSP = installed("LU_AccountSP", "LU_Account_All");
-  ListTaxCodeSP = installed("ListTaxCodeSP", "LU_TaxCode_All");
-  LU_CostStatusSP = installed("LU_CostStatusSP", "LU_CostStatus_All");
+  LU_ServiceTypeSP = DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = DeclareLookupIfInstalled("LU_AccountSP", "LU_Account_All");
+  ListTaxCodeSP = DeclareLookupIfInstalled("ListTaxCodeSP", "LU_TaxCode_All");
+  // Cost statuses come with the purchase invoices.
+  LU_CostStatusSP = DeclareLookupIfInstalled("LU_CostStatusSP", "LU_CostStatus_All");
   for (TADOStoredProc *lookup :
        {ListInventorySP, ListJobInventorySP, LU_ServiceTypeSP, LU_AccountSP, ListTaxCodeSP, LU_CostStatusSP}) {
     if (!lookup)

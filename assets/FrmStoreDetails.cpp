@@ -7,6 +7,7 @@
 #include "DlgMoveInventory.h"
 #include "DlgPostCodeSelect.h"
 #include "FieldBindings.h"
+#include "TextBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -14,6 +15,9 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,6 +30,31 @@ namespace {
 const QString kFormName = QStringLiteral("TStoreDetailsFrm");
 
 QString S(const char *text) { return QString::fromUtf8(text); }
+
+// An address part typed or chosen from the values that fit the other two
+// parts, read again each time its list drops down.
+class TAddressCombo : public QComboBox {
+public:
+  explicit TAddressCombo(QWidget *parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+  }
+  std::function<QStringList()> Values;
+
+  void showPopup() override {
+    if (Values) {
+      QStringList values;
+      if (RunGuarded(this, [&] { values = Values(); })) {
+        const QString typed = currentText();
+        const QSignalBlocker quiet(this);
+        clear();
+        addItems(values);
+        setEditText(typed);
+      }
+    }
+    QComboBox::showPopup();
+  }
+};
 
 } // namespace
 
@@ -115,22 +144,58 @@ void TStoreDetailsFrm::declareData() {
   // are made.
   InventoryLevelSP =
       NewStoredProc(this, "InventoryLevelSP", "StorePosition_GetInventoryLevel_ByStore", MainDM->ADOConnection);
+  ListSuburbSP = NewStoredProc(this, "ListSuburbSP", "LU_Postcode_SearchSuburb", MainDM->ADOConnection);
+  ListPostcodeSP = NewStoredProc(this, "ListPostcodeSP", "LU_Postcode_SearchPostcode", MainDM->ADOConnection);
+  ListStateSP = NewStoredProc(this, "ListStateSP", "LU_Postcode_SearchState", MainDM->ADOConnection);
 }
 
 void TStoreDetailsFrm::buildPages() {
   TPageParts parts = Parts();
   TFormFields f(*Fields, this);
   const QString stateLabel = MainDM->GetProgramSetting(S("StateLabel"));
+  // Each address part offers the values that fit the other two.
+  const auto address = [this](const char *name, const char *field, TADOStoredProc *list, const char *first,
+                              const char *firstField, const char *second, const char *secondField) {
+    auto *combo = new TAddressCombo(this);
+    combo->setObjectName(S(name));
+    QLineEdit *text = combo->lineEdit();
+    text->setObjectName(S(name) + S("Edit"));
+    TTextBinding &binding = Fields->Text(text, S(field));
+    connect(combo, &QComboBox::textActivated, this, [text, &binding](const QString &value) {
+      Q_EMIT text->textEdited(value);
+      binding.Commit();
+    });
+    combo->Values = [this, list, first, firstField, second, secondField] {
+      Fields->Commit();
+      list->Close();
+      list->Parameters().ParamByName(S(first)).SetValue(StoreDetailsSP->FieldByName(S(firstField)).AsString());
+      list->Parameters().ParamByName(S(second)).SetValue(StoreDetailsSP->FieldByName(S(secondField)).AsString());
+      list->Open();
+      QStringList values;
+      for (int row = 0; row < list->RecordCount(); ++row)
+        values << list->DisplayTextAt(row, 0);
+      list->Close();
+      return values;
+    };
+    StateRules->Enable(combo, InEditing);
+    return combo;
+  };
+  SuburbLuCmb = address("SuburbLuCmb", "Suburb", ListSuburbSP, "@Postcode", "PostCode", "@State", "State");
+  PostCodeLuCmb = address("PostCodeLuCmb", "PostCode", ListPostcodeSP, "@Suburb", "Suburb", "@State", "State");
+  StateLuCmb = address("StateLuCmb", "State", ListStateSP, "@Postcode", "PostCode", "@Suburb", "Suburb");
   QWidget *details =
       FormBuilder::Form{f.Text(S("StoreDesc"), S("Description"), S("StoreDescEdit")),
                         br,
                         f.Memo(S("Address"), S("Address"), S("AddressMemo")),
                         br,
-                        f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")),
-                        f.Text(S("PostCode"), S("Post Code"), S("PostCodeLuCmb")),
+                        S("Suburb"),
+                        SuburbLuCmb,
+                        S("Post Code"),
+                        PostCodeLuCmb,
                         parts.Button(S("PickAddressBtn"), S("..."), [this] { PickAddress(); }, InEditing),
                         br,
-                        f.Text(S("State"), stateLabel.isEmpty() ? S("State") : stateLabel, S("StateLuCmb")),
+                        stateLabel.isEmpty() ? S("State") : stateLabel,
+                        StateLuCmb,
                         f.Text(S("Country"), S("Country"), S("CountryEdit")),
                         br,
                         f.Text(S("PhoneNo"), S("Phone Nº"), S("PhoneNoEdit")),

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QTableView;
 class TADOStoredProc;
@@ -30,6 +31,10 @@ public:
   TADOStoredProc *StorePositionSP = nullptr;
   TADOStoredProc *InventoryLevelSP = nullptr;
   TADOStoredProc *CommentSP = nullptr;
+  // Address parts that fit the other two (main connection).
+  TADOStoredProc *ListSuburbSP = nullptr;
+  TADOStoredProc *ListPostcodeSP = nullptr;
+  TADOStoredProc *ListStateSP = nullptr;
   TChildList *Positions = nullptr;
   TAuthoredComments *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
@@ -42,6 +47,9 @@ public:
   QTableView *StorePositionGrid = nullptr;
   QTableView *InventoryGrid = nullptr;
   QLabel *StateLbl = nullptr;
+  QComboBox *SuburbLuCmb = nullptr;
+  QComboBox *PostCodeLuCmb = nullptr;
+  QComboBox *StateLuCmb = nullptr;
 
   QAction *AddStorePositionAction = nullptr;
   QAction *RemoveStorePositionAction = nullptr;

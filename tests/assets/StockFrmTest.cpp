@@ -383,3 +383,38 @@ TEST_F(StockFrmMoreTest, TextInAPriceCellChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class StoreAddressTest : public StockFrmTest {};
+
+TEST_F(StoreAddressTest, EachAddressPartOffersWhatFitsTheOthers) {
+  Sql(QStringLiteral("INSERT INTO \"Postcode\" (\"Postcode\", \"Suburb\", \"State\") VALUES "
+                     "('3121', 'Richmond', 'VIC'), ('3121', 'Burnley', 'VIC'), ('2753', 'Richmond', 'NSW'), "
+                     "('3056', 'Brunswick', 'VIC')"));
+  TStoreDetailsFrm *form = Store(1);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  const auto offered = [](QComboBox *combo) {
+    combo->showPopup();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+      items << combo->itemText(i);
+    combo->hidePopup();
+    return items.join(QLatin1Char(','));
+  };
+  // The store's postcode is 3121.
+  EXPECT_EQ(offered(form->SuburbLuCmb), QStringLiteral("Burnley,Richmond"));
+  EXPECT_EQ(form->SuburbLuCmb->currentText(), QStringLiteral("Richmond")) << "what was there stays";
+  EXPECT_EQ(offered(form->StateLuCmb), QStringLiteral("VIC"));
+  // What is typed counts before it is committed: without a state, both
+  // postcodes of Richmond.
+  form->StateLuCmb->setEditText(QString());
+  Q_EMIT form->StateLuCmb->lineEdit()->textEdited(QString());
+  EXPECT_EQ(offered(form->PostCodeLuCmb), QStringLiteral("2753,3121"));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+} // namespace
