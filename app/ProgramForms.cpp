@@ -9,6 +9,7 @@
 #include "FrmUserDetails.h"
 #include "Purchasing.h"
 #include "Reporting.h"
+#include "WorkOrderSetup.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -18,6 +19,7 @@ void RegisterProgramForms() {
   RegisterSiteForms();
   RegisterKeyForms();
   RegisterAssetTypeForms();
+  RegisterWorkOrderSetupForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }
