@@ -1,8 +1,10 @@
 #include "WorkOrderSetup.h"
 
 #include "DlgJobStatus.h"
+#include "DlgJobTypeTemplate.h"
 #include "FormActions.h"
 #include "FormRegistry.h"
+#include "FrmJobType.h"
 
 #include <QApplication>
 
@@ -20,4 +22,6 @@ template <class Dialog> QWidget *MakeDialog() {
 
 void RegisterWorkOrderSetupForms() {
   RegisterFormClass(QStringLiteral("TJobStatusDlg"), &MakeDialog<TJobStatusDlg>);
+  RegisterFormClass(QStringLiteral("TJobTypeTemplateDlg"), &MakeDialog<TJobTypeTemplateDlg>);
+  RegisterJobTypeForms();
 }
