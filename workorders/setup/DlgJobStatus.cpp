@@ -259,7 +259,7 @@ void TJobStatusDlg::buildPages() {
       &statusLink);
   MakeEditable(statusLink);
   JobStatusGrid->horizontalHeader()->setFixedHeight(32);
-  JobStatusGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  JobStatusGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment::fromInt(Qt::TextWordWrap));
   InstallStatusColourEditors(statusLink, this);
 
   TGridLink *conditionLink = nullptr;

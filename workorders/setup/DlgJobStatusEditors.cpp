@@ -66,8 +66,11 @@ protected:
     const int row = DataSetRow(index);
     if (m_kind == Swatch) {
       option->text.clear();
-      if (const QColor c = StoredColour(FieldAt(*m_rows, row, m_field)); c.isValid())
+      if (const QColor c = StoredColour(FieldAt(*m_rows, row, m_field)); c.isValid()) {
         option->backgroundBrush = c;
+        // The colour shows on the current row too.
+        option->state &= ~QStyle::State_Selected;
+      }
       return;
     }
     if (const QColor text = StoredColour(FieldAt(*m_rows, row, u"FontColor")); text.isValid()) {
@@ -163,15 +166,27 @@ private:
   bool m_subject;
 };
 
+// A column's editor, put on its column whenever the grid's columns are laid
+// out again (the lists are read after their grids are made).
+void PlaceDelegate(TGridLink *grid, const QString &field, QStyledItemDelegate *delegate) {
+  const auto place = [grid, field, delegate] {
+    const int column = grid->Model()->ColumnOf(field);
+    if (column >= 0 && grid->View()->itemDelegateForColumn(column) != delegate)
+      grid->View()->setItemDelegateForColumn(column, delegate);
+  };
+  QObject::connect(grid->Model(), &QAbstractItemModel::modelReset, delegate, place);
+  QObject::connect(grid->Model(), &QAbstractItemModel::columnsInserted, delegate, place);
+  QObject::connect(grid->Model(), &QAbstractItemModel::layoutChanged, delegate, place);
+  place();
+}
+
 } // namespace
 
 void InstallStatusColourEditors(TGridLink *statuses, TJobStatusDlg *dialog) {
   TDataSetModel *model = statuses->Model();
   TDataSet *rows = model->DataSet();
   const auto install = [&](const char *field, TColourDelegate::Kind kind) {
-    const int column = model->ColumnOf(S(field));
-    if (column >= 0)
-      statuses->View()->setItemDelegateForColumn(column, new TColourDelegate(rows, S(field), kind, dialog));
+    PlaceDelegate(statuses, S(field), new TColourDelegate(rows, S(field), kind, dialog));
   };
   install("BackgroundColor", TColourDelegate::Swatch);
   install("FontColor", TColourDelegate::Swatch);
@@ -179,17 +194,12 @@ void InstallStatusColourEditors(TGridLink *statuses, TJobStatusDlg *dialog) {
 }
 
 void InstallConditionValueEditor(TGridLink *conditions, TJobStatusDlg *dialog) {
-  const int column = conditions->Model()->ColumnOf(S("Value"));
-  if (column >= 0)
-    conditions->View()->setItemDelegateForColumn(column, new TConditionValueDelegate(dialog));
+  PlaceDelegate(conditions, S("Value"), new TConditionValueDelegate(dialog));
 }
 
 void InstallNotificationTextEditors(TGridLink *notifications, TJobStatusDlg *dialog) {
-  for (const auto &[field, subject] : {std::pair{"NotificationSubject", true}, {"NotificationMessage", false}}) {
-    const int column = notifications->Model()->ColumnOf(S(field));
-    if (column >= 0)
-      notifications->View()->setItemDelegateForColumn(column, new TNotificationTextDelegate(dialog, subject));
-  }
+  for (const auto &[field, subject] : {std::pair{"NotificationSubject", true}, {"NotificationMessage", false}})
+    PlaceDelegate(notifications, S(field), new TNotificationTextDelegate(dialog, subject));
 }
 
 QString EditJobSubject(QWidget *parent, const QString &subject) {

@@ -40,8 +40,7 @@ UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_Security
 WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
 
 CREATE VIEW "JobTypeSearch" AS
-  SELECT t."JobTypeID", t."JobTypeDesc", f."FunctionDesc", b."BudgetCategoryDesc", t."RequiresApproval",
-         t."RequiresQuote", t."Brano", t."InActive"
+  SELECT t."JobTypeID", t."JobTypeDesc", f."FunctionDesc", b."BudgetCategoryDesc", t."InActive"
   FROM "LU_JobType" t
   LEFT JOIN "LU_Function" f ON f."FunctionID" = t."FunctionID"
   LEFT JOIN "LU_BudgetCategory" b ON b."BudgetCategoryID" = t."BudgetCategoryID";
