@@ -4,12 +4,18 @@
 
 #include "JobsFixture.h"
 
+#include "../core/ModalDriver.h"
+
 #include "ADODataSet.h"
 #include "DlgJobStatus.h"
+#include "DlgJobStatusEditors.h"
+#include "DlgSelectFields.h"
 #include "Exceptions.h"
 #include "StoredColour.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <map>
@@ -445,6 +451,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NotificationCase{"NoRecipients", "Job {{JobNo}}", "Hi", "",
                                        "Source of Recipients must be entered for the current notification."},
                       NotificationCase{"Complete", "Job {{JobNo}}", "Hi", "JobRecipients_Caller", nullptr}));
+
+TEST_F(JobStatusDlgTest, SubjectAndMessageAreEditedInTheirOwnDialogs) {
+  TJobStatusDlg dlg;
+  Go(dlg, 4);
+  TDataSet &n = *dlg.JobStatusNotificationSP;
+  {
+    auto subject = OnNextModal<TSubjectDlg>([](TSubjectDlg &d) {
+      EXPECT_EQ(d.SubjectEdit->text(), QStringLiteral("Job {{JobNo}} done"));
+      d.SubjectEdit->setText(QStringLiteral("Job {{JobID}} completed"));
+      d.TemplateOkBtn->click();
+    });
+    dlg.EditNotificationSubject();
+  }
+  {
+    auto message = OnNextModal<TMessageMemoDlg>([](TMessageMemoDlg &d) {
+      EXPECT_EQ(d.windowTitle(), QStringLiteral("Message"));
+      d.Memo->setPlainText(QStringLiteral("Done at {{SiteName}}"));
+      d.TemplateOkBtn->click();
+    });
+    dlg.EditNotificationMessage();
+  }
+  {
+    // Cancel in the editor changes nothing.
+    auto cancelled = OnNextModal<TMessageMemoDlg>([](TMessageMemoDlg &d) {
+      d.Memo->setPlainText(QStringLiteral("dropped"));
+      d.TemplateCancelBtn->click();
+    });
+    dlg.EditNotificationMessage();
+  }
+  EXPECT_EQ(Field(n, "NotificationSubject"), QStringLiteral("Job {{JobID}} completed"));
+  EXPECT_EQ(Field(n, "NotificationMessage"), QStringLiteral("Done at {{SiteName}}"));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"NotificationSubject\" || '|' || \"NotificationMessage\" FROM "
+                                  "\"LU_JobStatusNotification\" WHERE \"JobStatusNotificationID\" = 1")),
+            QStringLiteral("Job {{JobID}} completed|Done at {{SiteName}}"));
+}
 
 TEST_F(JobStatusDlgTest, ARefusedRowKeepsTheDialogOpenAtOk) {
   TJobStatusDlg dlg;

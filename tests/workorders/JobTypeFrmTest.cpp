@@ -6,6 +6,7 @@
 
 #include "ADODataSet.h"
 #include "Exceptions.h"
+#include "TestDatabase.h"
 #include "FrmJobType.h"
 #include "LookupComboBox.h"
 #include "WorkOrderSetup.h"
@@ -268,6 +269,45 @@ TEST_F(JobTypeFrmTest, AnotherUsersEditIsRefusedWithTheirName) {
   As(bob, [&] { Edit(*other); });
   EXPECT_EQ(other->FormState, fsBrowse);
   Cancel(*form);
+}
+
+// The job type's tables follow the form's rights on the server, whatever
+// window or session writes to them.
+TEST_F(JobTypeFrmTest, JobTypesAreRefusedWithoutTheFormsRightsAndBeforeLogin) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff'), (3, 'Viewer')
+ON CONFLICT DO NOTHING;
+INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+SELECT 3, a."ActionID", 2 FROM "sa_SecurityAction" a WHERE a."FormName" = 'TJobTypeFrm';
+)SQL"));
+  AddUser({.name = QStringLiteral("viewer"), .password = QStringLiteral("Viewer#2026"), .securityLevel = 3});
+  AddUser({.name = QStringLiteral("staff"), .password = QStringLiteral("Staff#2026"), .securityLevel = 2});
+  const auto client = [this](const char *name, const char *password) {
+    auto c = std::make_unique<TADOConnection>();
+    c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+    c->Open();
+    if (name) {
+      EXPECT_EQ(CheckLogin(*c, QString::fromLatin1(name), QString::fromLatin1(password)).value(QStringLiteral("Success")),
+                QStringLiteral("1"));
+    }
+    return c;
+  };
+  const QString rename = QStringLiteral("UPDATE \"LU_JobType\" SET \"JobTypeDesc\" = 'Renamed' WHERE \"JobTypeID\" = 11");
+  const QString addValue = QStringLiteral("INSERT INTO \"LU_JobTypeFieldValue\" (\"JobTypeFieldValueID\", "
+                                          "\"JobTypeFieldID\", \"Value\") VALUES (99, 21, 'GS')");
+  auto viewer = client("viewer", "Viewer#2026");
+  auto stranger = client(nullptr, nullptr);
+  for (TADOConnection *c : {viewer.get(), stranger.get()})
+    for (const QString &sql : {rename, addValue})
+      EXPECT_EQ(FailureState(*c, sql), QStringLiteral("42501")) << sql.toStdString();
+  EXPECT_EQ(FailureState(*stranger, QStringLiteral("SELECT * FROM \"JobType_Search\"(1, 1, 0, 10, 1, false, NULL, "
+                                                   "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")),
+            QStringLiteral("42501"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"JobTypeDesc\" FROM \"LU_JobType\" WHERE \"JobTypeID\" = 11")),
+            QStringLiteral("Repair"));
+  // A level without a refusal keeps the rights it has by default.
+  auto staff = client("staff", "Staff#2026");
+  EXPECT_EQ(FailureState(*staff, rename), QString());
 }
 
 } // namespace
