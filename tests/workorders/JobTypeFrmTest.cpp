@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "TestDatabase.h"
 #include "FrmJobType.h"
+#include "GridLink.h"
 #include "LookupComboBox.h"
 #include "WorkOrderSetup.h"
 
@@ -65,6 +66,7 @@ TEST_F(JobTypeFrmTest, OpensOnAJobTypeWithItsPagesCounted) {
   EXPECT_EQ(TabText(*form, form->ContactsTS), QStringLiteral("Contacts (0)"));
   EXPECT_EQ(form->TemplateMemo->toPlainText(), QStringLiteral("Floor <<2 Floor:s1>>"));
   EXPECT_TRUE(form->TemplateMemo->isReadOnly());
+  EXPECT_FALSE(form->ContactLink->Model()->Editable());
   for (QAction *action : {form->AddTemplateFieldAction, form->AddJobTypeFieldAction, form->RemoveJobTypeFieldAction,
                           form->AddJobTypeFieldValueAction, form->RemoveJobTypeFieldValueAction,
                           form->AddContactAction, form->RemoveContactAction})
@@ -145,6 +147,7 @@ TEST_P(JobTypeEditTest, EditThenSaveOrCancel) {
   ASSERT_NE(form, nullptr);
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(form->ContactLink->Model()->Editable());
   // Locked for the user inside the edit; nobody else sees the lock's name.
   EXPECT_EQ(form->JobTypeDetailSP->FieldByName(u"RecordLockedBy").AsString(), MainDM->UserName);
   TDataSet &t = *form->JobTypeDetailSP;

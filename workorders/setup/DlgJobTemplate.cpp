@@ -52,7 +52,7 @@ void TJobTemplateDlg::LoadTemplateFields(int JobTypeID) {
   Fields.clear();
   TADOStoredProc fields;
   fields.SetConnection(MainDM->ADOConnection);
-  fields.SetProcedureName(S("JobType_GetTemplateField_ByJobTypeID"));
+  fields.SetProcedureName(QStringLiteral("JobType_GetTemplateField_ByJobTypeID"));
   fields.Parameters().ParamByName(u"@JobTypeID").SetValue(JobTypeID);
   fields.Open();
   for (fields.First(); !fields.Eof(); fields.Next()) {
@@ -194,7 +194,7 @@ void TJobTemplateDlg::OkClicked() {
 void TJobTemplateDlg::FillTemplate() {
   TADOStoredProc type;
   type.SetConnection(MainDM->ADOConnection);
-  type.SetProcedureName(S("JobType_GetDetail_ByJobTypeID"));
+  type.SetProcedureName(QStringLiteral("JobType_GetDetail_ByJobTypeID"));
   type.Parameters().ParamByName(u"@JobTypeID").SetValue(m_jobTypeID);
   type.Open();
   if (type.IsEmpty())

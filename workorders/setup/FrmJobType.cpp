@@ -68,7 +68,7 @@ TJobTypeFrm::TJobTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(paren
 
 TJobTypeFrm::~TJobTypeFrm() = default;
 
-TDataSet *TJobTypeFrm::listOrEmpty(TADOStoredProc *list, const char *name, const char *key, const char *text) {
+TDataSet *TJobTypeFrm::listOrEmpty(TADOStoredProc *list, const char *key, const char *text, const char *name) {
   if (list)
     return list;
   // A register not installed yet: nothing to choose, and stored keys keep
@@ -83,20 +83,20 @@ TDataSet *TJobTypeFrm::listOrEmpty(TADOStoredProc *list, const char *name, const
 }
 
 void TJobTypeFrm::declareData() {
-  JobTypeDetailSP = DeclareMainDataSet(S("JobType_Detail_ByJobTypeID"));
+  JobTypeDetailSP = DeclareMainDataSet(QStringLiteral("JobType_Detail_ByJobTypeID"));
   JobTypeDetailSP->setObjectName(S("JobTypeDetailSP"));
-  JobTypeFieldSP = DeclareRecordDataSet(S("JobType_FieldDetail_ByJobTypeID"));
+  JobTypeFieldSP = DeclareRecordDataSet(QStringLiteral("JobType_FieldDetail_ByJobTypeID"));
   JobTypeFieldSP->setObjectName(S("JobTypeFieldSP"));
   JobTypeFieldValueSP =
-      DeclareDetailDataSet(S("JobType_FieldValueDetail_ByJobTypeFieldID"), JobTypeFieldSP, S("JobTypeFieldID"));
+      DeclareDetailDataSet(QStringLiteral("JobType_FieldValueDetail_ByJobTypeFieldID"), JobTypeFieldSP, S("JobTypeFieldID"));
   JobTypeFieldValueSP->setObjectName(S("JobTypeFieldValueSP"));
-  JobTypeContactSP = DeclareRecordDataSet(S("JobType_ContactDetail_ByJobTypeID"));
+  JobTypeContactSP = DeclareRecordDataSet(QStringLiteral("JobType_ContactDetail_ByJobTypeID"));
   JobTypeContactSP->setObjectName(S("JobTypeContactSP"));
 
   LU_AssetStatusSP = listOrEmpty(DeclareLookupIfInstalled("LU_AssetStatusSP", "LU_AssetStatus_All"),
-                                 "LU_AssetStatusSP", "AssetStatusID", "AssetStatusDesc");
+                                 "AssetStatusID", "AssetStatusDesc", "LU_AssetStatusSP");
   ListSafetyCheckSP = listOrEmpty(DeclareLookupIfInstalled("ListSafetyCheckSP", "LU_SafetyCheck_All"),
-                                  "ListSafetyCheckSP", "SafetyCheckID", "SafetyCheckName");
+                                  "SafetyCheckID", "SafetyCheckName", "ListSafetyCheckSP");
   LU_FunctionSP = DeclareLookup("LU_FunctionSP", "LU_Function_All");
   LU_BudgetCategorySP = DeclareLookup("LU_BudgetCategorySP", "LU_BudgetCategory_All");
   LU_AssetSystemSP = DeclareLookup("LU_AssetSystemSP", "LU_AssetSystem_All");
@@ -296,8 +296,15 @@ void TJobTypeFrm::buildPages() {
                                          .LookupKey = S("CompanyContactID"),
                                          .LookupText = S("ContactName"),
                                          .LookupMore = {S("CompanyName")},
-                                         .LookupRefresh = refresh}},
-                            .EditableIn = InEditing});
+                                         .LookupRefresh = refresh}}},
+                           &ContactLink);
+  // Contacts are typed in while editing by those who may add them.
+  StateRules->Follow([this](int state) {
+    const bool on = state != fsBrowse && MainDM->HasActionRight(S("AddContactAction"), kFormName, MainDM->UserID);
+    ContactLink->Model()->SetEditable(on);
+    ContactGrid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    ContactGrid->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+  });
   ContactsTS = Column{Row{parts.Button(AddContactAction, S("AddContactBtn")),
                           parts.Button(RemoveContactAction, S("RemoveContactBtn")), st},
                       ContactGrid}

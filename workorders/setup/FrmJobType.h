@@ -59,6 +59,7 @@ public:
   QTableView *PossibleValuesGrid = nullptr;
   QTableView *ContactGrid = nullptr;
   TGridLink *PossibleValuesLink = nullptr;
+  TGridLink *ContactLink = nullptr;
   QLineEdit *FieldNameEdit = nullptr;
   QComboBox *CategoryCmb = nullptr;
   TLookupComboBox *FieldTypeCmb = nullptr;
@@ -90,7 +91,7 @@ private:
   void buildStatusPanel();
   void addCategories();
   bool isLookupAttribute() const;
-  TDataSet *listOrEmpty(TADOStoredProc *list, const char *name, const char *key, const char *text);
+  TDataSet *listOrEmpty(TADOStoredProc *list, const char *key, const char *text, const char *name);
 };
 
 // Makes the job type form known by class name.
