@@ -11,6 +11,7 @@
 #include "FrmUserDetails.h"
 #include "Purchasing.h"
 #include "Reporting.h"
+#include "WorkOrderSetup.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -22,6 +23,7 @@ void RegisterProgramForms() {
   RegisterAssetTypeForms();
   RegisterInventoryForms();
   RegisterStoreForms();
+  RegisterWorkOrderSetupForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

@@ -14,6 +14,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StoredColour.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -54,14 +55,6 @@ TMemTable *FixedList(QObject *owner, const char *name, const QStringList &values
     list->Post();
   }
   return list;
-}
-
-// A Windows colour value (0x00BBGGRR); system colours (negative) give none.
-QColor WindowsColour(const QVariant &value) {
-  if (value.isNull() || value.toLongLong() < 0)
-    return {};
-  const quint32 c = quint32(value.toLongLong());
-  return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
 }
 
 } // namespace
@@ -987,8 +980,8 @@ void TAssetTypeDetailsFrm::ShowRiskRating() {
       const TProcCall rating = Call(*MainDM->ADOConnection, S("AssetType_GetRiskRating"),
                                     {{S("ProbabilityID"), probability}, {S("ConsequenceID"), consequence}});
       text = rating.Value(S("RiskDesc")).toString();
-      back = WindowsColour(rating.Value(S("BackColor")));
-      font = WindowsColour(rating.Value(S("FontColor")));
+      back = StoredColour(rating.Value(S("BackColor")));
+      font = StoredColour(rating.Value(S("FontColor")));
     }
   }
   RiskLbl->setText(text);

@@ -1,5 +1,7 @@
 #include "TaskPane.h"
 
+#include "StoredColour.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
@@ -20,12 +22,6 @@ struct TTaskTreeModel::Node {
 };
 
 namespace {
-
-// Colours come as the database keeps them: red in the lowest byte.
-QColor ColorFromValue(int value) {
-  const auto v = quint32(value);
-  return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
 
 const QString kMoreCaption = QStringLiteral("More...");
 
@@ -79,11 +75,13 @@ QVariant TTaskTreeModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole: return d.Caption;
   case Qt::ForegroundRole:
     if (PaintsColours && PaintsColours(d))
-      return ColorFromValue(d.FontColor);
+      if (const QColor c = StoredColour(d.FontColor); c.isValid())
+        return c;
     return {};
   case Qt::BackgroundRole:
     if (PaintsColours && PaintsColours(d))
-      return ColorFromValue(d.BackgroundColor);
+      if (const QColor c = StoredColour(d.BackgroundColor); c.isValid())
+        return c;
     return {};
   default: return {};
   }

@@ -12,6 +12,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "NumberText.h"
+#include "StoredColour.h"
 #include "ValidityRules.h"
 
 #include <QAbstractItemView>
@@ -49,11 +50,6 @@ const Condition kNumberConditions[] = {{"Equals", 0}, {"Between", 3}, {"Greater 
 QString suffix(int row) { return row == 1 ? QString() : QString::number(row); }
 
 // A colour stored as the original's integer: 0x00BBGGRR.
-QColor storedColor(const QVariant &value) {
-  const qint64 c = value.toLongLong();
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 // Rows in the colours their search procedure gave them; the current row bold,
 // and in plain black on white rows on the lightened highlight colour.
 class TSearchResultColors : public QStyledItemDelegate {
@@ -72,15 +68,19 @@ protected:
     const TField *back = ds->FindField(u"BackgroundColor");
     bool plain = true;
     if (font && !ds->IsNullAt(index.row(), font->Index())) {
-      const QColor c = storedColor(ds->ValueAt(index.row(), font->Index()));
-      option->palette.setColor(QPalette::Text, c);
-      option->palette.setColor(QPalette::HighlightedText, c);
-      plain = c == QColor(Qt::black);
+      const QColor c = StoredColour(ds->ValueAt(index.row(), font->Index()));
+      if (c.isValid()) {
+        option->palette.setColor(QPalette::Text, c);
+        option->palette.setColor(QPalette::HighlightedText, c);
+        plain = c == QColor(Qt::black);
+      }
     }
     if (back && !ds->IsNullAt(index.row(), back->Index())) {
-      const QColor c = storedColor(ds->ValueAt(index.row(), back->Index()));
-      option->backgroundBrush = c;
-      plain = plain && c == QColor(Qt::white);
+      const QColor c = StoredColour(ds->ValueAt(index.row(), back->Index()));
+      if (c.isValid()) {
+        option->backgroundBrush = c;
+        plain = plain && c == QColor(Qt::white);
+      }
     }
     if (m_view->selectionModel() && m_view->selectionModel()->isRowSelected(index.row(), index.parent())) {
       option->font.setBold(true);

@@ -41,8 +41,3 @@ void TRowColours::initStyleOption(QStyleOptionViewItem *option, const QModelInde
       option->state &= ~QStyle::State_Selected;
   }
 }
-
-QColor StoredColour(const QVariant &value) {
-  const qint64 c = value.toLongLong();
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredColour.h"
+
 #include <QColor>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -35,7 +37,3 @@ private:
   QTableView *m_view;
   TRule m_rule;
 };
-
-// A colour stored as an integer 0x00BBGGRR, as the colour columns of the
-// database hold them.
-QColor StoredColour(const QVariant &value);

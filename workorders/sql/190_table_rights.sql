@@ -6,15 +6,19 @@ SELECT "sa_Declare_TableRights"('Job', 'TMainFrm', 'OpenJobDetailsAction', 'Upda
 SELECT "sa_Declare_TableForAdministrators"('LU_JobStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_JobView');
 
--- The job workflow's set-up is an administrator's until the job type and job
--- status windows bring actions of their own; its history, report runs and
--- function registry are written by the server alone.
+-- The job-status workflow names server procedures that every job runs: its
+-- set-up is an administrator's. Its history, report runs and function
+-- registry are written by the server alone.
 SELECT "sa_Declare_TableForAdministrators"('LU_JobPriority');
 SELECT "sa_Declare_TableForAdministrators"('LU_JobStatusCondition');
 SELECT "sa_Declare_TableForAdministrators"('LU_JobStatusNotification');
 SELECT "sa_Declare_TableForAdministrators"('LU_JobStatusReport');
-SELECT "sa_Declare_TableForAdministrators"('LU_JobType');
-SELECT "sa_Declare_TableForAdministrators"('LU_JobTypeContact');
-SELECT "sa_Declare_TableForAdministrators"('LU_JobTypeField');
-SELECT "sa_Declare_TableForAdministrators"('LU_JobTypeFieldValue');
+
+-- A job type and its lists are changed by the users who may create, edit or
+-- save it on the job type form; a list's own commands are rights to change
+-- that list's table as well.
+SELECT "sa_Declare_TableRights"('LU_JobType', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction');
+SELECT "sa_Declare_TableRights"('LU_JobTypeField', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddJobTypeFieldAction', 'RemoveJobTypeFieldAction');
+SELECT "sa_Declare_TableRights"('LU_JobTypeFieldValue', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddJobTypeFieldValueAction', 'RemoveJobTypeFieldValueAction', 'RemoveJobTypeFieldAction');
+SELECT "sa_Declare_TableRights"('LU_JobTypeContact', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddContactAction', 'RemoveContactAction');
 SELECT "sa_Declare_TableForFunctions"('JobStatusHistory', 'JobStatusReportRun', 'JobWorkflowFunction');

@@ -1,0 +1,408 @@
+#include "FrmJobType.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DlgJobTypeField.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "GridLink.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TJobTypeFrm");
+// The attribute type whose values come from a lookup table.
+constexpr int LookupValueType = 6;
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+TJobTypeFrm::TJobTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Job Type");
+  WindowCaption = S("Job Type");
+  FormPrimaryField = S("JobTypeID");
+  TableName = S("LU_JobType");
+  CaptionField = S("JobTypeDesc");
+  ConnectionName = S("Job Type");
+  DeclareActionNoun(S("JobType"));
+  JobTypeConnection = FormConnection;
+
+  declareData();
+  declareLists();
+  AddTemplateFieldAction = DeclareAction({.Name = S("AddTemplateFieldAction"),
+                                          .Text = S("Insert Field"),
+                                          .Run =
+                                              [this] {
+                                                TJobTypeFieldDlg dialog(this);
+                                                if (dialog.exec() == QDialog::Accepted)
+                                                  InsertTemplateField(dialog.FieldText);
+                                              },
+                                          .EnabledIn = InEditing});
+  buildHeader();
+  buildPages();
+  buildStatusPanel();
+  StateRules->Follow([this](int) { UpdateAttributeControls(); });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(DetailsTS);
+}
+
+TJobTypeFrm::~TJobTypeFrm() = default;
+
+TDataSet *TJobTypeFrm::listOrEmpty(TADOStoredProc *list, const char *key, const char *text, const char *name) {
+  if (list)
+    return list;
+  // A register not installed yet: nothing to choose, and stored keys keep
+  // their value.
+  auto *empty = new TMemTable(this);
+  empty->setObjectName(S(name));
+  empty->AddField(S(key), TFieldType::ftInteger);
+  empty->AddField(S(text), TFieldType::ftString, 100);
+  empty->AddField(S("InActive"), TFieldType::ftBoolean);
+  empty->Open();
+  return empty;
+}
+
+void TJobTypeFrm::declareData() {
+  JobTypeDetailSP = DeclareMainDataSet(QStringLiteral("JobType_Detail_ByJobTypeID"));
+  JobTypeDetailSP->setObjectName(S("JobTypeDetailSP"));
+  JobTypeFieldSP = DeclareRecordDataSet(QStringLiteral("JobType_FieldDetail_ByJobTypeID"));
+  JobTypeFieldSP->setObjectName(S("JobTypeFieldSP"));
+  JobTypeFieldValueSP =
+      DeclareDetailDataSet(QStringLiteral("JobType_FieldValueDetail_ByJobTypeFieldID"), JobTypeFieldSP, S("JobTypeFieldID"));
+  JobTypeFieldValueSP->setObjectName(S("JobTypeFieldValueSP"));
+  JobTypeContactSP = DeclareRecordDataSet(QStringLiteral("JobType_ContactDetail_ByJobTypeID"));
+  JobTypeContactSP->setObjectName(S("JobTypeContactSP"));
+
+  LU_AssetStatusSP = listOrEmpty(DeclareLookupIfInstalled("LU_AssetStatusSP", "LU_AssetStatus_All"),
+                                 "AssetStatusID", "AssetStatusDesc", "LU_AssetStatusSP");
+  ListSafetyCheckSP = listOrEmpty(DeclareLookupIfInstalled("ListSafetyCheckSP", "LU_SafetyCheck_All"),
+                                  "SafetyCheckID", "SafetyCheckName", "ListSafetyCheckSP");
+  LU_FunctionSP = DeclareLookup("LU_FunctionSP", "LU_Function_All");
+  LU_BudgetCategorySP = DeclareLookup("LU_BudgetCategorySP", "LU_BudgetCategory_All");
+  LU_AssetSystemSP = DeclareLookup("LU_AssetSystemSP", "LU_AssetSystem_All");
+  ListLookupTableSP = DeclareLookup("ListLookupTableSP", "sa_Lookup_List");
+  LU_SiteSP = DeclareLookup("LU_SiteSP", "Site_List_All");
+  ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "CompanyContact_List");
+
+  FieldTypes = new TMemTable(this);
+  FieldTypes->setObjectName(S("FieldTypes"));
+  FieldTypes->AddField(S("FieldTypeID"), TFieldType::ftSmallint);
+  FieldTypes->AddField(S("FieldType"), TFieldType::ftString, 20);
+  FieldTypes->Open();
+  int type = 0;
+  for (const char *caption : {"Integer", "String", "Boolean", "Datetime", "Currency", "Float", "Lookup Value"}) {
+    FieldTypes->Append();
+    FieldTypes->FieldByName(u"FieldTypeID").SetValue(type++);
+    FieldTypes->FieldByName(u"FieldType").SetValue(S(caption));
+    FieldTypes->Post();
+  }
+}
+
+void TJobTypeFrm::declareLists() {
+  Attributes = new TChildList(Session, JobTypeFieldSP,
+                              {.TableName = S("LU_JobTypeField"),
+                               .KeyField = S("JobTypeFieldID"),
+                               .ParentField = S("JobTypeID"),
+                               .Noun = S("JobTypeField"),
+                               .NewActionName = S("AddJobTypeFieldAction"),
+                               .DeleteActionName = S("RemoveJobTypeFieldAction"),
+                               .NewText = S("Add Attribute"),
+                               .DeleteText = S("Delete Attribute"),
+                               .DeleteQuestion = S("Are you sure you would like to remove the current attribute?"),
+                               .InitRow = [](TDataSet &ds) {
+                                 if (ds.FieldByName(u"Inactive").IsNull())
+                                   ds.FieldByName(u"Inactive").SetValue(false);
+                                 // The type a new attribute starts as, until chosen.
+                                 if (ds.FieldByName(u"FieldTypeID").IsNull())
+                                   ds.FieldByName(u"FieldTypeID").SetValue(1);
+                                 // The new row is counted already.
+                                 if (ds.FieldByName(u"OrderNo").IsNull())
+                                   ds.FieldByName(u"OrderNo").SetValue(ds.RecordCount());
+                               }});
+  AddJobTypeFieldAction = Attributes->NewAction;
+  RemoveJobTypeFieldAction = Attributes->DeleteAction;
+  ChainEvent(JobTypeFieldSP->AfterInsert, [this](TDataSet &) {
+    if (FieldNameEdit)
+      FieldNameEdit->setFocus();
+  });
+  ChainEvent(JobTypeFieldSP->AfterOpen, [this](TDataSet &) {
+    addCategories();
+    UpdateAttributeControls();
+  });
+  ChainEvent(JobTypeFieldSP->AfterPost, [this](TDataSet &) { addCategories(); });
+  ChainEvent(JobTypeFieldSP->AfterScroll, [this](TDataSet &) { UpdateAttributeControls(); });
+  connect(JobTypeFieldSP, &TDataSet::fieldChanged, this, [this](int field) {
+    if (JobTypeFieldSP->Fields(field).FieldName() == QLatin1String("FieldTypeID"))
+      UpdateAttributeControls();
+  });
+
+  PossibleValues =
+      new TChildList(Session, JobTypeFieldValueSP,
+                     {.TableName = S("LU_JobTypeFieldValue"),
+                      .KeyField = S("JobTypeFieldValueID"),
+                      .ParentField = S("JobTypeFieldID"),
+                      .Noun = S("JobTypeFieldValue"),
+                      .NewActionName = S("AddJobTypeFieldValueAction"),
+                      .DeleteActionName = S("RemoveJobTypeFieldValueAction"),
+                      .NewText = S("Add Attribute Value"),
+                      .DeleteText = S("Remove Attribute Value"),
+                      .DeleteQuestion = S("Are you sure you would like to remove the current possible value?"),
+                      .Master = JobTypeFieldSP,
+                      .MasterKey = S("JobTypeFieldID")});
+  AddJobTypeFieldValueAction = PossibleValues->NewAction;
+  RemoveJobTypeFieldValueAction = PossibleValues->DeleteAction;
+
+  Contacts = new TChildList(Session, JobTypeContactSP,
+                            {.TableName = S("LU_JobTypeContact"),
+                             .KeyField = S("JobTypeContactID"),
+                             .ParentField = S("JobTypeID"),
+                             .Noun = S("Contact"),
+                             .NewActionName = S("AddContactAction"),
+                             .DeleteActionName = S("RemoveContactAction"),
+                             .NewText = S("Add Contact"),
+                             .DeleteText = S("Remove Contact"),
+                             .DeleteQuestion = S("Are you sure you would like to remove the current contact?")});
+  AddContactAction = Contacts->NewAction;
+  RemoveContactAction = Contacts->DeleteAction;
+}
+
+// --- the layout ------------------------------------------------------------------------
+
+void TJobTypeFrm::buildHeader() {
+  TFormFields f(*Fields, this);
+  const TBoundField name = f.Text(S("JobTypeDesc"), S("Job Type"), S("JobTypeEdit"));
+  JobTypeEdit = name.As<QLineEdit>();
+  HeaderPnl = FormBuilder::Form{name, st}.Page(S("HeaderPnl"), TemplateDetailsPanel);
+  Parts().EnabledIn(HeaderPnl, InEditing);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, HeaderPnl);
+}
+
+void TJobTypeFrm::buildPages() {
+  TPageParts parts = Parts();
+  const bool refresh = MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1");
+  TFormFields f(*Fields, this);
+  DetailsTS =
+      FormBuilder::Form{
+          f.Lookup(S("AssetStatusID"), S("Asset Status"), LU_AssetStatusSP, S("AssetStatusID"),
+                   {S("AssetStatusDesc")}, S("AssetStatusLuCmb")),
+          br,
+          f.Lookup(S("CompletedAssetStatusID"), S("Completed Asset Status"), LU_AssetStatusSP, S("AssetStatusID"),
+                   {S("AssetStatusDesc")}, S("CompletedAssetStatusLuCmb")),
+          br,
+          f.Lookup(S("SafetyCheckID"), S("Safety Check"), ListSafetyCheckSP, S("SafetyCheckID"),
+                   {S("SafetyCheckName")}, S("SafetyCheckLuCmb")),
+          br,
+          f.Lookup(S("FunctionID"), S("Function"), LU_FunctionSP, S("FunctionID"), {S("FunctionDesc")},
+                   S("FunctionLuCmb")),
+          br,
+          f.Lookup(S("BudgetCategoryID"), S("Budget Category"), LU_BudgetCategorySP, S("BudgetCategoryID"),
+                   {S("BudgetCategoryDesc")}, S("BudgetCategoryLuCmb")),
+          br,
+          f.Lookup(S("AssetSystemID"), S("Asset System"), LU_AssetSystemSP, S("AssetSystemID"),
+                   {S("AssetSystemDesc")}, S("AssetSystemLuCmb")),
+          br, st}
+          .Page(S("DetailsTS"));
+  StateRules->Enable(DetailsTS, InEditing);
+  AddDetailsPage(DetailsTS, S("Details"));
+
+  const TBoundField memo = f.Memo(S("Template"), QString(), S("TemplateMemo"));
+  TemplateMemo = memo.As<QPlainTextEdit>();
+  StateRules->Follow([this](int state) { TemplateMemo->setReadOnly(state == fsBrowse); });
+  TemplateTS = Column{Row{parts.Button(AddTemplateFieldAction, S("AddTemplateFieldBtn")), st}, memo.Editor}
+                   .Page(S("TemplateTS"));
+  AddDetailsPage(TemplateTS, S("Template"));
+
+  // Attributes, with the values offered for the current one.
+  TFormFields a(*BindingsFor(JobTypeFieldSP), this);
+  FieldGrid = parts.Grid({.Name = S("FieldGrid"),
+                          .DataSet = JobTypeFieldSP,
+                          .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
+  CategoryCmb = new QComboBox(this);
+  CategoryCmb->setObjectName(S("CategoryCmb"));
+  CategoryCmb->setEditable(true);
+  CategoryCmb->setInsertPolicy(QComboBox::NoInsert);
+  QLineEdit *categoryText = CategoryCmb->lineEdit();
+  TTextBinding &category = BindingsFor(JobTypeFieldSP)->Text(categoryText, S("CategoryName"));
+  connect(CategoryCmb, &QComboBox::textActivated, this, [categoryText, &category](const QString &text) {
+    Q_EMIT categoryText->textEdited(text);
+    category.Commit();
+  });
+  const TBoundField name = a.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
+  const TBoundField type = a.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
+                                    {S("FieldType")}, S("FieldTypeCmb"));
+  const TBoundField lookup = a.Lookup(S("LookupTableName"), S("Lookup Table"), ListLookupTableSP,
+                                      S("ActualTableName"), {S("DisplayName")}, S("LookupTableLuCmb"));
+  FieldNameEdit = name.As<QLineEdit>();
+  FieldTypeCmb = static_cast<TLookupComboBox *>(type.Editor);
+  LookupTableLuCmb = static_cast<TLookupComboBox *>(lookup.Editor);
+  LookupTableLuCmb->SetRefreshMode(refresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
+  AttributePnl = FormBuilder::Form{name, br, type, br, lookup, br,
+                                   a.Number(S("OrderNo"), S("Order"), S("FieldOrderSpinEdit")), br,
+                                   S("Category"), CategoryCmb, br,
+                                   a.Check(S("Inactive"), S("Inactive"), S("AssetTypeFieldInactiveCB")), br, st}
+                     .Page(S("AttributePnl"));
+  StateRules->Enable(AttributePnl, InEditing);
+  PossibleValuesGrid = parts.Grid({.Name = S("PossibleValuesGrid"),
+                                   .DataSet = JobTypeFieldValueSP,
+                                   .Columns = {{S("Value"), 120, S("Value")},
+                                               {S("ValueDescription"), 220, S("Value Description")}}},
+                                  &PossibleValuesLink);
+  AttributesTS = Row{Column{Row{parts.Button(AddJobTypeFieldAction, S("AddJobTypeFieldBtn")),
+                                parts.Button(RemoveJobTypeFieldAction, S("RemoveJobTypeFieldBtn")), st},
+                            FieldGrid},
+                     AttributePnl,
+                     Column{S("Possible Values"),
+                            Row{parts.Button(AddJobTypeFieldValueAction, S("AddJobTypeFieldValueBtn")),
+                                parts.Button(RemoveJobTypeFieldValueAction, S("RemoveJobTypeFieldValueBtn")), st},
+                            PossibleValuesGrid}}
+                     .Page(S("AttributesTS"));
+  AddDetailsPage(AttributesTS, S("Attributes"), JobTypeFieldSP);
+
+  // A contact to involve per site.
+  ContactGrid = parts.Grid({.Name = S("ContactGrid"),
+                            .DataSet = JobTypeContactSP,
+                            .Columns = {{.FieldName = S("SiteID"),
+                                         .Width = 220,
+                                         .Caption = S("Site"),
+                                         .LookupList = LU_SiteSP,
+                                         .LookupKey = S("SiteID"),
+                                         .LookupText = S("SiteName"),
+                                         .LookupRefresh = refresh},
+                                        {.FieldName = S("CompanyContactID"),
+                                         .Width = 320,
+                                         .Caption = S("Contact"),
+                                         .LookupList = ListCompanyContactSP,
+                                         .LookupKey = S("CompanyContactID"),
+                                         .LookupText = S("ContactName"),
+                                         .LookupMore = {S("CompanyName")},
+                                         .LookupRefresh = refresh}}},
+                           &ContactLink);
+  // Contacts are typed in while editing by those who may add them.
+  StateRules->Follow([this](int state) {
+    const bool on = state != fsBrowse && MainDM->HasActionRight(S("AddContactAction"), kFormName, MainDM->UserID);
+    ContactLink->Model()->SetEditable(on);
+    ContactGrid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    ContactGrid->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+  });
+  ContactsTS = Column{Row{parts.Button(AddContactAction, S("AddContactBtn")),
+                          parts.Button(RemoveContactAction, S("RemoveContactBtn")), st},
+                      ContactGrid}
+                   .Page(S("ContactsTS"));
+  AddDetailsPage(ContactsTS, S("Contacts"), JobTypeContactSP);
+}
+
+void TJobTypeFrm::buildStatusPanel() {
+  // The six flags sit in the status panel, under every page.
+  TFormFields f(*Fields, this);
+  auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout());
+  for (const TBoundField &box :
+       {f.Check(S("InActive"), S("Inactive"), S("InactiveCB")),
+        f.Check(S("RequiresApproval"), S("Requires Approval"), S("RequiresApprovalCB")),
+        f.Check(S("RequiresQuote"), S("Requires Quote"), S("wwCheckBox1")),
+        f.Check(S("Brano"), S("Show on Brano"), S("BranoCB")),
+        f.Check(S("ShowReqDateOnBrano"), S("Show Require Date on Brano"), S("RequireDateBranoCB")),
+        f.Check(S("Requisition"), S("Show Requisition list on Brano"), S("RequisitionCB"))}) {
+    Parts().EnabledIn(box.Editor, InEditing);
+    if (status)
+      status->addWidget(box.Editor);
+  }
+}
+
+// --- the record ----------------------------------------------------------------------
+
+void TJobTypeFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  if (DataSet.FieldByName(u"JobTypeDesc").IsNull())
+    DataSet.FieldByName(u"JobTypeDesc").SetValue(QString(QLatin1String("")));
+  for (const char16_t *flag : {u"InActive", u"RequiresApproval", u"Brano"})
+    if (DataSet.FieldByName(flag).IsNull())
+      DataSet.FieldByName(flag).SetValue(false);
+}
+
+void TJobTypeFrm::InsertTemplateField(const QString &fieldText) {
+  if (!MainDataSet->Active() || MainDataSet->IsEmpty())
+    return;
+  if (MainDataSet->State() == TDataSetState::dsBrowse)
+    MainDataSet->Edit();
+  // A line break of the memo's own (one character, as the memo keeps it).
+  TemplateMemo->insertPlainText(TemplateMemo->toPlainText().isEmpty() ? fieldText : S("\n") + fieldText);
+  Session->CommitEditors();
+}
+
+// --- attributes ------------------------------------------------------------------------
+
+void TJobTypeFrm::addCategories() {
+  if (!CategoryCmb || !JobTypeFieldSP->Active())
+    return;
+  // Categories once offered stay offered while the form is open.
+  const int column = JobTypeFieldSP->FieldByName(u"CategoryName").Index();
+  for (int row = 0; row < JobTypeFieldSP->RecordCount(); ++row) {
+    const QString category = JobTypeFieldSP->DisplayTextAt(row, column).trimmed();
+    if (!category.isEmpty() && CategoryCmb->findText(category, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+      CategoryCmb->addItem(category);
+  }
+}
+
+bool TJobTypeFrm::isLookupAttribute() const {
+  return JobTypeFieldSP->Active() && !JobTypeFieldSP->IsEmpty() &&
+         !JobTypeFieldSP->FieldByName(u"FieldTypeID").IsNull() &&
+         JobTypeFieldSP->FieldByName(u"FieldTypeID").AsInteger() == LookupValueType;
+}
+
+void TJobTypeFrm::UpdateAttributeControls() {
+  if (!LookupTableLuCmb || !PossibleValuesLink || FormState == fsBrowse) {
+    if (PossibleValuesLink && FormState == fsBrowse) {
+      AddJobTypeFieldValueAction->setEnabled(false);
+      RemoveJobTypeFieldValueAction->setEnabled(false);
+      PossibleValuesLink->Model()->SetEditable(false);
+      PossibleValuesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+      PossibleValuesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    return;
+  }
+  const bool lookup = isLookupAttribute();
+  LookupTableLuCmb->setEnabled(lookup);
+  QPalette colours = LookupTableLuCmb->palette();
+  colours.setColor(QPalette::Base, palette().color(lookup ? QPalette::Base : QPalette::Button));
+  LookupTableLuCmb->setPalette(colours);
+  const bool values = !lookup;
+  AddJobTypeFieldValueAction->setEnabled(values && MainDM->HasActionRight(S("AddJobTypeFieldValueAction"), kFormName,
+                                                                          MainDM->UserID));
+  RemoveJobTypeFieldValueAction->setEnabled(
+      values && MainDM->HasActionRight(S("RemoveJobTypeFieldValueAction"), kFormName, MainDM->UserID));
+  PossibleValuesGrid->setEnabled(values);
+  PossibleValuesLink->Model()->SetEditable(values);
+  PossibleValuesGrid->setSelectionBehavior(values ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+  PossibleValuesGrid->setEditTriggers(values ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                                   QAbstractItemView::EditKeyPressed |
+                                                   QAbstractItemView::AnyKeyPressed
+                                             : QAbstractItemView::NoEditTriggers);
+  QPalette grid = PossibleValuesGrid->palette();
+  grid.setColor(QPalette::Base, palette().color(values ? QPalette::Base : QPalette::Button));
+  PossibleValuesGrid->setPalette(grid);
+}
+
+void RegisterJobTypeForms() {
+  RegisterFormClass(kFormName, [] { return new TJobTypeFrm; });
+}

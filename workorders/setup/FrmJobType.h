@@ -1,0 +1,98 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class TADOStoredProc;
+class TChildList;
+class TGridLink;
+class TLookupComboBox;
+class TMemTable;
+
+// The job type form: the kind of work a job is, with the asset statuses it
+// names, its safety check, function, budget category and asset system, its
+// approval, quote and portal flags, its description template, its
+// attributes with their possible values and the contact to involve per
+// site. The type's row and its lists are edited in one transaction of the
+// form's own connection.
+class TJobTypeFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TJobTypeFrm(QWidget *parent = nullptr);
+  ~TJobTypeFrm() override;
+
+  TsaADOConnection *JobTypeConnection = nullptr;
+  TADOStoredProc *JobTypeDetailSP = nullptr;
+  TADOStoredProc *JobTypeFieldSP = nullptr;
+  TADOStoredProc *JobTypeFieldValueSP = nullptr;
+  TADOStoredProc *JobTypeContactSP = nullptr;
+
+  // Lookups, on the main connection; the asset statuses and safety checks
+  // belong to registers that may not be installed (an empty list then).
+  TDataSet *LU_AssetStatusSP = nullptr;
+  TDataSet *ListSafetyCheckSP = nullptr;
+  TADOStoredProc *LU_FunctionSP = nullptr;
+  TADOStoredProc *LU_BudgetCategorySP = nullptr;
+  TADOStoredProc *LU_AssetSystemSP = nullptr;
+  TADOStoredProc *ListLookupTableSP = nullptr;
+  TADOStoredProc *LU_SiteSP = nullptr;
+  TADOStoredProc *ListCompanyContactSP = nullptr;
+  TMemTable *FieldTypes = nullptr;
+
+  TChildList *Attributes = nullptr;
+  TChildList *PossibleValues = nullptr;
+  TChildList *Contacts = nullptr;
+
+  QWidget *HeaderPnl = nullptr;
+  QWidget *DetailsTS = nullptr;
+  QWidget *TemplateTS = nullptr;
+  QWidget *AttributesTS = nullptr;
+  QWidget *ContactsTS = nullptr;
+  QWidget *AttributePnl = nullptr;
+  QLineEdit *JobTypeEdit = nullptr;
+  QPlainTextEdit *TemplateMemo = nullptr;
+  QTableView *FieldGrid = nullptr;
+  QTableView *PossibleValuesGrid = nullptr;
+  QTableView *ContactGrid = nullptr;
+  TGridLink *PossibleValuesLink = nullptr;
+  TGridLink *ContactLink = nullptr;
+  QLineEdit *FieldNameEdit = nullptr;
+  QComboBox *CategoryCmb = nullptr;
+  TLookupComboBox *FieldTypeCmb = nullptr;
+  TLookupComboBox *LookupTableLuCmb = nullptr;
+
+  QAction *AddTemplateFieldAction = nullptr;
+  QAction *AddJobTypeFieldAction = nullptr;
+  QAction *RemoveJobTypeFieldAction = nullptr;
+  QAction *AddJobTypeFieldValueAction = nullptr;
+  QAction *RemoveJobTypeFieldValueAction = nullptr;
+  QAction *AddContactAction = nullptr;
+  QAction *RemoveContactAction = nullptr;
+
+  // The lookup table is chosen for "Lookup Value" attributes only; the
+  // others take possible values.
+  void UpdateAttributeControls();
+  // A field built in the field dialog, inserted at the template's caret on
+  // a line of its own (no leading break in an empty template).
+  void InsertTemplateField(const QString &fieldText);
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+
+private:
+  void declareData();
+  void declareLists();
+  void buildHeader();
+  void buildPages();
+  void buildStatusPanel();
+  void addCategories();
+  bool isLookupAttribute() const;
+  TDataSet *listOrEmpty(TADOStoredProc *list, const char *key, const char *text, const char *name);
+};
+
+// Makes the job type form known by class name.
+void RegisterJobTypeForms();
