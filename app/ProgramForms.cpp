@@ -1,6 +1,7 @@
 #include "ProgramForms.h"
 
 #include "Documents.h"
+#include "FrmAssetDetails.h"
 #include "FrmAssetTypeDetails.h"
 #include "FrmCompanyDetails.h"
 #include "FrmKeyDetail.h"
@@ -18,6 +19,7 @@ void RegisterProgramForms() {
   RegisterSiteForms();
   RegisterKeyForms();
   RegisterAssetTypeForms();
+  RegisterAssetForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }
