@@ -157,7 +157,7 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
     const bool scheduled = ContractScheduleSP->Active() && !ContractScheduleSP->IsEmpty() &&
                            !ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
     AssetSystemIDcmb->setEnabled(state == fsInsert || (state == fsEdit && !scheduled));
-    CopyAssetAction->setEnabled(state == fsBrowse && sa_SearchResults_DS->Active() && !sa_SearchResults_DS->IsEmpty());
+    updateCopy();
     updateLinks();
   });
   FormCreate();
@@ -586,6 +586,17 @@ void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
       DataSet.FieldByName(flag).SetValue(false);
   if (DataSet.FieldByName(u"Quantity").IsNull())
     DataSet.FieldByName(u"Quantity").SetValue(1);
+}
+
+void TAssetDetailsFrm::SearchResultsAfterOpen() {
+  TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen();
+  updateCopy();
+}
+
+void TAssetDetailsFrm::updateCopy() {
+  CopyAssetAction->setEnabled(FormState == fsBrowse && sa_SearchResults_DS->Active() &&
+                              !sa_SearchResults_DS->IsEmpty() &&
+                              MainDM->HasActionRight(S("CopyAssetAction"), kFormName, MainDM->UserID));
 }
 
 void TAssetDetailsFrm::declareSaveSteps() {

@@ -133,6 +133,7 @@ public:
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
+  void SearchResultsAfterOpen() override;
 
 private:
   void declareData();
@@ -150,6 +151,8 @@ private:
   void showSystemGroup();
   void showContractSchedule();
   void updateLinks();
+  // Copy: in browse, with search results to copy from, and the right.
+  void updateCopy();
   void updateParentFilter();
   void ownerChanged();
   void ownerContactChanged();

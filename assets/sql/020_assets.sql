@@ -256,7 +256,9 @@ FROM (VALUES
   (16, 'ExpandAllChildAction', 'Expand every child asset'),
   (17, 'CollapseAllAsetChildAction', 'Collapse the child assets'),
   (18, 'OpenDocumentDetailAction', 'Open a document of the asset'),
-  (19, 'MapAction', 'Show the asset on a map')
+  (19, 'MapAction', 'Show the asset on a map'),
+  (20, 'NewDeprRateAction', 'Add depreciation rates of an asset'),
+  (21, 'DeleteDeprRateAction', 'Delete depreciation rates of an asset')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -28,7 +28,7 @@ SELECT "sa_Declare_TableRights"('AssetFieldDetail', 'TAssetTypeDetailsFrm', 'Sav
 SELECT "sa_Declare_TableRights"('AssetFieldDetail', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'CopyAssetAction');
 SELECT "sa_Declare_TableRights"('AssetComponent', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddComponentAction', 'DeleteComponentAction');
 SELECT "sa_Declare_TableRights"('AssetCertificate', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddCertificationAction', 'DeleteCertificateAction');
-SELECT "sa_Declare_TableRights"('AssetDeprRate', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'ApplyDepreciationScheduleAction');
+SELECT "sa_Declare_TableRights"('AssetDeprRate', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'ApplyDepreciationScheduleAction', 'NewDeprRateAction', 'DeleteDeprRateAction');
 SELECT "sa_Declare_TableRights"('AssetDepr', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'GenerateDepreciationAction');
 SELECT "sa_Declare_TableRights"('AssetRoomHistory', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddCommentAction', 'DeleteCommentAction');
