@@ -227,9 +227,11 @@ void TAssetDetailsFrm::declareData() {
   ListAssetBySiteSP = follow("ListAssetBySiteSP", "Asset_List_BySiteID", "SiteID", {});
   // The owner and its contact fill each other (see ownerChanged).
   ListOwnerContactSP = NewStoredProc(this, "ListOwnerContactSP", "CompanyContact_List_ByOwnerCompanyID", FormConnection);
-  LU_AssetTypeSP = NewStoredProc(this, "LU_AssetTypeSP", "LU_AssetType_ByAssetSystemID", MainDM->ADOConnection);
 
   ListSiteSP = DeclareLookup("ListSiteSP", "Site_List_All");
+  // Every asset type, for the text of the asset's; the picker offers those
+  // of the asset's system and site.
+  LU_AssetTypeSP = DeclareLookup("LU_AssetTypeSP", "LU_AssetType_ByAssetSystemID");
   LU_AssetSystemSP = DeclareLookup("LU_AssetSystemSP", "LU_AssetSystem_All");
   LU_AssetConditionSP = DeclareLookup("LU_AssetConditionSP", "LU_AssetCondition_All");
   LU_AssetStatusSP = DeclareLookup("LU_AssetStatusSP", "LU_AssetStatus_All");
@@ -329,8 +331,6 @@ void TAssetDetailsFrm::buildHeader() {
   AssetSystemIDcmb = system.As<TLookupComboBox>();
   AssetTypeLuCmb = new TAssetTypeCombo(this, [this] { PickAssetType(); });
   AssetTypeLuCmb->setObjectName(S("AssetTypeLuCmb"));
-  LU_AssetTypeSP->Parameters().ParamByName(u"@AssetSystemID").SetValue(QVariant());
-  LU_AssetTypeSP->Parameters().ParamByName(u"@SiteID").SetValue(QVariant());
   TFieldBinding *typeBinding =
       &Fields->Lookup(AssetTypeLuCmb, S("AssetTypeID"), LU_AssetTypeSP, S("AssetTypeID"), {S("Caption")});
   const TBoundField assetType =
@@ -344,7 +344,7 @@ void TAssetDetailsFrm::buildHeader() {
     FormBuilder::Form{f.Lookup(S("TaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"), {S("Description")},
                                S("TaxCodeLuCmb"))}
         .AttachTo(taxBox);
-  AssetPanel = Header{f.Text(S("AssetNo"), S("Asset Nº"), S("AssetNoEdit")),
+  AssetPanel = FormBuilder::Form{f.Text(S("AssetNo"), S("Asset Nº"), S("AssetNoEdit")),
                       f.Text(S("AssetName"), S("Name"), S("AssetNameEdit")),
                       f.Number(S("Quantity"), S("Qty"), S("QuantityEdit")),
                       br,
@@ -358,6 +358,7 @@ void TAssetDetailsFrm::buildHeader() {
                       f.Lookup(S("RiskID"), S("Risk"), LU_RiskSP, S("RiskID"), {S("RiskDesc")}, S("RiskLuCmb")),
                       f.Lookup(S("ElecTestTag"), S("Test && Tag"), ListMonthSP, S("MonthID"), {S("MonthName")},
                                S("ElecTestTagCmb")),
+                      br,
                       f.Text(S("FinancialAssetID"), S("Financial ID"), S("FinancialAssetIDEdit")),
                       taxBox}
                    .Page(S("AssetPanel"), TemplateDetailsPanel);
@@ -431,12 +432,12 @@ void TAssetDetailsFrm::buildDetail1() {
   ContractPane->setObjectName(S("ContractPane"));
   SchedulePane = new QLabel(this);
   SchedulePane->setObjectName(S("SchedulePane"));
-  auto *contractCaption = new QLabel(S("Contract"), this);
-  contractCaption->setObjectName(S("ContractLbl"));
-  auto *scheduleCaption = new QLabel(S("Schedule"), this);
-  scheduleCaption->setObjectName(S("ScheduleLbl"));
-  m_links.insert(S("ContractLbl"), contractCaption);
-  m_links.insert(S("ScheduleLbl"), scheduleCaption);
+  const TBoundField contract =
+      TBoundField{S("Contract"), ContractPane, nullptr}.WithLink(S("ContractLbl"), [this] { OpenLink(S("ContractLbl")); });
+  const TBoundField schedule =
+      TBoundField{S("Schedule"), SchedulePane, nullptr}.WithLink(S("ScheduleLbl"), [this] { OpenLink(S("ScheduleLbl")); });
+  // An asset on a schedule shows the schedule's provider, read only.
+  const TBoundField scheduledProvider{S("Scheduled Provider"), ServiceProviderPane, nullptr};
   AssetTS = FormBuilder::Form{site, building, br, level, room, br,
                               f.Text(S("Location"), S("Location"), S("LocationEdit")),
                               f.Text(S("Barcode"), S("Barcode"), S("BarcodeEdit")), br,
@@ -450,7 +451,7 @@ void TAssetDetailsFrm::buildDetail1() {
                               br,
                               company("InstallerCompanyID", "Installer", kInstallerType, "InstallerCompanyIDcmb",
                                       "InstallerLbl"),
-                              provider, ServiceProviderPane, br,
+                              provider, br,
                               linked(lookup("ServiceProviderContactID", "Service Provider Contact",
                                             ListServiceContact_ByServiceProviderSP, "CompanyContactID", {S("FullName")},
                                             "ServiceProviderContactcmb"),
@@ -460,7 +461,7 @@ void TAssetDetailsFrm::buildDetail1() {
                                      "StandardID", {S("StandardDesc")}, "MaintenanceStandardLuCmb"),
                               lookup("InstallationStandardID", "Installation Standard", LU_AssetTypeStandardSP,
                                      "StandardID", {S("StandardDesc")}, "InstalationStandardLuCmb"),
-                              br, contractCaption, ContractPane, scheduleCaption, SchedulePane, br, st}
+                              br, contract, schedule, br, scheduledProvider, br, st}
                 .Page(S("AssetTS"));
   Parts().EnabledIn(AssetTS, InEditing);
   AddDetailsPage(AssetTS, S("Detail 1"));
@@ -468,6 +469,9 @@ void TAssetDetailsFrm::buildDetail1() {
   for (const TAssetLink &link : kLinks)
     if (auto *label = findChild<QLabel *>(S(link.name)))
       m_links.insert(S(link.name), label);
+  m_scheduledProviderCaption = scheduledProvider.Caption();
+  if (m_scheduledProviderCaption)
+    m_scheduledProviderCaption->hide();
   connect(SiteIDcmb, &TLookupComboBox::keyValueChosen, this, [this] { RunGuarded(this, [this] { buildingChosen(); }); });
   connect(BuildingSiteIDcmb, &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { buildingChosen(); }); });
@@ -741,6 +745,8 @@ void TAssetDetailsFrm::showContractSchedule() {
   const bool scheduled = any && !ContractScheduleSP->FieldByName(u"ScheduleID").IsNull();
   ServiceProvidercmb->setVisible(!scheduled);
   ServiceProviderPane->setVisible(scheduled);
+  if (m_scheduledProviderCaption)
+    m_scheduledProviderCaption->setVisible(scheduled);
   if (scheduled)
     static_cast<QLabel *>(ServiceProviderPane)->setText(ServiceProvidercmb->FaceText());
   updateLinks();
@@ -774,10 +780,6 @@ void TAssetDetailsFrm::PickAssetType() {
 }
 
 void TAssetDetailsFrm::assetTypeChosen() {
-  LU_AssetTypeSP->Close();
-  LU_AssetTypeSP->Parameters().ParamByName(u"@AssetSystemID").SetValue(QVariant());
-  LU_AssetTypeSP->Parameters().ParamByName(u"@SiteID").SetValue(QVariant());
-  LU_AssetTypeSP->Open();
   const QVariant type = AssetSP->FieldByName(u"AssetTypeID").Value();
   // A system and an expected life the asset lacks come from its type.
   const QVariant system = LU_AssetTypeSP->Lookup(S("AssetTypeID"), {type}, S("AssetSystemID"));

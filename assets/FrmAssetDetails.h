@@ -168,6 +168,7 @@ private:
   bool m_ownerGuard = false;
   bool m_recalculating = false;
   QHash<QString, QLabel *> m_links;
+  QLabel *m_scheduledProviderCaption = nullptr;
 };
 
 // Makes the asset register known by class name.

@@ -292,5 +292,10 @@ FROM (VALUES (1, 'Asset No', 'AssetNo', 'string'),
              (4, 'Site', 'SiteName', 'string'),
              (5, 'Asset System', 'AssetSystemDesc', 'string'),
              (6, 'Asset Policy', 'AssetTypeDesc', 'string'),
-             (7, 'Asset ID', 'AssetID', 'number')) AS v(n, display, proc, kind)
+             (7, 'Asset ID', 'AssetID', 'number'),
+             (8, 'Building', 'BuildingName', 'string'),
+             (9, 'Model No', 'ModelNumber', 'string'),
+             (10, 'Serial No', 'SerialNumber', 'string'),
+             (11, 'Status', 'AssetStatusDesc', 'string'),
+             (12, 'Installation Date', 'InstallationDate', 'date')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;

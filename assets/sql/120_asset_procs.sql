@@ -370,7 +370,8 @@ COMMENT ON FUNCTION "Asset_Depr_ByAssetID"(integer) IS 'The generated depreciati
 -- from the year depreciation starts (the start date, else the installation
 -- date) until the book value is spent, the asset is disposed of or the
 -- financial years end. The first and the disposal year count their days
--- only. Prime cost takes the percentage of the purchase price each year,
+-- only; time before the first financial year on record lowers the value
+-- the first written year opens with. Prime cost takes the percentage of the purchase price each year,
 -- diminishing value the percentage of the book value; every amount is
 -- rounded to cents as the program option says, and the book value never
 -- goes below nothing. Years that have ended are claimed; the asset's book
@@ -393,6 +394,8 @@ DECLARE
   opening numeric(19,4);
   amount numeric(19,4);
   fraction numeric;
+  gap_start date;
+  gap_end date;
   year_no integer := 0;
   claimed boolean;
   today_value numeric(19,4);
@@ -422,6 +425,23 @@ BEGIN
     WHERE f."EndDate" >= start_date AND (a."DisposalDate" IS NULL OR f."StartDate" <= a."DisposalDate")
     ORDER BY f."StartDate"
   LOOP
+    -- Time before the first financial year the database knows still wore
+    -- the asset down: its book value enters that year lower, year by year.
+    IF year_no = 0 AND y."StartDate" > start_date THEN
+      gap_start := start_date;
+      WHILE gap_start < y."StartDate" AND book > 0 LOOP
+        gap_end := least((gap_start + interval '1 year')::date, y."StartDate");
+        fraction := (gap_end - gap_start)::numeric / ((gap_start + interval '1 year')::date - gap_start);
+        amount := "sa_RoundCurrency"(CASE WHEN a."DeprDV" THEN book ELSE a."PurchasePrice" END * rate * fraction,
+                                     rounding);
+        book := book - least(greatest(amount, 0), book);
+        gap_start := gap_end;
+      END LOOP;
+      IF y."StartDate" <= current_date THEN
+        today_value := book;
+      END IF;
+      disposal_value := book;
+    END IF;
     EXIT WHEN book <= 0;
     year_no := year_no + 1;
     fraction := (least(y."EndDate", coalesce(a."DisposalDate", y."EndDate")) - greatest(y."StartDate", start_date) + 1)::numeric

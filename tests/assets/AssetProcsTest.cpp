@@ -38,6 +38,8 @@ const DeprCase kDeprCases[] = {
      "50.2700/949.7300,100.0000/849.7300", 11, "-/-/-"},
     {"FirstYearRoundedUp", "1000", "10", false, "2020-07-01", nullptr, nullptr, nullptr, "1",
      "50.2800/949.7200,100.0000/849.7200", 11, "-/-/-"},
+    {"StartsBeforeTheFirstFinancialYear", "1000", "10", false, "2013-01-01", nullptr, nullptr, nullptr, nullptr,
+     "100.0000/700.0000,100.0000/600.0000", 8, "-/-/-"},
     {"OpeningBookValue", "1000", "10", false, "2020-01-01", "600", nullptr, nullptr, nullptr,
      "100.0000/500.0000,100.0000/400.0000", 6, "-/-/-"},
     {"DisposedAtALoss", "1000", "10", false, "2020-01-01", nullptr, "2022-12-31", "500", nullptr,
