@@ -9,6 +9,7 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "DeprRates.h"
+#include "DlgDepreciationScheduleSelect.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -235,8 +236,10 @@ void TAssetDetailsFrm::buildDepreciationPages() {
   TabSheet1 = Column{DeprPanel, grid, DeprFPanel}.Page(S("TabSheet1"));
   AddDetailsPage(TabSheet1, S("Depreciation"));
 
-  // The asset's own rates, copied from a schedule of its type. The page is
-  // not shown; its rows are kept with the asset all the same.
+  // The asset's own rates, copied from a schedule of its type.
+  ApplyDepreciationScheduleAction =
+      DeclareAction({.Name = S("ApplyDepreciationScheduleAction"), .Text = S("Apply Depreciation Schedule"),
+                     .Run = [this] { ApplyDepreciationScheduleActionExecute(); }, .EnabledIn = InEditing});
   QTableView *rates = parts.Grid({.Name = S("DepreciationGrid"),
                                   .DataSet = AssetDeprRateSP,
                                   .Columns = {{S("YearNo"), 70, S("Year No")},
@@ -244,9 +247,13 @@ void TAssetDetailsFrm::buildDepreciationPages() {
                                               {S("Cumulative"), 80, S("Cumulative")},
                                               {S("DepreciationAmount"), 140, S("Depreciation Amount")}},
                                   .EditableIn = InEditing});
-  DepreciationTS = Column{FormBuilder::Form{f.Number(S("DeprInitialPercent"), S("Initial Value"),
-                                                     S("DeprInitialPercentEdit")),
-                                            st},
+  QWidget *ratePanel = FormBuilder::Form{parts.Button(ApplyDepreciationScheduleAction),
+                                         f.Number(S("DeprInitialPercent"), S("Initial Value"), S("DeprInitialPercentEdit")),
+                                         st}
+                           .Page(S("DepreciationPnl"));
+  Parts().EnabledIn(ratePanel, InEditing);
+  DepreciationTS = Column{ratePanel, Row{parts.Button(DeprRates->NewAction, S("AddDeprRateBtn")),
+                                         parts.Button(DeprRates->DeleteAction, S("DeleteDeprRateBtn")), st},
                           rates}
                        .Page(S("DepreciationTS"));
 }
@@ -331,6 +338,37 @@ void TAssetDetailsFrm::RecalculateDeprRates() {
     rates.Edit();
 }
 
+void TAssetDetailsFrm::ApplyDepreciationScheduleActionExecute() {
+  if (!editing() || !AssetSP->Active() || AssetSP->IsEmpty())
+    return;
+  if (AssetSP->State() != TDataSetState::dsBrowse)
+    AssetSP->Post();
+  TDepreciationScheduleSelectDlg dialog(this, FormConnection, PrimaryID, AssetSP->FieldByName(u"AssetTypeID").Value());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  if (MessageDlg(tr("Are you sure you would like to replace the existing depreciation schedule for this asset?"),
+                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  ReadNow(AssetDeprRateSP);
+  TDataSet &rates = *AssetDeprRateSP;
+  if (rates.State() != TDataSetState::dsBrowse)
+    rates.Cancel();
+  rates.First();
+  while (!rates.IsEmpty())
+    rates.Delete();
+  AssetSP->Edit();
+  AssetSP->FieldByName(u"DeprInitialPercent").SetValue(dialog.AssetTypeDeprScheduleSP->FieldByName(u"InitialValuePercent").Value());
+  TDataSet &source = *dialog.AssetTypeDeprScheduleRateSP;
+  for (source.First(); !source.Eof(); source.Next()) {
+    DeprRates->NewRow();
+    rates.FieldByName(u"YearNo").SetValue(source.FieldByName(u"YearNo").Value());
+    rates.FieldByName(u"DepreciationPercent").SetValue(source.FieldByName(u"DepreciationPercent").Value());
+    rates.FieldByName(u"Cumulative").SetValue(source.FieldByName(u"Cumulative").Value());
+    rates.Post();
+  }
+  RecalculateDeprRates();
+}
+
 // --- certificates, documents, comments ------------------------------------------------------
 
 void TAssetDetailsFrm::buildOtherPages() {
@@ -358,8 +396,9 @@ void TAssetDetailsFrm::buildOtherPages() {
   CommentTS->setObjectName(S("CommentTS"));
   Comments->LayOut(CommentTS, S("Date"));
   AddDetailsPage(CommentTS, S("Comments"), CommentSP);
-  AddDetailsPage(DepreciationTS, S("Depreciation"));
-  DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(DepreciationTS), false);
+  // The rates are shown, on their own page, so that a schedule applied can
+  // be seen and adjusted.
+  AddDetailsPage(DepreciationTS, S("Depreciation Rates"));
   // The rates and the lists the links need are read with the record
   // whatever page shows.
   for (TDataSet *list : {static_cast<TDataSet *>(AssetDeprRateSP), static_cast<TDataSet *>(ContractScheduleSP)})

@@ -107,6 +107,7 @@ public:
   QAction *CollapseAllAsetChildAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
   QAction *MapAction = nullptr;
+  QAction *ApplyDepreciationScheduleAction = nullptr;
 
   void SetPrimaryID(int Value) override;
   void SetFormState(int State) override;
@@ -116,6 +117,8 @@ public:
   void CopyAssetActionExecute();
   // "Generate Schedule": the depreciation years written on the server.
   void DeprBtnClick();
+  // Replaces the asset's rates with those of a schedule of its type.
+  void ApplyDepreciationScheduleActionExecute();
   // The amounts of the rate rows worked out again from the purchase price.
   void RecalculateDeprRates();
   // The attributes of the asset's current type.

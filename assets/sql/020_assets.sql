@@ -219,6 +219,11 @@ CREATE TYPE "AssetTypeChoice" AS (
   "InActive" boolean);
 COMMENT ON TYPE "AssetTypeChoice" IS 'An asset type as the asset form''s policy list shows it.';
 
+CREATE TYPE "AssetDeprScheduleChoice" AS (
+  "AssetTypeDeprScheduleID" integer, "AssetTypeID" integer, "ScheduleDescription" varchar(50),
+  "InitialValuePercent" numeric(18,2), "MeetsConditions" boolean, "AssetTypeDesc" varchar(50));
+COMMENT ON TYPE "AssetDeprScheduleChoice" IS 'A depreciation schedule offered to an asset, with whether the asset meets it.';
+
 CREATE TYPE "OwnerContactChoice" AS (
   "CompanyContactID" integer, "CompanyID" integer, "FullName" varchar, "CompanyName" varchar, "InActive" boolean);
 COMMENT ON TYPE "OwnerContactChoice" IS 'A contact of an owner company, with its company.';

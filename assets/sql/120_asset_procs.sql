@@ -393,6 +393,7 @@ DECLARE
   book numeric(19,4);
   opening numeric(19,4);
   amount numeric(19,4);
+  raw numeric;
   fraction numeric;
   gap_start date;
   gap_end date;
@@ -400,6 +401,11 @@ DECLARE
   claimed boolean;
   today_value numeric(19,4);
   disposal_value numeric(19,4);
+  years integer[] := '{}';
+  opens numeric[] := '{}';
+  amounts numeric[] := '{}';
+  percents numeric[] := '{}';
+  claims boolean[] := '{}';
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT x.* INTO a FROM "Asset" x WHERE x."AssetID" = "Asset_GenerateDepr_ByAssetID"."AssetID" FOR UPDATE;
@@ -432,8 +438,9 @@ BEGIN
       WHILE gap_start < y."StartDate" AND book > 0 LOOP
         gap_end := least((gap_start + interval '1 year')::date, y."StartDate");
         fraction := (gap_end - gap_start)::numeric / ((gap_start + interval '1 year')::date - gap_start);
-        amount := "sa_RoundCurrency"(CASE WHEN a."DeprDV" THEN book ELSE a."PurchasePrice" END * rate * fraction,
-                                     rounding);
+        raw := CASE WHEN a."DeprDV" THEN book ELSE a."PurchasePrice" END * rate * fraction;
+        amount := round(CASE rounding WHEN '1' THEN ceiling(raw * 100) / 100 WHEN '2' THEN floor(raw * 100) / 100
+                                      ELSE raw END, 2);
         book := book - least(greatest(amount, 0), book);
         gap_start := gap_end;
       END LOOP;
@@ -446,20 +453,30 @@ BEGIN
     year_no := year_no + 1;
     fraction := (least(y."EndDate", coalesce(a."DisposalDate", y."EndDate")) - greatest(y."StartDate", start_date) + 1)::numeric
                 / (y."EndDate" - y."StartDate" + 1);
-    amount := "sa_RoundCurrency"(CASE WHEN a."DeprDV" THEN book ELSE a."PurchasePrice" END * rate * fraction, rounding);
+    -- Cents as "sa_RoundCurrency" rounds them, written out: it runs once a year.
+    raw := CASE WHEN a."DeprDV" THEN book ELSE a."PurchasePrice" END * rate * fraction;
+    amount := round(CASE rounding WHEN '1' THEN ceiling(raw * 100) / 100 WHEN '2' THEN floor(raw * 100) / 100
+                                  ELSE raw END, 2);
     amount := least(greatest(amount, 0), book);
     claimed := y."EndDate" < current_date
                OR coalesce(a."DisposalDate" BETWEEN y."StartDate" AND y."EndDate", false);
-    INSERT INTO "AssetDepr" ("AssetID", "FinancialYearID", "Year", "StartBookValue", "EndBookValue", "AmountDepr",
-                             "PercentDepr", "Claimed", "DV")
-    VALUES (a."AssetID", y."FinancialYearID", year_no, book, book - amount, amount,
-            round(coalesce(a."DeprPercent", 0) * fraction, 2), claimed, a."DeprDV");
+    -- Written together below: one statement, one check of the user's rights.
+    years := years || y."FinancialYearID";
+    opens := opens || book;
+    amounts := amounts || amount;
+    percents := percents || round(coalesce(a."DeprPercent", 0) * fraction, 2);
+    claims := claims || claimed;
     book := book - amount;
     IF claimed THEN
       today_value := book;
     END IF;
     disposal_value := book;
   END LOOP;
+
+  INSERT INTO "AssetDepr" ("AssetID", "FinancialYearID", "Year", "StartBookValue", "EndBookValue", "AmountDepr",
+                           "PercentDepr", "Claimed", "DV")
+  SELECT a."AssetID", r.year_id, r.n, r.opening, r.opening - r.amount, r.amount, r.percent, r.claimed, a."DeprDV"
+  FROM unnest(years, opens, amounts, percents, claims) WITH ORDINALITY AS r(year_id, opening, amount, percent, claimed, n);
 
   UPDATE "Asset" x
   SET "DepreciatedPrice" = today_value,
@@ -475,6 +492,89 @@ $$;
 
 COMMENT ON FUNCTION "Asset_GenerateDepr_ByAssetID"(integer) IS
   'Writes an asset''s depreciation by financial year (prime cost or diminishing value) and its book and disposal values.';
+
+-- Whether an asset meets a schedule's conditions; a condition that cannot be
+-- tested makes it not met.
+CREATE OR REPLACE FUNCTION "Asset_MeetsDeprSchedule"(
+  "AssetTypeDeprScheduleID" integer,
+  "AssetID" integer)
+RETURNS boolean
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN coalesce((SELECT m."Matches" FROM "AssetTypeDeprSchedule_AssetMatches"(
+                     "Asset_MeetsDeprSchedule"."AssetTypeDeprScheduleID", "Asset_MeetsDeprSchedule"."AssetID") m),
+                  false);
+EXCEPTION WHEN data_exception OR undefined_column THEN
+  RETURN false;
+END
+$$;
+
+COMMENT ON FUNCTION "Asset_MeetsDeprSchedule"(integer, integer) IS
+  'Whether an asset meets every condition of a depreciation schedule; false when one cannot be tested.';
+
+-- The depreciation schedules an asset may take: those of an asset type
+-- (every type's when none is given), with whether the asset, as its edit has
+-- it, meets each one's conditions.
+CREATE OR REPLACE FUNCTION "AssetTypeDeprSchedule_List_ByAssetTypeID"(
+  "AssetID" integer,
+  "AssetTypeID" integer DEFAULT NULL)
+RETURNS SETOF "AssetDeprScheduleChoice"
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT s."AssetTypeDeprScheduleID", s."AssetTypeID", s."ScheduleDescription", s."InitialValuePercent",
+         "Asset_MeetsDeprSchedule"(s."AssetTypeDeprScheduleID", "AssetTypeDeprSchedule_List_ByAssetTypeID"."AssetID"),
+         left(t."AssetTypeDesc", 50)::varchar(50)
+  FROM "AssetTypeDeprSchedule" s
+  JOIN "LU_AssetType" t ON t."AssetTypeID" = s."AssetTypeID"
+  WHERE "AssetTypeDeprSchedule_List_ByAssetTypeID"."AssetTypeID" IS NULL
+     OR s."AssetTypeID" = "AssetTypeDeprSchedule_List_ByAssetTypeID"."AssetTypeID"
+  ORDER BY t."AssetTypeDesc", s."ScheduleDescription", s."AssetTypeDeprScheduleID"
+$$;
+
+COMMENT ON FUNCTION "AssetTypeDeprSchedule_List_ByAssetTypeID"(integer, integer) IS
+  'Depreciation schedules of an asset type (or of all types) with whether an asset meets their conditions.';
+
+-- The conditions of a schedule with whether the asset meets each; one that
+-- cannot be tested (a value not of its field's type) is not met.
+CREATE OR REPLACE FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(
+  "AssetID" integer,
+  "AssetTypeDeprScheduleID" integer)
+RETURNS TABLE ("AssetTypeDeprScheduleConditionID" integer, "ConditionOrder" smallint, "LogicalOperator" varchar,
+               "ConditionSource" varchar, "ValueExpr" varchar, "Value" varchar, "MeetsCondition" boolean)
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  c record;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  FOR c IN
+    SELECT x.* FROM "AssetTypeDeprScheduleCondition" x
+    WHERE x."AssetTypeDeprScheduleID" = "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"."AssetTypeDeprScheduleID"
+    ORDER BY x."ConditionOrder", x."AssetTypeDeprScheduleConditionID"
+  LOOP
+    "AssetTypeDeprScheduleConditionID" := c."AssetTypeDeprScheduleConditionID";
+    "ConditionOrder" := c."ConditionOrder";
+    "LogicalOperator" := c."LogicalOperator";
+    "ConditionSource" := c."ConditionSource";
+    "ValueExpr" := c."ValueExpr";
+    "Value" := c."Value";
+    BEGIN
+      "MeetsCondition" := coalesce("AssetTypeDeprScheduleCondition_Holds"(
+        "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"."AssetID", c."ConditionSource", c."ValueExpr", c."Value"),
+        false);
+    EXCEPTION WHEN data_exception OR undefined_column THEN
+      "MeetsCondition" := false;
+    END;
+    RETURN NEXT;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(integer, integer) IS
+  'The conditions of a depreciation schedule with whether an asset meets each.';
 
 -- ===========================================================================
 -- Search

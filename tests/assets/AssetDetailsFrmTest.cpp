@@ -6,7 +6,10 @@
 
 #include "AssetRegisterFixture.h"
 
+#include "../core/ModalDriver.h"
+
 #include "ADODataSet.h"
+#include "DlgDepreciationScheduleSelect.h"
 #include "AttributeInspector.h"
 #include "ChildList.h"
 #include "DeprRates.h"
@@ -243,6 +246,49 @@ TEST_F(AssetDetailsFrmTest, TheRateAmountsFollowThePurchasePriceAndInitialValue)
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"DepreciationAmount\"::text, ',' ORDER BY \"YearNo\") FROM "
                                   "\"AssetDeprRate\" WHERE \"AssetID\" = 42")),
             QStringLiteral("200.0000,180.0000"));
+}
+
+TEST_F(AssetDetailsFrmTest, ASchedulesRatesReplaceTheAssetsOwn) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "AssetTypeDeprSchedule" ("AssetTypeDeprScheduleID", "AssetTypeID", "ScheduleDescription",
+                                     "InitialValuePercent") VALUES (501, 61, 'Small', 80), (502, 61, 'Large', 100);
+INSERT INTO "AssetTypeDeprScheduleRate" ("AssetTypeDeprScheduleRateID", "AssetTypeDeprScheduleID", "YearNo",
+                                         "DepreciationPercent", "Cumulative") VALUES (1, 501, 1, 10, false), (2, 501, 2, 10, true);
+INSERT INTO "AssetTypeDeprScheduleCondition" ("AssetTypeDeprScheduleConditionID", "AssetTypeDeprScheduleID",
+                                              "ConditionOrder", "ConditionSource", "ValueExpr", "Value") VALUES
+  (1, 501, 1, 'PurchasePrice', '<', '5000'), (2, 502, 1, 'PurchasePrice', '>=', '5000');
+INSERT INTO "AssetDeprRate" ("AssetDeprRateID", "AssetID", "YearNo", "DepreciationPercent") VALUES (9, 41, 1, 50);
+)SQL"));
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"PurchasePrice", 1000);
+  QString shown;
+  auto answer = OnNextModal<TDepreciationScheduleSelectDlg>([&shown](TDepreciationScheduleSelectDlg &dialog) {
+    // The asset meets the small schedule's condition, not the large one's.
+    TDataSet &list = *dialog.AssetTypeDeprScheduleSP;
+    for (list.First(); !list.Eof(); list.Next())
+      shown += list.FieldByName(u"ScheduleDescription").AsString() + QLatin1Char(':') +
+               list.FieldByName(u"MeetsConditions").AsString() + QLatin1Char(' ');
+    list.Locate(QStringLiteral("AssetTypeDeprScheduleID"), 501);
+    dialog.TemplateOkBtn->click();
+  });
+  messages.Expect(TMsgDlgType::mtConfirmation,
+                  QStringLiteral("Are you sure you would like to replace the existing depreciation schedule for this "
+                                 "asset?"),
+                  mrYes);
+  form->ApplyDepreciationScheduleAction->trigger();
+  EXPECT_EQ(shown, QStringLiteral("Large:False Small:True "));
+  EXPECT_EQ(Field(*form, u"DeprInitialPercent"), QStringLiteral("80.0000"));
+  QStringList rates;
+  for (form->AssetDeprRateSP->First(); !form->AssetDeprRateSP->Eof(); form->AssetDeprRateSP->Next())
+    rates << form->AssetDeprRateSP->FieldByName(u"YearNo").AsString() + QLatin1Char(':') +
+                 form->AssetDeprRateSP->FieldByName(u"DepreciationAmount").AsCurrency().ToString();
+  // 10 % of the price, then 10 % of what is left of 80 % of it.
+  EXPECT_EQ(rates.join(QLatin1Char(',')), QStringLiteral("1:100.0000,2:70.0000"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("AssetDeprRate", QStringLiteral("\"AssetID\" = 41")), QStringLiteral("2"));
 }
 
 TEST_F(AssetDetailsFrmTest, GenerateNeedsAPriceAndADate) {
