@@ -338,12 +338,9 @@ void TAssetDetailsFrm::buildHeader() {
         OpenLink(S("AssetPolicyLbl"));
       });
   // The tax code shows where purchasing is installed.
-  auto *taxBox = new QWidget(this);
-  taxBox->setObjectName(S("TaxCodePnl"));
-  if (LU_TaxCodeSP)
-    FormBuilder::Form{f.Lookup(S("TaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"), {S("Description")},
-                               S("TaxCodeLuCmb"))}
-        .AttachTo(taxBox);
+  const TBoundField taxCode = LU_TaxCodeSP ? f.Lookup(S("TaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"),
+                                                      {S("Description")}, S("TaxCodeLuCmb"))
+                                           : TBoundField{QString(), new QWidget(this)};
   AssetPanel = FormBuilder::Form{f.Text(S("AssetNo"), S("Asset Nº"), S("AssetNoEdit")),
                       f.Text(S("AssetName"), S("Name"), S("AssetNameEdit")),
                       f.Number(S("Quantity"), S("Qty"), S("QuantityEdit")),
@@ -360,7 +357,7 @@ void TAssetDetailsFrm::buildHeader() {
                                S("ElecTestTagCmb")),
                       br,
                       f.Text(S("FinancialAssetID"), S("Financial ID"), S("FinancialAssetIDEdit")),
-                      taxBox}
+                      taxCode}
                    .Page(S("AssetPanel"), TemplateDetailsPanel);
   Parts().EnabledIn(AssetPanel, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
