@@ -1,6 +1,7 @@
 #include "ProgramForms.h"
 
 #include "Documents.h"
+#include "FrmAssetDetails.h"
 #include "FrmAssetTypeDetails.h"
 #include "FrmCompanyDetails.h"
 #include "FrmInventoryDetails.h"
@@ -24,6 +25,7 @@ void RegisterProgramForms() {
   RegisterInventoryForms();
   RegisterStoreForms();
   RegisterWorkOrderSetupForms();
+  RegisterAssetForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

@@ -283,8 +283,8 @@ AS $$
                (5, 'SiteID', 'Site', 'integer'), (6, 'Location', 'Location', 'text'),
                (7, 'Quantity', 'Quantity', 'integer'), (8, 'InstallationDate', 'Installation Date', 'date'),
                (9, 'PurchasePrice', 'Purchase Price', 'numeric'),
-               (10, 'ExpectedLifeYears', 'Expected Life Years', 'integer'), (11, 'Model', 'Model', 'text'),
-               (12, 'SerialNo', 'Serial No', 'text'), (13, 'InActive', 'Inactive', 'boolean'))
+               (10, 'ExpectedLifeYears', 'Expected Life Years', 'integer'), (11, 'ModelNumber', 'Model', 'text'),
+               (12, 'SerialNumber', 'Serial No', 'text'), (13, 'InActive', 'Inactive', 'boolean'))
        AS v(n, source, display, kind)
   ORDER BY v.n
 $$;

@@ -21,10 +21,17 @@ SELECT "sa_Declare_TableRights"('AssetTypeDeficiency', 'TAssetTypeDetailsFrm', '
 SELECT "sa_Declare_TableRights"('AssetTypeImport', 'TAssetTypeDetailsFrm', 'NewAssetTypeAction', 'EditAssetTypeAction', 'SaveAssetTypeAction', 'AddImportCodeAction', 'RemoveImportCodeAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TAssetTypeDetailsFrm', 'NewAssetTypeAction', 'EditAssetTypeAction', 'SaveAssetTypeAction', 'AddCommentAction', 'DeleteCommentAction');
 
--- The asset register edits assets; until its form exists the asset rows are
--- the lookup maintenance's, and the type's save makes their attribute rows.
-SELECT "sa_Declare_TableRights"('Asset', 'TMainFrm', 'OpenDynamicLookupAction');
+-- The asset register edits assets and what hangs off them; the type's save
+-- makes the attribute rows of its assets as well.
+SELECT "sa_Declare_TableRights"('Asset', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'CopyAssetAction');
 SELECT "sa_Declare_TableRights"('AssetFieldDetail', 'TAssetTypeDetailsFrm', 'SaveAssetTypeAction');
+SELECT "sa_Declare_TableRights"('AssetFieldDetail', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'CopyAssetAction');
+SELECT "sa_Declare_TableRights"('AssetComponent', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddComponentAction', 'DeleteComponentAction');
+SELECT "sa_Declare_TableRights"('AssetCertificate', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddCertificationAction', 'DeleteCertificateAction');
+SELECT "sa_Declare_TableRights"('AssetDeprRate', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'ApplyDepreciationScheduleAction', 'NewDeprRateAction', 'DeleteDeprRateAction');
+SELECT "sa_Declare_TableRights"('AssetDepr', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'GenerateDepreciationAction');
+SELECT "sa_Declare_TableRights"('AssetRoomHistory', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddCommentAction', 'DeleteCommentAction');
 
 SELECT "sa_Declare_TableRights"('LU_AssetSystem', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_ApplicableStandard', 'TMainFrm', 'OpenDynamicLookupAction');
@@ -57,3 +64,10 @@ SELECT "sa_Declare_TableRights"('DocumentUsage', 'TStoreDetailsFrm', 'NewStoreAc
 SELECT "sa_Declare_TableRights"('LU_InventoryType', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_InventoryItem', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_InventorySubItem', 'TMainFrm', 'OpenDynamicLookupAction');
+
+SELECT "sa_Declare_TableRights"('LU_AssetCondition', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_AssetStatus', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_Risk', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_VBISTag', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_ComponentType', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_Certificate', 'TMainFrm', 'OpenDynamicLookupAction');

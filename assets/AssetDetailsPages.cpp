@@ -1,0 +1,406 @@
+// The asset form's pages of what hangs off an asset: attributes, components,
+// child assets, depreciation, certificates, documents and comments.
+
+#include "FrmAssetDetails.h"
+
+#include "ADODataSet.h"
+#include "AttributeInspector.h"
+#include "AuthoredComments.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DeprRates.h"
+#include "DlgDepreciationScheduleSelect.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FrmDocument.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace FormBuilder;
+
+namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+// Columns of the child-asset tree, and the node's asset key.
+const char *const kChildColumns[] = {"AssetName",      "AssetNo",         "AssetSystemDesc",   "AssetTypeDesc",
+                                     "ModelNumber",    "AssetStatusDesc", "AssetConditionDesc"};
+constexpr int kAssetIdRole = Qt::UserRole;
+// Whether the node's children have been read.
+constexpr int kLoadedRole = Qt::UserRole + 1;
+
+} // namespace
+
+// --- attributes ---------------------------------------------------------------------------
+
+void TAssetDetailsFrm::LoadAttributes() {
+  if (!AdditionalFieldInsp)
+    return;
+  const bool any = AssetSP->Active() && !AssetSP->IsEmpty();
+  const QVariant type = any ? AssetSP->FieldByName(u"AssetTypeID").Value() : QVariant();
+  AdditionalFieldInsp->Load(any ? QVariant(PrimaryID) : QVariant(), type.isNull() ? QVariant(-1) : type);
+  // A type without attributes has no page for them.
+  const int index = DetailsPageControl->indexOf(AdditionalDetailsTS);
+  const bool shown = AdditionalFieldInsp->RowCount() > 0;
+  if (!shown && DetailsPageControl->currentIndex() == index)
+    DetailsPageControl->setCurrentWidget(AssetTS);
+  DetailsPageControl->setTabVisible(index, shown);
+}
+
+// --- components and certificates ----------------------------------------------------------
+
+void TAssetDetailsFrm::buildComponentPage() {
+  TPageParts parts = Parts();
+  const bool refresh = MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1");
+  QTableView *grid = parts.Grid({.Name = S("ComponentGrid"),
+                                 .DataSet = AssetComponentSP,
+                                 .Columns = {{.FieldName = S("ComponentTypeID"),
+                                              .Width = 150,
+                                              .Caption = S("Component Type"),
+                                              .LookupList = ListComponentTypeSP,
+                                              .LookupKey = S("ComponentTypeID"),
+                                              .LookupText = S("ComponentTypeDesc"),
+                                              .LookupRefresh = refresh},
+                                             {S("AssetComponentDesc"), 260, S("Description")},
+                                             {S("SerialNumber"), 130, S("Serial Number")},
+                                             {S("ModelNumber"), 130, S("Model Number")},
+                                             {S("Rating"), 100, S("Rating")}},
+                                 .EditableIn = InEditing});
+  ChainEvent(AssetComponentSP->AfterInsert, [grid](TDataSet &) { grid->setFocus(); });
+  ComponentTS = Column{Row{parts.Button(AddComponentAction, S("AddComponentBtn")),
+                           parts.Button(DeleteComponentAction, S("DeleteComponentBtn")), st},
+                       grid}
+                    .Page(S("ComponentTS"));
+  AddDetailsPage(ComponentTS, S("Components"), AssetComponentSP);
+}
+
+// --- child assets ---------------------------------------------------------------------------
+
+void TAssetDetailsFrm::buildChildAssetPage() {
+  OpenChildAssetAction = DeclareAction({.Name = S("OpenChildAssetAction"), .Text = S("Open Child Asset"),
+                                        .Run = [this] { OpenChildAsset(); }});
+  ExpandAllChildAction = DeclareAction({.Name = S("ExpandAllChildAction"), .Text = S("Expand All"),
+                                        .Run = [this] { ExpandAllChildren(); }});
+  CollapseAllAsetChildAction = DeclareAction({.Name = S("CollapseAllAsetChildAction"), .Text = S("Collapse All"),
+                                              .Run = [this] { ChildAssetTV->collapseAll(); }});
+  ChildAssetTV = new QTreeWidget(this);
+  ChildAssetTV->setObjectName(S("ChildAssetTV"));
+  ChildAssetTV->setHeaderLabels({S("Asset Name"), S("Asset No"), S("Asset System"), S("Asset Policy"),
+                                 S("Model Number"), S("Status"), S("Condition")});
+  ChildAssetTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ChildAssetTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ChildAssetTV->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ChildAssetTV->addAction(OpenChildAssetAction);
+  ChildAssetTV->header()->resizeSection(0, 240);
+  connect(ChildAssetTV, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem *item) { RunGuarded(this, [this, item] { childExpanded(item); }); });
+  connect(ChildAssetTV, &QTreeWidget::itemDoubleClicked, this, [this] { OpenChildAssetAction->trigger(); });
+  TPageParts parts = Parts();
+  ChildAssetTS = Column{Row{parts.Button(ExpandAllChildAction, S("ExpandAllChildBtn")),
+                            parts.Button(CollapseAllAsetChildAction, S("CollapseAllAsetChildBtn")), st},
+                        ChildAssetTV}
+                     .Page(S("ChildAssetTS"));
+  AddDetailsPage(ChildAssetTS, S("Child Assets (0)"));
+}
+
+void TAssetDetailsFrm::LoadChildAssets() {
+  if (!ChildAssetTV)
+    return;
+  ChildAssetTV->setUpdatesEnabled(false);
+  ChildAssetTV->clear();
+  struct Resume {
+    QTreeWidget *tree;
+    ~Resume() { tree->setUpdatesEnabled(true); }
+  } resume{ChildAssetTV};
+  if (PrimaryID > 0)
+    fillChildren(nullptr, PrimaryID);
+  DetailsPageControl->setTabText(DetailsPageControl->indexOf(ChildAssetTS),
+                                 S("Child Assets (") + QString::number(ChildAssetTV->topLevelItemCount()) + S(")"));
+}
+
+void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, int assetId) {
+  TADOStoredProc &rows = *GetChildAssetSP;
+  rows.Close();
+  rows.Parameters().ParamByName(u"@AssetID").SetValue(assetId);
+  rows.Open();
+  struct Closer {
+    TADOStoredProc &rows;
+    ~Closer() { rows.Close(); }
+  } closer{rows};
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ChildAssetTV);
+    for (int c = 0; c < int(std::size(kChildColumns)); ++c)
+      node->setText(c, rows.FieldByName(S(kChildColumns[c])).AsString());
+    node->setData(0, kAssetIdRole, rows.FieldByName(u"AssetID").AsInteger());
+    node->setData(0, kLoadedRole, false);
+    // The expand button shows until the node is read.
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  }
+}
+
+void TAssetDetailsFrm::childExpanded(QTreeWidgetItem *item) {
+  if (!item || item->data(0, kLoadedRole).toBool())
+    return;
+  item->setData(0, kLoadedRole, true);
+  ChildAssetTV->setUpdatesEnabled(false);
+  struct Resume {
+    QTreeWidget *tree;
+    ~Resume() { tree->setUpdatesEnabled(true); }
+  } resume{ChildAssetTV};
+  fillChildren(item, item->data(0, kAssetIdRole).toInt());
+  item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void TAssetDetailsFrm::ExpandAllChildren() {
+  // Level by level; an asset that already stands above a node is not
+  // opened below it again, so parents that loop (written before the
+  // database refused them) cannot make this endless.
+  std::vector<QTreeWidgetItem *> level;
+  for (int i = 0; i < ChildAssetTV->topLevelItemCount(); ++i)
+    level.push_back(ChildAssetTV->topLevelItem(i));
+  while (!level.empty()) {
+    std::vector<QTreeWidgetItem *> next;
+    for (QTreeWidgetItem *node : level) {
+      QSet<int> above{PrimaryID};
+      for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        above.insert(up->data(0, kAssetIdRole).toInt());
+      if (above.contains(node->data(0, kAssetIdRole).toInt())) {
+        node->setData(0, kLoadedRole, true);
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        continue;
+      }
+      node->setExpanded(true);
+      for (int i = 0; i < node->childCount(); ++i)
+        next.push_back(node->child(i));
+    }
+    level = std::move(next);
+  }
+}
+
+void TAssetDetailsFrm::OpenChildAsset() {
+  QTreeWidgetItem *node = ChildAssetTV->currentItem();
+  if (!node)
+    return;
+  OpenRecordFormOnRecord(objectName(), node->data(0, kAssetIdRole).toInt());
+}
+
+// --- depreciation ---------------------------------------------------------------------------
+
+void TAssetDetailsFrm::buildDepreciationPages() {
+  TPageParts parts = Parts();
+  TFormFields f(*Fields, this);
+  GenerateDepreciationAction = DeclareAction({.Name = S("GenerateDepreciationAction"), .Text = S("Generate Schedule"),
+                                              .Run = [this] { DeprBtnClick(); }, .EnabledIn = InEditing});
+  DeprPanel = FormBuilder::Form{f.Money(S("PurchasePrice"), S("Purchase Price"), S("DeprPurchasePriceEdit")),
+                                f.Date(S("DeprStartDate"), S("Depreciation Start"), S("DeprStartDateEdit")),
+                                f.Money(S("DeprAdjustment"), S("Opening Book Value"), S("DeprAdjustmentEdit")),
+                                f.Number(S("DeprPercent"), S("%"), S("DeprPercentEdit")),
+                                f.Check(S("DeprDV"), S("Diminishing Value"), S("DeprDVCB")),
+                                parts.Button(GenerateDepreciationAction, S("DeprBtn")), st}
+                  .Page(S("DeprPanel"));
+  Parts().EnabledIn(DeprPanel, InEditing);
+  QTableView *grid = parts.Grid({.Name = S("DeprGrid"),
+                                 .DataSet = DeprSP,
+                                 .Columns = {{S("FinancialYear"), 160, S("Financial Year")},
+                                             {S("StartBookValue"), 140, S("Opening Book Value")},
+                                             {S("AmountDepr"), 140, S("Amount Depreciated")},
+                                             {S("EndBookValue"), 140, S("Closing Book Value")},
+                                             {S("PercentDepr"), 130, S("Percent Depreciated")},
+                                             {S("DV"), 50, S("DV")},
+                                             {S("Claimed"), 70, S("Claimed")}}});
+  AccumDeprLbl = new QLabel(this);
+  AccumDeprLbl->setObjectName(S("AccumDeprLbl"));
+  const auto computed = [&](const char *field, const char *label) {
+    TBoundField value = f.Money(S(field), S(label), S(field) + S("Edit"));
+    value.Editor->setEnabled(false);
+    return value;
+  };
+  DeprFPanel = FormBuilder::Form{S("Accum Deprec"), AccumDeprLbl,
+                                 f.Date(S("DisposalDate"), S("Disposal Date"), S("DeprDisposalDateEdit")),
+                                 f.Money(S("SalePrice"), S("Sale Price"), S("SalePriceEdit")), br,
+                                 computed("DeprClaim", "Loss on Disposal"),
+                                 computed("DeprRefund", "Depreciation Recovered"),
+                                 computed("DeprCapital", "Capital Gain"), st}
+                   .Page(S("DeprFPanel"));
+  Parts().EnabledIn(DeprFPanel, InEditing);
+  TabSheet1 = Column{DeprPanel, grid, DeprFPanel}.Page(S("TabSheet1"));
+  AddDetailsPage(TabSheet1, S("Depreciation"));
+
+  // The asset's own rates, copied from a schedule of its type.
+  ApplyDepreciationScheduleAction =
+      DeclareAction({.Name = S("ApplyDepreciationScheduleAction"), .Text = S("Apply Depreciation Schedule"),
+                     .Run = [this] { ApplyDepreciationScheduleActionExecute(); }, .EnabledIn = InEditing});
+  QTableView *rates = parts.Grid({.Name = S("DepreciationGrid"),
+                                  .DataSet = AssetDeprRateSP,
+                                  .Columns = {{S("YearNo"), 70, S("Year No")},
+                                              {S("DepreciationPercent"), 110, S("Depreciation %")},
+                                              {S("Cumulative"), 80, S("Cumulative")},
+                                              {S("DepreciationAmount"), 140, S("Depreciation Amount")}},
+                                  .EditableIn = InEditing});
+  QWidget *ratePanel = FormBuilder::Form{parts.Button(ApplyDepreciationScheduleAction),
+                                         f.Number(S("DeprInitialPercent"), S("Initial Value"), S("DeprInitialPercentEdit")),
+                                         st}
+                           .Page(S("DepreciationPnl"));
+  Parts().EnabledIn(ratePanel, InEditing);
+  DepreciationTS = Column{ratePanel, Row{parts.Button(DeprRates->NewAction, S("AddDeprRateBtn")),
+                                         parts.Button(DeprRates->DeleteAction, S("DeleteDeprRateBtn")), st},
+                          rates}
+                       .Page(S("DepreciationTS"));
+}
+
+void TAssetDetailsFrm::DeprBtnClick() {
+  if (!AssetSP->Active() || AssetSP->IsEmpty() || !editing())
+    return;
+  Session->CommitEditors();
+  if (AssetSP->FieldByName(u"PurchasePrice").IsNull() ||
+      (AssetSP->FieldByName(u"InstallationDate").IsNull() && AssetSP->FieldByName(u"DeprStartDate").IsNull())) {
+    MessageDlg(tr("To generate a Depreciation Schedule you must enter at least a Purchase Price and an Installation "
+                  "Date or Depreciation Start Date"),
+               TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  if (AssetSP->State() != TDataSetState::dsBrowse)
+    AssetSP->Post();
+  Session->Call(S("Asset_GenerateDepr_ByAssetID"), {{S("AssetID"), PrimaryID}});
+  ReadNow(DeprSP);
+  DeprSP->Requery();
+  AssetSP->Requery();
+}
+
+void TAssetDetailsFrm::showAccumulatedDepreciation() {
+  TMoney sum;
+  const int amount = DeprSP->FieldByName(u"AmountDepr").Index();
+  const int claimed = DeprSP->FieldByName(u"Claimed").Index();
+  for (int row = 0; row < DeprSP->RecordCount(); ++row)
+    if (DeprSP->ValueAt(row, claimed).toBool())
+      sum += DeprSP->ValueAt(row, amount).value<TMoney>();
+  AccumDeprLbl->setText(MainDM->FormatCurrency(sum));
+}
+
+void TAssetDetailsFrm::checkDeprStartDate(TField &field) {
+  if (!editing())
+    return;
+  // An emptied date is asked about as the zero date, which no year holds.
+  const QDate date = field.IsNull() ? QDate(1899, 12, 30) : field.AsDate();
+  const bool passed = Call(*MainDM->ADOConnection, S("Asset_DeprCheckFYOpen_ByDate"),
+                           {{S("StartDate"), date}, {S("Passed"), true}})
+                          .Value(S("Passed"))
+                          .toBool();
+  if (!passed) {
+    MessageDlg(tr("The Depreciation Start Date must be during an active Financial Year"), TMsgDlgType::mtError,
+               TMsgDlgBtn::mbOK, this);
+    Abort();
+  }
+}
+
+void TAssetDetailsFrm::RecalculateDeprRates() {
+  if (m_recalculating || !AssetSP->Active() || AssetSP->IsEmpty() || !AssetDeprRateSP->Active() ||
+      AssetDeprRateSP->IsEmpty() || !editing())
+    return;
+  m_recalculating = true;
+  struct Release {
+    bool &guard;
+    ~Release() { guard = false; }
+  } release{m_recalculating};
+  TDataSet &rates = *AssetDeprRateSP;
+  const bool wasEditing = rates.State() != TDataSetState::dsBrowse;
+  rates.CheckBrowseMode();
+  const int current = rates.RecNo();
+  std::vector<TDeprRate> rows;
+  for (rates.First(); !rates.Eof(); rates.Next())
+    rows.push_back({rates.FieldByName(u"DepreciationPercent").AsCurrency(), rates.FieldByName(u"Cumulative").AsBoolean()});
+  const std::vector<TMoney> amounts =
+      DepreciationRateAmounts(AssetSP->FieldByName(u"PurchasePrice").AsCurrency(),
+                              AssetSP->FieldByName(u"DeprInitialPercent").AsCurrency(), rows,
+                              MainDM->GetProgramSetting(S("RoundingType")));
+  size_t i = 0;
+  for (rates.First(); !rates.Eof() && i < amounts.size(); rates.Next(), ++i) {
+    if (!rates.FieldByName(u"DepreciationAmount").IsNull() &&
+        rates.FieldByName(u"DepreciationAmount").AsCurrency() == amounts[i])
+      continue;
+    rates.Edit();
+    rates.FieldByName(u"DepreciationAmount").SetAsCurrency(amounts[i]);
+    rates.Post();
+  }
+  if (current > 0)
+    rates.SetRecNo(current);
+  if (wasEditing)
+    rates.Edit();
+}
+
+void TAssetDetailsFrm::ApplyDepreciationScheduleActionExecute() {
+  if (!editing() || !AssetSP->Active() || AssetSP->IsEmpty())
+    return;
+  if (AssetSP->State() != TDataSetState::dsBrowse)
+    AssetSP->Post();
+  TDepreciationScheduleSelectDlg dialog(this, FormConnection, PrimaryID, AssetSP->FieldByName(u"AssetTypeID").Value());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  if (MessageDlg(tr("Are you sure you would like to replace the existing depreciation schedule for this asset?"),
+                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  ReadNow(AssetDeprRateSP);
+  TDataSet &rates = *AssetDeprRateSP;
+  if (rates.State() != TDataSetState::dsBrowse)
+    rates.Cancel();
+  rates.First();
+  while (!rates.IsEmpty())
+    rates.Delete();
+  AssetSP->Edit();
+  AssetSP->FieldByName(u"DeprInitialPercent").SetValue(dialog.AssetTypeDeprScheduleSP->FieldByName(u"InitialValuePercent").Value());
+  TDataSet &source = *dialog.AssetTypeDeprScheduleRateSP;
+  for (source.First(); !source.Eof(); source.Next()) {
+    DeprRates->NewRow();
+    rates.FieldByName(u"YearNo").SetValue(source.FieldByName(u"YearNo").Value());
+    rates.FieldByName(u"DepreciationPercent").SetValue(source.FieldByName(u"DepreciationPercent").Value());
+    rates.FieldByName(u"Cumulative").SetValue(source.FieldByName(u"Cumulative").Value());
+    rates.Post();
+  }
+  RecalculateDeprRates();
+}
+
+// --- certificates, documents, comments ------------------------------------------------------
+
+void TAssetDetailsFrm::buildOtherPages() {
+  TPageParts parts = Parts();
+  const bool refresh = MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1");
+  QTableView *certificates = parts.Grid({.Name = S("CertificateGrid"),
+                                         .DataSet = AssetCertificateSP,
+                                         .Columns = {{.FieldName = S("CertificateID"),
+                                                      .Width = 320,
+                                                      .Caption = S("Certificate"),
+                                                      .LookupList = LU_CertificateSP,
+                                                      .LookupKey = S("CertificateID"),
+                                                      .LookupText = S("CertificateDesc"),
+                                                      .LookupRefresh = refresh}},
+                                         .EditableIn = InEditing});
+  CertificateTS = Column{Row{parts.Button(AddCertificationAction, S("AddCertificationBtn")),
+                             parts.Button(DeleteCertificateAction, S("DeleteCertificateBtn")), st},
+                         certificates}
+                      .Page(S("CertificateTS"));
+  AddDetailsPage(CertificateTS, S("Certificates"), AssetCertificateSP);
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  AddDetailsPage(DocumentTS, S("Documents"));
+  CommentTS = new QWidget;
+  CommentTS->setObjectName(S("CommentTS"));
+  Comments->LayOut(CommentTS, S("Date"));
+  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+  // The rates are shown, on their own page, so that a schedule applied can
+  // be seen and adjusted.
+  AddDetailsPage(DepreciationTS, S("Depreciation Rates"));
+  // The rates and the lists the links need are read with the record
+  // whatever page shows.
+  for (TDataSet *list : {static_cast<TDataSet *>(AssetDeprRateSP), static_cast<TDataSet *>(ContractScheduleSP)})
+    ReadAtOnce(list);
+}

@@ -1,0 +1,826 @@
+#include "FrmAssetDetails.h"
+
+#include "ADODataSet.h"
+#include "AttributeInspector.h"
+#include "AuthoredComments.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DMSetting.h"
+#include "DlgSelectAssetType.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TAssetDetailsFrm");
+// Documents of assets.
+constexpr int AssetDocumentKind = 10;
+// Company types of the parties.
+constexpr int kServiceProviderType = 2;
+constexpr int kSupplierType = 3;
+constexpr int kOwnerType = 6;
+constexpr int kManufacturerType = 24;
+constexpr int kInstallerType = 25;
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+// The asset type's combo: its drop-down is the asset type picker, which
+// needs the site first.
+class TAssetTypeCombo : public TLookupComboBox {
+public:
+  TAssetTypeCombo(QWidget *parent, std::function<void()> pick) : TLookupComboBox(parent), m_pick(std::move(pick)) {}
+  void showPopup() override {
+    if (!IsReadOnly())
+      RunGuarded(window(), m_pick);
+  }
+
+private:
+  std::function<void()> m_pick;
+};
+
+// A caption that opens a record: the main-window right it needs, the form,
+// the field of the asset row (or of the contract list) with its key, and a
+// part of the record to go to.
+struct TAssetLink {
+  const char *name;
+  const char *right;
+  const char *form;
+  const char16_t *keyField;
+  const char *gotoPart;
+  const char16_t *gotoField;
+  bool fromContractList;
+};
+
+constexpr TAssetLink kLinks[] = {
+    {"OwnerLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"OwnerCompanyID", nullptr, nullptr, false},
+    {"OwnerContactLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"OwnerCompanyID", "Contact",
+     u"OwnerContactID", false},
+    {"SiteLbl", "OpenSiteDetailsAction", "TSiteDetailsFrm", u"SiteID", nullptr, nullptr, false},
+    {"BuildingLbl", "OpenSiteDetailsAction", "TSiteDetailsFrm", u"SiteID", "Building", u"SiteBuildingID", false},
+    {"SupplierLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"SupplierCompanyID", nullptr, nullptr, false},
+    {"ManufacturerLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"ManufacturerCompanyID", nullptr, nullptr,
+     false},
+    {"InstallerLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"InstallerCompanyID", nullptr, nullptr, false},
+    {"ServiceProviderLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"ServiceProviderCompanyID", nullptr,
+     nullptr, false},
+    {"ServiceProviderContactLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"ServiceProviderCompanyID",
+     "Contact", u"ServiceProviderContactID", false},
+    {"ContractLbl", "OpenContractDetailAction", "TContractDetailFrm", u"ContractID", nullptr, nullptr, true},
+    {"ScheduleLbl", "OpenScheduleDetailsAction", "TScheduleDetailsFrm", u"ScheduleID", nullptr, nullptr, true},
+    {"AssetPolicyLbl", "OpenAssetTypeDetailAction", "TAssetTypeDetailsFrm", u"AssetTypeID", nullptr, nullptr, false},
+    {"ParentAssetLbl", nullptr, "TAssetDetailsFrm", u"ParentID", nullptr, nullptr, false},
+};
+
+const TAssetLink *FindLink(const QString &name) {
+  for (const TAssetLink &link : kLinks)
+    if (name == QLatin1String(link.name))
+      return &link;
+  return nullptr;
+}
+
+} // namespace
+
+TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Asset Details");
+  WindowCaption = S("Asset");
+  FormPrimaryField = S("AssetID");
+  TableName = S("Asset");
+  CaptionField = S("AssetName");
+  ConnectionName = S("Asset");
+  RemembersLastID = true;
+  SwitchImageIndex = -1;
+  DeletedRecordRefusal = tr("Can not edit record. Record has being deleted.");
+  DeclareActionNoun(S("Asset"));
+  ReadListsWhenShown();
+  AssetConnection = FormConnection;
+
+  declareData();
+  declareLists();
+  CopyAssetAction = DeclareAction({.Name = S("CopyAssetAction"),
+                                   .Text = S("Copy"),
+                                   .Run = [this] { CopyAssetActionExecute(); },
+                                   .ShownIn = ShownAsButton,
+                                   .EnabledIn = InBrowse,
+                                   .Category = S("ActionButton")});
+  MapAction = DeclareAction({.Name = S("MapAction"),
+                             .Text = S("Map"),
+                             .Run =
+                                 [this] {
+                                   if (AssetSP->Active() && !AssetSP->IsEmpty())
+                                     MainDM->OpenMapLink(AssetSP->FieldByName(u"SiteID").AsInteger(),
+                                                         AssetSP->FieldByName(u"SiteBuildingID").AsInteger(),
+                                                         AssetSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
+                                 },
+                             .ShownIn = ShownAsButton,
+                             .Category = S("ActionButton")});
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Category = S("DocumentGrid")});
+  buildHeader();
+  buildDetail1();
+  buildDetail2();
+  buildAttributePage();
+  buildComponentPage();
+  buildChildAssetPage();
+  buildDepreciationPages();
+  buildOtherPages();
+  declareSaveSteps();
+  connect(AssetSP, &TDataSet::fieldChanged, this,
+          [this](int field) { RunGuarded(this, [this, field] { fieldChanged(AssetSP->Fields(field).FieldName()); }); });
+  connect(AssetSP, &TDataSet::currentChanged, this, [this](int) {
+    showSystemGroup();
+    updateLinks();
+  });
+  StateRules->Follow([this](int state) {
+    const bool open = state != fsBrowse;
+    if (Document)
+      Document->SetReadOnly(!open);
+    AdditionalFieldInsp->SetReadOnly(!open);
+    // The status changes only with its own right.
+    AssetStatusIDcmb->setEnabled(open && MainDM->HasActionRight(S("ChangeStatus"), kFormName, MainDM->UserID));
+    // A system that schedules follow changes on new assets and on assets
+    // no schedule holds.
+    const bool scheduled = ContractScheduleSP->Active() && !ContractScheduleSP->IsEmpty() &&
+                           !ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
+    AssetSystemIDcmb->setEnabled(state == fsInsert || (state == fsEdit && !scheduled));
+    updateCopy();
+    updateLinks();
+  });
+  FormCreate();
+  if (CreationFailed())
+    return;
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  DetailsPageControl->setCurrentWidget(AssetTS);
+}
+
+TAssetDetailsFrm::~TAssetDetailsFrm() = default;
+
+// --- data -----------------------------------------------------------------------------
+
+void TAssetDetailsFrm::declareData() {
+  const auto record = [this](const char *name, const char *procedure) {
+    TADOStoredProc *list = DeclareRecordDataSet(S(procedure));
+    list->setObjectName(S(name));
+    return list;
+  };
+  AssetSP = DeclareMainDataSet(S("Asset_Details_ByAssetID"));
+  AssetSP->setObjectName(S("AssetSP"));
+  AssetComponentSP = record("AssetComponentSP", "AssetComponent_Details_ByAssetID");
+  AssetCertificateSP = record("AssetCertificateSP", "Asset_Certificate_ByAssetID");
+  AssetDeprRateSP = record("AssetDeprRateSP", "AssetDeprRate_Details_ByAssetID");
+  DeprSP = record("DeprSP", "Asset_Depr_ByAssetID");
+  ContractScheduleSP = record("ContractScheduleSP", "Asset_ListContractSchedule_ByAssetID");
+  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
+  CommentSP->setObjectName(S("CommentSP"));
+  CommentSP->BeforeOpen = [this](TDataSet &) {
+    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
+  };
+  GetChildAssetSP = NewStoredProc(this, "GetChildAssetSP", "Asset_GetChildAsset_ByParentID", FormConnection);
+
+  // The lists that follow the asset's place, parties and type.
+  const auto follow = [this](const char *name, const char *procedure, const char *field, TDependentDecl decl) {
+    decl.Source = AssetSP;
+    decl.SourceField = S(field);
+    decl.FollowsField = true;
+    TADOStoredProc *list = Session->DeclareDependentList(S(procedure), std::move(decl));
+    list->setObjectName(S(name));
+    return list;
+  };
+  ListBuilding_BySiteSP =
+      follow("ListBuilding_BySiteSP", "SiteBuilding_List_BySiteID", "SiteID",
+             {.ClearOnChange = {S("SiteBuildingID"), S("SiteBuildingLevelID"), S("SiteBuildingLevelRoomID")},
+              .FillOnlyCandidate = S("SiteBuildingID"),
+              .CandidateKey = S("SiteBuildingID")});
+  ListSiteBuildingLevelSP =
+      follow("ListSiteBuildingLevelSP", "SiteBuildingLevel_List_BySiteBuildingID", "SiteBuildingID",
+             {.ClearOnChange = {S("SiteBuildingLevelID"), S("SiteBuildingLevelRoomID")},
+              .FillOnlyCandidate = S("SiteBuildingLevelID"),
+              .CandidateKey = S("SiteBuildingLevelID")});
+  ListSiteBuildingLevelRoomSP =
+      follow("ListSiteBuildingLevelRoomSP", "SiteBuildingLevelRoom_List_BySiteBuildingLevelID", "SiteBuildingLevelID",
+             {.ClearOnChange = {S("SiteBuildingLevelRoomID")},
+              .FillOnlyCandidate = S("SiteBuildingLevelRoomID"),
+              .CandidateKey = S("SiteBuildingLevelRoomID")});
+  ListServiceContact_ByServiceProviderSP =
+      follow("ListServiceContact_ByServiceProviderSP", "CompanyContact_List_ByCompanyID", "ServiceProviderCompanyID",
+             {.Param = S("@CompanyID"),
+              .ClearOnChange = {S("ServiceProviderContactID")},
+              .FillOnlyCandidate = S("ServiceProviderContactID"),
+              .CandidateKey = S("CompanyContactID")});
+  LU_AssetTypeStandardSP =
+      follow("LU_AssetTypeStandardSP", "AssetType_ListStandard_ByAssetTypeID", "AssetTypeID", {});
+  ListAssetBySiteSP = follow("ListAssetBySiteSP", "Asset_List_BySiteID", "SiteID", {});
+  // The owner and its contact fill each other (see ownerChanged).
+  ListOwnerContactSP = NewStoredProc(this, "ListOwnerContactSP", "CompanyContact_List_ByOwnerCompanyID", FormConnection);
+
+  ListSiteSP = DeclareLookup("ListSiteSP", "Site_List_All");
+  // Every asset type, for the text of the asset's; the picker offers those
+  // of the asset's system and site.
+  LU_AssetTypeSP = DeclareLookup("LU_AssetTypeSP", "LU_AssetType_ByAssetSystemID");
+  LU_AssetSystemSP = DeclareLookup("LU_AssetSystemSP", "LU_AssetSystem_All");
+  LU_AssetConditionSP = DeclareLookup("LU_AssetConditionSP", "LU_AssetCondition_All");
+  LU_AssetStatusSP = DeclareLookup("LU_AssetStatusSP", "LU_AssetStatus_All");
+  LU_RiskSP = DeclareLookup("LU_RiskSP", "LU_Risk_All");
+  // Tax codes belong to purchasing, which may not be installed.
+  LU_TaxCodeSP = DeclareLookupIfInstalled("LU_TaxCodeSP", "LU_TaxCode_All");
+  LU_VBISTagSP = DeclareLookup("LU_VBISTagSP", "LU_VBISTag_All");
+  ListMonthSP = DeclareLookup("ListMonthSP", "LU_Month_All");
+  ListComponentTypeSP = DeclareLookup("ListComponentTypeSP", "LU_ComponentType_List_All");
+  LU_CertificateSP = DeclareLookup("LU_CertificateSP", "LU_Certificate_List_All");
+
+  ChainEvent(AssetSP->AfterOpen, [this](TDataSet &ds) {
+    m_ownerGuard = false;
+    ds.FieldByName(u"DeprStartDate").OnValidate = [this](TField &field) { checkDeprStartDate(field); };
+    // The type's expected life and system come with the type, the
+    // book value and the disposal figures from the server.
+    for (const char16_t *name : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"})
+      ds.FieldByName(name).ReadOnly = true;
+    ListOwnerContactSP->Close();
+    ListOwnerContactSP->Parameters().ParamByName(u"@CompanyID").SetValue(
+        ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value());
+    ListOwnerContactSP->Open();
+    updateParentFilter();
+    updateLinks();
+  });
+}
+
+void TAssetDetailsFrm::declareLists() {
+  Components = new TChildList(Session, AssetComponentSP,
+                              {.TableName = S("AssetComponent"),
+                               .KeyField = S("AssetComponentID"),
+                               .ParentField = S("AssetID"),
+                               .Noun = S("Component"),
+                               .NewActionName = S("AddComponentAction"),
+                               .DeleteActionName = S("DeleteComponentAction"),
+                               .NewText = S("Add"),
+                               .DeleteText = S("Delete"),
+                               .DeleteQuestion = S("Are you sure you want to remove this component?")});
+  AddComponentAction = Components->NewAction;
+  DeleteComponentAction = Components->DeleteAction;
+  Certificates = new TChildList(Session, AssetCertificateSP,
+                                {.TableName = S("AssetCertificate"),
+                                 .KeyField = S("AssetCertificateID"),
+                                 .ParentField = S("AssetID"),
+                                 .Noun = S("Certificate"),
+                                 .NewActionName = S("AddCertificationAction"),
+                                 .DeleteActionName = S("DeleteCertificateAction"),
+                                 .NewText = S("Add"),
+                                 .DeleteText = S("Delete"),
+                                 .DeleteQuestion = S("Are you sure you want to delete this certificate?")});
+  AddCertificationAction = Certificates->NewAction;
+  DeleteCertificateAction = Certificates->DeleteAction;
+  DeprRates = new TChildList(Session, AssetDeprRateSP,
+                             {.TableName = S("AssetDeprRate"),
+                              .KeyField = S("AssetDeprRateID"),
+                              .ParentField = S("AssetID"),
+                              .Noun = S("DeprRate"),
+                              .NewText = S("Add"),
+                              .DeleteText = S("Delete"),
+                              .InitRow = [](TDataSet &ds) {
+                                // The new row is counted already.
+                                if (ds.FieldByName(u"YearNo").IsNull())
+                                  ds.FieldByName(u"YearNo").SetValue(ds.RecordCount());
+                                if (ds.FieldByName(u"Cumulative").IsNull())
+                                  ds.FieldByName(u"Cumulative").SetValue(false);
+                              }});
+  for (auto *event : {&AssetDeprRateSP->AfterPost, &AssetDeprRateSP->AfterCancel, &AssetDeprRateSP->AfterDelete})
+    ChainEvent(*event, [this](TDataSet &) { RecalculateDeprRates(); });
+  ChainEvent(DeprSP->AfterOpen, [this](TDataSet &) { showAccumulatedDepreciation(); });
+  ChainEvent(ContractScheduleSP->AfterOpen, [this](TDataSet &) { showContractSchedule(); });
+
+  Comments = new TAuthoredComments(this, CommentSP,
+                                   {.TableName = S("Comment"),
+                                    .KeyField = S("CommentID"),
+                                    .ParentField = S("PrimaryID"),
+                                    .Noun = S("Comment"),
+                                    .NewActionName = S("AddCommentAction"),
+                                    .DeleteActionName = S("DeleteCommentAction"),
+                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                                    .Validated = false,
+                                    .InitRow =
+                                        [this](TDataSet &ds) {
+                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
+                                        }},
+                                   S("CommentDate"));
+}
+
+// --- the header and the detail pages --------------------------------------------------
+
+void TAssetDetailsFrm::buildHeader() {
+  TFormFields f(*Fields, this);
+  SystemGroupLbl = new QLabel(this);
+  SystemGroupLbl->setObjectName(S("SystemGroupLbl"));
+  SystemGroupLbl->setMinimumWidth(120);
+  const TBoundField system = f.Lookup(S("AssetSystemID"), S("System"), LU_AssetSystemSP, S("AssetSystemID"),
+                                      {S("AssetSystemDesc")}, S("AssetSystemIDcmb"));
+  AssetSystemIDcmb = system.As<TLookupComboBox>();
+  AssetTypeLuCmb = new TAssetTypeCombo(this, [this] { PickAssetType(); });
+  AssetTypeLuCmb->setObjectName(S("AssetTypeLuCmb"));
+  TFieldBinding *typeBinding =
+      &Fields->Lookup(AssetTypeLuCmb, S("AssetTypeID"), LU_AssetTypeSP, S("AssetTypeID"), {S("Caption")});
+  const TBoundField assetType =
+      TBoundField{S("Asset Policy"), AssetTypeLuCmb, typeBinding}.WithLink(S("AssetPolicyLbl"), [this] {
+        OpenLink(S("AssetPolicyLbl"));
+      });
+  // The tax code shows where purchasing is installed.
+  const TBoundField taxCode = LU_TaxCodeSP ? f.Lookup(S("TaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"),
+                                                      {S("Description")}, S("TaxCodeLuCmb"))
+                                           : TBoundField{QString(), new QWidget(this)};
+  AssetPanel = FormBuilder::Form{f.Text(S("AssetNo"), S("Asset Nº"), S("AssetNoEdit")),
+                      f.Text(S("AssetName"), S("Name"), S("AssetNameEdit")),
+                      f.Number(S("Quantity"), S("Qty"), S("QuantityEdit")),
+                      br,
+                      system,
+                      S("System Group"),
+                      SystemGroupLbl,
+                      assetType,
+                      br,
+                      f.Lookup(S("AssetConditionID"), S("Condition"), LU_AssetConditionSP, S("AssetConditionID"),
+                               {S("AssetConditionDesc")}, S("AssetConditionIDcmb")),
+                      f.Lookup(S("RiskID"), S("Risk"), LU_RiskSP, S("RiskID"), {S("RiskDesc")}, S("RiskLuCmb")),
+                      f.Lookup(S("ElecTestTag"), S("Test && Tag"), ListMonthSP, S("MonthID"), {S("MonthName")},
+                               S("ElecTestTagCmb")),
+                      br,
+                      f.Text(S("FinancialAssetID"), S("Financial ID"), S("FinancialAssetIDEdit")),
+                      taxCode}
+                   .Page(S("AssetPanel"), TemplateDetailsPanel);
+  Parts().EnabledIn(AssetPanel, InEditing);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, AssetPanel);
+  auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout());
+  const TBoundField requisition = f.Check(S("Requisition"), S("Capital Requisition"), S("RequisitionCB"));
+  const TBoundField assetStatus = f.Lookup(S("AssetStatusID"), S("Status"), LU_AssetStatusSP, S("AssetStatusID"),
+                                           {S("AssetStatusDesc")}, S("AssetStatusIDcmb"));
+  AssetStatusIDcmb = assetStatus.As<TLookupComboBox>();
+  Parts().EnabledIn(requisition.Editor, InEditing);
+  if (status) {
+    status->addWidget(requisition.Editor);
+    auto *caption = new QLabel(S("Status"), this);
+    status->addWidget(caption);
+    status->addWidget(AssetStatusIDcmb);
+  }
+}
+
+void TAssetDetailsFrm::buildDetail1() {
+  TFormFields f(*Fields, this);
+  const auto company = [&](const char *field, const char *label, int compType, const char *name, const char *link) {
+    return f
+        .Search(S(field), S(label),
+                TListSearch{.Connection = MainDM->ADOConnection,
+                            .Procedure = S("Company_Search_ByName"),
+                            .KeyParam = S("HeldCompanyID"),
+                            .Arguments = {{S("CompTypeID"), compType}}},
+                S("CompanyID"), {S("CompanyName")}, S(name))
+        .WithLink(S(link), [this, link] { OpenLink(S(link)); });
+  };
+  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key,
+                          QStringList texts, const char *name) {
+    return f.Lookup(S(field), S(label), list, S(key), texts, S(name));
+  };
+  const auto linked = [this](TBoundField field, const char *link) {
+    return field.WithLink(S(link), [this, link] { OpenLink(S(link)); });
+  };
+  const TBoundField site = linked(lookup("SiteID", "Site", ListSiteSP, "SiteID", {S("SiteName")}, "SiteIDcmb"), "SiteLbl");
+  const TBoundField building = linked(lookup("SiteBuildingID", "Building", ListBuilding_BySiteSP, "SiteBuildingID",
+                                             {S("BuildingName")}, "BuildingSiteIDcmb"),
+                                      "BuildingLbl");
+  const TBoundField level = lookup("SiteBuildingLevelID", "Level", ListSiteBuildingLevelSP, "SiteBuildingLevelID",
+                                   {S("CombinedDesc")}, "LevelLuCmb");
+  const TBoundField room = lookup("SiteBuildingLevelRoomID", "Room", ListSiteBuildingLevelRoomSP,
+                                  "SiteBuildingLevelRoomID", {S("RoomDesc")}, "RoomLuCmb");
+  const TBoundField parent = linked(lookup("ParentID", "Parent Asset", ListAssetBySiteSP, "AssetID",
+                                           {S("AssetName"), S("AssetNo")}, "ParentAssetLuCmb"),
+                                    "ParentAssetLbl");
+  const TBoundField owner = company("OwnerCompanyID", "Owner", kOwnerType, "OwnerCompanyIDcmb", "OwnerLbl");
+  const TBoundField ownerContact = linked(lookup("OwnerContactID", "Owner Contact", ListOwnerContactSP,
+                                                 "CompanyContactID", {S("FullName"), S("CompanyName")},
+                                                 "OwnerContactIDcmb"),
+                                          "OwnerContactLbl");
+  const TBoundField provider =
+      company("ServiceProviderCompanyID", "Service Provider", kServiceProviderType, "ServiceProvidercmb",
+              "ServiceProviderLbl");
+  SiteIDcmb = site.As<TLookupComboBox>();
+  BuildingSiteIDcmb = building.As<TLookupComboBox>();
+  LevelLuCmb = level.As<TLookupComboBox>();
+  RoomLuCmb = room.As<TLookupComboBox>();
+  ParentAssetLuCmb = parent.As<TLookupComboBox>();
+  OwnerCompanyIDcmb = owner.As<TLookupComboBox>();
+  OwnerContactIDcmb = ownerContact.As<TLookupComboBox>();
+  ServiceProvidercmb = provider.As<TLookupComboBox>();
+  ServiceProviderPane = new QLabel(this);
+  ServiceProviderPane->setObjectName(S("ServiceProviderPane"));
+  ServiceProviderPane->hide();
+  ContractPane = new QLabel(this);
+  ContractPane->setObjectName(S("ContractPane"));
+  SchedulePane = new QLabel(this);
+  SchedulePane->setObjectName(S("SchedulePane"));
+  const TBoundField contract =
+      TBoundField{S("Contract"), ContractPane, nullptr}.WithLink(S("ContractLbl"), [this] { OpenLink(S("ContractLbl")); });
+  const TBoundField schedule =
+      TBoundField{S("Schedule"), SchedulePane, nullptr}.WithLink(S("ScheduleLbl"), [this] { OpenLink(S("ScheduleLbl")); });
+  // An asset on a schedule shows the schedule's provider, read only.
+  const TBoundField scheduledProvider{S("Scheduled Provider"), ServiceProviderPane, nullptr};
+  AssetTS = FormBuilder::Form{site, building, br, level, room, br,
+                              f.Text(S("Location"), S("Location"), S("LocationEdit")),
+                              f.Text(S("Barcode"), S("Barcode"), S("BarcodeEdit")), br,
+                              parent,
+                              lookup("VBISTagID", "VBIS Tag", LU_VBISTagSP, "VBISTagID", {S("VBISTagCode"), S("VBISTagDesc")},
+                                     "VBISTagLuCmb"),
+                              br, owner, ownerContact, br,
+                              company("SupplierCompanyID", "Supplier", kSupplierType, "SupplierCompanyIDcmb", "SupplierLbl"),
+                              company("ManufacturerCompanyID", "Manufacturer", kManufacturerType,
+                                      "ManufactureCompanyIDcmb", "ManufacturerLbl"),
+                              br,
+                              company("InstallerCompanyID", "Installer", kInstallerType, "InstallerCompanyIDcmb",
+                                      "InstallerLbl"),
+                              provider, br,
+                              linked(lookup("ServiceProviderContactID", "Service Provider Contact",
+                                            ListServiceContact_ByServiceProviderSP, "CompanyContactID", {S("FullName")},
+                                            "ServiceProviderContactcmb"),
+                                     "ServiceProviderContactLbl"),
+                              br,
+                              lookup("MaintenanceStandardID", "Maintenance Standard", LU_AssetTypeStandardSP,
+                                     "StandardID", {S("StandardDesc")}, "MaintenanceStandardLuCmb"),
+                              lookup("InstallationStandardID", "Installation Standard", LU_AssetTypeStandardSP,
+                                     "StandardID", {S("StandardDesc")}, "InstalationStandardLuCmb"),
+                              br, contract, schedule, br, scheduledProvider, br, st}
+                .Page(S("AssetTS"));
+  Parts().EnabledIn(AssetTS, InEditing);
+  AddDetailsPage(AssetTS, S("Detail 1"));
+  ScrollWhenSmall(AssetTS);
+  for (const TAssetLink &link : kLinks)
+    if (auto *label = findChild<QLabel *>(S(link.name)))
+      m_links.insert(S(link.name), label);
+  m_scheduledProviderCaption = scheduledProvider.Caption();
+  if (m_scheduledProviderCaption)
+    m_scheduledProviderCaption->hide();
+  connect(SiteIDcmb, &TLookupComboBox::keyValueChosen, this, [this] { RunGuarded(this, [this] { buildingChosen(); }); });
+  connect(BuildingSiteIDcmb, &TLookupComboBox::keyValueChosen, this,
+          [this] { RunGuarded(this, [this] { buildingChosen(); }); });
+  connect(OwnerCompanyIDcmb, &TLookupComboBox::keyValueChosen, this, [this] {
+    RunGuarded(this, [this] {
+      // An owner with exactly one contact gets it.
+      if (editing() && ListOwnerContactSP->Active() && ListOwnerContactSP->RecordCount() == 1 &&
+          !AssetSP->FieldByName(u"OwnerCompanyID").IsNull())
+        AssetSP->FieldByName(u"OwnerContactID").SetValue(ListOwnerContactSP->ValueAt(
+            0, ListOwnerContactSP->FieldByName(u"CompanyContactID").Index()));
+    });
+  });
+}
+
+void TAssetDetailsFrm::buildDetail2() {
+  TFormFields f(*Fields, this);
+  PurchaseOrderPane = new QLabel(this);
+  PurchaseOrderPane->setObjectName(S("PONumberLinkLbl"));
+  const TBoundField bookValue = f.Money(S("DepreciatedPrice"), S("Current Book Value"), S("DepreciatedPriceEdit"));
+  bookValue.Editor->setEnabled(false);
+  AssetDetail2TS = FormBuilder::Form{f.Text(S("ModelNumber"), S("Model Nº"), S("ModelNumberEdit")),
+                                     f.Text(S("SerialNumber"), S("Serial Nº"), S("SerialNumberEdit")), br,
+                                     f.Text(S("Rating"), S("Rating"), S("RatingEdit")),
+                                     f.Text(S("AssetSize"), S("Asset Size"), S("AssetSizeEdit")), br,
+                                     f.Date(S("InstallationDate"), S("Installation Date"), S("InstallationDateEdit")),
+                                     f.Date(S("WarrantyEndDate"), S("Warranty End Date"), S("WarrantyEndDateEdit")), br,
+                                     f.Money(S("PurchasePrice"), S("Purchase Price"), S("PurchasePriceEdit")),
+                                     bookValue, br,
+                                     f.Money(S("ReplacementPrice"), S("Replacement Price"), S("ReplacementPriceEdit")),
+                                     f.Money(S("CurrentActualPrice"), S("Current Actual Price"),
+                                             S("CurrentActualPriceEdit")),
+                                     br,
+                                     f.Number(S("ExpectedLifeYears"), S("Expected Life Years"),
+                                              S("ExpectedLifeYearsEdit")),
+                                     S("Purchase Order"), PurchaseOrderPane, br,
+                                     f.Text(S("RegistrationNo"), S("Registration Nº"), S("RegistrationNoEdit")),
+                                     f.Date(S("RegistrationDate"), S("Registration Date"), S("RegistrationDateEdit")), br,
+                                     f.Date(S("DisposalDate"), S("Disposal Date"), S("DisposalDateEdit")),
+                                     f.Date(S("ObsoleteDate"), S("Obsolete Date"), S("ObsoleteDateEdit")), br, st}
+                       .Page(S("AssetDetail2TS"));
+  Parts().EnabledIn(AssetDetail2TS, InEditing);
+  AddDetailsPage(AssetDetail2TS, S("Detail 2"));
+  ScrollWhenSmall(AssetDetail2TS);
+}
+
+void TAssetDetailsFrm::buildAttributePage() {
+  AdditionalDetailsTS = new QWidget;
+  AdditionalDetailsTS->setObjectName(S("AdditionalDetailsTS"));
+  AdditionalFieldInsp =
+      new TAttributeInspector({.InspectorName = S("AdditionalFieldInsp"),
+                               .DefinitionsProc = S("LU_AssetTypeField_Details_ByAssetTypeID"),
+                               .OwnerTypeParam = S("AssetTypeID"),
+                               .DefinitionKey = S("AssetTypeFieldID"),
+                               .ListValuesProc = S("LU_AssetTypeFieldValue_Details_ByAssetTypeFieldID"),
+                               .ValuesProc = S("AssetAssetTypeField_Details_ByAssetID"),
+                               .ValuesName = S("AssetAssetTypeFieldSP"),
+                               .RecordKey = S("AssetID"),
+                               .CategoryTagPrefix = S("AssetTypeFieldCategory"),
+                               .LookupProcPrefix = S("AssetTypeFieldLookupProc"),
+                               .EditNamePrefix = S("AssetTypeFieldEdit"),
+                               .CaptionWidth = 147},
+                              AdditionalDetailsTS);
+  AdditionalFieldInsp->SetConnection(FormConnection);
+  Column{AdditionalFieldInsp}.AttachTo(AdditionalDetailsTS);
+  AddDetailsPage(AdditionalDetailsTS, S("Attributes"));
+}
+
+// --- the record -------------------------------------------------------------------------
+
+void TAssetDetailsFrm::FormCreate() {
+  TProjectTemplateMaintenanceFrm::FormCreate();
+  if (CreationFailed())
+    return;
+  Document = std::make_unique<TDocument>(this, DocumentTS, AssetDocumentKind, FormConnection, true, S("Document"));
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
+  for (const TAssetLink &link : kLinks)
+    if (link.right)
+      MainDM->SetLinkLabelAccess(m_links.value(S(link.name)), S(link.right));
+  Document->SetPrimaryID(PrimaryID);
+  Document->SetReadOnly(FormState == fsBrowse);
+  updateLinks();
+}
+
+void TAssetDetailsFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  if (Document)
+    Document->SetPrimaryID(Value);
+  RunGuarded(this, [this] {
+    LoadAttributes();
+    LoadChildAssets();
+  });
+  // The purchase order that bought the asset.
+  QString order;
+  if (Value > 0 && AssetSP->Active() && !AssetSP->IsEmpty())
+    RunGuarded(this, [this, &order] {
+      order = Call(*MainDM->ADOConnection, S("Asset_GetPurchaseOrder"), {{S("AssetID"), PrimaryID}})
+                  .Value(S("PurchaseOrderNo"))
+                  .toString();
+    });
+  PurchaseOrderPane->setText(order);
+  showSystemGroup();
+  updateParentFilter();
+  updateLinks();
+}
+
+void TAssetDetailsFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  updateLinks();
+}
+
+void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  for (const char16_t *flag : {u"InActive", u"EssSafetyMeasure", u"FixedAsset", u"DeprDV", u"Requisition"})
+    if (DataSet.FieldByName(flag).IsNull())
+      DataSet.FieldByName(flag).SetValue(false);
+  if (DataSet.FieldByName(u"Quantity").IsNull())
+    DataSet.FieldByName(u"Quantity").SetValue(1);
+}
+
+void TAssetDetailsFrm::SearchResultsAfterOpen() {
+  TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen();
+  updateCopy();
+}
+
+void TAssetDetailsFrm::updateCopy() {
+  CopyAssetAction->setEnabled(FormState == fsBrowse && sa_SearchResults_DS->Active() &&
+                              !sa_SearchResults_DS->IsEmpty() &&
+                              MainDM->HasActionRight(S("CopyAssetAction"), kFormName, MainDM->UserID));
+}
+
+void TAssetDetailsFrm::declareSaveSteps() {
+  // The value still being typed in the attributes counts.
+  DeclareSaveStep({.Name = S("Store the attribute being edited"),
+                   .Phase = TSavePhase::BeforeValidation,
+                   .Order = -2000,
+                   .Run =
+                       [this] {
+                         if (DetailsPageControl->isTabVisible(DetailsPageControl->indexOf(AdditionalDetailsTS)))
+                           AdditionalFieldInsp->Flush();
+                         return true;
+                       }});
+  DeclareSaveStep({.Name = S("Record where the asset stands"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Run =
+                       [this] {
+                         Session->Call(S("Asset_UpdateRoomHistory_ByAssetID"), {{S("AssetID"), PrimaryID}});
+                         return true;
+                       }});
+}
+
+void TAssetDetailsFrm::CopyAssetActionExecute() {
+  if (FormState != fsBrowse || !AssetSP->Active() || AssetSP->IsEmpty())
+    return;
+  std::vector<std::pair<QString, QVariant>> values;
+  for (int i = 0; i < AssetSP->FieldCount(); ++i)
+    values.emplace_back(AssetSP->Fields(i).FieldName(), AssetSP->Fields(i).Value());
+  NewActionExecute();
+  if (FormState != fsInsert)
+    return;
+  if (AssetSP->State() == TDataSetState::dsBrowse)
+    AssetSP->Edit();
+  // Everything but the key, the number, the lock and what the defaults filled.
+  for (const auto &[name, value] : values) {
+    if (name.compare(u"AssetNo", Qt::CaseInsensitive) == 0 || value.isNull())
+      continue;
+    TField &field = AssetSP->FieldByName(name);
+    if (field.IsNull() && !field.ReadOnly)
+      field.SetValue(value);
+  }
+  for (const char16_t *computed : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"}) {
+    TField &field = AssetSP->FieldByName(computed);
+    const auto it = std::find_if(values.begin(), values.end(), [computed](const auto &v) {
+      return v.first.compare(QStringView(computed), Qt::CaseInsensitive) == 0;
+    });
+    if (it != values.end() && field.IsNull() && !it->second.isNull()) {
+      field.ReadOnly = false;
+      field.SetValue(it->second);
+      field.ReadOnly = true;
+    }
+  }
+  LoadAttributes();
+}
+
+// --- what one field changes ---------------------------------------------------------------
+
+void TAssetDetailsFrm::fieldChanged(const QString &name) {
+  if (name == QLatin1String("AssetSystemID")) {
+    showSystemGroup();
+  } else if (name == QLatin1String("AssetTypeID")) {
+    LoadAttributes();
+  } else if (name == QLatin1String("OwnerCompanyID")) {
+    ownerChanged();
+  } else if (name == QLatin1String("OwnerContactID")) {
+    ownerContactChanged();
+  } else if (name == QLatin1String("SiteID")) {
+    updateParentFilter();
+  } else if (name == QLatin1String("InstallationDate")) {
+    if (editing() && !AssetSP->FieldByName(u"WarrantyJobID").IsNull())
+      AssetSP->FieldByName(u"WarrantyJobID").Clear();
+  } else if (name == QLatin1String("RegistrationDate")) {
+    if (editing() && !AssetSP->FieldByName(u"RegistrationJobID").IsNull())
+      AssetSP->FieldByName(u"RegistrationJobID").Clear();
+  } else if (name == QLatin1String("PurchasePrice") || name == QLatin1String("DeprInitialPercent")) {
+    RecalculateDeprRates();
+  }
+  updateLinks();
+}
+
+void TAssetDetailsFrm::ownerChanged() {
+  if (!m_ownerGuard && editing()) {
+    m_ownerGuard = true;
+    struct Release {
+      bool &guard;
+      ~Release() { guard = false; }
+    } release{m_ownerGuard};
+    AssetSP->FieldByName(u"OwnerContactID").Clear();
+  }
+  ListOwnerContactSP->Close();
+  ListOwnerContactSP->Parameters().ParamByName(u"@CompanyID").SetValue(AssetSP->FieldByName(u"OwnerCompanyID").Value());
+  ListOwnerContactSP->Open();
+  OwnerContactIDcmb->SetKeyValue(AssetSP->FieldByName(u"OwnerContactID").Value());
+}
+
+void TAssetDetailsFrm::ownerContactChanged() {
+  if (m_ownerGuard || !editing())
+    return;
+  m_ownerGuard = true;
+  struct Release {
+    bool &guard;
+    ~Release() { guard = false; }
+  } release{m_ownerGuard};
+  const QVariant contact = AssetSP->FieldByName(u"OwnerContactID").Value();
+  if (AssetSP->FieldByName(u"OwnerCompanyID").IsNull() && !contact.isNull()) {
+    const QVariant company = ListOwnerContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));
+    if (!company.isNull())
+      AssetSP->FieldByName(u"OwnerCompanyID").SetValue(company);
+  }
+}
+
+void TAssetDetailsFrm::buildingChosen() {
+  if (!editing())
+    return;
+  // A building that was built when the asset was put in dates it.
+  if (!AssetSP->FieldByName(u"InstallationDate").IsNull() || AssetSP->FieldByName(u"SiteBuildingID").IsNull())
+    return;
+  const QVariant built = ListBuilding_BySiteSP->Lookup(S("SiteBuildingID"),
+                                                       {AssetSP->FieldByName(u"SiteBuildingID").Value()},
+                                                       S("ConstructionDate"));
+  if (!built.isNull())
+    AssetSP->FieldByName(u"InstallationDate").SetValue(built.toDateTime().date());
+}
+
+void TAssetDetailsFrm::showSystemGroup() {
+  if (!SystemGroupLbl)
+    return;
+  QString group;
+  if (AssetSP->Active() && !AssetSP->IsEmpty() && LU_AssetSystemSP->Active()) {
+    const QVariant system = AssetSP->FieldByName(u"AssetSystemID").Value();
+    if (!system.isNull())
+      group = LU_AssetSystemSP->Lookup(S("AssetSystemID"), {system}, S("GroupDesc")).toString();
+  }
+  SystemGroupLbl->setText(group);
+}
+
+void TAssetDetailsFrm::showContractSchedule() {
+  const bool any = ContractScheduleSP->Active() && !ContractScheduleSP->IsEmpty();
+  ContractPane->setText(any ? ContractScheduleSP->FieldByName(u"Contract").AsString() : QString());
+  SchedulePane->setText(any ? ContractScheduleSP->FieldByName(u"Schedule").AsString() : QString());
+  // An asset on a schedule has the schedule's provider.
+  const bool scheduled = any && !ContractScheduleSP->FieldByName(u"ScheduleID").IsNull();
+  ServiceProvidercmb->setVisible(!scheduled);
+  ServiceProviderPane->setVisible(scheduled);
+  if (m_scheduledProviderCaption)
+    m_scheduledProviderCaption->setVisible(scheduled);
+  if (scheduled)
+    static_cast<QLabel *>(ServiceProviderPane)->setText(ServiceProvidercmb->FaceText());
+  updateLinks();
+}
+
+void TAssetDetailsFrm::updateParentFilter() {
+  // An asset is never offered as its own parent.
+  if (ParentAssetLuCmb)
+    ParentAssetLuCmb->SetDropDownFilter(S("AssetID <> ") + QString::number(PrimaryID));
+}
+
+// --- asset type ------------------------------------------------------------------------
+
+void TAssetDetailsFrm::PickAssetType() {
+  if (!AssetSP->Active() || AssetSP->IsEmpty())
+    return;
+  if (AssetSP->FieldByName(u"SiteID").IsNull()) {
+    MessageDlg(tr("Please select a site and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  TSelectAssetTypeDlg dialog(this);
+  dialog.OpenList(AssetSP->FieldByName(u"SiteID").AsInteger(), AssetSP->FieldByName(u"AssetSystemID").AsInteger());
+  if (!AssetSP->FieldByName(u"AssetTypeID").IsNull())
+    dialog.SetAssetTypeID(AssetSP->FieldByName(u"AssetTypeID").AsInteger());
+  if (dialog.exec() != QDialog::Accepted || dialog.GetAssetTypeID() <= 0)
+    return;
+  if (AssetSP->State() == TDataSetState::dsBrowse)
+    AssetSP->Edit();
+  AssetSP->FieldByName(u"AssetTypeID").SetValue(dialog.GetAssetTypeID());
+  assetTypeChosen();
+}
+
+void TAssetDetailsFrm::assetTypeChosen() {
+  const QVariant type = AssetSP->FieldByName(u"AssetTypeID").Value();
+  // A system and an expected life the asset lacks come from its type.
+  const QVariant system = LU_AssetTypeSP->Lookup(S("AssetTypeID"), {type}, S("AssetSystemID"));
+  const QVariant life = LU_AssetTypeSP->Lookup(S("AssetTypeID"), {type}, S("ExpectedLifeYears"));
+  if (AssetSP->FieldByName(u"AssetSystemID").IsNull() && !system.isNull())
+    AssetSP->FieldByName(u"AssetSystemID").SetValue(system);
+  if (AssetSP->FieldByName(u"ExpectedLifeYears").IsNull() && !life.isNull())
+    AssetSP->FieldByName(u"ExpectedLifeYears").SetValue(life);
+  AssetTypeLuCmb->SetKeyValue(type);
+  if (FormState == fsEdit || FormState == fsInsert) {
+    AssetSP->Post();
+    Session->Call(S("Asset_UpdateSchedule_ByAssetID"), {{S("AssetID"), PrimaryID}});
+  }
+}
+
+// --- links -----------------------------------------------------------------------------
+
+bool TAssetDetailsFrm::LinkEnabled(const QString &linkName) const {
+  const TAssetLink *link = FindLink(linkName);
+  if (!link || !MainDM || (link->right && !MainDM->HasMainFrmRight(S(link->right))))
+    return false;
+  if (!IsFormClassRegistered(S(link->form)))
+    return false;
+  TDataSet *source = link->fromContractList ? ContractScheduleSP : AssetSP;
+  // A link without a record behind it opens nothing.
+  return source->Active() && !source->IsEmpty() && !source->FieldByName(link->keyField).IsNull();
+}
+
+void TAssetDetailsFrm::updateLinks() {
+  for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
+    if (it.value())
+      it.value()->setEnabled(LinkEnabled(it.key()));
+}
+
+void TAssetDetailsFrm::OpenLink(const QString &linkName) {
+  if (!LinkEnabled(linkName))
+    return;
+  const TAssetLink *link = FindLink(linkName);
+  TDataSet *source = link->fromContractList ? ContractScheduleSP : AssetSP;
+  TOpenedForm form = OpenRecordFormOnRecord(S(link->form), source->FieldByName(link->keyField).AsInteger());
+  if (link->gotoPart && !source->FieldByName(link->gotoField).IsNull())
+    form.Goto(S(link->gotoPart), source->FieldByName(link->gotoField).AsInteger());
+}
+
+void RegisterAssetForms() {
+  RegisterFormClass(kFormName, [] { return new TAssetDetailsFrm; });
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+#include <QSet>
+#include <memory>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TADOStoredProc;
+class TAttributeInspector;
+class TAuthoredComments;
+class TChildList;
+class TDocument;
+class TLookupComboBox;
+
+// The asset register: one asset searched, shown, created, copied, edited and
+// saved. The asset row and everything edited with it (attributes,
+// components, certificates, depreciation rates and years, comments) run in
+// one transaction of the form's own connection.
+class TAssetDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TAssetDetailsFrm(QWidget *parent = nullptr);
+  ~TAssetDetailsFrm() override;
+
+  TsaADOConnection *AssetConnection = nullptr;
+  TADOStoredProc *AssetSP = nullptr;
+  TADOStoredProc *AssetComponentSP = nullptr;
+  TADOStoredProc *AssetCertificateSP = nullptr;
+  TADOStoredProc *AssetDeprRateSP = nullptr;
+  TADOStoredProc *DeprSP = nullptr;
+  TADOStoredProc *CommentSP = nullptr;
+  TADOStoredProc *ContractScheduleSP = nullptr;
+  TADOStoredProc *GetChildAssetSP = nullptr;
+
+  // Lists of the record that follow its fields.
+  TADOStoredProc *ListBuilding_BySiteSP = nullptr;
+  TADOStoredProc *ListSiteBuildingLevelSP = nullptr;
+  TADOStoredProc *ListSiteBuildingLevelRoomSP = nullptr;
+  TADOStoredProc *ListOwnerContactSP = nullptr;
+  TADOStoredProc *ListServiceContact_ByServiceProviderSP = nullptr;
+  TADOStoredProc *LU_AssetTypeStandardSP = nullptr;
+  TADOStoredProc *ListAssetBySiteSP = nullptr;
+  TADOStoredProc *LU_AssetTypeSP = nullptr;
+
+  // Lookups, on the main connection.
+  TADOStoredProc *ListSiteSP = nullptr;
+  TADOStoredProc *LU_AssetSystemSP = nullptr;
+  TADOStoredProc *LU_AssetConditionSP = nullptr;
+  TADOStoredProc *LU_AssetStatusSP = nullptr;
+  TADOStoredProc *LU_RiskSP = nullptr;
+  TADOStoredProc *LU_TaxCodeSP = nullptr;
+  TADOStoredProc *LU_VBISTagSP = nullptr;
+  TADOStoredProc *ListMonthSP = nullptr;
+  TADOStoredProc *ListComponentTypeSP = nullptr;
+  TADOStoredProc *LU_CertificateSP = nullptr;
+
+  TChildList *Components = nullptr;
+  TChildList *Certificates = nullptr;
+  TChildList *DeprRates = nullptr;
+  TAuthoredComments *Comments = nullptr;
+  std::unique_ptr<TDocument> Document;
+  TAttributeInspector *AdditionalFieldInsp = nullptr;
+
+  QWidget *AssetPanel = nullptr;
+  QWidget *AssetTS = nullptr;
+  QWidget *AssetDetail2TS = nullptr;
+  QWidget *AdditionalDetailsTS = nullptr;
+  QWidget *ComponentTS = nullptr;
+  QWidget *ChildAssetTS = nullptr;
+  QWidget *TabSheet1 = nullptr;
+  QWidget *CertificateTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *CommentTS = nullptr;
+  QWidget *DepreciationTS = nullptr;
+  QWidget *DeprPanel = nullptr;
+  QWidget *DeprFPanel = nullptr;
+  QWidget *ServiceProviderPane = nullptr;
+  QLabel *SystemGroupLbl = nullptr;
+  QLabel *AccumDeprLbl = nullptr;
+  QLabel *ContractPane = nullptr;
+  QLabel *SchedulePane = nullptr;
+  QLabel *PurchaseOrderPane = nullptr;
+  TLookupComboBox *AssetTypeLuCmb = nullptr;
+  TLookupComboBox *AssetStatusIDcmb = nullptr;
+  TLookupComboBox *AssetSystemIDcmb = nullptr;
+  TLookupComboBox *SiteIDcmb = nullptr;
+  TLookupComboBox *BuildingSiteIDcmb = nullptr;
+  TLookupComboBox *LevelLuCmb = nullptr;
+  TLookupComboBox *RoomLuCmb = nullptr;
+  TLookupComboBox *OwnerCompanyIDcmb = nullptr;
+  TLookupComboBox *OwnerContactIDcmb = nullptr;
+  TLookupComboBox *ServiceProvidercmb = nullptr;
+  TLookupComboBox *ParentAssetLuCmb = nullptr;
+  QTreeWidget *ChildAssetTV = nullptr;
+
+  QAction *CopyAssetAction = nullptr;
+  QAction *AddComponentAction = nullptr;
+  QAction *DeleteComponentAction = nullptr;
+  QAction *AddCertificationAction = nullptr;
+  QAction *DeleteCertificateAction = nullptr;
+  QAction *GenerateDepreciationAction = nullptr;
+  QAction *OpenChildAssetAction = nullptr;
+  QAction *ExpandAllChildAction = nullptr;
+  QAction *CollapseAllAsetChildAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+  QAction *MapAction = nullptr;
+  QAction *ApplyDepreciationScheduleAction = nullptr;
+
+  void SetPrimaryID(int Value) override;
+  void SetFormState(int State) override;
+  void FormCreate() override;
+
+  // New asset with the shown asset's values but its key, number and lock.
+  void CopyAssetActionExecute();
+  // "Generate Schedule": the depreciation years written on the server.
+  void DeprBtnClick();
+  // Replaces the asset's rates with those of a schedule of its type.
+  void ApplyDepreciationScheduleActionExecute();
+  // The amounts of the rate rows worked out again from the purchase price.
+  void RecalculateDeprRates();
+  // The attributes of the asset's current type.
+  void LoadAttributes();
+  // The child-asset tree of the asset shown.
+  void LoadChildAssets();
+  void ExpandAllChildren();
+  void OpenChildAsset();
+  // Opens the record behind a caption of the form (see the link names).
+  void OpenLink(const QString &linkName);
+  // Whether a caption of the form opens something now.
+  bool LinkEnabled(const QString &linkName) const;
+  // The asset type picker, after checking a site is chosen.
+  void PickAssetType();
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+  void SearchResultsAfterOpen() override;
+
+private:
+  void declareData();
+  void declareLists();
+  void buildHeader();
+  void buildDetail1();
+  void buildDetail2();
+  void buildAttributePage();
+  void buildComponentPage();
+  void buildChildAssetPage();
+  void buildDepreciationPages();
+  void buildOtherPages();
+  void declareSaveSteps();
+  void fieldChanged(const QString &name);
+  void showSystemGroup();
+  void showContractSchedule();
+  void updateLinks();
+  // Copy: in browse, with search results to copy from, and the right.
+  void updateCopy();
+  void updateParentFilter();
+  void ownerChanged();
+  void ownerContactChanged();
+  void showAccumulatedDepreciation();
+  void checkDeprStartDate(TField &field);
+  void fillChildren(QTreeWidgetItem *parent, int assetId);
+  void childExpanded(QTreeWidgetItem *item);
+  void assetTypeChosen();
+  void buildingChosen();
+  bool editing() const { return FormState == fsInsert || FormState == fsEdit; }
+
+  // The owner and its contact fill each other; this stops the echo.
+  bool m_ownerGuard = false;
+  bool m_recalculating = false;
+  QHash<QString, QLabel *> m_links;
+  QLabel *m_scheduledProviderCaption = nullptr;
+};
+
+// Makes the asset register known by class name.
+void RegisterAssetForms();

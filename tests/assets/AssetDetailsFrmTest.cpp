@@ -1,0 +1,426 @@
+// The asset register on a real server: a new asset and its Cancel, the edit
+// lock, the asset type before a site, the place filled from a site with
+// one building, level and room, the depreciation rates and the two
+// depreciation messages, Copy, a parent loop, the child-asset tree, the
+// attributes page and the links.
+
+#include "AssetRegisterFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "DlgDepreciationScheduleSelect.h"
+#include "AttributeInspector.h"
+#include "ChildList.h"
+#include "DeprRates.h"
+#include "FrmAssetDetails.h"
+#include "LookupComboBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+// --- the rate amounts, without a form -----------------------------------------------------
+
+struct RateCase {
+  const char *label;
+  const char *initialPercent;
+  std::vector<std::pair<const char *, bool>> rates; // percent, cumulative
+  std::vector<const char *> amounts;
+};
+
+TMoney M(const char *text) { return *TMoney::Parse(QString::fromUtf8(text)); }
+
+const RateCase kRateCases[] = {
+    {"TwoCumulative", "100", {{"10", true}, {"10", true}}, {"100", "90"}},
+    {"TwoPlain", "100", {{"10", false}, {"10", false}}, {"100", "100"}},
+    {"PlainThenCumulative", "100", {{"20", false}, {"10", true}}, {"200", "80"}},
+    {"NothingLeftToDepreciate", "0", {{"10", true}, {"10", true}}, {"0", "0"}},
+    {"CumulativeBelowNothing", "0", {{"10", false}, {"10", true}}, {"100", "-10"}},
+};
+
+class DeprRateAmountsTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(DeprRateAmountsTest, EachRowLowersTheBaseOfTheNext) {
+  std::vector<TDeprRate> rates;
+  for (const auto &[percent, cumulative] : GetParam().rates)
+    rates.push_back({M(percent), cumulative});
+  std::vector<TMoney> expected;
+  for (const char *amount : GetParam().amounts)
+    expected.push_back(M(amount));
+  EXPECT_EQ(DepreciationRateAmounts(M("1000"), M(GetParam().initialPercent), rates, u""), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeprRateAmountsTest, ::testing::ValuesIn(kRateCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// --- the form -----------------------------------------------------------------------------
+
+class AssetDetailsFrmTest : public AssetRegisterTest {
+protected:
+  void SetUp() override {
+    AssetRegisterTest::SetUp();
+    RegisterAssetForms();
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TAssetDetailsFrm"));
+    AssetRegisterTest::TearDown();
+  }
+  TAssetDetailsFrm *OpenOn(int key) { return Open<TAssetDetailsFrm>(QStringLiteral("TAssetDetailsFrm"), key); }
+  TAssetDetailsFrm *OpenForSearch() { return Open<TAssetDetailsFrm>(QStringLiteral("TAssetDetailsFrm")); }
+  static QString Field(TAssetDetailsFrm &form, const char16_t *name) {
+    return form.AssetSP->FieldByName(name).IsNull() ? QStringLiteral("-") : form.AssetSP->FieldByName(name).AsString();
+  }
+  // A value typed into the asset row, as an editor writes it.
+  static void Put(TAssetDetailsFrm &form, const char16_t *name, const QVariant &value) {
+    if (form.AssetSP->State() == TDataSetState::dsBrowse)
+      form.AssetSP->Edit();
+    form.AssetSP->FieldByName(name).SetValue(value);
+  }
+  static void Drop(TAssetDetailsFrm &form, const char16_t *name) { Put(form, name, QVariant()); }
+  static bool TabShown(TAssetDetailsFrm &form, QWidget *page) {
+    return form.DetailsPageControl->isTabVisible(form.DetailsPageControl->indexOf(page));
+  }
+  static QString TabText(TAssetDetailsFrm &form, QWidget *page) {
+    return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(page));
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+};
+
+TEST_F(AssetDetailsFrmTest, ANewAssetHasItsKeyDefaultsAndLockAndCancelLeavesNoRow) {
+  TAssetDetailsFrm *form = OpenForSearch();
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const int key = form->PrimaryID;
+  EXPECT_GT(key, 43);
+  EXPECT_EQ(Field(*form, u"AssetID"), QString::number(key));
+  EXPECT_EQ(Field(*form, u"RecordLockedBy"), QStringLiteral("alice"));
+  EXPECT_EQ(Field(*form, u"Quantity"), QStringLiteral("1"));
+  EXPECT_EQ(Field(*form, u"DeprDV"), QStringLiteral("False"));
+  // Posted inside the edit's transaction: nobody else sees it yet.
+  EXPECT_EQ(Count("Asset", QStringLiteral("\"AssetID\" = %1").arg(key)), QStringLiteral("0"));
+  EXPECT_FALSE(form->CopyAssetAction->isEnabled());
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(form->PrimaryID, -1);
+  EXPECT_EQ(Count("Asset", QStringLiteral("\"AssetID\" = %1").arg(key)), QStringLiteral("0"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(AssetDetailsFrmTest, ANewAssetIsSavedWithItsRoomHistory) {
+  TAssetDetailsFrm *form = OpenForSearch();
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  const int key = form->PrimaryID;
+  Put(*form, u"AssetNo", QStringLiteral("A-NEW"));
+  Put(*form, u"AssetName", QStringLiteral("Sprinkler valve"));
+  Put(*form, u"SiteID", 21);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"AssetName\" || '/' || coalesce(\"RecordLockedBy\", '-') || '/' || "
+                                  "\"SiteBuildingLevelRoomID\" FROM \"Asset\" WHERE \"AssetID\" = %1")
+                       .arg(key)),
+            QStringLiteral("Sprinkler valve/-/21111"));
+  EXPECT_EQ(Count("AssetRoomHistory", QStringLiteral("\"AssetID\" = %1").arg(key)), QStringLiteral("1"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Asset - Sprinkler valve"));
+}
+
+struct LockCase {
+  const char *label;
+  const char *holder;
+};
+
+class AssetLockTest : public AssetDetailsFrmTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(AssetLockTest, ALockedAssetIsNotEdited) {
+  // A lock left behind is refused whoever left it, the user included.
+  Sql(QStringLiteral("UPDATE \"Asset\" SET \"RecordLockedBy\" = $1 WHERE \"AssetID\" = 41"),
+      {Text(QString::fromUtf8(GetParam().holder))});
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by ") +
+                                                  QString::fromUtf8(GetParam().holder) + QStringLiteral("."));
+  Edit(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, AssetLockTest,
+                         ::testing::Values(LockCase{"AnotherUser", "bob"}, LockCase{"TheUserHimself", "alice"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AssetDetailsFrmTest, AnotherFormsEditHoldsTheAsset) {
+  TAssetDetailsFrm *first = OpenOn(41);
+  TAssetDetailsFrm *second = OpenOn(41);
+  ASSERT_TRUE(first && second);
+  Edit(*first);
+  ASSERT_EQ(first->FormState, fsEdit);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by alice."));
+  Edit(*second);
+  EXPECT_EQ(second->FormState, fsBrowse);
+  Cancel(*first);
+}
+
+// --- place --------------------------------------------------------------------------------
+
+TEST_F(AssetDetailsFrmTest, AnAssetTypeNeedsASiteFirst) {
+  TAssetDetailsFrm *form = OpenOn(43);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Drop(*form, u"SiteID");
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("Please select a site and try again."));
+  form->AssetTypeLuCmb->showPopup();
+  EXPECT_EQ(Field(*form, u"AssetTypeID"), QStringLiteral("-"));
+  EXPECT_EQ(form->FormState, fsEdit);
+  Cancel(*form);
+}
+
+TEST_F(AssetDetailsFrmTest, ASiteWithOneBuildingLevelAndRoomFillsAllThree) {
+  TAssetDetailsFrm *form = OpenForSearch();
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  Put(*form, u"SiteID", 21);
+  Q_EMIT form->SiteIDcmb->keyValueChosen(21);
+  EXPECT_EQ(Field(*form, u"SiteBuildingID"), QStringLiteral("211"));
+  EXPECT_EQ(Field(*form, u"SiteBuildingLevelID"), QStringLiteral("2111"));
+  EXPECT_EQ(Field(*form, u"SiteBuildingLevelRoomID"), QStringLiteral("21111"));
+  // The building was built when the asset came.
+  EXPECT_EQ(form->AssetSP->FieldByName(u"InstallationDate").AsDate(), QDate(2015, 3, 1));
+  // A site of two buildings clears the place and fills nothing.
+  Put(*form, u"SiteID", 22);
+  Q_EMIT form->SiteIDcmb->keyValueChosen(22);
+  for (const char16_t *field : {u"SiteBuildingID", u"SiteBuildingLevelID", u"SiteBuildingLevelRoomID"})
+    EXPECT_EQ(Field(*form, field), QStringLiteral("-"));
+  EXPECT_EQ(form->ListBuilding_BySiteSP->RecordCount(), 2);
+  Cancel(*form);
+}
+
+TEST_F(AssetDetailsFrmTest, PickingAnOwnerContactNamesTheOwnerAndAnotherOwnerClearsIt) {
+  TAssetDetailsFrm *form = OpenOn(43);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"OwnerContactID", 31);
+  EXPECT_EQ(Field(*form, u"OwnerCompanyID"), QStringLiteral("11"));
+  EXPECT_EQ(Field(*form, u"OwnerContactID"), QStringLiteral("31"));
+  Put(*form, u"OwnerCompanyID", 12);
+  EXPECT_EQ(Field(*form, u"OwnerContactID"), QStringLiteral("-"));
+  // A service provider with two contacts leaves the choice to the user.
+  Put(*form, u"ServiceProviderCompanyID", 12);
+  EXPECT_EQ(Field(*form, u"ServiceProviderContactID"), QStringLiteral("-"));
+  Cancel(*form);
+}
+
+// --- depreciation -------------------------------------------------------------------------
+
+TEST_F(AssetDetailsFrmTest, TheRateAmountsFollowThePurchasePriceAndInitialValue) {
+  TAssetDetailsFrm *form = OpenOn(42);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"PurchasePrice", 1000);
+  Put(*form, u"DeprInitialPercent", 100);
+  for (bool cumulative : {true, true}) {
+    form->DeprRates->NewRow();
+    form->AssetDeprRateSP->FieldByName(u"DepreciationPercent").SetValue(10);
+    form->AssetDeprRateSP->FieldByName(u"Cumulative").SetValue(cumulative);
+    form->AssetDeprRateSP->Post();
+  }
+  const auto amounts = [form] {
+    QStringList list;
+    for (form->AssetDeprRateSP->First(); !form->AssetDeprRateSP->Eof(); form->AssetDeprRateSP->Next())
+      list << form->AssetDeprRateSP->FieldByName(u"YearNo").AsString() + QLatin1Char(':') +
+                  form->AssetDeprRateSP->FieldByName(u"DepreciationAmount").AsCurrency().ToString();
+    return list.join(QLatin1Char(','));
+  };
+  EXPECT_EQ(amounts(), QStringLiteral("1:100.0000,2:90.0000"));
+  Put(*form, u"PurchasePrice", 2000);
+  EXPECT_EQ(amounts(), QStringLiteral("1:200.0000,2:180.0000"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"DepreciationAmount\"::text, ',' ORDER BY \"YearNo\") FROM "
+                                  "\"AssetDeprRate\" WHERE \"AssetID\" = 42")),
+            QStringLiteral("200.0000,180.0000"));
+}
+
+TEST_F(AssetDetailsFrmTest, ASchedulesRatesReplaceTheAssetsOwn) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "AssetTypeDeprSchedule" ("AssetTypeDeprScheduleID", "AssetTypeID", "ScheduleDescription",
+                                     "InitialValuePercent") VALUES (501, 61, 'Small', 80), (502, 61, 'Large', 100);
+INSERT INTO "AssetTypeDeprScheduleRate" ("AssetTypeDeprScheduleRateID", "AssetTypeDeprScheduleID", "YearNo",
+                                         "DepreciationPercent", "Cumulative") VALUES (1, 501, 1, 10, false), (2, 501, 2, 10, true);
+INSERT INTO "AssetTypeDeprScheduleCondition" ("AssetTypeDeprScheduleConditionID", "AssetTypeDeprScheduleID",
+                                              "ConditionOrder", "ConditionSource", "ValueExpr", "Value") VALUES
+  (1, 501, 1, 'PurchasePrice', '<', '5000'), (2, 502, 1, 'PurchasePrice', '>=', '5000');
+INSERT INTO "AssetDeprRate" ("AssetDeprRateID", "AssetID", "YearNo", "DepreciationPercent") VALUES (9, 41, 1, 50);
+)SQL"));
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"PurchasePrice", 1000);
+  QString shown;
+  auto answer = OnNextModal<TDepreciationScheduleSelectDlg>([&shown](TDepreciationScheduleSelectDlg &dialog) {
+    // The asset meets the small schedule's condition, not the large one's.
+    TDataSet &list = *dialog.AssetTypeDeprScheduleSP;
+    for (list.First(); !list.Eof(); list.Next())
+      shown += list.FieldByName(u"ScheduleDescription").AsString() + QLatin1Char(':') +
+               list.FieldByName(u"MeetsConditions").AsString() + QLatin1Char(' ');
+    list.Locate(QStringLiteral("AssetTypeDeprScheduleID"), 501);
+    dialog.TemplateOkBtn->click();
+  });
+  messages.Expect(TMsgDlgType::mtConfirmation,
+                  QStringLiteral("Are you sure you would like to replace the existing depreciation schedule for this "
+                                 "asset?"),
+                  mrYes);
+  form->ApplyDepreciationScheduleAction->trigger();
+  EXPECT_EQ(shown, QStringLiteral("Large:False Small:True "));
+  EXPECT_EQ(Field(*form, u"DeprInitialPercent"), QStringLiteral("80.0000"));
+  QStringList rates;
+  for (form->AssetDeprRateSP->First(); !form->AssetDeprRateSP->Eof(); form->AssetDeprRateSP->Next())
+    rates << form->AssetDeprRateSP->FieldByName(u"YearNo").AsString() + QLatin1Char(':') +
+                 form->AssetDeprRateSP->FieldByName(u"DepreciationAmount").AsCurrency().ToString();
+  // 10 % of the price, then 10 % of what is left of 80 % of it.
+  EXPECT_EQ(rates.join(QLatin1Char(',')), QStringLiteral("1:100.0000,2:70.0000"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("AssetDeprRate", QStringLiteral("\"AssetID\" = 41")), QStringLiteral("2"));
+}
+
+TEST_F(AssetDetailsFrmTest, GenerateNeedsAPriceAndADate) {
+  TAssetDetailsFrm *form = OpenOn(43);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"DeprPercent", 10);
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("To generate a Depreciation Schedule you must enter at least a Purchase Price and an "
+                                 "Installation Date or Depreciation Start Date"));
+  form->GenerateDepreciationAction->trigger();
+  messages.Clear();
+  Put(*form, u"PurchasePrice", 1000);
+  Put(*form, u"InstallationDate", QDate(2020, 1, 1));
+  form->GenerateDepreciationAction->trigger();
+  EXPECT_EQ(form->DeprSP->RecordCount(), 10) << Said();
+  EXPECT_EQ(form->AssetSP->FieldByName(u"DepreciatedPrice").AsCurrency().ToString(), QStringLiteral("400.0000"));
+  EXPECT_EQ(form->AccumDeprLbl->text(), MainDM->FormatCurrency(M("600")));
+  // The years go with the edit's Cancel.
+  Cancel(*form);
+  EXPECT_EQ(Count("AssetDepr", QStringLiteral("true")), QStringLiteral("0"));
+}
+
+TEST_F(AssetDetailsFrmTest, AStartDateOutsideAnOpenFinancialYearIsRefused) {
+  TAssetDetailsFrm *form = OpenOn(43);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"DeprStartDate", QDate(2020, 7, 1));
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("The Depreciation Start Date must be during an active Financial Year"));
+  EXPECT_THROW(Put(*form, u"DeprStartDate", QDate(2010, 7, 1)), EAbort);
+  EXPECT_EQ(form->AssetSP->FieldByName(u"DeprStartDate").AsDate(), QDate(2020, 7, 1));
+  Cancel(*form);
+}
+
+// --- copy, parents, children ----------------------------------------------------------------
+
+TEST_F(AssetDetailsFrmTest, CopyMakesANewAssetWithThePictureButNoNumberOrLists) {
+  TAssetDetailsFrm *form = OpenForSearch();
+  ASSERT_NE(form, nullptr);
+  form->ChooseSearchField(1, QStringLiteral("AssetNo"));
+  form->Clauses[0].StringSearch->setText(QStringLiteral("A-43"));
+  form->GoBtnClick();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1) << Said();
+  // The record of the result row (the grid's timer loads it).
+  form->SetPrimaryID(form->sa_SearchResults_DS->FieldByName(u"AssetID").AsInteger());
+  ASSERT_EQ(form->PrimaryID, 43);
+  ASSERT_TRUE(form->CopyAssetAction->isEnabled());
+  form->CopyAssetAction->trigger();
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const int key = form->PrimaryID;
+  EXPECT_NE(key, 43);
+  EXPECT_EQ(Field(*form, u"AssetNo"), QStringLiteral("-"));
+  EXPECT_EQ(Field(*form, u"AssetName"), QStringLiteral("Detector head"));
+  EXPECT_EQ(Field(*form, u"RecordLockedBy"), QStringLiteral("alice"));
+  Put(*form, u"AssetNo", QStringLiteral("A-44"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT n.\"AssetPicture\" = o.\"AssetPicture\" AND n.\"ParentID\" = 41 FROM \"Asset\" "
+                                  "n, \"Asset\" o WHERE n.\"AssetID\" = %1 AND o.\"AssetID\" = 43")
+                       .arg(key)),
+            QStringLiteral("t"));
+  EXPECT_EQ(Count("AssetComponent", QStringLiteral("\"AssetID\" = %1").arg(key)), QStringLiteral("0"));
+}
+
+TEST_F(AssetDetailsFrmTest, AParentSetToItsOwnChildIsNotSaved) {
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Put(*form, u"ParentID", 43);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("An asset can not be the parent of its own parent asset."));
+  Save(*form);
+  EXPECT_NE(form->FormState, fsBrowse);
+  Cancel(*form);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ParentID\" IS NULL FROM \"Asset\" WHERE \"AssetID\" = 41")),
+            QStringLiteral("t"));
+}
+
+TEST_F(AssetDetailsFrmTest, TheChildTreeReadsEachNodeOnceAndExpandAllEnds) {
+  Sql(QStringLiteral("INSERT INTO \"Asset\" (\"AssetID\", \"AssetNo\", \"AssetName\", \"ParentID\") VALUES "
+                     "(44, 'A-44', 'Sensor', 43)"));
+  // A loop written before the database refused them.
+  Sql(QStringLiteral("ALTER TABLE \"Asset\" DISABLE TRIGGER \"Asset_CheckParent\"; "
+                     "UPDATE \"Asset\" SET \"ParentID\" = 44 WHERE \"AssetID\" = 41; "
+                     "ALTER TABLE \"Asset\" ENABLE TRIGGER \"Asset_CheckParent\""));
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TabText(*form, form->ChildAssetTS), QStringLiteral("Child Assets (1)"));
+  ASSERT_EQ(form->ChildAssetTV->topLevelItemCount(), 1);
+  QTreeWidgetItem *child = form->ChildAssetTV->topLevelItem(0);
+  EXPECT_EQ(child->text(0), QStringLiteral("Detector head"));
+  EXPECT_EQ(child->childCount(), 0);
+  form->ExpandAllChildAction->trigger();
+  // 43 holds 44, which holds 41 again: shown, but not opened below itself.
+  ASSERT_EQ(child->childCount(), 1);
+  QTreeWidgetItem *grandchild = child->child(0);
+  EXPECT_EQ(grandchild->text(1), QStringLiteral("A-44"));
+  ASSERT_EQ(grandchild->childCount(), 1);
+  EXPECT_EQ(grandchild->child(0)->text(1), QStringLiteral("A-41"));
+  EXPECT_EQ(grandchild->child(0)->childCount(), 0);
+  EXPECT_FALSE(grandchild->child(0)->isExpanded());
+}
+
+TEST_F(AssetDetailsFrmTest, TheAttributesPageShowsForATypeWithAttributes) {
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(TabShown(*form, form->AdditionalDetailsTS));
+  EXPECT_NE(form->AdditionalFieldInsp->AttributeItem(91), nullptr);
+  form->SetPrimaryID(43);
+  EXPECT_FALSE(TabShown(*form, form->AdditionalDetailsTS));
+}
+
+TEST_F(AssetDetailsFrmTest, LinksWithoutARecordBehindThemAreDisabled) {
+  TAssetDetailsFrm *form = OpenOn(43);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->LinkEnabled(QStringLiteral("ParentAssetLbl")));
+  EXPECT_FALSE(form->LinkEnabled(QStringLiteral("OwnerLbl")));
+  EXPECT_FALSE(form->LinkEnabled(QStringLiteral("ContractLbl")));
+  // The captions themselves say so (their page follows the form's state).
+  auto *parentCaption = form->findChild<QLabel *>(QStringLiteral("ParentAssetLbl"));
+  ASSERT_NE(parentCaption, nullptr);
+  EXPECT_FALSE(parentCaption->testAttribute(Qt::WA_ForceDisabled));
+  EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("OwnerLbl"))->testAttribute(Qt::WA_ForceDisabled));
+  form->OpenLink(QStringLiteral("ParentAssetLbl"));
+  TAssetDetailsFrm *parent = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TAssetDetailsFrm *>(w); f && f != form && f->PrimaryID == 41)
+      parent = Keep(f);
+  EXPECT_NE(parent, nullptr);
+  // Without a parent nothing opens, not an asset "0".
+  form->SetPrimaryID(41);
+  EXPECT_FALSE(form->LinkEnabled(QStringLiteral("ParentAssetLbl")));
+}
+
+} // namespace
