@@ -154,8 +154,11 @@ bool TFieldBinding::Commit() {
 
 QString TFieldBinding::InvalidMessage() const {
   const TField *field = Field();
-  return QStringLiteral("'%1' is not a valid value for %2")
-      .arg(m_editor ? EditorText() : QString(), field ? field->DisplayLabel : m_fieldName);
+  QString message = QStringLiteral("'%1' is not a valid value for %2")
+                        .arg(m_editor ? EditorText() : QString(), field ? field->DisplayLabel : m_fieldName);
+  if (const QString expected = m_editor ? ExpectedForm() : QString(); !expected.isEmpty())
+    message += QStringLiteral("\n\n") + expected;
+  return message;
 }
 
 void TFieldBinding::updateRecord() {

@@ -4,7 +4,12 @@
 #include "Exceptions.h"
 #include "MessageService.h"
 
+#include "DateEdit.h"
 #include "LookupComboBox.h"
+#include "NumberText.h"
+#include "PictureMask.h"
+
+#include <QLineEdit>
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -24,7 +29,8 @@ public:
     const TGridColumn *lookup = m_model->LookupOf(index.column());
     auto *combo = new TLookupComboBox(parent);
     combo->setObjectName(lookup->FieldName + QStringLiteral("LuCmb"));
-    combo->SetListSource(lookup->LookupList, lookup->LookupKey, {lookup->LookupText});
+    combo->SetListSource(lookup->ChoiceList ? lookup->ChoiceList : lookup->LookupList, lookup->LookupKey,
+                         {lookup->LookupText});
     return combo;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
@@ -45,6 +51,124 @@ public:
   }
 
 private:
+  TDataSetModel *m_model;
+};
+
+bool isNumber(TFieldType type) {
+  switch (type) {
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftLargeint:
+  case TFieldType::ftFloat:
+  case TFieldType::ftCurrency:
+  case TFieldType::ftFMTBcd: return true;
+  default: return false;
+  }
+}
+
+bool isDate(TFieldType type) { return type == TFieldType::ftDate || type == TFieldType::ftDateTime; }
+
+int decimalsOf(TFieldType type) {
+  switch (type) {
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftLargeint: return 0;
+  case TFieldType::ftCurrency: return 4;
+  default: return -1;
+  }
+}
+
+// Numbers and dates typed in the locale (dates as every date editor takes
+// them), and texts typed to a picture mask. A text that is no value is
+// refused with the reason; nothing is written then.
+class TCellTextDelegate : public QStyledItemDelegate {
+public:
+  TCellTextDelegate(TDataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
+    const TField *field = m_model->FieldOf(index.column());
+    QLineEdit *line = field && isDate(field->DataType()) ? new TDateEdit(parent) : new QLineEdit(parent);
+    line->setFrame(false);
+    if (field && isNumber(field->DataType())) {
+      line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (const TGridColumn *decl = m_model->DeclOf(index.column())) {
+      SetPictureMask(line, decl->PictureMask, decl->UpperCase);
+      if (field && field->Size() > 0)
+        line->setMaxLength(field->Size());
+    }
+    return line;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    auto *line = static_cast<QLineEdit *>(editor);
+    const TField *field = m_model->FieldOf(index.column());
+    const QVariant value = index.data(Qt::EditRole);
+    if (!field || value.isNull()) {
+      line->clear();
+    } else if (auto *date = qobject_cast<TDateEdit *>(line)) {
+      date->SetDate(value.userType() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate());
+    } else if (field->DataType() == TFieldType::ftCurrency) {
+      line->setText(NumberText::MoneyEdit(value.value<TMoney>(), QLocale()));
+    } else if (isNumber(field->DataType()) && field->DataType() != TFieldType::ftFloat) {
+      line->setText(NumberText::FromPlain(value.toString(), QLocale(), false));
+    } else {
+      line->setText(value.toString());
+    }
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    const auto *line = static_cast<QLineEdit *>(editor);
+    const TField *field = m_model->FieldOf(index.column());
+    const QString text = line->text();
+    if (!field || text.trimmed().isEmpty()) {
+      model->setData(index, QVariant(), Qt::EditRole);
+      return;
+    }
+    if (const auto *date = qobject_cast<const TDateEdit *>(line)) {
+      if (!date->Date().isValid()) {
+        refuse(text, *field, TDateEdit::ExpectedForm());
+        return;
+      }
+      const QVariant now = index.data(Qt::EditRole);
+      // A date-and-time cell keeps its time.
+      if (field->DataType() == TFieldType::ftDateTime)
+        model->setData(index, QDateTime(date->Date(), now.isNull() ? QTime(0, 0) : now.toDateTime().time()),
+                       Qt::EditRole);
+      else
+        model->setData(index, date->Date(), Qt::EditRole);
+      return;
+    }
+    if (isNumber(field->DataType())) {
+      const int decimals = decimalsOf(field->DataType());
+      if (const std::optional<QString> plain = NumberText::ToPlain(text, QLocale(), decimals))
+        model->setData(index, *plain, Qt::EditRole);
+      else
+        refuse(text, *field,
+               decimals == 0 ? QObject::tr("Type a whole number such as %1.")
+                                   .arg(NumberText::FromPlain(u"1234", QLocale(), true))
+                             : QObject::tr("Type a number such as %1, in figures only.")
+                                   .arg(NumberText::FromPlain(u"1234.56", QLocale(), true)));
+      return;
+    }
+    if (!FitsPictureMask(line)) {
+      refuse(text, *field, PictureMaskHint(line) + QLatin1Char('.'));
+      return;
+    }
+    model->setData(index, text, Qt::EditRole);
+  }
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    QAbstractItemDelegate *cells = view ? view->itemDelegate() : nullptr;
+    if (cells && cells != this)
+      cells->paint(painter, option, index);
+    else
+      QStyledItemDelegate::paint(painter, option, index);
+  }
+
+private:
+  static void refuse(const QString &text, const TField &field, const QString &expected) {
+    MessageDlg(QStringLiteral("'%1' is not a valid value for %2\n\n%3").arg(text, field.DisplayLabel, expected),
+               TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+  }
+
   TDataSetModel *m_model;
 };
 
@@ -79,6 +203,8 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
       Q_EMIT doubleClicked();
   });
   view->installEventFilter(this);
+  // A dataset already open has its editors now; later ones at each reset.
+  applyLookupEditors();
   showCursor();
 }
 
@@ -196,14 +322,26 @@ void TGridLink::SetColumnLayout(std::vector<TGridColumn> columns) {
 void TGridLink::applyLookupEditors() {
   if (!m_view)
     return;
-  for (int c = 0; c < m_model->columnCount(); ++c)
+  for (int c = 0; c < m_model->columnCount(); ++c) {
+    QAbstractItemDelegate *wanted = nullptr;
+    const TField *field = m_model->FieldOf(c);
+    const TGridColumn *decl = m_model->DeclOf(c);
     if (m_model->LookupOf(c)) {
       if (!m_lookupEditor)
         m_lookupEditor = new TLookupColumnDelegate(m_model, this);
-      m_view->setItemDelegateForColumn(c, m_lookupEditor);
-    } else if (m_view->itemDelegateForColumn(c) == m_lookupEditor) {
-      m_view->setItemDelegateForColumn(c, nullptr);
+      wanted = m_lookupEditor;
+    } else if ((field && (isNumber(field->DataType()) || isDate(field->DataType()))) ||
+               (decl && (!decl->PictureMask.isEmpty() || decl->UpperCase))) {
+      if (!m_cellEditor)
+        m_cellEditor = new TCellTextDelegate(m_model, this);
+      wanted = m_cellEditor;
     }
+    QAbstractItemDelegate *now = m_view->itemDelegateForColumn(c);
+    // Delegates set by the grid's owner stay.
+    if (now == wanted || (now && now != m_lookupEditor && now != m_cellEditor))
+      continue;
+    m_view->setItemDelegateForColumn(c, wanted);
+  }
 }
 
 bool TGridLink::eventFilter(QObject *watched, QEvent *event) {

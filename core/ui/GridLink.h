@@ -42,13 +42,16 @@ private:
   void viewRowChanged(const QModelIndex &current);
   void keepColumns();
   void restoreColumns();
-  // Lookup columns choose their key from their list.
+  // Lookup columns choose their key from their list; number columns and
+  // masked columns get editors of their own.
   void applyLookupEditors();
 
   QPointer<QTableView> m_view;
   QPointer<TDataSet> m_dataSet;
   TDataSetModel *m_model;
   QAbstractItemDelegate *m_lookupEditor = nullptr;
+  // Numbers in the locale, texts to their picture masks.
+  QAbstractItemDelegate *m_cellEditor = nullptr;
   // What the user did to the columns, kept over resets; by lower-case
   // field name.
   QHash<QString, int> m_widths;
