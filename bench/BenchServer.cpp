@@ -25,6 +25,40 @@ QString BenchServerFor(const QString &database) {
   return cs.ToString();
 }
 
+QString BenchClientRole() {
+  static const QString role = [] {
+    const QString name = QStringLiteral("tavimor_bench_client");
+    BenchAdmin(QStringLiteral("DO $$ BEGIN "
+                              "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tavimor_bench_client') THEN "
+                              "    CREATE ROLE tavimor_bench_client NOLOGIN IN ROLE tavimor_client; "
+                              "  END IF; "
+                              "END $$"));
+    return name;
+  }();
+  return role;
+}
+
+QString BenchClientFor(const QString &database) {
+  ConnectionString cs = ConnectionString::Parse(BenchServerFor(database));
+  cs.Set(QStringLiteral("options"), QStringLiteral("-c role=%1").arg(BenchClientRole()));
+  return cs.ToString();
+}
+
+void BenchAddUser(TADOConnection &owner) {
+  owner.Execute(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\") "
+                               "VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1) "
+                               "ON CONFLICT DO NOTHING"));
+}
+
+void BenchLogIn(TADOConnection &c) {
+  const PgResult who = c.Exec(QStringLiteral("SELECT pg_has_role(current_user, 'tavimor_client', 'MEMBER') "
+                                             "AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)"));
+  BenchExpect(who.Rows() == 1 && QByteArray(who.Value(0, 0)) == "t", "a session of a client-group member");
+  const PgResult login =
+      c.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
+  BenchExpect(login.Rows() == 1 && QByteArray(login.Value(0, 0)) == "900", "the benchmark's user logged in");
+}
+
 QString BenchTemplate() {
   const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
   return templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);

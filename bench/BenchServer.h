@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+class TADOConnection;
+
 namespace benchmark::internal {
 class Benchmark;
 }
@@ -17,6 +19,20 @@ class Benchmark;
 QString BenchServer();
 // That server's connection string for one database.
 QString BenchServerFor(const QString &database);
+// The server role benchmarks work as: a member of the client group, as a
+// person's login is, so that row security, the rights' triggers and the
+// planner meet them as they meet users. Made on first use.
+QString BenchClientRole();
+// A connection string for one database whose sessions work as
+// BenchClientRole() (the server's role running the benchmark switches to it
+// as each connection opens), for the program's own connections too.
+QString BenchClientFor(const QString &database);
+// Adds the benchmark's user to a database: UserID 900, "bench", password
+// "Bench-pw1", of the administrators' level.
+void BenchAddUser(TADOConnection &owner);
+// Logs a connection in as the benchmark's user; stops the benchmark when it
+// cannot.
+void BenchLogIn(TADOConnection &c);
 // The schema database benchmarks copy: TAVIMOR_BENCH_TEMPLATE, default
 // tavimor_template.
 QString BenchTemplate();

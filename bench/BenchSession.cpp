@@ -5,9 +5,11 @@
 
 TBenchSession::TBenchSession(const QString &database) {
   MainDM = &dm;
-  dm.ADOConnection->SetConnectionString(BenchServerFor(database));
+  // As a member of the client group, as users work; the forms' own
+  // connections take the same connection string.
+  dm.ADOConnection->SetConnectionString(BenchClientFor(database));
   dm.ADOConnection->Open();
-  dm.ADOConnection->Exec(QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
+  BenchLogIn(*dm.ADOConnection);
   dm.SetUserID(900);
   dm.UserName = QStringLiteral("bench");
   settings = std::make_unique<TSettingDM>();
@@ -19,8 +21,7 @@ void TBenchSession::CreateDatabase(const QString &database) {
   TADOConnection setup;
   setup.SetConnectionString(BenchServerFor(database));
   setup.Open();
-  setup.Execute(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\") "
-                               "VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1)"));
+  BenchAddUser(setup);
 }
 
 void TBenchSession::DropDatabase(const QString &database) {

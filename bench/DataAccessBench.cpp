@@ -55,10 +55,20 @@ struct Fixture {
     admin.Open();
     admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
     admin.Execute(QStringLiteral("CREATE DATABASE %1").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
-    conn.SetConnectionString(BenchServerFor(kDatabase));
+    {
+      TADOConnection owner;
+      owner.SetConnectionString(BenchServerFor(kDatabase));
+      owner.Open();
+      owner.Execute(QString::fromUtf8(kSchema));
+      owner.Execute(QStringLiteral("VACUUM ANALYZE \"Item\""));
+      owner.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
+                                   "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1")
+                        .arg(QString::fromUtf8(QuoteIdent(BenchClientRole()))));
+    }
+    // A member of the client group, as users work. This schema of the data
+    // layer alone has no login to go through.
+    conn.SetConnectionString(BenchClientFor(kDatabase));
     conn.Open();
-    conn.Execute(QString::fromUtf8(kSchema));
-    conn.Execute(QStringLiteral("VACUUM ANALYZE \"Item\""));
   }
   ~Fixture() {
     conn.Close();

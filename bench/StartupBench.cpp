@@ -124,7 +124,8 @@ int main(int argc, char **argv) {
     }
     if (!placeProgram(programFolder.path()))
       throw Exception(QStringLiteral("cannot place the program in %1").arg(programFolder.path()));
-    UdlFile::Write(QDir(programFolder.path()).filePath(QStringLiteral("Tavimor.udl")), BenchServerFor(db));
+    // The program works as a member of the client group, as users do.
+    UdlFile::Write(QDir(programFolder.path()).filePath(QStringLiteral("Tavimor.udl")), BenchClientFor(db));
   } catch (const Exception &e) {
     std::fprintf(stderr, "Set-up failed: %s\n", e.what());
     dropDatabase(db);

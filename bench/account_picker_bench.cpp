@@ -88,9 +88,17 @@ int main(int argc, char **argv) {
   try {
     TMainDM dm;
     MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
+    {
+      TADOConnection owner;
+      owner.SetConnectionString(BenchServerFor(kDatabase));
+      owner.Open();
+      BenchAddUser(owner);
+    }
+    // As a logged-in member of the client group, as users work.
+    dm.ADOConnection->SetConnectionString(BenchClientFor(kDatabase));
     dm.ADOConnection->Open();
-    dm.UserID = 1;
+    BenchLogIn(*dm.ADOConnection);
+    dm.UserID = 900;
     // Eight segments of 20 values each; account i takes value (i / 20^k) % 20
     // of segment k+1, so every segment value is shared by 1/20 of them.
     dm.ADOConnection->Execute(QStringLiteral(R"SQL(

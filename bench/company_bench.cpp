@@ -52,6 +52,8 @@ CREATE TABLE "BenchCompanyRef" (
   "CompanyID" integer REFERENCES "Company"
 );
 CREATE INDEX "BenchCompanyRef_CompanyID" ON "BenchCompanyRef" ("CompanyID");
+SELECT "sa_Declare_TableRights"('BenchCompanyRef', 'TCompanyDetailsFrm', 'MergeAction');
+SELECT "sa_ClientAccess_Apply"();
 ANALYZE;
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 )SQL";

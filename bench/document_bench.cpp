@@ -93,9 +93,17 @@ int main(int argc, char **argv) {
 
     TMainDM dm;
     MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
+    {
+      TADOConnection owner;
+      owner.SetConnectionString(BenchServerFor(kDatabase));
+      owner.Open();
+      BenchAddUser(owner);
+    }
+    // As a logged-in member of the client group, as users work.
+    dm.ADOConnection->SetConnectionString(BenchClientFor(kDatabase));
     dm.ADOConnection->Open();
-    dm.UserID = 1;
+    BenchLogIn(*dm.ADOConnection);
+    dm.UserID = 900;
     TSettingDM settings;
     SettingDM = &settings;
     QString opened;

@@ -46,9 +46,17 @@ int main(int argc, char **argv) {
   try {
     TMainDM dm;
     MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
+    {
+      TADOConnection owner;
+      owner.SetConnectionString(BenchServerFor(kDatabase));
+      owner.Open();
+      BenchAddUser(owner);
+    }
+    // As a logged-in member of the client group, as users work.
+    dm.ADOConnection->SetConnectionString(BenchClientFor(kDatabase));
     dm.ADOConnection->Open();
-    dm.UserID = 1;
+    BenchLogIn(*dm.ADOConnection);
+    dm.UserID = 900;
     // Documents of 4 KiB each in one category, all linked to company 1.
     const SqlParam count = SqlParam::Text(QByteArray::number(documents));
     dm.ADOConnection->Execute(QStringLiteral("INSERT INTO \"LU_DocumentCategory\" VALUES (1, 'Contracts', NULL, false)"));

@@ -168,6 +168,9 @@ int main(int argc, char **argv) {
       setup.Exec(QString::fromUtf8(kFill), {SqlParam::Text(QByteArray::number(rows))});
       setup.Execute(QString::fromUtf8(kSchema));
       setup.Execute(QStringLiteral("VACUUM ANALYZE \"BenchItem\""));
+      // The client group meets the bench's table as it meets the program's.
+      setup.Execute(QStringLiteral("SELECT \"sa_Declare_TableForLoggedIn\"('BenchItem'); "
+                                   "SELECT \"sa_ClientAccess_Apply\"()"));
       setup.Execute(QStringLiteral("SET enable_indexscan = off; SET enable_indexonlyscan = off; "
                                    "SET enable_bitmapscan = off"));
       for (const char *p : prefixes)

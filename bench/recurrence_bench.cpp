@@ -34,9 +34,16 @@ int main(int argc, char **argv) {
   BenchCopyTemplate(kDatabase);
   int status = 0;
   try {
+    {
+      TADOConnection owner;
+      owner.SetConnectionString(BenchServerFor(kDatabase));
+      owner.Open();
+      BenchAddUser(owner);
+    }
     TADOConnection conn;
-    conn.SetConnectionString(BenchServerFor(kDatabase));
+    conn.SetConnectionString(BenchClientFor(kDatabase));
     conn.Open();
+    BenchLogIn(conn);
     const QString call = QStringLiteral(
         "SELECT \"ScheduleDate\" FROM \"TaskSchedule_ExpandDates\"(\"Freq\" => $1::integer, \"Recur\" => $2::integer, "
         "\"RecurSub\" => $3::integer, \"RecurSubOption\" => $4::boolean, \"RecurSubFreq\" => $5::integer, "

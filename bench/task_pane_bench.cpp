@@ -199,9 +199,17 @@ int main(int argc, char **argv) {
       Load();
     TMainDM dm;
     MainDM = &dm;
-    dm.ADOConnection->SetConnectionString(BenchServerFor(kDatabase));
+    {
+      TADOConnection owner;
+      owner.SetConnectionString(BenchServerFor(kDatabase));
+      owner.Open();
+      BenchAddUser(owner);
+    }
+    // As a logged-in member of the client group, as users work.
+    dm.ADOConnection->SetConnectionString(BenchClientFor(kDatabase));
     dm.ADOConnection->Open();
-    dm.SetUserID(1);
+    BenchLogIn(*dm.ADOConnection);
+    dm.SetUserID(900);
     const int expectedJobs =
         QByteArray(dm.ADOConnection
                        ->Exec(QStringLiteral("SELECT count(*) FROM \"Job\" j JOIN \"LU_JobStatus\" s "

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DateEdit.h"
+#include "Exceptions.h"
 #include "FormActions.h"
 
 #include <QCheckBox>
@@ -16,6 +17,9 @@
 #include <variant>
 
 namespace {
+
+const QString kScheduleGone =
+    QStringLiteral("The schedule no longer exists. It may have been deleted by another user.");
 
 const char *const kWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
@@ -261,7 +265,11 @@ QDate TScheduleDlg::GetStartDate() const { return DurationStartDTP->Date(); }
 QDate TScheduleDlg::GetEndDate() const { return DurEndCheck->isChecked() ? DurationEndDTP->Date() : QDate(); }
 
 void TScheduleDlg::OkClicked() {
-  if (!RunGuarded(this, [this] { save(); }))
+  if (!RunGuarded(this, [this] {
+        save();
+        if (OnAccept)
+          OnAccept(*this);
+      }))
     return;
   accept();
 }
@@ -282,6 +290,10 @@ void TScheduleDlg::save() {
       TaskDetailsSP->Parameters().ParamByName(u"@TaskScheduleID").SetValue(TaskScheduleID);
       TaskDetailsSP->Open();
     }
+    // The row was deleted before the dialog read it: editing would try to
+    // make a row without its key.
+    if (row.IsEmpty())
+      throw Exception(kScheduleGone);
     row.Edit();
   }
   // Only the fields the frequency uses are written; the others keep what
@@ -298,6 +310,12 @@ void TScheduleDlg::save() {
     if (GetRecurSubOption())
       row.FieldByName(u"RecurSubFreq").SetValue(GetRecurSubFreq());
   }
-  row.Post();
+  try {
+    row.Post();
+  } catch (const EUpdateConflict &) {
+    // Deleted by someone else while the dialog was open.
+    row.Cancel();
+    throw Exception(kScheduleGone);
+  }
   TaskScheduleID = row.FieldByName(u"TaskScheduleID").AsInteger();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "TemplateFrmMenuBase.h"
 
 #include <QDate>
@@ -33,6 +35,10 @@ public:
   void LoadTaskSchedule(int taskScheduleId);
   // The edited row's key; after OK the new one when OK created the row.
   int TaskScheduleID = 0;
+  // The caller's use of the values, run by OK after the row is written: when
+  // it fails its message is shown and the dialog stays open with what was
+  // entered, so the user can correct it.
+  std::function<void(TScheduleDlg &)> OnAccept;
 
   // What the controls say, stored or not.
   int GetFreq() const;

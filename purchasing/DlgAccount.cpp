@@ -72,13 +72,23 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   AccountConnection->setObjectName(QStringLiteral("AccountConnection"));
   MainDM->OpenUserConnection(*AccountConnection);
   m_connectionLender = MainDM;
-  AccountConnection->BeginTrans();
+  Session->SetConnection(AccountConnection);
+  Session->Begin();
 
   m_package = MainDM->GetAccountingPackage();
   m_departmentSegment = MainDM->GetProgramSetting(QStringLiteral("AccountDepartmentSegmentID")).toInt();
   m_debtorSegment = SettingDM ? SettingDM->GetIntSetting(kAccountDebtorSegmentID) : 0;
 
   buildData();
+  // Save posts them in this order; the rest of the dialog's lists are read
+  // only.
+  for (TADOStoredProc *list : {SegmentSP, SegmentValueSP, AccountSP, AccountBudgetSP, ServiceTypeSP})
+    Session->Own(list);
+  // The service types' budget and outgoing rows follow them in the sites
+  // and leases, inside the dialog's transaction, before the commit.
+  Session->Pipeline.Add({.Name = QStringLiteral("Update sites and leases"),
+                         .Phase = TSavePhase::BeforePost,
+                         .Run = [this] { return populate(); }});
   buildPages();
   wireSegments();
   wireAccounts();
@@ -101,19 +111,9 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
 }
 
 TAccountDlg::~TAccountDlg() {
-  rollback();
+  Session->RollbackQuietly();
   if (AccountConnection && m_connectionLender)
     m_connectionLender->GiveBackUserConnection(*AccountConnection);
-}
-
-void TAccountDlg::rollback() {
-  if (AccountConnection && AccountConnection->InTransaction()) {
-    try {
-      AccountConnection->RollbackTrans();
-    } catch (const Exception &) {
-      // The connection is gone, and the transaction with it.
-    }
-  }
 }
 
 void TAccountDlg::buildData() {
@@ -214,7 +214,23 @@ void TAccountDlg::buildPages() {
       .AttachTo(SegmentTab);
 
   AccountGrid = grid(AccountTab, QStringLiteral("AccountGrid"), AccountSP, {}, &AccountGridLink);
+  // Drop-downs read their list again when the program options say so.
+  const bool refresh = MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")) == QLatin1String("1");
+  const auto list = [refresh](const char *field, int width, const char *caption, TDataSet *rows, const char *key,
+                              const char *text, const char *filter = "") {
+    return TGridColumn{.FieldName = QString::fromLatin1(field),
+                       .Width = width,
+                       .Caption = QString::fromLatin1(caption),
+                       .Visible = true,
+                       .LookupList = rows,
+                       .LookupKey = QString::fromLatin1(key),
+                       .LookupText = QString::fromLatin1(text),
+                       .LookupRefresh = refresh,
+                       .LookupFilter = QString::fromLatin1(filter)};
+  };
   AccountBudgetGrid = grid(AccountTab, QStringLiteral("AccountBudgetGrid"), AccountBudgetSP,
+                           // The year column has its own editor (wireAccounts): it leaves out
+                           // the years the account's other budget rows have.
                            {{QStringLiteral("FinancialYearID"), 150, QStringLiteral("Financial Year")},
                             {QStringLiteral("Budget"), 120, QStringLiteral("Budget")},
                             {QStringLiteral("Balance"), 120, QStringLiteral("Balance")},
@@ -243,14 +259,16 @@ void TAccountDlg::buildPages() {
       {QStringLiteral("EssentialServiceOutgoing"), 60, QStringLiteral("Essential Service Outgoing")},
       {QStringLiteral("EntityAdminOnly"), 60, QStringLiteral("Entity Admin Only")},
       {QStringLiteral("IncludeInProject"), 60, QStringLiteral("Include In Project")},
-      {QStringLiteral("WorkTypeID"), 120, QStringLiteral("Work Type"), WorkTypeSP != nullptr},
-      {QStringLiteral("FunctionID"), 120, QStringLiteral("Function"), FunctionSP != nullptr},
-      {QStringLiteral("ExpenseID"), 150, QStringLiteral("Expense Account")},
-      {QStringLiteral("RevenueID"), 150, QStringLiteral("Revenue Account")},
-      {QStringLiteral("CapitalID"), 150, QStringLiteral("Capital Account")},
-      {QStringLiteral("AccrualID"), 150, QStringLiteral("Accrual Account")},
+      list("WorkTypeID", 120, "Work Type", WorkTypeSP, "WorkTypeID", "WorkTypeDescription"),
+      list("FunctionID", 120, "Function", FunctionSP, "FunctionID", "FunctionDesc"),
+      list("ExpenseID", 150, "Expense Account", AccountListSP, "AccountID", "AccountDescription", "Expense = 1"),
+      list("RevenueID", 150, "Revenue Account", AccountListSP, "AccountID", "AccountDescription", "Revenue = 1"),
+      list("CapitalID", 150, "Capital Account", AccountListSP, "AccountID", "AccountDescription"),
+      list("AccrualID", 150, "Accrual Account", AccountListSP, "AccountID", "AccountDescription"),
       {QStringLiteral("Brano"), 60, QStringLiteral("Brano")},
       {QStringLiteral("InActive"), 60, QStringLiteral("In Active")}};
+  serviceColumns[7].Visible = WorkTypeSP != nullptr;
+  serviceColumns[8].Visible = FunctionSP != nullptr;
   ServiceTypeGrid = grid(ServiceTypeTab, QStringLiteral("ServiceTypeGrid"), ServiceTypeSP, serviceColumns);
   Column{gridPanel(ServiceTypeGrid, "AddServiceTypeBtn", [this] { AddServiceType(); }, "DeleteServiceTypeBtn",
                    [this] { DeleteServiceType(); })}
@@ -266,10 +284,10 @@ void TAccountDlg::buildPages() {
     RunGuarded(this, [&] {
       QWidget *tab = AccountPC->widget(index);
       if (tab == AccountTab) {
-        postPending();
+        Session->PostAll();
         ReopenAccounts();
       } else if (tab == BudgetTab) {
-        postPending();
+        Session->PostAll();
         FillBudgetTree();
       }
     });
@@ -400,42 +418,23 @@ void TAccountDlg::SyncDebtor() {
   QApplication::restoreOverrideCursor();
 }
 
-// --- OK and Cancel ----------------------------------------------------------
+// --- OK ------------------------------------------------------------------
 
-void TAccountDlg::postPending() {
-  for (TDataSet *rows : {static_cast<TDataSet *>(SegmentSP), static_cast<TDataSet *>(SegmentValueSP),
-                         static_cast<TDataSet *>(AccountSP), static_cast<TDataSet *>(AccountBudgetSP),
-                         static_cast<TDataSet *>(ServiceTypeSP)})
-    if (rows->Active() && rows->State() != TDataSetState::dsBrowse)
-      rows->Post();
-}
-
-void TAccountDlg::OkClicked() {
-  RunGuarded(this, [this] {
-    postPending();
-    for (;;) {
-      try {
-        WithStatementTimeout(*AccountConnection, PopulateTimeoutMs, [this] { PopulateSP->ExecProc(); });
-        break;
-      } catch (const EDatabaseError &e) {
-        const QString text = ErrorText(e);
-        if (text != QLatin1String("Query timeout expired")) {
-          MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-          return;
-        }
-        if (MessageDlg(QStringLiteral("Tavimor was unable to update all the sites and lease.\r\n Please ensure no one "
-                                      "has either of these forms in edit mode and try again."),
-                       TMsgDlgType::mtWarning, TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbRetry, this) != mrRetry)
-          return;
+bool TAccountDlg::populate() {
+  for (;;) {
+    try {
+      WithStatementTimeout(*AccountConnection, PopulateTimeoutMs, [this] { PopulateSP->ExecProc(); });
+      return true;
+    } catch (const EDatabaseError &e) {
+      const QString text = ErrorText(e);
+      if (text != QLatin1String("Query timeout expired")) {
+        MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+        return false;
       }
+      if (MessageDlg(QStringLiteral("Tavimor was unable to update all the sites and lease.\r\n Please ensure no one "
+                                    "has either of these forms in edit mode and try again."),
+                     TMsgDlgType::mtWarning, TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbRetry, this) != mrRetry)
+        return false;
     }
-    if (AccountConnection->InTransaction())
-      AccountConnection->CommitTrans();
-    accept();
-  });
-}
-
-void TAccountDlg::CancelClicked() {
-  rollback();
-  reject();
+  }
 }

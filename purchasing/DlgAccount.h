@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSet.h"
+#include "DataSetModel.h"
 #include "TemplateFrmMenuBase.h"
 
 #include <QPointer>
@@ -14,15 +16,14 @@ class QTreeWidgetItem;
 class TADOStoredProc;
 class TDataSet;
 class TGridLink;
-class TLookupDelegate;
 class TMainDM;
 class TsaADOConnection;
 
 // Maintains the chart of accounts: segments and their values, accounts and
-// their budgets, a read-only budget tree, and the service types. Every
-// change is made inside one transaction of the dialog's own connection,
-// committed by OK and rolled back by Cancel; a statement the database
-// refuses leaves the rest of the edit as it was.
+// their budgets, a read-only budget tree, and the service types. Its session
+// runs on a connection of its own: every change waits in one transaction,
+// committed by OK (after the sites and leases are updated) and rolled back
+// by Cancel; a statement the database refuses leaves the rest as it was.
 class TAccountDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -83,10 +84,6 @@ public:
   // Fills the budget tree with the financial years.
   void FillBudgetTree();
 
-protected:
-  void OkClicked() override;
-  void CancelClicked() override;
-
 private:
   void buildData();
   void buildPages();
@@ -100,8 +97,8 @@ private:
   void expandBudgetNode(QTreeWidgetItem *node);
   void addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
                      const QVector<int> &path, int yearId, const QVariant &yearStart);
-  void postPending();
-  void rollback();
+  // The service types' rows of sites and leases; false when the user gives up.
+  bool populate();
   // Where AccountConnection came from and goes back to.
   QPointer<TMainDM> m_connectionLender;
   void setTabCaption(QWidget *tab, const QString &name, int count);
@@ -110,11 +107,11 @@ private:
   int m_departmentSegment = 0;
   int m_debtorSegment = 0;
   // The account grid's segment columns: segment number, its value list and
-  // its delegate.
+  // its column ("code - description" of the value).
   struct SegmentColumn {
     int segment;
     TADOStoredProc *values;
-    TLookupDelegate *delegate;
+    TGridColumn column;
   };
   QVector<SegmentColumn> m_segmentColumns;
 };

@@ -65,6 +65,7 @@ TLookupDelegate *ListDelegate(TDataSet *list, const QString &key, QStringView te
   return new TLookupDelegate(
       list, key, [field](const TDataSet &rows, int row) { return Column(rows, row, field); }, owner);
 }
+
 } // namespace
 
 // --- accounts and their budgets ---------------------------------------------
@@ -126,6 +127,15 @@ void TAccountDlg::wireAccounts() {
       if (MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")) == QLatin1String("1"))
         FinancialYearSP->Requery();
     };
+    // An account has one budget per year: the years its other rows have
+    // are not offered.
+    years->Offers = [this](const QVariant &key, const QModelIndex &cell) {
+      const int yearField = AccountBudgetSP->FieldByName(u"FinancialYearID").Index();
+      for (int row = 0; row < AccountBudgetSP->RecordCount(); ++row)
+        if (row != cell.row() && AccountBudgetSP->ValueAt(row, yearField) == key)
+          return false;
+      return true;
+    };
     AccountBudgetGrid->setItemDelegateForColumn(0, years);
   }
 }
@@ -133,13 +143,8 @@ void TAccountDlg::wireAccounts() {
 void TAccountDlg::ReopenAccounts() {
   const QVariant accountId =
       AccountSP->Active() && !AccountSP->IsEmpty() ? AccountSP->FieldByName(u"AccountID").Value() : QVariant();
-  for (int i = 0; i < AccountGridLink->Model()->columnCount(); ++i)
-    AccountGrid->setItemDelegateForColumn(i, nullptr);
-  for (const SegmentColumn &old : m_segmentColumns) {
-    delete old.delegate;
-    delete old.values;
-  }
-  m_segmentColumns.clear();
+  // The old value lists go once the grid has let go of them.
+  const QVector<SegmentColumn> old = std::exchange(m_segmentColumns, {});
 
   std::vector<TGridColumn> columns;
   if (m_package != kXero && SegmentSP->Active()) {
@@ -155,30 +160,33 @@ void TAccountDlg::ReopenAccounts() {
       values->SetConnection(AccountConnection);
       values->Parameters().ParamByName(u"@SegmentID").SetValue(segment);
       values->Open();
-      auto *delegate = new TLookupDelegate(
-          values, QStringLiteral("AccountSegmentID"),
-          [](const TDataSet &list, int at) {
-            return Column(list, at, u"AccountSegmentCode") + QStringLiteral(" - ") +
-                   Column(list, at, u"AccountSegmentDesc");
-          },
-          AccountGrid);
-      m_segmentColumns.push_back({segment, values, delegate});
-      columns.push_back(
-          {QStringLiteral("AccountSegmentID%1").arg(segment), 110, SegmentSP->ValueAt(row, title).toString()});
+      const TGridColumn column{.FieldName = QStringLiteral("AccountSegmentID%1").arg(segment),
+                               .Width = 110,
+                               .Caption = SegmentSP->ValueAt(row, title).toString(),
+                               .Visible = true,
+                               .LookupList = values,
+                               .LookupKey = QStringLiteral("AccountSegmentID"),
+                               .LookupText = QStringLiteral("AccountSegmentCode"),
+                               .LookupMore = {QStringLiteral("AccountSegmentDesc")}};
+      m_segmentColumns.push_back({segment, values, column});
+      columns.push_back(column);
     }
   }
   columns.push_back({QStringLiteral("AccountCode"), 200, QStringLiteral("Account Code")});
   columns.push_back({QStringLiteral("AccountDescription"), 300, QStringLiteral("Account Description")});
   columns.push_back({QStringLiteral("CapitalExpense"), 60, QStringLiteral("Capital")});
   if (m_package == kXero)
-    columns.push_back({QStringLiteral("TaxCodeID"), 150, QStringLiteral("Tax Code")});
+    columns.push_back({.FieldName = QStringLiteral("TaxCodeID"),
+                       .Width = 150,
+                       .Caption = QStringLiteral("Tax Code"),
+                       .Visible = true,
+                       .LookupList = TaxCodeSP,
+                       .LookupKey = QStringLiteral("TaxCodeID"),
+                       .LookupText = QStringLiteral("Description")});
   columns.push_back({QStringLiteral("InActive"), 60, QStringLiteral("InActive")});
   AccountGridLink->SetColumnLayout(columns);
-  for (int i = 0; i < m_segmentColumns.size(); ++i)
-    AccountGrid->setItemDelegateForColumn(i, m_segmentColumns[i].delegate);
-  if (m_package == kXero && TaxCodeSP)
-    AccountGrid->setItemDelegateForColumn(
-        int(columns.size()) - 2, ListDelegate(TaxCodeSP, QStringLiteral("TaxCodeID"), u"Description", AccountGrid));
+  for (const SegmentColumn &column : old)
+    delete column.values;
 
   AccountSP->Close();
   AccountSP->Open();
@@ -194,9 +202,16 @@ void TAccountDlg::accountSegmentChanged() {
   if (m_package != 0)
     return;
   QStringList shown;
-  for (const SegmentColumn &column : m_segmentColumns)
-    shown << column.delegate->TextOf(AccountSP->FieldByName(QStringLiteral("AccountSegmentID%1").arg(column.segment))
-                                         .Value());
+  for (const SegmentColumn &column : m_segmentColumns) {
+    const QVariant key = AccountSP->FieldByName(column.column.FieldName).Value();
+    const TField *keyField = column.values->FindField(column.column.LookupKey);
+    QString text;
+    if (!key.isNull() && keyField)
+      for (int row = 0; row < column.values->RecordCount(); ++row)
+        if (column.values->ValueAt(row, keyField->Index()) == key)
+          text = LookupCaption(column.column, *column.values, row);
+    shown << text;
+  }
   QString code, description;
   AccountRules::BuildCodeAndDescription(shown, code, description);
   AccountSP->FieldByName(u"AccountCode").SetValue(code);
@@ -316,42 +331,6 @@ void TAccountDlg::wireServiceTypes() {
     FalseWhenNull(rows, {u"IncludeInBudget", u"IncludeInOutgoing", u"EssentialServiceOutgoing", u"EntityAdminOnly",
                          u"IncludeInProject", u"Brano", u"InActive"});
   };
-  const std::vector<TGridColumn> &columns = ServiceTypeGrid->model() ? static_cast<TDataSetModel *>(
-                                                                           ServiceTypeGrid->model())
-                                                                           ->Columns()
-                                                                     : std::vector<TGridColumn>();
-  const auto columnOf = [&columns](const char *field) {
-    int visible = 0;
-    for (const TGridColumn &c : columns) {
-      if (c.FieldName == QLatin1String(field))
-        return c.Visible ? visible : -1;
-      if (c.Visible)
-        ++visible;
-    }
-    return -1;
-  };
-  const auto listColumn = [&](const char *field, TADOStoredProc *list, const char *key, const char16_t *text,
-                              const QString &activeFilter) {
-    const int at = columnOf(field);
-    if (!list || at < 0)
-      return;
-    TLookupDelegate *delegate = ListDelegate(list, QString::fromLatin1(key), QStringView(text), ServiceTypeGrid);
-    delegate->BeforeDropDown = [list, activeFilter] {
-      if (MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")) == QLatin1String("1"))
-        list->Requery();
-      list->SetFilter(activeFilter);
-      list->SetFiltered(true);
-    };
-    delegate->AfterDropDown = [list] { list->SetFiltered(false); };
-    ServiceTypeGrid->setItemDelegateForColumn(at, delegate);
-  };
-  const QString active = QStringLiteral("InActive = 0 or InActive = null");
-  listColumn("WorkTypeID", WorkTypeSP, "WorkTypeID", u"WorkTypeDescription", active);
-  listColumn("FunctionID", FunctionSP, "FunctionID", u"FunctionDesc", active);
-  listColumn("ExpenseID", AccountListSP, "AccountID", u"AccountDescription", QStringLiteral("InActive=0 and Expense=1"));
-  listColumn("RevenueID", AccountListSP, "AccountID", u"AccountDescription", QStringLiteral("InActive=0 and Revenue=1"));
-  listColumn("CapitalID", AccountListSP, "AccountID", u"AccountDescription", active);
-  listColumn("AccrualID", AccountListSP, "AccountID", u"AccountDescription", active);
 }
 
 void TAccountDlg::AddServiceType() {

@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DataSet.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
@@ -175,8 +176,10 @@ void TAccountSelectDlg::refilter() {
     if (IsListParameter(field.FieldName()))
       params.ParamByName(QStringLiteral("@") + field.FieldName()).SetValue(field.Value());
   }
-  // Only active accounts are offered.
+  // Only active accounts are offered; the account the dialog was opened on
+  // is listed even when it sorts after the first rows.
   params.ParamByName(u"@InActive").SetValue(false);
+  params.ParamByName(u"@ShownAccountID").SetValue(m_shownAccountId > 0 ? QVariant(m_shownAccountId) : QVariant());
   try {
     AccountListSP->Open();
   } catch (...) {
@@ -206,7 +209,15 @@ void TAccountSelectDlg::SetCompanyTenantID(int CompanyTenantID) {
 }
 
 void TAccountSelectDlg::SetAccountID(int AccountID) {
-  AccountListSP->Locate(QStringLiteral("AccountID"), AccountID);
+  if (AccountListSP->Locate(QStringLiteral("AccountID"), AccountID) || AccountID <= 0)
+    return;
+  // Past the rows listed: list it too, when the filters let it through;
+  // otherwise the list stays on the row it was on.
+  const int current = GetAccountID();
+  m_shownAccountId = AccountID;
+  RunGuarded(this, [this] { refilter(); });
+  if (!AccountListSP->Locate(QStringLiteral("AccountID"), AccountID) && current > 0)
+    AccountListSP->Locate(QStringLiteral("AccountID"), current);
 }
 
 int TAccountSelectDlg::GetAccountID() const {

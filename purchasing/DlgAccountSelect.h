@@ -54,5 +54,6 @@ private:
   void fitFilters();
 
   QVector<int> m_segmentIds; // segment number of each combo
+  int m_shownAccountId = 0;
   int m_companyTenantId = 0;
 };

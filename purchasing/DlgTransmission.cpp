@@ -146,8 +146,7 @@ int TTransmissionDlg::send(TADOStoredProc &sp, const QString &logAction, int tim
       sp.ExecProc();
   } catch (const std::exception &e) {
     m_message = ErrorText(e);
-    if (!logAction.isEmpty())
-      log(logAction, kNoAnswer);
+    m_failedLog = logAction;
     throw;
   }
   const QVariant result = params.ParamByName(u"@Result").Value();
@@ -170,8 +169,32 @@ void TTransmissionDlg::setPurchaseInvoiceApproved(bool approved, bool byCurrentU
   UpdatePurchaseInvoiceApprovalStatusSP->ExecProc();
 }
 
+// The request, its local follow-up, the send log and the record's status
+// are one unit on the main connection: when a follow-up fails, the queued
+// request goes with it, so a retry never hands the package the same request
+// twice. Inside a caller's transaction the caller's commit is the unit.
 bool TTransmissionDlg::runOperation() {
   m_message.clear();
+  m_failedLog.clear();
+  TADOConnection &main = *MainDM->ADOConnection;
+  const bool own = !main.InTransaction();
+  if (own)
+    main.BeginTrans();
+  try {
+    const bool succeeded = runSteps();
+    if (own)
+      main.CommitTrans();
+    return succeeded;
+  } catch (...) {
+    if (own && main.InTransaction())
+      main.RollbackTrans();
+    if (!m_failedLog.isEmpty())
+      log(m_failedLog, kNoAnswer);
+    throw;
+  }
+}
+
+bool TTransmissionDlg::runSteps() {
   const auto title = [this](const QString &text) { TitleLbl->setText(text); };
   const auto withRecord = [this](TADOStoredProc *sp, const char16_t *parameter) -> TADOStoredProc & {
     sp->Parameters().ParamByName(QStringView(parameter)).SetValue(m_recordId);

@@ -76,6 +76,7 @@ private:
   void run();
   // True on success.
   bool runOperation();
+  bool runSteps();
   // Sends the record with sp; answers its Result. A call that fails logs
   // logAction (when given) as failed before the error goes on.
   int send(TADOStoredProc &sp, const QString &logAction, int timeoutMs = 0);
@@ -88,6 +89,9 @@ private:
   int m_operation = -1;
   int m_recordId = 0;
   QString m_message;
+  // The log entry of a send that failed with an error, written after the
+  // unit is rolled back so the failure is still on record.
+  QString m_failedLog;
   bool m_started = false;
   bool m_finished = false;
   bool m_succeeded = false;

@@ -1,8 +1,6 @@
 #include "LookupDelegate.h"
 
 #include "DataSet.h"
-
-#include "DataSet.h"
 #include "Field.h"
 
 #include <QComboBox>
@@ -23,7 +21,7 @@ QString TLookupDelegate::TextOf(const QVariant &key) const {
 
 QString TLookupDelegate::displayText(const QVariant &value, const QLocale &) const { return TextOf(value); }
 
-QWidget *TLookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const {
+QWidget *TLookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &cell) const {
   auto *combo = new QComboBox(parent);
   combo->setObjectName(m_keyField + QStringLiteral("Cmb"));
   if (BeforeDropDown)
@@ -39,7 +37,10 @@ QWidget *TLookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
   for (int row = 0; row < m_list->RecordCount(); ++row) {
     if (inactive && m_list->ValueAt(row, inactive->Index()).toBool())
       continue;
-    combo->addItem(m_text(*m_list, row), m_list->ValueAt(row, keyField.Index()));
+    const QVariant key = m_list->ValueAt(row, keyField.Index());
+    if (Offers && !Offers(key, cell))
+      continue;
+    combo->addItem(m_text(*m_list, row), key);
   }
   if (AfterDropDown)
     AfterDropDown();

@@ -24,6 +24,9 @@ public:
   // it is (the filter off again, so stored keys of inactive rows still show).
   std::function<void()> BeforeDropDown;
   std::function<void()> AfterDropDown;
+  // Whether a key may be chosen in the cell (a year another row of the
+  // grid already has may not); unset: every active row.
+  std::function<bool(const QVariant &key, const QModelIndex &cell)> Offers;
 
   QString displayText(const QVariant &value, const QLocale &locale) const override;
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

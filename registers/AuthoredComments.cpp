@@ -28,7 +28,7 @@ TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOS
     if (more)
       more(ds);
   };
-  List = new TChildList(form, dataSet, std::move(list));
+  List = new TChildList(form->Session, dataSet, std::move(list));
   ChainEvent(dataSet->BeforeInsert, [this](TDataSet &) {
     if (!OwnContact().isNull())
       return;

@@ -55,7 +55,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   training.Noun = S("Training");
   training.DeleteQuestion = S("Are you sure you want to delete this training record?");
   training.DeleteQuestionKind = TMsgDlgType::mtWarning;
-  Trainings = new TChildList(form, CompanyContactTrainingSP, training);
+  Trainings = new TChildList(form->Session, CompanyContactTrainingSP, training);
   TChildListDecl leave = contactRows;
   leave.TableName = S("CompanyContactLeave");
   leave.KeyField = S("CompanyContactLeaveID");
@@ -63,7 +63,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   leave.DeleteQuestion = S("Are you sure you want to delete this Leave?");
   leave.DeleteRefusal =
       S("Can not delete this record.\r\n\r\nBecause the record is associated with other data that cannot be deleted.");
-  Leaves = new TChildList(form, CompanyContactLeaveSP, leave);
+  Leaves = new TChildList(form->Session, CompanyContactLeaveSP, leave);
   TChildListDecl auth = contactRows;
   auth.TableName = S("CompanyContactAuthorisation");
   auth.KeyField = S("CompanyContactAuthorisationID");
@@ -75,7 +75,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
     if (ds.FieldByName(u"Verified").IsNull())
       ds.FieldByName(u"Verified").SetValue(false);
   };
-  Authorisations = new TChildList(form, ContactAuthSP, auth);
+  Authorisations = new TChildList(form->Session, ContactAuthSP, auth);
   Certificates = new TCertificateRows(
       form, ContactAuthSP,
       {.Noun = S("Authorisation"),

@@ -36,7 +36,7 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
   CompanyInsuranceSP->setObjectName(S("CompanyInsuranceSP"));
   // Expired rows stay counted but are not listed.
   HideExpiredRows(CompanyInsuranceSP, S("Status"));
-  Policies = new TChildList(form, CompanyInsuranceSP,
+  Policies = new TChildList(form->Session, CompanyInsuranceSP,
                             {.TableName = S("CompanyInsurance"),
                              .KeyField = S("CompanyInsuranceID"),
                              .ParentField = S("CompanyID"),

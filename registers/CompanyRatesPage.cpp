@@ -59,15 +59,14 @@ TCompanyRatesPage::TCompanyRatesPage(TCompanyDetailsFrm *form) : QObject(form), 
                                                      S("CompanyCostTypeID"));
   CompanyCostTypeRateSP->setObjectName(S("CompanyCostTypeRateSP"));
 
-  WorkTypes = new TChildList(form, CompanyWorkTypeSP,
+  WorkTypes = new TChildList(form->Session, CompanyWorkTypeSP,
                              {.TableName = S("CompanyWorkType"),
                               .KeyField = S("CompanyWorkTypeID"),
                               .ParentField = S("CompanyID"),
                               .Noun = S("WorkType"),
                               .DeleteQuestion = S("Are you sure you want to delete this Company work type?"),
                               .DeleteRefusal = kReferenced});
-  WorkTypeDates = new TChildList(
-      form, CompanyWorkTypeDateSP,
+  WorkTypeDates = new TChildList(form->Session, CompanyWorkTypeDateSP,
       {.TableName = S("CompanyWorkTypeDate"),
        .KeyField = S("CompanyWorkTypeDateID"),
        .ParentField = S("CompanyWorkTypeID"),
@@ -85,7 +84,7 @@ TCompanyRatesPage::TCompanyRatesPage(TCompanyDetailsFrm *form) : QObject(form), 
          }
          return WithinLimits(ds, {u"NormalHourCallout", u"AfterHourCallout", u"MarkupPercent"}, m_form);
        }});
-  Rates = new TChildList(form, CompanyWorkTypeDateRateSP,
+  Rates = new TChildList(form->Session, CompanyWorkTypeDateRateSP,
                          {.TableName = S("CompanyWorkTypeDateRate"),
                           .KeyField = S("CompanyWorkTypeDateRateID"),
                           .ParentField = S("CompanyWorkTypeDateID"),
@@ -98,14 +97,14 @@ TCompanyRatesPage::TCompanyRatesPage(TCompanyDetailsFrm *form) : QObject(form), 
                             return WithinLimits(ds, {u"CostRate", u"MinimumHour", u"MarkupPercent", u"ChargeRate"},
                                                 m_form);
                           }});
-  CostTypes = new TChildList(form, CompanyCostTypeSP,
+  CostTypes = new TChildList(form->Session, CompanyCostTypeSP,
                              {.TableName = S("CompanyCostType"),
                               .KeyField = S("CompanyCostTypeID"),
                               .ParentField = S("CompanyID"),
                               .Noun = S("CompanyCostType"),
                               .DeleteQuestion = S("Are you sure you want to delete this Company cost type?"),
                               .DeleteRefusal = kReferenced});
-  CostTypeRates = new TChildList(form, CompanyCostTypeRateSP,
+  CostTypeRates = new TChildList(form->Session, CompanyCostTypeRateSP,
                                  {.TableName = S("CompanyCostTypeRate"),
                                   .KeyField = S("CompanyCostTypeRateID"),
                                   .ParentField = S("CompanyCostTypeID"),

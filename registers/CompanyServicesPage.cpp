@@ -35,7 +35,7 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   SupplierSP = form->DeclareRecordDataSet(QStringLiteral("Company_SupplierCompany_ByCompanyID"));
   SupplierSP->setObjectName(S("SupplierSP"));
   OverheadSP = NewStoredProc(this, "OverheadSP", "Company_ListOverhead", MainDM->ADOConnection);
-  Regions = new TChildList(form, CompanyRegionSP,
+  Regions = new TChildList(form->Session, CompanyRegionSP,
                            {.TableName = S("CompanyRegion"),
                             .KeyField = S("CompanyRegionID"),
                             .ParentField = S("CompanyID"),
@@ -43,7 +43,7 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
                             .NewActionName = S("AddServiceRegionAction"),
                             .DeleteQuestion = S("Are you sure you want to delete this service region?"),
                             .DeleteRefusal = kReferenced});
-  Suppliers = new TChildList(form, SupplierSP,
+  Suppliers = new TChildList(form->Session, SupplierSP,
                              {.TableName = S("CompanySupplier"),
                               .KeyField = S("CompanySupplierID"),
                               .ParentField = S("CompanyID"),

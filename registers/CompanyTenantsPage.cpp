@@ -41,7 +41,7 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   // The save sends the debtors its contacts' changes marked, whatever page shows.
   form->ReadAtOnce(CompanyTenantSP);
   CompanyTenantSP->setObjectName(S("CompanyTenantSP"));
-  Tenants = new TChildList(form, CompanyTenantSP,
+  Tenants = new TChildList(form->Session, CompanyTenantSP,
                            {.TableName = S("CompanyTenant"),
                             .KeyField = S("CompanyTenantID"),
                             .ParentField = S("CompanyID"),

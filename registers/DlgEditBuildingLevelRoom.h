@@ -5,12 +5,13 @@
 class QTableView;
 class TADOConnection;
 class TADOStoredProc;
+class TChildList;
 class TDataSet;
 
 // The buildings of one site, their levels and the levels' rooms in three
-// linked grids. It works on the caller's connection, so what it posts
-// belongs to the caller's open transaction: the site's Save commits it, the
-// site's Cancel rolls it back.
+// linked grids. Its session borrows the caller's connection: OK leaves what
+// it posted in the caller's open edit (the site's Save commits it, the
+// site's Cancel rolls it back); its own Cancel undoes exactly its own work.
 class TEditBuildingLevelRoomDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -33,22 +34,13 @@ public:
   QAction *AddRoomAction = nullptr;
   QAction *DeleteRoomAction = nullptr;
 
-  void DeleteBuilding();
-  void DeleteLevel();
-  void DeleteRoom();
+  TChildList *Buildings = nullptr;
+  TChildList *Levels = nullptr;
+  TChildList *Rooms = nullptr;
 
-protected:
-  void OkClicked() override;
-  void CancelClicked() override;
+  // The site: the buildings' parent.
+  QVariant RecordKey() const override { return m_siteId; }
 
 private:
-  void openChildren(TADOStoredProc *child, const char *param, TDataSet &parent, const char *key);
-  // A new row's defaults, its key and its parent's key.
-  void initRow(TDataSet &row, const char *table, const char *key, const char *parentField, const QVariant &parent);
-  // False (and nothing happens) while a row is being inserted: it is
-  // cancelled, or when there is no row.
-  bool readyToDelete(TDataSet &rows);
-  bool ask(const QString &question);
-
   int m_siteId = 0;
 };

@@ -91,6 +91,8 @@ void TMergeDlg::merge() {
     MergeSP->Parameters().ParamByName(u"@To").SetValue(Master->KeyValue());
     MergeSP->ExecProc();
     m_merged = true;
+    m_from = Merging->KeyValue().toInt();
+    m_to = Master->KeyValue().toInt();
     Merging->SetKeyValue(QVariant());
     ListSP->Requery();
   } catch (...) {

@@ -21,6 +21,12 @@ public:
   // The master's and the merged record's keys.
   void SetKeys(const QVariant &master, const QVariant &merged);
   bool Merged() const { return m_merged; }
+  // The keys of the last merge made: the record merged and its master.
+  int MergedFrom() const { return m_from; }
+  int MergedInto() const { return m_to; }
+  // Where a form showing the record Key goes after the dialog: the master
+  // when Key was merged into it, otherwise Key itself.
+  int Follow(int Key) const { return m_merged && Key == m_from ? m_to : Key; }
 
   TLookupComboBox *Master = nullptr;
   TLookupComboBox *Merging = nullptr;
@@ -36,4 +42,6 @@ private:
   int m_type = -1;
   int m_companyId = 0;
   bool m_merged = false;
+  int m_from = 0;
+  int m_to = 0;
 };

@@ -26,6 +26,7 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "PictureFile.h"
 #include "RowColours.h"
 #include "ValidityRules.h"
 
@@ -151,14 +152,14 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); }});
 
-  Departments = new TChildList(this, DepartmentsSP,
+  Departments = new TChildList(Session, DepartmentsSP,
                                {.TableName = S("CompanyDepartment"),
                                 .KeyField = S("CompanyDepartmentID"),
                                 .ParentField = S("CompanyID"),
                                 .Noun = S("Department"),
                                 .DeleteQuestion = S("Are you sure you want to delete this Department?"),
                                 .DeleteRefusal = S("Can not delete this record.\r\n\r\nIt may be reference by other records")});
-  Addresses = new TChildList(this, CompanyAddressSP,
+  Addresses = new TChildList(Session, CompanyAddressSP,
                              {.TableName = S("CompanyAddress"),
                               .KeyField = S("CompanyAddressID"),
                               .ParentField = S("CompanyID"),
@@ -166,7 +167,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
                               .DeleteQuestion = S("Are you sure you want to delete this company address?"),
                               .DeleteRefusal = S("Can not delete this address.\r\n\r\nBecause the record is associated "
                                                  "with other data that cannot be deleted.")});
-  Contacts = new TChildList(this, CompanyContactSP,
+  Contacts = new TChildList(Session, CompanyContactSP,
                             {.TableName = S("CompanyContact"),
                              .KeyField = S("CompanyContactID"),
                              .ParentField = S("CompanyID"),
@@ -285,7 +286,7 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   connect(static_cast<QLineEdit *>(name.Editor), &QLineEdit::textEdited, this,
           [this](const QString &text) { setWindowTitle(WindowCaption + S(" - ") + text); });
   const TBoundField taxCode =
-      ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "TaxCodeDesc", "CompanyTaxCodeLuCmb")
+      ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CompanyTaxCodeLuCmb")
                     : f.Number(S("TaxCodeID"), S("Tax Code"), S("CompanyTaxCodeLuCmb"));
 
   CompanyTypes = new TCheckList(this, {.Name = S("CompanyTypeTV"),
@@ -617,9 +618,7 @@ void TCompanyDetailsFrm::ChangeCompanyLogoActionExecute() {
   if (picture.exec() != QDialog::Accepted || picture.selectedFiles().isEmpty())
     return;
   const QString file = picture.selectedFiles().constFirst();
-  const QImage image(file);
-  if (image.isNull())
-    throw Exception(tr("The file is not a picture: ") + file);
+  const QImage image = LoadPictureFile(file);
   if (CompanyDetailsSP->State() == TDataSetState::dsBrowse)
     CompanyDetailsSP->Edit();
   CompanyDetailsSP->FieldByName(u"CompanyLogo").SetValue(MainDM->ImageToJpegStream(image));
@@ -832,9 +831,10 @@ void TCompanyDetailsFrm::MergeActionExecute() {
   if (PrimaryID > 0)
     dialog.SetKeys(PrimaryID, PrimaryID);
   dialog.exec();
-  // This company may have gained another's rows, or gone into another.
+  // This company may have gained another's rows, or gone into another:
+  // then the form shows the company it went into.
   if (dialog.Merged())
-    SetPrimaryID(PrimaryID);
+    SetPrimaryID(dialog.Follow(PrimaryID));
 }
 
 void TCompanyDetailsFrm::MergeContactActionExecute() {

@@ -120,12 +120,13 @@ public:
   TCompanyNotificationsPage *NotificationsPage = nullptr;
   TCompanyPerformancePage *PerformancePage = nullptr;
 
-  // Steering of other forms: the page and row of one child.
+  // Steering of other forms: the page and row of one child, reached
+  // through the form registry (OpenRecordFormOnRecord(...).Goto("Contact", id)).
   Q_INVOKABLE void GotoContact(int CompanyContactID);
-  void GotoDepartment(int CompanyDepartmentID);
-  void GotoTenant(int CompanyTenantID);
+  Q_INVOKABLE void GotoDepartment(int CompanyDepartmentID);
+  Q_INVOKABLE void GotoTenant(int CompanyTenantID);
   // -1: the page only.
-  void GotoInsurance(int CompanyInsuranceID);
+  Q_INVOKABLE void GotoInsurance(int CompanyInsuranceID);
 
   void SetPrimaryID(int Value) override;
   void SetFormState(int State) override;

@@ -1,6 +1,7 @@
 #include "FrmKeyDetail.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDate>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -52,13 +54,13 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
                                             .Category = S("DocumentGrid")});
-  ApprovalContacts = new TChildList(this, KeyApprovalContactSP,
+  ApprovalContacts = new TChildList(Session, KeyApprovalContactSP,
                                     {.TableName = S("KeyApprovalContact"),
                                      .KeyField = S("KeyApprovalContactID"),
                                      .ParentField = S("KeyID"),
                                      .Noun = S("KeyApprovalContact"),
                                      .DeleteQuestion = S("Are you sure you want to delete this Approval Contact?")});
-  Issues = new TChildList(this, KeyContactSP,
+  Issues = new TChildList(Session, KeyContactSP,
                           {.TableName = S("KeyContact"),
                            .KeyField = S("KeyContactID"),
                            .ParentField = S("KeyID"),
@@ -72,22 +74,22 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
                              if (issued.IsNull())
                                issued.SetValue(QDateTime(QDate::currentDate(), QTime()));
                            }});
-  Comments = new TChildList(this, CommentSP,
-                            {.TableName = S("Comment"),
-                             .KeyField = S("CommentID"),
-                             .ParentField = S("PrimaryID"),
-                             .Noun = S("Comment"),
-                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                             .InitRow = [this](TDataSet &ds) {
-                               ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
-                               ds.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
-                               ds.FieldByName(u"CompanyContactID").SetValue(ownContact());
-                             }});
+  Authors = new TAuthoredComments(this, CommentSP,
+                                  {.TableName = S("Comment"),
+                                   .KeyField = S("CommentID"),
+                                   .ParentField = S("PrimaryID"),
+                                   .Noun = S("Comment"),
+                                   .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                                   .InitRow =
+                                       [this](TDataSet &ds) {
+                                         ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
+                                       }},
+                                  S("CommentDate"));
+  Comments = Authors->List;
   buildPages();
   StateRules->Follow([this](int state) {
     if (Document)
       Document->SetReadOnly(state == fsBrowse);
-    applyCommentRule();
   });
   FormCreate();
   if (CreationFailed())
@@ -115,12 +117,6 @@ void TKeyDetailFrm::declareData() {
   CommentSP->BeforeOpen = [this](TDataSet &) {
     CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
   };
-  const auto rule = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
-      applyCommentRule();
-  };
-  CommentSP->AfterOpen = rule;
-  CommentSP->AfterScroll = rule;
 }
 
 void TKeyDetailFrm::buildPages() {
@@ -187,46 +183,12 @@ void TKeyDetailFrm::buildPages() {
 }
 
 void TKeyDetailFrm::buildCommentPage() {
-  TPageParts parts = Parts();
-  CommentGrid = parts.Grid({.Name = S("CommentGrid"),
-                            .DataSet = CommentSP,
-                            .Columns = {{S("CommentDate"), 140, S("Date")}, {S("xCompanyContact"), 200, S("Entered By")}}});
-  TFormFields f(*BindingsFor(CommentSP), this);
-  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentMemo"));
-  CommentMemo = qobject_cast<QPlainTextEdit *>(comment.Editor);
-  const TBoundField author = f.Text(S("xCompanyContact"), S("Comment entered by"), S("CommentContactEdit"));
-  author.Editor->setEnabled(false);
-  CommentTS = Row{Column{Row{parts.Button(Comments->NewAction, S("NewCommentBtn")),
-                             parts.Button(Comments->DeleteAction, S("DeleteCommentBtn")), st},
-                         CommentGrid},
-                  Column{FormBuilder::Form{author}, comment.Editor}}
-                  .Page(S("CommentTS"));
+  CommentTS = new QWidget(this);
+  CommentTS->setObjectName(S("CommentTS"));
+  Authors->LayOut(CommentTS, S("Date"));
+  CommentGrid = Authors->Grid;
+  CommentMemo = Authors->Editor;
   AddDetailsPage(CommentTS, S("Comments"), CommentSP);
-}
-
-QVariant TKeyDetailFrm::ownContact() {
-  if (!m_ownContactKnown) {
-    m_ownContact = MainDM->GetCompanyContactID();
-    m_ownContactKnown = true;
-  }
-  return m_ownContact;
-}
-
-void TKeyDetailFrm::applyCommentRule() {
-  if (!CommentMemo)
-    return;
-  if (FormState == fsBrowse) {
-    CommentMemo->setReadOnly(true);
-    return;
-  }
-  const bool none = !CommentSP->Active() || CommentSP->IsEmpty();
-  bool mine = FormState == fsInsert || CommentSP->State() == TDataSetState::dsInsert || none;
-  if (!mine) {
-    const QVariant author = CommentSP->FieldByName(u"CompanyContactID").Value();
-    mine = !author.isNull() && author == ownContact();
-  }
-  Comments->DeleteAction->setEnabled(mine);
-  CommentMemo->setReadOnly(!mine);
 }
 
 void TKeyDetailFrm::FormCreate() {
@@ -255,24 +217,22 @@ void TKeyDetailFrm::InitNewRecord(TDataSet &DataSet) {
 }
 
 bool TKeyDetailFrm::CheckIssue(TDataSet &Issue) {
-  // A copy that is back takes none.
-  if (Issue.FieldByName(u"DateReturned").IsNull()) {
+  // A copy that is back takes none; one whose return date is still to come
+  // is out, as the server counts it.
+  const TField &returned = Issue.FieldByName(u"DateReturned");
+  if (returned.IsNull() || returned.AsDateTime() > QDateTime::currentDateTime()) {
     // The server counts against the key's row: a number of duplicates just
     // typed is written first.
     if (!Fields->Commit())
       return false;
     KeyDetailsSP->CheckBrowseMode();
-    TADOStoredProc usedSP(nullptr);
-    usedSP.SetConnection(FormConnection);
-    usedSP.SetProcedureName(S("Key_GetUsedKey"));
-    TParameters &params = usedSP.Parameters();
-    params.ParamByName(u"@KeyID").SetValue(PrimaryID);
-    params.ParamByName(u"@DateIssued").SetValue(Issue.FieldByName(u"DateIssued").Value());
-    params.ParamByName(u"@DateReturned").SetValue(QVariant());
-    params.ParamByName(u"@KeyUsed").SetValue(QVariant());
-    params.ParamByName(u"@KeyContactID").SetValue(Issue.FieldByName(u"KeyContactID").Value());
-    usedSP.ExecProc();
-    const int used = params.ParamByName(u"@KeyUsed").Value().toInt();
+    const int used = Session
+                         ->Call(S("Key_GetUsedKey"), {{S("KeyID"), PrimaryID},
+                                                      {S("DateIssued"), Issue.FieldByName(u"DateIssued").Value()},
+                                                      {S("DateReturned"), QVariant()},
+                                                      {S("KeyUsed"), QVariant()},
+                                                      {S("KeyContactID"), Issue.FieldByName(u"KeyContactID").Value()}})
+                         .Out<int>(S("KeyUsed"));
     const int duplicates = KeyDetailsSP->FieldByName(u"NoOfDuplicates").AsInteger();
     if (used >= duplicates) {
       if (MessageDlg(tr("You have no more keys available. Do you want to cancel this insert?"),

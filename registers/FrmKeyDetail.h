@@ -8,6 +8,7 @@ class QAction;
 class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
+class TAuthoredComments;
 class TChildList;
 class TDocument;
 
@@ -33,6 +34,8 @@ public:
   TChildList *ApprovalContacts = nullptr;
   TChildList *Issues = nullptr;
   TChildList *Comments = nullptr;
+  // The comments' shared rules: signed by their author, kept by them.
+  TAuthoredComments *Authors = nullptr;
   std::unique_ptr<TDocument> Document;
 
   QWidget *KeyTopPnl = nullptr;
@@ -61,12 +64,6 @@ private:
   void declareData();
   void buildPages();
   void buildCommentPage();
-  // Only a comment's author changes or deletes it.
-  void applyCommentRule();
-  QVariant ownContact();
-
-  QVariant m_ownContact;
-  bool m_ownContactKnown = false;
 };
 
 // Makes the keys register's form known by class name.

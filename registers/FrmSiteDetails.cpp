@@ -13,10 +13,10 @@
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
-#include "FrmCompanyDetails.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "PictureFile.h"
 #include "SiteLocksPage.h"
 #include "SiteBudgetPage.h"
 #include "SiteLeasePage.h"
@@ -49,10 +49,16 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TSiteDetailsFrm");
+const QString kCompanyForm = QStringLiteral("TCompanyDetailsFrm");
 
 QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Item data of the building tree's nodes.
+// Company types of the site's company fields.
+constexpr int kOwnerType = 6;
+constexpr int kPropertyManagerType = 21;
+constexpr int kUtilityType = 22;
+constexpr int kLocalGovernmentType = 23;
 constexpr int KindRole = Qt::UserRole;
 constexpr int BuildingRole = Qt::UserRole + 1;
 constexpr int LevelRole = Qt::UserRole + 2;
@@ -104,6 +110,10 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   OpenTenantCompanyAction = DeclareAction({.Name = S("OpenTenantCompanyAction"), .Text = S("Open Tenant Company"),
                                            .Run = [this] { OpenTenantCompanyActionExecute(); },
                                            .Category = S("TenantsGrid")});
+  OpenTenantCompanyContactAction = DeclareAction({.Name = S("OpenTenantCompanyContactAction"),
+                                                  .Text = S("Open Tenant Contact"),
+                                                  .Run = [this] { OpenTenantCompanyContactActionExecute(); },
+                                                  .Category = S("TenantsGrid")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
@@ -113,33 +123,21 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
                                               .Run = [this] { BuildingDocument->OpenDocumentDetails(); },
                                               .Category = S("BuildingDocumentGrid")});
 
-  Tenants = new TChildList(this, SiteBuildingCompanySP,
+  // Tenants belong to the building in focus, not to the site.
+  Tenants = new TChildList(Session, SiteBuildingCompanySP,
                            {.TableName = S("SiteBuildingCompany"),
                             .KeyField = S("SiteBuildingCompanyID"),
                             .ParentField = S("SiteBuildingID"),
                             .Noun = S("SiteBuildingCompany"),
-                            .DeleteQuestion = S("Are you sure you would like to delete the selected tenant?")});
-  // Tenants belong to the building in focus, not to the site.
-  const TDataSet::Event initTenant = SiteBuildingCompanySP->AfterInsert;
-  SiteBuildingCompanySP->AfterInsert = [this, initTenant](TDataSet &ds) {
-    initTenant(ds);
-    ds.FieldByName(u"SiteBuildingID").SetValue(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value());
-  };
-  SiteBuildingCompanySP->BeforeInsert = [this](TDataSet &) {
-    SiteBuildingDetailsSP->CheckBrowseMode();
-    if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
-      throw EAbort();
-  };
-  SiteBuildingCompanySP->AfterScroll = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
-      reopenContacts(ListCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"CompanyID").Value());
-  };
+                            .DeleteQuestion = S("Are you sure you would like to delete the selected tenant?"),
+                            .Master = SiteBuildingDetailsSP,
+                            .MasterKey = S("SiteBuildingID")});
   SiteDetailsSP->AfterOpen = [this](TDataSet &ds) {
     reopenContacts(ListOwnerCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value());
     reopenContacts(ListPMCompanyContactSP, ds.IsEmpty() ? QVariant() : ds.FieldByName(u"PMCompanyID").Value());
   };
   ListBuildingSP->AfterOpen = [this](TDataSet &) { ShowCoverage(); };
-  SiteBuildingDetailsSP->AfterOpen = [this](TDataSet &) { loadBuilding(); };
+  ChainEvent(SiteBuildingDetailsSP->AfterOpen, [this](TDataSet &) { loadBuilding(); });
   // A room's attributes are those of its type: a new type shows its own.
   SiteBuildingLevelRoomSP->AfterOpen = [this](TDataSet &) { loadRoomAttributes(); };
   connect(SiteBuildingLevelRoomSP, &TDataSet::fieldChanged, this, [this](int field) {
@@ -178,6 +176,7 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   AuthorisationPage = new TSiteAuthorisationPage(this);
   SchedulePage = new TSiteSchedulePage(this);
   NotificationPage = new TSiteNotificationPage(this);
+  declareSaveSteps();
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
@@ -212,20 +211,27 @@ void TSiteDetailsFrm::declareData() {
       NewStoredProc(this, "SiteBuildingLevelSP", "SiteBuildingLevel_Details_BySiteBuildingLevelID", FormConnection);
   SiteBuildingLevelRoomSP = NewStoredProc(this, "SiteBuildingLevelRoomSP",
                                           "SiteBuildingLevelRoom_Details_BySiteBuildingLevelRoomID", FormConnection);
-  SiteBuildingCompanySP =
-      NewStoredProc(this, "SiteBuildingCompanySP", "SiteBuildingCompany_Details_BySiteBuildingID", FormConnection);
+  // The tenants follow the building in focus, and the contact list the
+  // tenant's company: a new company clears the contact, or chooses the only
+  // one it has.
+  SiteBuildingCompanySP = Session->DeclareDependentList(
+      S("SiteBuildingCompany_Details_BySiteBuildingID"),
+      {.Source = SiteBuildingDetailsSP, .SourceField = S("SiteBuildingID")});
+  SiteBuildingCompanySP->setObjectName(S("SiteBuildingCompanySP"));
   ListOwnerCompanyContactSP =
       NewStoredProc(this, "ListOwnerCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
   ListPMCompanyContactSP =
       NewStoredProc(this, "ListPMCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
-  ListCompanyContactSP =
-      NewStoredProc(this, "ListCompanyContactSP", "CompanyContact_List_ByCompanyID", MainDM->ADOConnection);
+  ListCompanyContactSP = Session->DeclareDependentList(S("CompanyContact_List_ByCompanyID"),
+                                                      {.Source = SiteBuildingCompanySP,
+                                                       .SourceField = S("CompanyID"),
+                                                       .FollowsField = true,
+                                                       .ClearOnChange = {S("CompanyContactID")},
+                                                       .FillOnlyCandidate = S("CompanyContactID"),
+                                                       .CandidateKey = S("CompanyContactID")});
+  ListCompanyContactSP->setObjectName(S("ListCompanyContactSP"));
 
   ListCompanySP = DeclareLookup("ListCompanySP", "Company_List_All");
-  ListOwnerCompanySP = DeclareLookup("ListOwnerCompanySP", "Company_List_Owners");
-  ListPMCompanySP = DeclareLookup("ListPMCompanySP", "Company_List_PropertyManager");
-  ListUtilityCompanySP = DeclareLookup("ListUtilityCompanySP", "Company_List_Utility");
-  ListLocalGovernmentAuthoritySP = DeclareLookup("ListLocalGovernmentAuthoritySP", "Company_List_LocalGovernment");
   ListTenantCompanySP = DeclareLookup("ListTenantCompanySP", "Company_List_Tenant");
   LU_RegionSP = DeclareLookup("LU_RegionSP", "LU_Region_All");
   ListStateSP = DeclareLookup("ListStateSP", "LU_State_All");
@@ -259,13 +265,38 @@ void TSiteDetailsFrm::buildDetailPage() {
                           const char *text, const char *name) {
     return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name));
   };
+  // Companies of one type, searched on the server as the user types.
+  const auto company = [&](const char *field, const char *label, int compType, const char *name) {
+    return f.Search(S(field), S(label),
+                    TListSearch{.Connection = MainDM->ADOConnection,
+                                .Procedure = S("Company_Search_ByName"),
+                                .KeyParam = S("HeldCompanyID"),
+                                .Arguments = {{S("CompTypeID"), compType}}},
+                    S("CompanyID"), {S("CompanyName")}, S(name));
+  };
+  // Captions that open the company (and contact) their field holds.
+  std::vector<TBoundField> linked;
+  const auto link = [&](const TBoundField &field, const char *caption) {
+    const QString name = S(caption);
+    linked.push_back(field.WithLink(name, [this, name] { OpenLinkedCompany(name); }));
+    return linked.back();
+  };
+  const TBoundField owner =
+      link(company("OwnerCompanyID", "Owner Company", kOwnerType, "OwnerCompanyIDcmb"), "OwnerCompanyLbl");
+  const TBoundField pmCompany =
+      link(company("PMCompanyID", "PM Company", kPropertyManagerType, "PMCompanyLookup"), "PMCompanyLbl");
+  const TBoundField pmContact = link(lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID",
+                                            "FullName", "PMContactLookup"),
+                                     "PMContactLbl");
+  const TBoundField address = f.Memo(S("Address"), S("Address"), S("AddressEdit"));
+  const TBoundField qjSite = f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit"));
   const TBoundField propertyNumber = f.Text(S("PropertyNumber"), S("Property Number"), S("PropertyNumberEdit"));
   PropertyNumberEdit = propertyNumber.Editor;
   SiteCoverageEdit = new QLineEdit(this);
   SiteCoverageEdit->setObjectName(S("SiteCoverageEdit"));
   SiteCoverageEdit->setReadOnly(true);
   // The site's state is a key of the state list: its code filters the lists.
-  auto *address = new TAddressFields(this, *Fields, MainDM->ADOConnection,
+  auto *addressFields = new TAddressFields(this, *Fields, MainDM->ADOConnection,
                                      {.StateField = QString(),
                                       .SuburbName = S("SuburbLuCmb"),
                                       .PostcodeName = S("PostCodeLuCmb"),
@@ -277,9 +308,9 @@ void TSiteDetailsFrm::buildDetailPage() {
                                             .toString();
                                       }});
   QWidget *panel =
-      FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("AddressEdit")), br,
-           address->Suburb, address->Postcode,
-           Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br, 
+      FormBuilder::Form{address, br,
+           addressFields->Suburb, addressFields->Postcode,
+           Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br,
            f.Lookup(S("StateID"), optionLabel("StateLabel", "State"), ListStateSP, S("StateID"), {S("StateDesc")},
                     S("StateLuCmb")),
            f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
@@ -290,36 +321,36 @@ void TSiteDetailsFrm::buildDetailPage() {
            f.Text(S("Volume"), optionLabel("VolumeLabel", "Volume"), S("VolumeEdit")),
            f.Text(S("SiteSize"), optionLabel("SiteSizeLabel", "Site Size"), S("SiteSizeEdit")), br,
            f.Number(S("SiteSQM"), S("Site SQM"), S("SiteSQMEdit")), S("Site Coverage (%)"), SiteCoverageEdit, br,
-           lookup("OwnerCompanyID", "Owner Company", ListOwnerCompanySP, "CompanyID", "CompanyName",
-                  "OwnerCompanyIDcmb"),
-           lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
-                  "OwnerContactIDcmb"),
+           owner,
+           link(lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
+                       "OwnerContactIDcmb"),
+                "OwnerContactLbl"),
            br,
-           lookup("PMCompanyID", "PM Company", ListPMCompanySP, "CompanyID", "CompanyName", "PMCompanyLookup"),
-           lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID", "FullName",
-                  "PMContactLookup"),
+           pmCompany, pmContact,
            br,
-           lookup("ElectricityCompanyID", "Electricity Company", ListUtilityCompanySP, "CompanyID", "CompanyName",
-                  "ElectricityCompanyIDcmb"),
-           lookup("GasCompanyID", "Gas Company", ListUtilityCompanySP, "CompanyID", "CompanyName", "GasCompanyIDcmb"),
+           link(company("ElectricityCompanyID", "Electricity Company", kUtilityType, "ElectricityCompanyIDcmb"),
+                "ElectricityCompanyLbl"),
+           link(company("GasCompanyID", "Gas Company", kUtilityType, "GasCompanyIDcmb"), "GasCompanyLbl"),
            br,
-           lookup("WaterCompanyID", "Water Company", ListUtilityCompanySP, "CompanyID", "CompanyName",
-                  "WaterCompanyIDcmb"),
-           lookup("LocalGovernmentAuthorityID", "Local Government", ListLocalGovernmentAuthoritySP, "CompanyID",
-                  "CompanyName", "LocalGovernmentAuthorityLuCmb"),
-           br, propertyNumber, f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit")), br,
+           link(company("WaterCompanyID", "Water Company", kUtilityType, "WaterCompanyIDcmb"), "WaterCompanyLbl"),
+           link(company("LocalGovernmentAuthorityID", "Local Government", kLocalGovernmentType,
+                        "LocalGovernmentAuthorityLuCmb"),
+                "LocalGovernmentAuthorityLbl"),
+           br, propertyNumber, qjSite, br,
            spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), st}
           .Page(S("SiteDetailPnl"));
-  panel->findChild<QWidget *>(S("SiteID_QJEdit"))->setEnabled(false);
-  panel->findChild<QWidget *>(S("AddressEdit"))->setMaximumHeight(60);
-  connect(panel->findChild<TLookupComboBox *>(S("OwnerCompanyIDcmb")), &TLookupComboBox::keyValueChosen, this,
+  qjSite.Editor->setEnabled(false);
+  address.Editor->setMaximumHeight(60);
+  connect(owner.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { ownerChosen(); }); });
-  connect(panel->findChild<TLookupComboBox *>(S("PMCompanyLookup")), &TLookupComboBox::keyValueChosen, this,
+  connect(pmCompany.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { pmCompanyChosen(); }); });
   // A contact the user chose, not one the PM company brought along.
-  connect(panel->findChild<TLookupComboBox *>(S("PMContactLookup")), &TLookupComboBox::keyValueChosen, this,
+  connect(pmContact.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { m_pmContactChanged = FormState != fsBrowse; });
-  makeLinkLabels(panel);
+  for (const TBoundField &field : linked)
+    if (QLabel *caption = field.Caption())
+      m_linkLabels << caption;
   SiteDetailTS = Column{Parts().EnabledIn(panel, InEditing)}.Page(S("SiteDetailTS"));
   AddDetailsPage(SiteDetailTS, S("Detail"));
 }
@@ -440,7 +471,7 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                                          .LookupKey = S("CompanyContactID"),
                                          .LookupText = S("FullName")}},
                             .EditableIn = InEditing,
-                            .Menu = {OpenTenantCompanyAction}});
+                            .Menu = {OpenTenantCompanyAction, OpenTenantCompanyContactAction}});
   BuildingTenantsTS = Column{Row{parts.Button(Tenants->NewAction, S("NewSiteBuildingCompanyBtn")),
                                  parts.Button(Tenants->DeleteAction, S("DeleteSiteBuildingCompanyBtn")), st},
                              TenantsGrid}
@@ -527,6 +558,7 @@ void TSiteDetailsFrm::FormCreate() {
                                                  S("BuildingDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   OpenTenantCompanyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")));
+  OpenTenantCompanyContactAction->setEnabled(OpenTenantCompanyAction->isEnabled());
   for (QLabel *label : std::as_const(m_linkLabels))
     MainDM->SetLinkLabelAccess(label, S("OpenCompanyDetailsAction"));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
@@ -583,34 +615,45 @@ void TSiteDetailsFrm::InitNewRecord(TDataSet &DataSet) {
     inactive.SetValue(false);
 }
 
-bool TSiteDetailsFrm::CheckRecord() {
-  if (m_pmContactChanged) {
-    TADOStoredProc proc(nullptr);
-    proc.SetConnection(FormConnection);
-    proc.SetProcedureName(S("Site_UpdateLeaseController_BySiteIDPMID"));
-    proc.Parameters().ParamByName(u"@PMID").SetValue(SiteDetailsSP->FieldByName(u"PMContactID").Value());
-    proc.Parameters().ParamByName(u"@SiteID").SetValue(PrimaryID);
-    proc.ExecProc();
-    m_pmContactChanged = false;
-  }
-  storeAlarmCode();
-  // The budget grids hold what was typed until the site is saved.
-  BudgetPage->Store();
-  for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
-    inspector->Flush();
-  for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"}, {SiteBuildingLevelSP, "SiteBuildingLevel"},
-                            {SiteBuildingLevelRoomSP, "SiteBuildingLevelRoom"}}) {
-    if (!set->Active() || set->IsEmpty())
-      continue;
-    set->CheckBrowseMode();
-    if (!ValidateDataSet(*set, S(table), false, true))
-      return false;
-  }
-  if (SiteDetailsSP->FieldByName(u"SiteName").AsString().trimmed().isEmpty()) {
-    MessageDlg(tr("Site Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    return false;
-  }
-  return true;
+void TSiteDetailsFrm::declareSaveSteps() {
+  // The rows of the node in focus and the site's name are checked before
+  // anything of the save is written.
+  DeclareSaveStep({.Name = S("Check building rows"), .Phase = TSavePhase::Validation, .Run = [this] {
+                     for (auto [set, table] : {std::pair{SiteBuildingDetailsSP, "SiteBuilding"},
+                                               {SiteBuildingLevelSP, "SiteBuildingLevel"},
+                                               {SiteBuildingLevelRoomSP, "SiteBuildingLevelRoom"}}) {
+                       if (!set->Active() || set->IsEmpty())
+                         continue;
+                       set->CheckBrowseMode();
+                       if (!ValidateDataSet(*set, S(table), false, true))
+                         return false;
+                     }
+                     return true;
+                   }, .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Check site name"), .Phase = TSavePhase::Validation, .Order = 1, .Run = [this] {
+                     if (!SiteDetailsSP->FieldByName(u"SiteName").AsString().trimmed().isEmpty())
+                       return true;
+                     MessageDlg(tr("Site Name can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+                     return false;
+                   }});
+  DeclareSaveStep({.Name = S("Give leases to the PM contact"), .Phase = TSavePhase::BeforePost, .Run = [this] {
+                     if (m_pmContactChanged) {
+                       Session->Call(S("Site_UpdateLeaseController_BySiteIDPMID"),
+                                     {{S("PMID"), SiteDetailsSP->FieldByName(u"PMContactID").Value()},
+                                      {S("SiteID"), PrimaryID}});
+                       m_pmContactChanged = false;
+                     }
+                     return true;
+                   }, .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Store alarm code"), .Phase = TSavePhase::BeforePost, .Order = 10, .Run = [this] {
+                     storeAlarmCode();
+                     return true;
+                   }, .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Store attributes"), .Phase = TSavePhase::BeforePost, .Order = 30, .Run = [this] {
+                     for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
+                       inspector->Flush();
+                     return true;
+                   }, .NamedInErrors = false});
 }
 
 bool TSiteDetailsFrm::hasRight(const char *action) const {
@@ -888,9 +931,6 @@ void TSiteDetailsFrm::loadBuilding() {
     return;
   const bool any = SiteBuildingDetailsSP->Active() && !SiteBuildingDetailsSP->IsEmpty();
   const QVariant key = any ? SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value() : QVariant(-1);
-  RunGuarded(this, [&] { reopen(SiteBuildingCompanySP, "SiteBuildingID", key); });
-  if (SiteBuildingCompanySP->Active() && SiteBuildingCompanySP->IsEmpty())
-    reopenContacts(ListCompanyContactSP, QVariant());
   showPhoto();
   showTotalArea();
   loadAlarmCode();
@@ -955,9 +995,7 @@ void TSiteDetailsFrm::showPhoto() {
 void TSiteDetailsFrm::ChangeBuildingPhoto(const QString &fileName) {
   if (!SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
     return;
-  const QImage image(fileName);
-  if (image.isNull())
-    throw Exception(tr("The file is not a picture: ") + fileName);
+  const QImage image = LoadPictureFile(fileName);
   if (SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
     SiteBuildingDetailsSP->Edit();
   SiteBuildingDetailsSP->FieldByName(u"BuildingPhoto").SetValue(MainDM->ImageToJpegStream(image));
@@ -1003,11 +1041,6 @@ QString TSiteDetailsFrm::OpenBuildingPhoto() {
 }
 
 bool TSiteDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::MouseButtonRelease)
-    if (auto *label = qobject_cast<QLabel *>(watched); label && m_linkLabels.contains(label)) {
-      RunGuarded(this, [this, label] { OpenLinkedCompany(label->objectName()); });
-      return true;
-    }
   if (watched == BuildingPicture && event->type() == QEvent::MouseButtonDblClick) {
     RunGuarded(this, [this] { OpenBuildingPhoto(); });
     return true;
@@ -1055,6 +1088,9 @@ void TSiteDetailsFrm::MergeActionExecute() {
   if (PrimaryID > 0)
     dialog.SetKeys(PrimaryID, PrimaryID);
   dialog.exec();
+  // A site merged into another is gone: the form shows the master.
+  if (dialog.Merged())
+    SetPrimaryID(dialog.Follow(PrimaryID));
 }
 
 void TSiteDetailsFrm::MapActionExecute() {
@@ -1073,10 +1109,16 @@ void TSiteDetailsFrm::MapActionExecute() {
 void TSiteDetailsFrm::OpenTenantCompanyActionExecute() {
   if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
     return;
-  auto *form = new TCompanyDetailsFrm;
-  form->SetPrimaryID(SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
-  form->SetFormState(fsBrowse);
-  form->show();
+  OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
+}
+
+void TSiteDetailsFrm::OpenTenantCompanyContactActionExecute() {
+  if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
+    return;
+  const int contact = SiteBuildingCompanySP->FieldByName(u"CompanyContactID").AsInteger();
+  TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
+  if (contact > 0)
+    form.Goto(QStringLiteral("Contact"), contact);
 }
 
 void RegisterSiteForms() {
@@ -1086,41 +1128,23 @@ void RegisterSiteForms() {
 // --- links of the details ------------------------------------------------------------
 
 namespace {
-// The labels that open the company (and contact) their combo names.
+// The captions that open a company (and contact) of the site.
 struct TLinkLabel {
   const char *label;
-  const char *editor;
   const char16_t *company;
   const char16_t *contact;
 };
 constexpr TLinkLabel kLinkLabels[] = {
-    {"OwnerCompanyLbl", "OwnerCompanyIDcmb", u"OwnerCompanyID", nullptr},
-    {"OwnerContactLbl", "OwnerContactIDcmb", u"OwnerCompanyID", u"OwnerContactID"},
-    {"PMCompanyLbl", "PMCompanyLookup", u"PMCompanyID", nullptr},
-    {"PMContactLbl", "PMContactLookup", u"PMCompanyID", u"PMContactID"},
-    {"ElectricityCompanyLbl", "ElectricityCompanyIDcmb", u"ElectricityCompanyID", nullptr},
-    {"GasCompanyLbl", "GasCompanyIDcmb", u"GasCompanyID", nullptr},
-    {"WaterCompanyLbl", "WaterCompanyIDcmb", u"WaterCompanyID", nullptr},
-    {"LocalGovernmentAuthorityLbl", "LocalGovernmentAuthorityLuCmb", u"LocalGovernmentAuthorityID", nullptr}};
+    {"OwnerCompanyLbl", u"OwnerCompanyID", nullptr},
+    {"OwnerContactLbl", u"OwnerCompanyID", u"OwnerContactID"},
+    {"PMCompanyLbl", u"PMCompanyID", nullptr},
+    {"PMContactLbl", u"PMCompanyID", u"PMContactID"},
+    {"ElectricityCompanyLbl", u"ElectricityCompanyID", nullptr},
+    {"GasCompanyLbl", u"GasCompanyID", nullptr},
+    {"WaterCompanyLbl", u"WaterCompanyID", nullptr},
+    {"LocalGovernmentAuthorityLbl", u"LocalGovernmentAuthorityID", nullptr}};
 
-// The caption the layout made for an editor.
-QLabel *captionOf(QWidget *panel, const QString &editorName) {
-  const QWidget *editor = panel->findChild<QWidget *>(editorName);
-  for (QLabel *label : panel->findChildren<QLabel *>())
-    if (editor && label->buddy() == editor)
-      return label;
-  return nullptr;
-}
 } // namespace
-
-void TSiteDetailsFrm::makeLinkLabels(QWidget *panel) {
-  for (const TLinkLabel &link : kLinkLabels)
-    if (QLabel *label = captionOf(panel, S(link.editor))) {
-      label->setObjectName(S(link.label));
-      label->installEventFilter(this);
-      m_linkLabels << label;
-    }
-}
 
 void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
   if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteDetailsSP->Active() || SiteDetailsSP->IsEmpty())
@@ -1131,12 +1155,9 @@ void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
     const TField &company = SiteDetailsSP->FieldByName(link.company);
     if (company.IsNull())
       return;
-    auto *form = new TCompanyDetailsFrm;
-    form->SetPrimaryID(company.AsInteger());
+    TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, company.AsInteger());
     if (link.contact && !SiteDetailsSP->FieldByName(link.contact).IsNull())
-      form->GotoContact(SiteDetailsSP->FieldByName(link.contact).AsInteger());
-    form->SetFormState(fsBrowse);
-    form->show();
+      form.Goto(S("Contact"), SiteDetailsSP->FieldByName(link.contact).AsInteger());
     return;
   }
 }
@@ -1178,21 +1199,19 @@ TBoundField TSiteDetailsFrm::spaceField(TFormFields &f, TDataSet *record, const 
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(field.Editor);
   box->addWidget(button);
-  // The caption is found by its buddy once laid out; named for the options.
-  editor->setProperty("spaceLabel", S(label));
-  m_spaceWidgets << editor;
-  return {field.Label, editor, field.Binding};
+  TBoundField placed{field.Label, editor, field.Binding};
+  // Its caption, named for the options, is the one the layout makes.
+  placed.CaptionName = S(label);
+  m_spaceFields.push_back(placed);
+  return placed;
 }
 
 void TSiteDetailsFrm::hideSpaceFields() {
   const bool linked = !MainDM->GetProgramSetting(S("VQNClientID")).trimmed().isEmpty();
-  for (QWidget *editor : std::as_const(m_spaceWidgets)) {
-    QWidget *panel = editor->parentWidget();
-    if (QLabel *caption = panel ? captionOf(panel, editor->objectName()) : nullptr) {
-      caption->setObjectName(editor->property("spaceLabel").toString());
+  for (const TBoundField &field : m_spaceFields) {
+    if (QLabel *caption = field.Caption())
       caption->setVisible(linked);
-    }
-    editor->setVisible(linked);
+    field.Editor->setVisible(linked);
   }
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "DataSet.h"
+#include "FormBuilder.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <memory>
+#include <vector>
 
 class TAttributeInspector;
 class TSiteCommentsPage;
 class TSiteContactsPage;
 class TSiteCostsPage;
 class TSiteTenancyPage;
-namespace FormBuilder {
-struct TBoundField;
-class TFormFields;
-} // namespace FormBuilder
 
 class QAction;
 class QLabel;
@@ -58,10 +57,6 @@ public:
   TADOStoredProc *ListCompanyContactSP = nullptr;
   // Lists on the main connection.
   TADOStoredProc *ListCompanySP = nullptr;
-  TADOStoredProc *ListOwnerCompanySP = nullptr;
-  TADOStoredProc *ListPMCompanySP = nullptr;
-  TADOStoredProc *ListUtilityCompanySP = nullptr;
-  TADOStoredProc *ListLocalGovernmentAuthoritySP = nullptr;
   TADOStoredProc *ListTenantCompanySP = nullptr;
   TADOStoredProc *LU_RegionSP = nullptr;
   TADOStoredProc *ListStateSP = nullptr;
@@ -115,6 +110,7 @@ public:
   QAction *ChangeBuildingPhotoAction = nullptr;
   QAction *ClearBuildingPhotoAction = nullptr;
   QAction *OpenTenantCompanyAction = nullptr;
+  QAction *OpenTenantCompanyContactAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
   QAction *OpenBuildingDocumentAction = nullptr;
 
@@ -157,6 +153,8 @@ public:
   void MergeActionExecute();
   void MapActionExecute();
   void OpenTenantCompanyActionExecute();
+  // The tenant's company at the tenant's contact.
+  void OpenTenantCompanyContactActionExecute();
   // The postcode picker on the site's address (insert and edit).
   void PickSitePostcode();
   // The company (and contact) a link label of the details names.
@@ -169,13 +167,16 @@ public:
   bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
-  bool CheckRecord() override;
   void AfterCommit(int key) override;
   void InitNewRecord(TDataSet &DataSet) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void declareData();
+  // The save's own steps: the building rows' and the name's checks, then
+  // the PM contact's leases, the alarm code and the attributes (the budget
+  // page declares its own).
+  void declareSaveSteps();
   void buildSitePane();
   void buildDetailPage();
   void buildMoreDetailPage();
@@ -184,7 +185,6 @@ private:
   QWidget *buildLevelPage();
   QWidget *buildRoomPage();
   void addLaterPages();
-  void makeLinkLabels(QWidget *panel);
   FormBuilder::TBoundField spaceField(FormBuilder::TFormFields &f, TDataSet *record, const char *picker,
                                       const char *label);
   void hideSpaceFields();
@@ -211,7 +211,7 @@ private:
   bool m_alarmCodeChanged = false;
   bool m_pmContactChanged = false;
   QList<QLabel *> m_linkLabels;
-  QList<QWidget *> m_spaceWidgets;
+  std::vector<FormBuilder::TBoundField> m_spaceFields;
   QTreeWidgetItem *m_shownNode = nullptr;
 };
 

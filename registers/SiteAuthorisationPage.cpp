@@ -20,7 +20,7 @@ TSiteAuthorisationPage::TSiteAuthorisationPage(TSiteDetailsFrm *form) : QObject(
   LU_AuthorisationSP = form->DeclareLookup("LU_AuthorisationSP", "LU_AuthorisationType_All");
   SiteAuthorisationSP = form->DeclareRecordDataSet(S("Site_Authorisation_BySiteID"));
   SiteAuthorisationSP->setObjectName(S("SiteAuthorisationSP"));
-  Authorisations = new TChildList(form, SiteAuthorisationSP,
+  Authorisations = new TChildList(form->Session, SiteAuthorisationSP,
                                   {.TableName = S("SiteAuthorisation"),
                                    .KeyField = S("SiteAuthorisationID"),
                                    .ParentField = S("SiteID"),

@@ -144,6 +144,16 @@ bool Step(QComboBox *selector, int by) {
 
 TSiteBudgetPage::TSiteBudgetPage(TSiteDetailsFrm *form) : QObject(form), m_form(form) {
   setObjectName(S("SiteBudgetPage"));
+  // The budget grids hold what was typed until the site is saved.
+  form->DeclareSaveStep({.Name = S("Store budgets"),
+                         .Phase = TSavePhase::BeforePost,
+                         .Order = 20,
+                         .Run =
+                             [this] {
+                               Store();
+                               return true;
+                             },
+                         .NamedInErrors = false});
   // The tenancy tab's costs use the same list: whichever page comes first
   // declares it.
   LU_FinancialYearSP = form->findChild<TADOStoredProc *>(S("LU_FinancialYearSP"));

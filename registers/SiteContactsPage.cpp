@@ -6,7 +6,6 @@
 #include "DMMain.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
-#include "FrmCompanyDetails.h"
 #include "FrmSiteDetails.h"
 #include "Money.h"
 
@@ -46,12 +45,9 @@ QVariant onlyOfCompany(TDataSet *list, const QString &keyField, const QVariant &
 void openCompany(const QVariant &company, const QVariant &contact = {}) {
   if (company.isNull())
     return;
-  auto *form = new TCompanyDetailsFrm;
-  form->SetPrimaryID(company.toInt());
+  TOpenedForm form = OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), company.toInt());
   if (!contact.isNull())
-    form->GotoContact(contact.toInt());
-  form->SetFormState(fsBrowse);
-  form->show();
+    form.Goto(QStringLiteral("Contact"), contact.toInt());
 }
 } // namespace
 
@@ -65,7 +61,7 @@ TSiteContactsPage::TSiteContactsPage(TSiteDetailsFrm *form) : QObject(form), m_f
   LU_RoleSP = form->DeclareLookup("LU_RoleSP", "LU_Role_All");
   SiteContactsSP = form->DeclareRecordDataSet(S("Site_Contact_BySiteID"));
   SiteContactsSP->setObjectName(S("SiteContactsSP"));
-  Contacts = new TChildList(form, SiteContactsSP,
+  Contacts = new TChildList(form->Session, SiteContactsSP,
                             {.TableName = S("SiteContact"),
                              .KeyField = S("SiteContactID"),
                              .ParentField = S("SiteID"),
@@ -142,7 +138,7 @@ TSiteCostsPage::TSiteCostsPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   ListFinancialYearSP = form->DeclareLookupIfInstalled("ListFinancialYearSP", "LU_FinancialYear_All");
   SiteCostSP = form->DeclareRecordDataSet(S("Site_SiteCosts_BySiteID"));
   SiteCostSP->setObjectName(S("SiteCostSP"));
-  Costs = new TChildList(form, SiteCostSP,
+  Costs = new TChildList(form->Session, SiteCostSP,
                          {.TableName = S("SiteCosts"),
                           .KeyField = S("SiteCostID"),
                           .ParentField = S("SiteID"),

@@ -62,7 +62,7 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
                                        .Run = [this] { OpenKeyActionExecute(); },
                                        .Category = S("KeyLockGrid")});
   OpenKeyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenKeyDetailAction")));
-  Keys = new TChildList(form, KeyLockSP,
+  Keys = new TChildList(form->Session, KeyLockSP,
                         {.TableName = S("KeyLock"),
                          .KeyField = S("KeyLockID"),
                          .ParentField = S("LockID"),

@@ -127,22 +127,26 @@ void TSiteSchedulePage::LoadAttendance() {
 void TSiteSchedulePage::NewScheduleDateActionExecute() {
   if (m_form->FormState == fsBrowse)
     return;
-  // Only a recurrence is entered: nothing of it is stored.
+  // Only a recurrence is entered: nothing of it is stored. The dates are
+  // made while the editor is still open, so a recurrence the server refuses
+  // is corrected there instead of being lost with the dialog.
   TScheduleDlg dialog(m_form);
+  dialog.OnAccept = [this](TScheduleDlg &entered) {
+    if (ScheduleDateSP->Active())
+      ScheduleDateSP->CheckBrowseMode();
+    TParameters &p = PopulateScheduleDateSP->Parameters();
+    p.ParamByName(u"@SiteID").SetValue(m_form->PrimaryID);
+    p.ParamByName(u"@Freq").SetValue(entered.GetFreq());
+    p.ParamByName(u"@Recur").SetValue(entered.GetRecur());
+    p.ParamByName(u"@RecurSub").SetValue(entered.GetRecurSub());
+    p.ParamByName(u"@RecurSubOption").SetValue(entered.GetRecurSubOption());
+    p.ParamByName(u"@RecurSubFreq").SetValue(entered.GetRecurSubFreq());
+    p.ParamByName(u"@StartDate").SetValue(entered.GetStartDate());
+    p.ParamByName(u"@EndDate").SetValue(entered.GetEndDate().isValid() ? QVariant(entered.GetEndDate()) : QVariant());
+    PopulateScheduleDateSP->ExecProc();
+  };
   if (dialog.exec() != QDialog::Accepted)
     return;
-  if (ScheduleDateSP->Active())
-    ScheduleDateSP->CheckBrowseMode();
-  TParameters &p = PopulateScheduleDateSP->Parameters();
-  p.ParamByName(u"@SiteID").SetValue(m_form->PrimaryID);
-  p.ParamByName(u"@Freq").SetValue(dialog.GetFreq());
-  p.ParamByName(u"@Recur").SetValue(dialog.GetRecur());
-  p.ParamByName(u"@RecurSub").SetValue(dialog.GetRecurSub());
-  p.ParamByName(u"@RecurSubOption").SetValue(dialog.GetRecurSubOption());
-  p.ParamByName(u"@RecurSubFreq").SetValue(dialog.GetRecurSubFreq());
-  p.ParamByName(u"@StartDate").SetValue(dialog.GetStartDate());
-  p.ParamByName(u"@EndDate").SetValue(dialog.GetEndDate().isValid() ? QVariant(dialog.GetEndDate()) : QVariant());
-  PopulateScheduleDateSP->ExecProc();
   LoadScheduleDates();
 }
 

@@ -45,7 +45,7 @@ TSiteTenancyPage::TSiteTenancyPage(TSiteDetailsFrm *form) : QObject(form), m_for
   SiteTenancyServiceSP =
       form->DeclareDetailDataSet(S("SiteTenancy_ListServices_BySiteTenancyID"), SiteTenancySP, S("SiteTenancyID"));
   SiteTenancyServiceSP->setObjectName(S("SiteTenancyServiceSP"));
-  Tenancies = new TChildList(form, SiteTenancySP,
+  Tenancies = new TChildList(form->Session, SiteTenancySP,
                              {.TableName = S("SiteTenancy"),
                               .KeyField = S("SiteTenancyID"),
                               .ParentField = S("SiteID"),

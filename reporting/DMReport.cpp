@@ -297,20 +297,33 @@ bool TReportDM::ExportReportCsv(int ReportID, const QString &ParamStr) {
 bool TReportDM::ExportReportCsvTo(int ReportID, const QString &ParamStr, const QString &FileName) {
   const QFileInfo info(FileName);
   const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
-  return shown([&] {
+  QStringList written;
+  const bool done = shown([&] {
     TADOStoredProc reportProcsSP;
     reportProcsSP.SetConnection(MainDM->ADOConnection);
     reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
     reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
     reportProcsSP.Open();
+    // A report of one data procedure goes to the file the user chose; one
+    // of several writes a file per procedure, named after it, and says so.
+    const bool several = reportProcsSP.RecordCount() > 1;
     for (reportProcsSP.First(); !reportProcsSP.Eof(); reportProcsSP.Next()) {
       const QString procName = reportProcsSP.FieldByName(u"ProcName").AsString();
       const WaitCursor wait;
       QObject run;
       TADOStoredProc *proc = openDataProc(&run, procName, ParamStr);
-      MainDM->ExportDataSetToCsv(*proc, base + QLatin1Char('_') + safeFileName(procName) + QStringLiteral(".csv"));
+      const QString file =
+          several ? base + QLatin1Char('_') + safeFileName(procName) + QStringLiteral(".csv") : FileName;
+      MainDM->ExportDataSetToCsv(*proc, file);
+      written << QDir::toNativeSeparators(file);
     }
   });
+  if (done && written.size() > 1)
+    MessageDlg(QStringLiteral("The report has %1 sets of data; each was written to a file of its own:\r\n%2")
+                   .arg(written.size())
+                   .arg(written.join(QStringLiteral("\r\n"))),
+               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, QApplication::activeWindow());
+  return done;
 }
 
 void TReportDM::FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<void(QAction *)> &OnClick) {

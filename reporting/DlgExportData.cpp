@@ -1,4 +1,5 @@
 #include "DlgExportData.h"
+#include "CsvExport.h"
 
 #include "ADODataSet.h"
 #include "DMMain.h"
@@ -56,7 +57,9 @@ bool TExportDataDlg::ExportView(const QString &owner, const QString &name, const
     ProgressBar->show();
     viewRows.Open();
     ProgressBar->setRange(0, viewRows.RecordCount());
-    MainDM->ExportDataSetToCsv(viewRows, fileName);
+    // The file is for spreadsheets and other programs: an empty value is an
+    // empty cell, not the word NULL.
+    ExportDataSetToCsvFile(viewRows, fileName, TCsvNulls::Empty);
     ProgressBar->setValue(viewRows.RecordCount());
     return true;
   } catch (const std::exception &) {

@@ -216,9 +216,14 @@ bool TReportScheduleDlg::save() {
                this);
     return false;
   }
-  // A scheduled run has no record: no @PrimaryID item.
+  // The record the user chose stays with the schedule, so a record's report
+  // runs on that record; without a choice there is no @PrimaryID item.
   TReportParameter params(ReportDM->BuildParameterString(ParamControls));
-  params.Remove(QStringLiteral("@PrimaryID"));
+  const QString record = params.Exists(QStringLiteral("@PrimaryID"))
+                             ? params.GetString(QStringLiteral("@PrimaryID")).trimmed()
+                             : QString();
+  if (record.isEmpty() || record == QLatin1String("0"))
+    params.Remove(QStringLiteral("@PrimaryID"));
   TADOStoredProc insertSP;
   insertSP.SetConnection(SchConn);
   insertSP.SetProcedureName(QStringLiteral("sa_Report_ScheduleInsert"));

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <cmath>
 
 QPair<double, double> ChartAxisBounds(double minimum, double maximum) {
   if (minimum != 0)
@@ -38,6 +39,26 @@ QPair<double, double> ChartAxisBounds(double minimum, double maximum) {
   if (maximum != 0)
     maximum += (std::abs(minimum) + std::abs(maximum)) * 0.1;
   return {minimum, maximum};
+}
+
+TCountAxis ChartCountAxis(double minimum, double maximum) {
+  auto [low, high] = ChartAxisBounds(minimum, maximum);
+  if (minimum >= 0)
+    low = 0;
+  low = std::floor(low);
+  high = std::max(std::ceil(high), low + 1);
+  // About eight ticks at most, each a whole 1, 2 or 5 times a power of ten.
+  const double rough = (high - low) / 8;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(std::max(rough, 1.0))));
+  double step = magnitude;
+  for (double factor : {1.0, 2.0, 5.0, 10.0})
+    if (factor * magnitude >= rough) {
+      step = factor * magnitude;
+      break;
+    }
+  step = std::max(step, 1.0);
+  high = low + std::ceil((high - low) / step) * step;
+  return {low, high, step};
 }
 
 namespace {
@@ -106,10 +127,13 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
                          QStringLiteral("CompanyName"));
     SupplierLucmb = lookup(this, "SupplierLucmb", "Report_Lookup_Supplier", QStringLiteral("CompanyID"),
                            QStringLiteral("CompanyName"));
+    FunctionLucmb = lookup(this, "FunctionLucmb", "LU_Function_All", QStringLiteral("FunctionID"),
+                           QStringLiteral("FunctionDesc"));
     filters->addRow(QStringLiteral("Site"), SiteLucmb);
     filters->addRow(QStringLiteral("Building"), BuildingLUcmb);
     filters->addRow(QStringLiteral("Client"), ClientLucmb);
     filters->addRow(QStringLiteral("Supplier"), SupplierLucmb);
+    filters->addRow(QStringLiteral("Function"), FunctionLucmb);
     ChartListSP->Open();
     auto *model = new TDataSetModel(ChartListSP, ChartListGrid);
     model->SetColumns({{QStringLiteral("Name"), 0, QStringLiteral("Name")}});
@@ -154,7 +178,7 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
     StackedCheck->setVisible(TypeCmbBox->currentIndex() == 0);
     redraw();
   });
-  for (TLookupComboBox *box : {SiteLucmb, BuildingLUcmb, ClientLucmb, SupplierLucmb})
+  for (TLookupComboBox *box : {SiteLucmb, BuildingLUcmb, ClientLucmb, SupplierLucmb, FunctionLucmb})
     if (box)
       connect(box, &TLookupComboBox::keyValueChosen, this, redraw);
   if (SiteLucmb && BuildingLUcmb)
@@ -210,7 +234,7 @@ TChartFrm::Series TChartFrm::readSeries(const QString &procName) {
   chartParams.ParamByName(u"@SiteBuildingID").SetValue(BuildingLUcmb ? keyText(BuildingLUcmb) : QString());
   chartParams.ParamByName(u"@ClientID").SetValue(ClientLucmb ? keyText(ClientLucmb) : QString());
   chartParams.ParamByName(u"@IssuedToID").SetValue(SupplierLucmb ? keyText(SupplierLucmb) : QString());
-  chartParams.ParamByName(u"@FunctionID").SetValue(QString());
+  chartParams.ParamByName(u"@FunctionID").SetValue(FunctionLucmb ? keyText(FunctionLucmb) : QString());
   chartSP.Open();
   Series s;
   s.title = procName.mid(6);
@@ -257,7 +281,6 @@ void TChartFrm::Redraw() {
       maximum = first ? v : std::max(maximum, v);
       first = false;
     }
-  const auto [low, high] = ChartAxisBounds(minimum, maximum);
   const int type = TypeCmbBox->currentIndex();
   const QStringList categories = all.isEmpty() ? QStringList() : all.constFirst().labels;
 
@@ -275,8 +298,14 @@ void TChartFrm::Redraw() {
     chart->legend()->show();
     return;
   }
+  // Counts: whole numbers on the axis, bars standing on 0.
+  const TCountAxis counts = ChartCountAxis(minimum, maximum);
   auto *valueAxis = new QValueAxis;
-  valueAxis->setRange(low, high == low ? low + 1 : high);
+  valueAxis->setRange(counts.low, counts.high);
+  valueAxis->setTickType(QValueAxis::TicksDynamic);
+  valueAxis->setTickAnchor(counts.low);
+  valueAxis->setTickInterval(counts.step);
+  valueAxis->setLabelFormat(QStringLiteral("%d"));
   valueAxis->setMinorTickCount(0);
   auto *categoryAxis = new QBarCategoryAxis;
   categoryAxis->append(categories);

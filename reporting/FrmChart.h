@@ -20,6 +20,16 @@ class TLookupComboBox;
 // minimum that is not 0 and above a maximum that is not 0.
 QPair<double, double> ChartAxisBounds(double minimum, double maximum);
 
+// The value axis of counts: whole-number bounds and ticks. Counts that are
+// never negative are drawn from 0; above, the margin of ChartAxisBounds
+// rounded up to a whole tick.
+struct TCountAxis {
+  double low = 0;
+  double high = 1;
+  double step = 1;
+};
+TCountAxis ChartCountAxis(double minimum, double maximum);
+
 // Counts over time from the chart procedures: the current chart and every
 // other selected one drawn as series of one chart, narrowed by dates,
 // period, site, building, client and supplier; printed landscape.
@@ -41,6 +51,7 @@ public:
   TLookupComboBox *BuildingLUcmb = nullptr;
   TLookupComboBox *ClientLucmb = nullptr;
   TLookupComboBox *SupplierLucmb = nullptr;
+  TLookupComboBox *FunctionLucmb = nullptr;
   QTableView *ChartListGrid = nullptr;
   QChartView *ChartView = nullptr;
   QLabel *FooterLbl = nullptr;

@@ -33,6 +33,7 @@ struct TReportElement {
 struct TReportBand {
   enum class Kind { Title, PageHeader, PageFooter, GroupHeader, Detail, GroupFooter, Summary };
   Kind kind = Kind::Title;
+  QString type;        // as written in the layout ("detail", ...), for messages
   QString data;        // the data connection (RPDSName) it belongs to
   QString group;       // group bands: the field whose change starts a group
   double height = 0;   // mm
@@ -45,9 +46,12 @@ struct TReportLayout {
   double marginLeft = 15, marginTop = 15, marginRight = 15, marginBottom = 15;
   std::vector<TReportBand> bands;
 
-  // Throws Exception with a clear text for invalid JSON or an unknown band
-  // or element type.
+  // Throws Exception with a clear text, naming the band and element, for
+  // invalid JSON, an unknown band or element type, a negative size, a field
+  // element without its field or a picture that cannot be read.
   static TReportLayout Parse(const QByteArray &json);
+  // How messages name an element: "element 2 of band 3 (detail)".
+  static QString Where(const TReportBand &band, int bandNo, int elementNo = 0);
   // The data connections the bands name, each once, in order.
   QStringList DataNames() const;
 };

@@ -54,6 +54,7 @@ public:
   QByteArray Run() {
     for (const QString &name : m_layout.DataNames())
       dataNamed(name);
+    checkFields();
     // Title bands at the very start stand above the first page's header.
     size_t first = 0;
     while (first < m_layout.bands.size() && m_layout.bands[first].kind == Band::Kind::Title)
@@ -85,6 +86,36 @@ private:
       if (it.key().compare(name, Qt::CaseInsensitive) == 0 && it.value())
         return it.value();
     throw Exception(QStringLiteral("The report's data connection \"%1\" has no data procedure.").arg(name));
+  }
+
+  // Every field the layout names is looked for before anything is drawn,
+  // so a wrong name is found whether the data has rows or not.
+  void checkFields() const {
+    int bandNo = 0;
+    for (const Band &b : m_layout.bands) {
+      ++bandNo;
+      const TDataSet *bandData = b.data.isEmpty() ? nullptr : dataNamed(b.data);
+      if (!b.group.isEmpty() && bandData && !bandData->FindField(b.group))
+        throw Exception(QStringLiteral("The report's data \"%1\" has no field \"%2\" (the group of %3).")
+                            .arg(b.data, b.group, TReportLayout::Where(b, bandNo)));
+      int elementNo = 0;
+      for (const Element &e : b.elements) {
+        ++elementNo;
+        if (e.field.isEmpty() || e.kind == Element::Kind::Text || e.kind == Element::Kind::Count ||
+            e.kind == Element::Kind::Line || e.kind == Element::Kind::Box)
+          continue;
+        // A field element may read the first row of another connection.
+        const bool other = e.kind == Element::Kind::Field && !e.data.isEmpty();
+        const QString dataName = other ? e.data : b.data;
+        const TDataSet *ds = other ? dataNamed(e.data) : bandData;
+        if (!ds)
+          throw Exception(QStringLiteral("The report layout's %1 shows the field \"%2\" in a band without data.")
+                              .arg(TReportLayout::Where(b, bandNo, elementNo), e.field));
+        if (!ds->FindField(e.field))
+          throw Exception(QStringLiteral("The report's data \"%1\" has no field \"%2\" (%3).")
+                              .arg(dataName, e.field, TReportLayout::Where(b, bandNo, elementNo)));
+      }
+    }
   }
 
   static int fieldIndex(const TDataSet *ds, const QString &field, const QString &dataName) {
@@ -223,8 +254,8 @@ private:
     return QLocale().toString(value, 'f', decimals < 0 ? 0 : decimals);
   }
 
-  QString fieldText(const Element &e, const TDataSet *ds, int row) const {
-    const QString dataName = e.data;
+  QString fieldText(const Element &e, const TDataSet *ds, int row, const QString &bandData) const {
+    const QString dataName = e.data.isEmpty() ? bandData : e.data;
     if (!e.data.isEmpty()) {
       ds = dataNamed(e.data);
       row = 0;
@@ -299,7 +330,7 @@ private:
         drawText(e, rect, substitute(e.text));
         break;
       case Element::Kind::Field:
-        drawText(e, rect, fieldText(e, item.data, item.row));
+        drawText(e, rect, fieldText(e, item.data, item.row, item.band->data));
         break;
       case Element::Kind::Sum:
         drawText(e, rect, sumText(e, item));

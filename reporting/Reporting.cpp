@@ -8,6 +8,9 @@
 #include "FrmChart.h"
 #include "FrmDashboard.h"
 #include "FrmReport.h"
+#include "ReportLayout.h"
+#include "Exceptions.h"
+#include "ReportLayoutChecker.h"
 #include "SubsystemHooks.h"
 
 #include <QCoreApplication>
@@ -18,6 +21,14 @@ void RegisterReportingForms() {
   SubsystemHooks::SetReportRunner([](QAction *menuItem, int primaryId, const std::vector<int> &selectedIds,
                                      const std::vector<int> &documentTypeIds, const QString &formName) {
     ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
+  });
+  SubsystemHooks::SetReportLayoutChecker([](const QByteArray &layout) {
+    try {
+      TReportLayout::Parse(layout);
+      return QString();
+    } catch (const Exception &e) {
+      return e.Message();
+    }
   });
   RegisterFormClass(QStringLiteral("TReportFrm"), [] { return new TReportFrm; });
   RegisterFormClass(QStringLiteral("TExportDataDlg"), [] { return new TExportDataDlg; });

@@ -123,6 +123,29 @@ void recordIdentity(TADOConnection &db, const QString &adminName) {
                                              : QStringLiteral("password from TAVIMOR_ADMIN_PASSWORD")));
 }
 
+// The administrator acts as a person of the installing organisation, as
+// every user does (comments are signed by a contact): the organisation and
+// the administrator's contact are made once the demonstration data, with
+// its own keys, is in.
+void linkAdministratorContact(TADOConnection &db, const QString &adminName, const QString &organisation) {
+  // A schema without the company register (a partial tree) has no contacts.
+  if (QByteArray(db.Exec(QStringLiteral("SELECT to_regclass('\"CompanyContact\"') IS NOT NULL")).Value(0, 0)) != "t")
+    return;
+  inTransaction(db, [&] {
+    db.Exec(QStringLiteral(
+                "WITH admin AS (SELECT 1 FROM \"sa_User\" u WHERE u.\"UserID\" = 1 AND u.\"CompanyContactID\" IS NULL), "
+                "company AS (INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") "
+                "  SELECT \"sa_GetNextID\"('Company'), $1 FROM admin RETURNING \"CompanyID\"), "
+                "contact AS (INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
+                "  \"LastName\") SELECT \"sa_GetNextID\"('CompanyContact'), c.\"CompanyID\", $2, 'Administrator' "
+                "  FROM company c RETURNING \"CompanyContactID\") "
+                "UPDATE \"sa_User\" u SET \"CompanyContactID\" = c.\"CompanyContactID\" FROM contact c "
+                "WHERE u.\"UserID\" = 1"),
+            {param(organisation), param(adminName.left(50))});
+  });
+  Say(QStringLiteral("  administrator's contact at \"%1\"").arg(organisation));
+}
+
 // The group role of working clients is the server's, shared by its Tavimor
 // databases; made once, by whichever tool run finds it missing first.
 void ensureClientRole(TADOConnection &db) {
@@ -164,6 +187,20 @@ void ensureOwnerSeesSessions(TADOConnection &db) {
 void applyClientAccess(TADOConnection &db) {
   inTransaction(db, [&] { db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()")); });
   Say(QStringLiteral("  granted the client role tavimor_client its access"));
+}
+
+const QString kAdvisoryAdvice = QStringLiteral(
+    "clients can still call the server's advisory-lock functions, which only a superuser can take from "
+    "them; ask the server's administrator to run the statements in the README (\"Advisory locks\") on "
+    "this database");
+
+// Takes temporary objects from clients, fixes the search path of every
+// owner's routine and trigger and guards identity keys before login; then
+// says whether the advisory locks are still open to clients.
+void applyServerGuards(TADOConnection &db) {
+  db.Exec(QStringLiteral("SELECT \"sa_ServerGuards_Apply\"()"));
+  if (text(db.Exec(QStringLiteral("SELECT \"sa_AdvisoryLocksOpen\"()")), 0, 0) == QLatin1String("t"))
+    Warn(kAdvisoryAdvice);
 }
 
 // A Tavimor database's name, or an exception naming what the connection
@@ -287,7 +324,13 @@ void CreateDatabase(const CreateOptions &options) {
     recordIdentity(db, adminName);
     for (const SchemaFile &file : demo)
       inTransaction(db, [&] { apply(db, file); });
+    if (options.linkOrganisation)
+      linkAdministratorContact(db, adminName,
+                               options.organisation.isEmpty() ? QStringLiteral("Our Organisation")
+                                                              : options.organisation);
     applyClientAccess(db);
+    inTransaction(db, [&] { applyServerGuards(db); });
+    Say(QStringLiteral("  guarded the owner's routines and took temporary objects from clients"));
   } catch (...) {
     // Nothing half-built stays behind.
     try {
@@ -332,6 +375,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
     }
     // The client's grants and row policies went with the dropped functions.
     db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
+    applyServerGuards(db);
     checkRecreated(db, dependants);
     db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
   });

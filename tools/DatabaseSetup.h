@@ -7,6 +7,8 @@ struct CreateOptions {
   bool demo = false;
   QString admin;     // the administrator's user name; empty: the login name
   QString sourceDir; // empty: the SQL files built into the tool
+  QString organisation; // the installing organisation; empty: "Our Organisation"
+  bool linkOrganisation = true; // false: the administrator gets no contact (test templates)
 };
 
 // Creates the database, builds the schema, records the version and the

@@ -17,10 +17,14 @@ constexpr int kUsage = 2;
 
 const char *const kUsageText =
     "Usage:\n"
-    "  tavimor-db create CONNSTR [--demo] [--admin NAME] [--sql-dir DIR]\n"
+    "  tavimor-db create CONNSTR [--demo] [--admin NAME] [--organisation NAME | --no-organisation]\n"
+    "                    [--sql-dir DIR]\n"
     "      Creates the database CONNSTR names (dbname=...), with the schema, an\n"
     "      administrator (default: your login name; a password only from\n"
-    "      TAVIMOR_ADMIN_PASSWORD) and, with --demo, demonstration data.\n"
+    "      TAVIMOR_ADMIN_PASSWORD) who is a contact of the installing\n"
+    "      organisation (default: \"Our Organisation\"; none with\n"
+    "      --no-organisation, for a template of test databases) and, with\n"
+    "      --demo, demonstration data.\n"
     "  tavimor-db upgrade CONNSTR [--sql-dir DIR]\n"
     "      Applies what is new in the schema and renews every function.\n"
     "  tavimor-db grant CONNSTR LOGIN\n"
@@ -49,7 +53,9 @@ struct Arguments {
   QStringList positional;
   bool demo = false;
   bool throwaway = false;
+  bool noOrganisation = false;
   QString admin;
+  QString organisation;
   QString sqlDir;
   QString key;
   QString version;
@@ -68,6 +74,10 @@ struct Arguments {
         throwaway = true;
       else if (word == QLatin1String("--admin"))
         admin = value();
+      else if (word == QLatin1String("--organisation"))
+        organisation = value();
+      else if (word == QLatin1String("--no-organisation"))
+        noOrganisation = true;
       else if (word == QLatin1String("--sql-dir"))
         sqlDir = value();
       else if (word == QLatin1String("--key"))
@@ -91,6 +101,10 @@ struct Arguments {
     refuse(demo, "--demo");
     refuse(throwaway, "--throwaway");
     refuse(!admin.isEmpty(), "--admin");
+    refuse(!organisation.isEmpty(), "--organisation");
+    refuse(noOrganisation, "--no-organisation");
+    if (noOrganisation && !organisation.isEmpty())
+      throw UsageError(QStringLiteral("--organisation and --no-organisation exclude each other"));
     refuse(!sqlDir.isEmpty(), "--sql-dir");
     refuse(!key.isEmpty(), "--key");
     refuse(!version.isEmpty(), "--version");
@@ -129,8 +143,9 @@ int dispatch(const QStringList &words) {
   const Arguments args(words);
   const QString command = args.positional.value(0);
   if (command == QLatin1String("create")) {
-    args.expect(2, {QStringLiteral("--demo"), QStringLiteral("--admin"), QStringLiteral("--sql-dir")});
-    CreateDatabase({args.positional[1], args.demo, args.admin, args.sqlDir});
+    args.expect(2, {QStringLiteral("--demo"), QStringLiteral("--admin"), QStringLiteral("--organisation"),
+                    QStringLiteral("--no-organisation"), QStringLiteral("--sql-dir")});
+    CreateDatabase({args.positional[1], args.demo, args.admin, args.sqlDir, args.organisation, !args.noOrganisation});
     return 0;
   }
   if (command == QLatin1String("upgrade")) {

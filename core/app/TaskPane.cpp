@@ -784,7 +784,7 @@ void TTaskPane::searchJobStatus(const TTaskNodeData &node, bool onlyWithSearch) 
   else
     form->show();
   if (TRecordFormLink *link = RecordFormLink(form))
-    link->SearchByJobStatus(static_cast<const TJobTreeNodeData &>(node).JobStatusID);
+    link->SearchByValue(QStringLiteral("JobStatusID"), static_cast<const TJobTreeNodeData &>(node).JobStatusID);
 }
 
 // ---------------------------------------------------------------- jobs-tree menu

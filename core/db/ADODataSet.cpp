@@ -1,4 +1,5 @@
 #include "ADODataSet.h"
+#include "ListCache.h"
 
 #include "Catalog.h"
 #include "Exceptions.h"
@@ -300,7 +301,40 @@ void TCustomADODataSet::ReadOutputs(const PgResult &result) {
   }
 }
 
+void TCustomADODataSet::Requery() {
+  m_reread = m_shared;
+  TDataSet::Requery();
+}
+
+QString TCustomADODataSet::sharedKey() const {
+  QString key = m_commandText;
+  for (int i = 0; i < m_parameters.Count(); ++i) {
+    const TParameter &p = m_parameters.Items(i);
+    const QVariant value = p.Value();
+    key += QLatin1Char('\x1f') + p.Name() + QLatin1Char('=') +
+           (value.isNull() ? QStringLiteral("\x1e") : QString::number(value.typeId()) + QLatin1Char(':') + value.toString());
+  }
+  return key;
+}
+
+void TCustomADODataSet::forgetShared() {
+  if (m_shared && m_connection)
+    TListCache::Of(*m_connection).Forget(sharedKey());
+}
+
 void TCustomADODataSet::DoOpen() {
+  if (m_shared) {
+    const bool reread = std::exchange(m_reread, false);
+    const std::shared_ptr<const PgResult> rows =
+        TListCache::Of(connection()).Rows(sharedKey(), m_commandText, [this] { return Run(true); }, reread);
+    if (rows->Status() != PGRES_TUPLES_OK)
+      throw EDatabaseError(QStringLiteral("%1: the command returned no rows to open.").arg(m_commandText));
+    m_sourceTables.clear();
+    m_sourceColumns.clear();
+    m_target.reset();
+    LoadResult(*rows);
+    return;
+  }
   const PgResult result = Run(m_commandType == TCommandType::cmdStoredProc);
   if (result.Status() != PGRES_TUPLES_OK)
     throw EDatabaseError(QStringLiteral("%1: the command returned no rows to open.").arg(m_commandText));
@@ -398,6 +432,7 @@ static QByteArray returningList(const std::vector<const TableColumn *> &columns)
 }
 
 void TCustomADODataSet::ApplyInsert(RowChange &change) {
+  forgetShared();
   Target &t = target();
   if (!t.error.isEmpty())
     throw EDatabaseError(t.error);
@@ -422,6 +457,7 @@ void TCustomADODataSet::ApplyInsert(RowChange &change) {
 }
 
 void TCustomADODataSet::ApplyUpdate(RowChange &change) {
+  forgetShared();
   Target &t = target();
   // Without a table a change could only be lost: refuse it. With one, changed
   // columns that are not the table's (computed ones) stay in memory.
@@ -490,6 +526,7 @@ void TCustomADODataSet::ApplyUpdate(RowChange &change) {
 }
 
 void TCustomADODataSet::ApplyDelete(int storeRow) {
+  forgetShared();
   Target &t = target();
   if (!t.error.isEmpty())
     throw EDatabaseError(t.error);

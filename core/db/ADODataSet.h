@@ -27,6 +27,12 @@ public:
   // set now, appended to params and numbered after those already there:
   // several lists are counted in one statement without reading their rows.
   QString CountQuery(SqlParams &params);
+  // A list of the program session (a lookup): Open takes its rows from the
+  // connection's list cache, read once for every form; Requery reads them
+  // again for everyone.
+  void SetShared(bool shared) { m_shared = shared; }
+  bool Shared() const { return m_shared; }
+  void Requery() override;
 
 protected:
   TCommandType CommandType() const { return m_commandType; }
@@ -55,12 +61,17 @@ private:
   Target &target();
   void storeReturned(const PgResult &result, RowChange &change);
   SqlParam keyParam(int storeRow, int field);
+  // The cache key: the command and the values of its parameters.
+  QString sharedKey() const;
+  void forgetShared();
 
   TADOConnection *m_connection = nullptr;
   TParameters m_parameters;
   TCommandType m_commandType = TCommandType::cmdText;
   QString m_commandText;
   int m_rowsAffected = 0;
+  bool m_shared = false;
+  bool m_reread = false;
   std::vector<Oid> m_sourceTables;  // per column, from the result (queries)
   std::vector<int> m_sourceColumns; // per column
   std::unique_ptr<Target> m_target;

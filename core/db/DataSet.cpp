@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "DataSetGuard.h"
 
 #include "Exceptions.h"
 #include "Filter.h"
@@ -953,6 +954,8 @@ void TDataSet::GotoBookmark(TBookmark bookmark) {
 void TDataSet::startInsert(int position) {
   checkActive();
   CheckBrowseMode();
+  if (DataSetEditGuard)
+    DataSetEditGuard(*this);
   if (BeforeInsert)
     BeforeInsert(*this);
   if (BeforeScroll)
@@ -986,6 +989,8 @@ void TDataSet::startInsert(int position) {
 void TDataSet::Append() { startInsert(Active() ? int(m_index.size()) : 0); }
 void TDataSet::Insert() { startInsert(m_cursor < 0 ? 0 : m_cursor); }
 
+std::function<void(TDataSet &)> DataSetEditGuard;
+
 void TDataSet::Edit() {
   checkActive();
   if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
@@ -994,6 +999,8 @@ void TDataSet::Edit() {
     Append();
     return;
   }
+  if (DataSetEditGuard)
+    DataSetEditGuard(*this);
   if (BeforeEdit)
     BeforeEdit(*this);
   m_edit = std::make_unique<EditBuffer>();

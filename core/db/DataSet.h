@@ -41,7 +41,7 @@ public:
   // counts. Open and Close clear it; it runs once.
   std::function<void()> ReadWhenUsed;
   // Runs the command again; the cursor goes to the first row.
-  void Requery();
+  virtual void Requery();
   // Runs the command again and keeps the cursor on the same key where it can.
   void Refresh();
   TDataSetState State() const { return m_state; }

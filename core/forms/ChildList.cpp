@@ -5,51 +5,45 @@
 #include "Exceptions.h"
 #include "FormActions.h"
 #include "MessageService.h"
-#include "TemplateFrmMaintenance.h"
 
-TChildList::TChildList(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dataSet, TChildListDecl decl)
-    : QObject(form), m_form(form), m_dataSet(dataSet), m_decl(std::move(decl)) {
+TChildList::TChildList(TEditSession *session, TADOStoredProc *dataSet, TChildListDecl decl)
+    : QObject(session), m_session(session), m_host(session->Host()), m_dataSet(dataSet), m_decl(std::move(decl)) {
   setObjectName(m_decl.Noun + QStringLiteral("List"));
+  m_session->Own(m_dataSet);
   m_dataSet->AfterInsert = [this](TDataSet &ds) { initRow(ds); };
   if (m_decl.Master)
     m_dataSet->BeforeInsert = [this](TDataSet &) {
       if (!m_decl.Master->Active() || m_decl.Master->IsEmpty()) {
         if (!m_decl.MasterMissing.isEmpty())
-          MessageDlg(m_decl.MasterMissing, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_form);
+          MessageDlg(m_decl.MasterMissing, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_host->HostWidget());
         Abort();
       }
       m_decl.Master->CheckBrowseMode();
     };
   m_dataSet->BeforePost = [this](TDataSet &ds) {
-    if (m_decl.Validated) {
-      m_form->ClearValidationMessages();
-      if (!m_form->ValidateDataSet(ds, m_decl.TableName))
-        Abort();
-    }
+    if (m_decl.Validated && !m_host->ValidateRow(ds, m_decl.TableName))
+      Abort();
     if (m_decl.CheckRow && !m_decl.CheckRow(ds))
       Abort();
     if (m_decl.Validated)
-      m_form->ShowTabSheet(m_form->SearchResultsTS);
+      m_host->RowChecked();
   };
-  const auto done = [this](TDataSet &) {
-    m_form->ClearValidationMessages();
-    m_form->ShowTabSheet(m_form->SearchResultsTS);
-  };
+  const auto done = [this](TDataSet &) { m_host->RowDone(); };
   m_dataSet->AfterCancel = done;
   m_dataSet->AfterDelete = done;
-  NewAction = m_form->DeclareAction({.Name = m_decl.NewActionName.isEmpty() ? QStringLiteral("New%1Action").arg(m_decl.Noun)
-                                                                         : m_decl.NewActionName,
-                                     .Text = QStringLiteral("New"),
-                                     .Run = [this] { NewRow(); },
-                                     .EnabledIn = InEditing,
-                                     .ToolTip = QStringLiteral("Insert %1").arg(m_decl.Noun)});
-  DeleteAction = m_form->DeclareAction({.Name = m_decl.DeleteActionName.isEmpty()
-                                                    ? QStringLiteral("Delete%1Action").arg(m_decl.Noun)
-                                                    : m_decl.DeleteActionName,
-                                        .Text = QStringLiteral("Delete"),
-                                        .Run = [this] { DeleteRow(); },
-                                        .EnabledIn = InEditing,
-                                        .ToolTip = QStringLiteral("Delete %1").arg(m_decl.Noun)});
+  NewAction = m_host->DeclareSessionAction({.Name = m_decl.NewActionName.isEmpty() ? QStringLiteral("New%1Action").arg(m_decl.Noun)
+                                                                                 : m_decl.NewActionName,
+                                            .Text = m_decl.NewText,
+                                            .Run = [this] { NewRow(); },
+                                            .EnabledIn = InEditing,
+                                            .ToolTip = QStringLiteral("Insert %1").arg(m_decl.Noun)});
+  DeleteAction = m_host->DeclareSessionAction({.Name = m_decl.DeleteActionName.isEmpty()
+                                                           ? QStringLiteral("Delete%1Action").arg(m_decl.Noun)
+                                                           : m_decl.DeleteActionName,
+                                               .Text = m_decl.DeleteText,
+                                               .Run = [this] { DeleteRow(); },
+                                               .EnabledIn = InEditing,
+                                               .ToolTip = QStringLiteral("Delete %1").arg(m_decl.Noun)});
 }
 
 double ColumnTotal(const TDataSet &ds, const QString &field) {
@@ -62,21 +56,10 @@ double ColumnTotal(const TDataSet &ds, const QString &field) {
   return total;
 }
 
-void ChainEvent(std::function<void(TDataSet &)> &slot, std::function<void(TDataSet &)> next) {
-  if (!slot) {
-    slot = std::move(next);
-    return;
-  }
-  slot = [first = std::move(slot), next = std::move(next)](TDataSet &ds) {
-    first(ds);
-    next(ds);
-  };
-}
-
 void TChildList::initRow(TDataSet &ds) {
   MainDM->ApplyDefaultFields(ds, m_decl.TableName);
   ds.FieldByName(m_decl.ParentField)
-      .SetValue(m_decl.Master ? m_decl.Master->FieldByName(m_decl.MasterKey).Value() : QVariant(m_form->PrimaryID));
+      .SetValue(m_decl.Master ? m_decl.Master->FieldByName(m_decl.MasterKey).Value() : m_host->RecordKey());
   TField &key = ds.FieldByName(m_decl.KeyField);
   if (key.IsNull())
     key.SetValue(MainDM->GetNextID(m_decl.TableName));
@@ -85,14 +68,14 @@ void TChildList::initRow(TDataSet &ds) {
 }
 
 void TChildList::NewRow() {
-  if (!m_form->ReadNow(m_dataSet))
+  if (!m_host->ReadNow(m_dataSet))
     return;
   m_dataSet->CheckBrowseMode();
   m_dataSet->Append();
 }
 
 void TChildList::DeleteRow() {
-  if (!m_form->ReadNow(m_dataSet))
+  if (!m_host->ReadNow(m_dataSet))
     return;
   if (m_dataSet->State() == TDataSetState::dsInsert) {
     m_dataSet->Cancel();
@@ -101,22 +84,25 @@ void TChildList::DeleteRow() {
   if (m_dataSet->IsEmpty())
     return;
   if (m_decl.NeverDeletes) {
-    MessageDlg(m_decl.DeleteRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_form);
+    MessageDlg(m_decl.DeleteRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_host->HostWidget());
     return;
   }
   if (!m_decl.DeleteQuestion.isEmpty() &&
       MessageDlg(m_decl.DeleteQuestion, m_decl.DeleteQuestionKind, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
-                 m_form) != mrYes)
+                 m_host->HostWidget()) != mrYes)
     return;
   try {
     // The row's own lists go with it (the database deletes their rows).
-    m_form->CancelDetails(m_dataSet);
-    m_dataSet->Delete();
+    m_session->CancelDependents(m_dataSet);
+    if (m_decl.DeleteWith)
+      m_decl.DeleteWith(*m_dataSet);
+    else
+      m_dataSet->Delete();
   } catch (const EAbort &) {
     throw;
   } catch (const std::exception &) {
     if (m_decl.DeleteRefusal.isEmpty())
       throw;
-    MessageDlg(m_decl.DeleteRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_form);
+    MessageDlg(m_decl.DeleteRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_host->HostWidget());
   }
 }

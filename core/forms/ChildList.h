@@ -7,6 +7,7 @@
 // posted, brings the search results back after a post, cancel or delete,
 // and makes the list's New and Delete actions (enabled in insert and edit).
 
+#include "EditSession.h"
 #include "MessageService.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@
 class QAction;
 class TADOStoredProc;
 class TDataSet;
-class TProjectTemplateMaintenanceFrm;
+class TEditSession;
 
 struct TChildListDecl {
   // The rows' table: defaults, validation rules and the key generator.
@@ -29,6 +30,9 @@ struct TChildListDecl {
   // Other names of the New and Delete actions ("InsertInsuranceAction").
   QString NewActionName{};
   QString DeleteActionName{};
+  // The actions' texts.
+  QString NewText = QStringLiteral("New");
+  QString DeleteText = QStringLiteral("Delete");
   // Asked (Yes/No) before a stored row is deleted; empty: not asked.
   QString DeleteQuestion{};
   // Shown as information when the delete fails; empty: the error itself.
@@ -51,18 +55,21 @@ struct TChildListDecl {
   std::function<bool(TDataSet &)> CheckRow{};
   // More of a new row, after its keys.
   std::function<void(TDataSet &)> InitRow{};
+  // Deletes the current stored row where Delete alone does not (a
+  // procedure that takes the row's own rows with it); the pending rows of
+  // the lists that depend on it are cancelled first.
+  std::function<void(TDataSet &)> DeleteWith{};
 };
 
 // The sum of a numeric field over the visible rows (a footer's total).
 double ColumnTotal(const TDataSet &ds, const QString &field);
 
-// Adds next to what an event of a dataset already does, after it.
-void ChainEvent(std::function<void(TDataSet &)> &slot, std::function<void(TDataSet &)> next);
-
 class TChildList : public QObject {
   Q_OBJECT
 public:
-  TChildList(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dataSet, TChildListDecl decl);
+  // The list becomes the session's; its window (the session's host)
+  // places the actions.
+  TChildList(TEditSession *session, TADOStoredProc *dataSet, TChildListDecl decl);
 
   TADOStoredProc *DataSet() const { return m_dataSet; }
   QAction *NewAction = nullptr;
@@ -75,7 +82,8 @@ public:
 
 private:
   void initRow(TDataSet &ds);
-  TProjectTemplateMaintenanceFrm *m_form;
+  TEditSession *m_session;
+  TSessionHost *m_host;
   TADOStoredProc *m_dataSet;
   TChildListDecl m_decl;
 };

@@ -1,10 +1,12 @@
 #include "DMMain.h"
+#include "PictureFile.h"
 
 #include "ADODataSet.h"
 #include "DlgProgress.h"
 #include "Exceptions.h"
 #include "FileIconProvider.h"
 #include "MessageService.h"
+#include "ReportLayoutChecker.h"
 #include "SubsystemHooks.h"
 
 #include <QApplication>
@@ -301,6 +303,26 @@ QByteArray TMainDM::ImageToJpegStream(const QImage &picture) {
   return jpeg;
 }
 
+QImage LoadPictureFile(const QString &path) {
+  // The limit is the server's (setting MaxPictureSize, 50 MB unless set),
+  // which refuses larger pictures whatever sends them.
+  qint64 limit = 50 * 1048576LL;
+  if (MainDM && MainDM->ADOConnection && MainDM->ADOConnection->Connected())
+    limit = QByteArray(MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"sa_File_MaxBytes\"('picture')"))
+                           .Value(0, 0))
+                .toLongLong();
+  const QFileInfo info(path);
+  if (info.size() >= limit)
+    throw Exception(QStringLiteral("The picture \"%1\" is %2 MB; pictures of %3 MB or more cannot be stored.")
+                        .arg(info.fileName())
+                        .arg(double(info.size()) / 1048576.0, 0, 'f', 1)
+                        .arg(double(limit) / 1048576.0, 0, 'f', 0));
+  const QImage image(path);
+  if (image.isNull())
+    throw Exception(QStringLiteral("The file is not a picture: ") + path);
+  return image;
+}
+
 QByteArray TMainDM::ImageToJpegStream(const QLabel *picture) {
   if (!picture)
     return {};
@@ -375,12 +397,23 @@ void TMainDM::ImportReportFile() {
       return;
     }
   } else if (extension == u"rav") {
+    // A layout the report engine cannot read is not stored: it would only
+    // fail later, when someone runs the report.
+    const QByteArray layout = ReadWholeFile(path);
+    if (const auto &check = SubsystemHooks::ReportLayoutChecker()) {
+      const QString problem = check(layout);
+      if (!problem.isEmpty()) {
+        MessageDlg(QStringLiteral("The report was not imported. %1").arg(problem), TMsgDlgType::mtError,
+                   TMsgDlgBtn::mbOK);
+        return;
+      }
+    }
     TADOStoredProc importReport;
     importReport.setObjectName(QStringLiteral("ImportReportSP"));
     importReport.SetConnection(ADOConnection);
     importReport.SetProcedureName(QStringLiteral("sa_Report_Insert;1"));
     importReport.Parameters().ParamByName(u"@ReportName").SetValue(info.completeBaseName());
-    importReport.Parameters().ParamByName(u"@Report").SetValue(ReadWholeFile(path));
+    importReport.Parameters().ParamByName(u"@Report").SetValue(layout);
     importReport.ExecProc();
   } else {
     MessageDlg(QStringLiteral("Only SQL scripts (.sql) and report projects (.rav) can be imported."),
@@ -400,18 +433,31 @@ void TMainDM::ImportPostcodes() {
     QString postcode, suburb, state;
   };
   std::vector<Line> lines;
+  int read = 0;
   try {
     // The whole file is read first: a file that cannot be read changes
     // nothing.
     const QString text = QString::fromUtf8(ReadWholeFile(path));
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]*$"));
     for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+      if (line.trimmed().isEmpty())
+        continue;
+      ++read;
       const QStringList fields = SplitCsvLine(line);
-      if (fields.size() >= 3 && digitsOnly.match(fields.at(0)).hasMatch())
+      if (fields.size() >= 3 && digitsOnly.match(fields.at(0)).hasMatch() && !fields.at(1).trimmed().isEmpty())
         lines.push_back({fields.at(0), fields.at(1), fields.at(2)});
     }
   } catch (const Exception &) {
     ShowMessage(QStringLiteral("Post Code import failed"));
+    return;
+  }
+  // Another file chosen by mistake would empty the list: only a file that
+  // holds postcode lines replaces it.
+  if (lines.empty()) {
+    MessageDlg(QStringLiteral("The file holds no postcode lines (postcode, suburb and state): "
+                              "the postcode list was not changed.\r\n%1 lines read, all skipped.")
+                   .arg(read),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
     return;
   }
 
@@ -450,5 +496,8 @@ void TMainDM::ImportPostcodes() {
     ShowMessage(QStringLiteral("Post Code import failed"));
     return;
   }
-  ShowMessage(QStringLiteral("Post Code imported successfully."));
+  ShowMessage(QStringLiteral("Post Code imported successfully.\r\n%1 lines read, %2 imported, %3 skipped.")
+                  .arg(read)
+                  .arg(lines.size())
+                  .arg(read - int(lines.size())));
 }

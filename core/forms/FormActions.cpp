@@ -1,6 +1,7 @@
 #include "FormActions.h"
 
 #include "DataSet.h"
+#include "ConstraintText.h"
 #include "Exceptions.h"
 #include "GridLink.h"
 #include "MessageService.h"
@@ -13,8 +14,13 @@ bool StateIn(TStateSet set, int formState) {
   return formState >= 0 && formState <= 2 && (set & (1 << formState)) != 0;
 }
 
+
 QString ErrorText(const std::exception &error) {
   const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+  if (db) {
+    if (const QString plain = PlainConstraintText(*db); !plain.isEmpty())
+      return plain;
+  }
   if (db && db->SqlState() == QLatin1String("55P03"))
     return QObject::tr("The record is being changed by another user. Please try again in a moment.");
   // A statement cut off by its time-out, in the words the dialogs ask about.

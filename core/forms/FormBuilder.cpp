@@ -1,5 +1,6 @@
 #include "FormBuilder.h"
 
+#include "ADODataSet.h"
 #include "DataSet.h"
 #include "DateEdit.h"
 #include "FieldBindings.h"
@@ -7,11 +8,13 @@
 #include "LookupComboBox.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,6 +26,14 @@ namespace FormBuilder {
 
 // --- bound fields --------------------------------------------------------------------
 
+namespace {
+// The binding tells the field by the caption the form shows for it.
+TBoundField captioned(const QString &label, QWidget *editor, TFieldBinding &binding) {
+  binding.setProperty("Caption", label);
+  return {label, editor, &binding};
+}
+} // namespace
+
 template <class Editor> Editor *TFormFields::make(const QString &field, const QString &name) {
   auto *editor = new Editor(m_owner);
   editor->setObjectName(name.isEmpty() ? field + QStringLiteral("Edit") : name);
@@ -31,22 +42,22 @@ template <class Editor> Editor *TFormFields::make(const QString &field, const QS
 
 TBoundField TFormFields::Text(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  return {label, e, &m_bindings.Text(e, field)};
+  return captioned(label, e, m_bindings.Text(e, field));
 }
 
 TBoundField TFormFields::Number(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  return {label, e, &m_bindings.Number(e, field)};
+  return captioned(label, e, m_bindings.Number(e, field));
 }
 
 TBoundField TFormFields::Money(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  return {label, e, &m_bindings.Money(e, field)};
+  return captioned(label, e, m_bindings.Money(e, field));
 }
 
 TBoundField TFormFields::Memo(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QPlainTextEdit>(field, name);
-  return {label, e, &m_bindings.Memo(e, field)};
+  return captioned(label, e, m_bindings.Memo(e, field));
 }
 
 TBoundField TFormFields::Check(const QString &field, const QString &label, const QString &name) {
@@ -57,18 +68,53 @@ TBoundField TFormFields::Check(const QString &field, const QString &label, const
 
 TBoundField TFormFields::Date(const QString &field, const QString &label, const QString &name) {
   auto *e = make<TDateEdit>(field, name);
-  return {label, e, &m_bindings.Date(e, field)};
+  return captioned(label, e, m_bindings.Date(e, field));
 }
 
 TBoundField TFormFields::Time(const QString &field, const QString &label, const QString &name) {
   auto *e = make<TTimeEdit>(field, name);
-  return {label, e, &m_bindings.Time(e, field)};
+  return captioned(label, e, m_bindings.Time(e, field));
 }
 
 TBoundField TFormFields::Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,
                                 const QStringList &listFields, const QString &name) {
   auto *e = make<TLookupComboBox>(field, name);
+  return captioned(label, e, m_bindings.Lookup(e, field, list, keyField, listFields));
+}
+
+TBoundField TFormFields::Search(const QString &field, const QString &label, const TListSearch &search,
+                                const QString &keyField, const QStringList &listFields, const QString &name) {
+  auto *e = make<TLookupComboBox>(field, name);
+  TDataSet *list = e->SetServerSearch(search);
   return {label, e, &m_bindings.Lookup(e, field, list, keyField, listFields)};
+}
+
+// --- what a field may carry ------------------------------------------------------------
+
+QLabel *TBoundField::Caption() const { return CaptionRef ? CaptionRef->data() : nullptr; }
+
+void TBoundField::SetCaption(QLabel *label) const {
+  if (CaptionRef)
+    *CaptionRef = label;
+}
+
+TBoundField TBoundField::WithPicker(const QString &name, std::function<void()> pick) const {
+  TBoundField field = *this;
+  QWidget *owner = Editor ? Editor->parentWidget() : nullptr;
+  field.Picker = new QPushButton(QStringLiteral("..."), owner);
+  field.Picker->setObjectName(name);
+  field.Picker->setMaximumWidth(field.Picker->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+  if (pick)
+    QObject::connect(field.Picker, &QPushButton::clicked, field.Picker,
+                     [owner, pick = std::move(pick)] { RunGuarded(owner, pick); });
+  return field;
+}
+
+TBoundField TBoundField::WithLink(const QString &name, std::function<void()> open) const {
+  TBoundField field = *this;
+  field.CaptionName = name;
+  field.OpenLink = std::move(open);
+  return field;
 }
 
 // --- grids and buttons ---------------------------------------------------------------
@@ -151,6 +197,23 @@ Item::Item(const Tab &tab) : m_value(std::make_shared<Tab>(tab)) {}
 
 namespace {
 
+// Runs a link caption's command when the caption is clicked.
+class TCaptionClick : public QObject {
+public:
+  TCaptionClick(QLabel *caption, std::function<void()> open) : QObject(caption), m_open(std::move(open)) {}
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+      return false;
+    RunGuarded(static_cast<QWidget *>(watched)->window(), m_open);
+    return true;
+  }
+
+private:
+  std::function<void()> m_open;
+};
+
 QLabel *labelFor(const QString &text, QWidget *buddy, QWidget *host) {
   auto *label = new QLabel(text, host);
   label->setBuddy(buddy);
@@ -161,10 +224,48 @@ QLabel *labelFor(const QString &text, QWidget *buddy, QWidget *host) {
 
 QWidget *LayoutItem::buildTabs(QWidget *parent) const {
   auto *tabs = new QTabWidget(parent);
+  std::vector<std::shared_ptr<Tab>> ordered;
   for (const Item &item : m_items)
     if (const auto *tab = std::get_if<std::shared_ptr<Tab>>(&item.Get()))
-      tabs->addTab((*tab)->Content->Emerge(tabs), (*tab)->Title);
+      ordered.push_back(*tab);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a->Order < b->Order; });
+  for (const auto &tab : ordered) {
+    QWidget *page = tab->Content->Emerge(tabs);
+    if (!tab->Name.isEmpty())
+      page->setObjectName(tab->Name);
+    tabs->addTab(page, tab->Title);
+  }
   return tabs;
+}
+
+void LayoutItem::placeField(const TBoundField &f, QWidget *host, const std::function<void(QWidget *)> &placeWidget,
+                            const std::function<void(QLayout *)> &placeLayout) {
+  if (!f.Label.isEmpty()) {
+    QLabel *label = labelFor(f.Label, f.Editor, host);
+    if (!f.CaptionName.isEmpty())
+      label->setObjectName(f.CaptionName);
+    if (f.OpenLink) {
+      // Underlined with a hand cursor while the user may open the form
+      // (TMainDM::SetLinkLabelAccess); a click opens it.
+      QFont font = label->font();
+      font.setUnderline(true);
+      label->setFont(font);
+      label->setCursor(Qt::PointingHandCursor);
+      label->installEventFilter(new TCaptionClick(label, f.OpenLink));
+    }
+    f.SetCaption(label);
+    placeWidget(label);
+  }
+  if (!f.Picker) {
+    placeWidget(f.Editor);
+    return;
+  }
+  auto *row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(f.Editor, 1);
+  row->addWidget(f.Picker);
+  placeLayout(row);
 }
 
 QLayout *LayoutItem::build(QWidget *host) const {
@@ -189,9 +290,7 @@ QLayout *LayoutItem::build(QWidget *host) const {
       } else if (const auto *text = std::get_if<QString>(&v)) {
         place(new QLabel(*text, host));
       } else if (const auto *f = std::get_if<TBoundField>(&v)) {
-        if (!f->Label.isEmpty())
-          place(labelFor(f->Label, f->Editor, host));
-        place(f->Editor);
+        placeField(*f, host, place, [&](QLayout *inner) { grid->addLayout(inner, row, column++); });
       } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
         if (QLayout *inner = (*l)->nested(host))
           grid->addLayout(inner, row, column++);
@@ -211,9 +310,14 @@ QLayout *LayoutItem::build(QWidget *host) const {
     } else if (const auto *text = std::get_if<QString>(&v)) {
       box->addWidget(new QLabel(*text, host));
     } else if (const auto *f = std::get_if<TBoundField>(&v)) {
-      if (!f->Label.isEmpty())
-        box->addWidget(labelFor(f->Label, f->Editor, host));
-      box->addWidget(f->Editor, 1);
+      bool editor = false;
+      placeField(
+          *f, host,
+          [&](QWidget *w) {
+            editor = w == f->Editor;
+            box->addWidget(w, editor ? 1 : 0);
+          },
+          [&](QLayout *inner) { box->addLayout(inner, 1); });
     } else if (const auto *l = std::get_if<std::shared_ptr<LayoutItem>>(&v)) {
       if (QLayout *inner = (*l)->nested(host))
         box->addLayout(inner);
@@ -226,8 +330,8 @@ QLayout *LayoutItem::build(QWidget *host) const {
 
 QLayout *LayoutItem::nested(QWidget *host) const {
   // Plain layouts sit inside their parent's without a frame or margins of
-  // their own; groups and tabs are widgets.
-  if (m_kind == Kind::Tabs || m_kind == Kind::Group)
+  // their own; groups, headers and tabs are widgets.
+  if (m_kind == Kind::Tabs || m_kind == Kind::Group || m_kind == Kind::Header)
     return nullptr;
   QLayout *layout = build(host);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +339,7 @@ QLayout *LayoutItem::nested(QWidget *host) const {
 }
 
 void LayoutItem::AttachTo(QWidget *widget) const {
-  if (m_kind == Kind::Tabs || m_kind == Kind::Group) {
+  if (m_kind == Kind::Tabs || m_kind == Kind::Group || m_kind == Kind::Header) {
     auto *holder = new QVBoxLayout(widget);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(Emerge(widget));
@@ -254,6 +358,15 @@ QWidget *LayoutItem::Emerge(QWidget *parent) const {
     inner.m_items = m_items;
     group->setLayout(inner.build(group));
     return group;
+  }
+  if (m_kind == Kind::Header) {
+    auto *pane = new QFrame(parent);
+    pane->setFrameShape(QFrame::StyledPanel);
+    pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    LayoutItem inner(Kind::Row, {});
+    inner.m_items = m_items;
+    pane->setLayout(inner.build(pane));
+    return pane;
   }
   auto *widget = new QWidget(parent);
   widget->setLayout(build(widget));

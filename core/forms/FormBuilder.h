@@ -14,8 +14,10 @@
 
 #include "DataSetModel.h"
 #include "FormActions.h"
+#include "LookupComboBox.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -26,6 +28,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLayout;
 class QPushButton;
 class QTableView;
@@ -37,10 +40,30 @@ class TFieldBindings;
 namespace FormBuilder {
 
 // An editor bound to a field, with the label that goes before it.
+// The field keeps its editor: a form reaches it through the field it
+// declared (As<TLookupComboBox>()), never by searching the page for a name.
 struct TBoundField {
   QString Label;
   QWidget *Editor = nullptr;
   TFieldBinding *Binding = nullptr;
+  template <class E> E *As() const { return qobject_cast<E *>(Editor); }
+
+  // A button right of the editor that picks its value ("..."), when set.
+  QPushButton *Picker = nullptr;
+  // The caption opens another form: shown as a link, name as its object
+  // name, open run under the error policy when it is clicked.
+  QString CaptionName{};
+  std::function<void()> OpenLink{};
+  // The caption the layout made for the field (null before, or without
+  // a label); shared by the copies of the field.
+  QLabel *Caption() const;
+  void SetCaption(QLabel *label) const;
+  std::shared_ptr<QPointer<QLabel>> CaptionRef = std::make_shared<QPointer<QLabel>>();
+
+  // This field with a picker button named name that runs pick.
+  TBoundField WithPicker(const QString &name, std::function<void()> pick) const;
+  // This field with a caption, named name, that opens another form.
+  TBoundField WithLink(const QString &name, std::function<void()> open) const;
 };
 
 // Makes editors and their bindings on one dataset's bindings. Editors are
@@ -57,6 +80,10 @@ public:
   TBoundField Time(const QString &field, const QString &label, const QString &name = {});
   TBoundField Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,
                      const QStringList &listFields, const QString &name = {});
+  // A key chosen from a list too long to read whole: searched on the
+  // server as the user types (see TListSearch).
+  TBoundField Search(const QString &field, const QString &label, const TListSearch &search,
+                     const QString &keyField, const QStringList &listFields, const QString &name = {});
 
 private:
   template <class Editor> Editor *make(const QString &field, const QString &name);
@@ -147,7 +174,7 @@ private:
 // A layout of items; Emerge makes the widget that holds it.
 class LayoutItem {
 public:
-  enum class Kind { Form, Row, Column, Group, Tabs };
+  enum class Kind { Form, Row, Column, Group, Tabs, Header };
   LayoutItem(Kind kind, std::initializer_list<Item> items, QString title = {})
       : m_kind(kind), m_items(items), m_title(std::move(title)) {}
   virtual ~LayoutItem() = default;
@@ -165,6 +192,10 @@ private:
   // The layout of a Form, Row or Column inside another; null for others.
   QLayout *nested(QWidget *host) const;
   QWidget *buildTabs(QWidget *parent) const;
+  // A field's caption (a link when it opens another form), then its
+  // editor and picker; place puts each widget or layout.
+  static void placeField(const TBoundField &field, QWidget *host, const std::function<void(QWidget *)> &placeWidget,
+                         const std::function<void(QLayout *)> &placeLayout);
   Kind m_kind;
   std::vector<Item> m_items;
   QString m_title;
@@ -188,17 +219,28 @@ class Group : public LayoutItem {
 public:
   Group(const QString &title, std::initializer_list<Item> items) : LayoutItem(Kind::Group, items, title) {}
 };
-// Pages of a tab widget: Tabs{Tab{"General", Form{...}}, ...}.
+// The pane above a record's pages: its items in one framed row, the
+// record's name and key fields that stay in view whatever page shows.
+class Header : public LayoutItem {
+public:
+  Header(std::initializer_list<Item> items) : LayoutItem(Kind::Header, items) {}
+};
+// Pages of a tab widget: Tabs{Tab{"General", Form{...}}, ...}. Tabs with
+// an Order stand by it (lower first, equal ones as declared), so pages
+// declared in several places still come in the order the form wants.
 class Tabs : public LayoutItem {
 public:
   Tabs(std::initializer_list<Item> tabs) : LayoutItem(Kind::Tabs, tabs) {}
 };
 class Tab {
 public:
-  Tab(QString title, const LayoutItem &content)
-      : Title(std::move(title)), Content(std::make_shared<LayoutItem>(content)) {}
+  Tab(QString title, const LayoutItem &content, int order = 0)
+      : Title(std::move(title)), Content(std::make_shared<LayoutItem>(content)), Order(order) {}
   QString Title;
   std::shared_ptr<LayoutItem> Content;
+  int Order = 0;
+  // The page's object name; empty leaves it unnamed.
+  QString Name{};
 };
 
 } // namespace FormBuilder

@@ -50,10 +50,22 @@ QWidget *OpenRecordFormForSearch(const QString &className) {
   return form;
 }
 
-QWidget *OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild) {
+TOpenedForm &TOpenedForm::Goto(const QString &part, int id) {
+  m_went = false;
+  if (!m_form)
+    return *this;
+  const QByteArray method = "Goto" + part.toLatin1();
+  const QMetaObject *meta = m_form->metaObject();
+  const QByteArray signature = method + "(int)";
+  if (meta->indexOfMethod(signature.constData()) >= 0)
+    m_went = QMetaObject::invokeMethod(m_form, method.constData(), Q_ARG(int, id));
+  return *this;
+}
+
+TOpenedForm OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild) {
   QWidget *form = CreateRegisteredForm(className);
   if (!form)
-    return nullptr;
+    return TOpenedForm();
   if (makeChild)
     if (auto *child = qobject_cast<TTemplateChildFrm *>(form))
       child->SetModal(false);
@@ -62,5 +74,5 @@ QWidget *OpenRecordFormOnRecord(const QString &className, int primaryId, bool ma
     link->SetFormState(0);
   }
   form->show();
-  return form;
+  return TOpenedForm(form);
 }

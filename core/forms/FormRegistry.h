@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 // What the main window, its task pane and its tool bar ask of a record form
 // they open. The record forms' common base implements it.
@@ -19,8 +20,10 @@ public:
   virtual void SetFormState(int state) = 0;
   // Insert state, or the action's search rows filled and (ExecuteSearch) run.
   virtual void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) = 0;
-  // The job form's search of one job status; other forms have none.
-  virtual void SearchByJobStatus(int /*jobStatusId*/) {}
+  // A search of the records whose field has one value, from outside the
+  // form (the task pane's status nodes); a form without such a search
+  // ignores it.
+  virtual void SearchByValue(const QString & /*field*/, const QVariant & /*value*/) {}
 };
 
 // Forms are created by class name: the main window's Open actions, the task
@@ -41,7 +44,25 @@ TRecordFormLink *RecordFormLink(QWidget *form);
 // A record form in search mode: created, its search run when it asks for
 // that, shown. Null when the class is not registered.
 QWidget *OpenRecordFormForSearch(const QString &className);
+// A form that was opened by name; empty when the class is not registered.
+// Goto moves it to a part of its record: Goto("Contact", id) runs the
+// form's invokable GotoContact(int). Callers never see the form's class.
+class TOpenedForm {
+public:
+  explicit TOpenedForm(QWidget *form = nullptr) : m_form(form) {}
+  QWidget *Form() const { return m_form; }
+  operator QWidget *() const { return m_form; }
+  // Nothing when the form is gone or has no such part.
+  TOpenedForm &Goto(const QString &part, int id);
+  // Whether the last Goto found its part.
+  bool WentThere() const { return m_went; }
+
+private:
+  QPointer<QWidget> m_form;
+  bool m_went = false;
+};
+
 // A record form on one record: created, made a child window when
-// makeChild (SetModal False), PrimaryID := key, browse state, shown. Null
+// makeChild (SetModal False), PrimaryID := key, browse state, shown. Empty
 // when the class is not registered.
-QWidget *OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild = false);
+TOpenedForm OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild = false);

@@ -1,4 +1,5 @@
 #include "SubsystemHooks.h"
+#include "ReportLayoutChecker.h"
 
 namespace SubsystemHooks {
 namespace {
@@ -18,6 +19,11 @@ TReportRunner &reportRunner() {
 TDocumentActionAsker &documentActionAsker() {
   static TDocumentActionAsker asker;
   return asker;
+}
+
+TReportLayoutChecker &reportLayoutChecker() {
+  static TReportLayoutChecker checker;
+  return checker;
 }
 
 } // namespace
@@ -48,5 +54,11 @@ void SetDocumentActionAsker(TDocumentActionAsker asker) {
 const TDocumentActionAsker &DocumentActionAsker() {
   return documentActionAsker();
 }
+
+void SetReportLayoutChecker(TReportLayoutChecker checker) {
+  reportLayoutChecker() = std::move(checker);
+}
+
+const TReportLayoutChecker &ReportLayoutChecker() { return reportLayoutChecker(); }
 
 } // namespace SubsystemHooks

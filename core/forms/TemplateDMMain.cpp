@@ -1,4 +1,5 @@
 #include "TemplateDMMain.h"
+#include "CsvExport.h"
 
 #include "ADODataSet.h"
 #include "Exceptions.h"
@@ -24,11 +25,12 @@ struct CloseOnExit {
   ~CloseOnExit() { dataSet.Close(); }
 };
 
-// One CSV cell: NULL bare, everything else quoted with its quotes doubled,
-// so no value can break the line or the file apart.
-QString csvValue(const TField &field) {
+// One CSV cell: NULL bare (or nothing, for files meant for other
+// programs), everything else quoted with its quotes doubled, so no value can
+// break the line or the file apart.
+QString csvValue(const TField &field, TCsvNulls nulls) {
   if (field.IsNull())
-    return QStringLiteral("NULL");
+    return nulls == TCsvNulls::Empty ? QString() : QStringLiteral("NULL");
   if (field.DataType() == TFieldType::ftBlob)
     return QStringLiteral("\"(Blob)\"");
   QString text = field.AsString();
@@ -156,13 +158,15 @@ QString TTemplateMainDM::GetProgramSetting(const QString &columnName) {
   return ProgramOptions().FieldByName(columnName).AsString();
 }
 
-void TTemplateMainDM::ExportDataSetToCsv(TDataSet &dataSet, const QString &fileName) {
+void ExportDataSetToCsvFile(TDataSet &dataSet, const QString &fileName, TCsvNulls nulls) {
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(fileName), file.errorString()));
   const auto writeLine = [&](const QString &line) {
-    if (line.isEmpty())
+    // A dataset without fields has nothing to write; a row of one empty
+    // value is still a line.
+    if (dataSet.FieldCount() == 0)
       return;
     const QByteArray bytes = line.toUtf8() + "\r\n";
     if (file.write(bytes) != bytes.size())
@@ -176,7 +180,7 @@ void TTemplateMainDM::ExportDataSetToCsv(TDataSet &dataSet, const QString &fileN
     QStringList cells;
     cells.reserve(dataSet.FieldCount());
     for (int f = 0; f < dataSet.FieldCount(); ++f)
-      cells << csvValue(dataSet.Fields(f));
+      cells << csvValue(dataSet.Fields(f), nulls);
     writeLine(cells.join(QLatin1Char(',')));
     dataSet.Next();
   }
@@ -184,6 +188,10 @@ void TTemplateMainDM::ExportDataSetToCsv(TDataSet &dataSet, const QString &fileN
     throw Exception(QStringLiteral("Cannot write to file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(fileName), file.errorString()));
   file.close();
+}
+
+void TTemplateMainDM::ExportDataSetToCsv(TDataSet &dataSet, const QString &fileName) {
+  ExportDataSetToCsvFile(dataSet, fileName, TCsvNulls::Word);
 }
 
 void TTemplateMainDM::ExportDataSet(TDataSet &dataSet, const QString &defaultFileName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditSession.h"
 #include "FormActions.h"
 #include "FormRegistry.h"
 #include "IdleCancellable.h"
@@ -44,6 +45,7 @@ class THintHandler;
 class TMemTable;
 class TMainDM;
 class TProjectTemplateMaintenanceFrm;
+class TStateRightsTable;
 namespace FormBuilder {
 class TPageParts;
 }
@@ -286,7 +288,8 @@ void WriteChangeHistory(TProjectTemplateMaintenanceFrm &Form);
 // through the hooks below.
 class TProjectTemplateMaintenanceFrm : public TTemplateMaintenanceFrm,
                                        public TRecordFormLink,
-                                       public TIdleCancellable {
+                                       public TIdleCancellable,
+                                       public TSessionHost {
   Q_OBJECT
 public:
   explicit TProjectTemplateMaintenanceFrm(QWidget *parent = nullptr);
@@ -317,6 +320,10 @@ public:
   // connection's string; the record, its child lists and their dialogs run
   // on it inside one transaction per edit.
   TsaADOConnection *FormConnection = nullptr;
+  // The form's data on FormConnection: the record's lists, their bindings,
+  // the edit's transaction, the save pipeline and the rights table. Every
+  // dataset the form edits on FormConnection belongs to it.
+  TEditSession *Session = nullptr;
   TADOStoredProc *MainDataSet = nullptr;
   // Bindings of the main dataset's fields (FormBuilder places them).
   TFieldBindings *Fields = nullptr;
@@ -331,7 +338,7 @@ public:
   // Further datasets of the record (child lists), opened with the key too;
   // keyParam empty: named like FormPrimaryField.
   TADOStoredProc *DeclareRecordDataSet(const QString &procedureName, const QString &keyParam = {});
-  const std::vector<TADOStoredProc *> &RecordDataSets() const { return m_recordDataSets; }
+  const std::vector<TADOStoredProc *> &RecordDataSets() const { return Session->RecordDataSets(); }
   // A list of the current row of another dataset of the record (a
   // contact's training, a rate set's rates), on FormConnection: reopened
   // with that row's masterKey (as keyParam; empty: "@" + masterKey) whenever
@@ -344,6 +351,11 @@ public:
   // The bindings of one dataset's editors, made on first use; the save road
   // checks and writes every set, Cancel refreshes them.
   TFieldBindings *BindingsFor(TDataSet *dataSet);
+  // A step of the save (see TSavePipeline): pages add theirs.
+  void DeclareSaveStep(TSaveStep step) { Session->Pipeline.Add(std::move(step)); }
+  // The state × rights table of the form's actions and controls, over the
+  // record-state field(s) of MainDataSet; rights are read once per form.
+  TStateRightsTable *DeclareStateRights(const QString &stateField = {}, const QString &stateField2 = {});
   // Names New/Edit/Save/Cancel after the record: "User" gives NewUserAction,
   // EditUserAction, SaveUserAction and CancelUserAction.
   void DeclareActionNoun(const QString &noun);
@@ -452,6 +464,14 @@ public:
   bool InInsertOrEditState() const override { return FormState == fsInsert || FormState == fsEdit; }
   void CancelForIdle() override;
 
+  // --- TSessionHost
+  QWidget *HostWidget() override { return this; }
+  QAction *DeclareSessionAction(const TActionDecl &decl) override { return DeclareAction(decl); }
+  QVariant RecordKey() const override { return PrimaryID; }
+  bool ValidateRow(TDataSet &row, const QString &table) override;
+  void RowChecked() override;
+  void RowDone() override;
+
 protected:
   // --- what a record form may add
   // Loads the record: the declared datasets reopened with the key (those
@@ -478,8 +498,10 @@ protected:
   void RollbackQuietly();
   // Rolls back an open transaction; a failure says "Can not cancel.".
   void RollbackOrTell();
-  // Cancels pending edits and inserts of the record's datasets.
+  // Cancels pending edits and inserts of every list of the session.
   void CancelDataSets();
+  // The save's built-in steps, around which the form's own run.
+  void declareSaveRoad();
   // After a rollback: browse, and after an insert the current search
   // result (or none), after an edit the record read again.
   void ReloadAfterRollback(int key);
@@ -502,7 +524,6 @@ private:
   void enableReportBtn();
   QVariant currentResultKey() const;
 
-  void reopenDetail(size_t index);
   // The page of DetailsPageControl that widget sits on; null outside them.
   QWidget *detailsPageOf(QWidget *widget) const;
   void findListPages();
@@ -516,16 +537,6 @@ private:
   // The data module whose login the form's connection was joined to; it
   // takes the connection back.
   QPointer<TMainDM> m_connectionLender;
-  std::vector<TADOStoredProc *> m_recordDataSets;
-  std::vector<QString> m_keyParams;
-  struct TDetail {
-    TADOStoredProc *DataSet;
-    TDataSet *Master;
-    QString MasterKey;
-    QString KeyParam;
-  };
-  std::vector<TDetail> m_details;
-  std::vector<TFieldBindings *> m_bindings;
   std::vector<TADOStoredProc *> m_lookups;
   QStringList m_declaredActions;
   // Lists that wait for one of their pages.

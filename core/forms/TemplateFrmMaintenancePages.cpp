@@ -66,7 +66,7 @@ void TProjectTemplateMaintenanceFrm::findListPages() {
   }
   for (TLookupComboBox *combo : findChildren<TLookupComboBox *>())
     shows(combo->ListSource(), combo);
-  for (TFieldBindings *set : m_bindings)
+  for (TFieldBindings *set : Session->Bindings())
     for (const auto &binding : set->Bindings())
       shows(set->DataSet(), binding->Editor());
   for (TCheckList *checks : findChildren<TCheckList *>()) {
@@ -85,7 +85,7 @@ void TProjectTemplateMaintenanceFrm::findListPages() {
   for (const TADOStoredProc *ds : m_lookups)
     if (!countedOn.contains(ds))
       lists.push_back(ds);
-  for (const TADOStoredProc *ds : m_recordDataSets)
+  for (const TADOStoredProc *ds : Session->RecordDataSets())
     if (ds != MainDataSet)
       lists.push_back(ds);
   for (const TDataSet *list : lists) {
@@ -118,7 +118,7 @@ void TProjectTemplateMaintenanceFrm::readShownPage() {
       if (!list->Active() && m_listPages.value(list).contains(page))
         list->Open();
     if (m_recordLoaded)
-      for (TADOStoredProc *list : m_recordDataSets)
+      for (TADOStoredProc *list : Session->RecordDataSets())
         if (!list->Active() && m_listPages.value(list).contains(page))
           list->Open();
     for (TPageWork &work : m_pageWork)
@@ -161,9 +161,11 @@ void TProjectTemplateMaintenanceFrm::OpenRecord(int key) {
   m_recordLoaded = true;
   m_listsKey = key;
   std::vector<TADOStoredProc *> unread;
-  for (size_t i = 0; i < m_recordDataSets.size(); ++i) {
-    TADOStoredProc *ds = m_recordDataSets[i];
-    const QString param = m_keyParams[i].isEmpty() ? QLatin1Char('@') + FormPrimaryField : m_keyParams[i];
+  const std::vector<TADOStoredProc *> &lists = Session->RecordDataSets();
+  for (size_t i = 0; i < lists.size(); ++i) {
+    TADOStoredProc *ds = lists[i];
+    const QString &keyParam = Session->KeyParamOf(i);
+    const QString param = keyParam.isEmpty() ? QLatin1Char('@') + FormPrimaryField : keyParam;
     const bool read = shownNow(ds) || (sameRecord && ds->Active());
     ds->Close();
     ds->Parameters().ParamByName(param).SetValue(key);

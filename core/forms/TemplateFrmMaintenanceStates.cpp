@@ -12,6 +12,7 @@
 #include "MessageService.h"
 #include "ResultOutput.h"
 #include "SQLini.h"
+#include "StateRightsTable.h"
 #include "TemplateFrmMain.h"
 #include "ValidityRules.h"
 
@@ -77,6 +78,10 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
 
   FormConnection = new TsaADOConnection(this);
   FormConnection->setObjectName(QStringLiteral("FormConnection"));
+  Session = new TEditSession(this);
+  Session->SetConnection(FormConnection);
+  Session->SetHost(this);
+  declareSaveRoad();
   FormDetailSP = new TADOStoredProc(this);
   FormDetailSP->setObjectName(QStringLiteral("FormDetailSP"));
   FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
@@ -89,6 +94,9 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
   ChangeHistory.reset();
   // An edit that was neither saved nor cancelled is rolled back, and with it
   // the record's lock; the connection serves the next form of the login.
+  // The window's own part is gone by now, so its lists are not called back.
+  if (Session)
+    Session->Discard();
   if (FormConnection && m_connectionLender)
     m_connectionLender->GiveBackUserConnection(*FormConnection);
   else if (FormConnection)
@@ -110,12 +118,28 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareMainDataSet(const QString
   return MainDataSet;
 }
 
-TFieldBindings *TProjectTemplateMaintenanceFrm::BindingsFor(TDataSet *dataSet) {
-  for (TFieldBindings *set : m_bindings)
-    if (set->DataSet() == dataSet)
-      return set;
-  m_bindings.push_back(new TFieldBindings(dataSet, this));
-  return m_bindings.back();
+TFieldBindings *TProjectTemplateMaintenanceFrm::BindingsFor(TDataSet *dataSet) { return Session->BindingsFor(dataSet); }
+
+TStateRightsTable *TProjectTemplateMaintenanceFrm::DeclareStateRights(const QString &stateField,
+                                                                      const QString &stateField2) {
+  const QString formName = QString::fromLatin1(metaObject()->className());
+  TStateRightsTable *table = Session->Rights([formName](const QString &action) {
+    return !MainDM || MainDM->HasActionRight(action, formName, MainDM->UserID);
+  });
+  table->SetRecord(MainDataSet, stateField, stateField2);
+  return table;
+}
+
+bool TProjectTemplateMaintenanceFrm::ValidateRow(TDataSet &row, const QString &table) {
+  ClearValidationMessages();
+  return ValidateDataSet(row, table);
+}
+
+void TProjectTemplateMaintenanceFrm::RowChecked() { ShowTabSheet(SearchResultsTS); }
+
+void TProjectTemplateMaintenanceFrm::RowDone() {
+  ClearValidationMessages();
+  ShowTabSheet(SearchResultsTS);
 }
 
 void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
@@ -126,7 +150,9 @@ void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookup(const char *name, const char *procedure) {
+  // Read once for the program session and shared with every other form.
   m_lookups.push_back(NewStoredProc(this, name, procedure, MainDM->ADOConnection));
+  m_lookups.back()->SetShared(true);
   return m_lookups.back();
 }
 
@@ -195,63 +221,16 @@ FormBuilder::TPageParts TProjectTemplateMaintenanceFrm::Parts() { return FormBui
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QString &procedureName,
                                                                      const QString &keyParam) {
-  auto *ds = new TADOStoredProc(this);
-  ds->setObjectName(procedureName);
-  ds->SetConnection(FormConnection);
-  ds->SetProcedureName(procedureName);
-  m_recordDataSets.push_back(ds);
-  m_keyParams.push_back(keyParam);
-  return ds;
+  return Session->DeclareRecordDataSet(procedureName, keyParam);
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QString &procedureName, TDataSet *master,
                                                                      const QString &masterKey,
                                                                      const QString &keyParam) {
-  auto *ds = new TADOStoredProc(this);
-  ds->setObjectName(procedureName);
-  ds->SetConnection(FormConnection);
-  ds->SetProcedureName(procedureName);
-  const size_t index = m_details.size();
-  m_details.push_back({ds, master, masterKey, keyParam.isEmpty() ? QLatin1Char('@') + masterKey : keyParam});
-  // A master that opens on a row scrolls to it next: one reading.
-  ChainEvent(master->AfterOpen, [this, index](TDataSet &ds) {
-    if (ds.IsEmpty())
-      reopenDetail(index);
-  });
-  ChainEvent(master->AfterScroll, [this, index](TDataSet &) { reopenDetail(index); });
-  ChainEvent(master->BeforeScroll, [ds](TDataSet &) {
-    if (ds->Active())
-      ds->CheckBrowseMode();
-  });
-  ChainEvent(master->AfterClose, [ds](TDataSet &) { ds->Close(); });
-  return ds;
+  return Session->DeclareDetail(procedureName, master, masterKey, keyParam);
 }
 
-void TProjectTemplateMaintenanceFrm::reopenDetail(size_t index) {
-  const TDetail &d = m_details[index];
-  // The master's row may be one being inserted: its key is already set.
-  const bool any = d.Master->Active() && !d.Master->IsEmpty();
-  QVariant key = any ? d.Master->FieldByName(d.MasterKey).Value() : QVariant();
-  if (key.isNull())
-    key = -1;
-  TParameter &param = d.DataSet->Parameters().ParamByName(d.KeyParam);
-  // Moving back to the same row (grids restoring their places) reads
-  // nothing again; a master read again closed its details first.
-  if (d.DataSet->Active() && param.Value() == key)
-    return;
-  d.DataSet->Close();
-  param.SetValue(key);
-  d.DataSet->Open();
-}
-
-void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) {
-  for (const TDetail &d : m_details)
-    if (d.Master == master && d.DataSet->Active()) {
-      CancelDetails(d.DataSet);
-      if (d.DataSet->State() == TDataSetState::dsEdit || d.DataSet->State() == TDataSetState::dsInsert)
-        d.DataSet->Cancel();
-    }
-}
+void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) { Session->CancelDependents(master); }
 
 // --- creation ---------------------------------------------------------------------------
 
@@ -349,7 +328,10 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
   TTemplateMaintenanceFrm::SetPrimaryID(Value);
   SaveGridPositions();
   PrimaryID = Value;
-  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0)
+  // Written only when it changes: opening the form on the record it last
+  // showed writes nothing (the settings cache answers the read).
+  if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0 &&
+      MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0) != Value)
     MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
   RunGuarded(this, [this, Value] {
     OpenRecord(Value);
@@ -401,45 +383,31 @@ void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
   TTemplateMaintenanceFrm::SetFormState(State);
   colourEditors();
   StateRules->Apply(FormState);
+  if (TStateRightsTable *rights = Session->RightsTable())
+    rights->Apply(FormState);
 }
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
   // In insert and edit the first keystroke puts the row back in edit; the
   // colours show the form's state from the start.
   const bool editing = FormState == fsInsert || FormState == fsEdit;
-  for (TFieldBindings *set : m_bindings) {
+  for (TFieldBindings *set : Session->Bindings()) {
     set->SetAutoEdit(editing);
     set->ColorForFormState(editing);
   }
 }
 
-void TProjectTemplateMaintenanceFrm::RollbackQuietly() {
-  try {
-    if (FormConnection->InTransaction())
-      FormConnection->RollbackTrans();
-  } catch (const std::exception &) {
-    // The connection may be gone; nothing is left to undo then.
-  }
-}
+void TProjectTemplateMaintenanceFrm::RollbackQuietly() { Session->RollbackQuietly(); }
 
 void TProjectTemplateMaintenanceFrm::RollbackOrTell() {
   try {
-    if (FormConnection->InTransaction())
-      FormConnection->RollbackTrans();
+    Session->Rollback();
   } catch (const std::exception &) {
     MessageDlg(tr("Can not cancel."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   }
 }
 
-void TProjectTemplateMaintenanceFrm::CancelDataSets() {
-  for (auto d = m_details.rbegin(); d != m_details.rend(); ++d)
-    if (d->DataSet->Active() &&
-        (d->DataSet->State() == TDataSetState::dsEdit || d->DataSet->State() == TDataSetState::dsInsert))
-      d->DataSet->Cancel();
-  for (TADOStoredProc *ds : m_recordDataSets)
-    if (ds->Active() && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
-      ds->Cancel();
-}
+void TProjectTemplateMaintenanceFrm::CancelDataSets() { Session->CancelAll(); }
 
 void TProjectTemplateMaintenanceFrm::InitNewRecord(TDataSet &DataSet) {
   if (!TableName.isEmpty())
@@ -450,8 +418,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
   try {
     const int key = MainDM->GetNextID(TableName);
     SetPrimaryID(key);
-    if (!FormConnection->InTransaction())
-      FormConnection->BeginTrans();
+    Session->Begin();
     MainDataSet->Append();
     InitNewRecord(*MainDataSet);
     MainDataSet->FieldByName(FormPrimaryField).SetValue(key);
@@ -472,8 +439,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
 bool TProjectTemplateMaintenanceFrm::beginEdit() {
   const int key = PrimaryID;
   try {
-    if (!FormConnection->InTransaction())
-      FormConnection->BeginTrans();
+    Session->Begin();
     if (!TableName.isEmpty()) {
       const PgResult r = FormConnection->Exec(
           QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
@@ -573,32 +539,46 @@ bool TProjectTemplateMaintenanceFrm::ConfirmCancel() {
                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrNo;
 }
 
+void TProjectTemplateMaintenanceFrm::declareSaveRoad() {
+  // What is typed but not yet written, and the lists, go first; the
+  // record's own row is posted after the BeforePost steps.
+  Session->Pipeline.Add({.Name = QStringLiteral("Post lists"),
+                         .Phase = TSavePhase::BeforeValidation,
+                         .Order = -1000,
+                         .Run = [this] { return Session->PostAll(MainDataSet); },
+                         .NamedInErrors = false});
+  Session->Pipeline.Add({.Name = QStringLiteral("Validate record"),
+                         .Phase = TSavePhase::Validation,
+                         .Order = -1000,
+                         .Run =
+                             [this] {
+                               ClearValidationMessages();
+                               return ValidateDataSet(*MainDataSet, TableName, false, true);
+                             },
+                         .NamedInErrors = false});
+  Session->Pipeline.Add({.Name = QStringLiteral("Check record"),
+                         .Phase = TSavePhase::Validation,
+                         .Order = 1000,
+                         .Run = [this] { return CheckRecord(); },
+                         .NamedInErrors = false});
+}
+
 void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   if (FormState != fsInsert && FormState != fsEdit)
     return;
   try {
     if (!ConfirmSave())
       return;
-    // What is typed but not yet written, and the child lists, go first.
-    for (TFieldBindings *set : m_bindings)
-      if (!set->CheckValid() || !set->Commit())
+    for (TSavePhase phase : {TSavePhase::BeforeValidation, TSavePhase::Validation, TSavePhase::BeforePost})
+      if (!Session->Pipeline.Run(phase))
         return;
-    for (TADOStoredProc *ds : m_recordDataSets)
-      if (ds != MainDataSet && ds->Active())
-        ds->CheckBrowseMode();
-    for (const TDetail &d : m_details)
-      if (d.DataSet->Active())
-        d.DataSet->CheckBrowseMode();
-    ClearValidationMessages();
-    if (!ValidateDataSet(*MainDataSet, TableName, false, true))
-      return;
-    if (!CheckRecord())
-      return;
     if (MainDataSet->State() == TDataSetState::dsBrowse)
       MainDataSet->Edit();
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->Clear();
     MainDataSet->Post();
+    if (!Session->Pipeline.Run(TSavePhase::AfterPost))
+      return;
   } catch (const EAbort &) {
     return;
   } catch (const std::exception &e) {
@@ -609,8 +589,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
 
   const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
   try {
-    if (FormConnection->InTransaction())
-      FormConnection->CommitTrans();
+    Session->Commit();
   } catch (const std::exception &e) {
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     // Nothing was saved: no history, no result row; the record as the
@@ -625,6 +604,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   SetPrimaryID(key);
   SetFormState(fsBrowse);
   RunGuarded(this, [this, key] { AfterCommit(key); });
+  RunGuarded(this, [this] { Session->Pipeline.Run(TSavePhase::AfterCommit); });
 }
 
 void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(int key) {
@@ -647,7 +627,7 @@ void TProjectTemplateMaintenanceFrm::CancelActionExecute() {
   if (!ConfirmCancel())
     return;
   CancelDataSets();
-  for (TFieldBindings *set : m_bindings)
+  for (TFieldBindings *set : Session->Bindings())
     for (const auto &binding : set->Bindings())
       binding->Refresh();
   RollbackOrTell();

@@ -183,6 +183,8 @@ void TTemplateMenuBaseFrm::SetupOwnerDrawMenus(QMenuBar *MainMenu) {
 
 TTemplateMenuBaseDlg::TTemplateMenuBaseDlg(QWidget *parent) : QDialog(parent), TTemplateMenuBaseFrm(this) {
   setObjectName(QStringLiteral("TemplateMenuBaseDlg"));
+  Session = new TEditSession(this);
+  Session->SetHost(this);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -208,9 +210,37 @@ QAction *TTemplateMenuBaseDlg::DeclareAction(const TActionDecl &decl) { return M
 
 FormBuilder::TPageParts TTemplateMenuBaseDlg::Parts() { return FormBuilder::TPageParts(m_body, nullptr); }
 
-void TTemplateMenuBaseDlg::OkClicked() { accept(); }
+void TTemplateMenuBaseDlg::OkClicked() {
+  if (SaveSession())
+    accept();
+}
 
 void TTemplateMenuBaseDlg::CancelClicked() { reject(); }
+
+bool TTemplateMenuBaseDlg::SaveSession() {
+  if (!Session->Editing())
+    return true;
+  bool saved = false;
+  RunGuarded(this, [&] {
+    if (!Session->PostAll())
+      return;
+    for (TSavePhase phase :
+         {TSavePhase::BeforeValidation, TSavePhase::Validation, TSavePhase::BeforePost, TSavePhase::AfterPost})
+      if (!Session->Pipeline.Run(phase))
+        return;
+    Session->Commit();
+    saved = true;
+  });
+  if (saved)
+    RunGuarded(this, [this] { Session->Pipeline.Run(TSavePhase::AfterCommit); });
+  return saved;
+}
+
+void TTemplateMenuBaseDlg::reject() {
+  if (Session->Editing())
+    RunGuarded(this, [this] { Session->Rollback(); });
+  QDialog::reject();
+}
 
 void TTemplateMenuBaseDlg::FormShow() {
   const int w = ButtonsPnl->width();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditSession.h"
 #include "FormActions.h"
 
 #include <QColor>
@@ -71,10 +72,27 @@ private:
 
 // The OK/Cancel dialog every dialog of the program descends from: a body for
 // the dialog's own controls and a bottom row with the two buttons.
-class TTemplateMenuBaseDlg : public QDialog, public TTemplateMenuBaseFrm {
+class TTemplateMenuBaseDlg : public QDialog, public TTemplateMenuBaseFrm, public TSessionHost {
   Q_OBJECT
 public:
   explicit TTemplateMenuBaseDlg(QWidget *parent = nullptr);
+
+  // The dialog's data. A dialog that edits borrows its caller's connection
+  // (Session->Borrow) and begins its edit: OK then runs the save pipeline
+  // and keeps the dialog's work in the caller's edit; Cancel (or closing the
+  // window) undoes exactly what the dialog did, rows it posted included.
+  TEditSession *Session = nullptr;
+  // OK's save: the lists posted, the steps run, the savepoint released.
+  // False (the dialog stays open) when a step or a list refuses.
+  bool SaveSession();
+
+  // --- TSessionHost
+  QWidget *HostWidget() override { return this; }
+  QAction *DeclareSessionAction(const TActionDecl &decl) override { return DeclareAction(decl); }
+  QVariant RecordKey() const override { return QVariant(); }
+  bool ValidateRow(TDataSet &, const QString &) override { return true; }
+  // Closing without OK undoes the dialog's edit.
+  void reject() override;
 
   // Where a dialog puts its controls.
   QWidget *Body() const { return m_body; }

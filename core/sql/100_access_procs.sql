@@ -43,11 +43,19 @@ AS $$
     ('sa_Session_Join', 'before login'),
     -- Whether, and as whom, this session has logged in.
     ('sa_LoggedIn', 'before login'),
+    ('sa_LoggedInAtPlan', 'before login'),
     ('sa_SessionUserID', 'before login'),
 
     ('sa_ClientAccess', 'server only'),
     ('sa_ClientAccess_Apply', 'server only'),
+    ('sa_Declare_TableGuard', 'server only'),
+    ('sa_Declare_TableRights', 'server only'),
+    ('sa_Declare_TableForAdministrators', 'server only'),
+    ('sa_Declare_TableForLoggedIn', 'server only'),
+    ('sa_Declare_TableForFunctions', 'server only'),
+    ('sa_TableRights_Declared', 'server only'),
     ('sa_Define_List', 'server only'),
+    ('sa_Watch_List', 'server only'),
     ('sa_Define_RowsByKey', 'server only'),
     ('sa_Session_Register', 'server only'),
     ('sa_LoginMark_Set', 'server only'),
@@ -60,6 +68,8 @@ AS $$
     ('sa_Password_HashCost', 'server only'),
     ('sa_Password_LengthBreach', 'server only'),
     ('sa_Password_Hash', 'server only'),
+    ('sa_Password_CheckNothing', 'server only'),
+    ('sa_Login_RefusalText', 'server only'),
     ('sa_Password_Matches', 'server only'),
     ('sa_Password_HashIsWeak', 'server only'),
     ('sa_LoginFailures_Sequence', 'server only'),
@@ -73,6 +83,13 @@ AS $$
     ('sa_ProgramSettings_Secret', 'server only'),
     ('sa_ProgramSettings_BeforeLogin', 'server only'),
     ('WebService_QueueRequest', 'server only'),
+    ('sa_SecurityLevel_Rights', 'server only'),
+    ('sa_ServerGuards_Apply', 'server only'),
+    ('sa_Routine_Hazards', 'server only'),
+    ('sa_Routine_HasFixedPath', 'server only'),
+    ('sa_Routine_SearchPath', 'server only'),
+    ('sa_AdvisoryLocksOpen', 'server only'),
+    ('sa_File_Columns', 'server only'),
 
     ('sa_User', 'security table'),
     ('sa_Session', 'security table'),
@@ -85,6 +102,8 @@ AS $$
     ('sa_UserLoginHistory', 'security table'),
     ('sa_SchemaFile', 'security table'),
     ('sa_SchemaFunction', 'security table'),
+    ('sa_TableGuard', 'security table'),
+    ('sa_TableGuardRight', 'security table'),
     -- The send log and the requests to the accounting package: written only
     -- by the transmission functions, so a client cannot mark a record sent.
     ('WebServiceLog', 'security table'),
@@ -190,7 +209,11 @@ BEGIN
   -- Tables and views. The owner bypasses row-level security; the client
   -- role meets a policy on every table, and TRUNCATE (which ignores
   -- policies) is never granted. A view reads its tables with the rights and
-  -- policies of whoever queries it.
+  -- policies of whoever queries it. The policy only keeps out a session that
+  -- has not logged in, and is answered when a query is planned (see
+  -- "sa_LoggedInAtPlan"), so searches keep their indexes; what a logged-in
+  -- user may change is the declared rights' business, checked once per
+  -- statement by the "sa_TableRights" trigger.
   FOR obj IN
     SELECT c.oid::regclass AS rel, c.relkind, a."Access" AS access
     FROM pg_class c
@@ -204,11 +227,14 @@ BEGIN
       EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientLoggedIn" ON %s', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientBeforeLogin" ON %s', obj.rel);
+      EXECUTE format('DROP TRIGGER IF EXISTS "sa_TableRights" ON %s', obj.rel);
       IF obj.access IS NULL THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
         EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO tavimor_client', obj.rel);
         EXECUTE format('CREATE POLICY "sa_ClientLoggedIn" ON %s TO tavimor_client '
-                       'USING ((SELECT "sa_LoggedIn"())) WITH CHECK ((SELECT "sa_LoggedIn"()))', obj.rel);
+                       'USING ("sa_LoggedInAtPlan"()) WITH CHECK ("sa_LoggedInAtPlan"())', obj.rel);
+        EXECUTE format('CREATE OR REPLACE TRIGGER "sa_TableRights" BEFORE INSERT OR UPDATE OR DELETE ON %s '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION "sa_TableRights_Check"()', obj.rel);
       ELSIF obj.access = 'before login' THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
         EXECUTE format('GRANT SELECT ON TABLE %s TO tavimor_client', obj.rel);
@@ -243,6 +269,16 @@ BEGIN
     IF obj.owned AND obj.access IS NULL THEN
       EXECUTE format('GRANT USAGE ON SEQUENCE %s TO tavimor_client', obj.seq);
     END IF;
+  END LOOP;
+
+  -- The lookup tables ("LU_..."), whatever subsystem made them, tell the
+  -- clients that keep their lists when they change.
+  FOR obj IN
+    SELECT c.oid::regclass AS tab
+    FROM pg_class c
+    WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'LU\_%'
+  LOOP
+    PERFORM "sa_Watch_List"(obj.tab);
   END LOOP;
 END
 $$;

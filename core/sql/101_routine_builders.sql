@@ -38,6 +38,45 @@ $$;
 COMMENT ON FUNCTION "sa_ColumnList"(regclass, text[]) IS
   'The named columns of a relation qualified by the alias t, for ORDER BY and select lists; refuses unknown ones.';
 
+-- ===========================================================================
+-- Lists that the program keeps for its whole session
+--
+-- A client reads each lookup list once and keeps it; a committed change to
+-- a table that lists read tells every client, which forget the lists that
+-- read it (the channel "tavimor_lists", the table's name as payload).
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "sa_ListTable_Changed"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = pg_catalog, public
+AS $$
+BEGIN
+  PERFORM pg_catalog.pg_notify('tavimor_lists', TG_TABLE_NAME);
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_ListTable_Changed"() IS
+  'Tells the listening clients that a table their lookup lists read has changed.';
+
+-- Puts the notifying trigger on a table that lookup lists read (again
+-- after an upgrade dropped it with its function).
+CREATE OR REPLACE FUNCTION "sa_Watch_List"(
+  "Relation" regclass)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  EXECUTE format('CREATE OR REPLACE TRIGGER "sa_ListTable_Changed" '
+                 'AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %s '
+                 'FOR EACH STATEMENT EXECUTE FUNCTION "sa_ListTable_Changed"()', "sa_Watch_List"."Relation");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Watch_List"(regclass) IS
+  'Makes a table notify the clients that keep lookup lists when it changes.';
+
 -- FunctionName() returning every row of Relation, inactive ones too (lookups
 -- filter in the client), ordered by OrderBy.
 CREATE OR REPLACE FUNCTION "sa_Define_List"(
@@ -54,6 +93,7 @@ BEGIN
     "sa_Define_List"."FunctionName", "sa_Define_List"."Relation",
     format(E'\n  SELECT "sa_RequireLogin"();\n  SELECT t.* FROM %s t ORDER BY %s\n',
            "sa_Define_List"."Relation", "sa_ColumnList"("sa_Define_List"."Relation", "sa_Define_List"."OrderBy")));
+  PERFORM "sa_Watch_List"("sa_Define_List"."Relation");
   EXECUTE format('COMMENT ON FUNCTION %I() IS %L', "sa_Define_List"."FunctionName",
                  coalesce("sa_Define_List"."Description",
                           format('Every row of %s, inactive ones too, by %s.', "sa_Define_List"."Relation",
@@ -106,3 +146,6 @@ $$;
 
 COMMENT ON FUNCTION "sa_Define_RowsByKey"(text, regclass, text, text[], text) IS
   'Writes a function returning the rows of a table with one key value (details by key, child rows by parent).';
+
+-- The tables of the core's own lookup lists (users, security levels).
+SELECT "sa_Watch_List"(t) FROM unnest(ARRAY['"sa_User"', '"sa_SecurityLevel"']::regclass[]) t;

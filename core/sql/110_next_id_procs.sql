@@ -17,7 +17,7 @@ CREATE OR REPLACE FUNCTION "sa_NextID_Sequence"(
   "IDName" varchar)
 RETURNS text
 LANGUAGE sql IMMUTABLE
-AS $$ SELECT format('%I', 'sa_NextID_' || md5("sa_NextID_Sequence"."IDName")) $$;
+AS $$ SELECT 'public.' || format('%I', 'sa_NextID_' || md5("sa_NextID_Sequence"."IDName")) $$;
 
 COMMENT ON FUNCTION "sa_NextID_Sequence"(varchar) IS 'The quoted name of the sequence of a key name.';
 
@@ -81,6 +81,12 @@ BEGIN
   END IF;
 
   SELECT n."IDSequence" INTO key_sequence FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName";
+  -- Only the name's own sequence moves on: never one a row was pointed at
+  -- by hand (another name's, or a counter of failed logins).
+  IF key_sequence IS DISTINCT FROM to_regclass("sa_NextID_Sequence"("sa_GetNextID"."IDName")) AND key_sequence IS NOT NULL THEN
+    RAISE EXCEPTION 'The key name "%" does not use its own sequence.', "sa_GetNextID"."IDName"
+      USING ERRCODE = '55000', HINT = 'Set its "IDSequence" to null as the database''s owner.';
+  END IF;
   IF key_sequence IS NULL THEN
     -- Callers of a new name queue on its row until the first has made the
     -- sequence; another session may insert the row first.
@@ -110,6 +116,7 @@ COMMENT ON FUNCTION "sa_GetNextID"(varchar, integer) IS
 CREATE OR REPLACE FUNCTION "sa_NextID_ValueChanged"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   NEW."IDSequence" := NULL;
@@ -125,3 +132,43 @@ BEFORE UPDATE OF "IDValue" ON "sa_NextID"
 FOR EACH ROW
 WHEN (NEW."IDValue" IS DISTINCT FROM OLD."IDValue" AND NEW."IDSequence" IS NOT DISTINCT FROM OLD."IDSequence")
 EXECUTE FUNCTION "sa_NextID_ValueChanged"();
+
+-- The sequence of a key name is the server's: only the owner (through
+-- "sa_GetNextID") sets it, and only ever to the name's own. A client that
+-- could point a name at another sequence would move that one on, and one
+-- that could clear it would start the name's keys again from "IDValue".
+-- Runs as the statement's user, to tell the owner from a client.
+CREATE OR REPLACE FUNCTION "sa_NextID_GuardSequence"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+  IF TG_OP = 'UPDATE' AND NEW."IDSequence" IS NOT DISTINCT FROM OLD."IDSequence"
+     AND NEW."IDName" IS NOT DISTINCT FROM OLD."IDName" THEN
+    RETURN NEW;
+  END IF;
+  IF (TG_OP = 'INSERT' AND NEW."IDSequence" IS NULL) THEN
+    RETURN NEW;
+  END IF;
+  IF NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+    RAISE EXCEPTION 'The sequence of a key name is set by the server only.' USING ERRCODE = '42501';
+  END IF;
+  IF NEW."IDSequence" IS NOT NULL
+     AND NEW."IDSequence" IS DISTINCT FROM
+         to_regclass('public.' || format('%I', 'sa_NextID_' || md5(NEW."IDName"))) THEN
+    RAISE EXCEPTION 'The key name "%" may use only its own sequence.', NEW."IDName" USING ERRCODE = '42501';
+  END IF;
+  RETURN NEW;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_NextID_GuardSequence"() IS
+  'Lets only the owner set a key name''s sequence, and only to the name''s own.';
+
+-- Named to run before "sa_NextID_ValueChanged", which clears the sequence
+-- after a hand-set "IDValue".
+CREATE OR REPLACE TRIGGER "sa_NextID_GuardSequence"
+BEFORE INSERT OR UPDATE ON "sa_NextID"
+FOR EACH ROW
+EXECUTE FUNCTION "sa_NextID_GuardSequence"();

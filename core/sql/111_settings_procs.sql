@@ -36,6 +36,7 @@ COMMENT ON FUNCTION "sa_ProgramSettings_BeforeLogin"() IS
 -- login only the settings listed above are read. After it a session reads
 -- and writes its own user's settings and reads the program-wide ones (user
 -- 1); writing those, or touching another user's, is an administrator's act.
+-- A secret setting reads as unset to anyone but an administrator.
 -- No message carries a value.
 CREATE OR REPLACE FUNCTION "sa_ProgramSettings"(
   "SectionName" varchar(50),
@@ -69,7 +70,12 @@ BEGIN
     FROM "sa_ProgramSetting" s
     WHERE s."SectionName" = "sa_ProgramSettings"."SectionName"
       AND s."SettingName" = "sa_ProgramSettings"."SettingName"
-      AND s."UserID" = target;
+      AND s."UserID" = target
+      -- A secret is read by administrators alone; others read it as unset.
+      AND (NOT EXISTS (SELECT 1 FROM "sa_ProgramSettings_Secret"() k
+                       WHERE k."SectionName" = "sa_ProgramSettings"."SectionName"
+                         AND k."SettingName" = "sa_ProgramSettings"."SettingName")
+           OR "sa_SessionIsAdministrator"());
   ELSE
     INSERT INTO "sa_ProgramSetting" AS s ("SectionName", "SettingName", "UserID", "SettingValue")
     VALUES ("sa_ProgramSettings"."SectionName", "sa_ProgramSettings"."SettingName",

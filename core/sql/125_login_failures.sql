@@ -81,6 +81,24 @@ $$;
 COMMENT ON FUNCTION "sa_Password_Matches"(text, text) IS
   'Whether a typed password is that of a bcrypt hash; longer than 72 bytes never is.';
 
+-- Costs what checking a password costs, and matches nothing: a login for a
+-- name that does not exist, or for an account that may not log in, takes as
+-- long as a wrong password for one that may, so the time of a refusal does
+-- not tell them apart. The salt is fixed; the cost is that of new hashes.
+CREATE OR REPLACE FUNCTION "sa_Password_CheckNothing"(
+  "Password" text)
+RETURNS boolean
+LANGUAGE sql VOLATILE
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+  SELECT "sa_Password_LengthBreach"(coalesce("sa_Password_CheckNothing"."Password", '')) IS NULL
+     AND crypt(coalesce("sa_Password_CheckNothing"."Password", ''),
+               '$2a$' || lpad("sa_Password_HashCost"()::text, 2, '0') || '$TavimorNoSuchUserSalt.') IS NULL
+$$;
+
+COMMENT ON FUNCTION "sa_Password_CheckNothing"(text) IS
+  'Spends the time of one password check at the current cost; always false.';
+
 -- Whether a hash was made at a lower cost than new ones get.
 CREATE OR REPLACE FUNCTION "sa_Password_HashIsWeak"(
   "Hash" text)
@@ -210,6 +228,7 @@ COMMENT ON FUNCTION "sa_User_IsLockedOut"(integer, boolean) IS
 
 REVOKE EXECUTE ON FUNCTION "sa_Password_Hash"(text) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_Password_Matches"(text, text) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_Password_CheckNothing"(text) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Create"(integer) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Count"(integer) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Add"(integer) FROM PUBLIC;

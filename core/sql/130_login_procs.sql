@@ -214,9 +214,26 @@ REVOKE EXECUTE ON FUNCTION "sa_User_CheckPassword"(integer, varchar, boolean, bo
 -- Login
 -- ===========================================================================
 
--- "Success": 0 refused (counts towards the lock), 1 logged in, 2 password
--- right but it must be changed first (the session is logged in only once it
--- is), 3 refused without counting (disabled, locked, no password).
+-- The one refusal of a login. It says neither whether the name exists nor
+-- why an existing account may not log in (disabled, locked, no password):
+-- either would tell someone guessing which names to try.
+CREATE OR REPLACE FUNCTION "sa_Login_RefusalText"()
+RETURNS varchar
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT 'The user name or password is incorrect, or the account is disabled or locked. Three failed logins '
+         'in a row lock an account; ask your administrator to unlock it.'::varchar
+$$;
+
+COMMENT ON FUNCTION "sa_Login_RefusalText"() IS
+  'The message of every refused login, the same whatever the reason.';
+
+-- "Success": 1 logged in, 2 password right but it must be changed first (the
+-- session is logged in only once it is), 0 refused. Every refusal looks the
+-- same from outside, in its code, its text and its time (a password check
+-- of the same cost is spent on a name that does not exist and on an account
+-- that may not log in); only a wrong password of an account that may log in
+-- counts towards its lock.
 CREATE OR REPLACE FUNCTION "Security_CheckLogin_ByUserName"(
   "UserName" varchar(200),
   "Password" varchar(50),
@@ -233,38 +250,24 @@ DECLARE
 BEGIN
   "Security_CheckLogin_ByUserName"."UserID" := NULL;
   "Security_CheckLogin_ByUserName"."SecurityLevel" := NULL;
-  "Security_CheckLogin_ByUserName"."ErrorStr" := NULL;
+  "Security_CheckLogin_ByUserName"."Success" := 0;
+  "Security_CheckLogin_ByUserName"."ErrorStr" := "sa_Login_RefusalText"();
 
   SELECT * INTO u FROM "sa_User_ForLogin"("Security_CheckLogin_ByUserName"."UserName");
-  IF u."UserID" IS NULL THEN
-    "Security_CheckLogin_ByUserName"."Success" := 0;
-    "Security_CheckLogin_ByUserName"."ErrorStr" := 'The user name or password is incorrect.';
-    RETURN;
-  END IF;
-
-  "Security_CheckLogin_ByUserName"."ErrorStr" :=
-    "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
-  IF "Security_CheckLogin_ByUserName"."ErrorStr" IS NULL AND u."Password" IS NULL THEN
-    "Security_CheckLogin_ByUserName"."ErrorStr" :=
-      'This account has no password: it logs in automatically as the operating-system user of the same name.';
-  END IF;
-  IF "Security_CheckLogin_ByUserName"."ErrorStr" IS NOT NULL THEN
-    "Security_CheckLogin_ByUserName"."Success" := 3;
+  IF u."UserID" IS NULL OR u."Password" IS NULL OR u."Disabled"
+     OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") THEN
+    PERFORM "sa_Password_CheckNothing"("Security_CheckLogin_ByUserName"."Password");
     RETURN;
   END IF;
 
   SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "Security_CheckLogin_ByUserName"."Password");
   IF NOT checked."Right" THEN
-    "Security_CheckLogin_ByUserName"."Success" := 0;
-    "Security_CheckLogin_ByUserName"."ErrorStr" := CASE WHEN checked."Locked"
-      THEN 'The user name or password is incorrect. After three failed logins in a row the account '
-           'is now locked; ask your administrator to unlock it.'
-      ELSE 'The user name or password is incorrect.' END;
     RETURN;
   END IF;
 
   "Security_CheckLogin_ByUserName"."UserID" := u."UserID";
   "Security_CheckLogin_ByUserName"."SecurityLevel" := u."SecurityLevel";
+  "Security_CheckLogin_ByUserName"."ErrorStr" := NULL;
   IF u."MustChangePassword" THEN
     "Security_CheckLogin_ByUserName"."Success" := 2;
     "Security_CheckLogin_ByUserName"."ErrorStr" := 'The password must be changed before logging in.';
@@ -276,7 +279,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "Security_CheckLogin_ByUserName"(varchar, varchar, integer, integer, smallint, varchar) IS
-  'Logs this session in by user name and typed password; Success 0 refused, 1 in, 2 must change password, 3 refused (not counted).';
+  'Logs this session in by user name and typed password; Success 1 in, 2 must change password, 0 refused (one text for every reason).';
 
 -- The lock itself is the server's: the third wrong password in a row has
 -- already set it. This keeps the client's call meaningful without letting

@@ -48,6 +48,8 @@ COMMENT ON FUNCTION "sa_Search_GetSearchFields_ByFormCaption"(varchar) IS
 -- Result layouts
 -- ===========================================================================
 
+-- A layout belongs to the session's user: "UserID" may only name that user
+-- (callers pass it), and nobody stores or reads another user's layouts.
 CREATE OR REPLACE FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(
   "UserID" integer,
   "FormID" integer,
@@ -57,7 +59,7 @@ LANGUAGE sql VOLATILE
 AS $$
   SELECT "sa_RequireLogin"();
   INSERT INTO "sa_SearchSelectedString" AS s ("UserID", "FormID", "SelectedString")
-  VALUES ("sa_Search_UpdateSelectedString_ForUserID"."UserID",
+  VALUES ("sa_Session_RequireOwnUser"("sa_Search_UpdateSelectedString_ForUserID"."UserID"),
           "sa_Search_UpdateSelectedString_ForUserID"."FormID",
           "sa_Search_UpdateSelectedString_ForUserID"."SelectedString")
   ON CONFLICT ("UserID", "FormID") DO UPDATE SET "SelectedString" = excluded."SelectedString"
@@ -75,7 +77,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT s."SelectedString" FROM "sa_SearchSelectedString" s
   WHERE s."FormID" = "sa_Search_SelectedString_ForUserID"."FormID"
-    AND s."UserID" = "sa_Search_SelectedString_ForUserID"."UserID"
+    AND s."UserID" = "sa_Session_RequireOwnUser"("sa_Search_SelectedString_ForUserID"."UserID")
 $$;
 
 COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, integer) IS
@@ -211,6 +213,11 @@ BEGIN
     IF NOT FOUND THEN
       RAISE EXCEPTION 'The search field "%" is not a column of %.',
         fields[i], "sa_Search_Filter"."Source" USING ERRCODE = '42703';
+    END IF;
+    -- A password hash is never searched: the rows found would tell it a
+    -- character at a time.
+    IF fields[i] = 'Password' THEN
+      RAISE EXCEPTION 'The search field "%" cannot be searched.', fields[i] USING ERRCODE = '42501';
     END IF;
 
     col := format('t.%I', fields[i]);
@@ -409,8 +416,16 @@ BEGIN
     "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Value1",
     "sa_Search_Rows"."Field3Value2", "sa_Search_Rows"."Field3Condition",
     "sa_Search_Rows"."InActive", "sa_Search_Rows"."Columns");
-  RETURN QUERY EXECUTE q."Statement"
-    USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
+  -- A value that does not read as its field's search type fails with a
+  -- message quoting the value, which may be one the searcher may not see:
+  -- that message is replaced by one that names only the form.
+  BEGIN
+    RETURN QUERY EXECUTE q."Statement"
+      USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
+  EXCEPTION WHEN data_exception THEN
+    RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
+      "sa_Search_Rows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
+  END;
 END
 $$;
 

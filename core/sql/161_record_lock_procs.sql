@@ -70,7 +70,7 @@ RETURNS oid
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
-  table_oid oid := to_regclass(quote_ident("sa_RecordLock_Table"."TableName"));
+  table_oid oid := to_regclass('public.' || quote_ident("sa_RecordLock_Table"."TableName"));
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF table_oid IS NULL THEN
@@ -118,14 +118,17 @@ COMMENT ON FUNCTION "sa_RecordLock_MaxPerSession"() IS 'The most edit locks one 
 
 -- Takes the edit lock of a record for the calling transaction. When another
 -- session holds it, "Acquired" is false and "LockedBy" names its user. Only
--- a logged-in session locks, only rows of a table its role may change, and
--- no more than the cap at a time.
+-- a logged-in session locks, only rows of a table its login may change, and
+-- no more than the cap at a time. It runs as the owner because clients may
+-- not take the server's advisory locks themselves: they would hold any
+-- record's edit lock, or fill the server's shared lock table.
 CREATE OR REPLACE FUNCTION "sa_RecordLock_Acquire"(
   "TableName" varchar,
   "RecordID" integer,
   "Acquired" INOUT boolean DEFAULT NULL,
   "LockedBy" INOUT varchar DEFAULT NULL)
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
   table_oid bigint := "sa_RecordLock_Table"("sa_RecordLock_Acquire"."TableName");
@@ -140,7 +143,7 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
                  WHERE c.oid = table_oid AND c.relkind IN ('r', 'p')
                    AND n.nspname NOT IN ('pg_catalog', 'information_schema')
-                   AND has_any_column_privilege(c.oid, 'UPDATE')) THEN
+                   AND has_any_column_privilege(session_user, c.oid, 'UPDATE')) THEN
     RAISE EXCEPTION 'Records of "%" cannot be locked for editing: you may not change that table.',
       "sa_RecordLock_Acquire"."TableName" USING ERRCODE = '42501';
   END IF;

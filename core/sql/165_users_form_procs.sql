@@ -185,6 +185,7 @@ COMMENT ON FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(integer) IS
 CREATE OR REPLACE FUNCTION "sa_User_CheckUserName"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM "sa_User" u

@@ -1,6 +1,7 @@
 #include "DataSetModel.h"
 
 #include "DataSet.h"
+#include "ConstraintText.h"
 #include "Exceptions.h"
 #include "MessageService.h"
 
@@ -277,13 +278,20 @@ QString TDataSetModel::lookupText(const TGridColumn &lookup, const QVariant &key
   if (key.isNull() || !list.Active())
     return QString();
   const TField *keyField = list.FindField(lookup.LookupKey);
-  const TField *textField = list.FindField(lookup.LookupText);
-  if (!keyField || !textField)
+  if (!keyField || !list.FindField(lookup.LookupText))
     return QString();
   for (int r = 0; r < list.RecordCount(); ++r)
     if (list.ValueAt(r, keyField->Index()) == key)
-      return list.DisplayTextAt(r, textField->Index());
+      return LookupCaption(lookup, list, r);
   return QString();
+}
+
+QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, int row) {
+  QStringList parts;
+  for (const QString &name : QStringList{lookup.LookupText} + lookup.LookupMore)
+    if (const TField *field = list.FindField(name))
+      parts << list.DisplayTextAt(row, field->Index());
+  return parts.join(QStringLiteral(" - "));
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -347,7 +355,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   } catch (const EAbort &) {
     return false;
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     return false;
   }
 }
@@ -362,6 +370,6 @@ void TDataSetModel::sort(int column, Qt::SortOrder order) {
     m_dataSet->SetSort(sort);
   } catch (const EAbort &) {
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
   }
 }

@@ -27,7 +27,19 @@ struct TGridColumn {
   // it is typed in upper case.
   QString PictureMask{};
   bool UpperCase = false;
+  // Further fields of the list row joined to the text with " - " (a code
+  // and its description), in the cell and on the editor's face.
+  QStringList LookupMore{};
+  // The editor's drop-down reads the list again each time it opens.
+  bool LookupRefresh = false;
+  // Rows the drop-down offers besides being active (a filter of the
+  // dataset's kind: "Expense = 1"); rows it leaves out still show in cells.
+  QString LookupFilter{};
 };
+
+// The text of a list row for a lookup column: its text and further fields
+// joined with " - ".
+QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, int row);
 
 // A table model over the visible rows of a dataset. It reads rows by
 // position (ValueAt), never by moving the cursor, and follows the dataset's

@@ -1,7 +1,10 @@
 #include "FieldBinding.h"
 
+#include <QRegularExpression>
+
 #include "DataSet.h"
 #include "DateEdit.h"
+#include "ConstraintText.h"
 #include "Exceptions.h"
 #include "MessageService.h"
 
@@ -107,7 +110,7 @@ void TFieldBinding::Changed(bool commitNow) {
       return;
     } catch (const Exception &e) {
       m_startingEdit = false;
-      MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_editor);
+      MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_editor);
       Refresh();
       return;
     }
@@ -142,7 +145,7 @@ bool TFieldBinding::Commit() {
     return false;
   } catch (const Exception &e) {
     m_writing = false;
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_editor);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_editor);
     Refresh();
     return false;
   }
@@ -153,9 +156,21 @@ bool TFieldBinding::Commit() {
 }
 
 QString TFieldBinding::InvalidMessage() const {
-  const TField *field = Field();
-  QString message = QStringLiteral("'%1' is not a valid value for %2")
-                        .arg(m_editor ? EditorText() : QString(), field ? field->DisplayLabel : m_fieldName);
+  // The caption the form shows beside the editor, when the form gave one.
+  QString name = property("Caption").toString();
+  name.remove(QLatin1Char('&'));
+  name = name.trimmed();
+  if (name.endsWith(QLatin1Char(':')))
+    name.chop(1);
+  if (name.isEmpty()) {
+    const TField *field = Field();
+    name = field ? field->DisplayLabel : m_fieldName;
+    // A column name ("PurchasePrice") is told as words ("Purchase Price").
+    static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
+    if (!name.contains(QLatin1Char(' ')))
+      name.replace(wordStart, QStringLiteral(" "));
+  }
+  QString message = QStringLiteral("'%1' is not a valid value for %2").arg(m_editor ? EditorText() : QString(), name);
   if (const QString expected = m_editor ? ExpectedForm() : QString(); !expected.isEmpty())
     message += QStringLiteral("\n\n") + expected;
   return message;

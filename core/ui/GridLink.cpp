@@ -1,6 +1,7 @@
 #include "GridLink.h"
 
 #include "DataSet.h"
+#include "ConstraintText.h"
 #include "Exceptions.h"
 #include "MessageService.h"
 
@@ -29,8 +30,12 @@ public:
     const TGridColumn *lookup = m_model->LookupOf(index.column());
     auto *combo = new TLookupComboBox(parent);
     combo->setObjectName(lookup->FieldName + QStringLiteral("LuCmb"));
-    combo->SetListSource(lookup->ChoiceList ? lookup->ChoiceList : lookup->LookupList, lookup->LookupKey,
-                         {lookup->LookupText});
+    const QStringList fields = QStringList{lookup->LookupText} + lookup->LookupMore;
+    combo->SetListSource(lookup->ChoiceList ? lookup->ChoiceList : lookup->LookupList, lookup->LookupKey, fields);
+    if (!lookup->LookupMore.isEmpty())
+      combo->SetFaceFields(fields);
+    combo->SetRefreshMode(lookup->LookupRefresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
+    combo->SetDropDownFilter(lookup->LookupFilter);
     return combo;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
@@ -242,7 +247,7 @@ void TGridLink::viewRowChanged(const QModelIndex &current) {
     return;
   } catch (const EAbort &) {
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_view);
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_view);
   }
   // Back to the row that could not be left, now and once the click that
   // selects the other row is over.

@@ -1,5 +1,6 @@
 #include "LookupComboBox.h"
 
+#include "ADODataSet.h"
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "Exceptions.h"
@@ -10,6 +11,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QStylePainter>
+#include <QTimer>
+#include <QToolTip>
 
 namespace {
 const QString kInActive = QStringLiteral("InActive");
@@ -101,6 +105,12 @@ void TLookupComboBox::SetKeyValue(const QVariant &key) {
 }
 
 void TLookupComboBox::showKey() {
+  if (m_search && !m_key.isNull() && !m_syncing && rowOfKey(m_key) < 0 &&
+      !(m_keyRead.isValid() && CompareValues(m_keyRead, m_key) == 0)) {
+    m_keyRead = m_key;
+    runSearch(QVariant());
+    return; // the list's reset shows the key
+  }
   ++m_syncing;
   setCurrentIndex(rowOfKey(m_key));
   --m_syncing;
@@ -132,7 +142,8 @@ void TLookupComboBox::chosen() {
 }
 
 void TLookupComboBox::filterInactive(bool on) {
-  if (!m_list || on == m_filterOn || (on && (!m_list->Active() || !m_list->FindField(kInActive))))
+  if (!m_list || on == m_filterOn ||
+      (on && (!m_list->Active() || (!m_list->FindField(kInActive) && m_dropDownFilter.isEmpty()))))
     return;
   m_list->DisableControls();
   try {
@@ -141,8 +152,15 @@ void TLookupComboBox::filterInactive(bool on) {
     if (on) {
       m_savedFilter = m_list->Filter();
       m_savedFiltered = m_list->Filtered();
-      const bool combine = m_savedFiltered && !m_savedFilter.trimmed().isEmpty();
-      m_list->SetFilter(combine ? QStringLiteral("(%1) and (%2)").arg(m_savedFilter, kActiveFilter) : kActiveFilter);
+      QStringList parts;
+      if (m_savedFiltered && !m_savedFilter.trimmed().isEmpty())
+        parts << m_savedFilter;
+      if (m_list->FindField(kInActive))
+        parts << kActiveFilter;
+      if (!m_dropDownFilter.isEmpty())
+        parts << m_dropDownFilter;
+      m_list->SetFilter(parts.size() == 1 ? parts.front()
+                                          : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))));
       m_list->SetFiltered(true);
     } else {
       m_list->SetFilter(m_savedFilter);
@@ -173,7 +191,9 @@ void TLookupComboBox::RequeryList() {
 void TLookupComboBox::showPopup() {
   if (m_readOnly || !m_list || m_dropped)
     return;
-  if (m_refreshMode == rmOnDropDown)
+  if (m_search)
+    runSearch(m_typed);
+  else if (m_refreshMode == rmOnDropDown)
     RequeryList();
   filterInactive(true);
   m_dropped = true;
@@ -201,6 +221,8 @@ void TLookupComboBox::hidePopup() {
 }
 
 void TLookupComboBox::keyPressEvent(QKeyEvent *event) {
+  if (m_search && !m_readOnly && searchKeyPress(event))
+    return;
   if (event->key() == Qt::Key_F5 && m_refreshMode == rmOnF5) {
     RequeryList();
     return;
@@ -212,10 +234,131 @@ void TLookupComboBox::keyPressEvent(QKeyEvent *event) {
   QComboBox::keyPressEvent(event);
 }
 
+QString TLookupComboBox::FaceText() const {
+  const int row = rowOfKey(m_key);
+  if (m_faceFields.isEmpty() || row < 0)
+    return currentText();
+  QStringList parts;
+  for (const QString &name : m_faceFields)
+    if (const TField *field = m_list->FindField(name))
+      parts << m_list->DisplayTextAt(row, field->Index());
+  return parts.join(QStringLiteral(" - "));
+}
+
+void TLookupComboBox::paintEvent(QPaintEvent *event) {
+  if (m_faceFields.isEmpty()) {
+    QComboBox::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText = FaceText();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 void TLookupComboBox::wheelEvent(QWheelEvent *event) {
   if (m_readOnly) {
     event->ignore();
     return;
   }
   QComboBox::wheelEvent(event);
+}
+
+// --- searched on the server -------------------------------------------------------
+
+TADOStoredProc *TLookupComboBox::SetServerSearch(const TListSearch &search) {
+  m_searchDecl = search;
+  if (!m_search) {
+    m_search = new TADOStoredProc(this);
+    m_search->setObjectName(objectName() + QStringLiteral("SearchSP"));
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(200);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { Search(m_typed); });
+    m_view->installEventFilter(this);
+  }
+  m_search->SetConnection(search.Connection);
+  m_search->SetProcedureName(search.Procedure);
+  m_keyRead = QVariant();
+  return m_search;
+}
+
+void TLookupComboBox::SetSearchArgument(const QString &name, const QVariant &value) {
+  for (auto &argument : m_searchDecl.Arguments)
+    if (argument.first == name)
+      argument.second = value;
+  m_keyRead = QVariant();
+  if (m_search && m_search->Active()) {
+    runSearch(QVariant());
+    showKey();
+  }
+}
+
+void TLookupComboBox::runSearch(const QVariant &text) {
+  if (!m_search || !m_searchDecl.Connection)
+    return;
+  try {
+    TParameters &p = m_search->Parameters();
+    // Typed text reaches the server as a parameter value only.
+    p.ParamByName(m_searchDecl.TextParam).SetValue(text);
+    p.ParamByName(m_searchDecl.KeyParam).SetValue(m_key);
+    if (!m_searchDecl.LimitParam.isEmpty())
+      p.ParamByName(m_searchDecl.LimitParam).SetValue(m_searchDecl.Limit);
+    for (const auto &[name, value] : m_searchDecl.Arguments)
+      p.ParamByName(name).SetValue(value);
+    const bool filtered = m_filterOn;
+    filterInactive(false);
+    m_search->Close();
+    m_search->Open();
+    filterInactive(filtered);
+  } catch (const EAbort &) {
+  } catch (const Exception &e) {
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  }
+}
+
+void TLookupComboBox::Search(const QString &text) {
+  m_typed = text;
+  if (m_searchTimer)
+    m_searchTimer->stop();
+  if (!m_dropped) {
+    showPopup(); // reads the rows for m_typed
+  } else {
+    runSearch(m_typed);
+    m_view->resizeColumnsToContents();
+  }
+  if (m_dropped && !m_typed.isEmpty() && isVisible())
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), tr("Starts with: %1").arg(m_typed), this);
+  else
+    QToolTip::hideText();
+}
+
+// Letters typed on the combo or its list search; Backspace takes one back.
+bool TLookupComboBox::searchKeyPress(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Backspace) {
+    if (m_typed.isEmpty())
+      return false;
+    m_typed.chop(1);
+  } else {
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return false;
+    if (!m_dropped)
+      m_typed.clear();
+    m_typed += text;
+  }
+  if (!m_dropped)
+    Search(m_typed);
+  else
+    m_searchTimer->start();
+  return true;
+}
+
+bool TLookupComboBox::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_view && event->type() == QEvent::KeyPress && m_search &&
+      searchKeyPress(static_cast<QKeyEvent *>(event)))
+    return true;
+  return QComboBox::eventFilter(watched, event);
 }

@@ -3,9 +3,28 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QVariant>
+#include <utility>
+#include <vector>
 
 class TDataSet;
+class TADOConnection;
+class TADOStoredProc;
 class QTableView;
+class QTimer;
+
+// A list too long to read whole (companies, contacts), searched on the
+// server: the procedure returns the row of the held key (KeyParam) and,
+// when TextParam is not null, at most Limit rows beginning with it.
+struct TListSearch {
+  TADOConnection *Connection = nullptr;
+  QString Procedure;
+  QString KeyParam;
+  QString TextParam = QStringLiteral("Text");
+  QString LimitParam = QStringLiteral("MaxRows");
+  int Limit = 50;
+  // Further arguments that stay (a company type, a company).
+  std::vector<std::pair<QString, QVariant>> Arguments{};
+};
 
 // A combo box whose list is a dataset. It holds a key and shows the list
 // fields of the row with that key, the first on its face, all of them as
@@ -37,6 +56,30 @@ public:
   // Runs the list's query again; the key stays.
   void RequeryList();
 
+  // Searches on the server instead of holding a whole list: the combo's
+  // own list (ListSource) holds the row of its key, and while dropped down
+  // the rows beginning with what the user types (shown as a tip). Call
+  // before SetListSource with that list.
+  TADOStoredProc *SetServerSearch(const TListSearch &search);
+  bool SearchesOnServer() const { return m_search != nullptr; }
+  // The rows beginning with text, the held key's row first; the list
+  // drops down when it is not yet.
+  void Search(const QString &text);
+  QString SearchText() const { return m_typed; }
+  // Changes an argument of the search (the company whose contacts it
+  // lists); the held key's row is read again.
+  void SetSearchArgument(const QString &name, const QVariant &value);
+
+  // The face shows these fields of the key's row joined with " - " (a
+  // code and its description); empty: the first list field.
+  void SetFaceFields(const QStringList &fields) {
+    m_faceFields = fields;
+    update();
+  }
+  QString FaceText() const;
+  // Rows the drop-down offers besides being active ("Expense = 1").
+  void SetDropDownFilter(const QString &filter) { m_dropDownFilter = filter; }
+
   void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool IsReadOnly() const { return m_readOnly; }
   bool IsDroppedDown() const { return m_dropped; }
@@ -51,6 +94,7 @@ Q_SIGNALS:
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
 private:
   int keyField() const;
@@ -61,6 +105,10 @@ private:
   void indexChanged(int row);
   void chosen();
   void filterInactive(bool on);
+  // The search's rows for text (null: the key's row alone).
+  void runSearch(const QVariant &text);
+  bool searchKeyPress(QKeyEvent *event);
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
   QPointer<TDataSet> m_list;
   QTableView *m_view;
@@ -74,4 +122,12 @@ private:
   QString m_savedFilter;
   bool m_savedFiltered = false;
   bool m_filterOn = false;
+  QStringList m_faceFields;
+  QString m_dropDownFilter;
+  TADOStoredProc *m_search = nullptr;
+  TListSearch m_searchDecl;
+  QTimer *m_searchTimer = nullptr;
+  QString m_typed;
+  // The key whose row was last read: one that is gone is not asked again.
+  QVariant m_keyRead;
 };

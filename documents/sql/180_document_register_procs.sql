@@ -53,7 +53,7 @@ DECLARE
 BEGIN
   PERFORM "sa_RequireLogin"();
   CASE "DocumentLink_GetParentID"."DocumentTypeID"
-    WHEN 8 THEN source := 'Building'; parent_column := 'SiteID'; key_column := 'BuildingID';
+    WHEN 8 THEN source := 'SiteBuilding'; parent_column := 'SiteID'; key_column := 'SiteBuildingID';
     WHEN 15 THEN source := 'CompanyContact'; parent_column := 'CompanyID'; key_column := 'CompanyContactID';
     ELSE "DocumentLink_GetParentID"."ParentID" := NULL; RETURN;
   END CASE;
@@ -61,7 +61,7 @@ BEGIN
     "DocumentLink_GetParentID"."ParentID" := NULL;
     RETURN;
   END IF;
-  EXECUTE format('SELECT %I FROM %I WHERE %I = $1', parent_column, source, key_column)
+  EXECUTE format('SELECT %I FROM public.%I WHERE %I = $1', parent_column, source, key_column)
     INTO "DocumentLink_GetParentID"."ParentID"
     USING "DocumentLink_GetParentID"."PrimaryID";
 END

@@ -77,7 +77,10 @@ COMMENT ON FUNCTION "Account_LikeLiteral"(text) IS 'A text with the wildcards of
 -- description anywhere in it ignoring case. The statement holds only the
 -- filters given, with their values as parameters, so each keystroke's query
 -- is planned on the indexes that fit it. At most 1000 rows: the user
--- narrows further.
+-- narrows further; the account ShownAccountID (the one the picker opens on)
+-- is listed whenever the filters match it, wherever it stands.
+DROP FUNCTION IF EXISTS "Account_DetailedList_All"(integer, integer, integer, integer, integer, integer, integer,
+                                                   integer, varchar, varchar, boolean);
 CREATE OR REPLACE FUNCTION "Account_DetailedList_All"(
   "AccountSegmentID1" integer DEFAULT NULL, "AccountSegmentID2" integer DEFAULT NULL,
   "AccountSegmentID3" integer DEFAULT NULL, "AccountSegmentID4" integer DEFAULT NULL,
@@ -85,7 +88,8 @@ CREATE OR REPLACE FUNCTION "Account_DetailedList_All"(
   "AccountSegmentID7" integer DEFAULT NULL, "AccountSegmentID8" integer DEFAULT NULL,
   "AccountCode" varchar(255) DEFAULT NULL,
   "AccountDescription" varchar(255) DEFAULT NULL,
-  "InActive" boolean DEFAULT false)
+  "InActive" boolean DEFAULT false,
+  "ShownAccountID" integer DEFAULT NULL)
 RETURNS SETOF "Account_DetailedListRow"
 LANGUAGE plpgsql STABLE
 AS $$
@@ -113,7 +117,8 @@ BEGIN
     'SELECT a."AccountID", s1."AccountSegmentCode", s2."AccountSegmentCode", s3."AccountSegmentCode", '
     '       s4."AccountSegmentCode", s5."AccountSegmentCode", s6."AccountSegmentCode", s7."AccountSegmentCode", '
     '       s8."AccountSegmentCode", a."AccountCode", a."AccountDescription" '
-    'FROM (SELECT f.* FROM "Account" f WHERE %s ORDER BY f."AccountCode" LIMIT 1000) a '
+    'FROM ((SELECT f.* FROM "Account" f WHERE %1$s ORDER BY f."AccountCode" LIMIT 1000) '
+    '      UNION (SELECT f.* FROM "Account" f WHERE %1$s AND f."AccountID" = $5)) a '
     'LEFT JOIN "LU_AccountSegment" s1 ON s1."AccountSegmentID" = a."AccountSegmentID1" '
     'LEFT JOIN "LU_AccountSegment" s2 ON s2."AccountSegmentID" = a."AccountSegmentID2" '
     'LEFT JOIN "LU_AccountSegment" s3 ON s3."AccountSegmentID" = a."AccountSegmentID3" '
@@ -126,12 +131,13 @@ BEGIN
   USING segments,
         "Account_LikeLiteral"("Account_DetailedList_All"."AccountCode") || '%',
         '%' || "Account_LikeLiteral"("Account_DetailedList_All"."AccountDescription") || '%',
-        coalesce("Account_DetailedList_All"."InActive", false);
+        coalesce("Account_DetailedList_All"."InActive", false),
+        "Account_DetailedList_All"."ShownAccountID";
 END
 $$;
 
 COMMENT ON FUNCTION "Account_DetailedList_All"(integer, integer, integer, integer, integer, integer, integer,
-                                               integer, varchar, varchar, boolean) IS
+                                               integer, varchar, varchar, boolean, integer) IS
   'Accounts filtered by segment values, code start and description part, with their segment codes.';
 
 -- The value of the debtor segment that stands for a customer; null when
@@ -209,20 +215,113 @@ $$;
 COMMENT ON FUNCTION "LU_AccountSegment_Delete"(integer) IS
   'Deletes a segment value and every account that uses it.';
 
--- Writes the budget and outgoing records of sites and leases from the
--- service types, last step of the accounts dialog's OK. Sites and leases
--- keep no budgets yet: the registers that add them fill this in.
+-- Writes the budget and outgoing records of sites from the service types,
+-- last step of the accounts dialog's OK: every year a site keeps budgets
+-- for gets the allocation rows of service types now in the budget and the
+-- lease budget rows of those now in the outgoings, under every active
+-- category. Rows already there, and the amounts in them, stay as they are.
+-- Leases keep no budgets yet: the lease register adds its own here.
 CREATE OR REPLACE FUNCTION "ServiceType_PopulateBudgetAndOutgoing"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+  site_year record;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  FOR site_year IN
+    SELECT b."SiteID", b."FinancialYearID" FROM "SiteBudgetYear" b
+    UNION
+    SELECT b."SiteID", b."FinancialYearID" FROM "SiteBudgetServiceType" b
+    UNION
+    SELECT b."SiteID", b."FinancialYearID" FROM "SiteBudget" b
+    ORDER BY 1, 2
+  LOOP
+    PERFORM "Site_PopulateBudget"(site_year."SiteID", site_year."FinancialYearID");
+  END LOOP;
 END
 $$;
 
 COMMENT ON FUNCTION "ServiceType_PopulateBudgetAndOutgoing"() IS
   'Brings the budgets and outgoings of sites and leases in line with the service types.';
+
+-- ===========================================================================
+-- Account_SyncDepartment: the segment named by the program option
+-- "AccountDepartmentSegmentID" gets one value per company department with a
+-- department code: the code is the department's, the description its name.
+-- A value follows its department's code and name and turns inactive when
+-- its company does; a value whose department is gone or lost its code turns
+-- inactive (accounts may still use it). A free value already holding a
+-- department's code is taken over by that department; a code another
+-- department's value holds is left to that value.
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "Account_SyncDepartment"()
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  segment integer;
+  department record;
+  value_id integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT p."AccountDepartmentSegmentID" INTO segment FROM "Plendrik" p WHERE p."PlendrikID" = 1;
+  IF NOT EXISTS (SELECT 1 FROM "LU_Segment" g WHERE g."SegmentID" = segment) THEN
+    RAISE EXCEPTION 'No department segment is set up: choose the segment that stands for the department in the settings.'
+      USING ERRCODE = '22023';
+  END IF;
+
+  FOR department IN
+    SELECT d."CompanyDepartmentID", left(btrim(d."DepartmentCode"), 20) AS code,
+           left(coalesce(nullif(btrim(d."DepartmentDesc"), ''), btrim(d."DepartmentCode")), 100) AS name,
+           c."InActive"
+    FROM "CompanyDepartment" d
+    JOIN "Company" c ON c."CompanyID" = d."CompanyID"
+    WHERE btrim(coalesce(d."DepartmentCode", '')) <> ''
+    ORDER BY d."CompanyDepartmentID"
+  LOOP
+    value_id := NULL;
+    SELECT v."AccountSegmentID" INTO value_id
+    FROM "LU_AccountSegment" v
+    WHERE v."SegmentID" = segment AND v."CompanyDepartmentID" = department."CompanyDepartmentID"
+    ORDER BY v."AccountSegmentID" LIMIT 1;
+    IF value_id IS NULL THEN
+      SELECT v."AccountSegmentID" INTO value_id
+      FROM "LU_AccountSegment" v
+      WHERE v."SegmentID" = segment AND v."AccountSegmentCode" = department.code AND v."CompanyDepartmentID" IS NULL;
+    END IF;
+    IF value_id IS NULL THEN
+      IF NOT EXISTS (SELECT 1 FROM "LU_AccountSegment" v
+                     WHERE v."SegmentID" = segment AND v."AccountSegmentCode" = department.code) THEN
+        INSERT INTO "LU_AccountSegment" ("AccountSegmentID", "SegmentID", "AccountSegmentCode",
+                                         "AccountSegmentDesc", "Inactive", "CompanyDepartmentID")
+        VALUES ("sa_GetNextID"('LU_AccountSegment'), segment, department.code, department.name,
+                department."InActive", department."CompanyDepartmentID");
+      END IF;
+    ELSE
+      UPDATE "LU_AccountSegment" v
+      SET "AccountSegmentDesc" = department.name, "Inactive" = department."InActive",
+          "CompanyDepartmentID" = department."CompanyDepartmentID",
+          "AccountSegmentCode" = CASE WHEN EXISTS (SELECT 1 FROM "LU_AccountSegment" o
+                                                   WHERE o."SegmentID" = segment
+                                                     AND o."AccountSegmentCode" = department.code
+                                                     AND o."AccountSegmentID" <> value_id)
+                                      THEN v."AccountSegmentCode" ELSE department.code END
+      WHERE v."AccountSegmentID" = value_id;
+    END IF;
+  END LOOP;
+
+  UPDATE "LU_AccountSegment" v SET "Inactive" = true
+  WHERE v."SegmentID" = segment AND v."CompanyDepartmentID" IS NOT NULL AND NOT v."Inactive"
+    AND NOT EXISTS (SELECT 1 FROM "CompanyDepartment" d
+                    WHERE d."CompanyDepartmentID" = v."CompanyDepartmentID"
+                      AND btrim(coalesce(d."DepartmentCode", '')) <> '');
+END
+$$;
+
+COMMENT ON FUNCTION "Account_SyncDepartment"() IS
+  'Brings the values of the department segment in line with the company departments and their codes.';
 
 -- Makes the financial years from PrevYears before the current one to
 -- NewYears after it, each starting on the first of StartMonth; years that
@@ -255,13 +354,17 @@ BEGIN
            CASE WHEN "FinancialYear_Popluate"."StartMonth" = 1 THEN to_char(first_day, 'YYYY')
                 ELSE to_char(first_day, 'YYYY') || '/' || to_char(first_day + interval '1 year', 'YY') END,
            first_day, (first_day + interval '1 year' - interval '1 day')::date
-    WHERE NOT EXISTS (SELECT 1 FROM "LU_FinancialYear" y WHERE y."StartDate" = first_day);
+    -- A year that would share a day with one already there is left out:
+    -- years made earlier with another start month stay as they are.
+    WHERE NOT EXISTS (SELECT 1 FROM "LU_FinancialYear" y
+                      WHERE daterange(y."StartDate", y."EndDate", '[]')
+                            && daterange(first_day, (first_day + interval '1 year' - interval '1 day')::date, '[]'));
   END LOOP;
 END
 $$;
 
 COMMENT ON FUNCTION "FinancialYear_Popluate"(integer, integer, integer) IS
-  'Makes the financial years around the current one that do not exist yet.';
+  'Makes the financial years around the current one that do not exist yet and overlap none that does.';
 
 -- ===========================================================================
 -- The budget tree: budgets rolled up by year, then segment by segment

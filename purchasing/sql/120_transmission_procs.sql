@@ -27,13 +27,13 @@ DECLARE
   found_it boolean;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass(quote_ident("WebService_QueueRequest"."TableName")) IS NULL THEN
+  IF to_regclass('public.' || quote_ident("WebService_QueueRequest"."TableName")) IS NULL THEN
     "WebService_QueueRequest"."Result" := 2;
     "WebService_QueueRequest"."Message" := format('There is no %s register to send from.',
                                                   "WebService_QueueRequest"."TableName");
     RETURN;
   END IF;
-  EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I t WHERE t.%I = $1)',
+  EXECUTE format('SELECT EXISTS (SELECT 1 FROM public.%I t WHERE t.%I = $1)',
                  "WebService_QueueRequest"."TableName", "WebService_QueueRequest"."KeyColumn")
   INTO found_it USING "WebService_QueueRequest"."RecordID";
   IF NOT found_it THEN

@@ -216,7 +216,8 @@ FROM (VALUES (1, 'NewSiteAction', 'New site'), (2, 'EditSiteAction', 'Edit site'
              (14, 'DeleteSiteBuildingCompanyAction', 'Remove building tenants'),
              (15, 'OpenTenantCompanyAction', 'Open a building tenant''s company'),
              (16, 'OpenDocumentDetailAction', 'Open a site''s document'),
-             (17, 'OpenBuildingDocumentAction', 'Open a building''s document')) AS v(n, name, description)
+             (17, 'OpenBuildingDocumentAction', 'Open a building''s document'),
+             (18, 'OpenTenantCompanyContactAction', 'Open a building tenant''s contact')) AS v(n, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
 UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)

@@ -223,6 +223,7 @@ COMMENT ON FUNCTION "Company_Search"(integer, integer, integer, integer, integer
 CREATE OR REPLACE FUNCTION "Company_CheckCompanyName"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM "Company" c
@@ -242,3 +243,58 @@ CREATE CONSTRAINT TRIGGER "Company_CheckCompanyName"
 
 -- A contact by its key (the task pane finds a controller's company).
 SELECT "sa_Define_RowsByKey"('CompanyContact_Detail_ByCompanyContactID', '"CompanyContact"', 'CompanyContactID');
+
+-- ===========================================================================
+-- Company pick lists searched on the server
+--
+-- A pick list of companies is too long to read whole: the client asks for
+-- the companies whose name begins with what the user has typed, a page at
+-- a time, plus the row of the company the field holds, so its name shows.
+-- ===========================================================================
+
+-- Companies (of one company type, or of any) whose name begins with Text,
+-- case ignored, by name, at most MaxRows (1 to 500) of them; the row of
+-- HeldCompanyID comes first whatever Text is. No Text: only that row.
+-- Wildcards and backslashes in Text match only themselves.
+CREATE OR REPLACE FUNCTION "Company_Search_ByName"(
+  "Text" varchar,
+  "CompTypeID" integer DEFAULT NULL,
+  "HeldCompanyID" integer DEFAULT NULL,
+  "MaxRows" integer DEFAULT 50)
+RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "PhoneNo" varchar, "InActive" boolean)
+LANGUAGE plpgsql STABLE
+SET search_path = pg_catalog, public
+AS $$
+#variable_conflict use_column
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+    SELECT c."CompanyID", c."CompanyName", m."PhoneNo", c."InActive"
+    FROM public."Company" c
+    LEFT JOIN public."CompanyContact" m ON m."CompanyID" = c."CompanyID" AND m."MainContact"
+    WHERE c."CompanyID" = "Company_Search_ByName"."HeldCompanyID";
+  IF "Company_Search_ByName"."Text" IS NULL THEN
+    RETURN;
+  END IF;
+  -- Planned for the pattern at hand, so a prefix uses the name index.
+  RETURN QUERY EXECUTE
+    'SELECT c."CompanyID", c."CompanyName", m."PhoneNo", c."InActive"
+     FROM public."Company" c
+     LEFT JOIN public."CompanyContact" m ON m."CompanyID" = c."CompanyID" AND m."MainContact"
+     WHERE lower(c."CompanyName") LIKE $1
+       AND c."CompanyID" IS DISTINCT FROM $3
+       AND ($2 IS NULL OR EXISTS (SELECT 1 FROM public."CompanyCompType" t
+                                  WHERE t."CompanyID" = c."CompanyID" AND t."CompTypeID" = $2))
+     ORDER BY c."CompanyName", c."CompanyID"
+     LIMIT $4'
+    USING replace(replace(replace(lower("Company_Search_ByName"."Text"), '\', '\\'), '%', '\%'), '_', '\_') || '%',
+          "Company_Search_ByName"."CompTypeID", "Company_Search_ByName"."HeldCompanyID", greatest(1, least(coalesce("Company_Search_ByName"."MaxRows", 50), 500));
+END
+$$;
+
+COMMENT ON FUNCTION "Company_Search_ByName"(varchar, integer, integer, integer) IS
+  'Companies whose name begins with a text (of a type, or any), by name, a limited page; the held company first.';
+
+-- Lists of companies and their contacts follow committed changes.
+SELECT "sa_Watch_List"(t)
+FROM unnest(ARRAY['"Company"', '"CompanyCompType"', '"CompanyContact"', '"CompanyDepartment"']::regclass[]) t;

@@ -69,6 +69,16 @@ BEGIN
     RAISE EXCEPTION 'One of the records to merge no longer exists.' USING ERRCODE = 'P0002';
   END IF;
 
+  -- A contact has one login at most: "Reset Password and Send" and the
+  -- login's contact must never have to guess which of two is meant. The
+  -- user decides which login goes before the contacts are merged.
+  IF "Action_MergeRecord"."Type" = 2
+     AND EXISTS (SELECT 1 FROM "sa_User" u WHERE u."CompanyContactID" = "Action_MergeRecord"."From")
+     AND EXISTS (SELECT 1 FROM "sa_User" u WHERE u."CompanyContactID" = "Action_MergeRecord"."To") THEN
+    RAISE EXCEPTION 'Both contacts have a login. Remove the login of one of them before merging.'
+      USING ERRCODE = 'P0001';
+  END IF;
+
   -- Flags that a company holds on one row only stay with the master's row.
   IF "Action_MergeRecord"."Type" = 0 THEN
     UPDATE "CompanyContact" c SET "MainContact" = false

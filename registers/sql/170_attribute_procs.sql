@@ -160,6 +160,7 @@ COMMENT ON FUNCTION "sa_Attribute_ValueError"(varchar, smallint, varchar, varcha
 CREATE OR REPLACE FUNCTION "sa_Attribute_CheckValue"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
   definition_key integer := (to_jsonb(NEW) ->> TG_ARGV[1])::integer;
@@ -168,9 +169,9 @@ DECLARE
   list_values varchar[];
   problem text;
 BEGIN
-  EXECUTE format('SELECT d."FieldName", d."FieldTypeID" FROM %I d WHERE d.%I = $1', TG_ARGV[0], TG_ARGV[1])
+  EXECUTE format('SELECT d."FieldName", d."FieldTypeID" FROM public.%I d WHERE d.%I = $1', TG_ARGV[0], TG_ARGV[1])
     INTO field_name, field_type USING definition_key;
-  EXECUTE format('SELECT array_agg(v."Value") FROM %I v WHERE v.%I = $1 AND v."Value" IS NOT NULL',
+  EXECUTE format('SELECT array_agg(v."Value") FROM public.%I v WHERE v.%I = $1 AND v."Value" IS NOT NULL',
                  TG_ARGV[2], TG_ARGV[1])
     INTO list_values USING definition_key;
   problem := "sa_Attribute_ValueError"(field_name, field_type, NEW."Value", list_values);

@@ -266,6 +266,7 @@ COMMENT ON FUNCTION "Site_Search"(integer, integer, integer, integer, integer, b
 CREATE OR REPLACE FUNCTION "Site_CheckSiteName"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM "Site" s WHERE s."SiteID" = NEW."SiteID" AND s."SiteName" IS NULL) THEN
@@ -281,3 +282,7 @@ DROP TRIGGER IF EXISTS "Site_CheckSiteName" ON "Site";
 CREATE CONSTRAINT TRIGGER "Site_CheckSiteName"
   AFTER INSERT OR UPDATE ON "Site" DEFERRABLE INITIALLY DEFERRED
   FOR EACH ROW EXECUTE FUNCTION "Site_CheckSiteName"();
+
+-- Lists of sites, keys and possible values follow committed changes.
+SELECT "sa_Watch_List"(t)
+FROM unnest(ARRAY['"Site"', '"Key"', '"sa_Lookup"', '"sa_LookupLevel"']::regclass[]) t;

@@ -248,7 +248,7 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"WebServiceLog"') IS NULL THEN
+  IF to_regclass('public."WebServiceLog"') IS NULL THEN
     RETURN false;
   END IF;
   RETURN EXISTS (SELECT 1 FROM "WebServiceLog" l
@@ -284,11 +284,13 @@ COMMENT ON FUNCTION "Company_CompanyTenants_ByCompanyID"(integer) IS
   'A company''s debtors with their site and whether they reached the accounting package.';
 
 -- The next customer number of a site: the site's key and a running number
--- of its debtors. A number already given is kept.
+-- of its debtors. A number already given is kept. Runs as the owner, who
+-- alone may take the advisory lock that orders two numberings of a site.
 CREATE OR REPLACE FUNCTION "Company_GetNextCustomerNumber"(
   "SiteID" integer,
   "CustomerNumber" INOUT varchar(15) DEFAULT NULL)
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
   used integer;
@@ -349,6 +351,7 @@ COMMENT ON FUNCTION "Company_CompanyTenant_MarkUpdateByCompanyAddressID"(integer
 CREATE OR REPLACE FUNCTION "Company_CompanyTenant_MarkUpdate"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF TG_TABLE_NAME = 'CompanyContact' THEN
@@ -375,6 +378,7 @@ CREATE TRIGGER "CompanyAddress_MarkDebtors" AFTER UPDATE ON "CompanyAddress"
 CREATE OR REPLACE FUNCTION "CompanyTenant_MarkSelf"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF NOT NEW."Updated"
@@ -459,11 +463,11 @@ AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   "Company_GetLeaseMinInsuranceAmount"."MinInsuranceAmount" := NULL;
-  IF to_regclass('"Lease"') IS NULL THEN
+  IF to_regclass('public."Lease"') IS NULL THEN
     RETURN;
   END IF;
-  EXECUTE 'SELECT max(l."MinInsuranceAmount") FROM "Lease" l '
-          'JOIN "CompanyTenant" d ON d."CompanyTenantID" = l."CompanyTenantID" WHERE d."CompanyID" = $1'
+  EXECUTE 'SELECT max(l."MinInsuranceAmount") FROM public."Lease" l '
+          'JOIN public."CompanyTenant" d ON d."CompanyTenantID" = l."CompanyTenantID" WHERE d."CompanyID" = $1'
     INTO "Company_GetLeaseMinInsuranceAmount"."MinInsuranceAmount"
     USING "Company_GetLeaseMinInsuranceAmount"."CompanyID";
 END
@@ -555,10 +559,10 @@ DECLARE
   last_day date;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"LU_FinancialYear"') IS NULL THEN
+  IF to_regclass('public."LU_FinancialYear"') IS NULL THEN
     RETURN;
   END IF;
-  EXECUTE 'SELECT y."StartDate", y."EndDate" FROM "LU_FinancialYear" y WHERE y."FinancialYearID" = $1'
+  EXECUTE 'SELECT y."StartDate", y."EndDate" FROM public."LU_FinancialYear" y WHERE y."FinancialYearID" = $1'
     INTO first_day, last_day USING "Company_ListOverhead"."FinancialYearID";
   RETURN QUERY
   SELECT o."CompanyOverheadID", o."OverheadDate",

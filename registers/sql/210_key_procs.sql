@@ -75,8 +75,11 @@ COMMENT ON FUNCTION "CompanyContact_ListKeyApprovalContact"() IS 'The contacts w
 -- Copies out
 -- ===========================================================================
 
--- The issues of a key whose time out overlaps the period from Issued to
--- Returned (open when null), leaving out the issue Except.
+-- The copies of a key out now: its issues not yet returned (no return date,
+-- or one still to come), leaving out the issue Except. An issue whose
+-- return date has passed is back. Issued and Returned, the period of the
+-- issue asked about, do not change the count: a copy out now is out for
+-- any new issue.
 CREATE OR REPLACE FUNCTION "Key_CopiesOut"(
   "KeyID" integer, "Issued" timestamp, "Returned" timestamp, "Except" integer)
 RETURNS integer
@@ -84,20 +87,19 @@ LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT count(*)::integer
-  FROM "KeyContact" c
+  FROM public."KeyContact" c
   WHERE c."KeyID" = "Key_CopiesOut"."KeyID"
     AND c."KeyContactID" IS DISTINCT FROM "Key_CopiesOut"."Except"
-    AND coalesce(c."DateIssued", '-infinity') < coalesce("Key_CopiesOut"."Returned", 'infinity')
-    AND coalesce(c."DateReturned", 'infinity') > coalesce("Key_CopiesOut"."Issued", '-infinity')
+    AND coalesce(c."DateReturned", 'infinity') > localtimestamp
 $$;
 
 COMMENT ON FUNCTION "Key_CopiesOut"(integer, timestamp, timestamp, integer) IS
-  'How many issues of a key overlap a period (an open end runs on), one issue left out.';
+  'How many copies of a key are out now (issues not yet returned), one issue left out.';
 
--- How many copies of the key are out during the period; KeyContactID names
--- the issue being edited, which is not counted against itself. The key's
--- row stays locked until the caller's transaction ends, so the issue the
--- caller posts next is counted by everyone who asks after it.
+-- How many copies of the key are out; KeyContactID names the issue being
+-- edited, which is not counted against itself. The key's row stays locked
+-- until the caller's transaction ends, so the issue the caller posts next
+-- is counted by everyone who asks after it.
 CREATE OR REPLACE FUNCTION "Key_GetUsedKey"(
   "KeyID" integer,
   "DateIssued" timestamp,
@@ -115,31 +117,39 @@ END
 $$;
 
 COMMENT ON FUNCTION "Key_GetUsedKey"(integer, timestamp, timestamp, integer, integer) IS
-  'How many copies of a key are out over an issue period; locks the key until the transaction ends.';
+  'How many copies of a key are out (issues not yet returned); locks the key until the transaction ends.';
 
--- An issue without a return date takes a copy: refused when the key's
--- duplicates are all out. The key's row is locked first, so two sessions
--- issuing the last copy at once are counted one after the other.
+-- An issue not yet returned (no return date, or one still to come) takes a
+-- copy: refused when the key's duplicates are all out. Two sessions issuing
+-- the last copy at once must be counted one after the other, at every
+-- isolation level: the key's row is written (unchanged) before counting, so
+-- the second session waits for the first and then either counts its issue
+-- (read committed) or fails to serialise (repeatable read, serializable),
+-- where a mere row lock would have let it count from its older snapshot.
+-- Runs as the owner: the issuer need not be allowed to change the key.
 CREATE OR REPLACE FUNCTION "KeyContact_CheckCopies"()
 RETURNS trigger
-LANGUAGE plpgsql
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
   duplicates integer;
 BEGIN
-  IF NEW."DateReturned" IS NOT NULL THEN
+  IF coalesce(NEW."DateReturned", 'infinity') <= localtimestamp THEN
     RETURN NEW;
   END IF;
-  SELECT coalesce(k."NoOfDuplicates", 0) INTO duplicates
-  FROM "Key" k WHERE k."KeyID" = NEW."KeyID" FOR NO KEY UPDATE;
-  IF "Key_CopiesOut"(NEW."KeyID", NEW."DateIssued", NULL, NEW."KeyContactID") >= duplicates THEN
+  UPDATE public."Key" k SET "NoOfDuplicates" = k."NoOfDuplicates"
+  WHERE k."KeyID" = NEW."KeyID"
+  RETURNING coalesce(k."NoOfDuplicates", 0) INTO duplicates;
+  IF public."Key_CopiesOut"(NEW."KeyID", NEW."DateIssued", NEW."DateReturned", NEW."KeyContactID")
+     >= coalesce(duplicates, 0) THEN
     RAISE EXCEPTION 'You have no more keys available.' USING ERRCODE = '23514';
   END IF;
   RETURN NEW;
 END
 $$;
 
-COMMENT ON FUNCTION "KeyContact_CheckCopies"() IS 'Refuses an issue beyond the copies of its key.';
+COMMENT ON FUNCTION "KeyContact_CheckCopies"() IS 'Refuses an issue beyond the copies of its key, at every isolation level.';
 
 DROP TRIGGER IF EXISTS "KeyContact_CheckCopies" ON "KeyContact";
 CREATE TRIGGER "KeyContact_CheckCopies"

@@ -17,13 +17,13 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"Lease"') IS NULL THEN
+  IF to_regclass('public."Lease"') IS NULL THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
     'SELECT t."SiteTenancyID", t."NoOfCarPark", max(l."LeaseID")::integer
-     FROM "SiteTenancy" t
-     JOIN "Lease" l ON l."SiteTenancyID" = t."SiteTenancyID" AND NOT coalesce(l."InActive", false)
+     FROM public."SiteTenancy" t
+     JOIN public."Lease" l ON l."SiteTenancyID" = t."SiteTenancyID" AND NOT coalesce(l."InActive", false)
      WHERE t."SiteID" = $1
      GROUP BY t."SiteTenancyID", t."NoOfCarPark"'
     USING "Site_ListOccupiedCarPark_BySiteID"."SiteID";
@@ -128,6 +128,7 @@ COMMENT ON FUNCTION "SiteTenancy_Service_Delete"(integer) IS 'Removes a location
 CREATE OR REPLACE FUNCTION "SiteTenancyService_CheckLocation"()
 RETURNS trigger
 LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM "SiteTenancy" t

@@ -142,7 +142,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"PurchaseInvoiceItem"') IS NULL THEN
+  IF to_regclass('public."PurchaseInvoiceItem"') IS NULL THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
@@ -150,7 +150,7 @@ BEGIN
     '       ((extract(year FROM i."CostDate") - extract(year FROM $2)) * 12 '
     '        + extract(month FROM i."CostDate") - extract(month FROM $2))::integer + 1, '
     '       sum(i."TotalExcGST")::numeric(19,4) '
-    'FROM "PurchaseInvoiceItem" i '
+    'FROM public."PurchaseInvoiceItem" i '
     'WHERE i."SiteID" = $1 AND i."CostDate" >= $2 AND i."CostDate" < $3 + 1 '
     'GROUP BY 1, 2'
     USING "Site_SpentByMonth"."SiteID", "Site_SpentByMonth"."StartDate", "Site_SpentByMonth"."EndDate";
@@ -296,7 +296,7 @@ DECLARE
   last_day date;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"PurchaseInvoiceItem"') IS NULL THEN
+  IF to_regclass('public."PurchaseInvoiceItem"') IS NULL THEN
     RETURN;
   END IF;
   SELECT y."StartDate", y."EndDate" INTO first_day, last_day
@@ -308,10 +308,10 @@ BEGIN
     'SELECT p."InvoiceNo"::varchar, o."PurchaseOrderNo"::varchar, c."CompanyName"::varchar, '
     '       i."LineDescription"::varchar, i."TotalExcGST"::numeric(19,4), i."CostDate"::timestamp, '
     '       i."ServiceTypeID", p."PurchaseInvoiceID" '
-    'FROM "PurchaseInvoiceItem" i '
-    'JOIN "PurchaseInvoice" p ON p."PurchaseInvoiceID" = i."PurchaseInvoiceID" '
-    'LEFT JOIN "PurchaseOrder" o ON o."PurchaseOrderID" = i."PurchaseOrderID" '
-    'LEFT JOIN "Company" c ON c."CompanyID" = p."SupplierCompanyID" '
+    'FROM public."PurchaseInvoiceItem" i '
+    'JOIN public."PurchaseInvoice" p ON p."PurchaseInvoiceID" = i."PurchaseInvoiceID" '
+    'LEFT JOIN public."PurchaseOrder" o ON o."PurchaseOrderID" = i."PurchaseOrderID" '
+    'LEFT JOIN public."Company" c ON c."CompanyID" = p."SupplierCompanyID" '
     'WHERE i."SiteID" = $1 AND i."ServiceTypeID" = $2 AND i."CostDate" >= $3 AND i."CostDate" < $4 + 1 '
     'ORDER BY i."CostDate", p."InvoiceNo"'
     USING "Site_ListPurchaseItem_ByServiceTypeID"."SiteID", "Site_ListPurchaseItem_ByServiceTypeID"."ServiceTypeID",

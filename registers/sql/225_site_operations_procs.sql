@@ -94,15 +94,15 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"JobAttendance"') IS NULL THEN
+  IF to_regclass('public."JobAttendance"') IS NULL THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
     'SELECT concat_ws('' '', c."FirstName", c."LastName")::varchar, c."PhoneNo"::varchar,
             a."SignInDate"::timestamp, a."SignOutDate"::timestamp
-     FROM "JobAttendance" a
-     JOIN "Job" j ON j."JobID" = a."JobID"
-     LEFT JOIN "CompanyContact" c ON c."CompanyContactID" = a."CompanyContactID"
+     FROM public."JobAttendance" a
+     JOIN public."Job" j ON j."JobID" = a."JobID"
+     LEFT JOIN public."CompanyContact" c ON c."CompanyContactID" = a."CompanyContactID"
      WHERE j."SiteID" = $1 AND a."SignInDate"::date BETWEEN $2 AND $3
      ORDER BY a."SignInDate"'
     USING "Site_AttendanceDetails_BySiteID"."SiteID", "Site_AttendanceDetails_BySiteID"."StartDate",
@@ -126,15 +126,15 @@ AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   -- Notifications reach a site through its jobs, whose table comes later.
-  IF to_regclass('"Job"') IS NULL THEN
+  IF to_regclass('public."Job"') IS NULL THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
     'SELECT n."JobNotificationID", n."DateSent"::timestamp, n."NotificationSubject"::text,
-            n."NotificationMessage"::text, (SELECT count(*)::integer FROM "JobNotificationRecipient" r WHERE r."JobNotificationID" = n."JobNotificationID"),
-            (SELECT count(*)::integer FROM "JobNotificationAttachment" a WHERE a."JobNotificationID" = n."JobNotificationID"), n."Error"::text
-     FROM "JobNotification" n
-     JOIN "Job" j ON j."JobID" = n."JobID"
+            n."NotificationMessage"::text, (SELECT count(*)::integer FROM public."JobNotificationRecipient" r WHERE r."JobNotificationID" = n."JobNotificationID"),
+            (SELECT count(*)::integer FROM public."JobNotificationAttachment" a WHERE a."JobNotificationID" = n."JobNotificationID"), n."Error"::text
+     FROM public."JobNotification" n
+     JOIN public."Job" j ON j."JobID" = n."JobID"
      WHERE j."SiteID" = $1
      ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC'
     USING "JobNotification_List_BySiteID"."SiteID";
@@ -152,10 +152,10 @@ BEGIN
   PERFORM "sa_RequireLogin"();
   "JobNotification_Count_BySiteID"."Count" := 0;
   -- Notifications reach a site through its jobs, whose table comes later.
-  IF to_regclass('"Job"') IS NULL THEN
+  IF to_regclass('public."Job"') IS NULL THEN
     RETURN;
   END IF;
-  EXECUTE 'SELECT count(*) FROM "JobNotification" n JOIN "Job" j ON j."JobID" = n."JobID" WHERE j."SiteID" = $1'
+  EXECUTE 'SELECT count(*) FROM public."JobNotification" n JOIN public."Job" j ON j."JobID" = n."JobID" WHERE j."SiteID" = $1'
     INTO "JobNotification_Count_BySiteID"."Count" USING "JobNotification_Count_BySiteID"."SiteID";
 END
 $$;
@@ -180,10 +180,10 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('"Lease"') IS NULL THEN
+  IF to_regclass('public."Lease"') IS NULL THEN
     RETURN;
   END IF;
-  EXECUTE 'UPDATE "Lease" SET "LeaseControllerID" = $1 WHERE "SiteID" = $2'
+  EXECUTE 'UPDATE public."Lease" SET "LeaseControllerID" = $1 WHERE "SiteID" = $2'
     USING "Site_UpdateLeaseController_BySiteIDPMID"."PMID", "Site_UpdateLeaseController_BySiteIDPMID"."SiteID";
 END
 $$;

@@ -39,11 +39,12 @@ COMMENT ON FUNCTION "Chart_Periods"(timestamp, timestamp, integer) IS
   'The numbered periods (day, week, month or year) between two dates, for the chart procedures.';
 
 -- Jobs received per period (only those still in progress when OpenOnly),
--- narrowed by site, building, client and service provider (keys as text;
--- empty or not a number: any).
+-- narrowed by site, building, client, service provider and function (keys
+-- as text; empty or not a number: any).
+DROP FUNCTION IF EXISTS "Chart_JobCounts"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, boolean);
 CREATE OR REPLACE FUNCTION "Chart_JobCounts"(
   "StartDate" timestamp, "FinishDate" timestamp, "Interval" integer, "SiteID" varchar,
-  "SiteBuildingID" varchar, "ClientID" varchar, "IssuedToID" varchar, "OpenOnly" boolean)
+  "SiteBuildingID" varchar, "ClientID" varchar, "IssuedToID" varchar, "FunctionID" varchar, "OpenOnly" boolean)
 RETURNS TABLE ("DateNo" integer, "DateDesc" text, "JobCount" bigint)
 LANGUAGE sql STABLE
 AS $$
@@ -60,12 +61,15 @@ AS $$
             AND (coalesce("Chart_JobCounts"."ClientID", '') !~ '^\d+$'
                  OR j."ClientCompanyID" = "Chart_JobCounts"."ClientID"::integer)
             AND (coalesce("Chart_JobCounts"."IssuedToID", '') !~ '^\d+$'
-                 OR j."IssuedToCompanyID" = "Chart_JobCounts"."IssuedToID"::integer))
+                 OR j."IssuedToCompanyID" = "Chart_JobCounts"."IssuedToID"::integer)
+            AND (coalesce("Chart_JobCounts"."FunctionID", '') !~ '^\d{1,5}$'
+                 OR j."FunctionID" = "Chart_JobCounts"."FunctionID"::integer))
   FROM "Chart_Periods"("Chart_JobCounts"."StartDate", "Chart_JobCounts"."FinishDate", "Chart_JobCounts"."Interval") p
   ORDER BY p."DateNo"
 $$;
 
-COMMENT ON FUNCTION "Chart_JobCounts"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, boolean) IS
+COMMENT ON FUNCTION "Chart_JobCounts"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, varchar,
+                                      boolean) IS
   'Jobs received per period, all or only those in progress, for the chart procedures.';
 
 CREATE OR REPLACE FUNCTION "Chart_JobsReceived"(
@@ -77,7 +81,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT * FROM "Chart_JobCounts"("Chart_JobsReceived"."StartDate", "Chart_JobsReceived"."FinishDate",
     "Chart_JobsReceived"."Interval", "Chart_JobsReceived"."SiteID", "Chart_JobsReceived"."SiteBuildingID",
-    "Chart_JobsReceived"."ClientID", "Chart_JobsReceived"."IssuedToID", false)
+    "Chart_JobsReceived"."ClientID", "Chart_JobsReceived"."IssuedToID", "Chart_JobsReceived"."FunctionID", false)
 $$;
 
 COMMENT ON FUNCTION "Chart_JobsReceived"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, varchar) IS
@@ -92,7 +96,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT * FROM "Chart_JobCounts"("Chart_JobsOpen"."StartDate", "Chart_JobsOpen"."FinishDate",
     "Chart_JobsOpen"."Interval", "Chart_JobsOpen"."SiteID", "Chart_JobsOpen"."SiteBuildingID",
-    "Chart_JobsOpen"."ClientID", "Chart_JobsOpen"."IssuedToID", true)
+    "Chart_JobsOpen"."ClientID", "Chart_JobsOpen"."IssuedToID", "Chart_JobsOpen"."FunctionID", true)
 $$;
 
 COMMENT ON FUNCTION "Chart_JobsOpen"(timestamp, timestamp, integer, varchar, varchar, varchar, varchar, varchar) IS

@@ -14,7 +14,7 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT a.attname::varchar
   FROM pg_attribute a
-  WHERE a.attrelid = to_regclass(quote_ident("sa_TableFieldList"."TableName"))
+  WHERE a.attrelid = to_regclass('public.' || quote_ident("sa_TableFieldList"."TableName"))
     AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'RecordLockedBy'
   ORDER BY a.attnum
 $$;
@@ -54,6 +54,45 @@ $$;
 
 COMMENT ON FUNCTION "Contract_FieldList"() IS 'The contract fields a contract''s options may name.';
 
+-- The fields an e-mail to a person may name from a table: its columns
+-- without the keys (the record's own and those pointing at other records),
+-- then for each key pointing at another record that record's name, as the
+-- key's column without its trailing "ID", a dot and the first text column of
+-- the table it points at ("ClientCompany.CompanyName" for "ClientCompanyID").
+-- The merge resolves such a name along the same key.
+CREATE OR REPLACE FUNCTION "sa_TableMergeFieldList"(
+  "TableName" text)
+RETURNS TABLE ("FieldName" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  WITH tbl AS (SELECT to_regclass('public.' || quote_ident("sa_TableMergeFieldList"."TableName")) AS oid),
+  keys AS (
+    SELECT a.attnum, a.attname, c.contype, c.confrelid
+    FROM tbl
+    JOIN pg_constraint c ON c.conrelid = tbl.oid AND c.contype IN ('p', 'f') AND cardinality(c.conkey) = 1
+    JOIN pg_attribute a ON a.attrelid = tbl.oid AND a.attnum = c.conkey[1])
+  SELECT f."FieldName" FROM (
+    SELECT a.attname::varchar AS "FieldName", 0 AS part, a.attnum AS pos
+    FROM tbl JOIN pg_attribute a ON a.attrelid = tbl.oid
+    WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'RecordLockedBy'
+      AND NOT EXISTS (SELECT 1 FROM keys k WHERE k.attnum = a.attnum)
+    UNION ALL
+    SELECT (regexp_replace(k.attname, 'ID$', '') || '.' || n.attname)::varchar, 1, k.attnum
+    FROM keys k
+    CROSS JOIN LATERAL (
+      SELECT t.attname FROM pg_attribute t
+      WHERE t.attrelid = k.confrelid AND t.attnum > 0 AND NOT t.attisdropped
+        AND t.atttypid IN ('varchar'::regtype, 'text'::regtype, 'bpchar'::regtype)
+        AND t.attname <> 'RecordLockedBy'
+      ORDER BY t.attnum LIMIT 1) n
+    WHERE k.contype = 'f') f
+  ORDER BY f.part, f.pos
+$$;
+
+COMMENT ON FUNCTION "sa_TableMergeFieldList"(text) IS
+  'The fields of a table an e-mail may name: its columns without keys, and the names of the records its keys point at.';
+
 CREATE OR REPLACE FUNCTION "EmailTemplate_FieldList_ByEmailTemplateID"(
   "EmailTemplateID" integer)
 RETURNS TABLE ("COLUMN_NAME" varchar)
@@ -62,12 +101,12 @@ AS $$
   SELECT "sa_RequireLogin"();
   SELECT f."FieldName"
   FROM "EmailTemplate" t
-  CROSS JOIN LATERAL "sa_TableFieldList"(t."MergeTableName") f
+  CROSS JOIN LATERAL "sa_TableMergeFieldList"(t."MergeTableName") f
   WHERE t."EmailTemplateID" = "EmailTemplate_FieldList_ByEmailTemplateID"."EmailTemplateID"
 $$;
 
 COMMENT ON FUNCTION "EmailTemplate_FieldList_ByEmailTemplateID"(integer) IS
-  'The fields an e-mail template''s message may name: the columns of the table it is sent for.';
+  'The fields an e-mail template''s message may name: those of the table it is sent for, names for keys.';
 
 CREATE OR REPLACE FUNCTION "Email_Resource_FieldList"()
 RETURNS TABLE ("COLUMN_NAME" varchar)

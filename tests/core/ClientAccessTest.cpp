@@ -23,6 +23,7 @@ const QStringList kBeforeLogin = {
     QStringLiteral("sa_AutoUpdate_GetFile"),
     QStringLiteral("sa_DatabaseVersionStr"),
     QStringLiteral("sa_LoggedIn"),
+    QStringLiteral("sa_LoggedInAtPlan"),
     QStringLiteral("sa_LoginOptions"),
     QStringLiteral("sa_ProgramSettings"),
     QStringLiteral("sa_Security_UpdatePassword_ByUserID"),
@@ -277,13 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ClientAccess, ALoggedInClientWorksOnOrdinaryTables) {
+  // A level without rights rows holds every right that is not
+  // administrative, so it maintains lookup lists but not the users form's.
   auto client = LoggedInClient();
   EXPECT_EQ(RowsOrState(*client, QStringLiteral("SELECT * FROM \"LU_SearchStatus\"")), QStringLiteral("1"));
   client->BeginTrans();
+  EXPECT_EQ(RowsOrState(*client, QStringLiteral("INSERT INTO \"LU_CompanyStatus\" VALUES (7007, 'Probed')")),
+            QStringLiteral("1"));
+  EXPECT_EQ(RowsOrState(*client,
+                        QStringLiteral("DELETE FROM \"LU_CompanyStatus\" WHERE \"CompanyStatusID\" = 7007")),
+            QStringLiteral("1"));
   EXPECT_EQ(RowsOrState(*client, QStringLiteral("INSERT INTO \"LU_SearchStatus\" VALUES (7, 'Own sites')")),
-            QStringLiteral("1"));
-  EXPECT_EQ(RowsOrState(*client, QStringLiteral("DELETE FROM \"LU_SearchStatus\" WHERE \"SearchStatus\" = 7")),
-            QStringLiteral("1"));
+            kRefused);
   client->RollbackTrans();
 }
 

@@ -39,13 +39,13 @@ public:
     DeclareMainDataSet(QStringLiteral("Widget_Details_ByWidgetID"));
     BoxesSP = DeclareRecordDataSet(QStringLiteral("WidgetBox_ByWidgetID"));
     ItemsSP = DeclareDetailDataSet(QStringLiteral("WidgetBoxItem_ByBoxID"), BoxesSP, QStringLiteral("BoxID"));
-    Boxes = new TChildList(this, BoxesSP,
+    Boxes = new TChildList(Session, BoxesSP,
                            {.TableName = QStringLiteral("WidgetBox"),
                             .KeyField = QStringLiteral("BoxID"),
                             .ParentField = QStringLiteral("WidgetID"),
                             .Noun = QStringLiteral("Box"),
                             .Validated = false});
-    Items = new TChildList(this, ItemsSP,
+    Items = new TChildList(Session, ItemsSP,
                            {.TableName = QStringLiteral("WidgetBoxItem"),
                             .KeyField = QStringLiteral("ItemID"),
                             .ParentField = QStringLiteral("BoxID"),

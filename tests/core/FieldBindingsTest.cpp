@@ -286,6 +286,39 @@ TEST_P(FieldBindingsInvalidTest, AHalfTypedValueIsNotWritten) {
   EXPECT_TRUE(bindings.CheckValid());
 }
 
+// A refused value is told with the field as the form names it, never by its
+// column name.
+struct InvalidNameCase {
+  const char *label;
+  const char *field;
+  const char *caption; // as the form shows it; empty: none given
+  const char *told;
+};
+
+class FieldBindingsInvalidNameTest : public FieldBindingsTest,
+                                     public ::testing::WithParamInterface<InvalidNameCase> {};
+
+TEST_P(FieldBindingsInvalidNameTest, NamesTheFieldInWords) {
+  ScriptedMessages messages;
+  const InvalidNameCase &c = GetParam();
+  // A label as a column name, as fields carry one until a form names them.
+  table.FieldByName(u"Price").DisplayLabel = QStringLiteral("PurchasePrice");
+  TFieldBinding &binding = bindings.Money(&priceEdit, QString::fromLatin1(c.field));
+  binding.setProperty("Caption", QString::fromLatin1(c.caption));
+  table.Edit();
+  type(&priceEdit, QStringLiteral("-"));
+  leave();
+  EXPECT_THROW(table.Post(), EAbort);
+  EXPECT_EQ(messages.Last(), QStringLiteral("'-' is not a valid value for %1").arg(QString::fromLatin1(c.told)));
+  table.Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FieldBindingsInvalidNameTest,
+    ::testing::Values(InvalidNameCase{"FormCaption", "Price", "Purchase &Price:", "Purchase Price"},
+                      InvalidNameCase{"ColumnNameInWords", "Price", "", "Purchase Price"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldBindingsInvalidTest,
     ::testing::Values(InvalidCase{"DateWithoutYear", Kind::Date, "Start", "2/3/", kDateForm},

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -293,6 +294,68 @@ TEST_F(GridLookupColumnTest, ChoosingInTheCellWritesTheKeyAndLeavesTheListWhereI
   EXPECT_EQ(rows.ValueAt(1, 1).toInt(), 1);
   EXPECT_EQ(shown(1), QStringLiteral("Electrical"));
   EXPECT_EQ(kinds.RecNo(), 2);
+}
+
+// A column whose list shows "code - description", offers only the active
+// rows that its filter lets through, and reads its list again when asked.
+class GridCompositeLookupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    accounts.AddField(QStringLiteral("AccountID"), TFieldType::ftInteger);
+    accounts.AddField(QStringLiteral("Code"), TFieldType::ftString);
+    accounts.AddField(QStringLiteral("Description"), TFieldType::ftString);
+    accounts.AddField(QStringLiteral("InActive"), TFieldType::ftBoolean);
+    accounts.AddField(QStringLiteral("Expense"), TFieldType::ftBoolean);
+    accounts.Open();
+    add(accounts, {1, "41", "Sales", false, false});
+    add(accounts, {2, "61", "Repairs", false, true});
+    add(accounts, {3, "62", "Old repairs", true, true});
+    add(accounts, {4, "63", "Cleaning", false, true});
+    rows.AddField(QStringLiteral("RowID"), TFieldType::ftInteger);
+    rows.AddField(QStringLiteral("ExpenseID"), TFieldType::ftInteger);
+    rows.Open();
+    add(rows, {10, 3});
+    link.SetColumnLayout({{.FieldName = QStringLiteral("ExpenseID"),
+                           .Caption = QStringLiteral("Expense Account"),
+                           .LookupList = &accounts,
+                           .LookupKey = QStringLiteral("AccountID"),
+                           .LookupText = QStringLiteral("Code"),
+                           .LookupMore = {QStringLiteral("Description")},
+                           .LookupFilter = QStringLiteral("Expense = 1")}});
+    link.Model()->SetEditable(true);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+  static void add(TMemTable &table, const QVariantList &values) {
+    table.Append();
+    for (int f = 0; f < values.size(); ++f)
+      table.Fields(f).SetValue(values[f]);
+    table.Post();
+  }
+
+  TMemTable accounts, rows;
+  QTableView view;
+  TGridLink link{&view, &rows};
+};
+
+TEST_F(GridCompositeLookupTest, CellAndEditorShowCodeAndDescriptionAndTheDropDownOnlyWhatItMayChoose) {
+  EXPECT_EQ(link.Model()->index(0, 0).data().toString(), QStringLiteral("62 - Old repairs"));
+  const QModelIndex cell = link.Model()->index(0, 0);
+  view.setCurrentIndex(cell);
+  view.edit(cell);
+  auto *combo = view.findChild<TLookupComboBox *>(QStringLiteral("ExpenseIDLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->FaceText(), QStringLiteral("62 - Old repairs"));
+  combo->showPopup();
+  QStringList offered;
+  for (int row = 0; row < accounts.RecordCount(); ++row)
+    offered << accounts.ValueAt(row, 1).toString();
+  EXPECT_EQ(offered, (QStringList{"61", "63"}));
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(accounts.RecordCount(), 4);
+  EXPECT_EQ(link.Model()->index(0, 0).data().toString(), QStringLiteral("62 - Old repairs"));
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Secret12");
-const QString kLocked =
-    QStringLiteral("This account is locked after too many failed logins. Ask your administrator to unlock it.");
+// A locked account is refused as any other failed login is.
+const QString kRefused = QStringLiteral(
+    "The user name or password is incorrect, or the account is disabled or locked. Three failed logins "
+    "in a row lock an account; ask your administrator to unlock it.");
 const QString kTooLong = QStringLiteral("The password is too long: at most 72 bytes are allowed (fewer characters "
                                         "when they are not plain letters or digits).");
 
@@ -93,8 +95,8 @@ TEST_P(FailuresSurviveRollback, ThreeWrongPasswordsLockTheAccount) {
     Attempt(*c, name, id, QStringLiteral("wrong%1").arg(i));
 
   const auto r = CheckLogin(*c, name, kPassword);
-  EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("3"));
-  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kLocked);
+  EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("0"));
+  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kRefused);
   EXPECT_EQ(Row(*c, QStringLiteral("SELECT \"sa_SessionUserID\"() IS NULL AS out")).value(QStringLiteral("out")),
             QStringLiteral("t"));
 }

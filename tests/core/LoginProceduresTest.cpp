@@ -11,7 +11,10 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Secret12");
-const QString kIncorrect = QStringLiteral("The user name or password is incorrect.");
+// Every refused login reads the same, whatever the reason.
+const QString kIncorrect = QStringLiteral(
+    "The user name or password is incorrect, or the account is disabled or locked. Three failed logins "
+    "in a row lock an account; ask your administrator to unlock it.");
 const QString kDisabled = QStringLiteral("This account is disabled. Ask your administrator to enable it.");
 const QString kLocked =
     QStringLiteral("This account is locked after too many failed logins. Ask your administrator to unlock it.");
@@ -109,10 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckLoginCase{"UnknownUser", true, false, false, false, TypedName::Unknown, "Secret12", 0, false, "0", false, kIncorrect},
         CheckLoginCase{"MustChangePassword", true, false, false, true, TypedName::Own, "Secret12", 2, true, "0", false, kMustChange},
         CheckLoginCase{"MustChangeWrongPassword", true, false, false, true, TypedName::Own, "nope", 0, false, "1", false, kIncorrect},
-        CheckLoginCase{"Disabled", true, true, false, false, TypedName::Own, "Secret12", 3, false, "0", false, kDisabled},
-        CheckLoginCase{"DisabledWrongPassword", true, true, false, false, TypedName::Own, "nope", 3, false, "0", false, kDisabled},
-        CheckLoginCase{"LockedOut", true, false, true, false, TypedName::Own, "Secret12", 3, false, "0", false, kLocked},
-        CheckLoginCase{"NoPassword", false, false, false, false, TypedName::Own, "", 3, false, "0", false, kNoPassword}),
+        CheckLoginCase{"Disabled", true, true, false, false, TypedName::Own, "Secret12", 0, false, "0", false, kIncorrect},
+        CheckLoginCase{"DisabledWrongPassword", true, true, false, false, TypedName::Own, "nope", 0, false, "0", false, kIncorrect},
+        CheckLoginCase{"LockedOut", true, false, true, false, TypedName::Own, "Secret12", 0, false, "0", false, kIncorrect},
+        CheckLoginCase{"NoPassword", false, false, false, false, TypedName::Own, "", 0, false, "0", false, kIncorrect}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // Attempts on accounts A and B in order; '+' the right password, '-' a wrong one.
@@ -154,8 +157,8 @@ TEST_F(LoginProcedures, LockedAccountRefusesTheRightPasswordWithoutCounting) {
   for (int i = 0; i < 3; ++i)
     CheckLogin(*c, QStringLiteral("locked_after_three"), QStringLiteral("wrong"));
   const auto r = CheckLogin(*c, QStringLiteral("locked_after_three"), kPassword);
-  EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("3"));
-  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kLocked);
+  EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("0"));
+  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kIncorrect);
   EXPECT_EQ(SessionUserID(*c), kNull);
 }
 

@@ -18,10 +18,11 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Secret12");
-const QString kIncorrect = QStringLiteral("The user name or password is incorrect.");
-const QString kNowLocked = QStringLiteral(
-    "The user name or password is incorrect. After three failed logins in a row the account is now locked; "
-    "ask your administrator to unlock it.");
+// Every refused login reads the same: it tells neither whether the name
+// exists nor why an account may not log in, nor that this attempt locked it.
+const QString kIncorrect = QStringLiteral(
+    "The user name or password is incorrect, or the account is disabled or locked. Three failed logins "
+    "in a row lock an account; ask your administrator to unlock it.");
 const QString kMustChange = QStringLiteral("You need to change your password before you logon");
 
 // Puts the principal lookup back however a test ends.
@@ -74,7 +75,7 @@ TEST_F(LoginDialog, ThirdFailureWithTheSameNameLocksTheAccount) {
   const int id = AddUser({QStringLiteral("dlg_three"), kPassword});
   auto dialog = Open();
   Retype(dialog->UserNameEdit, QStringLiteral("dlg_three"));
-  const QString expected[] = {kIncorrect, kIncorrect, kNowLocked};
+  const QString expected[] = {kIncorrect, kIncorrect, kIncorrect};
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE(attempt);
     Attempt(*dialog, QStringLiteral("wrong"));
@@ -107,50 +108,46 @@ TEST_F(LoginDialog, AnotherNameStartsTheCountAgain) {
   Retype(dialog->UserNameEdit, QStringLiteral("dlg_name_a"));
   Attempt(*dialog, QStringLiteral("wrong"));
   EXPECT_EQ(dialog->FailedAttempts(), 1);
-  EXPECT_EQ(messages.Last(), kNowLocked);
+  EXPECT_EQ(messages.Last(), kIncorrect);
   EXPECT_EQ(UserField(a, QStringLiteral("LockedOut")), QStringLiteral("true"));
 }
 
+// An account that may not log in is refused as a wrong password is, and
+// the server counts nothing against it: however often the dialog asks for
+// the lock, nothing that was not locked gets locked.
 struct UncountedCase {
   const char *label;
   bool hasPassword;
   bool disabled;
   bool lockedOut;
-  QString message;
 };
 
 class UncountedRefusal : public LoginDialog, public ::testing::WithParamInterface<UncountedCase> {};
 
-TEST_P(UncountedRefusal, NeverCountsTowardsTheLock) {
+TEST_P(UncountedRefusal, LooksLikeAWrongPasswordAndIsNotCounted) {
   const UncountedCase &t = GetParam();
   LoginUser user{QStringLiteral("dlg_uncounted_%1").arg(QLatin1String(t.label)).toLower()};
   if (t.hasPassword)
     user.password = kPassword;
   user.disabled = t.disabled;
   user.lockedOut = t.lockedOut;
-  AddUser(user);
+  const int id = AddUser(user);
   auto dialog = Open();
   Retype(dialog->UserNameEdit, user.name);
   for (int attempt = 1; attempt <= 4; ++attempt)
     Attempt(*dialog, attempt % 2 ? kPassword : QStringLiteral("wrong"));
-  EXPECT_EQ(dialog->FailedAttempts(), 0);
-  EXPECT_EQ(messages.Texts(), QStringList(4, t.message));
+  EXPECT_EQ(messages.Texts(), QStringList(4, kIncorrect));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dm->UserID, 0);
+  EXPECT_EQ(UserField(id, QStringLiteral("FailedLoginCount")), QStringLiteral("0"));
+  EXPECT_EQ(UserField(id, QStringLiteral("LockedOut")), t.lockedOut ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UncountedRefusal,
-    ::testing::Values(
-        UncountedCase{"Disabled", true, true, false,
-                      QStringLiteral("This account is disabled. Ask your administrator to enable it.")},
-        UncountedCase{"LockedOut", true, false, true,
-                      QStringLiteral("This account is locked after too many failed logins. Ask your administrator "
-                                     "to unlock it.")},
-        UncountedCase{"NoPassword", false, false, false,
-                      QStringLiteral("This account has no password: it logs in automatically as the "
-                                     "operating-system user of the same name.")}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, UncountedRefusal,
+                         ::testing::Values(UncountedCase{"Disabled", true, true, false},
+                                           UncountedCase{"LockedOut", true, false, true},
+                                           UncountedCase{"NoPassword", false, false, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- success and the keyboard -------------------------------------------------
 

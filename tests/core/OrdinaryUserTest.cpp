@@ -52,6 +52,7 @@ const AdminCall kAdministratorOnly[] = {
      "SELECT * FROM \"ActionButton_CompanyContact_IssueLogin\"(NULL, 'login' || $1, NULL, NULL, 0)"},
     {"ActionButton_CompanyContact_ResetPassword",
      "SELECT * FROM \"ActionButton_CompanyContact_ResetPassword\"($1)"},
+    {"sa_TableRights_Require", "SELECT \"sa_TableRights_Require\"('sa_SearchField') FROM (SELECT $1::integer) p"},
     {"sa_ProgramSettings",
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},
@@ -394,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditLock,
                          ::testing::Values(LockCase{"ChangeableTable", true, "sa_User", ""},
                                            LockCase{"NotLoggedIn", false, "sa_User", "42501"},
                                            LockCase{"SessionTable", true, "sa_Session", "42501"},
-                                           LockCase{"SystemCatalogue", true, "pg_authid", "42501"},
+                                           LockCase{"SystemCatalogue", true, "pg_authid", "42P01"},
                                            LockCase{"QuotedName", true, "sa_User\"; DROP TABLE \"sa_User", "42P01"},
                                            LockCase{"UnknownTable", true, "NoSuchTable", "42P01"}),
                          [](const auto &info) { return std::string(info.param.label); });

@@ -41,7 +41,7 @@ public:
     DeclareMainDataSet(QStringLiteral("Widget_Details_ByWidgetID"));
     PartsSP = DeclareRecordDataSet(QStringLiteral("WidgetPart_ByWidgetID"));
     ColoursSP = DeclareLookup("ColoursSP", "Widget_Category_List");
-    PartRows = new TChildList(this, PartsSP,
+    PartRows = new TChildList(Session, PartsSP,
                               {.TableName = QStringLiteral("WidgetPart"),
                                .KeyField = QStringLiteral("PartID"),
                                .ParentField = QStringLiteral("WidgetID"),

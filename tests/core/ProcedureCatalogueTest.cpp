@@ -33,9 +33,6 @@ const QSet<QString> kNotYetBuilt{
     // purchasing: follow-ups of transmissions, written with the invoice forms
     QStringLiteral("PurchaseInvoice_SetApproved"),
     QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),
-    // accounts: department segment values follow the company register's
-    // departments
-    QStringLiteral("Account_SyncDepartment"),
 };
 
 // Parameters a form-action procedure (named as data) may have: the form

@@ -78,7 +78,9 @@ public:
   void SetPrimaryID(int id) override { Log() << m_className + QStringLiteral(" PrimaryID %1").arg(id); }
   void SetFormState(int state) override { Log() << m_className + QStringLiteral(" state %1").arg(state); }
   void RunToolbarActionSearch(int, bool, bool) override {}
-  void SearchByJobStatus(int id) override { Log() << m_className + QStringLiteral(" status search %1").arg(id); }
+  void SearchByValue(const QString &field, const QVariant &value) override {
+    Log() << m_className + QStringLiteral(" search %1 = %2").arg(field, value.toString());
+  }
 
 private:
   QString m_className;
@@ -869,7 +871,7 @@ TEST_F(TaskPaneTest, SearchJobStatusOpensAJobFormOnTheStatusAndUpdateRunsOnTheSe
   EXPECT_EQ(TTestRecordFrm::Log(), QStringList());
   RegisterTestForm(QStringLiteral("TJobDetailsFrm"));
   pane->SearchJobStatusAction->trigger();
-  EXPECT_EQ(TTestRecordFrm::Log(), QStringList{"TJobDetailsFrm status search 2"});
+  EXPECT_EQ(TTestRecordFrm::Log(), QStringList{"TJobDetailsFrm search JobStatusID = 2"});
 
   pane->UpdateJobStatusAction->trigger();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -938,7 +940,7 @@ TEST_F(TaskPaneTest, AStatusDoubleClickRunsTheStatusSearchWhenOneIsSet) {
   pane->RefreshTaskPane();
   TTaskTreeView *jobs = Tree("JobsByStatusTV");
   DoubleClick(jobs, Find(jobs, {"Open (3)", "Issued (1)"}));
-  EXPECT_EQ(TTestRecordFrm::Log(), QStringList{"TJobDetailsFrm status search 2"});
+  EXPECT_EQ(TTestRecordFrm::Log(), QStringList{"TJobDetailsFrm search JobStatusID = 2"});
 }
 
 TEST_F(TaskPaneTest, AJobDoubleClickOpensNothingWhileTheFormIsNotRegistered) {

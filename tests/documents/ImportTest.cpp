@@ -177,6 +177,8 @@ struct PostcodeCase {
   const char *file;
   const char *rows; // postcode/suburb/state, ordered, after the import
   bool succeeds;
+  const char *counts = nullptr; // after a success: lines read, imported and skipped
+  const char *refusal = nullptr; // a file without postcode lines: the box instead
 };
 void PrintTo(const PostcodeCase &c, std::ostream *os) { *os << c.label; }
 
@@ -192,7 +194,10 @@ TEST_P(PostcodeImportTest, ReplacesTheListOnlyFromAWholeGoodFile) {
   const PostcodeCase &c = GetParam();
   Sql(QStringLiteral("SELECT \"Postcode_Import\"('9999', 'Old Town', 'TAS')"));
   WithFile(WriteScratchFile(QStringLiteral("postcodes.csv"), QByteArray(c.file)), [this] { dm->ImportPostcodes(); });
-  EXPECT_EQ(messages.Texts(), QStringList{c.succeeds ? kPostcodesOk : kPostcodesFailed});
+  const QString said = c.refusal  ? QString::fromUtf8(c.refusal)
+                      : c.succeeds ? kPostcodesOk + QStringLiteral("\r\n") + QString::fromUtf8(c.counts)
+                                   : kPostcodesFailed;
+  EXPECT_EQ(messages.Texts(), QStringList{said});
   EXPECT_EQ(Rows(), QString::fromUtf8(c.rows));
 }
 
@@ -227,16 +232,26 @@ TEST_F(PostcodeImportTest, OtherWorkDuringTheImportIsNotPartOfIt) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PostcodeImportTest,
     ::testing::Values(
-        PostcodeCase{"quoted_two_word_suburb", "2010,\"Surry Hills\",NSW\n", "2010/Surry Hills/NSW", true},
+        PostcodeCase{"quoted_two_word_suburb", "2010,\"Surry Hills\",NSW\n", "2010/Surry Hills/NSW", true,
+                     "1 lines read, 1 imported, 0 skipped."},
         PostcodeCase{"unquoted_two_word_suburb", "2010,Surry Hills,NSW\r\n3000, Melbourne , VIC\r\n",
-                     "2010/Surry Hills/NSW|3000/Melbourne/VIC", true},
-        PostcodeCase{"quoted_comma", "0872,\"Ayers Rock, Yulara\",NT", "0872/Ayers Rock, Yulara/NT", true},
+                     "2010/Surry Hills/NSW|3000/Melbourne/VIC", true, "2 lines read, 2 imported, 0 skipped."},
+        PostcodeCase{"quoted_comma", "0872,\"Ayers Rock, Yulara\",NT", "0872/Ayers Rock, Yulara/NT", true,
+                     "1 lines read, 1 imported, 0 skipped."},
         PostcodeCase{"heading_and_short_lines", "Postcode,Suburb,State\n2000,Sydney,NSW\n\n4000,Brisbane\n",
-                     "2000/Sydney/NSW", true},
-        PostcodeCase{"empty_first_field_counts_as_digits", ",Nowhere,WA\n", "/Nowhere/WA", true},
+                     "2000/Sydney/NSW", true, "3 lines read, 1 imported, 2 skipped."},
+        PostcodeCase{"empty_first_field_counts_as_digits", ",Nowhere,WA\n", "/Nowhere/WA", true,
+                     "1 lines read, 1 imported, 0 skipped."},
         PostcodeCase{"too_long_postcode_fails", "2000,Sydney,NSW\n12345678901,Far,XX\n", "9999/Old Town/TAS",
                      false},
-        PostcodeCase{"unclosed_quote_fails", "2000,\"Sydney,NSW\n", "9999/Old Town/TAS", false}),
+        PostcodeCase{"unclosed_quote_fails", "2000,\"Sydney,NSW\n", "9999/Old Town/TAS", false},
+        PostcodeCase{"another_kind_of_file_changes_nothing", "Name,Phone,Email\nAda,555 0101,ada@example.com\n"
+                     "Bo,555 0102,bo@example.com\n", "9999/Old Town/TAS", false, nullptr,
+                     "The file holds no postcode lines (postcode, suburb and state): the postcode list was not "
+                     "changed.\r\n3 lines read, all skipped."},
+        PostcodeCase{"empty_file_changes_nothing", "", "9999/Old Town/TAS", false, nullptr,
+                     "The file holds no postcode lines (postcode, suburb and state): the postcode list was not "
+                     "changed.\r\n0 lines read, all skipped."}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -205,6 +205,37 @@ TEST_F(ScheduleDlgTest, CancelOfTheCallersTransactionTakesTheNewRowBack) {
   EXPECT_EQ(Stored(key), QStringLiteral("<none>"));
 }
 
+// A row that has gone, before the dialog read it or while it was open: OK
+// says so, keeps the dialog open and makes no row.
+struct GoneCase {
+  const char *label;
+  bool deletedAfterLoading;
+};
+
+class GoneRow : public ScheduleDlgTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(GoneRow, IsReportedAndNothingIsWritten) {
+  dm->ADOConnection->Exec(QStringLiteral("INSERT INTO \"TaskSchedule\" (\"TaskScheduleID\", \"Freq\", \"StartDate\", "
+                                         "\"Recur\") VALUES (77, 0, '2024-03-04', 2)"));
+  if (!GetParam().deletedAfterLoading)
+    dm->ADOConnection->Exec(QStringLiteral("DELETE FROM \"TaskSchedule\" WHERE \"TaskScheduleID\" = 77"));
+  const auto dialog = Dialog(77);
+  dialog->show();
+  if (GetParam().deletedAfterLoading)
+    dm->ADOConnection->Exec(QStringLiteral("DELETE FROM \"TaskSchedule\" WHERE \"TaskScheduleID\" = 77"));
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("The schedule no longer exists. It may have been deleted by another user."));
+  Ok(*dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  EXPECT_EQ(QString::fromUtf8(dm->ADOConnection->Exec(QStringLiteral("SELECT count(*) FROM \"TaskSchedule\"")).Value(0, 0)),
+            QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GoneRow,
+                         ::testing::Values(GoneCase{"GoneBeforeLoading", false}, GoneCase{"GoneWhileOpen", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // A caller that keeps no row: nothing is written, the getters say it all.
 struct ValuesCase {
   const char *label;

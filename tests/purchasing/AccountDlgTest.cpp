@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -244,6 +246,33 @@ TEST_F(AccountDlgTest, DuplicateCodeIsRefusedAndTheRestStays) {
   EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
   EXPECT_EQ(Committed(QStringLiteral("SELECT \"SegmentDescription\" FROM \"LU_Segment\" WHERE \"SegmentID\" = 1")),
             QStringLiteral("Business Unit"));
+}
+
+// An account has one budget a year: a new budget row offers only the years
+// the account has no budget for yet, and its own row keeps its year.
+TEST_F(AccountDlgTest, BudgetYearsAlreadyUsedAreNotOffered) {
+  Sql(QStringLiteral("INSERT INTO \"AccountBudget\" (\"AccountBudgetID\", \"AccountID\", \"FinancialYearID\", "
+                     "\"Budget\") VALUES (1, 1, 1, 1200)"));
+  TAccountDlg dlg;
+  dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+  ASSERT_TRUE(dlg.AccountSP->Locate(QStringLiteral("AccountID"), 1));
+  ASSERT_EQ(dlg.AccountBudgetSP->RecordCount(), 1);
+  dlg.AddAccountBudget();
+  const auto offered = [&dlg](int row) {
+    QAbstractItemModel *model = dlg.AccountBudgetGrid->model();
+    const QModelIndex cell = model->index(row, 0);
+    QWidget parent;
+    // The editor belongs to parent and goes with it.
+    auto *combo = qobject_cast<QComboBox *>(
+        dlg.AccountBudgetGrid->itemDelegateForColumn(0)->createEditor(&parent, QStyleOptionViewItem(), cell));
+    QStringList years;
+    for (int i = 0; combo && i < combo->count(); ++i)
+      years << combo->itemText(i);
+    return years;
+  };
+  EXPECT_EQ(offered(1), (QStringList{QString(), QStringLiteral("2026/27")}));
+  EXPECT_EQ(offered(0), (QStringList{QString(), QStringLiteral("2025/26"), QStringLiteral("2026/27")}));
+  dlg.AccountBudgetSP->Cancel();
 }
 
 // --- OK, Cancel and the time-out ---------------------------------------------

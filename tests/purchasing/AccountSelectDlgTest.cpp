@@ -3,6 +3,7 @@
 
 #include "AccountsFixture.h"
 
+#include "ADODataSet.h"
 #include "DataSet.h"
 #include "DlgAccountSelect.h"
 
@@ -110,6 +111,26 @@ TEST_F(AccountSelectTest, PositionsOnTheGivenAccountAndAnswersIt) {
   EXPECT_EQ(dlg.GetAccountID(), AccountID(QStringLiteral("41-300")));
   dlg.SetAccountID(AccountID(QStringLiteral("51-300"))); // inactive: not listed
   EXPECT_EQ(dlg.GetAccountID(), AccountID(QStringLiteral("41-300")));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+// The list holds the first 1000 accounts by code; the account the picker
+// is opened on is listed and chosen wherever it sorts, and stays within the
+// filters the user types.
+TEST_F(AccountSelectTest, PositionsOnAnAccountPastTheFirstThousand) {
+  Sql(QStringLiteral("INSERT INTO \"Account\" (\"AccountID\", \"AccountSegmentID1\", \"AccountSegmentID2\", "
+                     "\"AccountCode\", \"AccountDescription\") "
+                     "SELECT 10000 + g, 11, 21, '00-' || lpad(g::text, 4, '0'), 'Bulk ' || g "
+                     "FROM generate_series(1, 1200) g"));
+  TAccountSelectDlg dlg;
+  ASSERT_EQ(dlg.AccountListSP->RecordCount(), 1000);
+  const int late = AccountID(QStringLiteral("51-200"));
+  dlg.SetAccountID(late);
+  EXPECT_EQ(dlg.GetAccountID(), late);
+  EXPECT_EQ(dlg.AccountListSP->RecordCount(), 1001);
+  QTest::keyClicks(dlg.AccountDescriptionEdit, QStringLiteral("Bulk 11"));
+  EXPECT_FALSE(dlg.AccountListSP->Locate(QStringLiteral("AccountID"), late));
   dlg.TemplateOkBtn->click();
   EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
 }

@@ -121,6 +121,85 @@ TEST_F(AccountsTest, FinancialYearsAroundTheCurrentOne) {
             QStringLiteral("1"));
 }
 
+// Years that start in another month than the ones already there would share
+// days with them: population leaves them out and the table refuses them.
+TEST_F(AccountsTest, FinancialYearsNeverOverlap) {
+  Sql(QStringLiteral("DELETE FROM \"LU_FinancialYear\""));
+  dm->ADOConnection->Exec(QStringLiteral("SELECT \"FinancialYear_Popluate\"(7, 1, 1)"));
+  dm->ADOConnection->Exec(QStringLiteral("SELECT \"FinancialYear_Popluate\"(1, 1, 1)"));
+  // Every January year around today shares months with a July year.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_FinancialYear\"")), QStringLiteral("3"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_FinancialYear\" a JOIN \"LU_FinancialYear\" b "
+                                  "ON a.\"FinancialYearID\" < b.\"FinancialYearID\" "
+                                  "AND a.\"StartDate\" <= b.\"EndDate\" AND b.\"StartDate\" <= a.\"EndDate\"")),
+            QStringLiteral("0"));
+  auto owner = Connect();
+  EXPECT_EQ(FailureState(*owner,
+                         QStringLiteral("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", "
+                                        "\"StartDate\", \"EndDate\") VALUES (99, 'Calendar', "
+                                        "make_date(extract(year FROM current_date)::integer, 1, 1), "
+                                        "make_date(extract(year FROM current_date)::integer, 12, 31))")),
+            QStringLiteral("23P01"));
+}
+
+// --- the department segment -------------------------------------------------
+
+TEST_F(AccountsTest, DepartmentSegmentFollowsTheDepartmentsAndTheirCodes) {
+  const QString values = QStringLiteral(
+      "SELECT string_agg(concat_ws(' ', \"AccountSegmentCode\", \"AccountSegmentDesc\", "
+      "CASE WHEN \"Inactive\" THEN '(inactive)' END), ' | ' ORDER BY \"AccountSegmentCode\") "
+      "FROM \"LU_AccountSegment\" WHERE \"SegmentID\" = 2");
+  const auto sync = [this] { dm->ADOConnection->Exec(QStringLiteral("SELECT \"Account_SyncDepartment\"()")); };
+  EXPECT_THROW(sync(), EDatabaseError); // no segment chosen yet
+  SetOption(QStringLiteral("AccountDepartmentSegmentID"), QStringLiteral("2"));
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName", "InActive") VALUES (900, 'Harbour Works', false), (910, 'Old Co', true);
+INSERT INTO "CompanyDepartment" ("CompanyDepartmentID", "CompanyID", "DepartmentCode", "DepartmentDesc") VALUES
+  (901, 900, 'MNT', 'Maintenance'), (902, 900, '300', 'South office'), (903, 900, NULL, 'No code'),
+  (904, 900, 'MNT', 'Second with the same code'), (911, 910, 'FIN', 'Finance');
+)SQL"));
+  sync();
+  EXPECT_EQ(Scalar(values), QStringLiteral("200 North | 300 South office | FIN Finance (inactive) | MNT Maintenance"));
+  // Renamed, recoded and deleted departments: the values follow, the one of
+  // the department gone stays for the accounts that use it, inactive.
+  Sql(QStringLiteral("UPDATE \"CompanyDepartment\" SET \"DepartmentDesc\" = 'Works', \"DepartmentCode\" = 'WRK' "
+                     "WHERE \"CompanyDepartmentID\" = 901; DELETE FROM \"CompanyDepartment\" "
+                     "WHERE \"CompanyDepartmentID\" = 902"));
+  sync();
+  EXPECT_EQ(Scalar(values), QStringLiteral("200 North | 300 South office (inactive) | FIN Finance (inactive) | "
+                                           "MNT Second with the same code | WRK Works"));
+}
+
+// --- site budgets after a change of service types ---------------------------
+
+TEST_F(AccountsTest, ServiceTypeChangesReachTheSitesBudgetsKeepingTheirAmounts) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (31, 'Budgeted'), (32, 'Without budgets');
+INSERT INTO "LU_BudgetCategory" ("BudgetCategoryID", "BudgetCategoryDesc") VALUES (1, 'Maintenance');
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc", "IncludeInBudget", "IncludeInOutgoing") VALUES
+  (41, 'Cleaning', true, true), (42, 'Security', false, false);
+INSERT INTO "SiteBudgetYear" ("SiteBudgetYearID", "SiteID", "FinancialYearID", "Budget") VALUES (1, 31, 1, 5000);
+INSERT INTO "SiteBudgetServiceType" ("SiteBudgetServiceTypeID", "SiteID", "FinancialYearID", "BudgetCategoryID",
+  "ServiceTypeID", "Budget") VALUES (1, 31, 1, 1, 41, 1200);
+INSERT INTO "SiteBudget" ("SiteBudgetID", "SiteID", "FinancialYearID", "ServiceTypeID", "Budget")
+  VALUES (1, 31, 1, 41, 300);
+-- A new service type, and one changed to count in budgets and outgoings.
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc", "IncludeInBudget", "IncludeInOutgoing") VALUES
+  (43, 'Gardening', true, false);
+UPDATE "LU_ServiceType" SET "IncludeInBudget" = true, "IncludeInOutgoing" = true WHERE "ServiceTypeID" = 42;
+)SQL"));
+  dm->ADOConnection->Exec(QStringLiteral("SELECT \"ServiceType_PopulateBudgetAndOutgoing\"()"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat(\"SiteID\", ':', \"ServiceTypeID\", '=', "
+                                  "coalesce(\"Budget\"::text, '-')), ' ' ORDER BY \"SiteID\", \"ServiceTypeID\") "
+                                  "FROM \"SiteBudgetServiceType\"")),
+            QStringLiteral("31:41=1200.00 31:42=- 31:43=-"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat(\"SiteID\", ':', \"ServiceTypeID\", '=', "
+                                  "coalesce(\"Budget\"::text, '-')), ' ' ORDER BY \"SiteID\", \"ServiceTypeID\") "
+                                  "FROM \"SiteBudget\"")),
+            QStringLiteral("31:41=300.00 31:42=-"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"SiteBudgetYear\"")), QStringLiteral("1"));
+}
+
 TEST_F(AccountsTest, DeletingASegmentValueDeletesItsAccountsAndBudgets) {
   Sql(QStringLiteral("INSERT INTO \"AccountBudget\" (\"AccountBudgetID\", \"AccountID\", \"FinancialYearID\", "
                      "\"Budget\") VALUES (1, 1, 1, 1200), (2, 3, 1, 500)"));

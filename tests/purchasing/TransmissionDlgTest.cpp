@@ -161,6 +161,55 @@ TEST_F(TransmissionTest, CancelledOrderIsSentOnceAndBecomesStatus3) {
   EXPECT_EQ(Requests(), QStringLiteral("CancelPurchaseOrder 8 by 1"));
 }
 
+// A follow-up that fails takes its queued request with it: the retry sends
+// the request once, and once the follow-up works, request, follow-up and log
+// are all there.
+struct FollowUpCase {
+  const char *label;
+  int operation;
+  int recordId;
+  const char *followUp;  // the follow-up function made to work before the last run
+  const char *action;    // its log entry
+  const char *requested; // the requests after the last run
+};
+
+class TransmissionFollowUpTest : public TransmissionTest, public ::testing::WithParamInterface<FollowUpCase> {};
+
+TEST_P(TransmissionFollowUpTest, FailedFollowUpQueuesNothingAndTheRetrySendsOnce) {
+  const FollowUpCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (7, 'Returned');
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'New');
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (9, 'PI9', 1);
+DROP FUNCTION IF EXISTS "SaleInvoice_RemoveAllItems_BySaleInvoiceID"(integer);
+DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(integer, boolean, integer);
+)SQL"));
+  const QString caption = QStringLiteral("Invoice");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    messages.Expect(TMsgDlgType::mtError);
+    EXPECT_FALSE(Run(caption, c.operation, c.recordId).succeeded);
+    EXPECT_EQ(Requests(), QStringLiteral("<null>"));
+    EXPECT_EQ(Logged(caption, QString::fromLatin1(c.action), c.recordId), QStringLiteral("<none>"));
+  }
+  Sql(QString::fromLatin1(c.followUp));
+  EXPECT_TRUE(Run(caption, c.operation, c.recordId).succeeded);
+  EXPECT_EQ(Requests(), QString::fromLatin1(c.requested));
+  EXPECT_EQ(Logged(caption, QString::fromLatin1(c.action), c.recordId), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FollowUps, TransmissionFollowUpTest,
+    ::testing::Values(
+        FollowUpCase{"ReturnSalesInvoice", toReturnSalesInvoice, 6,
+                     "CREATE FUNCTION \"SaleInvoice_RemoveAllItems_BySaleInvoiceID\"(\"SaleInvoiceID\" integer) "
+                     "RETURNS void LANGUAGE sql AS 'SELECT NULL'",
+                     "Return Sales Invoice", "ReturnSalesInvoice 6 by 1"},
+        FollowUpCase{"RejectPurchaseInvoice", toRejectPurchaseInvoice, 9,
+                     "CREATE FUNCTION \"PurchaseInvoice_SetApproved\"(\"PurchaseInvoiceID\" integer, "
+                     "\"Approved\" boolean, \"UserID\" integer) RETURNS void LANGUAGE sql AS 'SELECT NULL'",
+                     "Reject Purchase Invoice", "SetInvoiceStatus 9 by 1"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(TransmissionTest, DebtorUpdateWaitsForItsCreation) {
   const Outcome outcome = Run(QStringLiteral("Company Details"), toUpdateDebtor, 4);
   EXPECT_TRUE(outcome.succeeded);

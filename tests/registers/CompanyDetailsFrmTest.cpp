@@ -24,6 +24,8 @@
 #include <QFile>
 #include "DMMain.h"
 #include "DlgPostCodeSelect.h"
+#include "DlgMerge.h"
+#include "LookupComboBox.h"
 #include <QUrl>
 #include <QTest>
 #include <QPushButton>
@@ -376,6 +378,59 @@ TEST_F(CompanyDetailsFrmTest, EmploymentAndPrivateAddressAreSavedWithTheCompany)
                                   "WHERE \"CompanyContactID\" = 602")),
             QStringLiteral("7.50|3|Sydney|2000|NSW|Österreich"));
 }
+
+TEST_F(CompanyDetailsFrmTest, TaxCodeShowsItsDescriptionAndListsTheCodes) {
+  Sql(QStringLiteral("INSERT INTO \"LU_TaxCode\" (\"TaxCodeID\", \"Description\", \"Rate\") VALUES "
+                     "(51, 'GST on purchases', 10), (52, 'Free', 0);"
+                     "UPDATE \"Company\" SET \"TaxCodeID\" = 51 WHERE \"CompanyID\" = 501"));
+  TCompanyDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("CompanyTaxCodeLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("GST on purchases"));
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i)
+    offered << combo->itemText(i);
+  EXPECT_TRUE(offered.contains(QStringLiteral("Free"))) << offered.join(QLatin1Char('|')).toStdString();
+}
+
+// The merged company is gone: the form follows it to the company it went
+// into. Merging another company into the one shown keeps the form on it.
+struct FormMergeCase {
+  const char *label;
+  int shown;
+  int master;
+  int merged;
+  int shownAfter;
+};
+
+class CompanyFormMergeTest : public CompanyDetailsFrmTest, public ::testing::WithParamInterface<FormMergeCase> {};
+
+TEST_P(CompanyFormMergeTest, FormShowsTheCompanyThatRemains) {
+  const FormMergeCase &c = GetParam();
+  TCompanyDetailsFrm *form = OpenOn(c.shown);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtWarning,
+                  QStringLiteral("You are about to permanently Merge these records. This is an irreversible action."
+                                 "\r\nDo you wish to continue?"),
+                  mrOk);
+  {
+    auto answer = OnNextModal<TMergeDlg>([&c](TMergeDlg &d) {
+      d.SetKeys(c.master, c.merged);
+      d.TemplateOkBtn->click();
+    });
+    form->MergeAction->trigger();
+  }
+  EXPECT_EQ(Count("Company", "\"CompanyID\" IN (501, 502)"), QStringLiteral("1"));
+  EXPECT_EQ(form->PrimaryID, c.shownAfter);
+  EXPECT_EQ(form->CompanyDetailsSP->FieldByName(u"CompanyID").AsInteger(), c.shownAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, CompanyFormMergeTest,
+    ::testing::Values(FormMergeCase{"ShownCompanyMergedIntoAnother", 502, 501, 502, 501},
+                      FormMergeCase{"AnotherMergedIntoTheShownOne", 501, 501, 502, 501}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThroughTheFilter) {
   Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ContactStatusID\" = 2 WHERE \"CompanyContactID\" = 601"));

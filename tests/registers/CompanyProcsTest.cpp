@@ -164,6 +164,78 @@ TEST_F(CompanyProcsTest, MergeOfACompanyBeingEditedIsRefused) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" = 502")), QStringLiteral("1"));
 }
 
+// A contact keeps one login at most: merging two contacts that both have one
+// is refused and changes nothing; one login moves with its contact.
+struct ContactLoginMergeCase {
+  const char *label;
+  bool fromHasLogin;
+  bool toHasLogin;
+  const char *failure;      // SQLSTATE, empty when the merge goes through
+  const char *loginsOfTo;   // the logins of the master afterwards
+};
+
+class ContactLoginMergeTest : public CompanyProcsTest,
+                              public ::testing::WithParamInterface<ContactLoginMergeCase> {};
+
+TEST_P(ContactLoginMergeTest, MergeKeepsOneLoginPerContact) {
+  const ContactLoginMergeCase &c = GetParam();
+  auto admin = LoggedIn(QStringLiteral("merger"), 1);
+  if (c.fromHasLogin)
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 602 WHERE \"UserID\" = $1"),
+        {Int(AddUser({QStringLiteral("ben"), kPassword}))});
+  if (c.toHasLogin)
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserID\" = $1"),
+        {Int(AddUser({QStringLiteral("anna"), kPassword}))});
+  try {
+    admin->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(2, 602, 601)"));
+    EXPECT_STREQ(c.failure, "");
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(e.SqlState(), QString::fromUtf8(c.failure));
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("Both contacts have a login. Remove the login of one of them before merging."));
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(string_agg(\"UserName\", ',' ORDER BY 1), '') FROM \"sa_User\" "
+                                  "WHERE \"CompanyContactID\" = 601")),
+            QString::fromUtf8(c.loginsOfTo));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 602")),
+            QString::fromLatin1(*c.failure ? "1" : "0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, ContactLoginMergeTest,
+    ::testing::Values(ContactLoginMergeCase{"BothHaveALogin", true, true, "P0001", "anna"},
+                      ContactLoginMergeCase{"OnlyTheMergedHasOne", true, false, "", "ben"},
+                      ContactLoginMergeCase{"OnlyTheMasterHasOne", false, true, "", "anna"},
+                      ContactLoginMergeCase{"NeitherHasOne", false, false, "", ""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A document of a building opens the building's site; a contact's opens its
+// company.
+TEST_F(CompanyProcsTest, DocumentLinkParentOfABuildingIsItsSite) {
+  Sql(QStringLiteral("INSERT INTO \"Site\" (\"SiteID\", \"SiteName\") VALUES (701, 'North Campus');"
+                     "INSERT INTO \"SiteBuilding\" (\"SiteBuildingID\", \"SiteID\", \"BuildingName\") "
+                     "VALUES (711, 701, 'Library')"));
+  auto user = LoggedIn(QStringLiteral("reader"), 1);
+  const QString parent = QStringLiteral("SELECT coalesce(\"ParentID\"::text, '<null>') AS \"P\" "
+                                        "FROM \"DocumentLink_GetParentID\"($1, $2)");
+  EXPECT_EQ(Row(*user, parent, {Int(8), Int(711)}).value(QStringLiteral("P")), QStringLiteral("701"));
+  EXPECT_EQ(Row(*user, parent, {Int(15), Int(603)}).value(QStringLiteral("P")), QStringLiteral("502"));
+  EXPECT_EQ(Row(*user, parent, {Int(8), Int(799)}).value(QStringLiteral("P")), QStringLiteral("<null>"));
+}
+
+// A notification belongs to a job that exists and goes with it.
+TEST_F(CompanyProcsTest, JobNotificationNeedsItsJob) {
+  auto owner = Connect();
+  const QString add = QStringLiteral("INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"CompanyID\") "
+                                     "VALUES ($1, $2, 501)");
+  EXPECT_EQ(FailureState(*owner, add, {Int(1), Int(9999)}), QStringLiteral("23503"));
+  Sql(QStringLiteral("INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"JobStatusDescription\") VALUES (701, 'New');"
+                     "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\") VALUES (9999, 701)"));
+  EXPECT_EQ(FailureState(*owner, add, {Int(1), Int(9999)}), QString());
+  Sql(QStringLiteral("DELETE FROM \"Job\" WHERE \"JobID\" = 9999"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobNotification\"")), QStringLiteral("0"));
+}
+
 TEST_F(CompanyProcsTest, ContactLoginNeedsTheUserRightAndIsCappedAtTheCallersLevel) {
   auto plain = LoggedIn(QStringLiteral("plain"), kPlainLevel);
   const QString issue = QStringLiteral(

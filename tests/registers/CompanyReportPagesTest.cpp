@@ -36,6 +36,8 @@ namespace {
 const char *const kData = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (751, 'Spark Electrical'), (752, 'Quiet Ltd');
 INSERT INTO "Document" ("DocumentID", "DocumentName") VALUES (761, 'Work order.pdf'), (762, 'Site map.pdf');
+INSERT INTO "LU_JobStatus" ("JobStatusID", "JobStatusDescription") VALUES (751, 'Issued');
+INSERT INTO "Job" ("JobID", "JobStatusID") VALUES (5001, 751), (5002, 751);
 INSERT INTO "JobNotification" ("JobNotificationID", "JobID", "CompanyID", "DateSent", "NotificationSubject",
   "NotificationMessage", "Error") VALUES
   (771, 5001, 751, '2026-11-02 09:00', 'Job 5001 issued', 'Please attend the site by Friday.', NULL),

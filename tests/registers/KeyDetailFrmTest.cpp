@@ -147,12 +147,30 @@ TEST_F(KeyDetailFrmTest, CommentsAreSignedAndKeptByTheirAuthors) {
             QStringLiteral("Comments (2)"));
 }
 
-// An issue without a return date takes one of the key's copies; with all of
-// them out the user is asked whether to drop the row.
+// A login without a contact cannot sign a comment: it is told so, and no
+// unsigned row is made.
+TEST_F(KeyDetailFrmTest, ALoginWithoutAContactIsToldItCannotSignAComment) {
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = NULL WHERE \"UserName\" = 'alice'"));
+  TKeyDetailFrm *form = OpenOn(901);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  const int before = form->CommentSP->RecordCount();
+  messages.Expect(QStringLiteral("Your login is not linked to a contact, so a comment could not be signed."), mrOk);
+  form->Comments->NewAction->trigger();
+  EXPECT_EQ(form->CommentSP->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(form->CommentSP->RecordCount(), before);
+  Cancel(*form);
+}
+
+// An issue not yet returned (no return date, or one still to come) takes one
+// of the key's copies; with all of them out the user is asked whether to
+// drop the row.
+enum class Returned { No, Today, Tomorrow };
+
 struct IssueCase {
   const char *label;
   bool allOut;        // the second copy of key 901 is out too
-  bool returned;      // the new issue has a return date
+  Returned returned;  // the new issue's return date
   int answer;         // to the question, when it comes
   bool asked;
   const char *openAfterSave;
@@ -172,7 +190,10 @@ TEST_P(KeyIssueTest, IsCappedByTheDuplicates) {
   const int rowsBefore = form->KeyContactSP->RecordCount();
   if (c.asked)
     messages.Expect(TMsgDlgType::mtConfirmation, kNoMoreKeys, c.answer);
-  Issue(*form, 602, c.returned ? QVariant(QDateTime(QDate::currentDate().addDays(1), QTime())) : QVariant());
+  Issue(*form, 602,
+        c.returned == Returned::No
+            ? QVariant()
+            : QVariant(QDateTime(QDate::currentDate().addDays(c.returned == Returned::Tomorrow ? 1 : 0), QTime(0, 0))));
   EXPECT_EQ(form->KeyContactSP->State(), c.rowState);
   if (c.rowState == TDataSetState::dsBrowse && c.asked) {
     EXPECT_EQ(form->KeyContactSP->RecordCount(), rowsBefore);
@@ -186,11 +207,13 @@ TEST_P(KeyIssueTest, IsCappedByTheDuplicates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Issues, KeyIssueTest,
-    ::testing::Values(IssueCase{"FreeCopyIsIssued", false, false, mrNone, false, "2", TDataSetState::dsBrowse},
-                      IssueCase{"AllOutYesDropsTheRow", true, false, mrYes, true, "2", TDataSetState::dsBrowse},
-                      IssueCase{"AllOutNoKeepsTheRowUnposted", true, false, mrNo, true, "2", TDataSetState::dsInsert},
-                      IssueCase{"ReturnedCopyPassesWhenAllOut", true, true, mrNone, false, "2",
-                                TDataSetState::dsBrowse}),
+    ::testing::Values(
+        IssueCase{"FreeCopyIsIssued", false, Returned::No, mrNone, false, "2", TDataSetState::dsBrowse},
+        IssueCase{"AllOutYesDropsTheRow", true, Returned::No, mrYes, true, "2", TDataSetState::dsBrowse},
+        IssueCase{"AllOutNoKeepsTheRowUnposted", true, Returned::No, mrNo, true, "2", TDataSetState::dsInsert},
+        IssueCase{"ReturnedCopyPassesWhenAllOut", true, Returned::Today, mrNone, false, "2", TDataSetState::dsBrowse},
+        IssueCase{"CopyDueBackTomorrowIsStillOut", true, Returned::Tomorrow, mrYes, true, "2",
+                  TDataSetState::dsBrowse}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // Two users issue the last copy: the one who saves first has it, the other
@@ -254,6 +277,97 @@ TEST_F(KeyDetailFrmTest, TheServerSerialisesTheLastCopyBetweenTwoSessions) {
                               "\"DateIssued\", \"DateReturned\") VALUES (9303, 902, 602, now(), now())"));
   second->CommitTrans();
   EXPECT_EQ(OpenIssues(902), QStringLiteral("1"));
+}
+
+
+// Two sessions each issuing the last copy of key 902: whatever isolation
+// level they run at, the second is refused once the first has committed,
+// by the cap (read committed) or by a failure to serialise.
+struct IsolationCase {
+  const char *label;
+  const char *level;
+  const char *secondFails; // SQLSTATE
+};
+
+class KeyCopiesIsolationTest : public KeyDetailFrmTest, public ::testing::WithParamInterface<IsolationCase> {};
+
+TEST_P(KeyCopiesIsolationTest, TheCapHoldsBetweenTwoSessions) {
+  const IsolationCase &c = GetParam();
+  const auto first = Connect();
+  const auto second = Connect();
+  const QString begin = QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(QLatin1String(c.level));
+  const QString issue = QStringLiteral(
+      "INSERT INTO \"KeyContact\" (\"KeyContactID\", \"KeyID\", \"CompanyContactID\", \"DateIssued\") "
+      "VALUES ($1, 902, 601, now())");
+  first->Execute(begin);
+  second->Execute(begin);
+  // Both have their snapshot before either issues.
+  EXPECT_EQ(Row(*first, QStringLiteral("SELECT count(*) AS n FROM \"KeyContact\" WHERE \"KeyID\" = 902"))
+                .value(QStringLiteral("n")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Row(*second, QStringLiteral("SELECT count(*) AS n FROM \"KeyContact\" WHERE \"KeyID\" = 902"))
+                .value(QStringLiteral("n")),
+            QStringLiteral("0"));
+  first->Exec(issue, {SqlParam::Text("9401")});
+  first->Execute(QStringLiteral("COMMIT"));
+  EXPECT_EQ(FailureState(*second, issue, {SqlParam::Text("9402")}), QString::fromLatin1(c.secondFails));
+  second->Execute(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(OpenIssues(902), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, KeyCopiesIsolationTest,
+    ::testing::Values(IsolationCase{"ReadCommitted", "READ COMMITTED", "23514"},
+                      IsolationCase{"RepeatableRead", "REPEATABLE READ", "40001"},
+                      IsolationCase{"Serializable", "SERIALIZABLE", "40001"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// What is out is what has not come back: an issue whose return date has
+// passed is back, one due back later and one without a date are out.
+TEST_F(KeyDetailFrmTest, CopiesOutAreTheIssuesNotYetReturned) {
+  Sql(QStringLiteral("UPDATE \"Key\" SET \"NoOfDuplicates\" = 3 WHERE \"KeyID\" = 902"));
+  Sql(QStringLiteral(
+      "INSERT INTO \"KeyContact\" (\"KeyContactID\", \"KeyID\", \"CompanyContactID\", \"DateIssued\", \"DateReturned\") "
+      "VALUES (9411, 902, 601, now() - interval '10 days', now() - interval '1 day'), "
+      "       (9412, 902, 601, now() - interval '10 days', now() + interval '2 days'), "
+      "       (9413, 902, 602, now() - interval '10 days', NULL)"));
+  const auto c = Connect();
+  EXPECT_EQ(Row(*c, QStringLiteral("SELECT \"KeyUsed\" FROM \"Key_GetUsedKey\"(\"KeyID\" => 902, "
+                                   "\"DateIssued\" => (now() - interval '20 days')::timestamp, "
+                                   "\"DateReturned\" => NULL)"))
+                .value(QStringLiteral("KeyUsed")),
+            QStringLiteral("2"));
+  // The third copy goes; a fourth is refused even when it is due back.
+  c->Exec(QStringLiteral("INSERT INTO \"KeyContact\" (\"KeyContactID\", \"KeyID\", \"CompanyContactID\", "
+                         "\"DateIssued\") VALUES (9414, 902, 602, now())"));
+  EXPECT_EQ(FailureState(*c, QStringLiteral("INSERT INTO \"KeyContact\" (\"KeyContactID\", \"KeyID\", "
+                                            "\"CompanyContactID\", \"DateIssued\", \"DateReturned\") "
+                                            "VALUES (9415, 902, 602, now(), now() + interval '1 day')")),
+            QStringLiteral("23514"));
+  // Bringing a copy back that has gone past its date is no issue at all.
+  EXPECT_EQ(FailureState(*c, QStringLiteral("INSERT INTO \"KeyContact\" (\"KeyContactID\", \"KeyID\", "
+                                            "\"CompanyContactID\", \"DateIssued\", \"DateReturned\") "
+                                            "VALUES (9416, 902, 602, now() - interval '3 days', "
+                                            "now() - interval '2 days')")),
+            QString());
+  // Nor does moving a copy out again past the cap go unnoticed.
+  EXPECT_EQ(FailureState(*c, QStringLiteral("UPDATE \"KeyContact\" SET \"DateReturned\" = NULL "
+                                            "WHERE \"KeyContactID\" = 9411")),
+            QStringLiteral("23514"));
+}
+
+// A client's own objects named like ours change nothing the check reads,
+// even for a client that may make temporary objects.
+TEST_F(KeyDetailFrmTest, ATemporaryKeyTableDoesNotRaiseTheCap) {
+  const auto c = Connect();
+  c->Execute(QStringLiteral("CREATE TEMPORARY TABLE \"Key\" (\"KeyID\" integer, \"NoOfDuplicates\" integer); "
+                            "INSERT INTO pg_temp.\"Key\" VALUES (902, 100); "
+                            "CREATE TEMPORARY TABLE \"KeyContact\" (LIKE public.\"KeyContact\")"));
+  c->Exec(QStringLiteral("INSERT INTO public.\"KeyContact\" (\"KeyContactID\", \"KeyID\", \"CompanyContactID\", "
+                         "\"DateIssued\") VALUES (9421, 902, 601, now())"));
+  EXPECT_EQ(FailureState(*c, QStringLiteral("INSERT INTO public.\"KeyContact\" (\"KeyContactID\", \"KeyID\", "
+                                            "\"CompanyContactID\", \"DateIssued\") VALUES (9422, 902, 602, now())")),
+            QStringLiteral("23514"));
 }
 
 } // namespace

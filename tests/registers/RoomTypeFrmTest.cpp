@@ -149,6 +149,25 @@ TEST_F(RoomTypeFrmTest, CancelledEditLeavesTheTypeAsItWas) {
   EXPECT_EQ(form->RoomTypeFieldSP->RecordCount(), 2);
 }
 
+// A possible value typed but not posted is the edit's like any other: Cancel
+// drops it, and the next Save does not store it.
+TEST_F(RoomTypeFrmTest, APendingPossibleValueIsDiscardedByCancel) {
+  TRoomTypeFrm *form = OpenOn(71);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  AddValue(*form, QStringLiteral("7"), QStringLiteral("Seven"));
+  ASSERT_EQ(form->RoomTypeFieldValueSP->State(), TDataSetState::dsInsert);
+  Cancel(*form);
+  EXPECT_NE(form->RoomTypeFieldValueSP->State(), TDataSetState::dsInsert);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Count("LU_RoomTypeFieldValue", QStringLiteral("\"Value\" = '7'")), QStringLiteral("0"));
+  EXPECT_EQ(Count("LU_RoomTypeFieldValue", QStringLiteral("\"RoomTypeFieldID\" = 81")), QStringLiteral("1"));
+}
+
 // A lookup attribute takes its values from its table: the table is chosen,
 // possible values are locked; another type turns it round again.
 TEST_F(RoomTypeFrmTest, ALookupAttributeChoosesItsTableInsteadOfPossibleValues) {

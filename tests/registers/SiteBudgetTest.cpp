@@ -27,7 +27,7 @@ QDate yearStart(int back = 0) {
   return QDate(today.month() >= 7 ? today.year() : today.year() - 1, 7, 1).addYears(-back);
 }
 
-QString years(bool current, bool overlapping) {
+QString years(bool current) {
   QString sql = QStringLiteral(
                     "INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", \"EndDate\") "
                     "VALUES (71, 'Last', '%1', '%2');")
@@ -36,10 +36,6 @@ QString years(bool current, bool overlapping) {
     sql += QStringLiteral("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", "
                           "\"EndDate\") VALUES (72, 'Current', '%1', '%2');")
                .arg(yearStart().toString(Qt::ISODate), yearStart(-1).addDays(-1).toString(Qt::ISODate));
-  if (overlapping)
-    sql += QStringLiteral("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", "
-                          "\"EndDate\") VALUES (73, 'Calendar', '%1-01-01', '%1-12-31');")
-               .arg(QDate::currentDate().year());
   return sql;
 }
 
@@ -74,7 +70,7 @@ protected:
     UnregisterFormClass(QStringLiteral("TSiteDetailsFrm"));
     RecordFormTest::TearDown();
   }
-  void WithYears(bool current = true, bool overlapping = false) { Sql(years(current, overlapping)); }
+  void WithYears(bool current = true) { Sql(years(current)); }
 
   TSiteDetailsFrm *OpenOn(int siteId) { return Open<TSiteDetailsFrm>(QStringLiteral("TSiteDetailsFrm"), siteId); }
   // The form on the Budget tab.
@@ -292,23 +288,18 @@ TEST_F(SiteBudgetTest, ANewSitesSaveCommitsTheSiteAndItsBudgetRowsCancelLeavesNo
 struct YearCase {
   const char *label;
   bool current;
-  bool overlapping;
-  int chosen; // -1: none, 0: the one of the two that starts later
+  int chosen; // -1: none
 };
 
 class SiteBudgetYearTest : public SiteBudgetTest, public ::testing::WithParamInterface<YearCase> {};
 
 TEST_P(SiteBudgetYearTest, EverySelectorChoosesTheLastYearUnderWayOrNone) {
-  WithYears(GetParam().current, GetParam().overlapping);
+  WithYears(GetParam().current);
   Sql(QString::fromUtf8(kAllocations));
   TSiteDetailsFrm *form = OpenOn(802);
   ASSERT_NE(form, nullptr);
   TSiteBudgetPage *page = BudgetOf(form);
-  // The list runs by start date: the calendar year is the later one in
-  // the first half of a year starting in July.
-  const int chosen = GetParam().chosen != 0                            ? GetParam().chosen
-                     : QDate(QDate::currentDate().year(), 1, 1) > yearStart() ? 73
-                                                                            : 72;
+  const int chosen = GetParam().chosen;
   for (QComboBox *box : {page->BudgetServiceTypeYearCmb, page->BudgetSummaryYearCmb, form->LeasePage->BudgetYearCmb,
                          form->LeasePage->BudgetOutgoingYearCmb, form->LeasePage->YearCmb}) {
     const QVariant year = SiteYears::YearOf(box);
@@ -328,9 +319,8 @@ TEST_P(SiteBudgetYearTest, EverySelectorChoosesTheLastYearUnderWayOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, SiteBudgetYearTest,
-                         ::testing::Values(YearCase{"OneYearUnderWay", true, false, 72},
-                                           YearCase{"TwoYearsHoldTodayTheLaterInTheList", true, true, 0},
-                                           YearCase{"NoYearHoldsToday", false, false, -1}),
+                         ::testing::Values(YearCase{"OneYearUnderWay", true, 72},
+                                           YearCase{"NoYearHoldsToday", false, -1}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // --- the summary -------------------------------------------------------------------------

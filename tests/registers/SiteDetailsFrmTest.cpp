@@ -5,6 +5,7 @@
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "ChildList.h"
 #include "DMMain.h"
 #include "DataSet.h"
 #include "LookupComboBox.h"
@@ -359,6 +360,114 @@ TEST_F(SiteDetailsFrmTest, BuildingPhotoIsStoredAsJpegAndOpenedFromThePrivateFol
   EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
             QFile::Permissions());
   EXPECT_FALSE(QImage(path).isNull());
+}
+
+// A tenant added to a building is the site's edit like its other rows:
+// whatever the user does next, Save stores it and Cancel drops it.
+struct TenantCase {
+  const char *label;
+  std::function<void(TSiteDetailsFrm &)> then;
+  bool save;
+  const char *tenants;
+};
+
+class SiteTenantTest : public SiteDetailsFrmTest, public ::testing::WithParamInterface<TenantCase> {};
+
+TEST_P(SiteTenantTest, ATenantAddedToABuildingIsNotLost) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkBuilding, 811));
+  form->Tenants->NewAction->trigger();
+  ASSERT_EQ(form->SiteBuildingCompanySP->State(), TDataSetState::dsInsert) << Said();
+  form->SiteBuildingCompanySP->FieldByName(u"CompanyID").SetValue(501);
+  form->SiteBuildingCompanySP->FieldByName(u"CompanyContactID").SetValue(601);
+  GetParam().then(*form);
+  GetParam().save ? Save(*form) : Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("SiteBuildingCompany", "\"SiteBuildingID\" = 811 AND \"CompanyID\" = 501"),
+            QString::fromLatin1(GetParam().tenants));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SiteTenantTest,
+    ::testing::Values(TenantCase{"Save", [](TSiteDetailsFrm &) {}, true, "1"},
+                      TenantCase{"AnotherBuildingThenSave",
+                                 [](TSiteDetailsFrm &f) {
+                                   ASSERT_TRUE(f.FocusNode(TSiteDetailsFrm::nkBuilding, 812));
+                                   EXPECT_EQ(f.SiteBuildingCompanySP->RecordCount(), 0);
+                                   ASSERT_TRUE(f.FocusNode(TSiteDetailsFrm::nkBuilding, 811));
+                                   EXPECT_EQ(f.SiteBuildingCompanySP->RecordCount(), 1);
+                                 },
+                                 true, "1"},
+                      TenantCase{"AnotherPageThenSave",
+                                 [](TSiteDetailsFrm &f) { f.DetailsPageControl->setCurrentWidget(f.SiteDetailTS); },
+                                 true, "1"},
+                      TenantCase{"Cancel", [](TSiteDetailsFrm &) {}, false, "0"},
+                      TenantCase{"AnotherBuildingThenCancel",
+                                 [](TSiteDetailsFrm &f) {
+                                   ASSERT_TRUE(f.FocusNode(TSiteDetailsFrm::nkBuilding, 812));
+                                 },
+                                 false, "0"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SiteDetailsFrmTest, ATenantsCompanyChoosesItsOnlyContactOrClearsTheContact) {
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (502, 'Dock Tenants');"
+                     "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
+                     "\"LastName\") VALUES (603, 502, 'Ann', 'Lee'), (604, 502, 'Bo', 'Kim')"));
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
+  Edit(*form);
+  ASSERT_TRUE(form->FocusNode(TSiteDetailsFrm::nkBuilding, 811));
+  form->Tenants->NewAction->trigger();
+  TDataSet &tenant = *form->SiteBuildingCompanySP;
+  tenant.FieldByName(u"CompanyID").SetValue(501);
+  EXPECT_EQ(form->ListCompanyContactSP->RecordCount(), 1);
+  EXPECT_EQ(tenant.FieldByName(u"CompanyContactID").AsInteger(), 601) << "the company's only contact";
+  tenant.FieldByName(u"CompanyID").SetValue(502);
+  EXPECT_EQ(form->ListCompanyContactSP->RecordCount(), 2);
+  EXPECT_TRUE(tenant.FieldByName(u"CompanyContactID").IsNull()) << "another company's contact is cleared";
+  tenant.FieldByName(u"CompanyContactID").SetValue(604);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("SiteBuildingCompany", "\"SiteBuildingID\" = 811 AND \"CompanyID\" = 502 "
+                                         "AND \"CompanyContactID\" = 604"),
+            QStringLiteral("1"));
+}
+
+TEST_F(SiteDetailsFrmTest, TheEditingDialogsCancelUndoesTheRowsItPosted) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
+  Edit(*form);
+  {
+    auto answer = OnNextModal<TEditBuildingLevelRoomDlg>([this](TEditBuildingLevelRoomDlg &d) {
+      d.AddBuildingAction->trigger();
+      d.BuildingSP->FieldByName(u"BuildingName").SetValue(QStringLiteral("Annex"));
+      // The level posts the building; the room posts the level.
+      d.AddLevelAction->trigger();
+      d.LevelSP->FieldByName(u"LevelDesc").SetValue(QStringLiteral("Roof"));
+      d.AddRoomAction->trigger();
+      d.RoomSP->FieldByName(u"RoomDesc").SetValue(QStringLiteral("Plant"));
+      ASSERT_TRUE(d.BuildingSP->Locate(QStringLiteral("SiteBuildingID"), 812));
+      messages.Expect(QStringLiteral("Are you sure you would like to delete the selected building?"), mrYes);
+      d.DeleteBuildingAction->trigger();
+      d.TemplateCancelBtn->click();
+    });
+    form->EditBuildingAction->trigger();
+  }
+  EXPECT_EQ(form->FormState, fsEdit) << "the site's edit goes on";
+  EXPECT_TRUE(form->FormConnection->InTransaction());
+  EXPECT_EQ(Outline(form->BuildingTV), QStringLiteral("Alpha[Ground[Lever Room,Lobby],Level 2[Office,Store]],Beta"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("SiteBuilding", "\"SiteID\" = 801"), QStringLiteral("2"));
+  EXPECT_EQ(Count("SiteBuilding", "\"BuildingName\" = 'Annex'"), QStringLiteral("0"));
+  EXPECT_EQ(Count("SiteBuildingLevelRoom", "\"RoomDesc\" = 'Plant'"), QStringLiteral("0"));
 }
 
 TEST_F(SiteDetailsFrmTest, TheEditingDialogDeletesALevelWithItsRoomsAndRefusesOrphans) {

@@ -223,6 +223,38 @@ TEST_F(SiteOperationsTest, ARecurrenceEnteredInTheEditorFillsTheListInTheSitesEd
   EXPECT_EQ(TabText(form, "ScheduleDateTS"), QStringLiteral("Schedule Date (3)"));
 }
 
+// A recurrence the server refuses leaves the editor open on its message,
+// with what was entered; corrected there, it fills the list.
+TEST_F(SiteOperationsTest, ARefusedRecurrenceKeepsTheEditorOpenWithWhatWasEntered) {
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  TSiteSchedulePage *page = form->SchedulePage;
+  page->ScheduleStartDatePicker->SetDate(QDate(2024, 3, 1));
+  page->ScheduleEndDatePicker->SetDate(QDate(2024, 3, 31));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  bool stayedOpen = false;
+  QDate startKept;
+  const auto driver = OnNextModal<TScheduleDlg>([&](TScheduleDlg &editor) {
+    editor.FrequencyCmb->setCurrentIndex(1);
+    editor.DurationStartDTP->SetDate(QDate(2024, 3, 4));
+    editor.DurEndCheck->setChecked(true);
+    editor.DurationEndDTP->SetDate(QDate(2024, 3, 17));
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Please tick at least one day of the week."));
+    editor.TemplateOkBtn->click();
+    stayedOpen = editor.isVisible();
+    startKept = editor.DurationStartDTP->Date();
+    editor.WeeklyChecks[0]->setChecked(true);
+    editor.TemplateOkBtn->click();
+  });
+  page->NewScheduleDateAction->trigger();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(startKept, QDate(2024, 3, 4));
+  EXPECT_EQ(TabText(form, "ScheduleDateTS"), QStringLiteral("Schedule Date (2)"));
+  Save(*form);
+  EXPECT_EQ(ScheduleDates(801), QStringList({"2024-03-04", "2024-03-11"})) << Said();
+}
+
 TEST_F(SiteOperationsTest, AuthorisationsAreKeptWithTheSiteAndGoAfterTheQuestion) {
   TSiteDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
@@ -290,6 +322,12 @@ protected:
   void SetUp() override {
     SiteOperationsTest::SetUp();
     Sql(QString::fromUtf8(kLinks));
+    // The site form opens the company form by its registered name.
+    RegisterCompanyForms();
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TCompanyDetailsFrm"));
+    SiteOperationsTest::TearDown();
   }
 };
 

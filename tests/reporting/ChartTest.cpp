@@ -1,9 +1,14 @@
 #include "ReportingFixture.h"
 
 #include "FrmChart.h"
+#include "DataSet.h"
+#include "LookupComboBox.h"
 #include "TemplateFrmMain.h"
 
+#include <QAbstractBarSeries>
+#include <QBarSet>
 #include <QChart>
+#include <QValueAxis>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QChartView>
@@ -33,6 +38,32 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ChartAxisTest,
                                            AxisCase{"Negative", -10, 10, -12, 12.2}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// Counts are whole: the axis starts at 0 for counts that are never
+// negative, ends on a whole tick and steps in whole numbers.
+struct CountAxisCase {
+  const char *label;
+  double minimum, maximum;
+  double low, high, step;
+};
+
+class ChartCountAxisTest : public ::testing::TestWithParam<CountAxisCase> {};
+
+TEST_P(ChartCountAxisTest, HasWholeBoundsAndTicks) {
+  const CountAxisCase &c = GetParam();
+  const TCountAxis axis = ChartCountAxis(c.minimum, c.maximum);
+  EXPECT_DOUBLE_EQ(axis.low, c.low);
+  EXPECT_DOUBLE_EQ(axis.high, c.high);
+  EXPECT_DOUBLE_EQ(axis.step, c.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ChartCountAxisTest,
+                         ::testing::Values(CountAxisCase{"AllZero", 0, 0, 0, 1, 1},
+                                           CountAxisCase{"FewCounts", 1, 3, 0, 4, 1},
+                                           CountAxisCase{"MonthOfCounts", 6, 9, 0, 12, 2},
+                                           CountAxisCase{"TenToFifty", 10, 50, 0, 60, 10},
+                                           CountAxisCase{"Negative", -10, 10, -12, 13, 5}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 using ChartFrmTest = ReportingWindowTest;
 
 TEST_F(ChartFrmTest, DrawsTheCurrentChartAndEachOtherSelectedOneOnce) {
@@ -48,6 +79,43 @@ TEST_F(ChartFrmTest, DrawsTheCurrentChartAndEachOtherSelectedOneOnce) {
   EXPECT_EQ(form->ChartView->chart()->series().size(), 2);
   form->TypeCmbBox->setCurrentIndex(3);
   EXPECT_EQ(form->ChartView->chart()->series().size(), 2);
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  form->close();
+}
+
+// The Function filter counts only the jobs of the chosen function; the value
+// axis shows whole counts from 0.
+TEST_F(ChartFrmTest, FunctionFilterNarrowsTheCountsAndTheAxisIsWhole) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_Function" ("FunctionID", "FunctionDesc") VALUES (81, 'Electrical'), (82, 'Plumbing')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "LU_JobStatus" ("JobStatusID", "JobStatusDescription", "InProgress") VALUES (81, 'Open', true);
+INSERT INTO "Job" ("JobID", "JobStatusID", "ReceivedDate", "FunctionID")
+SELECT 8100 + g, 81, date_trunc('day', localtimestamp) + interval '1 hour', CASE WHEN g <= 3 THEN 81 ELSE 82 END
+FROM generate_series(1, 7) g;
+)SQL"));
+  auto *form = Keep(new TChartFrm);
+  ASSERT_NE(form->FunctionLucmb, nullptr);
+  const auto counted = [form] {
+    double total = 0;
+    for (QAbstractSeries *series : form->ChartView->chart()->series())
+      if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+        for (QBarSet *set : bars->barSets())
+          total += set->sum();
+    return total;
+  };
+  // The first chart counts the jobs received.
+  ASSERT_EQ(counted(), 7);
+  form->FunctionLucmb->SetKeyValue(81);
+  form->Redraw();
+  EXPECT_EQ(counted(), 3);
+  const auto axes = form->ChartView->chart()->axes(Qt::Vertical);
+  ASSERT_EQ(axes.size(), 1);
+  const auto *axis = qobject_cast<QValueAxis *>(axes.constFirst());
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->min(), 0);
+  EXPECT_EQ(axis->max(), 4);
+  EXPECT_EQ(axis->labelFormat(), QStringLiteral("%d"));
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
   form->close();
 }

@@ -104,10 +104,10 @@ TEST_F(EmailTemplateTest, OkStoresTextsFieldsAndAttachmentChanges) {
     });
     dialog.InsertFieldBtn->click();
   }
-  EXPECT_EQ(dialog.MessageMemo->toPlainText(), QStringLiteral("By<<JobStatusID>><<JobID>>e"));
+  EXPECT_EQ(dialog.MessageMemo->toPlainText(), QStringLiteral("By<<CallerLocation>><<CallerName>>e"));
   dialog.TemplateOkBtn->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(Stored(), QStringLiteral("Job issued/Job issued/Hello;Job closed/Closed/By<<JobStatusID>><<JobID>>e | 2:83"));
+  EXPECT_EQ(Stored(), QStringLiteral("Job issued/Job issued/Hello;Job closed/Closed/By<<CallerLocation>><<CallerName>>e | 2:83"));
 }
 
 TEST_F(EmailTemplateTest, ARefusedDocumentIsToldAndTheOnesBeforeItStay) {
@@ -124,6 +124,22 @@ TEST_F(EmailTemplateTest, ARefusedDocumentIsToldAndTheOnesBeforeItStay) {
   EXPECT_EQ(Attached(dialog), QStringList{QStringLiteral("Terms.pdf")});
   dialog.TemplateOkBtn->click();
   EXPECT_TRUE(Stored().endsWith(QStringLiteral(" | 2:81")));
+}
+
+// A template offers what a reader of the e-mail understands: the names of
+// the records a job points at, not their keys.
+TEST_F(EmailTemplateTest, TemplateFieldsNameTheRecordsInsteadOfTheirKeys) {
+  TSelectFieldsDlg picker;
+  picker.EmailTemplateID = 1;
+  picker.SetFieldListKind(sfEmailTemplate);
+  QStringList fields;
+  for (int row = 0; row < picker.FieldGrid->model()->rowCount(); ++row)
+    fields << picker.FieldGrid->model()->index(row, 0).data().toString();
+  for (const char *name : {"ClientCompany.CompanyName", "Site.SiteName", "IssuedToCompany.CompanyName",
+                           "JobStatus.JobStatusDescription", "JobDesc"})
+    EXPECT_TRUE(fields.contains(QString::fromLatin1(name))) << name << " in " << fields.join(QLatin1Char(' ')).toStdString();
+  for (const char *key : {"JobID", "ClientCompanyID", "SiteID", "JobStatusID", "RecordLockedBy"})
+    EXPECT_FALSE(fields.contains(QString::fromLatin1(key))) << key;
 }
 
 // The lists of fields the picker offers: the columns of a record's table,
@@ -158,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, MergeFieldLists,
     ::testing::Values(FieldListCase{"ScheduleBeforeSchedulesExist", sfSchedule, 0, nullptr},
                       FieldListCase{"ContractBeforeContractsExist", sfContract, 0, nullptr},
-                      FieldListCase{"TemplateOfJobs", sfEmailTemplate, 1, "JobID"},
+                      FieldListCase{"TemplateOfJobs", sfEmailTemplate, 1, "CallerName"},
                       FieldListCase{"TemplateNamingNoTable", sfEmailTemplate, 3, nullptr},
                       FieldListCase{"UnknownTemplate", sfEmailTemplate, 77, nullptr},
                       FieldListCase{"Pictures", sfEmailResource, 0, "Logo"}),

@@ -22,13 +22,13 @@ public:
   }
 };
 
-TEST_F(ExportDataTest, AListedViewIsWrittenWithQuotesDoubled) {
+TEST_F(ExportDataTest, AListedViewIsWrittenWithQuotesDoubledAndEmptyValuesEmpty) {
   TExportDataDlg dialog;
   const QString file = scratch.filePath(QStringLiteral("view.csv"));
   ASSERT_TRUE(dialog.ExportView(QStringLiteral("public"), QStringLiteral("Test_ExportView"), file));
   QFile csv(file);
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-  EXPECT_EQ(csv.readAll(), QByteArray("No,Text,Empty\r\n\"1\",\"say \"\"hi\"\"\",NULL\r\n"));
+  EXPECT_EQ(csv.readAll(), QByteArray("No,Text,Empty\r\n\"1\",\"say \"\"hi\"\"\",\r\n"));
 }
 
 struct RefusedView {

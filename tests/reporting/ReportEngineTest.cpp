@@ -126,6 +126,7 @@ struct BadCase {
   QByteArray layout;
   QString proc;
   QString message;
+  QString params = QStringLiteral("@Count=2");
 };
 
 class ReportBadInputTest : public ReportEngineTest, public ::testing::WithParamInterface<BadCase> {};
@@ -135,7 +136,7 @@ TEST_P(ReportBadInputTest, FailsWithAClearErrorAndWritesNoFile) {
   const int id = AddReport(QStringLiteral("Bad"), c.layout, {{c.proc, QStringLiteral("Rows")}});
   const QString file = scratch.filePath(QStringLiteral("bad.pdf"));
   messages.Expect(TMsgDlgType::mtError);
-  EXPECT_FALSE(ReportDM->SaveReportToFile(id, QStringLiteral("@Count=2"), file));
+  EXPECT_FALSE(ReportDM->SaveReportToFile(id, c.params, file));
   ASSERT_EQ(messages.Shown().size(), 1);
   EXPECT_TRUE(messages.Last().contains(c.message)) << messages.Last().toStdString();
   EXPECT_FALSE(QFile::exists(file));
@@ -152,6 +153,34 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("The report layout is not valid JSON")},
         BadCase{"UnknownField", ReportingTest::DetailLayout(QStringLiteral("Rows"), {QStringLiteral("Nope")}),
                 QStringLiteral("Test_ReportRows"), QStringLiteral("has no field \"Nope\"")},
+        BadCase{"UnknownFieldNamesTheBandsData",
+                ReportingTest::DetailLayout(QStringLiteral("Rows"), {QStringLiteral("Label"), QStringLiteral("Nope")}),
+                QStringLiteral("Test_ReportRows"), QStringLiteral("The report's data \"Rows\" has no field \"Nope\" "
+                                                                  "(element 2 of band ")},
+        BadCase{"UnknownFieldOfDataWithoutRows",
+                ReportingTest::DetailLayout(QStringLiteral("Rows"), {QStringLiteral("Nope")}),
+                QStringLiteral("Test_ReportRows"), QStringLiteral("The report's data \"Rows\" has no field \"Nope\""),
+                QStringLiteral("@Count=0")},
+        BadCase{"UnknownSumFieldWithoutRows",
+                QByteArray(R"({"bands": [{"type": "summary", "data": "Rows", "height": 6, "elements": [
+                  {"type": "sum", "field": "Nope", "x": 0, "y": 0, "w": 20, "h": 6}]}]})"),
+                QStringLiteral("Test_ReportRows"),
+                QStringLiteral("The report's data \"Rows\" has no field \"Nope\" (element 1 of band 1 (summary))"),
+                QStringLiteral("@Count=0")},
+        BadCase{"NegativeBandHeight",
+                QByteArray(R"({"bands": [{"type": "title", "height": 10, "elements": []},
+                  {"type": "detail", "data": "Rows", "height": -4, "elements": []}]})"),
+                QStringLiteral("Test_ReportRows"), QStringLiteral("band 2 (detail) has a negative height")},
+        BadCase{"NegativeElementSize",
+                QByteArray(R"({"bands": [{"type": "title", "height": 10, "elements": [
+                  {"type": "box", "x": 0, "y": 0, "w": -20, "h": 6}]}]})"),
+                QStringLiteral("Test_ReportRows"), QStringLiteral("element 1 of band 1 (title) has a negative size")},
+        BadCase{"PictureThatIsNoPicture",
+                QByteArray(R"({"bands": [{"type": "title", "height": 10, "elements": [
+                  {"type": "text", "text": "Logo", "x": 0, "y": 0, "w": 20, "h": 6},
+                  {"type": "picture", "image": "bm90IGEgcGljdHVyZQ==", "x": 30, "y": 0, "w": 20, "h": 6}]}]})"),
+                QStringLiteral("Test_ReportRows"),
+                QStringLiteral("The picture of the report layout's element 2 of band 1 (title) cannot be read.")},
         BadCase{"UnknownDataConnection", ReportingTest::DetailLayout(QStringLiteral("Other"), {QStringLiteral("Label")}),
                 QStringLiteral("Test_ReportRows"), QStringLiteral("data connection \"Other\" has no data procedure")}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -161,6 +190,7 @@ TEST_F(ReportEngineTest, CsvWritesOneFilePerProcedureWithQuotesDoubled) {
                            {{QStringLiteral("Test_ReportRows"), QStringLiteral("Rows")},
                             {QStringLiteral("Test_ReportNames"), QStringLiteral("Names")},
                             {QStringLiteral("Test_ReportEcho"), QStringLiteral("Echo")}});
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("out_Test_ReportRows.csv"));
   ASSERT_TRUE(ReportDM->ExportReportCsvTo(id, QStringLiteral("@Count=2,@Name=\"x\""), scratch.filePath(QStringLiteral("out.csv"))));
   QStringList files = QDir(scratch.path()).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
   EXPECT_EQ(files, (QStringList{QStringLiteral("out_Test_ReportEcho.csv"), QStringLiteral("out_Test_ReportNames.csv"),
@@ -168,6 +198,14 @@ TEST_F(ReportEngineTest, CsvWritesOneFilePerProcedureWithQuotesDoubled) {
   QFile rows(scratch.filePath(QStringLiteral("out_Test_ReportRows.csv")));
   ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
   EXPECT_TRUE(rows.readAll().contains("\"Row \"\"1\"\", quoted\""));
+}
+
+TEST_F(ReportEngineTest, CsvOfOneProcedureIsWrittenToTheChosenFile) {
+  const int id = AddReport(QStringLiteral("Csv"), DetailLayout(QStringLiteral("Rows"), {QStringLiteral("Label")}),
+                           {{QStringLiteral("Test_ReportRows"), QStringLiteral("Rows")}});
+  ASSERT_TRUE(ReportDM->ExportReportCsvTo(id, QStringLiteral("@Count=2"), scratch.filePath(QStringLiteral("mine.csv"))));
+  EXPECT_EQ(QDir(scratch.path()).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name),
+            QStringList{QStringLiteral("mine.csv")});
 }
 
 TEST_F(ReportEngineTest, ACsvFailureIsShown) {
@@ -248,6 +286,48 @@ TEST(ReportLayoutParse, RefusesLayoutsItCannotDraw) {
                           "{\"bands\": [{\"type\": \"detail\"}]}",
                           "{\"bands\": [{\"type\": \"title\", \"elements\": [{\"type\": \"field\"}]}]}"})
     EXPECT_THROW(TReportLayout::Parse(QByteArray(bad)), Exception) << bad;
+}
+
+// A number of a layout out of all reason is refused when the layout is read,
+// naming what is wrong, before anything is drawn with it.
+struct LayoutNumberCase {
+  const char *label;
+  const char *element; // the properties of a text element of the title band
+  const char *named;   // in the refusal; empty: the layout is read
+};
+
+class LayoutNumberTest : public ::testing::TestWithParam<LayoutNumberCase> {};
+
+TEST_P(LayoutNumberTest, IsCheckedForRange) {
+  const LayoutNumberCase &c = GetParam();
+  const QByteArray json = QByteArray(R"({"bands": [{"type": "title", "height": 20, "elements": [{"type": "text", )") +
+                          c.element + "}]}]}";
+  if (QByteArray(c.named).isEmpty()) {
+    EXPECT_NO_THROW(TReportLayout::Parse(json)) << json.constData();
+    return;
+  }
+  try {
+    TReportLayout::Parse(json);
+    ADD_FAILURE() << "read: " << json.constData();
+  } catch (const Exception &e) {
+    EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.named))) << e.Message().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutNumberTest,
+    ::testing::Values(LayoutNumberCase{"SensibleNumbers", R"("x": 10, "w": 40, "decimals": 2, "font": {"size": 12})", ""},
+                      LayoutNumberCase{"BillionDecimals", R"("decimals": 1e9)", "\"decimals\""},
+                      LayoutNumberCase{"NegativeDecimals", R"("decimals": -5)", "\"decimals\""},
+                      LayoutNumberCase{"HugeWidth", R"("w": 1e12)", "\"w\""},
+                      LayoutNumberCase{"HugeFont", R"("font": {"size": 1e6})", "\"size\""},
+                      LayoutNumberCase{"WidthAsText", R"("w": "wide")", "\"w\""},
+                      LayoutNumberCase{"HugePen", R"("penWidth": 1e7)", "\"penWidth\""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(ReportLayoutParse, RefusesABandOrMarginOutOfRange) {
+  EXPECT_THROW(TReportLayout::Parse(R"({"bands": [{"type": "title", "height": 1e15}]})"), Exception);
+  EXPECT_THROW(TReportLayout::Parse(R"({"margins": [10, 10, 1e300, 10], "bands": [{"type": "title"}]})"), Exception);
 }
 
 } // namespace

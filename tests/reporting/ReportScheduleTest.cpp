@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -154,6 +155,25 @@ TEST_F(ReportScheduleTest, OkStoresTheScheduleRecurrenceAndRecipientsTogether) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(r.\"CompanyContactID\"::text, ',' ORDER BY r.\"SortOrder\") "
                                   "FROM \"sa_ReportScheduleRecipient\" r")),
             QStringLiteral("701,702"));
+}
+
+// A schedule of a record's report runs on the record chosen for it, and
+// shows it again when opened.
+TEST_F(ReportScheduleTest, TheChosenRecordIsKeptWithTheSchedule) {
+  {
+    const auto dialog = Dialog();
+    DefineMondays(*dialog);
+    Choose(dialog->findChild<QComboBox *>(QStringLiteral("Since")), QStringLiteral("Today"));
+    auto *record = dialog->findChild<QSpinBox *>(QStringLiteral("PrimaryID"));
+    ASSERT_NE(record, nullptr);
+    record->setValue(4711);
+    dialog->TemplateOkBtn->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ParamStr\" FROM \"sa_ReportSchedule\"")),
+            QStringLiteral("@PrimaryID=4711,@Since=\u00A71"));
+  const auto again = Dialog(Scalar(QStringLiteral("SELECT \"ReportScheduleID\" FROM \"sa_ReportSchedule\"")).toInt());
+  EXPECT_EQ(again->findChild<QSpinBox *>(QStringLiteral("PrimaryID"))->value(), 4711);
 }
 
 TEST_F(ReportScheduleTest, CancelLeavesNeitherScheduleNorRecurrence) {

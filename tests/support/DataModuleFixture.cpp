@@ -1,5 +1,13 @@
 #include "DataModuleFixture.h"
 
+#include "EditSession.h"
+
+namespace {
+// A dataset edited on a form's connection outside its edit session fails
+// the test that does it, in every build.
+[[maybe_unused]] const bool g_sessionsChecked = (TEditSession::SetOwnershipChecked(true), true);
+} // namespace
+
 void DataModuleTest::SetUp() {
   ResetDatabase();
   dm = std::make_unique<TMainDM>();

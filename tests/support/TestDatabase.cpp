@@ -40,6 +40,9 @@ QString CreateDatabase(const QString &hint) {
   admin.Open();
   admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                     .arg(QString::fromUtf8(QuoteIdent(name)), QString::fromUtf8(QuoteIdent(TemplateName()))));
+  // A copy does not inherit the database's own grants: take temporary
+  // objects from clients again, as the database tool did on the template.
+  admin.Execute(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(QString::fromUtf8(QuoteIdent(name))));
   return name;
 }
 

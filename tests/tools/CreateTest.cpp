@@ -60,4 +60,31 @@ TEST(CreateTest, DemoDataOnlyWhenAsked) {
   }
 }
 
+// The administrator is a contact of the installing organisation from the
+// start, as every user is, so it can sign what it writes.
+TEST(CreateTest, AdministratorIsAContactOfTheInstallingOrganisation) {
+  struct {
+    const char *label;
+    QStringList options;
+    const char *contact; // company / first name / last name; empty: none
+  } const cases[] = {
+      {"named", {"--organisation", "Harbour Facilities"}, "Harbour Facilities/site.admin/Administrator"},
+      {"default", {}, "Our Organisation/site.admin/Administrator"},
+      {"none", {"--no-organisation"}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const DropAtEnd database{UniqueDatabaseName("organisation")};
+    const ToolRun run = RunTool(QStringList{"create", ServerFor(database.name), "--admin", "site.admin"} + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_STREQ(query(database.name,
+                       "SELECT coalesce(concat_ws('/', co.\"CompanyName\", ct.\"FirstName\", ct.\"LastName\"), '') "
+                       "FROM \"sa_User\" u LEFT JOIN \"CompanyContact\" ct ON ct.\"CompanyContactID\" = u.\"CompanyContactID\" "
+                       "LEFT JOIN \"Company\" co ON co.\"CompanyID\" = ct.\"CompanyID\" WHERE u.\"UserID\" = 1")
+                     .Value(0, 0),
+                 c.contact);
+  }
+  EXPECT_NE(RunTool({"create", ServerFor("tool_never_made"), "--organisation", "A", "--no-organisation"}).exitCode, 0);
+}
+
 } // namespace

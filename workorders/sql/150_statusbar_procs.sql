@@ -405,13 +405,16 @@ COMMENT ON FUNCTION "StatusBar_Supplier_List"(integer) IS
 -- ---------------------------------------------------------------- commands
 
 -- Runs the status update for the jobs of one status now rather than at the
--- next scheduled run. The update moves jobs by their status's conditions;
--- until conditions are defined it only checks the status.
+-- next scheduled run: each job its status's conditions lead elsewhere is
+-- moved by the workflow engine; a job another session holds is left for its
+-- own save.
 CREATE OR REPLACE FUNCTION "StatusBar_UpdateJobStatus"(
   "JobStatusID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+  job integer;
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF NOT EXISTS (SELECT 1 FROM "LU_JobStatus" s
@@ -419,6 +422,10 @@ BEGIN
     RAISE EXCEPTION 'Job status % does not exist.', "StatusBar_UpdateJobStatus"."JobStatusID"
       USING ERRCODE = 'P0002';
   END IF;
+  FOR job IN SELECT DISTINCT m FROM "JobStatus_JobsToMove"("StatusBar_UpdateJobStatus"."JobStatusID") m ORDER BY m
+  LOOP
+    PERFORM "Job_CheckStatusChange"(job, false, true);
+  END LOOP;
 END
 $$;
 

@@ -1,0 +1,427 @@
+#include "EditSession.h"
+
+#include "ADODataSet.h"
+#include "Connection.h"
+#include "DataSetGuard.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "Savepoint.h"
+#include "StateRightsTable.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace {
+
+#ifdef NDEBUG
+bool g_ownershipChecked = false;
+#else
+bool g_ownershipChecked = true;
+#endif
+
+// The sessions editing on each connection, innermost last.
+QHash<const TADOConnection *, QList<QPointer<TEditSession>>> &registry() {
+  static QHash<const TADOConnection *, QList<QPointer<TEditSession>>> sessions;
+  return sessions;
+}
+
+int g_savepointSerial = 0;
+
+bool holdsEdit(const TDataSet &ds) {
+  return ds.Active() && (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert);
+}
+
+QString listName(const TDataSet *list) {
+  const QString name = list->objectName();
+  return name.isEmpty() ? QStringLiteral("a list") : name;
+}
+
+} // namespace
+
+void ChainEvent(std::function<void(TDataSet &)> &slot, std::function<void(TDataSet &)> next) {
+  if (!slot) {
+    slot = std::move(next);
+    return;
+  }
+  slot = [first = std::move(slot), next = std::move(next)](TDataSet &ds) {
+    first(ds);
+    next(ds);
+  };
+}
+
+TEditSession::TEditSession(QObject *parent) : QObject(parent) {
+  setObjectName(QStringLiteral("EditSession"));
+  DataSetEditGuard = &TEditSession::editGuard;
+}
+
+TEditSession::~TEditSession() {
+  // The session dies with its window's children: the lists may be gone
+  // already, so only the server's side is undone.
+  if (m_editing)
+    Discard();
+  unregisterConnection();
+}
+
+void TEditSession::SetOwnershipChecked(bool checked) { g_ownershipChecked = checked; }
+bool TEditSession::OwnershipChecked() { return g_ownershipChecked; }
+
+// --- the connection ----------------------------------------------------------------
+
+void TEditSession::registerConnection() {
+  m_registered = m_connection;
+  if (m_registered)
+    registry()[m_registered].append(this);
+}
+
+void TEditSession::unregisterConnection() {
+  if (!m_registered)
+    return;
+  auto it = registry().find(std::exchange(m_registered, nullptr));
+  if (it == registry().end())
+    return;
+  it->removeAll(QPointer<TEditSession>(this));
+  it->removeAll(QPointer<TEditSession>());
+  if (it->isEmpty())
+    registry().erase(it);
+}
+
+void TEditSession::SetConnection(TADOConnection *connection) {
+  unregisterConnection();
+  m_connection = connection;
+  m_borrowed = false;
+  registerConnection();
+  connectLists();
+}
+
+void TEditSession::Borrow(TADOConnection *connection) {
+  unregisterConnection();
+  m_connection = connection;
+  m_borrowed = true;
+  registerConnection();
+  connectLists();
+}
+
+void TEditSession::connectLists() {
+  // Lists declared before the connection was known run on it.
+  for (TADOStoredProc *ds : m_recordDataSets)
+    if (!ds->Connection())
+      ds->SetConnection(m_connection);
+  for (const auto &d : m_dependents)
+    if (!d->DataSet->Connection())
+      d->DataSet->SetConnection(m_connection);
+}
+
+void TEditSession::Begin() {
+  if (m_editing)
+    return;
+  if (!m_connection)
+    throw EDatabaseError(QStringLiteral("%1 has no connection.").arg(objectName()));
+  if (!m_borrowed || !m_connection->InTransaction()) {
+    if (!m_connection->InTransaction())
+      m_connection->BeginTrans();
+    m_ownTransaction = m_borrowed;
+  } else {
+    m_savepoint = QByteArrayLiteral("sa_edit_") + QByteArray::number(++g_savepointSerial);
+    SetSavepoint(*m_connection, m_savepoint);
+    m_ownTransaction = false;
+  }
+  m_editing = true;
+}
+
+void TEditSession::Commit() {
+  if (!m_connection)
+    return;
+  const QByteArray savepoint = std::exchange(m_savepoint, QByteArray());
+  m_editing = false;
+  if (!savepoint.isEmpty())
+    ReleaseSavepoint(*m_connection, savepoint);
+  else if (m_connection->InTransaction())
+    m_connection->CommitTrans();
+}
+
+void TEditSession::Rollback() {
+  CancelAll();
+  rollbackServer();
+}
+
+void TEditSession::Discard() {
+  try {
+    rollbackServer();
+  } catch (const std::exception &) {
+    // The connection may be gone; nothing is left to undo then.
+  }
+}
+
+void TEditSession::rollbackServer() {
+  const QByteArray savepoint = std::exchange(m_savepoint, QByteArray());
+  m_editing = false;
+  if (!m_connection)
+    return;
+  if (!savepoint.isEmpty()) {
+    if (m_connection->InTransaction())
+      RollbackToSavepoint(*m_connection, savepoint);
+  } else if (m_connection->InTransaction()) {
+    m_connection->RollbackTrans();
+  }
+}
+
+void TEditSession::RollbackQuietly() {
+  try {
+    Rollback();
+  } catch (const std::exception &) {
+    // The connection may be gone; nothing is left to undo then.
+  }
+}
+
+TProcCall TEditSession::Call(const QString &procedure, TProcCall::Inputs inputs) {
+  if (!m_connection)
+    throw EDatabaseError(QStringLiteral("%1 has no connection.").arg(objectName()));
+  return ::Call(*m_connection, procedure, inputs);
+}
+
+// --- the lists ---------------------------------------------------------------------
+
+TADOStoredProc *TEditSession::DeclareRecordDataSet(const QString &procedure, const QString &keyParam) {
+  auto *ds = new TADOStoredProc(parent() ? parent() : this);
+  ds->setObjectName(procedure);
+  ds->SetConnection(m_connection);
+  ds->SetProcedureName(procedure);
+  m_recordDataSets.push_back(ds);
+  m_keyParams.push_back(keyParam);
+  Own(ds);
+  return ds;
+}
+
+TADOStoredProc *TEditSession::DeclareDependentList(const QString &procedure, TDependentDecl decl) {
+  auto *ds = new TADOStoredProc(parent() ? parent() : this);
+  ds->setObjectName(procedure);
+  ds->SetConnection(m_connection);
+  ds->SetProcedureName(procedure);
+  if (decl.Param.isEmpty())
+    decl.Param = QLatin1Char('@') + decl.SourceField;
+  m_dependents.push_back(std::make_unique<TDependent>(TDependent{ds, std::move(decl)}));
+  const TDependent *d = m_dependents.back().get();
+  Own(ds);
+  if (TDataSet *source = d->Decl.Source) {
+    QPointer<TEditSession> self(this);
+    if (d->Decl.FollowsRow) {
+      // A source that opens on a row scrolls to it next: one reading.
+      ChainEvent(source->AfterOpen, [self, d](TDataSet &src) {
+        if (self && src.IsEmpty())
+          self->reread(*d, false);
+      });
+      ChainEvent(source->AfterScroll, [self, d](TDataSet &) {
+        if (self)
+          self->reread(*d, false);
+      });
+      ChainEvent(source->BeforeScroll, [ds](TDataSet &) {
+        if (ds->Active())
+          ds->CheckBrowseMode();
+      });
+      ChainEvent(source->AfterClose, [ds](TDataSet &) { ds->Close(); });
+    }
+    if (d->Decl.FollowsField)
+      connect(source, &TDataSet::fieldChanged, this, [this, d](int field) { fieldChanged(*d, field); });
+  }
+  return ds;
+}
+
+TADOStoredProc *TEditSession::DeclareDetail(const QString &procedure, TDataSet *master, const QString &masterKey,
+                                            const QString &keyParam) {
+  return DeclareDependentList(procedure, {.Source = master, .SourceField = masterKey, .Param = keyParam});
+}
+
+void TEditSession::reread(const TDependent &d, bool force) {
+  QVariant key;
+  if (d.Decl.Key) {
+    key = d.Decl.Key();
+  } else {
+    // The source's row may be one being inserted: its key is already set.
+    TDataSet *src = d.Decl.Source;
+    const bool any = src && src->Active() && !src->IsEmpty();
+    key = any ? src->FieldByName(d.Decl.SourceField).Value() : QVariant();
+  }
+  if (key.isNull())
+    key = -1;
+  TParameter &param = d.DataSet->Parameters().ParamByName(d.Decl.Param);
+  // Moving back to the same row (grids restoring their places) reads
+  // nothing again; a source read again closed its lists first.
+  if (!force && d.DataSet->Active() && param.Value() == key)
+    return;
+  d.DataSet->Close();
+  param.SetValue(key);
+  d.DataSet->Open();
+}
+
+void TEditSession::Reread(TDataSet *list) {
+  for (const auto &d : m_dependents)
+    if (d->DataSet == list)
+      reread(*d, true);
+}
+
+void TEditSession::fieldChanged(const TDependent &d, int field) {
+  TDataSet *src = d.Decl.Source;
+  if (!src->Active() || src->IsEmpty() || src->Fields(field).FieldName().compare(d.Decl.SourceField, Qt::CaseInsensitive) != 0)
+    return;
+  reread(d, false);
+  if (src->State() != TDataSetState::dsEdit && src->State() != TDataSetState::dsInsert)
+    return;
+  for (const QString &name : d.Decl.ClearOnChange)
+    if (TField *f = src->FindField(name); f && !f->IsNull())
+      f->Clear();
+  if (!d.Decl.FillOnlyCandidate.isEmpty() && d.DataSet->Active() && d.DataSet->RecordCount() == 1) {
+    const int column = d.DataSet->FieldByName(d.Decl.CandidateKey).Index();
+    src->FieldByName(d.Decl.FillOnlyCandidate).SetValue(d.DataSet->ValueAt(0, column));
+  }
+}
+
+void TEditSession::CancelDependents(TDataSet *master) {
+  for (const auto &d : m_dependents)
+    if (d->Decl.Source == master && d->DataSet->Active()) {
+      CancelDependents(d->DataSet);
+      if (holdsEdit(*d->DataSet))
+        d->DataSet->Cancel();
+    }
+}
+
+void TEditSession::Own(TDataSet *list, const QString &caption) {
+  if (!list || Owns(list))
+    return;
+  m_owned.push_back({list, caption});
+  // A list closed with an edit in it (re-read because its source moved,
+  // the window reading it again) posts the edit first; a refused post
+  // stops the close, so the row stays for the user to correct.
+  QPointer<TEditSession> self(this);
+  ChainEvent(list->BeforeClose, [self](TDataSet &ds) {
+    if (self && self->m_editing && !self->m_cancelling && holdsEdit(ds))
+      ds.CheckBrowseMode();
+  });
+}
+
+bool TEditSession::Owns(const TDataSet *list) const {
+  for (const TOwned &o : m_owned)
+    if (o.List == list)
+      return true;
+  return false;
+}
+
+QString TEditSession::CaptionOf(const TDataSet *list) const {
+  for (const TOwned &o : m_owned)
+    if (o.List == list && !o.Caption.isEmpty())
+      return o.Caption;
+  return listName(list);
+}
+
+std::vector<TDataSet *> TEditSession::OwnedLists() const {
+  std::vector<TDataSet *> lists;
+  for (const TOwned &o : m_owned)
+    if (o.List)
+      lists.push_back(o.List);
+  return lists;
+}
+
+TFieldBindings *TEditSession::BindingsFor(TDataSet *dataSet) {
+  for (TFieldBindings *set : m_bindings)
+    if (set->DataSet() == dataSet)
+      return set;
+  m_bindings.push_back(new TFieldBindings(dataSet, parent() ? parent() : this));
+  Own(dataSet);
+  return m_bindings.back();
+}
+
+bool TEditSession::PostAll(TDataSet *except) {
+  for (TFieldBindings *set : m_bindings)
+    if (!set->CheckValid() || !set->Commit())
+      return false;
+  // The record's lists first, then the lists that depend on them, then the
+  // rest in the order they became the session's.
+  std::vector<TDataSet *> order;
+  for (TADOStoredProc *ds : m_recordDataSets)
+    order.push_back(ds);
+  for (const auto &d : m_dependents)
+    order.push_back(d->DataSet);
+  for (TDataSet *ds : OwnedLists())
+    if (std::find(order.begin(), order.end(), ds) == order.end())
+      order.push_back(ds);
+  for (TDataSet *ds : order) {
+    if (ds == except || !holdsEdit(*ds))
+      continue;
+    try {
+      ds->CheckBrowseMode();
+    } catch (const EAbort &) {
+      throw;
+    } catch (const std::exception &e) {
+      throw ESaveStepFailed(CaptionOf(ds), ErrorText(e));
+    }
+  }
+  return true;
+}
+
+void TEditSession::CancelAll() {
+  m_cancelling = true;
+  try {
+    for (auto d = m_dependents.rbegin(); d != m_dependents.rend(); ++d)
+      if (holdsEdit(*(*d)->DataSet))
+        (*d)->DataSet->Cancel();
+    for (TDataSet *ds : OwnedLists())
+      if (holdsEdit(*ds))
+        ds->Cancel();
+  } catch (...) {
+    m_cancelling = false;
+    throw;
+  }
+  m_cancelling = false;
+}
+
+bool TEditSession::HasPendingRows() const {
+  for (TDataSet *ds : OwnedLists())
+    if (holdsEdit(*ds))
+      return true;
+  return false;
+}
+
+TStateRightsTable *TEditSession::Rights(std::function<bool(const QString &)> hasRight) {
+  if (!m_rights) {
+    m_rights = new TStateRightsTable(std::move(hasRight), this);
+    m_rights->setObjectName(QStringLiteral("StateRights"));
+  }
+  return m_rights;
+}
+
+// --- ownership ---------------------------------------------------------------------
+
+TEditSession *SessionOf(const TDataSet *list) {
+  const auto *ads = qobject_cast<const TCustomADODataSet *>(list);
+  if (!ads || !ads->Connection())
+    return nullptr;
+  const auto it = registry().constFind(ads->Connection());
+  if (it == registry().cend())
+    return nullptr;
+  for (const QPointer<TEditSession> &s : *it)
+    if (s && s->Owns(list))
+      return s;
+  return nullptr;
+}
+
+void TEditSession::editGuard(TDataSet &ds) {
+  auto *ads = qobject_cast<TCustomADODataSet *>(&ds);
+  if (!ads || !ads->Connection())
+    return;
+  const auto it = registry().constFind(ads->Connection());
+  if (it == registry().cend() || it->isEmpty())
+    return;
+  for (const QPointer<TEditSession> &s : *it)
+    if (s && s->Owns(&ds))
+      return;
+  // A list of the window a session serves is that session's: the nearest
+  // window with a session on this connection takes it.
+  for (QObject *o = ds.parent(); o; o = o->parent())
+    for (const QPointer<TEditSession> &s : *it)
+      if (s && s->parent() == o) {
+        s->Own(&ds);
+        return;
+      }
+  if (g_ownershipChecked)
+    throw EDatabaseError(QStringLiteral("%1 is edited on the connection of an edit session that does not own it.")
+                             .arg(listName(&ds)));
+}

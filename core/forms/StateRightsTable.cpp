@@ -1,0 +1,92 @@
+#include "StateRightsTable.h"
+
+#include "DataSet.h"
+
+#include <QAction>
+#include <QWidget>
+
+TStateRightsTable::TStateRightsTable(std::function<bool(const QString &)> hasRight, QObject *parent)
+    : QObject(parent), m_hasRight(std::move(hasRight)) {}
+
+void TStateRightsTable::SetRecord(TDataSet *record, const QString &stateField, const QString &stateField2) {
+  m_record = record;
+  m_stateField = stateField;
+  m_stateField2 = stateField2;
+}
+
+void TStateRightsTable::Add(TStateRightRule rule) { m_rules.push_back(std::move(rule)); }
+
+void TStateRightsTable::Add(std::initializer_list<TStateRightRule> rules) {
+  for (const TStateRightRule &rule : rules)
+    m_rules.push_back(rule);
+}
+
+bool TStateRightsTable::HasRight(const QString &name) {
+  const auto known = m_rights.constFind(name);
+  if (known != m_rights.cend())
+    return *known;
+  const bool allowed = !m_hasRight || m_hasRight(name);
+  m_rights.insert(name, allowed);
+  return allowed;
+}
+
+namespace {
+
+bool valueIn(const TDataSet *record, const QString &field, const QVariantList &values) {
+  if (values.isEmpty())
+    return true;
+  if (!record || field.isEmpty() || !record->Active() || record->IsEmpty())
+    return false;
+  const TField *f = record->FindField(field);
+  if (!f)
+    return false;
+  const QVariant value = f->Value();
+  for (const QVariant &v : values) {
+    if (v.isNull() ? value.isNull() : (!value.isNull() && (v == value || v.toString() == value.toString())))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool TStateRightsTable::rowAllows(const TStateRightRule &rule, int formState) {
+  if (!StateIn(rule.In, formState))
+    return false;
+  if (!valueIn(m_record, m_stateField, rule.StateValues) || !valueIn(m_record, m_stateField2, rule.StateValues2))
+    return false;
+  for (const QString &right : rule.Rights)
+    if (!HasRight(right))
+      return false;
+  return !rule.Also || rule.Also();
+}
+
+bool TStateRightsTable::Allows(const QObject *target, int formState) {
+  bool any = false;
+  for (const TStateRightRule &rule : m_rules)
+    if (rule.Target == target) {
+      any = true;
+      if (rowAllows(rule, formState))
+        return true;
+    }
+  return !any;
+}
+
+void TStateRightsTable::Apply(int formState) {
+  // Every right of the table is read before the first target is set, so
+  // that the rights come from one reading.
+  for (const TStateRightRule &rule : m_rules)
+    for (const QString &right : rule.Rights)
+      HasRight(right);
+  QList<QObject *> done;
+  for (const TStateRightRule &rule : m_rules) {
+    if (!rule.Target || done.contains(rule.Target))
+      continue;
+    done << rule.Target;
+    const bool enabled = Allows(rule.Target, formState);
+    if (auto *action = qobject_cast<QAction *>(rule.Target))
+      action->setEnabled(enabled);
+    else if (auto *widget = qobject_cast<QWidget *>(rule.Target))
+      widget->setEnabled(enabled);
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// Which actions and controls of a form are enabled, as one table: each row
+// names its target, the form states it applies in, the values a declared
+// record-state field (a job's status, its priced-up flag) may have, and the
+// rights the user needs. The rights are read once for the form, the first
+// time the table is applied.
+
+#include "FormActions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <vector>
+
+class TDataSet;
+
+struct TStateRightRule {
+  // A QAction or a QWidget.
+  QObject *Target = nullptr;
+  TStateSet In = InAnyState;
+  // The record-state field's values the target is enabled for; empty: any.
+  QVariantList StateValues{};
+  // A second record-state condition (the table's StateField2); empty: any.
+  QVariantList StateValues2{};
+  // Every one of these rights is needed (action names of the form's rights
+  // table); empty: none.
+  QStringList Rights{};
+  // A condition of the form's own beyond the table; empty: none.
+  std::function<bool()> Also{};
+};
+
+class TStateRightsTable : public QObject {
+  Q_OBJECT
+public:
+  // hasRight answers for one action name; it is asked once per name.
+  TStateRightsTable(std::function<bool(const QString &)> hasRight, QObject *parent = nullptr);
+
+  // The record and its state fields the rows test.
+  void SetRecord(TDataSet *record, const QString &stateField, const QString &stateField2 = {});
+  void Add(TStateRightRule rule);
+  void Add(std::initializer_list<TStateRightRule> rules);
+
+  // Whether target is enabled in formState with the record as it is; a
+  // target with several rows is enabled when any of them allows it.
+  bool Allows(const QObject *target, int formState);
+  // Enables or disables every target of the table.
+  void Apply(int formState);
+  // The rights read so far (each name once).
+  int RightsRead() const { return int(m_rights.size()); }
+  bool HasRight(const QString &name);
+
+private:
+  bool rowAllows(const TStateRightRule &rule, int formState);
+  std::function<bool(const QString &)> m_hasRight;
+  QPointer<TDataSet> m_record;
+  QString m_stateField;
+  QString m_stateField2;
+  std::vector<TStateRightRule> m_rules;
+  QHash<QString, bool> m_rights;
+};

@@ -1,0 +1,206 @@
+-- ---------------------------------------------------------------------------
+-- Declaring and enforcing the rights that guard each table
+--
+-- The declarations are made again by the function files on every create and
+-- upgrade, so this file, applied before them, starts from none: a table
+-- whose declaration was removed is refused until it is declared again.
+-- ---------------------------------------------------------------------------
+
+DELETE FROM "sa_TableGuard";
+
+-- Records the guard of a table; a table is guarded one way only.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableGuard"(
+  "TableName" varchar(128),
+  "Guard" varchar(20))
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  INSERT INTO public."sa_TableGuard" AS g ("TableName", "Guard")
+  VALUES ("sa_Declare_TableGuard"."TableName", "sa_Declare_TableGuard"."Guard")
+  ON CONFLICT ON CONSTRAINT "sa_TableGuard_pkey" DO NOTHING;
+  IF EXISTS (SELECT 1 FROM public."sa_TableGuard" g
+             WHERE g."TableName" = "sa_Declare_TableGuard"."TableName"
+               AND g."Guard" <> "sa_Declare_TableGuard"."Guard") THEN
+    RAISE EXCEPTION 'Table "%" is declared both for % and for %.', "sa_Declare_TableGuard"."TableName",
+      (SELECT g."Guard" FROM public."sa_TableGuard" g WHERE g."TableName" = "sa_Declare_TableGuard"."TableName"),
+      "sa_Declare_TableGuard"."Guard";
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableGuard"(varchar, varchar) IS
+  'Records how a table is guarded; for the declaring functions below.';
+
+-- A table the users holding any one of the form's actions may change. Call
+-- it once per form for a table that several forms edit.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableRights"(
+  "TableName" varchar(128),
+  "FormName" varchar(200),
+  VARIADIC "ActionNames" varchar(50)[])
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF coalesce(cardinality("sa_Declare_TableRights"."ActionNames"), 0) = 0 THEN
+    RAISE EXCEPTION 'Table "%" is declared for form % without an action.', "sa_Declare_TableRights"."TableName",
+      "sa_Declare_TableRights"."FormName";
+  END IF;
+  PERFORM public."sa_Declare_TableGuard"("sa_Declare_TableRights"."TableName", 'rights');
+  INSERT INTO public."sa_TableGuardRight" ("TableName", "FormName", "ActionName")
+  SELECT "sa_Declare_TableRights"."TableName", "sa_Declare_TableRights"."FormName", a.name
+  FROM unnest("sa_Declare_TableRights"."ActionNames") AS a(name)
+  ON CONFLICT DO NOTHING;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableRights"(varchar, varchar, varchar[]) IS
+  'Declares that users holding any of the form''s actions may change the table.';
+
+-- Configuration: options, definitions, rules, key numbers.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableForAdministrators"(VARIADIC "TableNames" varchar(128)[])
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_Declare_TableGuard"(t, 'administrators') FROM unnest("TableNames") t;
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableForAdministrators"(varchar[]) IS
+  'Declares tables that only administrators may change.';
+
+-- Rows every user makes as part of working: their own marks and layouts.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableForLoggedIn"(VARIADIC "TableNames" varchar(128)[])
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_Declare_TableGuard"(t, 'logged in') FROM unnest("TableNames") t;
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableForLoggedIn"(varchar[]) IS
+  'Declares tables that every logged-in user may change.';
+
+-- Tables that only the server's own functions write (logs, history).
+CREATE OR REPLACE FUNCTION "sa_Declare_TableForFunctions"(VARIADIC "TableNames" varchar(128)[])
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_Declare_TableGuard"(t, 'functions only') FROM unnest("TableNames") t;
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableForFunctions"(varchar[]) IS
+  'Declares tables that clients never change directly; the server''s functions do.';
+
+-- Every table of the schema with its guard, and the tables declared that do
+-- not exist: what the catalogue test walks.
+CREATE OR REPLACE FUNCTION "sa_TableRights_Declared"()
+RETURNS TABLE ("TableName" varchar(128), "Guard" varchar(20), "Exists" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT coalesce(c.relname, g."TableName")::varchar(128),
+         coalesce(g."Guard", a."Access")::varchar(20),
+         c.oid IS NOT NULL
+  FROM (SELECT t.oid, t.relname FROM pg_catalog.pg_class t
+        WHERE t.relnamespace = 'public'::regnamespace AND t.relkind IN ('r', 'p')
+          AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend d
+                          WHERE d.classid = 'pg_class'::regclass AND d.objid = t.oid AND d.deptype = 'e')) c
+  FULL JOIN public."sa_TableGuard" g ON g."TableName" = c.relname
+  LEFT JOIN public."sa_ClientAccess"() a ON a."ObjectName" = c.relname
+                                        AND a."Access" IN ('security table', 'before login')
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_Declared"() IS
+  'Each table and its guard (null when undeclared); declarations of missing tables too.';
+
+-- Raises unless the session's user may change the table: called by the
+-- statement trigger below, so once per statement, never per row.
+CREATE OR REPLACE FUNCTION "sa_TableRights_Require"("TableName" varchar(128))
+RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  guard varchar(20);
+  needed text;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT g."Guard" INTO guard FROM public."sa_TableGuard" g
+  WHERE g."TableName" = "sa_TableRights_Require"."TableName";
+  IF guard IS NULL THEN
+    RAISE EXCEPTION 'No rights are declared for "%", so it cannot be changed.', "sa_TableRights_Require"."TableName"
+      USING ERRCODE = '42501';
+  ELSIF guard = 'functions only' THEN
+    RAISE EXCEPTION '"%" is changed only by the program''s own functions.', "sa_TableRights_Require"."TableName"
+      USING ERRCODE = '42501';
+  ELSIF public."sa_SessionSecurityLevel"() IS NULL THEN
+    RAISE EXCEPTION 'Only a logged-in user may change "%".', "sa_TableRights_Require"."TableName"
+      USING ERRCODE = '42501';
+  ELSIF guard = 'administrators' THEN
+    IF NOT public."sa_SessionIsAdministrator"() THEN
+      RAISE EXCEPTION 'Only an administrator may change "%".', "sa_TableRights_Require"."TableName"
+        USING ERRCODE = '42501';
+    END IF;
+  ELSIF guard = 'rights' THEN
+    IF NOT EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
+                   WHERE r."TableName" = "sa_TableRights_Require"."TableName"
+                     AND public."sa_SessionHasRight"(r."FormName", r."ActionName")) THEN
+      SELECT string_agg(r."FormName" || '.' || r."ActionName", ', ' ORDER BY r."FormName", r."ActionName")
+      INTO needed FROM public."sa_TableGuardRight" r WHERE r."TableName" = "sa_TableRights_Require"."TableName";
+      RAISE EXCEPTION 'You do not have the right to change "%".', "sa_TableRights_Require"."TableName"
+        USING ERRCODE = '42501', DETAIL = format('It needs one of: %s.', needed);
+    END IF;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_Require"(varchar) IS
+  'Raises (42501) unless the session''s user may change the table as declared.';
+
+-- The statement trigger on every table clients may write. Runs as the
+-- caller, so current_user tells a client from the server's own functions
+-- (which run as the owner and check for themselves) and the database tool.
+CREATE OR REPLACE FUNCTION "sa_TableRights_Check"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF NOT pg_catalog.pg_has_role(current_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+    PERFORM public."sa_TableRights_Require"(TG_TABLE_NAME::varchar);
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_Check"() IS
+  'Refuses a client''s insert, update or delete unless its user holds the table''s declared right.';
+
+-- Whether this session has logged in, for the row policies of the tables.
+-- Declared immutable on purpose: the planner then evaluates it once, while
+-- planning, and drops it from the plan. A row policy that stays in the plan
+-- makes every condition of a query that is not leakproof (lower(), LIKE,
+-- ILIKE) wait until after it, so no such condition can use an index and
+-- every search reads its whole table. A plan keeps the answer it was made
+-- with, which is safe because a session only ever goes from not logged in
+-- to logged in: no function logs a session out, and the one way back, a
+-- login rolled back with its transaction, needs a login that succeeded.
+-- Before login nothing of the program plans a query on these tables (their
+-- functions refuse first), so no plan made then survives into a login.
+CREATE OR REPLACE FUNCTION "sa_LoggedInAtPlan"()
+RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  RETURN public."sa_LoggedIn"();
+END
+$$;
+
+COMMENT ON FUNCTION "sa_LoggedInAtPlan"() IS
+  'Whether this session has logged in, answered when a query is planned; for row policies.';

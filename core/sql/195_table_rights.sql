@@ -1,0 +1,32 @@
+-- ---------------------------------------------------------------------------
+-- Who may change the tables of the framework
+-- ---------------------------------------------------------------------------
+
+-- Configuration of the program: options, key numbers, data-table rules,
+-- search and toolbar definitions, form actions, lookup lists of the users
+-- form.
+SELECT "sa_Declare_TableForAdministrators"('Plendrik');
+SELECT "sa_Declare_TableForAdministrators"('sa_NextID');
+SELECT "sa_Declare_TableForAdministrators"('sa_DataSetBaseTable');
+SELECT "sa_Declare_TableForAdministrators"('sa_DefaultField');
+SELECT "sa_Declare_TableForAdministrators"('sa_DataTable');
+SELECT "sa_Declare_TableForAdministrators"('sa_DataTable_MandatoryField');
+SELECT "sa_Declare_TableForAdministrators"('sa_DataTable_MandatoryField_Rule');
+SELECT "sa_Declare_TableForAdministrators"('sa_SearchForm');
+SELECT "sa_Declare_TableForAdministrators"('sa_SearchField');
+SELECT "sa_Declare_TableForAdministrators"('sa_ToolbarAction');
+SELECT "sa_Declare_TableForAdministrators"('sa_ToolbarActionSearch');
+SELECT "sa_Declare_TableForAdministrators"('sa_Application');
+SELECT "sa_Declare_TableForAdministrators"('sa_FormAction');
+SELECT "sa_Declare_TableForAdministrators"('LU_Function');
+SELECT "sa_Declare_TableForAdministrators"('LU_SearchStatus');
+
+-- The news the news-feed form publishes.
+SELECT "sa_Declare_TableRights"('NewsFeed', 'TMainFrm', 'OpenNewsFeedAction');
+
+-- Each user's own marks: the news read, the result grids' layouts.
+SELECT "sa_Declare_TableForLoggedIn"('NewsFeedRead');
+SELECT "sa_Declare_TableForLoggedIn"('sa_SearchSelectedString');
+
+-- Written by the history functions as records are saved.
+SELECT "sa_Declare_TableForFunctions"('sa_History');

@@ -1,0 +1,24 @@
+-- ---------------------------------------------------------------------------
+-- Who may change the tables of reporting
+--
+-- Report and chart definitions name procedures that run in whoever opens
+-- them: administrators only. Schedules belong to the reports window, the
+-- news list marks and hidden reports to each user, templates to their form.
+-- ---------------------------------------------------------------------------
+
+SELECT "sa_Declare_TableForAdministrators"('sa_Report');
+SELECT "sa_Declare_TableForAdministrators"('sa_ReportProc');
+SELECT "sa_Declare_TableForAdministrators"('sa_ReportParam');
+SELECT "sa_Declare_TableForAdministrators"('sa_ReportForm');
+SELECT "sa_Declare_TableForAdministrators"('sa_Chart');
+SELECT "sa_Declare_TableForAdministrators"('LU_ReportCategory');
+SELECT "sa_Declare_TableForAdministrators"('LU_ReportScheduleDate');
+
+SELECT "sa_Declare_TableRights"('sa_ReportHidden', 'TReportFrm', 'HideReportAction');
+SELECT "sa_Declare_TableRights"('sa_ReportSchedule', 'TMainFrm', 'OpenReportsAction');
+SELECT "sa_Declare_TableRights"('sa_ReportScheduleRecipient', 'TMainFrm', 'OpenReportsAction');
+SELECT "sa_Declare_TableForLoggedIn"('NewsFeedRemoved');
+
+SELECT "sa_Declare_TableRights"('EmailTemplate', 'TMainFrm', 'OpenEmailTemplate');
+SELECT "sa_Declare_TableRights"('EmailTemplateAttachment', 'TMainFrm', 'OpenEmailTemplate');
+SELECT "sa_Declare_TableRights"('EmailResource', 'TMainFrm', 'OpenEmailTemplate');

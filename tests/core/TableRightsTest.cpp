@@ -1,0 +1,258 @@
+// What a logged-in user may change, table by table, as the server enforces
+// it: every table is declared with the rights that guard it, a user whose
+// level denies every action changes none of them (but the rows every user
+// keeps), and a user holding one of a table's rights changes it. The tables
+// are read from the catalogue, so a table added later is walked the day it
+// is written, and one without a declaration fails here.
+
+#include "Exceptions.h"
+#include "LoginFixture.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Guarded#123");
+const QString kRefused = QStringLiteral("42501");
+// A level with a denying row for every action, and one whose rows the tests
+// switch on one at a time.
+constexpr int kDeniedLevel = 91;
+
+struct Table {
+  QString name;
+  QString guard;
+  QString column; // one the client may write to itself
+};
+
+class TableRights : public LoginFixture {
+protected:
+  void SetUp() override {
+    LoginFixture::SetUp();
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES ($1, 'Denied everything') ON CONFLICT DO NOTHING"),
+        {Int(kDeniedLevel)});
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT $1, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "ON CONFLICT (\"SecurityLevel\", \"ActionID\") DO UPDATE SET \"Allow\" = 2"),
+        {Int(kDeniedLevel)});
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"Password\" = crypt($1, gen_salt('bf', 4)) "
+                       "WHERE \"UserID\" = 1 AND \"Password\" IS NULL"),
+        {Text(kPassword)});
+    m_role = ClientRole(QStringLiteral("guarded"));
+  }
+  void TearDown() override {
+    m_role.reset();
+    LoginFixture::TearDown();
+  }
+
+  std::unique_ptr<TsaADOConnection> LoggedIn(const QString &name, int level) {
+    if (Scalar(QStringLiteral("SELECT 1 FROM \"sa_User\" WHERE \"UserName\" = $1"), {Text(name)}) != "1") {
+      LoginUser user{name, kPassword};
+      user.securityLevel = level;
+      AddUser(user);
+    }
+    auto c = Connect(m_role.get());
+    EXPECT_EQ(CheckLogin(*c, name, kPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    return c;
+  }
+  std::unique_ptr<TsaADOConnection> Denied() { return LoggedIn(QStringLiteral("denied"), kDeniedLevel); }
+  std::unique_ptr<TsaADOConnection> Administrator() {
+    return LoggedIn(UserField(1, QStringLiteral("UserName")), 1);
+  }
+
+  // The tables the trigger guards: every one but the security tables and
+  // those open before login, with a column to write.
+  QList<Table> GuardedTables() const {
+    QList<Table> tables;
+    TADOConnection c;
+    c.SetConnectionString(ConnStr());
+    c.Open();
+    const PgResult r = c.Exec(QStringLiteral(
+        "SELECT d.\"TableName\", coalesce(d.\"Guard\", ''), "
+        "  (SELECT quote_ident(a.attname) FROM pg_attribute a WHERE a.attrelid = to_regclass(quote_ident(d.\"TableName\")) "
+        "     AND a.attnum > 0 AND NOT a.attisdropped AND a.attidentity = '' AND a.attgenerated = '' "
+        "   ORDER BY a.attnum LIMIT 1) "
+        "FROM \"sa_TableRights_Declared\"() d "
+        "WHERE d.\"Exists\" AND d.\"Guard\" IS DISTINCT FROM 'security table' "
+        "  AND d.\"Guard\" IS DISTINCT FROM 'before login' "
+        "ORDER BY 1"));
+    for (int row = 0; row < r.Rows(); ++row)
+      tables.append({QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 1)),
+                     QString::fromUtf8(r.Value(row, 2))});
+    return tables;
+  }
+
+  // How a statement ends, rolled back: its SQLSTATE and message when it
+  // fails, empty when it runs.
+  struct Outcome {
+    QString state;
+    QString message;
+  };
+  static Outcome Try(TADOConnection &c, const QString &sql) {
+    c.BeginTrans();
+    Outcome outcome;
+    try {
+      c.Execute(sql);
+    } catch (const EDatabaseError &e) {
+      outcome = {e.SqlState(), e.Message()};
+    }
+    c.RollbackTrans();
+    return outcome;
+  }
+  static QStringList Writes(const Table &t) {
+    const QString table = QStringLiteral("\"%1\"").arg(t.name);
+    return {QStringLiteral("UPDATE %1 SET %2 = %2").arg(table, t.column), QStringLiteral("DELETE FROM %1").arg(table),
+            QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)};
+  }
+
+  std::unique_ptr<ServerRole> m_role;
+};
+
+TEST_F(TableRights, EveryTableIsDeclaredOnceWithRightsThatExist) {
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(d.\"TableName\", ', ' ORDER BY d.\"TableName\") "
+                                  "FROM \"sa_TableRights_Declared\"() d WHERE d.\"Guard\" IS NULL")),
+            QStringLiteral("<null>"))
+      << "tables without a declaration of the rights that guard them";
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(d.\"TableName\", ', ' ORDER BY d.\"TableName\") "
+                                  "FROM \"sa_TableRights_Declared\"() d WHERE NOT d.\"Exists\"")),
+            QStringLiteral("<null>"))
+      << "declarations of tables that do not exist";
+  // A right nobody can be denied (unknown to Security Maintenance) would let
+  // everybody through.
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT string_agg(r.\"TableName\" || ': ' || r.\"FormName\" || '.' || r.\"ActionName\", ', ') "
+                "FROM \"sa_TableGuardRight\" r WHERE NOT EXISTS (SELECT 1 FROM \"sa_SecurityAction\" a "
+                "  WHERE a.\"FormName\" = r.\"FormName\" AND a.\"ActionName\" = r.\"ActionName\")")),
+            QStringLiteral("<null>"));
+  // Tables named as declared guard the same way in both places.
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT string_agg(g.\"TableName\", ', ') FROM \"sa_TableGuard\" g "
+                "JOIN \"sa_ClientAccess\"() a ON a.\"ObjectName\" = g.\"TableName\"")),
+            QStringLiteral("<null>"));
+}
+
+TEST_F(TableRights, ATableWithoutADeclarationIsFoundAndRefusedToEveryone) {
+  Sql(QStringLiteral("CREATE TABLE \"PlantedUndeclared\" (\"PlantedID\" integer PRIMARY KEY)"));
+  Sql(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(d.\"TableName\", ', ') "
+                                  "FROM \"sa_TableRights_Declared\"() d WHERE d.\"Guard\" IS NULL")),
+            QStringLiteral("PlantedUndeclared"));
+  {
+    auto admin = Administrator();
+    const Outcome o = Try(*admin, QStringLiteral("INSERT INTO \"PlantedUndeclared\" VALUES (1)"));
+    EXPECT_EQ(o.state, kRefused);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("No rights are declared for \"PlantedUndeclared\"")))
+        << o.message.toStdString();
+  }
+  Sql(QStringLiteral("DROP TABLE \"PlantedUndeclared\""));
+}
+
+TEST_F(TableRights, AUserDeniedEveryActionChangesNoTableButTheRowsEveryUserKeeps) {
+  const QList<Table> tables = GuardedTables();
+  ASSERT_GT(tables.size(), 100) << "the schema's tables were not found";
+  auto denied = Denied();
+  QStringList wrong;
+  for (const Table &t : tables) {
+    for (const QString &sql : Writes(t)) {
+      const Outcome o = Try(*denied, sql);
+      if (t.guard == QLatin1String("logged in")) {
+        if (o.state == kRefused)
+          wrong << sql + QStringLiteral(" refused: ") + o.message;
+        continue;
+      }
+      const QString expected = t.guard == QLatin1String("administrators")
+                                   ? QStringLiteral("Only an administrator may change \"%1\".").arg(t.name)
+                               : t.guard == QLatin1String("functions only")
+                                   ? QStringLiteral("\"%1\" is changed only by the program's own functions.").arg(t.name)
+                                   : QStringLiteral("You do not have the right to change \"%1\".").arg(t.name);
+      // A table with a guard of its own (the chart of accounts) may say why
+      // in its own words first.
+      const bool saidWhy = o.message.contains(expected) ||
+                           (t.guard == QLatin1String("rights") &&
+                            o.message.contains(QStringLiteral("You do not have the right to")));
+      if (o.state != kRefused || !saidWhy)
+        wrong << sql + QStringLiteral(" -> ") + o.state + QLatin1Char(' ') + o.message;
+    }
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TableRights, EachDeclaredRightAloneLetsItsUserChangeTheTable) {
+  auto denied = Denied();
+  TADOConnection owner;
+  owner.SetConnectionString(ConnStr());
+  owner.Open();
+  const PgResult rights = owner.Exec(QStringLiteral(
+      "SELECT r.\"TableName\", r.\"FormName\", r.\"ActionName\", a.\"ActionID\" "
+      "FROM \"sa_TableGuardRight\" r JOIN \"sa_SecurityAction\" a "
+      "  ON a.\"FormName\" = r.\"FormName\" AND a.\"ActionName\" = r.\"ActionName\" ORDER BY 1, 2, 3"));
+  ASSERT_GT(rights.Rows(), 100);
+  QHash<QString, QString> columns;
+  for (const Table &t : GuardedTables())
+    columns.insert(t.name, t.column);
+  QStringList wrong;
+  for (int row = 0; row < rights.Rows(); ++row) {
+    const Table t{QString::fromUtf8(rights.Value(row, 0)), QStringLiteral("rights"),
+                  columns.value(QString::fromUtf8(rights.Value(row, 0)))};
+    const QString right = QString::fromUtf8(rights.Value(row, 1)) + QLatin1Char('.') +
+                          QString::fromUtf8(rights.Value(row, 2));
+    const SqlParams action{SqlParam::Text(rights.Value(row, 3)), Int(kDeniedLevel)};
+    owner.Exec(QStringLiteral("UPDATE \"sa_SecurityRight\" SET \"Allow\" = 1 "
+                              "WHERE \"ActionID\" = $1 AND \"SecurityLevel\" = $2"),
+               action);
+    for (const QString &sql : Writes(t).mid(0, 2)) {
+      const Outcome o = Try(*denied, sql);
+      if (o.state == kRefused)
+        wrong << right + QStringLiteral(": ") + sql + QStringLiteral(" -> ") + o.message;
+    }
+    owner.Exec(QStringLiteral("UPDATE \"sa_SecurityRight\" SET \"Allow\" = 2 "
+                              "WHERE \"ActionID\" = $1 AND \"SecurityLevel\" = $2"),
+               action);
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TableRights, AnAdministratorChangesEveryTableButThoseOfTheFunctions) {
+  auto admin = Administrator();
+  QStringList wrong;
+  for (const Table &t : GuardedTables()) {
+    const Outcome o = Try(*admin, Writes(t).first());
+    if ((o.state == kRefused) != (t.guard == QLatin1String("functions only")))
+      wrong << t.name + QStringLiteral(" -> ") + o.state + QLatin1Char(' ') + o.message;
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TableRights, SearchesOfALoggedInClientUseTheirIndexes) {
+  // Row security must not keep lower()/LIKE from the index: the policy is
+  // settled when the query is planned.
+  auto denied = Denied();
+  const PgResult plan = denied->Exec(QStringLiteral(
+      "EXPLAIN SELECT * FROM \"Company\" WHERE lower(\"CompanyName\") LIKE 'abc%'"));
+  QString text;
+  for (int row = 0; row < plan.Rows(); ++row)
+    text += QString::fromUtf8(plan.Value(row, 0)) + QLatin1Char('\n');
+  EXPECT_TRUE(text.contains(QStringLiteral("Index Cond"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("sa_LoggedIn"))) << text.toStdString();
+}
+
+// --- private reads --------------------------------------------------------------------
+
+TEST_F(TableRights, SecretSettingsAreReadOnlyByAdministrators) {
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('Application', 'QJAPIToken', 1, 'token-1'), "
+                     "('Application', 'AzureADClientSecret', 1, 'secret-1') ON CONFLICT DO NOTHING"));
+  const QString read = QStringLiteral("SELECT \"SettingValue\" FROM \"sa_ProgramSettings\"('Application', $1, NULL, 1)");
+  for (const char *name : {"QJAPIToken", "AzureADClientSecret"}) {
+    auto denied = Denied();
+    EXPECT_EQ(Row(*denied, read, {Text(QLatin1String(name))}).value(QStringLiteral("SettingValue")),
+              QStringLiteral("<null>"))
+        << name;
+    auto admin = Administrator();
+    EXPECT_NE(Row(*admin, read, {Text(QLatin1String(name))}).value(QStringLiteral("SettingValue")),
+              QStringLiteral("<null>"))
+        << name;
+  }
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+#include "JobsFixture.h"
+
+#include "Exceptions.h"
+
+#include <QTest>
+#include <libpq-fe.h>
+
+namespace {
+
+// Table rows print as their labels.
+using ::PrintTo;
+
+// ---------------------------------------------------------------- operators
+
+struct OperatorCase {
+  const char *label;
+  QString type;   // the SQL type of the tested value
+  QString tested; // its text; "<null>" for null
+  QString expr;
+  QString value;
+  bool holds;
+};
+
+const OperatorCase kOperatorCases[] = {
+    {"NumberLess", "numeric", "5", "<", "10", true},
+    {"NumberLessNot", "numeric", "10", "<", "10", false},
+    {"NumberLessOrEqual", "numeric", "10", "<=", "10", true},
+    {"NumberGreater", "numeric", "10.5", ">", "10", true},
+    {"NumberGreaterOrEqual", "numeric", "9", ">=", "10", false},
+    {"NumberNotEqual", "numeric", "9", "<>", "10", true},
+    {"NumberEqual", "numeric", "10.0", "=", "10", true},
+    {"NumberIs", "numeric", "10", "IS", "NULL", false},
+    {"NumberIsNot", "numeric", "10", "IS NOT", "NULL", true},
+    {"NumberLike", "numeric", "1050", "LIKE", "10%", true},
+    {"NumberNotLike", "numeric", "1050", "NOT LIKE", "10%", false},
+    {"TextLess", "text", "apple", "<", "banana", true},
+    {"TextLessOrEqual", "text", "banana", "<=", "banana", true},
+    {"TextGreater", "text", "cherry", ">", "banana", true},
+    {"TextGreaterOrEqual", "text", "apple", ">=", "banana", false},
+    {"TextNotEqual", "text", "apple", "<>", "apple", false},
+    {"TextEqual", "text", "apple", "=", "apple", true},
+    {"TextIs", "text", "", "IS", "NULL", false},
+    {"TextIsNot", "text", "apple", "IS NOT", "NULL", true},
+    {"TextLike", "text", "INV-2001", "LIKE", "INV-%", true},
+    {"TextNotLike", "text", "INV-2001", "NOT LIKE", "INV-%", false},
+    {"TextValueIsNeverSql", "text", "x' OR '1'='1", "=", "x' OR '1'='1", true},
+    {"DateLess", "timestamp", "2026-01-01", "<", "2026-01-02", true},
+    {"DateLessOrEqual", "timestamp", "2026-01-02", "<=", "2026-01-01", false},
+    {"DateGreater", "timestamp", "2026-01-02 10:00", ">", "2026-01-02", true},
+    {"DateGreaterOrEqual", "timestamp", "2026-01-02", ">=", "2026-01-02", true},
+    {"DateNotEqual", "timestamp", "2026-01-02", "<>", "2026-01-02", false},
+    {"DateEqual", "timestamp", "2026-01-02", "=", "2026-01-02 00:00", true},
+    {"DateBeforeToday", "timestamp", "2000-01-01", "<", "today", true},
+    {"DateIs", "timestamp", "2026-01-02", "IS", "NULL", false},
+    {"DateIsNot", "timestamp", "2026-01-02", "IS NOT", "NULL", true},
+    {"DateLike", "timestamp", "2026-01-02", "LIKE", "2026-01%", true},
+    {"DateNotLike", "timestamp", "2026-01-02", "NOT LIKE", "2026-01%", false},
+    {"YesNoLess", "boolean", "false", "<", "1", true},
+    {"YesNoLessOrEqual", "boolean", "true", "<=", "0", false},
+    {"YesNoGreater", "boolean", "true", ">", "0", true},
+    {"YesNoGreaterOrEqual", "boolean", "false", ">=", "1", false},
+    {"YesNoNotEqual", "boolean", "true", "<>", "0", true},
+    {"YesNoEqual", "boolean", "true", "=", "1", true},
+    {"YesNoEqualFalse", "boolean", "false", "=", "0", true},
+    {"YesNoIs", "boolean", "true", "IS", "NULL", false},
+    {"YesNoIsNot", "boolean", "false", "IS NOT", "NULL", true},
+    {"YesNoLikeKeepsTheTypedText", "boolean", "true", "LIKE", "True", false},
+    {"YesNoNotLike", "boolean", "true", "NOT LIKE", "t%", false},
+    // A null value passes IS only; every comparison with it fails.
+    {"NullLess", "numeric", "<null>", "<", "10", false},
+    {"NullLessOrEqual", "numeric", "<null>", "<=", "10", false},
+    {"NullGreater", "timestamp", "<null>", ">", "2026-01-01", false},
+    {"NullGreaterOrEqual", "timestamp", "<null>", ">=", "2026-01-01", false},
+    {"NullNotEqual", "text", "<null>", "<>", "a", false},
+    {"NullEqual", "text", "<null>", "=", "a", false},
+    {"NullIs", "boolean", "<null>", "IS", "NULL", true},
+    {"NullIsNot", "boolean", "<null>", "IS NOT", "NULL", false},
+    {"NullLike", "text", "<null>", "LIKE", "%", false},
+    {"NullNotLike", "text", "<null>", "NOT LIKE", "%", false},
+};
+
+class JobConditionOperatorTest : public JobsTest, public ::testing::WithParamInterface<OperatorCase> {};
+
+TEST_P(JobConditionOperatorTest, ComparesTheSourceValueWithTheBoundValue) {
+  const OperatorCase &c = GetParam();
+  // The type comes from the table above, never from outside.
+  const QString sql = QStringLiteral("SELECT \"JobCondition_Holds\"($1::%1, $2, $3)::text").arg(c.type);
+  const SqlParam tested = c.tested == QLatin1String("<null>") ? SqlParam::Null() : Text(c.tested);
+  const auto rows = Rows(Client(), sql, {tested, Text(c.expr), Text(c.value)});
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].value(QStringLiteral("JobCondition_Holds")), c.holds ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobConditionOperatorTest, ::testing::ValuesIn(kOperatorCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- the engine
+
+struct MoveCase {
+  const char *label;
+  const char *completed; // the job's completion date, or null
+  int expectedStatus;
+};
+
+class JobStatusMoveTest : public JobsTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(JobStatusMoveTest, MovesToThePassedOrFailedStatusWithAHistoryRow) {
+  AddJob(100, 3);
+  AddCondition(1, 3, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"),
+               4, 5);
+  if (GetParam().completed)
+    Sql(QStringLiteral("UPDATE \"Job\" SET \"CompletedDate\" = $1::timestamp WHERE \"JobID\" = 100"),
+        {Text(QString::fromLatin1(GetParam().completed))});
+
+  const auto moved = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(\"JobID\" => 100, \"Debug\" => false)"));
+  EXPECT_EQ(moved[0].value(QStringLiteral("Moves")), QStringLiteral("1"));
+  EXPECT_EQ(Status(100), GetParam().expectedStatus);
+  const auto history = Rows(Client(), QStringLiteral("SELECT \"JobStatusID\", \"FromJobStatusID\", \"UserID\" IS NOT NULL AS "
+                                                     "\"ByUser\" FROM \"JobStatusHistory\" WHERE \"JobID\" = 100 "
+                                                     "ORDER BY \"JobStatusHistoryID\""));
+  ASSERT_EQ(history.size(), 2);
+  EXPECT_EQ(history[1].value(QStringLiteral("JobStatusID")), QString::number(GetParam().expectedStatus));
+  EXPECT_EQ(history[1].value(QStringLiteral("FromJobStatusID")), QStringLiteral("3"));
+  EXPECT_EQ(history[1].value(QStringLiteral("ByUser")), QStringLiteral("t"));
+
+  // Idempotent: the new status has no conditions, so a second check leaves it.
+  const auto again = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  EXPECT_EQ(again[0].value(QStringLiteral("Moves")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" = 100")), QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobStatusMoveTest,
+                         ::testing::Values(MoveCase{"CompletedJobPasses", "2026-03-01 10:00", 4},
+                                           MoveCase{"OpenJobFails", nullptr, 5}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(JobsTest, ConditionsAreTriedInOrderAndMovesFollowOn) {
+  AddJob(100, 1);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"InvoiceNo\" = 'INV-1', \"CompletedDate\" = '2026-01-01' WHERE \"JobID\" = 100"));
+  // New: the first condition leads back to New, the second issues the job.
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("IS"), QStringLiteral("NULL"), 6, 1);
+  AddCondition(2, 1, 2, QStringLiteral("JobSource_CallerName"), QStringLiteral("="), QStringLiteral("Caller"), 2, 1);
+  AddCondition(3, 2, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("<"), QStringLiteral("today"), 4, 2);
+  const auto moved = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  EXPECT_EQ(moved[0].value(QStringLiteral("Moves")), QStringLiteral("2"));
+  EXPECT_EQ(Status(100), 4);
+}
+
+TEST_F(JobsTest, ALoopOfStatusesStopsWithANoteInTheHistory) {
+  AddJob(100, 1);
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 2, 1);
+  AddCondition(2, 2, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 3, 2);
+  AddCondition(3, 3, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 1, 3);
+
+  const auto moved = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  EXPECT_EQ(moved[0].value(QStringLiteral("Moves")), QStringLiteral("3"));
+  const auto last = Rows(Client(), QStringLiteral("SELECT \"JobStatusID\", \"Note\" FROM \"JobStatusHistory\" "
+                                                  "WHERE \"JobID\" = 100 ORDER BY \"JobStatusHistoryID\" DESC LIMIT 1"));
+  EXPECT_EQ(last[0].value(QStringLiteral("JobStatusID")), QStringLiteral("1"));
+  EXPECT_EQ(last[0].value(QStringLiteral("Note")),
+            QStringLiteral("Status changes stopped: the conditions of \"New\" lead back to \"In Progress\"."));
+}
+
+TEST_F(JobsTest, TwoSessionsNeverMoveOneJobTwice) {
+  AddJob(100, 3);
+  AddCondition(1, 3, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("="), QStringLiteral("Caller"), 4, 3);
+  Sql(QStringLiteral("INSERT INTO \"LU_JobStatusNotification\" (\"JobStatusNotificationID\", \"JobStatusID\", "
+                     "\"NotificationSubject\", \"NotificationMessage\", \"NotificationSource\") "
+                     "VALUES (1, 4, 'Done', 'Job done', 'JobRecipients_Caller')"));
+
+  TADOConnection &first = Client();
+  auto second = NotLoggedIn();
+  CheckLogin(*second, QStringLiteral("workflow_clerk"), QStringLiteral("Workflow#2026"));
+
+  first.BeginTrans();
+  first.Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  // The second session's check waits for the first session's lock.
+  ASSERT_EQ(PQsendQuery(second->Handle(), "SELECT \"Moves\" FROM \"Job_CheckStatusChange\"(100)"), 1);
+  QTest::qWait(300);
+  PQconsumeInput(second->Handle());
+  EXPECT_EQ(PQisBusy(second->Handle()), 1);
+  first.CommitTrans();
+
+  PGresult *result = PQgetResult(second->Handle());
+  ASSERT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << PQresultErrorMessage(result);
+  EXPECT_EQ(QByteArray(PQgetvalue(result, 0, 0)), QByteArray("0"));
+  PQclear(result);
+  while ((result = PQgetResult(second->Handle())))
+    PQclear(result);
+
+  EXPECT_EQ(Status(100), 4);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" = 100")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobNotification\" WHERE \"JobID\" = 100")), QStringLiteral("1"));
+}
+
+TEST_F(JobsTest, EnterAndExitProceduresRunAndReportsAreQueued) {
+  AddJob(100, 1);
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("LIKE"), QStringLiteral("Call%"), 4, 1);
+  Sql(QStringLiteral("UPDATE \"LU_JobStatus\" SET \"ExitProc\" = 'JobStatusExit_StampAcceptedDate' WHERE \"JobStatusID\" = 1;"
+                     "UPDATE \"LU_JobStatus\" SET \"EnterProc\" = 'JobStatusEnter_StampCompletedDate' WHERE \"JobStatusID\" = 4;"
+                     "INSERT INTO \"LU_JobStatusReport\" (\"JobStatusReportID\", \"JobStatusID\", \"ReportID\") VALUES (1, 4, 9)"));
+  Client().Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT (\"InternalAcceptedDate\" IS NOT NULL AND \"CompletedDate\" IS NOT NULL)::text "
+                                  "FROM \"Job\" WHERE \"JobID\" = 100")),
+            QStringLiteral("true"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ReportID\" FROM \"JobStatusReportRun\" WHERE \"JobID\" = 100 AND \"FiledDate\" IS NULL")),
+            QStringLiteral("9"));
+}
+
+// ---------------------------------------------------------------- merge fields
+
+struct MergeCase {
+  const char *label;
+  bool html;
+  QString message;
+  QString expected;
+};
+
+class JobNotificationMergeTest : public JobsTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(JobNotificationMergeTest, FillsTheFieldsEscapesHtmlAndKeepsTheSubjectOnOneLine) {
+  AddJob(100, 3);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"CallerName\" = '<b>Tom & ''Jerry''</b>', \"CallerEmailAddress\" = "
+                     "'tom@example.com', \"JobDesc\" = E'Leak\\r\\nin roof' WHERE \"JobID\" = 100"));
+  AddCondition(1, 3, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  Sql(QStringLiteral("INSERT INTO \"LU_JobStatusNotification\" (\"JobStatusNotificationID\", \"JobStatusID\", "
+                     "\"NotificationSubject\", \"NotificationMessage\", \"NotificationSource\", \"HTMLMail\", "
+                     "\"RecipientField\") VALUES (1, 4, E'Job {{JobID}}: {{JobDesc}}\\r\\nBcc: x@example.com', $1, "
+                     "'JobRecipients_Caller', $2, 1)"),
+      {Text(GetParam().message), Text(GetParam().html ? QStringLiteral("true") : QStringLiteral("false"))});
+
+  Client().Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  const auto queued = Rows(Client(), QStringLiteral("SELECT n.*, r.\"EmailAddress\" FROM \"JobNotification\" n "
+                                                    "JOIN \"JobNotificationRecipient\" r USING (\"JobNotificationID\") "
+                                                    "WHERE n.\"JobID\" = 100"));
+  ASSERT_EQ(queued.size(), 1);
+  EXPECT_EQ(queued[0].value(QStringLiteral("NotificationSubject")), QStringLiteral("Job 100: Leak in roof Bcc: x@example.com"));
+  EXPECT_EQ(queued[0].value(QStringLiteral("NotificationMessage")), GetParam().expected);
+  EXPECT_EQ(queued[0].value(QStringLiteral("EmailAddress")), QStringLiteral("tom@example.com"));
+  EXPECT_EQ(queued[0].value(QStringLiteral("JobStatusID")), QStringLiteral("4"));
+  EXPECT_EQ(queued[0].value(QStringLiteral("RecipientField")), QStringLiteral("1"));
+  EXPECT_EQ(queued[0].value(QStringLiteral("DateSent")), QStringLiteral("<null>"));
+  EXPECT_NE(queued[0].value(QStringLiteral("QueuedDate")), QStringLiteral("<null>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobNotificationMergeTest,
+    ::testing::Values(
+        MergeCase{"HtmlValuesAreEscaped", true, QStringLiteral("<p>{{callername}} at {{JobStatus}}</p>{{Unknown}}"),
+                  QStringLiteral("<p>&lt;b&gt;Tom &amp; &#39;Jerry&#39;&lt;/b&gt; at Completed</p>{{Unknown}}")},
+        MergeCase{"PlainTextKeepsValues", false, QStringLiteral("Caller {{ CallerName }} ({{CallerEmailAddress}})"),
+                  QStringLiteral("Caller <b>Tom & 'Jerry'</b> (tom@example.com)")}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- bad input
+
+struct BadInputCase {
+  const char *label;
+  QString sql;     // run by the logged-in client
+  QString refusal; // part of the message
+  QString unchanged; // a query whose answer must not change
+};
+
+const BadInputCase kBadInput[] = {
+    {"ConditionWithMissingParts",
+     QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" (\"JobStatusConditionID\", \"JobStatusID\", "
+                    "\"ConditionTypeID\", \"ConditionSource\", \"ValueExpr\", \"Value\") VALUES (9, 1, 1, '', ' ', '')"),
+     QStringLiteral("- Source can not be blank\r\n- Expression can not be blank\r\n- Value can not be blank\r\n"
+                    "- Passed Status can not be blank\r\n- Failed Status can not be blank\r\n"),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
+    {"OperatorTypedAsSql",
+     QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" VALUES (9, 1, 1, 1, 'JobSource_FixedPrice', "
+                    "'=0 OR 1=1', '1', NULL, 2, 1)"),
+     QStringLiteral("The expression \"=0 OR 1=1\" is not one of <, <=, >, >=, <>, =, IS, IS NOT, LIKE, NOT LIKE."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
+    {"ValueCarryingSql",
+     QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" VALUES (9, 1, 1, 1, 'JobSource_FixedPrice', '=', "
+                    "'1; DROP TABLE \"Job\"', NULL, 2, 1)"),
+     QStringLiteral("The value \"1; DROP TABLE \"Job\"\" is not a number value."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
+    {"UnregisteredConditionSource",
+     QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" VALUES (9, 1, 1, 1, 'sa_SessionUserID', '=', '1', NULL, 2, 1)"),
+     QStringLiteral("\"sa_SessionUserID\" is not a registered condition source."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
+    {"UnregisteredEnterProcedure",
+     QStringLiteral("UPDATE \"LU_JobStatus\" SET \"EnterProc\" = 'sa_ClientAccess_Apply' WHERE \"JobStatusID\" = 2"),
+     QStringLiteral("\"sa_ClientAccess_Apply\" is not a registered enter procedure."),
+     QStringLiteral("SELECT coalesce(\"EnterProc\", '-') FROM \"LU_JobStatus\" WHERE \"JobStatusID\" = 2")},
+    {"ExitProcedureRegisteredForEnterOnly",
+     QStringLiteral("UPDATE \"LU_JobStatus\" SET \"ExitProc\" = 'JobStatusEnter_StampIssuedDate' WHERE \"JobStatusID\" = 2"),
+     QStringLiteral("\"JobStatusEnter_StampIssuedDate\" is not a registered exit procedure."),
+     QStringLiteral("SELECT coalesce(\"ExitProc\", '-') FROM \"LU_JobStatus\" WHERE \"JobStatusID\" = 2")},
+    {"StatusDeletedWhileJobsUseIt", QStringLiteral("DELETE FROM \"LU_JobStatus\" WHERE \"JobStatusID\" = 1"),
+     QStringLiteral("The job status \"New\" can not be deleted: 1 jobs have it."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatus\"")},
+    {"StatusWithConditionsDeleted", QStringLiteral("DELETE FROM \"LU_JobStatus\" WHERE \"JobStatusID\" = 3"),
+     QStringLiteral("You cannot delete a job status that has conditions.\r\nPlease remove all conditions before deleting."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatus\"")},
+    {"StatusBothPaidAndInProgress",
+     QStringLiteral("UPDATE \"LU_JobStatus\" SET \"Paid\" = true WHERE \"JobStatusID\" = 2"),
+     QStringLiteral("A job status can not be both Paid and In Progress."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatus\" WHERE \"Paid\"")},
+    {"NotificationWithoutRecipients",
+     QStringLiteral("INSERT INTO \"LU_JobStatusNotification\" (\"JobStatusNotificationID\", \"JobStatusID\", "
+                    "\"NotificationSubject\", \"NotificationMessage\", \"NotificationSource\") VALUES (9, 1, 'S', 'M', ' ')"),
+     QStringLiteral("Source of Recipients must be entered for the current notification."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusNotification\"")},
+    {"RegistryChangedByAClient",
+     QStringLiteral("INSERT INTO \"JobWorkflowFunction\" (\"Kind\", \"ProcedureName\", \"SourceName\") "
+                    "VALUES ('enter', 'sa_ClientAccess_Apply', 'Grants')"),
+     QStringLiteral("\"JobWorkflowFunction\" is changed only by the program's own functions."),
+     QStringLiteral("SELECT count(*) FROM \"JobWorkflowFunction\"")},
+    {"TemplateWithUnclosedPlaceholder",
+     QStringLiteral("UPDATE \"LU_JobType\" SET \"Template\" = 'Floor <<Floor:s1' WHERE \"JobTypeID\" = 1"),
+     QStringLiteral("The template field \"<<Floor:s1\" is not closed with \">>\"."),
+     QStringLiteral("SELECT \"Template\" FROM \"LU_JobType\" WHERE \"JobTypeID\" = 1")},
+    {"TemplateWithThousandsInARange",
+     QStringLiteral("UPDATE \"LU_JobType\" SET \"Template\" = 'Area <<Area:r (1, 1,000)>>' WHERE \"JobTypeID\" = 1"),
+     QStringLiteral("The range of \"Area\" must be two whole numbers, as in (1, 10)."),
+     QStringLiteral("SELECT \"Template\" FROM \"LU_JobType\" WHERE \"JobTypeID\" = 1")},
+};
+
+class JobWorkflowBadInputTest : public JobsTest, public ::testing::WithParamInterface<BadInputCase> {
+protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    AddJob(100, 1);
+    AddCondition(1, 3, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("IS"), QStringLiteral("NULL"), 4, 3);
+    Sql(QStringLiteral("INSERT INTO \"LU_JobType\" (\"JobTypeID\", \"JobTypeDesc\", \"Template\") "
+                       "VALUES (1, 'Electrical', 'Floor <<2 Floor:s1>>')"));
+  }
+};
+
+TEST_P(JobWorkflowBadInputTest, IsRefusedClearlyAndNothingIsSaved) {
+  const BadInputCase &c = GetParam();
+  const QString before = Scalar(c.unchanged);
+  TADOConnection &client = Client();
+  // Inside the dialogs' transaction, as they post.
+  client.BeginTrans();
+  const QString refusal = Refusal(client, c.sql);
+  client.CommitTrans();
+  EXPECT_TRUE(refusal.contains(c.refusal)) << refusal.toStdString();
+  EXPECT_EQ(Scalar(c.unchanged), before);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT to_regclass('\"Job\"') IS NOT NULL")), QStringLiteral("t"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobWorkflowBadInputTest, ::testing::ValuesIn(kBadInput),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(JobsTest, ATextValueCarryingSqlIsComparedAsText) {
+  AddJob(100, 1);
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("="),
+               QStringLiteral("x'; DROP TABLE \"Job\"; --"), 2, 1);
+  Client().Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  EXPECT_EQ(Status(100), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("1"));
+}
+
+TEST_F(JobsTest, TheWorkflowRefusesASessionThatHasNotLoggedIn) {
+  AddJob(100, 1);
+  auto stranger = NotLoggedIn();
+  for (const QString &sql : {QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"),
+                             QStringLiteral("SELECT * FROM \"JobType_GetTemplateField_ByJobTypeID\"(1)"),
+                             QStringLiteral("SELECT * FROM \"JobCondition_List\"()"),
+                             QStringLiteral("SELECT * FROM \"LU_JobStatus_All\"()"),
+                             QStringLiteral("CALL \"Job_UpdateStatuses\"()")}) {
+    try {
+      stranger->Exec(sql);
+      ADD_FAILURE() << sql.toStdString();
+    } catch (const EDatabaseError &e) {
+      EXPECT_EQ(e.SqlState(), QStringLiteral("42501")) << sql.toStdString();
+    }
+  }
+  EXPECT_EQ(Status(100), 1);
+}
+
+// ---------------------------------------------------------------- periodic update and set-up
+
+TEST_F(JobsTest, ThePeriodicUpdateMovesOnlyMonitoredJobsWhoseConditionsLeadOn) {
+  for (int id = 100; id < 110; ++id)
+    AddJob(id, id < 105 ? 3 : 5);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"CompletedDate\" = '2026-01-01' WHERE \"JobID\" IN (100, 102, 105)"));
+  AddCondition(1, 3, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  // On Hold is not monitored: its job with a completion date waits.
+  AddCondition(2, 5, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 5);
+
+  TADOConnection owner;
+  owner.SetConnectionString(ConnStr());
+  owner.Open();
+  const auto result = Rows(owner, QStringLiteral("CALL \"Job_UpdateStatuses\"()"));
+  EXPECT_EQ(result[0].value(QStringLiteral("Moved")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobID\"::text, ',' ORDER BY \"JobID\") FROM \"Job\" "
+                                  "WHERE \"JobStatusID\" = 4")),
+            QStringLiteral("100,102"));
+}
+
+TEST_F(JobsTest, OrderIsRenumberedAndConditionsAreCopiedToAnotherStatus) {
+  Sql(QStringLiteral("UPDATE \"LU_JobStatus\" SET \"OrderNo\" = \"OrderNo\" * 10; "
+                     "UPDATE \"LU_JobStatus\" SET \"OrderNo\" = 25 WHERE \"JobStatusID\" = 6"));
+  AddCondition(1, 3, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  TADOConnection &client = Client();
+  client.BeginTrans();
+  client.Exec(QStringLiteral("SELECT \"LU_JobStatus_UpdateOrder\"()"));
+  client.Exec(QStringLiteral("SELECT \"LU_JobStatusCondition_Copy\"(\"JobStatusID\" => 5, \"FromJobStatusID\" => 3)"));
+  client.CommitTrans();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobStatusID\"::text || ':' || \"OrderNo\", ',' ORDER BY \"OrderNo\") "
+                                  "FROM \"LU_JobStatus\"")),
+            QStringLiteral("1:1,2:2,6:3,3:4,4:5,5:6"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PassedStatusID\" || '/' || \"FailedStatusID\" FROM \"LU_JobStatusCondition\" "
+                                  "WHERE \"JobStatusID\" = 5")),
+            QStringLiteral("4/5"));
+}
+
+} // namespace
