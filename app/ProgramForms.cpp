@@ -1,6 +1,7 @@
 #include "ProgramForms.h"
 
 #include "Documents.h"
+#include "FrmAssetTypeDetails.h"
 #include "FrmCompanyDetails.h"
 #include "FrmKeyDetail.h"
 #include "FrmSecurityAdmin.h"
@@ -16,6 +17,7 @@ void RegisterProgramForms() {
   RegisterCompanyForms();
   RegisterSiteForms();
   RegisterKeyForms();
+  RegisterAssetTypeForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

@@ -105,8 +105,13 @@ void LocalServer::writeConfiguration(bool throwaway) {
   QString settings = QStringLiteral("\n# tavimor-db: a private server, reached only through the socket "
                                     "in its own folder.\n"
                                     "listen_addresses = ''\n"
-                                    "unix_socket_directories = '\"%1\"'\n")
-                         .arg(m_dir);
+                                    "unix_socket_directories = '\"%1\"'\n"
+                                    "# Each user holds one server connection for the program and one per "
+                                    "open record form\n# (about 2.2 in all); the default of 100 runs out "
+                                    "at about 45 users.\n"
+                                    "max_connections = %2\n")
+                         .arg(m_dir)
+                         .arg(MaxConnections);
   if (throwaway)
     settings += QStringLiteral("# A throwaway server: nothing here needs to survive a crash.\n"
                                "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");

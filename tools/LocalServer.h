@@ -28,6 +28,10 @@ public:
   // member of the client role (the tests make the role).
   static QString TestClientLogin() { return QStringLiteral("tavimor_tester"); }
 
+  // The server connections init allows: enough for about 220 users of the
+  // program at 2.2 connections each.
+  static constexpr int MaxConnections = 500;
+
 private:
   bool isSetUp() const;
   bool isRunning();

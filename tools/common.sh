@@ -6,7 +6,7 @@ TAVIMOR_BUILD="${TAVIMOR_BUILD_DIR:-$TAVIMOR_REPO/build}"
 TAVIMOR_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev qt6-svg-dev qt6-pdf-dev
   libpq-dev postgresql-15 postgresql-contrib openssl
-  libgtest-dev libbenchmark-dev libsodium-dev libsane-dev libxss-dev
+  libgtest-dev libbenchmark-dev libsodium-dev libsane-dev libxss-dev libcurl4-openssl-dev lld
   xdg-utils)
 
 # Installs only what is missing, so a second run costs nothing.
@@ -28,8 +28,11 @@ install_missing_packages() {
 }
 
 # tavimor_build [TARGET...]: configures (Release, Ninja) and builds.
+# TAVIMOR_UNITY_BUILD=ON compiles each target's sources in batches: faster
+# from scratch (CI sets it), slower to rebuild after a change to one file.
 tavimor_build() {
-  cmake -S "$TAVIMOR_REPO" -B "$TAVIMOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake -S "$TAVIMOR_REPO" -B "$TAVIMOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTAVIMOR_UNITY_BUILD="${TAVIMOR_UNITY_BUILD:-OFF}"
   if [ $# -gt 0 ]; then
     cmake --build "$TAVIMOR_BUILD" --target "$@"
   else

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Exceptions.h"
 #include "RowForm.h"
+#include "ServerSession.h"
 
 #include <QCoreApplication>
 #include <poll.h>
@@ -141,6 +142,7 @@ void TADOConnection::Close() {
   m_inTransaction = false;
   m_prepared.clear();
   m_catalog.reset();
+  setProperty(kServerSessionMarkProperty, QVariant());
 }
 
 bool TADOConnection::Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
@@ -183,6 +185,7 @@ void TADOConnection::AdoptSession(TADOConnection &other) {
   m_prepared = std::exchange(other.m_prepared, {});
   m_preparedSerial = other.m_preparedSerial;
   m_catalog = std::move(other.m_catalog);
+  setProperty(kServerSessionMarkProperty, other.property(kServerSessionMarkProperty));
   if (m_catalog)
     m_catalog->Rebind(*this);
   other.Close();
@@ -197,10 +200,9 @@ bool TADOConnection::IsAlive() {
     pollfd fd{PQsocket(m_conn), POLLIN, 0};
     if (::poll(&fd, 1, 0) <= 0)
       break;
+    // Notifications read here stay queued for whoever listens.
     if (!PQconsumeInput(m_conn))
       return false;
-    while (PGnotify *n = PQnotifies(m_conn))
-      PQfreemem(n);
     if (PQstatus(m_conn) != CONNECTION_OK)
       return false;
   }

@@ -171,6 +171,9 @@ void TMainDM::OpenUserConnection(TADOConnection &connection) {
       return;
     if (!lender)
       throw EDatabaseError(QStringLiteral("The program's main connection is closed."), QStringLiteral("08003"));
+    // After a server restart the main session is gone too: it logs in again
+    // first, so that there is a login to join.
+    lender->ADOConnection->EnsureConnected();
     const QByteArray token = IssueSessionToken(*lender->ADOConnection);
     if (token.isEmpty())
       return;

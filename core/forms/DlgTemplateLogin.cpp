@@ -54,7 +54,25 @@ void TTemplateLoginDlg::showEvent(QShowEvent *event) {
   FillUserName();
 }
 
+void TTemplateLoginDlg::LoginAgainAs(const QString &userName) {
+  m_again = true;
+  UserNameEdit->setText(userName);
+  UserNameEdit->setReadOnly(true);
+  auto *why = new QLabel(tr("The connection to the server was lost and your session could not be "
+                            "resumed. Enter your password to log in again; your open forms stay as "
+                            "they are."),
+                         Body());
+  why->setObjectName(QStringLiteral("LoginAgainLbl"));
+  why->setWordWrap(true);
+  if (auto *form = qobject_cast<QFormLayout *>(Body()->layout()))
+    form->insertRow(0, why);
+  setFixedSize(sizeHint());
+  PasswordEdit->setFocus();
+}
+
 void TTemplateLoginDlg::FillUserName() {
+  if (m_again)
+    return;
   try {
     const QString name = OsUser::LoginName(m_dm->GetProgramSetting(QStringLiteral("ADAuthentication")),
                                            [this] { return m_dm->GetProgramSetting(QStringLiteral("ADType")); });

@@ -25,6 +25,10 @@ public:
   void SetFailedAttempts(int count);
   // Checks the typed name and password and fills the data module's user.
   bool CheckLogin();
+  // The server lost the session of the logged-in user userName and its
+  // token did not log it in again: the dialog asks for that user's password
+  // only, and says why.
+  void LoginAgainAs(const QString &userName);
 
   static constexpr int HelpContext = 131700;
 
@@ -37,4 +41,5 @@ private:
 
   TTemplateMainDM *m_dm = nullptr;
   int m_failedAttempts = 0;
+  bool m_again = false;
 };

@@ -126,6 +126,7 @@ void TEditSession::Begin() {
     m_ownTransaction = false;
   }
   m_editing = true;
+  m_lost = false;
 }
 
 void TEditSession::Commit() {
@@ -133,6 +134,7 @@ void TEditSession::Commit() {
     return;
   const QByteArray savepoint = std::exchange(m_savepoint, QByteArray());
   m_editing = false;
+  m_lost = false;
   if (!savepoint.isEmpty())
     ReleaseSavepoint(*m_connection, savepoint);
   else if (m_connection->InTransaction())
@@ -141,6 +143,7 @@ void TEditSession::Commit() {
 
 void TEditSession::Rollback() {
   CancelAll();
+  m_lost = false;
   rollbackServer();
 }
 
@@ -157,6 +160,12 @@ void TEditSession::rollbackServer() {
   m_editing = false;
   if (!m_connection)
     return;
+  if (m_connection->InTransaction() && !m_connection->IsAlive()) {
+    // The server ended the session and its transaction with it: nothing is
+    // left to undo there; the connection only forgets it.
+    m_connection->RollbackTrans();
+    return;
+  }
   if (!savepoint.isEmpty()) {
     if (m_connection->InTransaction())
       RollbackToSavepoint(*m_connection, savepoint);
@@ -171,6 +180,79 @@ void TEditSession::RollbackQuietly() {
   } catch (const std::exception &) {
     // The connection may be gone; nothing is left to undo then.
   }
+}
+
+// --- a lost server session ----------------------------------------------------------
+
+namespace {
+
+QVariantList valuesOf(const TDataSet *record) {
+  QVariantList values;
+  if (!record || !record->Active() || record->IsEmpty())
+    return values;
+  for (int f = 0; f < record->FieldCount(); ++f)
+    values << record->Fields(f).Value();
+  return values;
+}
+
+} // namespace
+
+void TEditSession::TrackRecord(TDataSet *record) {
+  m_tracked = record;
+  m_trackedBase = valuesOf(record);
+}
+
+bool TEditSession::TransactionLost() {
+  if (!m_editing || !m_connection)
+    return false;
+  return !(m_connection->InTransaction() && m_connection->IsAlive());
+}
+
+void TEditSession::Resume() {
+  if (!m_connection)
+    throw EDatabaseError(QStringLiteral("%1 has no connection.").arg(objectName()));
+  // The old edit's work went with its server session: nothing is left to
+  // undo there, and a new one begins.
+  m_editing = false;
+  m_savepoint.clear();
+  if (!m_connection->IsAlive()) {
+    if (auto *program = qobject_cast<TsaADOConnection *>(m_connection.data()))
+      program->EnsureConnected();
+    else
+      m_connection->Reconnect();
+  }
+  if (m_connection->InTransaction() && !m_borrowed)
+    m_connection->RollbackTrans();
+  Begin();
+  m_lost = true;
+}
+
+bool TEditSession::CommitEditors() {
+  for (TFieldBindings *set : m_bindings)
+    if (!set->CheckValid() || !set->Commit())
+      return false;
+  return true;
+}
+
+QVariantList TEditSession::TrackedValues() const { return valuesOf(m_tracked); }
+
+void TEditSession::RestoreTyped(const QVariantList &typed, bool appending) {
+  TDataSet *record = m_tracked;
+  if (!record)
+    return;
+  // The record as read again is what the next loss compares with.
+  const QVariantList base = std::exchange(m_trackedBase, valuesOf(record));
+  for (int f = 0; f < record->FieldCount() && f < typed.size(); ++f) {
+    const bool changed = appending ? !typed[f].isNull() : f >= base.size() || typed[f] != base[f];
+    if (!changed)
+      continue;
+    try {
+      record->Fields(f).SetValue(typed[f]);
+    } catch (const Exception &) {
+      // A field the form computes takes no value.
+    }
+  }
+  m_lost = false;
 }
 
 TProcCall TEditSession::Call(const QString &procedure, TProcCall::Inputs inputs) {

@@ -122,6 +122,32 @@ public:
   // A typed call on the session's connection, inside its edit.
   TProcCall Call(const QString &procedure, TProcCall::Inputs inputs = {});
 
+  // --- a lost server session
+  // A restarted server or a dropped connection ends the edit's server
+  // session and its transaction with it; what the user typed stays on
+  // screen for a new Save, which begins the edit again on a new session.
+  // The record whose typed values outlive that: its values as the edit
+  // began are kept, to tell which fields the user changed.
+  void TrackRecord(TDataSet *record);
+  // Whether the edit began and its transaction is gone with its session.
+  bool TransactionLost();
+  // The loss has been told: the next Save resumes the edit.
+  bool Lost() const { return m_lost; }
+  void MarkLost() { m_lost = true; }
+  // Resumes a lost edit: the connection opened again (joined to the
+  // login again) and a new edit begun on it. Throws when the server cannot
+  // be reached (an abort when the user was told).
+  void Resume();
+  // Writes what is typed into the datasets (false: an editor refused).
+  bool CommitEditors();
+  // The tracked record's values now, as typed.
+  QVariantList TrackedValues() const;
+  // Puts the values the user changed (typed, against the values as the edit
+  // began) on the tracked record, read again and in edit or insert; fields
+  // the user did not touch keep what the database holds now. appending:
+  // the record is new, every value typed counts.
+  void RestoreTyped(const QVariantList &typed, bool appending);
+
   // --- the lists
   // A list of the record, opened with the record's key as keyParam (empty:
   // "@" + the record's key field, set by the window).
@@ -196,6 +222,9 @@ private:
   const TADOConnection *m_registered = nullptr;
   bool m_borrowed = false;
   bool m_editing = false;
+  bool m_lost = false;
+  QPointer<TDataSet> m_tracked;
+  QVariantList m_trackedBase;
   // A borrowed connection without the caller's transaction: the session
   // began one of its own.
   bool m_ownTransaction = false;

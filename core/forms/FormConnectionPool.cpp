@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "ServerSession.h"
 
 #include <QObject>
 #include <QThread>
@@ -21,6 +22,7 @@ QByteArray IssueSessionToken(TADOConnection &main) {
 
 void JoinSession(TADOConnection &connection, const QByteArray &token) {
   connection.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(token)});
+  MarkServerSession(connection);
 }
 
 TFormConnectionPool::TFormConnectionPool() : m_context(std::make_unique<QObject>()) {}

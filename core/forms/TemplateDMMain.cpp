@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "FormConnectionPool.h"
 #include "SQLini.h"
+#include "SessionResume.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +46,13 @@ TTemplateMainDM::TTemplateMainDM(QObject *parent) : QObject(parent) {
   ADOConnection->setObjectName(QStringLiteral("ADOConnection"));
   FormConnections = std::make_unique<TFormConnectionPool>();
   // A new main session has no login yet: nothing joined to the old one is
-  // lent any more.
-  ADOConnection->AfterConnect = [this](TADOConnection &) { FormConnections->Clear(); };
+  // lent any more. Once a user has logged in, a new session (the server lost
+  // the old one) is logged in again as that user.
+  ADOConnection->AfterConnect = [this](TADOConnection &opened) {
+    FormConnections->Clear();
+    if (UserID > 0)
+      TSessionResume::Of(*this).LoginAgain(opened);
+  };
 
   IDProc = makeProc(this, "IDProc", "sa_GetNextID;1");
   GetUserSecurityRightsSP = makeProc(this, "GetUserSecurityRightsSP", "Security_AccessRights_ForUserID;1");
@@ -70,7 +76,10 @@ TTemplateMainDM::TTemplateMainDM(QObject *parent) : QObject(parent) {
   ProgramIniFile->Cache = SettingsCache.get();
 }
 
-TTemplateMainDM::~TTemplateMainDM() = default;
+TTemplateMainDM::~TTemplateMainDM() {
+  if (auto *resume = findChild<TSessionResume *>(QString(), Qt::FindDirectChildrenOnly))
+    resume->End();
+}
 
 QString TTemplateMainDM::ProgramFolder() const {
   return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
@@ -84,6 +93,7 @@ void TTemplateMainDM::SetUserID(int userId) {
   UserID = userId;
   IniFile->UserID = userId;
   ProgramIniFile->UserID = 1;
+  TSessionResume::Of(*this).Issue();
 }
 
 int TTemplateMainDM::GetNextID(const QString &name) {

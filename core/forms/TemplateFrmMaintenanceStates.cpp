@@ -12,6 +12,7 @@
 #include "MessageService.h"
 #include "ResultOutput.h"
 #include "SQLini.h"
+#include "ServerSession.h"
 #include "StateRightsTable.h"
 #include "TemplateFrmMain.h"
 #include "ValidityRules.h"
@@ -31,6 +32,19 @@ const QString kRecordLockedBy = QStringLiteral("RecordLockedBy");
 QString lockedByName(const PgResult &r) {
   const QString name = r.Rows() && !r.IsNull(0, 1) ? QString::fromUtf8(r.Value(0, 1)).trimmed() : QString();
   return name.isEmpty() ? QObject::tr("another user") : name;
+}
+
+bool isConnectionLoss(const std::exception &error) {
+  const auto *database = dynamic_cast<const EDatabaseError *>(&error);
+  return database && database->IsConnectionFailure();
+}
+
+// Tells that the edit's transaction was lost; the typed values stay.
+void reportLostEdit(TEditSession &session, QWidget *form) {
+  session.MarkLost();
+  MessageDlg(QObject::tr("The connection to the server was lost during this edit, so nothing of it has been saved. "
+                         "What you typed is still on the screen: press Save to save it again, or Cancel to drop it."),
+             TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, form);
 }
 
 } // namespace
@@ -334,6 +348,9 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
       MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0) != Value)
     MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
   RunGuarded(this, [this, Value] {
+    // A form connection the server ended (a restart) joins the login again.
+    if (FormState == fsBrowse && FormConnection->Handle() && !FormConnection->IsAlive())
+      FormConnection->EnsureConnected();
     OpenRecord(Value);
     if (ChangeHistory)
       ChangeHistory->SetPrimaryID(Value);
@@ -419,12 +436,14 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
     const int key = MainDM->GetNextID(TableName);
     SetPrimaryID(key);
     Session->Begin();
+    CheckServerSession(*FormConnection);
     MainDataSet->Append();
     InitNewRecord(*MainDataSet);
     MainDataSet->FieldByName(FormPrimaryField).SetValue(key);
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->SetValue(MainDM->UserName);
     MainDataSet->Post();
+    Session->TrackRecord(MainDataSet);
     return true;
   } catch (const std::exception &e) {
     if (MainDataSet && MainDataSet->State() == TDataSetState::dsInsert)
@@ -451,6 +470,8 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
         return false;
       }
     }
+    // The lock is this session's only while the session is the program's own.
+    CheckServerSession(*FormConnection);
     // Read again under the lock: what another user saved just before counts.
     OpenRecord(key);
     if (MainDataSet->IsEmpty()) {
@@ -463,6 +484,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
     if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
       lock->SetValue(MainDM->UserName);
     MainDataSet->Post();
+    Session->TrackRecord(MainDataSet);
     return true;
   } catch (const std::exception &e) {
     CancelDataSets();
@@ -566,8 +588,65 @@ void TProjectTemplateMaintenanceFrm::declareSaveRoad() {
 void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   if (FormState != fsInsert && FormState != fsEdit)
     return;
+  // Save after a lost edit: a new session and transaction, the edit lock
+  // taken again, the record read again and what the user changed put back
+  // on it. False (the user told) when the record cannot be edited now.
+  const auto resumeLostEdit = [this]() -> bool {
+    const bool inserting = FormState == fsInsert;
+    const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
+    // A session the server ended is opened again, joined to the login (the
+    // main session logs in again first when it was lost too).
+    Session->Resume();
+    if (!Session->CommitEditors())
+      return false;
+    const QVariantList typed = Session->TrackedValues();
+    if (!inserting && !TableName.isEmpty()) {
+      const PgResult r = FormConnection->Exec(
+          QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
+          {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
+      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
+        // The typed values stay; the user may save again later, or cancel.
+        Session->Discard();
+        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
+                   TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+        return false;
+      }
+    }
+    CheckServerSession(*FormConnection);
+
+    // The record as the database holds it now, with the user's changes on it:
+    // what others saved meanwhile in fields the user did not touch stays.
+    CancelDataSets();
+    OpenRecord(key);
+    if (MainDataSet->IsEmpty() && !inserting) {
+      MessageDlg(DeletedRecordRefusal, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+      ReloadAfterRollback(key);
+      return false;
+    }
+    const bool appending = MainDataSet->IsEmpty();
+    if (appending)
+      MainDataSet->Append();
+    else
+      MainDataSet->Edit();
+    Session->RestoreTyped(typed, appending);
+    if (appending) {
+      if (TField *lock = MainDataSet->FindField(kRecordLockedBy))
+        lock->SetValue(MainDM->UserName);
+      MainDataSet->Post();
+    }
+    return true;
+  };
+
+  // The first Save after the server lost the edit's session says so; what
+  // was typed stays for the next.
+  if (!Session->Lost() && Session->TransactionLost()) {
+    reportLostEdit(*Session, this);
+    return;
+  }
   try {
     if (!ConfirmSave())
+      return;
+    if (Session->Lost() && !resumeLostEdit())
       return;
     for (TSavePhase phase : {TSavePhase::BeforeValidation, TSavePhase::Validation, TSavePhase::BeforePost})
       if (!Session->Pipeline.Run(phase))
@@ -579,9 +658,17 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     MainDataSet->Post();
     if (!Session->Pipeline.Run(TSavePhase::AfterPost))
       return;
+    CheckServerSession(*FormConnection);
   } catch (const EAbort &) {
     return;
   } catch (const std::exception &e) {
+    // A step that lost the connection may have named it as its own error;
+    // a database error says itself whether it was the connection.
+    const bool lost = dynamic_cast<const EDatabaseError *>(&e) ? isConnectionLoss(e) : Session->TransactionLost();
+    if (lost) {
+      reportLostEdit(*Session, this);
+      return;
+    }
     // The edit stays open: the failed statement was undone on its own.
     MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;
@@ -591,6 +678,12 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   try {
     Session->Commit();
   } catch (const std::exception &e) {
+    // Whether a commit the server never answered went through is read on
+    // the next Save, which finds the record as the server holds it.
+    if (isConnectionLoss(e)) {
+      reportLostEdit(*Session, this);
+      return;
+    }
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     // Nothing was saved: no history, no result row; the record as the
     // database holds it, in browse.

@@ -41,6 +41,9 @@ AS $$
     ('Security_ValidatePassword_ByUserID', 'before login'),
     ('sa_Security_UpdatePassword_ByUserID', 'before login'),
     ('sa_Session_Join', 'before login'),
+    -- Logging in again with the token of a login, after the server lost
+    -- the session it was made on.
+    ('sa_Session_Resume', 'before login'),
     -- Whether, and as whom, this session has logged in.
     ('sa_LoggedIn', 'before login'),
     ('sa_LoggedInAtPlan', 'before login'),
@@ -60,9 +63,10 @@ AS $$
     ('sa_Session_Register', 'server only'),
     ('sa_LoginMark_Set', 'server only'),
     ('sa_User_ForLogin', 'server only'),
+    ('sa_ResumeToken_Hash', 'server only'),
+    ('sa_ResumeToken_Lifetime', 'server only'),
     ('sa_User_CheckPassword', 'server only'),
-    ('sa_User_RefusalText', 'server only'),
-    ('sa_User_WrongOldPasswordText', 'server only'),
+    ('sa_OldPassword_RefusalText', 'server only'),
     ('sa_Password_RuleBreaches', 'server only'),
     ('sa_Password_MaxBytes', 'server only'),
     ('sa_Password_HashCost', 'server only'),
@@ -90,10 +94,18 @@ AS $$
     ('sa_Routine_SearchPath', 'server only'),
     ('sa_AdvisoryLocksOpen', 'server only'),
     ('sa_File_Columns', 'server only'),
+    -- The server agent's claim, lease and planning of its jobs.
+    ('ServerJob_RecurrenceNext', 'server only'),
+    ('ServerJob_Claim', 'server only'),
+    ('ServerJob_Renew', 'server only'),
+    ('ServerJob_Finish', 'server only'),
+    ('ServerJob_NextWake', 'server only'),
+    ('sa_ReportSchedule_PlanJob', 'server only'),
 
     ('sa_User', 'security table'),
     ('sa_Session', 'security table'),
     ('sa_SessionToken', 'security table'),
+    ('sa_ResumeToken', 'security table'),
     ('sa_SecurityLevel', 'security table'),
     ('sa_SecurityRight', 'security table'),
     ('sa_SecurityAction', 'security table'),
@@ -110,7 +122,9 @@ AS $$
     ('WebServiceOutgoing', 'security table'),
     -- Alarm codes of buildings and the key they are encrypted with.
     ('SiteAlarmKey', 'security table'),
-    ('SiteBuildingAlarmCode', 'security table')
+    ('SiteBuildingAlarmCode', 'security table'),
+    -- The server's outgoing mail: rendered reports for their recipients.
+    ('ServerMail', 'security table')
 $$;
 
 COMMENT ON FUNCTION "sa_ClientAccess"() IS

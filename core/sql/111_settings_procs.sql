@@ -10,7 +10,9 @@ RETURNS TABLE ("SectionName" varchar(50), "SettingName" varchar(50))
 LANGUAGE sql IMMUTABLE
 AS $$
   VALUES ('Application'::varchar(50), 'AzureADClientSecret'::varchar(50)),
-         ('Application', 'QJAPIToken')
+         ('Application', 'QJAPIToken'),
+         -- The password the server agent signs in to the mail server with.
+         ('Email', 'SMTPPassword')
 $$;
 
 COMMENT ON FUNCTION "sa_ProgramSettings_Secret"() IS 'The settings whose values are secrets.';

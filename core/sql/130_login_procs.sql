@@ -93,37 +93,25 @@ $$;
 COMMENT ON FUNCTION "sa_User_ForLogin"(varchar) IS
   'The user row for a typed name (exact match preferred), locked; for the login functions only.';
 
--- Why an account may not log in at all, or null when it may.
-CREATE OR REPLACE FUNCTION "sa_User_RefusalText"(
-  "Disabled" boolean,
-  "LockedOut" boolean)
+-- The texts that told a disabled, a locked and a wrong-password account
+-- apart are gone.
+DROP FUNCTION IF EXISTS "sa_User_RefusalText"(boolean, boolean);
+DROP FUNCTION IF EXISTS "sa_User_WrongOldPasswordText"(boolean);
+
+-- The one refusal of an old password that does not prove the account. Like
+-- a refused login it says neither whether the account exists nor why it may
+-- not change its password (disabled, locked, none set, this very attempt
+-- locked it).
+CREATE OR REPLACE FUNCTION "sa_OldPassword_RefusalText"()
 RETURNS varchar
 LANGUAGE sql IMMUTABLE
 AS $$
-  SELECT CASE
-    WHEN "sa_User_RefusalText"."Disabled"
-      THEN 'This account is disabled. Ask your administrator to enable it.'
-    WHEN "sa_User_RefusalText"."LockedOut"
-      THEN 'This account is locked after too many failed logins. Ask your administrator to unlock it.'
-  END
+  SELECT 'The old password is incorrect, or the account is disabled or locked. Three wrong passwords in a row '
+         'lock an account; ask your administrator to unlock it.'::varchar
 $$;
 
-COMMENT ON FUNCTION "sa_User_RefusalText"(boolean, boolean) IS
-  'The message for a disabled or locked-out account; null when it may log in.';
-
--- The refusal of a wrong old password, telling when that attempt locked the account.
-CREATE OR REPLACE FUNCTION "sa_User_WrongOldPasswordText"("Locked" boolean)
-RETURNS varchar
-LANGUAGE sql IMMUTABLE
-AS $$
-  SELECT CASE WHEN "sa_User_WrongOldPasswordText"."Locked"
-    THEN 'The old password is incorrect. After three wrong passwords in a row the account is now '
-         'locked; ask your administrator to unlock it.'
-    ELSE 'The old password is incorrect.' END
-$$;
-
-COMMENT ON FUNCTION "sa_User_WrongOldPasswordText"(boolean) IS
-  'The message for a wrong old password; Locked tells whether this attempt locked the account.';
+COMMENT ON FUNCTION "sa_OldPassword_RefusalText"() IS
+  'The message of every refused old password, the same whatever the reason.';
 
 -- Checks a typed password against the user's hash. A wrong one counts
 -- towards the lock, a right one clears the count; both outside the caller's
@@ -149,6 +137,8 @@ BEGIN
   FOR UPDATE;
   "sa_User_CheckPassword"."Locked" := false;
   IF hash IS NULL THEN
+    -- As long as a check of a password that exists.
+    PERFORM "sa_Password_CheckNothing"("sa_User_CheckPassword"."Password");
     "sa_User_CheckPassword"."Right" :=
       coalesce("sa_User_CheckPassword"."Password", '') = ''
       AND "sa_SessionUserID"() IS NOT DISTINCT FROM "sa_User_CheckPassword"."UserID";
@@ -366,22 +356,21 @@ DECLARE
   password_rule integer;
 BEGIN
   "Security_ValidatePassword_ByUserID"."Pass" := false;
+  "Security_ValidatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
+  -- Every refusal of the old password reads the same and costs a password
+  -- check: an ID that does not exist, an account that may not log in, a
+  -- wrong password (only this one counts towards the lock).
   SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "Security_ValidatePassword_ByUserID"."UserID" FOR UPDATE;
-  IF u."UserID" IS NULL THEN
-    "Security_ValidatePassword_ByUserID"."Msg" := 'There is no such user.';
-    RETURN;
-  END IF;
-  "Security_ValidatePassword_ByUserID"."Msg" :=
-    "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
-  IF "Security_ValidatePassword_ByUserID"."Msg" IS NOT NULL THEN
+  IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") THEN
+    PERFORM "sa_Password_CheckNothing"("Security_ValidatePassword_ByUserID"."OldPasswordMD5");
     RETURN;
   END IF;
 
   SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "Security_ValidatePassword_ByUserID"."OldPasswordMD5");
   IF NOT checked."Right" THEN
-    "Security_ValidatePassword_ByUserID"."Msg" := "sa_User_WrongOldPasswordText"(checked."Locked");
     RETURN;
   END IF;
+  "Security_ValidatePassword_ByUserID"."Msg" := NULL;
 
   IF "Security_ValidatePassword_ByUserID"."NewPassword1" IS DISTINCT FROM "Security_ValidatePassword_ByUserID"."NewPassword2" THEN
     "Security_ValidatePassword_ByUserID"."Msg" := 'The new password and its verification do not match.';
@@ -422,11 +411,8 @@ DECLARE
   checked record;
 BEGIN
   "sa_Security_UpdatePassword_ByUserID"."Msg" := NULL;
-  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
-  IF u."UserID" IS NULL THEN
-    RAISE EXCEPTION 'There is no user with the ID %.', "sa_Security_UpdatePassword_ByUserID"."UserID"
-      USING ERRCODE = 'no_data_found';
-  END IF;
+  -- What is wrong with the new password alone is said first: it tells
+  -- nothing of the account.
   IF coalesce("sa_Security_UpdatePassword_ByUserID"."Password", '') = '' THEN
     RAISE EXCEPTION 'The new password is empty.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
@@ -434,16 +420,19 @@ BEGIN
     RAISE EXCEPTION '%', "sa_Password_LengthBreach"("sa_Security_UpdatePassword_ByUserID"."Password")
       USING ERRCODE = 'string_data_right_truncation';
   END IF;
+  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
 
   IF "sa_Security_UpdatePassword_ByUserID"."OldPassword" IS NOT NULL THEN
-    "sa_Security_UpdatePassword_ByUserID"."Msg" :=
-      "sa_User_RefusalText"(u."Disabled", "sa_User_IsLockedOut"(u."UserID", u."LockedOut"));
-    IF "sa_Security_UpdatePassword_ByUserID"."Msg" IS NOT NULL THEN
+    -- Every refusal of the old password reads the same and costs a
+    -- password check; only a wrong password counts towards the lock.
+    IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") THEN
+      PERFORM "sa_Password_CheckNothing"("sa_Security_UpdatePassword_ByUserID"."OldPassword");
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
       RETURN;
     END IF;
     SELECT * INTO checked FROM "sa_User_CheckPassword"(u."UserID", "sa_Security_UpdatePassword_ByUserID"."OldPassword");
     IF NOT checked."Right" THEN
-      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_User_WrongOldPasswordText"(checked."Locked");
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
       RETURN;
     END IF;
     UPDATE "sa_User" s
@@ -460,6 +449,11 @@ BEGIN
     RAISE EXCEPTION 'Only an administrator may set a password without the old one.'
       USING ERRCODE = 'insufficient_privilege';
   END IF;
+  -- An administrator may know which users exist.
+  IF u."UserID" IS NULL THEN
+    RAISE EXCEPTION 'There is no user with the ID %.', "sa_Security_UpdatePassword_ByUserID"."UserID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
   UPDATE "sa_User" s
   SET "Password" = "sa_Password_Hash"("sa_Security_UpdatePassword_ByUserID"."Password")
   WHERE s."UserID" = u."UserID";
@@ -468,3 +462,116 @@ $$;
 
 COMMENT ON FUNCTION "sa_Security_UpdatePassword_ByUserID"(varchar, integer, varchar, varchar) IS
   'Sets a password given the old one (which logs the session in as that user) or by an administrator; Msg says why not.';
+
+-- ===========================================================================
+-- Logging in again on a new server session
+-- ===========================================================================
+
+-- How long after a login its token may log the user in again.
+CREATE OR REPLACE FUNCTION "sa_ResumeToken_Lifetime"()
+RETURNS interval
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT interval '24 hours' $$;
+
+COMMENT ON FUNCTION "sa_ResumeToken_Lifetime"() IS
+  'How long a token issued at login logs its user in again on a new server session.';
+
+-- What is stored of a token. A token is 32 random bytes, so a fast hash
+-- keeps it as safe as a slow one would.
+CREATE OR REPLACE FUNCTION "sa_ResumeToken_Hash"(
+  "Token" text)
+RETURNS bytea
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT pg_catalog.sha256(pg_catalog.convert_to("sa_ResumeToken_Hash"."Token", 'UTF8')) $$;
+
+COMMENT ON FUNCTION "sa_ResumeToken_Hash"(text) IS 'The stored hash of a resume token.';
+
+-- A new token for the session's user, asked for right after a login. The
+-- token the program held before ("Previous": an earlier login, another
+-- user's) ends with it, and so do expired ones.
+CREATE OR REPLACE FUNCTION "sa_Session_IssueResumeToken"(
+  "Previous" text DEFAULT NULL,
+  "Token" INOUT text DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  user_id integer;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  user_id := "sa_SessionUserID"();
+  IF user_id IS NULL THEN
+    RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
+  END IF;
+  DELETE FROM public."sa_ResumeToken" t
+  WHERE t."Expires" < clock_timestamp()
+     OR t."TokenHash" = "sa_ResumeToken_Hash"("sa_Session_IssueResumeToken"."Previous");
+  "sa_Session_IssueResumeToken"."Token" := encode(gen_random_bytes(32), 'hex');
+  INSERT INTO public."sa_ResumeToken" ("TokenHash", "UserID", "Expires")
+  VALUES ("sa_ResumeToken_Hash"("sa_Session_IssueResumeToken"."Token"), user_id,
+          clock_timestamp() + "sa_ResumeToken_Lifetime"());
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_IssueResumeToken"(text, text) IS
+  'Issues the token that logs the session''s user in again on a new server session; ends the previous one.';
+
+-- Ends a token: the program is closing or its user is logging out.
+CREATE OR REPLACE FUNCTION "sa_Session_RevokeResumeToken"(
+  "Token" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  DELETE FROM public."sa_ResumeToken" t
+  WHERE t."TokenHash" = "sa_ResumeToken_Hash"("sa_Session_RevokeResumeToken"."Token");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_RevokeResumeToken"(text) IS 'Ends a resume token.';
+
+-- Logs a new server session in again as the user a token was issued to,
+-- after the server lost the old one. The program names the user it expects;
+-- a token of anyone else, an expired or ended one, or one of an account
+-- that has since been disabled, locked or told to change its password logs
+-- nobody in ("Resumed" false), and the program asks for the password.
+CREATE OR REPLACE FUNCTION "sa_Session_Resume"(
+  "Token" text,
+  "UserID" integer,
+  "Resumed" INOUT boolean DEFAULT NULL,
+  "SecurityLevel" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u public."sa_User";
+  logged_in_as integer := "sa_SessionUserID"();
+BEGIN
+  "sa_Session_Resume"."Resumed" := false;
+  "sa_Session_Resume"."SecurityLevel" := NULL;
+  SELECT s.* INTO u
+  FROM public."sa_ResumeToken" t
+  JOIN public."sa_User" s ON s."UserID" = t."UserID"
+  WHERE t."TokenHash" = "sa_ResumeToken_Hash"("sa_Session_Resume"."Token")
+    AND t."Expires" > clock_timestamp()
+    AND t."UserID" = "sa_Session_Resume"."UserID";
+  IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut")
+     OR u."MustChangePassword" THEN
+    RETURN;
+  END IF;
+  -- A session already logged in as someone else stays that user.
+  IF logged_in_as IS NOT NULL AND logged_in_as <> u."UserID" THEN
+    RETURN;
+  END IF;
+  PERFORM "sa_Session_Register"(u."UserID");
+  "sa_Session_Resume"."Resumed" := true;
+  "sa_Session_Resume"."SecurityLevel" := u."SecurityLevel";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Session_Resume"(text, integer, boolean, integer) IS
+  'Logs a new server session in again as the user of a resume token issued at login; Resumed false when it no longer holds.';
+
+REVOKE EXECUTE ON FUNCTION "sa_ResumeToken_Hash"(text) FROM PUBLIC;

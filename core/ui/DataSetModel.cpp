@@ -1,5 +1,7 @@
 #include "DataSetModel.h"
 
+#include <utility>
+
 #include "DataSet.h"
 #include "ConstraintText.h"
 #include "Exceptions.h"
@@ -252,7 +254,8 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
       return m_dataSet->ValueAt(row, f).toBool() ? Qt::Checked : Qt::Unchecked;
     return {};
   case Qt::TextAlignmentRole:
-    if (isNumeric(field->DataType()))
+    // A lookup column shows its list's text, not its numeric key.
+    if (isNumeric(field->DataType()) && !m_columns[size_t(index.column())].lookup.LookupList)
       return int(Qt::AlignRight | Qt::AlignVCenter);
     return boolean ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
   default:
@@ -312,6 +315,11 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
   default:
     return {};
   }
+}
+
+void TDataSetModel::SetEditable(bool editable) {
+  if (std::exchange(m_editable, editable) != editable)
+    Q_EMIT editableChanged(editable);
 }
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const {

@@ -65,7 +65,7 @@ public:
   void UpdateColumns();
 
   // Cells write through to the dataset; off by default.
-  void SetEditable(bool editable) { m_editable = editable; }
+  void SetEditable(bool editable);
   bool Editable() const { return m_editable; }
   // Rows for which this answers false are shown disabled.
   void SetRowEnabled(std::function<bool(int row)> rowEnabled);
@@ -92,6 +92,10 @@ public:
   bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
   // "Field" or "Field DESC" on the dataset; column -1 takes the order away.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+Q_SIGNALS:
+  // The cells stopped or started taking edits.
+  void editableChanged(bool editable);
 
 private:
   struct Column {

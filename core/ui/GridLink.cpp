@@ -195,6 +195,14 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
   });
   connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex &current) { viewRowChanged(current); });
+  // A cell left open when the record's edit ends would look editable.
+  connect(m_model, &TDataSetModel::editableChanged, this, [this](bool editable) {
+    if (editable || !m_view)
+      return;
+    if (QWidget *editor = m_view->indexWidget(m_view->currentIndex()))
+      QMetaObject::invokeMethod(m_view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+  });
   connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TGridLink::keepColumns);
   connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
     applyLookupEditors();

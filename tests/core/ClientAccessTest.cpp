@@ -29,6 +29,7 @@ const QStringList kBeforeLogin = {
     QStringLiteral("sa_Security_UpdatePassword_ByUserID"),
     QStringLiteral("sa_SessionUserID"),
     QStringLiteral("sa_Session_Join"),
+    QStringLiteral("sa_Session_Resume"),
 };
 
 const QString kRefused = QStringLiteral("42501");

@@ -309,7 +309,8 @@ TEST_P(FieldBindingsInvalidNameTest, NamesTheFieldInWords) {
   type(&priceEdit, QStringLiteral("-"));
   leave();
   EXPECT_THROW(table.Post(), EAbort);
-  EXPECT_EQ(messages.Last(), QStringLiteral("'-' is not a valid value for %1").arg(QString::fromLatin1(c.told)));
+  EXPECT_EQ(messages.Last(),
+            QStringLiteral("'-' is not a valid value for %1\n\n%2").arg(QString::fromLatin1(c.told), kAmountForm));
   table.Cancel();
 }
 

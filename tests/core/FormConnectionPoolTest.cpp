@@ -2,7 +2,9 @@
 // login, never for another login, and never with a transaction left open.
 #include "MaintenanceFrmFixture.h"
 
+#include "DlgTemplateLogin.h"
 #include "FormConnectionPool.h"
+#include "SessionResume.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -202,16 +204,19 @@ TEST_F(FormConnectionPoolTest, EditAfterTheServerDroppedTheFormsConnectionLocksT
 TEST_F(FormConnectionPoolTest, AFormConnectionThatCannotRejoinTheLoginIsRefusedNotLeftAnonymous) {
   TWidgetDetailsFrm *form = OpenForm();
   const int backend = BackendOf(*form);
-  // The main connection is gone as well: nothing can vouch for the user.
+  // The main connection is gone as well, its login's token has ended and
+  // the user does not give the password: nothing can vouch for the user.
+  Sql(QStringLiteral("DELETE FROM \"sa_ResumeToken\""));
+  TSessionResume::Of(*dm).RunLoginAgainDlg = [](TTemplateLoginDlg &) { return int(QDialog::Rejected); };
   const int mainBackend = PQbackendPID(dm->ADOConnection->Handle());
   Scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM unnest(ARRAY[$1, $2]::int[]) AS pid"),
          {Int(backend), Int(mainBackend)});
   ASSERT_TRUE(Dropped(*form->FormConnection));
   ASSERT_TRUE(Dropped(*dm->ADOConnection));
 
-  messages.Expect(TMsgDlgType::mtError);
   EXPECT_THROW(form->FormConnection->EnsureConnected(), EAbort);
   EXPECT_EQ(form->FormConnection->Handle(), nullptr);
+  EXPECT_EQ(dm->ADOConnection->Handle(), nullptr);
 }
 
 TEST_F(FormConnectionPoolTest, AConnectionWarmedAfterLoginServesTheFirstForm) {

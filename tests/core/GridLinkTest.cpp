@@ -279,6 +279,8 @@ TEST_F(GridLookupColumnTest, ShowsTheListsTextForTheKeyAndNothingForNoneOrAnUnkn
   EXPECT_EQ(shown(1), QString());
   EXPECT_EQ(shown(2), QString());
   EXPECT_EQ(link.Model()->index(0, 1).data(Qt::EditRole).toInt(), 2);
+  // The key is a number, the cell a text: it is aligned as text.
+  EXPECT_EQ(link.Model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 TEST_F(GridLookupColumnTest, ChoosingInTheCellWritesTheKeyAndLeavesTheListWhereItWas) {
@@ -294,6 +296,23 @@ TEST_F(GridLookupColumnTest, ChoosingInTheCellWritesTheKeyAndLeavesTheListWhereI
   EXPECT_EQ(rows.ValueAt(1, 1).toInt(), 1);
   EXPECT_EQ(shown(1), QStringLiteral("Electrical"));
   EXPECT_EQ(kinds.RecNo(), 2);
+}
+
+// When the record's edit ends, a cell still open closes without writing:
+// the grid must not look editable in browse.
+TEST_F(GridLookupColumnTest, ACellLeftOpenClosesWhenTheGridStopsTakingEdits) {
+  link.Model()->SetEditable(true);
+  const QModelIndex cell = link.Model()->index(0, 1);
+  view.setCurrentIndex(cell);
+  view.edit(cell);
+  auto *combo = view.findChild<TLookupComboBox *>(QStringLiteral("KindIDLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  combo->SetKeyValue(1);
+  link.Model()->SetEditable(false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view.indexWidget(cell), nullptr);
+  EXPECT_EQ(view.findChild<TLookupComboBox *>(QStringLiteral("KindIDLuCmb")), nullptr);
+  EXPECT_EQ(rows.ValueAt(0, 1).toInt(), 2);
 }
 
 // A column whose list shows "code - description", offers only the active

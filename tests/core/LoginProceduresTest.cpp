@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 
 namespace {
 
@@ -15,13 +16,13 @@ const QString kPassword = QStringLiteral("Secret12");
 const QString kIncorrect = QStringLiteral(
     "The user name or password is incorrect, or the account is disabled or locked. Three failed logins "
     "in a row lock an account; ask your administrator to unlock it.");
-const QString kDisabled = QStringLiteral("This account is disabled. Ask your administrator to enable it.");
-const QString kLocked =
-    QStringLiteral("This account is locked after too many failed logins. Ask your administrator to unlock it.");
 const QString kNoPassword = QStringLiteral(
     "This account has no password: it logs in automatically as the operating-system user of the same name.");
 const QString kMustChange = QStringLiteral("The password must be changed before logging in.");
-const QString kOldIncorrect = QStringLiteral("The old password is incorrect.");
+// Every refused old password reads the same too.
+const QString kOldIncorrect = QStringLiteral(
+    "The old password is incorrect, or the account is disabled or locked. Three wrong passwords in a row lock an "
+    "account; ask your administrator to unlock it.");
 const QString kNull = QStringLiteral("<null>");
 
 QString SessionUserID(TADOConnection &c) {
@@ -340,7 +341,7 @@ TEST_F(LoginProcedures, WrongOldPasswordsCountTowardsTheLock) {
   EXPECT_EQ(UserField(id, QStringLiteral("LockedOut")), QStringLiteral("true"));
   const auto r = Validate(*c, id, QStringLiteral("OldPass1"), QStringLiteral("NewPass12"), QStringLiteral("NewPass12"));
   EXPECT_EQ(r.value(QStringLiteral("Pass")), QStringLiteral("f"));
-  EXPECT_EQ(r.value(QStringLiteral("Msg")), kLocked);
+  EXPECT_EQ(r.value(QStringLiteral("Msg")), kOldIncorrect);
 }
 
 // --- password change --------------------------------------------------------
@@ -411,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"WrongOldPassword", ChangeSession::None, QStringLiteral("oldpass1"), false, false, kOldIncorrect, {}},
         UpdateCase{"WrongOldPasswordAsAdministrator", ChangeSession::Administrator, QStringLiteral("x"), false, false,
                    kOldIncorrect, {}},
-        UpdateCase{"LockedOwner", ChangeSession::None, QStringLiteral("OldPass1"), true, false, kLocked, {}},
+        UpdateCase{"LockedOwner", ChangeSession::None, QStringLiteral("OldPass1"), true, false, kOldIncorrect, {}},
         UpdateCase{"AdministratorWithoutOld", ChangeSession::Administrator, std::nullopt, false, true, {}, {}},
         UpdateCase{"AnotherUserWithoutOld", ChangeSession::AnotherUser, std::nullopt, false, false, {}, "42501"},
         UpdateCase{"TheUserWithoutOld", ChangeSession::TheUser, std::nullopt, false, false, {}, "42501"},
@@ -437,6 +438,82 @@ TEST_F(LoginProcedures, AccountWithoutPasswordGetsOneOnlyFromItsOwnSession) {
     c.reset();
   }
 }
+
+// What an old password meets on an account that cannot be proven by it.
+enum class OldPasswordAccount { Unknown, Disabled, Locked, NoPassword, WrongPassword };
+
+struct OldPasswordRefusalCase {
+  const char *label;
+  OldPasswordAccount account;
+};
+
+class OldPasswordRefusal : public LoginProcedures, public ::testing::WithParamInterface<OldPasswordRefusalCase> {
+protected:
+  // A call's result and how many password hashes it computed; each refusal
+  // spends one, so that none answers faster than a wrong password does.
+  QHash<QString, QString> Counted(TADOConnection &c, const std::function<QHash<QString, QString>()> &call) {
+    // The counts not yet sent to the statistics may include earlier
+    // transactions': the difference is this call's.
+    const auto hashes = [&c] {
+      return QByteArray(c.Exec(QStringLiteral("SELECT coalesce(sum(calls), 0) FROM pg_stat_xact_user_functions "
+                                              "WHERE funcname = 'crypt'"))
+                            .Value(0, 0))
+          .toInt();
+    };
+    c.Execute(QStringLiteral("SET track_functions = 'all'"));
+    c.BeginTrans();
+    const int before = hashes();
+    QHash<QString, QString> r = call();
+    r.insert(QStringLiteral("Hashes"), QString::number(hashes() - before));
+    c.CommitTrans();
+    return r;
+  }
+};
+
+TEST_P(OldPasswordRefusal, ReadsAndCostsTheSameWhateverTheAccount) {
+  const OldPasswordRefusalCase &t = GetParam();
+  const QString name = QStringLiteral("refusal_%1").arg(QLatin1String(t.label)).toLower();
+  LoginUser user{name, QStringLiteral("OldPass1")};
+  user.disabled = t.account == OldPasswordAccount::Disabled;
+  user.lockedOut = t.account == OldPasswordAccount::Locked;
+  if (t.account == OldPasswordAccount::NoPassword) {
+    user.password = std::nullopt;
+    user.autoLogin = true;
+  }
+  int id = AddUser(user);
+  if (t.account == OldPasswordAccount::Unknown) {
+    Sql(QStringLiteral("DELETE FROM \"sa_User\" WHERE \"UserID\" = $1"), {Int(id)});
+  }
+  const QString typed =
+      t.account == OldPasswordAccount::WrongPassword ? QStringLiteral("oldpass1") : QStringLiteral("OldPass1");
+  auto c = Connect();
+
+  const auto check = Counted(*c, [&] { return Validate(*c, id, typed, QStringLiteral("NewPass12"), QStringLiteral("NewPass12")); });
+  EXPECT_EQ(check.value(QStringLiteral("Pass")), QStringLiteral("f"));
+  EXPECT_EQ(check.value(QStringLiteral("Msg")), kOldIncorrect);
+  EXPECT_EQ(check.value(QStringLiteral("Hashes")), QStringLiteral("1"));
+
+  const auto update = Counted(*c, [&] { return Update(*c, id, QStringLiteral("NewPass12"), typed); });
+  EXPECT_EQ(update.value(QStringLiteral("Msg")), kOldIncorrect);
+  EXPECT_EQ(update.value(QStringLiteral("Hashes")), QStringLiteral("1"));
+  EXPECT_EQ(SessionUserID(*c), kNull);
+
+  if (t.account != OldPasswordAccount::Unknown) {
+    EXPECT_NE(PasswordIs(id, QStringLiteral("NewPass12")), QStringLiteral("true"));
+    // Only a wrong password of an account that may log in counts.
+    EXPECT_EQ(UserField(id, QStringLiteral("FailedLoginCount")),
+              t.account == OldPasswordAccount::WrongPassword ? "2" : "0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OldPasswordRefusal,
+    ::testing::Values(OldPasswordRefusalCase{"UnknownUser", OldPasswordAccount::Unknown},
+                      OldPasswordRefusalCase{"Disabled", OldPasswordAccount::Disabled},
+                      OldPasswordRefusalCase{"LockedOut", OldPasswordAccount::Locked},
+                      OldPasswordRefusalCase{"NoPassword", OldPasswordAccount::NoPassword},
+                      OldPasswordRefusalCase{"WrongPassword", OldPasswordAccount::WrongPassword}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 struct LengthCase {
   const char *label;

@@ -53,6 +53,8 @@ const AdminCall kAdministratorOnly[] = {
     {"ActionButton_CompanyContact_ResetPassword",
      "SELECT * FROM \"ActionButton_CompanyContact_ResetPassword\"($1)"},
     {"sa_TableRights_Require", "SELECT \"sa_TableRights_Require\"('sa_SearchField') FROM (SELECT $1::integer) p"},
+    {"sa_UpdateJobStatus_CreateJob", "SELECT \"sa_UpdateJobStatus_CreateJob\"(5) FROM (SELECT $1::integer) p"},
+    {"sa_CreateAlert_CreateJob", "SELECT \"sa_CreateAlert_CreateJob\"() FROM (SELECT $1::integer) p"},
     {"sa_ProgramSettings",
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},

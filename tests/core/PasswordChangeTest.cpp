@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"Accepted", 0, "Secret12", "Secret12", "Fresh1234", "Fresh1234", true, kChanged},
         ChangeCase{"WrongOldPassword", 0, "Secret12", "secret12", "Fresh1234", "Fresh1234", false,
-                   "The old password is incorrect."},
+                   "The old password is incorrect, or the account is disabled or locked. Three wrong passwords "
+                   "in a row lock an account; ask your administrator to unlock it."},
         ChangeCase{"VerificationDiffers", 0, "Secret12", "Secret12", "Fresh1234", "Fresh12345", false,
                    "The new password and its verification do not match."},
         ChangeCase{"RuleBroken", 4, "Secret12", "Secret12", "Freshness", "Freshness", false,

@@ -142,7 +142,7 @@ TEST_F(MaskedEditorsTest, AHalfTypedTextIsNotWrittenAndTheRefusalSaysTheMask) {
   EXPECT_EQ(table.FieldByName(u"PhoneNo").AsString(), QStringLiteral("not a phone number"));
   EXPECT_TRUE(phoneEdit.property("invalid").toBool());
   EXPECT_THROW(table.Post(), EAbort);
-  EXPECT_EQ(messages.Last(), QStringLiteral("'(02) 9' is not a valid value for PhoneNo\n\nType it as (##) ####-####."));
+  EXPECT_EQ(messages.Last(), QStringLiteral("'(02) 9' is not a valid value for Phone No\n\nType it as (##) ####-####."));
   table.Cancel();
 }
 

@@ -280,6 +280,9 @@ TEST_P(SiteTransmissionTest, GreatPlainsIsSentTheSiteOnceItIsSaved) {
   TSiteDetailsFrm *form = OpenSite(801);
   ASSERT_NE(form, nullptr);
   Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  // As an editor does on the first key typed.
+  form->MainDataSet->Edit();
   form->MainDataSet->FieldByName(u"SiteName").SetValue(QStringLiteral("Summit Mall"));
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << Said();

@@ -11,6 +11,8 @@
 #include "DlgReportSchedule.h"
 #include "DlgSchedule.h"
 #include "FrmReport.h"
+#include "ServerAgent.h"
+#include "TestSmtpReceiver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,6 +157,46 @@ TEST_F(ReportScheduleTest, OkStoresTheScheduleRecurrenceAndRecipientsTogether) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(r.\"CompanyContactID\"::text, ',' ORDER BY r.\"SortOrder\") "
                                   "FROM \"sa_ReportScheduleRecipient\" r")),
             QStringLiteral("701,702"));
+}
+
+// A schedule made in the dialog to run daily from today is run by the
+// server agent as soon as it is stored: each recipient gets one mail with
+// the report as a PDF.
+TEST_F(ReportScheduleTest, AScheduleFromTodayIsMailedByTheServerAgent) {
+  TTestSmtpReceiver receiver;
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"SMTPServer\" = '127.0.0.1', \"SMTPPort\" = $1, "
+                     "\"SMTPEmailAddress\" = 'reports@harbour.example'"),
+      {Int(receiver.Port())});
+  {
+    const auto dialog = Dialog();
+    const auto driver = OnNextModal<TScheduleDlg>([](TScheduleDlg &editor) {
+      editor.FrequencyCmb->setCurrentIndex(0);
+      editor.DailyRecurSpin->setValue(1);
+      editor.DurationStartDTP->SetDate(QDate::currentDate());
+      editor.TemplateOkBtn->click();
+    });
+    dialog->ScheduleBtn->click();
+    Choose(dialog->findChild<QComboBox *>(QStringLiteral("Since")), QStringLiteral("First day of this month"));
+    dialog->ReportAddProcBtn->click();
+    dialog->RecipientsMT->FieldByName(u"Contact").SetValue(702);
+    dialog->TemplateOkBtn->click();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+  }
+  TServerAgent agent(ConnStr(), QStringLiteral("test-agent"));
+  agent.Log = [](const QString &) {};
+  agent.Connect();
+  EXPECT_EQ(agent.RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  const QList<TReceivedMail> mails = receiver.Mails();
+  ASSERT_EQ(mails.size(), 2);
+  EXPECT_EQ(mails[0].recipients, QStringList{QStringLiteral("ada@harbour.example")});
+  EXPECT_EQ(mails[1].recipients, QStringList{QStringLiteral("brook@harbour.example")});
+  for (const TReceivedMail &mail : mails) {
+    EXPECT_EQ(mail.Header("Subject"), QStringLiteral("Echo"));
+    ASSERT_EQ(mail.Attachments().size(), 1);
+    EXPECT_EQ(mail.Attachments()[0].first, QStringLiteral("Echo.pdf"));
+    EXPECT_TRUE(mail.Attachments()[0].second.startsWith("%PDF"));
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Sent\" FROM \"sa_ReportScheduleRun\"")), QStringLiteral("2"));
 }
 
 // A schedule of a record's report runs on the record chosen for it, and

@@ -51,12 +51,16 @@ TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
   db.Open();
   const PgResult r = db.Exec("SELECT current_user, (SELECT rolsuper FROM pg_roles WHERE rolname = current_user), "
                              "current_setting('listen_addresses'), "
-                             "(SELECT count(*) FROM pg_hba_file_rules WHERE type <> 'local' OR auth_method <> 'peer')");
+                             "(SELECT count(*) FROM pg_hba_file_rules WHERE type <> 'local' OR auth_method <> 'peer'), "
+                             "current_setting('max_connections')");
   ASSERT_EQ(r.Rows(), 1);
   EXPECT_STREQ(r.Value(0, 0), ::getpwuid(::geteuid())->pw_name);
   EXPECT_STREQ(r.Value(0, 1), "t");
   EXPECT_STREQ(r.Value(0, 2), "");
   EXPECT_STREQ(r.Value(0, 3), "0");
+  // Room for a few hundred users at one connection each plus one per open
+  // record form.
+  EXPECT_STREQ(r.Value(0, 4), "500");
   db.Close();
 
   const ToolRun stopped = RunTool({"local", "stop", dir});

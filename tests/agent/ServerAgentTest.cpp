@@ -1,0 +1,472 @@
+#include "AgentFixture.h"
+
+#include "Connection.h"
+#include "Exceptions.h"
+#include "ScheduledReport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSet>
+#include <thread>
+
+namespace {
+
+// Whole seconds between two timestamp columns of a row.
+QString SecondsBetween(const QString &later, const QString &earlier) {
+  return QStringLiteral("round(extract(epoch FROM %1 - %2))::int").arg(later, earlier);
+}
+
+} // namespace
+
+// ===========================================================================
+// Claims and leases
+// ===========================================================================
+
+TEST_F(AgentTest, TwoAgentsRunEveryDueJobOnceAndSendEveryMailOnce) {
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")},
+                                           {QStringLiteral("Bob Baker"), QStringLiteral("bob@example.com")}});
+  const int report = AddReport(QStringLiteral("Rows"));
+  QList<int> schedules;
+  for (int i = 0; i < 12; ++i)
+    schedules << AddSchedule(report, contacts, QStringLiteral("@Count=%1").arg(i + 1));
+
+  auto run = [this](const QString &name, int *count) {
+    auto agent = Agent(name);
+    *count = agent->RunDueJobs({QStringLiteral("ReportSchedule")});
+  };
+  int first = 0, second = 0;
+  std::thread a(run, QStringLiteral("agent-a"), &first), b(run, QStringLiteral("agent-b"), &second);
+  a.join();
+  b.join();
+
+  EXPECT_EQ(first + second, 12);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"ServerJob\" WHERE \"Kind\" = 'ReportSchedule' "
+                                  "AND \"RunCount\" = 1 AND \"ClaimedBy\" IS NULL AND \"LastSucceeded\"")),
+            QStringLiteral("12"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ReportScheduleRun\"")), QStringLiteral("12"));
+  ASSERT_EQ(receiver->Count(), 24);
+  QSet<QString> seen;
+  for (const TReceivedMail &mail : receiver->Mails())
+    seen.insert(mail.recipients.join(QLatin1Char(',')) + QLatin1Char('|') + QString::fromLatin1(mail.Attachments().value(0).second.toBase64()));
+  EXPECT_EQ(seen.size(), 24) << "a mail arrived twice";
+}
+
+TEST_F(AgentTest, AKilledAgentsClaimIsTakenAgainAfterItsLease) {
+  const int job = Scalar(QStringLiteral("SELECT \"ServerJobID\" FROM \"ServerJob\" WHERE \"Kind\" = 'Notifications'")).toInt();
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() - interval '1 minute'"));
+  AddNotification(QStringLiteral("Queued before the crash"), {QStringLiteral("ann@example.com")});
+  // The dead agent claimed the job with a lease of one second and never
+  // finished it.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ServerJobID\" FROM \"ServerJob_Claim\"('dead-agent', 1)")),
+            QString::number(job));
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs(), 0) << "taken while the lease holds";
+  QThread::msleep(1100);
+  EXPECT_EQ(agent->RunDueJobs(), 1);
+  const auto row = JobRow(job);
+  EXPECT_EQ(row.value(QStringLiteral("RunCount")), QStringLiteral("1"));
+  EXPECT_EQ(row.value(QStringLiteral("ClaimedBy")), QStringLiteral("<null>"));
+  EXPECT_EQ(row.value(QStringLiteral("LastResult")), QStringLiteral("1 message(s) sent, 0 failed."));
+  EXPECT_TRUE(Log().join(QLatin1Char('\n')).contains(QStringLiteral("claimed by dead-agent, whose lease ran out")));
+  EXPECT_EQ(receiver->Count(), 1);
+}
+
+TEST_F(AgentTest, AMessageMarkedSendingByADeadAgentIsSentAgainAndTheLogSaysSo) {
+  const int id = AddNotification(QStringLiteral("In flight"), {QStringLiteral("ann@example.com")});
+  Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"SendingBy\" = 'dead-agent', "
+                     "\"SendingDate\" = now() - interval '1 hour'"));
+  const int fresh = AddNotification(QStringLiteral("Being sent"), {QStringLiteral("bob@example.com")});
+  Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"SendingBy\" = 'live-agent', \"SendingDate\" = now() "
+                     "WHERE \"JobNotificationID\" = $1"),
+      {Int(fresh)});
+  auto agent = Agent();
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  ASSERT_EQ(receiver->Count(), 1);
+  EXPECT_EQ(receiver->Mails()[0].Header("Subject"), QStringLiteral("In flight"));
+  EXPECT_TRUE(Log().join(QLatin1Char('\n')).contains(
+      QStringLiteral("job notification %1 was being sent by dead-agent").arg(id)));
+}
+
+TEST_F(AgentTest, AReportRunTakenOverFromADeadAgentSendsItsQueuedMailsOnce) {
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")},
+                                           {QStringLiteral("Bob Baker"), QStringLiteral("bob@example.com")}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Rows")), contacts);
+  // The dead agent claimed the run and queued its mails, then stopped.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ReportScheduleID\" FROM \"ServerJob_Claim\"('dead-agent', 1, "
+                                  "'{ReportSchedule}')")),
+            QString::number(schedule));
+  {
+    TADOConnection dead;
+    dead.SetConnectionString(ConnStr());
+    dead.Open();
+    EXPECT_EQ(QueueReportSchedule(dead, schedule, 1 << 20).recipients, 2);
+  }
+  QThread::msleep(1100);
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  EXPECT_EQ(receiver->Count(), 2);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ReportScheduleRun\"")), QStringLiteral("1"));
+  EXPECT_TRUE(Log().join(QLatin1Char('\n')).contains(QStringLiteral("were queued before its agent stopped")));
+}
+
+// ===========================================================================
+// Report schedules
+// ===========================================================================
+
+TEST_F(AgentTest, AReportScheduleSendsOneMailWithThePdfToEachRecipientAndRecordsTheRun) {
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")},
+                                           {QStringLiteral("Bob Baker"), QStringLiteral("bob@example.com")},
+                                           {QStringLiteral("Cy Nomail"), QString()}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Monthly rows")), contacts,
+                                   // A parameter the report no longer has is left out.
+                                   QStringLiteral("@Count=2,@Since=\"\u00A78\",@Gone=5"));
+  const int job = ReportScheduleJob(schedule);
+  ASSERT_GT(job, 0);
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+
+  const QList<TReceivedMail> mails = receiver->Mails();
+  ASSERT_EQ(mails.size(), 2);
+  EXPECT_EQ(mails[0].recipients, QStringList{QStringLiteral("ann@example.com")});
+  EXPECT_EQ(mails[1].recipients, QStringList{QStringLiteral("bob@example.com")});
+  EXPECT_EQ(mails[0].Header("To"), QStringLiteral("\"Ann Able\" <ann@example.com>"));
+  EXPECT_EQ(mails[0].Header("From"), QStringLiteral("tavimor@example.com"));
+  EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("Monthly rows"));
+  EXPECT_TRUE(mails[0].BodyText().startsWith(QStringLiteral("Hello Ann,")));
+  for (const TReceivedMail &mail : mails) {
+    const auto files = mail.Attachments();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].first, QStringLiteral("Monthly rows.pdf"));
+    EXPECT_TRUE(files[0].second.startsWith("%PDF"));
+  }
+  auto c = Connect();
+  const auto run = Row(*c, QStringLiteral("SELECT * FROM \"sa_ReportScheduleRun\" WHERE \"ReportScheduleID\" = $1"),
+                       {Int(schedule)});
+  EXPECT_EQ(run.value(QStringLiteral("Recipients")), QStringLiteral("2"));
+  EXPECT_EQ(run.value(QStringLiteral("Sent")), QStringLiteral("2"));
+  const auto row = JobRow(job);
+  EXPECT_EQ(row.value(QStringLiteral("LastSucceeded")), QStringLiteral("t"));
+  EXPECT_TRUE(row.value(QStringLiteral("LastResult")).contains(QStringLiteral("mailed to 2 of 2 recipient(s)")))
+      << row.value(QStringLiteral("LastResult")).toStdString();
+  // Daily: the next run is tomorrow's, and nothing is due any more.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"NextRun\" = (current_date + 1)::timestamp::timestamptz FROM \"ServerJob\" "
+                                  "WHERE \"ServerJobID\" = $1"),
+                   {Int(job)}),
+            QStringLiteral("t"));
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 0);
+  EXPECT_EQ(receiver->Count(), 2);
+}
+
+TEST_F(AgentTest, AScheduleMailsWithItsTemplateAndNamesUnknownMergeFields) {
+  Sql(QStringLiteral("INSERT INTO \"EmailTemplate\" (\"EmailTemplateID\", \"Name\", \"Subject\", \"Message\") VALUES "
+                     "(9, 'Report', '<<ReportName>> for <<ContactName>>', 'Dear <<FirstName>>, <<NoSuchField>> here.')"));
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Rows")), contacts, QStringLiteral("@Count=1"), 9);
+  auto agent = Agent();
+  agent->RunDueJobs();
+  ASSERT_EQ(receiver->Count(), 1);
+  EXPECT_EQ(receiver->Mails()[0].Header("Subject"), QStringLiteral("Rows for Ann Able"));
+  EXPECT_EQ(receiver->Mails()[0].BodyText(), QStringLiteral("Dear Ann, <<NoSuchField>> here."));
+  const auto row = JobRow(ReportScheduleJob(schedule));
+  EXPECT_EQ(row.value(QStringLiteral("LastSucceeded")), QStringLiteral("f"));
+  EXPECT_TRUE(row.value(QStringLiteral("LastResult")).contains(
+      QStringLiteral("Unknown merge fields left as written: <<NoSuchField>>.")));
+}
+
+struct BadScheduleCase {
+  const char *label;
+  bool withRecipient;
+  const char *procName;
+  qint64 maxAttachment;
+  const char *result;
+};
+
+class AgentBadScheduleTest : public AgentTest, public ::testing::WithParamInterface<BadScheduleCase> {};
+
+// A schedule that cannot be sent says why in its job's result and its run,
+// sends nothing and leaves the agent running on.
+TEST_P(AgentBadScheduleTest, SaysWhyAndSendsNothing) {
+  const BadScheduleCase &c = GetParam();
+  const QList<int> contacts =
+      c.withRecipient ? AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")}})
+                      : AddContacts({{QStringLiteral("Cy Nomail"), QString()}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Rows"), QString::fromLatin1(c.procName)), contacts);
+  auto agent = Agent();
+  agent->MaxAttachmentBytes = c.maxAttachment;
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  EXPECT_EQ(receiver->Count(), 0);
+  const auto row = JobRow(ReportScheduleJob(schedule));
+  EXPECT_EQ(row.value(QStringLiteral("LastSucceeded")), QStringLiteral("f"));
+  EXPECT_TRUE(row.value(QStringLiteral("LastResult")).contains(QString::fromUtf8(c.result)))
+      << row.value(QStringLiteral("LastResult")).toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Result\" FROM \"sa_ReportScheduleRun\"")),
+            row.value(QStringLiteral("LastResult")));
+  EXPECT_TRUE(Log().join(QLatin1Char('\n')).contains(QString::fromUtf8(c.result)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgentBadScheduleTest,
+    ::testing::Values(
+        BadScheduleCase{"no_recipients", false, "Test_AgentRows", 25 << 20,
+                        "has no recipient with an e-mail address: nothing was sent."},
+        BadScheduleCase{"procedure_gone", true, "Test_NoSuchProc", 25 << 20,
+                        "The report \"Rows\" could not be made: The report procedure \"Test_NoSuchProc\" does not exist."},
+        BadScheduleCase{"too_big", true, "Test_AgentRows", 100, "more than the 0 MB a mail may carry: nothing was sent."}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// ===========================================================================
+// Notifications
+// ===========================================================================
+
+TEST_F(AgentTest, ANotificationQueuedByTheWorkflowArrivesWithItsMergeFieldsFilled) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "InProgress",
+                            "MonitorForUpdate") VALUES
+  (1, 1, 'In Progress', 1, true, true), (2, 2, 'Completed', 1, false, false);
+INSERT INTO "LU_JobStatusCondition" ("JobStatusConditionID", "JobStatusID", "ConditionOrder", "ConditionTypeID",
+  "ConditionSource", "ValueExpr", "Value", "PassedStatusID", "FailedStatusID") VALUES
+  (1, 1, 1, 1, 'JobSource_CompletedDate', 'IS NOT', 'NULL', 2, 1);
+INSERT INTO "LU_JobStatusNotification" ("JobStatusNotificationID", "JobStatusID", "NotificationSubject",
+  "NotificationMessage", "NotificationSource", "HTMLMail") VALUES
+  (1, 2, E'Job {{JobID}} done\r\nBcc: evil@example.com', '<p>{{CallerName}}: {{JobDesc}} is {{JobStatus}}</p>',
+   'JobRecipients_Caller', true);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "CallerEmailAddress", "JobDesc", "CompletedDate")
+VALUES (7, 1, 'Ann <Able>', 'ann@example.com', 'Fix the tap', localtimestamp);
+)SQL"));
+  auto agent = Agent();
+  // The job-status update moves the job and queues its notification; the
+  // next pass of the sender sends it.
+  Sql(QStringLiteral("SELECT \"sa_UpdateJobStatus_CreateJob\"(5)"));
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() WHERE \"Kind\" = 'JobStatus'"));
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("JobStatus")}), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"LastResult\" FROM \"ServerJob\" WHERE \"Kind\" = 'JobStatus'")),
+            QStringLiteral("1 job(s) checked, 1 moved to a new status."));
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+
+  ASSERT_EQ(receiver->Count(), 1);
+  const TReceivedMail mail = receiver->Mails()[0];
+  EXPECT_EQ(mail.recipients, QStringList{QStringLiteral("ann@example.com")});
+  EXPECT_EQ(mail.Header("Subject"), QStringLiteral("Job 7 done Bcc: evil@example.com"));
+  EXPECT_EQ(mail.HeaderCount("Bcc"), 0);
+  EXPECT_TRUE(mail.Header("Content-Type").startsWith(QStringLiteral("text/html")));
+  EXPECT_EQ(mail.BodyText(), QStringLiteral("<p>Ann &lt;Able&gt;: Fix the tap is Completed</p>"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DateSent\" IS NOT NULL AND \"Error\" IS NULL FROM \"JobNotification\"")),
+            QStringLiteral("t"));
+  EXPECT_EQ(agent->SendQueuedMail().sent, 0) << "sent once only";
+}
+
+TEST_F(AgentTest, RecipientFieldsAndAttachmentsOfANotification) {
+  const int id = AddNotification(QStringLiteral("Copy"), {QStringLiteral("a@example.com"), QStringLiteral("b@example.com")}, 2);
+  Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\", \"Document\") "
+                     "VALUES (1, 'Quote.pdf', '\\x255044462d312e34'::bytea)"));
+  Sql(QStringLiteral("INSERT INTO \"JobNotificationAttachment\" VALUES (1, $1, 1)"), {Int(id)});
+  auto agent = Agent();
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  ASSERT_EQ(receiver->Count(), 1);
+  const TReceivedMail mail = receiver->Mails()[0];
+  EXPECT_EQ(mail.recipients, QStringList({QStringLiteral("a@example.com"), QStringLiteral("b@example.com")}));
+  EXPECT_EQ(mail.HeaderCount("To") + mail.HeaderCount("Cc") + mail.HeaderCount("Bcc"), 0) << "blind copies only";
+  ASSERT_EQ(mail.Attachments().size(), 1);
+  EXPECT_EQ(mail.Attachments()[0], qMakePair(QStringLiteral("Quote.pdf"), QByteArray("%PDF-1.4")));
+}
+
+// ===========================================================================
+// Failures, retries and back-off
+// ===========================================================================
+
+TEST_F(AgentTest, ARefusedSendIsTriedAgainAfterAGrowingPause) {
+  const int id = AddNotification(QStringLiteral("Retry me"), {QStringLiteral("ann@example.com")});
+  receiver->RefuseNext(2, 451);
+  auto agent = Agent();
+  const auto retryAfter = [&] {
+    return Scalar(QStringLiteral("SELECT %1 FROM \"JobNotification\" WHERE \"JobNotificationID\" = $1")
+                      .arg(SecondsBetween(QStringLiteral("\"RetryDate\""), QStringLiteral("now()"))),
+                  {Int(id)})
+        .toInt();
+  };
+
+  TServerAgent::TMailPass pass = agent->SendQueuedMail();
+  EXPECT_EQ(pass.failed, 1);
+  EXPECT_TRUE(pass.problems.value(0).contains(QStringLiteral("451"))) << pass.Summary().toStdString();
+  EXPECT_NEAR(retryAfter(), 60, 2);
+  EXPECT_EQ(agent->SendQueuedMail().failed, 0) << "tried again before its time";
+
+  Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"RetryDate\" = now()"));
+  EXPECT_EQ(agent->SendQueuedMail().failed, 1);
+  EXPECT_NEAR(retryAfter(), 120, 2);
+
+  Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"RetryDate\" = now()"));
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  EXPECT_EQ(receiver->Count(), 1);
+  auto c = Connect();
+  const auto row = Row(*c, QStringLiteral("SELECT * FROM \"JobNotification\""));
+  EXPECT_EQ(row.value(QStringLiteral("Attempts")), QStringLiteral("3"));
+  EXPECT_EQ(row.value(QStringLiteral("Error")), QStringLiteral("<null>"));
+  EXPECT_NE(row.value(QStringLiteral("DateSent")), QStringLiteral("<null>"));
+}
+
+struct FailureCase {
+  const char *label;
+  int refuse;          // 0: refuse the recipient; else the MAIL FROM answer
+  bool unreachable;    // no server at the port
+  int maxAttempts;
+  bool retried;
+  const char *error;
+};
+
+class AgentFailureTest : public AgentTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AgentFailureTest, AFailedMessageKeepsItsErrorAndIsRetriedOnlyWhenItMayHelp) {
+  const FailureCase &c = GetParam();
+  AddNotification(QStringLiteral("Failing"), {QStringLiteral("gone@example.com")});
+  if (c.unreachable) {
+    const quint16 closed = [] {
+      TTestSmtpReceiver probe;
+      return probe.Port();
+    }();
+    SetOption(QStringLiteral("SMTPPort"), QString::number(closed));
+  } else if (c.refuse) {
+    receiver->RefuseNext(1, c.refuse);
+  } else {
+    receiver->RefuseRecipient(QStringLiteral("gone@example.com"));
+  }
+  auto agent = Agent();
+  agent->MaxAttempts = c.maxAttempts;
+  EXPECT_EQ(agent->SendQueuedMail().failed, 1);
+  EXPECT_EQ(receiver->Count(), 0);
+  auto conn = Connect();
+  const auto row = Row(*conn, QStringLiteral("SELECT * FROM \"JobNotification\""));
+  EXPECT_EQ(row.value(QStringLiteral("RetryDate")) != QStringLiteral("<null>"), c.retried);
+  EXPECT_TRUE(row.value(QStringLiteral("Error")).contains(QString::fromLatin1(c.error)))
+      << row.value(QStringLiteral("Error")).toStdString();
+  EXPECT_EQ(row.value(QStringLiteral("SendingDate")), QStringLiteral("<null>"));
+  EXPECT_EQ(row.value(QStringLiteral("DateSent")), QStringLiteral("<null>"));
+  EXPECT_TRUE(Log().join(QLatin1Char('\n')).contains(QStringLiteral("was not sent")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgentFailureTest,
+    ::testing::Values(FailureCase{"busy_server", 451, false, 8, true, "451"},
+                      FailureCase{"refused_recipient", 0, false, 8, false, "550"},
+                      FailureCase{"refused_sender", 553, false, 8, false, "553"},
+                      FailureCase{"unreachable", 0, true, 8, true, "onnect"},
+                      FailureCase{"last_attempt", 451, false, 1, false, "451"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AgentTest, AnAttachmentTooBigToMailFailsForGood) {
+  const int id = AddNotification(QStringLiteral("Big"), {QStringLiteral("ann@example.com")});
+  Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\", \"Document\") "
+                     "VALUES (1, 'Huge.bin', convert_to(repeat('x', 3000), 'UTF8'))"));
+  Sql(QStringLiteral("INSERT INTO \"JobNotificationAttachment\" VALUES (1, $1, 1)"), {Int(id)});
+  auto agent = Agent();
+  agent->MaxAttachmentBytes = 2048;
+  EXPECT_EQ(agent->SendQueuedMail().failed, 1);
+  EXPECT_EQ(receiver->Count(), 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"RetryDate\" IS NULL AND \"Error\" LIKE 'Its attachments are % MB, more "
+                                  "than the 0 MB a message may carry.' FROM \"JobNotification\"")),
+            QStringLiteral("t"));
+}
+
+// The server ends the agent's session (as a restart does): the running agent
+// says so, connects again and sends what was queued meanwhile. (A server
+// that is down is tried again every five seconds, which the log says once.)
+TEST_F(AgentTest, ARunningAgentWhoseSessionEndsConnectsAgainAndSendsOn) {
+  auto agent = Agent();
+  agent->Start();
+  const auto waitFor = [](const std::function<bool()> &done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return agent->Wakes() >= 1; }, 5000));
+  const int backend = PQbackendPID(agent->Connection().Handle());
+  Sql(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
+  AddNotification(QStringLiteral("Queued while it was away"), {QStringLiteral("ann@example.com")});
+  EXPECT_TRUE(waitFor([&] { return receiver->Count() == 1; }, 20000));
+  agent->Stop();
+  const QString log = Log().join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("The connection to the database was lost; connecting again.")))
+      << log.toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobNotification\" WHERE \"DateSent\" IS NOT NULL")),
+            QStringLiteral("1"));
+}
+
+// ===========================================================================
+// The main window's stop and start, settings and rights
+// ===========================================================================
+
+TEST_F(AgentTest, StoppedSendingLeavesTheQueueAloneUntilStartedAgain) {
+  AddNotification(QStringLiteral("Waits"), {QStringLiteral("ann@example.com")});
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() - interval '1 minute'"));
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"StoppedSMTPServer\" = \"SMTPServer\", \"SMTPServer\" = NULL"));
+  auto agent = Agent();
+  EXPECT_TRUE(agent->SendQueuedMail().stopped);
+  EXPECT_EQ(agent->RunDueJobs(), 0) << "a mail job claimed while sending is stopped";
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SendingDate\" IS NULL AND \"Attempts\" = 0 FROM \"JobNotification\"")),
+            QStringLiteral("t"));
+  EXPECT_EQ(receiver->Count(), 0);
+
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"SMTPServer\" = \"StoppedSMTPServer\""));
+  EXPECT_EQ(agent->RunDueJobs(), 1);
+  EXPECT_EQ(receiver->Count(), 1);
+}
+
+TEST_F(AgentTest, ThePasswordComesFromTheSecretSettingAndIsNeverLogged) {
+  const QString password = QStringLiteral("Sm7p-Secret!");
+  SetOption(QStringLiteral("SMTPUsername"), QStringLiteral("mailer"));
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('Email', 'SMTPPassword', 1, $1)"), {Text(password)});
+  AddNotification(QStringLiteral("Signed in"), {QStringLiteral("ann@example.com")});
+  receiver->RefuseNext(1, 451);
+  auto agent = Agent();
+  agent->SendQueuedMail();
+  Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"RetryDate\" = now()"));
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  EXPECT_TRUE(receiver->Logins().contains(QStringLiteral("mailer:") + password));
+  EXPECT_FALSE(Log().join(QLatin1Char('\n')).contains(password));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobNotification\" WHERE \"Error\" LIKE '%' || $1 || '%'"),
+                   {Text(password)}),
+            QStringLiteral("0"));
+  // Only administrators read the secret through the settings function.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ProgramSettings_Secret\"() "
+                                  "WHERE \"SectionName\" = 'Email' AND \"SettingName\" = 'SMTPPassword'")),
+            QStringLiteral("1"));
+}
+
+TEST_F(AgentTest, OnlyAdministratorsMakeServerJobsAndClientsNeverClaimThem) {
+  AddUser({.name = QStringLiteral("clerk"), .password = QStringLiteral("Clerk#2026"), .securityLevel = 2});
+  auto clerk = std::make_unique<TADOConnection>();
+  clerk->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+  clerk->Open();
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT \"sa_UpdateJobStatus_CreateJob\"(5)")), QStringLiteral("42501"));
+  CheckLogin(*clerk, QStringLiteral("clerk"), QStringLiteral("Clerk#2026"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT \"sa_UpdateJobStatus_CreateJob\"(5)")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT \"sa_CreateAlert_CreateJob\"()")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"ServerJob_Claim\"('me')")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now()")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT count(*) FROM \"ServerMail\"")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_UpdateJobStatus_Schedule\"()")), QString());
+
+  AddUser({.name = QStringLiteral("boss"), .password = QStringLiteral("Boss#2026"), .securityLevel = 1});
+  auto boss = std::make_unique<TADOConnection>();
+  boss->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+  boss->Open();
+  CheckLogin(*boss, QStringLiteral("boss"), QStringLiteral("Boss#2026"));
+  boss->Exec(QStringLiteral("SELECT \"sa_UpdateJobStatus_CreateJob\"(-15)"));
+  boss->Exec(QStringLiteral("SELECT \"sa_CreateAlert_CreateJob\"()"));
+  EXPECT_EQ(Row(*boss, QStringLiteral("SELECT * FROM \"sa_UpdateJobStatus_Schedule\"()"))
+                .value(QStringLiteral("freq_subday_interval")),
+            QStringLiteral("15"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"JobName\" FROM \"ServerJob\" WHERE \"Kind\" = 'JobStatus'")),
+            QStringLiteral("Tavimor Update Job Status ") + DatabaseName());
+
+  // The alert job runs and says that there is no alert list to refresh.
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() WHERE \"Kind\" = 'Alerts'"));
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("Alerts")}), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"LastResult\" FROM \"ServerJob\" WHERE \"Kind\" = 'Alerts'")),
+            QStringLiteral("No alert list was refreshed: this database has no alert list to generate yet."));
+}

@@ -1,0 +1,407 @@
+// The asset policy form on a real server: its pages, Save's frequency
+// check, duplicate frequencies, the schedules' question, New then Cancel,
+// a risk row in use, the attributes' order and type rules, system types;
+// and the two pickers.
+
+#include "AssetTypesFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "DlgAssetSelect.h"
+#include "DlgAssetTypeFrequencyUpdateSchedule.h"
+#include "DlgSelectAssetType.h"
+#include "Exceptions.h"
+#include "FrmAssetTypeDetails.h"
+#include "LookupComboBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class AssetTypeFrmTest : public AssetTypesTest {
+protected:
+  void SetUp() override {
+    AssetTypesTest::SetUp();
+    RegisterAssetTypeForms();
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TAssetTypeDetailsFrm"));
+    AssetTypesTest::TearDown();
+  }
+  TAssetTypeDetailsFrm *OpenOn(int key) {
+    return Open<TAssetTypeDetailsFrm>(QStringLiteral("TAssetTypeDetailsFrm"), key);
+  }
+  static QString TabText(TAssetTypeDetailsFrm &form, QWidget *page) {
+    return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(page));
+  }
+  static bool TabShown(TAssetTypeDetailsFrm &form, QWidget *page) {
+    return form.DetailsPageControl->isTabVisible(form.DetailsPageControl->indexOf(page));
+  }
+  static void Show(TAssetTypeDetailsFrm &form, QWidget *page) { form.DetailsPageControl->setCurrentWidget(page); }
+  // A new frequency row of the frequency list, posted.
+  static void AddFrequency(TAssetTypeDetailsFrm &form, int frequencyId) {
+    form.AddAssetTypeFrequencyAction->trigger();
+    form.AssetTypeFrequencySP->FieldByName(u"FrequencyID").SetValue(frequencyId);
+    form.AssetTypeFrequencySP->Post();
+  }
+  static void AddCheck(TAssetTypeDetailsFrm &form, const QString &item) {
+    form.AddAssetTypeFrequencyCheckAction->trigger();
+    form.AssetTypeFrequencyCheckSP->FieldByName(u"Item").SetValue(item);
+    form.AssetTypeFrequencyCheckSP->Post();
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+};
+
+TEST_F(AssetTypeFrmTest, OpensOnATypeWithItsPagesCounted) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Asset Policy - Smoke Detector"));
+  EXPECT_EQ(form->DescriptionEdit->text(), QStringLiteral("Smoke Detector"));
+  EXPECT_EQ(TabText(*form, form->FrequencyTS), QStringLiteral("Frequency Checks (2)"));
+  EXPECT_EQ(TabText(*form, form->AttributesTS), QStringLiteral("Attributes (2)"));
+  EXPECT_EQ(TabText(*form, form->DefectTS), QStringLiteral("Defect (2)"));
+  // Counted on the server: the assets are read when their page shows.
+  EXPECT_EQ(TabText(*form, form->AssetTS), QStringLiteral("Assets (2)"));
+  EXPECT_FALSE(form->AssetSP->Active());
+  Show(*form, form->AssetTS);
+  EXPECT_EQ(form->AssetSP->RecordCount(), 2);
+  for (QWidget *hidden : {form->DepreciationTS, form->DeficiencyTS, form->ImportTS})
+    EXPECT_FALSE(TabShown(*form, hidden)) << hidden->objectName().toStdString();
+  Show(*form, form->DefectTS);
+  EXPECT_EQ(form->RiskLbl->text(), QStringLiteral("Extreme"));
+  EXPECT_EQ(form->RiskLbl->palette().color(QPalette::Window), QColor(255, 0, 0));
+  for (QAction *action : {form->AddAssetTypeFrequencyAction, form->AddJSAAction, form->NewAssetTypeFieldAction})
+    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// --- Save and the frequencies ---------------------------------------------------------
+
+TEST_F(AssetTypeFrmTest, SaveStopsInEditWhileFrequenciesLackCheckItems) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  AddFrequency(*form, 1);
+  Sql(QStringLiteral("SELECT 1")); // another session: nothing of the edit shows
+  EXPECT_EQ(Count("AssetTypeFrequency", QStringLiteral("\"FrequencyID\" = 1")), QStringLiteral("0"));
+  // Both frequencies without checks are named, in one message.
+  form->AssetTypeFrequencySP->Locate(QStringLiteral("AssetTypeFrequencyID"), 52);
+  AddCheck(*form, QStringLiteral("Second look"));
+  form->AssetTypeFrequencyCheckSP->First();
+  while (!form->AssetTypeFrequencyCheckSP->IsEmpty())
+    form->AssetTypeFrequencyCheckSP->Delete();
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("Frequency Monthly, Six Monthly is missing check item, please enter at least one "
+                                 "check item for each frequency and try again. "));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit);
+  messages.Clear();
+
+  form->AssetTypeFrequencySP->Locate(QStringLiteral("FrequencyID"), 1);
+  AddCheck(*form, QStringLiteral("Monthly look"));
+  form->AssetTypeFrequencySP->Locate(QStringLiteral("FrequencyID"), 2);
+  AddCheck(*form, QStringLiteral("Six monthly look"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(q.\"FrequencyName\" || ':' || c.\"Item\", ',' ORDER BY "
+                                  "q.\"FrequencyDays\", c.\"Item\") FROM \"AssetTypeFrequency\" f JOIN \"LU_Frequency\" "
+                                  "q USING (\"FrequencyID\") JOIN \"AssetTypeFrequencyCheck\" c USING "
+                                  "(\"AssetTypeFrequencyID\") WHERE f.\"AssetTypeID\" = 61")),
+            QStringLiteral("Monthly:Monthly look,Six Monthly:Six monthly look,Yearly:Clean,Yearly:Functional test"));
+  EXPECT_EQ(TabText(*form, form->FrequencyTS), QStringLiteral("Frequency Checks (3)"));
+}
+
+TEST_F(AssetTypeFrmTest, AFrequencyIsHeldOnce) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  form->AddAssetTypeFrequencyAction->trigger();
+  messages.Expect(TMsgDlgType::mtInformation,
+                  QStringLiteral("The frequency entered already exists for the current Asset Policy."));
+  EXPECT_THROW(form->AssetTypeFrequencySP->FieldByName(u"FrequencyID").SetValue(3), EAbort);
+  EXPECT_TRUE(form->AssetTypeFrequencySP->FieldByName(u"FrequencyID").IsNull()) << "the change is refused";
+  messages.Clear();
+  form->AssetTypeFrequencySP->FieldByName(u"FrequencyID").SetValue(1);
+  form->AssetTypeFrequencySP->Post();
+  // Changing an existing row to a frequency the type holds is refused too.
+  form->AssetTypeFrequencySP->Locate(QStringLiteral("AssetTypeFrequencyID"), 52);
+  form->AssetTypeFrequencySP->Edit();
+  messages.Expect(QStringLiteral("already exists"));
+  EXPECT_THROW(form->AssetTypeFrequencySP->FieldByName(u"FrequencyID").SetValue(1), EAbort);
+  form->AssetTypeFrequencySP->Cancel();
+  messages.Clear();
+  Cancel(*form);
+  EXPECT_EQ(Count("AssetTypeFrequency", QStringLiteral("\"AssetTypeID\" = 61")), QStringLiteral("2"));
+}
+
+// --- the schedules that use the type --------------------------------------------------
+
+// Planned maintenance's schedules stand in for the test: two schedules use
+// the type, and each addition is written down.
+class ScheduleQuestionTest : public AssetTypeFrmTest {
+protected:
+  void SetUp() override {
+    AssetTypeFrmTest::SetUp();
+    for (const char *name : {"Schedule_ByAssetTypeID", "AssetTypeFrequency_AddSchedule"})
+      m_saved << Scalar(QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p WHERE p.proname = $1"),
+                        {Text(QString::fromLatin1(name))});
+    Sql(QStringLiteral(R"SQL(
+CREATE TABLE "zz_ScheduleAdded" ("ScheduleID" integer, "FrequencyID" integer, "Cost" numeric(18,2), "TaxCodeID" integer);
+CREATE OR REPLACE FUNCTION "Schedule_ByAssetTypeID"("AssetTypeID" integer)
+RETURNS TABLE ("ScheduleID" integer, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
+               "RecordLockedBy" varchar, "SiteName" varchar, "ScheduleStartDate" timestamp)
+LANGUAGE sql STABLE AS $$
+  SELECT * FROM (VALUES (7, 'North sites'::varchar, 'Sparks'::varchar, NULL::varchar, 'Civic'::varchar,
+                         '2026-01-01'::timestamp),
+                        (8, 'South sites', 'Sparks', NULL, 'Library', '2026-02-01')) v
+$$;
+CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"("ScheduleID" integer, "AssetTypeFrequencyID" integer,
+  "FrequencyID" integer, "BudgetTimePerItem" numeric(18,2), "BudgetCostPerItem" numeric(18,2), "TaxCodeID" integer)
+RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = public AS $$
+  INSERT INTO public."zz_ScheduleAdded" VALUES ($1, $3, $5, $6)
+$$;
+)SQL"));
+  }
+  void TearDown() override {
+    AssetTypeFrmTest::TearDown();
+    Sql(QStringLiteral("DROP TABLE \"zz_ScheduleAdded\""));
+    for (const QString &definition : std::as_const(m_saved))
+      Sql(definition);
+  }
+  QString Added() const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"ScheduleID\" || ':' || \"FrequencyID\" || ':' || "
+                                 "\"Cost\", ',' ORDER BY 1), '') FROM \"zz_ScheduleAdded\""));
+  }
+  QStringList m_saved;
+};
+
+struct ScheduleCase {
+  const char *label;
+  int answer;         // to the question
+  bool untickSecond;  // in the dialog
+  bool ok;            // OK or Cancel of the dialog
+  const char *added;  // schedule:frequency:cost
+};
+
+class ScheduleQuestionOutcomeTest : public ScheduleQuestionTest,
+                                    public ::testing::WithParamInterface<ScheduleCase> {};
+
+TEST_P(ScheduleQuestionOutcomeTest, TheNewFrequencyGoesToTheChosenSchedules) {
+  const ScheduleCase &c = GetParam();
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  messages.Expect(TMsgDlgType::mtConfirmation,
+                  QStringLiteral("Would you like to add this frequency to Schedules that use this Asset Policy?"),
+                  c.answer);
+  bool shown = false;
+  auto driver = OnNextModal<TAssetTypeFrequencyUpdateScheduleDlg>([&](TAssetTypeFrequencyUpdateScheduleDlg &dialog) {
+    shown = true;
+    EXPECT_EQ(dialog.ScheduleMemTbl->RecordCount(), 2);
+    dialog.ScheduleMemTbl->First();
+    EXPECT_TRUE(dialog.ScheduleMemTbl->FieldByName(u"Checked").AsBoolean()) << "every schedule starts ticked";
+    if (c.untickSecond) {
+      dialog.ScheduleMemTbl->Last();
+      dialog.ScheduleMemTbl->Edit();
+      dialog.ScheduleMemTbl->FieldByName(u"Checked").SetValue(false);
+      dialog.ScheduleMemTbl->Post();
+    }
+    (c.ok ? dialog.TemplateOkBtn : dialog.TemplateCancelBtn)->click();
+  });
+  form->AddAssetTypeFrequencyAction->trigger();
+  form->AssetTypeFrequencySP->FieldByName(u"FrequencyID").SetValue(1);
+  form->AssetTypeFrequencySP->FieldByName(u"BudgetCostPerItem").SetValue(QStringLiteral("12.50"));
+  form->AssetTypeFrequencySP->Post();
+  EXPECT_EQ(shown, c.answer == mrYes);
+  EXPECT_EQ(Added(), QString()) << "nothing is visible before Save";
+  AddCheck(*form, QStringLiteral("Look"));
+  // An edit of an existing frequency asks nothing.
+  form->AssetTypeFrequencySP->Locate(QStringLiteral("AssetTypeFrequencyID"), 51);
+  form->AssetTypeFrequencySP->Edit();
+  form->AssetTypeFrequencySP->FieldByName(u"BudgetCostPerItem").SetValue(QStringLiteral("13.00"));
+  form->AssetTypeFrequencySP->Post();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Added(), QString::fromUtf8(c.added));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ScheduleQuestionOutcomeTest,
+                         ::testing::Values(ScheduleCase{"No", mrNo, false, true, ""},
+                                           ScheduleCase{"YesBoth", mrYes, false, true, "7:1:12.50,8:1:12.50"},
+                                           ScheduleCase{"YesUntickedOne", mrYes, true, true, "7:1:12.50"},
+                                           ScheduleCase{"YesThenCancel", mrYes, false, false, ""}));
+
+TEST_F(AssetTypeFrmTest, ANewFrequencyOnATypeNoScheduleUsesAsksNothing) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  AddFrequency(*form, 1);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+  Cancel(*form);
+}
+
+// --- New and Cancel ---------------------------------------------------------------------
+
+TEST_F(AssetTypeFrmTest, NewThenCancelLeavesNoRowAndShowsNothingBeforeSave) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  const int key = form->PrimaryID;
+  ASSERT_NE(key, 61);
+  EXPECT_TRUE(form->DateBasedCB->property("checked").toBool()) << "a new type is date based";
+  EXPECT_FALSE(form->NewAssetTypeFieldAction->isEnabled()) << "attributes wait for the saved type";
+  form->DescriptionEdit->setText(QStringLiteral("Sprinkler Valve"));
+  AddFrequency(*form, 3);
+  AddCheck(*form, QStringLiteral("Flow test"));
+  const QString ofType = QStringLiteral("\"AssetTypeID\" = %1").arg(key);
+  // The row is posted in the form's transaction: no other session sees it.
+  EXPECT_EQ(Count("LU_AssetType", ofType), QStringLiteral("0"));
+  EXPECT_EQ(Count("AssetTypeFrequency", ofType), QStringLiteral("0"));
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Count("LU_AssetType", ofType), QStringLiteral("0"));
+  EXPECT_EQ(Count("AssetTypeFrequencyCheck", QStringLiteral("\"Item\" = 'Flow test'")), QStringLiteral("0"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(AssetTypeFrmTest, NewTypeIsSavedWithItsFrequencyAndCheck) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  const int key = form->PrimaryID;
+  form->DescriptionEdit->setText(QStringLiteral("Sprinkler Valve"));
+  Q_EMIT form->DescriptionEdit->textEdited(form->DescriptionEdit->text());
+  AddFrequency(*form, 3);
+  AddCheck(*form, QStringLiteral("Flow test"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"AssetTypeDesc\" || ':' || \"DateBased\" || ':' || \"InActive\" || ':' || "
+                                  "coalesce(\"RecordLockedBy\", '-') FROM \"LU_AssetType\" WHERE \"AssetTypeID\" = %1")
+                       .arg(key)),
+            QStringLiteral("Sprinkler Valve:true:false:-"));
+}
+
+// --- risk rows -----------------------------------------------------------------------
+
+TEST_F(AssetTypeFrmTest, ARiskRowInUseStaysAndTheEditSavesAfterwards) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Show(*form, form->DefectTS);
+  Edit(*form);
+  form->AssetTypeJSASP->Locate(QStringLiteral("AssetTypeJSAID"), 71);
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Delete selected JSA?"), mrOk);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Can not delete selected JSA. Record is currently in use."));
+  form->RemoveJSAAction->trigger();
+  messages.Clear();
+  EXPECT_EQ(form->AssetTypeJSASP->RecordCount(), 2);
+  // Cancel of the question keeps the row.
+  form->AssetTypeJSASP->Locate(QStringLiteral("AssetTypeJSAID"), 72);
+  messages.Expect(QStringLiteral("Delete selected JSA?"), mrCancel);
+  form->RemoveJSAAction->trigger();
+  EXPECT_EQ(form->AssetTypeJSASP->RecordCount(), 2);
+  messages.Expect(QStringLiteral("Delete selected JSA?"), mrOk);
+  form->RemoveJSAAction->trigger();
+  messages.Clear();
+  EXPECT_EQ(form->AssetTypeJSASP->RecordCount(), 1);
+  form->AssetTypeJSASP->Edit();
+  form->AssetTypeJSASP->FieldByName(u"Trade").SetValue(QStringLiteral("Electrician"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"AssetTypeJSAID\" || ':' || coalesce(\"Trade\", '-'), ',') "
+                                  "FROM \"AssetTypeJSA\"")),
+            QStringLiteral("71:Electrician"));
+}
+
+// --- attributes ------------------------------------------------------------------------
+
+TEST_F(AssetTypeFrmTest, AttributesTakeTheNextOrderAndFollowTheirType) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Show(*form, form->AttributesTS);
+  Edit(*form);
+  EXPECT_TRUE(form->NewAssetTypeFieldAction->isEnabled());
+  EXPECT_TRUE(form->NewAssetTypeFieldValueAction->isEnabled()) << "a String attribute takes possible values";
+  EXPECT_FALSE(form->LookupTableLuCmb->isEnabled());
+  form->NewAssetTypeFieldAction->trigger();
+  EXPECT_EQ(form->AssetTypeFieldSP->FieldByName(u"OrderNo").AsInteger(), 3);
+  EXPECT_FALSE(form->AssetTypeFieldSP->FieldByName(u"Inactive").AsBoolean());
+  form->AssetTypeFieldSP->FieldByName(u"FieldName").SetValue(QStringLiteral("Region"));
+  form->AssetTypeFieldSP->FieldByName(u"FieldTypeID").SetValue(6);
+  EXPECT_TRUE(form->LookupTableLuCmb->isEnabled());
+  EXPECT_FALSE(form->NewAssetTypeFieldValueAction->isEnabled());
+  EXPECT_EQ(form->PossibleValuesGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  form->AssetTypeFieldSP->Post();
+  form->AssetTypeFieldSP->Locate(QStringLiteral("AssetTypeFieldID"), 91);
+  EXPECT_FALSE(form->LookupTableLuCmb->isEnabled());
+  EXPECT_TRUE(form->NewAssetTypeFieldValueAction->isEnabled());
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"FieldName\" || ':' || \"OrderNo\", ',' ORDER BY \"OrderNo\") "
+                                  "FROM \"LU_AssetTypeField\" WHERE \"AssetTypeID\" = 61")),
+            QStringLiteral("Detector Type:1,Zone:2,Region:3"));
+  // Each of the type's two assets carries each of its three attributes.
+  EXPECT_EQ(Count("AssetFieldDetail", QStringLiteral("true")), QStringLiteral("6"));
+}
+
+TEST_F(AssetTypeFrmTest, ASystemTypeKeepsItsDescriptionAndDating) {
+  TAssetTypeDetailsFrm *form = OpenOn(62);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_TRUE(form->DescriptionEdit->isReadOnly());
+  EXPECT_FALSE(form->DateBasedCB->isEnabled());
+  Cancel(*form);
+  TAssetTypeDetailsFrm *other = OpenOn(61);
+  ASSERT_NE(other, nullptr);
+  Edit(*other);
+  EXPECT_FALSE(other->DescriptionEdit->isReadOnly());
+  EXPECT_TRUE(other->DateBasedCB->isEnabled());
+  Cancel(*other);
+}
+
+// --- pickers ---------------------------------------------------------------------------
+
+TEST_F(AssetTypeFrmTest, TheAssetTypePickerFiltersAsTypedAndWantsAChoice) {
+  Sql(QStringLiteral("INSERT INTO \"LU_AssetType\" (\"AssetTypeID\", \"AssetTypeDesc\") VALUES (63, 'O''Brien Valve')"));
+  TSelectAssetTypeDlg dialog;
+  dialog.OpenList(0, 0);
+  EXPECT_EQ(dialog.AssetTypeSP->RecordCount(), 3);
+  dialog.AssetTypeEdit->setText(QStringLiteral("O'Brien"));
+  EXPECT_EQ(dialog.AssetTypeSP->RecordCount(), 1);
+  EXPECT_EQ(dialog.AssetTypeEdit->text(), QStringLiteral("O'Brien"));
+  dialog.AssetTypeEdit->setText(QStringLiteral("   "));
+  EXPECT_EQ(dialog.AssetTypeSP->RecordCount(), 3) << "blanks filter nothing";
+  dialog.AssetTypeEdit->setText(QStringLiteral("no such policy"));
+  EXPECT_EQ(dialog.AssetTypeSP->RecordCount(), 0);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Please choose an asset policy"));
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), 0) << "the picker stays open";
+  messages.Clear();
+  dialog.AssetTypeEdit->clear();
+  dialog.SetAssetTypeID(61);
+  EXPECT_EQ(dialog.GetAssetTypeID(), 61);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+TEST_F(AssetTypeFrmTest, TheAssetPickerHandsBackTheSelectedAssets) {
+  TADOStoredProc *list = NewStoredProc(nullptr, "AssetListSP", "Asset_PickList", MainDM->ADOConnection);
+  std::unique_ptr<TADOStoredProc> owned(list);
+  list->Open();
+  ASSERT_EQ(list->RecordCount(), 2);
+  TAssetSelectDlg dialog;
+  dialog.SetAssetList(list);
+  EXPECT_TRUE(dialog.SelectedAssetIDs().isEmpty()) << "nothing selected, nothing handed back";
+  dialog.SelectAllBtn->click();
+  EXPECT_EQ(dialog.SelectedAssetIDs(), (QList<QVariant>{41, 42}));
+}
+
+} // namespace

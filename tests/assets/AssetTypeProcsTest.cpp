@@ -1,0 +1,218 @@
+// The asset types' server side as clients reach it: rights of the tables,
+// the gate before login, depreciation conditions evaluated as values, the
+// frequency check of Save and the asset pick list.
+
+#include "AssetTypesFixture.h"
+
+#include "Connection.h"
+
+namespace {
+
+// --- rights ------------------------------------------------------------------------------
+
+struct WriteCase {
+  const char *label;
+  const char *sql;
+};
+
+const WriteCase kWrites[] = {
+    {"NewType", R"(INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (600, 'Pump'))"},
+    {"ChangeType", R"(UPDATE "LU_AssetType" SET "Note" = 'x' WHERE "AssetTypeID" = 61)"},
+    {"FrequencyBudget", R"(UPDATE "AssetTypeFrequency" SET "BudgetCostPerItem" = 1 WHERE "AssetTypeFrequencyID" = 51)"},
+    {"CheckItem", R"(INSERT INTO "AssetTypeFrequencyCheck" ("AssetTypeFrequencyCheckID", "AssetTypeFrequencyID", "Item")
+                     VALUES (600, 52, 'Look'))"},
+    {"Attribute", R"(INSERT INTO "LU_AssetTypeField" ("AssetTypeFieldID", "AssetTypeID", "FieldName") VALUES (600, 61, 'x'))"},
+    {"PossibleValue", R"(DELETE FROM "LU_AssetTypeFieldValue" WHERE "AssetTypeFieldValueID" = 95)"},
+    {"RiskRow", R"(DELETE FROM "AssetTypeJSA" WHERE "AssetTypeJSAID" = 72)"},
+    {"Schedule", R"(INSERT INTO "AssetTypeDeprSchedule" ("AssetTypeDeprScheduleID", "AssetTypeID") VALUES (600, 61))"},
+    {"ImportKey", R"(INSERT INTO "AssetTypeImport" ("AssetTypeImportID", "AssetTypeID", "ImportCode") VALUES (600, 61, 'K'))"},
+    {"AttributeRows", R"(SELECT "AssetType_PopulateAssetAttribute"(61))"},
+};
+
+class AssetTypeRightsTest : public AssetTypesTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(AssetTypeRightsTest, OnlyAUserWithTheFormsRightsChangesTheType) {
+  {
+    auto denied = OrdinaryUser(true);
+    EXPECT_EQ(FailureState(*denied, QString::fromUtf8(GetParam().sql)), QStringLiteral("42501"));
+  }
+  Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
+  auto allowed = NotLoggedIn();
+  EXPECT_EQ(CheckLogin(*allowed, QStringLiteral("policy_clerk"), QStringLiteral("Policy#2026"))
+                .value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+  EXPECT_EQ(FailureState(*allowed, QString::fromUtf8(GetParam().sql)), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, AssetTypeRightsTest, ::testing::ValuesIn(kWrites));
+
+TEST_F(AssetTypesTest, NothingOfTheAssetTypesBeforeLogin) {
+  auto c = NotLoggedIn();
+  for (const char *sql : {R"(SELECT * FROM "LU_AssetType_Details_ByAssetTypeID"(61))",
+                          R"(SELECT * FROM "AssetTypeFrequency_ValidateCheck"(61))",
+                          R"(SELECT * FROM "AssetTypeDeprScheduleCondition_Holds"(41, 'AssetNo', '=', 'A-41'))",
+                          R"(SELECT * FROM "LU_AssetType_DetailList_All"(NULL, NULL))",
+                          R"(SELECT * FROM "Asset_PickList"(NULL, 'A', 10))",
+                          R"(SELECT * FROM "AssetType_GetRiskRating"(1, 1))",
+                          R"(SELECT "AssetType_PopulateAssetAttribute"(61))"})
+    EXPECT_NE(FailureState(*c, QString::fromUtf8(sql)), QString()) << sql;
+  // Tables show such a session no row.
+  for (const char *table : {"LU_AssetType", "AssetTypeFrequency", "AssetTypeJSA", "Asset", "LU_RiskRating"})
+    EXPECT_EQ(Row(*c, QStringLiteral("SELECT count(*) AS n FROM \"%1\"").arg(QLatin1String(table)))
+                  .value(QStringLiteral("n")),
+              QStringLiteral("0"))
+        << table;
+}
+
+// --- depreciation conditions -------------------------------------------------------------
+
+struct ConditionCase {
+  const char *label;
+  int asset;
+  const char *source;
+  const char *expr;
+  const char *value; // null: no value
+  const char *holds; // "t", "f" or the SQLSTATE of the refusal
+};
+
+const ConditionCase kConditions[] = {
+    {"PriceBelow", 41, "PurchasePrice", "<", "5000", "t"},
+    {"PriceAtLeast", 41, "PurchasePrice", ">=", "85", "t"},
+    {"PriceAbove", 41, "PurchasePrice", ">", "85", "f"},
+    {"NumberEquals", 41, "AssetNo", "=", "A-41", "t"},
+    {"NumberDiffers", 41, "AssetNo", "<>", "A-41", "f"},
+    {"NumberLike", 42, "AssetNo", "LIKE", "A-%", "t"},
+    {"NumberNotLike", 42, "AssetNo", "NOT LIKE", "A-%", "f"},
+    {"LocationIsEmpty", 42, "Location", "IS", nullptr, "t"},
+    {"LocationIsNotEmpty", 42, "Location", "IS NOT", nullptr, "f"},
+    {"InstalledAfter", 42, "InstallationDate", ">", "2024-01-01", "t"},
+    {"QuantityAtMost", 42, "Quantity", "<=", "1", "f"},
+    // Texts that read as SQL are compared as the values they are.
+    {"QuoteInValue", 42, "AssetName", "=", "O'Brien's office detector", "t"},
+    {"OrTrueInValue", 41, "AssetName", "=", "x' OR '1'='1", "f"},
+    {"StatementInValue", 41, "AssetNo", "=", "A-41'; DELETE FROM \"Asset\"; --", "f"},
+    {"SqlAsLikePattern", 41, "AssetNo", "LIKE", "%' OR 1=1 --", "f"},
+    // Only the listed fields, operators and values of the field's type.
+    {"UnlistedField", 41, "RecordLockedBy", "=", "x", "22023"},
+    {"FieldNameWithSql", 41, "AssetNo\" = \"AssetNo", "=", "x", "22023"},
+    {"UnknownOperator", 41, "AssetNo", "= ANY", "x", "22023"},
+    {"OperatorWithSql", 41, "AssetNo", "= 'x' OR 1=1 OR 'a' =", "a", "22023"},
+    {"NoNumber", 41, "PurchasePrice", "<", "cheap", "22023"},
+};
+
+class DeprConditionTest : public AssetTypesTest, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(DeprConditionTest, HoldsForTheAssetOrIsRefused) {
+  const ConditionCase &c = GetParam();
+  auto user = OrdinaryUser(false);
+  const QString sql = QStringLiteral("SELECT \"AssetTypeDeprScheduleCondition_Holds\"($1::integer, $2, $3, $4) AS h");
+  const SqlParams params{Int(c.asset), Text(QString::fromUtf8(c.source)), Text(QString::fromUtf8(c.expr)),
+                         c.value ? Text(QString::fromUtf8(c.value)) : SqlParam::Null()};
+  const QString expected = QString::fromLatin1(c.holds);
+  if (expected == QLatin1String("t") || expected == QLatin1String("f"))
+    EXPECT_EQ(Row(*user, sql, params).value(QStringLiteral("h")), expected);
+  else
+    EXPECT_EQ(FailureState(*user, sql, params), expected);
+  EXPECT_EQ(Count("Asset", QStringLiteral("true")), QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeprConditionTest, ::testing::ValuesIn(kConditions));
+
+// A schedule's conditions, joined in order by AND and OR; a value that
+// carries SQL is stored and read back as typed.
+TEST_F(AssetTypesTest, ScheduleConditionsJoinInOrderAndKeepTheirValues) {
+  const QString sqlText = QStringLiteral("x'); DROP TABLE \"Asset\"; --");
+  Sql(QStringLiteral("INSERT INTO \"AssetTypeDeprSchedule\" (\"AssetTypeDeprScheduleID\", \"AssetTypeID\", "
+                     "\"ScheduleDescription\") VALUES (31, 61, 'Cheap'), (32, 61, 'Cheap or named'), (33, 61, 'None')"));
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "AssetTypeDeprScheduleCondition" ("AssetTypeDeprScheduleConditionID", "AssetTypeDeprScheduleID",
+  "ConditionOrder", "LogicalOperator", "ConditionSource", "ValueExpr", "Value") VALUES
+  (1, 31, 1, 'AND', 'PurchasePrice', '<', '1000'), (2, 31, 2, 'AND', 'Quantity', '=', '1'),
+  (3, 32, 1, 'AND', 'PurchasePrice', '<', '1000'), (4, 32, 2, 'OR', 'AssetName', '=', $1);
+)SQL"),
+      {Text(sqlText)});
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Value\" FROM \"AssetTypeDeprScheduleCondition\" WHERE "
+                                  "\"AssetTypeDeprScheduleConditionID\" = 4")),
+            sqlText);
+  auto user = OrdinaryUser(false);
+  const auto matches = [&](int schedule, int asset) {
+    return Row(*user, QStringLiteral("SELECT \"Matches\" FROM \"AssetTypeDeprSchedule_AssetMatches\"($1, $2)"),
+               {Int(schedule), Int(asset)})
+        .value(QStringLiteral("Matches"));
+  };
+  EXPECT_EQ(matches(31, 41), QStringLiteral("t"));
+  EXPECT_EQ(matches(31, 42), QStringLiteral("f")) << "4800 and two of them";
+  EXPECT_EQ(matches(32, 42), QStringLiteral("f"));
+  Sql(QStringLiteral("UPDATE \"Asset\" SET \"AssetName\" = $1 WHERE \"AssetID\" = 42"), {Text(sqlText)});
+  EXPECT_EQ(matches(32, 42), QStringLiteral("t")) << "the name equals the stored text";
+  EXPECT_EQ(matches(33, 42), QStringLiteral("t")) << "no condition suits every asset";
+  EXPECT_EQ(Count("Asset", QStringLiteral("true")), QStringLiteral("2"));
+}
+
+// --- Save's check, the attribute rows, the risk matrix -------------------------------
+
+TEST_F(AssetTypesTest, FrequenciesWithoutChecksAreNamedInOrder) {
+  auto user = OrdinaryUser(false);
+  const QString sql = QStringLiteral("SELECT coalesce(string_agg(\"FrequencyName\", ','), '') AS n "
+                                     "FROM \"AssetTypeFrequency_ValidateCheck\"(61)");
+  EXPECT_EQ(Row(*user, sql).value(QStringLiteral("n")), QString());
+  Sql(QStringLiteral("DELETE FROM \"AssetTypeFrequencyCheck\"; INSERT INTO \"AssetTypeFrequency\" "
+                     "(\"AssetTypeFrequencyID\", \"AssetTypeID\", \"FrequencyID\") VALUES (53, 61, 1)"));
+  EXPECT_EQ(Row(*user, sql).value(QStringLiteral("n")), QStringLiteral("Monthly,Six Monthly,Yearly"));
+}
+
+TEST_F(AssetTypesTest, EveryAssetOfTheTypeGetsARowPerAttributeOnce) {
+  auto user = OrdinaryUser(false);
+  Sql(QStringLiteral("INSERT INTO \"AssetFieldDetail\" VALUES (41, 91, 'PE')"));
+  for (int run = 0; run < 2; ++run)
+    EXPECT_EQ(FailureState(*user, QStringLiteral("SELECT \"AssetType_PopulateAssetAttribute\"(61)")), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"AssetID\" || ':' || \"AssetTypeFieldID\" || '=' || "
+                                  "coalesce(\"Value\", '-'), ',' ORDER BY \"AssetID\", \"AssetTypeFieldID\") FROM \"AssetFieldDetail\"")),
+            QStringLiteral("41:91=PE,41:92=-,42:91=-,42:92=-"));
+}
+
+TEST_F(AssetTypesTest, RiskRatingComesFromTheMatrix) {
+  auto user = OrdinaryUser(false);
+  const auto rating = [&](int p, int c) {
+    const auto row = Row(*user, QStringLiteral("SELECT * FROM \"AssetType_GetRiskRating\"($1, $2)"), {Int(p), Int(c)});
+    return row.value(QStringLiteral("RiskDesc")) + QLatin1Char('/') + row.value(QStringLiteral("BackColor"));
+  };
+  EXPECT_EQ(rating(2, 2), QStringLiteral("Extreme/255"));
+  EXPECT_EQ(rating(1, 2), rating(2, 1)) << "same rating, same colours";
+  EXPECT_EQ(rating(1, 9), QStringLiteral("/-16777211")) << "no rating: the window's colour";
+}
+
+// --- the pick lists ---------------------------------------------------------------------
+
+struct PickCase {
+  const char *label;
+  const char *filter;
+  const char *assets;
+};
+
+const PickCase kPicks[] = {
+    {"Everything", nullptr, "A-41,A-42"},
+    {"Blanks", "   ", "A-41,A-42"},
+    {"ByName", "foyer", "A-41"},
+    {"Quote", "O'Brien", "A-42"},
+    {"PercentIsText", "%", ""},
+    {"UnderscoreIsText", "A_4", ""},
+    {"SqlText", "' OR '1'='1", ""},
+};
+
+class AssetPickListTest : public AssetTypesTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(AssetPickListTest, FindsTheTextAsTyped) {
+  auto user = OrdinaryUser(false);
+  const char *filter = GetParam().filter;
+  EXPECT_EQ(Row(*user,
+                QStringLiteral("SELECT coalesce(string_agg(\"AssetNo\", ',' ORDER BY \"AssetNo\"), '') AS a "
+                               "FROM \"Asset_PickList\"(NULL, $1, 100)"),
+                {filter ? Text(QString::fromUtf8(filter)) : SqlParam::Null()})
+                .value(QStringLiteral("a")),
+            QString::fromUtf8(GetParam().assets));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, AssetPickListTest, ::testing::ValuesIn(kPicks));
+
+} // namespace

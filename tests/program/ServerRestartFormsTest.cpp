@@ -1,0 +1,182 @@
+// The server restarted, or every session of the program ended by the server,
+// under open record forms, one of them in edit with typed values: the
+// program carries on logged in as the same user, the forms read again, and
+// the edit is saved by a second Save.
+#include "../core/PrivateServer.h"
+#include "ADODataSet.h"
+#include "FormRegistry.h"
+#include "ProgramForms.h"
+#include "RecordFormFixture.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString kLostEdit = QStringLiteral(
+    "The connection to the server was lost during this edit, so nothing of it has been saved. What you typed is "
+    "still on the screen: press Save to save it again, or Cancel to drop it.");
+
+// How the server lost the program's sessions.
+enum class Loss { Restart, TerminatedBackends };
+
+struct LossCase {
+  const char *label;
+  Loss loss;
+};
+
+class ServerRestartFormsTest : public RecordFormTest, public ::testing::WithParamInterface<LossCase> {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    before = RegisteredFormClasses();
+    RegisterProgramForms();
+    ASSERT_TRUE(server.ok) << server.Failure.toStdString();
+    // The whole schema with the demonstration data, as a new site gets it.
+    QProcess create;
+    create.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), Private(), QStringLiteral("--demo")});
+    ASSERT_TRUE(create.waitForFinished(300000));
+    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+
+    owner.SetConnectionString(Private());
+    owner.Open();
+    const PgResult user = owner.Exec(QStringLiteral(
+        "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\") "
+        "VALUES (\"sa_GetNextID\"('sa_User'), 'restart_alice', crypt('Secret-1', gen_salt('bf')), 1) "
+        "RETURNING \"UserID\""));
+    userId = QByteArray(user.Value(0, 0)).toInt();
+
+    program = std::make_unique<TMainDM>();
+    program->ADOConnection->SetConnectionString(Private());
+    program->ADOConnection->Open();
+    const auto login = CheckLogin(*program->ADOConnection, QStringLiteral("restart_alice"), QStringLiteral("Secret-1"));
+    ASSERT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"));
+    program->SetUserID(userId);
+    program->UserName = QStringLiteral("restart_alice");
+    MainDM = program.get();
+  }
+  void TearDown() override {
+    for (const QPointer<QWidget> &form : forms)
+      delete form.data();
+    forms.clear();
+    program.reset();
+    owner.Close();
+    for (const QString &className : RegisteredFormClasses())
+      if (!before.contains(className))
+        UnregisterFormClass(className);
+    RecordFormTest::TearDown();
+  }
+  QString Private() const {
+    return server.ConnStr().replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=tavimor"));
+  }
+  // A value of the private database, read on a connection of its own.
+  QString Stored(const QString &sql, int key) const {
+    TADOConnection c;
+    c.SetConnectionString(Private());
+    c.Open();
+    const PgResult r = c.Exec(sql, {Int(key)});
+    return r.Rows() == 0 ? QStringLiteral("<none>") : QString::fromUtf8(r.Value(0, 0));
+  }
+  QList<int> Keys(const char *table, const char *key) {
+    const PgResult r = owner.Exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1 LIMIT 2")
+                                      .arg(QString::fromUtf8(QuoteIdent(QLatin1String(key))),
+                                           QString::fromUtf8(QuoteIdent(QLatin1String(table)))));
+    QList<int> keys;
+    for (int row = 0; row < r.Rows(); ++row)
+      keys << QByteArray(r.Value(row, 0)).toInt();
+    return keys;
+  }
+  TProjectTemplateMaintenanceFrm *OpenOn(const QString &className, int key) {
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(className, key);
+    if (form) {
+      EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+    }
+    return form;
+  }
+
+  // Ends every session of the program on the server.
+  void Lose(Loss loss) {
+    if (loss == Loss::Restart) {
+      owner.Close();
+      ASSERT_TRUE(server.Stop());
+      ASSERT_TRUE(server.Start());
+      return;
+    }
+    const PgResult ended = owner.Exec(QStringLiteral(
+        "SELECT count(*) FILTER (WHERE pg_terminate_backend(a.pid, 5000)) FROM pg_stat_activity a "
+        "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() AND a.backend_type = 'client backend'"));
+    // The main session and one for each open form at least.
+    ASSERT_GE(QByteArray(ended.Value(0, 0)).toInt(), 4);
+  }
+
+  PrivateServer server;
+  TADOConnection owner;
+  std::unique_ptr<TMainDM> program;
+  int userId = 0;
+  QStringList before;
+};
+
+TEST_P(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSaved) {
+  const QList<int> companies = Keys("Company", "CompanyID");
+  const QList<int> sites = Keys("Site", "SiteID");
+  ASSERT_EQ(companies.size(), 2);
+  ASSERT_EQ(sites.size(), 2);
+  auto *company = OpenOn(QStringLiteral("TCompanyDetailsFrm"), companies[0]);
+  auto *otherCompany = OpenOn(QStringLiteral("TCompanyDetailsFrm"), companies[1]);
+  auto *site = OpenOn(QStringLiteral("TSiteDetailsFrm"), sites[0]);
+  ASSERT_TRUE(company && otherCompany && site) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+
+  company->SetFormState(fsBrowse);
+  Edit(*company);
+  ASSERT_EQ(company->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  auto *name = company->findChild<QLineEdit *>(QStringLiteral("CompanyNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Restarted Holdings"));
+
+  Lose(GetParam().loss);
+
+  // The edit says what happened and keeps what was typed.
+  messages.Expect(TMsgDlgType::mtWarning);
+  Save(*company);
+  EXPECT_EQ(messages.Texts(), QStringList{kLostEdit});
+  EXPECT_EQ(company->FormState, fsEdit);
+  EXPECT_EQ(name->text(), QStringLiteral("Restarted Holdings"));
+
+  Save(*company);
+  EXPECT_EQ(messages.Texts(), QStringList{kLostEdit}) << "the second Save says nothing more";
+  EXPECT_EQ(company->FormState, fsBrowse);
+  EXPECT_EQ(Stored(QStringLiteral("SELECT \"CompanyName\" FROM \"Company\" WHERE \"CompanyID\" = $1"), companies[0]),
+            QStringLiteral("Restarted Holdings"));
+  EXPECT_EQ(Stored(QStringLiteral("SELECT coalesce(\"RecordLockedBy\", '<null>') FROM \"Company\" "
+                                  "WHERE \"CompanyID\" = $1"),
+                   companies[0]),
+            QStringLiteral("<null>"));
+
+  // Still logged in as the same user, on the main session and on the others.
+  TsaADOStoredProc who;
+  who.SetConnection(program->ADOConnection);
+  who.SetProcedureName(QStringLiteral("sa_SessionUserID"));
+  ASSERT_TRUE(who.ExecProcChecked());
+  EXPECT_EQ(who.Parameters().ParamByName(u"@RETURN_VALUE").Value().toInt(), userId);
+
+  site->SetPrimaryID(sites[1]);
+  site->SetFormState(fsBrowse);
+  Edit(*site);
+  EXPECT_EQ(site->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  Cancel(*site);
+  otherCompany->SetPrimaryID(companies[0]);
+  EXPECT_EQ(otherCompany->findChild<QLineEdit *>(QStringLiteral("CompanyNameEdit"))->text(),
+            QStringLiteral("Restarted Holdings"));
+  EXPECT_EQ(messages.Texts(), QStringList{kLostEdit});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerRestartFormsTest,
+                         ::testing::Values(LossCase{"ServerRestarted", Loss::Restart},
+                                           LossCase{"BackendsTerminated", Loss::TerminatedBackends}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
