@@ -144,7 +144,9 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                        .Caption = S("Tax Code"),
                        .LookupList = form->ListTaxCodeSP,
                        .LookupKey = S("TaxCodeID"),
-                       .LookupText = S("Description")});
+                       .LookupText = S("Description"),
+                       // A debtor is billed: only revenue codes are offered.
+                       .LookupFilter = S("InActive = 0 and Revenue=1 and Visible=1")});
   columns.push_back({.FieldName = S("PaymentTermID"),
                      .Width = 90,
                      .Caption = S("Payment Term"),

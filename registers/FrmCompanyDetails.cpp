@@ -288,6 +288,10 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   const TBoundField taxCode =
       ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CompanyTaxCodeLuCmb")
                     : f.Number(S("TaxCodeID"), S("Tax Code"), S("CompanyTaxCodeLuCmb"));
+  // What a company charges the owner is an expense: only expense codes are
+  // offered; a code chosen before still shows.
+  if (auto *combo = qobject_cast<TLookupComboBox *>(taxCode.Editor))
+    combo->SetDropDownFilter(S("InActive = 0 and Expense=1 and Visible=1"));
 
   CompanyTypes = new TCheckList(this, {.Name = S("CompanyTypeTV"),
                                        .Entries = LU_CompTypeSP,

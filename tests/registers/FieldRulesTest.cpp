@@ -14,6 +14,7 @@
 #include "FieldBindings.h"
 #include "FrmSiteDetails.h"
 #include "GridLink.h"
+#include "LookupComboBox.h"
 #include "PictureMask.h"
 #include "RecordFormFixture.h"
 #include "SQLini.h"
@@ -366,6 +367,51 @@ INSERT INTO "CompanyWorkType" ("CompanyWorkTypeID", "CompanyID", "WorkTypeID") V
   for (int row = 0; row < list.RecordCount(); ++row)
     shown << list.ValueAt(row, list.FieldByName(u"WorkTypeDesc").Index()).toString();
   EXPECT_EQ(shown, QStringList{QStringLiteral("Plumbing")});
+}
+
+// A company's tax code is what it charges the owner (an expense); a debtor's
+// what the owner charges it (revenue). Hidden and inactive codes are never
+// offered.
+TEST_F(FieldRulesTest, TaxCodesOfferedAreTheCompanysExpenseAndTheDebtorsRevenueCodes) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Expense", "Revenue", "Visible", "InActive") VALUES
+  (951, 'GST on purchases', true, false, true, false), (952, 'GST on sales', false, true, true, false),
+  (953, 'GST free', true, true, true, false), (954, 'Hidden', true, true, false, false),
+  (955, 'Retired', true, true, true, true);
+)SQL"));
+  TCompanyDetailsFrm *form = OpenCompany(503);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->ListTaxCodeSP, nullptr);
+  const auto offered = [&](TLookupComboBox *combo) {
+    combo->showPopup();
+    TDataSet &list = *form->ListTaxCodeSP;
+    QStringList names;
+    for (int row = 0; row < list.RecordCount(); ++row)
+      names << list.ValueAt(row, list.FieldByName(u"Description").Index()).toString();
+    combo->hidePopup();
+    QApplication::processEvents();
+    names.sort();
+    return names;
+  };
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  auto *company = form->findChild<TLookupComboBox *>(QStringLiteral("CompanyTaxCodeLuCmb"));
+  ASSERT_NE(company, nullptr);
+  EXPECT_EQ(offered(company), (QStringList{QStringLiteral("GST free"), QStringLiteral("GST on purchases")}));
+
+  form->DetailsPageControl->setCurrentWidget(form->TenantsPage->TenantTS);
+  form->TenantsPage->Tenants->NewAction->trigger();
+  QTableView *grid = form->TenantsPage->TenantGrid;
+  auto *model = qobject_cast<TDataSetModel *>(grid->model());
+  ASSERT_NE(model, nullptr);
+  const QModelIndex cell = model->index(grid->currentIndex().row(), model->ColumnOf(QStringLiteral("TaxCodeID")));
+  ASSERT_TRUE(cell.isValid());
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  auto *debtor = grid->findChild<TLookupComboBox *>(QStringLiteral("TaxCodeIDLuCmb"));
+  ASSERT_NE(debtor, nullptr);
+  EXPECT_EQ(offered(debtor), (QStringList{QStringLiteral("GST free"), QStringLiteral("GST on sales")}));
+  Cancel(*form);
 }
 
 TEST_F(FieldRulesTest, TheContactsPictureIsOneDocumentChosenWithThePicker) {
