@@ -10,6 +10,7 @@
 #include "NumberText.h"
 #include "PictureMask.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 #include <QHeaderView>
@@ -209,8 +210,14 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
     restoreColumns();
     showCursor();
   });
-  if (dataSet)
+  if (dataSet) {
     connect(dataSet, &TDataSet::currentChanged, this, &TGridLink::showCursor);
+    connect(dataSet, &TDataSet::fieldChanged, this, [this] { m_appendedUntouched = false; });
+    connect(dataSet, &TDataSet::stateChanged, this, [this] {
+      if (m_dataSet && m_dataSet->State() != TDataSetState::dsInsert)
+        m_appendedUntouched = false;
+    });
+  }
   connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
     if (index.isValid())
       Q_EMIT doubleClicked();
@@ -357,10 +364,50 @@ void TGridLink::applyLookupEditors() {
   }
 }
 
+bool TGridLink::appendPastLast() {
+  if (!m_view || !m_dataSet || !m_appendAction || !m_model->Editable() || !m_dataSet->Active())
+    return false;
+  const QModelIndex current = m_view->currentIndex();
+  const int rows = m_model->rowCount();
+  if (rows > 0 && (!current.isValid() || current.row() != rows - 1))
+    return false;
+  // What the open cell holds counts as typed.
+  if (QWidget *editor = current.isValid() ? m_view->indexWidget(current) : nullptr)
+    QMetaObject::invokeMethod(m_view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+  // A row this added and still untouched: no second empty one after it.
+  if (m_appendedUntouched && m_dataSet->State() == TDataSetState::dsInsert)
+    return true;
+  if (!m_appendAction->isEnabled())
+    return false;
+  m_appendAction->trigger();
+  if (m_model->rowCount() <= rows)
+    return true; // refused, and said why
+  m_appendedUntouched = m_dataSet->State() == TDataSetState::dsInsert;
+  const QHeaderView *header = m_view->horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (m_view->isColumnHidden(column))
+      continue;
+    const int row = m_model->RowOf(m_dataSet->RecNo() - 1);
+    const QModelIndex first = m_model->index(row >= 0 ? row : m_model->rowCount() - 1, column);
+    m_view->setCurrentIndex(first);
+    m_view->scrollTo(first);
+    m_view->setFocus();
+    if (m_view->editTriggers() != QAbstractItemView::NoEditTriggers)
+      m_view->edit(first);
+    break;
+  }
+  return true;
+}
+
 bool TGridLink::eventFilter(QObject *watched, QEvent *event) {
-  // While a cell is edited its editor has the keys, not the view.
+  // While a cell is edited its editor has the keys, not the view; the keys
+  // it does not take (Down in a text) come on to the view.
   if (watched == m_view && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        appendPastLast())
+      return true;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
         isSignalConnected(QMetaMethod::fromSignal(&TGridLink::enterPressed))) {
