@@ -1,6 +1,7 @@
 #include "CrashReport.h"
 #include "MessageService.h"
 #include "ProgramForms.h"
+#include "ScreenFit.h"
 #include "Startup.h"
 #include "TemplateDMMain.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char *argv[]) {
   InstallFatalSignalHandlers();
   MessageService::ReportConnectionFailures();
   RegisterProgramForms();
+  // Windows sized for a large screen still open whole on a small one.
+  TScreenFit::Install();
   TStartup startup;
   return startup.Run();
 }

@@ -161,11 +161,11 @@ void TTransmissionDlg::setSaleInvoiceStatus(int status) {
   UpdateSalesInvoiceSP->ExecProc();
 }
 
-void TTransmissionDlg::setPurchaseInvoiceApproved(bool approved, bool byCurrentUser) {
+void TTransmissionDlg::setPurchaseInvoiceApproved(bool approved, const QVariant &userId) {
   TParameters &params = UpdatePurchaseInvoiceApprovalStatusSP->Parameters();
   params.ParamByName(u"@PurchaseInvoiceID").SetValue(m_recordId);
   params.ParamByName(u"@Approved").SetValue(approved);
-  params.ParamByName(u"@UserID").SetValue(byCurrentUser ? QVariant(MainDM->UserID) : QVariant());
+  params.ParamByName(u"@UserID").SetValue(userId);
   UpdatePurchaseInvoiceApprovalStatusSP->ExecProc();
 }
 
@@ -255,16 +255,18 @@ bool TTransmissionDlg::runSteps() {
       if (result == 0)
         log(kRejectPurchaseInvoice, kSendAgain);
       else
-        setPurchaseInvoiceApproved(false, true);
+        setPurchaseInvoiceApproved(false, QVariant(MainDM->UserID));
     } else if (m_operation == toUnapprovePurchaseInvoice) {
       if (result == 0) {
         log(kRejectPurchaseInvoice, kSendAgain);
         log(kApprovePurchaseInvoice, kSendAgain);
       } else {
-        setPurchaseInvoiceApproved(true, false);
+        // The package still holds the invoice approved: so is it here, by
+        // the one who approved it, not by nobody.
+        setPurchaseInvoiceApproved(true, ApprovedBy);
       }
     } else if (result == 0) {
-      setPurchaseInvoiceApproved(false, false);
+      setPurchaseInvoiceApproved(false, QVariant());
       log(kApprovePurchaseInvoice, kSendAgain);
     }
     if (!ownLog.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "TemplateFrmMenuBase.h"
 
+#include <QVariant>
+
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -43,6 +45,9 @@ public:
 
   // Milliseconds creating a site may take before it is given up.
   int CreateSiteTimeoutMs = 180000;
+  // Who had approved the purchase invoice an unapproval sends: when the
+  // package refuses the unapproval, the invoice is theirs again.
+  QVariant ApprovedBy{};
 
   QLabel *TitleLbl = nullptr;
   QPlainTextEdit *MessageMemo = nullptr;
@@ -83,7 +88,7 @@ private:
   bool needToSend(const QString &action) const;
   void log(const QString &action, int result) const;
   void setSaleInvoiceStatus(int status);
-  void setPurchaseInvoiceApproved(bool approved, bool byCurrentUser);
+  void setPurchaseInvoiceApproved(bool approved, const QVariant &userId);
 
   QString m_formCaption;
   int m_operation = -1;

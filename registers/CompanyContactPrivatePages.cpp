@@ -4,6 +4,8 @@
 // on the contact that is their own.
 #include "FrmCompanyDetails.h"
 
+#include "AddressFields.h"
+
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "FieldBinding.h"
@@ -57,10 +59,16 @@ QTabWidget *TCompanyDetailsFrm::buildPrivateDetailPages() {
                                    br, st}
                      .Page(S("UserDetailTS"));
 
+  auto *privateAddress =
+      new TAddressFields(this, *BindingsFor(CompanyContactSP), MainDM->ADOConnection,
+                         {.SuburbName = S("ContactSuburbLuCmb"),
+                          .PostcodeName = S("ContactPostcodeLuCmb"),
+                          .StateName = S("ContactStateLuCmb"),
+                          .StateLabel = MainDM->GetProgramSetting(S("StateLabel")).isEmpty()
+                                            ? S("State")
+                                            : MainDM->GetProgramSetting(S("StateLabel"))});
   QWidget *address = FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("ContactAddressMemo")), br,
-                                       f.Text(S("Suburb"), S("Suburb"), S("ContactSuburbLuCmb")),
-                                       f.Text(S("State"), S("State"), S("ContactStateLuCmb")), br,
-                                       f.Text(S("PostCode"), S("Post Code"), S("ContactPostcodeLuCmb")),
+                                       privateAddress->Suburb, privateAddress->State, br, privateAddress->Postcode,
                                        f.Text(S("Country"), S("Country"), S("ContactCountryEdit"))}
                          .Emerge();
   QPushButton *pick =

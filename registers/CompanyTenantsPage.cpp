@@ -33,6 +33,9 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   LU_CustomerGroupSP = form->DeclareLookup("LU_CustomerGroupSP", "LU_CustomerGroup_All");
   LU_TaxGroupSP = form->DeclareLookup("LU_TaxGroupSP", "LU_TaxGroup_All");
   LU_SiteSP = form->DeclareLookup("LU_SiteSP", "Site_List_All_Active");
+  // What a tenant's site is chosen from: the sites of its entity.
+  // Its inactive sites are left out while the list is dropped down.
+  SiteByEntitySP = NewStoredProc(this, "SiteByEntitySP", "Site_List_ByEntity", MainDM->ADOConnection);
   AccountingPackageSP = form->DeclareLookupIfInstalled("AccountingPackageSP", "AccountingPackage_Selected");
   CompanyTenantSP = form->DeclareRecordDataSet(QStringLiteral("Company_CompanyTenants_ByCompanyID"));
   // The save sends the debtors its contacts' changes marked, whatever page shows.
@@ -71,7 +74,10 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
     tenantChanged();
     // A new entity takes the site away; a site gives a debtor without a
     // number its customer number.
-    ds.FieldByName(u"EntityID").OnChange = [](TField &f) { f.DataSet().FieldByName(u"SiteID").Clear(); };
+    ds.FieldByName(u"EntityID").OnChange = [this](TField &f) {
+      f.DataSet().FieldByName(u"SiteID").Clear();
+      showEntitySites();
+    };
     ds.FieldByName(u"SiteID").OnChange = [this](TField &f) {
       TDataSet &tenant = f.DataSet();
       if (f.IsNull() || !tenant.FieldByName(u"CustomerNumber").IsNull())
@@ -115,7 +121,10 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
        .LookupList = form->CompanyAddressSP,
        .LookupKey = S("CompanyAddressID"),
        .LookupText = S("AddressDesc")},
-      {S("DebtorID"), 100, S("Debtor ID")},
+      {.FieldName = S("DebtorID"),
+       .Width = 100,
+       .Caption = S("Debtor ID"),
+       .PictureMask = MainDM->GetProgramSetting(S("DebtorMask"))},
       {S("CustomerNumber"), 110, S("Customer Number")},
       {.FieldName = S("CustomerGroupID"),
        .Width = 110,
@@ -135,7 +144,9 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                        .Caption = S("Tax Code"),
                        .LookupList = form->ListTaxCodeSP,
                        .LookupKey = S("TaxCodeID"),
-                       .LookupText = S("Description")});
+                       .LookupText = S("Description"),
+                       // A debtor is billed: only revenue codes are offered.
+                       .LookupFilter = S("InActive = 0 and Revenue=1 and Visible=1")});
   columns.push_back({.FieldName = S("PaymentTermID"),
                      .Width = 90,
                      .Caption = S("Payment Term"),
@@ -153,7 +164,8 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                      .Caption = S("Site"),
                      .LookupList = LU_SiteSP,
                      .LookupKey = S("SiteID"),
-                     .LookupText = S("SiteName")});
+                     .LookupText = S("SiteName"),
+                     .ChoiceList = SiteByEntitySP});
   columns.push_back({S("InActive"), 50, S("Inactive")});
 
   TPageParts parts = form->Parts();
@@ -191,7 +203,23 @@ void TCompanyTenantsPage::tenantChanged() {
   CompanyTenantSP->FieldByName(u"CompanyTenant").ReadOnly = sent;
   CompanyTenantSP->FieldByName(u"DebtorID").ReadOnly = sent || !editDebtorID;
   CompanyTenantSP->FieldByName(u"CustomerNumber").ReadOnly = true;
-  CompanyTenantSP->FieldByName(u"SiteID").ReadOnly = sent;
+  // A site is chosen once the company has an entity.
+  const bool noEntity = m_form->CompanyDetailsSP->Active() && !m_form->CompanyDetailsSP->IsEmpty() &&
+                        m_form->CompanyDetailsSP->FieldByName(u"EntityID").IsNull();
+  CompanyTenantSP->FieldByName(u"SiteID").ReadOnly = sent || noEntity;
+  showEntitySites();
+}
+
+void TCompanyTenantsPage::showEntitySites() {
+  const QVariant entity = CompanyTenantSP->Active() && !CompanyTenantSP->IsEmpty()
+                              ? CompanyTenantSP->FieldByName(u"EntityID").Value()
+                              : QVariant();
+  if (SiteByEntitySP->Active() && m_sitesOfEntity == entity)
+    return;
+  m_sitesOfEntity = entity;
+  SiteByEntitySP->Close();
+  SiteByEntitySP->Parameters().ParamByName(u"@EntityID").SetValue(entity);
+  RunGuarded(m_form, [this] { SiteByEntitySP->Open(); });
 }
 
 void TCompanyTenantsPage::showPackageColumns() {

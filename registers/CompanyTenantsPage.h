@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariant>
 
 class QAction;
 class QTableView;
@@ -26,6 +27,8 @@ public:
   TADOStoredProc *LU_CustomerGroupSP = nullptr;
   TADOStoredProc *LU_TaxGroupSP = nullptr;
   TADOStoredProc *LU_SiteSP = nullptr;
+  // The sites of the current tenant's entity, offered for its site.
+  TADOStoredProc *SiteByEntitySP = nullptr;
   // The accounting package's needs; null before the accounts are installed.
   TADOStoredProc *AccountingPackageSP = nullptr;
   TChildList *Tenants = nullptr;
@@ -50,6 +53,9 @@ private:
   void tenantChanged();
   void showPackageColumns();
   bool transmitted() const;
+  // Reads the sites of the current tenant's entity when it changed.
+  void showEntitySites();
 
   TCompanyDetailsFrm *m_form;
+  QVariant m_sitesOfEntity;
 };

@@ -77,14 +77,18 @@ TEditBuildingLevelRoomDlg::TEditBuildingLevelRoomDlg(QWidget *parent) : TProject
   TPageParts parts = Parts();
   TStateRules *rules = new TStateRules(this);
   TGridLink *link = nullptr;
-  const auto grid = [&](const char *name, TADOStoredProc *rows, std::vector<TGridColumn> columns) {
-    QTableView *view = parts.Grid({.Name = S(name), .DataSet = rows, .Columns = std::move(columns)}, &link);
+  // Each grid's editor is always shown; Down past its last row adds one.
+  const auto grid = [&](const char *name, TADOStoredProc *rows, std::vector<TGridColumn> columns, QAction *add) {
+    QTableView *view =
+        parts.Grid({.Name = S(name), .DataSet = rows, .Columns = std::move(columns), .AppendRow = add}, &link);
     rules->Editable(link, InAnyState);
     return view;
   };
-  BuildingGrid = grid("BuildingGrid", BuildingSP, {{S("BuildingName"), 220, S("Building Name")}});
-  LevelGrid = grid("LevelGrid", LevelSP, {{S("LevelNo"), 70, S("Level No")}, {S("LevelDesc"), 180, S("Level Description")}});
-  RoomGrid = grid("RoomGrid", RoomSP, {{S("RoomNo"), 70, S("Room No")}, {S("RoomDesc"), 180, S("Room Description")}});
+  BuildingGrid = grid("BuildingGrid", BuildingSP, {{S("BuildingName"), 220, S("Building Name")}}, AddBuildingAction);
+  LevelGrid = grid("LevelGrid", LevelSP, {{S("LevelNo"), 70, S("Level No")}, {S("LevelDesc"), 180, S("Level Description")}},
+                   AddLevelAction);
+  RoomGrid = grid("RoomGrid", RoomSP, {{S("RoomNo"), 70, S("Room No")}, {S("RoomDesc"), 180, S("Room Description")}},
+                  AddRoomAction);
   rules->Apply(0);
 
   auto *panels = new QSplitter(Qt::Horizontal, Body());

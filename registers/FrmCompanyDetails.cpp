@@ -9,11 +9,15 @@
 #include "CompanyInsurancePage.h"
 #include "CompanyRatesPage.h"
 #include "CompanyServicesPage.h"
+#include "AddressFields.h"
 #include "CompanyTenantsPage.h"
+#include "CopyButton.h"
 #include "DMMain.h"
+#include "DMSetting.h"
 #include "DlgCreateUser.h"
 #include "DlgMerge.h"
 #include "DlgPostCodeSelect.h"
+#include "DlgSelectDocument.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -39,6 +43,7 @@
 #include <QLabel>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -74,6 +79,25 @@ void CheckEmailAddresses(const QString &text, QWidget *owner) {
       MessageDlg(QObject::tr("The email address ") + part +
                      QObject::tr(" appear to be invalid. Please check and verify the email address."),
                  TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, owner);
+}
+
+// Typed settings that hold picture masks.
+enum MaskSetting { PhoneMaskSetting = 40, MobileMaskSetting = 41, ABNMaskSetting = 46, ACNMaskSetting = 47 };
+
+QString maskSetting(MaskSetting index) { return SettingDM ? SettingDM->GetStringSetting(index) : QString(); }
+
+// The bound text field, typed to a mask and, when asked, in upper case.
+TBoundField masked(TBoundField field, const QString &mask, bool upperCase = false) {
+  if (auto *text = qobject_cast<TTextBinding *>(field.Binding))
+    text->SetPictureMask(mask, upperCase);
+  return field;
+}
+
+// A field an option has to allow before anyone changes it.
+TBoundField lockedUnless(TBoundField field, const char *option) {
+  if (field.Binding && !ProgramOptionIsOn(MainDM->GetProgramSetting(S(option))))
+    field.Binding->SetReadOnly(true);
+  return field;
 }
 
 bool ContactAvailable(const TDataSet &contacts, int row) {
@@ -225,6 +249,10 @@ void TCompanyDetailsFrm::declareData() {
   ReadListsWhenShown();
   // The save checks the company's types whatever page shows.
   ReadAtOnce(CompanyCompTypeSP);
+  // What a contact's default work type is chosen from: the company's own.
+  CompanyWorkTypeListSP = DeclareRecordDataSet(S("Company_WorkType_List_ByCompanyID"));
+  CompanyWorkTypeListSP->setObjectName(S("CompanyWorkTypeListSP"));
+  ReadAtOnce(CompanyWorkTypeListSP);
   CompanyContactRoleSP = NewStoredProc(this, "CompanyContactRoleSP", "Company_ContactRole_ByCompanyContactID",
                                        FormConnection);
   UserDetailSP = NewStoredProc(this, "UserDetailSP", "CompanyContact_GetUserDetails_ByCompanyContactID",
@@ -260,6 +288,10 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   const TBoundField taxCode =
       ListTaxCodeSP ? lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CompanyTaxCodeLuCmb")
                     : f.Number(S("TaxCodeID"), S("Tax Code"), S("CompanyTaxCodeLuCmb"));
+  // What a company charges the owner is an expense: only expense codes are
+  // offered; a code chosen before still shows.
+  if (auto *combo = qobject_cast<TLookupComboBox *>(taxCode.Editor))
+    combo->SetDropDownFilter(S("InActive = 0 and Expense=1 and Visible=1"));
 
   CompanyTypes = new TCheckList(this, {.Name = S("CompanyTypeTV"),
                                        .Entries = LU_CompTypeSP,
@@ -296,17 +328,28 @@ void TCompanyDetailsFrm::buildDetailsPage() {
                       "CompanyStatusLuCmb"),
                lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
                       "BusinessTypeLuCmb"),
-               br, f.Text(S("ABN"), optionLabel("ABNLabel", "ABN"), S("ABNEdit")),
-               f.Text(S("ACN"), optionLabel("ACNLabel", "ACN"), S("ACNEdit")),
-               br, f.Text(S("VendorID"), S("Creditor Code"), S("CreditorCodeEdit")),
-               f.Text(S("EntityID"), S("Entity Code"), S("EntityCodeEdit")), br,
+               br, masked(f.Text(S("ABN"), optionLabel("ABNLabel", "ABN"), S("ABNEdit")), maskSetting(ABNMaskSetting)),
+               masked(f.Text(S("ACN"), optionLabel("ACNLabel", "ACN"), S("ACNEdit")), maskSetting(ACNMaskSetting)),
+               br,
+               lockedUnless(masked(f.Text(S("VendorID"), S("Creditor Code"), S("CreditorCodeEdit")),
+                                   MainDM->GetProgramSetting(S("CreditorMask")), true),
+                            "EditCreditorID"),
+               lockedUnless(masked(f.Text(S("EntityID"), S("Entity Code"), S("EntityCodeEdit")), QString(), true),
+                            "EditEntityID"),
+               br,
                lookup("PaymentTermID", "Payment", LU_PaymentTermSP, "PaymentTermID", "PaymentTermDesc",
                       "PaymentTermLuCmb"),
                taxCode, br,
-               lookup("DatabaseID", "Database", LU_DatabaseSP, "DatabaseID", "DatabaseDesc", "DatabaseLuCmb"),
+               lockedUnless(lookup("DatabaseID", "Database", LU_DatabaseSP, "DatabaseID", "DatabaseDesc",
+                                   "DatabaseLuCmb"),
+                            "EditDatabase"),
                f.Number(S("ResponseTimeMins"), S("Response Time (minutes)")), br,
-               f.Text(S("OtherCompanyName"), S("Official Name")),
-               f.Text(S("OtherCompanyNumber"), S("Company Number"), S("OtherCompanyNumberEdit")), br,
+               f.Text(S("OtherCompanyName"), optionLabel("OtherCompanyNameLabel", "Official Name"),
+                      S("OtherCompanyNameEdit")),
+               masked(f.Text(S("OtherCompanyNumber"), optionLabel("OtherCompanyNumberLabel", "Company Number"),
+                             S("OtherCompanyNumberEdit")),
+                      maskSetting(ACNMaskSetting)),
+               br,
                f.Time(S("NormalHourStartTime"), S("Normal Hours Start")),
                f.Time(S("NormalHourEndTime"), S("Normal Hours End")), br,
                f.Check(S("CreatePO"), S("Create PO")), f.Check(S("SingleInvoice"), S("Individual Invoice")), br,
@@ -359,13 +402,17 @@ void TCompanyDetailsFrm::buildAddressesPage() {
                                    .DataSet = CompanyAddressSP,
                                    .Columns = {{S("AddressDesc"), 200, S("Address")}, {S("MainAddress"), 50, S("Main")}},
                                    .Menu = {SetMainAddressAction}});
+  auto *addressFields = new TAddressFields(this, *BindingsFor(CompanyAddressSP), MainDM->ADOConnection,
+                                           {.SuburbName = S("SuburbLuCmb"),
+                                            .PostcodeName = S("PostcodeLuCmb"),
+                                            .StateName = S("StateLuCmb"),
+                                            .StateLabel = optionLabel("StateLabel", "State")});
   QWidget *panel = FormBuilder::Form{f.Text(S("AddressDesc"), S("Description"), S("AddressDescEdit")), br,
                         f.Memo(S("Address"), S("Address"), S("AddressMemo")), br,
-                        f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")),
-                        f.Text(S("State"), optionLabel("StateLabel", "State"), S("StateLuCmb")), br,
-                        f.Text(S("PostCode"), S("Post Code"), S("PostcodeLuCmb")),
+                        addressFields->Suburb, addressFields->State, br, addressFields->Postcode,
                         f.Text(S("Country"), S("Country")), br,
-                        f.Text(S("PhoneNo"), S("Phone Nº"), S("AddressPhoneNoEdit")),
+                        masked(f.Text(S("PhoneNo"), S("Phone Nº"), S("AddressPhoneNoEdit")),
+                               maskSetting(PhoneMaskSetting)),
                         f.Text(S("FaxNo"), S("Fax Nº")), br,
                         f.Text(S("EmailAddress"), S("Email Address"), S("AddressEmailEdit")),
                         f.Lookup(S("MainContactID"), S("Main Contact"), ListBillingContactSP, S("CompanyContactID"),
@@ -376,6 +423,8 @@ void TCompanyDetailsFrm::buildAddressesPage() {
   if (auto *form = qobject_cast<QGridLayout *>(panel->layout()))
     form->addWidget(pick, 2, form->columnCount());
   auto *addressEmail = panel->findChild<QLineEdit *>(S("AddressEmailEdit"));
+  AddCopyButton(panel->findChild<QLineEdit *>(S("AddressPhoneNoEdit")), S("CopyAddressPhoneAction"));
+  AddCopyButton(addressEmail, S("CopyAddressEmailAction"));
   connect(addressEmail, &QLineEdit::editingFinished, this, [this, addressEmail] {
     if (FormState != fsBrowse)
       CheckEmailAddresses(addressEmail->text(), this);
@@ -417,6 +466,18 @@ void TCompanyDetailsFrm::buildContactsPage() {
   FirstNameEdit = static_cast<QLineEdit *>(first.Editor);
   LastNameEdit = static_cast<QLineEdit *>(last.Editor);
 
+  // The picture is a stored document, chosen with the document picker; the
+  // field shows its name and is changed only through the picker.
+  ContactPictureBtnEdit = new QLineEdit(this);
+  ContactPictureBtnEdit->setObjectName(S("ContactPictureBtnEdit"));
+  ContactPictureBtnEdit->setReadOnly(true);
+  QAction *pickPicture = ContactPictureBtnEdit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                                          QLineEdit::TrailingPosition);
+  pickPicture->setObjectName(S("ContactPictureAction"));
+  pickPicture->setToolTip(tr("Choose the contact's picture from the documents"));
+  connect(pickPicture, &QAction::triggered, this,
+          [this] { RunGuarded(this, [this] { ContactPictureBtnEditButtonClick(); }); });
+
   ContactRoles = new TCheckList(this, {.Name = S("ContactRoleTV"),
                                        .Entries = LU_RoleSP,
                                        .EntryKey = S("RoleID"),
@@ -436,8 +497,9 @@ void TCompanyDetailsFrm::buildContactsPage() {
 
   QWidget *details =
       FormBuilder::Form{f.Text(S("Title"), S("Title")), br, first, last, br,
-           f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")),
-           f.Text(S("MobileNo"), S("Mobile Nº"), S("ContactMobileNoEdit")), br,
+           masked(f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")), maskSetting(PhoneMaskSetting)),
+           masked(f.Text(S("MobileNo"), S("Mobile Nº"), S("ContactMobileNoEdit")), maskSetting(MobileMaskSetting)),
+           br,
            f.Text(S("FaxNo"), S("Fax Nº")), f.Text(S("EmailAddress"), S("Email Address"), S("ContactEmailEdit")), br,
            f.Lookup(S("ContactStatusID"), S("Status"), LU_ContactStatusSP, S("ContactStatusID"),
                     {S("ContactStatusDesc")}, S("ContactStatusLuCmb")),
@@ -451,14 +513,17 @@ void TCompanyDetailsFrm::buildContactsPage() {
            br,
            f.Lookup(S("ManagerID"), S("Manager"), ListBillingContactSP, S("CompanyContactID"), {S("ContactName")},
                     S("ManagerLuCmb")),
-           f.Lookup(S("DefaultWorkTypeID"), S("Work Type"), LU_WorkTypeSP, S("WorkTypeID"), {S("WorkTypeDesc")},
-                    S("wwDBLookupCombo1")),
+           f.Lookup(S("DefaultWorkTypeID"), S("Work Type"), CompanyWorkTypeListSP, S("WorkTypeID"),
+                    {S("WorkTypeDesc")}, S("wwDBLookupCombo1")),
            br, f.Money(S("ApprovalAmount"), S("Approval Amount")), f.Text(S("Position"), S("Position")), br,
            f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
-           f.Check(S("Invoice"), S("Invoice"))}
+           f.Check(S("Invoice"), S("Invoice")), S("Picture"), ContactPictureBtnEdit}
           .Page(S("ContactDetailPnl"));
 
   auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
+  AddCopyButton(details->findChild<QLineEdit *>(S("ContactPhoneNoEdit")), S("CopyContactPhoneAction"));
+  AddCopyButton(details->findChild<QLineEdit *>(S("ContactMobileNoEdit")), S("CopyContactMobileAction"));
+  AddCopyButton(contactEmail, S("CopyContactEmailAction"));
   connect(contactEmail, &QLineEdit::editingFinished, this, [this, contactEmail] {
     if (FormState != fsBrowse)
       CheckEmailAddresses(contactEmail->text(), this);
@@ -642,7 +707,38 @@ void TCompanyDetailsFrm::contactChanged() {
   ResetPasswordAction->setEnabled(any && hasLogin);
   if (ContactDocument)
     ContactDocument->SetPrimaryID(key.toInt());
+  showContactPicture();
   showPrivateDetails();
+}
+
+void TCompanyDetailsFrm::showContactPicture() {
+  if (!ContactPictureBtnEdit)
+    return;
+  const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
+  const QVariant document = any ? CompanyContactSP->FieldByName(u"PictureDocumentID").Value() : QVariant();
+  QString name;
+  if (!document.isNull())
+    RunGuarded(this, [&] {
+      const PgResult r = FormConnection->Exec(
+          S("SELECT \"DocumentName\" FROM \"Document_Info_ByDocumentID\"($1)"),
+          {SqlParam::Text(QByteArray::number(document.toInt()))});
+      if (r.Rows() > 0)
+        name = QString::fromUtf8(r.Value(0, 0));
+    });
+  ContactPictureBtnEdit->setText(name);
+}
+
+void TCompanyDetailsFrm::ContactPictureBtnEditButtonClick() {
+  if (FormState == fsBrowse || !CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
+    return;
+  TSelectDocumentDlg picker(this);
+  picker.SetSingleSelect(true);
+  if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
+    return;
+  if (CompanyContactSP->State() == TDataSetState::dsBrowse)
+    CompanyContactSP->Edit();
+  CompanyContactSP->FieldByName(u"PictureDocumentID").SetValue(picker.SelectedDocumentIDs.constFirst());
+  showContactPicture();
 }
 
 void TCompanyDetailsFrm::runOnRecord(const char *procedure, const char *param, int key) {

@@ -62,6 +62,8 @@ public:
   TADOStoredProc *LU_RegionSP = nullptr;
   // Lists of the accounts subsystem; null until it is installed.
   TADOStoredProc *ListTaxCodeSP = nullptr;
+  // The company's own work types, for its contacts' default work type.
+  TADOStoredProc *CompanyWorkTypeListSP = nullptr;
   TADOStoredProc *LU_FinancialYearSP = nullptr;
 
   TCheckList *CompanyTypes = nullptr;
@@ -93,6 +95,8 @@ public:
   QTableView *ContactGrid = nullptr;
   QLabel *CompanyLogo = nullptr;
   QLineEdit *FirstNameEdit = nullptr;
+  // The name of the contact's picture document; "..." opens the picker.
+  QLineEdit *ContactPictureBtnEdit = nullptr;
   QLineEdit *LastNameEdit = nullptr;
   QLabel *UserNameLbl = nullptr;
 
@@ -128,6 +132,8 @@ public:
   void SetFormState(int State) override;
   void FormCreate() override;
 
+  // Chooses the contact's picture with the document picker, one document.
+  void ContactPictureBtnEditButtonClick();
   void SetMainContactActionExecute();
   void SetMainAddressActionExecute();
   void MergeActionExecute();
@@ -163,6 +169,7 @@ private:
   // The postcode picker's suburb, postcode and state into the current row.
   void pickPostcode(TDataSet &rows);
   void contactChanged();
+  void showContactPicture();
   // The current contact's key; -1 without one.
   QVariant currentContactKey() const;
   void showLogo();

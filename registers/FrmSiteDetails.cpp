@@ -1,6 +1,7 @@
 #include "FrmSiteDetails.h"
 
 #include "ADODataSet.h"
+#include "AddressFields.h"
 #include "AttributeInspector.h"
 #include "ChildList.h"
 #include "DMMain.h"
@@ -24,6 +25,8 @@
 #include "SiteAuthorisationPage.h"
 #include "SiteNotificationPage.h"
 #include "SiteSchedulePage.h"
+#include "SQLini.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -292,10 +295,24 @@ void TSiteDetailsFrm::buildDetailPage() {
   SiteCoverageEdit = new QLineEdit(this);
   SiteCoverageEdit->setObjectName(S("SiteCoverageEdit"));
   SiteCoverageEdit->setReadOnly(true);
+  // The site's state is a key of the state list: its code filters the lists.
+  auto *addressFields = new TAddressFields(this, *Fields, MainDM->ADOConnection,
+                                     {.StateField = QString(),
+                                      .SuburbName = S("SuburbLuCmb"),
+                                      .PostcodeName = S("PostCodeLuCmb"),
+                                      .StateCode = [this] {
+                                        const TField *state = SiteDetailsSP->FindField(u"StateID");
+                                        if (!state || state->IsNull() || !ListStateSP->Active())
+                                          return QString();
+                                        return ListStateSP->Lookup(S("StateID"), {state->Value()}, S("StateCode"))
+                                            .toString();
+                                      }});
   QWidget *panel =
       FormBuilder::Form{address, br,
-           f.Text(S("Suburb"), S("Suburb"), S("SuburbLuCmb")), f.Text(S("PostCode"), S("Post Code"), S("PostCodeLuCmb")),
-           Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br, lookup("StateID", "State", ListStateSP, "StateID", "StateDesc", "StateLuCmb"),
+           addressFields->Suburb, addressFields->Postcode,
+           Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br,
+           f.Lookup(S("StateID"), optionLabel("StateLabel", "State"), ListStateSP, S("StateID"), {S("StateDesc")},
+                    S("StateLuCmb")),
            f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
            lookup("RegionID", "Region", LU_RegionSP, "RegionID", "RegionDesc", "RegionLuCmb"),
            f.Text(S("CIM"), S("Site Code"), S("wwDBEdit3")), br,
@@ -566,11 +583,23 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
   if (Value != PrimaryID)
     clearBuildingTree();
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  // No site (a new one cancelled with no search results) is remembered as
+  // such, so the next window opens on none.
+  if (Value == -1 && MainDM->IniFile)
+    RunGuarded(this, [this] { MainDM->IniFile->WriteInteger(FormCaption, S("LastID"), false, -1); });
   RunGuarded(this, [this] { SiteFieldInsp->Load(PrimaryID); });
   if (Document)
     Document->SetPrimaryID(Value);
   m_loading = false;
   ShowCoverage();
+}
+
+void TSiteDetailsFrm::AfterCommit(int key) {
+  TProjectTemplateMaintenanceFrm::AfterCommit(key);
+  // Great Plains keeps its own copy of each site; it is sent once the site
+  // is committed, so the transmission reads what was saved.
+  if (MainDM->HasAccountingPackage() && MainDM->GetAccountingPackage() == GreatPlainsPackage)
+    SubsystemHooks::RunTransmission(this, FormCaption, SiteTransmissionOperation, key);
 }
 
 void TSiteDetailsFrm::SetFormState(int State) {

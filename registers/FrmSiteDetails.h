@@ -121,6 +121,9 @@ public:
   Q_INVOKABLE void GotoTenancy(int SiteTenancyID);
 
   void SetPrimaryID(int Value) override;
+  // Package 1 (Great Plains) is sent the site: create or update, operation 0.
+  static constexpr int GreatPlainsPackage = 1;
+  static constexpr int SiteTransmissionOperation = 0;
   void SetFormState(int State) override;
   void FormCreate() override;
 
@@ -164,6 +167,7 @@ public:
   bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
+  void AfterCommit(int key) override;
   void InitNewRecord(TDataSet &DataSet) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -25,6 +25,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <memory>
 
 TReportDM *ReportDM = nullptr;
@@ -231,9 +233,30 @@ bool TReportDM::PrintReport(int ReportID, const QString &ParamStr) {
   });
 }
 
+QString TReportDM::mailAttachmentFile(int ReportID) {
+  // The mail program reads the attachment when it gets round to it, maybe
+  // after this program has closed: each e-mail's report gets a folder of its
+  // own outside the session's temporary folder, and folders a week old go.
+  QDir root(MailAttachmentFolder.isEmpty()
+                ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/mail-attachments")
+                : MailAttachmentFolder);
+  if (!root.mkpath(QStringLiteral(".")))
+    throw Exception(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(root.path())));
+  QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+  for (const QFileInfo &old : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (old.lastModified() < weekAgo)
+      QDir(old.absoluteFilePath()).removeRecursively();
+  QTemporaryDir folder(root.filePath(QStringLiteral("XXXXXX")));
+  if (!folder.isValid())
+    throw Exception(QStringLiteral("Cannot create a temporary folder. %1").arg(folder.errorString()));
+  folder.setAutoRemove(false);
+  return QDir(folder.path()).filePath(GetReportFileName(ReportID) + QStringLiteral(".pdf"));
+}
+
 bool TReportDM::EmailReport(int ReportID, const QString &ParamStr) {
   QString file;
-  if (!shown([&] { file = tempReportFile(ReportID, false); }) || !writeReport(ReportID, ParamStr, file))
+  if (!shown([&] { file = mailAttachmentFile(ReportID); }) || !writeReport(ReportID, ParamStr, file))
     return false;
   LastOutputFile = file;
   return shown([&] {

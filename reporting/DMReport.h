@@ -67,11 +67,17 @@ public:
   // The mail client: started with "--subject", the file name and "--attach",
   // the file (xdg-email's arguments).
   QString MailProgram = QStringLiteral("xdg-email");
+  // Where e-mailed reports wait for the mail program; empty: the user's
+  // cache folder.
+  QString MailAttachmentFolder;
   // The file the last preview, print or e-mail wrote.
   QString LastOutputFile;
 
 private:
   QString tempReportFile(int ReportID, bool stamped);
+  // A new file, in a folder of its own that outlives the program, for one
+  // e-mail's report.
+  QString mailAttachmentFile(int ReportID);
   bool writeReport(int ReportID, const QString &ParamStr, const QString &fileName);
   TADOStoredProc *openDataProc(QObject *owner, const QString &procName, const QString &paramStr);
 };

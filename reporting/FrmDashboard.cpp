@@ -22,7 +22,7 @@ TDashboardFrm::TDashboardFrm(QWidget *parent) : TProjectTemplateChildFrm(parent)
   AddressLbl->setWordWrap(true);
   auto *open = new QPushButton(QStringLiteral("&Open in Browser"), this);
   open->setObjectName(QStringLiteral("OpenBtn"));
-  connect(open, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { OpenDashboard(); }); });
+  connect(open, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { OpenDashboard(true); }); });
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(AddressLbl);
   layout->addWidget(open, 0, Qt::AlignLeft);
@@ -53,10 +53,14 @@ QUrl TDashboardFrm::DashboardUrl(const QString &configured, int userId) {
   return url;
 }
 
-bool TDashboardFrm::OpenDashboard() {
+bool TDashboardFrm::OpenDashboard(bool asked) {
   const QString configured = MainDM->GetProgramSetting(QStringLiteral("DashboardURL"));
   if (configured.trimmed().isEmpty()) {
-    AddressLbl->setText(QString());
+    const QString why = QStringLiteral("No dashboard address is set. An administrator sets it as the program option "
+                                       "DashboardURL.");
+    AddressLbl->setText(why);
+    if (asked)
+      MessageDlg(why, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     return false;
   }
   const QUrl url = DashboardUrl(configured, MainDM->UserID);
@@ -67,7 +71,15 @@ bool TDashboardFrm::OpenDashboard() {
     return false;
   }
   AddressLbl->setText(url.toDisplayString());
-  return MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url);
+  if (MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url))
+    return true;
+  const QString why = QStringLiteral("No web browser could be started to open %1. Install one (and xdg-utils), or "
+                                     "open the address yourself.")
+                          .arg(url.toDisplayString());
+  AddressLbl->setText(why);
+  if (asked)
+    MessageDlg(why, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+  return false;
 }
 
 void TDashboardFrm::FormClose() {

@@ -6,7 +6,8 @@ TAVIMOR_BUILD="${TAVIMOR_BUILD_DIR:-$TAVIMOR_REPO/build}"
 TAVIMOR_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev qt6-svg-dev qt6-pdf-dev
   libpq-dev postgresql-15 postgresql-contrib openssl
-  libgtest-dev libbenchmark-dev libsodium-dev libsane-dev libxss-dev libcurl4-openssl-dev lld)
+  libgtest-dev libbenchmark-dev libsodium-dev libsane-dev libxss-dev libcurl4-openssl-dev lld
+  xdg-utils)
 
 # Installs only what is missing, so a second run costs nothing.
 install_missing_packages() {

@@ -1,5 +1,7 @@
 #include "FrmUserDetails.h"
 
+#include "DlgAbout.h"
+
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -207,4 +209,5 @@ void TUserDetailsFrm::ResetProgramSettingsActionExecute() {
 
 void RegisterCoreForms() {
   RegisterFormClass(QStringLiteral("TUserDetailsFrm"), [] { return new TUserDetailsFrm; });
+  RegisterFormClass(QStringLiteral("TAboutDlg"), [] { return new TAboutDlg; });
 }

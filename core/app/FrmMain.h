@@ -150,6 +150,11 @@ public:
   // Whether the user may see any page; without one there is no task pane.
   bool AnyTaskPanePageVisible() const;
 
+  // A window (its frame's top-left, its client size) made to fit the
+  // screen's area whole, frame included.
+  static QRect FitOnScreen(QRect window, const QRect &area, const QMargins &frame);
+  // Where Help looks for its file, in order.
+  QStringList HelpFiles() const;
 protected:
   bool event(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
@@ -173,6 +178,7 @@ private:
   void DisableUnregisteredOpenActions();
   void OpenWebAddress(const QString &key);
   void HelpContentsActionExecute();
+  // Where Help looks for its file, in order.
   void RefreshWindowList();
   void WindowListItemClick(QAction *entry);
   void RestorePlacement();

@@ -131,8 +131,33 @@ QString TMainFrm::WebAddress(const QString &key) const {
   return MainDM->ProgramIniFile->ReadString(QStringLiteral("MainFrm"), key, false, fallback);
 }
 
+namespace {
+
+// What each address is, for the messages about it.
+QString webAddressName(const QString &key) {
+  if (key == QLatin1String("SupportRequestURL"))
+    return QStringLiteral("support request");
+  if (key == QLatin1String("ReleaseNotesURL"))
+    return QStringLiteral("release notes");
+  return QStringLiteral("website");
+}
+
+bool openOnDesktop(const QUrl &url) {
+  return MainDM && MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
 void TMainFrm::OpenWebAddress(const QString &key) {
-  const QUrl url(WebAddress(key), QUrl::StrictMode);
+  const QString address = WebAddress(key).trimmed();
+  if (address.isEmpty()) {
+    MessageDlg(QStringLiteral("No address is set for the %1. An administrator sets it as \"%2\" in section "
+                              "\"MainFrm\" of the program settings.")
+                   .arg(webAddressName(key), key),
+               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  const QUrl url(address, QUrl::StrictMode);
   // Only a web page: a setting must not make the program run a file.
   if (!url.isValid() || url.host().isEmpty() ||
       (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
@@ -140,18 +165,38 @@ void TMainFrm::OpenWebAddress(const QString &key) {
                TMsgDlgBtn::mbOK, this);
     return;
   }
-  QDesktopServices::openUrl(url);
+  if (!openOnDesktop(url))
+    MessageDlg(QStringLiteral("No web browser could be started to open %1. Install one (and xdg-utils), or open the "
+                              "address yourself.")
+                   .arg(url.toDisplayString()),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+}
+
+QStringList TMainFrm::HelpFiles() const {
+  // The help as a web page or a PDF document beside the program, or where
+  // a package installs its documents.
+  const QString title = QLatin1String(TTemplateMainDM::ApplicationTitle);
+  const QDir program(MainDM->ProgramFolder());
+  return {program.filePath(title + QStringLiteral(".html")), program.filePath(title + QStringLiteral(".pdf")),
+          program.filePath(QStringLiteral("help/index.html")),
+          program.filePath(QStringLiteral("../share/doc/%1/index.html").arg(title.toLower()))};
 }
 
 void TMainFrm::HelpContentsActionExecute() {
-  const QString file =
-      QDir(MainDM->ProgramFolder()).filePath(QLatin1String(TTemplateMainDM::ApplicationTitle) + QStringLiteral(".chm"));
-  if (!QFileInfo::exists(file)) {
-    MessageDlg(QStringLiteral("The help file \"%1\" could not be found.").arg(QDir::toNativeSeparators(file)),
-               TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  for (const QString &file : HelpFiles())
+    if (QFileInfo::exists(file)) {
+      if (!openOnDesktop(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())))
+        MessageDlg(QStringLiteral("No program could be started to show the help file \"%1\". Install a web browser "
+                                  "(and xdg-utils).")
+                       .arg(QDir::toNativeSeparators(file)),
+                   TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+      return;
+    }
+  if (MessageDlg(QStringLiteral("No help file is installed with this program (it looks for \"%1\").\r\n\r\n"
+                                "Open the help on the website instead?")
+                     .arg(QDir::toNativeSeparators(HelpFiles().constFirst())),
+                 TMsgDlgType::mtInformation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+    OpenWebAddress(QStringLiteral("WebsiteURL"));
 }
 
 void TMainFrm::StyleMemoDialog(TTemplateMenuBaseDlg &dialog) {

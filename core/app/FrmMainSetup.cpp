@@ -70,6 +70,16 @@ void TMainFrm::SetupAfterLogin() {
   UpdateEmailStatus();
 }
 
+QRect TMainFrm::FitOnScreen(QRect window, const QRect &area, const QMargins &frame) {
+  // window: the frame's top-left and the client size.
+  const QSize room = area.size().shrunkBy(frame);
+  window.setSize(window.size().boundedTo(room).expandedTo(QSize(200, 200).boundedTo(room)));
+  const QSize outer = window.size().grownBy(frame);
+  window.moveTo(std::clamp(window.left(), area.left(), area.left() + area.width() - outer.width()),
+                std::clamp(window.top(), area.top(), area.top() + area.height() - outer.height()));
+  return window;
+}
+
 void TMainFrm::RestorePlacement() {
   TsaSQLini &ini = *MainDM->IniFile;
   const QRect area = desktop();
@@ -83,11 +93,18 @@ void TMainFrm::RestorePlacement() {
     top = defaultTop;
   if (left < area.left() || left > area.left() + area.width())
     left = defaultLeft;
-  const int height = ini.ReadInteger(kSection, QStringLiteral("Height"), false, kDefaultHeight);
-  const int width = ini.ReadInteger(kSection, QStringLiteral("Width"), false, kDefaultWidth);
+  // A window stored on a larger screen is made to fit this one, and moved
+  // so that the whole of it (its frame too) is on the screen.
+  const QRect placed = FitOnScreen(QRect(left, top, ini.ReadInteger(kSection, QStringLiteral("Width"), false, kDefaultWidth),
+                                         ini.ReadInteger(kSection, QStringLiteral("Height"), false, kDefaultHeight)),
+                                   area,
+                                   QMargins(geometry().left() - frameGeometry().left(),
+                                            geometry().top() - frameGeometry().top(),
+                                            frameGeometry().right() - geometry().right(),
+                                            frameGeometry().bottom() - geometry().bottom()));
   setWindowState(Qt::WindowNoState);
-  resize(std::max(width, minimumSizeHint().width()), std::max(height, 200));
-  move(left, top);
+  resize(placed.size());
+  move(placed.topLeft());
   switch (ini.ReadInteger(kSection, QStringLiteral("WindowState"), false, 0)) {
   case 1:
     setWindowState(Qt::WindowMinimized);

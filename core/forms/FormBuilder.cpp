@@ -131,6 +131,7 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
     made->Model()->SetRowFilter(decl.RowFilter);
   if (decl.EditableIn != InNoState && m_rules)
     m_rules->Editable(made, decl.EditableIn);
+  made->SetAppendAction(decl.AppendRow);
   if (QAction *run = decl.DoubleClick)
     QObject::connect(made, &TGridLink::doubleClicked, run, [run] {
       if (run->isEnabled())

@@ -99,6 +99,8 @@ struct TGridDecl {
   std::vector<TGridColumn> Columns{};
   TStateSet EditableIn = InNoState;
   QAction *DoubleClick = nullptr;
+  // Down on the last row of the editable grid runs it (the list's New).
+  QAction *AppendRow = nullptr;
   QList<QAction *> Menu{};
   // Rows of the dataset (by position) the grid shows; none: every row.
   // The dataset keeps the others.

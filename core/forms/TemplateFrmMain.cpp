@@ -25,6 +25,9 @@ TTemplateMainFrm::TTemplateMainFrm(QWidget *parent) : QMainWindow(parent), TTemp
 
   MdiArea = new QMdiArea(this);
   MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  // A child window larger than the area can still be scrolled to.
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
 
   Menus = menuBar();

@@ -296,6 +296,9 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   Validation->SetPrimaryID = [this](int id) { SetPrimaryID(id); };
   Validation->EditRecord = [this] { EditAction->trigger(); };
   Validation->BuildControlMap();
+  // What the form put above its pages scrolls with them when the window is
+  // small, so that its buttons below stay on the screen (800x600).
+  FormBuilder::ScrollWhenSmall(TemplateDetailsPanel);
 
   // A child window of the main window; alone (tests, tools) a plain window.
   if (TTemplateMainFrm::Instance()) {

@@ -72,7 +72,7 @@ std::vector<TDataSetModel::Column> TDataSetModel::resolveColumns() const {
   for (const TGridColumn &c : m_layout)
     if (c.Visible)
       if (const TField *field = m_dataSet->FindField(c.FieldName))
-        columns.push_back({field->Index(), field->FieldName(), c.Caption, c.LookupList ? c : TGridColumn{}});
+        columns.push_back({field->Index(), field->FieldName(), c.Caption, c});
   return columns;
 }
 
@@ -265,6 +265,12 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
 
 const TGridColumn *TDataSetModel::LookupOf(int column) const {
   if (column < 0 || column >= int(m_columns.size()) || !m_columns[size_t(column)].lookup.LookupList)
+    return nullptr;
+  return &m_columns[size_t(column)].lookup;
+}
+
+const TGridColumn *TDataSetModel::DeclOf(int column) const {
+  if (m_layout.empty() || column < 0 || column >= int(m_columns.size()))
     return nullptr;
   return &m_columns[size_t(column)].lookup;
 }

@@ -19,6 +19,14 @@ struct TGridColumn {
   TDataSet *LookupList = nullptr;
   QString LookupKey{};
   QString LookupText{};
+  // The rows offered when the cell is edited, when they are fewer than the
+  // list's (the sites of the row's entity); none: the list's. Its key and
+  // text fields are named as the list's.
+  TDataSet *ChoiceList = nullptr;
+  // A picture mask (PictureMask.h) the cell's text is typed to, and whether
+  // it is typed in upper case.
+  QString PictureMask{};
+  bool UpperCase = false;
   // Further fields of the list row joined to the text with " - " (a code
   // and its description), in the cell and on the editor's face.
   QStringList LookupMore{};
@@ -50,6 +58,8 @@ public:
   TField *FieldOf(int column) const;
   // The column's lookup (list, key and text fields); a null list for none.
   const TGridColumn *LookupOf(int column) const;
+  // The column as declared; null for a column of every field.
+  const TGridColumn *DeclOf(int column) const;
   int ColumnOf(const QString &fieldName) const;
   // Re-reads which fields are visible (done by itself after every reset).
   void UpdateColumns();

@@ -41,6 +41,8 @@ void TDateBinding::ApplyReadOnly(bool readOnly) { editor()->setReadOnly(readOnly
 
 QString TDateBinding::EditorText() const { return editor()->text(); }
 
+QString TDateBinding::ExpectedForm() const { return TDateEdit::ExpectedForm(); }
+
 // --- time -----------------------------------------------------------------------
 
 TTimeBinding::TTimeBinding(TDataSet *dataSet, const QString &fieldName, TTimeEdit *editor)

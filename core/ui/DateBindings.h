@@ -18,6 +18,7 @@ protected:
   std::optional<QVariant> Value(const TField &field) const override;
   void ApplyReadOnly(bool readOnly) override;
   QString EditorText() const override;
+  QString ExpectedForm() const override;
 
 private:
   TDateEdit *editor() const;

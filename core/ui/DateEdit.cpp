@@ -34,11 +34,34 @@ void TDateEdit::SetDate(QDate date) {
   setText(date.isValid() ? QLocale().toString(date, DisplayFormat()) : QString());
 }
 
+namespace {
+
+// A short format that spells the month ("d MMM yy", the C locale's) is no
+// format to type a date in: such locales type day, month and year in
+// figures.
+bool spellsMonth(const QString &format) { return format.contains(QLatin1String("MMM")); }
+
+} // namespace
+
 QString TDateEdit::DisplayFormat(const QLocale &locale) {
   QString format = locale.dateFormat(QLocale::ShortFormat);
+  if (spellsMonth(format))
+    return QStringLiteral("dd/MM/yyyy");
   if (!format.contains(QLatin1String("yyyy")))
     format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   return format;
+}
+
+QString TDateEdit::ExpectedForm(const QLocale &locale) {
+  QString shown = DisplayFormat(locale);
+  shown.replace(QRegularExpression(QStringLiteral("d+")), QStringLiteral("dd"));
+  shown.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("mm"));
+  return QObject::tr("Type a date as %1 or yyyy-mm-dd.").arg(shown);
+}
+
+int TDateEdit::CenturyOf(int twoDigitYear) {
+  // Two digits name a year of 1950 to 2049, in every date editor alike.
+  return twoDigitYear < 50 ? 2000 + twoDigitYear : 1900 + twoDigitYear;
 }
 
 QDate TDateEdit::Parse(QStringView input, const QLocale &locale) {
@@ -50,20 +73,24 @@ QDate TDateEdit::Parse(QStringView input, const QLocale &locale) {
   QString lenient = full;
   lenient.replace(QRegularExpression(QStringLiteral("(?<!d)dd(?!d)")), QStringLiteral("d"));
   lenient.replace(QRegularExpression(QStringLiteral("(?<!M)MM(?!M)")), QStringLiteral("M"));
-  for (const QString &format : {full, lenient})
+  QStringList formats{full, lenient};
+  // The locale's own spelt form is taken as well, as it is shown elsewhere.
+  if (const QString own = locale.dateFormat(QLocale::ShortFormat); spellsMonth(own)) {
+    QString ownFull = own;
+    if (!ownFull.contains(QLatin1String("yyyy")))
+      ownFull.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    formats << ownFull;
+  }
+  for (const QString &format : formats)
     if (const QDate date = locale.toDate(text, format); date.isValid())
       return date;
-  QString shortYear = lenient;
-  shortYear.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-  if (QDate date = locale.toDate(text, shortYear); date.isValid()) {
-    // Two digits name the year nearest to this one.
-    const int thisYear = QDate::currentDate().year();
-    int year = thisYear / 100 * 100 + date.year() % 100;
-    if (year > thisYear + 50)
-      year -= 100;
-    else if (year <= thisYear - 50)
-      year += 100;
-    return QDate(year, date.month(), date.day());
+  // Two-digit years: the text is read with the year written out, so that
+  // 29/02/00 is the leap day of 2000.
+  static const QRegularExpression lastTwoDigits(QStringLiteral("^(.*\\D)(\\d{2})$"));
+  if (const QRegularExpressionMatch m = lastTwoDigits.match(text); m.hasMatch()) {
+    const QString widened = m.captured(1) + QString::number(CenturyOf(m.captured(2).toInt()));
+    if (const QDate date = locale.toDate(widened, lenient); date.isValid())
+      return date;
   }
   return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }

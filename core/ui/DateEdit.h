@@ -29,11 +29,16 @@ public:
   void ShowCalendar();
   QCalendarWidget *Calendar() const { return m_calendar; }
 
-  // The locale's short date with a four-digit year.
+  // The locale's short date with a four-digit year; dd/MM/yyyy where the
+  // locale spells the month (the C locale).
   static QString DisplayFormat(const QLocale &locale = QLocale());
-  // That format, the locale's own with two-digit years (the nearest
-  // century), or yyyy-MM-dd; null for anything else.
+  // That format, with two-digit years (1950 to 2049), the locale's own
+  // spelt form, or yyyy-MM-dd; null for anything else.
   static QDate Parse(QStringView text, const QLocale &locale = QLocale());
+  // "Type a date as dd/mm/yyyy or yyyy-mm-dd."
+  static QString ExpectedForm(const QLocale &locale = QLocale());
+  // The year of 1950 to 2049 that two digits name.
+  static int CenturyOf(int twoDigitYear);
 
 Q_SIGNALS:
   void datePicked(QDate date);

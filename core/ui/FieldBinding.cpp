@@ -170,7 +170,10 @@ QString TFieldBinding::InvalidMessage() const {
     if (!name.contains(QLatin1Char(' ')))
       name.replace(wordStart, QStringLiteral(" "));
   }
-  return QStringLiteral("'%1' is not a valid value for %2").arg(m_editor ? EditorText() : QString(), name);
+  QString message = QStringLiteral("'%1' is not a valid value for %2").arg(m_editor ? EditorText() : QString(), name);
+  if (const QString expected = m_editor ? ExpectedForm() : QString(); !expected.isEmpty())
+    message += QStringLiteral("\n\n") + expected;
+  return message;
 }
 
 void TFieldBinding::updateRecord() {

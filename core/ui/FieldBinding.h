@@ -46,7 +46,8 @@ public:
   bool Commit();
   // Shows the field's value, dropping what was typed.
   void Refresh();
-  // "'31/2' is not a valid value for Start Date".
+  // "'31/2' is not a valid value for Start Date", and what the editor
+  // takes, when it can say.
   QString InvalidMessage() const;
 
 protected:
@@ -56,6 +57,9 @@ protected:
   virtual std::optional<QVariant> Value(const TField &field) const = 0;
   virtual void ApplyReadOnly(bool readOnly) = 0;
   virtual QString EditorText() const = 0;
+  // The form a value takes ("Type a date as dd/mm/yyyy."), told with a
+  // text that is none; empty when there is nothing to say.
+  virtual QString ExpectedForm() const { return {}; }
   // Enter commits in one-line editors, not in a memo.
   virtual bool CommitsOnEnter() const { return true; }
   // Editors that show a value otherwise while it is edited (amounts with

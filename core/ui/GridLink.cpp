@@ -5,7 +5,13 @@
 #include "Exceptions.h"
 #include "MessageService.h"
 
+#include "DateEdit.h"
 #include "LookupComboBox.h"
+#include "NumberText.h"
+#include "PictureMask.h"
+
+#include <QAction>
+#include <QLineEdit>
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -26,7 +32,7 @@ public:
     auto *combo = new TLookupComboBox(parent);
     combo->setObjectName(lookup->FieldName + QStringLiteral("LuCmb"));
     const QStringList fields = QStringList{lookup->LookupText} + lookup->LookupMore;
-    combo->SetListSource(lookup->LookupList, lookup->LookupKey, fields);
+    combo->SetListSource(lookup->ChoiceList ? lookup->ChoiceList : lookup->LookupList, lookup->LookupKey, fields);
     if (!lookup->LookupMore.isEmpty())
       combo->SetFaceFields(fields);
     combo->SetRefreshMode(lookup->LookupRefresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
@@ -51,6 +57,124 @@ public:
   }
 
 private:
+  TDataSetModel *m_model;
+};
+
+bool isNumber(TFieldType type) {
+  switch (type) {
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftLargeint:
+  case TFieldType::ftFloat:
+  case TFieldType::ftCurrency:
+  case TFieldType::ftFMTBcd: return true;
+  default: return false;
+  }
+}
+
+bool isDate(TFieldType type) { return type == TFieldType::ftDate || type == TFieldType::ftDateTime; }
+
+int decimalsOf(TFieldType type) {
+  switch (type) {
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftLargeint: return 0;
+  case TFieldType::ftCurrency: return 4;
+  default: return -1;
+  }
+}
+
+// Numbers and dates typed in the locale (dates as every date editor takes
+// them), and texts typed to a picture mask. A text that is no value is
+// refused with the reason; nothing is written then.
+class TCellTextDelegate : public QStyledItemDelegate {
+public:
+  TCellTextDelegate(TDataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
+    const TField *field = m_model->FieldOf(index.column());
+    QLineEdit *line = field && isDate(field->DataType()) ? new TDateEdit(parent) : new QLineEdit(parent);
+    line->setFrame(false);
+    if (field && isNumber(field->DataType())) {
+      line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (const TGridColumn *decl = m_model->DeclOf(index.column())) {
+      SetPictureMask(line, decl->PictureMask, decl->UpperCase);
+      if (field && field->Size() > 0)
+        line->setMaxLength(field->Size());
+    }
+    return line;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    auto *line = static_cast<QLineEdit *>(editor);
+    const TField *field = m_model->FieldOf(index.column());
+    const QVariant value = index.data(Qt::EditRole);
+    if (!field || value.isNull()) {
+      line->clear();
+    } else if (auto *date = qobject_cast<TDateEdit *>(line)) {
+      date->SetDate(value.userType() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate());
+    } else if (field->DataType() == TFieldType::ftCurrency) {
+      line->setText(NumberText::MoneyEdit(value.value<TMoney>(), QLocale()));
+    } else if (isNumber(field->DataType()) && field->DataType() != TFieldType::ftFloat) {
+      line->setText(NumberText::FromPlain(value.toString(), QLocale(), false));
+    } else {
+      line->setText(value.toString());
+    }
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    const auto *line = static_cast<QLineEdit *>(editor);
+    const TField *field = m_model->FieldOf(index.column());
+    const QString text = line->text();
+    if (!field || text.trimmed().isEmpty()) {
+      model->setData(index, QVariant(), Qt::EditRole);
+      return;
+    }
+    if (const auto *date = qobject_cast<const TDateEdit *>(line)) {
+      if (!date->Date().isValid()) {
+        refuse(text, *field, TDateEdit::ExpectedForm());
+        return;
+      }
+      const QVariant now = index.data(Qt::EditRole);
+      // A date-and-time cell keeps its time.
+      if (field->DataType() == TFieldType::ftDateTime)
+        model->setData(index, QDateTime(date->Date(), now.isNull() ? QTime(0, 0) : now.toDateTime().time()),
+                       Qt::EditRole);
+      else
+        model->setData(index, date->Date(), Qt::EditRole);
+      return;
+    }
+    if (isNumber(field->DataType())) {
+      const int decimals = decimalsOf(field->DataType());
+      if (const std::optional<QString> plain = NumberText::ToPlain(text, QLocale(), decimals))
+        model->setData(index, *plain, Qt::EditRole);
+      else
+        refuse(text, *field,
+               decimals == 0 ? QObject::tr("Type a whole number such as %1.")
+                                   .arg(NumberText::FromPlain(u"1234", QLocale(), true))
+                             : QObject::tr("Type a number such as %1, in figures only.")
+                                   .arg(NumberText::FromPlain(u"1234.56", QLocale(), true)));
+      return;
+    }
+    if (!FitsPictureMask(line)) {
+      refuse(text, *field, PictureMaskHint(line) + QLatin1Char('.'));
+      return;
+    }
+    model->setData(index, text, Qt::EditRole);
+  }
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    QAbstractItemDelegate *cells = view ? view->itemDelegate() : nullptr;
+    if (cells && cells != this)
+      cells->paint(painter, option, index);
+    else
+      QStyledItemDelegate::paint(painter, option, index);
+  }
+
+private:
+  static void refuse(const QString &text, const TField &field, const QString &expected) {
+    MessageDlg(QStringLiteral("'%1' is not a valid value for %2\n\n%3").arg(text, field.DisplayLabel, expected),
+               TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+  }
+
   TDataSetModel *m_model;
 };
 
@@ -86,13 +210,21 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
     restoreColumns();
     showCursor();
   });
-  if (dataSet)
+  if (dataSet) {
     connect(dataSet, &TDataSet::currentChanged, this, &TGridLink::showCursor);
+    connect(dataSet, &TDataSet::fieldChanged, this, [this] { m_appendedUntouched = false; });
+    connect(dataSet, &TDataSet::stateChanged, this, [this] {
+      if (m_dataSet && m_dataSet->State() != TDataSetState::dsInsert)
+        m_appendedUntouched = false;
+    });
+  }
   connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
     if (index.isValid())
       Q_EMIT doubleClicked();
   });
   view->installEventFilter(this);
+  // A dataset already open has its editors now; later ones at each reset.
+  applyLookupEditors();
   showCursor();
 }
 
@@ -210,20 +342,72 @@ void TGridLink::SetColumnLayout(std::vector<TGridColumn> columns) {
 void TGridLink::applyLookupEditors() {
   if (!m_view)
     return;
-  for (int c = 0; c < m_model->columnCount(); ++c)
+  for (int c = 0; c < m_model->columnCount(); ++c) {
+    QAbstractItemDelegate *wanted = nullptr;
+    const TField *field = m_model->FieldOf(c);
+    const TGridColumn *decl = m_model->DeclOf(c);
     if (m_model->LookupOf(c)) {
       if (!m_lookupEditor)
         m_lookupEditor = new TLookupColumnDelegate(m_model, this);
-      m_view->setItemDelegateForColumn(c, m_lookupEditor);
-    } else if (m_view->itemDelegateForColumn(c) == m_lookupEditor) {
-      m_view->setItemDelegateForColumn(c, nullptr);
+      wanted = m_lookupEditor;
+    } else if ((field && (isNumber(field->DataType()) || isDate(field->DataType()))) ||
+               (decl && (!decl->PictureMask.isEmpty() || decl->UpperCase))) {
+      if (!m_cellEditor)
+        m_cellEditor = new TCellTextDelegate(m_model, this);
+      wanted = m_cellEditor;
     }
+    QAbstractItemDelegate *now = m_view->itemDelegateForColumn(c);
+    // Delegates set by the grid's owner stay.
+    if (now == wanted || (now && now != m_lookupEditor && now != m_cellEditor))
+      continue;
+    m_view->setItemDelegateForColumn(c, wanted);
+  }
+}
+
+bool TGridLink::appendPastLast() {
+  if (!m_view || !m_dataSet || !m_appendAction || !m_model->Editable() || !m_dataSet->Active())
+    return false;
+  const QModelIndex current = m_view->currentIndex();
+  const int rows = m_model->rowCount();
+  if (rows > 0 && (!current.isValid() || current.row() != rows - 1))
+    return false;
+  // What the open cell holds counts as typed.
+  if (QWidget *editor = current.isValid() ? m_view->indexWidget(current) : nullptr)
+    QMetaObject::invokeMethod(m_view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+  // A row this added and still untouched: no second empty one after it.
+  if (m_appendedUntouched && m_dataSet->State() == TDataSetState::dsInsert)
+    return true;
+  if (!m_appendAction->isEnabled())
+    return false;
+  m_appendAction->trigger();
+  if (m_model->rowCount() <= rows)
+    return true; // refused, and said why
+  m_appendedUntouched = m_dataSet->State() == TDataSetState::dsInsert;
+  const QHeaderView *header = m_view->horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (m_view->isColumnHidden(column))
+      continue;
+    const int row = m_model->RowOf(m_dataSet->RecNo() - 1);
+    const QModelIndex first = m_model->index(row >= 0 ? row : m_model->rowCount() - 1, column);
+    m_view->setCurrentIndex(first);
+    m_view->scrollTo(first);
+    m_view->setFocus();
+    if (m_view->editTriggers() != QAbstractItemView::NoEditTriggers)
+      m_view->edit(first);
+    break;
+  }
+  return true;
 }
 
 bool TGridLink::eventFilter(QObject *watched, QEvent *event) {
-  // While a cell is edited its editor has the keys, not the view.
+  // While a cell is edited its editor has the keys, not the view; the keys
+  // it does not take (Down in a text) come on to the view.
   if (watched == m_view && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        appendPastLast())
+      return true;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
         isSignalConnected(QMetaMethod::fromSignal(&TGridLink::enterPressed))) {

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 class QAbstractItemDelegate;
+class QAction;
 class QModelIndex;
 
 // Shows a dataset in a table view and keeps the view's current row and the
@@ -27,6 +28,12 @@ public:
   std::vector<TGridColumn> ColumnLayout() const;
   void SetColumnLayout(std::vector<TGridColumn> columns);
 
+  // What adds a row to the list (its New action, which knows the row's
+  // defaults and keys, and when it may run). With one, Down on the last
+  // row of an editable grid appends a row and puts the user in its first
+  // cell; an appended row left empty is not followed by another.
+  void SetAppendAction(QAction *action) { m_appendAction = action; }
+
 Q_SIGNALS:
   // On a row, with the dataset's cursor already there.
   void doubleClicked();
@@ -42,17 +49,26 @@ private:
   void viewRowChanged(const QModelIndex &current);
   void keepColumns();
   void restoreColumns();
-  // Lookup columns choose their key from their list.
+  // Lookup columns choose their key from their list; number columns and
+  // masked columns get editors of their own.
   void applyLookupEditors();
+  // Down on the last row: a new row, its first cell current. False when
+  // there is none to add (no action, not editable, an empty new row).
+  bool appendPastLast();
 
   QPointer<QTableView> m_view;
   QPointer<TDataSet> m_dataSet;
+  QPointer<QAction> m_appendAction;
   TDataSetModel *m_model;
   QAbstractItemDelegate *m_lookupEditor = nullptr;
+  // Numbers in the locale, texts to their picture masks.
+  QAbstractItemDelegate *m_cellEditor = nullptr;
   // What the user did to the columns, kept over resets; by lower-case
   // field name.
   QHash<QString, int> m_widths;
   QStringList m_order;
   bool m_syncing = false;
   bool m_settingLayout = false;
+  // The row being inserted is the one Down added, and nothing was typed.
+  bool m_appendedUntouched = false;
 };

@@ -1,7 +1,9 @@
 #include "TextBindings.h"
 
 #include "DataSet.h"
+#include "DateEdit.h"
 #include "NumberText.h"
+#include "PictureMask.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,12 +21,27 @@ bool isWholeNumber(TFieldType type) {
 
 TTextBinding::TTextBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor)
     : TFieldBinding(dataSet, fieldName, editor) {
-  connect(editor, &QLineEdit::textEdited, this, [this] { Changed(); });
+  connect(editor, &QLineEdit::textEdited, this, [this] {
+    SetEditorInvalid(this->editor(), !FitsPictureMask(this->editor()));
+    Changed();
+  });
   WatchFocusAndKeys();
   Refresh();
 }
 
 QLineEdit *TTextBinding::editor() const { return static_cast<QLineEdit *>(Editor()); }
+
+TTextBinding &TTextBinding::SetPictureMask(const QString &mask, bool upperCase) {
+  ::SetPictureMask(editor(), mask, upperCase);
+  return *this;
+}
+
+bool TTextBinding::IsValid() const { return !Editor() || !Pending() || FitsPictureMask(editor()); }
+
+QString TTextBinding::ExpectedForm() const {
+  const QString hint = PictureMaskHint(editor());
+  return hint.isEmpty() ? hint : hint + QLatin1Char('.');
+}
 
 void TTextBinding::Display(const TField *field) {
   editor()->setMaxLength(field && field->Size() > 0 ? field->Size() : 32767);
@@ -34,10 +51,13 @@ void TTextBinding::Display(const TField *field) {
     editor()->setText(text);
     editor()->setCursorPosition(0);
   }
+  SetEditorInvalid(editor(), false);
 }
 
 std::optional<QVariant> TTextBinding::Value(const TField &) const {
   const QString text = editor()->text();
+  if (!FitsPictureMask(editor()))
+    return std::nullopt;
   return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
@@ -90,10 +110,15 @@ QString TMemoBinding::EditorText() const { return editor()->toPlainText(); }
 // --- numbers and amounts ---------------------------------------------------------------
 
 TNumberBinding::TNumberBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor, bool money)
-    : TFieldBinding(dataSet, fieldName, editor), m_money(money), m_validator(new TNumberValidator(-1, this)) {
+    : TFieldBinding(dataSet, fieldName, editor), m_money(money) {
   editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  editor->setValidator(m_validator);
-  connect(editor, &QLineEdit::textEdited, this, [this] { Changed(); });
+  // No validator: one would drop the keys it refuses, and "1e5" would
+  // become 15 without a word. What is typed stays, shown as wrong until
+  // it is an amount, and is never written otherwise.
+  connect(editor, &QLineEdit::textEdited, this, [this] {
+    SetEditorInvalid(this->editor(), !IsValid());
+    Changed();
+  });
   WatchFocusAndKeys();
   Refresh();
 }
@@ -109,15 +134,18 @@ int TNumberBinding::decimals() const {
   return field->DataType() == TFieldType::ftCurrency ? 4 : -1;
 }
 
+QString TNumberBinding::ExpectedForm() const {
+  const QLocale locale;
+  const int places = decimals();
+  const QString example = places == 0 ? NumberText::FromPlain(u"1234", locale, true)
+                                      : NumberText::FromPlain(u"1234.56", locale, true);
+  return places == 0 ? tr("Type a whole number such as %1.").arg(example)
+                     : tr("Type a number such as %1, in figures only.").arg(example);
+}
+
 void TNumberBinding::Display(const TField *field) {
   const QLocale locale;
-  // The field's type is known once the dataset has opened.
-  if (m_validator->MaxDecimals() != decimals()) {
-    delete m_validator;
-    m_validator = new TNumberValidator(decimals(), this);
-    editor()->setValidator(m_validator);
-  }
-  m_validator->setLocale(locale);
+  SetEditorInvalid(editor(), false);
   if (!field || field->IsNull()) {
     editor()->clear();
     return;

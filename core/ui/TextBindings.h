@@ -4,20 +4,24 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class TNumberValidator;
 
 // Text in a line edit, as long as the field allows. An emptied editor
-// writes null.
+// writes null. A text typed that does not fill the editor's picture mask
+// (PictureMask.h) is no value; a stored text is shown as it is.
 class TTextBinding : public TFieldBinding {
   Q_OBJECT
 public:
   TTextBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor);
+  // Sets the editor's picture mask; upper case turns what is typed so.
+  TTextBinding &SetPictureMask(const QString &mask, bool upperCase = false);
+  bool IsValid() const override;
 
 protected:
   void Display(const TField *field) override;
   std::optional<QVariant> Value(const TField &field) const override;
   void ApplyReadOnly(bool readOnly) override;
   QString EditorText() const override;
+  QString ExpectedForm() const override;
 
 private:
   QLineEdit *editor() const;
@@ -56,11 +60,11 @@ protected:
   std::optional<QVariant> Value(const TField &field) const override;
   void ApplyReadOnly(bool readOnly) override;
   QString EditorText() const override;
+  QString ExpectedForm() const override;
   bool ShowsOtherWhileFocused() const override { return m_money; }
 
 private:
   QLineEdit *editor() const;
   int decimals() const;
   bool m_money;
-  TNumberValidator *m_validator;
 };

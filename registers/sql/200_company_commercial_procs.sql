@@ -91,6 +91,48 @@ $$;
 COMMENT ON FUNCTION "Site_List_ByEntity"(varchar) IS
   'The sites of the companies that carry an entity''s code, by name.';
 
+-- A contact's default work type is one of its company's.
+CREATE OR REPLACE FUNCTION "Company_WorkType_List_ByCompanyID"(
+  "CompanyID" integer)
+RETURNS TABLE ("WorkTypeID" integer, "WorkTypeDesc" varchar, "InActive" boolean)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT DISTINCT w."WorkTypeID", w."WorkTypeDesc", w."InActive"
+  FROM "CompanyWorkType" cw
+  JOIN "LU_WorkType" w ON w."WorkTypeID" = cw."WorkTypeID"
+  WHERE cw."CompanyID" = "Company_WorkType_List_ByCompanyID"."CompanyID"
+  ORDER BY w."WorkTypeDesc", w."WorkTypeID"
+$$;
+
+COMMENT ON FUNCTION "Company_WorkType_List_ByCompanyID"(integer) IS 'The work types a company does, by name.';
+
+-- A tenant's site is one of its entity's: the list offers no other, and a
+-- row written past the list is refused here.
+CREATE OR REPLACE FUNCTION "CompanyTenant_CheckSite"()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  IF NEW."SiteID" IS NULL THEN
+    RETURN NEW;
+  END IF;
+  IF NEW."EntityID" IS NULL OR NOT EXISTS (
+       SELECT 1 FROM "Site" s JOIN "Company" c ON c."CompanyID" = s."CompanyID"
+       WHERE s."SiteID" = NEW."SiteID" AND c."EntityID" = NEW."EntityID") THEN
+    RAISE EXCEPTION 'The site of a debtor must be a site of its entity.' USING ERRCODE = '23514';
+  END IF;
+  RETURN NEW;
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyTenant_CheckSite"() IS 'Refuses a tenant''s site that is not one of its entity''s.';
+
+DROP TRIGGER IF EXISTS "CompanyTenant_CheckSite" ON "CompanyTenant";
+CREATE TRIGGER "CompanyTenant_CheckSite"
+  BEFORE INSERT OR UPDATE OF "SiteID", "EntityID" ON "CompanyTenant"
+  FOR EACH ROW EXECUTE FUNCTION "CompanyTenant_CheckSite"();
+
 -- ===========================================================================
 -- Child rows
 -- ===========================================================================

@@ -206,6 +206,9 @@ TEST_P(FieldBindingsWriteTest, WhatIsTypedIsWrittenOnLeaving) {
 }
 
 const QVariant kNull;
+const QString kDateForm = QStringLiteral("Type a date as dd/mm/yyyy or yyyy-mm-dd.");
+const QString kAmountForm = QStringLiteral("Type a number such as 1,234.56, in figures only.");
+const QString kWholeForm = QStringLiteral("Type a whole number such as 1,234.");
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FieldBindingsWriteTest,
@@ -243,6 +246,8 @@ struct InvalidCase {
   Kind kind;
   const char *field;
   QString typed;
+  // What the refusal says a value looks like; empty: nothing.
+  QString expected{};
 };
 
 void PrintTo(const InvalidCase &c, std::ostream *os) { *os << c.name; }
@@ -268,7 +273,8 @@ TEST_P(FieldBindingsInvalidTest, AHalfTypedValueIsNotWritten) {
   EXPECT_TRUE(messages.Shown().isEmpty());
 
   EXPECT_THROW(table.Post(), EAbort);
-  EXPECT_EQ(messages.Last(), QStringLiteral("'%1' is not a valid value for %2").arg(c.typed, field));
+  const QString refusal = QStringLiteral("'%1' is not a valid value for %2").arg(c.typed, field);
+  EXPECT_EQ(messages.Last(), c.expected.isEmpty() ? refusal : refusal + QStringLiteral("\n\n") + c.expected);
   EXPECT_EQ(table.State(), TDataSetState::dsEdit);
   EXPECT_EQ(textOf(editor), c.typed);
   EXPECT_EQ(QApplication::focusWidget(), editor);
@@ -303,7 +309,8 @@ TEST_P(FieldBindingsInvalidNameTest, NamesTheFieldInWords) {
   type(&priceEdit, QStringLiteral("-"));
   leave();
   EXPECT_THROW(table.Post(), EAbort);
-  EXPECT_EQ(messages.Last(), QStringLiteral("'-' is not a valid value for %1").arg(QString::fromLatin1(c.told)));
+  EXPECT_EQ(messages.Last(),
+            QStringLiteral("'-' is not a valid value for %1\n\n%2").arg(QString::fromLatin1(c.told), kAmountForm));
   table.Cancel();
 }
 
@@ -315,13 +322,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldBindingsInvalidTest,
-    ::testing::Values(InvalidCase{"DateWithoutYear", Kind::Date, "Start", "2/3/"},
-                      InvalidCase{"DateThatDoesNotExist", Kind::Date, "Start", "31/2/2024"},
-                      InvalidCase{"DateInWords", Kind::Date, "Start", "soon"},
+    ::testing::Values(InvalidCase{"DateWithoutYear", Kind::Date, "Start", "2/3/", kDateForm},
+                      InvalidCase{"DateThatDoesNotExist", Kind::Date, "Start", "31/2/2024", kDateForm},
+                      InvalidCase{"DateInWords", Kind::Date, "Start", "soon", kDateForm},
                       InvalidCase{"TimePastMidnight", Kind::Time, "At", "25:00"},
                       InvalidCase{"TimeHalfTyped", Kind::Time, "At", "9:"},
-                      InvalidCase{"MoneySignOnly", Kind::Money, "Price", "-"},
-                      InvalidCase{"NumberBadlyGrouped", Kind::Number, "Qty", "1,23"}),
+                      InvalidCase{"MoneySignOnly", Kind::Money, "Price", "-", kAmountForm},
+                      // Keys that make no amount are kept and refused, never dropped.
+                      InvalidCase{"MoneyWithAnExponent", Kind::Money, "Price", "1e5", kAmountForm},
+                      InvalidCase{"MoneySpacedWhereTheLocaleGroupsWithCommas", Kind::Money, "Price", "1 200",
+                                  kAmountForm},
+                      InvalidCase{"MoneyInWords", Kind::Money, "Price", "ten", kAmountForm},
+                      InvalidCase{"NumberBadlyGrouped", Kind::Number, "Qty", "1,23", kWholeForm},
+                      InvalidCase{"NumberWithDecimals", Kind::Number, "Qty", "1.5", kWholeForm}),
     [](const ::testing::TestParamInfo<InvalidCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FieldBindingsTest, EditorsAreReadOnlyInBrowseState) {
@@ -464,9 +477,11 @@ TEST_F(FieldBindingsTest, AmountsStayExactFromKeysToField) {
   EXPECT_EQ(priceEdit.text(), QStringLiteral("12.35"));
   priceEdit.setFocus();
   EXPECT_EQ(priceEdit.text(), QStringLiteral("12.3456"));
-  // No fifth decimal gets in.
+  // A fifth decimal is not dropped unseen: the text stays, shown as no amount.
   type(&priceEdit, QStringLiteral("1.23456"));
-  EXPECT_EQ(priceEdit.text(), QStringLiteral("1.2345"));
+  EXPECT_EQ(priceEdit.text(), QStringLiteral("1.23456"));
+  EXPECT_FALSE(bindings.Find(QStringLiteral("Price"))->IsValid());
+  EXPECT_TRUE(priceEdit.property("invalid").toBool());
   // Beyond what a double holds exactly.
   type(&priceEdit, QStringLiteral("92233720368.5477"));
   leave();
@@ -490,7 +505,12 @@ TEST_F(FieldBindingsTest, NumbersFollowTheLocale) {
   EXPECT_EQ(rateEdit.text(), QStringLiteral("1234,5"));
   EXPECT_EQ(table.FieldByName(u"Price").AsCurrency().Units(), 12345678);
   EXPECT_EQ(priceEdit.text(), QStringLiteral("1.234,57"));
-  EXPECT_EQ(table.FieldByName(u"Qty").AsInteger(), 12); // no letters get in
+  // A letter is kept where it was typed and the text is no number: nothing
+  // is written, rather than a number the user did not type.
+  EXPECT_EQ(qtyEdit.text(), QStringLiteral("12a"));
+  EXPECT_EQ(table.FieldByName(u"Qty").AsInteger(), 3);
+  EXPECT_TRUE(qtyEdit.property("invalid").toBool());
+  table.Cancel();
 }
 
 TEST_F(FieldBindingsTest, APickedDateIsWrittenAtOnce) {
@@ -529,16 +549,58 @@ TEST(DateEditTest, ReadsTheLocalesDatesAndTimes) {
   EXPECT_EQ(TDateEdit::Parse(u"2.3.2024", german), QDate(2024, 3, 2));
   EXPECT_EQ(TDateEdit::Parse(u"02.03.2024", german), QDate(2024, 3, 2));
   EXPECT_FALSE(TDateEdit::Parse(u"2.3.", german).isValid());
-  // Two digits name the year within fifty of this one.
-  const int thisYear = QDate::currentDate().year();
-  const int yy = (thisYear + 49) % 100;
-  EXPECT_EQ(TDateEdit::Parse(QStringLiteral("1.1.%1").arg(yy, 2, 10, QLatin1Char('0')), german).year(), thisYear + 49);
-  const int old = (thisYear + 51) % 100;
-  EXPECT_EQ(TDateEdit::Parse(QStringLiteral("1.1.%1").arg(old, 2, 10, QLatin1Char('0')), german).year(), thisYear - 49);
   EXPECT_EQ(TTimeEdit::Parse(u"2:45 pm", us), QTime(14, 45));
   EXPECT_EQ(TTimeEdit::Parse(u"14:45", us), QTime(14, 45));
   EXPECT_EQ(TTimeEdit::Parse(u"14:45", german), QTime(14, 45));
   EXPECT_FALSE(TTimeEdit::Parse(u"14:60", german).isValid());
+}
+
+struct DateCase {
+  const char *name;
+  QLocale locale;
+  const char *typed;
+  QDate date; // null: refused
+};
+
+void PrintTo(const DateCase &c, std::ostream *os) { *os << c.name; }
+
+class DateEditParseTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateEditParseTest, ReadsTheLocalesShortFormIsoAndTwoDigitYears) {
+  const DateCase &c = GetParam();
+  EXPECT_EQ(TDateEdit::Parse(QString::fromLatin1(c.typed), c.locale), c.date);
+}
+
+const QLocale kAustralia(QLocale::English, QLocale::Australia);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateEditParseTest,
+    ::testing::Values(
+        // The C locale (C.UTF-8) spells its short format; figures are typed day first.
+        DateCase{"CLocaleInFigures", QLocale::c(), "28/02/2027", QDate(2027, 2, 28)},
+        DateCase{"CLocaleWithoutLeadingZeros", QLocale::c(), "5/3/2027", QDate(2027, 3, 5)},
+        DateCase{"CLocaleSpelt", QLocale::c(), "28 Feb 2027", QDate(2027, 2, 28)},
+        DateCase{"CLocaleIso", QLocale::c(), "2027-02-28", QDate(2027, 2, 28)},
+        DateCase{"CLocaleTwoDigitYear", QLocale::c(), "28/02/27", QDate(2027, 2, 28)},
+        DateCase{"CLocaleNoSuchDay", QLocale::c(), "30/02/2027", QDate()},
+        DateCase{"Year00", kAustralia, "1/1/00", QDate(2000, 1, 1)},
+        DateCase{"Year49", kAustralia, "1/1/49", QDate(2049, 1, 1)},
+        DateCase{"Year50", kAustralia, "1/1/50", QDate(1950, 1, 1)},
+        DateCase{"Year99", kAustralia, "31/12/99", QDate(1999, 12, 31)},
+        DateCase{"LeapDayOf2000", kAustralia, "29/02/00", QDate(2000, 2, 29)},
+        DateCase{"GermanYear49", kGerman, "1.1.49", QDate(2049, 1, 1)},
+        DateCase{"GermanYear50", kGerman, "1.1.50", QDate(1950, 1, 1)},
+        DateCase{"FourDigitsStay", kAustralia, "1/1/1949", QDate(1949, 1, 1)},
+        DateCase{"Iso", kAustralia, "2027-02-28", QDate(2027, 2, 28)},
+        DateCase{"Words", kAustralia, "tomorrow", QDate()}),
+    [](const ::testing::TestParamInfo<DateCase> &info) { return std::string(info.param.name); });
+
+TEST(DateEditTest, TheCLocaleShowsDatesInFiguresAndSaysTheForm) {
+  EXPECT_EQ(TDateEdit::DisplayFormat(QLocale::c()), QStringLiteral("dd/MM/yyyy"));
+  EXPECT_EQ(TDateEdit::ExpectedForm(QLocale::c()), QStringLiteral("Type a date as dd/mm/yyyy or yyyy-mm-dd."));
+  EXPECT_EQ(TDateEdit::ExpectedForm(QLocale(QLocale::English, QLocale::UnitedStates)),
+            QStringLiteral("Type a date as mm/dd/yyyy or yyyy-mm-dd."));
 }
 
 } // namespace

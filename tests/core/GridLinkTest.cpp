@@ -4,7 +4,9 @@
 #include "LookupComboBox.h"
 #include "ScriptedMessages.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -231,6 +233,96 @@ TEST_F(GridLinkTest, TheColumnLayoutKeepsOrderAndWidths) {
   EXPECT_EQ(withHidden[1].FieldName, QStringLiteral("AssetID"));
   EXPECT_FALSE(withHidden[1].Visible);
 }
+
+// Down past the last row of an editable grid adds a row through the list's
+// New action (here one that gives the row its key, as a list does) and puts
+// the user in the first cell the grid shows.
+class GridAppendTest : public GridLinkTest {
+protected:
+  void SetUp() override {
+    GridLinkTest::SetUp();
+    link.Model()->SetEditable(true);
+    view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+    view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    link.SetAppendAction(&add);
+    QObject::connect(&add, &QAction::triggered, [this] {
+      ++added;
+      table.CheckBrowseMode();
+      table.Append();
+      table.FieldByName(u"AssetID").SetValue(100 + added);
+    });
+    view.activateWindow();
+    view.setFocus();
+  }
+  // To the open cell when there is one, as the keyboard does.
+  void down() {
+    QWidget *editor = view.indexWidget(view.currentIndex());
+    QTest::keyClick(editor ? editor : static_cast<QWidget *>(&view), Qt::Key_Down);
+  }
+  int nameColumn() const { return link.Model()->ColumnOf(QStringLiteral("Name")); }
+
+  QAction add;
+  int added = 0;
+};
+
+TEST_F(GridAppendTest, DownOnTheLastRowAddsOneAndOpensItsFirstCell) {
+  // The user has dragged the name to the front: that is the first cell.
+  view.horizontalHeader()->moveSection(view.horizontalHeader()->visualIndex(nameColumn()), 0);
+  table.Last();
+  down();
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(link.Model()->rowCount(), 6);
+  EXPECT_EQ(table.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(view.currentIndex().row(), 5);
+  EXPECT_EQ(view.currentIndex().column(), nameColumn());
+  auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(view.currentIndex()));
+  ASSERT_NE(editor, nullptr);
+
+  // Nothing typed: no second empty row.
+  down();
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(link.Model()->rowCount(), 6);
+
+  // What is typed in the open cell is kept, and the next row follows.
+  QTest::keyClicks(editor, QStringLiteral("Hose"));
+  down();
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(link.Model()->rowCount(), 7);
+  EXPECT_EQ(link.Model()->index(5, nameColumn()).data().toString(), QStringLiteral("Hose"));
+  EXPECT_EQ(link.Model()->index(5, link.Model()->ColumnOf(QStringLiteral("AssetID"))).data().toInt(), 101);
+  EXPECT_EQ(view.currentIndex().row(), 6);
+  EXPECT_EQ(table.FieldByName(u"AssetID").AsInteger(), 102);
+}
+
+struct NoAppendCase {
+  const char *label;
+  bool editable;
+  bool enabled;
+  int startRow; // 1-based
+  int endRow;   // where Down leaves the cursor
+};
+
+void PrintTo(const NoAppendCase &c, std::ostream *os) { *os << c.label; }
+
+class GridNoAppendTest : public GridAppendTest, public ::testing::WithParamInterface<NoAppendCase> {};
+
+TEST_P(GridNoAppendTest, DownMovesOnlyWhereItMay) {
+  const NoAppendCase &c = GetParam();
+  link.Model()->SetEditable(c.editable);
+  add.setEnabled(c.enabled);
+  table.SetRecNo(c.startRow);
+  down();
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(link.Model()->rowCount(), 5);
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.RecNo(), c.endRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridNoAppendTest,
+                         ::testing::Values(NoAppendCase{"ReadOnlyGrid", false, true, 5, 5},
+                                           NoAppendCase{"NewNotAllowedNow", true, false, 5, 5},
+                                           NoAppendCase{"RowsBelow", true, true, 3, 4}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "MainFrmFixture.h"
 
+#include "DlgAbout.h"
 #include "Exceptions.h"
+#include "FormRegistry.h"
 #include "SQLini.h"
 #include "TaskPane.h"
 
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
+#include <QUrl>
 #include <QToolBar>
 
 namespace {
@@ -155,6 +158,90 @@ TEST_F(MainFrmTest, WebLinksOpenOnlyWebAddresses) {
   main.WebsiteAction->trigger();
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The address \"file:///bin/sh\" is not a web address.")});
 }
+
+TEST_F(MainFrmTest, WebLinksSayWhyTheyDoNotOpen) {
+  TMainFrm &main = Open();
+  QStringList opened;
+  bool browserStarts = false;
+  dm->OpenUrl = [&](const QUrl &url) {
+    opened << url.toString();
+    return browserStarts;
+  };
+  // No address set: said, with where an administrator sets it.
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" VALUES ('MainFrm', 'SupportRequestURL', 1, '')"));
+  dm->SetUserID(userId);
+  messages.Clear();
+  main.SupportRequestAction->trigger();
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("No address is set for the support request. An administrator "
+                                                         "sets it as \"SupportRequestURL\" in section \"MainFrm\" of "
+                                                         "the program settings.")});
+  // No browser: said.
+  messages.Clear();
+  main.ReleaseNotesAction->trigger();
+  EXPECT_EQ(opened, QStringList{main.WebAddress(QStringLiteral("ReleaseNotesURL"))});
+  ASSERT_EQ(messages.Shown().size(), 1);
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("No web browser could be started to open https://")));
+  // A browser: nothing to say.
+  browserStarts = true;
+  messages.Clear();
+  main.WebsiteAction->trigger();
+  EXPECT_TRUE(messages.Shown().isEmpty());
+  EXPECT_EQ(opened.size(), 2);
+  dm->OpenUrl = nullptr;
+}
+
+TEST_F(MainFrmTest, HelpWithoutAHelpFileSaysSoAndOffersTheWebsite) {
+  TMainFrm &main = Open();
+  for (const QString &file : main.HelpFiles())
+    ASSERT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+  QStringList opened;
+  dm->OpenUrl = [&](const QUrl &url) {
+    opened << url.toString();
+    return true;
+  };
+  messages.Clear();
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("No help file is installed with this program"), mrYes);
+  main.HelpContentsAction->trigger();
+  EXPECT_EQ(opened, QStringList{main.WebAddress(QStringLiteral("WebsiteURL"))});
+  dm->OpenUrl = nullptr;
+}
+
+TEST_F(MainFrmTest, AboutIsOfferedAndShowsTheVersions) {
+  RegisterFormClass(QStringLiteral("TAboutDlg"), [] { return new TAboutDlg; });
+  TMainFrm &main = Open();
+  EXPECT_TRUE(main.AboutAction->isEnabled());
+  TAboutDlg about;
+  EXPECT_EQ(about.VersionLbl->text(), QStringLiteral("Version " TAVIMOR_VERSION));
+  EXPECT_EQ(about.DatabaseVersionLbl->text(), QStringLiteral("Database version " TAVIMOR_VERSION));
+  UnregisterFormClass(QStringLiteral("TAboutDlg"));
+}
+
+struct PlacementCase {
+  const char *label;
+  QRect stored;
+  QRect placed;
+};
+
+void PrintTo(const PlacementCase &c, std::ostream *os) { *os << c.label; }
+
+class MainWindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+// On an 800x600 screen with a 30-pixel panel at the top, frames of 4 and a
+// 24-pixel title bar.
+TEST_P(MainWindowPlacementTest, AWindowStoredOnALargerScreenOpensWholeOnThisOne) {
+  const QRect area(0, 30, 800, 570);
+  const QMargins frame(4, 24, 4, 4);
+  EXPECT_EQ(TMainFrm::FitOnScreen(GetParam().stored, area, frame), GetParam().placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MainWindowPlacementTest,
+    ::testing::Values(PlacementCase{"FitsAlready", QRect(10, 40, 600, 400), QRect(10, 40, 600, 400)},
+                      PlacementCase{"LargerThanTheScreen", QRect(0, 0, 1900, 1100), QRect(0, 30, 792, 542)},
+                      PlacementCase{"MostlyOffToTheRight", QRect(700, 100, 600, 400), QRect(192, 100, 600, 400)},
+                      PlacementCase{"BelowTheBottom", QRect(100, 500, 600, 400), QRect(100, 172, 600, 400)},
+                      PlacementCase{"AboveThePanel", QRect(100, 0, 600, 400), QRect(100, 30, 600, 400)}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(MainFrmTest, MemoDialogTakesTheWindowsButtonLook) {
   TMainFrm &main = Open();

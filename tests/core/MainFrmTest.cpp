@@ -281,6 +281,9 @@ TEST_F(MainFrmTest, PlacementIsWrittenAtCloseAndReadAtTheNextStart) {
 TEST_F(MainFrmTest, PositionOffTheDesktopGivesTheCentredDefault) {
   StoreSetting(QStringLiteral("MainFrm"), QStringLiteral("Top"), QStringLiteral("-5000"));
   StoreSetting(QStringLiteral("MainFrm"), QStringLiteral("Left"), QStringLiteral("10"));
+  // Narrower than the screen, so that fitting the window on it moves nothing.
+  StoreSetting(QStringLiteral("MainFrm"), QStringLiteral("Width"), QStringLiteral("640"));
+  StoreSetting(QStringLiteral("MainFrm"), QStringLiteral("Height"), QStringLiteral("480"));
   TMainFrm &main = Open();
   const QRect desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
   EXPECT_EQ(main.pos().y(), desktop.top() + int(std::nearbyint((desktop.height() - 600) / 2.0)));

@@ -27,7 +27,18 @@ INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID") 
 INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES (1, 'New'), (3, 'Cancelled');
 INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID") VALUES (8, 'PO8', 1);
 )SQL"));
+    // A test replaces the package's functions to script its answers; the
+    // suite's next test meets them as installed again.
+    installed = Scalar(QStringLiteral("SELECT string_agg(pg_get_functiondef(p.oid), E';\n') FROM pg_proc p "
+                                      "WHERE p.proname LIKE 'WebServiceOut\\_%' "
+                                      "AND p.pronamespace = 'public'::regnamespace"));
   }
+  void TearDown() override {
+    if (!installed.isEmpty())
+      Sql(installed);
+    AccountsTest::TearDown();
+  }
+  QString installed;
 
   // Shows the dialog until it closes itself or, after a failure, the user
   // presses "&Ok". Answers its title and memo as they were at the end.
@@ -36,9 +47,11 @@ INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrde
     QString title;
     QString memo;
   };
-  Outcome Run(const QString &caption, int operation, int recordId, int siteTimeoutMs = 180000) {
+  Outcome Run(const QString &caption, int operation, int recordId, int siteTimeoutMs = 180000,
+              const QVariant &approvedBy = {}) {
     TTransmissionDlg dialog;
     dialog.CreateSiteTimeoutMs = siteTimeoutMs;
+    dialog.ApprovedBy = approvedBy;
     dialog.Prepare(caption, operation, recordId);
     const auto driver = OnNextModal<TTransmissionDlg>([](TTransmissionDlg &d) {
       if (d.Finished() && !d.Succeeded())
@@ -208,6 +221,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "CREATE FUNCTION \"PurchaseInvoice_SetApproved\"(\"PurchaseInvoiceID\" integer, "
                      "\"Approved\" boolean, \"UserID\" integer) RETURNS void LANGUAGE sql AS 'SELECT NULL'",
                      "Reject Purchase Invoice", "SetInvoiceStatus 9 by 1"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// The package answers the invoice status with 5; the approval follow-up
+// leaves in the log what it was called with ("Approved" or "Unapproved",
+// and the user, -1 for none).
+struct ApprovalCase {
+  const char *label;
+  int operation;
+  QVariant approvedBy;
+  const char *approval;
+  const char *user;
+};
+
+class TransmissionApprovalTest : public TransmissionTest, public ::testing::WithParamInterface<ApprovalCase> {};
+
+TEST_P(TransmissionApprovalTest, ARefusedApprovalChangeIsUndoneForTheRightUser) {
+  const ApprovalCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'New');
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (9, 'PI9', 1);
+CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"("PurchaseInvoiceID" integer, "Status" smallint,
+  "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE plpgsql AS $$ BEGIN "Result" := 5; "Message" := 'Period closed'; END $$;
+DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(integer, boolean, integer);
+CREATE FUNCTION "PurchaseInvoice_SetApproved"("PurchaseInvoiceID" integer, "Approved" boolean, "UserID" integer)
+RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  INSERT INTO "WebServiceLog" ("FormCaption", "ActionName", "RecordID", "Result")
+  VALUES ('Approval', CASE WHEN $2 THEN 'Approved' ELSE 'Unapproved' END, $1, coalesce($3, -1))
+$$;
+)SQL"));
+  dm->UserID = 3; // who is working now
+  const Outcome outcome = Run(QStringLiteral("Purchase Invoice"), c.operation, 9, 180000, c.approvedBy);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.memo, QStringLiteral("Period closed"));
+  EXPECT_EQ(Logged(QStringLiteral("Approval"), QString::fromLatin1(c.approval), 9), QString::fromLatin1(c.user));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, TransmissionApprovalTest,
+    ::testing::Values(ApprovalCase{"approve_is_withdrawn_by_the_user", toApprovePurchaseInvoice, QVariant(), "Unapproved",
+                                   "3"},
+                      ApprovalCase{"unapprove_gives_back_the_approver", toUnapprovePurchaseInvoice, QVariant(7),
+                                   "Approved", "7"},
+                      ApprovalCase{"unapprove_of_an_unknown_approver_names_nobody", toUnapprovePurchaseInvoice,
+                                   QVariant(), "Approved", "-1"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(TransmissionTest, DebtorUpdateWaitsForItsCreation) {

@@ -369,6 +369,8 @@ TEST_F(CompanyCommercialTest, DebtorWithoutEntityIsNotCreated) {
 TEST_F(CompanyCommercialTest, SiteGivesADebtorItsCustomerNumberOnce) {
   Sql(QStringLiteral("INSERT INTO \"Site\" (\"SiteID\", \"SiteName\", \"CompanyID\") VALUES (891, 'Mall', 802), "
                      "(892, 'Depot', 802)"));
+  // A debtor's site is chosen only when the company has an entity of its own.
+  Sql(QStringLiteral("UPDATE \"Company\" SET \"EntityID\" = 'OT' WHERE \"CompanyID\" = 801"));
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   Edit(*form);

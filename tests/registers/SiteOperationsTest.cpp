@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QRadioButton>
@@ -428,6 +429,43 @@ TEST_F(SiteOperationsTest, TheBuildingEditorShowsItsColumnsAtTheirWidths) {
   EXPECT_EQ(dialog.LevelGrid->columnWidth(1), 180);
   EXPECT_EQ(dialog.RoomGrid->columnWidth(0), 70);
   EXPECT_EQ(dialog.RoomGrid->columnWidth(1), 180);
+}
+
+// Down past the last level adds the building's next level and opens its
+// first cell; a room likewise on a level without rooms.
+TEST_F(SiteOperationsTest, DownPastTheLastLevelOrRoomAddsOne) {
+  Sql(QStringLiteral("INSERT INTO \"SiteBuilding\" (\"SiteBuildingID\", \"SiteID\", \"BuildingName\") "
+                     "VALUES (811, 801, 'Alpha');"
+                     "INSERT INTO \"SiteBuildingLevel\" (\"SiteBuildingLevelID\", \"SiteBuildingID\", \"LevelNo\") "
+                     "VALUES (821, 811, 'G')"));
+  TEditBuildingLevelRoomDlg dialog;
+  dialog.OpenSite(dm->ADOConnection, 801);
+  dialog.show();
+  dialog.activateWindow();
+  QApplication::processEvents();
+  QTableView *grid = dialog.LevelGrid;
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  QTest::keyClick(grid, Qt::Key_Down);
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  EXPECT_EQ(dialog.LevelSP->State(), TDataSetState::dsInsert);
+  EXPECT_EQ(dialog.LevelSP->FieldByName(u"SiteBuildingID").AsInteger(), 811);
+  EXPECT_FALSE(dialog.LevelSP->FieldByName(u"SiteBuildingLevelID").IsNull());
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
+  auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("1"));
+
+  // The room grid of the new level is empty: Down there adds its first room.
+  grid = dialog.RoomGrid;
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(dialog.LevelSP->FieldByName(u"LevelNo").AsString(), QStringLiteral("1")) << "the level was posted first";
+  EXPECT_EQ(dialog.RoomSP->FieldByName(u"SiteBuildingLevelID").Value(),
+            dialog.LevelSP->FieldByName(u"SiteBuildingLevelID").Value());
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0));
+  dialog.TemplateCancelBtn->click();
 }
 
 } // namespace

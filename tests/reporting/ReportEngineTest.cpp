@@ -246,8 +246,18 @@ TEST_F(ReportEngineTest, PreviewShowsThePagesFromATemporaryFileOfItsOwn) {
 
 TEST_F(ReportEngineTest, EmailStartsTheMailClientWithTheFile) {
   const int id = EchoReport();
+  ReportDM->MailAttachmentFolder = scratch.filePath(QStringLiteral("mail"));
   EXPECT_TRUE(ReportDM->EmailReport(id, QString()));
   EXPECT_TRUE(ReportDM->LastOutputFile.endsWith(QLatin1String("/Echo.pdf"))) << ReportDM->LastOutputFile.toStdString();
+  // The mail program may read the attachment long after: a second e-mail of
+  // the same report leaves the first one's file alone, and neither lives in
+  // the session's temporary folder, which goes with the program.
+  const QString first = ReportDM->LastOutputFile;
+  EXPECT_TRUE(ReportDM->EmailReport(id, QString()));
+  EXPECT_NE(ReportDM->LastOutputFile, first);
+  EXPECT_TRUE(QFile::exists(first));
+  EXPECT_TRUE(first.startsWith(scratch.filePath(QStringLiteral("mail")) + QLatin1Char('/')));
+  EXPECT_FALSE(first.startsWith(MainDM->GetTempFolder()));
   ReportDM->MailProgram = scratch.filePath(QStringLiteral("no-such-mailer"));
   messages.Expect(TMsgDlgType::mtError);
   EXPECT_FALSE(ReportDM->EmailReport(id, QString()));

@@ -118,4 +118,7 @@ QString LoginFixture::RoleName(const QString &hint) {
 void LoginFixture::SetOption(const QString &column, const QString &value) const {
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET %1 = $1").arg(QString::fromUtf8(QuoteIdent(column))),
       {value.isNull() ? SqlParam::Null() : Text(value)});
+  // As the settings dialog does: the program reads the changed row again.
+  if (dm)
+    dm->ForgetProgramOptions();
 }

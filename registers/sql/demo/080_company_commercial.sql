@@ -39,6 +39,9 @@ ON CONFLICT ("RegionID") DO NOTHING;
 
 -- The trust owns the entity that bills the cafe.
 UPDATE "Company" c SET "EntityID" = 'TPT' WHERE c."CompanyID" = 23 AND c."EntityID" IS NULL;
+-- The mall's owner bills its shops through the same entity, so the mall is
+-- one of the entity's sites.
+UPDATE "Company" c SET "EntityID" = 'TPT' WHERE c."CompanyID" = 4 AND c."EntityID" IS NULL;
 
 -- Brightline Electrical (11): two work types with rates; Summit (12) one.
 INSERT INTO "CompanyWorkType" ("CompanyWorkTypeID", "CompanyID", "WorkTypeID") VALUES
