@@ -54,6 +54,8 @@ AS $$
     ('sa_Declare_TableGuard', 'server only'),
     ('sa_Declare_TableRights', 'server only'),
     ('sa_Declare_PrivateColumns', 'server only'),
+    -- A helper of the contact readers, which run as the owner.
+    ('CompanyContact_WithoutPrivate', 'server only'),
     ('sa_Declare_TableForAdministrators', 'server only'),
     ('sa_Declare_TableForLoggedIn', 'server only'),
     ('sa_Declare_TableForFunctions', 'server only'),
