@@ -412,10 +412,11 @@ SqlParam TCustomADODataSet::keyParam(int storeRow, int field) {
 }
 
 void TCustomADODataSet::storeReturned(const PgResult &result, RowChange &change) {
-  // RETURNING lists the written table's columns in field order.
+  // RETURNING lists the written table's readable columns in field order;
+  // the others keep the values held in memory.
   int c = 0;
   for (int f = 0; f < FieldCount(); ++f) {
-    if (!m_target->columnOfField[size_t(f)])
+    if (!m_target->columnOfField[size_t(f)] || !m_target->columnOfField[size_t(f)]->readable)
       continue;
     StoreSetText(change.storeRow, f, result.Value(0, c), result.Length(0, c), result.IsNull(0, c));
     change.stored[size_t(f)] = true;
@@ -426,7 +427,7 @@ void TCustomADODataSet::storeReturned(const PgResult &result, RowChange &change)
 static QByteArray returningList(const std::vector<const TableColumn *> &columns) {
   QByteArrayList names;
   for (const TableColumn *c : columns)
-    if (c)
+    if (c && c->readable)
       names << QuoteIdent(c->name);
   return names.isEmpty() ? QByteArray("1") : names.join(", ");
 }
@@ -482,10 +483,10 @@ void TCustomADODataSet::ApplyUpdate(RowChange &change) {
     conditions << QuoteIdent(t.columnOfField[size_t(f)]->name) + " = $" + QByteArray::number(qsizetype(params.size()));
   }
   // Each changed column must still hold what was read, or another user
-  // changed it meanwhile.
+  // changed it meanwhile; a column the role may not read cannot be compared.
   for (int f = 0; f < FieldCount(); ++f) {
     const TableColumn *col = t.columnOfField[size_t(f)];
-    if (!col || !col->writable || !change.modified[size_t(f)] || col->isKey)
+    if (!col || !col->writable || !col->readable || !change.modified[size_t(f)] || col->isKey)
       continue;
     const QByteArray name = QuoteIdent(col->name);
     if (col->type == kByteaOid) {

@@ -189,7 +189,8 @@ const TableInfo *Catalog::Table(Oid oid) {
   static const QString sql = QStringLiteral(
       "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), c.relname, "
       "       a.attname, a.atttypid, "
-      "       coalesce(a.attnum = ANY (i.indkey::int2[]), false), a.attgenerated = '' "
+      "       coalesce(a.attnum = ANY (i.indkey::int2[]), false), a.attgenerated = '', "
+      "       has_column_privilege(c.oid, a.attnum, 'SELECT') "
       "FROM pg_class c "
       "JOIN pg_namespace n ON n.oid = c.relnamespace "
       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
@@ -204,7 +205,7 @@ const TableInfo *Catalog::Table(Oid oid) {
   info->name = QString::fromUtf8(r.Value(0, 1));
   for (int row = 0; row < r.Rows(); ++row)
     info->columns.push_back({QString::fromUtf8(r.Value(row, 2)), Oid(QByteArray(r.Value(row, 3)).toUInt()),
-                             r.Value(row, 4)[0] == 't', r.Value(row, 5)[0] == 't'});
+                             r.Value(row, 4)[0] == 't', r.Value(row, 5)[0] == 't', r.Value(row, 6)[0] == 't'});
   m_tables.insert(oid, info);
   return info.get();
 }

@@ -38,6 +38,10 @@ struct TableColumn {
   Oid type = 0;
   bool isKey = false;
   bool writable = true; // false for generated columns
+  // false for a column this session's role may not read (private details
+  // read only through checked functions): never asked back after a write
+  // nor compared in its optimistic condition.
+  bool readable = true;
 };
 
 struct TableInfo {

@@ -53,6 +53,9 @@ AS $$
     ('sa_ClientAccess_Apply', 'server only'),
     ('sa_Declare_TableGuard', 'server only'),
     ('sa_Declare_TableRights', 'server only'),
+    ('sa_Declare_PrivateColumns', 'server only'),
+    -- A helper of the contact readers, which run as the owner.
+    ('CompanyContact_WithoutPrivate', 'server only'),
     ('sa_Declare_TableForAdministrators', 'server only'),
     ('sa_Declare_TableForLoggedIn', 'server only'),
     ('sa_Declare_TableForFunctions', 'server only'),
@@ -116,6 +119,7 @@ AS $$
     ('sa_SchemaFunction', 'security table'),
     ('sa_TableGuard', 'security table'),
     ('sa_TableGuardRight', 'security table'),
+    ('sa_PrivateColumn', 'security table'),
     -- The send log and the requests to the accounting package: written only
     -- by the transmission functions, so a client cannot mark a record sent.
     ('WebServiceLog', 'security table'),
@@ -229,7 +233,7 @@ BEGIN
   -- user may change is the declared rights' business, checked once per
   -- statement by the "sa_TableRights" trigger.
   FOR obj IN
-    SELECT c.oid::regclass AS rel, c.relkind, a."Access" AS access
+    SELECT c.oid::regclass AS rel, c.relname, c.relkind, a."Access" AS access
     FROM pg_class c
     LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = c.relname
     WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
@@ -249,6 +253,17 @@ BEGIN
                        'USING ("sa_LoggedInAtPlan"()) WITH CHECK ("sa_LoggedInAtPlan"())', obj.rel);
         EXECUTE format('CREATE OR REPLACE TRIGGER "sa_TableRights" BEFORE INSERT OR UPDATE OR DELETE ON %s '
                        'FOR EACH STATEMENT EXECUTE FUNCTION "sa_TableRights_Check"()', obj.rel);
+        -- Private columns: SELECT on the others only. Writing them stays
+        -- granted, and the table's own trigger says who may.
+        IF EXISTS (SELECT 1 FROM "sa_PrivateColumn" p WHERE p."TableName" = obj.relname) THEN
+          EXECUTE format('REVOKE SELECT ON TABLE %s FROM tavimor_client', obj.rel);
+          EXECUTE (SELECT format('GRANT SELECT (%s) ON TABLE %s TO tavimor_client',
+                                 string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum), obj.rel)
+                   FROM pg_attribute a
+                   WHERE a.attrelid = obj.rel AND a.attnum > 0 AND NOT a.attisdropped
+                     AND NOT EXISTS (SELECT 1 FROM "sa_PrivateColumn" p
+                                     WHERE p."TableName" = obj.relname AND p."ColumnName" = a.attname));
+        END IF;
       ELSIF obj.access = 'before login' THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
         EXECUTE format('GRANT SELECT ON TABLE %s TO tavimor_client', obj.rel);

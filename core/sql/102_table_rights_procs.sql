@@ -7,6 +7,7 @@
 -- ---------------------------------------------------------------------------
 
 DELETE FROM "sa_TableGuard";
+DELETE FROM "sa_PrivateColumn";
 
 -- Records the guard of a table; a table is guarded one way only.
 CREATE OR REPLACE FUNCTION "sa_Declare_TableGuard"(
@@ -58,6 +59,39 @@ $$;
 
 COMMENT ON FUNCTION "sa_Declare_TableRights"(varchar, varchar, varchar[]) IS
   'Declares that users holding any of the form''s actions may change the table.';
+
+-- Columns of a table that the client role may not read: the users who may
+-- see them read them through checked functions. Each must be a column of
+-- the table.
+CREATE OR REPLACE FUNCTION "sa_Declare_PrivateColumns"(
+  "TableName" varchar(128),
+  VARIADIC "ColumnNames" varchar(128)[])
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  missing text;
+BEGIN
+  SELECT string_agg(c.name, ', ') INTO missing
+  FROM unnest("sa_Declare_PrivateColumns"."ColumnNames") AS c(name)
+  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                    JOIN pg_catalog.pg_class t ON t.oid = a.attrelid
+                    WHERE t.relnamespace = 'public'::regnamespace AND t.relkind IN ('r', 'p')
+                      AND t.relname = "sa_Declare_PrivateColumns"."TableName"
+                      AND a.attname = c.name AND a.attnum > 0 AND NOT a.attisdropped);
+  IF missing IS NOT NULL THEN
+    RAISE EXCEPTION 'Table "%" has no column %.', "sa_Declare_PrivateColumns"."TableName", missing;
+  END IF;
+  INSERT INTO public."sa_PrivateColumn" ("TableName", "ColumnName")
+  SELECT "sa_Declare_PrivateColumns"."TableName", c.name
+  FROM unnest("sa_Declare_PrivateColumns"."ColumnNames") AS c(name)
+  ON CONFLICT DO NOTHING;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_PrivateColumns"(varchar, varchar[]) IS
+  'Declares columns of a table that clients read only through checked functions.';
 
 -- Configuration: options, definitions, rules, key numbers.
 CREATE OR REPLACE FUNCTION "sa_Declare_TableForAdministrators"(VARIADIC "TableNames" varchar(128)[])

@@ -74,8 +74,127 @@ COMMENT ON FUNCTION "CompanyContact_List_ByCompanyID"(integer) IS
 
 SELECT "sa_Define_RowsByKey"('Company_Detail_ByCompanyID', '"Company"', 'CompanyID');
 SELECT "sa_Define_RowsByKey"('Company_CompType_ByCompanyID', '"CompanyCompType"', 'CompanyID');
-SELECT "sa_Define_RowsByKey"('Company_Contact_ByCompanyID', '"CompanyContact"', 'CompanyID',
-                             '{LastName,FirstName,CompanyContactID}');
+-- Contacts' private details (date of birth, employment, home address) are not readable by the client role: these functions read
+-- them as the owner and give them only to the users who hold
+-- "ViewContactPrivateDetailAction" of the company form, or to the contact
+-- who is the user himself; everyone else gets nulls in their place.
+
+-- Whether the session's user may see and change the private details of a
+-- contact; a null contact (a new one) is nobody's own.
+CREATE OR REPLACE FUNCTION "CompanyContact_PrivateAllowed"("CompanyContactID" integer)
+RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT public."sa_SessionHasRight"('TCompanyDetailsFrm', 'ViewContactPrivateDetailAction')
+      OR coalesce((SELECT u."CompanyContactID" = "CompanyContact_PrivateAllowed"."CompanyContactID"
+                   FROM public."sa_User" u WHERE u."UserID" = public."sa_SessionUserID"()), false)
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_PrivateAllowed"(integer) IS
+  'Whether the session''s user may read and change a contact''s private details.';
+
+-- A contact row with its private details emptied.
+CREATE OR REPLACE FUNCTION "CompanyContact_WithoutPrivate"("Row" public."CompanyContact")
+RETURNS public."CompanyContact"
+LANGUAGE plpgsql IMMUTABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  r public."CompanyContact" := "Row";
+BEGIN
+  r."DateOfBirth" := NULL;
+  r."EmploymentStartDate" := NULL;
+  r."ProbationEndDate" := NULL;
+  r."WorkDailyHours" := NULL;
+  r."EmploymentTypeID" := NULL;
+  r."Address" := NULL;
+  r."Suburb" := NULL;
+  r."State" := NULL;
+  r."PostCode" := NULL;
+  r."Country" := NULL;
+  RETURN r;
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_WithoutPrivate"(public."CompanyContact") IS
+  'A contact row with its private details set to null.';
+
+-- The contacts of a company, private details masked as above. The right is
+-- asked once, not per row.
+CREATE OR REPLACE FUNCTION "Company_Contact_ByCompanyID"("CompanyID" integer)
+RETURNS SETOF public."CompanyContact"
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  sees_all boolean;
+  own integer;
+  r public."CompanyContact";
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  sees_all := public."sa_SessionHasRight"('TCompanyDetailsFrm', 'ViewContactPrivateDetailAction');
+  SELECT u."CompanyContactID" INTO own FROM public."sa_User" u WHERE u."UserID" = public."sa_SessionUserID"();
+  FOR r IN
+    SELECT t.* FROM public."CompanyContact" t
+    WHERE t."CompanyID" = "Company_Contact_ByCompanyID"."CompanyID"
+    ORDER BY t."LastName", t."FirstName", t."CompanyContactID"
+  LOOP
+    IF sees_all OR r."CompanyContactID" = own THEN
+      RETURN NEXT r;
+    ELSE
+      RETURN NEXT public."CompanyContact_WithoutPrivate"(r);
+    END IF;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "Company_Contact_ByCompanyID"(integer) IS
+  'The contacts of a company; private details only for those who may see them.';
+
+-- Refuses a change of a contact's private details by a user who may not
+-- see them. The server's own functions (running as the owner) and the
+-- database tool are not asked.
+CREATE OR REPLACE FUNCTION "CompanyContact_CheckPrivate"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF pg_catalog.pg_has_role(current_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+    RETURN NEW;
+  END IF;
+  IF TG_OP = 'INSERT' THEN
+    IF num_nonnulls(NEW."DateOfBirth", NEW."EmploymentStartDate", NEW."ProbationEndDate",
+                    NEW."WorkDailyHours", NEW."EmploymentTypeID", NEW."Address",
+                    NEW."Suburb", NEW."State", NEW."PostCode", NEW."Country") = 0
+       OR public."sa_SessionHasRight"('TCompanyDetailsFrm', 'ViewContactPrivateDetailAction') THEN
+      RETURN NEW;
+    END IF;
+  ELSIF (NEW."DateOfBirth", NEW."EmploymentStartDate", NEW."ProbationEndDate",
+         NEW."WorkDailyHours", NEW."EmploymentTypeID", NEW."Address",
+         NEW."Suburb", NEW."State", NEW."PostCode", NEW."Country")
+        IS NOT DISTINCT FROM
+        (OLD."DateOfBirth", OLD."EmploymentStartDate", OLD."ProbationEndDate",
+         OLD."WorkDailyHours", OLD."EmploymentTypeID", OLD."Address",
+         OLD."Suburb", OLD."State", OLD."PostCode", OLD."Country")
+        OR public."CompanyContact_PrivateAllowed"(OLD."CompanyContactID") THEN
+    RETURN NEW;
+  END IF;
+  RAISE EXCEPTION 'You do not have the right to change the private details of %.',
+    coalesce(nullif(trim(concat_ws(' ', NEW."FirstName", NEW."LastName")), ''), 'this contact')
+    USING ERRCODE = '42501';
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_CheckPrivate"() IS
+  'Refuses a client''s change of a contact''s private details unless its user may see them.';
+
+DROP TRIGGER IF EXISTS "CompanyContact_CheckPrivate" ON "CompanyContact";
+CREATE TRIGGER "CompanyContact_CheckPrivate" BEFORE INSERT OR UPDATE ON "CompanyContact"
+  FOR EACH ROW EXECUTE FUNCTION "CompanyContact_CheckPrivate"();
 SELECT "sa_Define_RowsByKey"('Company_Address_ByCompanyID', '"CompanyAddress"', 'CompanyID',
                              '{AddressDesc,CompanyAddressID}');
 SELECT "sa_Define_RowsByKey"('Company_Department_ByCompanyID', '"CompanyDepartment"', 'CompanyID',
@@ -242,7 +361,30 @@ CREATE CONSTRAINT TRIGGER "Company_CheckCompanyName"
   FOR EACH ROW EXECUTE FUNCTION "Company_CheckCompanyName"();
 
 -- A contact by its key (the task pane finds a controller's company).
-SELECT "sa_Define_RowsByKey"('CompanyContact_Detail_ByCompanyContactID', '"CompanyContact"', 'CompanyContactID');
+CREATE OR REPLACE FUNCTION "CompanyContact_Detail_ByCompanyContactID"("CompanyContactID" integer)
+RETURNS SETOF public."CompanyContact"
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  r public."CompanyContact";
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  FOR r IN
+    SELECT t.* FROM public."CompanyContact" t
+    WHERE t."CompanyContactID" = "CompanyContact_Detail_ByCompanyContactID"."CompanyContactID"
+  LOOP
+    IF public."CompanyContact_PrivateAllowed"(r."CompanyContactID") THEN
+      RETURN NEXT r;
+    ELSE
+      RETURN NEXT public."CompanyContact_WithoutPrivate"(r);
+    END IF;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_Detail_ByCompanyContactID"(integer) IS
+  'A contact; private details only for those who may see them.';
 
 -- ===========================================================================
 -- Company pick lists searched on the server

@@ -11,6 +11,14 @@
 -- The company form.
 SELECT "sa_Declare_TableRights"('Company', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'MergeAction', 'ChangeCompanyLogoAction', 'ClearCompanyLogoAction');
 SELECT "sa_Declare_TableRights"('CompanyContact', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewContactAction', 'DeleteContactAction', 'SetMainContactAction', 'MergeContactAction', 'EditContactName');
+-- A contact's private details: read through the company form's checked
+-- readers ("Company_Contact_ByCompanyID"), changed only by the users who may
+-- see them ("CompanyContact_CheckPrivate").
+-- The approval amount, position and reference number are on the contact's
+-- public page and in the contact list, so every user reads them.
+SELECT "sa_Declare_PrivateColumns"('CompanyContact', 'DateOfBirth', 'EmploymentStartDate', 'ProbationEndDate',
+                                   'WorkDailyHours', 'EmploymentTypeID', 'Address', 'Suburb', 'State', 'PostCode',
+                                   'Country');
 SELECT "sa_Declare_TableRights"('CompanyContactRole', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewContactAction', 'EditContactRole');
 SELECT "sa_Declare_TableRights"('CompanyAddress', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewAddressAction', 'DeleteAddressAction', 'SetMainAddressAction');
 SELECT "sa_Declare_TableRights"('CompanyDepartment', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewDepartmentAction', 'DeleteDepartmentAction');

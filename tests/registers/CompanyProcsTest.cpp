@@ -3,6 +3,8 @@
 
 #include "LoginFixture.h"
 
+#include "ADODataSet.h"
+
 namespace {
 
 const QString kPassword = QStringLiteral("Secret#123");
@@ -258,5 +260,164 @@ TEST_F(CompanyProcsTest, ContactLoginNeedsTheUserRightAndIsCappedAtTheCallersLev
   auto ben = Connect(m_role.get());
   EXPECT_EQ(CheckLogin(*ben, QStringLiteral("ben"), password).value(QStringLiteral("Success")), QStringLiteral("2"));
 }
+
+
+// A contact's private details on the server: who reads them and who may
+// change them, whatever road a client session takes. Contact 602 has them;
+// level 70 is denied "ViewContactPrivateDetailAction".
+struct PrivateRoadCase {
+  const char *label;
+  int level;
+  int ownContact; // the user's own contact; 0: none
+  bool sees;
+};
+
+class CompanyContactPrivateTest : public CompanyProcsTest, public ::testing::WithParamInterface<PrivateRoadCase> {
+protected:
+  void SetUp() override {
+    CompanyProcsTest::SetUp();
+    Sql(QStringLiteral(
+        "INSERT INTO \"LU_EmploymentType\" (\"EmploymentTypeID\", \"EmploymentTypeDesc\") VALUES (3, 'Casual') "
+        "  ON CONFLICT DO NOTHING;"
+        "UPDATE \"CompanyContact\" SET \"DateOfBirth\" = '1980-02-03', \"EmploymentStartDate\" = '2020-01-06', "
+        "  \"ProbationEndDate\" = '2020-07-06', \"WorkDailyHours\" = 7.5, \"EmploymentTypeID\" = 3, "
+        "  \"Address\" = '1 Home St', \"Suburb\" = 'Carlton', \"State\" = 'VIC', \"PostCode\" = '3053', "
+        "  \"Country\" = 'Australia', \"ApprovalAmount\" = 500, \"PhoneNo\" = '03 9000 0000' "
+        "WHERE \"CompanyContactID\" = 602;"
+        "INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+        "  SELECT 70, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+        "  WHERE a.\"FormName\" = 'TCompanyDetailsFrm' AND a.\"ActionName\" = 'ViewContactPrivateDetailAction' "
+        "ON CONFLICT DO NOTHING"));
+    const PrivateRoadCase &c = GetParam();
+    session = LoggedIn(QStringLiteral("pat"), c.level);
+    if (c.ownContact)
+      Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = $1 WHERE \"UserName\" = 'pat'"),
+          {Int(c.ownContact)});
+  }
+  void TearDown() override {
+    session.reset();
+    CompanyProcsTest::TearDown();
+  }
+  // The private details of contact 602 as the owner sees them.
+  QString Stored() const {
+    return Scalar(QStringLiteral(
+        "SELECT concat_ws('|', \"DateOfBirth\"::date, \"EmploymentStartDate\"::date, \"ProbationEndDate\"::date, "
+        "  \"WorkDailyHours\", \"EmploymentTypeID\", \"Address\", \"Suburb\", \"State\", \"PostCode\", \"Country\") "
+        "FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 602"));
+  }
+  // The same columns of a row a client read; dates without their time.
+  static QString Shown(const QHash<QString, QString> &row) {
+    QStringList values;
+    for (const char *column : {"DateOfBirth", "EmploymentStartDate", "ProbationEndDate"})
+      values << row.value(QString::fromLatin1(column)).left(10);
+    for (const char *column : {"WorkDailyHours", "EmploymentTypeID", "Address", "Suburb", "State", "PostCode", "Country"})
+      values << row.value(QString::fromLatin1(column));
+    return values.join(QLatin1Char('|'));
+  }
+
+  static inline const QString kStored =
+      QStringLiteral("1980-02-03|2020-01-06|2020-07-06|7.50|3|1 Home St|Carlton|VIC|3053|Australia");
+  static inline const QString kMasked = QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|"
+                                                       "<null>|<null>");
+  std::unique_ptr<TsaADOConnection> session;
+};
+
+TEST_P(CompanyContactPrivateTest, TheReadersGiveThemOnlyToThoseWhoMaySeeThem) {
+  const PrivateRoadCase &c = GetParam();
+  for (const char *reader : {"SELECT * FROM \"Company_Contact_ByCompanyID\"(501) WHERE \"CompanyContactID\" = 602",
+                             "SELECT * FROM \"CompanyContact_Detail_ByCompanyContactID\"(602)"}) {
+    const auto row = Row(*session, QString::fromUtf8(reader));
+    EXPECT_EQ(Shown(row), c.sees ? kStored : kMasked) << reader;
+    // What the contact's public page shows is everyone's.
+    EXPECT_EQ(row.value(QStringLiteral("PhoneNo")), QStringLiteral("03 9000 0000")) << reader;
+    EXPECT_EQ(row.value(QStringLiteral("ApprovalAmount")).toDouble(), 500.0) << reader;
+  }
+  // The reader keeps its order and every contact.
+  const auto other = Row(*session, QStringLiteral("SELECT string_agg(\"CompanyContactID\"::text, ',') AS ids "
+                                                  "FROM \"Company_Contact_ByCompanyID\"(501)"));
+  EXPECT_EQ(other.value(QStringLiteral("ids")), QStringLiteral("601,602"));
+}
+
+TEST_P(CompanyContactPrivateTest, TheTableItselfDoesNotShowThemToAnyClient) {
+  for (const char *sql : {"SELECT \"DateOfBirth\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 602",
+                          "SELECT * FROM \"CompanyContact\"",
+                          "SELECT count(*) FROM \"CompanyContact\" WHERE \"Suburb\" = 'Carlton'",
+                          "UPDATE \"CompanyContact\" SET \"PhoneNo\" = 'x' WHERE \"CompanyContactID\" = 602 "
+                          "RETURNING \"Address\"",
+                          "UPDATE \"CompanyContact\" SET \"Country\" = \"Country\" || '' "
+                          "WHERE \"CompanyContactID\" = 602"})
+    EXPECT_EQ(FailureState(*session, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  EXPECT_EQ(Row(*session, QStringLiteral("SELECT \"PhoneNo\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 602"))
+                .value(QStringLiteral("PhoneNo")),
+            QStringLiteral("03 9000 0000"));
+  EXPECT_EQ(Stored(), kStored);
+}
+
+TEST_P(CompanyContactPrivateTest, OnlyThoseWhoMaySeeThemChangeThem) {
+  const PrivateRoadCase &c = GetParam();
+  EXPECT_EQ(FailureState(*session, QStringLiteral("UPDATE \"CompanyContact\" SET \"Suburb\" = 'Fitzroy', "
+                                                  "\"DateOfBirth\" = NULL WHERE \"CompanyContactID\" = 602")),
+            c.sees ? QString() : QStringLiteral("42501"));
+  EXPECT_EQ(Stored(), c.sees ? QStringLiteral("2020-01-06|2020-07-06|7.50|3|1 Home St|Fitzroy|VIC|3053|Australia")
+                             : kStored);
+  // A new contact with private details is the right holders' alone.
+  EXPECT_EQ(FailureState(*session, QStringLiteral("INSERT INTO \"CompanyContact\" (\"CompanyContactID\", "
+                                                  "\"CompanyID\", \"FirstName\", \"Country\") "
+                                                  "VALUES (604, 501, 'Dee', 'Australia')")),
+            c.level == kPlainLevel ? QStringLiteral("42501") : QString());
+  EXPECT_EQ(FailureState(*session, QStringLiteral("INSERT INTO \"CompanyContact\" (\"CompanyContactID\", "
+                                                  "\"CompanyID\", \"FirstName\") VALUES (605, 501, 'Eve')")),
+            QString());
+}
+
+TEST_P(CompanyContactPrivateTest, APlainChangeLeavesThemAsTheyWere) {
+  EXPECT_EQ(FailureState(*session, QStringLiteral("UPDATE \"CompanyContact\" SET \"PhoneNo\" = '03 9111 1111' "
+                                                  "WHERE \"CompanyContactID\" = 602 RETURNING \"PhoneNo\"")),
+            QString());
+  EXPECT_EQ(Stored(), kStored);
+}
+
+// The data-access layer edits the reader's rows: a plain change posts
+// without the unreadable columns, and a user who may see them saves them.
+TEST_P(CompanyContactPrivateTest, TheContactListPostsAsItsUserMay) {
+  const PrivateRoadCase &c = GetParam();
+  TADOStoredProc contacts;
+  contacts.SetConnection(session.get());
+  contacts.SetProcedureName(QStringLiteral("Company_Contact_ByCompanyID"));
+  contacts.Parameters().ParamByName(u"@CompanyID").SetValue(501);
+  contacts.Open();
+  ASSERT_TRUE(contacts.Locate(QStringLiteral("CompanyContactID"), 602));
+  contacts.Edit();
+  contacts.FieldByName(u"PhoneNo").SetValue(QStringLiteral("03 9222 2222"));
+  contacts.Post();
+  EXPECT_EQ(Stored(), kStored);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PhoneNo\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 602")),
+            QStringLiteral("03 9222 2222"));
+  contacts.Edit();
+  contacts.FieldByName(u"Suburb").SetValue(QStringLiteral("Fitzroy"));
+  contacts.FieldByName(u"WorkDailyHours").SetValue(8);
+  if (c.sees) {
+    contacts.Post();
+    EXPECT_EQ(contacts.FieldByName(u"Suburb").AsString(), QStringLiteral("Fitzroy"));
+    EXPECT_EQ(Stored(), QStringLiteral("1980-02-03|2020-01-06|2020-07-06|8.00|3|1 Home St|Fitzroy|VIC|3053|Australia"));
+  } else {
+    try {
+      contacts.Post();
+      ADD_FAILURE() << "a user who may not see them changed a contact's private details";
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("You do not have the right to change the private details of Ben Other.")))
+          << e.Message().toStdString();
+    }
+    contacts.Cancel();
+    EXPECT_EQ(Stored(), kStored);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, CompanyContactPrivateTest,
+                         ::testing::Values(PrivateRoadCase{"RightHolder", kUserAdminLevel, 0, true},
+                                           PrivateRoadCase{"WithoutTheRight", kPlainLevel, 0, false},
+                                           PrivateRoadCase{"WithoutTheRightOnAnother", kPlainLevel, 601, false},
+                                           PrivateRoadCase{"WithoutTheRightOnTheirOwn", kPlainLevel, 602, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
