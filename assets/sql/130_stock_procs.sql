@@ -240,24 +240,22 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  locked integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  FOR attempt IN 1..2 LOOP
-    SELECT count(*) INTO locked FROM (
-      SELECT 1 FROM public."StorePositionInventoryLevel" v
-      WHERE v."InventoryID" = "Inventory_LockLevels"."InventoryID"
-        AND v."StorePositionID" = ANY ("Inventory_LockLevels"."Positions")
-      ORDER BY v."StorePositionID"
-      FOR UPDATE) x;
-    EXIT WHEN locked >= cardinality("Inventory_LockLevels"."Positions") OR attempt = 2;
-    -- Levels never held yet: made empty, then all are locked again in order.
-    INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
-    SELECT "Inventory_LockLevels"."InventoryID", p, 0 FROM unnest("Inventory_LockLevels"."Positions") p
-    ORDER BY p
-    ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
-  END LOOP;
+  -- Levels never held yet are made empty first, in key order and before any
+  -- level is locked: a session that meets another's new level waits for it
+  -- while it holds nothing, so two moves never wait on each other.
+  INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
+  SELECT "Inventory_LockLevels"."InventoryID", p, 0 FROM unnest("Inventory_LockLevels"."Positions") p
+  WHERE NOT EXISTS (SELECT 1 FROM public."StorePositionInventoryLevel" v
+                    WHERE v."InventoryID" = "Inventory_LockLevels"."InventoryID" AND v."StorePositionID" = p)
+  ORDER BY p
+  ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
+  PERFORM 1 FROM public."StorePositionInventoryLevel" v
+  WHERE v."InventoryID" = "Inventory_LockLevels"."InventoryID"
+    AND v."StorePositionID" = ANY ("Inventory_LockLevels"."Positions")
+  ORDER BY v."StorePositionID"
+  FOR UPDATE;
 END
 $$;
 REVOKE EXECUTE ON FUNCTION "Inventory_LockLevels"(integer, integer[]) FROM PUBLIC;
