@@ -114,7 +114,7 @@ ALTER TABLE "Job"
   ADD COLUMN "CallerEmailAddress" varchar(200),
   ADD COLUMN "InvoiceDescription" text,
   ADD COLUMN "RootCause" text,
-  ADD COLUMN "Specification" text,
+  ADD COLUMN "WorkScope" text,
   ADD COLUMN "InvoiceNo" varchar(20),
   ADD COLUMN "ApprovalTypeID" integer,
   ADD COLUMN "ApprovedByContactID" integer,
