@@ -22,11 +22,26 @@ AS $$ SELECT 72 $$;
 COMMENT ON FUNCTION "sa_Password_MaxBytes"() IS 'The longest password bcrypt checks in full, in bytes.';
 
 -- The work factor of every new hash. Older hashes of a lower one are
--- replaced at the next good login.
+-- replaced at the next good login. The database's owner may set another
+-- (ALTER DATABASE ... SET tavimor.password_hash_cost = 4): the throwaway
+-- databases of the tests hash at the lowest cost. It is read from the
+-- database's own settings, never from the session's, so that nobody but the
+-- owner can make weaker hashes or a quicker refusal.
 CREATE OR REPLACE FUNCTION "sa_Password_HashCost"()
 RETURNS integer
-LANGUAGE sql IMMUTABLE
-AS $$ SELECT 10 $$;
+LANGUAGE sql STABLE
+SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT coalesce(
+    (SELECT CASE WHEN split_part(c, '=', 2) ~ '^[0-9]{1,2}$'
+                 THEN greatest(4, least(31, split_part(c, '=', 2)::integer)) END
+     FROM pg_catalog.pg_db_role_setting s
+     JOIN pg_catalog.pg_database d ON d.oid = s.setdatabase
+     CROSS JOIN LATERAL unnest(s.setconfig) c
+     WHERE d.datname = current_database() AND s.setrole = 0
+       AND split_part(c, '=', 1) = 'tavimor.password_hash_cost'),
+    10)
+$$;
 
 COMMENT ON FUNCTION "sa_Password_HashCost"() IS 'The bcrypt cost of new password hashes.';
 
@@ -103,7 +118,7 @@ COMMENT ON FUNCTION "sa_Password_CheckNothing"(text) IS
 CREATE OR REPLACE FUNCTION "sa_Password_HashIsWeak"(
   "Hash" text)
 RETURNS boolean
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql STABLE
 AS $$
   SELECT coalesce(substring("sa_Password_HashIsWeak"."Hash" FROM '^\$2[a-z]\$([0-9]{2})\$')::integer, 0)
          < "sa_Password_HashCost"()

@@ -7,9 +7,9 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Secret12");
+const QString kLockoutPassword = QStringLiteral("Secret12");
 // A locked account is refused as any other failed login is.
-const QString kRefused = QStringLiteral(
+const QString kLockoutRefused = QStringLiteral(
     "The user name or password is incorrect, or the account is disabled or locked. Three failed logins "
     "in a row lock an account; ask your administrator to unlock it.");
 const QString kTooLong = QStringLiteral("The password is too long: at most 72 bytes are allowed (fewer characters "
@@ -88,35 +88,35 @@ protected:
 
 TEST_P(FailuresSurviveRollback, ThreeWrongPasswordsLockTheAccount) {
   const QString name = QStringLiteral("rollback_%1").arg(QLatin1String(GetParam().label)).toLower();
-  const int id = AddUser({name, kPassword});
+  const int id = AddUser({name, kLockoutPassword});
   const auto role = ClientRole(QStringLiteral("rollback"));
   auto c = Connect(role.get());
   for (int i = 0; i < 3; ++i)
     Attempt(*c, name, id, QStringLiteral("wrong%1").arg(i));
 
-  const auto r = CheckLogin(*c, name, kPassword);
+  const auto r = CheckLogin(*c, name, kLockoutPassword);
   EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("0"));
-  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kRefused);
+  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kLockoutRefused);
   EXPECT_EQ(Row(*c, QStringLiteral("SELECT \"sa_SessionUserID\"() IS NULL AS out")).value(QStringLiteral("out")),
             QStringLiteral("t"));
 }
 
 TEST_P(FailuresSurviveRollback, ARightPasswordStartsTheCountAgain) {
   const QString name = QStringLiteral("restart_%1").arg(QLatin1String(GetParam().label)).toLower();
-  const int id = AddUser({name, kPassword});
+  const int id = AddUser({name, kLockoutPassword});
   const auto role = ClientRole(QStringLiteral("restart"));
   auto c = Connect(role.get());
   Attempt(*c, name, id, QStringLiteral("wrong"));
   Attempt(*c, name, id, QStringLiteral("wrong"));
   // Right, though its caller rolls back too.
   Control(*c, "BEGIN");
-  EXPECT_EQ(Validate(*c, id, kPassword, QStringLiteral("Another#1")).value(QStringLiteral("Pass")),
+  EXPECT_EQ(Validate(*c, id, kLockoutPassword, QStringLiteral("Another#1")).value(QStringLiteral("Pass")),
             QStringLiteral("t"));
   Control(*c, "ROLLBACK");
   Attempt(*c, name, id, QStringLiteral("wrong"));
   Attempt(*c, name, id, QStringLiteral("wrong"));
 
-  EXPECT_EQ(CheckLogin(*c, name, kPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+  EXPECT_EQ(CheckLogin(*c, name, kLockoutPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(LoginLockout, UnlockingTheAccountStartsTheCountAgain) {
-  const int id = AddUser({QStringLiteral("unlocked_again"), kPassword});
+  const int id = AddUser({QStringLiteral("unlocked_again"), kLockoutPassword});
   auto c = Connect();
   for (int i = 0; i < 3; ++i) {
     Control(*c, "BEGIN");
@@ -148,11 +148,42 @@ TEST_F(LoginLockout, UnlockingTheAccountStartsTheCountAgain) {
 
   Sql(QStringLiteral("UPDATE \"sa_User\" SET \"LockedOut\" = false WHERE \"UserID\" = $1"), {Int(id)});
   EXPECT_EQ(UserField(id, QStringLiteral("FailedLoginCount")), QStringLiteral("0"));
-  EXPECT_EQ(CheckLogin(*c, QStringLiteral("unlocked_again"), kPassword).value(QStringLiteral("Success")),
+  EXPECT_EQ(CheckLogin(*c, QStringLiteral("unlocked_again"), kLockoutPassword).value(QStringLiteral("Success")),
             QStringLiteral("1"));
 }
 
 // --- hashes ----------------------------------------------------------------------------
+
+// The program's own cost, on a database without the lower one the test
+// databases hash at.
+class ProductionHashCost : public LoginLockout {
+protected:
+  static void SetUpTestSuite() {
+    LoginLockout::SetUpTestSuite();
+    TestServer::UseProductionHashCost(DatabaseName(), true);
+  }
+  static void TearDownTestSuite() {
+    TestServer::UseProductionHashCost(DatabaseName(), false);
+    LoginLockout::TearDownTestSuite();
+  }
+};
+
+TEST_F(LoginLockout, TheDatabaseOwnersSettingIsTheCostOfNewHashes) {
+  const int id = AddUser({QStringLiteral("database_cost"), QStringLiteral("Initial#1")});
+  auto c = Connect();
+  ASSERT_EQ(ChangeWithOld(*c, id, QStringLiteral("Initial#1"), kLockoutPassword).value(QStringLiteral("Msg")),
+            QStringLiteral("<null>"));
+  EXPECT_EQ(CostOf(id), QStringLiteral("0%1").arg(TestServer::kPasswordHashCost));
+}
+
+TEST_F(ProductionHashCost, ASessionCannotChangeTheCostOfNewHashes) {
+  const int id = AddUser({QStringLiteral("session_cost"), QStringLiteral("Initial#1")});
+  auto c = Connect();
+  c->Execute(QStringLiteral("SET tavimor.password_hash_cost = 4"));
+  ASSERT_EQ(ChangeWithOld(*c, id, QStringLiteral("Initial#1"), kLockoutPassword).value(QStringLiteral("Msg")),
+            QStringLiteral("<null>"));
+  EXPECT_EQ(CostOf(id), QStringLiteral("10"));
+}
 
 // How the stored hash came about, and the cost it has after a login attempt.
 struct HashCase {
@@ -162,7 +193,7 @@ struct HashCase {
   const char *costAfter;
 };
 
-class StoredHash : public LoginLockout, public ::testing::WithParamInterface<HashCase> {};
+class StoredHash : public ProductionHashCost, public ::testing::WithParamInterface<HashCase> {};
 
 TEST_P(StoredHash, NewHashesAreCost10AndWeakOnesAreReplacedAtTheNextGoodLogin) {
   const HashCase &t = GetParam();
@@ -171,15 +202,15 @@ TEST_P(StoredHash, NewHashesAreCost10AndWeakOnesAreReplacedAtTheNextGoodLogin) {
   auto c = Connect();
   if (t.storedCost)
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"Password\" = crypt($2, gen_salt('bf', $3)) WHERE \"UserID\" = $1"),
-        {Int(id), Text(kPassword), Int(t.storedCost)});
+        {Int(id), Text(kLockoutPassword), Int(t.storedCost)});
   else
-    ASSERT_EQ(ChangeWithOld(*c, id, QStringLiteral("Initial#1"), kPassword).value(QStringLiteral("Msg")),
+    ASSERT_EQ(ChangeWithOld(*c, id, QStringLiteral("Initial#1"), kLockoutPassword).value(QStringLiteral("Msg")),
               QStringLiteral("<null>"));
   CheckLogin(*c, name, QString::fromUtf8(t.typed));
   EXPECT_EQ(CostOf(id), QLatin1String(t.costAfter));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT (crypt($2, \"Password\") = \"Password\")::text FROM \"sa_User\" "
                                   "WHERE \"UserID\" = $1"),
-                   {Int(id), Text(kPassword)}),
+                   {Int(id), Text(kLockoutPassword)}),
             QStringLiteral("true"));
 }
 
@@ -190,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredHash,
                                            HashCase{"Cost12Kept", 12, "Secret12", "12"}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(LoginLockout, ResetPasswordHashesAtCost10) {
-  const int id = AddUser({QStringLiteral("reset_cost"), kPassword});
+TEST_F(ProductionHashCost, ResetPasswordHashesAtCost10) {
+  const int id = AddUser({QStringLiteral("reset_cost"), kLockoutPassword});
   auto c = Connect();
   // The administrator logs in by the session's own role.
   ASSERT_EQ(Row(*c, QStringLiteral("SELECT \"Login\" FROM \"Security_CheckAutoLogin_ByUserName\"($1)"),
@@ -215,16 +246,16 @@ class LongPassword : public LoginLockout, public ::testing::WithParamInterface<L
 TEST_P(LongPassword, PasswordsOver72BytesAreRefusedWhenSet) {
   const LengthCase &t = GetParam();
   const QString name = QStringLiteral("length_%1").arg(QLatin1String(t.label)).toLower();
-  const int id = AddUser({name, kPassword});
+  const int id = AddUser({name, kLockoutPassword});
   auto c = Connect();
 
-  const auto validated = Validate(*c, id, kPassword, t.password);
+  const auto validated = Validate(*c, id, kLockoutPassword, t.password);
   EXPECT_EQ(validated.value(QStringLiteral("Pass")), t.accepted ? "t" : "f");
   EXPECT_EQ(validated.value(QStringLiteral("Msg")), t.accepted ? QStringLiteral("<null>") : kTooLong);
 
   QString refusal;
   try {
-    ChangeWithOld(*c, id, kPassword, t.password);
+    ChangeWithOld(*c, id, kLockoutPassword, t.password);
   } catch (const EDatabaseError &e) {
     refusal = e.Message();
   }
@@ -242,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoginLockout, ALongerPasswordNeverMatchesOnItsFirst72Bytes) {
   const QString stored(72, QLatin1Char('k'));
-  const int id = AddUser({QStringLiteral("truncated"), kPassword});
+  const int id = AddUser({QStringLiteral("truncated"), kLockoutPassword});
   Sql(QStringLiteral("UPDATE \"sa_User\" SET \"Password\" = crypt($2, gen_salt('bf', 4)) WHERE \"UserID\" = $1"),
       {Int(id), Text(stored)});
   auto c = Connect();

@@ -54,12 +54,13 @@ int LoginFixture::AddUser(const LoginUser &user) {
           "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\", \"AutoLogin\", "
           "  \"Disabled\", \"LockedOut\", \"MustChangePassword\") "
           "VALUES (\"sa_GetNextID\"('sa_User'), $1, "
-          "  CASE WHEN $2::text IS NULL THEN NULL ELSE crypt($2::text, gen_salt('bf')) END, "
+          "  CASE WHEN $2::text IS NULL THEN NULL ELSE crypt($2::text, gen_salt('bf', $8::integer)) END, "
           "  $3::integer, $4::boolean, $5::boolean, $6::boolean, $7::boolean) "
           "RETURNING \"UserID\""),
       {Text(user.name), user.password ? Text(*user.password) : SqlParam::Null(), Int(user.securityLevel),
        Text(user.autoLogin ? "true" : "false"), Text(user.disabled ? "true" : "false"),
-       Text(user.lockedOut ? "true" : "false"), Text(user.mustChangePassword ? "true" : "false")});
+       Text(user.lockedOut ? "true" : "false"), Text(user.mustChangePassword ? "true" : "false"),
+       Int(TestServer::kPasswordHashCost)});
   return id.toInt();
 }
 

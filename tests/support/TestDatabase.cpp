@@ -43,7 +43,21 @@ QString CreateDatabase(const QString &hint) {
   // A copy does not inherit the database's own grants: take temporary
   // objects from clients again, as the database tool did on the template.
   admin.Execute(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(QString::fromUtf8(QuoteIdent(name))));
+  admin.Execute(QStringLiteral("ALTER DATABASE %1 SET tavimor.password_hash_cost = %2")
+                    .arg(QString::fromUtf8(QuoteIdent(name)))
+                    .arg(kPasswordHashCost));
   return name;
+}
+
+void UseProductionHashCost(const QString &database, bool production) {
+  TADOConnection admin;
+  admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
+  admin.Open();
+  const QString quoted = QString::fromUtf8(QuoteIdent(database));
+  if (production)
+    admin.Execute(QStringLiteral("ALTER DATABASE %1 RESET tavimor.password_hash_cost").arg(quoted));
+  else
+    admin.Execute(QStringLiteral("ALTER DATABASE %1 SET tavimor.password_hash_cost = %2").arg(quoted).arg(kPasswordHashCost));
 }
 
 void DropDatabase(const QString &name) {
@@ -102,14 +116,15 @@ BEGIN
 END
 $$;
 
-CREATE TABLE test_seed."Sequences" (seq regclass, last_value bigint, is_called boolean);
+CREATE TABLE test_seed."Sequences" (seq regclass, last_value bigint, is_called boolean, acl aclitem[]);
 DO $$
 DECLARE
   s regclass;
 BEGIN
   FOR s IN SELECT c.oid::regclass FROM pg_class c
            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S' LOOP
-    EXECUTE format('INSERT INTO test_seed."Sequences" SELECT %L::regclass, last_value, is_called FROM %s', s, s);
+    EXECUTE format('INSERT INTO test_seed."Sequences" SELECT %L::regclass, last_value, is_called, '
+                   '(SELECT relacl FROM pg_class WHERE oid = %L::regclass) FROM %s', s, s, s);
   END LOOP;
 END
 $$;
@@ -136,11 +151,20 @@ BEGIN
   END LOOP;
   PERFORM setval(s.seq, s.last_value, s.is_called) FROM test_seed."Sequences" s
   WHERE to_regclass(s.seq::text) IS NOT NULL;
-  -- Sequences made since (the program makes some as it runs) start again.
-  PERFORM setval(c.oid::regclass, q.start_value, false)
-  FROM pg_class c JOIN pg_sequences q ON q.schemaname = 'public' AND q.sequencename = c.relname
-  WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
-    AND NOT EXISTS (SELECT 1 FROM test_seed."Sequences" k WHERE k.seq = c.oid);
+  -- Sequences made since (the program makes key sequences and counters of
+  -- failed logins as it runs) go, as in a new copy; one that something made
+  -- since depends on starts again instead. Event triggers do not fire in
+  -- replica mode, so this is no schema change.
+  FOR r IN SELECT c.oid::regclass AS seq, q.start_value
+           FROM pg_class c JOIN pg_sequences q ON q.schemaname = 'public' AND q.sequencename = c.relname
+           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
+             AND NOT EXISTS (SELECT 1 FROM test_seed."Sequences" k WHERE k.seq = c.oid) LOOP
+    BEGIN
+      EXECUTE format('DROP SEQUENCE %s', r.seq);
+    EXCEPTION WHEN dependent_objects_still_exist THEN
+      PERFORM setval(r.seq, r.start_value, false);
+    END;
+  END LOOP;
 END
 $$;
 
@@ -153,14 +177,24 @@ BEGIN
   UPDATE test_seed."SchemaChanged" SET changed = true WHERE NOT changed;
 END
 $$;
--- The program makes sequences as it runs (key names); a reset starts them again.
+-- The program makes sequences as it runs (key names, and a counter of failed
+-- logins with its grants taken from PUBLIC for every new user); a reset drops
+-- them again. A grant on a sequence of the copy itself is caught by
+-- test_seed.schema_changed() comparing the grants.
 CREATE FUNCTION test_seed.note_ddl() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER AS $$
 BEGIN
-  IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() c WHERE c.command_tag <> 'CREATE SEQUENCE') THEN
+  IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() c
+             WHERE c.command_tag <> 'CREATE SEQUENCE'
+               AND NOT (c.command_tag IN ('GRANT', 'REVOKE') AND c.object_type = 'SEQUENCE')) THEN
     UPDATE test_seed."SchemaChanged" SET changed = true WHERE NOT changed;
   END IF;
 END
+$$;
+CREATE FUNCTION test_seed.schema_changed() RETURNS boolean LANGUAGE sql AS $$
+  SELECT (SELECT changed FROM test_seed."SchemaChanged")
+      OR EXISTS (SELECT 1 FROM test_seed."Sequences" s LEFT JOIN pg_class c ON c.oid = s.seq
+                 WHERE c.relacl IS DISTINCT FROM s.acl)
 $$;
 CREATE EVENT TRIGGER test_seed_ddl ON ddl_command_end EXECUTE FUNCTION test_seed.note_ddl();
 CREATE EVENT TRIGGER test_seed_drop ON sql_drop EXECUTE FUNCTION test_seed.note_schema_change();
@@ -197,7 +231,7 @@ namespace ShardDatabase {
 
 QString Ready() {
   if (!s_shard.isEmpty()) {
-    const PgResult changed = shardConnection().Exec(QStringLiteral("SELECT changed FROM test_seed.\"SchemaChanged\""));
+    const PgResult changed = shardConnection().Exec(QStringLiteral("SELECT test_seed.schema_changed()"));
     if (changed.Rows() == 1 && QByteArray(changed.Value(0, 0)) == "f") {
       Reset();
       return s_shard;

@@ -16,6 +16,13 @@ void DropDatabase(const QString &name);
 // login: a member of the client role tavimor_client and nothing more, as a
 // user of the program on a shared server is. Made on first use.
 QString ClientConnectionString(const QString &database);
+// The bcrypt cost of new password hashes in a copy of the template: the
+// lowest there is, since nothing of a test run must withstand guessing, and
+// hashing at the program's cost was a good part of the run's time.
+constexpr int kPasswordHashCost = 4;
+// Gives a database the program's own cost (production true) or the copies'
+// one back; for the tests of that cost.
+void UseProductionHashCost(const QString &database, bool production);
 } // namespace TestServer
 
 // The database the suites of one test process share: a copy of the template
