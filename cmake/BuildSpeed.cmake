@@ -8,9 +8,23 @@
 #
 # TAVIMOR_UNITY_BUILD compiles the sources of each target in batches, so the
 # Qt, GoogleTest and project headers are read once a batch instead of once a
-# file. It pays for a clean build; it stays off by default because a change
-# to one file then recompiles its whole batch, and because some targets still
-# have helpers of the same name in two files.
+# file. The batches are small enough that a change to one file recompiles a
+# few of its neighbours, not its whole target. The files of a batch share one
+# anonymous namespace: a file whose helper is named like another file's of
+# the same target is listed below to compile on its own, or the name is one
+# the target's files keep for themselves (a local S()), renamed per file.
+#
+# A target none of whose files (or the headers of the same name beside them)
+# declares a Qt meta-object gets no moc step; the first Q_OBJECT of such a
+# target takes a new configure (cmake -S . -B build).
+#
+# TAVIMOR_PRECOMPILED_HEADERS: the Qt, standard and GoogleTest headers every
+# file reads are compiled once per kind of target and reused by every target
+# of that kind. A kind is the set of flags the compiler checks a precompiled
+# header against: the optimisation level (program or tests), and whether the
+# target sees Qt Widgets and GoogleTest (their module macros and include
+# paths). The header lists name only headers whose contents do not depend on
+# the other Qt modules' macros (QTest does, so it stays out).
 #
 # lld links when it is installed; the GNU linker otherwise.
 #
@@ -23,11 +37,18 @@
 
 set(TAVIMOR_TEST_OPTIMISATION -O0 CACHE STRING
     "Optimisation of the test programs and benchmarks (the program keeps its build type's)")
-option(TAVIMOR_UNITY_BUILD "Compile each target's sources in batches (faster clean builds)" OFF)
-set(TAVIMOR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a unity build")
+option(TAVIMOR_UNITY_BUILD "Compile each target's sources in batches (faster clean builds)" ON)
+set(TAVIMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+option(TAVIMOR_PRECOMPILED_HEADERS "Compile the common headers once per kind of target" ON)
 option(TAVIMOR_USE_LLD "Link with lld when it is installed" ON)
 
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
+# Every target made from here on compiles in batches.
+if(TAVIMOR_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TAVIMOR_UNITY_BATCH_SIZE})
+endif()
 
 if(TAVIMOR_USE_LLD)
   include(CheckLinkerFlag)
@@ -47,6 +68,145 @@ function(tavimor_targets_below out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The helpers that files of these targets keep for themselves under one name
+# (a local S() in nearly every file, a kFormName in every form): in a batch,
+# each file's are renamed after the file by a macro around its inclusion.
+# Only names that no header uses belong here.
+set(tavimor_file_private_targets tavimor_registers tavimor_assets tavimor_workorders_setup)
+set(tavimor_file_private_names S kFormName kReferenced optionLabel isEditing)
+# Files with a helper named like another file's of the same target: each
+# compiles on its own, outside the batches.
+set(tavimor_unbatched_sources
+  core/db/ListCache.cpp core/forms/DMMain.cpp core/forms/ValidityRules.cpp
+  core/app/TaskPaneTree.cpp
+  documents/DlgSelectDocument.cpp
+  purchasing/DlgAccountPages.cpp purchasing/DlgAccountSelect.cpp
+  reporting/ReportParamControls.cpp
+  agent/ScheduledReport.cpp
+  registers/SiteLeasePage.cpp
+  tests/assets/AssetTypesFixture.cpp tests/assets/AssetTypeProcsTest.cpp tests/assets/StockProcsTest.cpp
+  tests/workorders/JobWorkflowTest.cpp)
+
+# The targets a target links, directly or through others (Qt's own included).
+function(tavimor_link_closure out target)
+  set(seen ${target})
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    set(links)
+    get_target_property(imported ${current} IMPORTED)
+    if(NOT imported)
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(TARGET "${link}")
+        get_target_property(aliased ${link} ALIASED_TARGET)
+        if(aliased)
+          set(link ${aliased})
+        endif()
+      endif()
+      if(NOT link IN_LIST seen)
+        list(APPEND seen ${link})
+        # Targets imported in a subfolder (GoogleTest) are not visible here:
+        # their name is enough.
+        if(TARGET "${link}")
+          list(APPEND queue ${link})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+set(tavimor_pch_core <QString> <QStringList> <QByteArray> <QVariant> <QObject>
+    <QDateTime> <QList> <QHash> <QSet> <QFile> <QDir> <QTimer> <QPointer>
+    <QRegularExpression> <vector> <memory> <functional> <algorithm> <optional>
+    <map> <utility>)
+set(tavimor_pch_widgets ${tavimor_pch_core} <QWidget> <QApplication> <QAction>
+    <QPushButton> <QLineEdit> <QLabel> <QTableView> <QTreeWidget> <QHeaderView>
+    <QTabWidget> <QComboBox> <QCheckBox> <QPlainTextEdit> <QMenu> <QBoxLayout>)
+set(tavimor_pch_gtest ${tavimor_pch_widgets} <gtest/gtest.h>)
+
+# The target whose precompiled header the targets of one kind reuse: built
+# once, with that kind's flags and nothing of the project.
+function(tavimor_pch_donor out kind test widgets gtest)
+  set(donor tavimor_pch_${kind})
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of ${kind} targets.\n")
+    add_library(${donor} STATIC ${source})
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+    set(headers ${tavimor_pch_core})
+    target_link_libraries(${donor} PRIVATE Qt6::Core)
+    if(widgets)
+      set(headers ${tavimor_pch_widgets})
+      target_link_libraries(${donor} PRIVATE Qt6::Widgets)
+    endif()
+    if(gtest)
+      set(headers ${tavimor_pch_gtest})
+      target_link_libraries(${donor} PRIVATE GTest::gtest)
+    endif()
+    if(test)
+      target_compile_options(${donor} PRIVATE ${TAVIMOR_TEST_OPTIMISATION})
+    endif()
+    target_precompile_headers(${donor} PRIVATE ${headers})
+  endif()
+  set(${out} ${donor} PARENT_SCOPE)
+endfunction()
+
+function(tavimor_share_precompiled_header target test)
+  tavimor_link_closure(closure ${target})
+  if(NOT "Qt6::Core" IN_LIST closure)
+    return()
+  endif()
+  set(widgets OFF)
+  set(gtest OFF)
+  set(kind core)
+  if("Qt6::Widgets" IN_LIST closure)
+    set(widgets ON)
+    set(kind widgets)
+  endif()
+  if(widgets AND "GTest::gtest" IN_LIST closure)
+    set(gtest ON)
+    set(kind gtest)
+  endif()
+  if(test)
+    set(kind ${kind}_tests)
+  endif()
+  tavimor_pch_donor(donor ${kind} ${test} ${widgets} ${gtest})
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+endfunction()
+
+# Whether moc has anything to do for a target: a source, or the header of
+# the same name beside it (the files AUTOMOC reads), declares a meta-object.
+# A target without one builds no moc step and no file of moc output.
+function(tavimor_needs_moc out target dir)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    get_filename_component(stem ${path} NAME_WLE)
+    get_filename_component(folder ${path} DIRECTORY)
+    foreach(file IN ITEMS ${path} ${folder}/${stem}.h)
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} found REGEX "Q_(OBJECT|GADGET|NAMESPACE|PLUGIN_METADATA)" LIMIT_COUNT 1)
+        if(found)
+          set(${out} ON PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
 # tavimor_build_speed(): call once, after every folder has been added.
 function(tavimor_build_speed)
   tavimor_targets_below(targets ${CMAKE_SOURCE_DIR})
@@ -57,12 +217,41 @@ function(tavimor_build_speed)
     endif()
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+    set(test OFF)
     if(folder MATCHES "^(tests|bench)(/|$)")
+      set(test ON)
       target_compile_options(${target} PRIVATE ${TAVIMOR_TEST_OPTIMISATION})
     endif()
-    if(TAVIMOR_UNITY_BUILD)
-      set_target_properties(${target} PROPERTIES
-        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVIMOR_UNITY_BATCH_SIZE})
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      tavimor_needs_moc(moc ${target} ${dir})
+      if(NOT moc)
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      endif()
+    endif()
+    if(target IN_LIST tavimor_file_private_targets)
+      string(CONCAT before "#define TAVIMOR_FILE_NAME_(name, file) name##_##file\n"
+                    "#define TAVIMOR_FILE_NAME(name, file) TAVIMOR_FILE_NAME_(name, file)\n")
+      set(after "#undef TAVIMOR_FILE_NAME\n#undef TAVIMOR_FILE_NAME_\n")
+      foreach(name IN LISTS tavimor_file_private_names)
+        string(APPEND before "#define ${name} TAVIMOR_FILE_NAME(${name}, TAVIMOR_UNITY_FILE)\n")
+        string(APPEND after "#undef ${name}\n")
+      endforeach()
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID TAVIMOR_UNITY_FILE
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "${before}" UNITY_BUILD_CODE_AFTER_INCLUDE "${after}")
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${dir})
+      file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${absolute})
+      if(path IN_LIST tavimor_unbatched_sources)
+        set_source_files_properties(${absolute} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    # A target with headers of its own to precompile keeps them.
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    if(TAVIMOR_PRECOMPILED_HEADERS AND NOT own)
+      tavimor_share_precompiled_header(${target} ${test})
     endif()
   endforeach()
 endfunction()

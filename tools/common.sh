@@ -28,11 +28,11 @@ install_missing_packages() {
 }
 
 # tavimor_build [TARGET...]: configures (Release, Ninja) and builds.
-# TAVIMOR_UNITY_BUILD=ON compiles each target's sources in batches: faster
-# from scratch (CI sets it), slower to rebuild after a change to one file.
+# TAVIMOR_UNITY_BUILD=OFF compiles file by file instead of in small batches.
 tavimor_build() {
-  cmake -S "$TAVIMOR_REPO" -B "$TAVIMOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTAVIMOR_UNITY_BUILD="${TAVIMOR_UNITY_BUILD:-OFF}"
+  local options=()
+  [ -n "${TAVIMOR_UNITY_BUILD:-}" ] && options+=(-DTAVIMOR_UNITY_BUILD="$TAVIMOR_UNITY_BUILD")
+  cmake -S "$TAVIMOR_REPO" -B "$TAVIMOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
   if [ $# -gt 0 ]; then
     cmake --build "$TAVIMOR_BUILD" --target "$@"
   else

@@ -33,7 +33,7 @@ const QStringList kBeforeLogin = {
 };
 
 const QString kRefused = QStringLiteral("42501");
-const QString kPassword = QStringLiteral("Perimeter#42");
+const QString kAccessPassword = QStringLiteral("Perimeter#42");
 
 // Objects of our own schema, without those of extensions (pgcrypto, pg_trgm).
 const char *const kNotFromExtension =
@@ -57,9 +57,9 @@ protected:
   std::unique_ptr<TADOConnection> LoggedInClient() {
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
                        "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
-    AddUser({QStringLiteral("perimeter_user"), kPassword});
+    AddUser({QStringLiteral("perimeter_user"), kAccessPassword});
     auto c = Client();
-    EXPECT_EQ(CheckLogin(*c, QStringLiteral("perimeter_user"), kPassword).value(QStringLiteral("Success")),
+    EXPECT_EQ(CheckLogin(*c, QStringLiteral("perimeter_user"), kAccessPassword).value(QStringLiteral("Success")),
               QStringLiteral("1"));
     return c;
   }
@@ -128,7 +128,7 @@ TEST_F(ClientAccess, EveryFunctionRefusesAClientThatHasNotLoggedIn) {
 TEST_F(ClientAccess, EveryTableShowsAndTakesNothingFromAClientThatHasNotLoggedIn) {
   // Rows for the owner to hide: the identity row, the demo-free template's
   // lookup rows and definitions, and a user.
-  AddUser({QStringLiteral("hidden_user"), kPassword});
+  AddUser({QStringLiteral("hidden_user"), kAccessPassword});
   const QStringList relations = Column(QStringLiteral(
       "SELECT format('%I|%s|%I', c.relname, c.relkind, "
       "  (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 "
@@ -231,9 +231,9 @@ TEST_P(ClientAttack, IsRefused) {
   const QString owner = Scalar(QStringLiteral("SELECT quote_ident(current_user)"));
   QString sql = QString::fromUtf8(t.sql);
   sql.replace(QLatin1String("%OWNER%"), owner);
-  sql.replace(QLatin1String("%PASSWORD%"), kPassword);
+  sql.replace(QLatin1String("%PASSWORD%"), kAccessPassword);
   if (sql.contains(QLatin1String("perimeter_user")) && !t.loggedIn)
-    AddUser({QStringLiteral("perimeter_user"), kPassword});
+    AddUser({QStringLiteral("perimeter_user"), kAccessPassword});
   EXPECT_EQ(Outcome(*client, sql), kRefused) << sql.toStdString();
   // Whatever it tried, the session is as logged in as it was.
   EXPECT_EQ(Outcome(*client, QStringLiteral("ROLLBACK; RESET ROLE; SELECT \"sa_RequireLogin\"()")),

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kIncorrect = QStringLiteral("Incorrect database. Please select the correct one.");
+const QString kChoiceIncorrect = QStringLiteral("Incorrect database. Please select the correct one.");
 const QString kUnable = QStringLiteral("Unable to connect to database.\r\nPlease check connection and try again");
 const QString kSureDelete = QStringLiteral("Are you sure you wish to delete this connection?");
 
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"OneFileOnOurDatabaseConnectsWithoutAsking",
                    {{"Live.udl", Target::Ours}}, {}, true, {}, {}, "Live.udl", {"Live.udl"}},
         ChoiceCase{"OneFileOnAForeignDatabaseSaysSoThenAsks",
-                   {{"Other.udl", Target::Foreign}}, {Cancel}, false, {kIncorrect},
+                   {{"Other.udl", Target::Foreign}}, {Cancel}, false, {kChoiceIncorrect},
                    {{names({"Other.udl"}), true}}, nullptr, {"Other.udl"}},
         ChoiceCase{"OneFileOnAnUnreachableServerSaysSoThenAsks",
                    {{"Down.udl", Target::Unreachable}}, {Cancel}, false, {kUnable},
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{names({"A.udl", "B.udl"}), true}}, "B.udl", {"A.udl", "B.udl"}},
         ChoiceCase{"AWrongChoiceIsToldAndTheListComesBack",
                    {{"A.udl", Target::Foreign}, {"B.udl", Target::Ours}}, {Ok, Choose("B.udl")}, true,
-                   {kIncorrect}, {{names({"A.udl", "B.udl"}), true}, {names({"A.udl", "B.udl"}), true}},
+                   {kChoiceIncorrect}, {{names({"A.udl", "B.udl"}), true}, {names({"A.udl", "B.udl"}), true}},
                    "B.udl", {"A.udl", "B.udl"}},
         ChoiceCase{"CancelWithSeveralFilesEndsTheChoice",
                    {{"A.udl", Target::Ours}, {"B.udl", Target::Ours}}, {Cancel}, false, {},

@@ -11,19 +11,19 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Secret12");
+const QString kProcPassword = QStringLiteral("Secret12");
 // Every refused login reads the same, whatever the reason.
-const QString kIncorrect = QStringLiteral(
+const QString kProcIncorrect = QStringLiteral(
     "The user name or password is incorrect, or the account is disabled or locked. Three failed logins "
     "in a row lock an account; ask your administrator to unlock it.");
 const QString kNoPassword = QStringLiteral(
     "This account has no password: it logs in automatically as the operating-system user of the same name.");
-const QString kMustChange = QStringLiteral("The password must be changed before logging in.");
+const QString kProcMustChange = QStringLiteral("The password must be changed before logging in.");
 // Every refused old password reads the same too.
 const QString kOldIncorrect = QStringLiteral(
     "The old password is incorrect, or the account is disabled or locked. Three wrong passwords in a row lock an "
     "account; ask your administrator to unlock it.");
-const QString kNull = QStringLiteral("<null>");
+const QString kProcNull = QStringLiteral("<null>");
 
 QString SessionUserID(TADOConnection &c) {
   return QString::fromUtf8(c.Exec(QStringLiteral("SELECT coalesce(\"sa_SessionUserID\"()::text, '<null>')")).Value(0, 0));
@@ -83,7 +83,7 @@ class CheckLoginOutcome : public LoginProcedures, public ::testing::WithParamInt
 TEST_P(CheckLoginOutcome, AnswersCountsAndRegisters) {
   const CheckLoginCase &t = GetParam();
   const QString name = QStringLiteral("outcome_%1").arg(QLatin1String(t.label)).toLower();
-  LoginUser user{name, t.hasPassword ? std::optional<QString>(kPassword) : std::nullopt};
+  LoginUser user{name, t.hasPassword ? std::optional<QString>(kProcPassword) : std::nullopt};
   user.disabled = t.disabled;
   user.lockedOut = t.lockedOut;
   user.mustChangePassword = t.mustChange;
@@ -97,26 +97,26 @@ TEST_P(CheckLoginOutcome, AnswersCountsAndRegisters) {
   const auto r = CheckLogin(*c, typed, QString::fromUtf8(t.typedPassword));
   EXPECT_EQ(r.value(QStringLiteral("Success")), QString::number(t.success));
   EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), t.errorStr);
-  EXPECT_EQ(r.value(QStringLiteral("UserID")), t.userIdBack ? QString::number(id) : kNull);
-  EXPECT_EQ(r.value(QStringLiteral("SecurityLevel")), t.userIdBack ? QStringLiteral("7") : kNull);
+  EXPECT_EQ(r.value(QStringLiteral("UserID")), t.userIdBack ? QString::number(id) : kProcNull);
+  EXPECT_EQ(r.value(QStringLiteral("SecurityLevel")), t.userIdBack ? QStringLiteral("7") : kProcNull);
   EXPECT_EQ(UserField(id, QStringLiteral("FailedLoginCount")), QLatin1String(t.failuresAfter));
-  EXPECT_EQ(SessionUserID(*c), t.sessionLoggedIn ? QString::number(id) : kNull);
+  EXPECT_EQ(SessionUserID(*c), t.sessionLoggedIn ? QString::number(id) : kProcNull);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckLoginOutcome,
     ::testing::Values(
-        CheckLoginCase{"RightPassword", true, false, false, false, TypedName::Own, "Secret12", 1, true, "0", true, kNull},
-        CheckLoginCase{"NameInOtherCase", true, false, false, false, TypedName::OtherCase, "Secret12", 1, true, "0", true, kNull},
-        CheckLoginCase{"WrongPassword", true, false, false, false, TypedName::Own, "secret12", 0, false, "1", false, kIncorrect},
-        CheckLoginCase{"EmptyPassword", true, false, false, false, TypedName::Own, "", 0, false, "1", false, kIncorrect},
-        CheckLoginCase{"UnknownUser", true, false, false, false, TypedName::Unknown, "Secret12", 0, false, "0", false, kIncorrect},
-        CheckLoginCase{"MustChangePassword", true, false, false, true, TypedName::Own, "Secret12", 2, true, "0", false, kMustChange},
-        CheckLoginCase{"MustChangeWrongPassword", true, false, false, true, TypedName::Own, "nope", 0, false, "1", false, kIncorrect},
-        CheckLoginCase{"Disabled", true, true, false, false, TypedName::Own, "Secret12", 0, false, "0", false, kIncorrect},
-        CheckLoginCase{"DisabledWrongPassword", true, true, false, false, TypedName::Own, "nope", 0, false, "0", false, kIncorrect},
-        CheckLoginCase{"LockedOut", true, false, true, false, TypedName::Own, "Secret12", 0, false, "0", false, kIncorrect},
-        CheckLoginCase{"NoPassword", false, false, false, false, TypedName::Own, "", 0, false, "0", false, kIncorrect}),
+        CheckLoginCase{"RightPassword", true, false, false, false, TypedName::Own, "Secret12", 1, true, "0", true, kProcNull},
+        CheckLoginCase{"NameInOtherCase", true, false, false, false, TypedName::OtherCase, "Secret12", 1, true, "0", true, kProcNull},
+        CheckLoginCase{"WrongPassword", true, false, false, false, TypedName::Own, "secret12", 0, false, "1", false, kProcIncorrect},
+        CheckLoginCase{"EmptyPassword", true, false, false, false, TypedName::Own, "", 0, false, "1", false, kProcIncorrect},
+        CheckLoginCase{"UnknownUser", true, false, false, false, TypedName::Unknown, "Secret12", 0, false, "0", false, kProcIncorrect},
+        CheckLoginCase{"MustChangePassword", true, false, false, true, TypedName::Own, "Secret12", 2, true, "0", false, kProcMustChange},
+        CheckLoginCase{"MustChangeWrongPassword", true, false, false, true, TypedName::Own, "nope", 0, false, "1", false, kProcIncorrect},
+        CheckLoginCase{"Disabled", true, true, false, false, TypedName::Own, "Secret12", 0, false, "0", false, kProcIncorrect},
+        CheckLoginCase{"DisabledWrongPassword", true, true, false, false, TypedName::Own, "nope", 0, false, "0", false, kProcIncorrect},
+        CheckLoginCase{"LockedOut", true, false, true, false, TypedName::Own, "Secret12", 0, false, "0", false, kProcIncorrect},
+        CheckLoginCase{"NoPassword", false, false, false, false, TypedName::Own, "", 0, false, "0", false, kProcIncorrect}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // Attempts on accounts A and B in order; '+' the right password, '-' a wrong one.
@@ -133,12 +133,12 @@ TEST_P(FailureRun, LocksOnTheThirdWrongPasswordInARow) {
   const FailureRunCase &t = GetParam();
   const QString a = QStringLiteral("run_a_%1").arg(QLatin1String(t.label)).toLower();
   const QString b = QStringLiteral("run_b_%1").arg(QLatin1String(t.label)).toLower();
-  const int idA = AddUser({a, kPassword});
-  AddUser({b, kPassword});
+  const int idA = AddUser({a, kProcPassword});
+  AddUser({b, kProcPassword});
   // Straight to the server: no client counts and nobody calls the lock.
   auto c = Connect();
   for (const char *p = t.attempts; p[0] && p[1]; p += 2)
-    CheckLogin(*c, p[0] == 'A' ? a : b, p[1] == '+' ? kPassword : QStringLiteral("wrong"));
+    CheckLogin(*c, p[0] == 'A' ? a : b, p[1] == '+' ? kProcPassword : QStringLiteral("wrong"));
   EXPECT_EQ(UserField(idA, QStringLiteral("LockedOut")), QLatin1String(t.lockedAfter));
   EXPECT_EQ(UserField(idA, QStringLiteral("FailedLoginCount")), QLatin1String(t.countAfter));
 }
@@ -153,14 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(LoginProcedures, LockedAccountRefusesTheRightPasswordWithoutCounting) {
-  AddUser({QStringLiteral("locked_after_three"), kPassword});
+  AddUser({QStringLiteral("locked_after_three"), kProcPassword});
   auto c = Connect();
   for (int i = 0; i < 3; ++i)
     CheckLogin(*c, QStringLiteral("locked_after_three"), QStringLiteral("wrong"));
-  const auto r = CheckLogin(*c, QStringLiteral("locked_after_three"), kPassword);
+  const auto r = CheckLogin(*c, QStringLiteral("locked_after_three"), kProcPassword);
   EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("0"));
-  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kIncorrect);
-  EXPECT_EQ(SessionUserID(*c), kNull);
+  EXPECT_EQ(r.value(QStringLiteral("ErrorStr")), kProcIncorrect);
+  EXPECT_EQ(SessionUserID(*c), kProcNull);
 }
 
 TEST_F(LoginProcedures, LockProcedureLocksOnlyAccountsThatFailedThreeTimes) {
@@ -168,7 +168,7 @@ TEST_F(LoginProcedures, LockProcedureLocksOnlyAccountsThatFailedThreeTimes) {
   for (int failures = 0; failures <= 4; ++failures) {
     SCOPED_TRACE(failures);
     const QString name = QStringLiteral("lock_call_%1").arg(failures);
-    const int id = AddUser({name, kPassword});
+    const int id = AddUser({name, kProcPassword});
     // Each failure rolled back: the lock they set goes with it, the count stays.
     for (int i = 0; i < failures; ++i) {
       c->BeginTrans();
@@ -218,9 +218,9 @@ TEST_P(AutoLoginByRole, SaysYesOnlyForTheSessionsOwnRole) {
   auto c = Connect(&role);
   const auto r = AutoLogin(*c, sent);
   EXPECT_EQ(r.value(QStringLiteral("Login")), t.expected ? "t" : "f");
-  EXPECT_EQ(r.value(QStringLiteral("UserID")), t.expected ? QString::number(id) : kNull);
-  EXPECT_EQ(r.value(QStringLiteral("SecurityLevel")), t.expected ? QStringLiteral("4") : kNull);
-  EXPECT_EQ(SessionUserID(*c), t.expected ? QString::number(id) : kNull);
+  EXPECT_EQ(r.value(QStringLiteral("UserID")), t.expected ? QString::number(id) : kProcNull);
+  EXPECT_EQ(r.value(QStringLiteral("SecurityLevel")), t.expected ? QStringLiteral("4") : kProcNull);
+  EXPECT_EQ(SessionUserID(*c), t.expected ? QString::number(id) : kProcNull);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +245,7 @@ TEST_F(LoginProcedures, PeerAuthenticatedSessionLogsInOnlyAsItsOwnUser) {
 
   auto c = Connect();
   EXPECT_EQ(AutoLogin(*c, someoneElse.name).value(QStringLiteral("Login")), QStringLiteral("f"));
-  EXPECT_EQ(SessionUserID(*c), kNull);
+  EXPECT_EQ(SessionUserID(*c), kProcNull);
   const auto own = AutoLogin(*c, SessionRole());
   EXPECT_EQ(own.value(QStringLiteral("Login")), QStringLiteral("t"));
   EXPECT_EQ(own.value(QStringLiteral("UserID")), QStringLiteral("1"));
@@ -255,18 +255,18 @@ TEST_F(LoginProcedures, PeerAuthenticatedSessionLogsInOnlyAsItsOwnUser) {
 // --- session registry -------------------------------------------------------
 
 TEST_F(LoginProcedures, SessionRegistryNamesLiveBackendsOnly) {
-  const int id = AddUser({QStringLiteral("registry_user"), kPassword});
-  AddUser({QStringLiteral("registry_next"), kPassword});
+  const int id = AddUser({QStringLiteral("registry_user"), kProcPassword});
+  AddUser({QStringLiteral("registry_next"), kProcPassword});
   auto first = Connect();
   auto other = Connect();
-  EXPECT_EQ(SessionUserID(*first), kNull);
-  CheckLogin(*first, QStringLiteral("registry_user"), kPassword);
+  EXPECT_EQ(SessionUserID(*first), kProcNull);
+  CheckLogin(*first, QStringLiteral("registry_user"), kProcPassword);
   const int pid = PQbackendPID(first->Handle());
   const QString nameOfFirst = QStringLiteral("SELECT coalesce(\"sa_SessionUserName\"($1), '<null>')");
 
   EXPECT_EQ(SessionUserID(*first), QString::number(id));
   EXPECT_EQ(Row(*other, nameOfFirst, {Int(pid)}).values().value(0), QStringLiteral("registry_user"));
-  EXPECT_EQ(SessionUserID(*other), kNull);
+  EXPECT_EQ(SessionUserID(*other), kProcNull);
 
   first.reset();
   QElapsedTimer waited;
@@ -275,8 +275,8 @@ TEST_F(LoginProcedures, SessionRegistryNamesLiveBackendsOnly) {
          waited.elapsed() < 5000)
     QThread::msleep(10);
   // An ended backend speaks for nobody, even before its row is cleaned away.
-  EXPECT_EQ(Row(*other, nameOfFirst, {Int(pid)}).values().value(0), kNull);
-  CheckLogin(*other, QStringLiteral("registry_next"), kPassword);
+  EXPECT_EQ(Row(*other, nameOfFirst, {Int(pid)}).values().value(0), kProcNull);
+  CheckLogin(*other, QStringLiteral("registry_next"), kProcPassword);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_Session\" WHERE \"BackendPID\" = $1"), {Int(pid)}),
             QStringLiteral("0"));
 }
@@ -303,7 +303,7 @@ TEST_P(ValidatePassword, ChecksOldPasswordAgreementAndRules) {
   auto c = Connect();
   const auto r = Validate(*c, id, t.oldTyped, t.new1, t.new2);
   EXPECT_EQ(r.value(QStringLiteral("Pass")), t.pass ? "t" : "f");
-  EXPECT_EQ(r.value(QStringLiteral("Msg")), t.pass ? kNull : t.msg);
+  EXPECT_EQ(r.value(QStringLiteral("Msg")), t.pass ? kProcNull : t.msg);
   EXPECT_EQ(PasswordIs(id, QStringLiteral("OldPass1")), QStringLiteral("true"));
   EXPECT_EQ(UserField(id, QStringLiteral("FailedLoginCount")), t.msg == kOldIncorrect ? "1" : "0");
 }
@@ -367,16 +367,16 @@ TEST_P(UpdatePassword, NeedsTheOldPasswordOrAnAdministrator) {
   target.mustChangePassword = true;
   target.lockedOut = t.targetLocked;
   const int id = AddUser(target);
-  LoginUser admin{prefix + QStringLiteral("_admin"), kPassword};
+  LoginUser admin{prefix + QStringLiteral("_admin"), kProcPassword};
   admin.securityLevel = 1;
   AddUser(admin);
-  AddUser({prefix + QStringLiteral("_other"), kPassword});
+  AddUser({prefix + QStringLiteral("_other"), kProcPassword});
 
   auto c = Connect();
   if (t.session == ChangeSession::Administrator)
-    CheckLogin(*c, admin.name, kPassword);
+    CheckLogin(*c, admin.name, kProcPassword);
   else if (t.session == ChangeSession::AnotherUser)
-    CheckLogin(*c, prefix + QStringLiteral("_other"), kPassword);
+    CheckLogin(*c, prefix + QStringLiteral("_other"), kProcPassword);
   else if (t.session == ChangeSession::TheUser) {
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"MustChangePassword\" = false WHERE \"UserID\" = $1"), {Int(id)});
     CheckLogin(*c, prefix, QStringLiteral("OldPass1"));
@@ -392,7 +392,7 @@ TEST_P(UpdatePassword, NeedsTheOldPasswordOrAnAdministrator) {
   }
   EXPECT_EQ(state, t.sqlState);
   if (t.sqlState.isEmpty()) {
-    EXPECT_EQ(r.value(QStringLiteral("Msg")), t.msg.isEmpty() ? kNull : t.msg);
+    EXPECT_EQ(r.value(QStringLiteral("Msg")), t.msg.isEmpty() ? kProcNull : t.msg);
   }
   EXPECT_EQ(PasswordIs(id, QStringLiteral("NewPass12")), t.changed ? "true" : "false");
   EXPECT_EQ(PasswordIs(id, QStringLiteral("OldPass1")), t.changed ? "false" : "true");
@@ -433,8 +433,8 @@ TEST_F(LoginProcedures, AccountWithoutPasswordGetsOneOnlyFromItsOwnSession) {
     const auto check = Validate(*c, id, QString(), QStringLiteral("NewPass12"), QStringLiteral("NewPass12"));
     EXPECT_EQ(check.value(QStringLiteral("Pass")), ownSession ? "t" : "f");
     const auto r = Update(*c, id, QStringLiteral("NewPass12"), QString());
-    EXPECT_EQ(r.value(QStringLiteral("Msg")), ownSession ? kNull : kOldIncorrect);
-    EXPECT_EQ(UserField(id, QStringLiteral("Password")) == kNull, !ownSession);
+    EXPECT_EQ(r.value(QStringLiteral("Msg")), ownSession ? kProcNull : kOldIncorrect);
+    EXPECT_EQ(UserField(id, QStringLiteral("Password")) == kProcNull, !ownSession);
     c.reset();
   }
 }
@@ -496,7 +496,7 @@ TEST_P(OldPasswordRefusal, ReadsAndCostsTheSameWhateverTheAccount) {
   const auto update = Counted(*c, [&] { return Update(*c, id, QStringLiteral("NewPass12"), typed); });
   EXPECT_EQ(update.value(QStringLiteral("Msg")), kOldIncorrect);
   EXPECT_EQ(update.value(QStringLiteral("Hashes")), QStringLiteral("1"));
-  EXPECT_EQ(SessionUserID(*c), kNull);
+  EXPECT_EQ(SessionUserID(*c), kProcNull);
 
   if (t.account != OldPasswordAccount::Unknown) {
     EXPECT_NE(PasswordIs(id, QStringLiteral("NewPass12")), QStringLiteral("true"));
@@ -530,7 +530,7 @@ TEST_P(PasswordLength, IsKeptWhole) {
   const QString name = QStringLiteral("length_%1").arg(t.length);
   const int id = AddUser({name, QStringLiteral("OldPass1")});
   auto c = Connect();
-  EXPECT_EQ(Update(*c, id, password, QStringLiteral("OldPass1")).value(QStringLiteral("Msg")), kNull);
+  EXPECT_EQ(Update(*c, id, password, QStringLiteral("OldPass1")).value(QStringLiteral("Msg")), kProcNull);
   EXPECT_EQ(CheckLogin(*c, name, password.chopped(1) + QLatin1Char('#')).value(QStringLiteral("Success")),
             QStringLiteral("0"));
   EXPECT_EQ(CheckLogin(*c, name, password).value(QStringLiteral("Success")), QStringLiteral("1"));
@@ -554,10 +554,10 @@ class UnusualUserName : public LoginProcedures, public ::testing::WithParamInter
 
 TEST_P(UnusualUserName, LogsInAndIsRegisteredAsIs) {
   const NameCase &t = GetParam();
-  const int id = AddUser({t.name, kPassword});
+  const int id = AddUser({t.name, kProcPassword});
   const QString users = Scalar(QStringLiteral("SELECT count(*) FROM \"sa_User\""));
   auto c = Connect();
-  const auto r = CheckLogin(*c, t.name, kPassword);
+  const auto r = CheckLogin(*c, t.name, kProcPassword);
   EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("1"));
   EXPECT_EQ(r.value(QStringLiteral("UserID")), QString::number(id));
   EXPECT_EQ(Row(*c, QStringLiteral("SELECT \"sa_SessionUserName\"()")).values().value(0), t.name);
@@ -577,28 +577,28 @@ INSTANTIATE_TEST_SUITE_P(
 // --- hashes stay on the server ----------------------------------------------
 
 TEST_F(LoginProcedures, NoProcedureReturnsAHash) {
-  const int id = AddUser({QStringLiteral("hash_probe"), kPassword});
-  LoginUser must{QStringLiteral("hash_must"), kPassword};
+  const int id = AddUser({QStringLiteral("hash_probe"), kProcPassword});
+  LoginUser must{QStringLiteral("hash_must"), kProcPassword};
   must.mustChangePassword = true;
   AddUser(must);
-  LoginUser disabled{QStringLiteral("hash_disabled"), kPassword};
+  LoginUser disabled{QStringLiteral("hash_disabled"), kProcPassword};
   disabled.disabled = true;
   AddUser(disabled);
   Sql(QStringLiteral("UPDATE \"sa_User\" SET \"AutoLogin\" = true WHERE \"UserID\" = 1"));
 
   const QString login = QStringLiteral("SELECT * FROM \"Security_CheckLogin_ByUserName\"($1, $2)");
   const std::vector<std::pair<QString, SqlParams>> calls = {
-      {login, {Text(QStringLiteral("hash_probe")), Text(kPassword)}},
+      {login, {Text(QStringLiteral("hash_probe")), Text(kProcPassword)}},
       {login, {Text(QStringLiteral("hash_probe")), Text(QStringLiteral("wrong"))}},
-      {login, {Text(QStringLiteral("hash_must")), Text(kPassword)}},
-      {login, {Text(QStringLiteral("hash_disabled")), Text(kPassword)}},
+      {login, {Text(QStringLiteral("hash_must")), Text(kProcPassword)}},
+      {login, {Text(QStringLiteral("hash_disabled")), Text(kProcPassword)}},
       {QStringLiteral("SELECT * FROM \"Security_CheckAutoLogin_ByUserName\"($1)"), {Text(SessionRole())}},
       {QStringLiteral("SELECT * FROM \"Security_ValidatePassword_ByUserID\"($1, $1, $2, $3)"),
-       {Text(QStringLiteral("NewPass12")), Text(kPassword), Int(id)}},
+       {Text(QStringLiteral("NewPass12")), Text(kProcPassword), Int(id)}},
       {QStringLiteral("SELECT * FROM \"Security_ValidatePassword_ByUserID\"($1, $1, $2, $3)"),
        {Text(QStringLiteral("NewPass12")), Text(QStringLiteral("wrong")), Int(id)}},
       {QStringLiteral("SELECT * FROM \"sa_Security_UpdatePassword_ByUserID\"($1, $2, $3)"),
-       {Text(QStringLiteral("NewPass12")), Int(id), Text(kPassword)}},
+       {Text(QStringLiteral("NewPass12")), Int(id), Text(kProcPassword)}},
       {QStringLiteral("SELECT * FROM \"Security_LockAccount_ForUsername\"($1)"), {Text(QStringLiteral("hash_probe"))}},
       {QStringLiteral("SELECT \"sa_SessionUserID\"(), \"sa_SessionUserName\"()"), {}},
   };
@@ -614,7 +614,7 @@ TEST_F(LoginProcedures, NoProcedureReturnsAHash) {
 
 TEST_F(LoginProcedures, LoginRoleReachesUsersOnlyThroughTheFunctions) {
   ServerRole role(ConnStr(), RoleName(QStringLiteral("reader")));
-  AddUser({QStringLiteral("reader_target"), kPassword});
+  AddUser({QStringLiteral("reader_target"), kProcPassword});
   auto c = Connect(&role);
   const char *const refused[] = {
       "SELECT \"Password\" FROM \"sa_User\"",
@@ -626,7 +626,7 @@ TEST_F(LoginProcedures, LoginRoleReachesUsersOnlyThroughTheFunctions) {
   };
   for (const char *sql : refused)
     EXPECT_EQ(FailureState(*c, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
-  EXPECT_EQ(CheckLogin(*c, QStringLiteral("reader_target"), kPassword).value(QStringLiteral("Success")),
+  EXPECT_EQ(CheckLogin(*c, QStringLiteral("reader_target"), kProcPassword).value(QStringLiteral("Success")),
             QStringLiteral("1"));
   c.reset();
 }

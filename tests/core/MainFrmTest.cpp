@@ -26,17 +26,17 @@ namespace {
 
 // --- rights ----------------------------------------------------------------------------
 
-struct RightsCase {
+struct MainRightsCase {
   const char *label;
   const char *rowAction; // null: no row
   int allow;
   bool companyEnabled;
 };
 
-class MainFrmRightsTest : public MainFrmTest, public ::testing::WithParamInterface<RightsCase> {};
+class MainFrmRightsTest : public MainFrmTest, public ::testing::WithParamInterface<MainRightsCase> {};
 
 TEST_P(MainFrmRightsTest, RightsRowsOnlyAllowOneEnablesTheOpenAction) {
-  const RightsCase &c = GetParam();
+  const MainRightsCase &c = GetParam();
   RegisterProbe(QStringLiteral("TCompanyDetailsFrm"));
   if (c.rowAction)
     SetRight(QLatin1String(c.rowAction), c.allow);
@@ -46,10 +46,10 @@ TEST_P(MainFrmRightsTest, RightsRowsOnlyAllowOneEnablesTheOpenAction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MainFrmRightsTest,
-    ::testing::Values(RightsCase{"no_row", nullptr, 0, true},
-                      RightsCase{"allow_1", "OpenCompanyDetailsAction", 1, true},
-                      RightsCase{"allow_2", "OpenCompanyDetailsAction", 2, false},
-                      RightsCase{"row_for_an_action_the_window_lacks", "OpenNoSuchThingAction", 2, true}),
+    ::testing::Values(MainRightsCase{"no_row", nullptr, 0, true},
+                      MainRightsCase{"allow_1", "OpenCompanyDetailsAction", 1, true},
+                      MainRightsCase{"allow_2", "OpenCompanyDetailsAction", 2, false},
+                      MainRightsCase{"row_for_an_action_the_window_lacks", "OpenNoSuchThingAction", 2, true}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // User maintenance is an administrative right: outside the administrators'
@@ -298,7 +298,7 @@ TEST_F(MainFrmTest, MaximisedWindowComesBackMaximised) {
   EXPECT_EQ(ReadSetting(QStringLiteral("MainFrm"), QStringLiteral("WindowState"), -1), 2);
 }
 
-struct IdleCase {
+struct MainIdleCase {
   const char *label;
   const char *storedCancel;
   const char *storedClose;
@@ -306,10 +306,10 @@ struct IdleCase {
   int cancelStored, closeStored; // written at close
 };
 
-class MainFrmIdleTest : public MainFrmTest, public ::testing::WithParamInterface<IdleCase> {};
+class MainFrmIdleTest : public MainFrmTest, public ::testing::WithParamInterface<MainIdleCase> {};
 
 TEST_P(MainFrmIdleTest, IdleMinutesAreRaisedToTheirMinimumAndBroughtIntoRange) {
-  const IdleCase &c = GetParam();
+  const MainIdleCase &c = GetParam();
   if (c.storedCancel)
     StoreSetting(QStringLiteral("MainDM"), QStringLiteral("IdleTime"), QLatin1String(c.storedCancel));
   if (c.storedClose)
@@ -325,10 +325,10 @@ TEST_P(MainFrmIdleTest, IdleMinutesAreRaisedToTheirMinimumAndBroughtIntoRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, MainFrmIdleTest,
-                         ::testing::Values(IdleCase{"defaults", nullptr, nullptr, 15, 60, 15, 60},
-                                           IdleCase{"below_minimum", "3", "0", 5, 10, 5, 10},
-                                           IdleCase{"above_range", "90", "500", 60, 480, 60, 480},
-                                           IdleCase{"not_a_number", "soon", "12", 15, 12, 15, 12}),
+                         ::testing::Values(MainIdleCase{"defaults", nullptr, nullptr, 15, 60, 15, 60},
+                                           MainIdleCase{"below_minimum", "3", "0", 5, 10, 5, 10},
+                                           MainIdleCase{"above_range", "90", "500", 60, 480, 60, 480},
+                                           MainIdleCase{"not_a_number", "soon", "12", 15, 12, 15, 12}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(MainFrmTest, NegativeEntryInASpinEditBecomesItsAbsoluteValue) {

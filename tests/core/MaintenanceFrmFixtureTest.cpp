@@ -11,7 +11,7 @@ using namespace FormBuilder;
 
 namespace {
 
-const char *const kSchema = R"SQL(
+const char *const kFixtureSchema = R"SQL(
 CREATE TABLE "Widget" (
   "WidgetID" integer PRIMARY KEY,
   "Name" varchar(100),
@@ -114,7 +114,7 @@ void MaintenanceFrmTest::SetUpTestSuite() {
   TADOConnection c;
   c.SetConnectionString(ConnStr());
   c.Open();
-  c.Execute(QString::fromUtf8(kSchema));
+  c.Execute(QString::fromUtf8(kFixtureSchema));
 }
 
 void MaintenanceFrmTest::SetUp() {

@@ -16,7 +16,7 @@ namespace {
 const char *const kMax = "922337203685477.5807";
 const char *const kMin = "-922337203685477.5808";
 
-TMoney money(const char *text) {
+TMoney rangeMoney(const char *text) {
   const auto m = TMoney::Parse(QString::fromLatin1(text));
   if (!m)
     throw std::invalid_argument(text);
@@ -36,7 +36,7 @@ class MoneyOperation : public ::testing::TestWithParam<OperationCase> {};
 TEST_P(MoneyOperation, IsExactInRangeAndAnErrorOutside) {
   const OperationCase &c = GetParam();
   if (c.expected)
-    EXPECT_EQ(c.operation().ToString(), money(c.expected).ToString());
+    EXPECT_EQ(c.operation().ToString(), rangeMoney(c.expected).ToString());
   else
     EXPECT_THROW(c.operation(), EMoneyRange);
 }
@@ -46,30 +46,30 @@ const TMoney tick = TMoney::FromUnits(1);
 INSTANTIATE_TEST_SUITE_P(
     Limits, MoneyOperation,
     ::testing::Values(
-        OperationCase{"AddUpToTheMaximum", [] { return money("922337203685477.5806") + tick; }, kMax},
-        OperationCase{"AddPastTheMaximum", [] { return money(kMax) + tick; }, nullptr},
-        OperationCase{"AddTwoLargeAmounts", [] { return money("500000000000000") + money("500000000000000"); }, nullptr},
-        OperationCase{"AddAssignPastTheMaximum", [] { TMoney m = money(kMax); m += tick; return m; }, nullptr},
-        OperationCase{"SubtractDownToTheMinimum", [] { return money("-922337203685477.5807") - tick; }, kMin},
-        OperationCase{"SubtractPastTheMinimum", [] { return money(kMin) - tick; }, nullptr},
-        OperationCase{"SubtractANegativePastTheMaximum", [] { return money(kMax) - money("-0.0001"); }, nullptr},
-        OperationCase{"SubtractAssignPastTheMinimum", [] { TMoney m = money(kMin); m -= tick; return m; }, nullptr},
-        OperationCase{"NegateTheMaximum", [] { return -money(kMax); }, "-922337203685477.5807"},
-        OperationCase{"NegateTheMinimum", [] { return -money(kMin); }, nullptr},
-        OperationCase{"MultiplyByACountUpToTheLimit", [] { return money("92233720368547.758") * 10; }, "922337203685477.5800"},
-        OperationCase{"MultiplyByACountPastTheLimit", [] { return money("92233720368547.7581") * 10; }, nullptr},
-        OperationCase{"MultiplyTheMinimumByMinusOne", [] { return money(kMin) * -1; }, nullptr},
-        OperationCase{"MultiplyAmountsAtTheLimit", [] { return money(kMax) * money("1"); }, kMax},
-        OperationCase{"MultiplyAmountsPastTheLimit", [] { return money("1000000000") * money("1000000"); }, nullptr},
-        OperationCase{"MultiplyAmountsNegativePastTheLimit", [] { return money(kMin) * money("1.0001"); }, nullptr},
-        OperationCase{"DivideByACount", [] { return money("-2") / 3; }, "-0.6667"},
-        OperationCase{"DivideTheMaximumByOne", [] { return money(kMax) / 1; }, kMax},
-        OperationCase{"DivideTheMinimumByMinusOne", [] { return money(kMin) / -1; }, nullptr},
-        OperationCase{"DivideByZero", [] { return money("1") / 0; }, nullptr},
-        OperationCase{"DivideByAnAmount", [] { return money("1") / money("3"); }, "0.3333"},
-        OperationCase{"DivideByANegativeAmount", [] { return money("10") / money("-4"); }, "-2.5"},
-        OperationCase{"DivideByAnAmountPastTheLimit", [] { return money(kMax) / money("0.5"); }, nullptr},
-        OperationCase{"DivideByAZeroAmount", [] { return money("1") / TMoney(); }, nullptr},
+        OperationCase{"AddUpToTheMaximum", [] { return rangeMoney("922337203685477.5806") + tick; }, kMax},
+        OperationCase{"AddPastTheMaximum", [] { return rangeMoney(kMax) + tick; }, nullptr},
+        OperationCase{"AddTwoLargeAmounts", [] { return rangeMoney("500000000000000") + rangeMoney("500000000000000"); }, nullptr},
+        OperationCase{"AddAssignPastTheMaximum", [] { TMoney m = rangeMoney(kMax); m += tick; return m; }, nullptr},
+        OperationCase{"SubtractDownToTheMinimum", [] { return rangeMoney("-922337203685477.5807") - tick; }, kMin},
+        OperationCase{"SubtractPastTheMinimum", [] { return rangeMoney(kMin) - tick; }, nullptr},
+        OperationCase{"SubtractANegativePastTheMaximum", [] { return rangeMoney(kMax) - rangeMoney("-0.0001"); }, nullptr},
+        OperationCase{"SubtractAssignPastTheMinimum", [] { TMoney m = rangeMoney(kMin); m -= tick; return m; }, nullptr},
+        OperationCase{"NegateTheMaximum", [] { return -rangeMoney(kMax); }, "-922337203685477.5807"},
+        OperationCase{"NegateTheMinimum", [] { return -rangeMoney(kMin); }, nullptr},
+        OperationCase{"MultiplyByACountUpToTheLimit", [] { return rangeMoney("92233720368547.758") * 10; }, "922337203685477.5800"},
+        OperationCase{"MultiplyByACountPastTheLimit", [] { return rangeMoney("92233720368547.7581") * 10; }, nullptr},
+        OperationCase{"MultiplyTheMinimumByMinusOne", [] { return rangeMoney(kMin) * -1; }, nullptr},
+        OperationCase{"MultiplyAmountsAtTheLimit", [] { return rangeMoney(kMax) * rangeMoney("1"); }, kMax},
+        OperationCase{"MultiplyAmountsPastTheLimit", [] { return rangeMoney("1000000000") * rangeMoney("1000000"); }, nullptr},
+        OperationCase{"MultiplyAmountsNegativePastTheLimit", [] { return rangeMoney(kMin) * rangeMoney("1.0001"); }, nullptr},
+        OperationCase{"DivideByACount", [] { return rangeMoney("-2") / 3; }, "-0.6667"},
+        OperationCase{"DivideTheMaximumByOne", [] { return rangeMoney(kMax) / 1; }, kMax},
+        OperationCase{"DivideTheMinimumByMinusOne", [] { return rangeMoney(kMin) / -1; }, nullptr},
+        OperationCase{"DivideByZero", [] { return rangeMoney("1") / 0; }, nullptr},
+        OperationCase{"DivideByAnAmount", [] { return rangeMoney("1") / rangeMoney("3"); }, "0.3333"},
+        OperationCase{"DivideByANegativeAmount", [] { return rangeMoney("10") / rangeMoney("-4"); }, "-2.5"},
+        OperationCase{"DivideByAnAmountPastTheLimit", [] { return rangeMoney(kMax) / rangeMoney("0.5"); }, nullptr},
+        OperationCase{"DivideByAZeroAmount", [] { return rangeMoney("1") / TMoney(); }, nullptr},
         OperationCase{"WholeUnitsAtTheLimit", [] { return TMoney::FromInt(922337203685477); }, "922337203685477"},
         OperationCase{"WholeUnitsPastTheLimit", [] { return TMoney::FromInt(922337203685478); }, nullptr},
         OperationCase{"NegativeWholeUnitsPastTheLimit", [] { return TMoney::FromInt(-922337203685478); }, nullptr},
@@ -78,13 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"NegativeDoublePastTheRange", [] { return TMoney::FromDouble(-9.3e14); }, nullptr},
         OperationCase{"DoubleNotANumber", [] { return TMoney::FromDouble(std::nan("")); }, nullptr},
         OperationCase{"DoubleInfinite", [] { return TMoney::FromDouble(std::numeric_limits<double>::infinity()); }, nullptr},
-        OperationCase{"RoundTheMaximumToTheNearestCent", [] { return RoundCurrencyAmount(money(kMax), u""); },
+        OperationCase{"RoundTheMaximumToTheNearestCent", [] { return RoundCurrencyAmount(rangeMoney(kMax), u""); },
                       "922337203685477.58"},
-        OperationCase{"RoundTheMinimumToTheNearestCent", [] { return RoundCurrencyAmount(money(kMin), u""); },
+        OperationCase{"RoundTheMinimumToTheNearestCent", [] { return RoundCurrencyAmount(rangeMoney(kMin), u""); },
                       "-922337203685477.58"},
-        OperationCase{"RoundTheMaximumUp", [] { return RoundCurrencyAmount(money(kMax), u"1"); }, nullptr},
-        OperationCase{"RoundTheMinimumDown", [] { return RoundCurrencyAmount(money(kMin), u"2"); }, nullptr},
-        OperationCase{"RoundTheMaximumDown", [] { return RoundCurrencyAmount(money(kMax), u"2"); }, "922337203685477.58"}),
+        OperationCase{"RoundTheMaximumUp", [] { return RoundCurrencyAmount(rangeMoney(kMax), u"1"); }, nullptr},
+        OperationCase{"RoundTheMinimumDown", [] { return RoundCurrencyAmount(rangeMoney(kMin), u"2"); }, nullptr},
+        OperationCase{"RoundTheMaximumDown", [] { return RoundCurrencyAmount(rangeMoney(kMax), u"2"); }, "922337203685477.58"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // The server's text of numeric values, as results and outputs carry them.
@@ -124,8 +124,8 @@ TEST_P(MoneyServerText, IsReadExactlyOrRefused) {
     EXPECT_FALSE(TMoney::Parse(QString::fromLatin1(c.text)).has_value());
     return;
   }
-  EXPECT_EQ(TMoney::FromServerText(c.text, end), money(c.expected));
-  EXPECT_EQ(TMoney::Parse(QString::fromLatin1(c.text)), money(c.expected));
+  EXPECT_EQ(TMoney::FromServerText(c.text, end), rangeMoney(c.expected));
+  EXPECT_EQ(TMoney::Parse(QString::fromLatin1(c.text)), rangeMoney(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MoneyServerText, ::testing::ValuesIn(kServerTexts),
@@ -135,7 +135,7 @@ TEST(MoneyServerText, WhatIsNoAmountStaysNoAmount) {
   for (const char *text : {"NaN", "1.23456", "", "-", "12a"})
     EXPECT_FALSE(TMoney::FromServerText(text, text + std::strlen(text)).has_value()) << text;
   const char *const zeros = "12.340000"; // a numeric with a larger scale
-  EXPECT_EQ(TMoney::FromServerText(zeros, zeros + std::strlen(zeros)), money("12.34"));
+  EXPECT_EQ(TMoney::FromServerText(zeros, zeros + std::strlen(zeros)), rangeMoney("12.34"));
 }
 
 // The same values stored in a numeric(19,4) column and given back by the
@@ -188,20 +188,20 @@ TEST_P(MoneyRoundTrip, ReadsBackExactlyOrFailsClearly) {
     return;
   }
   rows.Open();
-  EXPECT_EQ(rows.FieldByName(u"Amount").AsCurrency(), money(c.expected));
+  EXPECT_EQ(rows.FieldByName(u"Amount").AsCurrency(), rangeMoney(c.expected));
   output.ExecProc();
-  EXPECT_EQ(output.Parameters().ParamByName(u"@Amount").Value().value<TMoney>(), money(c.expected));
+  EXPECT_EQ(output.Parameters().ParamByName(u"@Amount").Value().value<TMoney>(), rangeMoney(c.expected));
 
   // And the other way: the amount as a parameter, stored and read again.
   TADOQuery write;
   write.SetConnection(&conn);
   write.SetSQL(QStringLiteral("UPDATE \"AmountStore\" SET \"Amount\" = :Amount WHERE \"AmountID\" = :ID"));
-  write.Parameters().ParamByName(u"Amount").SetValue(QVariant::fromValue(money(c.expected)));
+  write.Parameters().ParamByName(u"Amount").SetValue(QVariant::fromValue(rangeMoney(c.expected)));
   write.Parameters().ParamByName(u"ID").SetValue(id);
   EXPECT_EQ(write.ExecSQL(), 1);
   const PgResult stored = conn.Exec(QStringLiteral("SELECT \"Amount\"::text FROM \"AmountStore\" WHERE \"AmountID\" = $1"),
                                     {SqlParam::Text(QByteArray::number(id))});
-  EXPECT_EQ(QString::fromUtf8(stored.Value(0, 0)), money(c.expected).ToString());
+  EXPECT_EQ(QString::fromUtf8(stored.Value(0, 0)), rangeMoney(c.expected).ToString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MoneyRoundTrip, ::testing::ValuesIn(kServerTexts),

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Secret#123");
+const QString kOrdinaryPassword = QStringLiteral("Secret#123");
 // A level made without rights rows, and a group allowed both administrative
 // rights explicitly without being the administrators' level.
 constexpr int kPlainLevel = 70;
@@ -76,7 +76,7 @@ protected:
                        "ON CONFLICT DO NOTHING"));
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"Password\" = crypt($1, gen_salt('bf', 4)) "
                        "WHERE \"UserID\" = 1 AND \"Password\" IS NULL"),
-        {Text(kPassword)});
+        {Text(kOrdinaryPassword)});
     m_role = ClientRole(QStringLiteral("ordinary"));
   }
   void TearDown() override {
@@ -89,14 +89,14 @@ protected:
     const QString id = Scalar(QStringLiteral("SELECT \"UserID\" FROM \"sa_User\" WHERE \"UserName\" = $1"), {Text(name)});
     if (id != QLatin1String("<none>"))
       return id.toInt();
-    LoginUser user{name, kPassword};
+    LoginUser user{name, kOrdinaryPassword};
     user.securityLevel = level;
     return AddUser(user);
   }
   // A client-role session logged in as the user.
   std::unique_ptr<TsaADOConnection> LoggedIn(const QString &name) {
     auto c = Connect(m_role.get());
-    const auto r = CheckLogin(*c, name, kPassword);
+    const auto r = CheckLogin(*c, name, kOrdinaryPassword);
     EXPECT_EQ(r.value(QStringLiteral("Success")), QStringLiteral("1")) << name.toStdString();
     return c;
   }
@@ -143,12 +143,12 @@ TEST_F(OrdinaryUser, EveryFunctionThatChecksAnAdministrativeRightIsListed) {
 
 // --- direct SQL ------------------------------------------------------------------------
 
-struct AttackCase {
+struct OrdinaryAttackCase {
   const char *label;
   const char *sql; // $1: the administrator's user ID
 };
 
-class DirectSql : public OrdinaryUser, public ::testing::WithParamInterface<AttackCase> {};
+class DirectSql : public OrdinaryUser, public ::testing::WithParamInterface<OrdinaryAttackCase> {};
 
 TEST_P(DirectSql, IsRefusedAndChangesNothing) {
   const QString adminBefore = Scalar(QStringLiteral(
@@ -167,30 +167,30 @@ TEST_P(DirectSql, IsRefusedAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectSql,
     ::testing::Values(
-        AttackCase{"PromoteOneself", "UPDATE \"sa_User\" SET \"SecurityLevel\" = 1 WHERE \"UserID\" = "
+        OrdinaryAttackCase{"PromoteOneself", "UPDATE \"sa_User\" SET \"SecurityLevel\" = 1 WHERE \"UserID\" = "
                                      "\"sa_SessionUserID\"() AND $1::integer > 0"},
-        AttackCase{"UnlockOneself", "UPDATE \"sa_User\" SET \"LockedOut\" = false WHERE \"UserID\" = "
+        OrdinaryAttackCase{"UnlockOneself", "UPDATE \"sa_User\" SET \"LockedOut\" = false WHERE \"UserID\" = "
                                     "\"sa_SessionUserID\"() AND $1::integer > 0"},
-        AttackCase{"SetAdministratorPassword", "UPDATE \"sa_User\" SET \"Password\" = crypt('x', gen_salt('bf')) "
+        OrdinaryAttackCase{"SetAdministratorPassword", "UPDATE \"sa_User\" SET \"Password\" = crypt('x', gen_salt('bf')) "
                                                "WHERE \"UserID\" = $1"},
-        AttackCase{"ClearFailureCount", "UPDATE \"sa_User\" SET \"FailedLoginCount\" = 0 WHERE \"UserID\" = $1"},
-        AttackCase{"ReadPasswordHashes", "SELECT \"Password\" FROM \"sa_User\" WHERE \"UserID\" = $1"},
-        AttackCase{"AddAnAdministrator", "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"SecurityLevel\") "
+        OrdinaryAttackCase{"ClearFailureCount", "UPDATE \"sa_User\" SET \"FailedLoginCount\" = 0 WHERE \"UserID\" = $1"},
+        OrdinaryAttackCase{"ReadPasswordHashes", "SELECT \"Password\" FROM \"sa_User\" WHERE \"UserID\" = $1"},
+        OrdinaryAttackCase{"AddAnAdministrator", "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"SecurityLevel\") "
                                          "VALUES ($1 + 5000, 'intruder', 1)"},
-        AttackCase{"DeleteTheAdministrator", "DELETE FROM \"sa_User\" WHERE \"UserID\" = $1"},
-        AttackCase{"GrantOneselfARight", "INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+        OrdinaryAttackCase{"DeleteTheAdministrator", "DELETE FROM \"sa_User\" WHERE \"UserID\" = $1"},
+        OrdinaryAttackCase{"GrantOneselfARight", "INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
                                          "SELECT 70, a.\"ActionID\", 1 FROM \"sa_SecurityAction\" a "
                                          "WHERE a.\"ActionID\" = $1"},
-        AttackCase{"RemoveRights", "DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" <> $1"},
-        AttackCase{"RenameTheAdministrators", "UPDATE \"sa_SecurityLevel\" SET \"SecurityLevelDescription\" = 'x' "
+        OrdinaryAttackCase{"RemoveRights", "DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" <> $1"},
+        OrdinaryAttackCase{"RenameTheAdministrators", "UPDATE \"sa_SecurityLevel\" SET \"SecurityLevelDescription\" = 'x' "
                                               "WHERE \"SecurityLevel\" = $1"},
-        AttackCase{"AddAnAction", "INSERT INTO \"sa_SecurityAction\" (\"ActionID\", \"FormName\", \"ActionName\") "
+        OrdinaryAttackCase{"AddAnAction", "INSERT INTO \"sa_SecurityAction\" (\"ActionID\", \"FormName\", \"ActionName\") "
                                   "VALUES ($1 + 9000, 'TMainFrm', 'Anything')"},
-        AttackCase{"RegisterAsTheAdministrator", "UPDATE \"sa_Session\" SET \"UserID\" = $1"},
-        AttackCase{"ReadOtherUsersSettings", "SELECT * FROM \"sa_ProgramSetting\" WHERE \"UserID\" = $1"},
-        AttackCase{"ReplaceProgramFiles", "DELETE FROM \"sa_AutoUpdateFile\" WHERE $1::integer > 0"},
-        AttackCase{"ReadLoginHistory", "SELECT * FROM \"sa_UserLoginHistory\" WHERE \"UserID\" = $1"},
-        AttackCase{"ResetAFailureCounter", "SELECT setval('\"sa_LoginFailures_1\"', 0) WHERE $1::integer > 0"}),
+        OrdinaryAttackCase{"RegisterAsTheAdministrator", "UPDATE \"sa_Session\" SET \"UserID\" = $1"},
+        OrdinaryAttackCase{"ReadOtherUsersSettings", "SELECT * FROM \"sa_ProgramSetting\" WHERE \"UserID\" = $1"},
+        OrdinaryAttackCase{"ReplaceProgramFiles", "DELETE FROM \"sa_AutoUpdateFile\" WHERE $1::integer > 0"},
+        OrdinaryAttackCase{"ReadLoginHistory", "SELECT * FROM \"sa_UserLoginHistory\" WHERE \"UserID\" = $1"},
+        OrdinaryAttackCase{"ResetAFailureCounter", "SELECT setval('\"sa_LoginFailures_1\"', 0) WHERE $1::integer > 0"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(OrdinaryUser, SeesOnlyItsOwnUserRow) {
@@ -263,17 +263,17 @@ TEST_F(OrdinaryUser, OnlyAnAdministratorChangesTheAdministratorsRights) {
 
 // --- rights in force -------------------------------------------------------------
 
-struct RightCase {
+struct OrdinaryRightCase {
   const char *label;
   int level;
   const char *action;
   const char *allow; // "<none>": unassigned
 };
 
-class RightInForce : public OrdinaryUser, public ::testing::WithParamInterface<RightCase> {};
+class RightInForce : public OrdinaryUser, public ::testing::WithParamInterface<OrdinaryRightCase> {};
 
 TEST_P(RightInForce, AdministrativeRightsAreDeniedWithoutARow) {
-  const RightCase &t = GetParam();
+  const OrdinaryRightCase &t = GetParam();
   const QString name = QStringLiteral("rights_%1").arg(t.level);
   const int id = t.level == 1 ? 1 : User(name, t.level);
   auto c = LoggedIn(t.level == 1 ? AdminName() : name);
@@ -289,11 +289,11 @@ TEST_P(RightInForce, AdministrativeRightsAreDeniedWithoutARow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RightInForce,
-    ::testing::Values(RightCase{"NewLevelUserMaintenance", kPlainLevel, "OpenUserDetailsAction", "2"},
-                      RightCase{"NewLevelSecurityMaintenance", kPlainLevel, "OpenSecurityAdminAction", "2"},
-                      RightCase{"NewLevelOrdinaryAction", kPlainLevel, "OpenJobDetailsAction", "<none>"},
-                      RightCase{"GroupAllowedExplicitly", kAdminGroupLevel, "OpenSecurityAdminAction", "1"},
-                      RightCase{"AdministratorsWithoutRow", 1, "OpenUserDetailsAction", "1"}),
+    ::testing::Values(OrdinaryRightCase{"NewLevelUserMaintenance", kPlainLevel, "OpenUserDetailsAction", "2"},
+                      OrdinaryRightCase{"NewLevelSecurityMaintenance", kPlainLevel, "OpenSecurityAdminAction", "2"},
+                      OrdinaryRightCase{"NewLevelOrdinaryAction", kPlainLevel, "OpenJobDetailsAction", "<none>"},
+                      OrdinaryRightCase{"GroupAllowedExplicitly", kAdminGroupLevel, "OpenSecurityAdminAction", "1"},
+                      OrdinaryRightCase{"AdministratorsWithoutRow", 1, "OpenUserDetailsAction", "1"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(OrdinaryUser, RightsAreAnsweredOnlyForTheSessionsOwnUser) {

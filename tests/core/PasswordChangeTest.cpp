@@ -10,7 +10,7 @@
 
 namespace {
 
-void Retype(QLineEdit *edit, const QString &text) {
+void ChangeRetype(QLineEdit *edit, const QString &text) {
   edit->clear();
   QTest::keyClicks(edit, text);
 }
@@ -34,9 +34,9 @@ protected:
   }
   static void Fill(TTemplatePasswordChangeDlg &dialog, const QString &old, const QString &new1,
                    const QString &new2) {
-    Retype(dialog.OldPassword_Edit, old);
-    Retype(dialog.NewPassword_1_Edit, new1);
-    Retype(dialog.NewPassword_2_Edit, new2);
+    ChangeRetype(dialog.OldPassword_Edit, old);
+    ChangeRetype(dialog.NewPassword_1_Edit, new1);
+    ChangeRetype(dialog.NewPassword_2_Edit, new2);
   }
   QString PasswordIs(int userId, const QString &password) const {
     return Scalar(QStringLiteral("SELECT (crypt($2, u.\"Password\") = u.\"Password\")::text FROM \"sa_User\" u "

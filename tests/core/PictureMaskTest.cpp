@@ -173,21 +173,21 @@ TEST_F(MaskedEditorsTest, AGridColumnWithAMaskEditsToIt) {
   EXPECT_EQ(table.FieldByName(u"DebtorID").AsString(), QStringLiteral("HAR001"));
 }
 
-struct CellCase {
+struct MaskCellCase {
   const char *label;
   const char *field;
   QString typed;
   QVariant written; // null: refused, the cell keeps its value
 };
 
-void PrintTo(const CellCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const MaskCellCase &c, std::ostream *os) { *os << c.label; }
 
-class GridCellTest : public ::testing::TestWithParam<CellCase> {};
+class GridCellTest : public ::testing::TestWithParam<MaskCellCase> {};
 
 // Grid cells take amounts and dates as the form's editors do: in the
 // locale, and never by dropping what is not part of a value.
 TEST_P(GridCellTest, ACellTakesAValueOrSaysWhyNot) {
-  const CellCase &c = GetParam();
+  const MaskCellCase &c = GetParam();
   QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
   ScriptedMessages messages;
   TMemTable table;
@@ -227,16 +227,16 @@ TEST_P(GridCellTest, ACellTakesAValueOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, GridCellTest,
-    ::testing::Values(CellCase{"AmountGrouped", "Price", QStringLiteral("1,200.50"),
+    ::testing::Values(MaskCellCase{"AmountGrouped", "Price", QStringLiteral("1,200.50"),
                                QVariant::fromValue(TMoney::FromUnits(12005000))},
-                      CellCase{"AmountWithASpace", "Price", QStringLiteral("1 200"), QVariant()},
-                      CellCase{"AmountWithAnExponent", "Price", QStringLiteral("1e5"), QVariant()},
-                      CellCase{"WholeNumber", "Qty", QStringLiteral("1,234"), 1234},
-                      CellCase{"WholeNumberWithDecimals", "Qty", QStringLiteral("1.5"), QVariant()},
-                      CellCase{"DateTwoDigitYear", "Start", QStringLiteral("28/02/27"), QDate(2027, 2, 28)},
-                      CellCase{"DateYear50", "Start", QStringLiteral("1/1/50"), QDate(1950, 1, 1)},
-                      CellCase{"DateIso", "Start", QStringLiteral("2027-02-28"), QDate(2027, 2, 28)},
-                      CellCase{"DateInWords", "Start", QStringLiteral("soon"), QVariant()}),
+                      MaskCellCase{"AmountWithASpace", "Price", QStringLiteral("1 200"), QVariant()},
+                      MaskCellCase{"AmountWithAnExponent", "Price", QStringLiteral("1e5"), QVariant()},
+                      MaskCellCase{"WholeNumber", "Qty", QStringLiteral("1,234"), 1234},
+                      MaskCellCase{"WholeNumberWithDecimals", "Qty", QStringLiteral("1.5"), QVariant()},
+                      MaskCellCase{"DateTwoDigitYear", "Start", QStringLiteral("28/02/27"), QDate(2027, 2, 28)},
+                      MaskCellCase{"DateYear50", "Start", QStringLiteral("1/1/50"), QDate(1950, 1, 1)},
+                      MaskCellCase{"DateIso", "Start", QStringLiteral("2027-02-28"), QDate(2027, 2, 28)},
+                      MaskCellCase{"DateInWords", "Start", QStringLiteral("soon"), QVariant()}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

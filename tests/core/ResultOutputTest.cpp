@@ -28,7 +28,7 @@
 
 namespace {
 
-QByteArray readFile(const QString &path) {
+QByteArray readOutputFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(ResultOutputTest, CsvQuotesEveryValueAndDoublesInnerQuotes) {
   ResultOutput::ExportGridToCsv(*grid, Path("jobs.csv"));
-  EXPECT_EQ(readFile(Path("jobs.csv")),
+  EXPECT_EQ(readOutputFile(Path("jobs.csv")),
             QByteArray("\"JobID\",\"Description\",\"Budget\",\"Urgent\"\r\n"
                        "\"1\",\"Replace lamp\",\"12.50\",\"True\"\r\n"
                        "\"2\",\"Paint \"\"blue\"\" fence\",\"\",\"False\"\r\n"
@@ -101,7 +101,7 @@ TEST_F(ResultOutputTest, CsvFollowsTheGridsColumnsOrderAndFilter) {
   jobs.SetFiltered(true);
   grid->sortByColumn(0, Qt::DescendingOrder);     // by JobID, newest first
   ResultOutput::ExportGridToCsv(*grid, Path("jobs.csv"));
-  EXPECT_EQ(readFile(Path("jobs.csv")),
+  EXPECT_EQ(readOutputFile(Path("jobs.csv")),
             QByteArray("\"Description\",\"JobID\",\"Urgent\"\r\n"
                        "\"\",\"5\",\"False\"\r\n"
                        "\"Line 1\r\nline 2\",\"4\",\"True\"\r\n"));
@@ -137,7 +137,7 @@ TEST_F(ResultOutputTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     EXPECT_EQ(ResultOutput::ExportBtnClick(*grid, &form), c.written);
     EXPECT_EQ(title, QStringLiteral("Export to csv"));
     EXPECT_EQ(messages.Texts().size(), c.exists ? 1 : 0);
-    const QByteArray content = readFile(path);
+    const QByteArray content = readOutputFile(path);
     EXPECT_EQ(content.startsWith("\"JobID\""), c.written);
     EXPECT_EQ(content == "old", c.exists && !c.written);
   }
@@ -188,7 +188,7 @@ TEST_F(ResultOutputTest, PrintedPagesAreCountedInTheFooter) {
     // The PDF holds as many pages as "Page n of m" announced.
     const QRegularExpressionMatch count =
         QRegularExpression(QStringLiteral("/Type /Pages\\s*/Kids\\s*\\[[^\\]]*\\]\\s*/Count (\\d+)"))
-            .match(QString::fromLatin1(readFile(Path("results.pdf"))));
+            .match(QString::fromLatin1(readOutputFile(Path("results.pdf"))));
     ASSERT_TRUE(count.hasMatch());
     EXPECT_EQ(count.captured(1).toInt(), pages);
   }
@@ -242,7 +242,7 @@ TEST_F(ResultOutputTest, GridMenuExportsTheGridsDataSetUnderTheGridsName) {
   });
   menu.ExportGridAction->trigger();
   EXPECT_EQ(offered, QStringLiteral("SearchResultsDBGrid"));
-  EXPECT_TRUE(readFile(path).startsWith("JobID,Description,Budget,Urgent\r\n"));
+  EXPECT_TRUE(readOutputFile(path).startsWith("JobID,Description,Budget,Urgent\r\n"));
 }
 
 // --- files dropped on a grid ------------------------------------------------------------

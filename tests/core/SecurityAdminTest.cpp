@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Secret12");
+const QString kAdminPassword = QStringLiteral("Secret12");
 
 // The forms and actions of the cases: three actions of a job form, one of a
 // site form, and the main window's right to administer security.
@@ -69,8 +69,8 @@ protected:
   void SetUp() override {
     LoginFixture::SetUp();
     Sql(QString::fromUtf8(kSeed));
-    adminId = AddUser({QStringLiteral("sec_admin"), kPassword, 1});
-    clerkId = AddUser({QStringLiteral("clerk_one"), kPassword, kClerkOwn});
+    adminId = AddUser({QStringLiteral("sec_admin"), kAdminPassword, 1});
+    clerkId = AddUser({QStringLiteral("clerk_one"), kAdminPassword, kClerkOwn});
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" VALUES ($1, 'clerk_one', $2)"), {Int(kClerkOwn), Int(clerkId)});
     LogInMain(QStringLiteral("sec_admin"), adminId);
   }
@@ -80,7 +80,7 @@ protected:
   }
 
   void LogInMain(const QString &name, int userId) {
-    ASSERT_EQ(CheckLogin(*dm->ADOConnection, name, kPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    ASSERT_EQ(CheckLogin(*dm->ADOConnection, name, kAdminPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
     dm->SetUserID(userId);
     dm->UserName = name;
   }
@@ -653,7 +653,7 @@ TEST_P(SecurityAdminServer, WritingFunctionsActOnlyForUsersWhoMayAdministerSecur
         {Int(kClerkOwn), Int(kAdminAction), Int(t.levelRight)});
   auto c = Connect();
   if (t.user) {
-    ASSERT_EQ(CheckLogin(*c, QString::fromLatin1(t.user), kPassword).value(QStringLiteral("Success")),
+    ASSERT_EQ(CheckLogin(*c, QString::fromLatin1(t.user), kAdminPassword).value(QStringLiteral("Success")),
               QStringLiteral("1"));
   }
   const std::vector<std::pair<QString, SqlParams>> calls = {

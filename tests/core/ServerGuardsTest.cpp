@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString kRefused = QStringLiteral("42501");
-const QString kPassword = QStringLiteral("Guarded#42");
+const QString kGuardRefused = QStringLiteral("42501");
+const QString kGuardPassword = QStringLiteral("Guarded#42");
 
 class ServerGuards : public LoginFixture {
 protected:
@@ -32,7 +32,7 @@ protected:
     c->Open();
     if (loggedIn) {
       EnsureOrdinaryUser();
-      EXPECT_EQ(CheckLogin(*c, QStringLiteral("guarded_user"), kPassword).value(QStringLiteral("Success")),
+      EXPECT_EQ(CheckLogin(*c, QStringLiteral("guarded_user"), kGuardPassword).value(QStringLiteral("Success")),
                 QStringLiteral("1"));
     }
     return c;
@@ -42,7 +42,7 @@ protected:
       Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
                          "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
       Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
-      m_user = AddUser({QStringLiteral("guarded_user"), kPassword});
+      m_user = AddUser({QStringLiteral("guarded_user"), kGuardPassword});
     }
     return m_user;
   }
@@ -168,53 +168,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- attacks by a client login -------------------------------------------------------
 
-struct AttackCase {
+struct GuardAttackCase {
   const char *label;
   bool loggedIn; // as an ordinary user with every right denied
   const char *sql;
 };
 
-class GuardAttack : public ServerGuards, public ::testing::WithParamInterface<AttackCase> {};
+class GuardAttack : public ServerGuards, public ::testing::WithParamInterface<GuardAttackCase> {};
 
 TEST_P(GuardAttack, IsRefused) {
-  const AttackCase &t = GetParam();
-  const int other = AddUser({QStringLiteral("other_user"), kPassword});
+  const GuardAttackCase &t = GetParam();
+  const int other = AddUser({QStringLiteral("other_user"), kGuardPassword});
   auto client = Client(t.loggedIn);
   QString sql = QString::fromUtf8(t.sql);
   sql.replace(QLatin1String("%OTHER%"), QString::number(other));
-  EXPECT_EQ(Outcome(*client, sql), kRefused) << sql.toStdString();
+  EXPECT_EQ(Outcome(*client, sql), kGuardRefused) << sql.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GuardAttack,
     ::testing::Values(
-        AttackCase{"MakesATemporaryView", false, "CREATE TEMPORARY VIEW \"Lease\" AS SELECT 1 AS x"},
-        AttackCase{"LoggedInMakesATemporaryView", true, "CREATE TEMPORARY VIEW \"Lease\" AS SELECT 1 AS x"},
-        AttackCase{"LoggedInMakesATemporaryTable", true, "CREATE TEMPORARY TABLE \"Company\" (\"CompanyID\" int)"},
-        AttackCase{"TakesAnAdvisoryLock", false, "SELECT pg_try_advisory_lock(1)"},
-        AttackCase{"LoggedInTakesAnAdvisoryLock", true, "SELECT pg_try_advisory_xact_lock(1, 2)"},
-        AttackCase{"LoggedInTakesASharedAdvisoryLock", true, "SELECT pg_advisory_lock_shared(7)"},
-        AttackCase{"LocksARecordBeforeLogin", false, "SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)"},
-        AttackCase{"AdvancesAnIdentityBeforeLogin", false,
+        GuardAttackCase{"MakesATemporaryView", false, "CREATE TEMPORARY VIEW \"Lease\" AS SELECT 1 AS x"},
+        GuardAttackCase{"LoggedInMakesATemporaryView", true, "CREATE TEMPORARY VIEW \"Lease\" AS SELECT 1 AS x"},
+        GuardAttackCase{"LoggedInMakesATemporaryTable", true, "CREATE TEMPORARY TABLE \"Company\" (\"CompanyID\" int)"},
+        GuardAttackCase{"TakesAnAdvisoryLock", false, "SELECT pg_try_advisory_lock(1)"},
+        GuardAttackCase{"LoggedInTakesAnAdvisoryLock", true, "SELECT pg_try_advisory_xact_lock(1, 2)"},
+        GuardAttackCase{"LoggedInTakesASharedAdvisoryLock", true, "SELECT pg_advisory_lock_shared(7)"},
+        GuardAttackCase{"LocksARecordBeforeLogin", false, "SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)"},
+        GuardAttackCase{"AdvancesAnIdentityBeforeLogin", false,
                    "SELECT nextval(pg_get_serial_sequence('\"sa_Report\"', 'ReportID'))"},
-        AttackCase{"LoggedInAdvancesAnIdentity", true,
+        GuardAttackCase{"LoggedInAdvancesAnIdentity", true,
                    "SELECT nextval(pg_get_serial_sequence('\"Postcode\"', 'PostcodeID'))"},
-        AttackCase{"InsertsIntoAnIdentityTableBeforeLogin", false, "INSERT INTO \"sa_Report\" DEFAULT VALUES"},
-        AttackCase{"LoggedInPointsAKeyNameAtAFailureCounter", true,
+        GuardAttackCase{"InsertsIntoAnIdentityTableBeforeLogin", false, "INSERT INTO \"sa_Report\" DEFAULT VALUES"},
+        GuardAttackCase{"LoggedInPointsAKeyNameAtAFailureCounter", true,
                    "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\", \"IDSequence\") "
                    "SELECT 'Probe', 0, min(c.oid) FROM pg_class c WHERE c.relkind = 'S' AND c.relname ~ '^sa_LoginFailures_[0-9]+$'"},
-        AttackCase{"LoggedInClearsAKeySequence", true,
+        GuardAttackCase{"LoggedInClearsAKeySequence", true,
                    "SELECT \"sa_GetNextID\"('Probe'); UPDATE \"sa_NextID\" SET \"IDSequence\" = NULL "
                    "WHERE \"IDName\" = 'Probe'"},
-        AttackCase{"LoggedInMovesAKeySequenceToAnotherName", true,
+        GuardAttackCase{"LoggedInMovesAKeySequenceToAnotherName", true,
                    "SELECT \"sa_GetNextID\"('Probe'); UPDATE \"sa_NextID\" SET \"IDName\" = 'Other' "
                    "WHERE \"IDName\" = 'Probe'"},
-        AttackCase{"LoggedInStoresAnotherUsersGridLayout", true,
+        GuardAttackCase{"LoggedInStoresAnotherUsersGridLayout", true,
                    "SELECT \"sa_Search_UpdateSelectedString_ForUserID\"(%OTHER%, 1, 'x')"},
-        AttackCase{"LoggedInReadsAnotherUsersGridLayout", true,
+        GuardAttackCase{"LoggedInReadsAnotherUsersGridLayout", true,
                    "SELECT * FROM \"sa_Search_SelectedString_ForUserID\"(1, %OTHER%)"},
-        AttackCase{"LoggedInReadsALevelsRights", true, "SELECT * FROM \"sa_SecurityLevel_Rights\"(1, 'TMainFrm')"},
-        AttackCase{"LoggedInAppliesTheGuards", true, "SELECT \"sa_ServerGuards_Apply\"()"}),
+        GuardAttackCase{"LoggedInReadsALevelsRights", true, "SELECT * FROM \"sa_SecurityLevel_Rights\"(1, 'TMainFrm')"},
+        GuardAttackCase{"LoggedInAppliesTheGuards", true, "SELECT \"sa_ServerGuards_Apply\"()"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ServerGuards, AnInsertRefusedBeforeLoginTakesNoKey) {
@@ -222,7 +222,7 @@ TEST_F(ServerGuards, AnInsertRefusedBeforeLoginTakesNoKey) {
       QStringLiteral("SELECT last_value::text || is_called::text FROM \"sa_Report_ReportID_seq\"");
   const QString before = Scalar(last);
   auto client = Client(false);
-  EXPECT_EQ(Outcome(*client, QStringLiteral("INSERT INTO \"sa_Report\" DEFAULT VALUES")), kRefused);
+  EXPECT_EQ(Outcome(*client, QStringLiteral("INSERT INTO \"sa_Report\" DEFAULT VALUES")), kGuardRefused);
   EXPECT_EQ(Scalar(last), before);
 }
 
@@ -282,17 +282,17 @@ TEST_F(ServerGuards, TheUserSearchNeverShowsAPasswordHash) {
                      "UPDATE \"sa_SearchField\" s SET \"FieldType\" = 'Number' FROM \"sa_SearchForm\" f "
                      "WHERE f.\"FormID\" = s.\"FormID\" AND f.\"FormCaption\" = 'User Details' "
                      "  AND s.\"ProcName\" = 'UserName'"));
-  AddUser({QStringLiteral("guarded_admin"), kPassword, 1});
+  AddUser({QStringLiteral("guarded_admin"), kGuardPassword, 1});
   auto owner = std::make_unique<TADOConnection>();
   owner->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
   owner->Open();
-  ASSERT_EQ(CheckLogin(*owner, QStringLiteral("guarded_admin"), kPassword).value(QStringLiteral("Success")),
+  ASSERT_EQ(CheckLogin(*owner, QStringLiteral("guarded_admin"), kGuardPassword).value(QStringLiteral("Success")),
             QStringLiteral("1"));
   const QString search = QStringLiteral(
       "SELECT * FROM \"sa_User_Search\"(1, 1, 0, 0, 1, true, '%1', '%2', NULL, '0', NULL, NULL, NULL, NULL, "
       "NULL, NULL, NULL, NULL)");
   // Searching the hash a character at a time is refused.
-  EXPECT_EQ(Outcome(*owner, search.arg(QStringLiteral("Password"), QStringLiteral("$2"))), kRefused);
+  EXPECT_EQ(Outcome(*owner, search.arg(QStringLiteral("Password"), QStringLiteral("$2"))), kGuardRefused);
   // A value that does not read as the field's type is not quoted back.
   const QString failed = Message(*owner, search.arg(QStringLiteral("UserName"), QStringLiteral("1")));
   EXPECT_FALSE(failed.isEmpty());

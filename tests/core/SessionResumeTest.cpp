@@ -31,12 +31,12 @@ bool Dropped(TADOConnection &connection) {
   return !connection.IsAlive();
 }
 
-QString SessionUserOf(TADOConnection &connection) {
+QString ResumedSessionUserOf(TADOConnection &connection) {
   const PgResult r = connection.Exec(QStringLiteral("SELECT \"sa_SessionUserID\"()"));
   return r.IsNull(0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(r.Value(0, 0));
 }
 
-void Type(QWidget *form, const QString &editor, const QString &text) {
+void TypeInto(QWidget *form, const QString &editor, const QString &text) {
   auto *edit = form->findChild<QLineEdit *>(editor);
   ASSERT_NE(edit, nullptr) << editor.toStdString();
   edit->setFocus();
@@ -125,7 +125,7 @@ TEST_P(ResumeTokenTest, LogsANewSessionInAgainOnlyWhileTheTokenHolds) {
   auto fresh = Client();
   const auto answer = Resume(*fresh, presented, anna);
   EXPECT_EQ(answer.value(QStringLiteral("Resumed")), c.resumes ? QStringLiteral("t") : QStringLiteral("f"));
-  EXPECT_EQ(SessionUserOf(*fresh), c.resumes ? QString::number(anna) : QStringLiteral("<null>"));
+  EXPECT_EQ(ResumedSessionUserOf(*fresh), c.resumes ? QString::number(anna) : QStringLiteral("<null>"));
   EXPECT_EQ(FailureState(*fresh, QStringLiteral("SELECT \"sa_SessionUserName\"()")),
             c.resumes ? QString() : QStringLiteral("42501"));
 }
@@ -166,7 +166,7 @@ TEST_F(ResumeToken, OnlyTheHashIsStoredAndOnlyALoggedInSessionGetsOrEndsOne) {
   QByteArray benToken;
   auto benSession = LoggedIn(QStringLiteral("resume_other"), ben, benToken);
   EXPECT_EQ(Resume(*benSession, token, anna).value(QStringLiteral("Resumed")), QStringLiteral("f"));
-  EXPECT_EQ(SessionUserOf(*benSession), QString::number(ben));
+  EXPECT_EQ(ResumedSessionUserOf(*benSession), QString::number(ben));
 }
 
 // --- the program's sessions -----------------------------------------------------
@@ -189,7 +189,7 @@ protected:
     form->SetFormState(fsBrowse);
     Edit(*form);
     EXPECT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
-    Type(form, QStringLiteral("NameEdit"), QStringLiteral("Typed"));
+    TypeInto(form, QStringLiteral("NameEdit"), QStringLiteral("Typed"));
     return form;
   }
 };
@@ -210,7 +210,7 @@ TEST_F(SessionResumeTest, TheMainSessionLogsInAgainWithItsTokenWithoutAskingForT
   ASSERT_TRUE(sp.ExecProcChecked()) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_NE(PQbackendPID(dm->ADOConnection->Handle()), before);
   EXPECT_EQ(sp.Parameters().ParamByName(u"@RETURN_VALUE").Value().toString(), QStringLiteral("alice"));
-  EXPECT_EQ(SessionUserOf(*dm->ADOConnection), QString::number(aliceID));
+  EXPECT_EQ(ResumedSessionUserOf(*dm->ADOConnection), QString::number(aliceID));
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -243,7 +243,7 @@ TEST_P(SessionPasswordAgainTest, AskedOnlyForTheSameUsersPassword) {
 
   if (c.loggedIn) {
     EXPECT_TRUE(dm->ADOConnection->EnsureConnected());
-    EXPECT_EQ(SessionUserOf(*dm->ADOConnection), QString::number(aliceID));
+    EXPECT_EQ(ResumedSessionUserOf(*dm->ADOConnection), QString::number(aliceID));
     EXPECT_TRUE(TSessionResume::Of(*dm).HoldsToken()) << "a new token comes with the new login";
   } else {
     EXPECT_THROW(dm->ADOConnection->EnsureConnected(), EAbort);
@@ -278,7 +278,7 @@ TEST_F(SessionResumeTest, AFormInBrowseRejoinsTheLoginAfterBothSessionsWereTermi
   form->SetFormState(fsBrowse);
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(EditorText(form, QStringLiteral("NameEdit")), QStringLiteral("Valve"));
-  EXPECT_EQ(SessionUserOf(*form->FormConnection), QString::number(aliceID));
+  EXPECT_EQ(ResumedSessionUserOf(*form->FormConnection), QString::number(aliceID));
   Edit(*form);
   EXPECT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
   Cancel(*form);
@@ -302,7 +302,7 @@ TEST_P(SessionLostEditTest, SaySoKeepTheTypedValuesAndSaveThemOnTheNextSave) {
     New(*form);
     ASSERT_EQ(form->FormState, fsInsert);
     id = form->PrimaryID;
-    Type(form, QStringLiteral("NameEdit"), QStringLiteral("Typed"));
+    TypeInto(form, QStringLiteral("NameEdit"), QStringLiteral("Typed"));
   } else {
     id = AddWidget(QStringLiteral("Pump"), QStringLiteral("P-1"));
     form = EditWithTypedName(id);
@@ -323,8 +323,8 @@ TEST_P(SessionLostEditTest, SaySoKeepTheTypedValuesAndSaveThemOnTheNextSave) {
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(WidgetField(id, QStringLiteral("Name")), QStringLiteral("Typed"));
   EXPECT_EQ(WidgetField(id, QStringLiteral("RecordLockedBy")), QStringLiteral("<null>"));
-  EXPECT_EQ(SessionUserOf(*form->FormConnection), QString::number(aliceID));
-  EXPECT_EQ(SessionUserOf(*dm->ADOConnection), QString::number(aliceID));
+  EXPECT_EQ(ResumedSessionUserOf(*form->FormConnection), QString::number(aliceID));
+  EXPECT_EQ(ResumedSessionUserOf(*dm->ADOConnection), QString::number(aliceID));
   if (!c.inserting) {
     EXPECT_EQ(WidgetField(id, QStringLiteral("Code")), QStringLiteral("P-1"));
   }

@@ -12,14 +12,14 @@ namespace {
 using Value = std::variant<bool, int, double, QString>;
 
 // One stored text (nullopt: nothing stored) read with a default.
-struct ReadCase {
+struct SettingReadCase {
   const char *name;
   std::optional<QString> stored;
   Value defaultValue;
   Value expected;
 };
 
-const ReadCase kReadCases[] = {
+const SettingReadCase kReadCases[] = {
     {"BoolTrue", QStringLiteral("True"), false, true},
     {"BoolFalse", QStringLiteral("False"), true, false},
     {"BoolLowerCaseGivesDefault", QStringLiteral("false"), true, true},
@@ -89,10 +89,10 @@ protected:
   }
 };
 
-class SettingsReadTest : public SettingsStoreTest, public ::testing::WithParamInterface<ReadCase> {};
+class SettingsReadTest : public SettingsStoreTest, public ::testing::WithParamInterface<SettingReadCase> {};
 
 TEST_P(SettingsReadTest, ConvertsTheStoredTextOrGivesTheDefault) {
-  const ReadCase &c = GetParam();
+  const SettingReadCase &c = GetParam();
   if (c.stored)
     Store(1, *c.stored);
   const Value got = readAs(*dm->ProgramIniFile, c.defaultValue);

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Guarded#123");
-const QString kRefused = QStringLiteral("42501");
+const QString kRightsPassword = QStringLiteral("Guarded#123");
+const QString kRightsRefused = QStringLiteral("42501");
 // A level with a denying row for every action, and one whose rows the tests
 // switch on one at a time.
 constexpr int kDeniedLevel = 91;
@@ -38,7 +38,7 @@ protected:
         {Int(kDeniedLevel)});
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"Password\" = crypt($1, gen_salt('bf', 4)) "
                        "WHERE \"UserID\" = 1 AND \"Password\" IS NULL"),
-        {Text(kPassword)});
+        {Text(kRightsPassword)});
     m_role = ClientRole(QStringLiteral("guarded"));
   }
   void TearDown() override {
@@ -48,12 +48,12 @@ protected:
 
   std::unique_ptr<TsaADOConnection> LoggedIn(const QString &name, int level) {
     if (Scalar(QStringLiteral("SELECT 1 FROM \"sa_User\" WHERE \"UserName\" = $1"), {Text(name)}) != "1") {
-      LoginUser user{name, kPassword};
+      LoginUser user{name, kRightsPassword};
       user.securityLevel = level;
       AddUser(user);
     }
     auto c = Connect(m_role.get());
-    EXPECT_EQ(CheckLogin(*c, name, kPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    EXPECT_EQ(CheckLogin(*c, name, kRightsPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
     return c;
   }
   std::unique_ptr<TsaADOConnection> Denied() { return LoggedIn(QStringLiteral("denied"), kDeniedLevel); }
@@ -141,7 +141,7 @@ TEST_F(TableRights, ATableWithoutADeclarationIsFoundAndRefusedToEveryone) {
   {
     auto admin = Administrator();
     const Outcome o = Try(*admin, QStringLiteral("INSERT INTO \"PlantedUndeclared\" VALUES (1)"));
-    EXPECT_EQ(o.state, kRefused);
+    EXPECT_EQ(o.state, kRightsRefused);
     EXPECT_TRUE(o.message.contains(QStringLiteral("No rights are declared for \"PlantedUndeclared\"")))
         << o.message.toStdString();
   }
@@ -157,7 +157,7 @@ TEST_F(TableRights, AUserDeniedEveryActionChangesNoTableButTheRowsEveryUserKeeps
     for (const QString &sql : Writes(t)) {
       const Outcome o = Try(*denied, sql);
       if (t.guard == QLatin1String("logged in")) {
-        if (o.state == kRefused)
+        if (o.state == kRightsRefused)
           wrong << sql + QStringLiteral(" refused: ") + o.message;
         continue;
       }
@@ -171,7 +171,7 @@ TEST_F(TableRights, AUserDeniedEveryActionChangesNoTableButTheRowsEveryUserKeeps
       const bool saidWhy = o.message.contains(expected) ||
                            (t.guard == QLatin1String("rights") &&
                             o.message.contains(QStringLiteral("You do not have the right to")));
-      if (o.state != kRefused || !saidWhy)
+      if (o.state != kRightsRefused || !saidWhy)
         wrong << sql + QStringLiteral(" -> ") + o.state + QLatin1Char(' ') + o.message;
     }
   }
@@ -203,7 +203,7 @@ TEST_F(TableRights, EachDeclaredRightAloneLetsItsUserChangeTheTable) {
                action);
     for (const QString &sql : Writes(t).mid(0, 2)) {
       const Outcome o = Try(*denied, sql);
-      if (o.state == kRefused)
+      if (o.state == kRightsRefused)
         wrong << right + QStringLiteral(": ") + sql + QStringLiteral(" -> ") + o.message;
     }
     owner.Exec(QStringLiteral("UPDATE \"sa_SecurityRight\" SET \"Allow\" = 2 "
@@ -218,7 +218,7 @@ TEST_F(TableRights, AnAdministratorChangesEveryTableButThoseOfTheFunctions) {
   QStringList wrong;
   for (const Table &t : GuardedTables()) {
     const Outcome o = Try(*admin, Writes(t).first());
-    if ((o.state == kRefused) != (t.guard == QLatin1String("functions only")))
+    if ((o.state == kRightsRefused) != (t.guard == QLatin1String("functions only")))
       wrong << t.name + QStringLiteral(" -> ") + o.state + QLatin1Char(' ') + o.message;
   }
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();

@@ -509,15 +509,15 @@ INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "ControlledBy", "S
                    "IssuedToCompanyID") VALUES (1115, 5, 1, 100, 20, 30, 10), (1116, 1, 1, 100, NULL, NULL, NULL);
 )SQL";
 
-struct ReadCase {
+struct PaneReadCase {
   const char *label;
   const char *sql; // one text of the rows read, in the order given
   const char *expected;
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const PaneReadCase &c, std::ostream *os) { *os << c.label; }
 
-class TaskPaneReads : public TaskPaneTest, public ::testing::WithParamInterface<ReadCase> {
+class TaskPaneReads : public TaskPaneTest, public ::testing::WithParamInterface<PaneReadCase> {
 protected:
   void SetUp() override {
     TaskPaneTest::SetUp();
@@ -528,7 +528,7 @@ protected:
 
 // Each read runs in the user's session, as the tree runs it.
 TEST_P(TaskPaneReads, EachReadFindsTheJobsOfItsKeysOnly) {
-  const ReadCase &c = GetParam();
+  const PaneReadCase &c = GetParam();
   const PgResult r = dm->ADOConnection->Exec(QString::fromUtf8(c.sql));
   ASSERT_EQ(r.Rows(), 1);
   EXPECT_EQ(r.IsNull(0, 0) ? QStringLiteral("<none>") : QString::fromUtf8(r.Value(0, 0)), QLatin1String(c.expected));
@@ -541,59 +541,59 @@ TEST_P(TaskPaneReads, EachReadFindsTheJobsOfItsKeysOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskPaneReads,
     ::testing::Values(
-        ReadCase{"controller_views_with_an_inactive_one",
+        PaneReadCase{"controller_views_with_an_inactive_one",
                  COUNTS(R"("StatusBar_Jobs_ByViewByController"("ControllerID" => 100))"), "1:10 3:1"},
-        ReadCase{"controller_without_jobs_has_no_views",
+        PaneReadCase{"controller_without_jobs_has_no_views",
                  COUNTS(R"("StatusBar_Jobs_ByViewByController"("ControllerID" => 110))"), "<none>"},
-        ReadCase{"controller_statuses_of_a_view",
+        PaneReadCase{"controller_statuses_of_a_view",
                  STATUS_COUNTS(R"("StatusBar_Status_ForJobViewIDForControllerID"("JobViewID" => 1, "ControllerID" => 100))"),
                  "1:3 2:7"},
-        ReadCase{"controller_statuses_of_an_inactive_view",
+        PaneReadCase{"controller_statuses_of_an_inactive_view",
                  STATUS_COUNTS(R"("StatusBar_Status_ForJobViewIDForControllerID"("JobViewID" => 3, "ControllerID" => 100))"),
                  "5:1"},
-        ReadCase{"controller_without_jobs_has_no_statuses",
+        PaneReadCase{"controller_without_jobs_has_no_statuses",
                  STATUS_COUNTS(R"("StatusBar_Status_ForJobViewIDForControllerID"("JobViewID" => 1, "ControllerID" => 110))"),
                  "<none>"},
-        ReadCase{"controller_jobs_of_every_status",
+        PaneReadCase{"controller_jobs_of_every_status",
                  JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100))"),
                  "1001 1002 1102 1104 1106 1108 1110 1112 1114 1115 1116"},
-        ReadCase{"controller_page_crossing_statuses_past_finished_jobs",
+        PaneReadCase{"controller_page_crossing_statuses_past_finished_jobs",
                  JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "AfterID" => 1001, "MaxRows" => 2))"),
                  "1002 1102"},
-        ReadCase{"controller_last_page_from_three_statuses",
+        PaneReadCase{"controller_last_page_from_three_statuses",
                  JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "AfterID" => 1112, "MaxRows" => 3))"),
                  "1114 1115 1116"},
-        ReadCase{"controller_page_past_the_last_job",
+        PaneReadCase{"controller_page_past_the_last_job",
                  JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "AfterID" => 1116, "MaxRows" => 3))"),
                  "<none>"},
-        ReadCase{"controller_without_jobs_has_no_jobs",
+        PaneReadCase{"controller_without_jobs_has_no_jobs",
                  JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 110, "MaxRows" => 3))"), "<none>"},
-        ReadCase{"one_status_whether_in_progress_or_not",
+        PaneReadCase{"one_status_whether_in_progress_or_not",
                  JOBS(R"("StatusBar_Job_InProgress"("ControllerID" => 100, "JobStatusID" => 3))"), "1004"},
-        ReadCase{"client_sites_and_jobs_without_one",
+        PaneReadCase{"client_sites_and_jobs_without_one",
                  COUNTS(R"("StatusBar_Site_ByClientID"("ClientID" => 1))"), "20:10 0:1"},
-        ReadCase{"client_buildings_of_a_site",
+        PaneReadCase{"client_buildings_of_a_site",
                  COUNTS(R"("StatusBar_SiteBuilding_ByClientIDSiteID"("ClientID" => 1, "SiteID" => 20))"), "30:2 0:8"},
-        ReadCase{"client_buildings_without_a_site",
+        PaneReadCase{"client_buildings_without_a_site",
                  COUNTS(R"("StatusBar_SiteBuilding_ByClientIDSiteID"("ClientID" => 1, "SiteID" => 0))"), "0:1"},
-        ReadCase{"client_statuses_of_a_building",
+        PaneReadCase{"client_statuses_of_a_building",
                  STATUS_COUNTS(R"("StatusBar_JobStatus_InProgress"("ClientID" => 1, "SiteID" => 20, "SiteBuildingID" => 30))"),
                  "1:1 5:1"},
-        ReadCase{"client_page_without_a_building",
+        PaneReadCase{"client_page_without_a_building",
                  JOBS(R"("StatusBar_Job_InProgress"("ClientID" => 1, "SiteID" => 20, "SiteBuildingID" => 0,
                                                     "AfterID" => 1002, "MaxRows" => 4))"),
                  "1102 1104 1106 1108"},
-        ReadCase{"client_jobs_without_a_site",
+        PaneReadCase{"client_jobs_without_a_site",
                  JOBS(R"("StatusBar_Job_InProgress"("ClientID" => 1, "SiteID" => 0))"), "1116"},
-        ReadCase{"supplier_statuses",
+        PaneReadCase{"supplier_statuses",
                  STATUS_COUNTS(R"("StatusBar_JobStatus_InProgress"("SupplierID" => 10))"), "1:1 2:8 5:1"},
-        ReadCase{"supplier_page_of_one_status",
+        PaneReadCase{"supplier_page_of_one_status",
                  JOBS(R"("StatusBar_Job_InProgress"("SupplierID" => 10, "JobStatusID" => 2, "AfterID" => 1105,
                                                     "MaxRows" => 2))"),
                  "1107 1109"},
-        ReadCase{"technician_jobs",
+        PaneReadCase{"technician_jobs",
                  JOBS(R"("StatusBar_Job_InProgress"("SupplierID" => 10, "SupplierContactID" => 110))"), "1001"}),
-    [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<PaneReadCase> &info) { return std::string(info.param.label); });
 
 #undef COUNTS
 #undef STATUS_COUNTS
@@ -674,17 +674,17 @@ TEST_F(TaskPaneTest, AnErrorReadingTheNextPageKeepsTheRowsAndTheMoreRow) {
 
 // ---------------------------------------------------------------- rights and timer
 
-struct RightsCase {
+struct PaneRightsCase {
   const char *label;
   QStringList denied;
   bool anyVisible;
   const char *activeButton; // nullptr: none of the seven
 };
 
-class TaskPaneRights : public TaskPaneTest, public ::testing::WithParamInterface<RightsCase> {};
+class TaskPaneRights : public TaskPaneTest, public ::testing::WithParamInterface<PaneRightsCase> {};
 
 TEST_P(TaskPaneRights, PagesShowByRightAndTheFirstVisibleIsActive) {
-  const RightsCase &c = GetParam();
+  const PaneRightsCase &c = GetParam();
   Sql(QStringLiteral(R"SQL(UPDATE "Plendrik" SET "TaskPaneClientLabel" = 'Customers', "TaskPaneJobLabel" = '')SQL"));
   // The actions may be among the program's own rows already.
   for (const QString &action : c.denied) {
@@ -713,14 +713,14 @@ TEST_P(TaskPaneRights, PagesShowByRightAndTheFirstVisibleIsActive) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskPaneRights,
     ::testing::Values(
-        RightsCase{"all_allowed", {}, true, "JobsByViewShapeBtn"},
-        RightsCase{"first_two_denied", {"ViewJobBarAction", "ViewControllerBarAction"}, true, "ClientsBarBtn"},
-        RightsCase{"all_denied",
+        PaneRightsCase{"all_allowed", {}, true, "JobsByViewShapeBtn"},
+        PaneRightsCase{"first_two_denied", {"ViewJobBarAction", "ViewControllerBarAction"}, true, "ClientsBarBtn"},
+        PaneRightsCase{"all_denied",
                    {"ViewJobBarAction", "ViewControllerBarAction", "ViewClientBarAction", "ViewServiceProviderBarAction",
                     "ViewSaleInvoiceBarAction", "ViewPurchaseOrderBarAction", "ViewPurchaseInvoiceBarAction"},
                    false,
                    nullptr}),
-    [](const ::testing::TestParamInfo<RightsCase> &info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<PaneRightsCase> &info) { return std::string(info.param.label); });
 
 // Waits up to a limit for a condition, in short steps.
 bool WaitFor(const std::function<bool()> &condition, int ms) {

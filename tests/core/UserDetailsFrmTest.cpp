@@ -20,7 +20,7 @@
 namespace {
 
 // The users form's lists.
-const char *const kDefinitions = R"SQL(
+const char *const kUserFormDefinitions = R"SQL(
 INSERT INTO "LU_Function" ("FunctionID", "FunctionDesc", "InActive") VALUES
   (1, 'Manager', false), (2, 'Retired role', true);
 INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (7, 'Technicians');
@@ -32,7 +32,7 @@ class UserDetailsFrmTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kDefinitions));
+    Sql(QString::fromUtf8(kUserFormDefinitions));
     RegisterCoreForms();
     // Users are maintained by administrators.
     aliceID = LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kAccountDebtorSegmentID = 15;
+constexpr int kSelectDebtorSegmentID = 15;
 
 QStringList Listed(const TAccountSelectDlg &dlg) {
   QStringList codes;
@@ -28,7 +28,7 @@ QStringList Listed(const TAccountSelectDlg &dlg) {
   return codes;
 }
 
-QStringList Titles(const QTableView *grid) {
+QStringList SelectTitles(const QTableView *grid) {
   QStringList titles;
   for (int i = 0; i < grid->model()->columnCount(); ++i)
     titles << grid->model()->headerData(i, Qt::Horizontal).toString();
@@ -43,12 +43,12 @@ using AccountSelectTest = AccountsTest;
 
 TEST_F(AccountSelectTest, OneColumnPerSegmentThenCodeAndDescription) {
   TAccountSelectDlg two;
-  EXPECT_EQ(Titles(two.AccountGrid),
+  EXPECT_EQ(SelectTitles(two.AccountGrid),
             (QStringList{"Division", "Region", "Account Code", "AccountDescription"}));
   EXPECT_EQ(two.SegmentCombos.size(), 2);
   Sql(QStringLiteral("INSERT INTO \"LU_Segment\" VALUES (3, 'Cost Centre', 4)"));
   TAccountSelectDlg three;
-  EXPECT_EQ(Titles(three.AccountGrid),
+  EXPECT_EQ(SelectTitles(three.AccountGrid),
             (QStringList{"Division", "Region", "Cost Centre", "Account Code", "AccountDescription"}));
   EXPECT_EQ(three.SegmentCombos[2]->objectName(), QStringLiteral("AccountSegment3LuCmb"));
 }
@@ -91,7 +91,7 @@ class AccountSelectDebtorTest : public AccountsTest, public ::testing::WithParam
 TEST_P(AccountSelectDebtorTest, CustomerNarrowsToItsDebtorSegment) {
   const DebtorCase &c = GetParam();
   Sql(QStringLiteral("UPDATE \"LU_AccountSegment\" SET \"CompanyTenantID\" = 57 WHERE \"AccountSegmentCode\" = '300'"));
-  settings->SetIntSetting(kAccountDebtorSegmentID, c.debtorSegment);
+  settings->SetIntSetting(kSelectDebtorSegmentID, c.debtorSegment);
   TAccountSelectDlg dlg;
   dlg.SetCompanyTenantID(c.customer);
   EXPECT_EQ(Listed(dlg), c.listed);

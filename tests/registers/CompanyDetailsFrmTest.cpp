@@ -38,7 +38,7 @@
 namespace {
 
 // Types and a company of each of two of them, with contacts and addresses.
-const char *const kCompanies = R"SQL(
+const char *const kDetailCompanies = R"SQL(
 INSERT INTO "LU_CompType" ("CompTypeID", "CompTypeDescription", "InActive") VALUES (7, 'Retired type', true)
   ON CONFLICT DO NOTHING;
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (501, 'Zoë''s Café «Nord»'), (502, 'Acme Plumbing');
@@ -54,7 +54,7 @@ class CompanyDetailsFrmTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kCompanies));
+    Sql(QString::fromUtf8(kDetailCompanies));
     RegisterCompanyForms();
     aliceID = LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *const kData = R"SQL(
+const char *const kDialogData = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (501, 'Master Ltd'), (502, 'Duplicate Ltd');
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (5001, 501, 1), (5002, 502, 1);
 INSERT INTO "LU_Role" ("RoleID", "RoleDesc") VALUES (1, 'Accounts'), (2, 'After Hours');
@@ -30,7 +30,7 @@ class CompanyDialogsTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kData));
+    Sql(QString::fromUtf8(kDialogData));
     RegisterCompanyForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   }

@@ -12,7 +12,7 @@ const QString kPassword = QStringLiteral("Secret#123");
 constexpr int kPlainLevel = 70;
 constexpr int kUserAdminLevel = 80;
 
-const char *const kData = R"SQL(
+const char *const kProcData = R"SQL(
 INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription")
   VALUES (70, 'Plain'), (80, 'User admins') ON CONFLICT DO NOTHING;
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName")
@@ -31,7 +31,7 @@ class CompanyProcsTest : public LoginFixture {
 protected:
   void SetUp() override {
     LoginFixture::SetUp();
-    Sql(QString::fromUtf8(kData));
+    Sql(QString::fromUtf8(kProcData));
     m_role = ClientRole(QStringLiteral("company"));
   }
   void TearDown() override {

@@ -33,7 +33,7 @@
 
 namespace {
 
-const char *const kData = R"SQL(
+const char *const kReportData = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (751, 'Spark Electrical'), (752, 'Quiet Ltd');
 INSERT INTO "Document" ("DocumentID", "DocumentName") VALUES (761, 'Work order.pdf'), (762, 'Site map.pdf');
 INSERT INTO "LU_JobStatus" ("JobStatusID", "JobStatusDescription") VALUES (751, 'Issued');
@@ -52,7 +52,7 @@ class CompanyReportPagesTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kData));
+    Sql(QString::fromUtf8(kReportData));
     RegisterCompanyForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   }

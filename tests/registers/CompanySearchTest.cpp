@@ -17,7 +17,7 @@
 
 namespace {
 
-const char *const kCompanies = R"SQL(
+const char *const kSearchCompanies = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName", "InActive") VALUES
   (701, 'Acme Owners', false), (702, 'acme utilities', false), (703, 'Acorn Power', true),
   (704, '100% Water', false), (705, '100 Water', false), (706, 'A_B Gas', false), (707, 'AxB Gas', false),
@@ -40,7 +40,7 @@ class CompanySearchTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kCompanies));
+    Sql(QString::fromUtf8(kSearchCompanies));
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   }
   std::vector<int> Search(const char *text, const QVariant &compType, const QVariant &held, int limit) {

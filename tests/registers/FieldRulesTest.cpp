@@ -35,7 +35,7 @@
 
 namespace {
 
-const char *const kData = R"SQL(
+const char *const kRulesData = R"SQL(
 INSERT INTO "LU_Entity" ("EntityID", "EntityDesc") VALUES ('E1', 'First'), ('E2', 'Second') ON CONFLICT DO NOTHING;
 INSERT INTO "Company" ("CompanyID", "CompanyName", "EntityID") VALUES
   (501, 'Harbour Owners', 'E1'), (502, 'Quay Owners', 'E2'), (503, 'Cafe', NULL);
@@ -54,7 +54,7 @@ class FieldRulesTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kData));
+    Sql(QString::fromUtf8(kRulesData));
     RegisterCompanyForms();
     RegisterSiteForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);

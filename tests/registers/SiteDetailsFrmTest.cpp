@@ -25,7 +25,7 @@ namespace {
 
 // An owner with one contact; a site of two buildings (one with two levels
 // and four rooms, one bare), a site without buildings and another site.
-const char *const kSites = R"SQL(
+const char *const kDetailSites = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (501, 'Harbour Owners');
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (5001, 501, 6);
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES (601, 501, 'Olga', 'Ray');
@@ -43,7 +43,7 @@ class SiteDetailsFrmTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kSites));
+    Sql(QString::fromUtf8(kDetailSites));
     RegisterSiteForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   }

@@ -36,7 +36,7 @@
 
 namespace {
 
-const char *const kSites = R"SQL(
+const char *const kOperationSites = R"SQL(
 INSERT INTO "Site" ("SiteID", "SiteName") VALUES (801, 'North Depot'), (802, 'Empty Yard');
 INSERT INTO "LU_AuthorisationType" ("AuthorisationTypeID", "AuthorisationTypeDesc") VALUES
   (71, 'Working at Heights'), (72, 'Confined Spaces');
@@ -47,7 +47,7 @@ class SiteOperationsTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QString::fromUtf8(kSites));
+    Sql(QString::fromUtf8(kOperationSites));
     RegisterSiteForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   }
