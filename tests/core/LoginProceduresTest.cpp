@@ -515,15 +515,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OldPasswordRefusalCase{"WrongPassword", OldPasswordAccount::WrongPassword}),
     [](const auto &info) { return std::string(info.param.label); });
 
-struct LengthCase {
+struct ProcLengthCase {
   const char *label;
   int length;
 };
 
-class PasswordLength : public LoginProcedures, public ::testing::WithParamInterface<LengthCase> {};
+class PasswordLength : public LoginProcedures, public ::testing::WithParamInterface<ProcLengthCase> {};
 
 TEST_P(PasswordLength, IsKeptWhole) {
-  const LengthCase &t = GetParam();
+  const ProcLengthCase &t = GetParam();
   QString password;
   for (int i = 0; i < t.length; ++i)
     password += QLatin1Char(char('a' + i % 26));
@@ -539,8 +539,8 @@ TEST_P(PasswordLength, IsKeptWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordLength,
-                         ::testing::Values(LengthCase{"One", 1}, LengthCase{"OldPasswordLimit", 16},
-                                           LengthCase{"NewPasswordLimit", 32}, LengthCase{"StoredLimit", 50}),
+                         ::testing::Values(ProcLengthCase{"One", 1}, ProcLengthCase{"OldPasswordLimit", 16},
+                                           ProcLengthCase{"NewPasswordLimit", 32}, ProcLengthCase{"StoredLimit", 50}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // --- names that are awkward in SQL ------------------------------------------

@@ -40,7 +40,7 @@ TEST_P(PictureMaskTest, TellsWhetherTheTextFitsAndGivesItsForm) {
   }
 }
 
-constexpr auto Ok = QValidator::Acceptable;
+constexpr auto Accepted = QValidator::Acceptable;
 constexpr auto More = QValidator::Intermediate;
 constexpr auto No = QValidator::Invalid;
 
@@ -48,35 +48,35 @@ INSTANTIATE_TEST_SUITE_P(
     Masks, PictureMaskTest,
     ::testing::Values(
         // Digits, repeated: "#*#" is one digit or more.
-        MaskCase{"DigitsOne", "#*#", "7", Ok, "7"}, MaskCase{"DigitsMany", "#*#", "12345", Ok, "12345"},
+        MaskCase{"DigitsOne", "#*#", "7", Accepted, "7"}, MaskCase{"DigitsMany", "#*#", "12345", Accepted, "12345"},
         MaskCase{"DigitsRefuseALetter", "#*#", "12a", No, ""},
-        MaskCase{"CountedRepeat", "*3#", "123", Ok, "123"}, MaskCase{"CountedRepeatShort", "*3#", "12", More, "12"},
+        MaskCase{"CountedRepeat", "*3#", "123", Accepted, "123"}, MaskCase{"CountedRepeatShort", "*3#", "12", More, "12"},
         MaskCase{"CountedRepeatLong", "*3#", "1234", No, ""},
         // A debtor code: three letters made upper case, three digits.
-        MaskCase{"DebtorCode", "&&&###", "har001", Ok, "HAR001"},
+        MaskCase{"DebtorCode", "&&&###", "har001", Accepted, "HAR001"},
         MaskCase{"DebtorCodeHalfTyped", "&&&###", "ha", More, "HA"},
         MaskCase{"DebtorCodeDigitFirst", "&&&###", "1", No, ""},
-        MaskCase{"LetterKeepsItsCase", "???", "aBc", Ok, "aBc"},
-        MaskCase{"AnyMadeUpper", "!!!", "a1-", Ok, "A1-"},
-        MaskCase{"AnyCharacter", "@@", "#?", Ok, "#?"},
+        MaskCase{"LetterKeepsItsCase", "???", "aBc", Accepted, "aBc"},
+        MaskCase{"AnyMadeUpper", "!!!", "a1-", Accepted, "A1-"},
+        MaskCase{"AnyCharacter", "@@", "#?", Accepted, "#?"},
         // Literals are typed for the user and take the mask's case.
-        MaskCase{"PhoneLiteralsTyped", "(##) ####-####", "0298765432", Ok, "(02) 9876-5432"},
-        MaskCase{"PhoneAsShown", "(##) ####-####", "(02) 9876-5432", Ok, "(02) 9876-5432"},
+        MaskCase{"PhoneLiteralsTyped", "(##) ####-####", "0298765432", Accepted, "(02) 9876-5432"},
+        MaskCase{"PhoneAsShown", "(##) ####-####", "(02) 9876-5432", Accepted, "(02) 9876-5432"},
         MaskCase{"PhoneHalfTyped", "(##) ####-####", "029", More, "(02) 9"},
         MaskCase{"PhoneTooLong", "(##) ####-####", "02987654321", No, ""},
-        MaskCase{"LiteralLetterTakesTheMasksCase", "AB-##", "ab-12", Ok, "AB-12"},
-        MaskCase{"EscapedMaskCharacter", ";#;*##", "#*12", Ok, "#*12"},
+        MaskCase{"LiteralLetterTakesTheMasksCase", "AB-##", "ab-12", Accepted, "AB-12"},
+        MaskCase{"EscapedMaskCharacter", ";#;*##", "#*12", Accepted, "#*12"},
         // Optional parts and alternatives; an optional sign is never typed for the user.
-        MaskCase{"OptionalSignLeftOut", "[+,-]#*#", "42", Ok, "42"},
-        MaskCase{"OptionalSignGiven", "[+,-]#*#", "-42", Ok, "-42"},
-        MaskCase{"Alternatives", "{AM,PM}", "pm", Ok, "PM"},
+        MaskCase{"OptionalSignLeftOut", "[+,-]#*#", "42", Accepted, "42"},
+        MaskCase{"OptionalSignGiven", "[+,-]#*#", "-42", Accepted, "-42"},
+        MaskCase{"Alternatives", "{AM,PM}", "pm", Accepted, "PM"},
         MaskCase{"AlternativesNone", "{AM,PM}", "xm", No, ""},
-        MaskCase{"Currency", "$#*#[.][#][#]", "12.5", Ok, "$12.5"},
+        MaskCase{"Currency", "$#*#[.][#][#]", "12.5", Accepted, "$12.5"},
         MaskCase{"CurrencyTooManyCents", "$#*#[.][#][#]", "$12.555", No, ""},
         // An ABN: eleven digits in groups of 2, 3, 3, 3.
-        MaskCase{"Abn", "## ### ### ###", "51824753556", Ok, "51 824 753 556"},
+        MaskCase{"Abn", "## ### ### ###", "51824753556", Accepted, "51 824 753 556"},
         MaskCase{"AbnHalfTyped", "## ### ### ###", "5182", More, "51 82"},
-        MaskCase{"NoMaskTakesAnything", "", "anything 1", Ok, "anything 1"}),
+        MaskCase{"NoMaskTakesAnything", "", "anything 1", Accepted, "anything 1"}),
     [](const ::testing::TestParamInfo<MaskCase> &info) { return std::string(info.param.name); });
 
 TEST(PictureMaskValidatorTest, UpperCaseWithoutAMaskTakesAnyTextInCapitals) {

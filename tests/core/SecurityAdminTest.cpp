@@ -224,7 +224,7 @@ TEST_F(SecurityAdmin, ProgramAreasViewListsFormsThenActionsThenEveryLevelsRight)
 
 // --- changing one right ------------------------------------------------------------------
 
-struct RightCase {
+struct SecurityRightCase {
   const char *label;
   int view;
   QStringList path;
@@ -237,10 +237,10 @@ struct RightCase {
   QColor colour;
 };
 
-class SecurityAdminRight : public SecurityAdmin, public ::testing::WithParamInterface<RightCase> {};
+class SecurityAdminRight : public SecurityAdmin, public ::testing::WithParamInterface<SecurityRightCase> {};
 
 TEST_P(SecurityAdminRight, ChangesTheRowInsideTheTransactionAndTheNodeAfterSuccess) {
-  const RightCase &t = GetParam();
+  const SecurityRightCase &t = GetParam();
   Open();
   form->SetViewBy(t.view);
   Click(form->EditBtn);
@@ -274,15 +274,15 @@ const QStringList kClerkDelete = {"Clerks", "TJobDetailsFrm", "Delete Job"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, SecurityAdminRight,
     ::testing::Values(
-        RightCase{"DenyAllowed", 0, kClerkEdit, kEditJob, kClerks, "1", 2, 2, "2", kRed},
-        RightCase{"UnassignDenied", 0, kClerkSave, kSaveJob, kClerks, "2", -1, 2, "<none>", kBlack},
-        RightCase{"AllowUnassigned", 0, kClerkDelete, kDeleteJob, kClerks, "<none>", 1, 1, "1", kGreen},
-        RightCase{"DenyUnassigned", 0, kClerkDelete, kDeleteJob, kClerks, "<none>", 2, 1, "2", kRed},
-        RightCase{"AllowDenied", 0, kClerkSave, kSaveJob, kClerks, "2", 1, 2, "1", kGreen},
-        RightCase{"UnassignUnassigned", 0, kClerkDelete, kDeleteJob, kClerks, "<none>", -1, 1, "<none>", kBlack},
-        RightCase{"AreasDenyUsersOwnLevel", 1, {"TJobDetailsFrm", "Edit Job", "clerk_one"}, kEditJob, kClerkOwn,
+        SecurityRightCase{"DenyAllowed", 0, kClerkEdit, kEditJob, kClerks, "1", 2, 2, "2", kRed},
+        SecurityRightCase{"UnassignDenied", 0, kClerkSave, kSaveJob, kClerks, "2", -1, 2, "<none>", kBlack},
+        SecurityRightCase{"AllowUnassigned", 0, kClerkDelete, kDeleteJob, kClerks, "<none>", 1, 1, "1", kGreen},
+        SecurityRightCase{"DenyUnassigned", 0, kClerkDelete, kDeleteJob, kClerks, "<none>", 2, 1, "2", kRed},
+        SecurityRightCase{"AllowDenied", 0, kClerkSave, kSaveJob, kClerks, "2", 1, 2, "1", kGreen},
+        SecurityRightCase{"UnassignUnassigned", 0, kClerkDelete, kDeleteJob, kClerks, "<none>", -1, 1, "<none>", kBlack},
+        SecurityRightCase{"AreasDenyUsersOwnLevel", 1, {"TJobDetailsFrm", "Edit Job", "clerk_one"}, kEditJob, kClerkOwn,
                   "<none>", 2, 1, "2", kRed},
-        RightCase{"AreasAllowAdministrators", 1, {"TJobDetailsFrm", "Edit Job", "Administrator"}, kEditJob, 1, "2",
+        SecurityRightCase{"AreasAllowAdministrators", 1, {"TJobDetailsFrm", "Edit Job", "Administrator"}, kEditJob, 1, "2",
                   1, 2, "1", kGreen}),
     [](const auto &info) { return std::string(info.param.label); });
 
