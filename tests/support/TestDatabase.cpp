@@ -129,7 +129,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION test_seed.reset() RETURNS void LANGUAGE plpgsql AS $$
+CREATE FUNCTION test_seed.reset(new_suite boolean) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   r record;
 BEGIN
@@ -152,15 +152,20 @@ BEGIN
   PERFORM setval(s.seq, s.last_value, s.is_called) FROM test_seed."Sequences" s
   WHERE to_regclass(s.seq::text) IS NOT NULL;
   -- Sequences made since (the program makes key sequences and counters of
-  -- failed logins as it runs) go, as in a new copy; one that something made
-  -- since depends on starts again instead. Event triggers do not fire in
-  -- replica mode, so this is no schema change.
+  -- failed logins as it runs) start again; for a new suite they go, as in a
+  -- new copy, unless something made since depends on them. A suite's own
+  -- sequences stay between its tests. Event triggers do not fire in replica
+  -- mode, so this is no schema change.
   FOR r IN SELECT c.oid::regclass AS seq, q.start_value
            FROM pg_class c JOIN pg_sequences q ON q.schemaname = 'public' AND q.sequencename = c.relname
            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
              AND NOT EXISTS (SELECT 1 FROM test_seed."Sequences" k WHERE k.seq = c.oid) LOOP
     BEGIN
-      EXECUTE format('DROP SEQUENCE %s', r.seq);
+      IF NOT new_suite THEN
+        PERFORM setval(r.seq, r.start_value, false);
+      ELSE
+        EXECUTE format('DROP SEQUENCE %s', r.seq);
+      END IF;
     EXCEPTION WHEN dependent_objects_still_exist THEN
       PERFORM setval(r.seq, r.start_value, false);
     END;
@@ -233,7 +238,7 @@ QString Ready() {
   if (!s_shard.isEmpty()) {
     const PgResult changed = shardConnection().Exec(QStringLiteral("SELECT test_seed.schema_changed()"));
     if (changed.Rows() == 1 && QByteArray(changed.Value(0, 0)) == "f") {
-      Reset();
+      shardConnection().Exec(QStringLiteral("SELECT test_seed.reset(true)"));
       return s_shard;
     }
     Drop();
@@ -245,7 +250,7 @@ QString Ready() {
 void Reset() {
   if (s_shard.isEmpty())
     Ready();
-  shardConnection().Exec(QStringLiteral("SELECT test_seed.reset()"));
+  shardConnection().Exec(QStringLiteral("SELECT test_seed.reset(false)"));
 }
 
 void Drop() {
