@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QTableView;
 class TADOStoredProc;
 class TAuthoredComments;
@@ -47,6 +48,7 @@ public:
   QTableView *StoreGrid = nullptr;
   QWidget *AccountLUCmb = nullptr;
   QLabel *AccountCodeLbl = nullptr;
+  QPushButton *PickAccountBtn = nullptr;
 
   QAction *CopyInventoryAction = nullptr;
   QAction *MoveInventoryAction = nullptr;
@@ -68,6 +70,8 @@ public:
   void AdjustInventoryActionExecute();
   // A new item with the values of the current one (Copy).
   void CopyInventoryActionExecute();
+  // The account chosen in the account picker becomes the item's.
+  void PickAccount();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
@@ -76,6 +80,7 @@ private:
   void declareData();
   void buildPages();
   void showAccountCode();
+
   void openFromHistory(const char *formClass, const char16_t *keyField);
 };
 
