@@ -50,8 +50,7 @@ COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(integer, integer) IS 'How ma
 -- Sends a stored notification again: it waits for the mail sender like a
 -- new one, its last error cleared. The texts stay as they were stored;
 -- only a stored notification is sent, so the other two keys must be null.
--- Changing the queue needs the job form's right to send notifications
--- (the table's guard).
+-- The session's user needs the job form's right to send notifications.
 CREATE OR REPLACE FUNCTION "JobNotification_Send"(
   "JobNotificationID" integer,
   "JobStatusNotificationID" integer DEFAULT NULL,
@@ -62,6 +61,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"('TJobDetailsFrm', 'SendNotificationAction') THEN
+    RAISE EXCEPTION 'You do not have the right to send a job''s notification again.' USING ERRCODE = '42501';
+  END IF;
   IF "JobNotification_Send"."JobNotificationID" IS NULL THEN
     RAISE EXCEPTION 'Only a stored notification can be sent again.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
