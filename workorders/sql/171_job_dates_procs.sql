@@ -360,3 +360,26 @@ $$;
 COMMENT ON FUNCTION "Job_LateDateColours"(timestamp, timestamp, timestamp, timestamp, timestamp, timestamp,
                                           timestamp, timestamp, timestamp, timestamp, timestamp, timestamp) IS
   'Green or red for each done date of a job against its due date (null: the plain text colour).';
+
+-- ===========================================================================
+-- Price up
+-- ===========================================================================
+
+-- Price Up asks it before it saves, on the job's connection: an error it
+-- raises stops the price-up with the edit open. Which assets must have
+-- been maintained is the job assets' business; their table comes with the
+-- job's assets page, which completes this check. Until then it finds
+-- nothing to refuse.
+CREATE OR REPLACE FUNCTION "JobAsset_CheckMaintained_ByJobID"(
+  "JobID" integer)
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+END
+$$;
+
+COMMENT ON FUNCTION "JobAsset_CheckMaintained_ByJobID"(integer) IS
+  'Refuses to price up a job whose assets were not maintained (nothing to check before the job''s assets exist).';
