@@ -10,13 +10,17 @@
 
 #include "ADODataSet.h"
 #include "DateEdit.h"
+#include "DlgPriorityImagePreview.h"
 #include "EditSession.h"
 #include "JobCompletion.h"
 #include "JobDatesPage.h"
 #include "JobStatusHistoryPage.h"
 #include "RowColours.h"
 
+#include <QBuffer>
 #include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
 #include <QLabel>
 #include <QTableView>
 
@@ -515,6 +519,70 @@ TEST(JobActualHoursTest, AddsHoursAndMinutesOfTheLabourLines) {
     labour.Post();
   }
   EXPECT_EQ(JobActualHours(labour), QStringLiteral("2.25"));
+}
+
+
+TEST(JobSaleInvoiceTotalsTest, SumsEveryInvoiceAndKeepsTheCurrentOne) {
+  TMemTable invoices;
+  for (const char *field : {"TotalExcGST", "TotalIncGST", "GSTAmount", "JobAmount"})
+    invoices.AddField(QString::fromLatin1(field), TFieldType::ftCurrency);
+  invoices.Open();
+  EXPECT_EQ(JobSaleInvoiceTotals(invoices).TotalIncGST, TMoney());
+  for (const auto &[exc, gst, job] : {std::tuple{"100.0001", "10.0000", "50"}, {"0.9999", "0.1000", "25.5"}}) {
+    invoices.Append();
+    invoices.FieldByName(u"TotalExcGST").SetAsCurrency(*TMoney::Parse(QString::fromLatin1(exc)));
+    invoices.FieldByName(u"GSTAmount").SetAsCurrency(*TMoney::Parse(QString::fromLatin1(gst)));
+    invoices.FieldByName(u"TotalIncGST").SetAsCurrency(*TMoney::Parse(QString::fromLatin1(exc)) +
+                                                       *TMoney::Parse(QString::fromLatin1(gst)));
+    invoices.FieldByName(u"JobAmount").SetAsCurrency(*TMoney::Parse(QString::fromLatin1(job)));
+    invoices.Post();
+  }
+  invoices.First();
+  const TSaleInvoiceTotals totals = JobSaleInvoiceTotals(invoices);
+  EXPECT_EQ(totals.TotalExcGST.ToString(), QStringLiteral("101.0000"));
+  EXPECT_EQ(totals.GSTAmount.ToString(), QStringLiteral("10.1000"));
+  EXPECT_EQ(totals.TotalIncGST.ToString(), QStringLiteral("111.1000"));
+  EXPECT_EQ(totals.JobAmount.ToString(), QStringLiteral("75.5000"));
+  EXPECT_EQ(invoices.RecNo(), 1);
+}
+
+// ---------------------------------------------------------- priority image
+
+TEST_F(JobDatesPageTest, ThePriorityImageOpensAtTheUsersSizeAndKeepsTheSizeItIsLeftAt) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"PriorityImage\" = decode($1, 'base64')"),
+      {Text(QString::fromLatin1(png.toBase64()))});
+  {
+    TPriorityImagePreviewDlg viewer;
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Priority Image"));
+    EXPECT_EQ(viewer.size(), QSize(600, 500)) << "the defaults";
+    EXPECT_EQ(viewer.JobPriorityImagePreview->pixmap().size(), QSize(40, 30));
+    EXPECT_TRUE(viewer.TemplateOkBtn->isHidden());
+    EXPECT_EQ(viewer.TemplateCancelBtn->text(), QStringLiteral("&Close"));
+    viewer.show();
+    viewer.resize(420, 310);
+    viewer.TemplateCancelBtn->click();
+  }
+  TPriorityImagePreviewDlg again;
+  EXPECT_EQ(again.size(), QSize(420, 310));
+}
+
+// ------------------------------------------------------------- bad dates
+
+TEST_F(JobDatesPageTest, ADateThatDoesNotExistIsNotWritten) {
+  TJobDatesPage &dates = Load(201);
+  BeginEdit();
+  TDateEdit *required = dates.Picker(QStringLiteral("RequiredDate")).Date;
+  required->setText(QStringLiteral("31/02/2026"));
+  Q_EMIT required->textEdited(required->text());
+  messages.Expect(QStringLiteral("31/02/2026"));
+  EXPECT_FALSE(session->CommitEditors());
+  EXPECT_EQ(When(*job, "RequiredDate"), QStringLiteral("<null>"));
 }
 
 // ---------------------------------------------------------- status history

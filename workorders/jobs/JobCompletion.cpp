@@ -97,3 +97,27 @@ QString JobActualHours(TDataSet &labour) {
     hours += labour.ValueAt(row, hoursField).toDouble() + labour.ValueAt(row, minutesField).toInt() / 60.0;
   return QString::number(hours, 'g', 15);
 }
+
+TSaleInvoiceTotals JobSaleInvoiceTotals(TDataSet &saleInvoices) {
+  TSaleInvoiceTotals totals;
+  if (!saleInvoices.Active())
+    return totals;
+  const auto sum = [](const TField &f) { return f.IsNull() ? TMoney() : f.AsCurrency(); };
+  const TBookmark at = saleInvoices.GetBookmark();
+  saleInvoices.DisableControls();
+  try {
+    for (saleInvoices.First(); !saleInvoices.Eof(); saleInvoices.Next()) {
+      totals.TotalExcGST += sum(saleInvoices.FieldByName(u"TotalExcGST"));
+      totals.TotalIncGST += sum(saleInvoices.FieldByName(u"TotalIncGST"));
+      totals.GSTAmount += sum(saleInvoices.FieldByName(u"GSTAmount"));
+      totals.JobAmount += sum(saleInvoices.FieldByName(u"JobAmount"));
+    }
+  } catch (...) {
+    saleInvoices.EnableControls();
+    throw;
+  }
+  if (saleInvoices.BookmarkValid(at))
+    saleInvoices.GotoBookmark(at);
+  saleInvoices.EnableControls();
+  return totals;
+}

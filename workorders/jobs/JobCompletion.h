@@ -44,3 +44,10 @@ TMoney WithTax(TMoney amount, double ratePercent);
 // The hours of the labour lines (Hours + Minutes / 60), written as the
 // caption of the actual-hours labels shows it ("2.25").
 QString JobActualHours(TDataSet &labour);
+
+// The sums of the job's sale invoices (the costs tab's sale-invoice grid
+// footers); the list's current row stays where it was.
+struct TSaleInvoiceTotals {
+  TMoney TotalExcGST, TotalIncGST, GSTAmount, JobAmount;
+};
+TSaleInvoiceTotals JobSaleInvoiceTotals(TDataSet &saleInvoices);

@@ -7,6 +7,7 @@
 #include "EditSession.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
+#include "FormBuilder.h"
 #include "ProcCall.h"
 #include "StoredColour.h"
 
@@ -146,6 +147,7 @@ TJobDatesPage::TJobDatesPage(TEditSession &session, TDataSet &job, QWidget *pare
       !MainDM || MainDM->HasActionRight(S("EditChargeAction"), S("TJobDetailsFrm"), MainDM->UserID);
   SalesDatesGrp->setVisible(charges);
 
+  FormBuilder::ScrollWhenSmall(this);
   watchFields();
   ChainEvent(job.AfterOpen, [this](TDataSet &) { watchFields(); });
 }
@@ -177,6 +179,11 @@ void TJobDatesPage::addDates(QWidget *host, const QString &title, std::initializ
     picker.Time = new TTimeEdit(box);
     picker.Time->setObjectName(S(field) + S("TimePicker"));
     picker.Label->setBuddy(picker.Date);
+    // Wide enough for a whole date and time; a narrow window scrolls.
+    const QFontMetrics metrics(picker.Date->font());
+    picker.Date->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("00/00/00000")) + 36);
+    picker.Time->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("00:00:000")) + 12);
+    picker.Time->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("00:00:00 AM")) + 24);
     bindings.Date(picker.Date, S(field)).SetReadOnly(decl->readOnly);
     bindings.Time(picker.Time, S(field)).SetReadOnly(decl->readOnly);
     grid->addWidget(picker.Label, row, 0);
