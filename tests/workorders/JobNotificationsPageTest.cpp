@@ -91,7 +91,7 @@ TEST_F(JobNotificationsPageTest, TheCaptionCountsTheJobsNotificationsBeforeTheLi
   ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
   RowOf(page, Notification("Your job is issued"));
   EXPECT_EQ(Field(*page.JobNotificationSP, "JobStatusDescription"), QStringLiteral("Issued"));
-  EXPECT_EQ(Field(*page.JobNotificationSP, "EmailSource"), QStringLiteral("JobRecipients_Caller"));
+  EXPECT_EQ(Field(*page.JobNotificationSP, "EmailSource"), QStringLiteral("Caller"));
   EXPECT_EQ(Field(*page.JobNotificationSP, "NoOfRecipients"), QStringLiteral("1"));
   EXPECT_EQ(Field(*page.JobNotificationSP, "NoOfAttachments"), QStringLiteral("1"));
   QStringList columns;

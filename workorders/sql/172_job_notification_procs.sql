@@ -1,6 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- A job's notifications, for the job form's Notifications page: the list
--- with the status that queued each, their count, and sending one again
+-- with the status that queued each and the source of its recipients (by
+-- the name the workflow's set-up shows), their count, and sending one again
 -- ---------------------------------------------------------------------------
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_ByJobID"(
@@ -15,7 +16,7 @@ BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
   SELECT n."JobNotificationID", n."DateSent", s."JobStatusDescription", n."NotificationSubject",
-         n."NotificationMessage", c."NotificationSource",
+         n."NotificationMessage", coalesce(f."SourceName", c."NotificationSource"),
          (SELECT count(*)::integer FROM public."JobNotificationRecipient" r
           WHERE r."JobNotificationID" = n."JobNotificationID"),
          (SELECT count(*)::integer FROM public."JobNotificationAttachment" a
@@ -24,6 +25,7 @@ BEGIN
   FROM public."JobNotification" n
   LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = n."JobStatusID"
   LEFT JOIN public."LU_JobStatusNotification" c ON c."JobStatusNotificationID" = n."JobStatusNotificationID"
+  LEFT JOIN public."JobWorkflowFunction" f ON f."Kind" = 'recipients' AND f."ProcedureName" = c."NotificationSource"
   WHERE n."JobID" = "JobNotification_List_ByJobID"."JobID"
   ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC;
 END
