@@ -75,7 +75,8 @@ void TAssetDetailsFrm::buildTestTagPages() {
   ViewDefectBtn->setObjectName(S("ViewDefectBtn"));
   ViewDefectBtn->setMaximumWidth(40);
   connect(ViewDefectBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { ViewDefectBtnClick(); }); });
-  DefectTS = Row{defects, Column{ViewDefectBtn, st}}.Page(S("DefectTS"));
+  // Above the grid, so that a narrow window still reaches it.
+  DefectTS = Column{Row{ViewDefectBtn, st}, defects}.Page(S("DefectTS"));
   AddDetailsPage(DefectTS, S("Defects"));
 
   for (TDataSet *list : {static_cast<TDataSet *>(TestTagDetailsSP), static_cast<TDataSet *>(AssetDefectSP)}) {

@@ -141,6 +141,8 @@ TCreateAssetDlg::TCreateAssetDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   setTabOrder(AssetLuCmb, DisposalDatePicker);
   setTabOrder(DisposalDatePicker, DisposalPriceEdit);
 
+  // One of a thing unless the line says more.
+  QuantityEdit->setText(S("1"));
   DisposalPriceEdit->setText(NumberText::MoneyDisplay(TMoney(), QLocale()));
   DisposeAssetGroup->setEnabled(false);
   connect(DisposeAssetCB, &QCheckBox::toggled, this, [this] { disposeAssetChanged(); });
