@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DateEdit.h"
+#include "EditSession.h"
 #include "Exceptions.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -12,7 +13,9 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 
 using namespace FormBuilder;
 
@@ -112,6 +115,14 @@ TCreateAssetDlg::TCreateAssetDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   DisposeAssetGroup->setObjectName(S("DisposeAssetGroup"));
   AssetLuCmb = Lookup(DisposeAssetGroup, "AssetLuCmb", LU_AssetSP, "AssetID",
                       {S("AssetName"), S("AssetNo"), S("Location"), S("Barcode")});
+  // The site's assets are told apart by their titled columns.
+  ChainEvent(LU_AssetSP->AfterOpen, [](TDataSet &list) {
+    const std::pair<const char16_t *, const char *> titles[] = {
+        {u"AssetName", "Asset Name"}, {u"AssetNo", "Asset Nº"}, {u"Location", "Location"}, {u"Barcode", "Barcode"}};
+    for (const auto &[field, title] : titles)
+      list.FieldByName(field).DisplayLabel = S(title);
+  });
+  AssetLuCmb->ListView()->horizontalHeader()->show();
   DisposalDatePicker = new TDateEdit(DisposeAssetGroup);
   DisposalDatePicker->setObjectName(S("DisposalDatePicker"));
   DisposalPriceEdit = NumberEdit(DisposeAssetGroup, "DisposalPriceEdit", 2);
