@@ -138,6 +138,7 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   buildChildAssetPage();
   buildDepreciationPages();
   buildOtherPages();
+  buildTestTagPages();
   declareSaveSteps();
   connect(AssetSP, &TDataSet::fieldChanged, this,
           [this](int field) { RunGuarded(this, [this, field] { fieldChanged(AssetSP->Fields(field).FieldName()); }); });
@@ -587,6 +588,7 @@ void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
       DataSet.FieldByName(flag).SetValue(false);
   if (DataSet.FieldByName(u"Quantity").IsNull())
     DataSet.FieldByName(u"Quantity").SetValue(1);
+  applyDefaultStatus(DataSet);
 }
 
 void TAssetDetailsFrm::SearchResultsAfterOpen() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
@@ -134,6 +135,22 @@ public:
   // The asset type picker, after checking a site is chosen.
   void PickAssetType();
 
+  // Test and tag, and defects (AssetTestTagPage.cpp).
+  TADOStoredProc *TestTagDetailsSP = nullptr;
+  TADOStoredProc *AssetDefectSP = nullptr;
+  QWidget *TestTagTS = nullptr;
+  QWidget *DefectTS = nullptr;
+  QAction *NewTesTagAction = nullptr;
+  QAction *OpenTestTagJobAction = nullptr;
+  QPushButton *ViewDefectBtn = nullptr;
+  // Records a test and tag through its dialog, inside the edit.
+  void NewTesTagActionExecute();
+  void OpenTestTagJobActionExecute();
+  // The defect of the row, read only.
+  void ViewDefectBtnClick();
+  // Whether "Open Job" opens the row's repair job now.
+  bool TestTagJobEnabled() const;
+
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
   void SearchResultsAfterOpen() override;
@@ -150,6 +167,10 @@ private:
   void buildDepreciationPages();
   void buildOtherPages();
   void declareSaveSteps();
+  void buildTestTagPages();
+  void updateTestTagActions();
+  // The status marked as the one new assets start with.
+  void applyDefaultStatus(TDataSet &DataSet);
   void fieldChanged(const QString &name);
   void showSystemGroup();
   void showContractSchedule();

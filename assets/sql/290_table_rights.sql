@@ -71,3 +71,7 @@ SELECT "sa_Declare_TableRights"('LU_Risk', 'TMainFrm', 'OpenDynamicLookupAction'
 SELECT "sa_Declare_TableRights"('LU_VBISTag', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_ComponentType', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_Certificate', 'TMainFrm', 'OpenDynamicLookupAction');
+
+-- Test-and-tag entries are written by their function inside the asset's
+-- edit, by users who may record one or edit the asset.
+SELECT "sa_Declare_TableRights"('AssetTestTag', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'NewTesTagAction');
