@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -444,6 +446,12 @@ TEST_F(JobDetailsFrmTest, SearchByJobStatusListsTheJobsOfOneStatus) {
   ASSERT_NE(form, nullptr);
   form->SearchByJobStatus(3);
   ASSERT_TRUE(form->sa_SearchResults_DS->Active());
+  EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
+  // The first job found is shown.
+  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  EXPECT_EQ(form->PrimaryID, 502);
+  form->GoBtn->click();
+  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }

@@ -410,11 +410,6 @@ void TJobDetailsFrm::SetPrimaryID(int Value) {
       it.value()->setEnabled(loaded);
 }
 
-void TJobDetailsFrm::SearchResultsAfterOpen() {
-  TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen();
-  SetFormState(fsBrowse);
-}
-
 void TJobDetailsFrm::showStatus() {
   if (!JobStatusLbl)
     return;

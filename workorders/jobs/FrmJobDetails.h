@@ -158,7 +158,6 @@ public:
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
-  void SearchResultsAfterOpen() override;
 
 private:
   void declareData();

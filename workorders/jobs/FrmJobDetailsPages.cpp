@@ -4,6 +4,7 @@
 #include "FrmJobDetails.h"
 
 #include "ADODataSet.h"
+#include "CopyButton.h"
 #include "Connection.h"
 #include "PgResult.h"
 #include "DMMain.h"
@@ -137,6 +138,9 @@ void TJobDetailsFrm::buildHeader() {
   ServiceTypeLuCmb = serviceType.As<TLookupComboBox>();
   JobTypeIDcmb = jobType.As<TLookupComboBox>();
   JobPiprityIDcmb = priority.As<TLookupComboBox>();
+  // The caller's phone and e-mail go to the clipboard with one click.
+  AddCopyButton(CallerPhoneNoLuCmb, S("CopyCallerPhoneBtn"));
+  AddCopyButton(CallerEmailAddressLuCmb, S("CopyCallerEmailBtn"));
   CallerLuCmb->setMaxLength(50);
   CallerPhoneNoLuCmb->setMaxLength(20);
   CallerEmailAddressLuCmb->setMaxLength(200);
@@ -309,8 +313,6 @@ void TJobDetailsFrm::buildStatusPanel() {
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setFocusPolicy(Qt::NoFocus);
   }
-  for (const TBoundField &check : {newAsset, onCharge, single, autoClose, brano})
-    check.Editor->setToolTip(check.Label);
 
   SalePaymentTypeGroup = new QWidget(this);
   SalePaymentTypeGroup->setObjectName(S("SalePaymentTypeGroup"));
@@ -342,8 +344,6 @@ void TJobDetailsFrm::buildStatusPanel() {
     for (QWidget *w : std::initializer_list<QWidget *>{newAsset.Editor, onCharge.Editor, single.Editor,
                                                        autoClose.Editor, brano.Editor, SalePaymentTypeGroup,
                                                        StatusCaption, JobStatus, JobStatusPnl}) {
-      if (auto *check = qobject_cast<QCheckBox *>(w))
-        check->setText(check->toolTip());
       panel->addWidget(w);
     }
   }

@@ -37,7 +37,14 @@ FROM (VALUES
   (17, 'EditChargeAction', 'See and edit the charges of a job'),
   (18, 'ViewStatusHistoryAction', 'See the status history of a job'),
   (19, 'NewAttendanceAction', 'Add attendances of a job'),
-  (20, 'DeleteAttendanceAction', 'Delete attendances of a job')
+  (20, 'DeleteAttendanceAction', 'Delete attendances of a job'),
+  (21, 'SetSiteBuildingLevelRoomAction', 'Choose the place of a job'),
+  (22, 'NewLabourAction', 'Add labour lines of a job'),
+  (23, 'DeleteLabourAction', 'Delete labour lines of a job'),
+  (24, 'NewMaterialAction', 'Add stock lines of a job'),
+  (25, 'DeleteMaterialAction', 'Delete stock lines of a job'),
+  (26, 'NewAdditionalCostAction', 'Add additional costs of a job'),
+  (27, 'DeleteAdditionalCostAction', 'Delete additional costs of a job')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
