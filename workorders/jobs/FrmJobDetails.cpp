@@ -590,8 +590,13 @@ void TJobDetailsFrm::declareSaveSteps() {
                          const int moves = Call(*MainDM->ADOConnection, S("Job_CheckStatusChange"),
                                                 {{S("JobID"), PrimaryID}, {S("Debug"), false}})
                                                .Out<int>(S("Moves"));
+                         // The job was read again after the commit: only
+                         // its row and history change with a move.
                          if (moves > 0) {
-                           SetPrimaryID(PrimaryID);
+                           JobsSP->Refresh();
+                           showStatus();
+                           if (JobStatusHistorySP->Active())
+                             JobStatusHistorySP->Requery();
                            RefreshSearchResultRow();
                          }
                          return true;
