@@ -28,3 +28,10 @@ SELECT "sa_Declare_TableForFunctions"('JobStatusHistory', 'JobStatusReportRun', 
 -- job with its asset).
 SELECT "sa_Declare_TableRights"('JobAsset', 'TMainFrm', 'OpenJobDetailsAction', 'UpdateJobStatusAction');
 SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TMainFrm', 'OpenJobDetailsAction', 'UpdateJobStatusAction');
+-- The job form writes the job, and the links of its documents inside the
+-- job's transaction.
+SELECT "sa_Declare_TableRights"('Job', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'CopyJobAction');
+SELECT "sa_Declare_TableRights"('Document', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_TableRights"('DocumentLink', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_TableRights"('JobAsset', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'CopyJobAction');
+SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
