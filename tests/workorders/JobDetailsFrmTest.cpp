@@ -4,9 +4,14 @@
 
 #include "RecordFormFixture.h"
 
+#include "../core/ModalDriver.h"
+
 #include "ADODataSet.h"
 #include "Exceptions.h"
+#include "DlgJobTemplate.h"
 #include "FrmJobDetails.h"
+#include "JobDatesPage.h"
+#include "JobNotificationsPage.h"
 #include "LookupComboBox.h"
 #include "StateRightsTable.h"
 #include "TestDatabase.h"
@@ -246,6 +251,64 @@ TEST_F(JobDetailsFrmTest, EditAndSaveWritesTheJobAndReleasesTheLock) {
   EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
+
+// The form's dates and notifications pages are its own tabs, and its
+// Complete Job runs the form's own Edit and Save.
+TEST_F(JobDetailsFrmTest, CompleteJobDatesTheJobThroughTheFormsSave) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->DatesTS->isAncestorOf(form->DatesPage));
+  EXPECT_TRUE(form->NotificationsTS->isAncestorOf(form->NotificationsPage));
+  EXPECT_EQ(form->JobPageControl->tabText(form->JobPageControl->indexOf(form->NotificationsTS)),
+            QStringLiteral("Notifications (0)"));
+  form->CompleteJobAction->trigger();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_NE(Column(501, QStringLiteral("\"CompletedDate\"")), QStringLiteral("<null>"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
+}
+
+// A job type picked by the user asks for its template's values and puts
+// the filled text in the description; a type without a template asks
+// nothing and leaves it.
+struct TemplatePickCase {
+  const char *label;
+  const char *jobTemplate;
+  bool asked;
+  const char *description;
+};
+
+class JobTemplatePickTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<TemplatePickCase> {};
+
+TEST_P(JobTemplatePickTest, PickingAJobTypeFillsItsTemplate) {
+  const TemplatePickCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"LU_JobType\" (\"JobTypeID\", \"JobTypeDesc\", \"Template\") VALUES (77, 'Leak', $1)"),
+      {c.jobTemplate ? SqlParam::Text(QByteArray(c.jobTemplate)) : SqlParam::Null()});
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  form->LU_JobTypeSP->Requery();
+  const QString before = form->JobsSP->FieldByName(u"JobDesc").AsString();
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  bool asked = false;
+  auto answer = OnNextModal<TJobTemplateDlg>([&asked](TJobTemplateDlg &d) {
+    asked = true;
+    d.TemplateOkBtn->click();
+  });
+  form->JobsSP->FieldByName(u"JobTypeID").SetValue(77);
+  Q_EMIT form->JobTypeIDcmb->keyValueChosen(77);
+  if (!c.asked)
+    answer.reset();
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(form->JobsSP->FieldByName(u"JobDesc").AsString(), c.description ? QString::fromUtf8(c.description) : before);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobTemplatePickTest,
+                         ::testing::Values(TemplatePickCase{"WithFields", "Tap <<Tap:s>>", true, "Tap "},
+                                           TemplatePickCase{"WithoutTemplate", nullptr, false, nullptr}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 struct CopyCase {
   const char *label;

@@ -1,5 +1,10 @@
 #include "FrmJobDetails.h"
 
+#include "JobCompletion.h"
+#include "JobDatesPage.h"
+#include "JobNotificationsPage.h"
+#include "StoredColour.h"
+
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DMSetting.h"
@@ -40,12 +45,10 @@ QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 
-// A colour stored as the database keeps it: red in the lowest byte.
+// A status colour as stored, or the window's own when it has none.
 QColor JobColour(const QVariant &value, const QColor &fallback) {
-  if (value.isNull())
-    return fallback;
-  const int v = value.toInt();
-  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+  const QColor colour = StoredColour(value);
+  return colour.isValid() ? colour : fallback;
 }
 
 } // namespace
@@ -166,9 +169,13 @@ void TJobDetailsFrm::declareActions() {
                                  .Run = [this] { CopyJobActionExecute(); },
                                  .ShownIn = ShownInMenu});
   // Completing and pricing up a job come with the job's dates and pricing.
-  CompleteJobAction = DeclareAction({.Name = S("CompleteJobAction"), .Text = S("Complete Job"), .Run = [] {},
+  CompleteJobAction = DeclareAction({.Name = S("CompleteJobAction"),
+                                     .Text = S("Complete Job"),
+                                     .Run = [this] { JobCompleteJob(roads(), *JobsSP); },
                                      .ShownIn = ShownInMenu});
-  PriceUpAction = DeclareAction({.Name = S("PriceUpAction"), .Text = S("Price Up Job"), .Run = [] {},
+  PriceUpAction = DeclareAction({.Name = S("PriceUpAction"),
+                                 .Text = S("Price Up Job"),
+                                 .Run = [this] { JobPriceUp(roads(), *JobsSP, *JobConnection); },
                                  .ShownIn = ShownInMenu});
   EditQuoteSuppliersAction = DeclareAction({.Name = S("EditQuoteSuppliersAction"), .Text = S("Quote Suppliers"),
                                             .Run = [] {}, .ShownIn = ShownNowhere});
@@ -316,7 +323,16 @@ void TJobDetailsFrm::SetFormState(int State) {
   // Edit fills what the job's table gives by default and the job lacks.
   if (State == fsEdit && before != fsEdit && FormState == fsEdit && JobsSP->Active() && !JobsSP->IsEmpty())
     RunGuarded(this, [this] { MainDM->ApplyDefaultFields(*JobsSP, TableName); });
+  if (DatesPage)
+    DatesPage->SetFormState(FormState, m_editScheduleJob);
   showStatus();
+}
+
+TJobFormRoads TJobDetailsFrm::roads() {
+  return {.PrimaryID = [this] { return PrimaryID; },
+          .Edit = [this] { EditAction->trigger(); },
+          .Editing = [this] { return FormState == fsEdit; },
+          .Save = [this] { SaveAction->trigger(); }};
 }
 
 void TJobDetailsFrm::ApplyFormState(int State) {
@@ -394,6 +410,10 @@ void TJobDetailsFrm::SetPrimaryID(int Value) {
   showPaymentType();
   showLocation();
   showStatus();
+  if (DatesPage && loaded)
+    DatesPage->JobLoaded();
+  if (NotificationsPage)
+    NotificationsPage->SetJobID(loaded ? Value : 0, JobPageControl->currentWidget() == NotificationsTS);
   // A survey's job shows its survey instead of assets; the safety check
   // shows when the job's type has one.
   const bool survey = loaded && (!JobsSP->FieldByName(u"SurveyScheduleLocationID").IsNull() ||

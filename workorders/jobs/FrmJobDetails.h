@@ -16,6 +16,9 @@ class QTableView;
 class TADOStoredProc;
 class TDateEdit;
 class TDocument;
+class TJobDatesPage;
+class TJobNotificationsPage;
+struct TJobFormRoads;
 class TLookupComboBox;
 class TStateRightsTable;
 
@@ -62,6 +65,7 @@ public:
   QWidget *ProjectDetailPnl = nullptr;
   QWidget *AttendanceTS = nullptr;
   QWidget *DatesTS = nullptr;
+  TJobDatesPage *DatesPage = nullptr;
   QWidget *CostTS = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
@@ -70,6 +74,7 @@ public:
   QWidget *SurveyTS = nullptr;
   QWidget *SafetyCheckTS = nullptr;
   QWidget *NotificationsTS = nullptr;
+  TJobNotificationsPage *NotificationsPage = nullptr;
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
   QWidget *DeficiencyTS = nullptr;
@@ -170,6 +175,11 @@ private:
   void declareStateRights();
   void declareSaveSteps();
   void applyCreationRights();
+  // The form's own roads, for Complete Job and Price Up.
+  TJobFormRoads roads();
+  // The job type's description template, filled in its dialog, becomes
+  // the job's description.
+  void fillFromTemplate(const QVariant &jobTypeId);
   void applyLinkRights();
   void fieldChanged(const QString &name);
   // Fills field from the one active row of list, when there is one.

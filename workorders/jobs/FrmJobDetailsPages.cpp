@@ -3,6 +3,10 @@
 // fill.
 #include "FrmJobDetails.h"
 
+#include "DlgJobTemplate.h"
+#include "JobDatesPage.h"
+#include "JobNotificationsPage.h"
+
 #include "ADODataSet.h"
 #include "CopyButton.h"
 #include "Connection.h"
@@ -137,6 +141,9 @@ void TJobDetailsFrm::buildHeader() {
   FunctionCombo = function.As<TLookupComboBox>();
   ServiceTypeLuCmb = serviceType.As<TLookupComboBox>();
   JobTypeIDcmb = jobType.As<TLookupComboBox>();
+  // A job type picked by the user fills the description from its template.
+  connect(JobTypeIDcmb, &TLookupComboBox::keyValueChosen, this,
+          [this](const QVariant &key) { RunGuarded(this, [this, key] { fillFromTemplate(key); }); });
   JobPiprityIDcmb = priority.As<TLookupComboBox>();
   // The caller's phone and e-mail go to the clipboard with one click.
   AddCopyButton(CallerPhoneNoLuCmb, S("CopyCallerPhoneBtn"));
@@ -250,9 +257,15 @@ void TJobDetailsFrm::buildDetails2Page() {
 void TJobDetailsFrm::buildOtherPages() {
   AttendanceTS = EmptyPage("AttendanceTS");
   AddDetailsPage(AttendanceTS, S("Attendance (0)"));
-  // The dates page widget (TJobDatesPage) goes on this page.
   DatesTS = EmptyPage("DatesTS");
+  DatesPage = new TJobDatesPage(*Session, *JobsSP, DatesTS);
+  DatesTS->layout()->addWidget(DatesPage);
   AddDetailsPage(DatesTS, S("Dates"));
+  // The approval dates belong on "Details 2", above its stretch.
+  if (auto *details2 = qobject_cast<QBoxLayout *>(ApprovalTS->layout())) {
+    details2->insertWidget(std::max(0, details2->count() - 1), DatesPage->ApprovalDatesPnl);
+    DatesPage->ApprovalDatesPnl->show();
+  }
   CostTS = EmptyPage("CostTS");
   AddDetailsPage(CostTS, S("Costs"));
   SubJobTS = EmptyPage("SubJobTS");
@@ -270,9 +283,14 @@ void TJobDetailsFrm::buildOtherPages() {
   AddDetailsPage(SurveyTS, S("Survey (0)"));
   SafetyCheckTS = EmptyPage("SafetyCheckTS");
   AddDetailsPage(SafetyCheckTS, S("Safety Check (0)"));
-  // The notifications page widget (TJobNotificationsPage) goes on this page.
   NotificationsTS = EmptyPage("NotificationsTS");
+  NotificationsPage = new TJobNotificationsPage(NotificationsTS);
+  NotificationsTS->layout()->addWidget(NotificationsPage);
   AddDetailsPage(NotificationsTS, S("Notifications (0)"));
+  connect(NotificationsPage, &TJobNotificationsPage::CaptionChanged, this, [this](const QString &caption) {
+    JobPageControl->setTabText(JobPageControl->indexOf(NotificationsTS), caption);
+  });
+  WhenPageShown(NotificationsTS, [this] { NotificationsPage->PageShown(); });
   DocumentTS = EmptyPage("DocumentTS");
   AddDetailsPage(DocumentTS, S("Documents (0)"));
   JobCommentsTS = EmptyPage("JobCommentsTS");
@@ -382,6 +400,7 @@ void TJobDetailsFrm::fieldChanged(const QString &name) {
         JobsSP->FieldByName(u"BuildingSiteID").SetValue(key);
     }
   } else if (name == QLatin1String("IssuedToCompanyID")) {
+    DatesPage->IssuedToCompanyChanged();
     if (!IssuedToUpdating) {
       IssuedToUpdating = true;
       JobsSP->FieldByName(u"IssuedToContactID").Clear();
@@ -543,4 +562,17 @@ void TJobDetailsFrm::OpenLink(const QString &linkName) {
       form.Goto(S(link.gotoPart), JobsSP->FieldByName(link.gotoField).AsInteger());
     return;
   }
+}
+
+void TJobDetailsFrm::fillFromTemplate(const QVariant &jobTypeId) {
+  if (jobTypeId.isNull() || FormState == fsBrowse)
+    return;
+  TJobTemplateDlg fill(this);
+  fill.LoadTemplateFields(jobTypeId.toInt());
+  if (!fill.HasTemplateFields || fill.exec() != QDialog::Accepted)
+    return;
+  if (JobsSP->State() == TDataSetState::dsBrowse)
+    JobsSP->Edit();
+  JobsSP->FieldByName(u"JobDesc").SetValue(fill.TemplateText);
+  JobsSP->Post();
 }
