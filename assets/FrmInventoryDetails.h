@@ -49,6 +49,7 @@ public:
   QWidget *AccountLUCmb = nullptr;
   QLabel *AccountCodeLbl = nullptr;
   QPushButton *PickAccountBtn = nullptr;
+  QPushButton *PickServiceTypeBtn = nullptr;
 
   QAction *CopyInventoryAction = nullptr;
   QAction *MoveInventoryAction = nullptr;
@@ -72,6 +73,8 @@ public:
   void CopyInventoryActionExecute();
   // The account chosen in the account picker becomes the item's.
   void PickAccount();
+  // The service type chosen in its picker becomes the item's.
+  void PickServiceType();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;

@@ -12,6 +12,7 @@
 #include "DlgAccountSelect.h"
 #include "DlgInventory.h"
 #include "DlgMoveInventory.h"
+#include "DlgServiceTypeSelect.h"
 #include "Exceptions.h"
 #include "FrmInventoryDetails.h"
 #include "FrmStoreDetails.h"
@@ -499,5 +500,26 @@ INSTANTIATE_TEST_SUITE_P(Options, StockLineRefreshTest,
                          ::testing::Values(LineRefreshCase{"EveryDropDown", "1", true},
                                            LineRefreshCase{"Never", "0", false}),
                          [](const ::testing::TestParamInfo<LineRefreshCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StockFrmTest, ThePickedServiceTypeIsTheItemsOnSave) {
+  Sql(QStringLiteral("INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES "
+                     "(81, 'Filters'), (82, 'Lamps')"));
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->PickServiceTypeBtn->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  {
+    auto answer = OnNextModal<TServiceTypeSelectDlg>([](TServiceTypeSelectDlg &d) {
+      d.ServiceTypeSP->Locate(QStringLiteral("ServiceTypeID"), 82);
+      d.TemplateOkBtn->click();
+    });
+    form->PickServiceTypeBtn->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ServiceTypeID\" FROM \"Inventory\" WHERE \"InventoryID\" = 31")),
+            QStringLiteral("82"));
+}
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "TemplateFrmMenuBase.h"
 
 class QLineEdit;
@@ -46,3 +48,7 @@ private:
 
   int m_codeColTag = 0;
 };
+
+// Runs the service-type picker on the service type held (0: none): the
+// one chosen, or nothing when the user cancelled.
+std::optional<int> PickServiceType(QWidget *owner, int serviceTypeId);

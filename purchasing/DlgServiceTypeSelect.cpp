@@ -143,3 +143,11 @@ void TServiceTypeSelectDlg::ServiceTypeGridColumnMoved() {
   }
   ServiceTypeGridColWidthChanged();
 }
+
+std::optional<int> PickServiceType(QWidget *owner, int serviceTypeId) {
+  TServiceTypeSelectDlg picker(owner);
+  picker.SetServiceTypeID(serviceTypeId);
+  if (picker.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return picker.GetServiceTypeID();
+}
