@@ -9,6 +9,10 @@ class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
+class TAssetInformationPage;
+class TAssetPicture;
+class TAssetReadingsPage;
+class TAssetServicesPage;
 class TAttributeInspector;
 class TAuthoredComments;
 class TChildList;
@@ -63,6 +67,12 @@ public:
   TAuthoredComments *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
+  // The picture on "Detail 2", the "Readings", "Information" and
+  // "Services" pages.
+  TAssetPicture *Picture = nullptr;
+  TAssetReadingsPage *ReadingsPage = nullptr;
+  TAssetInformationPage *InformationPage = nullptr;
+  TAssetServicesPage *ServicesPage = nullptr;
 
   QWidget *AssetPanel = nullptr;
   QWidget *AssetTS = nullptr;
