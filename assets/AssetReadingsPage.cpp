@@ -90,6 +90,9 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
   DeleteReadingAction = Readings->DeleteAction;
   // Newest first, each time the list is read.
   ChainEvent(AssetReadingValueSP->AfterOpen, [this](TDataSet &ds) {
+    // Messages about a value name it as the grid does.
+    ds.FieldByName(u"ReadingDate").DisplayLabel = S("Date");
+    ds.FieldByName(u"ReadingValue").DisplayLabel = S("Value");
     if (ds.Sort().isEmpty())
       ds.SetSort(S("ReadingDate DESC"));
     if (graphShown())
