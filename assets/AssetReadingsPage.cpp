@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QChart>
+#include <algorithm>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QItemSelectionModel>
@@ -16,6 +17,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QValueAxis>
 
 using namespace FormBuilder;
@@ -95,6 +97,7 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
     ds.FieldByName(u"ReadingValue").DisplayLabel = S("Value");
     if (ds.Sort().isEmpty())
       ds.SetSort(S("ReadingDate DESC"));
+    ds.First();
     if (graphShown())
       DrawReadingGraph();
   });
@@ -112,8 +115,15 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
                                              .LookupRefresh = refresh}},
                                 .EditableIn = InEditing,
                                 .AppendRow = AddReadingTypeAction});
-  // Further types are chosen for the graph with Shift and Ctrl.
+  // Further types are chosen for the graph with Shift and Ctrl; the graph
+  // follows the choice once the click is over.
   ReadingTypeGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(ReadingTypeGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (graphShown())
+        RunGuarded(m_form, [this] { DrawReadingGraph(); });
+    });
+  });
   ReadingsGrid = parts.Grid({.Name = S("ReadingsGrid"),
                              .DataSet = AssetReadingValueSP,
                              .Columns = {{S("ReadingDate"), 150, S("Date")}, {S("ReadingValue"), 120, S("Value")}},
@@ -240,10 +250,28 @@ void TAssetReadingsPage::DrawReadingGraph() {
   auto *amounts = new QValueAxis;
   chart->addAxis(dates, Qt::AlignBottom);
   chart->addAxis(amounts, Qt::AlignLeft);
+  // The axes span every line, not only the first attached.
+  bool any = false;
+  double left = 0, right = 0, low = 0, high = 0;
   for (QAbstractSeries *series : chart->series()) {
     series->attachAxis(dates);
     series->attachAxis(amounts);
+    for (const QPointF &p : static_cast<QLineSeries *>(series)->points()) {
+      left = any ? std::min(left, p.x()) : p.x();
+      right = any ? std::max(right, p.x()) : p.x();
+      low = any ? std::min(low, p.y()) : p.y();
+      high = any ? std::max(high, p.y()) : p.y();
+      any = true;
+    }
   }
+  if (!any)
+    return;
+  // One day or one unit at least, so that a single reading shows.
+  const double day = 24 * 60 * 60 * 1000.0;
+  dates->setRange(QDateTime::fromMSecsSinceEpoch(qint64(left)),
+                  QDateTime::fromMSecsSinceEpoch(qint64(right > left ? right : left + day)));
+  amounts->setRange(low, high > low ? high : low + 1);
+  amounts->applyNiceNumbers();
 }
 
 QVector<int> TAssetReadingsPage::GraphPointCounts() const {
