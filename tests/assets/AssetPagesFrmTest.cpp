@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -443,6 +444,31 @@ TEST_F(AssetReadingsFrmTest, TheGraphDrawsTheCurrentTypeAndEachFurtherTypeChosen
   selection->select(page.ReadingTypeGrid->model()->index(current, 0), QItemSelectionModel::Select);
   page.DrawReadingGraph();
   EXPECT_EQ(page.GraphPointCounts(), (QVector<int>{3}));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(AssetReadingsFrmTest, TypesChosenWithCtrlInTheGridStayChosenAndAreDrawn) {
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  form->resize(1280, 800);
+  form->show();
+  TAssetReadingsPage &page = Readings(*form);
+  page.ReadingsPageCtrl->setCurrentWidget(page.ReadingsChartTS);
+  QTableView *grid = page.ReadingTypeGrid;
+  const auto click = [grid](int row, Qt::KeyboardModifiers keys) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, cell.center());
+    QApplication::processEvents();
+  };
+  click(0, Qt::NoModifier);
+  click(2, Qt::ControlModifier);
+  EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 2);
+  EXPECT_EQ(page.AssetReadingSP->RecNo(), 3);
+  EXPECT_EQ(page.GraphPointCounts().size(), 2);
+  // A plain click chooses one again.
+  click(1, Qt::NoModifier);
+  EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(page.GraphPointCounts().size(), 1);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
