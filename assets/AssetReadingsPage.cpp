@@ -238,11 +238,12 @@ void TAssetReadingsPage::DrawReadingGraph() {
     if (id.isNull() || id == current)
       continue;
     // Saved values only: read on the main connection.
-    auto *values = NewStoredProc(this, qPrintable(kChartDataSetPrefix + id.toString()),
-                                 "AssetReadingValue_Details_ByAssetReadingID", MainDM->ADOConnection);
-    values->Parameters().ParamByName(u"@AssetReadingID").SetValue(id);
-    values->Open();
-    addLine(*values, typeName(types.ValueAt(row, kind)));
+    auto *chartValues = NewStoredProc(this, qPrintable(kChartDataSetPrefix + id.toString()),
+                                      "AssetReadingValue_Details_ByAssetReadingID");
+    chartValues->SetConnection(MainDM->ADOConnection);
+    chartValues->Parameters().ParamByName(u"@AssetReadingID").SetValue(id);
+    chartValues->Open();
+    addLine(*chartValues, typeName(types.ValueAt(row, kind)));
   }
   QChart *chart = ReadingsChart->chart();
   auto *dates = new QDateTimeAxis;
