@@ -10,6 +10,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
+class TAssetInformationPage;
+class TAssetPicture;
+class TAssetReadingsPage;
+class TAssetServicesPage;
 class TAttributeInspector;
 class TAuthoredComments;
 class TChildList;
@@ -64,6 +68,12 @@ public:
   TAuthoredComments *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
+  // The picture on "Detail 2", the "Readings", "Information" and
+  // "Services" pages.
+  TAssetPicture *Picture = nullptr;
+  TAssetReadingsPage *ReadingsPage = nullptr;
+  TAssetInformationPage *InformationPage = nullptr;
+  TAssetServicesPage *ServicesPage = nullptr;
 
   QWidget *AssetPanel = nullptr;
   QWidget *AssetTS = nullptr;
