@@ -147,17 +147,8 @@ $$;
 COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(integer) IS
   'Unscheduled and scheduled jobs of an asset per month (none until jobs name their assets).';
 
-CREATE OR REPLACE FUNCTION "Asset_DefectCost_ByAssetID"(
-  "AssetID" integer)
-RETURNS TABLE ("JobMonth" integer, "MonthDesc" varchar(20), "MonthCost" numeric(19,4))
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT NULL::integer, NULL::varchar(20), NULL::numeric(19,4) WHERE false
-$$;
-
-COMMENT ON FUNCTION "Asset_DefectCost_ByAssetID"(integer) IS
-  'What repairing an asset''s defects cost per month (none until jobs name their assets).';
+-- What an asset's defects cost per month is listed with its test and tag
+-- ("Asset_DefectCost_ByAssetID").
 
 -- ===========================================================================
 -- Checks of the asset's type
