@@ -108,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Refusals, TestTagRefusalTest, ::testing::ValuesIn(kRefu
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(AssetTestTagProcsTest, ARepairJobNeedsTheRightToJobsAndOtherwiseNothingIsWritten) {
-  // The asset form's rights, but none of the main window's.
+  // The asset form's rights, but none of the main window's or the job form's.
   Sql(S("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (3, 'Clerks') "
         "ON CONFLICT DO NOTHING; "
         "INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
-        "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = 'TMainFrm'"));
+        "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" IN ('TMainFrm', 'TJobDetailsFrm')"));
   auto clerk = AssetClerk(false);
   EXPECT_EQ(FailureState(*clerk, Insert("false", "1")), S("42501"));
   EXPECT_EQ(Count("AssetTestTag", S("true")), S("0"));
