@@ -89,7 +89,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
     const bool open = state != fsBrowse;
     if (Document)
       Document->SetReadOnly(!open);
-    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, SpecificationMemo})
+    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, WorkScopeMemo})
       memo->setReadOnly(!open);
   });
 
@@ -358,7 +358,7 @@ void TJobDetailsFrm::applyCreationRights() {
   RootCauseMemo->setVisible(ProgramOptionIsOn(MainDM->GetProgramSetting(S("ShowRootCause"))));
   if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
     caption->setVisible(RootCauseMemo->isVisibleTo(this));
-  JobPageControl->setTabVisible(JobPageControl->indexOf(SpecificationTS), SettingDM && SettingDM->GetBoolSetting(2));
+  JobPageControl->setTabVisible(JobPageControl->indexOf(WorkScopeTS), SettingDM && SettingDM->GetBoolSetting(2));
 }
 
 // --- the record -------------------------------------------------------------------------

@@ -69,7 +69,7 @@ public:
   QWidget *CostTS = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
-  QWidget *SpecificationTS = nullptr;
+  QWidget *WorkScopeTS = nullptr;
   QWidget *AssetsTS = nullptr;
   QWidget *SurveyTS = nullptr;
   QWidget *SafetyCheckTS = nullptr;
@@ -104,7 +104,7 @@ public:
   QPushButton *SiteBtn = nullptr;
   QPlainTextEdit *JobDescEdit = nullptr;
   QPlainTextEdit *RootCauseMemo = nullptr;
-  QPlainTextEdit *SpecificationMemo = nullptr;
+  QPlainTextEdit *WorkScopeMemo = nullptr;
   TDateEdit *Received = nullptr;
   TDateEdit *RequiredDate = nullptr;
   QLineEdit *EstimatedPriceEdit = nullptr;
