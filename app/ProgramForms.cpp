@@ -5,6 +5,7 @@
 #include "FrmAssetTypeDetails.h"
 #include "FrmCompanyDetails.h"
 #include "FrmInventoryDetails.h"
+#include "FrmJobDetails.h"
 #include "FrmKeyDetail.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
@@ -26,6 +27,7 @@ void RegisterProgramForms() {
   RegisterStoreForms();
   RegisterWorkOrderSetupForms();
   RegisterAssetForms();
+  RegisterJobForms();
   RegisterPurchasingForms();
   RegisterReportingForms();
 }

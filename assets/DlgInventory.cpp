@@ -9,6 +9,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "PgResult.h"
+#include "ResultOutput.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QDateTime>
@@ -184,6 +185,9 @@ TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
   AccountLuCmb->setVisible(editAccount);
   AccountCodeLbl->setVisible(!editAccount);
+  // Lists read once at opening can be stale on a busy site: the option has
+  // them read again at every drop-down ("1") or on F5 ("2").
+  ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
 
   connect(CostPerItemEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { costPerItemTyped(); }); });
   connect(UsedEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { usedTyped(); }); });

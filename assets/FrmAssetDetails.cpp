@@ -1,6 +1,9 @@
 #include "FrmAssetDetails.h"
 
 #include "ADODataSet.h"
+#include "AssetInfoPages.h"
+#include "AssetPicturePage.h"
+#include "AssetReadingsPage.h"
 #include "AttributeInspector.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
@@ -132,12 +135,17 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
                                             .Category = S("DocumentGrid")});
   buildHeader();
   buildDetail1();
+  Picture = new TAssetPicture(this);
   buildDetail2();
   buildAttributePage();
   buildComponentPage();
   buildChildAssetPage();
+  ReadingsPage = new TAssetReadingsPage(this);
+  InformationPage = new TAssetInformationPage(this);
   buildDepreciationPages();
+  ServicesPage = new TAssetServicesPage(this);
   buildOtherPages();
+  buildTestTagPages();
   declareSaveSteps();
   connect(AssetSP, &TDataSet::fieldChanged, this,
           [this](int field) { RunGuarded(this, [this, field] { fieldChanged(AssetSP->Fields(field).FieldName()); }); });
@@ -489,7 +497,7 @@ void TAssetDetailsFrm::buildDetail2() {
   PurchaseOrderPane->setObjectName(S("PONumberLinkLbl"));
   const TBoundField bookValue = f.Money(S("DepreciatedPrice"), S("Current Book Value"), S("DepreciatedPriceEdit"));
   bookValue.Editor->setEnabled(false);
-  AssetDetail2TS = FormBuilder::Form{f.Text(S("ModelNumber"), S("Model Nº"), S("ModelNumberEdit")),
+  QWidget *details = FormBuilder::Form{f.Text(S("ModelNumber"), S("Model Nº"), S("ModelNumberEdit")),
                                      f.Text(S("SerialNumber"), S("Serial Nº"), S("SerialNumberEdit")), br,
                                      f.Text(S("Rating"), S("Rating"), S("RatingEdit")),
                                      f.Text(S("AssetSize"), S("Asset Size"), S("AssetSizeEdit")), br,
@@ -508,8 +516,11 @@ void TAssetDetailsFrm::buildDetail2() {
                                      f.Date(S("RegistrationDate"), S("Registration Date"), S("RegistrationDateEdit")), br,
                                      f.Date(S("DisposalDate"), S("Disposal Date"), S("DisposalDateEdit")),
                                      f.Date(S("ObsoleteDate"), S("Obsolete Date"), S("ObsoleteDateEdit")), br, st}
-                       .Page(S("AssetDetail2TS"));
-  Parts().EnabledIn(AssetDetail2TS, InEditing);
+                       .Emerge(this);
+  Parts().EnabledIn(details, InEditing);
+  // The picture stays enabled for its double-click; its buttons follow the
+  // state by themselves.
+  AssetDetail2TS = FormBuilder::Row{details, Picture->Panel}.Page(S("AssetDetail2TS"));
   AddDetailsPage(AssetDetail2TS, S("Detail 2"));
   ScrollWhenSmall(AssetDetail2TS);
 }
@@ -587,6 +598,7 @@ void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
       DataSet.FieldByName(flag).SetValue(false);
   if (DataSet.FieldByName(u"Quantity").IsNull())
     DataSet.FieldByName(u"Quantity").SetValue(1);
+  applyDefaultStatus(DataSet);
 }
 
 void TAssetDetailsFrm::SearchResultsAfterOpen() {

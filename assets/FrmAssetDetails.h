@@ -6,9 +6,14 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOStoredProc;
+class TAssetInformationPage;
+class TAssetPicture;
+class TAssetReadingsPage;
+class TAssetServicesPage;
 class TAttributeInspector;
 class TAuthoredComments;
 class TChildList;
@@ -63,6 +68,12 @@ public:
   TAuthoredComments *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
+  // The picture on "Detail 2", the "Readings", "Information" and
+  // "Services" pages.
+  TAssetPicture *Picture = nullptr;
+  TAssetReadingsPage *ReadingsPage = nullptr;
+  TAssetInformationPage *InformationPage = nullptr;
+  TAssetServicesPage *ServicesPage = nullptr;
 
   QWidget *AssetPanel = nullptr;
   QWidget *AssetTS = nullptr;
@@ -134,6 +145,22 @@ public:
   // The asset type picker, after checking a site is chosen.
   void PickAssetType();
 
+  // Test and tag, and defects (AssetTestTagPage.cpp).
+  TADOStoredProc *TestTagDetailsSP = nullptr;
+  TADOStoredProc *AssetDefectSP = nullptr;
+  QWidget *TestTagTS = nullptr;
+  QWidget *DefectTS = nullptr;
+  QAction *NewTesTagAction = nullptr;
+  QAction *OpenTestTagJobAction = nullptr;
+  QPushButton *ViewDefectBtn = nullptr;
+  // Records a test and tag through its dialog, inside the edit.
+  void NewTesTagActionExecute();
+  void OpenTestTagJobActionExecute();
+  // The defect of the row, read only.
+  void ViewDefectBtnClick();
+  // Whether "Open Job" opens the row's repair job now.
+  bool TestTagJobEnabled() const;
+
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
   void SearchResultsAfterOpen() override;
@@ -150,6 +177,10 @@ private:
   void buildDepreciationPages();
   void buildOtherPages();
   void declareSaveSteps();
+  void buildTestTagPages();
+  void updateTestTagActions();
+  // The status marked as the one new assets start with.
+  void applyDefaultStatus(TDataSet &DataSet);
   void fieldChanged(const QString &name);
   void showSystemGroup();
   void showContractSchedule();

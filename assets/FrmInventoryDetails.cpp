@@ -3,7 +3,9 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "DMMain.h"
+#include "DlgAccountSelect.h"
 #include "DlgMoveInventory.h"
+#include "DlgServiceTypeSelect.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -145,6 +147,12 @@ void TInventoryDetailsFrm::buildPages() {
     return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name)).Editor;
   };
   AccountLUCmb = lookup("AccountID", "Account", LU_AccountSP, "AccountID", "AccCombined", "AccountLUCmb");
+  // The service types, searched by code or description in their picker.
+  PickServiceTypeBtn =
+      parts.Button(S("PickServiceTypeBtn"), S("..."), [this] { PickServiceType(); }, InEditing);
+  PickServiceTypeBtn->setVisible(LU_ServiceTypeSP != nullptr);
+  // The chart of accounts is too rich for one line: the account picker.
+  PickAccountBtn = parts.Button(S("PickAccountBtn"), S("..."), [this] { PickAccount(); }, InEditing);
   AccountCodeLbl = new QLabel(this);
   AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
   QWidget *serviceType =
@@ -167,8 +175,10 @@ void TInventoryDetailsFrm::buildPages() {
           br,
           S("Service Type"),
           serviceType,
+          PickServiceTypeBtn,
           S("Account"),
           AccountLUCmb,
+          PickAccountBtn,
           AccountCodeLbl,
           br,
           f.Money(S("CostPerItem"), S("Cost Per Item (Ex Tax)"), S("CostPerItemEdit")),
@@ -186,6 +196,7 @@ void TInventoryDetailsFrm::buildPages() {
   }
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
   AccountLUCmb->setVisible(editAccount);
+  PickAccountBtn->setVisible(editAccount && LU_AccountSP);
   AccountCodeLbl->setVisible(!editAccount);
   connect(InventoryDetailsSP, &TDataSet::fieldChanged, this, [this](int) { showAccountCode(); });
   connect(InventoryDetailsSP, &TDataSet::currentChanged, this, [this](int) { showAccountCode(); });
@@ -274,6 +285,30 @@ void TInventoryDetailsFrm::RefreshStoreLevels() {
   const int index = DetailsPageControl ? DetailsPageControl->indexOf(StoreLevelTS) : -1;
   if (index >= 0)
     DetailsPageControl->setTabText(index, S("Store Level (%1)").arg(StoreLevelSP->RecordCount()));
+}
+
+void TInventoryDetailsFrm::PickServiceType() {
+  if (FormState == fsBrowse || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
+    return;
+  const TField &serviceType = InventoryDetailsSP->FieldByName(u"ServiceTypeID");
+  const std::optional<int> picked = ::PickServiceType(this, serviceType.IsNull() ? 0 : serviceType.AsInteger());
+  if (!picked || *picked <= 0)
+    return;
+  if (InventoryDetailsSP->State() == TDataSetState::dsBrowse)
+    InventoryDetailsSP->Edit();
+  InventoryDetailsSP->FieldByName(u"ServiceTypeID").SetValue(*picked);
+}
+
+void TInventoryDetailsFrm::PickAccount() {
+  if (FormState == fsBrowse || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
+    return;
+  const TField &account = InventoryDetailsSP->FieldByName(u"AccountID");
+  const std::optional<int> picked = ::PickAccount(this, account.IsNull() ? 0 : account.AsInteger());
+  if (!picked || *picked <= 0)
+    return;
+  if (InventoryDetailsSP->State() == TDataSetState::dsBrowse)
+    InventoryDetailsSP->Edit();
+  InventoryDetailsSP->FieldByName(u"AccountID").SetValue(*picked);
 }
 
 void TInventoryDetailsFrm::showAccountCode() {

@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QTableView;
 class TADOStoredProc;
 class TAuthoredComments;
@@ -47,6 +48,8 @@ public:
   QTableView *StoreGrid = nullptr;
   QWidget *AccountLUCmb = nullptr;
   QLabel *AccountCodeLbl = nullptr;
+  QPushButton *PickAccountBtn = nullptr;
+  QPushButton *PickServiceTypeBtn = nullptr;
 
   QAction *CopyInventoryAction = nullptr;
   QAction *MoveInventoryAction = nullptr;
@@ -68,6 +71,10 @@ public:
   void AdjustInventoryActionExecute();
   // A new item with the values of the current one (Copy).
   void CopyInventoryActionExecute();
+  // The account chosen in the account picker becomes the item's.
+  void PickAccount();
+  // The service type chosen in its picker becomes the item's.
+  void PickServiceType();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
@@ -76,6 +83,7 @@ private:
   void declareData();
   void buildPages();
   void showAccountCode();
+
   void openFromHistory(const char *formClass, const char16_t *keyField);
 };
 

@@ -246,3 +246,11 @@ void TAccountSelectDlg::showEvent(QShowEvent *event) {
     width = std::min(width, screen->availableGeometry().width());
   resize(width, std::max(height(), 400));
 }
+
+std::optional<int> PickAccount(QWidget *owner, int accountId) {
+  TAccountSelectDlg picker(owner);
+  picker.SetAccountID(accountId);
+  if (picker.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return picker.GetAccountID();
+}

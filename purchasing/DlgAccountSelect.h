@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "TemplateFrmMenuBase.h"
 
 #include <QVector>
@@ -57,3 +59,7 @@ private:
   int m_shownAccountId = 0;
   int m_companyTenantId = 0;
 };
+
+// Runs the account picker on the account held (0: none): the account
+// chosen, or nothing when the user cancelled.
+std::optional<int> PickAccount(QWidget *owner, int accountId);

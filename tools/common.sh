@@ -4,7 +4,7 @@
 TAVIMOR_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TAVIMOR_BUILD="${TAVIMOR_BUILD_DIR:-$TAVIMOR_REPO/build}"
 TAVIMOR_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev qt6-svg-dev qt6-pdf-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   libpq-dev postgresql-15 postgresql-contrib openssl
   libgtest-dev libbenchmark-dev libsodium-dev libsane-dev libxss-dev libcurl4-openssl-dev lld
   xdg-utils)

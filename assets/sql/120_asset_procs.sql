@@ -181,11 +181,13 @@ SELECT "sa_Define_RowsByKey"('Asset_Certificate_ByAssetID', '"AssetCertificate"'
 SELECT "sa_Define_RowsByKey"('AssetDeprRate_Details_ByAssetID', '"AssetDeprRate"', 'AssetID',
                              '{YearNo,AssetDeprRateID}');
 
+-- Only a value is checked (an empty one fits every attribute): the empty
+-- rows a new attribute gives each asset of the type cost no check.
 DROP TRIGGER IF EXISTS "AssetFieldDetail_CheckValue" ON "AssetFieldDetail";
 CREATE TRIGGER "AssetFieldDetail_CheckValue"
   BEFORE INSERT OR UPDATE OF "Value", "AssetTypeFieldID" ON "AssetFieldDetail"
-  FOR EACH ROW EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_AssetTypeField', 'AssetTypeFieldID',
-                                                          'LU_AssetTypeFieldValue');
+  FOR EACH ROW WHEN (coalesce(NEW."Value", '') <> '')
+  EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_AssetTypeField', 'AssetTypeFieldID', 'LU_AssetTypeFieldValue');
 
 -- The contract and schedule that service an asset. Planned maintenance
 -- keeps them; until it holds schedules of assets an asset is on none.

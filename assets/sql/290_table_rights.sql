@@ -71,3 +71,14 @@ SELECT "sa_Declare_TableRights"('LU_Risk', 'TMainFrm', 'OpenDynamicLookupAction'
 SELECT "sa_Declare_TableRights"('LU_VBISTag', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_ComponentType', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_Certificate', 'TMainFrm', 'OpenDynamicLookupAction');
+
+-- Test-and-tag entries are written by their function inside the asset's
+-- edit, by users who may record one or edit the asset.
+SELECT "sa_Declare_TableRights"('AssetTestTag', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'NewTesTagAction');
+-- The asset form's readings and service places are changed with the asset;
+-- its condition history only by the server, as the condition changes.
+SELECT "sa_Declare_TableRights"('AssetReading', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddReadingTypeAction', 'DeleteReadingTypeAction');
+SELECT "sa_Declare_TableRights"('AssetReadingValue', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddReadingAction', 'DeleteReadingAction', 'DeleteReadingTypeAction');
+SELECT "sa_Declare_TableRights"('AssetService', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddServiceAction', 'DeleteServiceAction');
+SELECT "sa_Declare_TableForFunctions"('AssetConditionHistory');
+SELECT "sa_Declare_TableRights"('LU_ReadingType', 'TMainFrm', 'OpenDynamicLookupAction');

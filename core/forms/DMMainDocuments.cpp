@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -317,7 +319,18 @@ QImage LoadPictureFile(const QString &path) {
                         .arg(info.fileName())
                         .arg(double(info.size()) / 1048576.0, 0, 'f', 1)
                         .arg(double(limit) / 1048576.0, 0, 'f', 0));
-  const QImage image(path);
+  QImageReader reader(path);
+  if (!reader.canRead())
+    throw Exception(QStringLiteral("The file is not a picture: ") + path);
+  // A photo of very many megapixels is read smaller, at a size that can be
+  // held in memory, instead of failing as if it were no picture.
+  constexpr qint64 kMostPixels = 40'000'000;
+  const QSize size = reader.size();
+  if (size.isValid() && qint64(size.width()) * size.height() > kMostPixels) {
+    const double factor = std::sqrt(double(kMostPixels) / (double(size.width()) * size.height()));
+    reader.setScaledSize(QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor))));
+  }
+  const QImage image = reader.read();
   if (image.isNull())
     throw Exception(QStringLiteral("The file is not a picture: ") + path);
   return image;

@@ -685,6 +685,14 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
       return;
     }
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    // A form whose property "KeepsEditAfterFailedCommit" is set stays in
+    // its state with what the user typed instead.
+    if (property("KeepsEditAfterFailedCommit").toBool()) {
+      // The transaction ended with the failed commit; the next Save takes
+      // the lock and writes what is on the screen again.
+      Session->MarkLost();
+      return;
+    }
     // Nothing was saved: no history, no result row; the record as the
     // database holds it, in browse.
     ReloadAfterRollback(key);

@@ -213,6 +213,7 @@ AS $$
   VALUES ('Document', 'Document', 'document'), ('DocumentHistory', 'Document', 'document'),
          ('EmailResource', 'Resource', 'document'), ('Company', 'CompanyLogo', 'picture'),
          ('CompanyContact', 'Signature', 'picture'), ('SiteBuilding', 'BuildingPhoto', 'picture'),
+         ('Asset', 'AssetPicture', 'picture'),
          ('Plendrik', 'PriorityImage', 'picture')
 $$;
 

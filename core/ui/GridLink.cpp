@@ -240,7 +240,13 @@ void TGridLink::showCursor() {
     // Stay in the column the user is in.
     const int column = std::clamp(m_view->currentIndex().column(), 0, m_model->columnCount() - 1);
     const QModelIndex index = m_model->index(row, column);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // In a grid where several rows can be chosen (Ctrl, Shift), a move the
+    // user made in the view leaves the choice to the view; any other move
+    // chooses the row alone.
+    const bool movedInView =
+        m_view->selectionMode() != QAbstractItemView::SingleSelection && m_view->currentIndex().row() == row;
+    if (!movedInView)
+      selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
   }
   const QHeaderView *header = m_view->horizontalHeader();

@@ -184,18 +184,22 @@ $$;
 
 COMMENT ON FUNCTION "sa_Attribute_CheckValue"() IS 'Refuses an attribute value of the wrong type.';
 
+-- An empty value fits every attribute, so the check runs only for a value:
+-- the empty rows a new attribute gives every record of its type cost no
+-- check each.
 DROP TRIGGER IF EXISTS "SiteFieldDetail_CheckValue" ON "SiteFieldDetail";
 CREATE TRIGGER "SiteFieldDetail_CheckValue" BEFORE INSERT OR UPDATE OF "Value", "SiteFieldID" ON "SiteFieldDetail"
-  FOR EACH ROW EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_SiteField', 'SiteFieldID', 'LU_SiteFieldValue');
+  FOR EACH ROW WHEN (coalesce(NEW."Value", '') <> '')
+  EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_SiteField', 'SiteFieldID', 'LU_SiteFieldValue');
 
 DROP TRIGGER IF EXISTS "SiteBuildingFieldDetail_CheckValue" ON "SiteBuildingFieldDetail";
 CREATE TRIGGER "SiteBuildingFieldDetail_CheckValue"
   BEFORE INSERT OR UPDATE OF "Value", "BuildingFieldID" ON "SiteBuildingFieldDetail"
-  FOR EACH ROW EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_BuildingField', 'BuildingFieldID',
-                                                          'LU_BuildingFieldValue');
+  FOR EACH ROW WHEN (coalesce(NEW."Value", '') <> '')
+  EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_BuildingField', 'BuildingFieldID', 'LU_BuildingFieldValue');
 
 DROP TRIGGER IF EXISTS "SiteBuildingLevelRoomField_CheckValue" ON "SiteBuildingLevelRoomField";
 CREATE TRIGGER "SiteBuildingLevelRoomField_CheckValue"
   BEFORE INSERT OR UPDATE OF "Value", "RoomTypeFieldID" ON "SiteBuildingLevelRoomField"
-  FOR EACH ROW EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_RoomTypeField', 'RoomTypeFieldID',
-                                                          'LU_RoomTypeFieldValue');
+  FOR EACH ROW WHEN (coalesce(NEW."Value", '') <> '')
+  EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_RoomTypeField', 'RoomTypeFieldID', 'LU_RoomTypeFieldValue');

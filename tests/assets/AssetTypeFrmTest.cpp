@@ -14,6 +14,7 @@
 #include "Exceptions.h"
 #include "FrmAssetTypeDetails.h"
 #include "LookupComboBox.h"
+#include "ValidityRules.h"
 
 #include <QAction>
 #include <QLabel>
@@ -116,6 +117,24 @@ TEST_F(AssetTypeFrmTest, SaveStopsInEditWhileFrequenciesLackCheckItems) {
                                   "(\"AssetTypeFrequencyID\") WHERE f.\"AssetTypeID\" = 61")),
             QStringLiteral("Monthly:Monthly look,Six Monthly:Six monthly look,Yearly:Clean,Yearly:Functional test"));
   EXPECT_EQ(TabText(*form, form->FrequencyTS), QStringLiteral("Frequency Checks (3)"));
+}
+
+TEST_F(AssetTypeFrmTest, AFrequencyRowNamesItsFrequency) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  const QString before = Count("AssetTypeFrequency", QStringLiteral("\"AssetTypeID\" = 61"));
+  form->AddAssetTypeFrequencyAction->trigger();
+  EXPECT_THROW(form->AssetTypeFrequencySP->Post(), EAbort);
+  QStringList listed;
+  for (const TNodeData2 &node : form->Validation->ValidationMessages())
+    listed << node.Message;
+  EXPECT_EQ(listed, QStringList{QStringLiteral("Field \"Frequency\" must be completed")});
+  form->AssetTypeFrequencySP->Cancel();
+  messages.Clear();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("AssetTypeFrequency", QStringLiteral("\"AssetTypeID\" = 61")), before);
 }
 
 TEST_F(AssetTypeFrmTest, AFrequencyIsHeldOnce) {

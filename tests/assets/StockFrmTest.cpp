@@ -9,8 +9,10 @@
 
 #include "ADODataSet.h"
 #include "Connection.h"
+#include "DlgAccountSelect.h"
 #include "DlgInventory.h"
 #include "DlgMoveInventory.h"
+#include "DlgServiceTypeSelect.h"
 #include "Exceptions.h"
 #include "FrmInventoryDetails.h"
 #include "FrmStoreDetails.h"
@@ -415,6 +417,109 @@ TEST_F(StoreAddressTest, EachAddressPartOffersWhatFitsTheOthers) {
   EXPECT_EQ(offered(form->PostCodeLuCmb), QStringLiteral("2753,3121"));
   Cancel(*form);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// The account picker beside the account combo: what is picked becomes the
+// item's account and is saved with it; a cancelled pick leaves the account;
+// in browse state the picker is not offered.
+struct AccountPickCase {
+  const char *name;
+  bool accept;
+  int saved;
+};
+
+class StockAccountPickTest : public StockFrmTest, public ::testing::WithParamInterface<AccountPickCase> {};
+
+TEST_P(StockAccountPickTest, ThePickedAccountIsTheItemsOnSave) {
+  const AccountPickCase c = GetParam();
+  SetOption(QStringLiteral("EditAccount"), QStringLiteral("True"));
+  Sql(QStringLiteral("INSERT INTO \"Account\" (\"AccountID\", \"AccountCode\", \"AccountDescription\") VALUES "
+                     "(71, '6100', 'Filters'), (72, '6200', 'Spares');"
+                     "UPDATE \"Inventory\" SET \"AccountID\" = 71 WHERE \"InventoryID\" = 31"));
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PickAccountBtn->isVisibleTo(form));
+  EXPECT_FALSE(form->PickAccountBtn->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->PickAccountBtn->isEnabled());
+  {
+    auto answer = OnNextModal<TAccountSelectDlg>([&c](TAccountSelectDlg &d) {
+      if (!c.accept) {
+        d.reject();
+        return;
+      }
+      d.AccountListSP->Locate(QStringLiteral("AccountID"), 72);
+      d.accept();
+    });
+    form->PickAccountBtn->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"AccountID\" FROM \"Inventory\" WHERE \"InventoryID\" = 31")),
+            QString::number(c.saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, StockAccountPickTest,
+                         ::testing::Values(AccountPickCase{"Picked", true, 72}, AccountPickCase{"Cancelled", false, 71}),
+                         [](const ::testing::TestParamInfo<AccountPickCase> &info) { return std::string(info.param.name); });
+
+// An item added by someone else while the line dialog is open is offered
+// at the next drop-down when the option says lists are read again then
+// ("1"), and not otherwise.
+struct LineRefreshCase {
+  const char *name;
+  const char *option;
+  bool offered;
+};
+
+class StockLineRefreshTest : public StockFrmTest, public ::testing::WithParamInterface<LineRefreshCase> {};
+
+TEST_P(StockLineRefreshTest, AnItemAddedMeanwhileIsOfferedWhenTheOptionSays) {
+  const LineRefreshCase c = GetParam();
+  SetOption(QStringLiteral("RefreshDropDownList"), QString::fromLatin1(c.option));
+  TADOConnection &caller = Caller();
+  {
+    TInventoryDlg dialog;
+    dialog.NewLine(&caller, 88, 0, false, false);
+    Sql(QStringLiteral("INSERT INTO \"Inventory\" (\"InventoryID\", \"InventoryNo\", \"InventoryDesc\") "
+                       "VALUES (77, 'NEW-77', 'Belt added meanwhile')"));
+    dialog.InventoryLuCmb->showPopup();
+    QStringList offered;
+    for (int i = 0; i < dialog.InventoryLuCmb->count(); ++i)
+      offered << dialog.InventoryLuCmb->itemText(i);
+    dialog.InventoryLuCmb->hidePopup();
+    EXPECT_EQ(offered.contains(QStringLiteral("Belt added meanwhile")), c.offered)
+        << offered.join(QLatin1Char('|')).toStdString();
+    dialog.TemplateCancelBtn->click();
+  }
+  caller.RollbackTrans();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, StockLineRefreshTest,
+                         ::testing::Values(LineRefreshCase{"EveryDropDown", "1", true},
+                                           LineRefreshCase{"Never", "0", false}),
+                         [](const ::testing::TestParamInfo<LineRefreshCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StockFrmTest, ThePickedServiceTypeIsTheItemsOnSave) {
+  Sql(QStringLiteral("INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES "
+                     "(81, 'Filters'), (82, 'Lamps')"));
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->PickServiceTypeBtn->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  {
+    auto answer = OnNextModal<TServiceTypeSelectDlg>([](TServiceTypeSelectDlg &d) {
+      d.ServiceTypeSP->Locate(QStringLiteral("ServiceTypeID"), 82);
+      d.TemplateOkBtn->click();
+    });
+    form->PickServiceTypeBtn->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ServiceTypeID\" FROM \"Inventory\" WHERE \"InventoryID\" = 31")),
+            QStringLiteral("82"));
 }
 
 } // namespace

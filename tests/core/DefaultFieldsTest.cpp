@@ -97,6 +97,7 @@ protected:
   void SetUp() override {
     DefaultFieldsTest::SetUp();
     Sql(QStringLiteral(R"SQL(
+      DELETE FROM "sa_DataTable" WHERE "TableName" = 'Job';
       INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1, 'Job', 'Jobs'), (2, 'Visit', 'Visits');
       INSERT INTO "sa_DataTable_MandatoryField" ("FieldID", "DataTableID", "FieldName", "DisplayName", "RequiredToSave")
       VALUES (1, 1, 'status', 'Status', true), (2, 1, 'Priority', 'Priority', true),

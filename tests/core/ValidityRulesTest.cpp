@@ -38,6 +38,8 @@ protected:
   void SetUp() override {
     DataModuleTest::SetUp();
     dm->ADOConnection->Execute(QStringLiteral(R"SQL(
+      -- The job's own entry makes way for this one.
+      DELETE FROM "sa_DataTable" WHERE "TableName" = 'Job';
       INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (7, 'Job', 'Jobs');
     )SQL"));
     declareJobFields(job);

@@ -4,6 +4,8 @@
 #include "ADODataSet.h"
 #include "DlgEmailTemplate.h"
 #include "FrmMain.h"
+#include "FieldBinding.h"
+#include "FieldBindings.h"
 #include "FrmSiteDetails.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -115,6 +118,110 @@ TEST_F(DemonstrationDataTest, EveryRecordFormWorksWithoutAnErrorBox) {
 
 // On a small screen a record window opens at the top left of the work area,
 // shrunk to it, with its buttons and the search value box in view.
+// A free text of the form's record the user can change now: a memo, or a
+// line without a picture mask wide enough for the test's words; null when
+// the record has none.
+TFieldBinding *FreeText(TProjectTemplateMaintenanceFrm &form, int length) {
+  TFieldBinding *line = nullptr;
+  for (const auto &binding : form.Fields->Bindings()) {
+    const TField *field = binding->Field();
+    if (!field || field->DataType() != TFieldType::ftString || !binding->Writable() ||
+        !binding->Editor()->isEnabled())
+      continue;
+    if (qobject_cast<QPlainTextEdit *>(binding->Editor()))
+      return binding.get();
+    auto *edit = qobject_cast<QLineEdit *>(binding->Editor());
+    if (!line && edit && edit->inputMask().isEmpty() && (field->Size() == 0 || field->Size() >= length) &&
+        !field->FieldName().contains(QLatin1String("Email"), Qt::CaseInsensitive))
+      line = binding.get();
+  }
+  return line;
+}
+
+// Whatever road leaves an edit, what the user typed is kept exactly when
+// the user said so: Save, and Yes when closing, keep it; Cancel, and No
+// when closing, drop it. Kept is what the record shows when it is opened
+// again, so a change the save never wrote is caught on every form.
+TEST_F(DemonstrationDataTest, AnEditIsKeptExactlyWhenTheUserSaysSo) {
+  enum TRoad { rSave, rCancel, rCloseYes, rCloseNo };
+  struct Road {
+    const char *name;
+    TRoad road;
+    bool kept;
+    bool readAgain; // the form is closed and the record read afresh after it
+  };
+  const Road roads[] = {{"Save", rSave, true, false},
+                        {"Cancel", rCancel, false, true},
+                        {"Close, Yes", rCloseYes, true, true},
+                        {"Close, No", rCloseNo, false, true}};
+  OpenMainWindow(QSize(1400, 900));
+  const QString question =
+      QStringLiteral("You are still in edit mode. Do you want to save the changes that you have made?");
+  int typedNo = 0;
+  for (const QString &className : RecordForms()) {
+    SCOPED_TRACE(className.toStdString());
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+    ASSERT_NE(form, nullptr);
+    form->GoBtn->click();
+    WaitForTheRecord(*form);
+    const int key = form->PrimaryID;
+    ASSERT_GT(key, 0);
+    QString fieldName;
+    QString expected;
+    for (const Road &road : roads) {
+      SCOPED_TRACE(road.name);
+      if (!form)
+        form = Open<TProjectTemplateMaintenanceFrm>(className, key);
+      ASSERT_NE(form, nullptr);
+      Edit(*form);
+      ASSERT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+      const QString typed = QStringLiteral("Kept %1").arg(++typedNo);
+      TFieldBinding *binding =
+          fieldName.isEmpty() ? FreeText(*form, int(typed.size()) + 2) : form->Fields->Find(fieldName);
+      ASSERT_NE(binding, nullptr) << "a record form with no free text to change";
+      fieldName = binding->FieldName();
+      if (expected.isNull())
+        expected = binding->Field()->AsString();
+      if (auto *memo = qobject_cast<QPlainTextEdit *>(binding->Editor())) {
+        memo->setFocus();
+        memo->setPlainText(typed);
+      } else {
+        auto *line = qobject_cast<QLineEdit *>(binding->Editor());
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+      }
+      if (road.kept)
+        expected = typed;
+      switch (road.road) {
+      case rSave: Save(*form); break;
+      case rCancel: Cancel(*form); break;
+      case rCloseYes:
+      case rCloseNo:
+        messages.Expect(TMsgDlgType::mtConfirmation, question, road.road == rCloseYes ? mrYes : mrNo);
+        break;
+      }
+      if (road.readAgain) {
+        EXPECT_TRUE(form->close()) << "the form closes once the user has answered";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        form = nullptr;
+      }
+      EXPECT_EQ(messages.Texts().size(), road.road == rCloseYes || road.road == rCloseNo ? 1 : 0)
+          << messages.Texts().join(QLatin1Char('|')).toStdString();
+      messages.Clear();
+      if (!form)
+        form = Open<TProjectTemplateMaintenanceFrm>(className, key);
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->FormState, fsBrowse);
+      const TField *shown = form->MainDataSet->FindField(fieldName);
+      ASSERT_NE(shown, nullptr) << fieldName.toStdString();
+      EXPECT_EQ(shown->AsString(), expected) << fieldName.toStdString();
+    }
+    form->close();
+    EXPECT_EQ(messages.Texts(), QStringList());
+  }
+}
+
 TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   TMainFrm &main = OpenMainWindow(QSize(800, 600));
   QWidget *area = main.MdiArea->viewport();

@@ -170,6 +170,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditCase{"Save", true, "Annual inspection|f|f|t|-|Rooms <<Rooms:r (1, 10)>>"},
                       EditCase{"Cancel", false, "Inspection|f|f|f|-|-"}));
 
+// Defaults set after a type was made reach it at its next Edit, in the
+// fields still empty only; Cancel keeps none of it.
+TEST_F(JobTypeFrmTest, EditFillsOnlyEmptyFieldsWithTheDefaults) {
+  Sql(QStringLiteral("INSERT INTO \"sa_DefaultField\" (\"DefaultFieldID\", \"TableName\", \"FieldName\", \"Value\") "
+                     "VALUES (901, 'LU_JobType', 'Template', 'Describe the work'), "
+                     "(902, 'LU_JobType', 'JobTypeDesc', 'Untitled')"));
+  TJobTypeFrm *form = OpenOn(12);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(form->JobTypeDetailSP->FieldByName(u"Template").AsString(), QStringLiteral("Describe the work"));
+  EXPECT_EQ(form->JobTypeDetailSP->FieldByName(u"JobTypeDesc").AsString(), QStringLiteral("Inspection"));
+  Cancel(*form);
+  EXPECT_EQ(Row(12), QStringLiteral("Inspection|f|f|f|-|-"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
 TEST_F(JobTypeFrmTest, TemplateFieldsGoOnALineOfTheirOwn) {
   TJobTypeFrm *form = OpenOn(11);
   ASSERT_NE(form, nullptr);

@@ -64,6 +64,7 @@ TGridColumn LookupColumn(const QString &field, int width, const QString &caption
 TJobStatusDlg::TJobStatusDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("JobStatusDlg"));
   setWindowTitle(S("Job Status"));
+  setProperty("HelpContext", 100340);
   setSizeGripEnabled(true);
   resize(1200, 700);
   setWindowState(windowState() | Qt::WindowMaximized);

@@ -223,6 +223,7 @@ QString EditJobMessage(QWidget *parent, const QString &message) {
 TMessageMemoDlg::TMessageMemoDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("MessageMemoDlg"));
   setWindowTitle(S("Message"));
+  setProperty("HelpContext", 100350);
   setSizeGripEnabled(true);
   resize(561, 396);
   Memo = new QPlainTextEdit(Body());

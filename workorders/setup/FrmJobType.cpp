@@ -5,6 +5,7 @@
 #include "DMMain.h"
 #include "DlgJobTypeField.h"
 #include "FieldBindings.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "GridLink.h"
@@ -330,6 +331,15 @@ void TJobTypeFrm::buildStatusPanel() {
 }
 
 // --- the record ----------------------------------------------------------------------
+
+void TJobTypeFrm::SetFormState(int State) {
+  const int before = FormState;
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  // A type edited now takes the defaults set since it was made, in the
+  // fields still empty.
+  if (State == fsEdit && before != fsEdit && FormState == fsEdit)
+    RunGuarded(this, [this] { MainDM->ApplyDefaultFields(*JobTypeDetailSP, TableName); });
+}
 
 void TJobTypeFrm::InitNewRecord(TDataSet &DataSet) {
   TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);

@@ -80,6 +80,8 @@ public:
   // a line of its own (no leading break in an empty template).
   void InsertTemplateField(const QString &fieldText);
 
+  void SetFormState(int State) override;
+
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
 

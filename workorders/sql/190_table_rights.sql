@@ -22,3 +22,16 @@ SELECT "sa_Declare_TableRights"('LU_JobTypeField', 'TJobTypeFrm', 'NewJobTypeAct
 SELECT "sa_Declare_TableRights"('LU_JobTypeFieldValue', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddJobTypeFieldValueAction', 'RemoveJobTypeFieldValueAction', 'RemoveJobTypeFieldAction');
 SELECT "sa_Declare_TableRights"('LU_JobTypeContact', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddContactAction', 'RemoveContactAction');
 SELECT "sa_Declare_TableForFunctions"('JobStatusHistory', 'JobStatusReportRun', 'JobWorkflowFunction');
+
+-- The assets of a job and the defects found on them are the job's: whoever
+-- may work on jobs changes them (a failed test and tag raises its repair
+-- job with its asset).
+SELECT "sa_Declare_TableRights"('JobAsset', 'TMainFrm', 'OpenJobDetailsAction', 'UpdateJobStatusAction');
+SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TMainFrm', 'OpenJobDetailsAction', 'UpdateJobStatusAction');
+-- The job form writes the job, and the links of its documents inside the
+-- job's transaction.
+SELECT "sa_Declare_TableRights"('Job', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'CopyJobAction');
+SELECT "sa_Declare_TableRights"('Document', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_TableRights"('DocumentLink', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_TableRights"('JobAsset', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'CopyJobAction');
+SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');

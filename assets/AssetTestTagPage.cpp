@@ -1,0 +1,158 @@
+// The asset form's "Test & Tag" and "Defects" pages: the test-and-tag
+// results with the dialog that records one, and the defects jobs found.
+
+#include "AssetTestTagPage.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DlgTestTag.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmAssetDetails.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+const QString kJobForm = QStringLiteral("TJobDetailsFrm");
+
+TAssetDefectViewer &DefectViewer() {
+  static TAssetDefectViewer viewer;
+  return viewer;
+}
+
+} // namespace
+
+void SetAssetDefectViewer(TAssetDefectViewer viewer) { DefectViewer() = std::move(viewer); }
+
+bool HasAssetDefectViewer() { return bool(DefectViewer()); }
+
+void TAssetDetailsFrm::buildTestTagPages() {
+  TestTagDetailsSP = DeclareRecordDataSet(S("Asset_TestTag_ByAssetID"));
+  TestTagDetailsSP->setObjectName(S("TestTagDetailsSP"));
+  AssetDefectSP = DeclareRecordDataSet(S("Asset_Defect_ByAssetID"));
+  AssetDefectSP->setObjectName(S("AssetDefectSP"));
+
+  NewTesTagAction = DeclareAction({.Name = S("NewTesTagAction"), .Text = S("New Test && Tag"),
+                                   .Run = [this] { NewTesTagActionExecute(); }, .EnabledIn = InEditing});
+  OpenTestTagJobAction = DeclareAction({.Name = S("OpenTestTagJobAction"), .Text = S("Open Job"),
+                                        .Run = [this] { OpenTestTagJobActionExecute(); },
+                                        .Category = S("TestTagGrid")});
+  TPageParts parts = Parts();
+  QTableView *tests = parts.Grid({.Name = S("TestTagGrid"),
+                                  .DataSet = TestTagDetailsSP,
+                                  .Columns = {{S("TestDate"), 110, S("Date")},
+                                              {S("Pass"), 60, S("Pass")},
+                                              {S("JobID"), 90, S("Defect Job")},
+                                              {S("Disposed"), 70, S("Disposed")}},
+                                  .DoubleClick = OpenTestTagJobAction});
+  TestTagTS = Column{Row{parts.Button(NewTesTagAction, S("NewTesTagBtn")), st}, tests}.Page(S("TestTagTS"));
+  AddDetailsPage(TestTagTS, S("Test && Tag"));
+
+  QTableView *defects = parts.Grid({.Name = S("DefectGrid"),
+                                    .DataSet = AssetDefectSP,
+                                    .Columns = {{S("DefectDate"), 100, S("Defect Date")},
+                                                {S("DefectDesc"), 260, S("Defect Description")},
+                                                {S("Location"), 150, S("Location")},
+                                                {S("Comment"), 200, S("Comment")},
+                                                {S("CompletedDate"), 100, S("Completed Date")},
+                                                {S("EstimatedHours"), 100, S("Estimated Hours")},
+                                                {S("EstimatedCost"), 110, S("Estimated Cost")}}});
+  // The text keeps its colour on the selected row, whose background is the
+  // highlight lightened.
+  QPalette colours = defects->palette();
+  colours.setColor(QPalette::Highlight, LightenColor(colours.color(QPalette::Highlight)));
+  colours.setColor(QPalette::HighlightedText, colours.color(QPalette::WindowText));
+  defects->setPalette(colours);
+  ViewDefectBtn = new QPushButton(S("..."), this);
+  ViewDefectBtn->setObjectName(S("ViewDefectBtn"));
+  ViewDefectBtn->setMaximumWidth(40);
+  connect(ViewDefectBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { ViewDefectBtnClick(); }); });
+  // Above the grid, so that a narrow window still reaches it.
+  DefectTS = Column{Row{ViewDefectBtn, st}, defects}.Page(S("DefectTS"));
+  AddDetailsPage(DefectTS, S("Defects"));
+
+  for (TDataSet *list : {static_cast<TDataSet *>(TestTagDetailsSP), static_cast<TDataSet *>(AssetDefectSP)}) {
+    connect(list, &TDataSet::currentChanged, this, [this](int) { updateTestTagActions(); });
+    ChainEvent(list->AfterOpen, [this](TDataSet &) { updateTestTagActions(); });
+    ChainEvent(list->AfterClose, [this](TDataSet &) { updateTestTagActions(); });
+  }
+  StateRules->Follow([this](int) { updateTestTagActions(); });
+}
+
+bool TAssetDetailsFrm::TestTagJobEnabled() const {
+  // The job form opens with the main window's right, and only on a job.
+  return MainDM && MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) && IsFormClassRegistered(kJobForm) &&
+         TestTagDetailsSP->Active() && !TestTagDetailsSP->IsEmpty() &&
+         !TestTagDetailsSP->FieldByName(u"JobID").IsNull();
+}
+
+void TAssetDetailsFrm::updateTestTagActions() {
+  if (OpenTestTagJobAction)
+    OpenTestTagJobAction->setEnabled(TestTagJobEnabled());
+  if (ViewDefectBtn)
+    ViewDefectBtn->setEnabled(HasAssetDefectViewer() && AssetDefectSP->Active() && !AssetDefectSP->IsEmpty());
+}
+
+void TAssetDetailsFrm::NewTesTagActionExecute() {
+  if (!editing() || !AssetSP->Active() || AssetSP->IsEmpty())
+    return;
+  bool passed = true;
+  int action = 0;
+  QDate tested;
+  {
+    TTestTagDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+    passed = dialog.Passed();
+    action = passed ? 0 : dialog.ActionIndex();
+    tested = dialog.TestDate();
+  }
+  Session->Call(S("Asset_InsertTestTag_ByAssetID"), {{S("AssetID"), PrimaryID},
+                                                      {S("TestDate"), tested},
+                                                      {S("Pass"), passed},
+                                                      {S("Action"), action}});
+  if (static_cast<TTestTagAction>(action) == TTestTagAction::DisposeOfAsset) {
+    if (AssetSP->State() == TDataSetState::dsBrowse)
+      AssetSP->Edit();
+    AssetSP->FieldByName(u"DisposalDate").SetValue(QDate::currentDate());
+  }
+  ReadNow(TestTagDetailsSP);
+  TestTagDetailsSP->Requery();
+  updateTestTagActions();
+}
+
+void TAssetDetailsFrm::OpenTestTagJobActionExecute() {
+  // No job (or no right to jobs): nothing opens, not a job "0".
+  if (!TestTagJobEnabled())
+    return;
+  OpenRecordFormOnRecord(kJobForm, TestTagDetailsSP->FieldByName(u"JobID").AsInteger());
+}
+
+void TAssetDetailsFrm::ViewDefectBtnClick() {
+  if (!HasAssetDefectViewer() || !AssetDefectSP->Active() || AssetDefectSP->IsEmpty())
+    return;
+  DefectViewer()(this, FormConnection, AssetDefectSP->FieldByName(u"JobAssetID").AsInteger(),
+                 AssetDefectSP->FieldByName(u"JobAssetDefectID").AsInteger());
+}
+
+void TAssetDetailsFrm::applyDefaultStatus(TDataSet &DataSet) {
+  TField &status = DataSet.FieldByName(u"AssetStatusID");
+  if (!status.IsNull() || !LU_AssetStatusSP->Active())
+    return;
+  const int isDefault = LU_AssetStatusSP->FieldByName(u"Default").Index();
+  const int inactive = LU_AssetStatusSP->FieldByName(u"InActive").Index();
+  const int key = LU_AssetStatusSP->FieldByName(u"AssetStatusID").Index();
+  for (int row = 0; row < LU_AssetStatusSP->RecordCount(); ++row)
+    if (LU_AssetStatusSP->ValueAt(row, isDefault).toBool() && !LU_AssetStatusSP->ValueAt(row, inactive).toBool()) {
+      status.SetValue(LU_AssetStatusSP->ValueAt(row, key));
+      return;
+    }
+}

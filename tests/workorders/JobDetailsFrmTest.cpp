@@ -1,0 +1,550 @@
+// The job form on a real server: its pages, the state × rights table, New,
+// Edit, Save, Cancel and Copy on its own transaction, the save's warnings,
+// a failed commit, the client's defaults and the workflow after a save.
+
+#include "RecordFormFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "Exceptions.h"
+#include "DlgJobTemplate.h"
+#include "FrmJobDetails.h"
+#include "JobDatesPage.h"
+#include "JobNotificationsPage.h"
+#include "LookupComboBox.h"
+#include "StateRightsTable.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class JobDetailsFrmTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default",
+                            "BackgroundColor", "FontColor") VALUES
+  (1, 1, 'New', 1, true, 255, 0), (2, 2, 'Issued', 1, false, 65280, 0), (3, 3, 'Closed', 1, false, 0, 16777215);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
+ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES
+  (11, 'One Dept Client'), (12, 'Two Dept Client'), (13, 'Coolair Services'), (14, 'Held Plumbing');
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES
+  (11, 11, 1), (12, 12, 1), (13, 13, 2), (14, 14, 2);
+INSERT INTO "CompanyDepartment" ("CompanyDepartmentID", "CompanyID", "DepartmentDesc") VALUES
+  (111, 11, 'Facilities'), (121, 12, 'North'), (122, 12, 'South');
+INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant", "InActive") VALUES
+  (211, 11, 'Cafe', false), (212, 11, 'Old Cafe', true), (221, 12, 'Shop A', false), (222, 12, 'Shop B', false);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (31, 13, 'Sam', 'Service'), (32, 14, 'Pat', 'Plumber');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (41, 'Civic Centre', 11);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID", "JobDesc") VALUES
+  (501, 1, 'Caller', 11, 41, 'Leaking tap');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ScheduleID", "JobPriorityID", "ReceivedDate")
+SELECT 502, 1, NULL, 7, NULL, '2026-01-05';
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "PricedUp") VALUES (503, 1, 'Priced', true);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "IssuedToCompanyID") VALUES (504, 1, 'Ordered', 13);
+INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES (1, 'New'), (3, 'Cancelled');
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "JobID")
+VALUES (601, 'PO601', 1, 504);
+)SQL"));
+    RegisterJobForms();
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TJobDetailsFrm"));
+    RecordFormTest::TearDown();
+  }
+  // A user of level 2 without the named rights of the job form.
+  void LogInWithout(const QStringList &rights) {
+    for (const QString &right : rights)
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
+          {Text(right)});
+    LogIn(QStringLiteral("clerk"));
+  }
+  TJobDetailsFrm *OpenOn(int key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
+  QString Column(int job, const QString &column) const {
+    return Scalar(QStringLiteral("SELECT coalesce(%1::text, '<null>') FROM \"Job\" WHERE \"JobID\" = $1").arg(column),
+                  {Int(job)});
+  }
+  QString Rows(int job) const {
+    return Scalar(QStringLiteral("SELECT count(*) FROM \"Job\" WHERE \"JobID\" = $1"), {Int(job)});
+  }
+  static QString Tabs(TJobDetailsFrm &form) {
+    QStringList tabs;
+    for (int i = 0; i < form.JobPageControl->count(); ++i)
+      if (form.JobPageControl->isTabVisible(i))
+        tabs << form.JobPageControl->tabText(i);
+    return tabs.join(QLatin1Char('|'));
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // A connection of the client group, not logged in.
+  std::unique_ptr<TADOConnection> Client() const {
+    auto c = std::make_unique<TADOConnection>();
+    c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+    c->Open();
+    return c;
+  }
+};
+
+// Whether a target of the table is enabled itself (a control inside a
+// disabled panel counts by its own setting).
+bool OwnEnabled(const QObject *target) {
+  if (const auto *action = qobject_cast<const QAction *>(target))
+    return action->isEnabled();
+  return !static_cast<const QWidget *>(target)->testAttribute(Qt::WA_ForceDisabled);
+}
+
+TEST_F(JobDetailsFrmTest, OpensOnAJobWithItsPagesAndTitle) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Job - 501 : Caller"));
+  EXPECT_EQ(Tabs(*form), QStringLiteral("Details|Details 2|Attendance (0)|Dates|Costs|Sub Jobs (0)|Information|"
+                                        "Assets (0)|Notifications (0)|Documents (0)|Comments (0)|Status History|"
+                                        "Change History"));
+  EXPECT_EQ(form->JobDescEdit->toPlainText(), QStringLiteral("Leaking tap"));
+  EXPECT_EQ(form->SiteBuildingLevelRoomText(), QStringLiteral("Civic Centre\r\n"));
+  EXPECT_EQ(form->JobStatusLbl->text(), QStringLiteral("New"));
+  EXPECT_EQ(form->ClientCompanyIDcmb->FaceText(), QStringLiteral("One Dept Client"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// --- the state × rights table -------------------------------------------------------------
+
+enum class Via { Browse, New, Edit };
+
+struct MatrixCase {
+  const char *label;
+  const char *element;
+  int job;
+  Via via;
+  const char *denied; // a right of the job form the user lacks; empty: none
+  const char *editScheduleJob;
+  bool enabled;
+};
+
+class JobMatrixTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(JobMatrixTest, ElementFollowsStateRightsAndRules) {
+  const MatrixCase &c = GetParam();
+  SetOption(QStringLiteral("EditScheduleJob"), QString::fromLatin1(c.editScheduleJob));
+  LogInWithout(*c.denied ? QStringList{QString::fromLatin1(c.denied)} : QStringList{});
+  TJobDetailsFrm *form = OpenOn(c.job);
+  ASSERT_NE(form, nullptr);
+  if (c.via == Via::New)
+    New(*form);
+  else if (c.via == Via::Edit)
+    Edit(*form);
+  ASSERT_EQ(form->FormState, c.via == Via::Browse ? fsBrowse : c.via == Via::New ? fsInsert : fsEdit) << Said();
+  const QObject *target = form->findChild<QObject *>(QString::fromLatin1(c.element));
+  ASSERT_NE(target, nullptr) << c.element;
+  EXPECT_EQ(OwnEnabled(target), c.enabled);
+  EXPECT_EQ(form->StateRights->Allows(target, form->FormState), c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, JobMatrixTest,
+    ::testing::Values(
+        MatrixCase{"HeaderPanelInBrowse", "JobHeaderPanel", 501, Via::Browse, "", "false", false},
+        MatrixCase{"HeaderPanelInEdit", "JobHeaderPanel", 501, Via::Edit, "", "false", true},
+        MatrixCase{"DetailsInInsert", "JobDetailPnl", 501, Via::New, "", "false", true},
+        MatrixCase{"ApprovalWithRight", "ApprovalPnl", 501, Via::Edit, "", "false", true},
+        MatrixCase{"ApprovalWithoutRight", "ApprovalPnl", 501, Via::Edit, "EditApproval", "false", false},
+        MatrixCase{"CopyInBrowse", "CopyJobAction", 501, Via::Browse, "", "false", true},
+        MatrixCase{"CopyWithoutRight", "CopyJobAction", 501, Via::Browse, "CopyJobAction", "false", false},
+        MatrixCase{"CopyInInsert", "CopyJobAction", 501, Via::New, "", "false", false},
+        MatrixCase{"CompleteWithoutRight", "CompleteJobAction", 501, Via::Browse, "CompleteJobAction", "false", false},
+        MatrixCase{"PriceUpInBrowse", "PriceUpAction", 501, Via::Browse, "", "false", true},
+        MatrixCase{"PriceUpWithoutRight", "PriceUpAction", 501, Via::Browse, "EditPricedUpAction", "false", false},
+        MatrixCase{"PriceUpInEdit", "PriceUpAction", 501, Via::Edit, "", "false", false},
+        MatrixCase{"LabourOfPricedUpJobWithRight", "NewLabourAction", 503, Via::Edit, "", "false", true},
+        MatrixCase{"LabourOfPricedUpJobWithoutRight", "NewLabourAction", 503, Via::Edit, "EditPricedUpAction", "false",
+                   false},
+        MatrixCase{"CostOfOpenJobWithoutRight", "DeleteAdditionalCostAction", 501, Via::Edit, "EditPricedUpAction",
+                   "false", true},
+        MatrixCase{"LabourInBrowse", "NewLabourAction", 501, Via::Browse, "", "false", false},
+        MatrixCase{"AttendanceWithoutRight", "NewAttendanceAction", 501, Via::Edit, "NewAttendanceAction", "false", false},
+        MatrixCase{"TenantInInsert", "TenantLucmb", 501, Via::New, "", "false", true},
+        MatrixCase{"TenantWithoutRight", "TenantLucmb", 501, Via::Edit, "ChangeTenant", "false", false},
+        MatrixCase{"StatusWithoutRight", "JobStatus", 501, Via::Edit, "ChangeStatus", "false", false},
+        MatrixCase{"StatusInBrowseWithoutRight", "JobStatus", 501, Via::Browse, "ChangeStatus", "false", true},
+        MatrixCase{"FunctionWithoutRight", "FunctionCombo", 501, Via::Edit, "ChangeFunction", "false", false},
+        MatrixCase{"ScheduleJobKeepsReceived", "Received", 502, Via::Edit, "", "false", false},
+        MatrixCase{"ScheduleJobEmptyPriorityFree", "JobPiprityIDcmb", 502, Via::Edit, "", "false", true},
+        MatrixCase{"ScheduleJobEditableByOption", "Received", 502, Via::Edit, "", "TRUE", true},
+        MatrixCase{"OtherJobReceivedFree", "Received", 501, Via::Edit, "", "false", true},
+        MatrixCase{"PurchaseOrderHoldsIssuedTo", "IssuedtoCompanyIDcmb", 504, Via::Edit, "", "false", false},
+        MatrixCase{"PurchaseOrderHoldsClient", "ClientCompanyIDcmb", 504, Via::Edit, "", "false", false},
+        MatrixCase{"PurchaseOrderHoldsSite", "SiteBtn", 504, Via::Edit, "", "false", false},
+        MatrixCase{"PurchaseOrderLeavesFixedPrice", "FixedPriceEdit", 504, Via::Edit, "", "false", true},
+        MatrixCase{"NoPurchaseOrderIssuedToFree", "IssuedtoCompanyIDcmb", 501, Via::Edit, "", "false", true},
+        MatrixCase{"IssuedToInBrowse", "IssuedtoCompanyIDcmb", 504, Via::Browse, "", "false", true}),
+    [](const ::testing::TestParamInfo<MatrixCase> &info) { return std::string(info.param.label); });
+
+// --- New, Edit, Cancel, Copy ---------------------------------------------------------------
+
+TEST_F(JobDetailsFrmTest, NewThenCancelLeavesNoJobForAnotherSession) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const int key = form->PrimaryID;
+  EXPECT_GT(key, 504);
+  // The new job is posted, locked and not committed: nobody else sees it.
+  EXPECT_EQ(form->JobsSP->FieldByName(u"RecordLockedBy").AsString(), QStringLiteral("alice"));
+  EXPECT_EQ(form->JobsSP->FieldByName(u"JobStatusID").AsInteger(), 1);
+  EXPECT_EQ(Rows(key), QStringLiteral("0"));
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Rows(key), QStringLiteral("0"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(JobDetailsFrmTest, EditRefusesAJobAnotherUserEdits) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TMainDM *bob = LoginAs(QStringLiteral("bob"), 1);
+  TJobDetailsFrm *theirs = nullptr;
+  As(bob, [&] { theirs = OpenOn(501); });
+  As(bob, [&] { Edit(*theirs); });
+  ASSERT_EQ(theirs->FormState, fsEdit) << Said();
+  TJobDetailsFrm *mine = OpenOn(501);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by bob."));
+  Edit(*mine);
+  EXPECT_EQ(mine->FormState, fsBrowse);
+  // Edit locks and edits the job shown, not another.
+  As(bob, [&] { Cancel(*theirs); });
+  Edit(*mine);
+  EXPECT_EQ(mine->FormState, fsEdit);
+  EXPECT_EQ(mine->JobsSP->FieldByName(u"JobID").AsInteger(), 501);
+}
+
+TEST_F(JobDetailsFrmTest, EditRefusesADeletedJob) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(503);
+  Sql(QStringLiteral("DELETE FROM \"Job\" WHERE \"JobID\" = 503"));
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record. Record has been deleted."));
+  Edit(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+}
+
+TEST_F(JobDetailsFrmTest, EditAndSaveWritesTheJobAndReleasesTheLock) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Tap replaced"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"JobDesc\"")), QStringLiteral("Tap replaced"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// The form's dates and notifications pages are its own tabs, and its
+// Complete Job runs the form's own Edit and Save.
+TEST_F(JobDetailsFrmTest, CompleteJobDatesTheJobThroughTheFormsSave) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->DatesTS->isAncestorOf(form->DatesPage));
+  EXPECT_TRUE(form->NotificationsTS->isAncestorOf(form->NotificationsPage));
+  EXPECT_EQ(form->JobPageControl->tabText(form->JobPageControl->indexOf(form->NotificationsTS)),
+            QStringLiteral("Notifications (0)"));
+  form->CompleteJobAction->trigger();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_NE(Column(501, QStringLiteral("\"CompletedDate\"")), QStringLiteral("<null>"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
+}
+
+// A job type picked by the user asks for its template's values and puts
+// the filled text in the description; a type without a template asks
+// nothing and leaves it.
+struct TemplatePickCase {
+  const char *label;
+  const char *jobTemplate;
+  bool asked;
+  const char *description;
+};
+
+class JobTemplatePickTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<TemplatePickCase> {};
+
+TEST_P(JobTemplatePickTest, PickingAJobTypeFillsItsTemplate) {
+  const TemplatePickCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"LU_JobType\" (\"JobTypeID\", \"JobTypeDesc\", \"Template\") VALUES (77, 'Leak', $1)"),
+      {c.jobTemplate ? SqlParam::Text(QByteArray(c.jobTemplate)) : SqlParam::Null()});
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  form->LU_JobTypeSP->Requery();
+  const QString before = form->JobsSP->FieldByName(u"JobDesc").AsString();
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  bool asked = false;
+  auto answer = OnNextModal<TJobTemplateDlg>([&asked](TJobTemplateDlg &d) {
+    asked = true;
+    d.TemplateOkBtn->click();
+  });
+  form->JobsSP->FieldByName(u"JobTypeID").SetValue(77);
+  Q_EMIT form->JobTypeIDcmb->keyValueChosen(77);
+  if (!c.asked)
+    answer.reset();
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(form->JobsSP->FieldByName(u"JobDesc").AsString(), c.description ? QString::fromUtf8(c.description) : before);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobTemplatePickTest,
+                         ::testing::Values(TemplatePickCase{"WithFields", "Tap <<Tap:s>>", true, "Tap "},
+                                           TemplatePickCase{"WithoutTemplate", nullptr, false, nullptr}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct CopyCase {
+  const char *label;
+  int answer;
+  bool save;
+  const char *parent;
+  const char *rows;
+};
+
+class JobCopyTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(JobCopyTest, CopyLinksAsSubJobOnYesAndCancelRemovesIt) {
+  const CopyCase &c = GetParam();
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  messages.Expect(QStringLiteral("Do you want to link the new job as a sub job?"), c.answer);
+  form->CopyJobAction->trigger();
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const int key = form->PrimaryID;
+  EXPECT_NE(key, 501);
+  EXPECT_EQ(form->JobsSP->FieldByName(u"JobDesc").AsString(), QStringLiteral("Leaking tap"));
+  EXPECT_EQ(form->JobsSP->FieldByName(u"ClientCompanyID").AsInteger(), 11);
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Rows(key), QString::fromLatin1(c.rows));
+  if (c.save) {
+    EXPECT_EQ(Column(key, QStringLiteral("\"ParentID\"")), QString::fromLatin1(c.parent));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, JobCopyTest,
+                         ::testing::Values(CopyCase{"YesLinksAsSubJob", mrYes, true, "501", "1"},
+                                           CopyCase{"NoKeepsItApart", mrNo, true, "<null>", "1"},
+                                           CopyCase{"CancelRemovesTheCopy", mrYes, false, "", "0"}),
+                         [](const ::testing::TestParamInfo<CopyCase> &info) { return std::string(info.param.label); });
+
+// --- the save's warnings ---------------------------------------------------------------------
+
+struct WarningCase {
+  const char *label;
+  const char *setup;
+  int company;
+  int contact;
+  const char *text;
+};
+
+class JobSaveWarningTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(JobSaveWarningTest, SaveWarnsAndGoesOn) {
+  const WarningCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_InsuranceType" ("InsuranceTypeID", "InsuranceType", "Required") VALUES
+  (1, 'Public Liability', true), (2, 'Workers Cover', false);
+INSERT INTO "LU_CompanyStatus" ("CompanyStatusID", "CompanyStatusDesc") VALUES (1, 'Active'), (2, 'On Hold');
+INSERT INTO "LU_AuthorisationType" ("AuthorisationTypeID", "AuthorisationTypeDesc") VALUES
+  (1, 'Working at Heights'), (2, 'Confined Space');
+INSERT INTO "SiteAuthorisation" ("SiteAuthorisationID", "SiteID", "AuthorisationTypeID") VALUES (1, 41, 1), (2, 41, 2);
+)SQL"));
+  Sql(QString::fromLatin1(c.setup));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(c.company);
+  if (c.contact)
+    form->JobsSP->FieldByName(u"IssuedToContactID").SetValue(c.contact);
+  messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.text));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(messages.Last(), QString::fromLatin1(c.text));
+  EXPECT_EQ(Column(501, QStringLiteral("\"IssuedToCompanyID\"")), QString::number(c.company));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, JobSaveWarningTest,
+    ::testing::Values(
+        WarningCase{"MissingRequiredInsurance", "SELECT 1", 13, 0,
+                    "\r\nCoolair Services does not have Public Liability."},
+        WarningCase{"ExpiredInsurance",
+                    "INSERT INTO \"CompanyInsurance\" (\"CompanyInsuranceID\", \"CompanyID\", \"InsuranceTypeID\", "
+                    "\"EndDate\") VALUES (1, 13, 1, '2020-01-01')",
+                    13, 0, "Coolair Services has expired Public Liability."},
+        WarningCase{"OnHold",
+                    "INSERT INTO \"CompanyInsurance\" (\"CompanyInsuranceID\", \"CompanyID\", \"InsuranceTypeID\", "
+                    "\"EndDate\") VALUES (1, 14, 1, NULL); UPDATE \"Company\" SET \"CompanyStatusID\" = 2 "
+                    "WHERE \"CompanyID\" = 14",
+                    14, 0, "\r\nHeld Plumbing status is currently set to \"On hold\"."},
+        WarningCase{"ContactAuthorisations",
+                    "INSERT INTO \"CompanyInsurance\" (\"CompanyInsuranceID\", \"CompanyID\", \"InsuranceTypeID\") "
+                    "VALUES (1, 13, 1); INSERT INTO \"CompanyContactAuthorisation\" "
+                    "(\"CompanyContactAuthorisationID\", \"CompanyContactID\", \"AuthorisationTypeID\", "
+                    "\"DateExpired\") VALUES (1, 31, 1, '2021-06-30')",
+                    13, 31, "Sam Service has expired Working at Heights.\r\nSam Service does not have Confined Space."}),
+    [](const ::testing::TestParamInfo<WarningCase> &info) { return std::string(info.param.label); });
+
+// --- a failed commit ---------------------------------------------------------------------------
+
+TEST_F(JobDetailsFrmTest, FailedCommitStaysInEditWithWhatWasTyped) {
+  // A check the server makes only at the commit.
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION public.test_job_no_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW."JobDesc" = 'refused at commit' THEN
+    RAISE EXCEPTION 'The job cannot be committed.';
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE CONSTRAINT TRIGGER test_job_no_commit AFTER UPDATE ON "Job" DEFERRABLE INITIALLY DEFERRED
+FOR EACH ROW EXECUTE FUNCTION public.test_job_no_commit();
+)SQL"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("refused at commit"));
+  form->JobsSP->FieldByName(u"CallerLocation").SetValue(QStringLiteral("Level 2"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Record can not be saved. "));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->JobDescEdit->toPlainText(), QStringLiteral("refused at commit"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"JobDesc\"")), QStringLiteral("Leaking tap"));
+  // Corrected, it saves with everything else typed.
+  form->JobsSP->Edit();
+  form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("accepted"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"JobDesc\"")), QStringLiteral("accepted"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"CallerLocation\"")), QStringLiteral("Level 2"));
+  Sql(QStringLiteral("DROP TRIGGER test_job_no_commit ON \"Job\"; DROP FUNCTION public.test_job_no_commit()"));
+}
+
+// --- the client's defaults ---------------------------------------------------------------------
+
+struct DefaultCase {
+  const char *label;
+  int client;
+  const char *department;
+  const char *tenant;
+};
+
+class JobClientDefaultTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<DefaultCase> {};
+
+TEST_P(JobClientDefaultTest, OnlyASingleActiveCandidateIsFilledIn) {
+  const DefaultCase &c = GetParam();
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(503);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->JobsSP->FieldByName(u"ClientCompanyID").SetValue(c.client);
+  const auto text = [&](const char16_t *field) {
+    const TField &f = form->JobsSP->FieldByName(field);
+    return f.IsNull() ? QStringLiteral("<null>") : f.AsString();
+  };
+  EXPECT_EQ(text(u"CompanyDepartmentID"), QString::fromLatin1(c.department));
+  EXPECT_EQ(text(u"CompanyTenantID"), QString::fromLatin1(c.tenant));
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, JobClientDefaultTest,
+                         ::testing::Values(DefaultCase{"OneDepartmentOneActiveTenant", 11, "111", "211"},
+                                           DefaultCase{"TwoOfEachFillNothing", 12, "<null>", "<null>"}),
+                         [](const ::testing::TestParamInfo<DefaultCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+// --- the workflow after a save, the status search -----------------------------------------------
+
+TEST_F(JobDetailsFrmTest, SaveRunsTheWorkflowAndShowsTheNewStatus) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobStatusCondition" ("JobStatusConditionID", "JobStatusID", "ConditionOrder", "ConditionTypeID",
+                                     "ConditionSource", "ValueExpr", "Value", "PassedStatusID", "FailedStatusID")
+VALUES (1, 1, 1, 1, 'JobSource_IssuedToCompanyID', 'IS NOT', 'NULL', 2, 1);
+INSERT INTO "CompanyInsurance" ("CompanyInsuranceID", "CompanyID", "InsuranceTypeID") VALUES (1, 13, NULL);
+)SQL"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(13);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"JobStatusID\"")), QStringLiteral("2"));
+  EXPECT_EQ(form->JobStatusLbl->text(), QStringLiteral("Issued"));
+  form->JobPageControl->setCurrentWidget(form->JobStatusHistoryTS);
+  // Latest first: the move after the save, then the job's first status.
+  ASSERT_EQ(form->JobStatusHistorySP->RecordCount(), 2);
+  EXPECT_EQ(form->JobStatusHistorySP->FieldByName(u"JobStatusDescription").AsString(), QStringLiteral("Issued"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(JobDetailsFrmTest, SearchByJobStatusListsTheJobsOfOneStatus) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"JobStatusID\" = 3 WHERE \"JobID\" IN (502, 504)"));
+  auto *form = qobject_cast<TJobDetailsFrm *>(OpenRecordFormForSearch(QStringLiteral("TJobDetailsFrm")));
+  forms.emplace_back(form);
+  ASSERT_NE(form, nullptr);
+  form->SearchByJobStatus(3);
+  ASSERT_TRUE(form->sa_SearchResults_DS->Active());
+  EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
+  // The first job found is shown.
+  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  EXPECT_EQ(form->PrimaryID, 502);
+  form->GoBtn->click();
+  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// --- attacks -------------------------------------------------------------------------------------
+
+TEST_F(JobDetailsFrmTest, TheJobIsRefusedWithoutLoginAndWithoutRights) {
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                     "VALUES (3, 'Clerks') ON CONFLICT DO NOTHING"));
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"FormName\" IN ('TJobDetailsFrm', 'TMainFrm')"));
+  const QString password = QStringLiteral("Denied#2026");
+  AddUser({QStringLiteral("denied"), password, 3});
+  auto denied = Client();
+  ASSERT_EQ(CheckLogin(*denied, QStringLiteral("denied"), password).value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+  auto anonymous = Client();
+  for (const char *sql : {"SELECT * FROM \"Job_Detail_ByJobID\"(501)",
+                          "SELECT \"Action_Job_Copy\"(501, 503)",
+                          "SELECT * FROM \"Job_CheckIssuedToInsurance_ByCompanyID\"(13)",
+                          "SELECT * FROM \"Job_Search\"(1, 1, 0, 100, 1, false, 'CallerName', 'C', NULL, '0', NULL, "
+                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL)"})
+    EXPECT_FALSE(FailureState(*anonymous, QString::fromLatin1(sql)).isEmpty()) << sql;
+  // Logged in without the job form's rights: read, but never change a job.
+  EXPECT_TRUE(FailureState(*denied, QStringLiteral("SELECT * FROM \"Job_Detail_ByJobID\"(501)")).isEmpty());
+  EXPECT_FALSE(FailureState(*denied, QStringLiteral("SELECT \"Action_Job_Copy\"(503, 501)")).isEmpty());
+  EXPECT_FALSE(
+      FailureState(*denied, QStringLiteral("UPDATE \"Job\" SET \"JobDesc\" = 'x' WHERE \"JobID\" = 501")).isEmpty());
+  EXPECT_EQ(Column(503, QStringLiteral("\"JobDesc\"")), QStringLiteral("<null>"));
+}
+
+} // namespace

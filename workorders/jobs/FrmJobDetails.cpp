@@ -1,0 +1,683 @@
+#include "FrmJobDetails.h"
+
+#include "JobCompletion.h"
+#include "JobDatesPage.h"
+#include "JobNotificationsPage.h"
+#include "StoredColour.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DMSetting.h"
+#include "DateEdit.h"
+#include "DlgSelectSiteBuildingLevelRoom.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "GridLink.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+#include "StateRightsTable.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TJobDetailsFrm");
+// Documents of jobs.
+constexpr int JobDocumentKind = 1;
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
+
+// A status colour as stored, or the window's own when it has none.
+QColor JobColour(const QVariant &value, const QColor &fallback) {
+  const QColor colour = StoredColour(value);
+  return colour.isValid() ? colour : fallback;
+}
+
+} // namespace
+
+TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Job Details");
+  WindowCaption = S("Job");
+  FormPrimaryField = S("JobID");
+  TableName = S("Job");
+  ConnectionName = S("Job");
+  RemembersLastID = true;
+  // A failed commit leaves the job in edit with what was typed; the next
+  // Save takes the lock and writes it again.
+  setProperty("KeepsEditAfterFailedCommit", true);
+  DeclareActionNoun(S("Job"));
+  JobConnection = FormConnection;
+  JobPageControl = DetailsPageControl;
+  JobPageControl->setObjectName(S("JobPageControl"));
+
+  declareData();
+  declareActions();
+  buildHeader();
+  buildDetailsPage();
+  buildDetails2Page();
+  buildOtherPages();
+  buildStatusPanel();
+  declareStateRights();
+  declareSaveSteps();
+
+  connect(JobsSP, &TDataSet::fieldChanged, this,
+          [this](int field) { RunGuarded(this, [this, field] { fieldChanged(JobsSP->Fields(field).FieldName()); }); });
+  ChainEvent(JobsSP->AfterPost, [this](TDataSet &) { IssuedToUpdating = false; });
+  // The base's Refresh reads the job again; the job's runs the workflow first.
+  disconnect(RefreshAction, nullptr, this, nullptr);
+  connect(RefreshAction, &QAction::triggered, this, [this] { RunGuarded(this, [this] { RefreshJobExecute(); }); });
+  StateRules->Follow([this](int state) {
+    const bool open = state != fsBrowse;
+    if (Document)
+      Document->SetReadOnly(!open);
+    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, WorkScopeMemo})
+      memo->setReadOnly(!open);
+  });
+
+  FormCreate();
+  if (CreationFailed())
+    return;
+  applyCreationRights();
+  resize(1350, 750);
+  SetDetailsPanelHeight(360);
+  JobPageControl->setCurrentWidget(JobDetailsTS);
+}
+
+TJobDetailsFrm::~TJobDetailsFrm() = default;
+
+// --- data -----------------------------------------------------------------------------
+
+void TJobDetailsFrm::declareData() {
+  JobsSP = DeclareMainDataSet(S("Job_Detail_ByJobID"));
+  JobsSP->setObjectName(S("JobsSP"));
+
+  // The lists that follow the job's parties.
+  const auto follow = [this](const char *name, const char *procedure, const char *field, TDependentDecl decl) {
+    decl.Source = JobsSP;
+    decl.SourceField = S(field);
+    decl.FollowsField = true;
+    TADOStoredProc *list = Session->DeclareDependentList(S(procedure), std::move(decl));
+    list->setObjectName(S(name));
+    return list;
+  };
+  CompanyDepartmentSP = follow("CompanyDepartmentSP", "CompanyDepartment_List_ByCompanyID", "ClientCompanyID",
+                               {.Param = S("@CompanyID"),
+                                .ClearOnChange = {S("CompanyDepartmentID"), S("ContractID"), S("CompanyTenantID")}});
+  ListTenantSP = follow("ListTenantSP", "Company_List_Tenant_ByCompanyID", "ClientCompanyID",
+                        {.Param = S("@CompanyID")});
+  ListContractSP = follow("ListContractSP", "Job_ListContract_ByCompanyIDSiteID", "ClientCompanyID",
+                          {.Param = S("@CompanyID")});
+  ListContractSP->BeforeOpen = [this](TDataSet &) {
+    ListContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
+    ListContractSP->Parameters().ParamByName(u"@CompanyDepartmentID")
+        .SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
+  };
+  ListContactByCompanySP = follow("ListContactByCompanySP", "Job_ListContact_ByCompanyID", "IssuedToCompanyID",
+                                  {.Param = S("@CompanyID")});
+  ListContactByCompanySP->BeforeOpen = [this](TDataSet &) {
+    // A sub-contractor's people do the work when there is one.
+    const TField &sub = JobsSP->FieldByName(u"SubContractorID");
+    if (!sub.IsNull())
+      ListContactByCompanySP->Parameters().ParamByName(u"@CompanyID").SetValue(sub.Value());
+    ListContactByCompanySP->Parameters().ParamByName(u"@ServiceTypeID")
+        .SetValue(KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID")));
+  };
+  LU_ServiceTypeSP = follow("LU_ServiceTypeSP", "LU_ServiceType_ByFunction", "FunctionID", {});
+
+  LU_JobStatusSP = DeclareLookup("LU_JobStatusSP", "LU_JobStatus_All");
+  LU_JobTypeSP = DeclareLookup("LU_JobTypeSP", "LU_JobType_All");
+  LU_JobPrioritySP = DeclareLookup("LU_JobPrioritySP", "LU_JobPriority_All");
+  LU_FunctionSP = DeclareLookup("LU_FunctionSP", "LU_Function_All");
+  ListCompanyClientSP = DeclareLookup("ListCompanyClientSP", "Company_List_ClientWithSiteContactFirst");
+  ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
+  ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
+  ListSupplierSP->BeforeOpen = [this](TDataSet &) {
+    ListSupplierSP->Parameters().ParamByName(u"@InActive").SetValue(true);
+  };
+  ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SupplierServiceProvider");
+  ListSubContractorSP->BeforeOpen = [this](TDataSet &) {
+    ListSubContractorSP->Parameters().ParamByName(u"@InActive").SetValue(true);
+  };
+  ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");
+
+  JobStatusHistorySP =
+      NewStoredProc(this, "JobStatusHistorySP", "Job_JobStatusHistroy_ByJobID", MainDM->ADOConnection);
+}
+
+void TJobDetailsFrm::declareActions() {
+  CopyJobAction = DeclareAction({.Name = S("CopyJobAction"),
+                                 .Text = S("Copy"),
+                                 .Run = [this] { CopyJobActionExecute(); },
+                                 .ShownIn = ShownInMenu});
+  // Completing and pricing up a job come with the job's dates and pricing.
+  CompleteJobAction = DeclareAction({.Name = S("CompleteJobAction"),
+                                     .Text = S("Complete Job"),
+                                     .Run = [this] { JobCompleteJob(roads(), *JobsSP); },
+                                     .ShownIn = ShownInMenu});
+  PriceUpAction = DeclareAction({.Name = S("PriceUpAction"),
+                                 .Text = S("Price Up Job"),
+                                 .Run = [this] { JobPriceUp(roads(), *JobsSP, *JobConnection); },
+                                 .ShownIn = ShownInMenu});
+  EditQuoteSuppliersAction = DeclareAction({.Name = S("EditQuoteSuppliersAction"), .Text = S("Quote Suppliers"),
+                                            .Run = [] {}, .ShownIn = ShownNowhere});
+  EditQuoteSuppliersAction->setVisible(false);
+  MapAction = DeclareAction({.Name = S("MapAction"),
+                             .Text = S("Map"),
+                             .Run =
+                                 [this] {
+                                   if (JobsSP->Active() && !JobsSP->IsEmpty())
+                                     MainDM->OpenMapLink(JobsSP->FieldByName(u"SiteID").AsInteger(),
+                                                         JobsSP->FieldByName(u"BuildingSiteID").AsInteger(),
+                                                         JobsSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
+                                 },
+                             .ShownIn = ShownInMenu});
+  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Category = S("DocumentGrid")});
+  SetSiteBuildingLevelRoomAction =
+      DeclareAction({.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."),
+                     .Run = [this] { SetSiteBuildingLevelRoomActionExecute(); }});
+  // The lines of pages that come later: no control shows them yet.
+  const auto line = [this](const char *name, const char *text) {
+    return DeclareAction({.Name = S(name), .Text = S(text), .Run = [] {}});
+  };
+  NewLabourAction = line("NewLabourAction", "New Labour");
+  DeleteLabourAction = line("DeleteLabourAction", "Delete Labour");
+  NewMaterialAction = line("NewMaterialAction", "New Material");
+  DeleteMaterialAction = line("DeleteMaterialAction", "Delete Material");
+  NewAdditionalCostAction = line("NewAdditionalCostAction", "New Additional Cost");
+  DeleteAdditionalCostAction = line("DeleteAdditionalCostAction", "Delete Additional Cost");
+  NewAttendanceAction = line("NewAttendanceAction", "New Attendance");
+  DeleteAttendanceAction = line("DeleteAttendanceAction", "Delete Attendance");
+}
+
+// --- the state × rights table -------------------------------------------------------------
+
+bool TJobDetailsFrm::scheduleAllows(const char16_t *field) const {
+  if (!JobsSP->Active() || JobsSP->IsEmpty())
+    return true;
+  return JobsSP->FieldByName(u"ScheduleID").IsNull() || m_editScheduleJob || JobsSP->FieldByName(field).IsNull();
+}
+
+bool TJobDetailsFrm::pricedUp() const {
+  return JobsSP->Active() && !JobsSP->IsEmpty() && JobsSP->FieldByName(u"PricedUp").AsBoolean();
+}
+
+void TJobDetailsFrm::declareStateRights() {
+  StateRights = DeclareStateRights();
+  const auto sched = [this](const char16_t *field) { return [this, field] { return scheduleAllows(field); }; };
+  const auto schedNoPO = [this](const char16_t *field) {
+    return [this, field] { return scheduleAllows(field) && !m_poExists; };
+  };
+  const auto noPO = [this] { return !m_poExists; };
+  const auto notPricedUp = [this] { return !pricedUp(); };
+  const auto saved = [this] { return PrimaryID >= 1; };
+  const QStringList editPricedUp{S("EditPricedUpAction")};
+
+  // element, states, rights, rule: a target with several rows is enabled
+  // when any of them allows it.
+  StateRights->Add({
+      {.Target = JobHeaderPanel, .In = InEditing},
+      {.Target = JobDetailPnl, .In = InEditing},
+      {.Target = TemplateStatusPanel, .In = InEditing},
+      {.Target = ProjectDetailPnl, .In = InEditing},
+      {.Target = DatesTS, .In = InEditing},
+      {.Target = ApprovalPnl, .In = InEditing, .Rights = {S("EditApproval")}},
+
+      // Lines of a priced-up job change only with "EditPricedUpAction".
+      {.Target = NewLabourAction, .In = InEditing, .Also = notPricedUp},
+      {.Target = NewLabourAction, .In = InEditing, .Rights = editPricedUp},
+      {.Target = DeleteLabourAction, .In = InEditing, .Also = notPricedUp},
+      {.Target = DeleteLabourAction, .In = InEditing, .Rights = editPricedUp},
+      {.Target = NewMaterialAction, .In = InEditing, .Also = notPricedUp},
+      {.Target = NewMaterialAction, .In = InEditing, .Rights = editPricedUp},
+      {.Target = DeleteMaterialAction, .In = InEditing, .Also = notPricedUp},
+      {.Target = DeleteMaterialAction, .In = InEditing, .Rights = editPricedUp},
+      {.Target = NewAdditionalCostAction, .In = InEditing, .Also = notPricedUp},
+      {.Target = NewAdditionalCostAction, .In = InEditing, .Rights = editPricedUp},
+      {.Target = DeleteAdditionalCostAction, .In = InEditing, .Also = notPricedUp},
+      {.Target = DeleteAdditionalCostAction, .In = InEditing, .Rights = editPricedUp},
+
+      {.Target = CopyJobAction, .In = InBrowse, .Rights = {S("CopyJobAction")}, .Also = saved},
+      {.Target = CompleteJobAction, .In = InBrowse, .Rights = {S("CompleteJobAction")}, .Also = saved},
+      {.Target = PriceUpAction, .In = InBrowse, .Rights = editPricedUp},
+      {.Target = NewAttendanceAction, .In = InEditing, .Rights = {S("NewAttendanceAction")}},
+      {.Target = DeleteAttendanceAction, .In = InEditing, .Rights = {S("DeleteAttendanceAction")}},
+
+      // Header controls: enabled in browse (their panels are not), then by
+      // the schedule rule, the linked purchase order and rights.
+      {.Target = RequiredDate, .In = InBrowse},
+      {.Target = RequiredDate, .In = InEditing, .Also = sched(u"RequiredDate")},
+      {.Target = SiteBtn, .In = InBrowse},
+      {.Target = SiteBtn, .In = InInsert, .Also = sched(u"SiteID")},
+      {.Target = SiteBtn, .In = InEdit, .Also = schedNoPO(u"SiteID")},
+      {.Target = JobPiprityIDcmb, .In = InBrowse},
+      {.Target = JobPiprityIDcmb, .In = InEditing, .Also = sched(u"JobPriorityID")},
+      {.Target = JobTypeIDcmb, .In = InBrowse},
+      {.Target = JobTypeIDcmb, .In = InEditing, .Also = sched(u"JobTypeID")},
+      {.Target = Received, .In = InBrowse},
+      {.Target = Received, .In = InEditing, .Also = sched(u"ReceivedDate")},
+      {.Target = CallerLuCmb, .In = InBrowse},
+      {.Target = CallerLuCmb, .In = InInsert, .Also = sched(u"CallerName")},
+      {.Target = CallerLuCmb, .In = InEdit, .Also = schedNoPO(u"CallerName")},
+      {.Target = ClientCompanyIDcmb, .In = InBrowse},
+      {.Target = ClientCompanyIDcmb, .In = InInsert, .Also = sched(u"ClientCompanyID")},
+      {.Target = ClientCompanyIDcmb, .In = InEdit, .Also = schedNoPO(u"ClientCompanyID")},
+      {.Target = DepartmentLuCmb, .In = InBrowse},
+      {.Target = DepartmentLuCmb, .In = InInsert, .Also = sched(u"CompanyDepartmentID")},
+      {.Target = DepartmentLuCmb, .In = InEdit, .Also = schedNoPO(u"CompanyDepartmentID")},
+      {.Target = ContractLuCMB, .In = InBrowse},
+      {.Target = ContractLuCMB, .In = InEditing, .Also = sched(u"ContractID")},
+      {.Target = FixedPriceEdit, .In = InBrowse},
+      {.Target = FixedPriceEdit, .In = InEditing, .Also = sched(u"FixedPrice")},
+      {.Target = IssuedtoCompanyIDcmb, .In = TStateSet(InBrowse | InInsert)},
+      {.Target = IssuedtoCompanyIDcmb, .In = InEdit, .Also = noPO},
+      {.Target = EstimatedPriceEdit, .In = TStateSet(InBrowse | InInsert)},
+      {.Target = EstimatedPriceEdit, .In = InEdit, .Also = noPO},
+      {.Target = ServiceTypeLuCmb, .In = TStateSet(InBrowse | InInsert)},
+      {.Target = ServiceTypeLuCmb, .In = InEdit, .Also = noPO},
+      {.Target = TenantLucmb, .In = InBrowse},
+      {.Target = TenantLucmb, .In = InInsert, .Rights = {S("ChangeTenant")}},
+      {.Target = TenantLucmb, .In = InEdit, .Rights = {S("ChangeTenant")}, .Also = noPO},
+      {.Target = JobStatus, .In = InBrowse},
+      {.Target = JobStatus, .In = InEditing, .Rights = {S("ChangeStatus")}},
+      {.Target = FunctionCombo, .In = InBrowse},
+      {.Target = FunctionCombo, .In = InEditing, .Rights = {S("ChangeFunction")}},
+  });
+}
+
+void TJobDetailsFrm::SetFormState(int State) {
+  // Read once per switch: schedule jobs may be edited whole, and a linked
+  // purchase order holds the parties (asked once per switch to edit).
+  m_editScheduleJob = MainDM->GetProgramSetting(S("EditScheduleJob")).trimmed().toLower() == QLatin1String("true");
+  if (State == fsEdit && FormState != fsEdit && PrimaryID > 0) {
+    m_poExists = false;
+    RunGuarded(this, [this] {
+      m_poExists = Call(*MainDM->ADOConnection, S("Job_CheckPOExistsForLinkedJob"), {{S("JobID"), PrimaryID}})
+                       .Out<bool>(S("Exists"));
+    });
+  } else if (State != fsEdit) {
+    m_poExists = false;
+  }
+  const int before = FormState;
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  // Edit fills what the job's table gives by default and the job lacks.
+  if (State == fsEdit && before != fsEdit && FormState == fsEdit && JobsSP->Active() && !JobsSP->IsEmpty())
+    RunGuarded(this, [this] { MainDM->ApplyDefaultFields(*JobsSP, TableName); });
+  if (DatesPage)
+    DatesPage->SetFormState(FormState, m_editScheduleJob);
+  showStatus();
+}
+
+TJobFormRoads TJobDetailsFrm::roads() {
+  return {.PrimaryID = [this] { return PrimaryID; },
+          .Edit = [this] { EditAction->trigger(); },
+          .Editing = [this] { return FormState == fsEdit; },
+          .Save = [this] { SaveAction->trigger(); }};
+}
+
+void TJobDetailsFrm::ApplyFormState(int State) {
+  if (State >= fsBrowse && State <= fsEdit)
+    SetFormState(State);
+}
+
+void TJobDetailsFrm::applyCreationRights() {
+  const auto right = [](const char *name) { return MainDM->HasActionRight(S(name), kFormName, MainDM->UserID); };
+  NewAssetCB->setAttribute(Qt::WA_TransparentForMouseEvents, !right("EditNewAssetAction"));
+  NewAssetCB->setFocusPolicy(right("EditNewAssetAction") ? Qt::StrongFocus : Qt::NoFocus);
+  const bool charge = right("EditChargeAction");
+  for (QWidget *w : std::initializer_list<QWidget *>{SalePaymentTypeGroup, IndividualSalesInvoiceCB, OnChargeCB})
+    w->setVisible(charge);
+  const bool status = right("ChangeStatus");
+  JobStatus->setVisible(status);
+  StatusCaption->setVisible(status);
+  JobStatusPnl->setVisible(!status);
+  JobPageControl->setTabVisible(JobPageControl->indexOf(JobStatusHistoryTS), right("ViewStatusHistoryAction"));
+  applyLinkRights();
+  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
+  MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
+  RootCauseMemo->setVisible(ProgramOptionIsOn(MainDM->GetProgramSetting(S("ShowRootCause"))));
+  if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
+    caption->setVisible(RootCauseMemo->isVisibleTo(this));
+  JobPageControl->setTabVisible(JobPageControl->indexOf(WorkScopeTS), SettingDM && SettingDM->GetBoolSetting(2));
+}
+
+// --- the record -------------------------------------------------------------------------
+
+void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
+  if (DataSet.FieldByName(u"ReceivedDate").IsNull())
+    DataSet.FieldByName(u"ReceivedDate").SetValue(QDateTime::currentDateTime());
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  if (DataSet.FieldByName(u"JobStatusID").IsNull()) {
+    bool ok = false;
+    const int status = MainDM->GetProgramSetting(S("DefaultJobStatusID")).trimmed().toInt(&ok);
+    if (ok)
+      DataSet.FieldByName(u"JobStatusID").SetValue(status);
+  }
+  // A job always has a status: without the option, the workflow's default
+  // status, else its first.
+  if (DataSet.FieldByName(u"JobStatusID").IsNull() && LU_JobStatusSP->Active()) {
+    QVariant first;
+    for (int row = 0; row < LU_JobStatusSP->RecordCount(); ++row) {
+      const QVariant key = LU_JobStatusSP->ValueAt(row, LU_JobStatusSP->FieldByName(u"JobStatusID").Index());
+      if (LU_JobStatusSP->ValueAt(row, LU_JobStatusSP->FieldByName(u"Default").Index()).toBool()) {
+        first = key;
+        break;
+      }
+      if (first.isNull())
+        first = key;
+    }
+    if (!first.isNull())
+      DataSet.FieldByName(u"JobStatusID").SetValue(first);
+  }
+  const QVariant contact = MainDM->GetCompanyContactID();
+  if (DataSet.FieldByName(u"ControlledBy").IsNull() && !contact.isNull() &&
+      !ListControllerSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyContactID")).isNull())
+    DataSet.FieldByName(u"ControlledBy").SetValue(contact);
+  if (DataSet.FieldByName(u"PricedUp").IsNull())
+    DataSet.FieldByName(u"PricedUp").SetValue(false);
+  DataSet.FieldByName(u"EnteredBy").SetValue(MainDM->UserID);
+}
+
+void TJobDetailsFrm::SetPrimaryID(int Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  if (Document)
+    Document->SetPrimaryID(Value);
+  const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty();
+  const QString title = loaded ? S("Job - %1 : %2").arg(Value).arg(JobsSP->FieldByName(u"CallerName").AsString())
+                               : WindowCaption;
+  setWindowTitle(title);
+  SetSwitchButtonHint(title);
+  showPaymentType();
+  showLocation();
+  showStatus();
+  if (DatesPage && loaded)
+    DatesPage->JobLoaded();
+  if (NotificationsPage)
+    NotificationsPage->SetJobID(loaded ? Value : 0, JobPageControl->currentWidget() == NotificationsTS);
+  // A survey's job shows its survey instead of assets; the safety check
+  // shows when the job's type has one.
+  const bool survey = loaded && (!JobsSP->FieldByName(u"SurveyScheduleLocationID").IsNull() ||
+                                 JobsSP->FieldByName(u"DefectType").AsInteger() == 2);
+  JobPageControl->setTabVisible(JobPageControl->indexOf(AssetsTS), !survey);
+  JobPageControl->setTabVisible(JobPageControl->indexOf(SurveyTS), survey);
+  const bool safety = loaded && LU_JobTypeSP->Active() &&
+                      !LU_JobTypeSP->Lookup(S("JobTypeID"), {JobsSP->FieldByName(u"JobTypeID").Value()},
+                                            S("SafetyCheckID"))
+                           .isNull();
+  JobPageControl->setTabVisible(JobPageControl->indexOf(SafetyCheckTS), safety);
+  for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
+    if (it.value())
+      it.value()->setEnabled(loaded);
+}
+
+void TJobDetailsFrm::showStatus() {
+  if (!JobStatusLbl)
+    return;
+  QString text;
+  QColor font = palette().color(QPalette::WindowText);
+  QColor back = palette().color(QPalette::Window);
+  if (JobsSP->Active() && !JobsSP->IsEmpty() && LU_JobStatusSP->Active()) {
+    const QVariant status = JobsSP->FieldByName(u"JobStatusID").Value();
+    text = LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("JobStatusDescription")).toString();
+    font = JobColour(LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("FontColor")), font);
+    back = JobColour(LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("BackgroundColor")), back);
+  }
+  JobStatusLbl->setText(text);
+  JobStatusLbl->setStyleSheet(S("QLabel { color: %1; background: %2; padding: 2px 6px; }")
+                                  .arg(font.name(), back.name()));
+}
+
+void TJobDetailsFrm::showPaymentType() {
+  if (!SalePaymentTypeButtons || !JobsSP->Active() || JobsSP->IsEmpty())
+    return;
+  const int item = JobsSP->FieldByName(u"ProgressiveBilling").AsBoolean()  ? 1
+                   : JobsSP->FieldByName(u"PaymentInAdvance").AsBoolean() ? 2
+                                                                          : 0;
+  if (QAbstractButton *button = SalePaymentTypeButtons->button(item))
+    button->setChecked(true);
+}
+
+void TJobDetailsFrm::putInEdit() {
+  if (JobsSP->State() == TDataSetState::dsBrowse)
+    JobsSP->Edit();
+}
+
+// --- save, copy, refresh -------------------------------------------------------------------
+
+QString TJobDetailsFrm::issuedToWarnings(const QVariant &companyId, const QString &companyText) {
+  QString text;
+  const TProcCall insurance =
+      Call(*MainDM->ADOConnection, S("Job_CheckIssuedToInsurance_ByCompanyID"), {{S("CompanyID"), companyId}});
+  if (const QVariant expired = insurance.Value(S("ExpiredInsurance")); !expired.isNull())
+    text = companyText + S(" has expired ") + expired.toString() + S(".");
+  if (const QVariant required = insurance.Value(S("RequiredInsurance")); !required.isNull())
+    text += S("\r\n") + companyText + S(" does not have ") + required.toString() + S(".");
+  if (Call(*MainDM->ADOConnection, S("Company_CheckOnHoldStatus"), {{S("CompanyID"), companyId}})
+          .Out<bool>(S("IsOnHold")))
+    text += S("\r\n") + companyText + S(" status is currently set to \"On hold\".");
+  return text;
+}
+
+QString TJobDetailsFrm::authorisationWarnings(const QVariant &contactId, const QString &contactText) {
+  QString text;
+  const TProcCall check = Call(*MainDM->ADOConnection, S("Job_CheckIssuedToAuthorisation_ByCompanyContactID"),
+                               {{S("CompanyContactID"), contactId},
+                                {S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))}});
+  if (const QVariant expired = check.Value(S("AuthExpiredString")); !expired.isNull())
+    text = contactText + S(" has expired ") + expired.toString() + S(".");
+  if (const QVariant required = check.Value(S("AuthRequiredString")); !required.isNull())
+    text += S("\r\n") + contactText + S(" does not have ") + required.toString() + S(".");
+  return text;
+}
+
+void TJobDetailsFrm::declareSaveSteps() {
+  const auto job = [this] { return QVariant(JobsSP->FieldByName(u"JobID").AsInteger()); };
+  // Before the lists and the rules: the documents tab's pending link, the
+  // documents that move with the job, the billing choice.
+  DeclareSaveStep({.Name = S("Post the documents tab"),
+                   .Phase = TSavePhase::BeforeValidation,
+                   .Order = -1500,
+                   .Run =
+                       [this] {
+                         if (Document)
+                           Document->Post();
+                         return true;
+                       }});
+  DeclareSaveStep({.Name = S("Transfer documents"),
+                   .Phase = TSavePhase::BeforeValidation,
+                   .Order = -1400,
+                   .Run =
+                       [this, job] {
+                         Session->Call(S("Job_TransferDocumentToSite"),
+                                       {{S("JobID"), job()}, {S("SiteID"), JobsSP->FieldByName(u"SiteID").AsInteger()}});
+                         Session->Call(S("Job_TransferDocumentFromAsset"), {{S("JobID"), job()}});
+                         return true;
+                       }});
+  DeclareSaveStep({.Name = S("Billing"),
+                   .Phase = TSavePhase::BeforeValidation,
+                   .Order = -1300,
+                   .Run =
+                       [this] {
+                         putInEdit();
+                         const int item = SalePaymentTypeButtons->checkedId();
+                         JobsSP->FieldByName(u"ProgressiveBilling").SetValue(item == 1);
+                         JobsSP->FieldByName(u"PaymentInAdvance").SetValue(item == 2);
+                         return true;
+                       }});
+  // After the rules, before the lock is cleared and the row posted.
+  DeclareSaveStep({.Name = S("Attach the project"),
+                   .Phase = TSavePhase::BeforePost,
+                   .Order = 100,
+                   .Run =
+                       [this, job] {
+                         const QVariant holder =
+                             Session->Call(S("Job_AttachProject"), {{S("JobID"), job()}}).Value(S("RecordLockedBy"));
+                         if (holder.isNull())
+                           return true;
+                         MessageDlg(S("The project that this job required is currently being edited by ") +
+                                        holder.toString() + S("."),
+                                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+                         return false;
+                       },
+                   .NamedInErrors = false});
+  // Warnings on the party the job is issued to: shown, and the save goes on.
+  DeclareSaveStep({.Name = S("Check the issued-to company"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 110,
+                   .Run =
+                       [this] {
+                         const TField &company = JobsSP->FieldByName(u"IssuedToCompanyID");
+                         if (company.IsNull())
+                           return true;
+                         const QString text = issuedToWarnings(company.Value(), IssuedtoCompanyIDcmb->FaceText());
+                         if (!text.isEmpty())
+                           MessageDlg(text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+                         return true;
+                       }});
+  DeclareSaveStep({.Name = S("Check the issued-to contact"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 130,
+                   .Run =
+                       [this] {
+                         const TField &contact = JobsSP->FieldByName(u"IssuedToContactID");
+                         if (contact.IsNull())
+                           return true;
+                         const QString text = authorisationWarnings(contact.Value(), IssuedtoContactIDcmb->FaceText());
+                         if (!text.isEmpty())
+                           MessageDlg(text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+                         return true;
+                       }});
+  DeclareSaveStep({.Name = S("Raise purchase orders"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 140,
+                   .Run =
+                       [this, job] {
+                         Session->Call(S("Job_CreatePO_ByJobID"), {{S("JobID"), job()}});
+                         return true;
+                       }});
+  DeclareSaveStep({.Name = S("Update asset statuses"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 150,
+                   .Run =
+                       [this, job] {
+                         const QString error = Session->Call(S("Job_UpdateAssetStatus"),
+                                                             {{S("JobID"), job()}, {S("Error"), QString()}})
+                                                   .Value(S("Error"))
+                                                   .toString();
+                         if (error.isEmpty())
+                           return true;
+                         MessageDlg(S("Failed to update the status of the following assets:\r\n\r\n") + error,
+                                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+                         return false;
+                       },
+                   .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Bring purchase orders and sale invoices in line"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 160,
+                   .Run =
+                       [this, job] {
+                         Session->Call(S("Job_SyncPurchaseOrder"), {{S("JobID"), job()}});
+                         Session->Call(S("JobAdditioalCost_SyncSalesInvoice"), {{S("JobID"), job()}});
+                         return true;
+                       }});
+  // After the commit the workflow sees the saved job; a job it moved is
+  // shown in its new status.
+  DeclareSaveStep({.Name = S("Check the job's status"),
+                   .Phase = TSavePhase::AfterCommit,
+                   .Order = 180,
+                   .Run =
+                       [this] {
+                         const int moves = Call(*MainDM->ADOConnection, S("Job_CheckStatusChange"),
+                                                {{S("JobID"), PrimaryID}, {S("Debug"), false}})
+                                               .Out<int>(S("Moves"));
+                         // The job was read again after the commit: only
+                         // its row and history change with a move.
+                         if (moves > 0) {
+                           JobsSP->Refresh();
+                           showStatus();
+                           if (JobStatusHistorySP->Active())
+                             JobStatusHistorySP->Requery();
+                           RefreshSearchResultRow();
+                         }
+                         return true;
+                       }});
+}
+
+void TJobDetailsFrm::CopyJobActionExecute() {
+  if (FormState != fsBrowse || PrimaryID <= 0 || !JobsSP->Active() || JobsSP->IsEmpty())
+    return;
+  const int from = PrimaryID;
+  NewActionExecute();
+  if (FormState != fsInsert)
+    return;
+  const int key = PrimaryID;
+  Session->Call(S("Action_Job_Copy"), {{S("JobID"), key}, {S("FromJobID"), from}});
+  if (MessageDlg(S("Do you want to link the new job as a sub job?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes) {
+    // Read first, so the copied values are not written back over.
+    SetPrimaryID(key);
+    putInEdit();
+    JobsSP->FieldByName(u"ParentID").SetValue(from);
+    JobsSP->Post();
+  }
+  SetPrimaryID(key);
+  putInEdit();
+}
+
+void TJobDetailsFrm::RefreshJobExecute() {
+  if (FormState != fsBrowse)
+    return;
+  if (PrimaryID > 0)
+    Call(*MainDM->ADOConnection, S("Job_CheckStatusChange"), {{S("JobID"), PrimaryID}, {S("Debug"), false}});
+  SetPrimaryID(PrimaryID);
+}
+
+void TJobDetailsFrm::SearchByJobStatus(int JobStatusID) {
+  RunGuarded(this, [this, JobStatusID] {
+    // The search field of Int setting 17 when one is set, else the status.
+    QString field = S("JobStatusID");
+    const int searchId = SettingDM ? SettingDM->GetIntSetting(17) : 0;
+    if (searchId != 0) {
+      const QString named = Call(*MainDM->ADOConnection, S("sa_Search_GetSearchProc_BySearchID"),
+                                 {{S("SearchID"), searchId}})
+                                .Value(S("ProcName"))
+                                .toString();
+      if (!named.isEmpty())
+        field = named;
+    }
+    ChooseSearchField(1, field);
+    const TSearchFieldDef *def = CurrentSearchField(1);
+    if (def && def->FieldType.toLower() == QLatin1String("lookup") && Clauses[0].LookupSearch)
+      Clauses[0].LookupSearch->SetKeyValue(JobStatusID);
+    ExecuteSearch->trigger();
+  });
+}
+
+void TJobDetailsFrm::SearchByValue(const QString &field, const QVariant &value) {
+  if (field.compare(QLatin1String("JobStatusID"), Qt::CaseInsensitive) == 0)
+    SearchByJobStatus(value.toInt());
+}
+
+void RegisterJobForms() {
+  RegisterFormClass(kFormName, [] { return new TJobDetailsFrm; });
+}

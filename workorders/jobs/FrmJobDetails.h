@@ -1,0 +1,208 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+#include <QHash>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TADOStoredProc;
+class TDateEdit;
+class TDocument;
+class TJobDatesPage;
+class TJobNotificationsPage;
+struct TJobFormRoads;
+class TLookupComboBox;
+class TStateRightsTable;
+
+// The job (work order): one job searched, shown, created, copied, edited
+// and saved. The job row and everything edited with it run in one
+// transaction of the form's own connection; checks and lookups run on the
+// main connection.
+class TJobDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TJobDetailsFrm(QWidget *parent = nullptr);
+  ~TJobDetailsFrm() override;
+
+  TsaADOConnection *JobConnection = nullptr;
+  TADOStoredProc *JobsSP = nullptr;
+  TADOStoredProc *JobStatusHistorySP = nullptr;
+
+  // Lists that follow fields of the job.
+  TADOStoredProc *CompanyDepartmentSP = nullptr;
+  TADOStoredProc *ListTenantSP = nullptr;
+  TADOStoredProc *ListContractSP = nullptr;
+  TADOStoredProc *ListContactByCompanySP = nullptr;
+  TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  // Lookups, on the main connection.
+  TADOStoredProc *LU_JobStatusSP = nullptr;
+  TADOStoredProc *LU_JobTypeSP = nullptr;
+  TADOStoredProc *LU_JobPrioritySP = nullptr;
+  TADOStoredProc *LU_FunctionSP = nullptr;
+  TADOStoredProc *ListCompanyClientSP = nullptr;
+  TADOStoredProc *ListControllerSP = nullptr;
+  TADOStoredProc *ListSupplierSP = nullptr;
+  TADOStoredProc *ListSubContractorSP = nullptr;
+  TADOStoredProc *ListCompanyContactSP = nullptr;
+
+  std::unique_ptr<TDocument> Document;
+
+  // The header and the pages, in their order.
+  QWidget *JobHeaderPanel = nullptr;
+  QTabWidget *JobPageControl = nullptr;
+  QWidget *JobDetailsTS = nullptr;
+  QWidget *JobDetailPnl = nullptr;
+  QWidget *ApprovalTS = nullptr;
+  QWidget *ApprovalPnl = nullptr;
+  QWidget *ProjectDetailPnl = nullptr;
+  QWidget *AttendanceTS = nullptr;
+  QWidget *DatesTS = nullptr;
+  TJobDatesPage *DatesPage = nullptr;
+  QWidget *CostTS = nullptr;
+  QWidget *SubJobTS = nullptr;
+  QWidget *InformationTS = nullptr;
+  QWidget *WorkScopeTS = nullptr;
+  QWidget *AssetsTS = nullptr;
+  QWidget *SurveyTS = nullptr;
+  QWidget *SafetyCheckTS = nullptr;
+  QWidget *NotificationsTS = nullptr;
+  TJobNotificationsPage *NotificationsPage = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *JobCommentsTS = nullptr;
+  QWidget *DeficiencyTS = nullptr;
+  QWidget *JobStatusHistoryTS = nullptr;
+  QTableView *JobStatusHistoryGrid = nullptr;
+
+  TLookupComboBox *ClientCompanyIDcmb = nullptr;
+  TLookupComboBox *DepartmentLuCmb = nullptr;
+  TLookupComboBox *TenantLucmb = nullptr;
+  TLookupComboBox *ContractLuCMB = nullptr;
+  TLookupComboBox *ControlledByLuCmb = nullptr;
+  QLineEdit *CallerLuCmb = nullptr;
+  QLineEdit *CallerPhoneNoLuCmb = nullptr;
+  QLineEdit *CallerEmailAddressLuCmb = nullptr;
+  TLookupComboBox *FunctionCombo = nullptr;
+  TLookupComboBox *ServiceTypeLuCmb = nullptr;
+  TLookupComboBox *JobTypeIDcmb = nullptr;
+  TLookupComboBox *JobPiprityIDcmb = nullptr;
+  TLookupComboBox *JobStatus = nullptr;
+  QLabel *StatusCaption = nullptr;
+  QWidget *JobStatusPnl = nullptr;
+  QLabel *JobStatusLbl = nullptr;
+  TLookupComboBox *IssuedtoCompanyIDcmb = nullptr;
+  TLookupComboBox *IssuedtoContactIDcmb = nullptr;
+  TLookupComboBox *SubContractorLuCmb = nullptr;
+  QPlainTextEdit *SiteBuildingLevelRoomEdit = nullptr;
+  QPushButton *SiteBtn = nullptr;
+  QPlainTextEdit *JobDescEdit = nullptr;
+  QPlainTextEdit *RootCauseMemo = nullptr;
+  QPlainTextEdit *WorkScopeMemo = nullptr;
+  TDateEdit *Received = nullptr;
+  TDateEdit *RequiredDate = nullptr;
+  QLineEdit *EstimatedPriceEdit = nullptr;
+  QLineEdit *FixedPriceEdit = nullptr;
+  QCheckBox *NewAssetCB = nullptr;
+  QCheckBox *OnChargeCB = nullptr;
+  QCheckBox *IndividualSalesInvoiceCB = nullptr;
+  QWidget *SalePaymentTypeGroup = nullptr;
+  QButtonGroup *SalePaymentTypeButtons = nullptr;
+
+  QAction *CopyJobAction = nullptr;
+  // Declared here; their work comes with the pages that complete a job and
+  // price it up.
+  QAction *CompleteJobAction = nullptr;
+  QAction *PriceUpAction = nullptr;
+  QAction *EditQuoteSuppliersAction = nullptr;
+  QAction *MapAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+  QAction *SetSiteBuildingLevelRoomAction = nullptr;
+  // The lines of the costs and attendance pages, which follow the form's
+  // rules from here.
+  QAction *NewLabourAction = nullptr;
+  QAction *DeleteLabourAction = nullptr;
+  QAction *NewMaterialAction = nullptr;
+  QAction *DeleteMaterialAction = nullptr;
+  QAction *NewAdditionalCostAction = nullptr;
+  QAction *DeleteAdditionalCostAction = nullptr;
+  QAction *NewAttendanceAction = nullptr;
+  QAction *DeleteAttendanceAction = nullptr;
+
+  // The state × rights table of the form's controls and actions.
+  TStateRightsTable *StateRights = nullptr;
+
+  // Guards the issued-to company and contact handlers against each other.
+  bool IssuedToUpdating = false;
+
+  void SetPrimaryID(int Value) override;
+  void SetFormState(int State) override;
+  // 0, 1 and 2 switch the state; anything else does nothing.
+  void ApplyFormState(int State);
+  // Lists the jobs of one status in the search panel.
+  void SearchByJobStatus(int JobStatusID);
+  void SearchByValue(const QString &field, const QVariant &value) override;
+  // New job with the shown job's parties, place, type, texts and prices.
+  void CopyJobActionExecute();
+  // The workflow runs for the job, then the job is read again.
+  void RefreshJobExecute();
+  void SetSiteBuildingLevelRoomActionExecute();
+  // The text of the job's place: site, building, level and room.
+  QString SiteBuildingLevelRoomText() const { return m_locationText; }
+  // Whether a purchase order of a linked job held the controls the last
+  // time the form went into edit.
+  bool LinkedPurchaseOrder() const { return m_poExists; }
+  // Opens the record behind a caption of the header (its object name).
+  void OpenLink(const QString &linkName);
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+
+private:
+  void declareData();
+  void declareActions();
+  void buildHeader();
+  void buildDetailsPage();
+  void buildDetails2Page();
+  void buildOtherPages();
+  void buildStatusPanel();
+  void declareStateRights();
+  void declareSaveSteps();
+  void applyCreationRights();
+  // The form's own roads, for Complete Job and Price Up.
+  TJobFormRoads roads();
+  // The job type's description template, filled in its dialog, becomes
+  // the job's description.
+  void fillFromTemplate(const QVariant &jobTypeId);
+  void applyLinkRights();
+  void fieldChanged(const QString &name);
+  // Fills field from the one active row of list, when there is one.
+  void fillOnlyCandidate(TDataSet *list, const QString &field, const QString &key);
+  void issuedToCompanyChosen();
+  void issuedToContactChosen();
+  void showLocation();
+  void showStatus();
+  void showPaymentType();
+  QString issuedToWarnings(const QVariant &companyId, const QString &companyText);
+  QString authorisationWarnings(const QVariant &contactId, const QString &contactText);
+  // The schedule rule of a field: free when the job is not a schedule's,
+  // or schedule jobs may be edited, or the field is still empty.
+  bool scheduleAllows(const char16_t *field) const;
+  bool pricedUp() const;
+  bool editing() const { return FormState == fsInsert || FormState == fsEdit; }
+  void putInEdit();
+
+  bool m_poExists = false;
+  bool m_editScheduleJob = false;
+  QString m_locationText;
+  QHash<QString, QLabel *> m_links;
+};
+
+// Makes the job form known by class name.
+void RegisterJobForms();

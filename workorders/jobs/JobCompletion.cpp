@@ -1,0 +1,123 @@
+#include "JobCompletion.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DataSet.h"
+
+#include <cmath>
+
+namespace {
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+QVariant Now() {
+  QDateTime now = QDateTime::currentDateTime();
+  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  return now;
+}
+
+// Edits the job as the Edit action does; false when the form did not get
+// into the edit state (the job is gone or another user holds it: the form
+// has said so).
+bool EditJob(const TJobFormRoads &form) {
+  if (form.PrimaryID() < 1)
+    return false;
+  form.Edit();
+  return form.Editing();
+}
+
+void Set(TDataSet &job, const char *field, const QVariant &value) {
+  if (job.State() != TDataSetState::dsEdit && job.State() != TDataSetState::dsInsert)
+    job.Edit();
+  job.FieldByName(S(field)).SetValue(value);
+}
+} // namespace
+
+void JobCompleteJob(const TJobFormRoads &form, TDataSet &job) {
+  if (!EditJob(form))
+    return;
+  if (job.FieldByName(u"CompletedDate").IsNull())
+    Set(job, "CompletedDate", Now());
+  form.Save();
+}
+
+void JobPriceUp(const TJobFormRoads &form, TDataSet &job, TADOConnection &jobConnection) {
+  if (!EditJob(form))
+    return;
+  const TField &inAdvance = job.FieldByName(u"PaymentInAdvance");
+  if (job.FieldByName(u"CompletedDate").IsNull() && !(!inAdvance.IsNull() && inAdvance.AsBoolean()))
+    Set(job, "CompletedDate", Now());
+  if (job.FieldByName(u"ResponseReceived").IsNull())
+    Set(job, "ResponseReceived", Now());
+  // The priced-up date follows through the dates page's rule.
+  Set(job, "PricedUp", true);
+  TADOStoredProc check(nullptr);
+  check.SetConnection(&jobConnection);
+  check.SetProcedureName(S("JobAsset_CheckMaintained_ByJobID"));
+  check.Parameters().ParamByName(u"@JobID").SetValue(form.PrimaryID());
+  check.ExecProc();
+  form.Save();
+}
+
+TMoney WithTax(TMoney amount, double ratePercent) {
+  // (1 + r / 100) in millionths, so a rate of four decimals stays exact.
+  const __int128 factor = 1000000 + std::llround(ratePercent * 10000.0);
+  const __int128 product = __int128(amount.Units()) * factor;
+  __int128 quotient = product / 1000000;
+  const __int128 remainder = product % 1000000;
+  const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
+  if (twice > 1000000 || (twice == 1000000 && (quotient % 2 != 0)))
+    quotient += product < 0 ? -1 : 1;
+  return TMoney::FromUnits(int64_t(quotient));
+}
+
+TJobIncTax JobIncTaxPrices(const TDataSet &job) {
+  const auto rate = [&job](const char *keyField, bool tenant) {
+    const TField &key = job.FieldByName(S(keyField));
+    if (key.IsNull() || !MainDM)
+      return 0.0;
+    return tenant ? MainDM->GetCompanyTenantTaxRate(key.AsInteger()) : MainDM->GetCompanyTaxRate(key.AsInteger());
+  };
+  const auto amount = [&job](const char *field) {
+    const TField &f = job.FieldByName(S(field));
+    return f.IsNull() ? TMoney() : f.AsCurrency();
+  };
+  const double r = rate("IssuedToCompanyID", false);
+  const double t = rate("CompanyTenantID", true);
+  return {WithTax(amount("EstimatedPrice"), r), WithTax(amount("FixedPrice"), r),
+          WithTax(amount("EstimatedCharge"), t), WithTax(amount("FixedCharge"), t)};
+}
+
+QString JobActualHours(TDataSet &labour) {
+  if (!labour.Active())
+    return QString::number(0.0);
+  double hours = 0;
+  const int hoursField = labour.FieldByName(u"Hours").Index();
+  const int minutesField = labour.FieldByName(u"Minutes").Index();
+  for (int row = 0; row < labour.RecordCount(); ++row)
+    hours += labour.ValueAt(row, hoursField).toDouble() + labour.ValueAt(row, minutesField).toInt() / 60.0;
+  return QString::number(hours, 'g', 15);
+}
+
+TSaleInvoiceTotals JobSaleInvoiceTotals(TDataSet &saleInvoices) {
+  TSaleInvoiceTotals totals;
+  if (!saleInvoices.Active())
+    return totals;
+  const auto sum = [](const TField &f) { return f.IsNull() ? TMoney() : f.AsCurrency(); };
+  const TBookmark at = saleInvoices.GetBookmark();
+  saleInvoices.DisableControls();
+  try {
+    for (saleInvoices.First(); !saleInvoices.Eof(); saleInvoices.Next()) {
+      totals.TotalExcGST += sum(saleInvoices.FieldByName(u"TotalExcGST"));
+      totals.TotalIncGST += sum(saleInvoices.FieldByName(u"TotalIncGST"));
+      totals.GSTAmount += sum(saleInvoices.FieldByName(u"GSTAmount"));
+      totals.JobAmount += sum(saleInvoices.FieldByName(u"JobAmount"));
+    }
+  } catch (...) {
+    saleInvoices.EnableControls();
+    throw;
+  }
+  if (saleInvoices.BookmarkValid(at))
+    saleInvoices.GotoBookmark(at);
+  saleInvoices.EnableControls();
+  return totals;
+}
