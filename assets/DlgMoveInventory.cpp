@@ -47,7 +47,7 @@ QLineEdit *AmountField(QWidget *parent) {
   return edit;
 }
 
-std::optional<TMoney> Amount(const QLineEdit *edit) {
+std::optional<TMoney> TypedAmount(const QLineEdit *edit) {
   const QString text = edit->text().trimmed();
   if (text.isEmpty())
     return TMoney();
@@ -84,7 +84,7 @@ TMoveInventoryDlg::TMoveInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(par
 
 void TMoveInventoryDlg::SetAmount(TMoney Amount) { AmountEdit->setText(Shown(Amount)); }
 
-std::optional<TMoney> TMoveInventoryDlg::GetAmount() const { return Amount(AmountEdit); }
+std::optional<TMoney> TMoveInventoryDlg::GetAmount() const { return TypedAmount(AmountEdit); }
 
 int TMoveInventoryDlg::GetStorePositionID() const { return Position(StorePositionLuCmb); }
 
@@ -113,7 +113,7 @@ TInventoryAdjustmentDlg::TInventoryAdjustmentDlg(QWidget *parent) : TProjectTemp
   resize(480, 300);
 }
 
-std::optional<TMoney> TInventoryAdjustmentDlg::GetAmount() const { return Amount(AmountEdit); }
+std::optional<TMoney> TInventoryAdjustmentDlg::GetAmount() const { return TypedAmount(AmountEdit); }
 
 int TInventoryAdjustmentDlg::GetStorePositionID() const { return Position(StorePositionLuCmb); }
 

@@ -72,7 +72,8 @@ endfunction()
 # (a local S() in nearly every file, a kFormName in every form): in a batch,
 # each file's are renamed after the file by a macro around its inclusion.
 # Only names that no header uses belong here.
-set(tavimor_file_private_targets tavimor_registers tavimor_assets tavimor_workorders_setup)
+set(tavimor_file_private_targets tavimor_registers tavimor_assets tavimor_workorders_setup tavimor_workorders_jobs
+    assets_tests)
 set(tavimor_file_private_names S kFormName kReferenced optionLabel isEditing)
 # Files with a helper named like another file's of the same target: each
 # compiles on its own, outside the batches.
