@@ -685,9 +685,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
       return;
     }
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    // A form whose property "KeepsEditAfterFailedCommit" is set stays in
-    // its state with what the user typed instead.
-    if (property("KeepsEditAfterFailedCommit").toBool()) {
+    // A form that keeps its edit stays in its state with what the user
+    // typed instead.
+    if (KeepsEditAfterFailedCommit) {
       // The transaction ended with the failed commit; the next Save takes
       // the lock and writes what is on the screen again.
       Session->MarkLost();

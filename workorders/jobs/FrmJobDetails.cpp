@@ -63,7 +63,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   RemembersLastID = true;
   // A failed commit leaves the job in edit with what was typed; the next
   // Save takes the lock and writes it again.
-  setProperty("KeepsEditAfterFailedCommit", true);
+  KeepsEditAfterFailedCommit = true;
   DeclareActionNoun(S("Job"));
   JobConnection = FormConnection;
   JobPageControl = DetailsPageControl;
