@@ -283,6 +283,10 @@ void TAssetInformationPage::buildJobHistory() {
   };
   ChainEvent(AssetJobSP->AfterOpen, showCosts);
   ChainEvent(AssetJobSP->AfterScroll, showCosts);
+  connect(AssetJobSP, &TDataSet::currentChanged, this, [this](int) { updateOpenJob(); });
+  ChainEvent(AssetJobSP->AfterOpen, [this](TDataSet &) { updateOpenJob(); });
+  ChainEvent(AssetJobSP->AfterClose, [this](TDataSet &) { updateOpenJob(); });
+  updateOpenJob();
   auto *split = new QSplitter(Qt::Vertical, m_form);
   split->addWidget(AssetJobGrid);
   split->addWidget(AssetJobCostGrid);
@@ -290,10 +294,16 @@ void TAssetInformationPage::buildJobHistory() {
   AddSubPage(JobHistoryTS, S("Job History"), [this] { reopen(AssetJobSP, u"@AssetID", m_form->PrimaryID); });
 }
 
+bool TAssetInformationPage::OpenJobEnabled() const {
+  // The job form opens with the main window's right, and only on a job.
+  return MainDM && MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) && IsFormClassRegistered(S("TJobDetailsFrm")) &&
+         AssetJobSP->Active() && !AssetJobSP->IsEmpty() && !AssetJobSP->FieldByName(u"JobID").IsNull();
+}
+
+void TAssetInformationPage::updateOpenJob() { OpenJobAction->setEnabled(OpenJobEnabled()); }
+
 void TAssetInformationPage::OpenJobActionExecute() {
-  if (!AssetJobSP->Active() || AssetJobSP->IsEmpty() || AssetJobSP->FieldByName(u"JobID").IsNull())
-    return;
-  if (!MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) || !IsFormClassRegistered(S("TJobDetailsFrm")))
+  if (!OpenJobEnabled())
     return;
   OpenRecordFormOnRecord(S("TJobDetailsFrm"), AssetJobSP->FieldByName(u"JobID").AsInteger());
 }
