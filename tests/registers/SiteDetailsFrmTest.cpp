@@ -1,4 +1,5 @@
 #include "AttributeInspector.h"
+#include "DlgMerge.h"
 #include "DlgEditBuildingLevelRoom.h"
 #include "FrmSiteDetails.h"
 #include "../core/ModalDriver.h"
@@ -547,5 +548,51 @@ TEST_F(SiteDetailsFrmTest, AttributesOfSiteBuildingAndRoomFollowTheFocusAndTheSi
             QStringLiteral("12"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
+
+// A site merged into another is gone: the form follows it to the site it
+// went into, with that site's buildings. Merging another site into the one
+// shown keeps the form on it, now with the other's buildings too.
+struct SiteMergeCase {
+  const char *label;
+  int shown;
+  int master;
+  int merged;
+  int shownAfter;
+  const char *buildings; // the tree shown afterwards
+};
+
+class SiteFormMergeTest : public SiteDetailsFrmTest, public ::testing::WithParamInterface<SiteMergeCase> {};
+
+TEST_P(SiteFormMergeTest, FormShowsTheSiteThatRemains) {
+  const SiteMergeCase &c = GetParam();
+  TSiteDetailsFrm *form = OpenOn(c.shown);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtWarning,
+                  QStringLiteral("You are about to permanently Merge these records. This is an irreversible action."
+                                 "\r\nDo you wish to continue?"),
+                  mrOk);
+  {
+    auto answer = OnNextModal<TMergeDlg>([&c](TMergeDlg &d) {
+      d.SetKeys(c.master, c.merged);
+      d.TemplateOkBtn->click();
+    });
+    form->MergeAction->trigger();
+  }
+  EXPECT_EQ(Count("Site", "\"SiteID\" IN (801, 803)"), QStringLiteral("1"));
+  EXPECT_EQ(form->PrimaryID, c.shownAfter);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"SiteID").AsInteger(), c.shownAfter);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
+  QApplication::processEvents();
+  EXPECT_EQ(Outline(form->BuildingTV).count(QStringLiteral("Gamma")), 1) << Outline(form->BuildingTV).toStdString();
+  EXPECT_TRUE(Outline(form->BuildingTV).contains(QString::fromLatin1(c.buildings)))
+      << Outline(form->BuildingTV).toStdString();
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, SiteFormMergeTest,
+    ::testing::Values(SiteMergeCase{"ShownSiteMergedIntoAnother", 801, 803, 801, 803, "Alpha"},
+                      SiteMergeCase{"AnotherMergedIntoTheShownOne", 803, 803, 801, 803, "Alpha"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
