@@ -33,6 +33,12 @@ constexpr TextCell kTextCells[] = {{"NotificationSubject", "Notification Subject
 constexpr int kNotificationMemoHelpContext = 100170;
 } // namespace
 
+std::vector<TGridColumn> NotificationColumns() {
+  return {{S("DateSent"), 130, S("Date Sent")},         {S("NotificationSubject"), 200, S("Subject")},
+          {S("NotificationMessage"), 260, S("Message")}, {S("NoOfRecipients"), 80, S("Recipients")},
+          {S("NoOfAttachments"), 80, S("Attachments")},  {S("Error"), 200, S("Error")}};
+}
+
 TNotificationsView::TNotificationsView(TNotificationsDecl decl, QWidget *parent)
     : QWidget(parent), m_decl(std::move(decl)) {
   setObjectName(m_decl.Name);

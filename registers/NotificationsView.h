@@ -12,6 +12,10 @@ class QFrame;
 class QTableView;
 class TADOStoredProc;
 
+// The columns every notifications list shows: when sent, subject, message,
+// how many recipients and attachments, and the sending error.
+std::vector<TGridColumn> NotificationColumns();
+
 // What a record's notifications page lists: the job notifications of one
 // record (a job, a company, a site...) by its key.
 struct TNotificationsDecl {
@@ -22,7 +26,7 @@ struct TNotificationsDecl {
   QString ListProcedure{};
   QString CountProcedure{};
   QString KeyParam{};
-  std::vector<TGridColumn> Columns{};
+  std::vector<TGridColumn> Columns = NotificationColumns();
   // The unfolded recipients and attachments.
   QString RecipientsName = QStringLiteral("RecipientsExpBtn");
   QString AttachmentsName = QStringLiteral("AttachmentsExpBtn");

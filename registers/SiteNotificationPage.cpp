@@ -16,13 +16,7 @@ TSiteNotificationPage::TSiteNotificationPage(TSiteDetailsFrm *form)
     : TNotificationsView({.Name = S("SiteNotificationPage"),
                           .ListProcedure = S("JobNotification_List_BySiteID"),
                           .CountProcedure = S("JobNotification_Count_BySiteID"),
-                          .KeyParam = S("SiteID"),
-                          .Columns = {{S("DateSent"), 130, S("Date Sent")},
-                                      {S("NotificationSubject"), 200, S("Subject")},
-                                      {S("NotificationMessage"), 260, S("Message")},
-                                      {S("NoOfRecipients"), 80, S("Recipients")},
-                                      {S("NoOfAttachments"), 80, S("Attachments")},
-                                      {S("Error"), 200, S("Error")}}},
+                          .KeyParam = S("SiteID")},
                          form),
       m_form(form) {
   NotificationTS = form->findChild<QWidget *>(S("NotificationTS"));

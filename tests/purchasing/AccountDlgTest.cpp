@@ -306,8 +306,8 @@ class AccountTimeoutTest : public AccountDlgTest, public ::testing::WithParamInt
 TEST_P(AccountTimeoutTest, RetryOrCancelAfterTheUpdateOfSitesTimesOut) {
   const TimeoutCase &c = GetParam();
   // Slow the first time only (a sequence is not rolled back with the
-  // call): a retry goes through.
-  Sql(QStringLiteral("CREATE SEQUENCE \"SlowOnce\""));
+  // call): a retry goes through. Each case starts its own count.
+  Sql(QStringLiteral("DROP SEQUENCE IF EXISTS \"SlowOnce\"; CREATE SEQUENCE \"SlowOnce\""));
   Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"ServiceType_PopulateBudgetAndOutgoing\"() RETURNS void "
                      "LANGUAGE plpgsql AS $$ BEGIN PERFORM \"sa_RequireLogin\"(); "
                      "IF nextval('\"SlowOnce\"') = 1 THEN PERFORM pg_sleep(30); END IF; END $$"));
