@@ -211,6 +211,9 @@ BEGIN
   PERFORM public."sa_TableRights_Require"('AssetFieldDetail');
   PERFORM pg_advisory_xact_lock(('public."AssetFieldDetail"'::regclass::oid::bigint << 32)
                                 | "AssetFieldDetail_GuardAssetType"."AssetTypeID"::bigint);
+  -- Tells the row check to look for guards among this session's locks; it
+  -- goes with the transaction, or the savepoint, that took the lock.
+  PERFORM set_config('tavimor.asset_type_guard', 'held', true);
 END
 $$;
 
@@ -233,11 +236,17 @@ DECLARE
   unguarded integer[];
   missing integer;
 BEGIN
-  guarded := ARRAY(
+  -- The setting only spares the look at the lock table when no guard was
+  -- taken: a guard counts only as a lock this session holds.
+  IF coalesce(current_setting('tavimor.asset_type_guard', true), '') = '' THEN
+    guarded := '{}';
+  ELSE
+    guarded := ARRAY(
     SELECT l.objid::bigint::integer FROM pg_catalog.pg_locks l
     WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid() AND l.granted
       AND l.mode = 'ExclusiveLock' AND l.objsubid = 1
       AND l.classid = 'public."AssetFieldDetail"'::regclass::oid);
+  END IF;
   IF cardinality(guarded) = 0 THEN
     unguarded := ARRAY(SELECT DISTINCT n."AssetID" FROM added n);
   ELSE
