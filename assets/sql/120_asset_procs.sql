@@ -190,7 +190,7 @@ CREATE TRIGGER "AssetFieldDetail_CheckValue"
   EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_AssetTypeField', 'AssetTypeFieldID', 'LU_AssetTypeFieldValue');
 
 -- A type's save gives every asset of the type a row of its new attribute.
--- Locking each of those assets (perhaps 100,000) as a foreign key would
+-- Locking each of those assets (perhaps 100,000), as a foreign key does,
 -- costs more than the rows themselves, so the save takes one lock for the
 -- type instead: a guard that every delete of an asset, and every change of
 -- an asset's type, takes in shared mode for the types concerned. While the
@@ -199,6 +199,7 @@ CREATE TRIGGER "AssetFieldDetail_CheckValue"
 -- The guard is the one-key advisory lock with the attribute table's oid in
 -- its upper half and the type in its lower (pg_locks: classid, objid),
 -- apart from record locks, which use the two-key form.
+
 -- Takes a type's guard for the rest of the transaction: its assets stay and
 -- keep their type until it ends. For those who may change attribute rows.
 CREATE OR REPLACE FUNCTION "AssetFieldDetail_GuardAssetType"(
