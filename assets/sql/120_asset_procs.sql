@@ -209,7 +209,12 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."sa_TableRights_Require"('AssetFieldDetail');
+  -- The owner's sessions (the database tool) change the rows freely, as
+  -- the table's own check lets them; a client needs the table's right.
+  IF NOT pg_catalog.pg_has_role(session_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = 'public."AssetFieldDetail"'::regclass), 'USAGE') THEN
+    PERFORM public."sa_TableRights_Require"('AssetFieldDetail');
+  END IF;
   PERFORM pg_advisory_xact_lock(('public."AssetFieldDetail"'::regclass::oid::bigint << 32)
                                 | "AssetFieldDetail_GuardAssetType"."AssetTypeID"::bigint);
   -- Tells the row check to look for guards among this session's locks; it
