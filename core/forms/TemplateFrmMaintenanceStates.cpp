@@ -317,7 +317,11 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
     if (last > 0)
       QTimer::singleShot(0, this, [this, last] {
         if (PrimaryID <= 0 && FormState == fsBrowse)
-          RunGuarded(this, [&] { SetPrimaryID(last); });
+          RunGuarded(this, [&] {
+            SetPrimaryID(last);
+            // Edit and the record's actions follow the record now shown.
+            SetFormState(fsBrowse);
+          });
       });
   }
 }
