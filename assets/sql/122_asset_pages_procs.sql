@@ -19,7 +19,7 @@ SELECT "sa_Define_RowsByKey"('AssetReadingValue_Details_ByAssetReadingID', '"Ass
 
 CREATE OR REPLACE FUNCTION "Asset_ListServices_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("AssetServiceID" integer, "SiteName" varchar, "BuildingName" varchar, "LevelDesc" varchar,
+RETURNS TABLE ("AssetServiceID" bigint, "SiteName" varchar, "BuildingName" varchar, "LevelDesc" varchar,
                "RoomDesc" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -80,7 +80,7 @@ COMMENT ON FUNCTION "Asset_Service_Insert"(integer, integer, integer, integer, i
   'Adds a place (site, and building, level and room below it when given) that an asset serves.';
 
 CREATE OR REPLACE FUNCTION "Asset_Service_Delete"(
-  "AssetServiceID" integer)
+  "AssetServiceID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -90,7 +90,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Service_Delete"(integer) IS 'Removes a place an asset serves.';
+COMMENT ON FUNCTION "Asset_Service_Delete"(bigint) IS 'Removes a place an asset serves.';
 
 -- ===========================================================================
 -- Job history, efficiency and cost
@@ -287,7 +287,7 @@ CREATE TRIGGER "Asset_RecordConditionChange" AFTER INSERT OR UPDATE OF "AssetCon
 
 CREATE OR REPLACE FUNCTION "AssetConditionHistory_List_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("AssetConditionHistoryID" integer, "HistoryDate" timestamp, "FromAssetCondition" varchar(50),
+RETURNS TABLE ("AssetConditionHistoryID" bigint, "HistoryDate" timestamp, "FromAssetCondition" varchar(50),
                "ToAssetCondition" varchar(50), "ChangedBy" varchar(50))
 LANGUAGE sql STABLE
 AS $$
@@ -305,7 +305,7 @@ COMMENT ON FUNCTION "AssetConditionHistory_List_ByAssetID"(integer) IS
 
 CREATE OR REPLACE FUNCTION "Asset_GetRoomHistory_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("AssetRoomHistoryID" integer, "SiteName" varchar, "BuildingName" varchar, "LevelNo" varchar,
+RETURNS TABLE ("AssetRoomHistoryID" bigint, "SiteName" varchar, "BuildingName" varchar, "LevelNo" varchar,
                "RoomNo" varchar, "ChangeDate" timestamp, "MovedBy" varchar(50))
 LANGUAGE sql STABLE
 AS $$
