@@ -18,10 +18,8 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
-#include "PgResult.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
-#include "Connection.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -46,17 +44,6 @@ constexpr int JobDocumentKind = 1;
 QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
-
-// Whether a procedure of a subsystem that may come later is there.
-bool ProcedureInstalled(const char *procedure) {
-  try {
-    const PgResult r = MainDM->ADOConnection->Exec(S("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
-                                                   {SqlParam::Text(QByteArray(procedure))});
-    return r.Rows() == 1 && r.Value(0, 0)[0] == 't';
-  } catch (const std::exception &) {
-    return false;
-  }
-}
 
 // A status colour as stored, or the window's own when it has none.
 QColor JobColour(const QVariant &value, const QColor &fallback) {
@@ -184,10 +171,8 @@ void TJobDetailsFrm::declareData() {
   ListPurchaseContractSP->BeforeOpen = [this](TDataSet &) {
     ListPurchaseContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
   };
-  // Projects come with their own subsystem, which installs these lists.
-  if (ProcedureInstalled("Job_ListProjectVariation_ByProjectID"))
-    ListProjectVariationSP = follow("ListProjectVariationSP", "Job_ListProjectVariation_ByProjectID", "ProjectID",
-                                    {.ClearOnChange = {S("ProjectVariationID")}});
+  // The project's variations (ListProjectVariationSP, following ProjectID)
+  // come with the projects subsystem; until then their combo is disabled.
   JobAssetSP = DeclareRecordDataSet(S("Job_Asset_ByJobID"));
   JobAssetSP->setObjectName(S("JobAssetSP"));
 
@@ -209,12 +194,8 @@ void TJobDetailsFrm::declareData() {
   // Projects, project groups, bookings and approval types are kept by
   // subsystems that come later; their combos stay disabled until these
   // lists are installed.
+  // The projects subsystem gives its list the parameters it takes.
   ListProjectSP = DeclareLookupIfInstalled("ListProjectSP", "Project_List_All");
-  if (ListProjectSP)
-    ListProjectSP->BeforeOpen = [this](TDataSet &) {
-      ListProjectSP->Parameters().ParamByName(u"@WithCompleted").SetValue(FormState == fsBrowse);
-      ListProjectSP->Parameters().ParamByName(u"@ClientCompanyID").SetValue(0);
-    };
   ListProjectGroupSP = DeclareLookupIfInstalled("ListProjectGroupSP", "LU_ProjectGroup_All");
   LU_BookingListSP = DeclareLookupIfInstalled("LU_BookingListSP", "LU_BookingList");
   ListApprovalTypeSP = DeclareLookupIfInstalled("ListApprovalTypeSP", "LU_ApprovalType_List_All");
