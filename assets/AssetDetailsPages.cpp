@@ -392,10 +392,7 @@ void TAssetDetailsFrm::buildOtherPages() {
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
-  CommentTS = new QWidget;
-  CommentTS->setObjectName(S("CommentTS"));
-  Comments->LayOut(CommentTS, S("Date"));
-  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+  CommentTS = Comments->AddPage();
   // The rates are shown, on their own page, so that a schedule applied can
   // be seen and adjusted.
   AddDetailsPage(DepreciationTS, S("Depreciation Rates"));

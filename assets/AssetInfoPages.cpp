@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 using namespace FormBuilder;
 
@@ -70,7 +71,8 @@ TMonths SortedMonths(TDataSet &rows) {
 
 // The month axis below and a count or amount axis on the left, both fitted
 // to what is drawn.
-void AddMonthAxes(QChart *chart, QAbstractSeries *series, const QStringList &months, const QString &format) {
+void AddMonthAxes(QChart *chart, QAbstractSeries *series, const QStringList &months, const QString &format,
+                  bool wholeNumbers = false) {
   auto *monthAxis = new QBarCategoryAxis;
   monthAxis->append(months);
   chart->addAxis(monthAxis, Qt::AlignBottom);
@@ -80,6 +82,14 @@ void AddMonthAxes(QChart *chart, QAbstractSeries *series, const QStringList &mon
   chart->addAxis(valueAxis, Qt::AlignLeft);
   series->attachAxis(valueAxis);
   valueAxis->applyNiceNumbers();
+  // A few jobs would otherwise be marked in half jobs, their labels
+  // rounded to the same number twice.
+  const double step = (valueAxis->max() - valueAxis->min()) / std::max(1, valueAxis->tickCount() - 1);
+  if (wholeNumbers && step != std::floor(step)) {
+    valueAxis->setTickType(QValueAxis::TicksDynamic);
+    valueAxis->setTickAnchor(0);
+    valueAxis->setTickInterval(std::max(1.0, std::ceil(step)));
+  }
 }
 
 } // namespace
@@ -104,7 +114,7 @@ void ShowEfficiency(QChart *chart, TDataSet &rows) {
   series->append(unscheduled);
   series->append(scheduled);
   chart->addSeries(series);
-  AddMonthAxes(chart, series, months.Captions, S("%d"));
+  AddMonthAxes(chart, series, months.Captions, S("%d"), true);
 }
 
 void ShowMonthCost(QChart *chart, TDataSet &rows) {
@@ -283,6 +293,10 @@ void TAssetInformationPage::buildJobHistory() {
   };
   ChainEvent(AssetJobSP->AfterOpen, showCosts);
   ChainEvent(AssetJobSP->AfterScroll, showCosts);
+  connect(AssetJobSP, &TDataSet::currentChanged, this, [this](int) { updateOpenJob(); });
+  ChainEvent(AssetJobSP->AfterOpen, [this](TDataSet &) { updateOpenJob(); });
+  ChainEvent(AssetJobSP->AfterClose, [this](TDataSet &) { updateOpenJob(); });
+  updateOpenJob();
   auto *split = new QSplitter(Qt::Vertical, m_form);
   split->addWidget(AssetJobGrid);
   split->addWidget(AssetJobCostGrid);
@@ -290,10 +304,16 @@ void TAssetInformationPage::buildJobHistory() {
   AddSubPage(JobHistoryTS, S("Job History"), [this] { reopen(AssetJobSP, u"@AssetID", m_form->PrimaryID); });
 }
 
+bool TAssetInformationPage::OpenJobEnabled() const {
+  // The job form opens with the main window's right, and only on a job.
+  return MainDM && MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) && IsFormClassRegistered(S("TJobDetailsFrm")) &&
+         AssetJobSP->Active() && !AssetJobSP->IsEmpty() && !AssetJobSP->FieldByName(u"JobID").IsNull();
+}
+
+void TAssetInformationPage::updateOpenJob() { OpenJobAction->setEnabled(OpenJobEnabled()); }
+
 void TAssetInformationPage::OpenJobActionExecute() {
-  if (!AssetJobSP->Active() || AssetJobSP->IsEmpty() || AssetJobSP->FieldByName(u"JobID").IsNull())
-    return;
-  if (!MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) || !IsFormClassRegistered(S("TJobDetailsFrm")))
+  if (!OpenJobEnabled())
     return;
   OpenRecordFormOnRecord(S("TJobDetailsFrm"), AssetJobSP->FieldByName(u"JobID").AsInteger());
 }

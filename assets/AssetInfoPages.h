@@ -81,12 +81,15 @@ public:
   // Reads the sub-page in front, when the page shows.
   void LoadShownSubPage();
   void OpenJobActionExecute();
+  // "Open Job": a job row, the main window's right to jobs and the job form.
+  bool OpenJobEnabled() const;
 
 private:
   void buildJobHistory();
   void buildChecks();
   void buildHistories();
   void buildCharts();
+  void updateOpenJob();
   void reopen(TADOStoredProc *list, const char16_t *param, const QVariant &value);
   bool shown() const;
 

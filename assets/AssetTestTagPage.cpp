@@ -1,9 +1,11 @@
-// The asset form's "Test & Tag" and "Defects" pages: the test-and-tag
+// The "Test & Tag" and "Defects" sub-pages of the asset form's "Information"
+// page: the test-and-tag
 // results with the dialog that records one, and the defects jobs found.
 
 #include "AssetTestTagPage.h"
 
 #include "ADODataSet.h"
+#include "AssetInfoPages.h"
 #include "DMMain.h"
 #include "DlgTestTag.h"
 #include "FormBuilder.h"
@@ -54,7 +56,9 @@ void TAssetDetailsFrm::buildTestTagPages() {
                                               {S("Disposed"), 70, S("Disposed")}},
                                   .DoubleClick = OpenTestTagJobAction});
   TestTagTS = Column{Row{parts.Button(NewTesTagAction, S("NewTesTagBtn")), st}, tests}.Page(S("TestTagTS"));
-  AddDetailsPage(TestTagTS, S("Test && Tag"));
+  // Sub-pages of "Information": the test and tag is read with the record
+  // (when "Information" shows), the defects again each time they come up.
+  InformationPage->AddSubPage(TestTagTS, S("Test && Tag"), {});
 
   QTableView *defects = parts.Grid({.Name = S("DefectGrid"),
                                     .DataSet = AssetDefectSP,
@@ -77,7 +81,10 @@ void TAssetDetailsFrm::buildTestTagPages() {
   connect(ViewDefectBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { ViewDefectBtnClick(); }); });
   // Above the grid, so that a narrow window still reaches it.
   DefectTS = Column{Row{ViewDefectBtn, st}, defects}.Page(S("DefectTS"));
-  AddDetailsPage(DefectTS, S("Defects"));
+  InformationPage->AddSubPage(DefectTS, S("Defects"), [this] {
+    if (AssetDefectSP->Active())
+      AssetDefectSP->Requery();
+  });
 
   for (TDataSet *list : {static_cast<TDataSet *>(TestTagDetailsSP), static_cast<TDataSet *>(AssetDefectSP)}) {
     connect(list, &TDataSet::currentChanged, this, [this](int) { updateTestTagActions(); });

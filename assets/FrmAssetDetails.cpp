@@ -193,11 +193,6 @@ void TAssetDetailsFrm::declareData() {
   AssetDeprRateSP = record("AssetDeprRateSP", "AssetDeprRate_Details_ByAssetID");
   DeprSP = record("DeprSP", "Asset_Depr_ByAssetID");
   ContractScheduleSP = record("ContractScheduleSP", "Asset_ListContractSchedule_ByAssetID");
-  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
-  CommentSP->setObjectName(S("CommentSP"));
-  CommentSP->BeforeOpen = [this](TDataSet &) {
-    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
-  };
   GetChildAssetSP = NewStoredProc(this, "GetChildAssetSP", "Asset_GetChildAsset_ByParentID", FormConnection);
 
   // The lists that follow the asset's place, parties and type.
@@ -311,20 +306,8 @@ void TAssetDetailsFrm::declareLists() {
   ChainEvent(DeprSP->AfterOpen, [this](TDataSet &) { showAccumulatedDepreciation(); });
   ChainEvent(ContractScheduleSP->AfterOpen, [this](TDataSet &) { showContractSchedule(); });
 
-  Comments = new TAuthoredComments(this, CommentSP,
-                                   {.TableName = S("Comment"),
-                                    .KeyField = S("CommentID"),
-                                    .ParentField = S("PrimaryID"),
-                                    .Noun = S("Comment"),
-                                    .NewActionName = S("AddCommentAction"),
-                                    .DeleteActionName = S("DeleteCommentAction"),
-                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                                    .Validated = false,
-                                    .InitRow =
-                                        [this](TDataSet &ds) {
-                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
-                                        }},
-                                   S("CommentDate"));
+  Comments = new TCommentLink(this);
+  CommentSP = Comments->CommentSP;
 }
 
 // --- the header and the detail pages --------------------------------------------------

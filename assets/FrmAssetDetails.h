@@ -15,7 +15,7 @@ class TAssetPicture;
 class TAssetReadingsPage;
 class TAssetServicesPage;
 class TAttributeInspector;
-class TAuthoredComments;
+class TCommentLink;
 class TChildList;
 class TDocument;
 class TLookupComboBox;
@@ -65,7 +65,7 @@ public:
   TChildList *Components = nullptr;
   TChildList *Certificates = nullptr;
   TChildList *DeprRates = nullptr;
-  TAuthoredComments *Comments = nullptr;
+  TCommentLink *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
   // The picture on "Detail 2", the "Readings", "Information" and

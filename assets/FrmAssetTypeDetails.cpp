@@ -151,11 +151,6 @@ void TAssetTypeDetailsFrm::declareData() {
   AssetTypeJSASP = record("AssetTypeJSASP", "AssetTypeJSA_Details_ByAssetTypeID");
   AssetTypeImportSP = record("AssetTypeImportSP", "AssetTypeImport_Details_ByAssetTypeID");
   AssetSP = record("AssetSP", "AssetType_Asset_ByAssetTypeID");
-  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
-  CommentSP->setObjectName(S("CommentSP"));
-  CommentSP->BeforeOpen = [this](TDataSet &) {
-    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
-  };
 
   AssetTypeFrequencyValidateCheckSP = NewStoredProc(this, "AssetTypeFrequencyValidateCheckSP",
                                                     "AssetTypeFrequency_ValidateCheck", FormConnection);
@@ -435,20 +430,8 @@ void TAssetTypeDetailsFrm::declareLists() {
                                .DeleteWith = [this](TDataSet &ds) { removeImportKey(ds); }});
 
   // --- comments
-  Comments = new TAuthoredComments(this, CommentSP,
-                                   {.TableName = S("Comment"),
-                                    .KeyField = S("CommentID"),
-                                    .ParentField = S("PrimaryID"),
-                                    .Noun = S("Comment"),
-                                    .NewActionName = S("AddCommentAction"),
-                                    .DeleteActionName = S("DeleteCommentAction"),
-                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                                    .Validated = false,
-                                    .InitRow =
-                                        [this](TDataSet &ds) {
-                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
-                                        }},
-                                   S("CommentDate"));
+  Comments = new TCommentLink(this);
+  CommentSP = Comments->CommentSP;
 }
 
 // --- pages ---------------------------------------------------------------------------
@@ -755,10 +738,7 @@ void TAssetTypeDetailsFrm::buildOtherPages() {
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
-  CommentTS = new QWidget;
-  CommentTS->setObjectName(S("CommentTS"));
-  Comments->LayOut(CommentTS, S("Date"));
-  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+  CommentTS = Comments->AddPage();
   // Depreciation schedules, deficiencies and import keys are kept by other
   // parts of the program; their tabs are not offered here. Their lists
   // are read with the record all the same, so that Save posts them.

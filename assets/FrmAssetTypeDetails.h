@@ -11,7 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
-class TAuthoredComments;
+class TCommentLink;
 class TChildList;
 class TDocument;
 class TGridLink;
@@ -74,7 +74,7 @@ public:
   TChildList *DeprConditions = nullptr;
   TChildList *Deficiencies = nullptr;
   TChildList *ImportKeys = nullptr;
-  TAuthoredComments *Comments = nullptr;
+  TCommentLink *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
 
   QWidget *AssetTypePnl = nullptr;

@@ -76,20 +76,8 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
                                             .Category = S("DocumentGrid")});
-  Comments = new TAuthoredComments(this, CommentSP,
-                                   {.TableName = S("Comment"),
-                                    .KeyField = S("CommentID"),
-                                    .ParentField = S("PrimaryID"),
-                                    .Noun = S("Comment"),
-                                    .NewActionName = S("AddCommentAction"),
-                                    .DeleteActionName = S("DeleteCommentAction"),
-                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                                    .Validated = false,
-                                    .InitRow =
-                                        [this](TDataSet &ds) {
-                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
-                                        }},
-                                   S("CommentDate"));
+  Comments = new TCommentLink(this);
+  CommentSP = Comments->CommentSP;
   buildPages();
   StateRules->Follow([this](int state) {
     if (Document)
@@ -110,11 +98,6 @@ void TInventoryDetailsFrm::declareData() {
   InventoryDetailsSP->setObjectName(S("InventoryDetailsSP"));
   StorePositionInventorySP = DeclareRecordDataSet(S("StorePositionInventory_List_ByInventoryID"));
   StorePositionInventorySP->setObjectName(S("StorePositionInventorySP"));
-  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
-  CommentSP->setObjectName(S("CommentSP"));
-  CommentSP->BeforeOpen = [this](TDataSet &) {
-    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
-  };
   // Levels come from the main connection: committed stock only, moves
   // included the moment they are made.
   StoreLevelSP = NewStoredProc(this, "StoreLevelSP", "Inventory_GetStoreLevel_ByInventory", MainDM->ADOConnection);
@@ -232,10 +215,7 @@ void TInventoryDetailsFrm::buildPages() {
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
-  CommentTS = new QWidget;
-  CommentTS->setObjectName(S("CommentTS"));
-  Comments->LayOut(CommentTS, S("Date"));
-  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+  CommentTS = Comments->AddPage();
 }
 
 void TInventoryDetailsFrm::FormCreate() {

@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class TADOStoredProc;
-class TAuthoredComments;
+class TCommentLink;
 class TDocument;
 
 // The stock item form: what an item is, its classification, quantities and
@@ -36,7 +36,7 @@ public:
   TADOStoredProc *LU_InventorySubItemSP = nullptr;
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
   TADOStoredProc *LU_AccountSP = nullptr;
-  TAuthoredComments *Comments = nullptr;
+  TCommentLink *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
 
   QWidget *InventoryDetailsTS = nullptr;

@@ -101,20 +101,8 @@ TStoreDetailsFrm::TStoreDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
                                             .Category = S("DocumentGrid")});
-  Comments = new TAuthoredComments(this, CommentSP,
-                                   {.TableName = S("Comment"),
-                                    .KeyField = S("CommentID"),
-                                    .ParentField = S("PrimaryID"),
-                                    .Noun = S("Comment"),
-                                    .NewActionName = S("AddCommentAction"),
-                                    .DeleteActionName = S("DeleteCommentAction"),
-                                    .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                                    .Validated = false,
-                                    .InitRow =
-                                        [this](TDataSet &ds) {
-                                          ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
-                                        }},
-                                   S("CommentDate"));
+  Comments = new TCommentLink(this);
+  CommentSP = Comments->CommentSP;
   buildPages();
   StateRules->Follow([this](int state) {
     if (Document)
@@ -135,11 +123,6 @@ void TStoreDetailsFrm::declareData() {
   StoreDetailsSP->setObjectName(S("StoreDetailsSP"));
   StorePositionSP = DeclareRecordDataSet(S("StorePosition_Details_ByStoreID"));
   StorePositionSP->setObjectName(S("StorePositionSP"));
-  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
-  CommentSP->setObjectName(S("CommentSP"));
-  CommentSP->BeforeOpen = [this](TDataSet &) {
-    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
-  };
   // The stock of the store as committed, moves included the moment they
   // are made.
   InventoryLevelSP =
@@ -235,10 +218,7 @@ void TStoreDetailsFrm::buildPages() {
   DocumentTS = new QWidget;
   DocumentTS->setObjectName(S("DocumentTS"));
   AddDetailsPage(DocumentTS, S("Documents"));
-  CommentTS = new QWidget;
-  CommentTS->setObjectName(S("CommentTS"));
-  Comments->LayOut(CommentTS, S("Date"));
-  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
+  CommentTS = Comments->AddPage();
 }
 
 void TStoreDetailsFrm::FormCreate() {

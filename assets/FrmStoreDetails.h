@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QTableView;
 class TADOStoredProc;
-class TAuthoredComments;
+class TCommentLink;
 class TChildList;
 class TDocument;
 
@@ -36,7 +36,7 @@ public:
   TADOStoredProc *ListPostcodeSP = nullptr;
   TADOStoredProc *ListStateSP = nullptr;
   TChildList *Positions = nullptr;
-  TAuthoredComments *Comments = nullptr;
+  TCommentLink *Comments = nullptr;
   std::unique_ptr<TDocument> Document;
 
   QWidget *StoreDetailsTS = nullptr;

@@ -48,7 +48,7 @@ void createDatabase() {
   c.Open();
   c.Execute(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\") "
                            "VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1)"));
-  c.Execute(QStringLiteral("CREATE SEQUENCE %1 AS integer; GRANT USAGE ON SEQUENCE %1 TO %2")
+  c.Execute(QStringLiteral("CREATE SEQUENCE %1 AS bigint; GRANT USAGE ON SEQUENCE %1 TO %2")
                 .arg(quoted(kBareSequence), quoted(kRole)));
 }
 
@@ -73,27 +73,27 @@ struct ProcedureKeys : UserSession {
     proc.SetConnection(&conn);
     proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
   }
-  int Next() {
+  qint64 Next() {
     proc.Parameters().ParamByName(u"@IDName").SetValue(name);
     proc.Parameters().ParamByName(u"@IDValue").Unassign();
     proc.ExecProc();
-    return proc.Parameters().ParamByName(u"@IDValue").Value().toInt();
+    return proc.Parameters().ParamByName(u"@IDValue").Value().toLongLong();
   }
 };
 
 // The floor: nextval of a sequence the session may use.
 struct BareKeys : UserSession {
-  int Next() {
-    const PgResult r = conn.Exec(QStringLiteral("SELECT nextval($1::regclass)::integer"),
+  qint64 Next() {
+    const PgResult r = conn.Exec(QStringLiteral("SELECT nextval($1::regclass)"),
                                  {SqlParam::Text(QuoteIdent(kBareSequence))}, true);
-    return QByteArray(r.Value(0, 0)).toInt();
+    return QByteArray(r.Value(0, 0)).toLongLong();
   }
 };
 
 // The keys every thread of the current run took, checked when it ends.
 struct RunKeys {
   std::mutex lock;
-  std::vector<std::vector<int>> perThread;
+  std::vector<std::vector<qint64>> perThread;
   bool sharedName = true;
 } g_run;
 
@@ -106,24 +106,24 @@ void startRun(const benchmark::State &) {
 // thread, one such range per thread. Each connection's keys rise.
 void checkRun(const benchmark::State &) {
   std::lock_guard guard(g_run.lock);
-  std::vector<int> all;
-  for (const std::vector<int> &keys : g_run.perThread) {
+  std::vector<qint64> all;
+  for (const std::vector<qint64> &keys : g_run.perThread) {
     BenchExpect(std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) == keys.end(),
                 "a connection's keys did not rise");
     if (!g_run.sharedName)
-      BenchExpect(keys.empty() || keys.back() - keys.front() + 1 == int(keys.size()), "a name's keys skipped values");
+      BenchExpect(keys.empty() || keys.back() - keys.front() + 1 == qint64(keys.size()), "a name's keys skipped values");
     all.insert(all.end(), keys.begin(), keys.end());
   }
   if (!g_run.sharedName)
     return;
   std::sort(all.begin(), all.end());
   BenchExpect(std::adjacent_find(all.begin(), all.end()) == all.end(), "a key was handed out twice");
-  BenchExpect(all.empty() || all.back() - all.front() + 1 == int(all.size()), "keys were skipped");
+  BenchExpect(all.empty() || all.back() - all.front() + 1 == qint64(all.size()), "keys were skipped");
 }
 
 template <class Source, class... Args>
 void takeKeys(benchmark::State &state, bool sharedName, Args &&...args) {
-  std::vector<int> keys;
+  std::vector<qint64> keys;
   try {
     Source source(std::forward<Args>(args)...);
     keys.reserve(200000);

@@ -86,3 +86,41 @@ void TAuthoredComments::applyRowRule() {
   if (Editor)
     Editor->setReadOnly(!mine);
 }
+
+TADOStoredProc *TCommentLink::declareList(TProjectTemplateMaintenanceFrm *form) {
+  TADOStoredProc *list = form->DeclareRecordDataSet(QStringLiteral("Comment_GetDetails_ByPrimaryID"),
+                                                    QStringLiteral("@PrimaryID"));
+  list->setObjectName(QStringLiteral("CommentSP"));
+  ChainEvent(list->BeforeOpen, [form](TDataSet &ds) {
+    static_cast<TADOStoredProc &>(ds).Parameters().ParamByName(u"@SearchCaption").SetValue(form->FormCaption);
+  });
+  return list;
+}
+
+TCommentLink::TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDecl decl)
+    : TAuthoredComments(form, declareList(form),
+                        {.TableName = QStringLiteral("Comment"),
+                         .KeyField = QStringLiteral("CommentID"),
+                         .ParentField = QStringLiteral("PrimaryID"),
+                         .Noun = QStringLiteral("Comment"),
+                         .NewActionName = decl.NewActionName,
+                         .DeleteActionName = decl.DeleteActionName,
+                         .DeleteQuestion = QStringLiteral("Are you sure you want to delete this comment?"),
+                         .Validated = false,
+                         .InitRow =
+                             [form](TDataSet &ds) {
+                               ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(form->FormCaption));
+                             }},
+                        QStringLiteral("CommentDate")),
+      m_linkForm(form) {
+  CommentSP = List->DataSet();
+}
+
+QWidget *TCommentLink::AddPage() {
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("CommentTS"));
+  LayOut(page, QStringLiteral("Date"));
+  m_linkForm->AddDetailsPage(page, QStringLiteral("Comments"), CommentSP);
+  return page;
+}
+

@@ -43,3 +43,34 @@ private:
   QVariant m_ownContact;
   bool m_ownContactKnown = false;
 };
+
+// What differs between the record forms that keep comments in the generic
+// comment table: the names of the Add and Delete actions, which are the
+// forms' rights.
+struct TCommentLinkDecl {
+  QString NewActionName = QStringLiteral("AddCommentAction");
+  QString DeleteActionName = QStringLiteral("DeleteCommentAction");
+};
+
+// The Comments tab of a record form over the generic comment table: rows
+// of "Comment" tied to the record by the form (its ID found by the form's
+// FormCaption) and the record's key, read and written in the record's
+// edit, each signed by its author. The list, its rules and its page in one
+// declaration; the rows are checked by their author rule alone, not by
+// the table's validation rules.
+class TCommentLink : public TAuthoredComments {
+  Q_OBJECT
+public:
+  explicit TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDecl decl = {});
+
+  // "Comment_GetDetails_ByPrimaryID" for the form and the record.
+  TADOStoredProc *CommentSP = nullptr;
+  // Lays the page out and adds it to the form's details as "Comments (n)";
+  // returns the page ("CommentTS").
+  QWidget *AddPage();
+
+private:
+  static TADOStoredProc *declareList(TProjectTemplateMaintenanceFrm *form);
+  TProjectTemplateMaintenanceFrm *m_linkForm;
+};
+

@@ -74,17 +74,8 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
                              if (issued.IsNull())
                                issued.SetValue(QDateTime(QDate::currentDate(), QTime()));
                            }});
-  Authors = new TAuthoredComments(this, CommentSP,
-                                  {.TableName = S("Comment"),
-                                   .KeyField = S("CommentID"),
-                                   .ParentField = S("PrimaryID"),
-                                   .Noun = S("Comment"),
-                                   .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                                   .InitRow =
-                                       [this](TDataSet &ds) {
-                                         ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(FormCaption));
-                                       }},
-                                  S("CommentDate"));
+  Authors = new TCommentLink(this, {.NewActionName = S("NewCommentAction")});
+  CommentSP = Authors->CommentSP;
   Comments = Authors->List;
   buildPages();
   StateRules->Follow([this](int state) {
@@ -112,11 +103,6 @@ void TKeyDetailFrm::declareData() {
   KeyContactSP->setObjectName(S("KeyContactSP"));
   ListKeyContactSP = DeclareLookup("ListKeyContactSP", "CompanyContact_ListKeyContact");
   ListKeyApprovalContactSP = DeclareLookup("ListKeyApprovalContactSP", "CompanyContact_ListKeyApprovalContact");
-  CommentSP = DeclareRecordDataSet(S("Comment_GetDetails_ByPrimaryID"), S("@PrimaryID"));
-  CommentSP->setObjectName(S("CommentSP"));
-  CommentSP->BeforeOpen = [this](TDataSet &) {
-    CommentSP->Parameters().ParamByName(u"@SearchCaption").SetValue(FormCaption);
-  };
 }
 
 void TKeyDetailFrm::buildPages() {
@@ -183,12 +169,9 @@ void TKeyDetailFrm::buildPages() {
 }
 
 void TKeyDetailFrm::buildCommentPage() {
-  CommentTS = new QWidget(this);
-  CommentTS->setObjectName(S("CommentTS"));
-  Authors->LayOut(CommentTS, S("Date"));
+  CommentTS = Authors->AddPage();
   CommentGrid = Authors->Grid;
   CommentMemo = Authors->Editor;
-  AddDetailsPage(CommentTS, S("Comments"), CommentSP);
 }
 
 void TKeyDetailFrm::FormCreate() {

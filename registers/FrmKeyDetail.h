@@ -8,7 +8,7 @@ class QAction;
 class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
-class TAuthoredComments;
+class TCommentLink;
 class TChildList;
 class TDocument;
 
@@ -35,7 +35,7 @@ public:
   TChildList *Issues = nullptr;
   TChildList *Comments = nullptr;
   // The comments' shared rules: signed by their author, kept by them.
-  TAuthoredComments *Authors = nullptr;
+  TCommentLink *Authors = nullptr;
   std::unique_ptr<TDocument> Document;
 
   QWidget *KeyTopPnl = nullptr;

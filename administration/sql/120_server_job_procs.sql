@@ -13,7 +13,7 @@
 -- recurrence falls on from FromDate on (included); null when it falls on no
 -- day any more. A recurrence that cannot be expanded raises its error.
 CREATE OR REPLACE FUNCTION "ServerJob_RecurrenceNext"(
-  "ReportScheduleID" integer,
+  "ReportScheduleID" bigint,
   "FromDate" date)
 RETURNS timestamptz
 LANGUAGE plpgsql STABLE
@@ -39,14 +39,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ServerJob_RecurrenceNext"(integer, date) IS
+COMMENT ON FUNCTION "ServerJob_RecurrenceNext"(bigint, date) IS
   'The start of the next day a report schedule''s recurrence falls on, from a date on.';
 
 -- Keeps a report schedule's server job beside it: made with the schedule,
 -- its next run taken again from the recurrence whenever the schedule or its
 -- recurrence changes. Runs as the owner: clients never write server jobs.
 CREATE OR REPLACE FUNCTION "sa_ReportSchedule_PlanJob"(
-  "ReportScheduleID" integer)
+  "ReportScheduleID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -71,7 +71,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_ReportSchedule_PlanJob"(integer) IS
+COMMENT ON FUNCTION "sa_ReportSchedule_PlanJob"(bigint) IS
   'Makes or re-plans the server job of a report schedule from its recurrence.';
 
 CREATE OR REPLACE FUNCTION "sa_ReportSchedule_PlanJobTrigger"()
@@ -117,7 +117,7 @@ CREATE OR REPLACE FUNCTION "ServerJob_Claim"(
   "Agent" varchar,
   "LeaseSeconds" integer DEFAULT 300,
   "Kinds" varchar[] DEFAULT NULL)
-RETURNS TABLE ("ServerJobID" integer, "Kind" varchar, "JobName" varchar, "ReportScheduleID" integer,
+RETURNS TABLE ("ServerJobID" bigint, "Kind" varchar, "JobName" varchar, "ReportScheduleID" bigint,
                "Retaken" boolean, "PreviousAgent" varchar, "ClaimedAt" timestamptz)
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -181,7 +181,7 @@ COMMENT ON FUNCTION "ServerJob_Claim"(varchar, integer, varchar[]) IS
 -- Extends an agent's lease on a job it runs; false when the claim is no
 -- longer the agent's (its lease ran out and another agent took the job).
 CREATE OR REPLACE FUNCTION "ServerJob_Renew"(
-  "ServerJobID" integer,
+  "ServerJobID" bigint,
   "Agent" varchar,
   "LeaseSeconds" integer DEFAULT 300)
 RETURNS boolean
@@ -197,13 +197,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ServerJob_Renew"(integer, varchar, integer) IS
+COMMENT ON FUNCTION "ServerJob_Renew"(bigint, varchar, integer) IS
   'Extends the lease of an agent''s claim on a server job; false when the claim is gone.';
 
 -- Records the end of a run and lets the job go. False when the claim was
 -- no longer the agent's: the result is then kept only in the agent's log.
 CREATE OR REPLACE FUNCTION "ServerJob_Finish"(
-  "ServerJobID" integer,
+  "ServerJobID" bigint,
   "Agent" varchar,
   "Succeeded" boolean,
   "Result" text)
@@ -222,7 +222,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ServerJob_Finish"(integer, varchar, boolean, text) IS
+COMMENT ON FUNCTION "ServerJob_Finish"(bigint, varchar, boolean, text) IS
   'Records the result of an agent''s run of a server job and releases its claim.';
 
 -- When the agent next has something to do: the earliest next run or lease

@@ -220,6 +220,10 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
+  -- The type's guard keeps its assets from going or changing type until the
+  -- save ends, so the rows need no lock on each asset; taken before the
+  -- insert reads the assets, it lets a delete under way finish first.
+  PERFORM "AssetFieldDetail_GuardAssetType"("AssetType_PopulateAssetAttribute"."AssetTypeID");
   -- Only the rows missing: a type's assets already carry most of them.
   INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID")
   SELECT a."AssetID", f."AssetTypeFieldID"

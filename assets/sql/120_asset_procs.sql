@@ -189,6 +189,217 @@ CREATE TRIGGER "AssetFieldDetail_CheckValue"
   FOR EACH ROW WHEN (coalesce(NEW."Value", '') <> '')
   EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_AssetTypeField', 'AssetTypeFieldID', 'LU_AssetTypeFieldValue');
 
+-- A type's save gives every asset of the type a row of its new attribute.
+-- Locking each of those assets (perhaps 100,000), as a foreign key does,
+-- costs more than the rows themselves, so the save takes one lock for the
+-- type instead: a guard that every delete of an asset, and every change of
+-- an asset's type, takes in shared mode for the types concerned. While the
+-- save holds it, no asset of the type can go or change type. Clients take
+-- no advisory locks of their own: only these functions hold the guards.
+-- The guard is the one-key advisory lock with the attribute table's oid in
+-- its upper half and the type in its lower (pg_locks: classid, objid),
+-- apart from record locks, which use the two-key form.
+
+-- Takes a type's guard for the rest of the transaction: its assets stay and
+-- keep their type until it ends. For those who may change attribute rows.
+CREATE OR REPLACE FUNCTION "AssetFieldDetail_GuardAssetType"(
+  "AssetTypeID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+  -- The owner's sessions (the database tool) change the rows freely, as
+  -- the table's own check lets them; a client needs the table's right.
+  IF NOT pg_catalog.pg_has_role(session_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = 'public."AssetFieldDetail"'::regclass), 'USAGE') THEN
+    PERFORM public."sa_TableRights_Require"('AssetFieldDetail');
+  END IF;
+  PERFORM pg_advisory_xact_lock(('public."AssetFieldDetail"'::regclass::oid::bigint << 32)
+                                | "AssetFieldDetail_GuardAssetType"."AssetTypeID"::bigint);
+  -- Tells the row check to look for guards among this session's locks; it
+  -- goes with the transaction, or the savepoint, that took the lock.
+  PERFORM set_config('tavimor.asset_type_guard', 'held', true);
+END
+$$;
+
+COMMENT ON FUNCTION "AssetFieldDetail_GuardAssetType"(integer) IS
+  'Keeps the assets of a type from being deleted or changing type until the transaction ends.';
+
+-- An attribute row names an asset and an attribute that exist, checked once
+-- per statement rather than once per row as a foreign key would. Assets of
+-- a type whose guard this transaction holds need nothing more; the other
+-- assets named, and the attributes, are locked as a foreign key locks them
+-- (key share: neither goes nor changes its key before this transaction
+-- ends) and looked for after any delete that came first has committed.
+CREATE OR REPLACE FUNCTION "AssetFieldDetail_CheckKeys"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+  guarded integer[];
+  unguarded integer[];
+  missing integer;
+BEGIN
+  -- The setting only spares the look at the lock table when no guard was
+  -- taken: a guard counts only as a lock this session holds.
+  IF coalesce(current_setting('tavimor.asset_type_guard', true), '') = '' THEN
+    guarded := '{}';
+  ELSE
+    guarded := ARRAY(
+    SELECT l.objid::bigint::integer FROM pg_catalog.pg_locks l
+    WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid() AND l.granted
+      AND l.mode = 'ExclusiveLock' AND l.objsubid = 1
+      AND l.classid = 'public."AssetFieldDetail"'::regclass::oid);
+  END IF;
+  IF cardinality(guarded) = 0 THEN
+    unguarded := ARRAY(SELECT DISTINCT n."AssetID" FROM added n);
+  ELSE
+    unguarded := ARRAY(
+      SELECT DISTINCT n."AssetID" FROM added n
+      WHERE NOT EXISTS (SELECT 1 FROM public."Asset" g
+                        WHERE g."AssetTypeID" = ANY (guarded) AND g."AssetID" = n."AssetID"));
+  END IF;
+  IF cardinality(unguarded) > 0 THEN
+    PERFORM 1 FROM public."Asset" a WHERE a."AssetID" = ANY (unguarded) FOR KEY SHARE OF a;
+    SELECT u.id INTO missing FROM unnest(unguarded) AS u(id)
+    WHERE NOT EXISTS (SELECT 1 FROM public."Asset" a WHERE a."AssetID" = u.id)
+    LIMIT 1;
+    IF FOUND THEN
+      RAISE EXCEPTION 'insert or update on table "AssetFieldDetail" violates foreign key constraint "%"',
+        'AssetFieldDetail_AssetID_fkey'
+        USING ERRCODE = 'foreign_key_violation', TABLE = 'AssetFieldDetail',
+              CONSTRAINT = 'AssetFieldDetail_AssetID_fkey',
+              DETAIL = format('Key ("AssetID")=(%s) is not present in table "Asset".', missing);
+    END IF;
+  END IF;
+
+  PERFORM 1 FROM public."LU_AssetTypeField" f
+  WHERE f."AssetTypeFieldID" IN (SELECT n."AssetTypeFieldID" FROM added n)
+  FOR KEY SHARE OF f;
+  SELECT n."AssetTypeFieldID" INTO missing FROM added n
+  WHERE NOT EXISTS (SELECT 1 FROM public."LU_AssetTypeField" f WHERE f."AssetTypeFieldID" = n."AssetTypeFieldID")
+  LIMIT 1;
+  IF FOUND THEN
+    RAISE EXCEPTION 'insert or update on table "AssetFieldDetail" violates foreign key constraint "%"',
+      'AssetFieldDetail_AssetTypeFieldID_fkey'
+      USING ERRCODE = 'foreign_key_violation', TABLE = 'AssetFieldDetail',
+            CONSTRAINT = 'AssetFieldDetail_AssetTypeFieldID_fkey',
+            DETAIL = format('Key ("AssetTypeFieldID")=(%s) is not present in table "LU_AssetTypeField".', missing);
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "AssetFieldDetail_CheckKeys"() IS
+  'Refuses attribute rows whose asset or attribute does not exist; locks them once per statement.';
+
+DROP TRIGGER IF EXISTS "AssetFieldDetail_CheckKeysOnInsert" ON "AssetFieldDetail";
+CREATE TRIGGER "AssetFieldDetail_CheckKeysOnInsert" AFTER INSERT ON "AssetFieldDetail"
+  REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION "AssetFieldDetail_CheckKeys"();
+DROP TRIGGER IF EXISTS "AssetFieldDetail_CheckKeysOnUpdate" ON "AssetFieldDetail";
+CREATE TRIGGER "AssetFieldDetail_CheckKeysOnUpdate" AFTER UPDATE ON "AssetFieldDetail"
+  REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION "AssetFieldDetail_CheckKeys"();
+
+-- The attribute rows of deleted assets, or of deleted attributes, go with
+-- them. An asset's delete first waits for any session filling its type's
+-- attribute rows; it also waited for every writer holding a key share lock
+-- on it. In a read committed transaction the delete below, a statement of
+-- its own, then sees the rows those sessions committed. A transaction on an
+-- older snapshot would not see them and leave them behind: it is refused.
+CREATE OR REPLACE FUNCTION "AssetFieldDetail_DeleteWithOwner"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+  IF current_setting('transaction_isolation') <> 'read committed' THEN
+    RAISE EXCEPTION '% rows are deleted only in a read committed transaction.', TG_TABLE_NAME
+      USING ERRCODE = 'feature_not_supported',
+            HINT = 'Attribute rows other sessions have just added are found only by a later snapshot.';
+  END IF;
+  IF TG_TABLE_NAME = 'Asset' THEN
+    -- In key order, so two deletes never wait for each other.
+    PERFORM pg_advisory_xact_lock_shared(('public."AssetFieldDetail"'::regclass::oid::bigint << 32) | t.id::bigint)
+    FROM (SELECT DISTINCT g."AssetTypeID" AS id FROM gone g WHERE g."AssetTypeID" IS NOT NULL ORDER BY 1) t;
+    DELETE FROM public."AssetFieldDetail" d WHERE d."AssetID" IN (SELECT g."AssetID" FROM gone g);
+  ELSE
+    DELETE FROM public."AssetFieldDetail" d WHERE d."AssetTypeFieldID" IN (SELECT g."AssetTypeFieldID" FROM gone g);
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "AssetFieldDetail_DeleteWithOwner"() IS
+  'Deletes the attribute rows of deleted assets or attributes.';
+
+DROP TRIGGER IF EXISTS "Asset_DeleteFieldDetail" ON "Asset";
+CREATE TRIGGER "Asset_DeleteFieldDetail" AFTER DELETE ON "Asset"
+  REFERENCING OLD TABLE AS gone FOR EACH STATEMENT EXECUTE FUNCTION "AssetFieldDetail_DeleteWithOwner"();
+DROP TRIGGER IF EXISTS "LU_AssetTypeField_DeleteFieldDetail" ON "LU_AssetTypeField";
+CREATE TRIGGER "LU_AssetTypeField_DeleteFieldDetail" AFTER DELETE ON "LU_AssetTypeField"
+  REFERENCING OLD TABLE AS gone FOR EACH STATEMENT EXECUTE FUNCTION "AssetFieldDetail_DeleteWithOwner"();
+
+-- An asset that changes type waits for any session filling attribute rows
+-- of its old or new type: that session counted on its type's assets
+-- staying what they were.
+CREATE OR REPLACE FUNCTION "Asset_GuardTypeChange"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock_shared(('public."AssetFieldDetail"'::regclass::oid::bigint << 32) | t.id::bigint)
+  FROM (SELECT DISTINCT u.id FROM unnest(ARRAY[OLD."AssetTypeID", NEW."AssetTypeID"]) AS u(id)
+        WHERE u.id IS NOT NULL ORDER BY 1) t;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Asset_GuardTypeChange"() IS
+  'Waits for sessions filling attribute rows of an asset''s old or new type.';
+
+DROP TRIGGER IF EXISTS "Asset_GuardTypeChange" ON "Asset";
+CREATE TRIGGER "Asset_GuardTypeChange" AFTER UPDATE OF "AssetTypeID" ON "Asset"
+  FOR EACH ROW WHEN (OLD."AssetTypeID" IS DISTINCT FROM NEW."AssetTypeID")
+  EXECUTE FUNCTION "Asset_GuardTypeChange"();
+
+-- An asset or attribute that attribute rows name keeps its key.
+CREATE OR REPLACE FUNCTION "AssetFieldDetail_KeepOwnerKey"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+  named boolean;
+BEGIN
+  IF TG_TABLE_NAME = 'Asset' THEN
+    named := EXISTS (SELECT 1 FROM public."AssetFieldDetail" d WHERE d."AssetID" = OLD."AssetID");
+  ELSE
+    named := EXISTS (SELECT 1 FROM public."AssetFieldDetail" d WHERE d."AssetTypeFieldID" = OLD."AssetTypeFieldID");
+  END IF;
+  IF named THEN
+    RAISE EXCEPTION 'update or delete on table "%" violates foreign key constraint "%" on table "AssetFieldDetail"',
+      TG_TABLE_NAME, TG_ARGV[0]
+      USING ERRCODE = 'foreign_key_violation', TABLE = TG_TABLE_NAME, CONSTRAINT = TG_ARGV[0];
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "AssetFieldDetail_KeepOwnerKey"() IS
+  'Refuses a new key for an asset or attribute that attribute rows still name.';
+
+DROP TRIGGER IF EXISTS "Asset_KeepFieldDetailKey" ON "Asset";
+CREATE TRIGGER "Asset_KeepFieldDetailKey" AFTER UPDATE OF "AssetID" ON "Asset"
+  FOR EACH ROW WHEN (OLD."AssetID" IS DISTINCT FROM NEW."AssetID")
+  EXECUTE FUNCTION "AssetFieldDetail_KeepOwnerKey"('AssetFieldDetail_AssetID_fkey');
+DROP TRIGGER IF EXISTS "LU_AssetTypeField_KeepFieldDetailKey" ON "LU_AssetTypeField";
+CREATE TRIGGER "LU_AssetTypeField_KeepFieldDetailKey" AFTER UPDATE OF "AssetTypeFieldID" ON "LU_AssetTypeField"
+  FOR EACH ROW WHEN (OLD."AssetTypeFieldID" IS DISTINCT FROM NEW."AssetTypeFieldID")
+  EXECUTE FUNCTION "AssetFieldDetail_KeepOwnerKey"('AssetFieldDetail_AssetTypeFieldID_fkey');
+
 -- The contract and schedule that service an asset. Planned maintenance
 -- keeps them; until it holds schedules of assets an asset is on none.
 CREATE OR REPLACE FUNCTION "Asset_ListContractSchedule_ByAssetID"(

@@ -19,7 +19,7 @@ SELECT "sa_Define_RowsByKey"('AssetReadingValue_Details_ByAssetReadingID', '"Ass
 
 CREATE OR REPLACE FUNCTION "Asset_ListServices_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("AssetServiceID" integer, "SiteName" varchar, "BuildingName" varchar, "LevelDesc" varchar,
+RETURNS TABLE ("AssetServiceID" bigint, "SiteName" varchar, "BuildingName" varchar, "LevelDesc" varchar,
                "RoomDesc" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -80,7 +80,7 @@ COMMENT ON FUNCTION "Asset_Service_Insert"(integer, integer, integer, integer, i
   'Adds a place (site, and building, level and room below it when given) that an asset serves.';
 
 CREATE OR REPLACE FUNCTION "Asset_Service_Delete"(
-  "AssetServiceID" integer)
+  "AssetServiceID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -90,33 +90,48 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Service_Delete"(integer) IS 'Removes a place an asset serves.';
+COMMENT ON FUNCTION "Asset_Service_Delete"(bigint) IS 'Removes a place an asset serves.';
 
 -- ===========================================================================
 -- Job history, efficiency and cost
 --
--- Jobs do not name the assets they work on yet (the job's asset lines come
--- with the job form), so an asset has no jobs, job costs, job months or
--- defect costs: these return their columns without rows until then.
+-- The jobs of an asset are those that name it among their assets
+-- ("JobAsset"). Jobs are kept by the work orders, whose tables come after
+-- this subsystem's, so these bodies are PL/pgSQL, resolved when they run.
 -- ===========================================================================
 
+-- A job's cost and charge are its fixed figures where it has them, else
+-- its estimates (the job's own money; cost lines come with purchasing).
+-- The inspection result waits for the job's asset lines to record one.
 CREATE OR REPLACE FUNCTION "Asset_JobList_ByAssetID"(
   "AssetID" integer)
 RETURNS TABLE ("JobID" integer, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
                "CompletedDate" timestamp, "JobTypeDesc" varchar(50), "JobStatusDescription" varchar(50),
                "BackgroundColor" integer, "FontColor" integer, "InspectionResult" varchar(4),
                "Cost" numeric(19,4), "Charge" numeric(19,4))
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT NULL::integer, NULL::text, NULL::varchar(50), NULL::timestamp, NULL::timestamp, NULL::varchar(50),
-         NULL::varchar(50), NULL::integer, NULL::integer, NULL::varchar(4), NULL::numeric(19,4), NULL::numeric(19,4)
-  WHERE false
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY
+  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar(50), j."ReceivedDate", j."CompletedDate",
+         t."JobTypeDesc"::varchar(50), s."JobStatusDescription"::varchar(50), s."BackgroundColor", s."FontColor",
+         NULL::varchar(4), coalesce(j."FixedPrice", j."EstimatedPrice")::numeric(19,4),
+         coalesce(j."FixedCharge", j."EstimatedCharge")::numeric(19,4)
+  FROM "JobAsset" ja
+  JOIN "Job" j ON j."JobID" = ja."JobID"
+  LEFT JOIN "LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+  LEFT JOIN "LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+  WHERE ja."AssetID" = $1
+  ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC;
+END
 $$;
 
 COMMENT ON FUNCTION "Asset_JobList_ByAssetID"(integer) IS
-  'The jobs that worked on an asset, newest first (none until jobs name their assets).';
+  'The jobs that worked on an asset, newest first, with their type, status colours, cost and charge.';
 
+-- Jobs have no cost lines of their own yet: the list keeps its columns
+-- and stays empty until purchasing records them.
 CREATE OR REPLACE FUNCTION "Asset_JobCostList_ByJobID"(
   "JobID" integer)
 RETURNS TABLE ("JobAdditionalCostID" integer, "CostDate" timestamp, "Description" varchar(8000),
@@ -133,19 +148,32 @@ $$;
 COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(integer) IS
   'The cost lines of a job of an asset''s history (none until jobs carry cost lines).';
 
--- Months as year * 100 + month, captioned "Mon yyyy".
+-- The last twelve months, this one included, numbered 1 (the oldest) to
+-- 12 and captioned "Mon yyyy" like the defect cost: the jobs on the asset
+-- received in each, those raised by a maintenance schedule apart.
 CREATE OR REPLACE FUNCTION "Asset_Efficiency_ByAssetID"(
   "AssetID" integer)
 RETURNS TABLE ("JobMonth" integer, "MonthDesc" varchar(20), "UnScheduledJobCount" integer,
                "ScheduledJobCount" integer)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT NULL::integer, NULL::varchar(20), NULL::integer, NULL::integer WHERE false
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY
+  SELECT m.n, to_char(m.start, 'Mon YYYY')::varchar(20),
+         (count(j."JobID") FILTER (WHERE j."ScheduleID" IS NULL))::integer,
+         (count(j."JobID") FILTER (WHERE j."ScheduleID" IS NOT NULL))::integer
+  FROM (SELECT g.n::integer AS n, (date_trunc('month', current_date) - make_interval(months => 12 - g.n))::date AS start
+        FROM generate_series(1, 12) g(n)) m
+  LEFT JOIN ("JobAsset" ja JOIN "Job" j ON j."JobID" = ja."JobID")
+    ON ja."AssetID" = $1 AND j."ReceivedDate" >= m.start AND j."ReceivedDate" < m.start + interval '1 month'
+  GROUP BY m.n, m.start
+  ORDER BY m.n;
+END
 $$;
 
 COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(integer) IS
-  'Unscheduled and scheduled jobs of an asset per month (none until jobs name their assets).';
+  'Unscheduled and scheduled jobs of an asset per month, the last twelve months.';
 
 -- What an asset's defects cost per month is listed with its test and tag
 -- ("Asset_DefectCost_ByAssetID").
@@ -259,7 +287,7 @@ CREATE TRIGGER "Asset_RecordConditionChange" AFTER INSERT OR UPDATE OF "AssetCon
 
 CREATE OR REPLACE FUNCTION "AssetConditionHistory_List_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("AssetConditionHistoryID" integer, "HistoryDate" timestamp, "FromAssetCondition" varchar(50),
+RETURNS TABLE ("AssetConditionHistoryID" bigint, "HistoryDate" timestamp, "FromAssetCondition" varchar(50),
                "ToAssetCondition" varchar(50), "ChangedBy" varchar(50))
 LANGUAGE sql STABLE
 AS $$
@@ -277,7 +305,7 @@ COMMENT ON FUNCTION "AssetConditionHistory_List_ByAssetID"(integer) IS
 
 CREATE OR REPLACE FUNCTION "Asset_GetRoomHistory_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("AssetRoomHistoryID" integer, "SiteName" varchar, "BuildingName" varchar, "LevelNo" varchar,
+RETURNS TABLE ("AssetRoomHistoryID" bigint, "SiteName" varchar, "BuildingName" varchar, "LevelNo" varchar,
                "RoomNo" varchar, "ChangeDate" timestamp, "MovedBy" varchar(50))
 LANGUAGE sql STABLE
 AS $$

@@ -49,7 +49,7 @@ CREATE OR REPLACE FUNCTION "Asset_InsertTestTag_ByAssetID"(
   "Pass" boolean,
   -- The dialog's action index (a word there).
   "Action" integer,
-  "AssetTestTagID" INOUT integer DEFAULT NULL,
+  "AssetTestTagID" INOUT bigint DEFAULT NULL,
   "JobID" INOUT integer DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -115,7 +115,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(integer, date, boolean, integer, integer, integer) IS
+COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(integer, date, boolean, integer, bigint, integer) IS
   'Records a test and tag of an asset; a failure may raise a repair job (1) or dispose of the asset (2).';
 
 -- ===========================================================================

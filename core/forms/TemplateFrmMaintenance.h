@@ -310,6 +310,10 @@ public:
   bool ChecksEdit = true;
   // What Edit says of a record that is gone.
   QString DeletedRecordRefusal;
+  // Whether a failed commit leaves the form in its state with what was
+  // typed (the next Save takes the lock and writes it again) instead of
+  // returning to the record as the database holds it.
+  bool KeepsEditAfterFailedCommit = false;
   // Whether Save and Cancel ask first when the program options say so.
   bool ConfirmsSave = true;
   bool ConfirmsCancel = true;

@@ -317,7 +317,11 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
     if (last > 0)
       QTimer::singleShot(0, this, [this, last] {
         if (PrimaryID <= 0 && FormState == fsBrowse)
-          RunGuarded(this, [&] { SetPrimaryID(last); });
+          RunGuarded(this, [&] {
+            SetPrimaryID(last);
+            // Edit and the record's actions follow the record now shown.
+            SetFormState(fsBrowse);
+          });
       });
   }
 }
@@ -685,9 +689,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
       return;
     }
     MessageDlg(tr("Record can not be saved. ") + SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    // A form whose property "KeepsEditAfterFailedCommit" is set stays in
-    // its state with what the user typed instead.
-    if (property("KeepsEditAfterFailedCommit").toBool()) {
+    // A form that keeps its edit stays in its state with what the user
+    // typed instead.
+    if (KeepsEditAfterFailedCommit) {
       // The transaction ended with the failed commit; the next Save takes
       // the lock and writes what is on the screen again.
       Session->MarkLost();

@@ -67,13 +67,13 @@ COMMENT ON FUNCTION "sa_NextID_TableStart"(varchar) IS
 -- gets a sequence that goes on from its "IDValue".
 CREATE OR REPLACE FUNCTION "sa_GetNextID"(
   "IDName" varchar(128),
-  "IDValue" INOUT integer DEFAULT NULL)
+  "IDValue" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
   key_sequence regclass;
-  last_key integer;
+  last_key bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF coalesce("sa_GetNextID"."IDName", '') = '' THEN
@@ -97,7 +97,7 @@ BEGIN
     SELECT n."IDValue", n."IDSequence" INTO last_key, key_sequence
     FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName" FOR UPDATE;
     IF key_sequence IS NULL THEN
-      EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS integer MINVALUE 0',
+      EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS bigint MINVALUE 0',
                      "sa_NextID_Sequence"("sa_GetNextID"."IDName"));
       key_sequence := "sa_NextID_Sequence"("sa_GetNextID"."IDName")::regclass;
       PERFORM setval(key_sequence, last_key, true);
@@ -108,7 +108,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_GetNextID"(varchar, integer) IS
+COMMENT ON FUNCTION "sa_GetNextID"(varchar, bigint) IS
   'The next key for a table or key name; never the same value twice for one name.';
 
 -- A key changed by hand takes effect: the name's next call makes its

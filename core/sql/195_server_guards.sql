@@ -91,6 +91,11 @@ BEGIN
     SELECT coalesce(array_agg(lower(replace(trim(BOTH '"' FROM c[1]), '""', '"'))), '{}') INTO ctes
     FROM regexp_matches(body, '(?:\mWITH|\mRECURSIVE|,)\s+("(?:[^"]|"")+"|[A-Za-z_][A-Za-z0-9_$]*)\s*(?:\([^)]*\))?\s+AS\s+(?:NOT\s+)?(?:MATERIALIZED\s+)?\(',
                         'gi') c;
+    -- The transition tables of a statement trigger (REFERENCING ... AS) are
+    -- its statement's own rows, found before any relation of that name.
+    ctes := ctes || ARRAY(SELECT lower(v.name) FROM pg_trigger t,
+                            LATERAL (VALUES (t.tgoldtable), (t.tgnewtable)) AS v(name)
+                          WHERE t.tgfoid = r.oid AND v.name IS NOT NULL);
 
     FOR m IN
       SELECT x FROM regexp_matches(body,

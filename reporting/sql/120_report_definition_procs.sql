@@ -6,8 +6,8 @@
 
 -- The report's layout and flags; no row for an unknown report.
 CREATE OR REPLACE FUNCTION "sa_Report_GetDetail_ByReportID"(
-  "ReportID" integer)
-RETURNS TABLE ("ReportID" integer, "ReportName" varchar, "Report" bytea, "Export" boolean,
+  "ReportID" bigint)
+RETURNS TABLE ("ReportID" bigint, "ReportName" varchar, "Report" bytea, "Export" boolean,
                "ChildReportID" integer, "ReportDesc" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -17,12 +17,12 @@ AS $$
   WHERE r."ReportID" = "sa_Report_GetDetail_ByReportID"."ReportID"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetDetail_ByReportID"(integer) IS
+COMMENT ON FUNCTION "sa_Report_GetDetail_ByReportID"(bigint) IS
   'One report''s layout, export flag, child report and description.';
 
 -- The data procedures of a report in the order they run.
 CREATE OR REPLACE FUNCTION "sa_Report_GetReportProc_ByReportID"(
-  "ReportID" integer)
+  "ReportID" bigint)
 RETURNS TABLE ("ProcName" varchar, "RPDSName" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -33,12 +33,12 @@ AS $$
   ORDER BY p."SortOrder", p."ReportProcID"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetReportProc_ByReportID"(integer) IS
+COMMENT ON FUNCTION "sa_Report_GetReportProc_ByReportID"(bigint) IS
   'The procedures feeding a report''s data connections, in order.';
 
 -- The parameters of a report in the order they are shown.
 CREATE OR REPLACE FUNCTION "sa_Report_GetReportParam_ByReportID"(
-  "ReportID" integer)
+  "ReportID" bigint)
 RETURNS TABLE ("ParamName" varchar, "ParamCaption" varchar, "ParamType" varchar, "Required" boolean,
                "LookupProcName" varchar, "LookupFieldName" varchar, "LookupSelected" varchar)
 LANGUAGE sql STABLE
@@ -51,7 +51,7 @@ AS $$
   ORDER BY p."SortOrder", p."ReportParamID"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetReportParam_ByReportID"(integer) IS
+COMMENT ON FUNCTION "sa_Report_GetReportParam_ByReportID"(bigint) IS
   'The parameters a report asks for, in order.';
 
 -- The reports a form lists for the session's user: active ones the user has
@@ -59,7 +59,7 @@ COMMENT ON FUNCTION "sa_Report_GetReportParam_ByReportID"(integer) IS
 CREATE OR REPLACE FUNCTION "sa_Report_ReportList_ByUserIDFormName"(
   "FormName" varchar(255),
   "UserID" integer DEFAULT NULL)
-RETURNS TABLE ("ReportID" integer, "ReportName" varchar, "ReportCategoryDesc" varchar, "ReportDesc" varchar,
+RETURNS TABLE ("ReportID" bigint, "ReportName" varchar, "ReportCategoryDesc" varchar, "ReportDesc" varchar,
                "ChildReportID" integer, "Export" boolean, "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
@@ -82,7 +82,7 @@ COMMENT ON FUNCTION "sa_Report_ReportList_ByUserIDFormName"(varchar, integer) IS
 -- The base name of a report's output files: the configured file name or the
 -- report's name, with what a file name cannot hold replaced.
 CREATE OR REPLACE FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(
-  "ReportID" integer,
+  "ReportID" bigint,
   "PrimaryID" integer,
   INOUT "FileName" varchar(500) DEFAULT NULL)
 LANGUAGE sql STABLE
@@ -95,7 +95,7 @@ AS $$
     WHERE r."ReportID" = "sa_Report_GetReportFileName_ByReportIDPrimaryID"."ReportID"), 'Report')
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(bigint, integer, varchar) IS
   'The base name (no folder, no extension) of a report''s output files.';
 
 -- The record kinds among a comma-separated list of keys; anything that is
@@ -120,7 +120,7 @@ COMMENT ON FUNCTION "sa_Report_GetDocumentTypes"(varchar) IS
 
 -- The category a form's attached reports go to: the form's document category.
 CREATE OR REPLACE FUNCTION "sa_Report_GetDefaultDocumentCategory"(
-  "ReportID" integer,
+  "ReportID" bigint,
   "SearchForm" varchar(100),
   INOUT "DocumentCategoryID" integer DEFAULT NULL)
 LANGUAGE sql STABLE
@@ -130,13 +130,13 @@ AS $$
           WHERE f."FormName" = "sa_Report_GetDefaultDocumentCategory"."SearchForm")
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetDefaultDocumentCategory"(integer, varchar, integer) IS
+COMMENT ON FUNCTION "sa_Report_GetDefaultDocumentCategory"(bigint, varchar, integer) IS
   'The document category preselected when a report is attached from a form.';
 
 -- Stores a rendered report as a new document of the category, entered by
 -- the session's user, linked to the record of that kind and key.
 CREATE OR REPLACE FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(
-  "ReportID" integer,
+  "ReportID" bigint,
   "Report" bytea,
   "PrimaryID" integer,
   "DocumentTypeID" integer,
@@ -169,12 +169,12 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(integer, bytea, integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(bigint, bytea, integer, integer, integer, integer) IS
   'Stores a rendered report as a document of a record, entered by the logged-in user.';
 
 -- Hides a report from the session user's own report list.
 CREATE OR REPLACE FUNCTION "sa_Report_Hide"(
-  "ReportID" integer)
+  "ReportID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -189,7 +189,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_Hide"(integer) IS
+COMMENT ON FUNCTION "sa_Report_Hide"(bigint) IS
   'Hides a report from the logged-in user''s list, for users with the right.';
 
 -- The views a user may export: views of the program's schema the session

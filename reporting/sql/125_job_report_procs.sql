@@ -6,7 +6,7 @@
 -- The user key the caller passes is not trusted: the session's user counts.
 CREATE OR REPLACE FUNCTION "sa_Report_ListJobReport"(
   "UserID" integer DEFAULT NULL)
-RETURNS TABLE ("ReportID" integer, "ReportName" varchar)
+RETURNS TABLE ("ReportID" bigint, "ReportName" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$

@@ -21,8 +21,8 @@ COMMENT ON FUNCTION "sa_Report_ScheduleDesc"(integer) IS 'The recurrence of a re
 -- The schedules of a report, each described by its recurrence and its
 -- recipients.
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleDetails"(
-  "ReportID" integer)
-RETURNS TABLE ("ReportScheduleID" integer, "ScheduleDesc" text)
+  "ReportID" bigint)
+RETURNS TABLE ("ReportScheduleID" bigint, "ScheduleDesc" text)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -37,11 +37,11 @@ AS $$
   ORDER BY s."ReportScheduleID"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ScheduleDetails"(integer) IS 'The schedules of a report, described.';
+COMMENT ON FUNCTION "sa_Report_ScheduleDetails"(bigint) IS 'The schedules of a report, described.';
 
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleDetails_ByReportScheduleID"(
-  "ReportScheduleID" integer)
-RETURNS TABLE ("ReportScheduleID" integer, "ReportID" integer, "TaskScheduleID" integer, "ParamStr" varchar)
+  "ReportScheduleID" bigint)
+RETURNS TABLE ("ReportScheduleID" bigint, "ReportID" bigint, "TaskScheduleID" integer, "ParamStr" varchar)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -50,11 +50,11 @@ AS $$
   WHERE s."ReportScheduleID" = "sa_Report_ScheduleDetails_ByReportScheduleID"."ReportScheduleID"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ScheduleDetails_ByReportScheduleID"(integer) IS
+COMMENT ON FUNCTION "sa_Report_ScheduleDetails_ByReportScheduleID"(bigint) IS
   'One report schedule: its report, recurrence and parameter string.';
 
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleDetails_Recipients_ByReportScheduleID"(
-  "ReportScheduleID" integer)
+  "ReportScheduleID" bigint)
 RETURNS TABLE ("CompanyContactID" integer, "ContactName" text)
 LANGUAGE sql STABLE
 AS $$
@@ -66,7 +66,7 @@ AS $$
   ORDER BY r."SortOrder"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ScheduleDetails_Recipients_ByReportScheduleID"(integer) IS
+COMMENT ON FUNCTION "sa_Report_ScheduleDetails_Recipients_ByReportScheduleID"(bigint) IS
   'The recipients of a report schedule, in order.';
 
 -- Who may receive scheduled reports: active contacts with an e-mail
@@ -91,8 +91,8 @@ COMMENT ON FUNCTION "sa_Report_LU_Recipients"() IS 'The contacts scheduled repor
 -- order; a contact named twice is kept once, in its first place. The
 -- creator is the session user's contact.
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleInsert"(
-  "ReportScheduleID" INOUT integer,
-  "ReportID" integer,
+  "ReportScheduleID" INOUT bigint,
+  "ReportID" bigint,
   "TaskScheduleID" integer,
   "ParamStr" varchar,
   "ContactList" varchar)
@@ -144,5 +144,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ScheduleInsert"(integer, integer, integer, varchar, varchar) IS
+COMMENT ON FUNCTION "sa_Report_ScheduleInsert"(bigint, bigint, integer, varchar, varchar) IS
   'Writes a report schedule with its recipients; the creator is the session user''s contact.';

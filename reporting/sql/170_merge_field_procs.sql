@@ -127,7 +127,7 @@ SELECT "sa_Define_List"('EmailTemplate_List_All', '"EmailTemplate"', ARRAY['Name
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_GetAttachment_ByEmailTemplateID"(
   "EmailTemplateID" integer)
-RETURNS TABLE ("EmailTemplateAttachmentID" integer, "DocumentID" integer, "DocumentName" varchar,
+RETURNS TABLE ("EmailTemplateAttachmentID" bigint, "DocumentID" integer, "DocumentName" varchar,
                "DocumentCategoryDesc" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -157,7 +157,7 @@ $$;
 COMMENT ON FUNCTION "EmailTemplate_AddAttachment"(integer, integer) IS 'Attaches a stored document to a template.';
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_RemoveAttachment"(
-  "EmailTemplateAttachmentID" integer)
+  "EmailTemplateAttachmentID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
@@ -166,10 +166,10 @@ AS $$
   WHERE a."EmailTemplateAttachmentID" = "EmailTemplate_RemoveAttachment"."EmailTemplateAttachmentID"
 $$;
 
-COMMENT ON FUNCTION "EmailTemplate_RemoveAttachment"(integer) IS 'Takes a document off a template.';
+COMMENT ON FUNCTION "EmailTemplate_RemoveAttachment"(bigint) IS 'Takes a document off a template.';
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_UpdateAttachment"(
-  "EmailTemplateAttachmentID" integer,
+  "EmailTemplateAttachmentID" bigint,
   "DocumentID" integer)
 RETURNS void
 LANGUAGE sql VOLATILE
@@ -179,5 +179,5 @@ AS $$
   WHERE a."EmailTemplateAttachmentID" = "EmailTemplate_UpdateAttachment"."EmailTemplateAttachmentID"
 $$;
 
-COMMENT ON FUNCTION "EmailTemplate_UpdateAttachment"(integer, integer) IS
+COMMENT ON FUNCTION "EmailTemplate_UpdateAttachment"(bigint, integer) IS
   'Puts another stored document in place of a template''s attachment.';

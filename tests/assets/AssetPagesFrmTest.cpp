@@ -35,6 +35,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -123,6 +126,35 @@ TEST(AssetChartsTest, MonthsAreDrawnInOrderWithTheirCounts) {
   EXPECT_DOUBLE_EQ(line->at(0).y(), 10.0);
   EXPECT_DOUBLE_EQ(line->at(2).y(), 30.5);
   EXPECT_FALSE(line->pointsVisible());
+}
+
+TEST(AssetChartsTest, JobCountsAreMarkedInWholeJobs) {
+  for (int most : {1, 2, 3, 5, 7, 40}) {
+    TMemTable months;
+    months.FieldDefs = {{S("JobMonth"), TFieldType::ftInteger},
+                        {S("MonthDesc"), TFieldType::ftString, 20},
+                        {S("UnScheduledJobCount"), TFieldType::ftInteger},
+                        {S("ScheduledJobCount"), TFieldType::ftInteger}};
+    months.Open();
+    months.Append();
+    months.FieldByName(u"JobMonth").SetValue(1);
+    months.FieldByName(u"MonthDesc").SetValue(S("Nov 2026"));
+    months.FieldByName(u"UnScheduledJobCount").SetValue(most);
+    months.FieldByName(u"ScheduledJobCount").SetValue(0);
+    months.Post();
+    QChart efficiency;
+    ShowEfficiency(&efficiency, months);
+    const auto axes = efficiency.axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    auto *counts = qobject_cast<QValueAxis *>(axes.first());
+    ASSERT_NE(counts, nullptr);
+    EXPECT_GE(counts->max(), most);
+    const double step = counts->tickType() == QValueAxis::TicksDynamic
+                            ? counts->tickInterval()
+                            : (counts->max() - counts->min()) / (counts->tickCount() - 1);
+    EXPECT_GE(step, 1.0) << most;
+    EXPECT_EQ(step, std::floor(step)) << most;
+  }
 }
 
 // --- the form -----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "AssetInfoPages.h"
 #include "AssetTestTagPage.h"
 #include "DateEdit.h"
 #include "DlgCreateAsset.h"
@@ -102,17 +103,34 @@ protected:
     return date.IsNull() ? S("-") : date.AsDate().toString(Qt::ISODate);
   }
   static QString Today() { return QDate::currentDate().toString(Qt::ISODate); }
+  // A sub-page of "Information" brought to the front, as the user clicks
+  // its tab and then the page's.
+  static void Show(TAssetDetailsFrm &form, QWidget *subPage) {
+    form.InformationPage->AssetInformationPageCtrl->setCurrentWidget(subPage);
+    form.DetailsPageControl->setCurrentWidget(form.InformationPage->InformationTS);
+  }
 };
 
-TEST_F(AssetTestTagFrmTest, TheListsAreReadWhenTheirPagesShow) {
+TEST_F(AssetTestTagFrmTest, TheListsAreSubPagesOfInformationReadWhenItShows) {
   TAssetDetailsFrm *form = OpenOn(43);
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->TestTagDetailsSP->Active());
   EXPECT_FALSE(form->AssetDefectSP->Active());
-  EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->TestTagTS)), S("Test && Tag"));
-  form->DetailsPageControl->setCurrentWidget(form->TestTagTS);
-  EXPECT_TRUE(form->TestTagDetailsSP->Active());
+  QTabWidget *subPages = form->InformationPage->AssetInformationPageCtrl;
+  EXPECT_EQ(form->DetailsPageControl->indexOf(form->TestTagTS), -1);
+  EXPECT_EQ(form->DetailsPageControl->indexOf(form->DefectTS), -1);
+  ASSERT_EQ(subPages->count(), 8);
+  EXPECT_EQ(subPages->indexOf(form->TestTagTS), 6);
+  EXPECT_EQ(subPages->tabText(6), S("Test && Tag"));
+  EXPECT_EQ(subPages->indexOf(form->DefectTS), 7);
+  EXPECT_EQ(subPages->tabText(7), S("Defects"));
+  // Choosing the sub-page alone reads nothing; "Information" coming up does.
+  subPages->setCurrentWidget(form->DefectTS);
   EXPECT_FALSE(form->AssetDefectSP->Active());
+  Show(*form, form->TestTagTS);
+  EXPECT_TRUE(form->TestTagDetailsSP->Active());
+  EXPECT_TRUE(form->AssetDefectSP->Active());
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
 TEST_F(AssetTestTagFrmTest, AFailureThatDisposesIsUndoneByCancel) {
@@ -210,7 +228,7 @@ TEST_P(OpenTestTagJobTest, OpenJobOpensOnlyARealJob) {
     RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new FakeJobForm; });
   TAssetDetailsFrm *form = OpenOn(43);
   ASSERT_NE(form, nullptr);
-  form->DetailsPageControl->setCurrentWidget(form->TestTagTS);
+  Show(*form, form->TestTagTS);
   ASSERT_EQ(form->TestTagDetailsSP->RecordCount(), 1);
   EXPECT_EQ(form->OpenTestTagJobAction->isEnabled(), GetParam().opens);
   form->OpenTestTagJobAction->trigger();
@@ -234,7 +252,7 @@ VALUES (701, 601, 43, '2026-10-01', 'Cracked housing', 150);
   // Another asset in view when the page is entered: the defects of the one
   // shown.
   form->SetPrimaryID(43);
-  form->DetailsPageControl->setCurrentWidget(form->DefectTS);
+  Show(*form, form->DefectTS);
   ASSERT_EQ(form->AssetDefectSP->RecordCount(), 1);
   EXPECT_EQ(form->AssetDefectSP->FieldByName(u"DefectDesc").AsString(), S("Cracked housing"));
   // Without the work orders' dialog there is nothing to show it in.

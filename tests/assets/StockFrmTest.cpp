@@ -273,6 +273,67 @@ TEST_F(StockFrmTest, TheDialogsCancelUndoesOnlyItsOwnLine) {
   EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("\"PurchaseOrderID\" = 88")), QStringLiteral("0"));
 }
 
+// A line typed into the dialog, new or stored, then OK or Cancel, the
+// line perhaps posted first (as a step of the dialog does): inside the
+// caller's edit the typed line is there exactly when the user said OK, and
+// after the caller's commit too.
+struct LineCase {
+  const char *label;
+  bool stored;
+  bool postFirst;
+  bool ok;
+};
+
+class StockLineNoLossTest : public StockFrmTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(StockLineNoLossTest, TheTypedLineIsKeptByOkAndDroppedByCancel) {
+  const LineCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                     "\"PurchaseOrderID\", \"QtyOrdered\") VALUES (502, 32, 89, 1)"));
+  TADOConnection &caller = Caller();
+  const QString typed = QStringLiteral("\"Notes\" = 'Typed'");
+  const auto inCallersEdit = [&caller] {
+    return caller.Exec(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"Notes\" = 'Typed'"))
+        .Value(0, 0);
+  };
+  {
+    TInventoryDlg dialog;
+    if (c.stored)
+      dialog.OpenLine(&caller, 502, false, false);
+    else
+      dialog.NewLine(&caller, 89, 0, false, false);
+    if (!c.stored)
+      dialog.InventorySP->FieldByName(u"InventoryID").SetValue(31);
+    dialog.NoteMemo->setFocus();
+    dialog.NoteMemo->setPlainText(QStringLiteral("Typed"));
+    if (c.postFirst) {
+      ASSERT_TRUE(dialog.Session->CommitEditors());
+      dialog.InventorySP->Post();
+    }
+    (c.ok ? dialog.TemplateOkBtn : dialog.TemplateCancelBtn)->click();
+    EXPECT_EQ(dialog.result(), int(c.ok ? QDialog::Accepted : QDialog::Rejected)) << Said();
+  }
+  EXPECT_EQ(inCallersEdit(), c.ok ? QByteArray("1") : QByteArray("0"));
+  EXPECT_EQ(Count("StorePositionInventory", typed), QStringLiteral("0")) << "not before the caller's commit";
+  caller.CommitTrans();
+  EXPECT_EQ(Count("StorePositionInventory", typed), c.ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("\"StorePositionInventoryID\" = 502")),
+            QStringLiteral("1"))
+      << "the stored line stays";
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StockLineNoLossTest,
+                         ::testing::Values(LineCase{"NewOk", false, false, true},
+                                           LineCase{"NewPostedOk", false, true, true},
+                                           LineCase{"NewCancel", false, false, false},
+                                           LineCase{"NewPostedCancel", false, true, false},
+                                           LineCase{"StoredOk", true, false, true},
+                                           LineCase{"StoredPostedOk", true, true, true},
+                                           LineCase{"StoredCancel", true, false, false},
+                                           LineCase{"StoredPostedCancel", true, true, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(StockFrmTest, TheLineNeedsItsItem) {
   TADOConnection &caller = Caller();
   {

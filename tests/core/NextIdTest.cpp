@@ -128,6 +128,46 @@ TEST_F(NextIdTest, KeysRiseAcrossConnectionsAndSurviveARollback) {
   EXPECT_GT(dm->GetNextID(QStringLiteral("Job")), undone);
 }
 
+// Keys are bigint: a name goes on past the largest integer, whether its key
+// was set there by hand or its sequence got there.
+TEST_F(NextIdTest, KeysGoOnPastTheIntegerRange) {
+  const QString next = QStringLiteral("SELECT \"IDValue\" FROM \"sa_GetNextID\"('Job')");
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Job', 2147483646)"));
+  EXPECT_EQ(Scalar(next), QStringLiteral("2147483647"));
+  EXPECT_EQ(Scalar(next), QStringLiteral("2147483648"));
+  Sql(QStringLiteral("UPDATE \"sa_NextID\" SET \"IDValue\" = 9000000000 WHERE \"IDName\" = 'Job'"));
+  EXPECT_EQ(Scalar(next), QStringLiteral("9000000001"));
+}
+
+// Every key sequence (the identities' and the key names' own) is as wide as
+// a bigint, so a table added later cannot bring a narrower one.
+TEST_F(NextIdTest, EverySequenceAndIdentityIsBigint) {
+  dm->GetNextID(QStringLiteral("Job"));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT string_agg(s.seqrelid::regclass::text, ', ' ORDER BY 1) FROM pg_sequence s "
+                "WHERE s.seqtypid <> 'bigint'::regtype "
+                "  AND (s.seqrelid IN (SELECT x.\"IDSequence\" FROM \"sa_NextID\" x) "
+                "    OR EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass "
+                "                 AND d.objid = s.seqrelid AND d.deptype IN ('i', 'a')))")),
+            QStringLiteral("<null>"));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT string_agg(format('%s.%s', a.attrelid::regclass, a.attname), ', ' ORDER BY 1) "
+                "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE n.nspname = 'public' AND a.attidentity <> '' AND a.atttypid <> 'bigint'::regtype")),
+            QStringLiteral("<null>"));
+  // A column that refers to such a key holds all of it.
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT string_agg(format('%s.%s', a.attrelid::regclass, a.attname), ', ' ORDER BY 1) "
+                "FROM pg_constraint c "
+                "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey) "
+                "JOIN pg_attribute k ON k.attrelid = c.confrelid "
+                "  AND k.attnum = c.confkey[array_position(c.conkey, a.attnum)] "
+                "WHERE c.contype = 'f' AND c.connamespace = 'public'::regnamespace "
+                "  AND k.atttypid = 'bigint'::regtype AND a.atttypid <> 'bigint'::regtype")),
+            QStringLiteral("<null>"));
+}
+
 // A name's key set by hand (moved on past keys loaded from elsewhere) is
 // where its next key goes on from.
 TEST_F(NextIdTest, AKeySetByHandTakesEffect) {

@@ -77,6 +77,9 @@ TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
   auto *again = Keep(new TUserDetailsFrm);
   QApplication::processEvents();
   EXPECT_EQ(again->PrimaryID, bobID);
+  EXPECT_EQ(again->UserNameEdit->text(), QStringLiteral("bob"));
+  // Edit follows the record shown, as it does after a pick from the search.
+  EXPECT_TRUE(again->EditAction->isEnabled());
   // An opener that names a record has the form read that one only.
   auto *named = Keep(new TUserDetailsFrm);
   named->SetPrimaryID(aliceID);

@@ -2,6 +2,7 @@
 // would: in the main window, searched, edited, saved and cancelled.
 #include "../core/ModalDriver.h"
 #include "ADODataSet.h"
+#include "ChildList.h"
 #include "DlgEmailTemplate.h"
 #include "FrmMain.h"
 #include "FieldBinding.h"
@@ -10,7 +11,9 @@
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -70,6 +73,21 @@ protected:
   }
   static void WaitForTheRecord(TProjectTemplateMaintenanceFrm &form) {
     EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.ScrollTimer->isActive(); }, 5000));
+  }
+
+  // The rows of every table by its name.
+  QMap<QString, QString> RowCounts() const {
+    QMap<QString, QString> counts;
+    const QString all = Scalar(QStringLiteral(
+        "SELECT string_agg(t.table_name || '=' || (xpath('/row/c/text()', query_to_xml(format("
+        "'SELECT count(*) AS c FROM %I.%I', t.table_schema, t.table_name), false, true, '')))[1]::text, "
+        "E'\n' ORDER BY t.table_name) FROM information_schema.tables t "
+        "WHERE t.table_schema = 'public' AND t.table_type = 'BASE TABLE'"));
+    for (const QString &line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const qsizetype at = line.lastIndexOf(QLatin1Char('='));
+      counts.insert(line.left(at), line.mid(at + 1));
+    }
+    return counts;
   }
 
   QStringList before;
@@ -220,6 +238,71 @@ TEST_F(DemonstrationDataTest, AnEditIsKeptExactlyWhenTheUserSaysSo) {
     form->close();
     EXPECT_EQ(messages.Texts(), QStringList());
   }
+}
+
+// A row begun in any list of any record form and then cancelled with the
+// record is gone: the next Save of the record stores nothing of it. The
+// tables are counted after a Save of every form that changed nothing
+// (what such a Save writes itself, such as its history, is left out).
+TEST_F(DemonstrationDataTest, ARowBegunInAnyListIsDroppedByCancel) {
+  OpenMainWindow(QSize(1400, 900));
+  // A list whose new row asks for a choice in a window of its own gets no
+  // choice: the window is closed.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget *modal = QApplication::activeModalWidget())
+      modal->close();
+  });
+  closer.start(200);
+  const QStringList forms = RecordForms();
+  const auto saveEach = [&](bool beginRows) {
+    for (const QString &className : forms) {
+      SCOPED_TRACE(className.toStdString());
+      auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+      ASSERT_NE(form, nullptr);
+      form->GoBtn->click();
+      WaitForTheRecord(*form);
+      ASSERT_GT(form->PrimaryID, 0);
+      if (beginRows) {
+        Edit(*form);
+        ASSERT_EQ(form->FormState, fsEdit);
+        for (TChildList *list : form->findChildren<TChildList *>()) {
+          if (!list->NewAction->isEnabled())
+            continue;
+          SCOPED_TRACE(list->objectName().toStdString());
+          list->NewAction->trigger();
+        }
+        Cancel(*form);
+        EXPECT_EQ(form->FormState, fsBrowse);
+        EXPECT_FALSE(form->Session->HasPendingRows()) << "a row outlives the Cancel";
+      }
+      Edit(*form);
+      Save(*form);
+      EXPECT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+      // What the lists said of a row begun (a master missing, a login
+      // without a contact) is theirs to say.
+      messages.Texts();
+      messages.Clear();
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  };
+  saveEach(false);
+  const QMap<QString, QString> settled = RowCounts();
+  saveEach(false);
+  const QMap<QString, QString> saved = RowCounts();
+  saveEach(true);
+  const QMap<QString, QString> cancelled = RowCounts();
+  int compared = 0;
+  for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+    // A plain Save writes it; the key generator hands out a key to every
+    // row begun, kept or not.
+    if (settled.value(it.key()) != it.value() || it.key() == QLatin1String("sa_NextID"))
+      continue;
+    ++compared;
+    EXPECT_EQ(cancelled.value(it.key()), it.value()) << it.key().toStdString();
+  }
+  EXPECT_GT(compared, 50);
 }
 
 TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {

@@ -10,6 +10,7 @@
 #include "DataSet.h"
 #include "DlgAccount.h"
 #include "DlgFinancialYear.h"
+#include "DialogRoads.h"
 #include "Exceptions.h"
 
 #include <QAbstractItemModel>
@@ -305,8 +306,8 @@ class AccountTimeoutTest : public AccountDlgTest, public ::testing::WithParamInt
 TEST_P(AccountTimeoutTest, RetryOrCancelAfterTheUpdateOfSitesTimesOut) {
   const TimeoutCase &c = GetParam();
   // Slow the first time only (a sequence is not rolled back with the
-  // call): a retry goes through.
-  Sql(QStringLiteral("CREATE SEQUENCE \"SlowOnce\""));
+  // call): a retry goes through. Each case starts its own count.
+  Sql(QStringLiteral("DROP SEQUENCE IF EXISTS \"SlowOnce\"; CREATE SEQUENCE \"SlowOnce\""));
   Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"ServiceType_PopulateBudgetAndOutgoing\"() RETURNS void "
                      "LANGUAGE plpgsql AS $$ BEGIN PERFORM \"sa_RequireLogin\"(); "
                      "IF nextval('\"SlowOnce\"') = 1 THEN PERFORM pg_sleep(30); END IF; END $$"));
@@ -429,5 +430,103 @@ TEST(FinancialYearDlgNoMonth, NothingChosenIsJanuary) {
   dlg.MonthCmb->setCurrentIndex(-1);
   EXPECT_EQ(dlg.GetStartMonth(), 1);
 }
+
+// --- nothing typed is lost ----------------------------------------------------
+
+// A row typed into each of the dialog's lists, then a step that makes the
+// list let go of it, then OK or Cancel: the row is in the database exactly
+// when the user said OK, and nowhere before.
+struct AccountList {
+  const char *label;
+  TADOStoredProc *TAccountDlg::*list;
+  void (*type)(TAccountDlg &);
+  const char *count; // the typed row in the database
+};
+
+const AccountList kAccountLists[] = {
+    {"Segments", &TAccountDlg::SegmentSP,
+     [](TAccountDlg &dlg) {
+       dlg.AddSegment();
+       dlg.SegmentSP->FieldByName(u"SegmentID").SetValue(3);
+       dlg.SegmentSP->FieldByName(u"SegmentDescription").SetValue(QStringLiteral("Typed"));
+     },
+     "SELECT count(*) FROM \"LU_Segment\" WHERE \"SegmentDescription\" = 'Typed'"},
+    {"SegmentValues", &TAccountDlg::SegmentValueSP,
+     [](TAccountDlg &dlg) {
+       ASSERT_TRUE(dlg.SegmentSP->Locate(QStringLiteral("SegmentID"), 1));
+       dlg.AddSegmentValue();
+       dlg.SegmentValueSP->FieldByName(u"AccountSegmentCode").SetValue(QStringLiteral("71"));
+       dlg.SegmentValueSP->FieldByName(u"AccountSegmentDesc").SetValue(QStringLiteral("Typed"));
+     },
+     "SELECT count(*) FROM \"LU_AccountSegment\" WHERE \"AccountSegmentDesc\" = 'Typed'"},
+    {"Accounts", &TAccountDlg::AccountSP,
+     [](TAccountDlg &dlg) {
+       dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+       dlg.AddAccount();
+       dlg.AccountSP->FieldByName(u"AccountSegmentID1").SetValue(13);
+       dlg.AccountSP->FieldByName(u"AccountSegmentID2").SetValue(21);
+     },
+     "SELECT count(*) FROM \"Account\" WHERE \"AccountCode\" = '61-200'"},
+    {"Budgets", &TAccountDlg::AccountBudgetSP,
+     [](TAccountDlg &dlg) {
+       dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+       ASSERT_TRUE(dlg.AccountSP->Locate(QStringLiteral("AccountID"), 1));
+       dlg.AddAccountBudget();
+       dlg.AccountBudgetSP->FieldByName(u"FinancialYearID").SetValue(2);
+       dlg.AccountBudgetSP->FieldByName(u"Budget").SetValue(777);
+     },
+     "SELECT count(*) FROM \"AccountBudget\" WHERE \"Budget\" = 777"},
+    {"ServiceTypes", &TAccountDlg::ServiceTypeSP,
+     [](TAccountDlg &dlg) {
+       dlg.AccountPC->setCurrentWidget(dlg.ServiceTypeTab);
+       dlg.AddServiceType();
+       dlg.ServiceTypeSP->FieldByName(u"ServiceTypeDesc").SetValue(QStringLiteral("Typed"));
+     },
+     "SELECT count(*) FROM \"LU_ServiceType\" WHERE \"ServiceTypeDesc\" = 'Typed'"},
+};
+
+class AccountNoLossTest : public AccountDlgTest,
+                          public ::testing::WithParamInterface<std::tuple<AccountList, TDialogRoad>> {
+protected:
+  void SetUp() override {
+    AccountDlgTest::SetUp();
+    // Another row in each list to move to, and a segment value no account
+    // uses yet.
+    Sql(QStringLiteral("INSERT INTO \"LU_AccountSegment\" (\"AccountSegmentID\", \"SegmentID\", "
+                       "\"AccountSegmentCode\", \"AccountSegmentDesc\") VALUES (13, 1, '61', 'Leasing');"
+                       "INSERT INTO \"AccountBudget\" (\"AccountBudgetID\", \"AccountID\", \"FinancialYearID\", "
+                       "\"Budget\") VALUES (1, 1, 1, 1200);"
+                       "INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES (1, 'Cleaning')"));
+  }
+};
+
+TEST_P(AccountNoLossTest, ARowTypedIsKeptByOkAndDroppedByCancel) {
+  const auto &[list, road] = GetParam();
+  TAccountDlg dlg;
+  list.type(dlg);
+  TADOStoredProc &rows = *(dlg.*list.list);
+  ASSERT_EQ(rows.State(), TDataSetState::dsInsert) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  switch (road.Step) {
+  case TDialogRoad::None: break;
+  case TDialogRoad::ChangeRow: rows.First(); break;
+  case TDialogRoad::ChangePage: dlg.AccountPC->setCurrentWidget(dlg.BudgetTab); break;
+  case TDialogRoad::Reread:
+    rows.Close();
+    rows.Open();
+    break;
+  }
+  EXPECT_EQ(Committed(QString::fromLatin1(list.count)), QStringLiteral("0")) << "nothing is committed before OK";
+  (road.Ok ? dlg.TemplateOkBtn : dlg.TemplateCancelBtn)->click();
+  EXPECT_EQ(dlg.result(), int(road.Ok ? QDialog::Accepted : QDialog::Rejected))
+      << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Committed(QString::fromLatin1(list.count)), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AccountNoLossTest,
+                         ::testing::Combine(::testing::ValuesIn(kAccountLists), ::testing::ValuesIn(DialogRoads())),
+                         [](const auto &info) {
+                           return DialogRoadName(std::get<0>(info.param).label, std::get<1>(info.param));
+                         });
 
 } // namespace

@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -568,11 +571,17 @@ TEST_F(CompanyDetailsFrmTest, LogoChosenFromALargePictureIsStoredAsJpegWithinThe
   large.fill(QColor(200, 30, 40));
   ASSERT_TRUE(large.save(picture, "BMP"));
   ASSERT_GT(QFileInfo(picture).size(), 20 * 1000 * 1000);
+  // The dialog opens where the program stands: in the picture's folder, so
+  // that it never lists (and sniffs the contents of) a folder of the machine.
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
   Edit(*form);
   {
     auto answer = OnNextModal<QFileDialog>([&](QFileDialog &box) {
+      box.setDirectory(folder.path());
       box.selectFile(picture);
       PressFileDialogButton(box);
     });

@@ -149,7 +149,7 @@ TEST_P(NotificationUnfoldTest, ShowsTheRowsOfTheNotificationOrNothing) {
   TCompanyNotificationsPage *page = PageOf(751);
   ASSERT_NE(page, nullptr);
   const bool recipients = QLatin1String(c.field) == QLatin1String("NoOfRecipients");
-  QFrame *popup = recipients ? page->RecipientPopup : page->AttachmentPopup;
+  QFrame *popup = recipients ? page->RecipientsPopup : page->AttachmentsPopup;
   TADOStoredProc *list = recipients ? page->JobNotificationRecipientSP : page->JobNotificationAttachmentSP;
   page->OpenCell(RowOf(*page, c.notification), QString::fromLatin1(c.field));
   EXPECT_EQ(popup->isVisible(), c.rows > 0);

@@ -147,6 +147,40 @@ TEST_F(KeyDetailFrmTest, CommentsAreSignedAndKeptByTheirAuthors) {
             QStringLiteral("Comments (2)"));
 }
 
+// A comment is held to its author rule alone, as on every form with the
+// comment table: a rule an administrator gives the table's fields does not
+// stop it, and posting it leaves the user where they are.
+TEST_F(KeyDetailFrmTest, ACommentIsNotHeldToTheTablesRules) {
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'alice';"
+                     "INSERT INTO \"sa_DataTable\" (\"DataTableID\", \"TableName\", \"DisplayName\") "
+                     "SELECT coalesce(max(\"DataTableID\"), 0) + 1, 'Comment', 'Comments' FROM \"sa_DataTable\" "
+                     "ON CONFLICT (\"TableName\") DO NOTHING;"
+                     "INSERT INTO \"sa_DataTable_MandatoryField\" (\"FieldID\", \"DataTableID\", \"FieldName\", "
+                     "\"DisplayName\") SELECT coalesce((SELECT max(\"FieldID\") FROM \"sa_DataTable_MandatoryField\"), 0) "
+                     "+ 1, \"DataTableID\", 'CommentTypeID', 'Comment Type' FROM \"sa_DataTable\" "
+                     "WHERE \"TableName\" = 'Comment';"
+                     "INSERT INTO \"sa_DataTable_MandatoryField_Rule\" (\"RuleID\", \"FieldID\", \"DataTableID\", "
+                     "\"RuleTypeID\") SELECT coalesce((SELECT max(\"RuleID\") FROM \"sa_DataTable_MandatoryField_Rule\"), "
+                     "0) + 1, f.\"FieldID\", f.\"DataTableID\", 1 FROM \"sa_DataTable_MandatoryField\" f "
+                     "WHERE f.\"FieldName\" = 'CommentTypeID'"));
+  TKeyDetailFrm *form = OpenOn(901);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  form->DetailsPageControl->setCurrentWidget(form->CommentTS);
+  const int before = form->CommentSP->RecordCount();
+  form->Comments->NewAction->trigger();
+  form->CommentMemo->setFocus();
+  form->CommentMemo->insertPlainText(QStringLiteral("Lock changed"));
+  form->CommentSP->Post();
+  EXPECT_EQ(form->CommentSP->RecordCount(), before + 1) << Said();
+  EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->CommentTS);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Comment\" WHERE \"Comment\" = 'Lock changed'")),
+            QStringLiteral("1"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
 // A login without a contact cannot sign a comment: it is told so, and no
 // unsigned row is made.
 TEST_F(KeyDetailFrmTest, ALoginWithoutAContactIsToldItCannotSignAComment) {

@@ -1,4 +1,6 @@
 #include "AttributeInspector.h"
+#include "DlgMerge.h"
+#include "DialogRoads.h"
 #include "DlgEditBuildingLevelRoom.h"
 #include "FrmSiteDetails.h"
 #include "../core/ModalDriver.h"
@@ -547,5 +549,136 @@ TEST_F(SiteDetailsFrmTest, AttributesOfSiteBuildingAndRoomFollowTheFocusAndTheSi
             QStringLiteral("12"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
+
+// A site merged into another is gone: the form follows it to the site it
+// went into, with that site's buildings. Merging another site into the one
+// shown keeps the form on it, now with the other's buildings too.
+struct SiteMergeCase {
+  const char *label;
+  int shown;
+  int master;
+  int merged;
+  int shownAfter;
+  const char *buildings; // the tree shown afterwards
+};
+
+class SiteFormMergeTest : public SiteDetailsFrmTest, public ::testing::WithParamInterface<SiteMergeCase> {};
+
+TEST_P(SiteFormMergeTest, FormShowsTheSiteThatRemains) {
+  const SiteMergeCase &c = GetParam();
+  TSiteDetailsFrm *form = OpenOn(c.shown);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtWarning,
+                  QStringLiteral("You are about to permanently Merge these records. This is an irreversible action."
+                                 "\r\nDo you wish to continue?"),
+                  mrOk);
+  {
+    auto answer = OnNextModal<TMergeDlg>([&c](TMergeDlg &d) {
+      d.SetKeys(c.master, c.merged);
+      d.TemplateOkBtn->click();
+    });
+    form->MergeAction->trigger();
+  }
+  EXPECT_EQ(Count("Site", "\"SiteID\" IN (801, 803)"), QStringLiteral("1"));
+  EXPECT_EQ(form->PrimaryID, c.shownAfter);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"SiteID").AsInteger(), c.shownAfter);
+  form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
+  QApplication::processEvents();
+  EXPECT_EQ(Outline(form->BuildingTV).count(QStringLiteral("Gamma")), 1) << Outline(form->BuildingTV).toStdString();
+  EXPECT_TRUE(Outline(form->BuildingTV).contains(QString::fromLatin1(c.buildings)))
+      << Outline(form->BuildingTV).toStdString();
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, SiteFormMergeTest,
+    ::testing::Values(SiteMergeCase{"ShownSiteMergedIntoAnother", 801, 803, 801, 803, "Alpha"},
+                      SiteMergeCase{"AnotherMergedIntoTheShownOne", 803, 803, 801, 803, "Alpha"}),
+    [](const auto &info) { return std::string(info.param.label); });
+// --- the building dialog loses nothing --------------------------------------------
+
+// A row typed into each list of the building dialog, then a step that makes
+// the list let go of it, then the dialog's OK or Cancel, then the site's
+// Save: the row is stored exactly when the dialog said OK, and nothing is
+// committed before the site's Save. Changing the page of a dialog without
+// pages moves the master list instead (the level's building, the room's
+// level; the buildings have none and move their own row).
+struct BuildingList {
+  const char *label;
+  TADOStoredProc *TEditBuildingLevelRoomDlg::*list;
+  void (*type)(TEditBuildingLevelRoomDlg &);
+  void (*moveMaster)(TEditBuildingLevelRoomDlg &);
+  const char *table;
+  const char *typed;
+};
+
+const BuildingList kBuildingLists[] = {
+    {"Buildings", &TEditBuildingLevelRoomDlg::BuildingSP,
+     [](TEditBuildingLevelRoomDlg &d) {
+       d.AddBuildingAction->trigger();
+       d.BuildingSP->FieldByName(u"BuildingName").SetValue(QStringLiteral("Typed"));
+     },
+     [](TEditBuildingLevelRoomDlg &d) { d.BuildingSP->First(); }, "SiteBuilding", "\"BuildingName\" = 'Typed'"},
+    {"Levels", &TEditBuildingLevelRoomDlg::LevelSP,
+     [](TEditBuildingLevelRoomDlg &d) {
+       ASSERT_TRUE(d.BuildingSP->Locate(QStringLiteral("SiteBuildingID"), 811));
+       d.AddLevelAction->trigger();
+       d.LevelSP->FieldByName(u"LevelDesc").SetValue(QStringLiteral("Typed"));
+     },
+     [](TEditBuildingLevelRoomDlg &d) { ASSERT_TRUE(d.BuildingSP->Locate(QStringLiteral("SiteBuildingID"), 812)); },
+     "SiteBuildingLevel", "\"LevelDesc\" = 'Typed'"},
+    {"Rooms", &TEditBuildingLevelRoomDlg::RoomSP,
+     [](TEditBuildingLevelRoomDlg &d) {
+       ASSERT_TRUE(d.BuildingSP->Locate(QStringLiteral("SiteBuildingID"), 811));
+       ASSERT_TRUE(d.LevelSP->Locate(QStringLiteral("SiteBuildingLevelID"), 821));
+       d.AddRoomAction->trigger();
+       d.RoomSP->FieldByName(u"RoomDesc").SetValue(QStringLiteral("Typed"));
+     },
+     [](TEditBuildingLevelRoomDlg &d) {
+       ASSERT_TRUE(d.LevelSP->Locate(QStringLiteral("SiteBuildingLevelID"), 822));
+     },
+     "SiteBuildingLevelRoom", "\"RoomDesc\" = 'Typed'"},
+};
+
+class BuildingNoLossTest : public SiteDetailsFrmTest,
+                           public ::testing::WithParamInterface<std::tuple<BuildingList, TDialogRoad>> {};
+
+TEST_P(BuildingNoLossTest, ARowTypedIsKeptByOkAndDroppedByCancel) {
+  const auto &[list, road] = GetParam();
+  TSiteDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  int result = -1;
+  {
+    auto answer = OnNextModal<TEditBuildingLevelRoomDlg>([&](TEditBuildingLevelRoomDlg &d) {
+      list.type(d);
+      TADOStoredProc &rows = *(d.*list.list);
+      EXPECT_EQ(rows.State(), TDataSetState::dsInsert) << Said();
+      switch (road.Step) {
+      case TDialogRoad::None: break;
+      case TDialogRoad::ChangeRow: rows.First(); break;
+      case TDialogRoad::ChangePage: list.moveMaster(d); break;
+      case TDialogRoad::Reread: d.Session->Reread(&rows); break;
+      }
+      (road.Ok ? d.TemplateOkBtn : d.TemplateCancelBtn)->click();
+      result = d.result();
+    });
+    form->EditBuildingAction->trigger();
+  }
+  EXPECT_EQ(result, int(road.Ok ? QDialog::Accepted : QDialog::Rejected)) << Said();
+  EXPECT_EQ(form->FormState, fsEdit) << "the site's edit goes on";
+  EXPECT_EQ(Count(list.table, list.typed), QStringLiteral("0")) << "nothing is committed before the site's Save";
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count(list.table, list.typed), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, BuildingNoLossTest,
+                         ::testing::Combine(::testing::ValuesIn(kBuildingLists), ::testing::ValuesIn(DialogRoads())),
+                         [](const auto &info) {
+                           return DialogRoadName(std::get<0>(info.param).label, std::get<1>(info.param));
+                         });
 
 } // namespace

@@ -301,8 +301,8 @@ TEST_F(SiteOperationsTest, AttendanceAndNotificationsAreEmptyBeforeTheJobsExist)
   form->DetailsPageControl->setCurrentWidget(notifications->NotificationTS);
   ASSERT_TRUE(notifications->JobNotificationSP->Active());
   EXPECT_TRUE(notifications->JobNotificationSP->IsEmpty());
-  EXPECT_FALSE(notifications->ExpandRecipients());
-  EXPECT_FALSE(notifications->NotificationRecipientsGrid->isVisibleTo(form));
+  notifications->OpenCell(0, QStringLiteral("NoOfRecipients"));
+  EXPECT_FALSE(notifications->RecipientsPopup->isVisible());
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 

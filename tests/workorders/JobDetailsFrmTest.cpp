@@ -8,7 +8,9 @@
 
 #include "ADODataSet.h"
 #include "Exceptions.h"
+#include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
+#include "DlgServiceTypeSelect.h"
 #include "FrmJobDetails.h"
 #include "JobDatesPage.h"
 #include "JobNotificationsPage.h"
@@ -17,12 +19,18 @@
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -89,6 +97,26 @@ VALUES (601, 'PO601', 1, 504);
     return tabs.join(QLatin1Char('|'));
   }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // Who works at the clients, their department segment and debtor values, and
+  // accounts that carry them or not.
+  void AddClientPeopleAndAccounts() {
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "PhoneNo", "EmailAddress",
+                              "CompanyDepartmentID", "ApprovalAmount") VALUES
+  (33, 11, 'Cleo', 'Client', '0400 111 222', 'cleo@client.test', 111, 500),
+  (34, 11, 'Dan', 'Deputy', NULL, NULL, NULL, 50),
+  (35, 12, 'Eve', 'Elsewhere', '0400 999 999', 'eve@two.test', 121, 900);
+INSERT INTO "LU_Segment" ("SegmentID", "SegmentDescription") VALUES (1, 'Department'), (2, 'Debtor')
+ON CONFLICT DO NOTHING;
+INSERT INTO "LU_AccountSegment" ("AccountSegmentID", "SegmentID", "AccountSegmentCode", "AccountSegmentDesc",
+                                 "CompanyDepartmentID", "CompanyTenantID") VALUES
+  (901, 1, 'FAC', 'Facilities', 111, NULL), (902, 1, 'NTH', 'North', 121, NULL),
+  (911, 2, 'CAFE', 'Cafe', NULL, 211);
+INSERT INTO "Account" ("AccountID", "AccountSegmentID1", "AccountSegmentID2", "AccountCode", "AccountDescription")
+VALUES (1, 901, 911, 'FAC-CAFE', 'Facilities for the cafe'), (2, 901, NULL, 'FAC', 'Facilities'),
+       (3, 902, NULL, 'NTH', 'North'), (4, NULL, NULL, 'GEN', 'General');
+)SQL"));
+  }
   // A connection of the client group, not logged in.
   std::unique_ptr<TADOConnection> Client() const {
     auto c = std::make_unique<TADOConnection>();
@@ -190,7 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"PurchaseOrderHoldsSite", "SiteBtn", 504, Via::Edit, "", "false", false},
         MatrixCase{"PurchaseOrderLeavesFixedPrice", "FixedPriceEdit", 504, Via::Edit, "", "false", true},
         MatrixCase{"NoPurchaseOrderIssuedToFree", "IssuedtoCompanyIDcmb", 501, Via::Edit, "", "false", true},
-        MatrixCase{"IssuedToInBrowse", "IssuedtoCompanyIDcmb", 504, Via::Browse, "", "false", true}),
+        MatrixCase{"IssuedToInBrowse", "IssuedtoCompanyIDcmb", 504, Via::Browse, "", "false", true},
+        MatrixCase{"ServiceTypePickerInBrowse", "PickServiceTypeBtn", 501, Via::Browse, "", "false", false},
+        MatrixCase{"ServiceTypePickerInEdit", "PickServiceTypeBtn", 501, Via::Edit, "", "false", true},
+        MatrixCase{"PurchaseOrderHoldsServiceTypePicker", "PickServiceTypeBtn", 504, Via::Edit, "", "false", false},
+        MatrixCase{"ScheduleJobKeepsNoAccountFree", "AccountLuCmb", 502, Via::Edit, "", "false", true}),
     [](const ::testing::TestParamInfo<MatrixCase> &info) { return std::string(info.param.label); });
 
 // --- New, Edit, Cancel, Copy ---------------------------------------------------------------
@@ -516,6 +548,358 @@ TEST_F(JobDetailsFrmTest, SearchByJobStatusListsTheJobsOfOneStatus) {
   form->GoBtn->click();
   EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// --- the header's lists ---------------------------------------------------------------------------
+
+QString Keys(TDataSet &list, QStringView key) {
+  QStringList keys;
+  const int column = list.FieldByName(key).Index();
+  for (int row = 0; row < list.RecordCount(); ++row)
+    keys << list.ValueAt(row, column).toString();
+  return keys.join(QLatin1Char(','));
+}
+
+struct ListCase {
+  const char *label;
+  const char *list;
+  const char *key;
+  const char *job; // the job's parties, as SQL assignments of constants
+  const char *keys;
+};
+
+class JobHeaderListTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(JobHeaderListTest, TheListHoldsWhatTheJobsPartiesAllow) {
+  const ListCase &c = GetParam();
+  AddClientPeopleAndAccounts();
+  Sql(QStringLiteral("UPDATE \"Job\" SET %1 WHERE \"JobID\" = 501").arg(QString::fromLatin1(c.job)));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  auto *list = form->findChild<TDataSet *>(QString::fromLatin1(c.list));
+  ASSERT_NE(list, nullptr) << c.list;
+  ASSERT_TRUE(list->Active()) << c.list;
+  EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.keys));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, JobHeaderListTest,
+    ::testing::Values(
+        ListCase{"ClientContactsOfTheClient", "ListClientContactSP", "CompanyContactID", "\"ClientCompanyID\" = 11",
+                 "33,34"},
+        ListCase{"ClientContactsOfAnotherClient", "ListClientContactSP", "CompanyContactID",
+                 "\"ClientCompanyID\" = 12", "35"},
+        ListCase{"ApproversOfTheDepartment", "ListApprovalSP", "CompanyContactID",
+                 "\"ClientCompanyID\" = 11, \"CompanyDepartmentID\" = 111", "33"},
+        ListCase{"ApproversOfTheWholeClient", "ListApprovalSP", "CompanyContactID",
+                 "\"ClientCompanyID\" = 11, \"CompanyDepartmentID\" = NULL", "33,34"},
+        ListCase{"CallersOfTheClient", "ListCallerSP", "CompanyContactID", "\"ClientCompanyID\" = 11", "33,34"},
+        ListCase{"NoCallersWithoutClient", "ListCallerSP", "CompanyContactID", "\"ClientCompanyID\" = NULL", ""},
+        ListCase{"AccountsOfTheDepartment", "ListAccountSP", "AccountID", "\"CompanyDepartmentID\" = 111", "2,1"},
+        ListCase{"AccountsOfTheDepartmentAndCustomer", "ListAccountSP", "AccountID",
+                 "\"CompanyDepartmentID\" = 111, \"CompanyTenantID\" = 211", "1"},
+        ListCase{"EveryAccountWithoutDepartment", "ListAccountSP", "AccountID", "\"CompanyDepartmentID\" = NULL",
+                 "2,1,4,3"}),
+    [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.label); });
+
+// The lists follow the parties as the user changes them, before any save.
+TEST_F(JobDetailsFrmTest, TheListsFollowTheClientAndDepartmentAsTheyChange) {
+  AddClientPeopleAndAccounts();
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(503);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->JobsSP->FieldByName(u"ClientCompanyID").SetValue(12);
+  EXPECT_EQ(Keys(*form->ListClientContactSP, u"CompanyContactID"), QStringLiteral("35"));
+  EXPECT_EQ(Keys(*form->ListCallerSP, u"CompanyContactID"), QStringLiteral("35"));
+  form->JobsSP->FieldByName(u"ClientCompanyID").SetValue(11);
+  form->JobsSP->FieldByName(u"CompanyDepartmentID").SetValue(111);
+  EXPECT_EQ(Keys(*form->ListApprovalSP, u"CompanyContactID"), QStringLiteral("33"));
+  // The client's one active tenant came with it: the cafe's accounts.
+  ASSERT_EQ(form->JobsSP->FieldByName(u"CompanyTenantID").AsInteger(), 211);
+  EXPECT_EQ(Keys(*form->ListAccountSP, u"AccountID"), QStringLiteral("1"));
+  form->JobsSP->FieldByName(u"CompanyTenantID").Clear();
+  EXPECT_EQ(Keys(*form->ListAccountSP, u"AccountID"), QStringLiteral("2,1"));
+  Cancel(*form);
+}
+
+// --- the caller's pick lists ------------------------------------------------------------------------
+
+struct CallerCase {
+  const char *label;
+  const char *caller;
+  const char *phone;
+  const char *email;
+};
+
+class JobCallerPickTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<CallerCase> {};
+
+TEST_P(JobCallerPickTest, PickingACallerFillsPhoneAndEmail) {
+  const CallerCase &c = GetParam();
+  AddClientPeopleAndAccounts();
+  // What Dan gave when he last called.
+  Sql(QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"CallerPhoneNo\", "
+                     "\"CallerEmailAddress\") VALUES (505, 1, 'Dan Deputy', '555 0101', 'dan@old.test')"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->CallerLuCmb->showPopup();
+  form->CallerLuCmb->hidePopup();
+  const int row = form->CallerLuCmb->findText(QString::fromLatin1(c.caller));
+  ASSERT_GE(row, 0) << c.caller;
+  Q_EMIT form->CallerLuCmb->activated(row);
+  EXPECT_EQ(form->CallerLuCmb->currentText(), QString::fromLatin1(c.caller));
+  EXPECT_EQ(form->CallerPhoneNoLuCmb->currentText(), QString::fromLatin1(c.phone));
+  EXPECT_EQ(form->CallerEmailAddressLuCmb->currentText(), QString::fromLatin1(c.email));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"CallerName\"")), QString::fromLatin1(c.caller));
+  EXPECT_EQ(Column(501, QStringLiteral("\"CallerPhoneNo\"")), QString::fromLatin1(c.phone));
+  EXPECT_EQ(Column(501, QStringLiteral("\"CallerEmailAddress\"")), QString::fromLatin1(c.email));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, JobCallerPickTest,
+                         ::testing::Values(CallerCase{"FromTheRegister", "Cleo Client", "0400 111 222",
+                                                      "cleo@client.test"},
+                                           CallerCase{"FromTheCallersLastJob", "Dan Deputy", "555 0101",
+                                                      "dan@old.test"}),
+                         [](const ::testing::TestParamInfo<CallerCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+TEST_F(JobDetailsFrmTest, ThePhoneListHoldsWhatTheCallerGaveBefore) {
+  Sql(QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"CallerPhoneNo\") VALUES "
+                     "(505, 1, 'Caller', '111'), (506, 1, 'caller', '222'), (507, 1, 'Other', '333')"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  form->CallerPhoneNoLuCmb->showPopup();
+  form->CallerPhoneNoLuCmb->hidePopup();
+  QStringList phones;
+  for (int i = 0; i < form->CallerPhoneNoLuCmb->count(); ++i)
+    phones << form->CallerPhoneNoLuCmb->itemText(i);
+  EXPECT_EQ(phones.join(QLatin1Char(',')), QStringLiteral("222,111")) << "latest first, any case";
+  EXPECT_EQ(form->CallerPhoneNoLuCmb->currentText(), QString()) << "the list does not change the text";
+  Q_EMIT form->CallerPhoneNoLuCmb->activated(1);
+  EXPECT_EQ(form->JobsSP->FieldByName(u"CallerPhoneNo").AsString(), QStringLiteral("111"));
+  Cancel(*form);
+}
+
+// --- the phone copy buttons ---------------------------------------------------------------------------
+
+struct CopyPhoneCase {
+  const char *label;
+  const char *button;
+  const char *phone;
+};
+
+class JobCopyPhoneTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<CopyPhoneCase> {};
+
+TEST_P(JobCopyPhoneTest, TheButtonPutsThePhoneOnTheClipboard) {
+  const CopyPhoneCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+UPDATE "CompanyContact" SET "PhoneNo" = '0411 222 333' WHERE "CompanyContactID" = 31;
+INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "PhoneNo", "MainAddress") VALUES (1, 13, '02 9999 0000', true);
+UPDATE "Job" SET "IssuedToCompanyID" = 13, "IssuedToContactID" = 31 WHERE "JobID" = 501;
+)SQL"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  QApplication::clipboard()->clear();
+  auto *button = form->findChild<QPushButton *>(QString::fromLatin1(c.button));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.phone));
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, JobCopyPhoneTest,
+                         ::testing::Values(CopyPhoneCase{"IssuedToCompany", "CopyIssuedToPhoneBtn", "02 9999 0000"},
+                                           CopyPhoneCase{"Technician", "CopyTechnicianPhoneBtn", "0411 222 333"}),
+                         [](const ::testing::TestParamInfo<CopyPhoneCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+// --- the service-type picker ------------------------------------------------------------------------
+
+struct PickerCase {
+  const char *label;
+  bool ok;
+  const char *stored;
+};
+
+class JobServiceTypePickerTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<PickerCase> {};
+
+TEST_P(JobServiceTypePickerTest, OkStoresThePickedTypeAndCancelNothing) {
+  const PickerCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES "
+                     "(81, 'Filters'), (82, 'Lamps'); UPDATE \"Job\" SET \"ServiceTypeID\" = 81 WHERE \"JobID\" = 501"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form->PickServiceTypeBtn, nullptr);
+  EXPECT_FALSE(form->PickServiceTypeBtn->isEnabled()) << "browse";
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(form->PickServiceTypeBtn->isEnabled());
+  {
+    auto answer = OnNextModal<TServiceTypeSelectDlg>([ok = c.ok](TServiceTypeSelectDlg &d) {
+      d.ServiceTypeSP->Locate(QStringLiteral("ServiceTypeID"), 82);
+      (ok ? d.TemplateOkBtn : d.TemplateCancelBtn)->click();
+    });
+    form->PickServiceTypeBtn->click();
+  }
+  EXPECT_EQ(form->ServiceTypeLuCmb->KeyValue().toString(), QString::fromLatin1(c.stored));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"ServiceTypeID\"")), QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Picker, JobServiceTypePickerTest,
+                         ::testing::Values(PickerCase{"OkStoresThePick", true, "82"},
+                                           PickerCase{"CancelStoresNothing", false, "81"}),
+                         [](const ::testing::TestParamInfo<PickerCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+// --- the warranty warning ---------------------------------------------------------------------------
+
+struct WarrantyCase {
+  const char *label;
+  const char *assets; // (AssetID, WarrantyEndDate) rows
+  int warnings;
+};
+
+class JobWarrantyTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<WarrantyCase> {};
+
+TEST_P(JobWarrantyTest, SaveWarnsOnceOfAssetsUnderWarranty) {
+  const WarrantyCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"Asset\" (\"AssetID\", \"AssetName\", \"WarrantyEndDate\") "
+                     "SELECT v.id, 'Asset ' || v.id, v.until FROM (VALUES %1) AS v(id, until); "
+                     "INSERT INTO \"JobAsset\" (\"JobAssetID\", \"JobID\", \"AssetID\") "
+                     "SELECT \"AssetID\", 501, \"AssetID\" FROM \"Asset\"")
+          .arg(QString::fromLatin1(c.assets)));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  const QString warning = QStringLiteral("One or more of the Assets on this Job are still under warranty.");
+  if (c.warnings)
+    messages.Expect(TMsgDlgType::mtWarning, warning);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(messages.Texts().count(warning), c.warnings) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warranty, JobWarrantyTest,
+    ::testing::Values(WarrantyCase{"OnlyTheLastOfThreeUnderWarranty",
+                                   "(71, DATE '2020-01-01'), (72, NULL), (73, current_date + 30)", 1},
+                      WarrantyCase{"TwoUnderWarrantyWarnOnce", "(71, current_date + 1), (72, current_date + 400)", 1},
+                      WarrantyCase{"WarrantiesOverNoWarning", "(71, DATE '2020-01-01'), (72, current_date - 1)", 0}),
+    [](const ::testing::TestParamInfo<WarrantyCase> &info) { return std::string(info.param.label); });
+
+// --- the job's attributes ----------------------------------------------------------------------------
+
+struct AttributeCase {
+  const char *label;
+  bool save;
+  const char *stored; // JobTypeFieldID=Value of the job's rows afterwards
+};
+
+class JobAttributeTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(JobAttributeTest, AttributesAreWrittenInTheJobsTransaction) {
+  const AttributeCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (61, 'Survey');
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName")
+VALUES (611, 61, 'Floor area', 5, 1, 'Size'), (612, 61, 'Pets on site', 2, 2, NULL),
+       (613, 61, 'Access', 1, 3, 'Size');
+INSERT INTO "LU_JobTypeFieldValue" ("JobTypeFieldValueID", "JobTypeFieldID", "Value", "ValueDescription") VALUES
+  (1, 613, 'K', 'Key from reception'), (2, 613, 'C', 'Call first');
+UPDATE "Job" SET "JobTypeID" = 61 WHERE "JobID" = 501;
+INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '120');
+)SQL"));
+  const auto stored = [this] {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"JobTypeFieldID\" || '=' || coalesce(\"Value\", ''), ';' "
+                                 "ORDER BY \"JobTypeFieldID\"), '') FROM \"JobField\" WHERE \"JobID\" = 501"));
+  };
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->AttributePnl->isHidden());
+  QTreeWidget *tree = form->AdditionalFieldInsp;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Size"));
+  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Pets on site"));
+  EXPECT_EQ(form->AttributeItem(611)->text(1), QStringLiteral("120"));
+  EXPECT_FALSE(form->AttributeItem(611)->flags() & Qt::ItemIsEditable) << "browse";
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(form->AttributeItem(611)->flags() & Qt::ItemIsEditable);
+  form->AttributeItem(611)->setText(1, QStringLiteral("140"));
+  form->AttributeItem(612)->setCheckState(1, Qt::Checked);
+  form->AttributeItem(613)->setText(1, QStringLiteral("Call first"));
+  // Inside the job's edit: nobody else sees them yet.
+  EXPECT_EQ(stored(), QStringLiteral("611=120"));
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(stored(), QString::fromLatin1(c.stored));
+  EXPECT_EQ(form->AttributeItem(613)->text(1), QString::fromLatin1(c.save ? "Call first" : ""));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, JobAttributeTest,
+                         ::testing::Values(AttributeCase{"SaveCommitsThem", true, "611=140;612=True;613=C"},
+                                           AttributeCase{"CancelDropsThem", false, "611=120"}),
+                         [](const ::testing::TestParamInfo<AttributeCase> &info) {
+                           return std::string(info.param.label);
+                         });
+
+TEST_F(JobDetailsFrmTest, AJobTypeWithoutAttributesHidesThePanel) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(503);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->AttributePnl->isHidden());
+  EXPECT_EQ(form->AdditionalFieldInsp->topLevelItemCount(), 0);
+}
+
+// --- the description dialog ------------------------------------------------------------------------
+
+TEST_F(JobDetailsFrmTest, TheDescriptionDialogWritesBothTextsAndClearsTheInvoiceText) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  {
+    auto answer = OnNextModal<TJobDescriptionDlg>([](TJobDescriptionDlg &d) {
+      EXPECT_EQ(d.JobDescriptionMemo->toPlainText(), QStringLiteral("Leaking tap"));
+      d.CopyBtn->click();
+      d.JobDescriptionMemo->setPlainText(QStringLiteral("Leaking tap in the kitchen"));
+      d.TemplateOkBtn->click();
+    });
+    form->JobDescEditDblClick();
+  }
+  EXPECT_EQ(form->JobDescEdit->toPlainText(), QStringLiteral("Leaking tap in the kitchen"));
+  EXPECT_EQ(form->JobsSP->FieldByName(u"InvoiceDescription").AsString(), QStringLiteral("Leaking tap"));
+  {
+    auto answer = OnNextModal<TJobDescriptionDlg>([](TJobDescriptionDlg &d) { d.ClearInvoiceBtn->click(); });
+    form->JobDescEditDblClick();
+  }
+  EXPECT_TRUE(form->JobsSP->FieldByName(u"InvoiceDescription").IsNull());
+  Save(*form);
+  EXPECT_EQ(Column(501, QStringLiteral("\"JobDesc\"")), QStringLiteral("Leaking tap in the kitchen"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"InvoiceDescription\"")), QStringLiteral("<null>"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 

@@ -200,7 +200,7 @@ TEST_P(UnfoldTest, ShowsTheChildRowsUnderTheNotificationOrNothing) {
   page.SetJobID(101, true);
   const bool recipients = QLatin1String(c.field) == QLatin1String("NoOfRecipients");
   page.OpenCell(RowOf(page, Notification(c.subject)), QString::fromLatin1(c.field));
-  QFrame *popup = recipients ? page.RecipientsExpBtn : page.AttachmentsExpBtn;
+  QFrame *popup = recipients ? page.RecipientsPopup : page.AttachmentsPopup;
   EXPECT_EQ(popup->isVisible(), c.unfolds);
   if (c.unfolds) {
     TDataSet &rows = recipients ? static_cast<TDataSet &>(*page.JobNotificationRecipientSP)

@@ -7,6 +7,7 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "DialogRoads.h"
 #include "DlgJobStatus.h"
 #include "DlgJobStatusEditors.h"
 #include "DlgSelectFields.h"
@@ -566,4 +567,82 @@ TEST_F(JobStatusDlgTest, TheWorkflowsRowsAreRefusedToOrdinaryUsersAndSessionsNot
   EXPECT_EQ(Orders(), QStringLiteral("New=1,Issued=2,In Progress=3,Completed=4,On Hold=5,Closed=6"));
 }
 
+// --- nothing typed is lost ------------------------------------------------------------------
+
+// A row typed into each of the workflow's lists, then a step that makes the
+// list let go of it, then OK or Cancel: the row is in the database exactly
+// when the user said OK, and nowhere before.
+struct StatusList {
+  const char *label;
+  TADOStoredProc *TJobStatusDlg::*list;
+  void (*type)(TJobStatusDlg &);
+  const char *typed; // how many typed rows the database holds
+};
+
+const StatusList kStatusLists[] = {
+    {"Statuses", &TJobStatusDlg::JobStatusSP,
+     [](TJobStatusDlg &dlg) {
+       dlg.AddJobStatusAction->trigger();
+       dlg.JobStatusSP->FieldByName(u"JobViewID").SetValue(2);
+       dlg.JobStatusSP->FieldByName(u"JobStatusDescription").SetValue(QStringLiteral("Typed"));
+     },
+     "SELECT count(*) FROM \"LU_JobStatus\" WHERE \"JobStatusDescription\" = 'Typed'"},
+    {"Conditions", &TJobStatusDlg::JobStatusConditionSP,
+     [](TJobStatusDlg &dlg) {
+       ASSERT_TRUE(dlg.JobStatusSP->Locate(QStringLiteral("JobStatusID"), 3));
+       dlg.AddConditionAction->trigger();
+       dlg.JobStatusConditionSP->FieldByName(u"ConditionSource").SetValue(QStringLiteral("JobSource_CallerName"));
+       dlg.JobStatusConditionSP->FieldByName(u"ValueExpr").SetValue(QStringLiteral("IS"));
+     },
+     "SELECT count(*) FROM \"LU_JobStatusCondition\" WHERE \"ConditionSource\" = 'JobSource_CallerName'"},
+    {"Notifications", &TJobStatusDlg::JobStatusNotificationSP,
+     [](TJobStatusDlg &dlg) {
+       ASSERT_TRUE(dlg.JobStatusSP->Locate(QStringLiteral("JobStatusID"), 4));
+       dlg.AddNotificationAction->trigger();
+       TDataSet &n = *dlg.JobStatusNotificationSP;
+       n.FieldByName(u"NotificationSubject").SetValue(QStringLiteral("Typed"));
+       n.FieldByName(u"NotificationMessage").SetValue(QStringLiteral("Hi"));
+       n.FieldByName(u"NotificationSource").SetValue(QStringLiteral("JobRecipients_Caller"));
+     },
+     "SELECT count(*) FROM \"LU_JobStatusNotification\" WHERE \"NotificationSubject\" = 'Typed'"},
+    {"Reports", &TJobStatusDlg::JobStatusReportSP,
+     [](TJobStatusDlg &dlg) {
+       ASSERT_TRUE(dlg.JobStatusSP->Locate(QStringLiteral("JobStatusID"), 6));
+       dlg.AddReportAction->trigger();
+     },
+     "SELECT count(*) - 1 FROM \"LU_JobStatusReport\" WHERE \"JobStatusID\" = 6"},
+};
+
+class StatusNoLossTest : public JobStatusDlgTest,
+                         public ::testing::WithParamInterface<std::tuple<StatusList, TDialogRoad>> {};
+
+TEST_P(StatusNoLossTest, ARowTypedIsKeptByOkAndDroppedByCancel) {
+  const auto &[list, road] = GetParam();
+  TJobStatusDlg dlg;
+  list.type(dlg);
+  TADOStoredProc &rows = *(dlg.*list.list);
+  ASSERT_EQ(rows.State(), TDataSetState::dsInsert) << Said();
+  switch (road.Step) {
+  case TDialogRoad::None: break;
+  case TDialogRoad::ChangeRow: rows.First(); break;
+  case TDialogRoad::ChangePage: dlg.DetailPC->setCurrentIndex((dlg.DetailPC->currentIndex() + 1) % dlg.DetailPC->count()); break;
+  case TDialogRoad::Reread:
+    rows.Close();
+    rows.Open();
+    break;
+  }
+  EXPECT_EQ(Scalar(QString::fromLatin1(list.typed)), QStringLiteral("0")) << "nothing is committed before OK";
+  (road.Ok ? dlg.TemplateOkBtn : dlg.TemplateCancelBtn)->click();
+  EXPECT_EQ(dlg.result(), int(road.Ok ? QDialog::Accepted : QDialog::Rejected)) << Said();
+  EXPECT_EQ(Scalar(QString::fromLatin1(list.typed)), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, StatusNoLossTest,
+                         ::testing::Combine(::testing::ValuesIn(kStatusLists), ::testing::ValuesIn(DialogRoads())),
+                         [](const auto &info) {
+                           return DialogRoadName(std::get<0>(info.param).label, std::get<1>(info.param));
+                         });
+
 } // namespace
+

@@ -63,7 +63,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   RemembersLastID = true;
   // A failed commit leaves the job in edit with what was typed; the next
   // Save takes the lock and writes it again.
-  setProperty("KeepsEditAfterFailedCommit", true);
+  KeepsEditAfterFailedCommit = true;
   DeclareActionNoun(S("Job"));
   JobConnection = FormConnection;
   JobPageControl = DetailsPageControl;
@@ -75,7 +75,9 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildDetailsPage();
   buildDetails2Page();
   buildOtherPages();
+  buildAttributes();
   buildStatusPanel();
+  watchDoubleClicks();
   declareStateRights();
   declareSaveSteps();
 
@@ -142,6 +144,37 @@ void TJobDetailsFrm::declareData() {
         .SetValue(KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID")));
   };
   LU_ServiceTypeSP = follow("LU_ServiceTypeSP", "LU_ServiceType_ByFunction", "FunctionID", {});
+  // The accounts of the department's and customer's segment values.
+  ListAccountSP = follow("ListAccountSP", "Account_ListAccount_ByDepartment", "CompanyDepartmentID", {});
+  ListAccountSP->BeforeOpen = [this](TDataSet &) {
+    ListAccountSP->Parameters().ParamByName(u"@CompanyTenantID")
+        .SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID")));
+  };
+  // The client's people: who is asked for the approval, who approves it,
+  // who calls in work.
+  ListClientContactSP = follow("ListClientContactSP", "CompanyContact_List_ByCompanyID", "ClientCompanyID",
+                               {.Param = S("@CompanyID")});
+  ListApprovalSP = follow("ListApprovalSP", "Job_ListApproval_ByCompanyDepartmentID", "ClientCompanyID",
+                          {.Param = S("@CompanyID")});
+  ListApprovalSP->BeforeOpen = [this](TDataSet &) {
+    TParameters &p = ListApprovalSP->Parameters();
+    p.ParamByName(u"@CompanyDepartmentID").SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
+    p.ParamByName(u"@RequiredAmount").SetValue(KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount")));
+    p.ParamByName(u"@Filtered").SetValue(false);
+  };
+  ListCallerSP = follow("ListCallerSP", "Caller_List_All", "ClientCompanyID", {.Param = S("@CompanyID")});
+  ListCallerPhoneNoSP = NewStoredProc(this, "ListCallerPhoneNoSP", "Caller_ListPhoneNo", MainDM->ADOConnection);
+  ListCallerEmailSP = NewStoredProc(this, "ListCallerEmailSP", "Caller_ListEmail", MainDM->ADOConnection);
+  // The issued-to company's contracts at the job's site.
+  ListPurchaseContractSP = follow("ListPurchaseContractSP", "Job_ListPurchaseContract_ByCompanyIDSiteID",
+                                  "IssuedToCompanyID", {.Param = S("@CompanyID")});
+  ListPurchaseContractSP->BeforeOpen = [this](TDataSet &) {
+    ListPurchaseContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
+  };
+  // The project's variations (ListProjectVariationSP, following ProjectID)
+  // come with the projects subsystem; until then their combo is disabled.
+  JobAssetSP = DeclareRecordDataSet(S("Job_Asset_ByJobID"));
+  JobAssetSP->setObjectName(S("JobAssetSP"));
 
   LU_JobStatusSP = DeclareLookup("LU_JobStatusSP", "LU_JobStatus_All");
   LU_JobTypeSP = DeclareLookup("LU_JobTypeSP", "LU_JobType_All");
@@ -158,9 +191,15 @@ void TJobDetailsFrm::declareData() {
     ListSubContractorSP->Parameters().ParamByName(u"@InActive").SetValue(true);
   };
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");
+  // Projects, project groups, bookings and approval types are kept by
+  // subsystems that come later; their combos stay disabled until these
+  // lists are installed.
+  // The projects subsystem gives its list the parameters it takes.
+  ListProjectSP = DeclareLookupIfInstalled("ListProjectSP", "Project_List_All");
+  ListProjectGroupSP = DeclareLookupIfInstalled("ListProjectGroupSP", "LU_ProjectGroup_All");
+  LU_BookingListSP = DeclareLookupIfInstalled("LU_BookingListSP", "LU_BookingList");
+  ListApprovalTypeSP = DeclareLookupIfInstalled("ListApprovalTypeSP", "LU_ApprovalType_List_All");
 
-  JobStatusHistorySP =
-      NewStoredProc(this, "JobStatusHistorySP", "Job_JobStatusHistroy_ByJobID", MainDM->ADOConnection);
 }
 
 void TJobDetailsFrm::declareActions() {
@@ -295,6 +334,11 @@ void TJobDetailsFrm::declareStateRights() {
       {.Target = EstimatedPriceEdit, .In = InEdit, .Also = noPO},
       {.Target = ServiceTypeLuCmb, .In = TStateSet(InBrowse | InInsert)},
       {.Target = ServiceTypeLuCmb, .In = InEdit, .Also = noPO},
+      {.Target = PickServiceTypeBtn, .In = InInsert},
+      {.Target = PickServiceTypeBtn, .In = InEdit, .Also = noPO},
+      {.Target = AccountLuCmb, .In = InBrowse},
+      {.Target = AccountLuCmb, .In = InEditing, .Also = sched(u"AccountID")},
+      {.Target = PickAccountBtn, .In = InEditing, .Also = sched(u"AccountID")},
       {.Target = TenantLucmb, .In = InBrowse},
       {.Target = TenantLucmb, .In = InInsert, .Rights = {S("ChangeTenant")}},
       {.Target = TenantLucmb, .In = InEdit, .Rights = {S("ChangeTenant")}, .Also = noPO},
@@ -326,6 +370,10 @@ void TJobDetailsFrm::SetFormState(int State) {
   if (DatesPage)
     DatesPage->SetFormState(FormState, m_editScheduleJob);
   showStatus();
+  enableAttributes();
+  // After the state's colours: an expired contract stays red.
+  ShowContractExpiry();
+  ShowPurchaseContractExpiry();
 }
 
 TJobFormRoads TJobDetailsFrm::roads() {
@@ -359,6 +407,13 @@ void TJobDetailsFrm::applyCreationRights() {
   if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
     caption->setVisible(RootCauseMemo->isVisibleTo(this));
   JobPageControl->setTabVisible(JobPageControl->indexOf(WorkScopeTS), SettingDM && SettingDM->GetBoolSetting(2));
+  // The account is chosen only where the option says so; otherwise the
+  // code it books to shows.
+  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  for (QWidget *w : std::initializer_list<QWidget *>{AccountLuCmb, PickAccountBtn})
+    w->setVisible(editAccount);
+  AccountPnl->setVisible(!editAccount);
+  showAccountCode();
 }
 
 // --- the record -------------------------------------------------------------------------
@@ -410,6 +465,10 @@ void TJobDetailsFrm::SetPrimaryID(int Value) {
   showPaymentType();
   showLocation();
   showStatus();
+  ShowContractExpiry();
+  ShowPurchaseContractExpiry();
+  showAccountCode();
+  BuildAttributeInspector();
   if (DatesPage && loaded)
     DatesPage->JobLoaded();
   if (NotificationsPage)
@@ -554,6 +613,11 @@ void TJobDetailsFrm::declareSaveSteps() {
                            MessageDlg(text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
                          return true;
                        }});
+  // Once, however many of the job's assets are under warranty.
+  DeclareSaveStep({.Name = S("Warn of assets under warranty"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 120,
+                   .Run = [this] { return warnOfWarranty(); }});
   DeclareSaveStep({.Name = S("Check the issued-to contact"),
                    .Phase = TSavePhase::AfterPost,
                    .Order = 130,
@@ -621,6 +685,24 @@ void TJobDetailsFrm::declareSaveSteps() {
                          }
                          return true;
                        }});
+}
+
+bool TJobDetailsFrm::warnOfWarranty() {
+  // Read again inside the job's transaction: lines the job's dialogs added
+  // count too.
+  if (JobAssetSP->Active())
+    JobAssetSP->Requery();
+  else
+    return true;
+  const int warranty = JobAssetSP->FieldByName(u"xUnderWarranty").Index();
+  for (int row = 0; row < JobAssetSP->RecordCount(); ++row) {
+    if (JobAssetSP->ValueAt(row, warranty).toBool()) {
+      MessageDlg(S("One or more of the Assets on this Job are still under warranty."), TMsgDlgType::mtWarning,
+                 TMsgDlgBtn::mbOK, this);
+      return true;
+    }
+  }
+  return true;
 }
 
 void TJobDetailsFrm::CopyJobActionExecute() {

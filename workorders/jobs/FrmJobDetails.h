@@ -3,21 +3,30 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
+
+namespace FormBuilder {
+struct TBoundField;
+}
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TADOStoredProc;
 class TDateEdit;
 class TDocument;
 class TJobDatesPage;
 class TJobNotificationsPage;
+class TJobStatusHistoryPage;
 struct TJobFormRoads;
 class TLookupComboBox;
 class TStateRightsTable;
@@ -42,6 +51,20 @@ public:
   TADOStoredProc *ListContractSP = nullptr;
   TADOStoredProc *ListContactByCompanySP = nullptr;
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TADOStoredProc *ListAccountSP = nullptr;
+  TADOStoredProc *ListClientContactSP = nullptr;
+  TADOStoredProc *ListApprovalSP = nullptr;
+  TADOStoredProc *ListPurchaseContractSP = nullptr;
+  TADOStoredProc *ListCallerSP = nullptr;
+  TADOStoredProc *ListCallerPhoneNoSP = nullptr;
+  TADOStoredProc *ListCallerEmailSP = nullptr;
+  TADOStoredProc *ListProjectVariationSP = nullptr;
+  // The job's assets, for the warranty warning of Save.
+  TADOStoredProc *JobAssetSP = nullptr;
+  // The values the job gives its type's attributes, and their definitions.
+  TADOStoredProc *JobFieldSP = nullptr;
+  TADOStoredProc *JobTypeFieldSP = nullptr;
+  TADOStoredProc *JobTypeFieldValueSP = nullptr;
   // Lookups, on the main connection.
   TADOStoredProc *LU_JobStatusSP = nullptr;
   TADOStoredProc *LU_JobTypeSP = nullptr;
@@ -52,6 +75,12 @@ public:
   TADOStoredProc *ListSupplierSP = nullptr;
   TADOStoredProc *ListSubContractorSP = nullptr;
   TADOStoredProc *ListCompanyContactSP = nullptr;
+  // Lists of subsystems that come later (projects, bookings, approval
+  // types): null until their procedures are installed.
+  TADOStoredProc *ListProjectSP = nullptr;
+  TADOStoredProc *ListProjectGroupSP = nullptr;
+  TADOStoredProc *LU_BookingListSP = nullptr;
+  TADOStoredProc *ListApprovalTypeSP = nullptr;
 
   std::unique_ptr<TDocument> Document;
 
@@ -69,6 +98,8 @@ public:
   QWidget *CostTS = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
+  QWidget *AttributePnl = nullptr;
+  QTreeWidget *AdditionalFieldInsp = nullptr;
   QWidget *WorkScopeTS = nullptr;
   QWidget *AssetsTS = nullptr;
   QWidget *SurveyTS = nullptr;
@@ -79,6 +110,7 @@ public:
   QWidget *JobCommentsTS = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
+  TJobStatusHistoryPage *StatusHistoryPage = nullptr;
   QTableView *JobStatusHistoryGrid = nullptr;
 
   TLookupComboBox *ClientCompanyIDcmb = nullptr;
@@ -86,11 +118,20 @@ public:
   TLookupComboBox *TenantLucmb = nullptr;
   TLookupComboBox *ContractLuCMB = nullptr;
   TLookupComboBox *ControlledByLuCmb = nullptr;
-  QLineEdit *CallerLuCmb = nullptr;
-  QLineEdit *CallerPhoneNoLuCmb = nullptr;
-  QLineEdit *CallerEmailAddressLuCmb = nullptr;
+  // Free text, with the client's callers and what the caller gave before
+  // to pick from.
+  QComboBox *CallerLuCmb = nullptr;
+  QComboBox *CallerPhoneNoLuCmb = nullptr;
+  QComboBox *CallerEmailAddressLuCmb = nullptr;
   TLookupComboBox *FunctionCombo = nullptr;
   TLookupComboBox *ServiceTypeLuCmb = nullptr;
+  QPushButton *PickServiceTypeBtn = nullptr;
+  // The account: a combo and its picker when the option EditAccount is on,
+  // otherwise the code the job books to, read-only.
+  QLabel *AccountCaption = nullptr;
+  TLookupComboBox *AccountLuCmb = nullptr;
+  QPushButton *PickAccountBtn = nullptr;
+  QLabel *AccountPnl = nullptr;
   TLookupComboBox *JobTypeIDcmb = nullptr;
   TLookupComboBox *JobPiprityIDcmb = nullptr;
   TLookupComboBox *JobStatus = nullptr;
@@ -100,6 +141,18 @@ public:
   TLookupComboBox *IssuedtoCompanyIDcmb = nullptr;
   TLookupComboBox *IssuedtoContactIDcmb = nullptr;
   TLookupComboBox *SubContractorLuCmb = nullptr;
+  TLookupComboBox *PurchaseContractLuCmb = nullptr;
+  QPushButton *CopyIssuedToPhoneBtn = nullptr;
+  QPushButton *CopyTechnicianPhoneBtn = nullptr;
+  // "Details 2": a lookup combo once its subsystem's list is installed, a
+  // disabled placeholder until then.
+  QWidget *ProjectNameCmb = nullptr;
+  QWidget *ProjectVariationIDcmb = nullptr;
+  QWidget *ProjectItemLuCmb = nullptr;
+  QWidget *BookingLuCmb = nullptr;
+  TLookupComboBox *ApprovalRequestedByLUCmb = nullptr;
+  QWidget *ApprovalTypeLuCmb = nullptr;
+  TLookupComboBox *ApprovedByLuCmb = nullptr;
   QPlainTextEdit *SiteBuildingLevelRoomEdit = nullptr;
   QPushButton *SiteBtn = nullptr;
   QPlainTextEdit *JobDescEdit = nullptr;
@@ -153,6 +206,37 @@ public:
   // The workflow runs for the job, then the job is read again.
   void RefreshJobExecute();
   void SetSiteBuildingLevelRoomActionExecute();
+  // The pickers beside the service type and the account: OK stores the
+  // picked key, Cancel nothing.
+  void PickServiceType();
+  void PickAccount();
+  // The caller's, phone's or e-mail's pick list, read for the job as it
+  // is now (what drops down).
+  void FillCallerList();
+  void FillCallerPhoneList();
+  void FillCallerEmailList();
+  // A caller picked from the client's people: the name, with the phone
+  // and e-mail the register holds for them.
+  void CallerChosen(int row);
+  // The issued-to company's and the technician's phone to the clipboard.
+  void CopyIssuedToPhone();
+  void CopyTechnicianPhone();
+  // The description and invoice description in their dialog.
+  void JobDescEditDblClick();
+  // The root cause in a larger memo.
+  void RootCauseMemoDblClick();
+  // Expired contracts are painted red.
+  void ShowContractExpiry();
+  void ShowPurchaseContractExpiry();
+  // The account code the job books to.
+  QString AccountCodeText() const;
+  // The job type's attributes, under their categories, with the job's
+  // values; hidden for a type without any.
+  void BuildAttributeInspector();
+  // An attribute's value into the job's list, inside the job's edit.
+  void StoreAttributeValue(QTreeWidgetItem *item);
+  // The item of an attribute; null when the job's type has no such one.
+  QTreeWidgetItem *AttributeItem(int jobTypeFieldId) const;
   // The text of the job's place: site, building, level and room.
   QString SiteBuildingLevelRoomText() const { return m_locationText; }
   // Whether a purchase order of a linked job held the controls the last
@@ -165,6 +249,9 @@ protected:
   void InitNewRecord(TDataSet &DataSet) override;
 
 private:
+  // A free text with a list to pick from, read by fill as it drops down.
+  FormBuilder::TBoundField pickText(const char *field, const char *label, const char *name, int maxLength,
+                                    std::function<void()> fill);
   void declareData();
   void declareActions();
   void buildHeader();
@@ -189,6 +276,15 @@ private:
   void showLocation();
   void showStatus();
   void showPaymentType();
+  void showAccountCode();
+  void watchDoubleClicks();
+  void buildAttributes();
+  // Attribute items editable only in insert and edit.
+  void enableAttributes();
+  bool m_attributesRebuilding = false;
+  void paintContract(TLookupComboBox *combo, const char16_t *field);
+  // The warranty warning of Save.
+  bool warnOfWarranty();
   QString issuedToWarnings(const QVariant &companyId, const QString &companyText);
   QString authorisationWarnings(const QVariant &contactId, const QString &contactText);
   // The schedule rule of a field: free when the job is not a schedule's,

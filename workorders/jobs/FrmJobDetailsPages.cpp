@@ -3,7 +3,10 @@
 // fill.
 #include "FrmJobDetails.h"
 
+#include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
+#include "JobStatusHistoryPage.h"
+#include "PickComboBox.h"
 #include "JobDatesPage.h"
 #include "JobNotificationsPage.h"
 
@@ -13,7 +16,10 @@
 #include "PgResult.h"
 #include "DMMain.h"
 #include "DateEdit.h"
+#include "DlgAccountSelect.h"
 #include "DlgSelectSiteBuildingLevelRoom.h"
+#include "DlgServiceTypeSelect.h"
+#include "FieldBinding.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -24,6 +30,12 @@
 #include "ProcCall.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -67,14 +79,18 @@ constexpr TLinkRow kOpen[] = {
     {"TechicianLbl", "TCompanyDetailsFrm", u"IssuedToCompanyID", "Contact", u"IssuedToContactID"},
     {"SubContractorLbl", "TCompanyDetailsFrm", u"SubContractorID", nullptr, nullptr},
     {"ContractLbl", "TContractDetailFrm", u"ContractID", nullptr, nullptr},
+    {"PurchaseContractLbl", "TContractDetailFrm", u"PurchaseContractID", nullptr, nullptr},
+    {"ProjectLbl", "TProjectDetailFrm", u"ProjectID", nullptr, nullptr},
     {"SiteLbl", "TSiteDetailsFrm", u"SiteID", nullptr, nullptr},
     {"BuildingLbl", "TSiteDetailsFrm", u"SiteID", "Building", u"BuildingSiteID"},
     {"OriginatingJobLbl", "TJobDetailsFrm", u"ParentID", nullptr, nullptr},
 };
 
 const char *RightOf(const QString &link) {
-  if (link == QLatin1String("ContractLbl"))
+  if (link == QLatin1String("ContractLbl") || link == QLatin1String("PurchaseContractLbl"))
     return "OpenContractDetailAction";
+  if (link == QLatin1String("ProjectLbl"))
+    return "OpenProjectDetailAction";
   if (link == QLatin1String("SiteLbl") || link == QLatin1String("BuildingLbl"))
     return "OpenSiteDetailsAction";
   if (link == QLatin1String("OriginatingJobLbl"))
@@ -109,23 +125,48 @@ void TJobDetailsFrm::buildHeader() {
   const TBoundField controller = f.Lookup(S("ControlledBy"), S("Controlled By"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName"), S("CompanyName")},
                                           S("ControlledByLuCmb"));
-  const TBoundField caller = f.Text(S("CallerName"), S("Caller Name"), S("CallerLuCmb"));
-  const TBoundField phone = f.Text(S("CallerPhoneNo"), S("Caller Phone"), S("CallerPhoneNoLuCmb"));
-  const TBoundField email = f.Text(S("CallerEmailAddress"), S("Caller Email"), S("CallerEmailAddressLuCmb"));
+  const TBoundField caller = pickText("CallerName", "Caller Name", "CallerLuCmb", 50, [this] { FillCallerList(); });
+  const TBoundField phone =
+      pickText("CallerPhoneNo", "Caller Phone", "CallerPhoneNoLuCmb", 20, [this] { FillCallerPhoneList(); });
+  const TBoundField email = pickText("CallerEmailAddress", "Caller Email", "CallerEmailAddressLuCmb", 200,
+                                     [this] { FillCallerEmailList(); });
   const TBoundField function =
       f.Lookup(S("FunctionID"), S("Function"), LU_FunctionSP, S("FunctionID"), {S("FunctionDesc")}, S("FunctionCombo"));
-  // A plain list of the function's service types; the picker dialog takes
-  // the combo's drop-down where it is installed.
-  const TBoundField serviceType = f.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP,
-                                           S("ServiceTypeID"), {S("ServiceTypeDesc")}, S("ServiceTypeLuCmb"));
+  // The function's service types to choose from, or the whole list
+  // searched by code or description in the picker.
+  const TBoundField serviceType =
+      f.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"), {S("ServiceTypeDesc")},
+               S("ServiceTypeLuCmb"))
+          .WithPicker(S("PickServiceTypeBtn"), [this] { PickServiceType(); });
   const TBoundField jobType =
       f.Lookup(S("JobTypeID"), S("Job Type"), LU_JobTypeSP, S("JobTypeID"), {S("JobTypeDesc")}, S("JobTypeIDcmb"));
   const TBoundField priority = f.Lookup(S("JobPriorityID"), S("Priority"), LU_JobPrioritySP, S("JobPriorityID"),
                                         {S("JobPriorityDesc")}, S("JobPiprityIDcmb"));
+  // The account: chosen (the department's and customer's accounts, or the
+  // chart in its picker) when the option EditAccount is on, otherwise the
+  // code the job books to.
+  const TBoundField account =
+      f.Lookup(S("AccountID"), S("Account"), ListAccountSP, S("AccountID"), {S("C_AccountDisplay")}, S("AccountLuCmb"))
+          .WithPicker(S("PickAccountBtn"), [this] { PickAccount(); });
+  AccountCaption = new QLabel(S("Account"), this);
+  AccountCaption->setObjectName(S("AccountCaption"));
+  AccountPnl = new QLabel(this);
+  AccountPnl->setObjectName(S("AccountPnl"));
+  AccountPnl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  AccountPnl->setFrameShape(QFrame::StyledPanel);
+  auto *accountRow = new QWidget(this);
+  auto *accountBox = new QHBoxLayout(accountRow);
+  accountBox->setContentsMargins(0, 0, 0, 0);
+  accountBox->addWidget(account.Editor, 1);
+  accountBox->addWidget(account.Picker);
+  accountBox->addWidget(AccountPnl, 1);
+
+  // Three columns of parties and classification; the account under them.
   JobHeaderPanel = FormBuilder::Form{client, caller, jobType, br,
                                      department, phone, priority, br,
                                      tenant, email, function, br,
-                                     contract, controller, serviceType}
+                                     contract, controller, serviceType, br,
+                                     AccountCaption, accountRow}
                        .Page(S("JobHeaderPanel"), TemplateDetailsPanel);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, JobHeaderPanel);
@@ -135,22 +176,53 @@ void TJobDetailsFrm::buildHeader() {
   TenantLucmb = tenant.As<TLookupComboBox>();
   ContractLuCMB = contract.As<TLookupComboBox>();
   ControlledByLuCmb = controller.As<TLookupComboBox>();
-  CallerLuCmb = caller.As<QLineEdit>();
-  CallerPhoneNoLuCmb = phone.As<QLineEdit>();
-  CallerEmailAddressLuCmb = email.As<QLineEdit>();
+  CallerLuCmb = caller.As<QComboBox>();
+  CallerPhoneNoLuCmb = phone.As<QComboBox>();
+  CallerEmailAddressLuCmb = email.As<QComboBox>();
   FunctionCombo = function.As<TLookupComboBox>();
   ServiceTypeLuCmb = serviceType.As<TLookupComboBox>();
+  PickServiceTypeBtn = serviceType.Picker;
+  AccountLuCmb = account.As<TLookupComboBox>();
+  PickAccountBtn = account.Picker;
   JobTypeIDcmb = jobType.As<TLookupComboBox>();
   // A job type picked by the user fills the description from its template.
   connect(JobTypeIDcmb, &TLookupComboBox::keyValueChosen, this,
           [this](const QVariant &key) { RunGuarded(this, [this, key] { fillFromTemplate(key); }); });
   JobPiprityIDcmb = priority.As<TLookupComboBox>();
+  connect(CallerLuCmb, qOverload<int>(&QComboBox::activated), this,
+          [this](int row) { RunGuarded(this, [this, row] { CallerChosen(row); }); });
+  const auto pickInto = [this](QComboBox *combo, const char16_t *field) {
+    connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, field](int row) {
+      RunGuarded(this, [this, combo, field, row] {
+        if (!editing() || row < 0)
+          return;
+        putInEdit();
+        JobsSP->FieldByName(field).SetValue(combo->itemText(row));
+      });
+    });
+  };
+  pickInto(CallerPhoneNoLuCmb, u"CallerPhoneNo");
+  pickInto(CallerEmailAddressLuCmb, u"CallerEmailAddress");
   // The caller's phone and e-mail go to the clipboard with one click.
-  AddCopyButton(CallerPhoneNoLuCmb, S("CopyCallerPhoneBtn"));
-  AddCopyButton(CallerEmailAddressLuCmb, S("CopyCallerEmailBtn"));
-  CallerLuCmb->setMaxLength(50);
-  CallerPhoneNoLuCmb->setMaxLength(20);
-  CallerEmailAddressLuCmb->setMaxLength(200);
+  AddCopyButton(CallerPhoneNoLuCmb->lineEdit(), S("CopyCallerPhoneBtn"));
+  AddCopyButton(CallerEmailAddressLuCmb->lineEdit(), S("CopyCallerEmailBtn"));
+  // Long names must not widen the header beyond the window: the combos
+  // show what fits and their lists show it whole.
+  for (QComboBox *combo : JobHeaderPanel->findChildren<QComboBox *>()) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(14);
+  }
+}
+
+FormBuilder::TBoundField TJobDetailsFrm::pickText(const char *field, const char *label, const char *name,
+                                                   int maxLength, std::function<void()> fill) {
+  auto *combo = new TPickComboBox(this);
+  combo->setObjectName(S(name));
+  combo->lineEdit()->setMaxLength(maxLength);
+  combo->BeforeDropDown = [this, fill = std::move(fill)] { RunGuarded(this, fill); };
+  TFieldBinding &binding = Fields->Text(combo->lineEdit(), S(field));
+  binding.setProperty("Caption", S(label));
+  return {S(label), combo, &binding};
 }
 
 void TJobDetailsFrm::buildDetailsPage() {
@@ -160,19 +232,35 @@ void TJobDetailsFrm::buildDetailsPage() {
   };
   const QString supplierLabel = MainDM->GetProgramSetting(S("SupplierLabel"));
   const QString technicianLabel = MainDM->GetProgramSetting(S("TechnicianLabel"));
+  // The phones of the company and of its technician, for the clipboard,
+  // beside each.
   const TBoundField issuedTo =
       linked(f.Lookup(S("IssuedToCompanyID"), supplierLabel.isEmpty() ? S("Issued To") : supplierLabel, ListSupplierSP,
                       S("CompanyID"), {S("CompanyName")}, S("IssuedtoCompanyIDcmb")),
-             "IssuedToCompanyLbl");
+             "IssuedToCompanyLbl")
+          .WithPicker(S("CopyIssuedToPhoneBtn"), [this] { CopyIssuedToPhone(); });
   const TBoundField technician =
       linked(f.Lookup(S("IssuedToContactID"), technicianLabel.isEmpty() ? S("Technician") : technicianLabel,
                       ListContactByCompanySP, S("CompanyContactID"), {S("FullName"), S("CompanyName")},
                       S("IssuedtoContactIDcmb")),
-             "TechicianLbl");
+             "TechicianLbl")
+          .WithPicker(S("CopyTechnicianPhoneBtn"), [this] { CopyTechnicianPhone(); });
+  for (QPushButton *copy : {issuedTo.Picker, technician.Picker}) {
+    copy->setText(tr("Copy"));
+    copy->setToolTip(tr("Copy"));
+    copy->setMaximumWidth(QWIDGETSIZE_MAX);
+    copy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  CopyIssuedToPhoneBtn = issuedTo.Picker;
+  CopyTechnicianPhoneBtn = technician.Picker;
   const TBoundField subContractor =
       linked(f.Lookup(S("SubContractorID"), S("Sub Contractor"), ListSubContractorSP, S("CompanyID"),
                       {S("CompanyName")}, S("SubContractorLuCmb")),
              "SubContractorLbl");
+  const TBoundField purchaseContract =
+      linked(f.Lookup(S("PurchaseContractID"), S("Contract"), ListPurchaseContractSP, S("ContractID"),
+                      {S("ContractDescription")}, S("PurchaseContractLuCmb")),
+             "PurchaseContractLbl");
   SiteBuildingLevelRoomEdit = new QPlainTextEdit(this);
   SiteBuildingLevelRoomEdit->setObjectName(S("SiteBuildingLevelRoomEdit"));
   SiteBuildingLevelRoomEdit->setReadOnly(true);
@@ -203,7 +291,8 @@ void TJobDetailsFrm::buildDetailsPage() {
       S("OriginatingJobLbl"), [this] { OpenLink(S("OriginatingJobLbl")); });
 
   JobDetailPnl = FormBuilder::Form{issuedTo, technician, br,
-                                   subContractor, reference, br,
+                                   subContractor, purchaseContract, br,
+                                   reference, br,
                                    siteLink, Row{SiteBuildingLevelRoomEdit, SiteBtn}, location, br,
                                    received, required, br,
                                    description, br,
@@ -219,6 +308,10 @@ void TJobDetailsFrm::buildDetailsPage() {
   IssuedtoCompanyIDcmb = issuedTo.As<TLookupComboBox>();
   IssuedtoContactIDcmb = technician.As<TLookupComboBox>();
   SubContractorLuCmb = subContractor.As<TLookupComboBox>();
+  PurchaseContractLuCmb = purchaseContract.As<TLookupComboBox>();
+  // The contracts register fills the issued-to company's contracts; until
+  // it comes there is nothing to choose.
+  PurchaseContractLuCmb->setEnabled(false);
   Received = received.As<TDateEdit>();
   RequiredDate = required.As<TDateEdit>();
   JobDescEdit = description.As<QPlainTextEdit>();
@@ -228,7 +321,8 @@ void TJobDetailsFrm::buildDetailsPage() {
   EstimatedPriceEdit = estimated.As<QLineEdit>();
   FixedPriceEdit = fixed.As<QLineEdit>();
   for (const char *name : {"ClientLbl", "DepartmentLbl", "TenantLbl", "ContractLbl", "IssuedToCompanyLbl",
-                           "TechicianLbl", "SubContractorLbl", "SiteLbl", "BuildingLbl", "OriginatingJobLbl"})
+                           "TechicianLbl", "SubContractorLbl", "PurchaseContractLbl", "SiteLbl", "BuildingLbl",
+                           "OriginatingJobLbl"})
     if (auto *label = findChild<QLabel *>(S(name)))
       m_links.insert(S(name), label);
 
@@ -241,17 +335,71 @@ void TJobDetailsFrm::buildDetailsPage() {
 
 void TJobDetailsFrm::buildDetails2Page() {
   TFormFields f(*Fields, this);
-  ProjectDetailPnl = FormBuilder::Group{S("Project"), {st}}.Emerge();
+  // A list of a subsystem not installed yet leaves its combo disabled.
+  const auto lookupOr = [&](TDataSet *list, const char *field, const char *label, const char *key,
+                            QStringList columns, const char *name) -> TBoundField {
+    if (list)
+      return f.Lookup(S(field), S(label), list, S(key), columns, S(name));
+    auto *none = new QComboBox(this);
+    none->setObjectName(S(name));
+    none->setEnabled(false);
+    none->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    none->setMinimumContentsLength(20);
+    return {S(label), none, nullptr};
+  };
+  // Projects and their variations and groups come with the projects
+  // subsystem, bookings with the bookings register.
+  const TBoundField project =
+      lookupOr(ListProjectSP, "ProjectID", "Project", "ProjectID", {S("ProjectName"), S("ProjectID")}, "ProjectNameCmb")
+          .WithLink(S("ProjectLbl"), [this] { OpenLink(S("ProjectLbl")); });
+  const TBoundField variation = lookupOr(ListProjectVariationSP, "ProjectVariationID", "Project Variation",
+                                         "ProjectVariationID", {S("VariationDesc")}, "ProjectVariationIDcmb");
+  const TBoundField group = lookupOr(ListProjectGroupSP, "ProjectGroupID", "Item Group", "ProjectGroupID",
+                                     {S("ProjectGroupDesc")}, "ProjectItemLuCmb");
+  const TBoundField booking = lookupOr(LU_BookingListSP, "BookingID", "Booking", "BookingID",
+                                       {S("BookingID"), S("StartDate"), S("BookedBy"), S("Resource")}, "BookingLuCmb");
+  ProjectDetailPnl = FormBuilder::Group{S("Project"), {project, br, variation, br, group, br, booking, br, st}}.Emerge();
   ProjectDetailPnl->setObjectName(S("ProjectDetailPnl"));
+
+  // Whom the approval is asked of, and who gave it, are the client's
+  // people; approval types come with the approval set-up.
+  const TBoundField requested = f.Lookup(S("ApprovalRequestContactID"), S("Requested From"), ListClientContactSP,
+                                         S("CompanyContactID"), {S("FullName")}, S("ApprovalRequestedByLUCmb"));
+  const TBoundField approvalType = lookupOr(ListApprovalTypeSP, "ApprovalTypeID", "Approval Type", "ApprovalTypeID",
+                                            {S("ApprovalTypeDesc")}, "ApprovalTypeLuCmb");
+  const TBoundField approvedBy = f.Lookup(S("ApprovedByContactID"), S("Approved By"), ListApprovalSP,
+                                          S("CompanyContactID"), {S("Contact")}, S("ApprovedByLuCmb"));
   ApprovalPnl = FormBuilder::Group{S("Approval"),
-                                   {f.Money(S("ApprovalAmount"), S("Amount Approved"), S("AmountApprovedEdit")),
-                                    f.Date(S("ApprovalDate"), S("Approval Date"), S("ApprovalDateEdit")), br, st}}
+                                   {requested, br, approvalType, br, approvedBy, br,
+                                    f.Money(S("ApprovalAmount"), S("Amount Approved"), S("AmountApprovedEdit")),
+                                    br, st}}
                     .Emerge();
   ApprovalPnl->setObjectName(S("ApprovalPnl"));
   ApprovalTS = new QWidget;
   ApprovalTS->setObjectName(S("ApprovalTS"));
-  Column{ProjectDetailPnl, ApprovalPnl, st}.AttachTo(ApprovalTS);
+  // The approval's dates join it from the dates page.
+  QWidget *approval = Column{ApprovalPnl, st}.Page(S("ApprovalColumn"));
+  Row{Column{ProjectDetailPnl, st}, approval, st}.AttachTo(ApprovalTS);
   AddDetailsPage(ApprovalTS, S("Details 2"));
+
+  ProjectNameCmb = project.Editor;
+  ProjectVariationIDcmb = variation.Editor;
+  ProjectItemLuCmb = group.Editor;
+  BookingLuCmb = booking.Editor;
+  ApprovalRequestedByLUCmb = requested.As<TLookupComboBox>();
+  ApprovalTypeLuCmb = approvalType.Editor;
+  ApprovedByLuCmb = approvedBy.As<TLookupComboBox>();
+  // The user who records an approval is kept with it.
+  connect(ApprovedByLuCmb, &TLookupComboBox::keyValueChosen, this, [this] {
+    RunGuarded(this, [this] {
+      if (!editing() || !JobsSP->FieldByName(u"ApprovedByEnteredBy").IsNull())
+        return;
+      putInEdit();
+      JobsSP->FieldByName(u"ApprovedByEnteredBy").SetValue(MainDM->UserID);
+    });
+  });
+  if (auto *link = findChild<QLabel *>(S("ProjectLbl")))
+    m_links.insert(S("ProjectLbl"), link);
 }
 
 void TJobDetailsFrm::buildOtherPages() {
@@ -261,8 +409,9 @@ void TJobDetailsFrm::buildOtherPages() {
   DatesPage = new TJobDatesPage(*Session, *JobsSP, DatesTS);
   DatesTS->layout()->addWidget(DatesPage);
   AddDetailsPage(DatesTS, S("Dates"));
-  // The approval dates belong on "Details 2", above its stretch.
-  if (auto *details2 = qobject_cast<QBoxLayout *>(ApprovalTS->layout())) {
+  // The approval dates belong on "Details 2", under the approval.
+  auto *approval = ApprovalTS->findChild<QWidget *>(S("ApprovalColumn"));
+  if (auto *details2 = approval ? qobject_cast<QBoxLayout *>(approval->layout()) : nullptr) {
     details2->insertWidget(std::max(0, details2->count() - 1), DatesPage->ApprovalDatesPnl);
     DatesPage->ApprovalDatesPnl->show();
   }
@@ -299,22 +448,14 @@ void TJobDetailsFrm::buildOtherPages() {
   AddDetailsPage(DeficiencyTS, S("Deficiency"));
   JobPageControl->setTabVisible(JobPageControl->indexOf(DeficiencyTS), false);
 
-  JobStatusHistoryGrid = Parts().Grid({.Name = S("JobStatusHistoryGrid"),
-                                       .DataSet = JobStatusHistorySP,
-                                       .Columns = {{S("ChangeDate"), 140, S("Date")},
-                                                   {S("JobStatusDescription"), 180, S("Status")},
-                                                   {S("UserName"), 120, S("Changed By")},
-                                                   {S("Note"), 300, S("Note")}}});
-  JobStatusHistoryTS = FormBuilder::Column{JobStatusHistoryGrid}.Page(S("JobStatusHistoryTS"));
+  // Every status the job has had, in its status's colours, read from the
+  // main connection when the page shows, for the job shown.
+  StatusHistoryPage = new TJobStatusHistoryPage;
+  JobStatusHistoryTS = StatusHistoryPage;
+  JobStatusHistorySP = StatusHistoryPage->JobStatusHistorySP;
+  JobStatusHistoryGrid = StatusHistoryPage->JobStatusHistoryGrid;
   AddDetailsPage(JobStatusHistoryTS, S("Status History"));
-  // Read from the main connection when the page shows, for the job shown.
-  WhenPageShown(JobStatusHistoryTS, [this] {
-    JobStatusHistorySP->Close();
-    if (PrimaryID <= 0)
-      return;
-    JobStatusHistorySP->Parameters().ParamByName(u"@JobID").SetValue(PrimaryID);
-    JobStatusHistorySP->Open();
-  });
+  WhenPageShown(JobStatusHistoryTS, [this] { StatusHistoryPage->SetJobID(std::max(PrimaryID, 0), true); });
 }
 
 void TJobDetailsFrm::buildStatusPanel() {
@@ -358,19 +499,49 @@ void TJobDetailsFrm::buildStatusPanel() {
   statusBox->setContentsMargins(0, 0, 0, 0);
   statusBox->addWidget(JobStatusLbl);
 
-  if (auto *panel = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout())) {
-    for (QWidget *w : std::initializer_list<QWidget *>{newAsset.Editor, onCharge.Editor, single.Editor,
-                                                       autoClose.Editor, brano.Editor, SalePaymentTypeGroup,
-                                                       StatusCaption, JobStatus, JobStatusPnl}) {
-      panel->addWidget(w);
-    }
-  }
+  // Two rows, the flags over the billing and the status, so that the
+  // panel fits a window beside the task pane.
+  auto *flags = new QWidget(TemplateStatusPanel);
+  flags->setObjectName(S("JobStatusFlagsPnl"));
+  auto *grid = new QGridLayout(flags);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setVerticalSpacing(0);
+  int column = 0;
+  for (QWidget *w : std::initializer_list<QWidget *>{newAsset.Editor, onCharge.Editor, single.Editor,
+                                                     autoClose.Editor, brano.Editor})
+    grid->addWidget(w, 0, column++);
+  auto *statusRow = new QHBoxLayout;
+  statusRow->addWidget(SalePaymentTypeGroup);
+  statusRow->addStretch();
+  statusRow->addWidget(StatusCaption);
+  statusRow->addWidget(JobStatus);
+  statusRow->addWidget(JobStatusPnl);
+  grid->addLayout(statusRow, 1, 0, 1, column);
+  if (auto *panel = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout()))
+    panel->addWidget(flags);
   JobStatus->setMinimumWidth(140);
 }
 
 // --- what a field changes ----------------------------------------------------------------------
 
 void TJobDetailsFrm::fieldChanged(const QString &name) {
+  // What is shown of the contracts and the account follows their fields
+  // in any state.
+  if (name == QLatin1String("ContractID"))
+    ShowContractExpiry();
+  else if (name == QLatin1String("PurchaseContractID"))
+    ShowPurchaseContractExpiry();
+  if (name == QLatin1String("ServiceTypeID") || name == QLatin1String("SiteID") ||
+      name == QLatin1String("IssuedToCompanyID") || name == QLatin1String("CompanyTenantID"))
+    showAccountCode();
+  // The accounts follow the customer as well as the department, the
+  // approvers the department as well as the client.
+  if (name == QLatin1String("CompanyTenantID") && ListAccountSP->Active())
+    Session->Reread(ListAccountSP);
+  if (name == QLatin1String("CompanyDepartmentID") && ListApprovalSP->Active())
+    Session->Reread(ListApprovalSP);
+  if (name == QLatin1String("JobTypeID"))
+    BuildAttributeInspector();
   if (name == QLatin1String("SiteID") || name == QLatin1String("BuildingSiteID") ||
       name == QLatin1String("SiteBuildingLevelID") || name == QLatin1String("SiteBuildingLevelRoomID")) {
     showLocation();
@@ -575,4 +746,200 @@ void TJobDetailsFrm::fillFromTemplate(const QVariant &jobTypeId) {
     JobsSP->Edit();
   JobsSP->FieldByName(u"JobDesc").SetValue(fill.TemplateText);
   JobsSP->Post();
+}
+
+// --- pickers ----------------------------------------------------------------------------
+
+void TJobDetailsFrm::PickServiceType() {
+  if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
+    return;
+  const TField &serviceType = JobsSP->FieldByName(u"ServiceTypeID");
+  const std::optional<int> picked = ::PickServiceType(this, serviceType.IsNull() ? 0 : serviceType.AsInteger());
+  if (!picked || *picked <= 0)
+    return;
+  putInEdit();
+  JobsSP->FieldByName(u"ServiceTypeID").SetValue(*picked);
+}
+
+void TJobDetailsFrm::PickAccount() {
+  if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
+    return;
+  TAccountSelectDlg picker(this);
+  picker.SetCompanyTenantID(JobsSP->FieldByName(u"CompanyTenantID").AsInteger());
+  picker.SetAccountID(JobsSP->FieldByName(u"AccountID").AsInteger());
+  if (picker.exec() != QDialog::Accepted || picker.GetAccountID() <= 0)
+    return;
+  putInEdit();
+  JobsSP->FieldByName(u"AccountID").SetValue(picker.GetAccountID());
+}
+
+// --- the caller ------------------------------------------------------------------------
+
+void TJobDetailsFrm::FillCallerList() {
+  QStringList names;
+  if (ListCallerSP->Active()) {
+    const int name = ListCallerSP->FieldByName(u"CallerName").Index();
+    for (int row = 0; row < ListCallerSP->RecordCount(); ++row)
+      names << ListCallerSP->ValueAt(row, name).toString();
+  }
+  static_cast<TPickComboBox *>(CallerLuCmb)->SetItems(names);
+}
+
+namespace {
+// The one column of a caller's list for the name typed.
+QStringList CallerValues(TADOStoredProc &list, const QString &caller, const char16_t *column) {
+  list.Close();
+  if (caller.trimmed().isEmpty())
+    return {};
+  list.Parameters().ParamByName(u"@CallerName").SetValue(caller.trimmed());
+  list.Open();
+  QStringList values;
+  const int index = list.FieldByName(column).Index();
+  for (int row = 0; row < list.RecordCount(); ++row)
+    values << list.ValueAt(row, index).toString();
+  return values;
+}
+} // namespace
+
+void TJobDetailsFrm::FillCallerPhoneList() {
+  static_cast<TPickComboBox *>(CallerPhoneNoLuCmb)
+      ->SetItems(CallerValues(*ListCallerPhoneNoSP, CallerLuCmb->currentText(), u"CallerPhoneNo"));
+}
+
+void TJobDetailsFrm::FillCallerEmailList() {
+  static_cast<TPickComboBox *>(CallerEmailAddressLuCmb)
+      ->SetItems(CallerValues(*ListCallerEmailSP, CallerLuCmb->currentText(), u"CallerEmailAddress"));
+}
+
+void TJobDetailsFrm::CallerChosen(int row) {
+  if (!editing() || row < 0 || !ListCallerSP->Active() || row >= ListCallerSP->RecordCount())
+    return;
+  const auto value = [this, row](const char16_t *column) {
+    return ListCallerSP->ValueAt(row, ListCallerSP->FieldByName(column).Index());
+  };
+  putInEdit();
+  // The name brings what the caller gave last; the register's phone and
+  // e-mail of the person picked come before that.
+  JobsSP->FieldByName(u"CallerName").SetValue(value(u"CallerName"));
+  for (const char16_t *field : {u"CallerPhoneNo", u"CallerEmailAddress"})
+    if (const QVariant known = value(field); !known.isNull() && !known.toString().isEmpty())
+      JobsSP->FieldByName(field).SetValue(known);
+}
+
+// --- copy buttons ----------------------------------------------------------------------
+
+void TJobDetailsFrm::CopyIssuedToPhone() {
+  const TField &company = JobsSP->FieldByName(u"IssuedToCompanyID");
+  if (!JobsSP->Active() || JobsSP->IsEmpty() || company.IsNull())
+    return;
+  const QString phone =
+      Call(*MainDM->ADOConnection, S("Company_GetPhoneNo"), {{S("CompanyID"), company.Value()}}).Value(S("PhoneNo")).toString();
+  QApplication::clipboard()->setText(phone);
+}
+
+void TJobDetailsFrm::CopyTechnicianPhone() {
+  const TField &contact = JobsSP->FieldByName(u"IssuedToContactID");
+  if (!JobsSP->Active() || JobsSP->IsEmpty() || contact.IsNull() || !ListContactByCompanySP->Active())
+    return;
+  const QVariant phone = ListContactByCompanySP->Lookup(S("CompanyContactID"), {contact.Value()}, S("PhoneNo"));
+  QApplication::clipboard()->setText(phone.toString());
+}
+
+// --- description and root cause ---------------------------------------------------------
+
+void TJobDetailsFrm::JobDescEditDblClick() {
+  if (!JobsSP->Active() || JobsSP->IsEmpty())
+    return;
+  // What is typed goes to the job first, so the dialog shows it.
+  if (editing() && !Session->CommitEditors())
+    return;
+  TJobDescriptionDlg dialog(this);
+  dialog.LoadTexts(JobsSP->FieldByName(u"JobDesc").AsString(), JobsSP->FieldByName(u"InvoiceDescription").AsString(),
+                   !editing());
+  const int result = dialog.exec();
+  if (!editing())
+    return;
+  if (result == QDialog::Accepted) {
+    putInEdit();
+    JobsSP->FieldByName(u"JobDesc").SetValue(dialog.GetJobDescription());
+    JobsSP->FieldByName(u"InvoiceDescription").SetValue(dialog.GetInvoiceDescription());
+  } else if (result == TJobDescriptionDlg::ClearInvoiceResult) {
+    putInEdit();
+    JobsSP->FieldByName(u"InvoiceDescription").Clear();
+  }
+}
+
+void TJobDetailsFrm::RootCauseMemoDblClick() {
+  if (!JobsSP->Active() || JobsSP->IsEmpty())
+    return;
+  if (editing() && !Session->CommitEditors())
+    return;
+  TJobMemoDlg dialog(S("Root Cause"), JobsSP->FieldByName(u"RootCause").AsString(), !editing(), this);
+  dialog.setObjectName(S("RootCauseMemoDlg"));
+  if (dialog.exec() != QDialog::Accepted || !editing())
+    return;
+  putInEdit();
+  JobsSP->FieldByName(u"RootCause").SetValue(dialog.Text());
+}
+
+void TJobDetailsFrm::watchDoubleClicks() {
+  // A double click on either memo opens its larger dialog.
+  class DoubleClick : public QObject {
+  public:
+    DoubleClick(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() != QEvent::MouseButtonDblClick)
+        return false;
+      m_run();
+      return true;
+    }
+
+  private:
+    std::function<void()> m_run;
+  };
+  JobDescEdit->viewport()->installEventFilter(
+      new DoubleClick(JobDescEdit, [this] { RunGuarded(this, [this] { JobDescEditDblClick(); }); }));
+  RootCauseMemo->viewport()->installEventFilter(
+      new DoubleClick(RootCauseMemo, [this] { RunGuarded(this, [this] { RootCauseMemoDblClick(); }); }));
+}
+
+// --- contracts and account ---------------------------------------------------------------
+
+void TJobDetailsFrm::paintContract(TLookupComboBox *combo, const char16_t *field) {
+  if (!combo || !JobsSP->Active())
+    return;
+  const int key = JobsSP->IsEmpty() ? 0 : JobsSP->FieldByName(field).AsInteger();
+  // No contract has not expired: no need to ask.
+  if (key <= 0) {
+    combo->setStyleSheet(QString());
+    return;
+  }
+  const QVariant expired = Call(*MainDM->ADOConnection, S("Job_CheckContractExpired_ByContractID"),
+                                {{S("ContractID"), key}, {S("Expired"), QVariant()}})
+                               .Value(S("Expired"));
+  // 0: the state's own colour; 1: red; anything else leaves it.
+  if (expired.isNull())
+    return;
+  if (expired.toInt() == 0)
+    combo->setStyleSheet(QString());
+  else if (expired.toInt() == 1)
+    combo->setStyleSheet(S("QComboBox { background: red; }"));
+}
+
+void TJobDetailsFrm::ShowContractExpiry() { paintContract(ContractLuCMB, u"ContractID"); }
+
+void TJobDetailsFrm::ShowPurchaseContractExpiry() { paintContract(PurchaseContractLuCmb, u"PurchaseContractID"); }
+
+QString TJobDetailsFrm::AccountCodeText() const { return AccountPnl ? AccountPnl->text() : QString(); }
+
+void TJobDetailsFrm::showAccountCode() {
+  if (!AccountPnl || !AccountPnl->isVisibleTo(this))
+    return;
+  QString code;
+  if (JobsSP->Active() && !JobsSP->IsEmpty())
+    code = MainDM->CalculateAccountCode(JobsSP->FieldByName(u"ServiceTypeID").AsInteger(),
+                                        JobsSP->FieldByName(u"SiteID").AsInteger(),
+                                        JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(),
+                                        JobsSP->FieldByName(u"CompanyTenantID").AsInteger());
+  AccountPnl->setText(code);
 }

@@ -46,3 +46,13 @@ FROM "Asset" a
 JOIN LATERAL (SELECT x."JobID" FROM "Job" x WHERE x."SiteID" = a."SiteID" ORDER BY x."JobID" DESC LIMIT 1) j ON true
 WHERE a."AssetID" = 16
   AND NOT EXISTS (SELECT 1 FROM "AssetTestTag" t WHERE t."AssetID" = a."AssetID" AND t."Action" = 1);
+
+-- The jobs on assets carry estimates, fixed figures for some, so that an
+-- asset's job history shows what its jobs cost and were charged.
+UPDATE "Job" j
+SET "EstimatedPrice" = 120 + j."JobID" % 7 * 45,
+    "EstimatedCharge" = 160 + j."JobID" % 7 * 60,
+    "FixedPrice" = CASE WHEN j."JobID" % 3 = 0 THEN 100 + j."JobID" % 7 * 40 END,
+    "FixedCharge" = CASE WHEN j."JobID" % 3 = 0 THEN 140 + j."JobID" % 7 * 55 END
+WHERE j."EstimatedPrice" IS NULL AND j."FixedPrice" IS NULL
+  AND EXISTS (SELECT 1 FROM "JobAsset" ja WHERE ja."JobID" = j."JobID");

@@ -1,0 +1,17 @@
+#include "DialogRoads.h"
+
+const std::vector<TDialogRoad> &DialogRoads() {
+  static const std::vector<TDialogRoad> roads{{"Ok", TDialogRoad::None, true},
+                                              {"ChangeRowThenOk", TDialogRoad::ChangeRow, true},
+                                              {"ChangePageThenOk", TDialogRoad::ChangePage, true},
+                                              {"RereadThenOk", TDialogRoad::Reread, true},
+                                              {"Cancel", TDialogRoad::None, false},
+                                              {"ChangeRowThenCancel", TDialogRoad::ChangeRow, false},
+                                              {"ChangePageThenCancel", TDialogRoad::ChangePage, false},
+                                              {"RereadThenCancel", TDialogRoad::Reread, false}};
+  return roads;
+}
+
+std::string DialogRoadName(const char *list, const TDialogRoad &road) {
+  return std::string(list) + "_" + road.Label;
+}
