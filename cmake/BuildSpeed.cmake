@@ -73,8 +73,8 @@ endfunction()
 # each file's are renamed after the file by a macro around its inclusion.
 # Only names that no header uses belong here.
 set(tavimor_file_private_targets tavimor_registers tavimor_assets tavimor_workorders_setup tavimor_workorders_jobs
-    assets_tests)
-set(tavimor_file_private_names S kFormName kReferenced optionLabel isEditing kPassword KeyOrNull)
+    assets_tests workorders_tests)
+set(tavimor_file_private_names S kFormName kReferenced optionLabel isEditing kPassword KeyOrNull kData)
 # Files with a helper named like another file's of the same target: each
 # compiles on its own, outside the batches.
 set(tavimor_unbatched_sources
@@ -87,7 +87,8 @@ set(tavimor_unbatched_sources
   registers/SiteLeasePage.cpp
   tests/assets/AssetTypesFixture.cpp tests/assets/AssetTypeProcsTest.cpp tests/assets/StockProcsTest.cpp
   tests/workorders/JobWorkflowTest.cpp
-  tests/assets/AssetTestTagFrmTest.cpp workorders/jobs/JobDatesPage.cpp)
+  tests/workorders/JobTemplateDlgTest.cpp
+  tests/assets/AssetTestTagFrmTest.cpp workorders/jobs/JobDatesPage.cpp tests/workorders/JobDatesProcsTest.cpp)
 
 # The targets a target links, directly or through others (Qt's own included).
 function(tavimor_link_closure out target)
