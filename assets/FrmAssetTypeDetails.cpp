@@ -151,6 +151,9 @@ void TAssetTypeDetailsFrm::declareData() {
   AssetTypeJSASP = record("AssetTypeJSASP", "AssetTypeJSA_Details_ByAssetTypeID");
   AssetTypeImportSP = record("AssetTypeImportSP", "AssetTypeImport_Details_ByAssetTypeID");
   AssetSP = record("AssetSP", "AssetType_Asset_ByAssetTypeID");
+  // A type may have a hundred thousand assets: counted, not listed, until
+  // their page shows.
+  AssetSP->SetCountProcedure(S("AssetType_Asset_GetCount"));
 
   AssetTypeFrequencyValidateCheckSP = NewStoredProc(this, "AssetTypeFrequencyValidateCheckSP",
                                                     "AssetTypeFrequency_ValidateCheck", FormConnection);
