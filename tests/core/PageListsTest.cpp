@@ -134,8 +134,9 @@ TEST_F(PageListsTest, TheChangeHistoryIsReadForTheRecordInViewWhenItsPageShows) 
   SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
   const int first = AddWidget(QStringLiteral("Crate")), second = AddWidget(QStringLiteral("Box"));
   Sql(QStringLiteral("INSERT INTO \"sa_History\" (\"FormName\", \"PrimaryID\", \"UserID\", \"ApplicationID\", \"Change\") "
-                     "SELECT 'TPagedWidgetFrm', $1, min(\"UserID\"), 1, 'Record saved' FROM \"sa_User\""),
-      {Text(QString::number(second))});
+                     "SELECT $2, $1, min(\"UserID\"), 1, 'Record saved' FROM \"sa_User\""),
+      // The form's class name, as the history is kept under it.
+      {Text(QString::number(second)), Text(QString::fromLatin1(TPagedWidgetFrm::staticMetaObject.className()))});
   for (const bool readWhenShown : {true, false}) {
     SCOPED_TRACE(readWhenShown ? "when shown" : "at once");
     TPagedWidgetFrm *form = OpenOn(first, readWhenShown);
