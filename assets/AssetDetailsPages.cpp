@@ -13,6 +13,7 @@
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
+#include "DocumentTypes.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -389,9 +390,8 @@ void TAssetDetailsFrm::buildOtherPages() {
                          certificates}
                       .Page(S("CertificateTS"));
   AddDetailsPage(CertificateTS, S("Certificates"), AssetCertificateSP);
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = dtAsset});
+  DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
   // The rates are shown, on their own page, so that a schedule applied can
   // be seen and adjusted.

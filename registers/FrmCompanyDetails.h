@@ -71,8 +71,8 @@ public:
   TChildList *Departments = nullptr;
   TChildList *Addresses = nullptr;
   TChildList *Contacts = nullptr;
-  std::unique_ptr<TDocument> Document;
-  std::unique_ptr<TDocument> ContactDocument;
+  TDocument *Document = nullptr;
+  TDocument *ContactDocument = nullptr;
 
   QWidget *CompanyDetailsTS = nullptr;
   QWidget *DepartmentsTS = nullptr;
@@ -128,7 +128,6 @@ public:
   // -1: the page only.
   Q_INVOKABLE void GotoInsurance(int CompanyInsuranceID);
 
-  void SetPrimaryID(int Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 

@@ -389,6 +389,9 @@ public:
   void ReadAtOnce(TDataSet *list);
   // A list that the code of page uses though no widget there shows it.
   void ReadWithPage(TDataSet *list, QWidget *page);
+  // A list that widget shows through a model of its own (not a grid over
+  // the list): it waits for widget's page as a list a grid shows does.
+  void ShowsList(TDataSet *list, QWidget *widget);
   // Work of a page done when the page shows, once per record loaded (at
   // once when it shows already): a tree filled by hand, say.
   void WhenPageShown(QWidget *page, std::function<void()> work);
@@ -546,6 +549,7 @@ private:
   // Lists that wait for one of their pages.
   QHash<const TDataSet *, QList<QWidget *>> m_listPages;
   QHash<const TDataSet *, QList<QWidget *>> m_declaredPages;
+  QHash<const TDataSet *, QList<QPointer<QWidget>>> m_shownBy;
   QSet<const TDataSet *> m_readAtOnce;
   // Pages whose caption counts rows of lists.
   QList<QWidget *> m_countingPages;

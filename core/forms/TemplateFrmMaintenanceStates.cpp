@@ -101,6 +101,9 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
   StateRules = new TStateRules(this);
   StateRules->setObjectName(QStringLiteral("StateRules"));
+  // Made with the form, so that pages declared with it hand their grids'
+  // dropped files to their own handlers.
+  FileDrop = new TFileDropHandler(this);
   DeletedRecordRefusal = tr("Can not edit record. Record has been deleted.");
 }
 
@@ -267,6 +270,9 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   if (!OpenLookups())
     return;
   ChangeHistory = std::make_unique<TChangeHistory>(this, ChangeHistoryTS);
+  // The history of the record in view, read with its page like the record's
+  // lists (at every load on a form that reads its lists at once).
+  WhenPageShown(ChangeHistoryTS, [this] { ChangeHistory->SetPrimaryID(PrimaryID); });
 
   TTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
@@ -284,7 +290,6 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   for (QTableView *grid : TemplateDetailsPanel->findChildren<QTableView *>())
     if (grid->contextMenuPolicy() == Qt::DefaultContextMenu)
       GridMenu->AttachGrid(grid);
-  FileDrop = new TFileDropHandler(this);
   Hints = new THintHandler(this, [this] { return FormState == fsBrowse; });
   try {
     ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")));
@@ -356,8 +361,6 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
     if (FormState == fsBrowse && FormConnection->Handle() && !FormConnection->IsAlive())
       FormConnection->EnsureConnected();
     OpenRecord(Value);
-    if (ChangeHistory)
-      ChangeHistory->SetPrimaryID(Value);
   });
   QString caption = WindowCaption;
   if (MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty() && !CaptionField.isEmpty())

@@ -89,8 +89,6 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   connect(RefreshAction, &QAction::triggered, this, [this] { RunGuarded(this, [this] { RefreshJobExecute(); }); });
   StateRules->Follow([this](int state) {
     const bool open = state != fsBrowse;
-    if (Document)
-      Document->SetReadOnly(!open);
     for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, WorkScopeMemo})
       memo->setReadOnly(!open);
   });
@@ -455,8 +453,6 @@ void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 void TJobDetailsFrm::SetPrimaryID(int Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
   const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty();
   const QString title = loaded ? S("Job - %1 : %2").arg(Value).arg(JobsSP->FieldByName(u"CallerName").AsString())
                                : WindowCaption;

@@ -82,7 +82,7 @@ public:
   TADOStoredProc *LU_BookingListSP = nullptr;
   TADOStoredProc *ListApprovalTypeSP = nullptr;
 
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
 
   // The header and the pages, in their order.
   QWidget *JobHeaderPanel = nullptr;

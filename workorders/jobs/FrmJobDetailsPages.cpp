@@ -23,6 +23,7 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "DocumentTypes.h"
 #include "FrmDocument.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
@@ -440,8 +441,8 @@ void TJobDetailsFrm::buildOtherPages() {
     JobPageControl->setTabText(JobPageControl->indexOf(NotificationsTS), caption);
   });
   WhenPageShown(NotificationsTS, [this] { NotificationsPage->PageShown(); });
-  DocumentTS = EmptyPage("DocumentTS");
-  AddDetailsPage(DocumentTS, S("Documents (0)"));
+  Document = new TDocument(this, {.Kind = dtJob});
+  DocumentTS = Document->Page();
   JobCommentsTS = EmptyPage("JobCommentsTS");
   AddDetailsPage(JobCommentsTS, S("Comments (0)"));
   DeficiencyTS = EmptyPage("DeficiencyTS");
