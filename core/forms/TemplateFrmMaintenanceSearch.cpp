@@ -8,6 +8,7 @@
 #include "DMSetting.h"
 #include "DateEdit.h"
 #include "Exceptions.h"
+#include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -445,6 +446,9 @@ void TTemplateMaintenanceFrm::ArrangeSearchPanel() {
   for (int row = 2; row <= 3; ++row)
     if (clauseShown(row))
       height += kRowHeight;
+  // The buttons wrapped below the fields take a row of their own.
+  m_searchLines = m_searchLayout->LineCount(TemplateSearchPanel->width());
+  height += (m_searchLines - 1) * kRowHeight;
   TemplateSearchPanel->setFixedHeight(height + 6);
   AddSearchFilterBtn->setVisible(!(clauseShown(2) && clauseShown(3)));
 }
