@@ -82,8 +82,7 @@ void TTemplateMaintenanceFrm::buildLayout() {
   // below them when the window is too narrow for both.
   auto *searchLayout = new TFlowLayout(TemplateSearchPanel);
   m_searchLayout = searchLayout;
-  searchLayout->setContentsMargins(4, 2, 4, 2);
-  TemplateSearchPanel->installEventFilter(this);
+  searchLayout->setContentsMargins(4, 3, 4, 3);
   m_clauseRows = new QVBoxLayout;
   m_clauseRows->setSpacing(0);
   searchLayout->addLayout(m_clauseRows, 1);
@@ -401,14 +400,6 @@ bool TTemplateMaintenanceFrm::IsSearchControlName(const QString &Name) {
 }
 
 bool TTemplateMaintenanceFrm::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == TemplateSearchPanel) {
-    // A width that moves the search buttons onto a line of their own, or
-    // back, changes the panel's height.
-    if (event->type() == QEvent::Resize && Initialised &&
-        m_searchLines != m_searchLayout->LineCount(TemplateSearchPanel->width()))
-      ArrangeSearchPanel();
-    return TTemplateChildFrm::eventFilter(watched, event);
-  }
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && TemplateSearchPanel->isEnabled()) {

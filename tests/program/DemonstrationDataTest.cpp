@@ -396,6 +396,8 @@ TEST_F(DemonstrationDataTest, RecordWindowsKeepOneToolLineOnALargeScreen) {
     form->SubWindow()->showMaximized();
     QApplication::processEvents();
     EXPECT_LT(form->GoBtn->y(), form->Clauses[0].Panel->geometry().bottom()) << "the search buttons beside the fields";
+    EXPECT_LE(form->Clauses[0].Panel->geometry().bottom(), form->TemplateSearchPanel->height())
+        << form->Clauses[0].Panel->geometry().y() << " in " << form->TemplateSearchPanel->height();
     EXPECT_EQ(form->TemplateExitBtn->y(), form->TemplateNewBtn->y()) << "one line of buttons";
     EXPECT_EQ(form->TemplateExitBtn->geometry().right(),
               form->TemplateBtnPanel->contentsRect().right() - form->TemplateBtnPanel->layout()->contentsMargins().right());
