@@ -33,6 +33,7 @@ class TADOStoredProc;
 class TDataSet;
 class TDateEdit;
 class TFieldBindings;
+class TFlowLayout;
 class TGridLink;
 class TLookupComboBox;
 class TTimeEdit;
@@ -238,6 +239,9 @@ private:
   void restoreDetailsPanel();
 
   QVBoxLayout *m_clauseRows = nullptr;
+  // The search fields and the search buttons, on one line or two.
+  TFlowLayout *m_searchLayout = nullptr;
+  int m_searchLines = 1;
   // The result layout as the server last had it: stored again only when
   // the grid differs, so that a search does not wait for a commit.
   QString m_storedLayout;

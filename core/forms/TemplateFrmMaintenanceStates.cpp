@@ -7,6 +7,7 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
@@ -75,6 +76,7 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   ActionListPnl->setObjectName(QStringLiteral("ActionListPnl"));
   ActionListPnl->setLayout(new QHBoxLayout);
   ActionListPnl->layout()->setContentsMargins(0, 0, 0, 0);
+  CompactPushButtons(ActionListPnl);
   buttons->insertWidget(at, ReportBtn);
   buttons->insertWidget(at + 1, ActionBtn);
   buttons->insertWidget(at + 2, ActionListPnl, 1);
