@@ -439,6 +439,84 @@ INSTANTIATE_TEST_SUITE_P(
                     13, 31, "Sam Service has expired Working at Heights.\r\nSam Service does not have Confined Space."}),
     [](const ::testing::TestParamInfo<WarningCase> &info) { return std::string(info.param.label); });
 
+// --- the issued-to party chosen in its combo ---------------------------------------------------
+
+struct IssuedToChoiceCase {
+  const char *label;
+  const char *setup;
+  int company;
+  int contact;        // 0: no technician chosen
+  const char *text;   // the warning shown on the choice; null: none
+  const char *saved;  // the warning Save shows of its own; null: none
+};
+
+class JobIssuedToChoiceTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<IssuedToChoiceCase> {};
+
+// The findings are shown when the party is chosen; the choice stays. Save
+// shows only its own findings (insurance, on hold, authorisations), not the
+// service provider's or the e-mail's, and does not stop on them.
+TEST_P(JobIssuedToChoiceTest, ChoosingThePartyWarnsAndKeepsTheChoice) {
+  const IssuedToChoiceCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_CompanyStatus" ("CompanyStatusID", "CompanyStatusDesc") VALUES (1, 'Active'), (2, 'On Hold');
+INSERT INTO "Asset" ("AssetID", "AssetName") VALUES (71, 'Chiller');
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (71, 501, 71);
+)SQL"));
+  Sql(QString::fromLatin1(c.setup));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  if (c.text)
+    messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.text));
+  form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(c.company);
+  Q_EMIT form->IssuedtoCompanyIDcmb->keyValueChosen(c.company);
+  if (c.contact) {
+    form->JobsSP->FieldByName(u"IssuedToContactID").SetValue(c.contact);
+    Q_EMIT form->IssuedtoContactIDcmb->keyValueChosen(c.contact);
+  }
+  EXPECT_EQ(messages.Texts(), c.text ? QStringList{QString::fromLatin1(c.text)} : QStringList()) << Said();
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(), c.company);
+  if (c.saved)
+    messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.saved));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(messages.Texts().size(), (c.text ? 1 : 0) + (c.saved ? 1 : 0)) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"IssuedToCompanyID\"")), QString::number(c.company));
+  EXPECT_EQ(Column(501, QStringLiteral("\"IssuedToContactID\"")),
+            c.contact ? QString::number(c.contact) : QStringLiteral("<null>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, JobIssuedToChoiceTest,
+    ::testing::Values(
+        IssuedToChoiceCase{"AssetServicedByAnotherCompany",
+                           "UPDATE \"Asset\" SET \"ServiceProviderCompanyID\" = 14", 13, 0,
+                           "\r\nJob has been issued to a different contractor than the asset \"Service Provider\"",
+                           nullptr},
+        IssuedToChoiceCase{"AssetServicedByTheCompany", "UPDATE \"Asset\" SET \"ServiceProviderCompanyID\" = 13", 13,
+                           0, nullptr, nullptr},
+        IssuedToChoiceCase{"AssetWithoutServiceProvider", "SELECT 1", 13, 0, nullptr, nullptr},
+        IssuedToChoiceCase{"ServiceProviderAfterOnHold",
+                           "UPDATE \"Asset\" SET \"ServiceProviderCompanyID\" = 13; "
+                           "UPDATE \"Company\" SET \"CompanyStatusID\" = 2 WHERE \"CompanyID\" = 14",
+                           14, 0,
+                           "\r\nHeld Plumbing status is currently set to \"On hold\"."
+                           "\r\nJob has been issued to a different contractor than the asset \"Service Provider\"",
+                           "\r\nHeld Plumbing status is currently set to \"On hold\"."},
+        IssuedToChoiceCase{"TechnicianWithoutEmail", "SELECT 1", 13, 31,
+                           "\r\nSam Service email address is not specified.", nullptr},
+        IssuedToChoiceCase{"TechnicianWithEmail",
+                           "UPDATE \"CompanyContact\" SET \"EmailAddress\" = 'sam@coolair.test' "
+                           "WHERE \"CompanyContactID\" = 31",
+                           13, 31, nullptr, nullptr},
+        IssuedToChoiceCase{"TechnicianWithBlankEmail",
+                           "UPDATE \"CompanyContact\" SET \"EmailAddress\" = '  ' WHERE \"CompanyContactID\" = 31", 13,
+                           31, "\r\nSam Service email address is not specified.", nullptr}),
+    [](const ::testing::TestParamInfo<IssuedToChoiceCase> &info) { return std::string(info.param.label); });
+
 // --- a failed commit ---------------------------------------------------------------------------
 
 TEST_F(JobDetailsFrmTest, FailedCommitStaysInEditWithWhatWasTyped) {

@@ -224,6 +224,55 @@ $$;
 COMMENT ON FUNCTION "Job_CheckIssuedToAuthorisation_ByCompanyContactID"(integer, integer, varchar, varchar) IS
   'The site''s authorisations a contact holds only expired, and those the contact lacks, as texts (null: none).';
 
+-- Whether an asset of the job has a service provider other than the
+-- company the job is being issued to. Run on the job's connection, so the
+-- assets added in the job's edit count too.
+CREATE OR REPLACE FUNCTION "Job_CheckAssetServiceProvider"(
+  "JobID" integer,
+  "CompanyID" integer,
+  "IsDifferent" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT EXISTS (SELECT 1 FROM public."JobAsset" j
+                 JOIN public."Asset" a ON a."AssetID" = j."AssetID"
+                 WHERE j."JobID" = "Job_CheckAssetServiceProvider"."JobID"
+                   AND a."ServiceProviderCompanyID" IS NOT NULL
+                   AND a."ServiceProviderCompanyID" IS DISTINCT FROM "Job_CheckAssetServiceProvider"."CompanyID")
+  INTO "Job_CheckAssetServiceProvider"."IsDifferent";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_CheckAssetServiceProvider"(integer, integer, boolean) IS
+  'Whether an asset of the job is serviced by another company than the one given.';
+
+-- Whether the technician a job is issued to can be reached by e-mail: the
+-- contact's own address, or without a contact the company's main
+-- contact's. The job's notifications go there.
+CREATE OR REPLACE FUNCTION "Job_CheckIssuedToEmail"(
+  "IssuedToCompanyID" integer,
+  "IssuedToContactID" integer,
+  "Success" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT EXISTS (SELECT 1 FROM public."CompanyContact" c
+                 WHERE CASE WHEN "Job_CheckIssuedToEmail"."IssuedToContactID" IS NOT NULL
+                            THEN c."CompanyContactID" = "Job_CheckIssuedToEmail"."IssuedToContactID"
+                            ELSE c."CompanyID" = "Job_CheckIssuedToEmail"."IssuedToCompanyID" AND c."MainContact"
+                       END
+                   AND btrim(coalesce(c."EmailAddress", '')) <> '')
+  INTO "Job_CheckIssuedToEmail"."Success";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_CheckIssuedToEmail"(integer, integer, boolean) IS
+  'Whether the contact a job is issued to (else the company''s main contact) has an e-mail address.';
+
 -- Whether a contract has run out: 0 current, 1 expired. Contracts come
 -- with their own register; until then none has.
 CREATE OR REPLACE FUNCTION "Job_CheckContractExpired_ByContractID"(
