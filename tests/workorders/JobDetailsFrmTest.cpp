@@ -7,6 +7,8 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "AttributeInspector.h"
+#include "DateEdit.h"
 #include "Exceptions.h"
 #include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
@@ -30,7 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QStandardItem>
 
 namespace {
 
@@ -884,6 +886,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the job's attributes ----------------------------------------------------------------------------
 
+// What a user does in an attribute's value cell: opens its editor and types
+// (or picks a date, or chooses a row of its list). The editor stays open,
+// as when the user goes straight to Save or Cancel.
+QWidget *EnterAttribute(TAttributeInspector &inspector, int definition, const QString &input) {
+  QStandardItem *item = inspector.AttributeItem(definition);
+  if (!item)
+    return nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  inspector.setCurrentIndex(item->index());
+  inspector.edit(item->index());
+  auto *editor = inspector.findChild<QWidget *>(QStringLiteral("JobTypeFieldEdit%1").arg(definition));
+  if (auto *lookup = qobject_cast<TLookupComboBox *>(editor)) {
+    lookup->setCurrentIndex(lookup->findText(input));
+    Q_EMIT lookup->activated(lookup->currentIndex());
+  } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+    combo->setCurrentIndex(combo->findText(input));
+    Q_EMIT combo->activated(combo->currentIndex());
+  } else if (auto *date = qobject_cast<TDateEdit *>(editor)) {
+    date->SetDate(QDate::fromString(input, Qt::ISODate));
+  } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    line->setText(input);
+  }
+  return editor;
+}
+
 struct AttributeCase {
   const char *label;
   bool save;
@@ -895,15 +922,20 @@ class JobAttributeTest : public JobDetailsFrmTest, public ::testing::WithParamIn
 TEST_P(JobAttributeTest, AttributesAreWrittenInTheJobsTransaction) {
   const AttributeCase &c = GetParam();
   Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_Region" ("RegionID", "RegionDesc", "InActive") VALUES
+  (801, 'Inner North', false), (802, 'Inner South', false);
 INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (61, 'Survey');
-INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName")
-VALUES (611, 61, 'Floor area', 5, 1, 'Size'), (612, 61, 'Pets on site', 2, 2, NULL),
-       (613, 61, 'Access', 1, 3, 'Size');
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName",
+                               "LookupTableName") VALUES
+  (611, 61, 'Floor area', 5, 1, 'Size', NULL), (612, 61, 'Pets on site', 2, 2, NULL, NULL),
+  (613, 61, 'Access', 1, 3, 'Size', NULL), (614, 61, 'Region', 6, 4, 'Place', 'LU_Region'),
+  (615, 61, 'Last visit', 3, 5, 'Place', NULL);
 INSERT INTO "LU_JobTypeFieldValue" ("JobTypeFieldValueID", "JobTypeFieldID", "Value", "ValueDescription") VALUES
   (1, 613, 'K', 'Key from reception'), (2, 613, 'C', 'Call first');
 UPDATE "Job" SET "JobTypeID" = 61 WHERE "JobID" = 501;
 INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '120');
 )SQL"));
+  // As another session sees them: committed rows only.
   const auto stored = [this] {
     return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"JobTypeFieldID\" || '=' || coalesce(\"Value\", ''), ';' "
                                  "ORDER BY \"JobTypeFieldID\"), '') FROM \"JobField\" WHERE \"JobID\" = 501"));
@@ -912,19 +944,25 @@ INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '1
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->AttributePnl->isHidden());
-  QTreeWidget *tree = form->AdditionalFieldInsp;
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
-  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Size"));
-  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
-  EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Pets on site"));
-  EXPECT_EQ(form->AttributeItem(611)->text(1), QStringLiteral("120"));
-  EXPECT_FALSE(form->AttributeItem(611)->flags() & Qt::ItemIsEditable) << "browse";
+  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
+  EXPECT_EQ(inspector.RowCount(), 7) << "two categories and five attributes";
+  ASSERT_NE(inspector.CategoryItem(QStringLiteral("Size")), nullptr);
+  EXPECT_EQ(inspector.CategoryItem(QStringLiteral("Size"))->rowCount(), 2);
+  EXPECT_EQ(inspector.DisplayText(611), QStringLiteral("120"));
+  EXPECT_TRUE(inspector.IsReadOnly()) << "browse";
+  EXPECT_EQ(EnterAttribute(inspector, 614, QStringLiteral("Inner South")), nullptr) << "no editor in browse";
+
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
-  EXPECT_TRUE(form->AttributeItem(611)->flags() & Qt::ItemIsEditable);
-  form->AttributeItem(611)->setText(1, QStringLiteral("140"));
-  form->AttributeItem(612)->setCheckState(1, Qt::Checked);
-  form->AttributeItem(613)->setText(1, QStringLiteral("Call first"));
+  EXPECT_FALSE(inspector.IsReadOnly());
+  EnterAttribute(inspector, 611, QStringLiteral("140"));
+  inspector.Flush();
+  inspector.AttributeItem(612)->setCheckState(Qt::Checked);
+  EnterAttribute(inspector, 613, QStringLiteral("Call first"));
+  ASSERT_NE(qobject_cast<TLookupComboBox *>(EnterAttribute(inspector, 614, QStringLiteral("Inner South"))), nullptr);
+  EXPECT_EQ(inspector.DisplayText(614), QStringLiteral("Inner South"));
+  // The date is still in its editor when the user saves or cancels.
+  ASSERT_NE(qobject_cast<TDateEdit *>(EnterAttribute(inspector, 615, QStringLiteral("2024-07-05"))), nullptr);
   // Inside the job's edit: nobody else sees them yet.
   EXPECT_EQ(stored(), QStringLiteral("611=120"));
   if (c.save)
@@ -933,13 +971,21 @@ INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '1
     Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
   EXPECT_EQ(stored(), QString::fromLatin1(c.stored));
-  EXPECT_EQ(form->AttributeItem(613)->text(1), QString::fromLatin1(c.save ? "Call first" : ""));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+
+  // Opened again, the job shows what was kept.
+  form->close();
+  TJobDetailsFrm *again = OpenOn(501);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->AdditionalFieldInsp->DisplayText(614), QString::fromLatin1(c.save ? "Inner South" : ""));
+  EXPECT_EQ(again->AdditionalFieldInsp->DisplayText(615), QString::fromLatin1(c.save ? "2024-07-05" : ""));
+  EXPECT_EQ(again->AdditionalFieldInsp->DisplayText(613), QString::fromLatin1(c.save ? "Call first" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, JobAttributeTest,
-                         ::testing::Values(AttributeCase{"SaveCommitsThem", true, "611=140;612=True;613=C"},
-                                           AttributeCase{"CancelDropsThem", false, "611=120"}),
+                         ::testing::Values(AttributeCase{"SaveCommitsThem", true,
+                                                         "611=140;612=True;613=C;614=802;615=2024-07-05"},
+                                           AttributeCase{"CancelStoresNothing", false, "611=120"}),
                          [](const ::testing::TestParamInfo<AttributeCase> &info) {
                            return std::string(info.param.label);
                          });
@@ -949,7 +995,7 @@ TEST_F(JobDetailsFrmTest, AJobTypeWithoutAttributesHidesThePanel) {
   TJobDetailsFrm *form = OpenOn(503);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->AttributePnl->isHidden());
-  EXPECT_EQ(form->AdditionalFieldInsp->topLevelItemCount(), 0);
+  EXPECT_EQ(form->AdditionalFieldInsp->RowCount(), 0);
 }
 
 // --- the description dialog ------------------------------------------------------------------------
