@@ -368,7 +368,6 @@ void TJobDetailsFrm::SetFormState(int State) {
   if (DatesPage)
     DatesPage->SetFormState(FormState, m_editScheduleJob);
   showStatus();
-  enableAttributes();
   // After the state's colours: an expired contract stays red.
   ShowContractExpiry();
   ShowPurchaseContractExpiry();
