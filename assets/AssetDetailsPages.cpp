@@ -47,6 +47,10 @@ constexpr int kLoadedRole = Qt::UserRole + 1;
 void TAssetDetailsFrm::LoadAttributes() {
   if (!AdditionalFieldInsp)
     return;
+  // Cancel reads the asset again once its edit is rolled back: what was
+  // still being typed went with it, and must not be stored outside it.
+  if (FormState == fsBrowse)
+    AdditionalFieldInsp->Discard();
   const bool any = AssetSP->Active() && !AssetSP->IsEmpty();
   const QVariant type = any ? AssetSP->FieldByName(u"AssetTypeID").Value() : QVariant();
   AdditionalFieldInsp->Load(any ? QVariant(PrimaryID) : QVariant(), type.isNull() ? QVariant(-1) : type);
