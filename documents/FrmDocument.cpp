@@ -566,7 +566,9 @@ bool TDocument::storeDroppedFile(const QString &path, int categoryId) {
 }
 
 void TDocument::UploadDroppedFiles(QObject * /*Sender*/, std::unique_ptr<TTVQFileDropObject> Target) {
-  if (!Target)
+  // No record (a contact's or building's tab with none chosen): a link
+  // would belong to nothing.
+  if (!Target || PrimaryID() <= 0)
     return;
   TDocumentCategoryDlg categories(m_owner);
   if (categories.exec() != QDialog::Accepted || categories.GetDocumentCategoryID() == 0)

@@ -241,6 +241,28 @@ TEST_F(DocumentTabTest, CancellingTheCategoryQuestionStoresNothing) {
   EXPECT_EQ(TabCaption(), QStringLiteral("Documents (0)"));
 }
 
+// A tab with no record behind it (a master list with no row chosen) takes
+// no dropped file: its link would belong to nothing.
+TEST_F(DocumentTabTest, AFileDroppedWithoutARecordIsNotStored) {
+  OpenGadget();
+  form->SetPrimaryID(-1);
+  QApplication::processEvents();
+  bool asked = false;
+  {
+    auto answer = OnNextModal<TDocumentCategoryDlg>([&](TDocumentCategoryDlg &d) {
+      asked = true;
+      d.SetDocumentCategoryID(category);
+      d.accept();
+    });
+    QTableView *grid = form->Document->Grid;
+    form->FileDrop->DropFiles({WriteScratchFile(QStringLiteral("orphan.txt"), "o")},
+                              grid->viewport()->mapTo(form.data(), grid->viewport()->rect().center()));
+  }
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Document\"")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"DocumentLink\"")), QStringLiteral("0"));
+}
+
 TEST_F(DocumentTabTest, LinksMadeDuringAnEditGoWithTheHostsCancelAndStayWithItsSave) {
   const int kept = AddDocument(QStringLiteral("kept.pdf"), "k");
   const int picked = AddDocument(QStringLiteral("picked.pdf"), "p");
