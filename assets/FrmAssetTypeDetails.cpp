@@ -292,11 +292,7 @@ void TAssetTypeDetailsFrm::declareLists() {
     if (FieldNameEdit)
       FieldNameEdit->setFocus();
   });
-  ChainEvent(AssetTypeFieldSP->AfterOpen, [this](TDataSet &) {
-    addCategories();
-    UpdateAttributeControls();
-  });
-  ChainEvent(AssetTypeFieldSP->AfterPost, [this](TDataSet &) { addCategories(); });
+  ChainEvent(AssetTypeFieldSP->AfterOpen, [this](TDataSet &) { UpdateAttributeControls(); });
   ChainEvent(AssetTypeFieldSP->AfterScroll, [this](TDataSet &) { UpdateAttributeControls(); });
   PossibleValues = new TChildList(
       Session, AssetTypeFieldValueSP,
@@ -538,16 +534,8 @@ void TAssetTypeDetailsFrm::buildAttributePage() {
   AdditionalFieldsGrid = parts.Grid({.Name = S("AdditionalFieldsGrid"),
                                      .DataSet = AssetTypeFieldSP,
                                      .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
-  CategoryCmb = new QComboBox(this);
-  CategoryCmb->setObjectName(S("CategoryCmb"));
-  CategoryCmb->setEditable(true);
-  CategoryCmb->setInsertPolicy(QComboBox::NoInsert);
-  QLineEdit *categoryText = CategoryCmb->lineEdit();
-  TTextBinding &category = BindingsFor(AssetTypeFieldSP)->Text(categoryText, S("CategoryName"));
-  connect(CategoryCmb, &QComboBox::textActivated, this, [categoryText, &category](const QString &text) {
-    Q_EMIT categoryText->textEdited(text);
-    category.Commit();
-  });
+  const TBoundField category = f.Suggested(S("CategoryName"), S("Category"), S("CategoryCmb"));
+  CategoryCmb = category.As<QComboBox>();
   const TBoundField name = f.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
   const TBoundField type = f.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
                                     {S("FieldType")}, S("FieldTypeCmb"));
@@ -560,7 +548,7 @@ void TAssetTypeDetailsFrm::buildAttributePage() {
     if (AssetTypeFieldSP->Fields(field).FieldName() == QLatin1String("FieldTypeID"))
       UpdateAttributeControls();
   });
-  AdditionalFieldsPnl = FormBuilder::Form{S("Category"), CategoryCmb, br, name, br, type, br, lookup, br,
+  AdditionalFieldsPnl = FormBuilder::Form{category, br, name, br, type, br, lookup, br,
                                           f.Number(S("OrderNo"), S("Order"), S("OrderNoEdit")), br,
                                           f.Check(S("Inactive"), S("Inactive"), S("FieldInactiveCB")), br, st}
                             .Page(S("AdditionalFieldsPnl"));
@@ -899,18 +887,6 @@ void TAssetTypeDetailsFrm::offerScheduleUpdate() {
 }
 
 // --- attributes ----------------------------------------------------------------------
-
-void TAssetTypeDetailsFrm::addCategories() {
-  if (!CategoryCmb || !AssetTypeFieldSP->Active())
-    return;
-  // Categories once offered stay offered.
-  const int column = AssetTypeFieldSP->FieldByName(u"CategoryName").Index();
-  for (int row = 0; row < AssetTypeFieldSP->RecordCount(); ++row) {
-    const QString category = AssetTypeFieldSP->DisplayTextAt(row, column).trimmed();
-    if (!category.isEmpty() && CategoryCmb->findText(category, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-      CategoryCmb->addItem(category);
-  }
-}
 
 bool TAssetTypeDetailsFrm::isLookupAttribute() const {
   return AssetTypeFieldSP->Active() && !AssetTypeFieldSP->IsEmpty() &&

@@ -156,7 +156,6 @@ private:
   void buildHiddenPages();
   void buildOtherPages();
   void declareSaveSteps();
-  void addCategories();
   void removeFrequency(TDataSet &frequencies);
   void offerScheduleUpdate();
   void removeRisk(TDataSet &risks);

@@ -104,7 +104,6 @@ void TRoomTypeFrm::declareData() {
       Abort();
     ShowTabSheet(SearchResultsTS);
   };
-  RoomTypeFieldSP->AfterPost = [this](TDataSet &) { addCategories(); };
   const auto backToResults = [this](TDataSet &) {
     ClearValidationMessages();
     ShowTabSheet(SearchResultsTS);
@@ -119,10 +118,7 @@ void TRoomTypeFrm::declareData() {
     if (!ds.ControlsDisabled())
       openFieldValues();
   };
-  RoomTypeFieldSP->AfterOpen = [this](TDataSet &) {
-    addCategories();
-    openFieldValues();
-  };
+  RoomTypeFieldSP->AfterOpen = [this](TDataSet &) { openFieldValues(); };
 
   // --- possible values
   RoomTypeFieldValueSP->BeforeInsert = [this](TDataSet &) {
@@ -153,17 +149,9 @@ void TRoomTypeFrm::buildPages() {
                           .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
 
   // The category is typed or taken from those already used.
-  CategoryCmb = new QComboBox(this);
-  CategoryCmb->setObjectName(S("CategoryCmb"));
-  CategoryCmb->setEditable(true);
-  CategoryCmb->setInsertPolicy(QComboBox::NoInsert);
-  QLineEdit *categoryText = CategoryCmb->lineEdit();
-  categoryText->setClearButtonEnabled(true);
-  TTextBinding &category = BindingsFor(RoomTypeFieldSP)->Text(categoryText, S("CategoryName"));
-  connect(CategoryCmb, &QComboBox::textActivated, this, [categoryText, &category](const QString &text) {
-    Q_EMIT categoryText->textEdited(text);
-    category.Commit();
-  });
+  const TBoundField category = f.Suggested(S("CategoryName"), S("Category"), S("CategoryCmb"));
+  CategoryCmb = category.As<QComboBox>();
+  CategoryCmb->lineEdit()->setClearButtonEnabled(true);
 
   const TBoundField name = f.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
   const TBoundField type = f.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
@@ -175,7 +163,7 @@ void TRoomTypeFrm::buildPages() {
   LookupTableLuCmb = static_cast<TLookupComboBox *>(lookup.Editor);
   connect(FieldTypeLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { UpdateLookupControls(); });
 
-  DefinitionPnl = FormBuilder::Form{S("Category"), CategoryCmb, br, name, br, type, br, lookup, br,
+  DefinitionPnl = FormBuilder::Form{category, br, name, br, type, br, lookup, br,
                                     f.Number(S("OrderNo"), S("Order Index"), S("OrderNoEdit")), br,
                                     f.Check(S("Inactive"), S("Inactive"), S("InactiveCB")), br, st}
                       .Page(S("DefinitionPnl"));
@@ -226,18 +214,6 @@ bool TRoomTypeFrm::CheckRecord() {
 }
 
 // --- definitions ---------------------------------------------------------------------
-
-void TRoomTypeFrm::addCategories() {
-  if (!RoomTypeFieldSP->Active())
-    return;
-  // Categories once offered stay offered.
-  for (int row = 0; row < RoomTypeFieldSP->RecordCount(); ++row) {
-    const QString category =
-        RoomTypeFieldSP->DisplayTextAt(row, RoomTypeFieldSP->FieldByName(u"CategoryName").Index()).trimmed();
-    if (!category.isEmpty() && CategoryCmb->findText(category, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-      CategoryCmb->addItem(category);
-  }
-}
 
 void TRoomTypeFrm::openFieldValues() {
   RunGuarded(this, [this] {

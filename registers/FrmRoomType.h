@@ -60,7 +60,6 @@ private:
   void declareData();
   void buildPages();
   void openFieldValues();
-  void addCategories();
   bool isLookupField() const;
 };
 

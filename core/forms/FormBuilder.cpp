@@ -8,6 +8,7 @@
 #include "LookupComboBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,6 +75,35 @@ TBoundField TFormFields::Date(const QString &field, const QString &label, const 
 TBoundField TFormFields::Time(const QString &field, const QString &label, const QString &name) {
   auto *e = make<TTimeEdit>(field, name);
   return captioned(label, e, m_bindings.Time(e, field));
+}
+
+TBoundField TFormFields::Suggested(const QString &field, const QString &label, const QString &name) {
+  auto *e = make<QComboBox>(field, name);
+  e->setEditable(true);
+  e->setInsertPolicy(QComboBox::NoInsert);
+  QLineEdit *text = e->lineEdit();
+  TTextBinding &binding = m_bindings.Text(text, field);
+  // A value taken from the list is the user's edit, stored at once.
+  QObject::connect(e, &QComboBox::textActivated, e, [text, &binding](const QString &value) {
+    Q_EMIT text->textEdited(value);
+    binding.Commit();
+  });
+  TDataSet *rows = m_bindings.DataSet();
+  const auto offer = [e, rows, field] {
+    if (!rows->Active() || rows->State() != TDataSetState::dsBrowse)
+      return;
+    const int column = rows->FieldByName(field).Index();
+    for (int row = 0; row < rows->RecordCount(); ++row) {
+      const QString value = rows->DisplayTextAt(row, column).trimmed();
+      if (!value.isEmpty() && e->findText(value, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        e->addItem(value);
+    }
+  };
+  // Read when the rows are (re)read and when a row is posted.
+  QObject::connect(rows, &TDataSet::dataSetReset, e, offer);
+  QObject::connect(rows, &TDataSet::stateChanged, e, offer);
+  offer();
+  return captioned(label, e, binding);
 }
 
 TBoundField TFormFields::Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,

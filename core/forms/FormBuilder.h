@@ -78,6 +78,10 @@ public:
   TBoundField Check(const QString &field, const QString &label, const QString &name = {});
   TBoundField Date(const QString &field, const QString &label, const QString &name = {});
   TBoundField Time(const QString &field, const QString &label, const QString &name = {});
+  // Free text with the values already used in the dataset's rows offered
+  // in a drop-down (an attribute's category). A value once offered stays
+  // offered while the editor lives.
+  TBoundField Suggested(const QString &field, const QString &label, const QString &name = {});
   TBoundField Lookup(const QString &field, const QString &label, TDataSet *list, const QString &keyField,
                      const QStringList &listFields, const QString &name = {});
   // A key chosen from a list too long to read whole: searched on the

@@ -146,11 +146,7 @@ void TJobTypeFrm::declareLists() {
     if (FieldNameEdit)
       FieldNameEdit->setFocus();
   });
-  ChainEvent(JobTypeFieldSP->AfterOpen, [this](TDataSet &) {
-    addCategories();
-    UpdateAttributeControls();
-  });
-  ChainEvent(JobTypeFieldSP->AfterPost, [this](TDataSet &) { addCategories(); });
+  ChainEvent(JobTypeFieldSP->AfterOpen, [this](TDataSet &) { UpdateAttributeControls(); });
   ChainEvent(JobTypeFieldSP->AfterScroll, [this](TDataSet &) { UpdateAttributeControls(); });
   connect(JobTypeFieldSP, &TDataSet::fieldChanged, this, [this](int field) {
     if (JobTypeFieldSP->Fields(field).FieldName() == QLatin1String("FieldTypeID"))
@@ -239,16 +235,8 @@ void TJobTypeFrm::buildPages() {
   FieldGrid = parts.Grid({.Name = S("FieldGrid"),
                           .DataSet = JobTypeFieldSP,
                           .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
-  CategoryCmb = new QComboBox(this);
-  CategoryCmb->setObjectName(S("CategoryCmb"));
-  CategoryCmb->setEditable(true);
-  CategoryCmb->setInsertPolicy(QComboBox::NoInsert);
-  QLineEdit *categoryText = CategoryCmb->lineEdit();
-  TTextBinding &category = BindingsFor(JobTypeFieldSP)->Text(categoryText, S("CategoryName"));
-  connect(CategoryCmb, &QComboBox::textActivated, this, [categoryText, &category](const QString &text) {
-    Q_EMIT categoryText->textEdited(text);
-    category.Commit();
-  });
+  const TBoundField category = a.Suggested(S("CategoryName"), S("Category"), S("CategoryCmb"));
+  CategoryCmb = category.As<QComboBox>();
   const TBoundField name = a.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
   const TBoundField type = a.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
                                     {S("FieldType")}, S("FieldTypeCmb"));
@@ -260,7 +248,7 @@ void TJobTypeFrm::buildPages() {
   LookupTableLuCmb->SetRefreshMode(refresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
   AttributePnl = FormBuilder::Form{name, br, type, br, lookup, br,
                                    a.Number(S("OrderNo"), S("Order"), S("FieldOrderSpinEdit")), br,
-                                   S("Category"), CategoryCmb, br,
+                                   category, br,
                                    a.Check(S("Inactive"), S("Inactive"), S("AssetTypeFieldInactiveCB")), br, st}
                      .Page(S("AttributePnl"));
   StateRules->Enable(AttributePnl, InEditing);
@@ -361,18 +349,6 @@ void TJobTypeFrm::InsertTemplateField(const QString &fieldText) {
 }
 
 // --- attributes ------------------------------------------------------------------------
-
-void TJobTypeFrm::addCategories() {
-  if (!CategoryCmb || !JobTypeFieldSP->Active())
-    return;
-  // Categories once offered stay offered while the form is open.
-  const int column = JobTypeFieldSP->FieldByName(u"CategoryName").Index();
-  for (int row = 0; row < JobTypeFieldSP->RecordCount(); ++row) {
-    const QString category = JobTypeFieldSP->DisplayTextAt(row, column).trimmed();
-    if (!category.isEmpty() && CategoryCmb->findText(category, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-      CategoryCmb->addItem(category);
-  }
-}
 
 bool TJobTypeFrm::isLookupAttribute() const {
   return JobTypeFieldSP->Active() && !JobTypeFieldSP->IsEmpty() &&

@@ -91,7 +91,6 @@ private:
   void buildHeader();
   void buildPages();
   void buildStatusPanel();
-  void addCategories();
   bool isLookupAttribute() const;
   TDataSet *listOrEmpty(TADOStoredProc *list, const char *key, const char *text, const char *name);
 };
