@@ -403,10 +403,11 @@ TEST_F(DemonstrationDataTest, RecordWindowsKeepOneToolLineOnALargeScreen) {
               form->TemplateBtnPanel->contentsRect().right() - form->TemplateBtnPanel->layout()->contentsMargins().right());
     EXPECT_EQ(form->GoBtn->width(), form->GoBtn->sizeHint().width());
     // A row with more buttons than the window is wide shares out the room.
-    if (form->TemplateBtnPanel->sizeHint().width() <= form->TemplateBtnPanel->width())
+    if (form->TemplateBtnPanel->sizeHint().width() <= form->TemplateBtnPanel->width()) {
       for (QPushButton *b : {form->TemplateNewBtn, form->TemplateEditBtn, form->TemplateSaveBtn, form->TemplateCancelBtn,
                              form->TemplateExitBtn})
         EXPECT_EQ(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    }
     EXPECT_EQ(CutOffControls(*form), QStringList());
     form->close();
   }

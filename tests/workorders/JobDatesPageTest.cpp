@@ -250,8 +250,9 @@ TEST_P(IssuedToChangeTest, WorksOutTheRequiredDateWhenItIsPast) {
   const QDateTime twoDays = QDateTime::currentDateTime().addDays(2);
   const bool fromNow = std::abs(job->FieldByName(u"RequiredDate").AsDateTime().secsTo(twoDays)) < 60;
   EXPECT_EQ(fromNow, c.recalculated) << When(*job, "RequiredDate").toStdString();
-  if (!c.recalculated)
+  if (!c.recalculated) {
     EXPECT_EQ(When(*job, "RequiredDate"), QString::fromLatin1(c.requiredBefore));
+  }
   EXPECT_FALSE(job->FieldByName(u"ResponseRequired").IsNull());
   EXPECT_FALSE(job->FieldByName(u"JobStartDate").IsNull()) << "the option resets the attendance date";
 }
