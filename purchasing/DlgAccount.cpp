@@ -228,10 +228,18 @@ void TAccountDlg::buildPages() {
                        .LookupRefresh = refresh,
                        .LookupFilter = QString::fromLatin1(filter)};
   };
+  TGridColumn year = list("FinancialYearID", 150, "Financial Year", FinancialYearSP, "FinancialYearID", "Caption");
+  // An account has one budget per year: the years its other budget rows
+  // have are not offered.
+  year.LookupOffers = [this](const QVariant &key, int row) {
+    const int yearField = AccountBudgetSP->FieldByName(u"FinancialYearID").Index();
+    for (int other = 0; other < AccountBudgetSP->RecordCount(); ++other)
+      if (other != row && AccountBudgetSP->ValueAt(other, yearField) == key)
+        return false;
+    return true;
+  };
   AccountBudgetGrid = grid(AccountTab, QStringLiteral("AccountBudgetGrid"), AccountBudgetSP,
-                           // The year column has its own editor (wireAccounts): it leaves out
-                           // the years the account's other budget rows have.
-                           {{QStringLiteral("FinancialYearID"), 150, QStringLiteral("Financial Year")},
+                           {year,
                             {QStringLiteral("Budget"), 120, QStringLiteral("Budget")},
                             {QStringLiteral("Balance"), 120, QStringLiteral("Balance")},
                             {QStringLiteral("InActive"), 70, QStringLiteral("Inactive")}});

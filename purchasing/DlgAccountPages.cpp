@@ -8,7 +8,6 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "GridLink.h"
-#include "LookupDelegate.h"
 #include "MessageService.h"
 
 #include <QApplication>
@@ -53,17 +52,6 @@ void FalseWhenNull(TDataSet &rows, std::initializer_list<const char16_t *> field
   for (const char16_t *name : fields)
     if (rows.FieldByName(QStringView(name)).IsNull())
       rows.FieldByName(QStringView(name)).SetValue(false);
-}
-
-QString Column(const TDataSet &list, int row, QStringView field) {
-  const TField *f = list.FindField(field);
-  return f ? list.ValueAt(row, f->Index()).toString() : QString();
-}
-
-TLookupDelegate *ListDelegate(TDataSet *list, const QString &key, QStringView text, QObject *owner) {
-  const QString field = text.toString();
-  return new TLookupDelegate(
-      list, key, [field](const TDataSet &rows, int row) { return Column(rows, row, field); }, owner);
 }
 
 } // namespace
@@ -121,23 +109,6 @@ void TAccountDlg::wireAccounts() {
     rows.FieldByName(u"AccountID").SetValue(AccountSP->FieldByName(u"AccountID").Value());
     rows.FieldByName(u"InActive").SetValue(false);
   };
-  if (FinancialYearSP) {
-    auto *years = ListDelegate(FinancialYearSP, QStringLiteral("FinancialYearID"), u"Caption", AccountBudgetGrid);
-    years->BeforeDropDown = [this] {
-      if (MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")) == QLatin1String("1"))
-        FinancialYearSP->Requery();
-    };
-    // An account has one budget per year: the years its other rows have
-    // are not offered.
-    years->Offers = [this](const QVariant &key, const QModelIndex &cell) {
-      const int yearField = AccountBudgetSP->FieldByName(u"FinancialYearID").Index();
-      for (int row = 0; row < AccountBudgetSP->RecordCount(); ++row)
-        if (row != cell.row() && AccountBudgetSP->ValueAt(row, yearField) == key)
-          return false;
-      return true;
-    };
-    AccountBudgetGrid->setItemDelegateForColumn(0, years);
-  }
 }
 
 void TAccountDlg::ReopenAccounts() {

@@ -45,7 +45,10 @@ TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBase
   MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
   MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   InsertFieldBtn = NewNamedButton(Body(), "InsertFieldBtn", QStringLiteral("Insert Field"));
-  Fields = new TFieldBindings(EmailListSP, this);
+  // The templates are the session's list: OK posts a pending edit with the
+  // text still in its editor, and a template read again keeps it.
+  Session->Own(EmailListSP, QStringLiteral("Email Template"));
+  Fields = Session->BindingsFor(EmailListSP);
   Fields->Text(SubjectEdit, QStringLiteral("Subject"));
   Fields->Memo(MessageMemo, QStringLiteral("Message"));
   Fields->SetAutoEdit(true);
@@ -101,6 +104,8 @@ TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBase
   FormCreate();
   if (m_opened)
     RunGuarded(this, [this] {
+      Session->SetConnection(EmailConnection);
+      Session->Begin();
       EmailListSP->Open();
       openAttachments();
     });
@@ -200,14 +205,11 @@ void TEmailTemplateDlg::ReplaceAttachment() {
 void TEmailTemplateDlg::OkClicked() {
   if (!m_opened)
     return reject();
-  if (RunGuarded(this, [this] {
-        EmailListSP->CheckBrowseMode();
-        EmailConnection->CommitTrans();
-      }))
+  if (SaveSession())
     accept();
 }
 
 void TEmailTemplateDlg::CancelClicked() {
-  RollbackOwnTransaction(EmailConnection);
   reject();
+  RollbackOwnTransaction(EmailConnection);
 }

@@ -35,6 +35,11 @@ struct TGridColumn {
   // Rows the drop-down offers besides being active (a filter of the
   // dataset's kind: "Expense = 1"); rows it leaves out still show in cells.
   QString LookupFilter{};
+  // Whether the drop-down of the cell in a row (of the dataset) offers a
+  // key, for choices that depend on the other rows (a year another row
+  // holds already); unset: every row the filters pass. Keys it refuses
+  // still show in cells.
+  std::function<bool(const QVariant &key, int row)> LookupOffers{};
 };
 
 // The text of a list row for a lookup column: its text and further fields

@@ -37,6 +37,9 @@ public:
       combo->SetFaceFields(fields);
     combo->SetRefreshMode(lookup->LookupRefresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
     combo->SetDropDownFilter(lookup->LookupFilter);
+    if (lookup->LookupOffers)
+      combo->SetDropDownOffers([offers = lookup->LookupOffers, row = m_model->DataSetRowOf(index.row())](
+                                   const QVariant &key) { return offers(key, row); });
     return combo;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {

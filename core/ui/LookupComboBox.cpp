@@ -143,7 +143,7 @@ void TLookupComboBox::chosen() {
 
 void TLookupComboBox::filterInactive(bool on) {
   if (!m_list || on == m_filterOn ||
-      (on && (!m_list->Active() || (!m_list->FindField(kInActive) && m_dropDownFilter.isEmpty()))))
+      (on && (!m_list->Active() || (!m_list->FindField(kInActive) && m_dropDownFilter.isEmpty() && !m_offers))))
     return;
   m_list->DisableControls();
   try {
@@ -159,10 +159,21 @@ void TLookupComboBox::filterInactive(bool on) {
         parts << kActiveFilter;
       if (!m_dropDownFilter.isEmpty())
         parts << m_dropDownFilter;
-      m_list->SetFilter(parts.size() == 1 ? parts.front()
-                                          : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))));
+      m_savedRecordFilter = m_list->OnFilterRecord;
+      if (m_offers) {
+        const int key = keyField();
+        m_list->OnFilterRecord = [this, key, kept = m_savedRecordFilter](TDataSet &row) {
+          if (m_savedFiltered && kept && !kept(row))
+            return false;
+          return key < 0 || m_offers(row.Fields(key).Value());
+        };
+      }
+      m_list->SetFilter(parts.isEmpty()      ? QString()
+                        : parts.size() == 1 ? parts.front()
+                                            : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))));
       m_list->SetFiltered(true);
     } else {
+      m_list->OnFilterRecord = std::exchange(m_savedRecordFilter, {});
       m_list->SetFilter(m_savedFilter);
       m_list->SetFiltered(m_savedFiltered);
     }

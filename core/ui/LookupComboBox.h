@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
   QString FaceText() const;
   // Rows the drop-down offers besides being active ("Expense = 1").
   void SetDropDownFilter(const QString &filter) { m_dropDownFilter = filter; }
+  // Keys the drop-down offers besides the filters, asked row by row while
+  // it is down (a year another row of a grid holds already is not).
+  void SetDropDownOffers(std::function<bool(const QVariant &key)> offers) { m_offers = std::move(offers); }
 
   void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool IsReadOnly() const { return m_readOnly; }
@@ -124,6 +128,9 @@ private:
   bool m_filterOn = false;
   QStringList m_faceFields;
   QString m_dropDownFilter;
+  std::function<bool(const QVariant &)> m_offers;
+  // The list's own record filter, put back when the drop-down closes.
+  std::function<bool(TDataSet &)> m_savedRecordFilter;
   TADOStoredProc *m_search = nullptr;
   TListSearch m_searchDecl;
   QTimer *m_searchTimer = nullptr;

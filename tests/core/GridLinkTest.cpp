@@ -407,6 +407,47 @@ TEST_F(GridLookupColumnTest, ACellLeftOpenClosesWhenTheGridStopsTakingEdits) {
   EXPECT_EQ(rows.ValueAt(0, 1).toInt(), 2);
 }
 
+// A column whose choices depend on the other rows (a kind another row holds
+// is not offered); the list's own filter holds in the drop-down and after it.
+TEST_F(GridLookupColumnTest, ACellOffersOnlyWhatItsColumnAllowsForItsRow) {
+  add(kinds, {3, QStringLiteral("Cleaning")});
+  kinds.OnFilterRecord = [](TDataSet &kind) { return kind.FieldByName(u"KindID").AsInteger() != 3; };
+  kinds.SetFiltered(true);
+  link.SetColumnLayout({{QStringLiteral("RowID"), 60, QStringLiteral("ID")},
+                        {.FieldName = QStringLiteral("KindID"),
+                         .Caption = QStringLiteral("Kind"),
+                         .LookupList = &kinds,
+                         .LookupKey = QStringLiteral("KindID"),
+                         .LookupText = QStringLiteral("KindDesc"),
+                         .LookupOffers = [this](const QVariant &key, int row) {
+                           for (int other = 0; other < rows.RecordCount(); ++other)
+                             if (other != row && rows.ValueAt(other, 1) == key)
+                               return false;
+                           return true;
+                         }}});
+  link.Model()->SetEditable(true);
+  const auto offered = [this](int row) {
+    QWidget parent;
+    auto *combo = qobject_cast<TLookupComboBox *>(view.itemDelegateForColumn(1)->createEditor(
+        &parent, QStyleOptionViewItem(), link.Model()->index(row, 1)));
+    EXPECT_NE(combo, nullptr);
+    QStringList kindsOffered;
+    if (!combo)
+      return kindsOffered;
+    combo->showPopup();
+    for (int k = 0; k < kinds.RecordCount(); ++k)
+      kindsOffered << kinds.ValueAt(k, 1).toString();
+    combo->hidePopup();
+    QApplication::processEvents();
+    return kindsOffered;
+  };
+  EXPECT_EQ(offered(1), QStringList{QStringLiteral("Electrical")});
+  EXPECT_EQ(offered(0), (QStringList{QStringLiteral("Electrical"), QStringLiteral("Plumbing")}));
+  EXPECT_TRUE(kinds.Filtered());
+  EXPECT_EQ(kinds.RecordCount(), 2);
+  EXPECT_EQ(shown(0), QStringLiteral("Plumbing"));
+}
+
 // A column whose list shows "code - description", offers only the active
 // rows that its filter lets through, and reads its list again when asked.
 class GridCompositeLookupTest : public ::testing::Test {

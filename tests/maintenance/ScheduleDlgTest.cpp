@@ -284,4 +284,39 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 6, 1, true, 8}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// A recurrence typed into a new or a stored row, then OK or Cancel: inside
+// the caller's edit the row holds what was typed exactly when the user said
+// OK. The dialog edits one row in its controls: it has no list to leave.
+struct TypedCase {
+  const char *label;
+  bool stored;
+  bool ok;
+};
+
+class TypedRecurrence : public ScheduleDlgTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedRecurrence, IsKeptByOkAndDroppedByCancel) {
+  const TypedCase &c = GetParam();
+  dm->ADOConnection->Exec(QStringLiteral("INSERT INTO \"TaskSchedule\" (\"TaskScheduleID\", \"Freq\", \"StartDate\", "
+                                         "\"Recur\") VALUES (78, 0, '2024-03-04', 2)"));
+  const auto typed = [this] {
+    return QString::fromUtf8(
+        dm->ADOConnection->Exec(QStringLiteral("SELECT count(*) FROM \"TaskSchedule\" WHERE \"Recur\" = 5")).Value(0, 0));
+  };
+  const auto dialog = Dialog(c.stored ? 78 : 0);
+  dialog->FrequencyCmb->setCurrentIndex(0);
+  dialog->DailyRecurSpin->setValue(5);
+  (c.ok ? dialog->TemplateOkBtn : dialog->TemplateCancelBtn)->click();
+  EXPECT_EQ(dialog->result(), int(c.ok ? QDialog::Accepted : QDialog::Rejected));
+  EXPECT_EQ(typed(), c.ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(QString::fromUtf8(dm->ADOConnection->Exec(QStringLiteral("SELECT count(*) FROM \"TaskSchedule\"")).Value(0, 0)),
+            c.ok && !c.stored ? QStringLiteral("2") : QStringLiteral("1"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TypedRecurrence,
+                         ::testing::Values(TypedCase{"NewOk", false, true}, TypedCase{"NewCancel", false, false},
+                                           TypedCase{"StoredOk", true, true}, TypedCase{"StoredCancel", true, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 } // namespace

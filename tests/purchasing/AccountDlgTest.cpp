@@ -12,6 +12,7 @@
 #include "DlgFinancialYear.h"
 #include "DialogRoads.h"
 #include "Exceptions.h"
+#include "LookupComboBox.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -250,30 +251,58 @@ TEST_F(AccountDlgTest, DuplicateCodeIsRefusedAndTheRestStays) {
 }
 
 // An account has one budget a year: a new budget row offers only the years
-// the account has no budget for yet, and its own row keeps its year.
-TEST_F(AccountDlgTest, BudgetYearsAlreadyUsedAreNotOffered) {
-  Sql(QStringLiteral("INSERT INTO \"AccountBudget\" (\"AccountBudgetID\", \"AccountID\", \"FinancialYearID\", "
-                     "\"Budget\") VALUES (1, 1, 1, 1200)"));
+// the account has no budget for yet, and its own row keeps its year. An
+// inactive year is not offered, but a row that holds it shows its caption.
+TEST_F(AccountDlgTest, BudgetYearsAlreadyUsedOrInactiveAreNotOffered) {
+  Sql(QStringLiteral("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", "
+                     "\"EndDate\", \"InActive\") VALUES (3, '2024/25', '2024-07-01', '2025-06-30', true);"
+                     "INSERT INTO \"AccountBudget\" (\"AccountBudgetID\", \"AccountID\", \"FinancialYearID\", "
+                     "\"Budget\") VALUES (1, 1, 1, 1200), (2, 1, 3, 900)"));
   TAccountDlg dlg;
   dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
   ASSERT_TRUE(dlg.AccountSP->Locate(QStringLiteral("AccountID"), 1));
-  ASSERT_EQ(dlg.AccountBudgetSP->RecordCount(), 1);
+  ASSERT_EQ(dlg.AccountBudgetSP->RecordCount(), 2);
+  QAbstractItemModel *model = dlg.AccountBudgetGrid->model();
+  const auto shown = [model](int row) { return model->index(row, 0).data().toString(); };
+  const auto rowOfBudget = [&dlg](int budgetId) {
+    for (int row = 0; row < dlg.AccountBudgetSP->RecordCount(); ++row)
+      if (dlg.AccountBudgetSP->ValueAt(row, dlg.AccountBudgetSP->FieldByName(u"AccountBudgetID").Index()) == budgetId)
+        return row;
+    return -1;
+  };
+  const int inactiveRow = rowOfBudget(2);
+  ASSERT_GE(inactiveRow, 0);
+  EXPECT_EQ(shown(inactiveRow), QStringLiteral("2024/25"));
   dlg.AddAccountBudget();
-  const auto offered = [&dlg](int row) {
-    QAbstractItemModel *model = dlg.AccountBudgetGrid->model();
-    const QModelIndex cell = model->index(row, 0);
+  const int newRow = dlg.AccountBudgetSP->RecNo() - 1;
+  const auto offered = [&dlg, model](int row) {
     QWidget parent;
     // The editor belongs to parent and goes with it.
-    auto *combo = qobject_cast<QComboBox *>(
-        dlg.AccountBudgetGrid->itemDelegateForColumn(0)->createEditor(&parent, QStyleOptionViewItem(), cell));
+    auto *combo = qobject_cast<TLookupComboBox *>(dlg.AccountBudgetGrid->itemDelegateForColumn(0)->createEditor(
+        &parent, QStyleOptionViewItem(), model->index(row, 0)));
+    EXPECT_NE(combo, nullptr);
     QStringList years;
-    for (int i = 0; combo && i < combo->count(); ++i)
+    if (!combo)
+      return years;
+    combo->showPopup();
+    for (int i = 0; i < combo->count(); ++i)
       years << combo->itemText(i);
+    combo->hidePopup();
+    QApplication::processEvents();
     return years;
   };
-  EXPECT_EQ(offered(1), (QStringList{QString(), QStringLiteral("2026/27")}));
-  EXPECT_EQ(offered(0), (QStringList{QString(), QStringLiteral("2025/26"), QStringLiteral("2026/27")}));
+  EXPECT_EQ(offered(newRow), (QStringList{QStringLiteral("2026/27")}));
+  EXPECT_EQ(offered(rowOfBudget(1)), (QStringList{QStringLiteral("2025/26"), QStringLiteral("2026/27")}));
+  EXPECT_EQ(offered(inactiveRow), (QStringList{QStringLiteral("2026/27")}));
+  // The drop-down gone, every year is there again for the cells.
+  EXPECT_EQ(dlg.FinancialYearSP->RecordCount(), 3);
+  EXPECT_EQ(shown(inactiveRow), QStringLiteral("2024/25"));
+  // A year chosen is stored as its key and shown as its caption.
+  ASSERT_TRUE(model->setData(model->index(newRow, 0), 2, Qt::EditRole));
+  EXPECT_EQ(dlg.AccountBudgetSP->FieldByName(u"FinancialYearID").AsInteger(), 2);
+  EXPECT_EQ(shown(newRow), QStringLiteral("2026/27"));
   dlg.AccountBudgetSP->Cancel();
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
 
 // --- OK, Cancel and the time-out ---------------------------------------------

@@ -8,15 +8,25 @@
 #include "DlgEmailTemplate.h"
 #include "DlgSelectDocument.h"
 #include "DlgSelectFields.h"
+#include "DialogRoads.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTextCursor>
 
 namespace {
+
+// The document picker answered with these documents.
+std::unique_ptr<QTimer> PickTemplateDocuments(QList<int> ids) {
+  return OnNextModal<TSelectDocumentDlg>([ids](TSelectDocumentDlg &picker) {
+    picker.SelectedDocumentIDs = ids;
+    picker.accept();
+  });
+}
 
 class EmailTemplateTest : public ReportingTest {
 protected:
@@ -37,12 +47,7 @@ protected:
         "ORDER BY a.\"EmailTemplateAttachmentID\") FROM \"EmailTemplateAttachment\" a)) FROM \"EmailTemplate\" t"));
   }
   // The document picker answered with these documents.
-  static std::unique_ptr<QTimer> PickDocuments(QList<int> ids) {
-    return OnNextModal<TSelectDocumentDlg>([ids](TSelectDocumentDlg &picker) {
-      picker.SelectedDocumentIDs = ids;
-      picker.accept();
-    });
-  }
+  static std::unique_ptr<QTimer> PickDocuments(QList<int> ids) { return PickTemplateDocuments(std::move(ids)); }
   static QStringList Attached(const TEmailTemplateDlg &dialog) {
     QStringList names;
     for (int row = 0; row < dialog.AttachmentSP->RecordCount(); ++row)
@@ -179,5 +184,70 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldListCase{"UnknownTemplate", sfEmailTemplate, 77, nullptr},
                       FieldListCase{"Pictures", sfEmailResource, 0, "Logo"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A subject typed into a template, or a document attached, then the lists
+// let go of it (another template chosen, the list read again) or not, then
+// OK or Cancel: it is stored exactly when the user said OK. The dialog has
+// no pages.
+struct TemplateList {
+  const char *label;
+  void (*type)(TEmailTemplateDlg &);
+  void (*reread)(TEmailTemplateDlg &);
+  const char *typed; // how many typed rows the database holds
+};
+
+const TemplateList kTemplateLists[] = {
+    {"Subject",
+     [](TEmailTemplateDlg &dialog) {
+       dialog.SubjectEdit->selectAll();
+       QTest::keyClicks(dialog.SubjectEdit, QStringLiteral("Typed"));
+     },
+     [](TEmailTemplateDlg &dialog) {
+       dialog.EmailListSP->Close();
+       dialog.EmailListSP->Open();
+     },
+     "SELECT count(*) FROM \"EmailTemplate\" WHERE \"Subject\" = 'Typed'"},
+    {"Message", [](TEmailTemplateDlg &dialog) { dialog.MessageMemo->insertPlainText(QStringLiteral("Typed ")); },
+     [](TEmailTemplateDlg &dialog) {
+       dialog.EmailListSP->Close();
+       dialog.EmailListSP->Open();
+     },
+     "SELECT count(*) FROM \"EmailTemplate\" WHERE \"Message\" LIKE 'Typed %'"},
+    {"Attachments",
+     [](TEmailTemplateDlg &dialog) {
+       const auto driver = PickTemplateDocuments({83});
+       dialog.AddAttachmentBtn->click();
+     },
+     [](TEmailTemplateDlg &dialog) { dialog.RefreshAttachments(); },
+     "SELECT count(*) FROM \"EmailTemplateAttachment\" WHERE \"DocumentID\" = 83"},
+};
+
+class TemplateNoLossTest : public EmailTemplateTest,
+                           public ::testing::WithParamInterface<std::tuple<TemplateList, TDialogRoad>> {};
+
+TEST_P(TemplateNoLossTest, WhatIsTypedIsKeptByOkAndDroppedByCancel) {
+  const auto &[list, road] = GetParam();
+  TEmailTemplateDlg dialog;
+  ASSERT_EQ(dialog.EmailListSP->RecNo(), 1);
+  list.type(dialog);
+  switch (road.Step) {
+  case TDialogRoad::None:
+  case TDialogRoad::ChangePage: break;
+  case TDialogRoad::ChangeRow: dialog.EmailListSP->SetRecNo(2); break;
+  case TDialogRoad::Reread: list.reread(dialog); break;
+  }
+  EXPECT_EQ(Scalar(QString::fromLatin1(list.typed)), QStringLiteral("0")) << "nothing is committed before OK";
+  (road.Ok ? dialog.TemplateOkBtn : dialog.TemplateCancelBtn)->click();
+  EXPECT_EQ(dialog.result(), int(road.Ok ? QDialog::Accepted : QDialog::Rejected));
+  EXPECT_EQ(Scalar(QString::fromLatin1(list.typed)), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, TemplateNoLossTest,
+                         ::testing::Combine(::testing::ValuesIn(kTemplateLists),
+                                            ::testing::ValuesIn(DialogRoadsWithout({TDialogRoad::ChangePage}))),
+                         [](const auto &info) {
+                           return DialogRoadName(std::get<0>(info.param).label, std::get<1>(info.param));
+                         });
 
 } // namespace

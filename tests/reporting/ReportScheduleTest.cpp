@@ -8,6 +8,7 @@
 
 #include "ADODataSet.h"
 #include "DateEdit.h"
+#include "DialogRoads.h"
 #include "DlgReportSchedule.h"
 #include "DlgSchedule.h"
 #include "FrmReport.h"
@@ -269,5 +270,37 @@ TEST_F(ReportScheduleTest, TheReportListOpensTheDialogAndListsTheNewSchedule) {
   EXPECT_EQ(form->ReportSchedulesSP->FieldByName(u"ScheduleDesc").AsString(),
             QStringLiteral("Occurs every week on Monday starting 06 Jan 2025 to Ada Lovelace"));
 }
+
+// A recipient typed into the list, then another row chosen or not, then OK
+// or Cancel: the recipient is stored exactly when the user said OK. The
+// dialog has no pages, and its recipients are held in memory, never read
+// again.
+class RecipientNoLossTest : public ReportScheduleTest, public ::testing::WithParamInterface<TDialogRoad> {};
+
+TEST_P(RecipientNoLossTest, ARecipientTypedIsKeptByOkAndDroppedByCancel) {
+  const TDialogRoad &road = GetParam();
+  const QString typed =
+      QStringLiteral("SELECT count(*) FROM \"sa_ReportScheduleRecipient\" WHERE \"CompanyContactID\" = 702");
+  const auto dialog = Dialog();
+  DefineMondays(*dialog);
+  Choose(dialog->findChild<QComboBox *>(QStringLiteral("Since")), QStringLiteral("Today"));
+  ASSERT_EQ(Recipients(*dialog), QStringList{QStringLiteral("Ada Lovelace")});
+  dialog->ReportAddProcBtn->click();
+  dialog->RecipientsMT->FieldByName(u"Contact").SetValue(702);
+  ASSERT_EQ(dialog->RecipientsMT->State(), TDataSetState::dsInsert);
+  if (road.Step == TDialogRoad::ChangeRow)
+    dialog->RecipientsMT->First();
+  EXPECT_EQ(Scalar(typed), QStringLiteral("0")) << "nothing is committed before OK";
+  (road.Ok ? dialog->TemplateOkBtn : dialog->TemplateCancelBtn)->click();
+  EXPECT_EQ(dialog->result(), int(road.Ok ? QDialog::Accepted : QDialog::Rejected));
+  EXPECT_EQ(Scalar(typed), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ReportSchedule\"")),
+            road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RecipientNoLossTest,
+                         ::testing::ValuesIn(DialogRoadsWithout({TDialogRoad::ChangePage, TDialogRoad::Reread})),
+                         [](const auto &info) { return DialogRoadName("Recipients", info.param); });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "DialogRoads.h"
 
+#include <algorithm>
+
 const std::vector<TDialogRoad> &DialogRoads() {
   static const std::vector<TDialogRoad> roads{{"Ok", TDialogRoad::None, true},
                                               {"ChangeRowThenOk", TDialogRoad::ChangeRow, true},
@@ -9,6 +11,14 @@ const std::vector<TDialogRoad> &DialogRoads() {
                                               {"ChangeRowThenCancel", TDialogRoad::ChangeRow, false},
                                               {"ChangePageThenCancel", TDialogRoad::ChangePage, false},
                                               {"RereadThenCancel", TDialogRoad::Reread, false}};
+  return roads;
+}
+
+std::vector<TDialogRoad> DialogRoadsWithout(std::initializer_list<TDialogRoad::TStep> steps) {
+  std::vector<TDialogRoad> roads;
+  for (const TDialogRoad &road : DialogRoads())
+    if (std::find(steps.begin(), steps.end(), road.Step) == steps.end())
+      roads.push_back(road);
   return roads;
 }
 

@@ -5,6 +5,7 @@
 // go of the row (or none), then OK or Cancel. OK keeps the row, Cancel
 // drops it, whatever came between.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct TDialogRoad {
 };
 
 const std::vector<TDialogRoad> &DialogRoads();
+// The roads of a dialog that has not every step (no pages, no list that is
+// read again): those without the steps named.
+std::vector<TDialogRoad> DialogRoadsWithout(std::initializer_list<TDialogRoad::TStep> steps);
 
 // "Segments_ChangeRowThenOk": a test name of a list and a road.
 std::string DialogRoadName(const char *list, const TDialogRoad &road);

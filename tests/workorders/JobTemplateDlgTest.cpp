@@ -5,6 +5,7 @@
 #include "JobsFixture.h"
 
 #include "ADODataSet.h"
+#include "DialogRoads.h"
 #include "DlgJobTemplate.h"
 #include "DlgJobTypeField.h"
 #include "DlgJobTypeTemplate.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -226,5 +228,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, JobTypeTemplateDlgTest,
                          ::testing::Values(EditorCase{"Ok", true, "Floor <<Floor:s>> Rooms <<Rooms:r (1, 10)>>"},
                                            EditorCase{"Cancel", false, "Floor <<Floor:s>> "}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// Text typed into a job type's template, then the list lets go of the row
+// (another type chosen, the list read again) or not, then OK or Cancel: the
+// text is stored exactly when the user said OK. The dialog has no pages.
+class JobTypeTemplateNoLossTest : public JobsTest, public ::testing::WithParamInterface<TDialogRoad> {};
+
+TEST_P(JobTypeTemplateNoLossTest, TextTypedIsKeptByOkAndDroppedByCancel) {
+  const TDialogRoad &road = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"LU_JobType\" (\"JobTypeID\", \"JobTypeDesc\", \"Template\") VALUES "
+                     "(41, 'Repair', 'Floor '), (42, 'Service', NULL)"));
+  const QString typed = QStringLiteral("SELECT count(*) FROM \"LU_JobType\" WHERE \"Template\" = 'Floor Typed'");
+  TJobTypeTemplateDlg dlg;
+  ASSERT_TRUE(dlg.JobTypeSP->Locate(QStringLiteral("JobTypeID"), 41));
+  dlg.TemplateMemo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(dlg.TemplateMemo, QStringLiteral("Typed"));
+  switch (road.Step) {
+  case TDialogRoad::None:
+  case TDialogRoad::ChangePage: break;
+  case TDialogRoad::ChangeRow: ASSERT_TRUE(dlg.JobTypeSP->Locate(QStringLiteral("JobTypeID"), 42)); break;
+  case TDialogRoad::Reread:
+    dlg.JobTypeSP->Close();
+    dlg.JobTypeSP->Open();
+    break;
+  }
+  EXPECT_EQ(Scalar(typed), QStringLiteral("0")) << "nothing is committed before OK";
+  (road.Ok ? dlg.TemplateOkBtn : dlg.TemplateCancelBtn)->click();
+  EXPECT_EQ(dlg.result(), int(road.Ok ? QDialog::Accepted : QDialog::Rejected));
+  EXPECT_EQ(Scalar(typed), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, JobTypeTemplateNoLossTest,
+                         ::testing::ValuesIn(DialogRoadsWithout({TDialogRoad::ChangePage})),
+                         [](const auto &info) { return DialogRoadName("Template", info.param); });
 
 } // namespace

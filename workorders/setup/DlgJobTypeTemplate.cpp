@@ -37,6 +37,8 @@ TJobTypeTemplateDlg::TJobTypeTemplateDlg(QWidget *parent) : TProjectTemplateMenu
   JobTypeGrid = Parts().Grid({.Name = S("JobTypeGrid"),
                               .DataSet = JobTypeSP,
                               .Columns = {{S("JobTypeDesc"), 220, S("Job Type")}}});
+  // The list is edited in place: typing into the memo puts its row into edit.
+  Session->BindingsFor(JobTypeSP)->SetAutoEdit(true);
   TFormFields f(*Session->BindingsFor(JobTypeSP), this);
   const TBoundField memo = f.Memo(S("Template"), QString(), S("TemplateMemo"));
   TemplateMemo = memo.As<QPlainTextEdit>();
