@@ -6,6 +6,12 @@
 # libraries, which keep the release level; optimising the test code itself
 # cost more compile time than anything else in the build.
 #
+# TAVIMOR_PROGRAM_OPTIMISATION (empty unless set) replaces the build type's
+# optimisation of the program and its libraries: tools/test.sh builds only to
+# run the tests, which wait for the server far more than for the program's
+# code, and sets -O1, about a third less compile time than the release
+# level. A plain build, and tools/run.sh, keep the build type's.
+#
 # TAVIMOR_UNITY_BUILD compiles the sources of each target in batches, so the
 # Qt, GoogleTest and project headers are read once a batch instead of once a
 # file. The batches are small enough that a change to one file recompiles a
@@ -37,6 +43,8 @@
 
 set(TAVIMOR_TEST_OPTIMISATION -O0 CACHE STRING
     "Optimisation of the test programs and benchmarks (the program keeps its build type's)")
+set(TAVIMOR_PROGRAM_OPTIMISATION "" CACHE STRING
+    "Optimisation of the program and its libraries instead of the build type's (tools/test.sh: -O1)")
 option(TAVIMOR_UNITY_BUILD "Compile each target's sources in batches (faster clean builds)" ON)
 set(TAVIMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 option(TAVIMOR_PRECOMPILED_HEADERS "Compile the common headers once per kind of target" ON)
@@ -159,6 +167,8 @@ function(tavimor_pch_donor out kind test widgets gtest)
     endif()
     if(test)
       target_compile_options(${donor} PRIVATE ${TAVIMOR_TEST_OPTIMISATION})
+    else()
+      target_compile_options(${donor} PRIVATE ${TAVIMOR_PROGRAM_OPTIMISATION})
     endif()
     target_precompile_headers(${donor} PRIVATE ${headers})
   endif()
@@ -224,6 +234,8 @@ function(tavimor_build_speed)
     if(folder MATCHES "^(tests|bench)(/|$)")
       set(test ON)
       target_compile_options(${target} PRIVATE ${TAVIMOR_TEST_OPTIMISATION})
+    else()
+      target_compile_options(${target} PRIVATE ${TAVIMOR_PROGRAM_OPTIMISATION})
     endif()
     get_target_property(automoc ${target} AUTOMOC)
     if(automoc)

@@ -114,7 +114,14 @@ void LocalServer::writeConfiguration(bool throwaway) {
                          .arg(MaxConnections);
   if (throwaway)
     settings += QStringLiteral("# A throwaway server: nothing here needs to survive a crash.\n"
-                               "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
+                               "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
+                               "# Nor is anything replicated or archived: the least write-ahead log, and\n"
+                               "# no checkpoints but those the copies of databases make themselves.\n"
+                               "wal_level = minimal\nmax_wal_senders = 0\n"
+                               "max_wal_size = 4GB\ncheckpoint_timeout = 1h\n"
+                               "# Its sessions are short and their statements small: compiling a plan\n"
+                               "# to machine code costs a new session more than it ever saves.\n"
+                               "jit = off\n");
   writeText(m_data + QStringLiteral("/postgresql.conf"), settings, QIODevice::Append);
 }
 

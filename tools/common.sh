@@ -29,8 +29,10 @@ install_missing_packages() {
 
 # tavimor_build [TARGET...]: configures (Release, Ninja) and builds.
 # TAVIMOR_UNITY_BUILD=OFF compiles file by file instead of in small batches.
+# TAVIMOR_PROGRAM_OPTIMISATION replaces the release optimisation of the
+# program and its libraries (test.sh sets it; empty keeps the release level).
 tavimor_build() {
-  local options=()
+  local options=(-DTAVIMOR_PROGRAM_OPTIMISATION="${TAVIMOR_PROGRAM_OPTIMISATION:-}")
   [ -n "${TAVIMOR_UNITY_BUILD:-}" ] && options+=(-DTAVIMOR_UNITY_BUILD="$TAVIMOR_UNITY_BUILD")
   cmake -S "$TAVIMOR_REPO" -B "$TAVIMOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
   if [ $# -gt 0 ]; then

@@ -8,11 +8,26 @@ namespace {
 [[maybe_unused]] const bool g_sessionsChecked = (TEditSession::SetOwnershipChecked(true), true);
 } // namespace
 
+void OpenOnKeptSession(TMainDM &dataModule, const QString &connStr) {
+  std::unique_ptr<TADOConnection> kept = KeptSessions::Take(connStr);
+  dataModule.ADOConnection->SetConnectionString(connStr);
+  dataModule.ADOConnection->AdoptSession(*kept);
+}
+
+void KeepSessionOf(TMainDM &dataModule) {
+  // What it read of the catalogue and prepared may no longer hold.
+  if (!dataModule.ADOConnection->Connected() || dataModule.ADOConnection->InTransaction() ||
+      ShardDatabase::SchemaChanged())
+    return;
+  auto kept = std::make_unique<TADOConnection>();
+  kept->AdoptSession(*dataModule.ADOConnection);
+  KeptSessions::GiveBack(std::move(kept));
+}
+
 void DataModuleTest::SetUp() {
   ResetDatabase();
   dm = std::make_unique<TMainDM>();
-  dm->ADOConnection->SetConnectionString(ConnStr());
-  dm->ADOConnection->Open();
+  OpenOnKeptSession(*dm, ConnStr());
   // Logged in as the administrator, as start-up leaves the main connection.
   dm->ADOConnection->Exec(QStringLiteral("SELECT \"sa_Session_Register\"(1)"));
   MainDM = dm.get();
@@ -24,24 +39,24 @@ void DataModuleTest::TearDown() {
   SettingDM = nullptr;
   settings.reset();
   MainDM = nullptr;
+  if (dm)
+    KeepSessionOf(*dm);
   dm.reset();
 }
 
 void DataModuleTest::Sql(const QString &sql, const SqlParams &params) const {
-  TADOConnection c;
-  c.SetConnectionString(ConnStr());
-  c.Open();
+  std::unique_ptr<TADOConnection> c = KeptSessions::Take(ConnStr());
   if (params.empty())
-    c.Execute(sql);
+    c->Execute(sql);
   else
-    c.Exec(sql, params);
+    c->Exec(sql, params);
+  KeptSessions::GiveBack(std::move(c));
 }
 
 QString DataModuleTest::Scalar(const QString &sql, const SqlParams &params) const {
-  TADOConnection c;
-  c.SetConnectionString(ConnStr());
-  c.Open();
-  const PgResult r = c.Exec(sql, params);
+  std::unique_ptr<TADOConnection> c = KeptSessions::Take(ConnStr());
+  const PgResult r = c->Exec(sql, params);
+  KeptSessions::GiveBack(std::move(c));
   if (r.Rows() == 0)
     return QStringLiteral("<none>");
   return r.IsNull(0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(r.Value(0, 0));

@@ -8,6 +8,11 @@
 
 #include <memory>
 
+// A data module's main connection opened on a kept session of the
+// database; and its session kept again (the data module is left closed).
+void OpenOnKeptSession(TMainDM &dataModule, const QString &connStr);
+void KeepSessionOf(TMainDM &dataModule);
+
 // The application data module and the settings registry on the shard
 // database, installed as MainDM and SettingDM. Every test starts from the
 // template's rows (the database is reset before each).

@@ -5,32 +5,29 @@
 #include <QCoreApplication>
 
 ServerRole::ServerRole(QString connStr, QString name) : m_connStr(std::move(connStr)), m_name(std::move(name)) {
-  TADOConnection c;
-  c.SetConnectionString(m_connStr);
-  c.Open();
+  std::unique_ptr<TADOConnection> c = KeptSessions::Take(m_connStr);
   // A user of the program: a member of the client role, as every login of one is.
-  c.Execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 IN ROLE tavimor_client")
-                .arg(QString::fromUtf8(QuoteIdent(m_name))));
+  c->Execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 IN ROLE tavimor_client")
+                 .arg(QString::fromUtf8(QuoteIdent(m_name))));
+  KeptSessions::GiveBack(std::move(c));
 }
 
 ServerRole::~ServerRole() {
   try {
-    TADOConnection c;
-    c.SetConnectionString(m_connStr);
-    c.Open();
+    std::unique_ptr<TADOConnection> c = KeptSessions::Take(m_connStr);
     const QString role = QString::fromUtf8(QuoteIdent(m_name));
-    c.Execute(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    c->Execute(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    KeptSessions::GiveBack(std::move(c));
   } catch (const std::exception &e) {
     ADD_FAILURE() << "could not drop the test role: " << e.what();
   }
 }
 
+LoginFixture::~LoginFixture() { KeptSessions::GiveBack(std::move(m_admin)); }
+
 TADOConnection &LoginFixture::admin() const {
-  if (!m_admin) {
-    m_admin = std::make_unique<TADOConnection>();
-    m_admin->SetConnectionString(ConnStr());
-    m_admin->Open();
-  }
+  if (!m_admin)
+    m_admin = KeptSessions::Take(ConnStr());
   return *m_admin;
 }
 

@@ -44,6 +44,7 @@ private:
 // Users, roles and direct calls of the login functions on the suite database.
 class LoginFixture : public DataModuleTest {
 protected:
+  ~LoginFixture() override;
   // As the data module tests' own, on one connection kept for the test:
   // opening a connection costs more than most statements here.
   void Sql(const QString &sql, const SqlParams &params = {}) const;

@@ -7,6 +7,8 @@ void RecordFormTest::TearDown() {
   for (const QPointer<QWidget> &form : forms)
     delete form.data();
   forms.clear();
+  for (const auto &other : others)
+    KeepSessionOf(*other);
   others.clear();
   QApplication::processEvents();
   LoginFixture::TearDown();
@@ -25,8 +27,7 @@ TMainDM *RecordFormTest::LoginAs(const QString &name, int securityLevel) {
   const QString password = QStringLiteral("Secret-2");
   const int id = AddUser({name, password, securityLevel});
   auto other = std::make_unique<TMainDM>();
-  other->ADOConnection->SetConnectionString(ConnStr());
-  other->ADOConnection->Open();
+  OpenOnKeptSession(*other, ConnStr());
   const auto login = CheckLogin(*other->ADOConnection, name, password);
   EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1")) << name.toStdString();
   other->SetUserID(id);

@@ -2,13 +2,80 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "ServerSession.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <atomic>
+#include <libpq-fe.h>
 #include <mutex>
+#include <vector>
 
 QString DatabaseTest::s_database;
+
+namespace KeptSessions {
+
+namespace {
+
+// Enough for the harness's own sessions and a test's users on data modules.
+constexpr std::size_t kMostKept = 8;
+
+// Kept for the process's life, as the shard connection is.
+std::vector<std::unique_ptr<TADOConnection>> &keptSessions() {
+  static auto *const sessions = new std::vector<std::unique_ptr<TADOConnection>>;
+  return *sessions;
+}
+
+} // namespace
+
+std::unique_ptr<TADOConnection> Take(const QString &connStr) {
+  auto &sessions = keptSessions();
+  for (auto it = sessions.end(); it != sessions.begin();) {
+    --it;
+    if ((*it)->ConnectionString() != connStr)
+      continue;
+    std::unique_ptr<TADOConnection> kept = std::move(*it);
+    it = sessions.erase(it);
+    // The server may have ended it meanwhile (a dropped database, a test
+    // that ends the other sessions).
+    if (kept->IsAlive())
+      return kept;
+  }
+  auto made = std::make_unique<TADOConnection>();
+  made->SetConnectionString(connStr);
+  made->Open();
+  return made;
+}
+
+void GiveBack(std::unique_ptr<TADOConnection> connection) {
+  if (!connection || !connection->IsAlive() || connection->InTransaction() ||
+      PQtransactionStatus(connection->Handle()) != PQTRANS_IDLE)
+    return;
+  // DISCARD ALL but for the prepared statements, which the connection
+  // object knows by name and keeps using.
+  try {
+    connection->Execute(QStringLiteral("CLOSE ALL; SET SESSION AUTHORIZATION DEFAULT; RESET ALL; UNLISTEN *; "
+                                       "SELECT pg_advisory_unlock_all(); DISCARD PLANS; DISCARD TEMP; "
+                                       "DISCARD SEQUENCES"));
+  } catch (const std::exception &) {
+    return;
+  }
+  connection->setProperty(kServerSessionMarkProperty, QVariant());
+  // Notifications that came before the session stopped listening are no
+  // news to its next user.
+  PQconsumeInput(connection->Handle());
+  while (PGnotify *note = PQnotifies(connection->Handle()))
+    PQfreemem(note);
+  connection->AfterConnect = nullptr;
+  auto &sessions = keptSessions();
+  sessions.push_back(std::move(connection));
+  if (sessions.size() > kMostKept)
+    sessions.erase(sessions.begin());
+}
+
+void CloseAll() { keptSessions().clear(); }
+
+} // namespace KeptSessions
 
 namespace TestServer {
 
@@ -35,36 +102,37 @@ QString CreateDatabase(const QString &hint) {
                            .arg(base.left(30))
                            .arg(QCoreApplication::applicationPid())
                            .arg(++serial);
-  TADOConnection admin;
-  admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
-  admin.Open();
-  admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
-                    .arg(QString::fromUtf8(QuoteIdent(name)), QString::fromUtf8(QuoteIdent(TemplateName()))));
+  std::unique_ptr<TADOConnection> admin = KeptSessions::Take(ConnectionString(QStringLiteral("postgres")));
+  admin->Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                     .arg(QString::fromUtf8(QuoteIdent(name)), QString::fromUtf8(QuoteIdent(TemplateName()))));
   // A copy does not inherit the database's own grants: take temporary
   // objects from clients again, as the database tool did on the template.
-  admin.Execute(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(QString::fromUtf8(QuoteIdent(name))));
-  admin.Execute(QStringLiteral("ALTER DATABASE %1 SET tavimor.password_hash_cost = %2")
-                    .arg(QString::fromUtf8(QuoteIdent(name)))
-                    .arg(kPasswordHashCost));
+  admin->Execute(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(QString::fromUtf8(QuoteIdent(name))));
+  admin->Execute(QStringLiteral("ALTER DATABASE %1 SET tavimor.password_hash_cost = %2")
+                     .arg(QString::fromUtf8(QuoteIdent(name)))
+                     .arg(kPasswordHashCost));
+  KeptSessions::GiveBack(std::move(admin));
   return name;
 }
 
 void UseProductionHashCost(const QString &database, bool production) {
-  TADOConnection admin;
-  admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
-  admin.Open();
+  std::unique_ptr<TADOConnection> admin = KeptSessions::Take(ConnectionString(QStringLiteral("postgres")));
   const QString quoted = QString::fromUtf8(QuoteIdent(database));
   if (production)
-    admin.Execute(QStringLiteral("ALTER DATABASE %1 RESET tavimor.password_hash_cost").arg(quoted));
+    admin->Execute(QStringLiteral("ALTER DATABASE %1 RESET tavimor.password_hash_cost").arg(quoted));
   else
-    admin.Execute(QStringLiteral("ALTER DATABASE %1 SET tavimor.password_hash_cost = %2").arg(quoted).arg(kPasswordHashCost));
+    admin->Execute(QStringLiteral("ALTER DATABASE %1 SET tavimor.password_hash_cost = %2").arg(quoted).arg(kPasswordHashCost));
+  // The kept sessions of the database still hash at the cost they started with.
+  KeptSessions::CloseAll();
+  KeptSessions::GiveBack(std::move(admin));
 }
 
 void DropDatabase(const QString &name) {
-  TADOConnection admin;
-  admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
-  admin.Open();
-  admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(name))));
+  // The kept sessions of the database would go with it anyway.
+  KeptSessions::CloseAll();
+  std::unique_ptr<TADOConnection> admin = KeptSessions::Take(ConnectionString(QStringLiteral("postgres")));
+  admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(name))));
+  KeptSessions::GiveBack(std::move(admin));
 }
 
 QString ClientConnectionString(const QString &database) {
@@ -248,6 +316,13 @@ QString Ready() {
   }
   makeShard();
   return s_shard;
+}
+
+bool SchemaChanged() {
+  if (s_shard.isEmpty())
+    return false;
+  const PgResult changed = shardConnection().Exec(QStringLiteral("SELECT test_seed.schema_changed()"));
+  return changed.Rows() != 1 || QByteArray(changed.Value(0, 0)) != "f";
 }
 
 void Reset() {

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <memory>
+
+class TADOConnection;
 
 // The test server: TAVIMOR_TEST_SERVER holds a connection string of a role
 // that may create databases (without dbname); TAVIMOR_TEST_TEMPLATE names the
@@ -25,6 +28,25 @@ constexpr int kPasswordHashCost = 4;
 void UseProductionHashCost(const QString &database, bool production);
 } // namespace TestServer
 
+// Server sessions kept between tests. A new session costs the server a new
+// process that reads its catalogue and compiles the functions it calls
+// again, far more than most tests' statements; a kept one is handed out as
+// a new one starts (DISCARD ALL puts back whatever a session changes for
+// itself). A database setting changed since (ALTER DATABASE ... SET) only
+// reaches new sessions: whoever changes one closes the kept sessions.
+namespace KeptSessions {
+// An open connection to the database of connStr, kept or new.
+std::unique_ptr<TADOConnection> Take(const QString &connStr);
+// Keeps the connection's session for a later Take when it is open and idle
+// (no transaction); closes it otherwise. Its prepared statements stay (the
+// connection object knows them by name), and with them what it knows of the
+// catalogue: a session that read the catalogue is not given back after a
+// change of the schema.
+void GiveBack(std::unique_ptr<TADOConnection> connection);
+// Closes every kept session.
+void CloseAll();
+} // namespace KeptSessions
+
 // The database the suites of one test process share: a copy of the template
 // made on first use, brought back to the template's rows before each suite.
 // The rows of the tables the template seeds are kept aside in the schema
@@ -38,6 +60,8 @@ QString Ready();
 // Empties every table the template has no rows in (and any table made
 // since), puts back the seeded tables' rows and the sequences' positions.
 void Reset();
+// Whether a suite changed the schema since the copy was made.
+bool SchemaChanged();
 // Drops the database; the next Ready() makes a new one.
 void Drop();
 } // namespace ShardDatabase
