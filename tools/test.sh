@@ -10,6 +10,4 @@ TAVIMOR_PROGRAM_OPTIMISATION="${TAVIMOR_PROGRAM_OPTIMISATION--O1}"
 install_missing_packages
 tavimor_build
 cd "$TAVIMOR_BUILD"
-# The tests wait for their server more than they compute: two more at once
-# than there are cores keeps the cores busy while some wait.
-ctest --output-on-failure -j"$(($(nproc) + 2))"
+ctest --output-on-failure -j"$(nproc)"
