@@ -547,7 +547,7 @@ void TAssetDetailsFrm::FormCreate() {
   updateLinks();
 }
 
-void TAssetDetailsFrm::SetPrimaryID(int Value) {
+void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);

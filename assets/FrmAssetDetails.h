@@ -120,7 +120,7 @@ public:
   QAction *MapAction = nullptr;
   QAction *ApplyDepreciationScheduleAction = nullptr;
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 

@@ -762,7 +762,7 @@ void TAssetTypeDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TAssetTypeDetailsFrm::SetPrimaryID(int Value) {
+void TAssetTypeDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);

@@ -233,7 +233,7 @@ void TInventoryDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TInventoryDetailsFrm::SetPrimaryID(int Value) {
+void TInventoryDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);

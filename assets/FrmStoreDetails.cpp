@@ -231,7 +231,7 @@ void TStoreDetailsFrm::FormCreate() {
   Document->SetReadOnly(FormState == fsBrowse);
 }
 
-void TStoreDetailsFrm::SetPrimaryID(int Value) {
+void TStoreDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);

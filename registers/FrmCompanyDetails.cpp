@@ -569,7 +569,7 @@ void TCompanyDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TCompanyDetailsFrm::SetPrimaryID(int Value) {
+void TCompanyDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);
@@ -824,7 +824,7 @@ void TCompanyDetailsFrm::GotoTenant(int CompanyTenantID) { TenantsPage->GotoTena
 
 void TCompanyDetailsFrm::GotoInsurance(int CompanyInsuranceID) { InsurancePage->GotoInsurance(CompanyInsuranceID); }
 
-void TCompanyDetailsFrm::AfterCommit(int key) {
+void TCompanyDetailsFrm::AfterCommit(qint64 key) {
   TProjectTemplateMaintenanceFrm::AfterCommit(key);
   TenantsPage->SendUpdatedDebtors();
 }

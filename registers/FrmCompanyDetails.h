@@ -128,7 +128,7 @@ public:
   // -1: the page only.
   Q_INVOKABLE void GotoInsurance(int CompanyInsuranceID);
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 
@@ -154,7 +154,7 @@ public:
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
-  void AfterCommit(int key) override;
+  void AfterCommit(qint64 key) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -184,7 +184,7 @@ void TKeyDetailFrm::FormCreate() {
   Document->SetReadOnly(FormState == fsBrowse);
 }
 
-void TKeyDetailFrm::SetPrimaryID(int Value) {
+void TKeyDetailFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);

@@ -50,7 +50,7 @@ public:
   QTableView *KeyContactGrid = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void FormCreate() override;
 
   // The rule of an issue about to be posted: without a return date it needs

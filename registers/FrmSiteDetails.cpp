@@ -572,7 +572,7 @@ void TSiteDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TSiteDetailsFrm::SetPrimaryID(int Value) {
+void TSiteDetailsFrm::SetPrimaryID(qint64 Value) {
   m_loading = true;
   // Rows of the building in focus belong to the site shown before.
   for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
@@ -594,7 +594,7 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
   ShowCoverage();
 }
 
-void TSiteDetailsFrm::AfterCommit(int key) {
+void TSiteDetailsFrm::AfterCommit(qint64 key) {
   TProjectTemplateMaintenanceFrm::AfterCommit(key);
   // Great Plains keeps its own copy of each site; it is sent once the site
   // is committed, so the transmission reads what was saved.

@@ -120,7 +120,7 @@ public:
   // The Tenancy tab.
   Q_INVOKABLE void GotoTenancy(int SiteTenancyID);
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   // Package 1 (Great Plains) is sent the site: create or update, operation 0.
   static constexpr int GreatPlainsPackage = 1;
   static constexpr int SiteTransmissionOperation = 0;
@@ -167,7 +167,7 @@ public:
   bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
-  void AfterCommit(int key) override;
+  void AfterCommit(qint64 key) override;
   void InitNewRecord(TDataSet &DataSet) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -62,7 +62,7 @@ TOpenedForm &TOpenedForm::Goto(const QString &part, int id) {
   return *this;
 }
 
-TOpenedForm OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild) {
+TOpenedForm OpenRecordFormOnRecord(const QString &className, qint64 primaryId, bool makeChild) {
   QWidget *form = CreateRegisteredForm(className);
   if (!form)
     return TOpenedForm();

@@ -15,7 +15,7 @@ public:
   // Runs the search at once when the form's search definition says so.
   virtual void RunSearchOnOpen() = 0;
   // PrimaryID := key, which loads the record.
-  virtual void SetPrimaryID(int primaryId) = 0;
+  virtual void SetPrimaryID(qint64 primaryId) = 0;
   // 0 browse, 1 insert, 2 edit.
   virtual void SetFormState(int state) = 0;
   // Insert state, or the action's search rows filled and (ExecuteSearch) run.
@@ -65,4 +65,4 @@ private:
 // A record form on one record: created, made a child window when
 // makeChild (SetModal False), PrimaryID := key, browse state, shown. Empty
 // when the class is not registered.
-TOpenedForm OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild = false);
+TOpenedForm OpenRecordFormOnRecord(const QString &className, qint64 primaryId, bool makeChild = false);

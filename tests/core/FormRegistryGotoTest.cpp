@@ -23,7 +23,7 @@ public:
     return log;
   }
   void RunSearchOnOpen() override { Log() << QStringLiteral("search"); }
-  void SetPrimaryID(int id) override { Log() << QStringLiteral("PrimaryID %1").arg(id); }
+  void SetPrimaryID(qint64 id) override { Log() << QStringLiteral("PrimaryID %1").arg(id); }
   void SetFormState(int state) override { Log() << QStringLiteral("state %1").arg(state); }
   void RunToolbarActionSearch(int, bool, bool) override {}
   Q_INVOKABLE void GotoContact(int id) { Log() << QStringLiteral("contact %1").arg(id); }

@@ -58,6 +58,31 @@ TEST_F(MaintenanceFrmTest, NewTakesItsKeyFromGetNextIDAndIsInvisibleUntilSaved) 
   EXPECT_TRUE(form->EditAction->isEnabled());
 }
 
+// Keys outgrow an integer: one beyond its range comes from the server, is
+// saved and read back.
+TEST_F(MaintenanceFrmTest, AKeyBeyondTheIntegerRangeIsSavedAndReadBack) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" VALUES ('Widget', 4294967296)"));
+  TWidgetDetailsFrm *form = OpenForm();
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  EXPECT_EQ(form->PrimaryID, Q_INT64_C(4294967297));
+  EXPECT_EQ(form->PrimaryIDPnl->text(), QStringLiteral("4294967297"));
+  Type(form, QStringLiteral("NameEdit"), QStringLiteral("Turbine"));
+  Save(*form);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(WidgetField(Q_INT64_C(4294967297), QStringLiteral("Name")), QStringLiteral("Turbine"));
+
+  // Read again from the server, as another record and then this one.
+  const qint64 other = AddWidget(QStringLiteral("Valve"));
+  form->SetPrimaryID(other);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Valve"));
+  form->SetPrimaryID(Q_INT64_C(4294967297));
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"WidgetID").AsLargeInt(), Q_INT64_C(4294967297));
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Turbine"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Widget - Turbine"));
+}
+
 TEST_F(MaintenanceFrmTest, CancelOfNewRecordLeavesNoRowAndNoRecord) {
   TWidgetDetailsFrm *form = OpenForm();
   New(*form);

@@ -139,6 +139,13 @@ TEST_F(NextIdTest, KeysGoOnPastTheIntegerRange) {
   EXPECT_EQ(Scalar(next), QStringLiteral("9000000001"));
 }
 
+// The program takes such a key whole, as the record forms' New does.
+TEST_F(NextIdTest, TheProgramTakesKeysPastTheIntegerRange) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Job', 2147483647)"));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), Q_INT64_C(2147483648));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), Q_INT64_C(2147483649));
+}
+
 // Every key sequence (the identities' and the key names' own) is as wide as
 // a bigint, so a table added later cannot bring a narrower one.
 TEST_F(NextIdTest, EverySequenceAndIdentityIsBigint) {

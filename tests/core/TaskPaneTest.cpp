@@ -75,7 +75,7 @@ public:
     return log;
   }
   void RunSearchOnOpen() override { Log() << m_className + QStringLiteral(" search"); }
-  void SetPrimaryID(int id) override { Log() << m_className + QStringLiteral(" PrimaryID %1").arg(id); }
+  void SetPrimaryID(qint64 id) override { Log() << m_className + QStringLiteral(" PrimaryID %1").arg(id); }
   void SetFormState(int state) override { Log() << m_className + QStringLiteral(" state %1").arg(state); }
   void RunToolbarActionSearch(int, bool, bool) override {}
   void SearchByValue(const QString &field, const QVariant &value) override {

@@ -453,7 +453,7 @@ void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
   DataSet.FieldByName(u"EnteredBy").SetValue(MainDM->UserID);
 }
 
-void TJobDetailsFrm::SetPrimaryID(int Value) {
+void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   if (Document)
     Document->SetPrimaryID(Value);
