@@ -192,7 +192,7 @@ private:
   void ownerContactChanged();
   void showAccumulatedDepreciation();
   void checkDeprStartDate(TField &field);
-  void fillChildren(QTreeWidgetItem *parent, int assetId);
+  void fillChildren(QTreeWidgetItem *parent, qint64 assetId);
   void childExpanded(QTreeWidgetItem *item);
   void assetTypeChosen();
   void buildingChosen();

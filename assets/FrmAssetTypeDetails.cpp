@@ -81,7 +81,7 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                    .Run = [this] {
                                      if (AssetSP->Active() && !AssetSP->IsEmpty())
                                        OpenRecordFormOnRecord(S("TAssetDetailsFrm"),
-                                                              AssetSP->FieldByName(u"AssetID").AsInteger());
+                                                              AssetSP->FieldByName(u"AssetID").AsLargeInt());
                                    },
                                    .Category = S("AssetGrid")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),

@@ -364,7 +364,7 @@ void TInventoryDetailsFrm::openFromHistory(const char *formClass, const char16_t
   const TField &key = StorePositionInventorySP->FieldByName(keyField);
   if (key.IsNull())
     return;
-  OpenRecordFormOnRecord(S(formClass), key.AsInteger());
+  OpenRecordFormOnRecord(S(formClass), key.AsLargeInt());
 }
 
 void RegisterInventoryForms() {

@@ -46,14 +46,14 @@ TRecordFormLink *RecordFormLink(QWidget *form);
 QWidget *OpenRecordFormForSearch(const QString &className);
 // A form that was opened by name; empty when the class is not registered.
 // Goto moves it to a part of its record: Goto("Contact", id) runs the
-// form's invokable GotoContact(int). Callers never see the form's class.
+// form's invokable GotoContact(qint64). Callers never see the form's class.
 class TOpenedForm {
 public:
   explicit TOpenedForm(QWidget *form = nullptr) : m_form(form) {}
   QWidget *Form() const { return m_form; }
   operator QWidget *() const { return m_form; }
   // Nothing when the form is gone or has no such part.
-  TOpenedForm &Goto(const QString &part, int id);
+  TOpenedForm &Goto(const QString &part, qint64 id);
   // Whether the last Goto found its part.
   bool WentThere() const { return m_went; }
 

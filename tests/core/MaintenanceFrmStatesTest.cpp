@@ -1,5 +1,6 @@
 // States, the edit lock and the save road of the record forms, driven
 // through a real form over the tests' Widget table.
+#include "FormRegistry.h"
 #include "MaintenanceFrmFixture.h"
 
 #include "ValidityRules.h"
@@ -81,6 +82,36 @@ TEST_F(MaintenanceFrmTest, AKeyBeyondTheIntegerRangeIsSavedAndReadBack) {
   EXPECT_EQ(form->MainDataSet->FieldByName(u"WidgetID").AsLargeInt(), Q_INT64_C(4294967297));
   EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Turbine"));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Widget - Turbine"));
+}
+
+// Another form opens this one on such a record through the form registry,
+// by class name and key, and moves it to a part of the record by key.
+TEST_F(MaintenanceFrmTest, TheRegistryOpensAFormOnAKeyBeyondTheIntegerRange) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" VALUES ('Widget', 4294967296)"));
+  const qint64 key = AddWidget(QStringLiteral("Gearbox"));
+  ASSERT_EQ(key, Q_INT64_C(4294967297));
+  AddWidget(QStringLiteral("Valve"));
+  RegisterFormClass(QStringLiteral("TWidgetDetailsFrm"), [this] { return OpenForm(); });
+  TOpenedForm opened = OpenRecordFormOnRecord(QStringLiteral("TWidgetDetailsFrm"), key);
+  UnregisterFormClass(QStringLiteral("TWidgetDetailsFrm"));
+  auto *form = qobject_cast<TWidgetDetailsFrm *>(opened.Form());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->PrimaryID, key);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"WidgetID").AsLargeInt(), key);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Gearbox"));
+  EXPECT_EQ(form->PrimaryIDPnl->text(), QStringLiteral("4294967297"));
+
+  // Edited there: the record's edit lock takes the key whole.
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  Type(form, QStringLiteral("NameEdit"), QStringLiteral("Gearbox 2"));
+  Save(*form);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(WidgetField(key, QStringLiteral("Name")), QStringLiteral("Gearbox 2"));
 }
 
 TEST_F(MaintenanceFrmTest, CancelOfNewRecordLeavesNoRowAndNoRecord) {
