@@ -326,7 +326,8 @@ COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varc
 -- The statement yields every column of the source in its order, but reads
 -- only those "Columns" names (all when null) and gives null for the rest:
 -- a search that lists a few columns can then be answered from an index
--- that holds them, without visiting the table's rows.
+-- that holds them, without visiting the table's rows. "IndexOrdered" tells
+-- whether the starts-with field's index delivers the order.
 CREATE OR REPLACE FUNCTION "sa_Search_Query"(
   "Source" regclass,
   "FormCaption" varchar,
@@ -337,7 +338,8 @@ CREATE OR REPLACE FUNCTION "sa_Search_Query"(
   "InActive" boolean,
   "Columns" text[] DEFAULT NULL,
   "Statement" INOUT text DEFAULT NULL,
-  "Args" INOUT text[] DEFAULT NULL)
+  "Args" INOUT text[] DEFAULT NULL,
+  "IndexOrdered" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
@@ -370,12 +372,13 @@ BEGIN
     listed, "sa_Search_Query"."Source", f."WhereClause", concat_ws(', ', f."IndexOrder", ordering),
     coalesce("sa_Search_MaxResults"()::text, 'ALL'));
   "sa_Search_Query"."Args" := f."Args";
+  "sa_Search_Query"."IndexOrdered" := f."IndexOrder" IS NOT NULL;
 END
 $$;
 
 COMMENT ON FUNCTION "sa_Search_Query"(regclass, varchar, text[], varchar, varchar, varchar, varchar, varchar,
                                       varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
-                                      text[], text, text[]) IS
+                                      text[], text, text[], boolean) IS
   'The checked statement of a search over a table or view, with its parameter values.';
 
 -- The rows a search procedure lists (see "sa_Search_Query"), as rows of
@@ -400,6 +403,7 @@ AS $$
 DECLARE
   source regclass;
   q record;
+  workers text;
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -419,6 +423,15 @@ BEGIN
   -- A value that does not read as its field's search type fails with a
   -- message quoting the value, which may be one the searcher may not see:
   -- that message is replaced by one that names only the form.
+  -- A starts-with search reads its index in order and stops at the limit
+  -- after a few thousand rows; parallel workers (each a new server process
+  -- with cold caches, started for every search) cost it ten times what
+  -- they share, so the planner, which prices them at a fraction of that,
+  -- is not offered them. Other searches may scan a table and keep them.
+  IF q."IndexOrdered" THEN
+    workers := current_setting('max_parallel_workers_per_gather');
+    PERFORM set_config('max_parallel_workers_per_gather', '0', true);
+  END IF;
   BEGIN
     RETURN QUERY EXECUTE q."Statement"
       USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
@@ -426,6 +439,9 @@ BEGIN
     RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
       "sa_Search_Rows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
   END;
+  IF workers IS NOT NULL THEN
+    PERFORM set_config('max_parallel_workers_per_gather', workers, true);
+  END IF;
 END
 $$;
 

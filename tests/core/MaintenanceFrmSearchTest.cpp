@@ -459,6 +459,39 @@ TEST_F(MaintenanceFrmSearchTest, TheSelectedRowIsDrawnInTheLightenedHighlight) {
 // those, so that an index holding them answers a starts-with search alone,
 // without visiting the table, and stops at the limit. The others come back
 // null, and a name the source lacks is refused.
+// A starts-with search reads its index in order and stops at the limit, so
+// it runs without parallel workers; the statement says so, and the caller's
+// own setting is as it was afterwards, in its transaction too.
+TEST_F(MaintenanceFrmSearchTest, AStartsWithSearchIsMarkedIndexOrderedAndLeavesTheWorkerSettingAlone) {
+  AddWidget(QStringLiteral("Bolt"));
+  AddWidget(QStringLiteral("Nut"));
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  const auto ordered = [&](const char *condition) {
+    return QString::fromUtf8(
+        c.Exec(QStringLiteral("SELECT q.\"IndexOrdered\" FROM \"sa_Search_Query\"('\"Widget\"'::regclass, "
+                              "'Widget Details', ARRAY['WidgetID'], 'Name', 'bo', NULL, $1, NULL, NULL, NULL, "
+                              "NULL, NULL, NULL, NULL, NULL, false) q"),
+               {SqlParam::Text(condition)})
+            .Value(0, 0));
+  };
+  EXPECT_EQ(ordered("0"), QStringLiteral("t"));  // starts with
+  EXPECT_EQ(ordered("2"), QStringLiteral("f"));  // contains
+
+  c.BeginTrans();
+  c.Execute(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 3"));
+  const PgResult found = c.Exec(QStringLiteral(
+      "SELECT \"Name\" FROM \"Widget_Search\"(1, 1, 0, 100, 1, false, 'Name', 'bo', NULL, '0', "
+      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+  ASSERT_EQ(found.Rows(), 1);
+  EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("Bolt"));
+  EXPECT_EQ(QString::fromUtf8(c.Exec(QStringLiteral("SELECT current_setting('max_parallel_workers_per_gather')"))
+                                  .Value(0, 0)),
+            QStringLiteral("3"));
+  c.RollbackTrans();
+}
+
 TEST_F(MaintenanceFrmSearchTest, NamedColumnsOfAStartsWithSearchAreReadFromAnIndexHoldingThem) {
   TADOConnection c;
   c.SetConnectionString(ConnStr());
