@@ -328,8 +328,8 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   on_hand numeric(18,4);
-  out_id integer;
-  in_id integer;
+  out_id bigint;
+  in_id bigint;
   cost numeric(19,4);
   from_name varchar;
   to_name varchar;
@@ -402,7 +402,7 @@ AS $$
 DECLARE
   on_hand numeric(18,4);
   cost numeric(19,4);
-  line_id integer;
+  line_id bigint;
 BEGIN
   PERFORM public."Inventory_RequireStockRight"('AdjustInventoryAction');
   IF "Inventory_StockAdjustment"."InventoryID" IS NULL OR "Inventory_StockAdjustment"."StorePositionID" IS NULL THEN

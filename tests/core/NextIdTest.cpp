@@ -175,6 +175,43 @@ TEST_F(NextIdTest, EverySequenceAndIdentityIsBigint) {
             QStringLiteral("<null>"));
 }
 
+// A key the server's own functions take from "sa_GetNextID" for a table
+// (the name is the table's, the key its single-column primary key) goes
+// past the integer range like every key of a name, so the column holds a
+// bigint; the columns referring to it are held to that by the test above.
+// Found in the functions' bodies, so a function written later is covered.
+// The keys named here are still integer: many functions hand them on as
+// integer and widen with them.
+TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
+  const QString narrowKeys = QStringLiteral(
+      "SELECT string_agg(DISTINCT format('%s.%I', c.oid::regclass, a.attname), ', ') "
+      "FROM pg_proc p "
+      "CROSS JOIN LATERAL regexp_matches(p.prosrc, 'sa_GetNextID\"?\\s*\\(\\s*''([^'']+)''', 'g') m "
+      "JOIN pg_class c ON c.relname = m[1] AND c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') "
+      "JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 "
+      "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
+      "WHERE p.pronamespace = 'public'::regnamespace "
+      "  AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) "
+      "  AND c.relname <> ALL ($1::text[])");
+  const SqlParams stillInteger{
+      SqlParam::Text("{Asset,Document,Job,sa_User,LU_AccountSegment,LU_DocumentCategory,LU_FinancialYear}")};
+  EXPECT_EQ(Scalar(narrowKeys, stillInteger), QStringLiteral("<null>"));
+
+  // The rule finds what it is about: a function written later that takes an
+  // integer table's key (tried in a transaction that leaves nothing behind).
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.BeginTrans();
+  c.Execute(QStringLiteral("CREATE TABLE \"NarrowKeyProbe\" (\"NarrowKeyProbeID\" integer PRIMARY KEY)"));
+  c.Execute(QStringLiteral("CREATE FUNCTION \"NarrowKeyProbe_Insert\"() RETURNS void LANGUAGE sql AS "
+                           "$$ INSERT INTO \"NarrowKeyProbe\" VALUES (\"sa_GetNextID\"('NarrowKeyProbe')) $$"));
+  const PgResult found = c.Exec(narrowKeys, stillInteger);
+  c.RollbackTrans();
+  ASSERT_EQ(found.Rows(), 1);
+  EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\".\"NarrowKeyProbeID\""));
+}
+
 // A name's key set by hand (moved on past keys loaded from elsewhere) is
 // where its next key goes on from.
 TEST_F(NextIdTest, AKeySetByHandTakesEffect) {

@@ -192,7 +192,7 @@ COMMENT ON FUNCTION "Job_ListPurchaseContract_ByCompanyIDSiteID"(integer, intege
 -- The assets of a job, each with whether its warranty still runs.
 CREATE OR REPLACE FUNCTION "Job_Asset_ByJobID"(
   "JobID" integer)
-RETURNS TABLE ("JobAssetID" integer, "AssetID" integer, "AssetNo" varchar, "AssetName" varchar,
+RETURNS TABLE ("JobAssetID" bigint, "AssetID" integer, "AssetNo" varchar, "AssetName" varchar,
                "WarrantyEndDate" date, "xUnderWarranty" boolean)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
