@@ -9,3 +9,6 @@ ALTER TABLE "StorePositionInventory" ALTER COLUMN "StorePositionInventoryID" TYP
 -- The function of a row by its key takes the key's own type; it is written
 -- again with the stock functions.
 DROP FUNCTION IF EXISTS "StorePositionInventory_Detail_ByStorePositionInventoryID"(integer);
+
+-- A stock item's history rows carry the key too.
+ALTER TYPE "StorePositionInventoryHistoryRow" ALTER ATTRIBUTE "StorePositionInventoryID" TYPE bigint;

@@ -9,3 +9,6 @@ ALTER TABLE "DocumentHistory" ALTER COLUMN "DocumentHistoryID" TYPE bigint;
 -- The function of a row by its key takes the key's own type; it is written
 -- again with the document functions.
 DROP FUNCTION IF EXISTS "DocumentHistory_Details_ByDocumentHistoryID"(integer);
+
+-- The document form's history rows carry the key too.
+ALTER TYPE "DocumentHistoryListRow" ALTER ATTRIBUTE "DocumentHistoryID" TYPE bigint;

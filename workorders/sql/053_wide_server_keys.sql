@@ -9,6 +9,8 @@ ALTER TABLE "JobAssetDefect" ALTER COLUMN "JobAssetID" TYPE bigint;
 ALTER TABLE "LU_JobStatusCondition" ALTER COLUMN "JobStatusConditionID" TYPE bigint;
 ALTER TABLE "LU_JobStatusNotification" ALTER COLUMN "JobStatusNotificationID" TYPE bigint;
 ALTER TABLE "JobNotification" ALTER COLUMN "JobStatusNotificationID" TYPE bigint;
+-- The asset form's defect rows carry the job asset's key too.
+ALTER TYPE "AssetDefectRow" ALTER ATTRIBUTE "JobAssetID" TYPE bigint;
 
 -- Functions whose keys widen with them; a parameter's or result's type
 -- cannot be replaced in place, so they come again with the job functions.
