@@ -69,9 +69,6 @@ QString CountCaption(const TDataSet &ds, QStringView name, QStringView count) {
 
 int IntOf(const TDataSet &ds, QStringView field) { return ds.FieldByName(field).AsInteger(); }
 
-// A record key: keys outgrow an int.
-qint64 TaskKeyOf(const TDataSet &ds, QStringView field) { return ds.FieldByName(field).AsLargeInt(); }
-
 QVariant Null() { return QVariant(); }
 
 enum DetailLine : unsigned {
@@ -427,7 +424,7 @@ template <class T> void FillStatus(T &d, const TDataSet &ds, QStringView countFi
 // A job row below a status: the status's record with the job's key.
 template <class T> TTaskChild JobRow(const T &status, const TDataSet &ds) {
   auto d = std::make_unique<T>(status);
-  d->JobID = TaskKeyOf(ds, u"JobID");
+  d->JobID = IntOf(ds, u"JobID");
   d->Caption = QString::number(d->JobID);
   return {std::move(d), true};
 }
@@ -545,7 +542,7 @@ void TTaskPane::setupJobTrees() {
       tree.AddChildren(parent, Rows(ds, [&] {
                          auto d = std::make_unique<TClientNodeData>();
                          d->Caption = CountCaption(ds, u"ClientName", u"JobCount");
-                         d->ClientID = TaskKeyOf(ds, u"ClientID");
+                         d->ClientID = IntOf(ds, u"ClientID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 0) {
@@ -555,7 +552,7 @@ void TTaskPane::setupJobTrees() {
                          auto d = std::make_unique<TClientNodeData>();
                          d->Caption = CountCaption(ds, u"SiteName", u"JobCount");
                          d->ClientID = up->ClientID;
-                         d->SiteID = TaskKeyOf(ds, u"SiteID");
+                         d->SiteID = IntOf(ds, u"SiteID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 1) {
@@ -566,7 +563,7 @@ void TTaskPane::setupJobTrees() {
                          d->Caption = CountCaption(ds, u"BuildingName", u"JobCount");
                          d->ClientID = up->ClientID;
                          d->SiteID = up->SiteID;
-                         d->SiteBuildingID = TaskKeyOf(ds, u"SiteBuildingID");
+                         d->SiteBuildingID = IntOf(ds, u"SiteBuildingID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 2) {
@@ -613,7 +610,7 @@ void TTaskPane::setupJobTrees() {
       tree.AddChildren(parent, Rows(ds, [&] {
                          auto d = std::make_unique<TSupplierNodeData>();
                          d->Caption = CountCaption(ds, u"SupplierName", u"JobCount");
-                         d->SupplierID = TaskKeyOf(ds, u"SupplierID");
+                         d->SupplierID = IntOf(ds, u"SupplierID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 0) {
@@ -738,7 +735,7 @@ void TTaskPane::setupRecordTrees() {
                       d->Caption = ds.FieldByName(number).AsString() + QStringLiteral(" (") +
                                    ds.FieldByName(party).AsString() + QStringLiteral(" - ") + dateText +
                                    QStringLiteral(")");
-                      d->RecordID = TaskKeyOf(ds, key);
+                      d->RecordID = IntOf(ds, key);
                       d->StatusID = up->StatusID;
                       d->FontColor = fontColor;
                       d->BackgroundColor = backgroundColor;
@@ -758,7 +755,7 @@ void TTaskPane::openJob(const TTaskNodeData &node) {
   OpenRecordFormOnRecord(QStringLiteral("TJobDetailsFrm"), static_cast<const TJobTreeNodeData &>(node).JobID, true);
 }
 
-void TTaskPane::openCompany(qint64 companyId) {
+void TTaskPane::openCompany(int companyId) {
   if (companyId > 0)
     OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), companyId, true);
 }
@@ -771,7 +768,7 @@ void TTaskPane::openContactCompany(int companyContactId) {
         QStringLiteral("SELECT \"CompanyID\" FROM \"CompanyContact_Detail_ByCompanyContactID\"($1)"),
         {SqlParam::Text(QByteArray::number(companyContactId))});
     if (r.Rows() == 1)
-      openCompany(QByteArray(r.Value(0, 0)).toLongLong());
+      openCompany(QByteArray(r.Value(0, 0)).toInt());
   });
 }
 
