@@ -13,6 +13,7 @@
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
+#include "DocumentTypes.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -46,6 +47,10 @@ constexpr int kLoadedRole = Qt::UserRole + 1;
 void TAssetDetailsFrm::LoadAttributes() {
   if (!AdditionalFieldInsp)
     return;
+  // Cancel reads the asset again once its edit is rolled back: what was
+  // still being typed went with it, and must not be stored outside it.
+  if (FormState == fsBrowse)
+    AdditionalFieldInsp->Discard();
   const bool any = AssetSP->Active() && !AssetSP->IsEmpty();
   const QVariant type = any ? AssetSP->FieldByName(u"AssetTypeID").Value() : QVariant();
   AdditionalFieldInsp->Load(any ? QVariant(PrimaryID) : QVariant(), type.isNull() ? QVariant(-1) : type);
@@ -389,9 +394,8 @@ void TAssetDetailsFrm::buildOtherPages() {
                          certificates}
                       .Page(S("CertificateTS"));
   AddDetailsPage(CertificateTS, S("Certificates"), AssetCertificateSP);
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = dtAsset});
+  DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
   // The rates are shown, on their own page, so that a schedule applied can
   // be seen and adjusted.

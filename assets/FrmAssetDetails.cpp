@@ -29,8 +29,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TAssetDetailsFrm");
-// Documents of assets.
-constexpr int AssetDocumentKind = 10;
 // Company types of the parties.
 constexpr int kServiceProviderType = 2;
 constexpr int kSupplierType = 3;
@@ -155,8 +153,6 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   });
   StateRules->Follow([this](int state) {
     const bool open = state != fsBrowse;
-    if (Document)
-      Document->SetReadOnly(!open);
     AdditionalFieldInsp->SetReadOnly(!open);
     // The status changes only with its own right.
     AssetStatusIDcmb->setEnabled(open && MainDM->HasActionRight(S("ChangeStatus"), kFormName, MainDM->UserID));
@@ -536,21 +532,16 @@ void TAssetDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, AssetDocumentKind, FormConnection, true, S("Document"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
   for (const TAssetLink &link : kLinks)
     if (link.right)
       MainDM->SetLinkLabelAccess(m_links.value(S(link.name)), S(link.right));
-  Document->SetPrimaryID(PrimaryID);
-  Document->SetReadOnly(FormState == fsBrowse);
   updateLinks();
 }
 
 void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
   RunGuarded(this, [this] {
     LoadAttributes();
     LoadChildAssets();

@@ -66,7 +66,7 @@ public:
   TChildList *Certificates = nullptr;
   TChildList *DeprRates = nullptr;
   TCommentLink *Comments = nullptr;
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
   // The picture on "Detail 2", the "Readings", "Information" and
   // "Services" pages.

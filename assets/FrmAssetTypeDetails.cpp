@@ -103,11 +103,9 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   buildDefectPage();
   buildOtherPages();
   declareSaveSteps();
-  StateRules->Follow([this](int state) {
+  StateRules->Follow([this](int) {
     UpdateAttributeControls();
     lockSystemFields();
-    if (Document)
-      Document->SetReadOnly(state == fsBrowse);
   });
   FormCreate();
   if (CreationFailed())
@@ -151,6 +149,9 @@ void TAssetTypeDetailsFrm::declareData() {
   AssetTypeJSASP = record("AssetTypeJSASP", "AssetTypeJSA_Details_ByAssetTypeID");
   AssetTypeImportSP = record("AssetTypeImportSP", "AssetTypeImport_Details_ByAssetTypeID");
   AssetSP = record("AssetSP", "AssetType_Asset_ByAssetTypeID");
+  // A type may have a hundred thousand assets: counted, not listed, until
+  // their page shows.
+  AssetSP->SetCountProcedure(S("AssetType_Asset_GetCount"));
 
   AssetTypeFrequencyValidateCheckSP = NewStoredProc(this, "AssetTypeFrequencyValidateCheckSP",
                                                     "AssetTypeFrequency_ValidateCheck", FormConnection);
@@ -735,9 +736,8 @@ void TAssetTypeDetailsFrm::buildOtherPages() {
   AddDetailsPage(AssetTS, S("Assets"), AssetSP);
   AddDetailsPage(DeficiencyTS, S("Deficiencies"));
   AddDetailsPage(ImportTS, S("Import Key"), AssetTypeImportSP);
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = AssetTypeDocumentKind});
+  DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
   // Depreciation schedules, deficiencies and import keys are kept by other
   // parts of the program; their tabs are not offered here. Their lists
@@ -753,19 +753,14 @@ void TAssetTypeDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, AssetTypeDocumentKind, FormConnection, true, S("Document"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   OpenAssetAction->setEnabled(MainDM->HasMainFrmRight(S("OpenAssetDetailsAction")));
-  Document->SetPrimaryID(PrimaryID);
-  Document->SetReadOnly(FormState == fsBrowse);
 }
 
 // --- the record ----------------------------------------------------------------------
 
 void TAssetTypeDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
   showSystemGroup();
 }
 

@@ -75,7 +75,7 @@ public:
   TChildList *Deficiencies = nullptr;
   TChildList *ImportKeys = nullptr;
   TCommentLink *Comments = nullptr;
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
 
   QWidget *AssetTypePnl = nullptr;
   QWidget *FrequencyTS = nullptr;

@@ -79,10 +79,6 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildPages();
-  StateRules->Follow([this](int state) {
-    if (Document)
-      Document->SetReadOnly(state == fsBrowse);
-  });
   FormCreate();
   if (CreationFailed())
     return;
@@ -212,9 +208,8 @@ void TInventoryDetailsFrm::buildPages() {
                      .Page(S("StoreLevelTS"));
   AddDetailsPage(StoreLevelTS, S("Store Level"), StoreLevelSP);
 
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = InventoryDocumentKind});
+  DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
 }
 
@@ -222,21 +217,16 @@ void TInventoryDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, InventoryDocumentKind, FormConnection, true, S("Document"));
   OpenJobAction->setEnabled(MainDM->HasMainFrmRight(S("OpenJobDetailsAction")));
   OpenPurchaseOrderAction->setEnabled(MainDM->HasMainFrmRight(S("OpenPurchaseOrderDetailsAction")));
   OpenDeliveryDocketAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDeliveryDocketDetailsAction")));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
-  Document->SetPrimaryID(PrimaryID);
-  Document->SetReadOnly(FormState == fsBrowse);
 }
 
 // --- the record ----------------------------------------------------------------------
 
 void TInventoryDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
   RefreshStoreLevels();
 }
 

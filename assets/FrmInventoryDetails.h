@@ -37,7 +37,7 @@ public:
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
   TADOStoredProc *LU_AccountSP = nullptr;
   TCommentLink *Comments = nullptr;
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
 
   QWidget *InventoryDetailsTS = nullptr;
   QWidget *InventoryHistoryTS = nullptr;

@@ -104,10 +104,6 @@ TStoreDetailsFrm::TStoreDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildPages();
-  StateRules->Follow([this](int state) {
-    if (Document)
-      Document->SetReadOnly(state == fsBrowse);
-  });
   FormCreate();
   if (CreationFailed())
     return;
@@ -215,9 +211,8 @@ void TStoreDetailsFrm::buildPages() {
                          .Page(S("InventoryLevelTS"));
   AddDetailsPage(InventoryLevelTS, S("Inventory Level"), InventoryLevelSP);
 
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = StoreDocumentKind});
+  DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
 }
 
@@ -225,16 +220,11 @@ void TStoreDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, StoreDocumentKind, FormConnection, true, S("Document"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
-  Document->SetPrimaryID(PrimaryID);
-  Document->SetReadOnly(FormState == fsBrowse);
 }
 
 void TStoreDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
   RefreshInventoryLevels();
 }
 

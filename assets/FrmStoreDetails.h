@@ -37,7 +37,7 @@ public:
   TADOStoredProc *ListStateSP = nullptr;
   TChildList *Positions = nullptr;
   TCommentLink *Comments = nullptr;
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
 
   QWidget *StoreDetailsTS = nullptr;
   QWidget *PositionsTS = nullptr;

@@ -53,9 +53,79 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
-int Scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
-  const PgResult r = c.Exec(sql, params);
-  return QByteArray(r.Value(0, 0)).toInt();
+void Measure(TADOConnection &setup, TBenchSession &session) {
+  TMainDM &dm = session.dm;
+  // The 20 years of asset 1, written as the form's Generate writes them.
+  Call(*dm.ADOConnection, QStringLiteral("Asset_GenerateDepr_ByAssetID"), {{QStringLiteral("AssetID"), 1}});
+  BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"AssetDepr\" WHERE \"AssetID\" = 1")) == 20,
+              "asset 1 with 20 years of depreciation");
+
+  auto *form = new TAssetDetailsFrm;
+  form->SetFormState(fsBrowse);
+
+  // Search: begins-with on the number and on the name.
+  struct Search {
+    const char *field;
+    const char *text;
+    int expected;
+  };
+  const Search searches[] = {{"AssetNo", "A00123", 100}, {"AssetNo", "A0999", 1000},
+                             {"AssetName", "Asset 4d3f", -1}, {"AssetName", "Asset ffff", -1}};
+  std::vector<double> search;
+  for (int round = 0; round < 5; ++round)
+    for (const Search &s : searches) {
+      form->ChooseSearchField(1, QString::fromLatin1(s.field));
+      form->SetSearchCondition(1, 0);
+      form->Clauses[0].StringSearch->setText(QString::fromLatin1(s.text));
+      search.push_back(BenchTimed([&] { form->GoBtnClick(); }));
+      const int matching =
+          BenchNumber(setup,
+                 QStringLiteral("SELECT count(*) FROM \"Asset\" WHERE lower(\"%1\") LIKE lower($1) || '%'")
+                     .arg(QLatin1String(s.field)),
+                 {SqlParam::Text(QByteArray(s.text))});
+      const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
+      const int expected = limit > 0 ? std::min(matching, limit) : matching;
+      if (form->sa_SearchResults_DS->RecordCount() != expected || (s.expected >= 0 && matching != s.expected))
+        std::fprintf(stderr, "asset_bench: \"%s\" listed %d, %d match, %d expected\n", s.text,
+                     form->sa_SearchResults_DS->RecordCount(), matching, s.expected);
+      BenchExpect(form->sa_SearchResults_DS->RecordCount() == expected && (s.expected < 0 || matching == s.expected),
+                  "the search lists the assets beginning with the text");
+    }
+
+  // Open asset 1 with its depreciation and components pages.
+  std::vector<double> open;
+  for (int run = 0; run < 10; ++run) {
+    form->SetPrimaryID(-1);
+    form->DetailsPageControl->setCurrentWidget(form->AssetTS);
+    open.push_back(BenchTimed([&] {
+      form->SetPrimaryID(1);
+      form->SetFormState(fsBrowse);
+      form->DetailsPageControl->setCurrentWidget(form->TabSheet1);
+      form->DetailsPageControl->setCurrentWidget(form->ComponentTS);
+    }));
+    BenchExpect(form->DeprSP->RecordCount() == 20 && form->AssetComponentSP->RecordCount() == 50,
+                "the asset's 20 years and 50 components read");
+  }
+  delete form;
+
+  // 30 years generated, as Generate Schedule runs it: inside the asset's
+  // edit, whose Save commits it later.
+  std::vector<double> generate;
+  for (int run = 0; run < 10; ++run) {
+    dm.ADOConnection->BeginTrans();
+    generate.push_back(BenchTimed([&] {
+      Call(*dm.ADOConnection, QStringLiteral("Asset_GenerateDepr_ByAssetID"), {{QStringLiteral("AssetID"), 2}});
+    }));
+    BenchExpect(BenchNumber(*dm.ADOConnection,
+                       QStringLiteral("SELECT count(*) FROM \"AssetDepr\" WHERE \"AssetID\" = 2")) == 30,
+                "30 years written");
+    dm.ADOConnection->RollbackTrans();
+  }
+
+  std::printf("%-58s %8s %8s %8s\n", "asset register", "min ms", "median", "max");
+  PrintSpread("search 1,000,000 assets, begins-with, to the rows", search, 100);
+  PrintSpread("open an asset: 20 years of depreciation, 50 components", open, 150);
+  PrintSpread("generate 30 years of depreciation", generate, 50);
 }
 
 } // namespace
@@ -63,99 +133,5 @@ int Scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 1,000,000 assets...\n");
-    setup.Execute(QString::fromUtf8(kData));
-
-    MessageService::SetPresenter([](const TMessageRequest &request) {
-      std::fprintf(stderr, "asset_bench: message: %s\n", qPrintable(request.text));
-      return int(mrOk);
-    });
-    TBenchSession session(kDatabase);
-    TMainDM &dm = session.dm;
-    // The 20 years of asset 1, written as the form's Generate writes them.
-    Call(*dm.ADOConnection, QStringLiteral("Asset_GenerateDepr_ByAssetID"), {{QStringLiteral("AssetID"), 1}});
-    BenchExpect(Scalar(setup, QStringLiteral("SELECT count(*) FROM \"AssetDepr\" WHERE \"AssetID\" = 1")) == 20,
-                "asset 1 with 20 years of depreciation");
-
-    auto *form = new TAssetDetailsFrm;
-    form->SetFormState(fsBrowse);
-
-    // Search: begins-with on the number and on the name.
-    struct Search {
-      const char *field;
-      const char *text;
-      int expected;
-    };
-    const Search searches[] = {{"AssetNo", "A00123", 100}, {"AssetNo", "A0999", 1000},
-                               {"AssetName", "Asset 4d3f", -1}, {"AssetName", "Asset ffff", -1}};
-    std::vector<double> search;
-    for (int round = 0; round < 5; ++round)
-      for (const Search &s : searches) {
-        form->ChooseSearchField(1, QString::fromLatin1(s.field));
-        form->SetSearchCondition(1, 0);
-        form->Clauses[0].StringSearch->setText(QString::fromLatin1(s.text));
-        search.push_back(BenchTimed([&] { form->GoBtnClick(); }));
-        const int matching =
-            Scalar(setup,
-                   QStringLiteral("SELECT count(*) FROM \"Asset\" WHERE lower(\"%1\") LIKE lower($1) || '%'")
-                       .arg(QLatin1String(s.field)),
-                   {SqlParam::Text(QByteArray(s.text))});
-        const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
-        const int expected = limit > 0 ? std::min(matching, limit) : matching;
-        if (form->sa_SearchResults_DS->RecordCount() != expected || (s.expected >= 0 && matching != s.expected))
-          std::fprintf(stderr, "asset_bench: \"%s\" listed %d, %d match, %d expected\n", s.text,
-                       form->sa_SearchResults_DS->RecordCount(), matching, s.expected);
-        BenchExpect(form->sa_SearchResults_DS->RecordCount() == expected && (s.expected < 0 || matching == s.expected),
-                    "the search lists the assets beginning with the text");
-      }
-
-    // Open asset 1 with its depreciation and components pages.
-    std::vector<double> open;
-    for (int run = 0; run < 10; ++run) {
-      form->SetPrimaryID(-1);
-      form->DetailsPageControl->setCurrentWidget(form->AssetTS);
-      open.push_back(BenchTimed([&] {
-        form->SetPrimaryID(1);
-        form->SetFormState(fsBrowse);
-        form->DetailsPageControl->setCurrentWidget(form->TabSheet1);
-        form->DetailsPageControl->setCurrentWidget(form->ComponentTS);
-      }));
-      BenchExpect(form->DeprSP->RecordCount() == 20 && form->AssetComponentSP->RecordCount() == 50,
-                  "the asset's 20 years and 50 components read");
-    }
-    delete form;
-
-    // 30 years generated, as Generate Schedule runs it: inside the asset's
-    // edit, whose Save commits it later.
-    std::vector<double> generate;
-    for (int run = 0; run < 10; ++run) {
-      dm.ADOConnection->BeginTrans();
-      generate.push_back(BenchTimed([&] {
-        Call(*dm.ADOConnection, QStringLiteral("Asset_GenerateDepr_ByAssetID"), {{QStringLiteral("AssetID"), 2}});
-      }));
-      BenchExpect(Scalar(*dm.ADOConnection,
-                         QStringLiteral("SELECT count(*) FROM \"AssetDepr\" WHERE \"AssetID\" = 2")) == 30,
-                  "30 years written");
-      dm.ADOConnection->RollbackTrans();
-    }
-
-    std::printf("%-58s %8s %8s %8s\n", "asset register", "min ms", "median", "max");
-    PrintSpread("search 1,000,000 assets, begins-with, to the rows", search, 100);
-    PrintSpread("open an asset: 20 years of depreciation, 50 components", open, 150);
-    PrintSpread("generate 30 years of depreciation", generate, 50);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "asset_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("asset_bench", kDatabase, "Filling 1,000,000 assets...", kData, Measure);
 }

@@ -45,9 +45,61 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
-int Scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
-  const PgResult r = c.Exec(sql, params);
-  return QByteArray(r.Value(0, 0)).toInt();
+void Measure(TADOConnection &setup, TBenchSession &session) {
+  TMainDM &dm = session.dm;
+
+  // Save with a new attribute: the type's 100,000 assets each get a row.
+  std::vector<double> save;
+  for (int run = 0; run < 5; ++run) {
+    auto *form = new TAssetTypeDetailsFrm;
+    form->SetPrimaryID(1);
+    form->SetFormState(fsBrowse);
+    form->DetailsPageControl->setCurrentWidget(form->AttributesTS);
+    form->TemplateEditBtn->click();
+    BenchExpect(form->FormState == fsEdit, "the type in edit");
+    form->NewAssetTypeFieldAction->trigger();
+    form->AssetTypeFieldSP->FieldByName(u"FieldName").SetValue(QStringLiteral("Attribute %1").arg(run));
+    form->AssetTypeFieldSP->Post();
+    const int field = form->AssetTypeFieldSP->FieldByName(u"AssetTypeFieldID").AsInteger();
+    save.push_back(BenchTimed([&] { form->TemplateSaveBtn->click(); }));
+    BenchExpect(form->FormState == fsBrowse, "the save done");
+    BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"AssetFieldDetail\" WHERE \"AssetTypeFieldID\" = $1"),
+                       {SqlParam::Text(QByteArray::number(field))}) == 100000,
+                "every asset of the type given the new attribute");
+    delete form;
+  }
+
+  // The pick list as the user types: a number, a name's text, a barcode.
+  struct Filter {
+    const char *text;
+    int expected;
+  };
+  const Filter filters[] = {{"A00012", -1}, {"a0012", -1}, {"4d3f", -1}, {"0099", 500}, {"A0123456", 1}};
+  TADOStoredProc pick;
+  pick.SetConnection(dm.ADOConnection);
+  pick.SetProcedureName(QStringLiteral("Asset_PickList"));
+  std::vector<double> filter;
+  for (int round = 0; round < 4; ++round)
+    for (const Filter &f : filters) {
+      pick.Close();
+      pick.Parameters().ParamByName(u"@Filter").SetValue(QString::fromLatin1(f.text));
+      pick.Parameters().ParamByName(u"@MaxRows").SetValue(500);
+      filter.push_back(BenchTimed([&] { pick.Open(); }));
+      const int matching = BenchNumber(
+          setup,
+          QStringLiteral("SELECT least(count(*), 500) FROM \"Asset\" a WHERE (coalesce(a.\"AssetNo\", '') || ' ' || "
+                         "coalesce(a.\"AssetName\", '') || ' ' || coalesce(a.\"Barcode\", '')) ILIKE '%' || $1 || '%'"),
+          {SqlParam::Text(QByteArray(f.text))});
+      if (pick.RecordCount() != matching || (f.expected >= 0 && matching != f.expected))
+        std::fprintf(stderr, "asset_type_bench: \"%s\" listed %d, %d match, %d expected\n", f.text,
+                     pick.RecordCount(), matching, f.expected);
+      BenchExpect(pick.RecordCount() == matching && (f.expected < 0 || matching == f.expected),
+                  "the pick list holds the matching assets");
+    }
+
+  std::printf("%-58s %8s %8s %8s\n", "asset types", "min ms", "median", "max");
+  PrintSpread("save a type of 100,000 assets with a new attribute", save, 2000);
+  PrintSpread("asset pick list over 1,000,000 assets, one filter", filter, 100);
 }
 
 } // namespace
@@ -55,81 +107,5 @@ int Scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 1,000,000 assets...\n");
-    setup.Execute(QString::fromUtf8(kData));
-
-    MessageService::SetPresenter([](const TMessageRequest &request) {
-      std::fprintf(stderr, "asset_type_bench: message: %s\n", qPrintable(request.text));
-      return int(mrOk);
-    });
-    TBenchSession session(kDatabase);
-    TMainDM &dm = session.dm;
-
-    // Save with a new attribute: the type's 100,000 assets each get a row.
-    std::vector<double> save;
-    for (int run = 0; run < 5; ++run) {
-      auto *form = new TAssetTypeDetailsFrm;
-      form->SetPrimaryID(1);
-      form->SetFormState(fsBrowse);
-      form->DetailsPageControl->setCurrentWidget(form->AttributesTS);
-      form->TemplateEditBtn->click();
-      BenchExpect(form->FormState == fsEdit, "the type in edit");
-      form->NewAssetTypeFieldAction->trigger();
-      form->AssetTypeFieldSP->FieldByName(u"FieldName").SetValue(QStringLiteral("Attribute %1").arg(run));
-      form->AssetTypeFieldSP->Post();
-      const int field = form->AssetTypeFieldSP->FieldByName(u"AssetTypeFieldID").AsInteger();
-      save.push_back(BenchTimed([&] { form->TemplateSaveBtn->click(); }));
-      BenchExpect(form->FormState == fsBrowse, "the save done");
-      BenchExpect(Scalar(setup, QStringLiteral("SELECT count(*) FROM \"AssetFieldDetail\" WHERE \"AssetTypeFieldID\" = $1"),
-                         {SqlParam::Text(QByteArray::number(field))}) == 100000,
-                  "every asset of the type given the new attribute");
-      delete form;
-    }
-
-    // The pick list as the user types: a number, a name's text, a barcode.
-    struct Filter {
-      const char *text;
-      int expected;
-    };
-    const Filter filters[] = {{"A00012", -1}, {"a0012", -1}, {"4d3f", -1}, {"0099", 500}, {"A0123456", 1}};
-    TADOStoredProc pick;
-    pick.SetConnection(dm.ADOConnection);
-    pick.SetProcedureName(QStringLiteral("Asset_PickList"));
-    std::vector<double> filter;
-    for (int round = 0; round < 4; ++round)
-      for (const Filter &f : filters) {
-        pick.Close();
-        pick.Parameters().ParamByName(u"@Filter").SetValue(QString::fromLatin1(f.text));
-        pick.Parameters().ParamByName(u"@MaxRows").SetValue(500);
-        filter.push_back(BenchTimed([&] { pick.Open(); }));
-        const int matching = Scalar(
-            setup,
-            QStringLiteral("SELECT least(count(*), 500) FROM \"Asset\" a WHERE (coalesce(a.\"AssetNo\", '') || ' ' || "
-                           "coalesce(a.\"AssetName\", '') || ' ' || coalesce(a.\"Barcode\", '')) ILIKE '%' || $1 || '%'"),
-            {SqlParam::Text(QByteArray(f.text))});
-        if (pick.RecordCount() != matching || (f.expected >= 0 && matching != f.expected))
-          std::fprintf(stderr, "asset_type_bench: \"%s\" listed %d, %d match, %d expected\n", f.text,
-                       pick.RecordCount(), matching, f.expected);
-        BenchExpect(pick.RecordCount() == matching && (f.expected < 0 || matching == f.expected),
-                    "the pick list holds the matching assets");
-      }
-
-    std::printf("%-58s %8s %8s %8s\n", "asset types", "min ms", "median", "max");
-    PrintSpread("save a type of 100,000 assets with a new attribute", save, 2000);
-    PrintSpread("asset pick list over 1,000,000 assets, one filter", filter, 100);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "asset_type_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("asset_type_bench", kDatabase, "Filling 1,000,000 assets...", kData, Measure);
 }

@@ -75,124 +75,108 @@ QByteArray LargeLogo() {
   return jpeg;
 }
 
+void Measure(TADOConnection &setup, TBenchSession &session) {
+  TMainDM &dm = session.dm;
+
+  std::vector<double> search, open, contacts, merge;
+
+  auto *form = new TCompanyDetailsFrm;
+  const char *prefixes[] = {"company a", "company 1f", "company c3", "company 0", "company e7b"};
+  for (const char *prefix : prefixes) {
+    form->ChooseSearchField(1, QStringLiteral("CompanyName"));
+    form->SetSearchCondition(1, 0);
+    form->Clauses[0].StringSearch->setText(QString::fromUtf8(prefix));
+    search.push_back(BenchTimed([&] { form->GoBtn->click(); }));
+    if (form->sa_SearchResults_DS->IsEmpty())
+      throw Exception(QStringLiteral("The search found nothing."));
+  }
+  delete form;
+
+  // The form opens on its details; the lists of the other pages are read
+  // when their page shows, their tabs count their rows meanwhile.
+  const auto tab = [&](QWidget *page) { return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(page)); };
+  for (int run = 0; run < 10; ++run) {
+    open.push_back(BenchTimed([&] {
+      form = new TCompanyDetailsFrm;
+      form->SetPrimaryID(1000000);
+      form->SetFormState(fsBrowse);
+    }));
+    if (tab(form->ContactsTS) != QStringLiteral("Contacts (200)") || tab(form->AddressesTS) != QStringLiteral("Addresses  (50)"))
+      throw Exception(QStringLiteral("The company did not open whole."));
+    contacts.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->ContactsTS); }));
+    if (form->CompanyContactSP->RecordCount() != 200 || form->CompanyAddressSP->RecordCount() != 50)
+      throw Exception(QStringLiteral("The contacts page did not show whole."));
+    delete form;
+  }
+
+  const QByteArray logo = LargeLogo();
+  BenchExpect(logo.size() > 20 * 1000 * 1000, "a logo of over 20 MB");
+  setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\", \"CompanyLogo\") "
+                            "VALUES (999999, 'Logo Company', $1)"),
+             {SqlParam::Binary(logo, 17)});
+  setup.Execute(QStringLiteral("INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", "
+                               "\"CompTypeID\") VALUES (999999, 999999, 1)"));
+  // The company row alone, the same call both ways: as SQL text its rows
+  // come as text (bytea in hex), as a procedure in binary.
+  std::vector<double> rowText, rowBinary;
+  for (int run = 0; run < 10; ++run) {
+    TADOQuery text;
+    text.SetConnection(dm.ADOConnection);
+    text.SetSQL(QStringLiteral("SELECT * FROM \"Company_Detail_ByCompanyID\"(:CompanyID)"));
+    text.Parameters().ParamByName(u"CompanyID").SetValue(999999);
+    rowText.push_back(BenchTimed([&] { text.Open(); }));
+    BenchExpect(text.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole as text");
+    TADOStoredProc binary;
+    binary.SetConnection(dm.ADOConnection);
+    binary.SetProcedureName(QStringLiteral("Company_Detail_ByCompanyID"));
+    binary.Parameters().ParamByName(u"@CompanyID").SetValue(999999);
+    rowBinary.push_back(BenchTimed([&] { binary.Open(); }));
+    BenchExpect(binary.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole in binary");
+  }
+
+  std::vector<double> logoOpen;
+  for (int run = 0; run < 10; ++run) {
+    logoOpen.push_back(BenchTimed([&] {
+      form = new TCompanyDetailsFrm;
+      form->SetPrimaryID(999999);
+      form->SetFormState(fsBrowse);
+    }));
+    BenchExpect(form->CompanyLogo->pixmap().size() == QSize(3300, 3300), "the logo shown whole");
+    delete form;
+  }
+
+  for (int run = 0; run < 3; ++run) {
+    const int from = 2000001 + run;
+    setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES ($1, 'Duplicate')"),
+               {SqlParam::Text(QByteArray::number(from))});
+    setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $2::integer * 50000 + i, $1::integer "
+                              "FROM generate_series(1, 50000) i"),
+               {SqlParam::Text(QByteArray::number(from)), SqlParam::Text(QByteArray::number(run))});
+    setup.Execute(QStringLiteral("ANALYZE \"BenchCompanyRef\""));
+    merge.push_back(BenchTimed([&] {
+      dm.ADOConnection->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(0, $1, 1000000)"),
+                             {SqlParam::Text(QByteArray::number(from))});
+    }));
+    const PgResult moved = setup.Exec(
+        QStringLiteral("SELECT count(*) FROM \"BenchCompanyRef\" WHERE \"CompanyID\" = 1000000"));
+    if (QByteArray(moved.Value(0, 0)).toInt() != 50000 * (run + 1))
+      throw Exception(QStringLiteral("The merge moved the wrong number of rows."));
+  }
+
+  std::printf("%-58s %8s %8s %8s\n", "company register", "min ms", "median", "max");
+  PrintSpread("begins-with search by name, first rows in the grid", search, 100);
+  PrintSpread("open a company with 200 contacts, 50 addresses", open, 150);
+  PrintSpread("then show its contacts (their lists and lookups)", contacts);
+  PrintSpread("the company row with a 20 MB logo, read as text", rowText);
+  PrintSpread("the company row with a 20 MB logo, read in binary", rowBinary);
+  PrintSpread("open a company with a logo of 20 MB, the logo shown", logoOpen);
+  PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 100,000 companies and 500,000 contacts...\n");
-    setup.Execute(QString::fromUtf8(kSchema));
-
-    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    TBenchSession session(kDatabase);
-    TMainDM &dm = session.dm;
-
-    std::vector<double> search, open, contacts, merge;
-
-    auto *form = new TCompanyDetailsFrm;
-    const char *prefixes[] = {"company a", "company 1f", "company c3", "company 0", "company e7b"};
-    for (const char *prefix : prefixes) {
-      form->ChooseSearchField(1, QStringLiteral("CompanyName"));
-      form->SetSearchCondition(1, 0);
-      form->Clauses[0].StringSearch->setText(QString::fromUtf8(prefix));
-      search.push_back(BenchTimed([&] { form->GoBtn->click(); }));
-      if (form->sa_SearchResults_DS->IsEmpty())
-        throw Exception(QStringLiteral("The search found nothing."));
-    }
-    delete form;
-
-    // The form opens on its details; the lists of the other pages are read
-    // when their page shows, their tabs count their rows meanwhile.
-    const auto tab = [&](QWidget *page) { return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(page)); };
-    for (int run = 0; run < 10; ++run) {
-      open.push_back(BenchTimed([&] {
-        form = new TCompanyDetailsFrm;
-        form->SetPrimaryID(1000000);
-        form->SetFormState(fsBrowse);
-      }));
-      if (tab(form->ContactsTS) != QStringLiteral("Contacts (200)") || tab(form->AddressesTS) != QStringLiteral("Addresses  (50)"))
-        throw Exception(QStringLiteral("The company did not open whole."));
-      contacts.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->ContactsTS); }));
-      if (form->CompanyContactSP->RecordCount() != 200 || form->CompanyAddressSP->RecordCount() != 50)
-        throw Exception(QStringLiteral("The contacts page did not show whole."));
-      delete form;
-    }
-
-    const QByteArray logo = LargeLogo();
-    BenchExpect(logo.size() > 20 * 1000 * 1000, "a logo of over 20 MB");
-    setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\", \"CompanyLogo\") "
-                              "VALUES (999999, 'Logo Company', $1)"),
-               {SqlParam::Binary(logo, 17)});
-    setup.Execute(QStringLiteral("INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", "
-                                 "\"CompTypeID\") VALUES (999999, 999999, 1)"));
-    // The company row alone, the same call both ways: as SQL text its rows
-    // come as text (bytea in hex), as a procedure in binary.
-    std::vector<double> rowText, rowBinary;
-    for (int run = 0; run < 10; ++run) {
-      TADOQuery text;
-      text.SetConnection(dm.ADOConnection);
-      text.SetSQL(QStringLiteral("SELECT * FROM \"Company_Detail_ByCompanyID\"(:CompanyID)"));
-      text.Parameters().ParamByName(u"CompanyID").SetValue(999999);
-      rowText.push_back(BenchTimed([&] { text.Open(); }));
-      BenchExpect(text.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole as text");
-      TADOStoredProc binary;
-      binary.SetConnection(dm.ADOConnection);
-      binary.SetProcedureName(QStringLiteral("Company_Detail_ByCompanyID"));
-      binary.Parameters().ParamByName(u"@CompanyID").SetValue(999999);
-      rowBinary.push_back(BenchTimed([&] { binary.Open(); }));
-      BenchExpect(binary.FieldByName(u"CompanyLogo").AsBytes().size() == logo.size(), "the logo read whole in binary");
-    }
-
-    std::vector<double> logoOpen;
-    for (int run = 0; run < 10; ++run) {
-      logoOpen.push_back(BenchTimed([&] {
-        form = new TCompanyDetailsFrm;
-        form->SetPrimaryID(999999);
-        form->SetFormState(fsBrowse);
-      }));
-      BenchExpect(form->CompanyLogo->pixmap().size() == QSize(3300, 3300), "the logo shown whole");
-      delete form;
-    }
-
-    for (int run = 0; run < 3; ++run) {
-      const int from = 2000001 + run;
-      setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES ($1, 'Duplicate')"),
-                 {SqlParam::Text(QByteArray::number(from))});
-      setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $2::integer * 50000 + i, $1::integer "
-                                "FROM generate_series(1, 50000) i"),
-                 {SqlParam::Text(QByteArray::number(from)), SqlParam::Text(QByteArray::number(run))});
-      setup.Execute(QStringLiteral("ANALYZE \"BenchCompanyRef\""));
-      merge.push_back(BenchTimed([&] {
-        dm.ADOConnection->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(0, $1, 1000000)"),
-                               {SqlParam::Text(QByteArray::number(from))});
-      }));
-      const PgResult moved = setup.Exec(
-          QStringLiteral("SELECT count(*) FROM \"BenchCompanyRef\" WHERE \"CompanyID\" = 1000000"));
-      if (QByteArray(moved.Value(0, 0)).toInt() != 50000 * (run + 1))
-        throw Exception(QStringLiteral("The merge moved the wrong number of rows."));
-    }
-
-    std::printf("%-58s %8s %8s %8s\n", "company register", "min ms", "median", "max");
-    PrintSpread("begins-with search by name, first rows in the grid", search, 100);
-    PrintSpread("open a company with 200 contacts, 50 addresses", open, 150);
-    PrintSpread("then show its contacts (their lists and lookups)", contacts);
-    PrintSpread("the company row with a 20 MB logo, read as text", rowText);
-    PrintSpread("the company row with a 20 MB logo, read in binary", rowBinary);
-    PrintSpread("open a company with a logo of 20 MB, the logo shown", logoOpen);
-    PrintSpread("merge a company referred to by 50,000 rows", merge, 2000);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "company_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("company_bench", kDatabase, "Filling 100,000 companies and 500,000 contacts...", kSchema, Measure);
 }

@@ -58,59 +58,41 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
+void Measure(TADOConnection &, TBenchSession &) {
+
+  auto *form = new TCompanyDetailsFrm;
+  std::vector<double> open;
+  std::map<QString, std::vector<double>> pages;
+  QTabWidget *tabs = form->DetailsPageControl;
+  for (int run = 0; run < 7; ++run) {
+    tabs->setCurrentIndex(0);
+    open.push_back(BenchTimed([&] {
+      form->SetPrimaryID(kCompany);
+      form->SetFormState(fsBrowse);
+      QApplication::processEvents();
+    }));
+    for (int page = 1; page < tabs->count(); ++page)
+      pages[tabs->tabText(page).section(QLatin1Char('('), 0, 0).trimmed()].push_back(BenchTimed([&] {
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+      }));
+    // The pages read their lists as they showed.
+    if (form->RatesPage->CompanyWorkTypeDateRateSP->RecordCount() != 4900 ||
+        form->CommentsPage->CompanyCommentSP->RecordCount() != 2000)
+      throw Exception(QStringLiteral("The company's pages did not show all its rates and comments."));
+  }
+  delete form;
+
+  std::printf("%-58s %8s %8s %8s\n", "company commercial pages", "min ms", "median", "max");
+  PrintSpread("open a company: 5,000 rates, 2,000 comments", open, 100);
+  for (const auto &[page, ms] : pages)
+    PrintSpread(qPrintable(QStringLiteral("show the page ") + page), ms, 100);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    setup.Execute(QString::fromUtf8(kData));
-
-    MessageService::SetPresenter([](const TMessageRequest &request) {
-      std::fprintf(stderr, "company_pages_bench: unexpected message: %s\n", qPrintable(request.text));
-      return int(mrOk);
-    });
-    const TBenchSession session(kDatabase);
-
-    auto *form = new TCompanyDetailsFrm;
-    std::vector<double> open;
-    std::map<QString, std::vector<double>> pages;
-    QTabWidget *tabs = form->DetailsPageControl;
-    for (int run = 0; run < 7; ++run) {
-      tabs->setCurrentIndex(0);
-      open.push_back(BenchTimed([&] {
-        form->SetPrimaryID(kCompany);
-        form->SetFormState(fsBrowse);
-        QApplication::processEvents();
-      }));
-      for (int page = 1; page < tabs->count(); ++page)
-        pages[tabs->tabText(page).section(QLatin1Char('('), 0, 0).trimmed()].push_back(BenchTimed([&] {
-          tabs->setCurrentIndex(page);
-          QApplication::processEvents();
-        }));
-      // The pages read their lists as they showed.
-      if (form->RatesPage->CompanyWorkTypeDateRateSP->RecordCount() != 4900 ||
-          form->CommentsPage->CompanyCommentSP->RecordCount() != 2000)
-        throw Exception(QStringLiteral("The company's pages did not show all its rates and comments."));
-    }
-    delete form;
-
-    std::printf("%-58s %8s %8s %8s\n", "company commercial pages", "min ms", "median", "max");
-    PrintSpread("open a company: 5,000 rates, 2,000 comments", open, 100);
-    for (const auto &[page, ms] : pages)
-      PrintSpread(qPrintable(QStringLiteral("show the page ") + page), ms, 100);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "company_pages_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("company_pages_bench", kDatabase, nullptr, kData, Measure);
 }

@@ -66,78 +66,64 @@ template <class Form> Form *openPainted(int key) {
   return form;
 }
 
+void Measure(TADOConnection &setup, TBenchSession &session) {
+  BenchExpect(count(setup, "SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" > 1000000") == 100000 &&
+                  count(setup, "SELECT count(*) FROM \"CompanyCompType\" "
+                               "WHERE \"CompTypeID\" = 6 AND \"CompanyID\" > 1000000") == 16666,
+              "The data is not what is timed.");
+
+  TListCache &cache = TListCache::Of(*MainDM->ADOConnection);
+
+  std::vector<double> companyFirst, company, siteFirst, site, search;
+  for (int run = 0; run < 11; ++run) {
+    TCompanyDetailsFrm *form = nullptr;
+    const int readsBefore = cache.Reads();
+    (run == 0 ? companyFirst : company).push_back(BenchTimed([&] { form = openPainted<TCompanyDetailsFrm>(1000006); }));
+    BenchExpect(form->isVisible() && form->MainDataSet->Active() &&
+                    form->MainDataSet->FieldByName(u"CompanyID").AsInteger() == 1000006,
+                "The company form did not open on its company.");
+    BenchExpect(run == 0 || cache.Reads() == readsBefore, "A later company form read its lists again.");
+    delete form;
+  }
+  for (int run = 0; run < 11; ++run) {
+    TSiteDetailsFrm *form = nullptr;
+    (run == 0 ? siteFirst : site).push_back(BenchTimed([&] { form = openPainted<TSiteDetailsFrm>(1); }));
+    auto *owner = form->findChild<TLookupComboBox *>(QStringLiteral("OwnerCompanyIDcmb"));
+    BenchExpect(owner && owner->currentText() == QStringLiteral("Company ") + QString::fromLatin1(
+                                                                         QCryptographicHash::hash("5", QCryptographicHash::Md5).toHex()),
+                "The site form does not show its owner.");
+    BenchExpect(!cache.Holds(QStringLiteral("Company_List_Owners")) && !cache.Holds(QStringLiteral("Company_List_All")),
+                "The site form read a whole company list.");
+    if (run == 10) {
+      auto *water = form->findChild<TLookupComboBox *>(QStringLiteral("WaterCompanyIDcmb"));
+      water->SetReadOnly(false); // as in an edit
+      const char *const typed[] = {"c", "co", "company 1", "company 12", "company ff", "company 0a1"};
+      for (int again = 0; again < 3; ++again)
+        for (const char *text : typed) {
+          search.push_back(BenchTimed([&] { water->Search(QString::fromLatin1(text)); }));
+          BenchExpect(water->IsDroppedDown() && water->ListSource()->RecordCount() >= 1 &&
+                          water->ListSource()->RecordCount() <= 51,
+                      "A search did not read a page.");
+        }
+      water->hidePopup();
+      QApplication::processEvents();
+    }
+    delete form;
+  }
+
+  std::printf("%-58s %8s %8s %8s\n", "forms on 100,000 companies", "min ms", "median", "max");
+  PrintSpread("company form, the session's first (reads its lists)", companyFirst);
+  PrintSpread("company form, opened again, painted", company, 50);
+  PrintSpread("site form, the session's first (reads its lists)", siteFirst);
+  PrintSpread("site form, opened again, painted", site, 50);
+  PrintSpread("a company field searched as the user types", search, 50);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 100,000 companies with their main contacts...\n");
-    setup.Execute(QString::fromUtf8(kData));
-    BenchExpect(count(setup, "SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" > 1000000") == 100000 &&
-                    count(setup, "SELECT count(*) FROM \"CompanyCompType\" "
-                                 "WHERE \"CompTypeID\" = 6 AND \"CompanyID\" > 1000000") == 16666,
-                "The data is not what is timed.");
-
-    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    const TBenchSession session(kDatabase);
-    TListCache &cache = TListCache::Of(*MainDM->ADOConnection);
-
-    std::vector<double> companyFirst, company, siteFirst, site, search;
-    for (int run = 0; run < 11; ++run) {
-      TCompanyDetailsFrm *form = nullptr;
-      const int readsBefore = cache.Reads();
-      (run == 0 ? companyFirst : company).push_back(BenchTimed([&] { form = openPainted<TCompanyDetailsFrm>(1000006); }));
-      BenchExpect(form->isVisible() && form->MainDataSet->Active() &&
-                      form->MainDataSet->FieldByName(u"CompanyID").AsInteger() == 1000006,
-                  "The company form did not open on its company.");
-      BenchExpect(run == 0 || cache.Reads() == readsBefore, "A later company form read its lists again.");
-      delete form;
-    }
-    for (int run = 0; run < 11; ++run) {
-      TSiteDetailsFrm *form = nullptr;
-      (run == 0 ? siteFirst : site).push_back(BenchTimed([&] { form = openPainted<TSiteDetailsFrm>(1); }));
-      auto *owner = form->findChild<TLookupComboBox *>(QStringLiteral("OwnerCompanyIDcmb"));
-      BenchExpect(owner && owner->currentText() == QStringLiteral("Company ") + QString::fromLatin1(
-                                                                           QCryptographicHash::hash("5", QCryptographicHash::Md5).toHex()),
-                  "The site form does not show its owner.");
-      BenchExpect(!cache.Holds(QStringLiteral("Company_List_Owners")) && !cache.Holds(QStringLiteral("Company_List_All")),
-                  "The site form read a whole company list.");
-      if (run == 10) {
-        auto *water = form->findChild<TLookupComboBox *>(QStringLiteral("WaterCompanyIDcmb"));
-        water->SetReadOnly(false); // as in an edit
-        const char *const typed[] = {"c", "co", "company 1", "company 12", "company ff", "company 0a1"};
-        for (int again = 0; again < 3; ++again)
-          for (const char *text : typed) {
-            search.push_back(BenchTimed([&] { water->Search(QString::fromLatin1(text)); }));
-            BenchExpect(water->IsDroppedDown() && water->ListSource()->RecordCount() >= 1 &&
-                            water->ListSource()->RecordCount() <= 51,
-                        "A search did not read a page.");
-          }
-        water->hidePopup();
-        QApplication::processEvents();
-      }
-      delete form;
-    }
-
-    std::printf("%-58s %8s %8s %8s\n", "forms on 100,000 companies", "min ms", "median", "max");
-    PrintSpread("company form, the session's first (reads its lists)", companyFirst);
-    PrintSpread("company form, opened again, painted", company, 50);
-    PrintSpread("site form, the session's first (reads its lists)", siteFirst);
-    PrintSpread("site form, opened again, painted", site, 50);
-    PrintSpread("a company field searched as the user types", search, 50);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "form_open_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("form_open_bench", kDatabase,
+                  "Filling 100,000 companies with their main contacts...", kData, Measure);
 }

@@ -47,9 +47,72 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
-int Scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
-  const PgResult r = c.Exec(sql, params);
-  return QByteArray(r.Value(0, 0)).toInt();
+void Measure(TADOConnection &setup, TBenchSession &session) {
+  TMainDM &dm = session.dm;
+  auto *form = new TJobDetailsFrm;
+  form->SetFormState(fsBrowse);
+
+  // Search: begins-with on the job number and on the caller.
+  struct Search {
+    const char *field;
+    const char *text;
+    const char *column;
+  };
+  const Search searches[] = {{"JobNo", "12345", "\"JobID\"::text"},
+                             {"JobNo", "999", "\"JobID\"::text"},
+                             {"CallerName", "Caller 4d3f", "\"CallerName\""},
+                             {"CallerName", "Caller ffe", "\"CallerName\""}};
+  std::vector<double> search;
+  for (int round = 0; round < 5; ++round)
+    for (const Search &s : searches) {
+      form->ChooseSearchField(1, QString::fromLatin1(s.field));
+      form->SetSearchCondition(1, 0);
+      form->Clauses[0].StringSearch->setText(QString::fromLatin1(s.text));
+      search.push_back(BenchTimed([&] { form->GoBtnClick(); }));
+      const int matching = BenchNumber(setup,
+                                  QStringLiteral("SELECT count(*) FROM \"Job\" WHERE lower(%1) LIKE lower($1) || '%'")
+                                      .arg(QLatin1String(s.column)),
+                                  {SqlParam::Text(QByteArray(s.text))});
+      const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
+      const int expected = limit > 0 ? std::min(matching, limit) : matching;
+      BenchExpect(matching > 0 && form->sa_SearchResults_DS->RecordCount() == expected,
+                  "the search lists the jobs beginning with the text");
+    }
+
+  // Open job 1 with its status history page.
+  std::vector<double> open;
+  for (int run = 0; run < 10; ++run) {
+    form->SetPrimaryID(-1);
+    form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
+    open.push_back(BenchTimed([&] {
+      form->SetPrimaryID(1);
+      form->SetFormState(fsBrowse);
+      form->JobPageControl->setCurrentWidget(form->JobStatusHistoryTS);
+    }));
+    BenchExpect(form->JobStatusHistorySP->RecordCount() >= 40, "the job's status history read");
+  }
+
+  // Save of an edited job: every step and the status check.
+  std::vector<double> save;
+  for (int run = 0; run < 10; ++run) {
+    // Jobs 3, 6, 9, ... are new: the workflow issues them once a company is set.
+    form->SetPrimaryID(3 * (run + 1));
+    form->EditAction->trigger();
+    BenchExpect(form->FormState == fsEdit, "the job is in edit");
+    form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Saved %1").arg(run));
+    form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(201 + run);
+    save.push_back(BenchTimed([&] { form->SaveAction->trigger(); }));
+    BenchExpect(form->FormState == fsBrowse, "the job is saved");
+    BenchExpect(BenchNumber(setup, QStringLiteral("SELECT \"JobStatusID\" FROM \"Job\" WHERE \"JobID\" = $1"),
+                       {SqlParam::Text(QByteArray::number(3 * (run + 1)))}) == 2,
+                "the workflow moved the job");
+  }
+  delete form;
+
+  std::printf("%-58s %8s %8s %8s\n", "job form", "min ms", "median", "max");
+  PrintSpread("search 1,000,000 jobs, begins-with, to the rows", search, 50);
+  PrintSpread("open a job with its status history", open, 150);
+  PrintSpread("save an edited job, workflow included", save, 100);
 }
 
 } // namespace
@@ -57,92 +120,5 @@ int Scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 1,000,000 jobs...\n");
-    setup.Execute(QString::fromUtf8(kData));
-
-    MessageService::SetPresenter([](const TMessageRequest &request) {
-      std::fprintf(stderr, "job_form_bench: message: %s\n", qPrintable(request.text));
-      return int(mrOk);
-    });
-    TBenchSession session(kDatabase);
-    TMainDM &dm = session.dm;
-    auto *form = new TJobDetailsFrm;
-    form->SetFormState(fsBrowse);
-
-    // Search: begins-with on the job number and on the caller.
-    struct Search {
-      const char *field;
-      const char *text;
-      const char *column;
-    };
-    const Search searches[] = {{"JobNo", "12345", "\"JobID\"::text"},
-                               {"JobNo", "999", "\"JobID\"::text"},
-                               {"CallerName", "Caller 4d3f", "\"CallerName\""},
-                               {"CallerName", "Caller ffe", "\"CallerName\""}};
-    std::vector<double> search;
-    for (int round = 0; round < 5; ++round)
-      for (const Search &s : searches) {
-        form->ChooseSearchField(1, QString::fromLatin1(s.field));
-        form->SetSearchCondition(1, 0);
-        form->Clauses[0].StringSearch->setText(QString::fromLatin1(s.text));
-        search.push_back(BenchTimed([&] { form->GoBtnClick(); }));
-        const int matching = Scalar(setup,
-                                    QStringLiteral("SELECT count(*) FROM \"Job\" WHERE lower(%1) LIKE lower($1) || '%'")
-                                        .arg(QLatin1String(s.column)),
-                                    {SqlParam::Text(QByteArray(s.text))});
-        const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
-        const int expected = limit > 0 ? std::min(matching, limit) : matching;
-        BenchExpect(matching > 0 && form->sa_SearchResults_DS->RecordCount() == expected,
-                    "the search lists the jobs beginning with the text");
-      }
-
-    // Open job 1 with its status history page.
-    std::vector<double> open;
-    for (int run = 0; run < 10; ++run) {
-      form->SetPrimaryID(-1);
-      form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
-      open.push_back(BenchTimed([&] {
-        form->SetPrimaryID(1);
-        form->SetFormState(fsBrowse);
-        form->JobPageControl->setCurrentWidget(form->JobStatusHistoryTS);
-      }));
-      BenchExpect(form->JobStatusHistorySP->RecordCount() >= 40, "the job's status history read");
-    }
-
-    // Save of an edited job: every step and the status check.
-    std::vector<double> save;
-    for (int run = 0; run < 10; ++run) {
-      // Jobs 3, 6, 9, ... are new: the workflow issues them once a company is set.
-      form->SetPrimaryID(3 * (run + 1));
-      form->EditAction->trigger();
-      BenchExpect(form->FormState == fsEdit, "the job is in edit");
-      form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Saved %1").arg(run));
-      form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(201 + run);
-      save.push_back(BenchTimed([&] { form->SaveAction->trigger(); }));
-      BenchExpect(form->FormState == fsBrowse, "the job is saved");
-      BenchExpect(Scalar(setup, QStringLiteral("SELECT \"JobStatusID\" FROM \"Job\" WHERE \"JobID\" = $1"),
-                         {SqlParam::Text(QByteArray::number(3 * (run + 1)))}) == 2,
-                  "the workflow moved the job");
-    }
-    delete form;
-
-    std::printf("%-58s %8s %8s %8s\n", "job form", "min ms", "median", "max");
-    PrintSpread("search 1,000,000 jobs, begins-with, to the rows", search, 50);
-    PrintSpread("open a job with its status history", open, 150);
-    PrintSpread("save an edited job, workflow included", save, 100);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "job_form_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("job_form_bench", kDatabase, "Filling 1,000,000 jobs...", kData, Measure);
 }

@@ -66,100 +66,86 @@ SELECT 300000 + g, 5, 'Caller ' || g, g > 100 FROM generate_series(1, 200) g;
 ANALYZE;
 )SQL";
 
+void Measure(TADOConnection &owner, TBenchSession &session) {
+  const auto count = [&](const char *sql) {
+    const PgResult r = owner.Exec(QString::fromUtf8(sql));
+    return QByteArray(r.Value(0, 0)).toLongLong();
+  };
+  BenchExpect(count("SELECT count(*) FROM \"Job\" WHERE \"JobID\" <= 200000") == 200000 &&
+                  count("SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 3 AND \"CompletedDate\" IS NOT NULL") ==
+                      10000,
+              "The data is not 200,000 jobs of which 10,000 complete in progress.");
+
+  TADOConnection &client = *session.dm.ADOConnection;
+  const QString check = QStringLiteral("SELECT \"Moves\" FROM \"Job_CheckStatusChange\"(\"JobID\" => $1, \"Debug\" => false)");
+  const auto moves = [&](int job) {
+    const PgResult r = client.Exec(check, {SqlParam::Text(QByteArray::number(job))}, true);
+    return QByteArray(r.Value(0, 0)).toInt();
+  };
+
+  std::vector<double> tested, moved;
+  for (int i = 1; i <= 100; ++i) {
+    int result = -1;
+    tested.push_back(BenchTimed([&] { result = moves(300000 + i); }));
+    BenchExpect(result == 0, "A job meeting none of its ten conditions moved.");
+    moved.push_back(BenchTimed([&] { result = moves(300100 + i); }));
+    BenchExpect(result == 1, "A job meeting its tenth condition did not move.");
+  }
+  BenchExpect(count("SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" > 300100 AND \"JobStatusID\" = 6") == 100 &&
+                  count("SELECT count(*) FROM \"JobNotification\" WHERE \"JobID\" > 300100") == 100,
+              "The moved jobs lack their history rows or notifications.");
+
+  // The periodic update, with a watcher counting the rows of "Job"
+  // locked at one moment.
+  bool watched = true;
+  try {
+    owner.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pgrowlocks"));
+  } catch (const EDatabaseError &) {
+    watched = false;
+  }
+  std::atomic<bool> running{true};
+  std::atomic<long long> mostLocked{0}, samples{0};
+  std::thread watcher;
+  if (watched) {
+    watcher = std::thread([&] {
+      TADOConnection w;
+      w.SetConnectionString(BenchServerFor(kDatabase));
+      w.Open();
+      while (running) {
+        const PgResult r = w.Exec(QStringLiteral("SELECT count(*) FROM pgrowlocks('public.\"Job\"')"));
+        const long long locked = QByteArray(r.Value(0, 0)).toLongLong();
+        mostLocked = std::max(mostLocked.load(), locked);
+        ++samples;
+      }
+    });
+  }
+  int checkedJobs = 0, movedJobs = 0;
+  const double update = BenchTimed([&] {
+    const PgResult r = owner.Exec(QStringLiteral("CALL \"Job_UpdateStatuses\"()"));
+    checkedJobs = QByteArray(r.Value(0, 0)).toInt();
+    movedJobs = QByteArray(r.Value(0, 1)).toInt();
+  });
+  running = false;
+  if (watcher.joinable())
+    watcher.join();
+  BenchExpect(movedJobs == 10000 && count("SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 4 AND \"JobID\" <= 200000") ==
+                                       60000,
+              "The periodic update did not move exactly the 10,000 completed jobs.");
+
+  std::printf("%-64s %8s %8s %8s\n", "job status workflow", "min ms", "median", "max");
+  PrintSpread("Job_CheckStatusChange, 10 conditions tested, no move (client)", tested, 5);
+  PrintSpread("Job_CheckStatusChange, 10th condition moves (client)", moved, 5);
+  PrintSpread("Job_UpdateStatuses, 200,000 jobs, 10,000 move (owner)", {update}, 30000);
+  std::printf("periodic update: %d jobs checked, %d moved", checkedJobs, movedJobs);
+  if (watched)
+    std::printf("; at most %lld job row(s) locked at once over %lld samples\n", mostLocked.load(), samples.load());
+  else
+    std::printf("; lock watcher not run (no pgrowlocks)\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection owner;
-    owner.SetConnectionString(BenchServerFor(kDatabase));
-    owner.Open();
-    std::fprintf(stderr, "Filling 200,000 jobs...\n");
-    owner.Execute(QString::fromUtf8(kData));
-    const auto count = [&](const char *sql) {
-      const PgResult r = owner.Exec(QString::fromUtf8(sql));
-      return QByteArray(r.Value(0, 0)).toLongLong();
-    };
-    BenchExpect(count("SELECT count(*) FROM \"Job\" WHERE \"JobID\" <= 200000") == 200000 &&
-                    count("SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 3 AND \"CompletedDate\" IS NOT NULL") ==
-                        10000,
-                "The data is not 200,000 jobs of which 10,000 complete in progress.");
-
-    const TBenchSession session(kDatabase);
-    TADOConnection &client = *session.dm.ADOConnection;
-    const QString check = QStringLiteral("SELECT \"Moves\" FROM \"Job_CheckStatusChange\"(\"JobID\" => $1, \"Debug\" => false)");
-    const auto moves = [&](int job) {
-      const PgResult r = client.Exec(check, {SqlParam::Text(QByteArray::number(job))}, true);
-      return QByteArray(r.Value(0, 0)).toInt();
-    };
-
-    std::vector<double> tested, moved;
-    for (int i = 1; i <= 100; ++i) {
-      int result = -1;
-      tested.push_back(BenchTimed([&] { result = moves(300000 + i); }));
-      BenchExpect(result == 0, "A job meeting none of its ten conditions moved.");
-      moved.push_back(BenchTimed([&] { result = moves(300100 + i); }));
-      BenchExpect(result == 1, "A job meeting its tenth condition did not move.");
-    }
-    BenchExpect(count("SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" > 300100 AND \"JobStatusID\" = 6") == 100 &&
-                    count("SELECT count(*) FROM \"JobNotification\" WHERE \"JobID\" > 300100") == 100,
-                "The moved jobs lack their history rows or notifications.");
-
-    // The periodic update, with a watcher counting the rows of "Job"
-    // locked at one moment.
-    bool watched = true;
-    try {
-      owner.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pgrowlocks"));
-    } catch (const EDatabaseError &) {
-      watched = false;
-    }
-    std::atomic<bool> running{true};
-    std::atomic<long long> mostLocked{0}, samples{0};
-    std::thread watcher;
-    if (watched) {
-      watcher = std::thread([&] {
-        TADOConnection w;
-        w.SetConnectionString(BenchServerFor(kDatabase));
-        w.Open();
-        while (running) {
-          const PgResult r = w.Exec(QStringLiteral("SELECT count(*) FROM pgrowlocks('public.\"Job\"')"));
-          const long long locked = QByteArray(r.Value(0, 0)).toLongLong();
-          mostLocked = std::max(mostLocked.load(), locked);
-          ++samples;
-        }
-      });
-    }
-    int checkedJobs = 0, movedJobs = 0;
-    const double update = BenchTimed([&] {
-      const PgResult r = owner.Exec(QStringLiteral("CALL \"Job_UpdateStatuses\"()"));
-      checkedJobs = QByteArray(r.Value(0, 0)).toInt();
-      movedJobs = QByteArray(r.Value(0, 1)).toInt();
-    });
-    running = false;
-    if (watcher.joinable())
-      watcher.join();
-    BenchExpect(movedJobs == 10000 && count("SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 4 AND \"JobID\" <= 200000") ==
-                                         60000,
-                "The periodic update did not move exactly the 10,000 completed jobs.");
-
-    std::printf("%-64s %8s %8s %8s\n", "job status workflow", "min ms", "median", "max");
-    PrintSpread("Job_CheckStatusChange, 10 conditions tested, no move (client)", tested, 5);
-    PrintSpread("Job_CheckStatusChange, 10th condition moves (client)", moved, 5);
-    PrintSpread("Job_UpdateStatuses, 200,000 jobs, 10,000 move (owner)", {update}, 30000);
-    std::printf("periodic update: %d jobs checked, %d moved", checkedJobs, movedJobs);
-    if (watched)
-      std::printf("; at most %lld job row(s) locked at once over %lld samples\n", mostLocked.load(), samples.load());
-    else
-      std::printf("; lock watcher not run (no pgrowlocks)\n");
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "job_status_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("job_status_bench", kDatabase, "Filling 200,000 jobs...", kData, Measure);
 }

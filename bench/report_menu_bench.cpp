@@ -34,45 +34,30 @@ INSERT INTO "sa_ReportHidden" ("ReportID", "UserID") SELECT i, 1 FROM generate_s
 ANALYZE;
 )SQL";
 
+void Measure(TADOConnection &, TBenchSession &) {
+  TReportDM reports;
+  ReportDM = &reports;
+
+  QWidget form;
+  std::vector<double> fill;
+  for (int run = 0; run < 51; ++run) {
+    QMenu menu(&form);
+    const double ms = BenchTimed([&] { reports.FillReportMenu(&form, &menu, [](QAction *) {}); });
+    if (menu.actions().size() != 40)
+      throw Exception(QStringLiteral("The menu holds %1 reports, not 40.").arg(menu.actions().size()));
+    qDeleteAll(form.findChildren<QAction *>());
+    if (run > 0) // the first fill looks the procedure up in the catalogue
+      fill.push_back(ms);
+  }
+  std::printf("%-58s %8s %8s %8s\n", "reports menu", "min ms", "median", "max");
+  PrintSpread("fill a form's Reports menu: 40 of 5,000 reports", fill, 20);
+  ReportDM = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    setup.Execute(QString::fromUtf8(kSchema));
-
-    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    const TBenchSession session(kDatabase);
-    TReportDM reports;
-    ReportDM = &reports;
-
-    QWidget form;
-    std::vector<double> fill;
-    for (int run = 0; run < 51; ++run) {
-      QMenu menu(&form);
-      const double ms = BenchTimed([&] { reports.FillReportMenu(&form, &menu, [](QAction *) {}); });
-      if (menu.actions().size() != 40)
-        throw Exception(QStringLiteral("The menu holds %1 reports, not 40.").arg(menu.actions().size()));
-      qDeleteAll(form.findChildren<QAction *>());
-      if (run > 0) // the first fill looks the procedure up in the catalogue
-        fill.push_back(ms);
-    }
-    std::printf("%-58s %8s %8s %8s\n", "reports menu", "min ms", "median", "max");
-    PrintSpread("fill a form's Reports menu: 40 of 5,000 reports", fill, 20);
-    ReportDM = nullptr;
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "report_menu_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("report_menu_bench", kDatabase, nullptr, kSchema, Measure);
 }

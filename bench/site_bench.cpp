@@ -58,90 +58,76 @@ UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 
 int count(TADOConnection &c, const char *sql) { return QByteArray(c.Exec(QString::fromUtf8(sql)).Value(0, 0)).toInt(); }
 
+void Measure(TADOConnection &setup, TBenchSession &) {
+  BenchExpect(count(setup, "SELECT count(*) FROM \"Site\"") == 20000 &&
+             count(setup, "SELECT count(*) FROM \"SiteBuilding\"") == 100000 &&
+             count(setup, "SELECT count(*) FROM \"SiteBuildingLevelRoom\"") == 2000000,
+         "The data is not what is timed.");
+
+
+  std::vector<double> fill, search, expand, open, tree;
+  auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
+  for (int run = 0; run < 5; ++run)
+    fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
+  BenchExpect(picker->SiteTV->topLevelItemCount() == 20000, "The picker does not list every site.");
+
+  // What each search finds: a site (its whole tree below it), buildings
+  // 4567 and 45670..45679, rooms 1234567 and 12345670.. none above, one
+  // level name shared by 100,000 levels (shown up to the picker's cap).
+  struct Search {
+    const char *text;
+    int roots;
+  };
+  const Search searches[] = {{"site 01234", 1}, {"building 4567", 11}, {"room 1234567", 1}, {"lev", -1},
+                             {"room 98765", 0}};
+  for (int run = 0; run < 3; ++run)
+    for (const Search &s : searches) {
+      search.push_back(BenchTimed([&] { picker->FillTree(0, QString::fromUtf8(s.text)); }));
+      if (s.roots >= 0 && s.text[0] != 'r')
+        BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
+    }
+  picker->FillTree(0, QStringLiteral("building 4567"));
+  BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
+
+  picker->FillTree(-1, QString());
+  QTreeWidgetItem *site = picker->SiteTV->topLevelItem(0);
+  site->setExpanded(true);
+  BenchExpect(site->childCount() == 200, "The first site does not show its 200 buildings.");
+  for (int run = 0; run < 10; ++run) {
+    QTreeWidgetItem *building = site->child(run * 7);
+    expand.push_back(BenchTimed([&] { building->setExpanded(true); }));
+    BenchExpect(building->childCount() == 4, "A building does not show its four levels.");
+  }
+  picker.reset();
+
+  for (int run = 0; run < 10; ++run) {
+    TSiteDetailsFrm *form = nullptr;
+    open.push_back(BenchTimed([&] {
+      form = new TSiteDetailsFrm;
+      form->SetPrimaryID(1);
+      form->SetFormState(fsBrowse);
+    }));
+    BenchExpect(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->BuildingTS)) ==
+               QStringLiteral("Buildings (200)"),
+           "The site did not open whole.");
+    tree.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->BuildingTS); }));
+    BenchExpect(form->BuildingTV->topLevelItemCount() == 200, "The Buildings page does not show the site's tree.");
+    delete form;
+  }
+
+  std::printf("%-58s %8s %8s %8s\n", "site register", "min ms", "median", "max");
+  PrintSpread("location picker: every site (20,000 roots)", fill);
+  PrintSpread("location picker: search by name, tree filled", search, 100);
+  PrintSpread("location picker: open a building (its levels)", expand, 50);
+  PrintSpread("open a site with 200 buildings", open, 150);
+  PrintSpread("then show its buildings: 800 levels, 4,000 rooms", tree);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 20,000 sites, 100,000 buildings, 400,000 levels and 2,000,000 rooms...\n");
-    setup.Execute(QString::fromUtf8(kData));
-    BenchExpect(count(setup, "SELECT count(*) FROM \"Site\"") == 20000 &&
-               count(setup, "SELECT count(*) FROM \"SiteBuilding\"") == 100000 &&
-               count(setup, "SELECT count(*) FROM \"SiteBuildingLevelRoom\"") == 2000000,
-           "The data is not what is timed.");
-
-    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    const TBenchSession session(kDatabase);
-
-    std::vector<double> fill, search, expand, open, tree;
-    auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
-    for (int run = 0; run < 5; ++run)
-      fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
-    BenchExpect(picker->SiteTV->topLevelItemCount() == 20000, "The picker does not list every site.");
-
-    // What each search finds: a site (its whole tree below it), buildings
-    // 4567 and 45670..45679, rooms 1234567 and 12345670.. none above, one
-    // level name shared by 100,000 levels (shown up to the picker's cap).
-    struct Search {
-      const char *text;
-      int roots;
-    };
-    const Search searches[] = {{"site 01234", 1}, {"building 4567", 11}, {"room 1234567", 1}, {"lev", -1},
-                               {"room 98765", 0}};
-    for (int run = 0; run < 3; ++run)
-      for (const Search &s : searches) {
-        search.push_back(BenchTimed([&] { picker->FillTree(0, QString::fromUtf8(s.text)); }));
-        if (s.roots >= 0 && s.text[0] != 'r')
-          BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
-      }
-    picker->FillTree(0, QStringLiteral("building 4567"));
-    BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
-
-    picker->FillTree(-1, QString());
-    QTreeWidgetItem *site = picker->SiteTV->topLevelItem(0);
-    site->setExpanded(true);
-    BenchExpect(site->childCount() == 200, "The first site does not show its 200 buildings.");
-    for (int run = 0; run < 10; ++run) {
-      QTreeWidgetItem *building = site->child(run * 7);
-      expand.push_back(BenchTimed([&] { building->setExpanded(true); }));
-      BenchExpect(building->childCount() == 4, "A building does not show its four levels.");
-    }
-    picker.reset();
-
-    for (int run = 0; run < 10; ++run) {
-      TSiteDetailsFrm *form = nullptr;
-      open.push_back(BenchTimed([&] {
-        form = new TSiteDetailsFrm;
-        form->SetPrimaryID(1);
-        form->SetFormState(fsBrowse);
-      }));
-      BenchExpect(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->BuildingTS)) ==
-                 QStringLiteral("Buildings (200)"),
-             "The site did not open whole.");
-      tree.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->BuildingTS); }));
-      BenchExpect(form->BuildingTV->topLevelItemCount() == 200, "The Buildings page does not show the site's tree.");
-      delete form;
-    }
-
-    std::printf("%-58s %8s %8s %8s\n", "site register", "min ms", "median", "max");
-    PrintSpread("location picker: every site (20,000 roots)", fill);
-    PrintSpread("location picker: search by name, tree filled", search, 100);
-    PrintSpread("location picker: open a building (its levels)", expand, 50);
-    PrintSpread("open a site with 200 buildings", open, 150);
-    PrintSpread("then show its buildings: 800 levels, 4,000 rooms", tree);
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "site_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("site_bench", kDatabase,
+                  "Filling 20,000 sites, 100,000 buildings, 400,000 levels and 2,000,000 rooms...", kData, Measure);
 }

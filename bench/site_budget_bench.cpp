@@ -46,54 +46,39 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
+void Measure(TADOConnection &setup, TBenchSession &) {
+  auto form = std::make_unique<TSiteDetailsFrm>();
+  form->SetPrimaryID(1);
+  form->SetFormState(fsBrowse);
+  TSiteBudgetPage *page = form->BudgetPage;
+  form->DetailsPageControl->setCurrentWidget(page->BudgetTS);
+  // The year's last month: twelve months to date.
+  page->BudgetSummaryMonthCmb->setCurrentIndex(page->BudgetSummaryMonthCmb->count() - 1);
+
+  std::vector<double> allocation, summary;
+  for (int run = 0; run < 15; ++run) {
+    allocation.push_back(BenchTimed([&] { page->LoadBudgetAllocation(); }));
+    BenchExpect(page->BudgetServiceTypeGridDBTableView1->model()->rowCount() == 50 &&
+               page->BudgetServiceTypeGridDBTableView1->model()->columnCount() == 4,
+           "The allocation grid is not 50 service types by 3 categories.");
+    summary.push_back(BenchTimed([&] { page->LoadBudgetSummary(); }));
+    BenchExpect(page->BudgetSummarySP->RecordCount() == 50 * 12 * 3 &&
+               page->BudgetSummaryGridDBBandedTableView1->model()->rowCount() == 50 &&
+               page->BudgetSummaryGridDBBandedTableView1->model()->columnCount() == 1 + 12 * 3,
+           "The summary is not 50 service types by 12 months in 3 bands.");
+  }
+
+  std::printf("%-58s %8s %8s %8s\n", "site budget", "min ms", "median", "max");
+  PrintSpread("allocation grid: 50 service types x 3 categories", allocation);
+  PrintSpread("summary pivot: 50 service types x 12 months x 3 bands", summary, 100);
+  form.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  PrintBenchServer();
-  TBenchSession::CreateDatabase(kDatabase);
-  int status = 0;
-  try {
-    TADOConnection setup;
-    setup.SetConnectionString(BenchServerFor(kDatabase));
-    setup.Open();
-    std::fprintf(stderr, "Filling 500 sites with 50 service types under 3 categories...\n");
-    setup.Execute(QString::fromUtf8(kData));
-
-    MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
-    const TBenchSession session(kDatabase);
-    auto form = std::make_unique<TSiteDetailsFrm>();
-    form->SetPrimaryID(1);
-    form->SetFormState(fsBrowse);
-    TSiteBudgetPage *page = form->BudgetPage;
-    form->DetailsPageControl->setCurrentWidget(page->BudgetTS);
-    // The year's last month: twelve months to date.
-    page->BudgetSummaryMonthCmb->setCurrentIndex(page->BudgetSummaryMonthCmb->count() - 1);
-
-    std::vector<double> allocation, summary;
-    for (int run = 0; run < 15; ++run) {
-      allocation.push_back(BenchTimed([&] { page->LoadBudgetAllocation(); }));
-      BenchExpect(page->BudgetServiceTypeGridDBTableView1->model()->rowCount() == 50 &&
-                 page->BudgetServiceTypeGridDBTableView1->model()->columnCount() == 4,
-             "The allocation grid is not 50 service types by 3 categories.");
-      summary.push_back(BenchTimed([&] { page->LoadBudgetSummary(); }));
-      BenchExpect(page->BudgetSummarySP->RecordCount() == 50 * 12 * 3 &&
-                 page->BudgetSummaryGridDBBandedTableView1->model()->rowCount() == 50 &&
-                 page->BudgetSummaryGridDBBandedTableView1->model()->columnCount() == 1 + 12 * 3,
-             "The summary is not 50 service types by 12 months in 3 bands.");
-    }
-
-    std::printf("%-58s %8s %8s %8s\n", "site budget", "min ms", "median", "max");
-    PrintSpread("allocation grid: 50 service types x 3 categories", allocation);
-    PrintSpread("summary pivot: 50 service types x 12 months x 3 bands", summary, 100);
-    form.reset();
-    MainDM = nullptr;
-    SettingDM = nullptr;
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "site_budget_bench: %s\n", e.what());
-    status = 1;
-  }
-  TBenchSession::DropDatabase(kDatabase);
-  return status;
+  return RunBench("site_budget_bench", kDatabase,
+                  "Filling 500 sites with 50 service types under 3 categories...", kData, Measure);
 }

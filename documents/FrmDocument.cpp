@@ -205,9 +205,56 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
     proc->Parameters().ParamByName(u"@DocumentTypeID").SetValue(QVariant());
     proc->Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
   }
+  buildControls(TabSheet, IsPrimary);
+}
+
+TDocument::TDocument(TProjectTemplateMaintenanceFrm *Form, TDocumentPageDecl Decl)
+    : m_owner(Form), m_hostClassName(QString::fromLatin1(Form->metaObject()->className())), m_name(Decl.Name),
+      m_documentTypeId(Decl.Kind), m_connection(Form->FormConnection), m_declared(true) {
+  QWidget *sheet = Decl.Page;
+  if (!sheet) {
+    sheet = new QWidget;
+    sheet->setObjectName(Decl.Name + QStringLiteral("TS"));
+    Form->AddDetailsPage(sheet, QStringLiteral("Documents"));
+  }
+  m_tabSheet = sheet;
+  // The tab goes with its page.
+  setParent(sheet);
+
+  // The key comes from the session (the record's, or the master row's); the
+  // kind is the tab's, set whenever a list is read or counted.
+  const int kind = Decl.Kind;
+  const auto declare = [&](const char *name, const QString &procedure) {
+    const QString keyParam = QStringLiteral("@PrimaryID");
+    TADOStoredProc *list = Decl.Master ? Form->DeclareDetailDataSet(procedure, Decl.Master, Decl.MasterKey, keyParam)
+                                       : Form->DeclareRecordDataSet(procedure, keyParam);
+    list->setObjectName(Decl.Name + QLatin1String(name));
+    ChainEvent(list->BeforeOpen, [kind](TDataSet &ds) {
+      static_cast<TADOStoredProc &>(ds).Parameters().ParamByName(u"@DocumentTypeID").SetValue(kind);
+    });
+    return list;
+  };
+  // The list of documents first: the links show its names when they open.
+  LinkListSP = declare("LinkListSP", "DocumentLink_ListDocument");
+  LinksSP = declare("LinksSP", "DocumentLink_GetDocument");
+  Form->Session->Own(LinksSP, QStringLiteral("Documents"));
+  CheckExistSP = NewStoredProc(this, (Decl.Name + QStringLiteral("CheckExistSP")).toLatin1().constData(),
+                               "DocumentLink_CheckDocumentExist", Form->FormConnection);
+  buildControls(sheet, Decl.IsPrimary);
+  // The grid shows both lists through a model of its own.
+  Form->ShowsList(LinkListSP, Grid);
+  Form->ShowsList(LinksSP, Grid);
+  Form->StateRules->Follow([self = QPointer<TDocument>(this)](int state) {
+    if (self)
+      self->SetReadOnly(state == fsBrowse);
+  });
+}
+
+void TDocument::buildControls(QWidget *TabSheet, bool IsPrimary) {
+  m_links = LinksSP;
   LinksSP->AfterInsert = [this](TDataSet &links) {
     links.FieldByName(u"DocumentTypeID").SetAsInteger(m_documentTypeId);
-    links.FieldByName(u"PrimaryID").SetAsInteger(m_primaryId);
+    links.FieldByName(u"PrimaryID").SetAsInteger(PrimaryID());
     links.FieldByName(u"RequireOnJob").SetAsBoolean(false);
     links.FieldByName(u"RequireOnSite").SetAsBoolean(false);
   };
@@ -220,6 +267,7 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  const QString &Name = m_name;
   ButtonPanel = new QWidget(TabSheet);
   ButtonPanel->setObjectName(Name + QStringLiteral("BtnPanel"));
   ButtonPanel->setFixedWidth(25);
@@ -235,7 +283,7 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
   Grid->setObjectName(Name + QStringLiteral("Grid"));
   Grid->verticalHeader()->hide();
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_model = new TDocumentLinkModel(LinksSP, LinkListSP, DocumentTypeID, Grid);
+  m_model = new TDocumentLinkModel(LinksSP, LinkListSP, m_documentTypeId, Grid);
   Grid->setModel(m_model);
   Grid->setItemDelegateForColumn(m_model->ColumnOf(TDocumentLinkModel::colDocument),
                                  new TDocumentCellDelegate(Name + QStringLiteral("CmbDlg"),
@@ -256,14 +304,16 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
   Grid->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid, 1);
 
-  // The grid follows the links' cursor and the links follow the grid.
+  // The grid follows the links' cursor and the links follow the grid; the
+  // names come from the list of documents, which may be read after them.
   auto reload = [this] {
-    const int row = LinksSP->RecNo() - 1;
+    const int row = LinksSP->Active() ? LinksSP->RecNo() - 1 : -1;
     m_model->Reload();
     if (row >= 0)
       Grid->setCurrentIndex(m_model->index(row, 0));
   };
   connect(LinksSP, &TDataSet::dataSetReset, Grid, reload);
+  connect(LinkListSP, &TDataSet::dataSetReset, Grid, reload);
   connect(LinksSP, &TDataSet::rowInserted, Grid, reload);
   connect(LinksSP, &TDataSet::rowRemoved, Grid, reload);
   connect(LinksSP, &TDataSet::rowChanged, Grid, [this](int row) {
@@ -283,12 +333,13 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
   connect(RemoveBtn, &QToolButton::clicked, Grid, [this] { RemoveLink(); });
   connect(OpenBtn, &QToolButton::clicked, Grid, [this] { ViewLinkedDocument(); });
 
-  if (auto *host = qobject_cast<TProjectTemplateMaintenanceFrm *>(Owner)) {
+  if (auto *host = qobject_cast<TProjectTemplateMaintenanceFrm *>(m_owner.data())) {
     if (IsPrimary)
-      host->DocumentTypeIDs.push_back(DocumentTypeID);
+      host->DocumentTypeIDs.push_back(m_documentTypeId);
     if (host->FileDrop)
       host->FileDrop->SetEndDragHandler(Grid, [this](QObject *sender, std::unique_ptr<TTVQFileDropObject> target,
                                                      const QPoint &) { UploadDroppedFiles(sender, std::move(target)); });
+    // A declared tab's grid gets the menu with the form's other grids.
     if (host->GridMenu)
       host->GridMenu->AttachGrid(Grid);
   }
@@ -297,11 +348,20 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
 }
 
 TDocument::~TDocument() {
+  if (auto *host = qobject_cast<TProjectTemplateMaintenanceFrm *>(m_owner.data()); host && host->FileDrop)
+    host->FileDrop->SetEndDragHandler(Grid, {});
+  if (m_declared) {
+    // The lists are the form's and may outlive the tab while the form goes:
+    // nothing of the tab is called back from them.
+    if (m_links)
+      m_links->AfterInsert = nullptr;
+    delete Grid;
+    delete ButtonPanel;
+    return;
+  }
   for (TADOStoredProc *proc : {LinkListSP, LinksSP, CheckExistSP})
     if (proc)
       proc->Close();
-  if (auto *host = qobject_cast<TProjectTemplateMaintenanceFrm *>(m_owner.data()); host && host->FileDrop)
-    host->FileDrop->SetEndDragHandler(Grid, {});
   delete Grid;
   delete ButtonPanel;
   delete LinkListSP;
@@ -311,8 +371,12 @@ TDocument::~TDocument() {
 
 // --- what the host calls ------------------------------------------------------------------
 
+int TDocument::PrimaryID() const {
+  const QVariant key = LinksSP->Parameters().ParamByName(u"@PrimaryID").Value();
+  return key.isNull() ? 0 : key.toInt();
+}
+
 void TDocument::SetPrimaryID(int Value) {
-  m_primaryId = Value;
   LinkListSP->Close();
   LinkListSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
   LinkListSP->Parameters().ParamByName(u"@PrimaryID").SetValue(Value);
@@ -362,7 +426,7 @@ void TDocument::OpenDocumentDetails() {
 
 bool TDocument::alreadyLinked(int documentId) {
   CheckExistSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
-  CheckExistSP->Parameters().ParamByName(u"@PrimaryID").SetValue(m_primaryId);
+  CheckExistSP->Parameters().ParamByName(u"@PrimaryID").SetValue(PrimaryID());
   CheckExistSP->Parameters().ParamByName(u"@DocumentID").SetValue(documentId);
   CheckExistSP->Parameters().ParamByName(u"@Exist").SetValue(QVariant());
   CheckExistSP->ExecProc();
@@ -502,7 +566,9 @@ bool TDocument::storeDroppedFile(const QString &path, int categoryId) {
 }
 
 void TDocument::UploadDroppedFiles(QObject * /*Sender*/, std::unique_ptr<TTVQFileDropObject> Target) {
-  if (!Target)
+  // No record (a contact's or building's tab with none chosen): a link
+  // would belong to nothing.
+  if (!Target || PrimaryID() <= 0)
     return;
   TDocumentCategoryDlg categories(m_owner);
   if (categories.exec() != QDialog::Accepted || categories.GetDocumentCategoryID() == 0)

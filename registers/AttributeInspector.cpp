@@ -267,6 +267,11 @@ void TAttributeInspector::Flush() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TAttributeInspector::Discard() {
+  if (QWidget *editor = openEditor())
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void TAttributeInspector::clearRows() {
   if (QWidget *editor = openEditor())
     closeEditor(editor, QAbstractItemDelegate::RevertModelCache);

@@ -89,6 +89,9 @@ public:
   void Rebuild();
   // Stores the value still being edited in the focused row.
   void Flush();
+  // Closes the editor of the focused row without storing what it holds
+  // (the host's edit was cancelled).
+  void Discard();
   void SetReadOnly(bool readOnly);
   bool IsReadOnly() const { return m_readOnly; }
 

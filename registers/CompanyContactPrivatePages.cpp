@@ -11,6 +11,7 @@
 #include "FieldBinding.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
+#include "FrmDocument.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -94,6 +95,9 @@ QTabWidget *TCompanyDetailsFrm::buildPrivateDetailPages() {
   pages->addTab(UserDetailTS, S("User Details"));
   pages->addTab(parts.EnabledIn(EmploymentTS, InEditing), S("Employment"));
   pages->addTab(ContactDocumentTS, S("Documents"));
+  ContactDocument = new TDocument(this, {.Kind = ContactDocumentKind, .Name = S("ContactDocument"), .IsPrimary = false,
+                                         .Page = ContactDocumentTS, .Master = CompanyContactSP,
+                                         .MasterKey = S("CompanyContactID")});
   return pages;
 }
 

@@ -208,17 +208,13 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   TenantsPage = new TCompanyTenantsPage(this);
   PerformancePage = new TCompanyPerformancePage(this);
   NotificationsPage = new TCompanyNotificationsPage(this);
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = CompanyDocumentKind});
+  DocumentTS = Document->Page();
   CommentsPage = new TCompanyCommentsPage(this);
   StateRules->Follow([this](int state) {
     // The right is asked again at every change of state.
     m_mayEditNames = hasRight("EditContactName");
     enableNameEdits();
-    for (TDocument *tab : {Document.get(), ContactDocument.get()})
-      if (tab)
-        tab->SetReadOnly(state == fsBrowse);
   });
   FormCreate();
   if (CreationFailed())
@@ -551,29 +547,15 @@ void TCompanyDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, CompanyDocumentKind, FormConnection, true, S("Document"));
-  ContactDocument =
-      std::make_unique<TDocument>(this, ContactDocumentTS, ContactDocumentKind, FormConnection, false, S("ContactDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   ContactRoleTV->setVisible(hasRight("EditContactRole"));
   m_mayViewPrivateDetails = hasRight("ViewContactPrivateDetailAction");
   if (!m_mayViewPrivateDetails)
     m_ownContactID = MainDM->GetCompanyContactID();
-  Document->SetPrimaryID(PrimaryID);
-  // The contact's lists were read with the record; its documents were not.
-  ContactDocument->SetPrimaryID(currentContactKey().toInt());
   showPrivateDetails();
-  Document->SetReadOnly(FormState == fsBrowse);
-  ContactDocument->SetReadOnly(FormState == fsBrowse);
 }
 
 // --- the record ----------------------------------------------------------------------
-
-void TCompanyDetailsFrm::SetPrimaryID(qint64 Value) {
-  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
-}
 
 void TCompanyDetailsFrm::SetFormState(int State) {
   const int before = FormState;
@@ -705,8 +687,6 @@ void TCompanyDetailsFrm::contactChanged() {
   UserNameLbl->setText(hasLogin ? UserDetailSP->FieldByName(u"UserName").AsString() : QString());
   IssueLoginAction->setEnabled(any && !hasLogin);
   ResetPasswordAction->setEnabled(any && hasLogin);
-  if (ContactDocument)
-    ContactDocument->SetPrimaryID(key.toInt());
   showContactPicture();
   showPrivateDetails();
 }

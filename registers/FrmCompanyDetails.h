@@ -71,8 +71,8 @@ public:
   TChildList *Departments = nullptr;
   TChildList *Addresses = nullptr;
   TChildList *Contacts = nullptr;
-  std::unique_ptr<TDocument> Document;
-  std::unique_ptr<TDocument> ContactDocument;
+  TDocument *Document = nullptr;
+  TDocument *ContactDocument = nullptr;
 
   QWidget *CompanyDetailsTS = nullptr;
   QWidget *DepartmentsTS = nullptr;
@@ -128,7 +128,6 @@ public:
   // -1: the page only.
   Q_INVOKABLE void GotoInsurance(qint64 CompanyInsuranceID);
 
-  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 

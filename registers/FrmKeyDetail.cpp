@@ -78,10 +78,6 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
   CommentSP = Authors->CommentSP;
   Comments = Authors->List;
   buildPages();
-  StateRules->Follow([this](int state) {
-    if (Document)
-      Document->SetReadOnly(state == fsBrowse);
-  });
   FormCreate();
   if (CreationFailed())
     return;
@@ -162,9 +158,8 @@ void TKeyDetailFrm::buildPages() {
   // The tab counts the approval contacts, not the issues.
   AddDetailsPage(KeyContactsTS, S("Key Contacts"), KeyApprovalContactSP);
 
-  DocumentTS = new QWidget;
-  DocumentTS->setObjectName(S("DocumentTS"));
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = KeyDocumentKind});
+  DocumentTS = Document->Page();
   buildCommentPage();
 }
 
@@ -178,16 +173,7 @@ void TKeyDetailFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, KeyDocumentKind, FormConnection, true, S("Document"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
-  Document->SetPrimaryID(PrimaryID);
-  Document->SetReadOnly(FormState == fsBrowse);
-}
-
-void TKeyDetailFrm::SetPrimaryID(qint64 Value) {
-  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
 }
 
 void TKeyDetailFrm::InitNewRecord(TDataSet &DataSet) {

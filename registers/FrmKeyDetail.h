@@ -36,7 +36,7 @@ public:
   TChildList *Comments = nullptr;
   // The comments' shared rules: signed by their author, kept by them.
   TCommentLink *Authors = nullptr;
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
 
   QWidget *KeyTopPnl = nullptr;
   QWidget *KeyLocksTS = nullptr;
@@ -50,7 +50,6 @@ public:
   QTableView *KeyContactGrid = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
-  void SetPrimaryID(qint64 Value) override;
   void FormCreate() override;
 
   // The rule of an issue about to be posted: without a return date it needs

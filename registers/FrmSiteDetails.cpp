@@ -180,9 +180,6 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
     PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
-    for (TDocument *tab : {Document.get(), BuildingDocument.get()})
-      if (tab)
-        tab->SetReadOnly(!editing);
     AlarmCodeEdit->setReadOnly(!editing);
     for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
       inspector->SetReadOnly(!editing);
@@ -488,6 +485,9 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
   // The code may be revealed in browse too; it is read only there.
   inner->addTab(Column{parts.EnabledIn(other, InEditing), AlarmCodePnl}.Page(S("OtherDetailsTS")), S("Other Details"));
   inner->addTab(BuildingDocumentTS, S("Documents (0)"));
+  BuildingDocument = new TDocument(this, {.Kind = BuildingDocumentKind, .Name = S("BuildingDocument"), .IsPrimary = false,
+                                          .Page = BuildingDocumentTS, .Master = SiteBuildingDetailsSP,
+                                          .MasterKey = S("SiteBuildingID")});
   return Column{parts.EnabledIn(top, InEditing), inner}.Page(S("BuildingPanelTS"));
 }
 
@@ -543,8 +543,8 @@ void TSiteDetailsFrm::addLaterPages() {
     if (QLatin1String(later.name) == QLatin1String("TenancyTS"))
       TenancyTS = page;
   }
-  DocumentTS = host("DocumentTS");
-  AddDetailsPage(DocumentTS, S("Documents"));
+  Document = new TDocument(this, {.Kind = SiteDocumentKind});
+  DocumentTS = Document->Page();
   AddDetailsPage(host("CommentTS"), S("Comments (0)"));
   DetailsPageControl->setCurrentIndex(0);
 }
@@ -553,9 +553,6 @@ void TSiteDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  Document = std::make_unique<TDocument>(this, DocumentTS, SiteDocumentKind, FormConnection, true, S("Document"));
-  BuildingDocument = std::make_unique<TDocument>(this, BuildingDocumentTS, BuildingDocumentKind, FormConnection, false,
-                                                 S("BuildingDocument"));
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   OpenTenantCompanyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")));
   OpenTenantCompanyContactAction->setEnabled(OpenTenantCompanyAction->isEnabled());
@@ -564,9 +561,6 @@ void TSiteDetailsFrm::FormCreate() {
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
   m_mayViewAlarmCode = hasRight("ViewAlarmCodeAction");
   AlarmCodePnl->setVisible(m_mayViewAlarmCode);
-  Document->SetPrimaryID(PrimaryID);
-  Document->SetReadOnly(FormState == fsBrowse);
-  BuildingDocument->SetReadOnly(FormState == fsBrowse);
   loadBuilding();
 }
 
@@ -588,8 +582,6 @@ void TSiteDetailsFrm::SetPrimaryID(qint64 Value) {
   if (Value == -1 && MainDM->IniFile)
     RunGuarded(this, [this] { MainDM->IniFile->WriteInteger(FormCaption, S("LastID"), false, -1); });
   RunGuarded(this, [this] { SiteFieldInsp->Load(PrimaryID); });
-  if (Document)
-    Document->SetPrimaryID(Value);
   m_loading = false;
   ShowCoverage();
 }
@@ -934,8 +926,6 @@ void TSiteDetailsFrm::loadBuilding() {
   showPhoto();
   showTotalArea();
   loadAlarmCode();
-  if (BuildingDocument)
-    BuildingDocument->SetPrimaryID(key.toInt());
   RunGuarded(this, [&] { BuildingFieldInsp->Load(any ? key : QVariant()); });
 }
 

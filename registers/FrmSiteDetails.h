@@ -76,8 +76,8 @@ public:
   TSiteAuthorisationPage *AuthorisationPage = nullptr;
   TSiteSchedulePage *SchedulePage = nullptr;
   TSiteNotificationPage *NotificationPage = nullptr;
-  std::unique_ptr<TDocument> Document;
-  std::unique_ptr<TDocument> BuildingDocument;
+  TDocument *Document = nullptr;
+  TDocument *BuildingDocument = nullptr;
 
   QWidget *SiteDetailTS = nullptr;
   QWidget *MoreDetailTS = nullptr;

@@ -222,6 +222,8 @@ QString TCustomADODataSet::CountQuery(SqlParams &params) {
   for (const CallShape::Arg &a : shape.args)
     arguments << QuoteIdent(*a.name) + " => $" + QByteArray::number(qsizetype(params.size() + size_t(arguments.size()) + 1));
   appendArguments(shape, params);
+  if (!m_countProcedure.isEmpty())
+    return QString::fromUtf8("SELECT * FROM " + QuoteIdent(m_countProcedure) + '(' + arguments.join(", ") + ')');
   return QString::fromUtf8("SELECT count(*) FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');
 }
 

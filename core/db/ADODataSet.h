@@ -27,6 +27,11 @@ public:
   // set now, appended to params and numbered after those already there:
   // several lists are counted in one statement without reading their rows.
   QString CountQuery(SqlParams &params);
+  // A procedure taking the same parameters that returns the count alone, for
+  // a list whose rows cost too much to produce only to be counted (joins and
+  // an order over a hundred thousand rows). Empty: the list's rows are
+  // counted.
+  void SetCountProcedure(const QString &name) { m_countProcedure = name; }
   // A list of the program session (a lookup): Open takes its rows from the
   // connection's list cache, read once for every form; Requery reads them
   // again for everyone.
@@ -69,6 +74,7 @@ private:
   TParameters m_parameters;
   TCommandType m_commandType = TCommandType::cmdText;
   QString m_commandText;
+  QString m_countProcedure;
   int m_rowsAffected = 0;
   bool m_shared = false;
   bool m_reread = false;

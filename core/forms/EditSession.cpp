@@ -367,8 +367,15 @@ void TEditSession::CancelDependents(TDataSet *master) {
 }
 
 void TEditSession::Own(TDataSet *list, const QString &caption) {
-  if (!list || Owns(list))
+  if (!list)
     return;
+  // A list declared first is named for the user when it is taken again.
+  for (TOwned &o : m_owned)
+    if (o.List == list) {
+      if (!caption.isEmpty())
+        o.Caption = caption;
+      return;
+    }
   m_owned.push_back({list, caption});
   // A list closed with an edit in it (re-read because its source moved,
   // the window reading it again) posts the edit first; a refused post

@@ -166,7 +166,8 @@ public:
   // Cancels the pending rows of the lists that depend on master, and theirs.
   void CancelDependents(TDataSet *master);
   // An editable list of the session: posted by Save, cancelled by Cancel,
-  // never closed with an edit in it. caption names it when it is refused.
+  // never closed with an edit in it. caption names it when it is refused (a
+  // list owned already takes the caption).
   void Own(TDataSet *list, const QString &caption = {});
   bool Owns(const TDataSet *list) const;
   QString CaptionOf(const TDataSet *list) const;

@@ -5,6 +5,7 @@
 #include "DMSetting.h"
 #include "DateEdit.h"
 #include "Exceptions.h"
+#include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -77,8 +78,11 @@ void TTemplateMaintenanceFrm::buildLayout() {
   // --- the search panel
   TemplateSearchPanel = new QWidget(this);
   TemplateSearchPanel->setObjectName(QStringLiteral("TemplateSearchPanel"));
-  auto *searchLayout = new QHBoxLayout(TemplateSearchPanel);
-  searchLayout->setContentsMargins(4, 2, 4, 2);
+  // The search buttons beside the search fields, or on a line of their own
+  // below them when the window is too narrow for both.
+  auto *searchLayout = new TFlowLayout(TemplateSearchPanel);
+  m_searchLayout = searchLayout;
+  searchLayout->setContentsMargins(4, 3, 4, 3);
   m_clauseRows = new QVBoxLayout;
   m_clauseRows->setSpacing(0);
   searchLayout->addLayout(m_clauseRows, 1);
@@ -106,6 +110,8 @@ void TTemplateMaintenanceFrm::buildLayout() {
   for (QWidget *w : std::initializer_list<QWidget *>{GoBtn, InactiveSearchCB, AdvancedSearchBtn, PrintResultsBtn, ExportBtn})
     side->addWidget(w);
   searchLayout->addLayout(side);
+  for (QPushButton *b : {GoBtn, PrintResultsBtn, ExportBtn})
+    CompactPushButton(b);
   layout->addWidget(TemplateSearchPanel);
   connect(GoBtn, &QPushButton::clicked, this, &TTemplateMaintenanceFrm::GoBtnClick);
 
@@ -147,7 +153,8 @@ void TTemplateMaintenanceFrm::buildLayout() {
   // --- buttons
   TemplateBtnPanel = new QWidget(this);
   TemplateBtnPanel->setObjectName(QStringLiteral("TemplateBtnPanel"));
-  auto *buttons = new QHBoxLayout(TemplateBtnPanel);
+  // The tool row wraps on a small screen; Close stays at its right end.
+  auto *buttons = new TFlowLayout(TemplateBtnPanel);
   buttons->setContentsMargins(4, 3, 4, 3);
   NewAction = action(this, QStringLiteral("NewAction"), tr("New"), false);
   EditAction = action(this, QStringLiteral("EditAction"), tr("Edit"), false);
@@ -177,6 +184,7 @@ void TTemplateMaintenanceFrm::buildLayout() {
   TemplateExitBtn = button(TemplateBtnPanel, QStringLiteral("TemplateExitBtn"), tr("C&lose"));
   connect(TemplateExitBtn, &QPushButton::clicked, this, [this] { close(); });
   buttons->addWidget(TemplateExitBtn);
+  CompactPushButtons(TemplateBtnPanel);
   ModalPanel->setParent(TemplateBtnPanel);
   ModalPanel->hide();
   layout->addWidget(TemplateBtnPanel);
@@ -184,7 +192,7 @@ void TTemplateMaintenanceFrm::buildLayout() {
   // --- status line
   TemplateStatusPanel = new QWidget(this);
   TemplateStatusPanel->setObjectName(QStringLiteral("TemplateStatusPanel"));
-  auto *status = new QHBoxLayout(TemplateStatusPanel);
+  auto *status = new TFlowLayout(TemplateStatusPanel);
   status->setContentsMargins(4, 1, 4, 1);
   PrimaryIDPnl = new QLabel(QStringLiteral("0"), TemplateStatusPanel);
   PrimaryIDPnl->setObjectName(QStringLiteral("PrimaryIDPnl"));

@@ -33,6 +33,7 @@ class TADOStoredProc;
 class TDataSet;
 class TDateEdit;
 class TFieldBindings;
+class TFlowLayout;
 class TGridLink;
 class TLookupComboBox;
 class TTimeEdit;
@@ -238,6 +239,9 @@ private:
   void restoreDetailsPanel();
 
   QVBoxLayout *m_clauseRows = nullptr;
+  // The search fields and the search buttons, on one line or two.
+  TFlowLayout *m_searchLayout = nullptr;
+  int m_searchLines = 1;
   // The result layout as the server last had it: stored again only when
   // the grid differs, so that a search does not wait for a commit.
   QString m_storedLayout;
@@ -389,6 +393,9 @@ public:
   void ReadAtOnce(TDataSet *list);
   // A list that the code of page uses though no widget there shows it.
   void ReadWithPage(TDataSet *list, QWidget *page);
+  // A list that widget shows through a model of its own (not a grid over
+  // the list): it waits for widget's page as a list a grid shows does.
+  void ShowsList(TDataSet *list, QWidget *widget);
   // Work of a page done when the page shows, once per record loaded (at
   // once when it shows already): a tree filled by hand, say.
   void WhenPageShown(QWidget *page, std::function<void()> work);
@@ -546,6 +553,7 @@ private:
   // Lists that wait for one of their pages.
   QHash<const TDataSet *, QList<QWidget *>> m_listPages;
   QHash<const TDataSet *, QList<QWidget *>> m_declaredPages;
+  QHash<const TDataSet *, QList<QPointer<QWidget>>> m_shownBy;
   QSet<const TDataSet *> m_readAtOnce;
   // Pages whose caption counts rows of lists.
   QList<QWidget *> m_countingPages;

@@ -123,7 +123,6 @@ void TProjectTemplateMaintenanceFrm::BuildActionMenu() {
         button->setObjectName(QStringLiteral("FormActionBtn%1").arg(id));
         button->setToolTip(caption);
         button->setEnabled(enabled);
-        button->setFixedWidth(ActionBtn->sizeHint().width());
         static_cast<QBoxLayout *>(ActionListPnl->layout())->addWidget(button, 0, Qt::AlignLeft);
         if (enabled)
           connect(button, &QPushButton::clicked, this, [this, button] { FormActionClick(button); });

@@ -21,6 +21,8 @@ void TProjectTemplateMaintenanceFrm::ReadWithPage(TDataSet *list, QWidget *page)
   m_declaredPages[list].append(page);
 }
 
+void TProjectTemplateMaintenanceFrm::ShowsList(TDataSet *list, QWidget *widget) { m_shownBy[list].append(widget); }
+
 void TProjectTemplateMaintenanceFrm::WhenPageShown(QWidget *page, std::function<void()> work) {
   m_pageWork.push_back({page, std::move(work), false});
 }
@@ -73,6 +75,10 @@ void TProjectTemplateMaintenanceFrm::findListPages() {
     shows(checks->Entries(), checks->Tree);
     shows(checks->Links(), checks->Tree);
   }
+  for (auto it = m_shownBy.cbegin(); it != m_shownBy.cend(); ++it)
+    for (const QPointer<QWidget> &widget : it.value())
+      if (widget)
+        shows(it.key(), widget);
 
   QHash<const TDataSet *, QList<QWidget *>> countedOn;
   for (QWidget *page : findChildren<QWidget *>())

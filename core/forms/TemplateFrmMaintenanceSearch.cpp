@@ -8,6 +8,7 @@
 #include "DMSetting.h"
 #include "DateEdit.h"
 #include "Exceptions.h"
+#include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -121,6 +122,7 @@ void TTemplateMaintenanceFrm::buildSearchClause(TSearchClause &c, QWidget *paren
   };
   c.Panel = new QWidget(parent);
   c.Panel->setObjectName(QStringLiteral("SearchClausePanel") + sfx);
+  c.Panel->setFixedHeight(kRowHeight);
   auto *row = new QHBoxLayout(c.Panel);
   row->setContentsMargins(0, 1, 0, 1);
 
@@ -441,12 +443,11 @@ void TTemplateMaintenanceFrm::RemoveSearchFilterBtnClick(int row) {
 }
 
 void TTemplateMaintenanceFrm::ArrangeSearchPanel() {
-  int height = kRowHeight;
-  for (int row = 2; row <= 3; ++row)
-    if (clauseShown(row))
-      height += kRowHeight;
-  TemplateSearchPanel->setFixedHeight(height + 6);
+  // The panel takes the height of its shown rows, and of the search
+  // buttons' own line when the window is too narrow for them beside the
+  // fields: its layout gives its height for its width.
   AddSearchFilterBtn->setVisible(!(clauseShown(2) && clauseShown(3)));
+  m_searchLayout->invalidate();
 }
 
 // --- the search --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
@@ -82,6 +83,7 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   ActionListPnl->setObjectName(QStringLiteral("ActionListPnl"));
   ActionListPnl->setLayout(new QHBoxLayout);
   ActionListPnl->layout()->setContentsMargins(0, 0, 0, 0);
+  CompactPushButtons(ActionListPnl);
   buttons->insertWidget(at, ReportBtn);
   buttons->insertWidget(at + 1, ActionBtn);
   buttons->insertWidget(at + 2, ActionListPnl, 1);
@@ -108,6 +110,9 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
   StateRules = new TStateRules(this);
   StateRules->setObjectName(QStringLiteral("StateRules"));
+  // Made with the form, so that pages declared with it hand their grids'
+  // dropped files to their own handlers.
+  FileDrop = new TFileDropHandler(this);
   DeletedRecordRefusal = tr("Can not edit record. Record has been deleted.");
 }
 
@@ -274,6 +279,9 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   if (!OpenLookups())
     return;
   ChangeHistory = std::make_unique<TChangeHistory>(this, ChangeHistoryTS);
+  // The history of the record in view, read with its page like the record's
+  // lists (at every load on a form that reads its lists at once).
+  WhenPageShown(ChangeHistoryTS, [this] { ChangeHistory->SetPrimaryID(PrimaryID); });
 
   TTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
@@ -291,7 +299,6 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   for (QTableView *grid : TemplateDetailsPanel->findChildren<QTableView *>())
     if (grid->contextMenuPolicy() == Qt::DefaultContextMenu)
       GridMenu->AttachGrid(grid);
-  FileDrop = new TFileDropHandler(this);
   Hints = new THintHandler(this, [this] { return FormState == fsBrowse; });
   try {
     ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(QStringLiteral("RefreshDropDownList")));
@@ -363,8 +370,6 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(qint64 Value) {
     if (FormState == fsBrowse && FormConnection->Handle() && !FormConnection->IsAlive())
       FormConnection->EnsureConnected();
     OpenRecord(Value);
-    if (ChangeHistory)
-      ChangeHistory->SetPrimaryID(Value);
   });
   QString caption = WindowCaption;
   if (MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty() && !CaptionField.isEmpty())

@@ -4,6 +4,7 @@
 #include "Catalog.h"
 #include "DMMain.h"
 #include "Exceptions.h"
+#include "FlowLayout.h"
 #include "FieldBindings.h"
 #include "GridLink.h"
 #include "MenuStyle.h"
@@ -376,7 +377,7 @@ void TValidationPage::buildDuplicationPage() {
   auto *header = new QLabel(QStringLiteral("Possible Duplicates"), bottom);
   header->setObjectName(QStringLiteral("PossibleDuplicatesLbl"));
   header->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  auto *row = new QHBoxLayout(bottom);
+  auto *row = new TFlowLayout(bottom);
   row->addWidget(header);
   row->addStretch();
   for (QAction *action : {ViewSelectedDuplicateAction, CancelNewDuplicateAction, ContinueWithNewDuplicationAction}) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItem>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -400,6 +401,39 @@ TEST_F(AssetDetailsFrmTest, TheAttributesPageShowsForATypeWithAttributes) {
   form->SetPrimaryID(43);
   EXPECT_FALSE(TabShown(*form, form->AdditionalDetailsTS));
 }
+
+// An attribute typed and left in its editor goes with the asset's Save or
+// Cancel; Cancel must not store it after the edit is rolled back.
+class AssetAttributeEndTest : public AssetDetailsFrmTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AssetAttributeEndTest, ATypedAttributeGoesWithTheEdit) {
+  const bool save = GetParam();
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
+  QStandardItem *zone = inspector.AttributeItem(92);
+  ASSERT_NE(zone, nullptr);
+  inspector.setCurrentIndex(zone->index());
+  inspector.edit(zone->index());
+  auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("7"));
+  if (save)
+    Save(*form);
+  else
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(max(\"Value\"), '') FROM \"AssetFieldDetail\" "
+                                  "WHERE \"AssetID\" = 41 AND \"AssetTypeFieldID\" = 92")),
+            QString::fromLatin1(save ? "7" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AssetAttributeEndTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "Save" : "Cancel");
+                         });
 
 TEST_F(AssetDetailsFrmTest, LinksWithoutARecordBehindThemAreDisabled) {
   TAssetDetailsFrm *form = OpenOn(43);

@@ -130,6 +130,29 @@ TEST_F(PageListsTest, AListWaitsForItsPageAndItsTabCountsItMeanwhile) {
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(PageListsTest, TheChangeHistoryIsReadForTheRecordInViewWhenItsPageShows) {
+  SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
+  const int first = AddWidget(QStringLiteral("Crate")), second = AddWidget(QStringLiteral("Box"));
+  Sql(QStringLiteral("INSERT INTO \"sa_History\" (\"FormName\", \"PrimaryID\", \"UserID\", \"ApplicationID\", \"Change\") "
+                     "SELECT $2, $1, min(\"UserID\"), 1, 'Record saved' FROM \"sa_User\""),
+      // The form's class name, as the history is kept under it.
+      {Text(QString::number(second)), Text(QString::fromLatin1(TPagedWidgetFrm::staticMetaObject.className()))});
+  for (const bool readWhenShown : {true, false}) {
+    SCOPED_TRACE(readWhenShown ? "when shown" : "at once");
+    TPagedWidgetFrm *form = OpenOn(first, readWhenShown);
+    TADOStoredProc *history = form->ChangeHistory->HistorySP();
+    ASSERT_NE(history, nullptr);
+    form->SetPrimaryID(second);
+    EXPECT_EQ(history->Active(), !readWhenShown);
+    Show(form, form->ChangeHistoryTS);
+    ASSERT_TRUE(history->Active());
+    EXPECT_EQ(history->RecordCount(), 1);
+    form->SetPrimaryID(first);
+    EXPECT_EQ(history->RecordCount(), 0) << "the page in front follows the record";
+  }
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PageListsTest, AFormThatDoesNotAskReadsEveryListAtOnce) {
   const int widget = AddWidgetWithParts(QStringLiteral("Crate"), 2);
   TPagedWidgetFrm *form = OpenOn(widget, false);

@@ -83,6 +83,8 @@ TEST_F(ServerGuards, NoRoutineCanReachARelationOutsideTheSchema) {
 }
 
 TEST_F(ServerGuards, ClientsMayMakeNoTemporaryObjects) {
+  // The test login is made on first use, perhaps by no test before this one.
+  TestServer::ClientConnectionString(DatabaseName());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT has_database_privilege('tavimor_client', current_database(), 'TEMP')")),
             QStringLiteral("f"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT has_database_privilege($1, current_database(), 'TEMP')"),

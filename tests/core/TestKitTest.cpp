@@ -107,4 +107,19 @@ TEST_F(ShardSchemaChangeTest, TheNextSuiteGetsAFreshCopy) {
   EXPECT_EQ(QByteArray(r.Value(0, 0)), "t");
 }
 
+// Every login marks its session with a temporary table: that goes with the
+// session and must not cost the next suite a new copy.
+class ShardTemporaryObjectTest : public DatabaseTest {};
+
+TEST_F(ShardTemporaryObjectTest, ATemporaryTableKeepsTheCopy) {
+  {
+    TADOConnection c;
+    c.SetConnectionString(ConnStr());
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TEMPORARY TABLE \"ShardProbe\" (n integer)"));
+    c.Execute(QStringLiteral("SELECT \"sa_LoginMark_Set\"()"));
+  }
+  EXPECT_EQ(ShardDatabase::Ready(), DatabaseName());
+}
+
 } // namespace

@@ -241,6 +241,28 @@ TEST_F(DocumentTabTest, CancellingTheCategoryQuestionStoresNothing) {
   EXPECT_EQ(TabCaption(), QStringLiteral("Documents (0)"));
 }
 
+// A tab with no record behind it (a master list with no row chosen) takes
+// no dropped file: its link would belong to nothing.
+TEST_F(DocumentTabTest, AFileDroppedWithoutARecordIsNotStored) {
+  OpenGadget();
+  form->SetPrimaryID(-1);
+  QApplication::processEvents();
+  bool asked = false;
+  {
+    auto answer = OnNextModal<TDocumentCategoryDlg>([&](TDocumentCategoryDlg &d) {
+      asked = true;
+      d.SetDocumentCategoryID(category);
+      d.accept();
+    });
+    QTableView *grid = form->Document->Grid;
+    form->FileDrop->DropFiles({WriteScratchFile(QStringLiteral("orphan.txt"), "o")},
+                              grid->viewport()->mapTo(form.data(), grid->viewport()->rect().center()));
+  }
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Document\"")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"DocumentLink\"")), QStringLiteral("0"));
+}
+
 TEST_F(DocumentTabTest, LinksMadeDuringAnEditGoWithTheHostsCancelAndStayWithItsSave) {
   const int kept = AddDocument(QStringLiteral("kept.pdf"), "k");
   const int picked = AddDocument(QStringLiteral("picked.pdf"), "p");
@@ -390,6 +412,160 @@ TEST_F(DocumentTabTest, BrowseMakesTheGridReadOnlyAndDisablesAddAndRemove) {
   EXPECT_TRUE(form->Document->AddBtn->isEnabled());
   EXPECT_TRUE(form->Document->RemoveBtn->isEnabled());
   EXPECT_NE(form->Document->Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The same record form with its Documents tab declared, behind a first page
+// of its own, its lists read when their page shows.
+class TDeclaredGadgetFrm : public TProjectTemplateMaintenanceFrm {
+public:
+  explicit TDeclaredGadgetFrm(int documentTypeId) {
+    FormCaption = QStringLiteral("Gadget Details");
+    WindowCaption = QStringLiteral("Gadget");
+    FormPrimaryField = QStringLiteral("GadgetID");
+    TableName = QStringLiteral("Gadget");
+    ConnectionName = QStringLiteral("Gadget");
+    DeclareMainDataSet(QStringLiteral("Gadget_Details_ByGadgetID"));
+    ReadListsWhenShown();
+    GadgetTS = new QWidget;
+    GadgetTS->setObjectName(QStringLiteral("GadgetTS"));
+    AddDetailsPage(GadgetTS, QStringLiteral("Gadget"));
+    Document = new TDocument(this, {.Kind = documentTypeId});
+    FormCreate();
+  }
+
+  QWidget *GadgetTS = nullptr;
+  TDocument *Document = nullptr;
+};
+
+class DeclaredDocumentPageTest : public DocumentTabTest {
+protected:
+  void TearDown() override {
+    delete declared.data();
+    QApplication::processEvents();
+    DocumentTabTest::TearDown();
+  }
+  int NewGadget() {
+    return Scalar(QStringLiteral("INSERT INTO \"Gadget\" VALUES (\"sa_GetNextID\"('Gadget'), 'g') "
+                                 "RETURNING \"GadgetID\""))
+        .toInt();
+  }
+  void Link(int documentId, int kind, int key) {
+    Sql(QStringLiteral("INSERT INTO \"DocumentLink\" (\"DocumentID\", \"DocumentTypeID\", \"PrimaryID\") "
+                       "VALUES ($1, $2, $3)"),
+        {Int(documentId), Int(kind), Int(key)});
+  }
+  TDeclaredGadgetFrm &Open(int kind, int key) {
+    declared = new TDeclaredGadgetFrm(kind);
+    declared->resize(900, 700);
+    declared->SetPrimaryID(key);
+    declared->SetFormState(fsBrowse);
+    QApplication::processEvents();
+    return *declared;
+  }
+  QString Caption() const {
+    return declared->DetailsPageControl->tabText(declared->DetailsPageControl->indexOf(declared->Document->Page()));
+  }
+  QString Names() const {
+    QStringList names;
+    QAbstractItemModel *model = declared->Document->Grid->model();
+    const int column = declared->Document->DocumentTypeID() == dtAsset ? 1 : 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+      names << model->index(row, column).data().toString();
+    return names.join(QLatin1Char(','));
+  }
+  QString Flags(int key) const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(d.\"DocumentName\" || '=' || l.\"RequireOnJob\", ',' "
+                                 "ORDER BY d.\"DocumentName\"), '') FROM \"DocumentLink\" l JOIN \"Document\" d "
+                                 "USING (\"DocumentID\") WHERE l.\"PrimaryID\" = $1"),
+                  {Int(key)});
+  }
+
+  QPointer<TDeclaredGadgetFrm> declared;
+};
+
+TEST_F(DeclaredDocumentPageTest, FollowsTheRecordAndIsReadWhenItsPageFirstShows) {
+  const int first = NewGadget(), second = NewGadget();
+  const int a = AddDocument(QStringLiteral("a.pdf"), "a"), b = AddDocument(QStringLiteral("b.pdf"), "b");
+  Link(a, dtCompany, first);
+  Link(b, dtCompany, first);
+  Link(b, dtCompany, second);
+  // Another kind on the same key is not this tab's.
+  Link(a, dtSite, second);
+  TDeclaredGadgetFrm &f = Open(dtCompany, first);
+  TDocument &tab = *f.Document;
+  EXPECT_EQ(f.DocumentTypeIDs, std::vector<int>{dtCompany});
+  EXPECT_EQ(tab.Page()->objectName(), QStringLiteral("DocumentTS"));
+  EXPECT_EQ(tab.Grid->objectName(), QStringLiteral("DocumentGrid"));
+
+  // Counted on the server while another page is in front, read when it shows.
+  EXPECT_FALSE(tab.LinksSP->Active());
+  EXPECT_EQ(Caption(), QStringLiteral("Documents (2)"));
+  f.DetailsPageControl->setCurrentWidget(tab.Page());
+  EXPECT_TRUE(tab.LinksSP->Active());
+  EXPECT_EQ(Names(), QStringLiteral("a.pdf,b.pdf"));
+
+  // Another record while the page shows: read at once.
+  f.SetPrimaryID(second);
+  EXPECT_EQ(Caption(), QStringLiteral("Documents (1)"));
+  EXPECT_EQ(Names(), QStringLiteral("b.pdf"));
+  EXPECT_EQ(tab.PrimaryID(), second);
+
+  // And while it does not: waiting again.
+  f.DetailsPageControl->setCurrentWidget(f.GadgetTS);
+  f.SetPrimaryID(first);
+  EXPECT_FALSE(tab.LinksSP->Active());
+  EXPECT_EQ(Caption(), QStringLiteral("Documents (2)"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+TEST_F(DeclaredDocumentPageTest, IsReadOnlyInBrowseOnly) {
+  TDeclaredGadgetFrm &f = Open(dtCompany, NewGadget());
+  TDocument &tab = *f.Document;
+  for (const int state : {int(fsBrowse), int(fsEdit), int(fsBrowse), int(fsInsert)}) {
+    SCOPED_TRACE(state);
+    if (state == fsEdit)
+      f.EditAction->trigger();
+    else if (state == fsInsert)
+      f.NewAction->trigger();
+    else if (f.FormState != fsBrowse)
+      f.CancelAction->trigger();
+    ASSERT_EQ(f.FormState, state);
+    const bool browse = state == fsBrowse;
+    EXPECT_EQ(tab.ReadOnly(), browse);
+    EXPECT_EQ(tab.AddBtn->isEnabled(), !browse);
+    EXPECT_EQ(tab.RemoveBtn->isEnabled(), !browse);
+    EXPECT_TRUE(tab.OpenBtn->isEnabled());
+  }
+}
+
+// A link added and a box ticked in an edit are the edit's: Save writes both
+// (the box still pending in the grid), Cancel neither.
+TEST_F(DeclaredDocumentPageTest, TakesPartInTheSessionsSaveAndCancel) {
+  const int key = NewGadget();
+  const int kept = AddDocument(QStringLiteral("kept.pdf"), "k");
+  const int added = AddDocument(QStringLiteral("added.pdf"), "a");
+  Link(kept, dtAsset, key);
+  TDeclaredGadgetFrm &f = Open(dtAsset, key);
+  TDocument &tab = *f.Document;
+  f.DetailsPageControl->setCurrentWidget(tab.Page());
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "cancel");
+    f.EditAction->trigger();
+    ASSERT_EQ(f.FormState, fsEdit);
+    {
+      auto pick = PickDocuments({added});
+      tab.AddBtn->click();
+    }
+    ASSERT_TRUE(tab.LinksSP->Locate(QStringLiteral("DocumentID"), kept));
+    QAbstractItemModel *model = tab.Grid->model();
+    ASSERT_TRUE(model->setData(model->index(tab.LinksSP->RecNo() - 1, 0), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_EQ(tab.LinksSP->State(), TDataSetState::dsEdit);
+    (save ? f.SaveAction : f.CancelAction)->trigger();
+    EXPECT_EQ(f.FormState, fsBrowse);
+    EXPECT_EQ(Flags(key), save ? QStringLiteral("added.pdf=false,kept.pdf=true") : QStringLiteral("kept.pdf=false"));
+    EXPECT_EQ(Caption(), save ? QStringLiteral("Documents (2)") : QStringLiteral("Documents (1)"));
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
 
 // Stands in for the document register form: records the key it is opened on.

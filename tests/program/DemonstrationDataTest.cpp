@@ -305,6 +305,36 @@ TEST_F(DemonstrationDataTest, ARowBegunInAnyListIsDroppedByCancel) {
   EXPECT_GT(compared, 50);
 }
 
+// The tool rows of a record window: the search panel, the buttons and the
+// status line.
+QList<QWidget *> ToolRows(TProjectTemplateMaintenanceFrm &form) {
+  return {form.TemplateSearchPanel, form.TemplateBtnPanel, form.TemplateStatusPanel};
+}
+
+// The shown controls of the form's tool rows that are cut off: narrower
+// than they can be drawn in, or reaching past the form's edges.
+QStringList CutOffControls(TProjectTemplateMaintenanceFrm &form) {
+  QStringList cut;
+  for (QWidget *row : ToolRows(form))
+    for (QWidget *w : row->findChildren<QWidget *>()) {
+      if (!w->isVisibleTo(&form) || w->isWindow() || w->maximumWidth() == 0)
+        continue;
+      const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+      const QRect shown(w->mapTo(&form, QPoint(0, 0)), w->size());
+      if (w->width() < least || !form.rect().contains(shown))
+        cut << QStringLiteral("%1 (%2 at %3, needs %4)")
+                   .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                   .arg(w->width())
+                   .arg(shown.x())
+                   .arg(least);
+    }
+  return cut;
+}
+
+// On a small screen a record window opens at the top left of the work area
+// beside the task pane, shrunk to it; as opened, with a record found, and
+// maximized, the form needs no more width than it has and no control of its
+// search panel, buttons or status line is cut off.
 TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   TMainFrm &main = OpenMainWindow(QSize(800, 600));
   QWidget *area = main.MdiArea->viewport();
@@ -317,16 +347,68 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       QMdiSubWindow *frame = form->SubWindow();
       ASSERT_NE(frame, nullptr);
       EXPECT_EQ(frame->pos(), QPoint(0, 0)) << "not cascaded";
-      EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(frame->geometry()))
-          << "frame " << frame->geometry().width() << "x" << frame->geometry().height() << " in "
-          << area->width() << "x" << area->height();
-      for (QWidget *w : std::initializer_list<QWidget *>{form->TemplateNewBtn, form->TemplateSaveBtn,
-                                                         form->TemplateExitBtn, form->Clauses[0].StringSearch}) {
-        const QRect shown(w->mapTo(area, QPoint(0, 0)), w->size());
-        EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(shown)) << w->objectName().toStdString();
+      const auto fits = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(frame->geometry()))
+            << "frame " << frame->geometry().width() << "x" << frame->geometry().height() << " in "
+            << area->width() << "x" << area->height();
+        EXPECT_LE(form->minimumSizeHint().width(), form->width());
+        EXPECT_EQ(CutOffControls(*form), QStringList());
+        for (QWidget *w : std::initializer_list<QWidget *>{form->TemplateNewBtn, form->TemplateSaveBtn,
+                                                           form->TemplateExitBtn, form->Clauses[0].StringSearch,
+                                                           form->GoBtn, form->ExportBtn}) {
+          const QRect shown(w->mapTo(area, QPoint(0, 0)), w->size());
+          EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(shown)) << w->objectName().toStdString();
+        }
+        EXPECT_GE(form->Clauses[0].StringSearch->width(), 150);
+        // The search buttons, on a line of their own, stay inside the panel.
+        EXPECT_LE(form->ExportBtn->geometry().bottom(), form->TemplateSearchPanel->height());
+      };
+      fits("opened");
+      if (opened == 1) {
+        form->GoBtn->click();
+        WaitForTheRecord(*form);
+        EXPECT_GT(form->PrimaryID, 0);
+        fits("searched");
+        frame->showMaximized();
+        fits("maximized");
+        frame->showNormal();
+        fits("restored");
       }
-      EXPECT_GE(form->Clauses[0].StringSearch->width(), 150);
+      form->close();
     }
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// Where there is room the rows are as they always were: the search buttons
+// beside the fields, one line of buttons with Close at its right end, each
+// button at its full width.
+TEST_F(DemonstrationDataTest, RecordWindowsKeepOneToolLineOnALargeScreen) {
+  OpenMainWindow(QSize(1280, 800));
+  for (const QString &className : RecordForms()) {
+    SCOPED_TRACE(className.toStdString());
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+    ASSERT_NE(form, nullptr);
+    form->GoBtn->click();
+    WaitForTheRecord(*form);
+    form->SubWindow()->showMaximized();
+    QApplication::processEvents();
+    EXPECT_LT(form->GoBtn->y(), form->Clauses[0].Panel->geometry().bottom()) << "the search buttons beside the fields";
+    EXPECT_LE(form->Clauses[0].Panel->geometry().bottom(), form->TemplateSearchPanel->height())
+        << form->Clauses[0].Panel->geometry().y() << " in " << form->TemplateSearchPanel->height();
+    EXPECT_EQ(form->TemplateExitBtn->y(), form->TemplateNewBtn->y()) << "one line of buttons";
+    EXPECT_EQ(form->TemplateExitBtn->geometry().right(),
+              form->TemplateBtnPanel->contentsRect().right() - form->TemplateBtnPanel->layout()->contentsMargins().right());
+    EXPECT_EQ(form->GoBtn->width(), form->GoBtn->sizeHint().width());
+    // A row with more buttons than the window is wide shares out the room.
+    if (form->TemplateBtnPanel->sizeHint().width() <= form->TemplateBtnPanel->width())
+      for (QPushButton *b : {form->TemplateNewBtn, form->TemplateEditBtn, form->TemplateSaveBtn, form->TemplateCancelBtn,
+                             form->TemplateExitBtn})
+        EXPECT_EQ(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    EXPECT_EQ(CutOffControls(*form), QStringList());
+    form->close();
   }
   EXPECT_EQ(messages.Texts(), QStringList());
 }
@@ -378,3 +460,4 @@ TEST_F(DemonstrationDataTest, TheSitesEntryOpensTheSiteFormOnBuildingsLevelsAndR
 }
 
 } // namespace
+

@@ -1,7 +1,14 @@
+#include "ADODataSet.h"
+#include "DocumentTypes.h"
+#include "FrmDocument.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
 
 #include <QAction>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <map>
 #include <memory>
 
 namespace {
@@ -73,6 +80,80 @@ TEST_F(RegisteredFormsTest, EveryRecordFormsActionsCanBeAdministered) {
           << name.toStdString();
     }
   });
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// The Documents tab each record form declares on its record: the kind of
+// its links and whether the form reads it only when its page shows.
+struct TDocumentPageCase {
+  int Kind;
+  bool WaitsForPage;
+};
+const std::map<QString, TDocumentPageCase> kDocumentPages = {
+    {QStringLiteral("TAssetDetailsFrm"), {dtAsset, true}},
+    {QStringLiteral("TAssetTypeDetailsFrm"), {dtAssetType, true}},
+    {QStringLiteral("TCompanyDetailsFrm"), {dtCompany, true}},
+    {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
+    {QStringLiteral("TJobDetailsFrm"), {dtJob, false}},
+    {QStringLiteral("TKeyDetailFrm"), {dtKey, false}},
+    {QStringLiteral("TSiteDetailsFrm"), {dtSite, true}},
+    {QStringLiteral("TStoreDetailsFrm"), {dtStore, false}},
+};
+
+// The record's documents, counted on the tab, read (at once or when the page
+// shows) for the record in view and read only in browse, on every form that
+// declares the tab.
+TEST_F(RegisteredFormsTest, EveryDocumentsTabFollowsItsRecord) {
+  const int first = 900001, second = 900002;
+  QStringList seen;
+  ForEachRecordForm([&](const QString &className, TProjectTemplateMaintenanceFrm &form) {
+    TDocument *tab = nullptr;
+    for (TDocument *candidate : form.findChildren<TDocument *>())
+      if (candidate->Page()->objectName() == QStringLiteral("DocumentTS"))
+        tab = candidate;
+    if (!tab)
+      return;
+    seen << className;
+    const auto expected = kDocumentPages.find(className);
+    ASSERT_NE(expected, kDocumentPages.end()) << "a Documents tab not in the table";
+    const int kind = expected->second.Kind;
+    Sql(QStringLiteral("DELETE FROM \"DocumentLink\""));
+    for (const auto &[name, keys] : {std::pair{"a.pdf", QList<int>{first}}, std::pair{"b.pdf", QList<int>{first, second}}}) {
+      const int id = Scalar(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\") "
+                                           "VALUES (\"sa_GetNextID\"('Document'), $1) RETURNING \"DocumentID\""),
+                            {Text(QString::fromLatin1(name))})
+                         .toInt();
+      for (const int key : keys)
+        Sql(QStringLiteral("INSERT INTO \"DocumentLink\" (\"DocumentID\", \"DocumentTypeID\", \"PrimaryID\") "
+                           "VALUES ($1, $2, $3)"),
+            {Text(QString::number(id)), Text(QString::number(kind)), Text(QString::number(key))});
+    }
+    EXPECT_NE(std::find(form.DocumentTypeIDs.begin(), form.DocumentTypeIDs.end(), kind), form.DocumentTypeIDs.end());
+    QTabWidget *pages = form.DetailsPageControl;
+    const auto caption = [&] { return pages->tabText(pages->indexOf(tab->Page())); };
+    pages->setCurrentIndex(0);
+    ASSERT_NE(pages->currentWidget(), tab->Page());
+
+    form.SetPrimaryID(first);
+    form.SetFormState(fsBrowse);
+    EXPECT_EQ(caption(), QStringLiteral("Documents (2)"));
+    EXPECT_EQ(tab->LinksSP->Active(), !expected->second.WaitsForPage);
+    EXPECT_TRUE(tab->ReadOnly());
+    EXPECT_FALSE(tab->AddBtn->isEnabled());
+    pages->setCurrentWidget(tab->Page());
+    EXPECT_TRUE(tab->LinksSP->Active());
+    EXPECT_EQ(tab->Grid->model()->rowCount(), 2);
+
+    form.SetPrimaryID(second);
+    EXPECT_EQ(caption(), QStringLiteral("Documents (1)"));
+    EXPECT_EQ(tab->Grid->model()->rowCount(), 1);
+    EXPECT_EQ(tab->PrimaryID(), second);
+  });
+  QStringList declared;
+  for (const auto &[className, page] : kDocumentPages)
+    declared << className;
+  seen.sort();
+  EXPECT_EQ(seen, declared);
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 

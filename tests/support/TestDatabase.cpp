@@ -185,13 +185,16 @@ $$;
 -- The program makes sequences as it runs (key names, and a counter of failed
 -- logins with its grants taken from PUBLIC for every new user); a reset drops
 -- them again. A grant on a sequence of the copy itself is caught by
--- test_seed.schema_changed() comparing the grants.
+-- test_seed.schema_changed() comparing the grants. Temporary objects (every
+-- login marks its session with a temporary table) go with their session and
+-- change nothing the next suite sees.
 CREATE FUNCTION test_seed.note_ddl() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() c
              WHERE c.command_tag <> 'CREATE SEQUENCE'
-               AND NOT (c.command_tag IN ('GRANT', 'REVOKE') AND c.object_type = 'SEQUENCE')) THEN
+               AND NOT (c.command_tag IN ('GRANT', 'REVOKE') AND c.object_type = 'SEQUENCE')
+               AND c.schema_name IS DISTINCT FROM 'pg_temp') THEN
     UPDATE test_seed."SchemaChanged" SET changed = true WHERE NOT changed;
   END IF;
 END

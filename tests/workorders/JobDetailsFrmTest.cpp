@@ -7,6 +7,8 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "AttributeInspector.h"
+#include "DateEdit.h"
 #include "Exceptions.h"
 #include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
@@ -30,7 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QStandardItem>
 
 namespace {
 
@@ -439,6 +441,84 @@ INSTANTIATE_TEST_SUITE_P(
                     13, 31, "Sam Service has expired Working at Heights.\r\nSam Service does not have Confined Space."}),
     [](const ::testing::TestParamInfo<WarningCase> &info) { return std::string(info.param.label); });
 
+// --- the issued-to party chosen in its combo ---------------------------------------------------
+
+struct IssuedToChoiceCase {
+  const char *label;
+  const char *setup;
+  int company;
+  int contact;        // 0: no technician chosen
+  const char *text;   // the warning shown on the choice; null: none
+  const char *saved;  // the warning Save shows of its own; null: none
+};
+
+class JobIssuedToChoiceTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<IssuedToChoiceCase> {};
+
+// The findings are shown when the party is chosen; the choice stays. Save
+// shows only its own findings (insurance, on hold, authorisations), not the
+// service provider's or the e-mail's, and does not stop on them.
+TEST_P(JobIssuedToChoiceTest, ChoosingThePartyWarnsAndKeepsTheChoice) {
+  const IssuedToChoiceCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_CompanyStatus" ("CompanyStatusID", "CompanyStatusDesc") VALUES (1, 'Active'), (2, 'On Hold');
+INSERT INTO "Asset" ("AssetID", "AssetName") VALUES (71, 'Chiller');
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (71, 501, 71);
+)SQL"));
+  Sql(QString::fromLatin1(c.setup));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  if (c.text)
+    messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.text));
+  form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(c.company);
+  Q_EMIT form->IssuedtoCompanyIDcmb->keyValueChosen(c.company);
+  if (c.contact) {
+    form->JobsSP->FieldByName(u"IssuedToContactID").SetValue(c.contact);
+    Q_EMIT form->IssuedtoContactIDcmb->keyValueChosen(c.contact);
+  }
+  EXPECT_EQ(messages.Texts(), c.text ? QStringList{QString::fromLatin1(c.text)} : QStringList()) << Said();
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(), c.company);
+  if (c.saved)
+    messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.saved));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(messages.Texts().size(), (c.text ? 1 : 0) + (c.saved ? 1 : 0)) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"IssuedToCompanyID\"")), QString::number(c.company));
+  EXPECT_EQ(Column(501, QStringLiteral("\"IssuedToContactID\"")),
+            c.contact ? QString::number(c.contact) : QStringLiteral("<null>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, JobIssuedToChoiceTest,
+    ::testing::Values(
+        IssuedToChoiceCase{"AssetServicedByAnotherCompany",
+                           "UPDATE \"Asset\" SET \"ServiceProviderCompanyID\" = 14", 13, 0,
+                           "\r\nJob has been issued to a different contractor than the asset \"Service Provider\"",
+                           nullptr},
+        IssuedToChoiceCase{"AssetServicedByTheCompany", "UPDATE \"Asset\" SET \"ServiceProviderCompanyID\" = 13", 13,
+                           0, nullptr, nullptr},
+        IssuedToChoiceCase{"AssetWithoutServiceProvider", "SELECT 1", 13, 0, nullptr, nullptr},
+        IssuedToChoiceCase{"ServiceProviderAfterOnHold",
+                           "UPDATE \"Asset\" SET \"ServiceProviderCompanyID\" = 13; "
+                           "UPDATE \"Company\" SET \"CompanyStatusID\" = 2 WHERE \"CompanyID\" = 14",
+                           14, 0,
+                           "\r\nHeld Plumbing status is currently set to \"On hold\"."
+                           "\r\nJob has been issued to a different contractor than the asset \"Service Provider\"",
+                           "\r\nHeld Plumbing status is currently set to \"On hold\"."},
+        IssuedToChoiceCase{"TechnicianWithoutEmail", "SELECT 1", 13, 31,
+                           "\r\nSam Service email address is not specified.", nullptr},
+        IssuedToChoiceCase{"TechnicianWithEmail",
+                           "UPDATE \"CompanyContact\" SET \"EmailAddress\" = 'sam@coolair.test' "
+                           "WHERE \"CompanyContactID\" = 31",
+                           13, 31, nullptr, nullptr},
+        IssuedToChoiceCase{"TechnicianWithBlankEmail",
+                           "UPDATE \"CompanyContact\" SET \"EmailAddress\" = '  ' WHERE \"CompanyContactID\" = 31", 13,
+                           31, "\r\nSam Service email address is not specified.", nullptr}),
+    [](const ::testing::TestParamInfo<IssuedToChoiceCase> &info) { return std::string(info.param.label); });
+
 // --- a failed commit ---------------------------------------------------------------------------
 
 TEST_F(JobDetailsFrmTest, FailedCommitStaysInEditWithWhatWasTyped) {
@@ -806,6 +886,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the job's attributes ----------------------------------------------------------------------------
 
+// What a user does in an attribute's value cell: opens its editor and types
+// (or picks a date, or chooses a row of its list). The editor stays open,
+// as when the user goes straight to Save or Cancel.
+QWidget *EnterAttribute(TAttributeInspector &inspector, int definition, const QString &input) {
+  QStandardItem *item = inspector.AttributeItem(definition);
+  if (!item)
+    return nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  inspector.setCurrentIndex(item->index());
+  inspector.edit(item->index());
+  auto *editor = inspector.findChild<QWidget *>(QStringLiteral("JobTypeFieldEdit%1").arg(definition));
+  if (auto *lookup = qobject_cast<TLookupComboBox *>(editor)) {
+    lookup->setCurrentIndex(lookup->findText(input));
+    Q_EMIT lookup->activated(lookup->currentIndex());
+  } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+    combo->setCurrentIndex(combo->findText(input));
+    Q_EMIT combo->activated(combo->currentIndex());
+  } else if (auto *date = qobject_cast<TDateEdit *>(editor)) {
+    date->SetDate(QDate::fromString(input, Qt::ISODate));
+  } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    line->setText(input);
+  }
+  return editor;
+}
+
 struct AttributeCase {
   const char *label;
   bool save;
@@ -817,15 +922,20 @@ class JobAttributeTest : public JobDetailsFrmTest, public ::testing::WithParamIn
 TEST_P(JobAttributeTest, AttributesAreWrittenInTheJobsTransaction) {
   const AttributeCase &c = GetParam();
   Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_Region" ("RegionID", "RegionDesc", "InActive") VALUES
+  (801, 'Inner North', false), (802, 'Inner South', false);
 INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (61, 'Survey');
-INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName")
-VALUES (611, 61, 'Floor area', 5, 1, 'Size'), (612, 61, 'Pets on site', 2, 2, NULL),
-       (613, 61, 'Access', 1, 3, 'Size');
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName",
+                               "LookupTableName") VALUES
+  (611, 61, 'Floor area', 5, 1, 'Size', NULL), (612, 61, 'Pets on site', 2, 2, NULL, NULL),
+  (613, 61, 'Access', 1, 3, 'Size', NULL), (614, 61, 'Region', 6, 4, 'Place', 'LU_Region'),
+  (615, 61, 'Last visit', 3, 5, 'Place', NULL);
 INSERT INTO "LU_JobTypeFieldValue" ("JobTypeFieldValueID", "JobTypeFieldID", "Value", "ValueDescription") VALUES
   (1, 613, 'K', 'Key from reception'), (2, 613, 'C', 'Call first');
 UPDATE "Job" SET "JobTypeID" = 61 WHERE "JobID" = 501;
 INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '120');
 )SQL"));
+  // As another session sees them: committed rows only.
   const auto stored = [this] {
     return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"JobTypeFieldID\" || '=' || coalesce(\"Value\", ''), ';' "
                                  "ORDER BY \"JobTypeFieldID\"), '') FROM \"JobField\" WHERE \"JobID\" = 501"));
@@ -834,19 +944,25 @@ INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '1
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->AttributePnl->isHidden());
-  QTreeWidget *tree = form->AdditionalFieldInsp;
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
-  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Size"));
-  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
-  EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Pets on site"));
-  EXPECT_EQ(form->AttributeItem(611)->text(1), QStringLiteral("120"));
-  EXPECT_FALSE(form->AttributeItem(611)->flags() & Qt::ItemIsEditable) << "browse";
+  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
+  EXPECT_EQ(inspector.RowCount(), 7) << "two categories and five attributes";
+  ASSERT_NE(inspector.CategoryItem(QStringLiteral("Size")), nullptr);
+  EXPECT_EQ(inspector.CategoryItem(QStringLiteral("Size"))->rowCount(), 2);
+  EXPECT_EQ(inspector.DisplayText(611), QStringLiteral("120"));
+  EXPECT_TRUE(inspector.IsReadOnly()) << "browse";
+  EXPECT_EQ(EnterAttribute(inspector, 614, QStringLiteral("Inner South")), nullptr) << "no editor in browse";
+
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
-  EXPECT_TRUE(form->AttributeItem(611)->flags() & Qt::ItemIsEditable);
-  form->AttributeItem(611)->setText(1, QStringLiteral("140"));
-  form->AttributeItem(612)->setCheckState(1, Qt::Checked);
-  form->AttributeItem(613)->setText(1, QStringLiteral("Call first"));
+  EXPECT_FALSE(inspector.IsReadOnly());
+  EnterAttribute(inspector, 611, QStringLiteral("140"));
+  inspector.Flush();
+  inspector.AttributeItem(612)->setCheckState(Qt::Checked);
+  EnterAttribute(inspector, 613, QStringLiteral("Call first"));
+  ASSERT_NE(qobject_cast<TLookupComboBox *>(EnterAttribute(inspector, 614, QStringLiteral("Inner South"))), nullptr);
+  EXPECT_EQ(inspector.DisplayText(614), QStringLiteral("Inner South"));
+  // The date is still in its editor when the user saves or cancels.
+  ASSERT_NE(qobject_cast<TDateEdit *>(EnterAttribute(inspector, 615, QStringLiteral("2024-07-05"))), nullptr);
   // Inside the job's edit: nobody else sees them yet.
   EXPECT_EQ(stored(), QStringLiteral("611=120"));
   if (c.save)
@@ -855,13 +971,21 @@ INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '1
     Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
   EXPECT_EQ(stored(), QString::fromLatin1(c.stored));
-  EXPECT_EQ(form->AttributeItem(613)->text(1), QString::fromLatin1(c.save ? "Call first" : ""));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+
+  // Opened again, the job shows what was kept.
+  form->close();
+  TJobDetailsFrm *again = OpenOn(501);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->AdditionalFieldInsp->DisplayText(614), QString::fromLatin1(c.save ? "Inner South" : ""));
+  EXPECT_EQ(again->AdditionalFieldInsp->DisplayText(615), QString::fromLatin1(c.save ? "2024-07-05" : ""));
+  EXPECT_EQ(again->AdditionalFieldInsp->DisplayText(613), QString::fromLatin1(c.save ? "Call first" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, JobAttributeTest,
-                         ::testing::Values(AttributeCase{"SaveCommitsThem", true, "611=140;612=True;613=C"},
-                                           AttributeCase{"CancelDropsThem", false, "611=120"}),
+                         ::testing::Values(AttributeCase{"SaveCommitsThem", true,
+                                                         "611=140;612=True;613=C;614=802;615=2024-07-05"},
+                                           AttributeCase{"CancelStoresNothing", false, "611=120"}),
                          [](const ::testing::TestParamInfo<AttributeCase> &info) {
                            return std::string(info.param.label);
                          });
@@ -871,7 +995,7 @@ TEST_F(JobDetailsFrmTest, AJobTypeWithoutAttributesHidesThePanel) {
   TJobDetailsFrm *form = OpenOn(503);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->AttributePnl->isHidden());
-  EXPECT_EQ(form->AdditionalFieldInsp->topLevelItemCount(), 0);
+  EXPECT_EQ(form->AdditionalFieldInsp->RowCount(), 0);
 }
 
 // --- the description dialog ------------------------------------------------------------------------

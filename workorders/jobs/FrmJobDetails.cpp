@@ -89,8 +89,6 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   connect(RefreshAction, &QAction::triggered, this, [this] { RunGuarded(this, [this] { RefreshJobExecute(); }); });
   StateRules->Follow([this](int state) {
     const bool open = state != fsBrowse;
-    if (Document)
-      Document->SetReadOnly(!open);
     for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, WorkScopeMemo})
       memo->setReadOnly(!open);
   });
@@ -370,7 +368,6 @@ void TJobDetailsFrm::SetFormState(int State) {
   if (DatesPage)
     DatesPage->SetFormState(FormState, m_editScheduleJob);
   showStatus();
-  enableAttributes();
   // After the state's colours: an expired contract stays red.
   ShowContractExpiry();
   ShowPurchaseContractExpiry();
@@ -455,8 +452,6 @@ void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  if (Document)
-    Document->SetPrimaryID(Value);
   const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty();
   const QString title = loaded ? S("Job - %1 : %2").arg(Value).arg(JobsSP->FieldByName(u"CallerName").AsString())
                                : WindowCaption;

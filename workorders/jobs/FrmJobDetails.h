@@ -19,9 +19,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TADOStoredProc;
+class TAttributeInspector;
 class TDateEdit;
 class TDocument;
 class TJobDatesPage;
@@ -61,10 +60,9 @@ public:
   TADOStoredProc *ListProjectVariationSP = nullptr;
   // The job's assets, for the warranty warning of Save.
   TADOStoredProc *JobAssetSP = nullptr;
-  // The values the job gives its type's attributes, and their definitions.
+  // The values the job gives its type's attributes (the inspector's, on
+  // the job's connection).
   TADOStoredProc *JobFieldSP = nullptr;
-  TADOStoredProc *JobTypeFieldSP = nullptr;
-  TADOStoredProc *JobTypeFieldValueSP = nullptr;
   // Lookups, on the main connection.
   TADOStoredProc *LU_JobStatusSP = nullptr;
   TADOStoredProc *LU_JobTypeSP = nullptr;
@@ -82,7 +80,7 @@ public:
   TADOStoredProc *LU_BookingListSP = nullptr;
   TADOStoredProc *ListApprovalTypeSP = nullptr;
 
-  std::unique_ptr<TDocument> Document;
+  TDocument *Document = nullptr;
 
   // The header and the pages, in their order.
   QWidget *JobHeaderPanel = nullptr;
@@ -99,7 +97,7 @@ public:
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;
-  QTreeWidget *AdditionalFieldInsp = nullptr;
+  TAttributeInspector *AdditionalFieldInsp = nullptr;
   QWidget *WorkScopeTS = nullptr;
   QWidget *AssetsTS = nullptr;
   QWidget *SurveyTS = nullptr;
@@ -233,10 +231,6 @@ public:
   // The job type's attributes, under their categories, with the job's
   // values; hidden for a type without any.
   void BuildAttributeInspector();
-  // An attribute's value into the job's list, inside the job's edit.
-  void StoreAttributeValue(QTreeWidgetItem *item);
-  // The item of an attribute; null when the job's type has no such one.
-  QTreeWidgetItem *AttributeItem(int jobTypeFieldId) const;
   // The text of the job's place: site, building, level and room.
   QString SiteBuildingLevelRoomText() const { return m_locationText; }
   // Whether a purchase order of a linked job held the controls the last
@@ -279,9 +273,6 @@ private:
   void showAccountCode();
   void watchDoubleClicks();
   void buildAttributes();
-  // Attribute items editable only in insert and edit.
-  void enableAttributes();
-  bool m_attributesRebuilding = false;
   void paintContract(TLookupComboBox *combo, const char16_t *field);
   // The warranty warning of Save.
   bool warnOfWarranty();

@@ -23,6 +23,7 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "DocumentTypes.h"
 #include "FrmDocument.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
@@ -440,8 +441,8 @@ void TJobDetailsFrm::buildOtherPages() {
     JobPageControl->setTabText(JobPageControl->indexOf(NotificationsTS), caption);
   });
   WhenPageShown(NotificationsTS, [this] { NotificationsPage->PageShown(); });
-  DocumentTS = EmptyPage("DocumentTS");
-  AddDetailsPage(DocumentTS, S("Documents (0)"));
+  Document = new TDocument(this, {.Kind = dtJob});
+  DocumentTS = Document->Page();
   JobCommentsTS = EmptyPage("JobCommentsTS");
   AddDetailsPage(JobCommentsTS, S("Comments (0)"));
   DeficiencyTS = EmptyPage("DeficiencyTS");
@@ -638,7 +639,11 @@ void TJobDetailsFrm::issuedToCompanyChosen() {
     return;
   const TField &company = JobsSP->FieldByName(u"IssuedToCompanyID");
   if (!company.IsNull()) {
-    const QString text = issuedToWarnings(company.Value(), IssuedtoCompanyIDcmb->FaceText());
+    QString text = issuedToWarnings(company.Value(), IssuedtoCompanyIDcmb->FaceText());
+    // The job's own connection: assets added in this edit count too.
+    if (Session->Call(S("Job_CheckAssetServiceProvider"), {{S("JobID"), PrimaryID}, {S("CompanyID"), company.Value()}})
+            .Out<bool>(S("IsDifferent")))
+      text += S("\r\nJob has been issued to a different contractor than the asset \"Service Provider\"");
     if (!text.isEmpty())
       MessageDlg(text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
   }
@@ -657,7 +662,13 @@ void TJobDetailsFrm::issuedToContactChosen() {
   const TField &contact = JobsSP->FieldByName(u"IssuedToContactID");
   if (contact.IsNull())
     return;
-  const QString text = authorisationWarnings(contact.Value(), IssuedtoContactIDcmb->FaceText());
+  const QString name = IssuedtoContactIDcmb->FaceText();
+  QString text = authorisationWarnings(contact.Value(), name);
+  if (!Call(*MainDM->ADOConnection, S("Job_CheckIssuedToEmail"),
+            {{S("IssuedToCompanyID"), KeyOrNull(JobsSP->FieldByName(u"IssuedToCompanyID"))},
+             {S("IssuedToContactID"), contact.Value()}})
+           .Out<bool>(S("Success")))
+    text += S("\r\n") + name + S(" email address is not specified.");
   if (!text.isEmpty())
     MessageDlg(text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
 }

@@ -9,6 +9,61 @@
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
+-- Services whose records come later
+--
+-- The save road and the header call services whose records are kept by
+-- registers built after this one (contracts, projects, cost lines, job
+-- assets). Until then each is a function with its final name and
+-- arguments that a logged-in session may call and that does nothing but
+-- settle its outputs; the register that brings the records replaces it
+-- with its real body. They are declared in one line each here, written by
+-- the definer below.
+-- ===========================================================================
+
+-- FunctionName(Arguments) returning Returns (null when its outputs are
+-- INOUT arguments) with Volatility, whose body is the login gate and then
+-- Outputs, pairs of an output's name and the SQL expression it is set to.
+-- Arguments, Returns and the expressions are this file's own text, never
+-- data; the definer runs as the schema's owner while the file is applied.
+CREATE OR REPLACE FUNCTION "Job_Define_Pending"(
+  "FunctionName" text,
+  "Arguments" text,
+  "Returns" text,
+  "Volatility" text,
+  "Outputs" text[],
+  "Description" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  settle text := '';
+  made regprocedure;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF "Job_Define_Pending"."Volatility" NOT IN ('STABLE', 'VOLATILE')
+     OR coalesce(cardinality("Job_Define_Pending"."Outputs"), 0) % 2 <> 0 THEN
+    RAISE EXCEPTION 'A pending service is STABLE or VOLATILE and sets outputs in pairs.' USING ERRCODE = '22023';
+  END IF;
+  FOR i IN 1 .. coalesce(cardinality("Job_Define_Pending"."Outputs"), 0) / 2 LOOP
+    settle := settle || format(E'  %I.%I := %s;\n', "Job_Define_Pending"."FunctionName",
+                               "Job_Define_Pending"."Outputs"[2 * i - 1], "Job_Define_Pending"."Outputs"[2 * i]);
+  END LOOP;
+  EXECUTE format(E'CREATE OR REPLACE FUNCTION %I(%s)%s\nLANGUAGE plpgsql %s\nSET search_path = public, pg_temp\nAS %L',
+                 "Job_Define_Pending"."FunctionName", "Job_Define_Pending"."Arguments",
+                 coalesce(E'\nRETURNS ' || "Job_Define_Pending"."Returns", ''), "Job_Define_Pending"."Volatility",
+                 format(E'\nBEGIN\n  PERFORM public."sa_RequireLogin"();\n%sEND\n', settle));
+  SELECT p.oid::regprocedure INTO STRICT made
+  FROM pg_catalog.pg_proc p
+  WHERE p.proname = "Job_Define_Pending"."FunctionName" AND p.pronamespace = 'public'::regnamespace;
+  EXECUTE format('COMMENT ON FUNCTION %s IS %L', made, "Job_Define_Pending"."Description");
+END
+$$;
+
+COMMENT ON FUNCTION "Job_Define_Pending"(text, text, text, text, text[], text) IS
+  'Writes a service whose records come later: the login gate and its settled outputs.';
+
+-- ===========================================================================
 -- The job row and the search
 -- ===========================================================================
 
@@ -224,22 +279,60 @@ $$;
 COMMENT ON FUNCTION "Job_CheckIssuedToAuthorisation_ByCompanyContactID"(integer, integer, varchar, varchar) IS
   'The site''s authorisations a contact holds only expired, and those the contact lacks, as texts (null: none).';
 
--- Whether a contract has run out: 0 current, 1 expired. Contracts come
--- with their own register; until then none has.
-CREATE OR REPLACE FUNCTION "Job_CheckContractExpired_ByContractID"(
-  "ContractID" integer,
-  "Expired" INOUT integer DEFAULT NULL)
+-- Whether an asset of the job has a service provider other than the
+-- company the job is being issued to. Run on the job's connection, so the
+-- assets added in the job's edit count too.
+CREATE OR REPLACE FUNCTION "Job_CheckAssetServiceProvider"(
+  "JobID" integer,
+  "CompanyID" integer,
+  "IsDifferent" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  "Job_CheckContractExpired_ByContractID"."Expired" := 0;
+  SELECT EXISTS (SELECT 1 FROM public."JobAsset" j
+                 JOIN public."Asset" a ON a."AssetID" = j."AssetID"
+                 WHERE j."JobID" = "Job_CheckAssetServiceProvider"."JobID"
+                   AND a."ServiceProviderCompanyID" IS NOT NULL
+                   AND a."ServiceProviderCompanyID" IS DISTINCT FROM "Job_CheckAssetServiceProvider"."CompanyID")
+  INTO "Job_CheckAssetServiceProvider"."IsDifferent";
 END
 $$;
 
-COMMENT ON FUNCTION "Job_CheckContractExpired_ByContractID"(integer, integer) IS
-  'Whether a contract has expired (0 current, 1 expired).';
+COMMENT ON FUNCTION "Job_CheckAssetServiceProvider"(integer, integer, boolean) IS
+  'Whether an asset of the job is serviced by another company than the one given.';
+
+-- Whether the technician a job is issued to can be reached by e-mail: the
+-- contact's own address, or without a contact the company's main
+-- contact's. The job's notifications go there.
+CREATE OR REPLACE FUNCTION "Job_CheckIssuedToEmail"(
+  "IssuedToCompanyID" integer,
+  "IssuedToContactID" integer,
+  "Success" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT EXISTS (SELECT 1 FROM public."CompanyContact" c
+                 WHERE CASE WHEN "Job_CheckIssuedToEmail"."IssuedToContactID" IS NOT NULL
+                            THEN c."CompanyContactID" = "Job_CheckIssuedToEmail"."IssuedToContactID"
+                            ELSE c."CompanyID" = "Job_CheckIssuedToEmail"."IssuedToCompanyID" AND c."MainContact"
+                       END
+                   AND btrim(coalesce(c."EmailAddress", '')) <> '')
+  INTO "Job_CheckIssuedToEmail"."Success";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_CheckIssuedToEmail"(integer, integer, boolean) IS
+  'Whether the contact a job is issued to (else the company''s main contact) has an e-mail address.';
+
+-- Whether a contract has run out: 0 current, 1 expired. Contracts come
+-- with their own register; until then none has.
+SELECT "Job_Define_Pending"('Job_CheckContractExpired_ByContractID',
+  '"ContractID" integer, "Expired" INOUT integer DEFAULT NULL', NULL, 'STABLE', ARRAY['Expired', '0'],
+  'Whether a contract has expired (0 current, 1 expired).');
 
 -- ===========================================================================
 -- Services of the save road
@@ -272,102 +365,36 @@ COMMENT ON FUNCTION "Job_TransferDocumentToSite"(integer, integer) IS
 
 -- The documents of the job's assets that every job on them needs; the
 -- job's assets come with the assets page of the job, which completes this.
-CREATE OR REPLACE FUNCTION "Job_TransferDocumentFromAsset"(
-  "JobID" integer)
-RETURNS void
-LANGUAGE plpgsql VOLATILE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-END
-$$;
-
-COMMENT ON FUNCTION "Job_TransferDocumentFromAsset"(integer) IS
-  'Links the documents of the job''s assets to the job (none until jobs hold assets).';
+SELECT "Job_Define_Pending"('Job_TransferDocumentFromAsset', '"JobID" integer', 'void', 'VOLATILE', NULL,
+  'Links the documents of the job''s assets to the job (none until jobs hold assets).');
 
 -- Attaches the job's costs to its project; names the user editing the
 -- project when it cannot. Projects come with their own register.
-CREATE OR REPLACE FUNCTION "Job_AttachProject"(
-  "JobID" integer,
-  "RecordLockedBy" INOUT varchar DEFAULT NULL)
-LANGUAGE plpgsql VOLATILE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  "Job_AttachProject"."RecordLockedBy" := NULL;
-END
-$$;
-
-COMMENT ON FUNCTION "Job_AttachProject"(integer, varchar) IS
-  'Attaches a job to its project; the user editing the project when it cannot (null: attached).';
+SELECT "Job_Define_Pending"('Job_AttachProject', '"JobID" integer, "RecordLockedBy" INOUT varchar DEFAULT NULL',
+  NULL, 'VOLATILE', ARRAY['RecordLockedBy', 'NULL'],
+  'Attaches a job to its project; the user editing the project when it cannot (null: attached).');
 
 -- Raises the purchase orders of the job's cost lines that ask for one, for
 -- the session's user. Cost lines come with the job's costs page.
-CREATE OR REPLACE FUNCTION "Job_CreatePO_ByJobID"(
-  "JobID" integer)
-RETURNS void
-LANGUAGE plpgsql VOLATILE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-END
-$$;
-
-COMMENT ON FUNCTION "Job_CreatePO_ByJobID"(integer) IS
-  'Raises the purchase orders the job''s cost lines ask for (none until jobs hold cost lines).';
+SELECT "Job_Define_Pending"('Job_CreatePO_ByJobID', '"JobID" integer', 'void', 'VOLATILE', NULL,
+  'Raises the purchase orders the job''s cost lines ask for (none until jobs hold cost lines).');
 
 -- Sets the statuses of the job's assets from its type; the assets it could
 -- not set are listed in "Error". Job assets come with the assets page.
-CREATE OR REPLACE FUNCTION "Job_UpdateAssetStatus"(
-  "JobID" integer,
-  "Error" INOUT varchar DEFAULT NULL)
-LANGUAGE plpgsql VOLATILE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  "Job_UpdateAssetStatus"."Error" := '';
-END
-$$;
-
-COMMENT ON FUNCTION "Job_UpdateAssetStatus"(integer, varchar) IS
-  'Sets the statuses of the job''s assets; lists those it could not set (empty: all set).';
+SELECT "Job_Define_Pending"('Job_UpdateAssetStatus', '"JobID" integer, "Error" INOUT varchar DEFAULT NULL',
+  NULL, 'VOLATILE', ARRAY['Error', ''''''],
+  'Sets the statuses of the job''s assets; lists those it could not set (empty: all set).');
 
 -- Brings the job's purchase orders in line with its cost lines, which come
 -- with the job's costs page.
-CREATE OR REPLACE FUNCTION "Job_SyncPurchaseOrder"(
-  "JobID" integer)
-RETURNS void
-LANGUAGE plpgsql VOLATILE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-END
-$$;
-
-COMMENT ON FUNCTION "Job_SyncPurchaseOrder"(integer) IS
-  'Brings the job''s purchase orders in line with its cost lines (nothing until jobs hold cost lines).';
+SELECT "Job_Define_Pending"('Job_SyncPurchaseOrder', '"JobID" integer', 'void', 'VOLATILE', NULL,
+  'Brings the job''s purchase orders in line with its cost lines (nothing until jobs hold cost lines).');
 
 -- Brings the sale-invoice lines of the job's additional costs in line with
 -- them (the name keeps the job form's spelling); the costs come with the
 -- job's costs page.
-CREATE OR REPLACE FUNCTION "JobAdditioalCost_SyncSalesInvoice"(
-  "JobID" integer)
-RETURNS void
-LANGUAGE plpgsql VOLATILE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-END
-$$;
-
-COMMENT ON FUNCTION "JobAdditioalCost_SyncSalesInvoice"(integer) IS
-  'Brings the sale invoices of the job''s additional costs in line (nothing until jobs hold costs).';
+SELECT "Job_Define_Pending"('JobAdditioalCost_SyncSalesInvoice', '"JobID" integer', 'void', 'VOLATILE', NULL,
+  'Brings the sale invoices of the job''s additional costs in line (nothing until jobs hold costs).');
 
 -- ===========================================================================
 -- Lists of the header
@@ -436,21 +463,10 @@ COMMENT ON FUNCTION "Company_List_Tenant_ByCompanyID"(integer) IS 'The tenants o
 
 -- The contracts of a client at a site; contracts come with their own
 -- register, which fills this list.
-CREATE OR REPLACE FUNCTION "Job_ListContract_ByCompanyIDSiteID"(
-  "CompanyID" integer,
-  "SiteID" integer,
-  "CompanyDepartmentID" integer)
-RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-END
-$$;
-
-COMMENT ON FUNCTION "Job_ListContract_ByCompanyIDSiteID"(integer, integer, integer) IS
-  'The contracts a job of a client, site and department may come under (none until contracts are kept).';
+SELECT "Job_Define_Pending"('Job_ListContract_ByCompanyIDSiteID',
+  '"CompanyID" integer, "SiteID" integer, "CompanyDepartmentID" integer',
+  'TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)', 'STABLE', NULL,
+  'The contracts a job of a client, site and department may come under (none until contracts are kept).');
 
 -- The contacts who control jobs, by name.
 CREATE OR REPLACE FUNCTION "CompanyContact_ListController"(

@@ -170,20 +170,9 @@ COMMENT ON FUNCTION "Caller_ListEmail"(varchar) IS 'The e-mail addresses a calle
 
 -- The purchase contracts of the issued-to company at a site; contracts come
 -- with their own register, which fills this list.
-CREATE OR REPLACE FUNCTION "Job_ListPurchaseContract_ByCompanyIDSiteID"(
-  "CompanyID" integer,
-  "SiteID" integer)
-RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-END
-$$;
-
-COMMENT ON FUNCTION "Job_ListPurchaseContract_ByCompanyIDSiteID"(integer, integer) IS
-  'The purchase contracts of a company at a site (none until contracts are kept).';
+SELECT "Job_Define_Pending"('Job_ListPurchaseContract_ByCompanyIDSiteID', '"CompanyID" integer, "SiteID" integer',
+  'TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)', 'STABLE', NULL,
+  'The purchase contracts of a company at a site (none until contracts are kept).');
 
 -- ===========================================================================
 -- The job's assets

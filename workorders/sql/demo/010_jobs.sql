@@ -67,10 +67,12 @@ INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc", "Template", "RequiresAppro
   (4, 'Cleaning', NULL, false, false, true)
 ON CONFLICT ("JobTypeID") DO NOTHING;
 
-INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName") VALUES
-  (1, 1, 'Circuit', 1, 1, 'Electrical'), (2, 1, 'Voltage', 0, 2, 'Electrical'),
-  (3, 2, 'Fixture', 1, 1, 'Plumbing'), (4, 2, 'Hot Water', 2, 2, 'Plumbing'),
-  (5, 3, 'Refrigerant', 1, 1, 'Plant')
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo", "CategoryName",
+                               "LookupTableName") VALUES
+  (1, 1, 'Circuit', 1, 1, 'Electrical', NULL), (2, 1, 'Voltage', 0, 2, 'Electrical', NULL),
+  (3, 2, 'Fixture', 1, 1, 'Plumbing', NULL), (4, 2, 'Hot Water', 2, 2, 'Plumbing', NULL),
+  (5, 3, 'Refrigerant', 1, 1, 'Plant', NULL), (6, 2, 'Region', 6, 3, 'Plumbing', 'LU_Region'),
+  (7, 2, 'Last Inspected', 3, 4, 'Plumbing', NULL)
 ON CONFLICT ("JobTypeFieldID") DO NOTHING;
 
 INSERT INTO "LU_JobTypeFieldValue" ("JobTypeFieldValueID", "JobTypeFieldID", "Value", "ValueDescription") VALUES
