@@ -73,7 +73,7 @@ COMMENT ON FUNCTION "StorePositionInventory_List_ByInventoryID"(integer) IS
 
 -- The number of a purchase order, when purchasing keeps orders.
 CREATE OR REPLACE FUNCTION "StorePositionInventory_OrderNo"(
-  "PurchaseOrderID" integer)
+  "PurchaseOrderID" bigint)
 RETURNS varchar
 LANGUAGE plpgsql STABLE
 AS $$
@@ -90,7 +90,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(integer) IS 'The number of a purchase order; null when none.';
+COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(bigint) IS 'The number of a purchase order; null when none.';
 
 -- ===========================================================================
 -- Stock levels

@@ -212,6 +212,45 @@ TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
   EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\".\"NarrowKeyProbeID\""));
 }
 
+// A key that is bigint is bigint wherever it is carried under its own name:
+// a column of a table or row type, a function's parameter or result column.
+// An integer one in between fails only when a key beyond the integer range
+// passes through it, long after the table was widened, so the catalogue is
+// searched for every key whose table holds it as bigint.
+TEST_F(NextIdTest, AWideKeyIsWideWhereverItIsCarriedByName) {
+  const QString narrowCarriers = QStringLiteral(
+      "WITH wide AS ("
+      "  SELECT DISTINCT a.attname FROM pg_index i "
+      "  JOIN pg_class c ON c.oid = i.indrelid AND c.relnamespace = 'public'::regnamespace "
+      "  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
+      "  WHERE i.indisprimary AND i.indnatts = 1 AND a.atttypid = 'bigint'::regtype) "
+      "SELECT string_agg(x, ', ' ORDER BY x) FROM ("
+      "  SELECT format('%s.%I', a.attrelid::regclass, a.attname) AS x FROM pg_attribute a "
+      "  JOIN pg_class c ON c.oid = a.attrelid AND c.relnamespace = 'public'::regnamespace "
+      "  WHERE c.relkind IN ('r', 'p', 'v', 'm', 'c') AND a.attnum > 0 AND NOT a.attisdropped "
+      "    AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) AND a.attname IN (SELECT attname FROM wide) "
+      "  UNION "
+      "  SELECT format('%s %s', p.oid::regprocedure, quote_ident(arg.name)) FROM pg_proc p "
+      "  CROSS JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames) AS arg(type, name) "
+      "  WHERE p.pronamespace = 'public'::regnamespace "
+      "    AND arg.type IN ('smallint'::regtype, 'integer'::regtype) AND arg.name IN (SELECT attname FROM wide)) f");
+  EXPECT_EQ(Scalar(narrowCarriers), QStringLiteral("<null>"));
+
+  // The rule finds what it is about: a function written later that takes a
+  // purchase order's key as an integer (tried in a transaction that leaves
+  // nothing behind).
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.BeginTrans();
+  c.Execute(QStringLiteral("CREATE FUNCTION \"NarrowKeyProbe\"(\"PurchaseOrderID\" integer) RETURNS void "
+                           "LANGUAGE sql AS $$ SELECT $$"));
+  const PgResult found = c.Exec(narrowCarriers);
+  c.RollbackTrans();
+  ASSERT_EQ(found.Rows(), 1);
+  EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\"(integer) \"PurchaseOrderID\""));
+}
+
 // A name's key set by hand (moved on past keys loaded from elsewhere) is
 // where its next key goes on from.
 TEST_F(NextIdTest, AKeySetByHandTakesEffect) {
