@@ -133,7 +133,7 @@ void TAssetDetailsFrm::LoadChildAssets() {
                                  S("Child Assets (") + QString::number(ChildAssetTV->topLevelItemCount()) + S(")"));
 }
 
-void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, int assetId) {
+void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, qint64 assetId) {
   TADOStoredProc &rows = *GetChildAssetSP;
   rows.Close();
   rows.Parameters().ParamByName(u"@AssetID").SetValue(assetId);
@@ -146,7 +146,7 @@ void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, int assetId) {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ChildAssetTV);
     for (int c = 0; c < int(std::size(kChildColumns)); ++c)
       node->setText(c, rows.FieldByName(S(kChildColumns[c])).AsString());
-    node->setData(0, kAssetIdRole, rows.FieldByName(u"AssetID").AsInteger());
+    node->setData(0, kAssetIdRole, rows.FieldByName(u"AssetID").AsLargeInt());
     node->setData(0, kLoadedRole, false);
     // The expand button shows until the node is read.
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -162,7 +162,7 @@ void TAssetDetailsFrm::childExpanded(QTreeWidgetItem *item) {
     QTreeWidget *tree;
     ~Resume() { tree->setUpdatesEnabled(true); }
   } resume{ChildAssetTV};
-  fillChildren(item, item->data(0, kAssetIdRole).toInt());
+  fillChildren(item, item->data(0, kAssetIdRole).toLongLong());
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
@@ -176,10 +176,10 @@ void TAssetDetailsFrm::ExpandAllChildren() {
   while (!level.empty()) {
     std::vector<QTreeWidgetItem *> next;
     for (QTreeWidgetItem *node : level) {
-      QSet<int> above{PrimaryID};
+      QSet<qint64> above{PrimaryID};
       for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
-        above.insert(up->data(0, kAssetIdRole).toInt());
-      if (above.contains(node->data(0, kAssetIdRole).toInt())) {
+        above.insert(up->data(0, kAssetIdRole).toLongLong());
+      if (above.contains(node->data(0, kAssetIdRole).toLongLong())) {
         node->setData(0, kLoadedRole, true);
         node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
         continue;
@@ -196,7 +196,7 @@ void TAssetDetailsFrm::OpenChildAsset() {
   QTreeWidgetItem *node = ChildAssetTV->currentItem();
   if (!node)
     return;
-  OpenRecordFormOnRecord(objectName(), node->data(0, kAssetIdRole).toInt());
+  OpenRecordFormOnRecord(objectName(), node->data(0, kAssetIdRole).toLongLong());
 }
 
 // --- depreciation ---------------------------------------------------------------------------

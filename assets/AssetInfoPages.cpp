@@ -315,7 +315,7 @@ void TAssetInformationPage::updateOpenJob() { OpenJobAction->setEnabled(OpenJobE
 void TAssetInformationPage::OpenJobActionExecute() {
   if (!OpenJobEnabled())
     return;
-  OpenRecordFormOnRecord(S("TJobDetailsFrm"), AssetJobSP->FieldByName(u"JobID").AsInteger());
+  OpenRecordFormOnRecord(S("TJobDetailsFrm"), AssetJobSP->FieldByName(u"JobID").AsLargeInt());
 }
 
 void TAssetInformationPage::buildChecks() {

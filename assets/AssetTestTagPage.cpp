@@ -140,7 +140,7 @@ void TAssetDetailsFrm::OpenTestTagJobActionExecute() {
   // No job (or no right to jobs): nothing opens, not a job "0".
   if (!TestTagJobEnabled())
     return;
-  OpenRecordFormOnRecord(kJobForm, TestTagDetailsSP->FieldByName(u"JobID").AsInteger());
+  OpenRecordFormOnRecord(kJobForm, TestTagDetailsSP->FieldByName(u"JobID").AsLargeInt());
 }
 
 void TAssetDetailsFrm::ViewDefectBtnClick() {

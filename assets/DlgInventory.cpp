@@ -243,7 +243,7 @@ void TInventoryDlg::OpenLine(TADOConnection *Connection, int StorePositionInvent
   open(Connection, StorePositionInventoryID, IsCreditNote_, IsJobMaterial_);
 }
 
-void TInventoryDlg::NewLine(TADOConnection *Connection, int PurchaseOrderID, int JobID, bool IsCreditNote_,
+void TInventoryDlg::NewLine(TADOConnection *Connection, qint64 PurchaseOrderID, qint64 JobID, bool IsCreditNote_,
                             bool IsJobMaterial_) {
   open(Connection, -1, IsCreditNote_, IsJobMaterial_);
   InventorySP->Append();

@@ -26,7 +26,7 @@ public:
   void OpenLine(TADOConnection *Connection, int StorePositionInventoryID, bool IsCreditNote, bool IsJobMaterial);
   // A new line on the caller's connection, for an order or a job (a key of
   // 0 or less is not set).
-  void NewLine(TADOConnection *Connection, int PurchaseOrderID, int JobID, bool IsCreditNote, bool IsJobMaterial);
+  void NewLine(TADOConnection *Connection, qint64 PurchaseOrderID, qint64 JobID, bool IsCreditNote, bool IsJobMaterial);
   // Shows or hides the charge group; hidden, the dialog is 662 wide.
   void SetChargeVisible(bool Value);
   // Recomputes the line after changedField changed (see the cascade).

@@ -540,7 +540,7 @@ void TAssetDetailsFrm::FormCreate() {
   updateLinks();
 }
 
-void TAssetDetailsFrm::SetPrimaryID(int Value) {
+void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   RunGuarded(this, [this] {
     LoadAttributes();
@@ -802,9 +802,9 @@ void TAssetDetailsFrm::OpenLink(const QString &linkName) {
     return;
   const TAssetLink *link = FindLink(linkName);
   TDataSet *source = link->fromContractList ? ContractScheduleSP : AssetSP;
-  TOpenedForm form = OpenRecordFormOnRecord(S(link->form), source->FieldByName(link->keyField).AsInteger());
+  TOpenedForm form = OpenRecordFormOnRecord(S(link->form), source->FieldByName(link->keyField).AsLargeInt());
   if (link->gotoPart && !source->FieldByName(link->gotoField).IsNull())
-    form.Goto(S(link->gotoPart), source->FieldByName(link->gotoField).AsInteger());
+    form.Goto(S(link->gotoPart), source->FieldByName(link->gotoField).AsLargeInt());
 }
 
 void RegisterAssetForms() {

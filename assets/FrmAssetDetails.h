@@ -120,7 +120,7 @@ public:
   QAction *MapAction = nullptr;
   QAction *ApplyDepreciationScheduleAction = nullptr;
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 
@@ -192,7 +192,7 @@ private:
   void ownerContactChanged();
   void showAccumulatedDepreciation();
   void checkDeprStartDate(TField &field);
-  void fillChildren(QTreeWidgetItem *parent, int assetId);
+  void fillChildren(QTreeWidgetItem *parent, qint64 assetId);
   void childExpanded(QTreeWidgetItem *item);
   void assetTypeChosen();
   void buildingChosen();

@@ -81,7 +81,7 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                    .Run = [this] {
                                      if (AssetSP->Active() && !AssetSP->IsEmpty())
                                        OpenRecordFormOnRecord(S("TAssetDetailsFrm"),
-                                                              AssetSP->FieldByName(u"AssetID").AsInteger());
+                                                              AssetSP->FieldByName(u"AssetID").AsLargeInt());
                                    },
                                    .Category = S("AssetGrid")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
@@ -747,7 +747,7 @@ void TAssetTypeDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TAssetTypeDetailsFrm::SetPrimaryID(int Value) {
+void TAssetTypeDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   showSystemGroup();
 }

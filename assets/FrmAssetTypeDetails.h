@@ -139,7 +139,7 @@ public:
   // The frequencies of the type without a check item; empty when none.
   QStringList FrequenciesWithoutChecks();
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 

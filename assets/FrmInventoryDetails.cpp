@@ -225,7 +225,7 @@ void TInventoryDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TInventoryDetailsFrm::SetPrimaryID(int Value) {
+void TInventoryDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   RefreshStoreLevels();
 }
@@ -354,7 +354,7 @@ void TInventoryDetailsFrm::openFromHistory(const char *formClass, const char16_t
   const TField &key = StorePositionInventorySP->FieldByName(keyField);
   if (key.IsNull())
     return;
-  OpenRecordFormOnRecord(S(formClass), key.AsInteger());
+  OpenRecordFormOnRecord(S(formClass), key.AsLargeInt());
 }
 
 void RegisterInventoryForms() {

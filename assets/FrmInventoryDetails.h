@@ -59,7 +59,7 @@ public:
   QAction *OpenDeliveryDocketAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   void FormCreate() override;
 

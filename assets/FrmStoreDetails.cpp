@@ -223,7 +223,7 @@ void TStoreDetailsFrm::FormCreate() {
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
 }
 
-void TStoreDetailsFrm::SetPrimaryID(int Value) {
+void TStoreDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   RefreshInventoryLevels();
 }

@@ -56,7 +56,7 @@ public:
   QAction *MoveInventoryAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void FormCreate() override;
 
   // The stock of the store read again (main connection), the tab counted.

@@ -346,7 +346,7 @@ void TDocumentDetailsFrm::updateLinkActions() {
   OpenFormAction->setEnabled(enabled);
 }
 
-void TDocumentDetailsFrm::OpenRecord(int key) {
+void TDocumentDetailsFrm::OpenRecord(qint64 key) {
   DocumentSP->Close();
   TProjectTemplateMaintenanceFrm::OpenRecord(key);
   applyContentTypeTicks();

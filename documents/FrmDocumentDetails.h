@@ -95,7 +95,7 @@ public:
   static TLinkTarget LinkTarget(int documentTypeId);
 
 protected:
-  void OpenRecord(int key) override;
+  void OpenRecord(qint64 key) override;
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
   void LookupsOpened() override;

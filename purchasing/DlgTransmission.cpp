@@ -100,7 +100,7 @@ QString TTransmissionDlg::PackageName(int accountingPackage) {
   }
 }
 
-void TTransmissionDlg::Prepare(const QString &FormCaption, int Operation, int RecordID) {
+void TTransmissionDlg::Prepare(const QString &FormCaption, int Operation, qint64 RecordID) {
   m_formCaption = FormCaption;
   m_operation = Operation;
   m_recordId = RecordID;

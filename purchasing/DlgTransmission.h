@@ -38,7 +38,7 @@ public:
 
   // The calling form's caption (the send log's key), the operation and the
   // record's key; nothing runs before the dialog is shown.
-  void Prepare(const QString &FormCaption, int Operation, int RecordID);
+  void Prepare(const QString &FormCaption, int Operation, qint64 RecordID);
   // Whether the operation has run, and whether it succeeded.
   bool Finished() const { return m_finished; }
   bool Succeeded() const { return m_succeeded; }
@@ -92,7 +92,7 @@ private:
 
   QString m_formCaption;
   int m_operation = -1;
-  int m_recordId = 0;
+  qint64 m_recordId = 0;
   QString m_message;
   // The log entry of a send that failed with an error, written after the
   // unit is rolled back so the failure is still on record.

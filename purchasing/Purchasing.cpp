@@ -25,7 +25,7 @@ void RegisterPurchasingForms() {
   RegisterFormClass(QStringLiteral("TAccountDlg"), &MakeDialog<TAccountDlg>);
   RegisterFormClass(QStringLiteral("TFinancialYearDlg"), &MakeDialog<TFinancialYearDlg>);
   SubsystemHooks::SetTransmissionRunner(
-      [](QWidget *owner, const QString &formCaption, int operation, int recordId) {
+      [](QWidget *owner, const QString &formCaption, int operation, qint64 recordId) {
         TTransmissionDlg dialog(owner);
         dialog.Prepare(formCaption, operation, recordId);
         dialog.exec();

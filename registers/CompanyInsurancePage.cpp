@@ -180,7 +180,7 @@ void TCompanyInsurancePage::warnBelowLeaseMinimum() {
                TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, m_form);
 }
 
-void TCompanyInsurancePage::GotoInsurance(int CompanyInsuranceID) {
+void TCompanyInsurancePage::GotoInsurance(qint64 CompanyInsuranceID) {
   m_form->DetailsPageControl->setCurrentWidget(InsuranceTS);
   if (!m_vqn && CompanyInsuranceID >= 0 && CompanyInsuranceSP->Active())
     CompanyInsuranceSP->Locate(S("CompanyInsuranceID"), CompanyInsuranceID);

@@ -32,7 +32,7 @@ public:
   TADOStoredProc *VQN_InsuranceSP = nullptr;
   QTableView *VQNInsuranceGrid = nullptr;
 
-  void GotoInsurance(int CompanyInsuranceID);
+  void GotoInsurance(qint64 CompanyInsuranceID);
 
 private:
   void showCount();

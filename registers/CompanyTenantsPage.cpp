@@ -61,7 +61,7 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                                                   !CompanyTenantSP->FieldByName(u"SiteID").IsNull())
                                                 OpenRecordFormOnRecord(
                                                     S("TSiteDetailsFrm"),
-                                                    CompanyTenantSP->FieldByName(u"SiteID").AsInteger(), true);
+                                                    CompanyTenantSP->FieldByName(u"SiteID").AsLargeInt(), true);
                                             },
                                         .Category = S("TenantGrid")});
 
@@ -264,7 +264,7 @@ void TCompanyTenantsPage::TenantHistoryActionExecute() {
   dlg.exec();
 }
 
-void TCompanyTenantsPage::GotoTenant(int CompanyTenantID) {
+void TCompanyTenantsPage::GotoTenant(qint64 CompanyTenantID) {
   m_form->DetailsPageControl->setCurrentWidget(TenantTS);
   if (CompanyTenantSP->Active())
     CompanyTenantSP->Locate(S("CompanyTenantID"), CompanyTenantID);

@@ -38,7 +38,7 @@ public:
   QAction *OpenSiteAction = nullptr;
   QAction *TenantHistoryAction = nullptr;
 
-  void GotoTenant(int CompanyTenantID);
+  void GotoTenant(qint64 CompanyTenantID);
   void CreateDebtorActionExecute();
   // The debtor's leases, jobs, invoices, schedules, contracts and surveys.
   void TenantHistoryActionExecute();

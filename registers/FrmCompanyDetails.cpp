@@ -788,23 +788,23 @@ void TCompanyDetailsFrm::pickPostcode(TDataSet &rows) {
   rows.FieldByName(u"State").SetValue(picked->State);
 }
 
-void TCompanyDetailsFrm::GotoContact(int CompanyContactID) {
+void TCompanyDetailsFrm::GotoContact(qint64 CompanyContactID) {
   DetailsPageControl->setCurrentWidget(ContactsTS);
   if (CompanyContactSP->Active())
     CompanyContactSP->Locate(S("CompanyContactID"), CompanyContactID);
 }
 
-void TCompanyDetailsFrm::GotoDepartment(int CompanyDepartmentID) {
+void TCompanyDetailsFrm::GotoDepartment(qint64 CompanyDepartmentID) {
   DetailsPageControl->setCurrentWidget(DepartmentsTS);
   if (DepartmentsSP->Active())
     DepartmentsSP->Locate(S("CompanyDepartmentID"), CompanyDepartmentID);
 }
 
-void TCompanyDetailsFrm::GotoTenant(int CompanyTenantID) { TenantsPage->GotoTenant(CompanyTenantID); }
+void TCompanyDetailsFrm::GotoTenant(qint64 CompanyTenantID) { TenantsPage->GotoTenant(CompanyTenantID); }
 
-void TCompanyDetailsFrm::GotoInsurance(int CompanyInsuranceID) { InsurancePage->GotoInsurance(CompanyInsuranceID); }
+void TCompanyDetailsFrm::GotoInsurance(qint64 CompanyInsuranceID) { InsurancePage->GotoInsurance(CompanyInsuranceID); }
 
-void TCompanyDetailsFrm::AfterCommit(int key) {
+void TCompanyDetailsFrm::AfterCommit(qint64 key) {
   TProjectTemplateMaintenanceFrm::AfterCommit(key);
   TenantsPage->SendUpdatedDebtors();
 }

@@ -122,11 +122,11 @@ public:
 
   // Steering of other forms: the page and row of one child, reached
   // through the form registry (OpenRecordFormOnRecord(...).Goto("Contact", id)).
-  Q_INVOKABLE void GotoContact(int CompanyContactID);
-  Q_INVOKABLE void GotoDepartment(int CompanyDepartmentID);
-  Q_INVOKABLE void GotoTenant(int CompanyTenantID);
+  Q_INVOKABLE void GotoContact(qint64 CompanyContactID);
+  Q_INVOKABLE void GotoDepartment(qint64 CompanyDepartmentID);
+  Q_INVOKABLE void GotoTenant(qint64 CompanyTenantID);
   // -1: the page only.
-  Q_INVOKABLE void GotoInsurance(int CompanyInsuranceID);
+  Q_INVOKABLE void GotoInsurance(qint64 CompanyInsuranceID);
 
   void SetFormState(int State) override;
   void FormCreate() override;
@@ -153,7 +153,7 @@ public:
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
-  void AfterCommit(int key) override;
+  void AfterCommit(qint64 key) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -566,7 +566,7 @@ void TSiteDetailsFrm::FormCreate() {
 
 // --- the record ----------------------------------------------------------------------
 
-void TSiteDetailsFrm::SetPrimaryID(int Value) {
+void TSiteDetailsFrm::SetPrimaryID(qint64 Value) {
   m_loading = true;
   // Rows of the building in focus belong to the site shown before.
   for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
@@ -586,7 +586,7 @@ void TSiteDetailsFrm::SetPrimaryID(int Value) {
   ShowCoverage();
 }
 
-void TSiteDetailsFrm::AfterCommit(int key) {
+void TSiteDetailsFrm::AfterCommit(qint64 key) {
   TProjectTemplateMaintenanceFrm::AfterCommit(key);
   // Great Plains keeps its own copy of each site; it is sent once the site
   // is committed, so the transmission reads what was saved.
@@ -762,15 +762,15 @@ int TSiteDetailsFrm::FocusedKey(int kind) const {
   return node->data(0, kind == nkBuilding ? BuildingRole : kind == nkLevel ? LevelRole : RoomRole).toInt();
 }
 
-QTreeWidgetItem *TSiteDetailsFrm::findNode(int kind, int key) const {
+QTreeWidgetItem *TSiteDetailsFrm::findNode(int kind, qint64 key) const {
   const int role = kind == nkBuilding ? BuildingRole : kind == nkLevel ? LevelRole : RoomRole;
   for (QTreeWidgetItemIterator it(BuildingTV); *it; ++it)
-    if ((*it)->data(0, KindRole).toInt() == kind && (*it)->data(0, role).toInt() == key)
+    if ((*it)->data(0, KindRole).toInt() == kind && (*it)->data(0, role).toLongLong() == key)
       return *it;
   return nullptr;
 }
 
-bool TSiteDetailsFrm::FocusNode(int kind, int key) {
+bool TSiteDetailsFrm::FocusNode(int kind, qint64 key) {
   DetailsPageControl->setCurrentWidget(BuildingTS);
   QTreeWidgetItem *node = findNode(kind, key);
   if (!node)
@@ -949,12 +949,12 @@ void TSiteDetailsFrm::showTotalArea() {
   BuildingTotalAreaEdit->setText(QString::number(total, 'f', 2));
 }
 
-void TSiteDetailsFrm::GotoBuilding(int SiteBuildingID) {
+void TSiteDetailsFrm::GotoBuilding(qint64 SiteBuildingID) {
   DetailsPageControl->setCurrentWidget(BuildingTS);
   FocusNode(nkBuilding, SiteBuildingID);
 }
 
-void TSiteDetailsFrm::GotoTenancy(int SiteTenancyID) {
+void TSiteDetailsFrm::GotoTenancy(qint64 SiteTenancyID) {
   DetailsPageControl->setCurrentWidget(TenancyTS);
   TenancyPage->Locate(SiteTenancyID);
 }
@@ -1099,14 +1099,14 @@ void TSiteDetailsFrm::MapActionExecute() {
 void TSiteDetailsFrm::OpenTenantCompanyActionExecute() {
   if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
     return;
-  OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
+  OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsLargeInt());
 }
 
 void TSiteDetailsFrm::OpenTenantCompanyContactActionExecute() {
   if (!SiteBuildingCompanySP->Active() || SiteBuildingCompanySP->IsEmpty())
     return;
-  const int contact = SiteBuildingCompanySP->FieldByName(u"CompanyContactID").AsInteger();
-  TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsInteger());
+  const qint64 contact = SiteBuildingCompanySP->FieldByName(u"CompanyContactID").AsLargeInt();
+  TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, SiteBuildingCompanySP->FieldByName(u"CompanyID").AsLargeInt());
   if (contact > 0)
     form.Goto(QStringLiteral("Contact"), contact);
 }
@@ -1145,9 +1145,9 @@ void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
     const TField &company = SiteDetailsSP->FieldByName(link.company);
     if (company.IsNull())
       return;
-    TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, company.AsInteger());
+    TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, company.AsLargeInt());
     if (link.contact && !SiteDetailsSP->FieldByName(link.contact).IsNull())
-      form.Goto(S("Contact"), SiteDetailsSP->FieldByName(link.contact).AsInteger());
+      form.Goto(S("Contact"), SiteDetailsSP->FieldByName(link.contact).AsLargeInt());
     return;
   }
 }

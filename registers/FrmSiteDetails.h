@@ -116,11 +116,11 @@ public:
 
   // Steering of other forms: the Buildings tab with that building in focus
   // (the tree keeps its focus when the site has no such building).
-  Q_INVOKABLE void GotoBuilding(int SiteBuildingID);
+  Q_INVOKABLE void GotoBuilding(qint64 SiteBuildingID);
   // The Tenancy tab.
-  Q_INVOKABLE void GotoTenancy(int SiteTenancyID);
+  Q_INVOKABLE void GotoTenancy(qint64 SiteTenancyID);
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   // Package 1 (Great Plains) is sent the site: create or update, operation 0.
   static constexpr int GreatPlainsPackage = 1;
   static constexpr int SiteTransmissionOperation = 0;
@@ -136,7 +136,7 @@ public:
   // Moves the focus to a node (its page shown); false when the tree
   // refuses (a row that fails its rules in insert or edit) or has no such
   // node.
-  bool FocusNode(int kind, int key);
+  bool FocusNode(int kind, qint64 key);
 
   // "Site Coverage (%)": the buildings' footprints on the site's area.
   static QString CoverageText(double footprints, double siteSquareMetres);
@@ -167,7 +167,7 @@ public:
   bool PMContactChanged() const { return m_pmContactChanged; }
 
 protected:
-  void AfterCommit(int key) override;
+  void AfterCommit(qint64 key) override;
   void InitNewRecord(TDataSet &DataSet) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -204,7 +204,7 @@ private:
   void storeAlarmCode();
   void reopen(TADOStoredProc *set, const char *param, const QVariant &key);
   bool hasRight(const char *action) const;
-  QTreeWidgetItem *findNode(int kind, int key) const;
+  QTreeWidgetItem *findNode(int kind, qint64 key) const;
 
   bool m_loading = false;
   bool m_mayViewAlarmCode = false;

@@ -45,9 +45,9 @@ QVariant onlyOfCompany(TDataSet *list, const QString &keyField, const QVariant &
 void openCompany(const QVariant &company, const QVariant &contact = {}) {
   if (company.isNull())
     return;
-  TOpenedForm form = OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), company.toInt());
+  TOpenedForm form = OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), company.toLongLong());
   if (!contact.isNull())
-    form.Goto(QStringLiteral("Contact"), contact.toInt());
+    form.Goto(QStringLiteral("Contact"), contact.toLongLong());
 }
 } // namespace
 

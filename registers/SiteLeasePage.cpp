@@ -97,7 +97,7 @@ TSiteLeasePage::TSiteLeasePage(TSiteDetailsFrm *form, TSiteBudgetPage *budgets)
                                                            OpenRecordFormOnRecord(
                                                                kInvoiceForm,
                                                                ListPurchaseItemSP->FieldByName(u"PurchaseInvoiceID")
-                                                                   .AsInteger());
+                                                                   .AsLargeInt());
                                                        },
                                                    .Category = S("InvoiceItemGrid")});
   buildPage();

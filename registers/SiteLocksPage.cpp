@@ -177,14 +177,14 @@ void TSiteLocksPage::CancelLockActionExecute() {
 void TSiteLocksPage::OpenKeyActionExecute() {
   if (!KeyLockSP->Active() || KeyLockSP->IsEmpty() || KeyLockSP->FieldByName(u"KeyID").IsNull())
     return;
-  OpenRecordFormOnRecord(S("TKeyDetailFrm"), KeyLockSP->FieldByName(u"KeyID").AsInteger());
+  OpenRecordFormOnRecord(S("TKeyDetailFrm"), KeyLockSP->FieldByName(u"KeyID").AsLargeInt());
 }
 
 void TSiteLocksPage::LockManufacturerLblClick() {
   if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteLockSP->Active() || SiteLockSP->IsEmpty() ||
       SiteLockSP->FieldByName(u"ManufacturerCompanyID").IsNull())
     return;
-  OpenRecordFormOnRecord(S("TCompanyDetailsFrm"), SiteLockSP->FieldByName(u"ManufacturerCompanyID").AsInteger());
+  OpenRecordFormOnRecord(S("TCompanyDetailsFrm"), SiteLockSP->FieldByName(u"ManufacturerCompanyID").AsLargeInt());
 }
 
 bool TSiteLocksPage::eventFilter(QObject *watched, QEvent *event) {

@@ -164,7 +164,7 @@ void TSiteTenancyPage::RecalcTenancyTotals() {
   }
 }
 
-void TSiteTenancyPage::Locate(int SiteTenancyID) {
+void TSiteTenancyPage::Locate(qint64 SiteTenancyID) {
   if (SiteTenancySP->Active())
     SiteTenancySP->Locate(S("SiteTenancyID"), SiteTenancyID);
 }
@@ -227,5 +227,5 @@ void TSiteTenancyPage::OpenLeaseActionExecute() {
   const QVariant lease = current(u"xLeaseID");
   if (lease.isNull() || !IsFormClassRegistered(kLeaseForm))
     return;
-  OpenRecordFormOnRecord(kLeaseForm, lease.toInt());
+  OpenRecordFormOnRecord(kLeaseForm, lease.toLongLong());
 }

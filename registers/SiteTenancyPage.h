@@ -39,7 +39,7 @@ public:
   // The footer over the tenancies that are not inactive.
   void RecalcTenancyTotals();
   // Makes the tenancy of that key current; none such: the current stays.
-  void Locate(int SiteTenancyID);
+  void Locate(qint64 SiteTenancyID);
   // Adds a location to the current tenancy's services, posting a new
   // tenancy first; a place of another site is refused.
   void AddService(const QVariant &siteId, const QVariant &buildingId, const QVariant &levelId,

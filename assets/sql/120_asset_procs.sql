@@ -436,7 +436,7 @@ COMMENT ON FUNCTION "Asset_UpdateSchedule_ByAssetID"(integer) IS
 CREATE OR REPLACE FUNCTION "Asset_GetPurchaseOrder"(
   "AssetID" integer,
   "PurchaseOrderNo" INOUT varchar(17) DEFAULT NULL,
-  "PurchaseOrderID" INOUT integer DEFAULT NULL)
+  "PurchaseOrderID" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
@@ -446,7 +446,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_GetPurchaseOrder"(integer, varchar, integer) IS
+COMMENT ON FUNCTION "Asset_GetPurchaseOrder"(integer, varchar, bigint) IS
   'The number and key of the purchase order that bought an asset; null when none is known.';
 
 -- Records where the asset stands when that differs from where it stood at

@@ -73,7 +73,7 @@ COMMENT ON FUNCTION "StorePositionInventory_List_ByInventoryID"(integer) IS
 
 -- The number of a purchase order, when purchasing keeps orders.
 CREATE OR REPLACE FUNCTION "StorePositionInventory_OrderNo"(
-  "PurchaseOrderID" integer)
+  "PurchaseOrderID" bigint)
 RETURNS varchar
 LANGUAGE plpgsql STABLE
 AS $$
@@ -90,7 +90,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(integer) IS 'The number of a purchase order; null when none.';
+COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(bigint) IS 'The number of a purchase order; null when none.';
 
 -- ===========================================================================
 -- Stock levels
@@ -328,8 +328,8 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   on_hand numeric(18,4);
-  out_id integer;
-  in_id integer;
+  out_id bigint;
+  in_id bigint;
   cost numeric(19,4);
   from_name varchar;
   to_name varchar;
@@ -402,7 +402,7 @@ AS $$
 DECLARE
   on_hand numeric(18,4);
   cost numeric(19,4);
-  line_id integer;
+  line_id bigint;
 BEGIN
   PERFORM public."Inventory_RequireStockRight"('AdjustInventoryAction');
   IF "Inventory_StockAdjustment"."InventoryID" IS NULL OR "Inventory_StockAdjustment"."StorePositionID" IS NULL THEN

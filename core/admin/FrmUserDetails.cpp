@@ -165,7 +165,7 @@ bool TUserDetailsFrm::CheckRecord() {
   return false;
 }
 
-void TUserDetailsFrm::AfterCommit(int key) {
+void TUserDetailsFrm::AfterCommit(qint64 key) {
   // The saved user may be the one logged in, with another level now.
   MainDM->ForgetRights();
   // Only a committed user is sent: the accounting package reads the row

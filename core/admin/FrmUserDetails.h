@@ -64,7 +64,7 @@ public:
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
   bool CheckRecord() override;
-  void AfterCommit(int key) override;
+  void AfterCommit(qint64 key) override;
 
 private:
   void buildPages();

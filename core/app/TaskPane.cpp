@@ -69,6 +69,9 @@ QString CountCaption(const TDataSet &ds, QStringView name, QStringView count) {
 
 int IntOf(const TDataSet &ds, QStringView field) { return ds.FieldByName(field).AsInteger(); }
 
+// A record key: keys outgrow an int.
+qint64 TaskKeyOf(const TDataSet &ds, QStringView field) { return ds.FieldByName(field).AsLargeInt(); }
+
 QVariant Null() { return QVariant(); }
 
 enum DetailLine : unsigned {
@@ -424,7 +427,7 @@ template <class T> void FillStatus(T &d, const TDataSet &ds, QStringView countFi
 // A job row below a status: the status's record with the job's key.
 template <class T> TTaskChild JobRow(const T &status, const TDataSet &ds) {
   auto d = std::make_unique<T>(status);
-  d->JobID = IntOf(ds, u"JobID");
+  d->JobID = TaskKeyOf(ds, u"JobID");
   d->Caption = QString::number(d->JobID);
   return {std::move(d), true};
 }
@@ -542,7 +545,7 @@ void TTaskPane::setupJobTrees() {
       tree.AddChildren(parent, Rows(ds, [&] {
                          auto d = std::make_unique<TClientNodeData>();
                          d->Caption = CountCaption(ds, u"ClientName", u"JobCount");
-                         d->ClientID = IntOf(ds, u"ClientID");
+                         d->ClientID = TaskKeyOf(ds, u"ClientID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 0) {
@@ -552,7 +555,7 @@ void TTaskPane::setupJobTrees() {
                          auto d = std::make_unique<TClientNodeData>();
                          d->Caption = CountCaption(ds, u"SiteName", u"JobCount");
                          d->ClientID = up->ClientID;
-                         d->SiteID = IntOf(ds, u"SiteID");
+                         d->SiteID = TaskKeyOf(ds, u"SiteID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 1) {
@@ -563,7 +566,7 @@ void TTaskPane::setupJobTrees() {
                          d->Caption = CountCaption(ds, u"BuildingName", u"JobCount");
                          d->ClientID = up->ClientID;
                          d->SiteID = up->SiteID;
-                         d->SiteBuildingID = IntOf(ds, u"SiteBuildingID");
+                         d->SiteBuildingID = TaskKeyOf(ds, u"SiteBuildingID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 2) {
@@ -610,7 +613,7 @@ void TTaskPane::setupJobTrees() {
       tree.AddChildren(parent, Rows(ds, [&] {
                          auto d = std::make_unique<TSupplierNodeData>();
                          d->Caption = CountCaption(ds, u"SupplierName", u"JobCount");
-                         d->SupplierID = IntOf(ds, u"SupplierID");
+                         d->SupplierID = TaskKeyOf(ds, u"SupplierID");
                          return TTaskChild{std::move(d), true};
                        }));
     } else if (up->Level == 0) {
@@ -735,7 +738,7 @@ void TTaskPane::setupRecordTrees() {
                       d->Caption = ds.FieldByName(number).AsString() + QStringLiteral(" (") +
                                    ds.FieldByName(party).AsString() + QStringLiteral(" - ") + dateText +
                                    QStringLiteral(")");
-                      d->RecordID = IntOf(ds, key);
+                      d->RecordID = TaskKeyOf(ds, key);
                       d->StatusID = up->StatusID;
                       d->FontColor = fontColor;
                       d->BackgroundColor = backgroundColor;
@@ -755,7 +758,7 @@ void TTaskPane::openJob(const TTaskNodeData &node) {
   OpenRecordFormOnRecord(QStringLiteral("TJobDetailsFrm"), static_cast<const TJobTreeNodeData &>(node).JobID, true);
 }
 
-void TTaskPane::openCompany(int companyId) {
+void TTaskPane::openCompany(qint64 companyId) {
   if (companyId > 0)
     OpenRecordFormOnRecord(QStringLiteral("TCompanyDetailsFrm"), companyId, true);
 }
@@ -768,7 +771,7 @@ void TTaskPane::openContactCompany(int companyContactId) {
         QStringLiteral("SELECT \"CompanyID\" FROM \"CompanyContact_Detail_ByCompanyContactID\"($1)"),
         {SqlParam::Text(QByteArray::number(companyContactId))});
     if (r.Rows() == 1)
-      openCompany(QByteArray(r.Value(0, 0)).toInt());
+      openCompany(QByteArray(r.Value(0, 0)).toLongLong());
   });
 }
 

@@ -36,48 +36,48 @@ struct TTaskNodeData {
   int FontColor = 0;
   int BackgroundColor = 0;
   // The identifier fields in the order of the tree's path key.
-  virtual QList<int> KeyFields() const = 0;
+  virtual QList<qint64> KeyFields() const = 0;
   virtual std::unique_ptr<TTaskNodeData> Clone() const = 0;
 };
 
 // What the four job trees have in common.
 struct TJobTreeNodeData : TTaskNodeData {
-  int JobID = 0;
+  qint64 JobID = 0;
   int JobStatusID = 0;
 };
 
 struct TJobNodeData : TJobTreeNodeData {
   int JobViewID = 0;
-  QList<int> KeyFields() const override { return {JobViewID, JobStatusID, JobID}; }
+  QList<qint64> KeyFields() const override { return {JobViewID, JobStatusID, JobID}; }
   std::unique_ptr<TTaskNodeData> Clone() const override { return std::make_unique<TJobNodeData>(*this); }
 };
 
 struct TControllerNodeData : TJobTreeNodeData {
   int ControllerID = 0;
   int JobViewID = 0;
-  QList<int> KeyFields() const override { return {ControllerID, JobViewID, JobStatusID, JobID}; }
+  QList<qint64> KeyFields() const override { return {ControllerID, JobViewID, JobStatusID, JobID}; }
   std::unique_ptr<TTaskNodeData> Clone() const override { return std::make_unique<TControllerNodeData>(*this); }
 };
 
 struct TClientNodeData : TJobTreeNodeData {
-  int ClientID = 0;
-  int SiteID = 0;
-  int SiteBuildingID = 0;
-  QList<int> KeyFields() const override { return {ClientID, SiteID, SiteBuildingID, JobStatusID, JobID}; }
+  qint64 ClientID = 0;
+  qint64 SiteID = 0;
+  qint64 SiteBuildingID = 0;
+  QList<qint64> KeyFields() const override { return {ClientID, SiteID, SiteBuildingID, JobStatusID, JobID}; }
   std::unique_ptr<TTaskNodeData> Clone() const override { return std::make_unique<TClientNodeData>(*this); }
 };
 
 struct TSupplierNodeData : TJobTreeNodeData {
-  int SupplierID = 0;
-  QList<int> KeyFields() const override { return {SupplierID, JobStatusID, JobID}; }
+  qint64 SupplierID = 0;
+  QList<qint64> KeyFields() const override { return {SupplierID, JobStatusID, JobID}; }
   std::unique_ptr<TTaskNodeData> Clone() const override { return std::make_unique<TSupplierNodeData>(*this); }
 };
 
 // Sale invoices, purchase orders and purchase invoices.
 struct TRecordNodeData : TTaskNodeData {
-  int RecordID = 0;
+  qint64 RecordID = 0;
   int StatusID = 0;
-  QList<int> KeyFields() const override { return {StatusID, RecordID}; }
+  QList<qint64> KeyFields() const override { return {StatusID, RecordID}; }
   std::unique_ptr<TTaskNodeData> Clone() const override { return std::make_unique<TRecordNodeData>(*this); }
 };
 using TSaleInvoiceNodeData = TRecordNodeData;
@@ -326,7 +326,7 @@ private:
   void openJob(const TTaskNodeData &node);
   // The company form on a client or service provider, or on a controller's
   // company.
-  void openCompany(int companyId);
+  void openCompany(qint64 companyId);
   void openContactCompany(int companyContactId);
   void searchJobStatus(const TTaskNodeData &node, bool onlyWithSearch);
 

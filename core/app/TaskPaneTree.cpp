@@ -297,7 +297,7 @@ void TTaskTreeView::LoadNextPage(const QModelIndex &moreRow) {
   const bool focused = currentIndex() == moreRow;
   Update update(*this);
   WaitCursor cursor;
-  const QList<int> lastKeys = m_model->NodeData(m_model->index(first - 1, 0, parent))->KeyFields();
+  const QList<qint64> lastKeys = m_model->NodeData(m_model->index(first - 1, 0, parent))->KeyFields();
   readLevel(parent, *m_model->NodeData(parent), lastKeys.last(), PageSize);
   if (focused && first < m_model->RecordRows(parent))
     setCurrentIndex(m_model->index(first, 0, parent));
@@ -348,7 +348,7 @@ QString TTaskTreeView::NodePathKey(const QModelIndex &index) const {
       continue;
     }
     QStringList part{QString::number(d->Level)};
-    for (int id : d->KeyFields())
+    for (qint64 id : d->KeyFields())
       part << QString::number(id);
     parts.prepend(part.join(QLatin1Char(':')));
   }

@@ -266,7 +266,7 @@ QString TMainDM::CalculateAccountCode(int serviceTypeId, int siteId, int supplie
   return params.ParamByName(u"@Code").Value().toString();
 }
 
-bool TMainDM::CheckWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId) {
+bool TMainDM::CheckWebServiceStatus(const QString &formCaption, const QString &actionName, qint64 recordId) {
   TParameters &params = WebServiceCheckStatusSP->Parameters();
   params.ParamByName(u"@FormCaption").SetValue(formCaption);
   params.ParamByName(u"@ActionName").SetValue(actionName);
@@ -275,7 +275,7 @@ bool TMainDM::CheckWebServiceStatus(const QString &formCaption, const QString &a
   return requiredOutput(*WebServiceCheckStatusSP, u"@NeedToSend").toBool();
 }
 
-void TMainDM::UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId,
+void TMainDM::UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, qint64 recordId,
                                      int result) {
   TParameters &params = WebServiceUpdateStatusSP->Parameters();
   params.ParamByName(u"@FormCaption").SetValue(formCaption);
@@ -285,7 +285,7 @@ void TMainDM::UpdateWebServiceStatus(const QString &formCaption, const QString &
   WebServiceUpdateStatusSP->ExecProc();
 }
 
-bool TMainDM::CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, int recordId) {
+bool TMainDM::CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, qint64 recordId) {
   TParameters &params = WebServiceCheckTransmissionSP->Parameters();
   params.ParamByName(u"@FormCaption").SetValue(formCaption);
   params.ParamByName(u"@ActionName").SetValue(actionName);

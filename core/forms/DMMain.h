@@ -77,9 +77,9 @@ public:
   int GetAccountingPackage();
   bool HasPriorityImage();
   QString CalculateAccountCode(int serviceTypeId, int siteId, int supplierId, int debtorId);
-  bool CheckWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId);
-  void UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, int recordId, int result);
-  bool CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, int recordId);
+  bool CheckWebServiceStatus(const QString &formCaption, const QString &actionName, qint64 recordId);
+  void UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, qint64 recordId, int result);
+  bool CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, qint64 recordId);
 
   // --- other services
   bool CheckParameterExists(const QString &procedure, const QString &parameter);

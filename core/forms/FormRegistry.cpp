@@ -50,19 +50,19 @@ QWidget *OpenRecordFormForSearch(const QString &className) {
   return form;
 }
 
-TOpenedForm &TOpenedForm::Goto(const QString &part, int id) {
+TOpenedForm &TOpenedForm::Goto(const QString &part, qint64 id) {
   m_went = false;
   if (!m_form)
     return *this;
   const QByteArray method = "Goto" + part.toLatin1();
   const QMetaObject *meta = m_form->metaObject();
-  const QByteArray signature = method + "(int)";
+  const QByteArray signature = method + "(qint64)";
   if (meta->indexOfMethod(signature.constData()) >= 0)
-    m_went = QMetaObject::invokeMethod(m_form, method.constData(), Q_ARG(int, id));
+    m_went = QMetaObject::invokeMethod(m_form, method.constData(), Q_ARG(qint64, id));
   return *this;
 }
 
-TOpenedForm OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild) {
+TOpenedForm OpenRecordFormOnRecord(const QString &className, qint64 primaryId, bool makeChild) {
   QWidget *form = CreateRegisteredForm(className);
   if (!form)
     return TOpenedForm();

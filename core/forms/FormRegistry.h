@@ -15,7 +15,7 @@ public:
   // Runs the search at once when the form's search definition says so.
   virtual void RunSearchOnOpen() = 0;
   // PrimaryID := key, which loads the record.
-  virtual void SetPrimaryID(int primaryId) = 0;
+  virtual void SetPrimaryID(qint64 primaryId) = 0;
   // 0 browse, 1 insert, 2 edit.
   virtual void SetFormState(int state) = 0;
   // Insert state, or the action's search rows filled and (ExecuteSearch) run.
@@ -46,14 +46,14 @@ TRecordFormLink *RecordFormLink(QWidget *form);
 QWidget *OpenRecordFormForSearch(const QString &className);
 // A form that was opened by name; empty when the class is not registered.
 // Goto moves it to a part of its record: Goto("Contact", id) runs the
-// form's invokable GotoContact(int). Callers never see the form's class.
+// form's invokable GotoContact(qint64). Callers never see the form's class.
 class TOpenedForm {
 public:
   explicit TOpenedForm(QWidget *form = nullptr) : m_form(form) {}
   QWidget *Form() const { return m_form; }
   operator QWidget *() const { return m_form; }
   // Nothing when the form is gone or has no such part.
-  TOpenedForm &Goto(const QString &part, int id);
+  TOpenedForm &Goto(const QString &part, qint64 id);
   // Whether the last Goto found its part.
   bool WentThere() const { return m_went; }
 
@@ -65,4 +65,4 @@ private:
 // A record form on one record: created, made a child window when
 // makeChild (SetModal False), PrimaryID := key, browse state, shown. Empty
 // when the class is not registered.
-TOpenedForm OpenRecordFormOnRecord(const QString &className, int primaryId, bool makeChild = false);
+TOpenedForm OpenRecordFormOnRecord(const QString &className, qint64 primaryId, bool makeChild = false);

@@ -35,7 +35,7 @@ void SetTransmissionRunner(TTransmissionRunner runner) {
 bool HasTransmissionRunner() { return bool(transmissionRunner()); }
 
 bool RunTransmission(QWidget *owner, const QString &formCaption, int operation,
-                     int recordId) {
+                     qint64 recordId) {
   if (!transmissionRunner())
     return false;
   return transmissionRunner()(owner, formCaption, operation, recordId);

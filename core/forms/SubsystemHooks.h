@@ -28,13 +28,13 @@ namespace SubsystemHooks {
 // accounting package's: 0 site, 7 create debtor, 8 update debtor, 12 user.
 // The runner answers whether the transmission succeeded.
 using TTransmissionRunner = std::function<bool(
-    QWidget *owner, const QString &formCaption, int operation, int recordId)>;
+    QWidget *owner, const QString &formCaption, int operation, qint64 recordId)>;
 void SetTransmissionRunner(TTransmissionRunner runner);
 bool HasTransmissionRunner();
 // Runs the registered transmission after the caller's commit; false when
 // none is registered or the transmission failed.
 bool RunTransmission(QWidget *owner, const QString &formCaption, int operation,
-                     int recordId);
+                     qint64 recordId);
 
 // Runs a report chosen on a record form's Reports menu (the reporting
 // subsystem): the menu item, the form's record key, the selected result

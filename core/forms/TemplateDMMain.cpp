@@ -96,7 +96,7 @@ void TTemplateMainDM::SetUserID(int userId) {
   TSessionResume::Of(*this).Issue();
 }
 
-int TTemplateMainDM::GetNextID(const QString &name) {
+qint64 TTemplateMainDM::GetNextID(const QString &name) {
   TParameters &params = IDProc->Parameters();
   params.ParamByName(u"@IDName").SetValue(name);
   // Not sent, and no value of an earlier call left to be mistaken for this one's.
@@ -105,7 +105,7 @@ int TTemplateMainDM::GetNextID(const QString &name) {
   const QVariant value = params.ParamByName(u"@IDValue").Value();
   if (value.isNull())
     throw EDatabaseError(QStringLiteral("No key could be obtained for \"%1\".").arg(name));
-  return value.toInt();
+  return value.toLongLong();
 }
 
 void TTemplateMainDM::ForgetRights() {

@@ -76,7 +76,7 @@ public:
 
   // --- services
   // The next key for a table or key name; raises when the server gives none.
-  int GetNextID(const QString &name);
+  qint64 GetNextID(const QString &name);
   // The right of the logged-in user comes from the kept rights; another
   // user's is asked for.
   bool HasActionRight(const QString &actionName, const QString &formName, int userId);

@@ -295,7 +295,7 @@ void TTemplateMaintenanceFrm::SetFormState(int State) {
   }
 }
 
-void TTemplateMaintenanceFrm::SetPrimaryID(int Value) { PrimaryIDPnl->setText(QString::number(Value)); }
+void TTemplateMaintenanceFrm::SetPrimaryID(qint64 Value) { PrimaryIDPnl->setText(QString::number(Value)); }
 
 void TTemplateMaintenanceFrm::RefreshActionExecute() { SetPrimaryID(PrimaryID); }
 

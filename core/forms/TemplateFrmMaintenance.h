@@ -97,7 +97,7 @@ public:
   ~TTemplateMaintenanceFrm() override;
 
   // --- the record and the state
-  int PrimaryID = -1;
+  qint64 PrimaryID = -1;
   TFormState FormState = fsBrowse;
   QDateTime BeginEditDate;
   // Key of the search definitions, comments and per-user settings.
@@ -162,7 +162,7 @@ public:
   virtual void NoOpHook(int ID);
   virtual void SetFormState(int State);
   // Shows Value in PrimaryIDPnl; storing and loading are the record form's.
-  virtual void SetPrimaryID(int Value);
+  virtual void SetPrimaryID(qint64 Value);
   void RefreshActionExecute();
 
   // --- search
@@ -260,7 +260,7 @@ public:
   TChangeHistory(const TChangeHistory &) = delete;
   TChangeHistory &operator=(const TChangeHistory &) = delete;
 
-  void SetPrimaryID(int PrimaryID);
+  void SetPrimaryID(qint64 PrimaryID);
   bool Built() const { return m_built; }
   TADOStoredProc *HistorySP() const { return m_proc; }
   QTableView *ChangeHistoryGrid = nullptr;
@@ -271,7 +271,7 @@ private:
   TProjectTemplateMaintenanceFrm *m_form;
   QString m_formName;
   QWidget *m_sheet;
-  int m_primaryId = -1;
+  qint64 m_primaryId = -1;
   bool m_built = false;
   TADOStoredProc *m_proc = nullptr;
   TGridLink *m_link = nullptr;
@@ -436,7 +436,7 @@ public:
 
   // --- the record-form operations
   void SetFormState(int State) override;
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   virtual void SetRecordSetID(int Value);
   // Copies the saved record into the search results (the main dataset).
   virtual void RefreshSearchResultRow();
@@ -459,7 +459,7 @@ public:
   // Click of an enabled database action: its button or menu item.
   void FormActionClick(QObject *Sender);
   // Runs the current row of ActionListSP for one record key; throws on failure.
-  void ExecuteFormAction(int key);
+  void ExecuteFormAction(qint64 key);
   void ActionMenuPopup();
   void ReportMenuPopup();
   // Click of a report item: the reporting subsystem runs it.
@@ -487,7 +487,7 @@ protected:
   // --- what a record form may add
   // Loads the record: the declared datasets reopened with the key (those
   // waiting for their page get the key and their count only).
-  virtual void OpenRecord(int key);
+  virtual void OpenRecord(qint64 key);
   // The form's own checks in the save road; False stops the save.
   virtual bool CheckRecord() { return true; }
   // A new row has its key and lock; defaults of the table come first.
@@ -499,7 +499,7 @@ protected:
   // Runs only after a save's commit succeeded, the record shown again in
   // browse (transmissions and the like); failures go through the error
   // policy.
-  virtual void AfterCommit(int key);
+  virtual void AfterCommit(qint64 key);
   // The declared lists have just been opened (those not waiting for their
   // page).
   virtual void LookupsOpened() {}
@@ -515,7 +515,7 @@ protected:
   void declareSaveRoad();
   // After a rollback: browse, and after an insert the current search
   // result (or none), after an edit the record read again.
-  void ReloadAfterRollback(int key);
+  void ReloadAfterRollback(qint64 key);
 
   bool FormCloseQuery() override;
   void SearchResultsAfterOpen() override;
@@ -561,7 +561,7 @@ private:
   bool m_readWhenShown = false;
   // The record the lists were last read for (none: -1 and not loaded).
   bool m_recordLoaded = false;
-  int m_listsKey = -1;
+  qint64 m_listsKey = -1;
   struct TPageWork {
     QWidget *Page;
     std::function<void()> Work;

@@ -184,13 +184,13 @@ void TProjectTemplateMaintenanceFrm::FormActionClick(QObject *Sender) {
     if (primaryField.isEmpty())
       return;
     forEachResultRow(*sa_SearchResults_DS, [&] {
-      ExecuteFormAction(sa_SearchResults_DS->FieldByName(primaryField).AsInteger());
+      ExecuteFormAction(sa_SearchResults_DS->FieldByName(primaryField).AsLargeInt());
     });
     MessageDlg(tr("Loop executed successfully."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
   });
 }
 
-void TProjectTemplateMaintenanceFrm::ExecuteFormAction(int key) {
+void TProjectTemplateMaintenanceFrm::ExecuteFormAction(qint64 key) {
   TDataSet &row = *ActionListSP;
   const QString caption = row.FieldByName(u"Caption").AsString();
   if (row.FieldByName(u"Confirm").AsBoolean() &&
@@ -246,7 +246,7 @@ void TProjectTemplateMaintenanceFrm::ExecuteFormAction(int key) {
     if (hasNewID) {
       const QVariant newID = p.ParamByName(u"@NewPrimaryID").Value();
       if (!newID.isNull()) {
-        key = newID.toInt();
+        key = newID.toLongLong();
         SetPrimaryID(key);
         RefreshSearchResultRow();
       }

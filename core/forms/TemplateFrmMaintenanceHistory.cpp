@@ -105,7 +105,7 @@ void TChangeHistory::showChange() {
   ChangeMemo->setPlainText(change ? change->AsString() : QString());
 }
 
-void TChangeHistory::SetPrimaryID(int PrimaryID) {
+void TChangeHistory::SetPrimaryID(qint64 PrimaryID) {
   m_primaryId = PrimaryID;
   if (!m_built)
     return;

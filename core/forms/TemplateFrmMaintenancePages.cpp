@@ -159,7 +159,7 @@ void TProjectTemplateMaintenanceFrm::countUnreadLists(const std::vector<TADOStor
     UpdateCountOnTab(page);
 }
 
-void TProjectTemplateMaintenanceFrm::OpenRecord(int key) {
+void TProjectTemplateMaintenanceFrm::OpenRecord(qint64 key) {
   findListPages();
   // The lists read for this record are read again (Edit, Save, Cancel);
   // another record's wait for their page.

@@ -30,6 +30,13 @@ namespace {
 
 const QString kRecordLockedBy = QStringLiteral("RecordLockedBy");
 
+// The record a form showed last; kept as text, since keys outgrow an int.
+qint64 lastRecordID(const QString &formCaption) {
+  bool ok = false;
+  const qint64 id = MainDM->IniFile->ReadString(formCaption, QStringLiteral("LastID"), false, QString()).toLongLong(&ok);
+  return ok ? id : 0;
+}
+
 QString lockedByName(const PgResult &r) {
   const QString name = r.Rows() && !r.IsNull(0, 1) ? QString::fromUtf8(r.Value(0, 1)).trimmed() : QString();
   return name.isEmpty() ? QObject::tr("another user") : name;
@@ -300,7 +307,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
 
   Validation->NoOpHook = [this](int id) { NoOpHook(id); };
   Validation->CancelRecord = [this] { CancelAction->trigger(); };
-  Validation->SetPrimaryID = [this](int id) { SetPrimaryID(id); };
+  Validation->SetPrimaryID = [this](qint64 id) { SetPrimaryID(id); };
   Validation->EditRecord = [this] { EditAction->trigger(); };
   Validation->BuildControlMap();
   // What the form put above its pages scrolls with them when the window is
@@ -320,7 +327,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   // opener that names a record of its own would otherwise have the form
   // read two records.
   if (RemembersLastID && MainDM->IniFile) {
-    const int last = MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0);
+    const qint64 last = lastRecordID(FormCaption);
     if (last > 0)
       QTimer::singleShot(0, this, [this, last] {
         if (PrimaryID <= 0 && FormState == fsBrowse)
@@ -349,15 +356,15 @@ void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
 
 // --- loading ----------------------------------------------------------------------------
 
-void TProjectTemplateMaintenanceFrm::SetPrimaryID(int Value) {
+void TProjectTemplateMaintenanceFrm::SetPrimaryID(qint64 Value) {
   TTemplateMaintenanceFrm::SetPrimaryID(Value);
   SaveGridPositions();
   PrimaryID = Value;
   // Written only when it changes: opening the form on the record it last
   // showed writes nothing (the settings cache answers the read).
   if (RemembersLastID && MainDM && MainDM->IniFile && Value > 0 &&
-      MainDM->IniFile->ReadInteger(FormCaption, QStringLiteral("LastID"), false, 0) != Value)
-    MainDM->IniFile->WriteInteger(FormCaption, QStringLiteral("LastID"), false, Value);
+      lastRecordID(FormCaption) != Value)
+    MainDM->IniFile->WriteString(FormCaption, QStringLiteral("LastID"), false, QString::number(Value));
   RunGuarded(this, [this, Value] {
     // A form connection the server ended (a restart) joins the login again.
     if (FormState == fsBrowse && FormConnection->Handle() && !FormConnection->IsAlive())
@@ -386,7 +393,7 @@ void TProjectTemplateMaintenanceFrm::ScrollTimerTimer() {
   ScrollTimer->stop();
   if (!sa_SearchResults_DS->Active())
     return;
-  SetPrimaryID(currentResultKey().toInt());
+  SetPrimaryID(currentResultKey().toLongLong());
   SetFormState(fsBrowse);
 }
 
@@ -442,7 +449,7 @@ void TProjectTemplateMaintenanceFrm::InitNewRecord(TDataSet &DataSet) {
 
 bool TProjectTemplateMaintenanceFrm::beginInsert() {
   try {
-    const int key = MainDM->GetNextID(TableName);
+    const qint64 key = MainDM->GetNextID(TableName);
     SetPrimaryID(key);
     Session->Begin();
     CheckServerSession(*FormConnection);
@@ -465,7 +472,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
 }
 
 bool TProjectTemplateMaintenanceFrm::beginEdit() {
-  const int key = PrimaryID;
+  const qint64 key = PrimaryID;
   try {
     Session->Begin();
     if (!TableName.isEmpty()) {
@@ -550,7 +557,7 @@ bool TProjectTemplateMaintenanceFrm::CheckEdit() {
   return true;
 }
 
-void TProjectTemplateMaintenanceFrm::AfterCommit(int) {}
+void TProjectTemplateMaintenanceFrm::AfterCommit(qint64) {}
 
 bool TProjectTemplateMaintenanceFrm::ConfirmSave() {
   if (!ConfirmsSave)
@@ -602,7 +609,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   // on it. False (the user told) when the record cannot be edited now.
   const auto resumeLostEdit = [this]() -> bool {
     const bool inserting = FormState == fsInsert;
-    const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
+    const qint64 key = MainDataSet->FieldByName(FormPrimaryField).AsLargeInt();
     // A session the server ended is opened again, joined to the login (the
     // main session logs in again first when it was lost too).
     Session->Resume();
@@ -683,7 +690,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     return;
   }
 
-  const int key = MainDataSet->FieldByName(FormPrimaryField).AsInteger();
+  const qint64 key = MainDataSet->FieldByName(FormPrimaryField).AsLargeInt();
   try {
     Session->Commit();
   } catch (const std::exception &e) {
@@ -717,14 +724,14 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   RunGuarded(this, [this] { Session->Pipeline.Run(TSavePhase::AfterCommit); });
 }
 
-void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(int key) {
+void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(qint64 key) {
   CancelDataSets();
   RollbackQuietly();
   const bool inserting = FormState == fsInsert;
   FormState = fsBrowse;
   if (inserting) {
     const QVariant current = currentResultKey();
-    SetPrimaryID(current.isNull() ? -1 : current.toInt());
+    SetPrimaryID(current.isNull() ? -1 : current.toLongLong());
   } else {
     SetPrimaryID(key);
   }

@@ -126,7 +126,7 @@ public:
   // --- what the duplicate actions call on the form
   std::function<void(int)> NoOpHook;
   std::function<void()> CancelRecord;   // the action of TemplateCancelBtn
-  std::function<void(int)> SetPrimaryID;
+  std::function<void(qint64)> SetPrimaryID;
   std::function<void()> EditRecord;     // the action of TemplateEditBtn
 
   // --- procedures on the main connection

@@ -72,7 +72,7 @@ COMMENT ON FUNCTION "Account_CalculateAccountCode"(integer, integer, integer, in
 CREATE OR REPLACE FUNCTION "WebService_CheckStatus"(
   "FormCaption" varchar(255),
   "ActionName" varchar(50),
-  "RecordID" integer,
+  "RecordID" bigint,
   "NeedToSend" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -88,13 +88,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "WebService_CheckStatus"(varchar, varchar, integer, boolean) IS
+COMMENT ON FUNCTION "WebService_CheckStatus"(varchar, varchar, bigint, boolean) IS
   'True while an action on a record has not yet reached the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebService_UpdateStatus"(
   "FormCaption" varchar(255),
   "ActionName" varchar(50),
-  "RecordID" integer,
+  "RecordID" bigint,
   "Result" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -110,13 +110,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "WebService_UpdateStatus"(varchar, varchar, integer, integer) IS
+COMMENT ON FUNCTION "WebService_UpdateStatus"(varchar, varchar, bigint, integer) IS
   'Records the outcome of sending an action on a record: 0 sent, 1 to be sent again.';
 
 CREATE OR REPLACE FUNCTION "WebService_CheckTransmission"(
   "FormCaption" varchar(255),
   "ActionName" varchar(50),
-  "RecordID" integer,
+  "RecordID" bigint,
   "Pass" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -132,5 +132,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "WebService_CheckTransmission"(varchar, varchar, integer, boolean) IS
+COMMENT ON FUNCTION "WebService_CheckTransmission"(varchar, varchar, bigint, boolean) IS
   'True once an action on a record has reached the accounting package.';

@@ -84,9 +84,10 @@ COMMENT ON FUNCTION "sa_RecordLock_Table"(varchar) IS 'The oid of a table named 
 
 -- Who holds the edit lock of a record: the user name of the other session
 -- holding it, '' when its session has no user, null when nobody holds it.
+-- A lock names the key's low 32 bits (see "sa_RecordLock_Acquire").
 CREATE OR REPLACE FUNCTION "sa_RecordLock_Holder"(
   "TableName" varchar,
-  "RecordID" integer,
+  "RecordID" bigint,
   "LockedBy" INOUT varchar DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
@@ -96,12 +97,12 @@ AS $$
   WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2
     AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database())
     AND l.classid = "sa_RecordLock_Table"("sa_RecordLock_Holder"."TableName")
-    AND l.objid = ("sa_RecordLock_Holder"."RecordID"::bigint & 4294967295)::oid
+    AND l.objid = ("sa_RecordLock_Holder"."RecordID" & 4294967295)::oid
     AND l.pid <> pg_backend_pid()
   LIMIT 1
 $$;
 
-COMMENT ON FUNCTION "sa_RecordLock_Holder"(varchar, integer, varchar) IS
+COMMENT ON FUNCTION "sa_RecordLock_Holder"(varchar, bigint, varchar) IS
   'The user name of the other session editing a record; null when nobody edits it.';
 
 -- The most edit locks one session may hold at a time. Every lock takes a
@@ -124,7 +125,7 @@ COMMENT ON FUNCTION "sa_RecordLock_MaxPerSession"() IS 'The most edit locks one 
 -- record's edit lock, or fill the server's shared lock table.
 CREATE OR REPLACE FUNCTION "sa_RecordLock_Acquire"(
   "TableName" varchar,
-  "RecordID" integer,
+  "RecordID" bigint,
   "Acquired" INOUT boolean DEFAULT NULL,
   "LockedBy" INOUT varchar DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -134,7 +135,13 @@ DECLARE
   table_oid bigint := "sa_RecordLock_Table"("sa_RecordLock_Acquire"."TableName");
   class_key integer := CASE WHEN table_oid > 2147483647 THEN (table_oid - 4294967296)::integer
                             ELSE table_oid::integer END;
-  record_key oid := ("sa_RecordLock_Acquire"."RecordID"::bigint & 4294967295)::oid;
+  -- Keys are bigint, a lock holds 32 bits of one: it names the key's low 32
+  -- bits, so two records of a table whose keys lie a multiple of 2^32 apart
+  -- share a lock (one waits for the other's edit; neither is ever edited
+  -- unlocked).
+  record_key oid := ("sa_RecordLock_Acquire"."RecordID" & 4294967295)::oid;
+  lock_key integer := CASE WHEN record_key::bigint > 2147483647 THEN (record_key::bigint - 4294967296)::integer
+                           ELSE record_key::bigint::integer END;
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF "sa_SessionUserID"() IS NULL THEN
@@ -156,7 +163,7 @@ BEGIN
   END IF;
 
   "sa_RecordLock_Acquire"."Acquired" :=
-    pg_try_advisory_xact_lock(class_key, "sa_RecordLock_Acquire"."RecordID");
+    pg_try_advisory_xact_lock(class_key, lock_key);
   "sa_RecordLock_Acquire"."LockedBy" := NULL;
   IF NOT "sa_RecordLock_Acquire"."Acquired" THEN
     "sa_RecordLock_Acquire"."LockedBy" :=
@@ -165,5 +172,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_RecordLock_Acquire"(varchar, integer, boolean, varchar) IS
+COMMENT ON FUNCTION "sa_RecordLock_Acquire"(varchar, bigint, boolean, varchar) IS
   'Takes a record''s edit lock until the end of the transaction; else names who holds it.';

@@ -7,7 +7,7 @@
 CREATE OR REPLACE FUNCTION "History_Insert"(
   "Change" varchar(2000),
   "FormName" varchar(255),
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   "CompanyContactID" integer,
   "UserID" integer,
   "ApplicationID" integer,
@@ -31,14 +31,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "History_Insert"(varchar, varchar, integer, integer, integer, integer, timestamp) IS
+COMMENT ON FUNCTION "History_Insert"(varchar, varchar, bigint, integer, integer, integer, timestamp) IS
   'Writes one change-history row for the logged-in user of this session.';
 
 -- "ContactName" is the user's name until the company register gives users
 -- their contacts' names.
 CREATE OR REPLACE FUNCTION "History_GetDetail_ByFormName"(
   "FormName" varchar(255),
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE ("HistoryID" bigint, "ChangeDate" timestamp, "ContactName" varchar, "UserName" varchar,
                "ApplicationName" varchar, "Change" varchar, "BeginEditDate" timestamp)
 LANGUAGE sql STABLE SECURITY DEFINER
@@ -55,5 +55,5 @@ AS $$
   ORDER BY h."ChangeDate" DESC, h."HistoryID" DESC
 $$;
 
-COMMENT ON FUNCTION "History_GetDetail_ByFormName"(varchar, integer) IS
+COMMENT ON FUNCTION "History_GetDetail_ByFormName"(varchar, bigint) IS
   'The change history of one record of a form class, latest first.';

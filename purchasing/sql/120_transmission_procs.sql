@@ -16,7 +16,7 @@ CREATE OR REPLACE FUNCTION "WebService_QueueRequest"(
   "Operation" text,
   "TableName" text,
   "KeyColumn" text,
-  "RecordID" integer,
+  "RecordID" bigint,
   "Status" smallint DEFAULT NULL,
   "Result" OUT integer,
   "Message" OUT varchar(4000))
@@ -50,7 +50,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "WebService_QueueRequest"(text, text, text, integer, smallint) IS
+COMMENT ON FUNCTION "WebService_QueueRequest"(text, text, text, bigint, smallint) IS
   'Queues a request for the accounting package when its record exists; the transmission functions'' helper.';
 
 -- ===========================================================================
@@ -84,7 +84,7 @@ COMMENT ON FUNCTION "WebServiceOut_UpdateSite"(integer, integer, varchar) IS
   'Hands a changed site to the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSalesInvoice"(
-  "SaleInvoiceID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "SaleInvoiceID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -94,11 +94,11 @@ AS $$
                                  "WebServiceOut_CreateSalesInvoice"."SaleInvoiceID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_CreateSalesInvoice"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_CreateSalesInvoice"(bigint, integer, varchar) IS
   'Hands an approved sale invoice to the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_ReturnSalesInvoice"(
-  "SaleInvoiceID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "SaleInvoiceID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -108,11 +108,11 @@ AS $$
                                  "WebServiceOut_ReturnSalesInvoice"."SaleInvoiceID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_ReturnSalesInvoice"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_ReturnSalesInvoice"(bigint, integer, varchar) IS
   'Tells the accounting package a sale invoice was returned.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSalesCredit"(
-  "SaleInvoiceID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "SaleInvoiceID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -122,12 +122,12 @@ AS $$
                                  "WebServiceOut_CreateSalesCredit"."SaleInvoiceID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_CreateSalesCredit"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_CreateSalesCredit"(bigint, integer, varchar) IS
   'Hands an approved credit note to the accounting package.';
 
 -- Status 3 approved, 1 unapproved, 2 rejected.
 CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"(
-  "PurchaseInvoiceID" integer, "Status" smallint,
+  "PurchaseInvoiceID" bigint, "Status" smallint,
   "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -139,7 +139,7 @@ AS $$
                                  "WebServiceOut_SetInvoiceStatus"."Status") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_SetInvoiceStatus"(integer, smallint, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_SetInvoiceStatus"(bigint, smallint, integer, varchar) IS
   'Tells the accounting package a purchase invoice was approved, unapproved or rejected.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateDebtor"(
@@ -171,7 +171,7 @@ COMMENT ON FUNCTION "WebServiceOut_UpdateDebtor"(integer, integer, varchar) IS
   'Hands a changed debtor to the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreatePurchaseOrder"(
-  "PurchaseOrderID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "PurchaseOrderID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -181,11 +181,11 @@ AS $$
                                  "WebServiceOut_CreatePurchaseOrder"."PurchaseOrderID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_CreatePurchaseOrder"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_CreatePurchaseOrder"(bigint, integer, varchar) IS
   'Hands a purchase order to the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CancelPurchaseOrder"(
-  "PurchaseOrderID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "PurchaseOrderID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -195,7 +195,7 @@ AS $$
                                  "WebServiceOut_CancelPurchaseOrder"."PurchaseOrderID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_CancelPurchaseOrder"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_CancelPurchaseOrder"(bigint, integer, varchar) IS
   'Tells the accounting package a purchase order was cancelled.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateJob"(
@@ -229,7 +229,7 @@ COMMENT ON FUNCTION "WebServiceOut_CreateUpdateUser"(integer, integer, varchar) 
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateStatus"(
-  "SaleInvoiceID" integer,
+  "SaleInvoiceID" bigint,
   "StatusID" integer)
 RETURNS void
 LANGUAGE sql VOLATILE
@@ -239,10 +239,10 @@ AS $$
   WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateStatus"."SaleInvoiceID"
 $$;
 
-COMMENT ON FUNCTION "SaleInvoice_UpdateStatus"(integer, integer) IS 'Sets the status of a sale invoice.';
+COMMENT ON FUNCTION "SaleInvoice_UpdateStatus"(bigint, integer) IS 'Sets the status of a sale invoice.';
 
 CREATE OR REPLACE FUNCTION "PurchaseOrder_UpdateStatus"(
-  "PurchaseOrderID" integer,
+  "PurchaseOrderID" bigint,
   "StatusID" integer)
 RETURNS void
 LANGUAGE sql VOLATILE
@@ -252,4 +252,4 @@ AS $$
   WHERE o."PurchaseOrderID" = "PurchaseOrder_UpdateStatus"."PurchaseOrderID"
 $$;
 
-COMMENT ON FUNCTION "PurchaseOrder_UpdateStatus"(integer, integer) IS 'Sets the status of a purchase order.';
+COMMENT ON FUNCTION "PurchaseOrder_UpdateStatus"(bigint, integer) IS 'Sets the status of a purchase order.';

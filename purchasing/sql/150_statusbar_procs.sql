@@ -27,9 +27,9 @@ COMMENT ON FUNCTION "StatusBar_SaleInvoice_ByStatus"(integer) IS
 CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(
   "UserID" integer DEFAULT NULL,
   "StatusID" integer DEFAULT NULL,
-  "AfterID" integer DEFAULT NULL,
+  "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
-RETURNS TABLE ("SaleInvoiceID" integer, "InvoiceNo" varchar(20), "CompanyTenant" varchar(200), "InvoiceDate" date)
+RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "CompanyTenant" varchar(200), "InvoiceDate" date)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -42,7 +42,7 @@ AS $$
   LIMIT "StatusBar_SaleInvoice_InvoiceDetail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(integer, integer, bigint, integer) IS
   'The sale invoices of one status with their debtor and date.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_ByStatus"(
@@ -64,9 +64,9 @@ COMMENT ON FUNCTION "StatusBar_PurchaseOrder_ByStatus"(integer) IS
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_Detail"(
   "UserID" integer DEFAULT NULL,
   "StatusID" integer DEFAULT NULL,
-  "AfterID" integer DEFAULT NULL,
+  "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
-RETURNS TABLE ("PurchaseOrderID" integer, "PurchaseOrderNo" varchar(20), "Supplier" varchar(200), "DateCreated" date)
+RETURNS TABLE ("PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(20), "Supplier" varchar(200), "DateCreated" date)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -79,7 +79,7 @@ AS $$
   LIMIT "StatusBar_PurchaseOrder_Detail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseOrder_Detail"(integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseOrder_Detail"(integer, integer, bigint, integer) IS
   'The purchase orders of one status with their supplier and date.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(
@@ -102,9 +102,9 @@ COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(integer) IS
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_Detail"(
   "UserID" integer DEFAULT NULL,
   "StatusID" integer DEFAULT NULL,
-  "AfterID" integer DEFAULT NULL,
+  "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
-RETURNS TABLE ("PurchaseInvoiceID" integer, "InvoiceNo" varchar(20), "Supplier" varchar(200), "InvoiceDate" date)
+RETURNS TABLE ("PurchaseInvoiceID" bigint, "InvoiceNo" varchar(20), "Supplier" varchar(200), "InvoiceDate" date)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -117,5 +117,5 @@ AS $$
   LIMIT "StatusBar_PurchaseInvoice_Detail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_Detail"(integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_Detail"(integer, integer, bigint, integer) IS
   'The purchase invoices of one status with their supplier and date.';

@@ -194,7 +194,7 @@ COMMENT ON FUNCTION "CompanyContactAuthorisation_Details_ByCompanyContactID"(int
 
 CREATE OR REPLACE FUNCTION "Company_Insurance_ByCompanyID"(
   "CompanyID" integer)
-RETURNS TABLE ("CompanyInsuranceID" integer, "CompanyID" integer, "InsuranceTypeID" integer,
+RETURNS TABLE ("CompanyInsuranceID" bigint, "CompanyID" integer, "InsuranceTypeID" integer,
                "StartDate" timestamp, "EndDate" timestamp, "PolicyNo" varchar(50), "Amount" numeric(19,4),
                "InsuranceCompanyID" integer, "Registered" boolean, "JobID" integer, "DocumentID" integer,
                "Verified" boolean, "VerifiedBy" integer, "Expired" boolean, "Status" varchar(50),

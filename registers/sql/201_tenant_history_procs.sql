@@ -44,7 +44,7 @@ COMMENT ON FUNCTION "CompanyTenant_History_Job"(integer) IS 'The jobs of a debto
 
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_SalesInvoice"(
   "CompanyTenantID" integer)
-RETURNS TABLE ("SaleInvoiceID" integer, "InvoiceNo" varchar(20), "InvoiceDate" date,
+RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "InvoiceDate" date,
                "SaleInvoiceTypeDesc" varchar(50), "Reference" varchar(100), "TotalExcGST" numeric(18,2),
                "GSTAmount" numeric(18,2), "TotalIncGST" numeric(18,2), "PaidAmount" numeric(18,2),
                "SaleInvoiceStatusDesc" varchar(50))

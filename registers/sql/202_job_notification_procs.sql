@@ -4,7 +4,7 @@
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_ByCompanyID"(
   "CompanyID" integer)
-RETURNS TABLE ("JobNotificationID" integer, "JobID" integer, "DateSent" timestamp,
+RETURNS TABLE ("JobNotificationID" bigint, "JobID" integer, "DateSent" timestamp,
                "NotificationSubject" varchar(500), "NotificationMessage" text, "NoOfRecipients" integer,
                "NoOfAttachments" integer, "Error" text)
 LANGUAGE sql STABLE
@@ -41,8 +41,8 @@ SELECT "sa_Define_RowsByKey"('JobNotificationRecipient_List_ByJobNotificationID'
                              'JobNotificationID', ARRAY['ContactName', 'JobNotificationRecipientID']);
 
 CREATE OR REPLACE FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(
-  "JobNotificationID" integer)
-RETURNS TABLE ("JobNotificationAttachmentID" integer, "DocumentID" integer, "DocumentName" varchar(200))
+  "JobNotificationID" bigint)
+RETURNS TABLE ("JobNotificationAttachmentID" bigint, "DocumentID" integer, "DocumentName" varchar(200))
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -53,13 +53,13 @@ AS $$
   ORDER BY d."DocumentName", a."JobNotificationAttachmentID"
 $$;
 
-COMMENT ON FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(integer) IS
+COMMENT ON FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(bigint) IS
   'The documents sent with a job notification.';
 
 -- Sending is the server's: a notification sent again waits for it like a
 -- new one, its last error cleared.
 CREATE OR REPLACE FUNCTION "JobNotification_Resend"(
-  "JobNotificationID" integer)
+  "JobNotificationID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -74,5 +74,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobNotification_Resend"(integer) IS
+COMMENT ON FUNCTION "JobNotification_Resend"(bigint) IS
   'Queues a job notification to be sent again.';

@@ -66,7 +66,7 @@ COMMENT ON FUNCTION "Site_Tenancy_BySiteID"(integer) IS
 
 CREATE OR REPLACE FUNCTION "SiteTenancy_ListServices_BySiteTenancyID"(
   "SiteTenancyID" integer)
-RETURNS TABLE ("SiteTenancyServiceID" integer, "SiteTenancyID" integer, "SiteBuildingID" integer,
+RETURNS TABLE ("SiteTenancyServiceID" bigint, "SiteTenancyID" integer, "SiteBuildingID" integer,
                "BuildingName" varchar, "SiteBuildingLevelID" integer, "LevelDesc" varchar,
                "SiteBuildingLevelRoomID" integer, "RoomDesc" varchar)
 LANGUAGE sql STABLE
@@ -109,7 +109,7 @@ COMMENT ON FUNCTION "SiteTenancy_Service_Insert"(integer, integer, integer, inte
   'Adds a location of the tenancy''s site to the tenancy''s services.';
 
 CREATE OR REPLACE FUNCTION "SiteTenancy_Service_Delete"(
-  "SiteTenancyServiceID" integer)
+  "SiteTenancyServiceID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -120,7 +120,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "SiteTenancy_Service_Delete"(integer) IS 'Removes a location from a tenancy''s services.';
+COMMENT ON FUNCTION "SiteTenancy_Service_Delete"(bigint) IS 'Removes a location from a tenancy''s services.';
 
 -- A service is a place of the tenancy's own site, each level of it inside
 -- the one above: checked for every writer, not only the insert function,

@@ -119,7 +119,7 @@ COMMENT ON FUNCTION "Site_AttendanceDetails_BySiteID"(integer, date, date) IS
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_BySiteID"(
   "SiteID" integer)
-RETURNS TABLE ("JobNotificationID" integer, "DateSent" timestamp, "NotificationSubject" text,
+RETURNS TABLE ("JobNotificationID" bigint, "DateSent" timestamp, "NotificationSubject" text,
                "NotificationMessage" text, "NoOfRecipients" integer, "NoOfAttachments" integer, "Error" text)
 LANGUAGE plpgsql STABLE
 AS $$

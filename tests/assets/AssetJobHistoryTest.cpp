@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Months, AssetEfficiencyTest, ::testing::ValuesIn(kMonth
 class FakeJobForm : public QWidget, public TRecordFormLink {
 public:
   void RunSearchOnOpen() override {}
-  void SetPrimaryID(int primaryId) override { key = primaryId; }
+  void SetPrimaryID(qint64 primaryId) override { key = primaryId; }
   void SetFormState(int) override {}
   void RunToolbarActionSearch(int, bool, bool) override {}
-  int key = 0;
+  qint64 key = 0;
 };
 
 struct OpenJobCase {

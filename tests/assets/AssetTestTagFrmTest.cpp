@@ -43,7 +43,7 @@ void Choose(QGroupBox *group, int index) {
 class FakeJobForm : public QWidget, public TRecordFormLink {
 public:
   void RunSearchOnOpen() override {}
-  void SetPrimaryID(int primaryId) override { key = primaryId; }
+  void SetPrimaryID(qint64 primaryId) override { key = primaryId; }
   void SetFormState(int) override {}
   void RunToolbarActionSearch(int, bool, bool) override {}
   int key = 0;

@@ -65,7 +65,7 @@ public:
   int LookupsOpenedCount = 0;
 
 protected:
-  void AfterCommit(int key) override {
+  void AfterCommit(qint64 key) override {
     if (m_config.afterCommit)
       m_config.afterCommit(key);
   }

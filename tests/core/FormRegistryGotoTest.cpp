@@ -23,12 +23,12 @@ public:
     return log;
   }
   void RunSearchOnOpen() override { Log() << QStringLiteral("search"); }
-  void SetPrimaryID(int id) override { Log() << QStringLiteral("PrimaryID %1").arg(id); }
+  void SetPrimaryID(qint64 id) override { Log() << QStringLiteral("PrimaryID %1").arg(id); }
   void SetFormState(int state) override { Log() << QStringLiteral("state %1").arg(state); }
   void RunToolbarActionSearch(int, bool, bool) override {}
-  Q_INVOKABLE void GotoContact(int id) { Log() << QStringLiteral("contact %1").arg(id); }
+  Q_INVOKABLE void GotoContact(qint64 id) { Log() << QStringLiteral("contact %1").arg(id); }
   // Not invokable: out of the registry's reach.
-  void GotoSecret(int id) { Log() << QStringLiteral("secret %1").arg(id); }
+  void GotoSecret(qint64 id) { Log() << QStringLiteral("secret %1").arg(id); }
 };
 
 class FormRegistryGotoTest : public ::testing::Test {
@@ -45,6 +45,16 @@ TEST_F(FormRegistryGotoTest, OpensOnTheRecordThenGoesToThePart) {
   ASSERT_NE(opened.Form(), nullptr);
   EXPECT_TRUE(opened.Goto(QStringLiteral("Contact"), 7).WentThere());
   EXPECT_EQ(TGotoTestFrm::Log(), (QStringList{"PrimaryID 42", "state 0", "contact 7"}));
+  delete opened.Form();
+}
+
+// Keys go past the integer range: the record's and the part's reach the
+// form whole.
+TEST_F(FormRegistryGotoTest, KeysBeyondTheIntegerRangeReachTheFormWhole) {
+  TOpenedForm opened = OpenRecordFormOnRecord(QStringLiteral("TGotoTestFrm"), Q_INT64_C(4294967338));
+  ASSERT_NE(opened.Form(), nullptr);
+  EXPECT_TRUE(opened.Goto(QStringLiteral("Contact"), Q_INT64_C(8589934599)).WentThere());
+  EXPECT_EQ(TGotoTestFrm::Log(), (QStringList{"PrimaryID 4294967338", "state 0", "contact 8589934599"}));
   delete opened.Form();
 }
 

@@ -12,7 +12,7 @@ TProbeRecordFrm::TProbeRecordFrm(QStringList *calls) : m_calls(calls) {
 }
 
 void TProbeRecordFrm::RunSearchOnOpen() { m_calls->append(QStringLiteral("RunSearchOnOpen")); }
-void TProbeRecordFrm::SetPrimaryID(int primaryId) { m_calls->append(QStringLiteral("SetPrimaryID %1").arg(primaryId)); }
+void TProbeRecordFrm::SetPrimaryID(qint64 primaryId) { m_calls->append(QStringLiteral("SetPrimaryID %1").arg(primaryId)); }
 void TProbeRecordFrm::SetFormState(int state) { m_calls->append(QStringLiteral("SetFormState %1").arg(state)); }
 void TProbeRecordFrm::RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) {
   m_calls->append(QStringLiteral("RunToolbarActionSearch %1 %2 %3")

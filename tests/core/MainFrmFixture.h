@@ -14,7 +14,7 @@ class TProbeRecordFrm : public TTemplateChildFrm, public TRecordFormLink {
 public:
   explicit TProbeRecordFrm(QStringList *calls);
   void RunSearchOnOpen() override;
-  void SetPrimaryID(int primaryId) override;
+  void SetPrimaryID(qint64 primaryId) override;
   void SetFormState(int state) override;
   void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) override;
 

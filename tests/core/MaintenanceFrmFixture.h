@@ -33,13 +33,13 @@ protected:
   void SetUp() override;
 
   // Inserts a widget through a connection of its own; returns its key.
-  int AddWidget(const QString &name, const QString &code = {}, const QString &qty = {});
+  qint64 AddWidget(const QString &name, const QString &code = {}, const QString &qty = {});
   // Creates the form with dataModule as the current MainDM.
   TWidgetDetailsFrm *OpenForm(TMainDM *dataModule = nullptr);
   // Waits until the result grid's pause has loaded a record.
   static void WaitForScroll(TWidgetDetailsFrm &form);
   // A column of the Widget row as text; "<none>" when the row is gone.
-  QString WidgetField(int id, const QString &column) const;
+  QString WidgetField(qint64 id, const QString &column) const;
 
   int aliceID = 0;
 };

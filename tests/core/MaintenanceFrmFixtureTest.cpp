@@ -13,7 +13,7 @@ namespace {
 
 const char *const kFixtureSchema = R"SQL(
 CREATE TABLE "Widget" (
-  "WidgetID" integer PRIMARY KEY,
+  "WidgetID" bigint PRIMARY KEY,
   "Name" varchar(100),
   "Code" varchar(20) UNIQUE DEFERRABLE INITIALLY DEFERRED,
   "Qty" numeric(12,2),
@@ -28,7 +28,7 @@ CREATE TABLE "Widget" (
 CREATE INDEX "Widget_Name_Prefix" ON "Widget" (lower("Name") text_pattern_ops);
 CREATE INDEX "Widget_Name_Trigram" ON "Widget" USING gin ("Name" gin_trgm_ops);
 
-CREATE FUNCTION "Widget_Details_ByWidgetID"("WidgetID" integer)
+CREATE FUNCTION "Widget_Details_ByWidgetID"("WidgetID" bigint)
 RETURNS SETOF "Widget" LANGUAGE sql STABLE AS $$
   SELECT * FROM "Widget" w WHERE w."WidgetID" = "Widget_Details_ByWidgetID"."WidgetID"
 $$;
@@ -47,7 +47,7 @@ CREATE FUNCTION "Widget_Search"(
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS TABLE ("WidgetID" integer, "Name" varchar, "Code" varchar, "Qty" numeric, "FontColor" integer)
+RETURNS TABLE ("WidgetID" bigint, "Name" varchar, "Code" varchar, "Qty" numeric, "FontColor" integer)
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   DELETE FROM "WidgetSearchLog";
@@ -123,11 +123,11 @@ void MaintenanceFrmTest::SetUp() {
   aliceID = LogIn(QStringLiteral("alice"));
 }
 
-int MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, const QString &qty) {
+qint64 MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, const QString &qty) {
   return Scalar(QStringLiteral("INSERT INTO \"Widget\" (\"WidgetID\", \"Name\", \"Code\", \"Qty\") "
                                "VALUES (\"sa_GetNextID\"('Widget'), $1, $2, $3::numeric) RETURNING \"WidgetID\""),
                 {Text(name), code.isNull() ? SqlParam::Null() : Text(code), qty.isNull() ? SqlParam::Null() : Text(qty)})
-      .toInt();
+      .toLongLong();
 }
 
 TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule) {
@@ -143,10 +143,10 @@ void MaintenanceFrmTest::WaitForScroll(TWidgetDetailsFrm &form) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-QString MaintenanceFrmTest::WidgetField(int id, const QString &column) const {
+QString MaintenanceFrmTest::WidgetField(qint64 id, const QString &column) const {
   return Scalar(QStringLiteral("SELECT %1::text FROM \"Widget\" WHERE \"WidgetID\" = $1")
                     .arg(QString::fromUtf8(QuoteIdent(column))),
-                {Int(id)});
+                {SqlParam::Text(QByteArray::number(id))});
 }
 
 #include "moc_MaintenanceFrmFixture.cpp"

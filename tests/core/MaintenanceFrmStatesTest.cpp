@@ -1,5 +1,6 @@
 // States, the edit lock and the save road of the record forms, driven
 // through a real form over the tests' Widget table.
+#include "FormRegistry.h"
 #include "MaintenanceFrmFixture.h"
 
 #include "ValidityRules.h"
@@ -56,6 +57,61 @@ TEST_F(MaintenanceFrmTest, NewTakesItsKeyFromGetNextIDAndIsInvisibleUntilSaved) 
   EXPECT_EQ(WidgetField(42, QStringLiteral("RecordLockedBy")), QStringLiteral("<null>"));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Widget - Gearbox"));
   EXPECT_TRUE(form->EditAction->isEnabled());
+}
+
+// Keys outgrow an integer: one beyond its range comes from the server, is
+// saved and read back.
+TEST_F(MaintenanceFrmTest, AKeyBeyondTheIntegerRangeIsSavedAndReadBack) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" VALUES ('Widget', 4294967296)"));
+  TWidgetDetailsFrm *form = OpenForm();
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  EXPECT_EQ(form->PrimaryID, Q_INT64_C(4294967297));
+  EXPECT_EQ(form->PrimaryIDPnl->text(), QStringLiteral("4294967297"));
+  Type(form, QStringLiteral("NameEdit"), QStringLiteral("Turbine"));
+  Save(*form);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(WidgetField(Q_INT64_C(4294967297), QStringLiteral("Name")), QStringLiteral("Turbine"));
+
+  // Read again from the server, as another record and then this one.
+  const qint64 other = AddWidget(QStringLiteral("Valve"));
+  form->SetPrimaryID(other);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Valve"));
+  form->SetPrimaryID(Q_INT64_C(4294967297));
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"WidgetID").AsLargeInt(), Q_INT64_C(4294967297));
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Turbine"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Widget - Turbine"));
+}
+
+// Another form opens this one on such a record through the form registry,
+// by class name and key, and moves it to a part of the record by key.
+TEST_F(MaintenanceFrmTest, TheRegistryOpensAFormOnAKeyBeyondTheIntegerRange) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" VALUES ('Widget', 4294967296)"));
+  const qint64 key = AddWidget(QStringLiteral("Gearbox"));
+  ASSERT_EQ(key, Q_INT64_C(4294967297));
+  AddWidget(QStringLiteral("Valve"));
+  RegisterFormClass(QStringLiteral("TWidgetDetailsFrm"), [this] { return OpenForm(); });
+  TOpenedForm opened = OpenRecordFormOnRecord(QStringLiteral("TWidgetDetailsFrm"), key);
+  UnregisterFormClass(QStringLiteral("TWidgetDetailsFrm"));
+  auto *form = qobject_cast<TWidgetDetailsFrm *>(opened.Form());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->PrimaryID, key);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"WidgetID").AsLargeInt(), key);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"Name").AsString(), QStringLiteral("Gearbox"));
+  EXPECT_EQ(form->PrimaryIDPnl->text(), QStringLiteral("4294967297"));
+
+  // Edited there: the record's edit lock takes the key whole.
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  Type(form, QStringLiteral("NameEdit"), QStringLiteral("Gearbox 2"));
+  Save(*form);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(WidgetField(key, QStringLiteral("Name")), QStringLiteral("Gearbox 2"));
 }
 
 TEST_F(MaintenanceFrmTest, CancelOfNewRecordLeavesNoRowAndNoRecord) {

@@ -139,6 +139,13 @@ TEST_F(NextIdTest, KeysGoOnPastTheIntegerRange) {
   EXPECT_EQ(Scalar(next), QStringLiteral("9000000001"));
 }
 
+// The program takes such a key whole, as the record forms' New does.
+TEST_F(NextIdTest, TheProgramTakesKeysPastTheIntegerRange) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Job', 2147483647)"));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), Q_INT64_C(2147483648));
+  EXPECT_EQ(dm->GetNextID(QStringLiteral("Job")), Q_INT64_C(2147483649));
+}
+
 // Every key sequence (the identities' and the key names' own) is as wide as
 // a bigint, so a table added later cannot bring a narrower one.
 TEST_F(NextIdTest, EverySequenceAndIdentityIsBigint) {
@@ -166,6 +173,82 @@ TEST_F(NextIdTest, EverySequenceAndIdentityIsBigint) {
                 "WHERE c.contype = 'f' AND c.connamespace = 'public'::regnamespace "
                 "  AND k.atttypid = 'bigint'::regtype AND a.atttypid <> 'bigint'::regtype")),
             QStringLiteral("<null>"));
+}
+
+// A key the server's own functions take from "sa_GetNextID" for a table
+// (the name is the table's, the key its single-column primary key) goes
+// past the integer range like every key of a name, so the column holds a
+// bigint; the columns referring to it are held to that by the test above.
+// Found in the functions' bodies, so a function written later is covered.
+// The keys named here are still integer: many functions hand them on as
+// integer and widen with them.
+TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
+  const QString narrowKeys = QStringLiteral(
+      "SELECT string_agg(DISTINCT format('%s.%I', c.oid::regclass, a.attname), ', ') "
+      "FROM pg_proc p "
+      "CROSS JOIN LATERAL regexp_matches(p.prosrc, 'sa_GetNextID\"?\\s*\\(\\s*''([^'']+)''', 'g') m "
+      "JOIN pg_class c ON c.relname = m[1] AND c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') "
+      "JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 "
+      "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
+      "WHERE p.pronamespace = 'public'::regnamespace "
+      "  AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) "
+      "  AND c.relname <> ALL ($1::text[])");
+  const SqlParams stillInteger{
+      SqlParam::Text("{Asset,Document,Job,sa_User,LU_AccountSegment,LU_DocumentCategory,LU_FinancialYear}")};
+  EXPECT_EQ(Scalar(narrowKeys, stillInteger), QStringLiteral("<null>"));
+
+  // The rule finds what it is about: a function written later that takes an
+  // integer table's key (tried in a transaction that leaves nothing behind).
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.BeginTrans();
+  c.Execute(QStringLiteral("CREATE TABLE \"NarrowKeyProbe\" (\"NarrowKeyProbeID\" integer PRIMARY KEY)"));
+  c.Execute(QStringLiteral("CREATE FUNCTION \"NarrowKeyProbe_Insert\"() RETURNS void LANGUAGE sql AS "
+                           "$$ INSERT INTO \"NarrowKeyProbe\" VALUES (\"sa_GetNextID\"('NarrowKeyProbe')) $$"));
+  const PgResult found = c.Exec(narrowKeys, stillInteger);
+  c.RollbackTrans();
+  ASSERT_EQ(found.Rows(), 1);
+  EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\".\"NarrowKeyProbeID\""));
+}
+
+// A key that is bigint is bigint wherever it is carried under its own name:
+// a column of a table or row type, a function's parameter or result column.
+// An integer one in between fails only when a key beyond the integer range
+// passes through it, long after the table was widened, so the catalogue is
+// searched for every key whose table holds it as bigint.
+TEST_F(NextIdTest, AWideKeyIsWideWhereverItIsCarriedByName) {
+  const QString narrowCarriers = QStringLiteral(
+      "WITH wide AS ("
+      "  SELECT DISTINCT a.attname FROM pg_index i "
+      "  JOIN pg_class c ON c.oid = i.indrelid AND c.relnamespace = 'public'::regnamespace "
+      "  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
+      "  WHERE i.indisprimary AND i.indnatts = 1 AND a.atttypid = 'bigint'::regtype) "
+      "SELECT string_agg(x, ', ' ORDER BY x) FROM ("
+      "  SELECT format('%s.%I', a.attrelid::regclass, a.attname) AS x FROM pg_attribute a "
+      "  JOIN pg_class c ON c.oid = a.attrelid AND c.relnamespace = 'public'::regnamespace "
+      "  WHERE c.relkind IN ('r', 'p', 'v', 'm', 'c') AND a.attnum > 0 AND NOT a.attisdropped "
+      "    AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) AND a.attname IN (SELECT attname FROM wide) "
+      "  UNION "
+      "  SELECT format('%s %s', p.oid::regprocedure, quote_ident(arg.name)) FROM pg_proc p "
+      "  CROSS JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames) AS arg(type, name) "
+      "  WHERE p.pronamespace = 'public'::regnamespace "
+      "    AND arg.type IN ('smallint'::regtype, 'integer'::regtype) AND arg.name IN (SELECT attname FROM wide)) f");
+  EXPECT_EQ(Scalar(narrowCarriers), QStringLiteral("<null>"));
+
+  // The rule finds what it is about: a function written later that takes a
+  // purchase order's key as an integer (tried in a transaction that leaves
+  // nothing behind).
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.BeginTrans();
+  c.Execute(QStringLiteral("CREATE FUNCTION \"NarrowKeyProbe\"(\"PurchaseOrderID\" integer) RETURNS void "
+                           "LANGUAGE sql AS $$ SELECT $$"));
+  const PgResult found = c.Exec(narrowCarriers);
+  c.RollbackTrans();
+  ASSERT_EQ(found.Rows(), 1);
+  EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\"(integer) \"PurchaseOrderID\""));
 }
 
 // A name's key set by hand (moved on past keys loaded from elsewhere) is

@@ -75,7 +75,7 @@ public:
     return log;
   }
   void RunSearchOnOpen() override { Log() << m_className + QStringLiteral(" search"); }
-  void SetPrimaryID(int id) override { Log() << m_className + QStringLiteral(" PrimaryID %1").arg(id); }
+  void SetPrimaryID(qint64 id) override { Log() << m_className + QStringLiteral(" PrimaryID %1").arg(id); }
   void SetFormState(int state) override { Log() << m_className + QStringLiteral(" state %1").arg(state); }
   void RunToolbarActionSearch(int, bool, bool) override {}
   void SearchByValue(const QString &field, const QVariant &value) override {
@@ -430,7 +430,7 @@ struct PagingCase {
   const char *tree;
   QStringList path; // the node whose children come in pages
   int pageSize;
-  std::vector<std::vector<int>> pages; // the record keys each page adds
+  std::vector<std::vector<qint64>> pages; // the record keys each page adds
 };
 
 void PrintTo(const PagingCase &c, std::ostream *os) { *os << c.label; }
@@ -444,8 +444,8 @@ protected:
 };
 
 // The record key of each row below the node; -1 for a "More..." row.
-std::vector<int> Keys(TTaskTreeView *tree, const QModelIndex &node) {
-  std::vector<int> out;
+std::vector<qint64> Keys(TTaskTreeView *tree, const QModelIndex &node) {
+  std::vector<qint64> out;
   for (int r = 0; r < tree->model()->rowCount(node); ++r) {
     const TTaskNodeData *d = tree->TreeModel()->NodeData(tree->model()->index(r, 0, node));
     out.push_back(d ? d->KeyFields().last() : -1);
@@ -463,13 +463,13 @@ TEST_P(TaskPanePaging, ALargeNodeShowsAPageAndAMoreRowThatReadsTheNext) {
   pane->StatsBar->SetActivePage(tree);
   const QPersistentModelIndex node = ExpandPath(tree, c.path);
   ASSERT_TRUE(node.isValid());
-  std::vector<int> shown;
+  std::vector<qint64> shown;
   for (size_t page = 0; page < c.pages.size(); ++page) {
     SCOPED_TRACE(page);
     if (page > 0)
       DoubleClick(tree, tree->model()->index(tree->model()->rowCount(node) - 1, 0, node));
     shown.insert(shown.end(), c.pages[page].begin(), c.pages[page].end());
-    std::vector<int> expected = shown;
+    std::vector<qint64> expected = shown;
     if (page + 1 < c.pages.size())
       expected.push_back(-1);
     EXPECT_EQ(Keys(tree, node), expected);
@@ -494,6 +494,43 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"purchase_orders", "PurchaseOrderTV", {"Closed (8)"}, 3, {{601, 602, 611}, {612, 613, 614}, {615, 616}}},
         PagingCase{"purchase_invoices", "PurchaseInvoiceTV", {"Received (4)"}, 2, {{701, 711}, {712, 713}}}),
     [](const ::testing::TestParamInfo<PagingCase> &info) { return std::string(info.param.label); });
+
+// Keys outgrow an integer: records keyed past its range, as the key names
+// hand them out, are read a page at a time, each page starting after the
+// last key shown, and a record opens on its whole key.
+TEST_F(TaskPaneTest, RecordsKeyedPastTheIntegerRangePageOnAndOpen) {
+  Sql(QStringLiteral(R"SQL(INSERT INTO "sa_NextID" ("IDName", "IDValue") VALUES ('PurchaseOrder', 2147483646))SQL"));
+  std::vector<qint64> made;
+  for (int i = 0; i < 5; ++i) {
+    made.push_back(dm->GetNextID(QStringLiteral("PurchaseOrder")));
+    Sql(QStringLiteral(R"SQL(INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID",
+                              "SupplierCompanyID", "DateCreated") VALUES (%1, 'PO-%1', 2, 10, '2026-04-03'))SQL")
+            .arg(made.back()));
+  }
+  ASSERT_EQ(made, (std::vector<qint64>{Q_INT64_C(2147483647), Q_INT64_C(2147483648), Q_INT64_C(2147483649),
+                                        Q_INT64_C(2147483650), Q_INT64_C(2147483651)}));
+
+  TTaskTreeView *tree = Tree("PurchaseOrderTV");
+  tree->PageSize = 3;
+  pane->RefreshTaskPane();
+  pane->StatsBar->SetActivePage(tree);
+  const QPersistentModelIndex node = ExpandPath(tree, {"Closed (7)"});
+  ASSERT_TRUE(node.isValid());
+  EXPECT_EQ(Keys(tree, node), (std::vector<qint64>{601, 602, Q_INT64_C(2147483647), -1}));
+  DoubleClick(tree, tree->model()->index(3, 0, node));
+  EXPECT_EQ(Keys(tree, node), (std::vector<qint64>{601, 602, Q_INT64_C(2147483647), Q_INT64_C(2147483648),
+                                                   Q_INT64_C(2147483649), Q_INT64_C(2147483650), -1}));
+  // This page starts after a key beyond the integer range.
+  DoubleClick(tree, tree->model()->index(6, 0, node));
+  EXPECT_EQ(Keys(tree, node), (std::vector<qint64>{601, 602, Q_INT64_C(2147483647), Q_INT64_C(2147483648),
+                                                   Q_INT64_C(2147483649), Q_INT64_C(2147483650),
+                                                   Q_INT64_C(2147483651)}));
+
+  RegisterTestForm(QStringLiteral("TPurchaseOrderDetailsFrm"));
+  DoubleClick(tree, tree->model()->index(6, 0, node));
+  EXPECT_EQ(TTestRecordFrm::Log(), (QStringList{"TPurchaseOrderDetailsFrm PrimaryID 2147483651",
+                                                "TPurchaseOrderDetailsFrm state 0"}));
+}
 
 // ---------------------------------------------------------------- the reads behind the levels
 
@@ -665,7 +702,7 @@ TEST_F(TaskPaneTest, AnErrorReadingTheNextPageKeepsTheRowsAndTheMoreRow) {
   jobs->PageSize = 1;
   const QModelIndex status = ExpandPath(jobs, {"Open (3)", "New (2)"});
   const FunctionHidden hidden =
-      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, integer, integer)"));
+      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, bigint, integer)"));
   EXPECT_THROW(jobs->LoadNextPage(jobs->model()->index(1, 0, status)), EDatabaseError);
   EXPECT_EQ(Children(jobs, status), (QStringList{"1001", "More..."}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -957,7 +994,7 @@ TEST_F(TaskPaneTest, AnErrorWhileExpandingRestoresTheCursorPropagatesAndKeepsThe
   pane->RefreshTaskPane();
   TTaskTreeView *jobs = Tree("JobsByStatusTV");
   const FunctionHidden hidden =
-      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, integer, integer)"));
+      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, bigint, integer)"));
   EXPECT_THROW(jobs->ExpandNode(Find(jobs, {"Open (3)", "New (2)"})), EDatabaseError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(jobs->updatesEnabled());

@@ -77,7 +77,7 @@ public:
     Document = std::make_unique<TDocument>(this, DocumentTS, m_documentTypeId, FormConnection, true,
                                            QStringLiteral("Document"));
   }
-  void SetPrimaryID(int Value) override {
+  void SetPrimaryID(qint64 Value) override {
     TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
     if (Document)
       Document->SetPrimaryID(Value);
@@ -572,7 +572,7 @@ TEST_F(DeclaredDocumentPageTest, TakesPartInTheSessionsSaveAndCancel) {
 class TRegisterFormStub : public QWidget, public TRecordFormLink {
 public:
   void RunSearchOnOpen() override {}
-  void SetPrimaryID(int primaryId) override { OpenedOn = primaryId; }
+  void SetPrimaryID(qint64 primaryId) override { OpenedOn = primaryId; }
   void SetFormState(int) override {}
   void RunToolbarActionSearch(int, bool, bool) override {}
   static inline int OpenedOn = -1;

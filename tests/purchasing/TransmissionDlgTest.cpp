@@ -241,7 +241,7 @@ TEST_P(TransmissionApprovalTest, ARefusedApprovalChangeIsUndoneForTheRightUser) 
   Sql(QStringLiteral(R"SQL(
 INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'New');
 INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (9, 'PI9', 1);
-CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"("PurchaseInvoiceID" integer, "Status" smallint,
+CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"("PurchaseInvoiceID" bigint, "Status" smallint,
   "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE plpgsql AS $$ BEGIN "Result" := 5; "Message" := 'Period closed'; END $$;
 DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(integer, boolean, integer);

@@ -106,7 +106,7 @@ TEST_F(CompanyDetailsFrmTest, OpensOnACompanyWithItsTypesContactsAndCaptions) {
   EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("MainContactNameEdit"))->text(), QStringLiteral("Anna Öberg"));
   // The lists of the other pages are counted, and read when their page shows.
   EXPECT_FALSE(form->CompanyContactSP->Active());
-  ASSERT_TRUE(QMetaObject::invokeMethod(form, "GotoContact", Q_ARG(int, 602)));
+  ASSERT_TRUE(QMetaObject::invokeMethod(form, "GotoContact", Q_ARG(qint64, 602)));
   EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ContactsTS);
   EXPECT_EQ(form->CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger(), 602);
   EXPECT_EQ(caption(form->ContactsTS), QStringLiteral("Contacts (2)"));

@@ -226,7 +226,7 @@ class SiteGotoBuildingTest : public SiteDetailsFrmTest, public ::testing::WithPa
 TEST_P(SiteGotoBuildingTest, ShowsTheBuildingsTabAndFocusesTheSitesBuildingOnly) {
   TSiteDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
-  QMetaObject::invokeMethod(form, "GotoBuilding", Q_ARG(int, GetParam().building));
+  QMetaObject::invokeMethod(form, "GotoBuilding", Q_ARG(qint64, GetParam().building));
   EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->BuildingTS);
   EXPECT_EQ(form->FocusedNodeKind(), TSiteDetailsFrm::nkBuilding);
   EXPECT_EQ(form->FocusedKey(TSiteDetailsFrm::nkBuilding), GetParam().focused);

@@ -450,7 +450,7 @@ void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
   DataSet.FieldByName(u"EnteredBy").SetValue(MainDM->UserID);
 }
 
-void TJobDetailsFrm::SetPrimaryID(int Value) {
+void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty();
   const QString title = loaded ? S("Job - %1 : %2").arg(Value).arg(JobsSP->FieldByName(u"CallerName").AsString())

@@ -192,7 +192,7 @@ public:
   // Guards the issued-to company and contact handlers against each other.
   bool IssuedToUpdating = false;
 
-  void SetPrimaryID(int Value) override;
+  void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
   // 0, 1 and 2 switch the state; anything else does nothing.
   void ApplyFormState(int State);

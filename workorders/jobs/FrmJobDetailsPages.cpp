@@ -456,7 +456,7 @@ void TJobDetailsFrm::buildOtherPages() {
   JobStatusHistorySP = StatusHistoryPage->JobStatusHistorySP;
   JobStatusHistoryGrid = StatusHistoryPage->JobStatusHistoryGrid;
   AddDetailsPage(JobStatusHistoryTS, S("Status History"));
-  WhenPageShown(JobStatusHistoryTS, [this] { StatusHistoryPage->SetJobID(std::max(PrimaryID, 0), true); });
+  WhenPageShown(JobStatusHistoryTS, [this] { StatusHistoryPage->SetJobID(std::max(PrimaryID, qint64(0)), true); });
 }
 
 void TJobDetailsFrm::buildStatusPanel() {
@@ -739,9 +739,9 @@ void TJobDetailsFrm::OpenLink(const QString &linkName) {
     const TField &key = JobsSP->FieldByName(link.keyField);
     if (key.IsNull() || !IsFormClassRegistered(S(link.form)))
       return;
-    TOpenedForm form = OpenRecordFormOnRecord(S(link.form), key.AsInteger(), true);
+    TOpenedForm form = OpenRecordFormOnRecord(S(link.form), key.AsLargeInt(), true);
     if (link.gotoPart && !JobsSP->FieldByName(link.gotoField).IsNull())
-      form.Goto(S(link.gotoPart), JobsSP->FieldByName(link.gotoField).AsInteger());
+      form.Goto(S(link.gotoPart), JobsSP->FieldByName(link.gotoField).AsLargeInt());
     return;
   }
 }

@@ -39,7 +39,7 @@ TJobNotificationsPage::TJobNotificationsPage(QWidget *parent)
   JobNotificationSP->AfterClose = [this](TDataSet &) { UpdateSendNotificationAction(); };
 }
 
-void TJobNotificationsPage::SetJobID(int jobId, bool listNow) { SetKey(jobId, listNow); }
+void TJobNotificationsPage::SetJobID(qint64 jobId, bool listNow) { SetKey(jobId, listNow); }
 
 void TJobNotificationsPage::PageShown() { RefreshNotifications(); }
 

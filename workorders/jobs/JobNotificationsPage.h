@@ -19,7 +19,7 @@ public:
 
   // A job was loaded: its count for the caption; the list is read when
   // the page is in front (listNow), else when it comes there.
-  void SetJobID(int jobId, bool listNow = false);
+  void SetJobID(qint64 jobId, bool listNow = false);
   int JobID() const { return Key().toInt(); }
   // The page came to the front: the list is read again.
   void PageShown();

@@ -38,7 +38,7 @@ TJobStatusHistoryPage::TJobStatusHistoryPage(QWidget *parent) : QWidget(parent) 
   FormBuilder::Column{JobStatusHistoryGrid}.AttachTo(this);
 }
 
-void TJobStatusHistoryPage::SetJobID(int jobId, bool listNow) {
+void TJobStatusHistoryPage::SetJobID(qint64 jobId, bool listNow) {
   m_jobId = jobId;
   JobStatusHistorySP->Close();
   if (listNow)

@@ -18,7 +18,7 @@ class TJobStatusHistoryPage : public QWidget {
 public:
   explicit TJobStatusHistoryPage(QWidget *parent = nullptr);
 
-  void SetJobID(int jobId, bool listNow = false);
+  void SetJobID(qint64 jobId, bool listNow = false);
   void PageShown();
 
   TADOStoredProc *JobStatusHistorySP = nullptr;
@@ -26,5 +26,5 @@ public:
   TGridLink *JobStatusHistoryGridLink = nullptr;
 
 private:
-  int m_jobId = 0;
+  qint64 m_jobId = 0;
 };

@@ -136,31 +136,31 @@ COMMENT ON FUNCTION "StatusBar_Status_ForJobViewID"(integer, integer) IS
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ForJobStatusID"(
   "UserID" integer DEFAULT NULL,
   "JobStatusID" integer DEFAULT NULL,
-  "AfterID" integer DEFAULT NULL,
+  "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
-RETURNS TABLE ("JobID" integer)
+RETURNS TABLE ("JobID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT j."JobID" FROM "Job" j
+  SELECT j."JobID"::bigint FROM "Job" j
     WHERE j."JobStatusID" = "StatusBar_Jobs_ForJobStatusID"."JobStatusID"
       AND j."JobID" > coalesce("StatusBar_Jobs_ForJobStatusID"."AfterID", -2147483648)
     ORDER BY j."JobID"
     LIMIT "StatusBar_Jobs_ForJobStatusID"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer, bigint, integer) IS
   'The jobs of one status by number: those after AfterID (null: from the first), at most MaxRows (null: all).';
 
 CREATE OR REPLACE FUNCTION "StatusBar_JobDetails_ForJobID"(
   "UserID" integer DEFAULT NULL,
-  "JobID" integer DEFAULT NULL)
-RETURNS TABLE ("JobID" integer, "CallerName" varchar(50), "CompanyName" varchar(200), "SiteName" varchar(200),
+  "JobID" bigint DEFAULT NULL)
+RETURNS TABLE ("JobID" bigint, "CallerName" varchar(50), "CompanyName" varchar(200), "SiteName" varchar(200),
                "CallerLocation" varchar(200), "SupplierCompanyName" varchar(200), "Technician" varchar(101))
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT j."JobID", j."CallerName", client."CompanyName", site."SiteName", j."CallerLocation",
+  SELECT j."JobID"::bigint, j."CallerName", client."CompanyName", site."SiteName", j."CallerLocation",
          supplier."CompanyName",
          nullif(concat_ws(' ', nullif(tech."FirstName", ''), nullif(tech."LastName", '')), '')::varchar(101)
   FROM "Job" j
@@ -171,7 +171,7 @@ AS $$
   WHERE j."JobID" = "StatusBar_JobDetails_ForJobID"."JobID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, bigint) IS
   'The detail lines of one job: caller, client, site, location, service provider, technician.';
 
 -- ---------------------------------------------------------------- in progress
@@ -188,16 +188,16 @@ CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
   "SupplierID" integer DEFAULT NULL,
   "SupplierContactID" integer DEFAULT NULL,
   "JobStatusID" integer DEFAULT NULL,
-  "AfterID" integer DEFAULT NULL,
+  "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
-RETURNS TABLE ("JobID" integer)
+RETURNS TABLE ("JobID" bigint)
 LANGUAGE plpgsql STABLE
 SET jit = off
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   RETURN QUERY EXECUTE
-    'SELECT p."JobID" FROM "LU_JobStatus" s
+    'SELECT p."JobID"::bigint FROM "LU_JobStatus" s
      CROSS JOIN LATERAL (SELECT j."JobID" FROM "Job" j
                          WHERE j."JobStatusID" = s."JobStatusID" AND j."JobID" > $8'
     || "StatusBar_Jobs_Filter"("StatusBar_Job_InProgress"."ControllerID", "StatusBar_Job_InProgress"."ClientID",
@@ -214,7 +214,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer, bigint, integer) IS
   'The in-progress jobs (or those of one status) of a controller, client site or building, service provider or '
   'technician, by number: those after AfterID (null: from the first), at most MaxRows (null: all).';
 

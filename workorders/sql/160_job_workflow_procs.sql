@@ -603,7 +603,7 @@ AS $$
 DECLARE
   n record;
   fields jsonb;
-  notification_id integer;
+  notification_id bigint;
   client integer;
   recipient record;
   attachment record;

@@ -6,7 +6,7 @@
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_ByJobID"(
   "JobID" integer)
-RETURNS TABLE ("JobNotificationID" integer, "DateSent" timestamp, "JobStatusDescription" varchar,
+RETURNS TABLE ("JobNotificationID" bigint, "DateSent" timestamp, "JobStatusDescription" varchar,
                "NotificationSubject" varchar, "NotificationMessage" text, "EmailSource" varchar,
                "NoOfRecipients" integer, "NoOfAttachments" integer, "Error" text)
 LANGUAGE plpgsql STABLE
@@ -54,8 +54,8 @@ COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(integer, integer) IS 'How ma
 -- only a stored notification is sent, so the other two keys must be null.
 -- The session's user needs the job form's right to send notifications.
 CREATE OR REPLACE FUNCTION "JobNotification_Send"(
-  "JobNotificationID" integer,
-  "JobStatusNotificationID" integer DEFAULT NULL,
+  "JobNotificationID" bigint,
+  "JobStatusNotificationID" bigint DEFAULT NULL,
   "JobID" integer DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -80,7 +80,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobNotification_Send"(integer, integer, integer) IS
+COMMENT ON FUNCTION "JobNotification_Send"(bigint, bigint, integer) IS
   'Queues a stored job notification to be sent again.';
 
 -- The job form's users who may send a notification again change the queue.

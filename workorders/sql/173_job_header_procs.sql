@@ -181,7 +181,7 @@ SELECT "Job_Define_Pending"('Job_ListPurchaseContract_ByCompanyIDSiteID', '"Comp
 -- The assets of a job, each with whether its warranty still runs.
 CREATE OR REPLACE FUNCTION "Job_Asset_ByJobID"(
   "JobID" integer)
-RETURNS TABLE ("JobAssetID" integer, "AssetID" integer, "AssetNo" varchar, "AssetName" varchar,
+RETURNS TABLE ("JobAssetID" bigint, "AssetID" integer, "AssetNo" varchar, "AssetName" varchar,
                "WarrantyEndDate" date, "xUnderWarranty" boolean)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
