@@ -12,6 +12,7 @@
 #include "DlgSelectAssetType.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -346,6 +347,8 @@ void TAssetDetailsFrm::buildHeader() {
                       f.Text(S("FinancialAssetID"), S("Financial ID"), S("FinancialAssetIDEdit")),
                       taxCode}
                    .Page(S("AssetPanel"), TemplateDetailsPanel);
+  // Its three pairs a line stack on a small screen.
+  TReflowGridLayout::Replace(AssetPanel);
   Parts().EnabledIn(AssetPanel, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, AssetPanel);

@@ -7,6 +7,7 @@
 #include "DlgAssetTypeFrequencyUpdateSchedule.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -20,10 +21,12 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -111,7 +114,13 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   if (CreationFailed())
     return;
   resize(1350, 750);
-  SetDetailsPanelHeight(360);
+  // The header and, below it, room for five rows of the lists.
+  const int listRows = AssetTypeFrequencyGrid->horizontalHeader()->sizeHint().height() +
+                       5 * AssetTypeFrequencyGrid->verticalHeader()->defaultSectionSize() +
+                       2 * AssetTypeFrequencyGrid->frameWidth();
+  const int page = DetailsPageControl->tabBar()->sizeHint().height() +
+                   findChild<QPushButton *>(S("AddAssetTypeFrequencyBtn"))->sizeHint().height() + 30;
+  SetDetailsPanelHeight(std::max(360, AssetTypePnl->sizeHint().height() + page + listRows));
   DetailsPageControl->setCurrentWidget(FrequencyTS);
 }
 
@@ -441,6 +450,11 @@ void TAssetTypeDetailsFrm::buildTop() {
   SystemGroupLbl->setObjectName(S("SystemGroupLbl"));
   const TBoundField system = f.Lookup(S("AssetSystemID"), S("Asset System"), LU_AssetSystemSP, S("AssetSystemID"),
                                       {S("AssetSystemDesc")}, S("AssetTypeSystemLuCmb"));
+  // A few lines of regulation text: the rest of the height is the lists'.
+  const TBoundField regulation = f.Memo(S("RegulationDesc"), S("Regulation"), S("RegulationMemo"));
+  auto *regulationMemo = regulation.As<QPlainTextEdit>();
+  regulationMemo->setMaximumHeight(regulationMemo->fontMetrics().lineSpacing() * 4 + 2 * regulationMemo->frameWidth() +
+                                   8);
   connect(AssetTypeSP, &TDataSet::fieldChanged, this, [this](int) { showSystemGroup(); });
   connect(AssetTypeSP, &TDataSet::currentChanged, this, [this](int) { showSystemGroup(); });
   AssetTypePnl =
@@ -456,8 +470,10 @@ void TAssetTypeDetailsFrm::buildTop() {
                         f.Lookup(S("ApplicableStandardID"), S("Applicable Standard"), LU_ApplicableStandardSP,
                                  S("ApplicableStandardID"), {S("ApplicableStandardDesc")}, S("ApplicableStandardLuCmb")),
                         br,
-                        f.Memo(S("RegulationDesc"), S("Regulation"), S("RegulationMemo"))}
+                        regulation}
           .Page(S("AssetTypePnl"), TemplateDetailsPanel);
+  // Its two pairs a line stack on a small screen.
+  TReflowGridLayout::Replace(AssetTypePnl);
   Parts().EnabledIn(AssetTypePnl, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, AssetTypePnl);

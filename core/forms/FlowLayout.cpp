@@ -226,3 +226,156 @@ void CompactPushButtons(QWidget *row) {
     CompactPushButton(button);
   row->installEventFilter(new TCompactButtonFilter(row));
 }
+
+// --- the reflowing form grid ----------------------------------------------------------
+
+TReflowGridLayout::TReflowGridLayout(QWidget *parent) : QGridLayout(parent) {}
+
+TReflowGridLayout::~TReflowGridLayout() = default;
+
+void TReflowGridLayout::AddCell(QLayoutItem *item, int row, int column) {
+  m_cells.push_back({item, row, column});
+  if (QLayout *inner = item->layout())
+    addChildLayout(inner);
+  m_pairs = DeclaredPairs();
+  const QPoint at = placeOf(m_cells.back(), m_pairs);
+  addItem(item, at.y(), at.x());
+}
+
+int TReflowGridLayout::DeclaredPairs() const {
+  int pairs = 1;
+  for (const TCell &cell : m_cells)
+    pairs = std::max(pairs, cell.Column / 2 + 1);
+  return pairs;
+}
+
+QPoint TReflowGridLayout::placeOf(const TCell &cell, int pairs) const {
+  // Each declared row takes as many lines as its pairs need.
+  int line = 0;
+  for (int row = 0; row < cell.Row; ++row) {
+    int rowPairs = 1;
+    for (const TCell &other : m_cells)
+      if (other.Row == row)
+        rowPairs = std::max(rowPairs, other.Column / 2 + 1);
+    line += (rowPairs + pairs - 1) / pairs;
+  }
+  const int pair = cell.Column / 2;
+  return QPoint((pair % pairs) * 2 + cell.Column % 2, line + pair / pairs);
+}
+
+int TReflowGridLayout::widthFor(int pairs) const {
+  std::vector<int> columns(size_t(pairs) * 2, -1);
+  for (const TCell &cell : m_cells) {
+    if (cell.Item->isEmpty())
+      continue;
+    int &column = columns[size_t(placeOf(cell, pairs).x())];
+    column = std::max(column, cell.Item->minimumSize().width());
+  }
+  int width = 0;
+  int shown = 0;
+  for (int column : columns)
+    if (column >= 0) {
+      width += column;
+      ++shown;
+    }
+  const QMargins m = contentsMargins();
+  return width + std::max(horizontalSpacing(), 0) * std::max(shown - 1, 0) + m.left() + m.right();
+}
+
+int TReflowGridLayout::heightFor(int pairs) const {
+  std::vector<int> lines;
+  for (const TCell &cell : m_cells) {
+    const int line = placeOf(cell, pairs).y();
+    if (size_t(line) >= lines.size())
+      lines.resize(size_t(line) + 1, -1);
+    if (cell.Item->isEmpty())
+      continue;
+    const QSize hint = cell.Item->sizeHint().expandedTo(cell.Item->minimumSize());
+    lines[size_t(line)] = std::max(lines[size_t(line)], hint.height());
+  }
+  int height = 0;
+  int shown = 0;
+  for (int line : lines)
+    if (line >= 0) {
+      height += line;
+      ++shown;
+    }
+  const QMargins m = contentsMargins();
+  return height + std::max(verticalSpacing(), 0) * std::max(shown - 1, 0) + m.top() + m.bottom();
+}
+
+int TReflowGridLayout::PairsPerLine(int width) const {
+  for (int pairs = DeclaredPairs(); pairs > 1; --pairs)
+    if (widthFor(pairs) <= width)
+      return pairs;
+  return 1;
+}
+
+void TReflowGridLayout::arrange(int pairs) {
+  while (count() > 0)
+    takeAt(0);
+  for (int row = 0; row < rowCount(); ++row)
+    setRowStretch(row, 0);
+  for (const TCell &cell : m_cells) {
+    if (QLayout *inner = cell.Item->layout())
+      addChildLayout(inner);
+    const QPoint at = placeOf(cell, pairs);
+    addItem(cell.Item, at.y(), at.x());
+  }
+  for (size_t row = 0; row < m_rowStretch.size(); ++row)
+    if (m_rowStretch[row] > 0)
+      setRowStretch(placeOf({nullptr, int(row), 0}, pairs).y(), m_rowStretch[row]);
+  m_pairs = pairs;
+}
+
+QSize TReflowGridLayout::minimumSize() const {
+  return QSize(widthFor(1), QGridLayout::minimumSize().height());
+}
+
+int TReflowGridLayout::HeightAt(int width) const {
+  const int pairs = PairsPerLine(width);
+  // The grid as it stands knows its own height best.
+  return pairs == m_pairs ? QGridLayout::sizeHint().height() : heightFor(pairs);
+}
+
+void TReflowGridLayout::setGeometry(const QRect &rect) {
+  const int pairs = PairsPerLine(rect.width());
+  if (pairs != m_pairs)
+    arrange(pairs);
+  QGridLayout::setGeometry(rect);
+}
+
+TReflowGridLayout *TReflowGridLayout::Replace(QWidget *widget) {
+  auto *grid = qobject_cast<QGridLayout *>(widget->layout());
+  if (!grid)
+    return nullptr;
+  if (auto *reflow = dynamic_cast<TReflowGridLayout *>(grid))
+    return reflow;
+  std::vector<TCell> cells;
+  while (grid->count() > 0) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(0, &row, &column, &rows, &columns);
+    cells.push_back({grid->takeAt(0), row, column});
+  }
+  std::vector<int> rowStretch;
+  for (int row = 0; row < grid->rowCount(); ++row)
+    rowStretch.push_back(grid->rowStretch(row));
+  std::vector<int> columnStretch;
+  for (int column = 0; column < grid->columnCount(); ++column)
+    columnStretch.push_back(grid->columnStretch(column));
+  const QMargins margins = grid->contentsMargins();
+  const int horizontal = grid->horizontalSpacing();
+  const int vertical = grid->verticalSpacing();
+  delete grid;
+  auto *reflow = new TReflowGridLayout(widget);
+  reflow->setContentsMargins(margins);
+  reflow->setHorizontalSpacing(horizontal);
+  reflow->setVerticalSpacing(vertical);
+  for (const TCell &cell : cells)
+    reflow->AddCell(cell.Item, cell.Row, cell.Column);
+  reflow->m_rowStretch = rowStretch;
+  reflow->arrange(reflow->m_pairs);
+  for (size_t column = 0; column < columnStretch.size(); ++column)
+    reflow->setColumnStretch(int(column), columnStretch[column]);
+  return reflow;
+}

@@ -85,7 +85,9 @@ QMdiSubWindow *TTemplateChildFrm::EnsureSubWindow() {
   TTemplateMainFrm *main = TTemplateMainFrm::Instance();
   if (!main || !main->MdiArea)
     return nullptr;
-  m_askedSize = size();
+  // Most forms are made a child window before they set their size; those
+  // are given the usual size of a record window (see PlaceSubWindow).
+  m_askedSize = testAttribute(Qt::WA_Resized) ? size() : QSize();
   m_subWindow = main->MdiArea->addSubWindow(this);
   m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
   connect(m_subWindow, &QMdiSubWindow::windowStateChanged, this, &TTemplateChildFrm::SubWindowStateChanged);
@@ -128,8 +130,11 @@ void TTemplateChildFrm::SetModal(bool Value) {
 void TTemplateChildFrm::PlaceSubWindow() {
   if (!m_subWindow)
     return;
-  // The frame's margins hold its title bar and borders.
-  QSize wanted = m_askedSize.grownBy(m_subWindow->contentsMargins());
+  // The frame's margins hold its title bar and borders. A form that asked
+  // for no size opens as large as a record window usually is (its search
+  // buttons beside the search fields), or as the work area when smaller.
+  const QSize asked = m_askedSize.isValid() ? m_askedSize : QSize(1350, 750);
+  QSize wanted = asked.grownBy(m_subWindow->contentsMargins());
   if (const QMdiArea *area = m_subWindow->mdiArea()) {
     const QSize room = area->viewport()->size();
     if (!room.isEmpty())
@@ -252,8 +257,11 @@ void TTemplateChildFrm::UseMaximizedSetting() {
   m_remembersMaximized = true;
   if (!MainDM || !MainDM->IniFile || !MainDM->IniFile->ReadBool(kSettingSection, kSettingName, false, false))
     return;
-  if (QMdiSubWindow *window = EnsureSubWindow())
+  if (QMdiSubWindow *window = EnsureSubWindow()) {
+    // Restored later, it comes back where it would have opened.
+    PlaceSubWindow();
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  }
 }
 
 void TTemplateChildFrm::AddToWindowList() {

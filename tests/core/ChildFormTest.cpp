@@ -52,9 +52,12 @@ private:
 class TTestProjectChildFrm : public TProjectTemplateChildFrm {
   Q_OBJECT
 public:
-  explicit TTestProjectChildFrm(const QString &caption) {
+  // asked: the size the form asks for before it is a child window; none
+  // when invalid.
+  explicit TTestProjectChildFrm(const QString &caption, QSize asked = QSize(300, 200)) {
     setWindowTitle(caption);
-    resize(300, 200);
+    if (asked.isValid())
+      resize(asked);
     FormCreate();
     SetModal(false);
   }
@@ -359,6 +362,33 @@ TEST_F(ChildFormSettingsTest, OpensMaximisedWhenTheUserLeftWindowsMaximised) {
     EXPECT_EQ(child->SubWindow()->isMaximized(), maximized);
     EXPECT_TRUE(child->SubWindow()->isVisible());
     delete child->SubWindow();
+  }
+}
+
+// A child window opens at the top left of the work area at the size its
+// form asked for or, asking for none, as large as a record window usually
+// is, within the area; opened maximised, it is restored to that place.
+TEST_F(ChildFormSettingsTest, AChildWindowOpensAndIsRestoredWithinTheWorkArea) {
+  struct Case {
+    const char *name;
+    QSize asked;
+    bool maximized;
+  };
+  for (const Case &c : {Case{"asked", QSize(300, 200), false}, Case{"askedMaximised", QSize(300, 200), true},
+                        Case{"none", QSize(), false}, Case{"noneMaximised", QSize(), true}}) {
+    SCOPED_TRACE(c.name);
+    dm->IniFile->WriteBool(QStringLiteral("ChildForms"), QStringLiteral("Maximized"), false, c.maximized);
+    auto *child = new TTestProjectChildFrm(QStringLiteral("Charts"), c.asked);
+    QMdiSubWindow *frame = child->SubWindow();
+    ASSERT_EQ(frame->isMaximized(), c.maximized);
+    if (c.maximized)
+      frame->showNormal();
+    QApplication::processEvents();
+    const QSize room = main->MdiArea->viewport()->size();
+    ASSERT_LT(room.width(), 1350);
+    EXPECT_EQ(frame->geometry(),
+              QRect(QPoint(0, 0), c.asked.isValid() ? c.asked.grownBy(frame->contentsMargins()) : room));
+    delete frame;
   }
 }
 

@@ -3,6 +3,7 @@
 // controls that shrink to their least width before a line breaks.
 #include "FlowLayout.h"
 
+#include <QGridLayout>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -103,6 +104,105 @@ TEST(FlowLayoutRowTest, CompactButtonsShrinkToTheirText) {
   later->ensurePolished();
   EXPECT_GT(later->minimumWidth(), 0);
   EXPECT_LE(later->minimumWidth(), later->sizeHint().width());
+}
+
+// A header's form grid: a line of three label and editor pairs over a line
+// of two; labels of 40, editors of 100 at least and 150 wanted, 30 high,
+// 10 between them.
+struct ReflowCase {
+  const char *name;
+  int width;
+  int pairs;
+  int height;
+  // The line and the pair column of the third pair's label and of the
+  // last pair's label.
+  QPoint thirdLabel, lastLabel;
+};
+
+class ReflowGridTest : public ::testing::TestWithParam<ReflowCase> {};
+
+TEST_P(ReflowGridTest, PairsWrapUnderOneAnotherWhenTheWidthIsShort) {
+  const ReflowCase &c = GetParam();
+  QWidget pane;
+  QWidget plainPane;
+  auto *declared = new QGridLayout(&pane);
+  auto *plain = new QGridLayout(&plainPane);
+  std::vector<QWidget *> labels, editors, plainOnes;
+  const int rowPairs[] = {3, 2};
+  for (int row = 0; row < 2; ++row)
+    for (int pair = 0; pair < rowPairs[row]; ++pair)
+      for (int side = 0; side < 2; ++side) {
+        auto *box = side == 0 ? new TSizedBox(40, 40, &pane) : new TSizedBox(100, 150, &pane);
+        (side == 0 ? labels : editors).push_back(box);
+        declared->addWidget(box, row, pair * 2 + side);
+        auto *same = side == 0 ? new TSizedBox(40, 40, &plainPane) : new TSizedBox(100, 150, &plainPane);
+        plainOnes.push_back(same);
+        plain->addWidget(same, row, pair * 2 + side);
+      }
+  for (QGridLayout *grid : {declared, plain}) {
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+  }
+  TReflowGridLayout *reflow = TReflowGridLayout::Replace(&pane);
+  ASSERT_NE(reflow, nullptr);
+  EXPECT_EQ(pane.layout(), reflow);
+  EXPECT_EQ(reflow->DeclaredPairs(), 3);
+  EXPECT_EQ(reflow->minimumSize().width(), 150) << "one pair a line";
+  EXPECT_EQ(reflow->PairsPerLine(c.width), c.pairs);
+  EXPECT_EQ(reflow->HeightAt(c.width), c.height);
+  pane.resize(c.width, c.height);
+  reflow->setGeometry(QRect(0, 0, c.width, c.height));
+  EXPECT_EQ(reflow->CurrentPairs(), c.pairs);
+  EXPECT_EQ(reflow->sizeHint().height(), c.height) << "the height of the lines as they are";
+  // The first line's labels mark the pair columns.
+  for (const auto &[label, at] : {std::pair{labels[2], c.thirdLabel}, std::pair{labels[4], c.lastLabel}}) {
+    EXPECT_EQ(label->y(), at.x() * 40);
+    EXPECT_EQ(label->x(), labels[size_t(at.y())]->x());
+  }
+  for (QWidget *w : pane.findChildren<QWidget *>())
+    if (c.width >= reflow->minimumSize().width())
+      EXPECT_TRUE(pane.rect().contains(w->geometry())) << w->x() << "," << w->y() << " " << w->width();
+  if (c.pairs == 3) {
+    // Where the declared grid fits it is that grid, to the pixel.
+    plainPane.resize(c.width, c.height);
+    plain->setGeometry(QRect(0, 0, c.width, c.height));
+    EXPECT_EQ(reflow->sizeHint(), plain->sizeHint());
+    const QList<QWidget *> shown = pane.findChildren<QWidget *>();
+    for (size_t i = 0; i < plainOnes.size(); ++i)
+      EXPECT_EQ(shown[qsizetype(i)]->geometry(), plainOnes[i]->geometry()) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ReflowGridTest,
+    ::testing::Values(ReflowCase{"wide", 700, 3, 70, {0, 2}, {1, 1}},
+                      ReflowCase{"leastOfThree", 470, 3, 70, {0, 2}, {1, 1}},
+                      ReflowCase{"twoALine", 469, 2, 110, {1, 0}, {2, 1}},
+                      ReflowCase{"oneALine", 309, 1, 190, {2, 0}, {4, 0}},
+                      ReflowCase{"narrowerThanOne", 120, 1, 190, {2, 0}, {4, 0}}),
+    [](const ::testing::TestParamInfo<ReflowCase> &info) { return std::string(info.param.name); });
+
+// Going back to a wider pane puts the pairs back on their declared lines.
+TEST(ReflowGridRowTest, AWiderPaneRestoresTheDeclaredLines) {
+  QWidget pane;
+  auto *grid = new QGridLayout(&pane);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(10);
+  auto *a = new TSizedBox(40, 40, &pane);
+  auto *b = new TSizedBox(100, 100, &pane);
+  auto *c = new TSizedBox(40, 40, &pane);
+  auto *d = new TSizedBox(100, 100, &pane);
+  grid->addWidget(a, 0, 0);
+  grid->addWidget(b, 0, 1);
+  grid->addWidget(c, 0, 2);
+  grid->addWidget(d, 0, 3);
+  TReflowGridLayout *reflow = TReflowGridLayout::Replace(&pane);
+  reflow->setGeometry(QRect(0, 0, 200, 70));
+  EXPECT_EQ(c->pos(), QPoint(0, 40));
+  reflow->setGeometry(QRect(0, 0, 400, 30));
+  EXPECT_EQ(c->y(), 0);
+  EXPECT_EQ(d->y(), 0);
+  EXPECT_GT(c->x(), b->geometry().right());
 }
 
 } // namespace

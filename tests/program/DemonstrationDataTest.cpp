@@ -7,11 +7,17 @@
 #include "FrmMain.h"
 #include "FieldBinding.h"
 #include "FieldBindings.h"
+#include "FrmAssetTypeDetails.h"
 #include "FrmSiteDetails.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QMap>
 #include <QFile>
@@ -19,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -317,7 +324,8 @@ QStringList CutOffControls(TProjectTemplateMaintenanceFrm &form) {
   QStringList cut;
   for (QWidget *row : ToolRows(form))
     for (QWidget *w : row->findChildren<QWidget *>()) {
-      if (!w->isVisibleTo(&form) || w->isWindow() || w->maximumWidth() == 0)
+      // A grid's corner button without a header to sit beside has no size.
+    if (!w->isVisibleTo(&form) || w->isWindow() || w->size().isEmpty() || w->maximumWidth() == 0)
         continue;
       const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
       const QRect shown(w->mapTo(&form, QPoint(0, 0)), w->size());
@@ -331,10 +339,47 @@ QStringList CutOffControls(TProjectTemplateMaintenanceFrm &form) {
   return cut;
 }
 
+// The shown editors and labels of the form's details pane (its header and
+// the page in front) that reach past what shows of them: past the edge of
+// a widget they sit in, up to the form or to a scrolling view, whose
+// content may be larger than it.
+QStringList ClippedFields(TProjectTemplateMaintenanceFrm &form) {
+  QStringList clipped;
+  for (QWidget *w : form.TemplateDetailsPanel->findChildren<QWidget *>()) {
+    // A grid's corner button without a header to sit beside has no size.
+    if (!w->isVisibleTo(&form) || w->isWindow() || w->size().isEmpty() ||
+        !(qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+          qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLabel *>(w)))
+      continue;
+    for (QWidget *area = w->parentWidget(); area && area != &form; area = area->parentWidget()) {
+      if (auto *scroller = qobject_cast<QAbstractScrollArea *>(area->parentWidget()))
+        if (scroller->viewport() == area)
+          break;
+      const QRect shown(w->mapTo(area, QPoint(0, 0)), w->size());
+      if (!area->rect().contains(shown)) {
+        clipped << QStringLiteral("%1 (%2,%3 %4x%5 in %6 of %7x%8)")
+                       .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                      : w->objectName())
+                       .arg(shown.x())
+                       .arg(shown.y())
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(area->objectName().isEmpty() ? QString::fromLatin1(area->metaObject()->className())
+                                                         : area->objectName())
+                       .arg(area->width())
+                       .arg(area->height());
+        break;
+      }
+    }
+  }
+  return clipped;
+}
+
 // On a small screen a record window opens at the top left of the work area
 // beside the task pane, shrunk to it; as opened, with a record found, and
 // maximized, the form needs no more width than it has and no control of its
-// search panel, buttons or status line is cut off.
+// search panel, buttons or status line is cut off, nor any field of its
+// header or of the page in front.
 TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   TMainFrm &main = OpenMainWindow(QSize(800, 600));
   QWidget *area = main.MdiArea->viewport();
@@ -349,12 +394,15 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       EXPECT_EQ(frame->pos(), QPoint(0, 0)) << "not cascaded";
       const auto fits = [&](const char *when) {
         SCOPED_TRACE(when);
-        QApplication::processEvents();
+        // A header that stacks its fields asks its parents for the height
+        // through the event loop, one layout request after another.
+        QTest::qWait(20);
         EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(frame->geometry()))
             << "frame " << frame->geometry().width() << "x" << frame->geometry().height() << " in "
             << area->width() << "x" << area->height();
         EXPECT_LE(form->minimumSizeHint().width(), form->width());
         EXPECT_EQ(CutOffControls(*form), QStringList());
+        EXPECT_EQ(ClippedFields(*form), QStringList());
         for (QWidget *w : std::initializer_list<QWidget *>{form->TemplateNewBtn, form->TemplateSaveBtn,
                                                            form->TemplateExitBtn, form->Clauses[0].StringSearch,
                                                            form->GoBtn, form->ExportBtn}) {
@@ -378,6 +426,34 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       }
       form->close();
     }
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// Maximized on a large screen the asset policy form gives its lists room:
+// the frequencies and the check items of the first frequency show every
+// row of a demonstration policy with two of each.
+TEST_F(DemonstrationDataTest, TheAssetPolicyListsShowTheirRowsOnALargeScreen) {
+  OpenMainWindow(QSize(1280, 800));
+  for (const int policy : {1, 3}) {
+    SCOPED_TRACE(policy);
+    auto *form = Open<TAssetTypeDetailsFrm>(QStringLiteral("TAssetTypeDetailsFrm"), policy);
+    ASSERT_NE(form, nullptr);
+    form->SubWindow()->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(form->DetailsPageControl->currentWidget(), form->FrequencyTS);
+    for (QTableView *grid : {form->AssetTypeFrequencyGrid, form->AssetTypeFrequencyCheckGrid}) {
+      const int rows = grid->model()->rowCount();
+      if (grid == form->AssetTypeFrequencyGrid) {
+        ASSERT_EQ(rows, 2) << "the policy's frequencies";
+      }
+      if (rows < 2)
+        continue;
+      const QRect last = grid->visualRect(grid->model()->index(rows - 1, 0));
+      EXPECT_LE(last.bottom(), grid->viewport()->height()) << grid->objectName().toStdString() << " shows "
+                                                           << grid->viewport()->height() << " of " << last.bottom();
+    }
+    form->close();
   }
   EXPECT_EQ(messages.Texts(), QStringList());
 }

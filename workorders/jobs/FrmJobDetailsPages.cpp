@@ -21,6 +21,7 @@
 #include "DlgServiceTypeSelect.h"
 #include "FieldBinding.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "DocumentTypes.h"
@@ -169,6 +170,8 @@ void TJobDetailsFrm::buildHeader() {
                                      contract, controller, serviceType, br,
                                      AccountCaption, accountRow}
                        .Page(S("JobHeaderPanel"), TemplateDetailsPanel);
+  // Its three columns stack on a small screen.
+  TReflowGridLayout::Replace(JobHeaderPanel);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, JobHeaderPanel);
 
