@@ -241,7 +241,6 @@ private:
   QVBoxLayout *m_clauseRows = nullptr;
   // The search fields and the search buttons, on one line or two.
   TFlowLayout *m_searchLayout = nullptr;
-  int m_searchLines = 1;
   // The result layout as the server last had it: stored again only when
   // the grid differs, so that a search does not wait for a commit.
   QString m_storedLayout;
