@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int kTopLevel = -1;
+constexpr qint64 kTopLevel = -1;
 }
 
 TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
@@ -62,11 +62,11 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   loadChildren(nullptr);
 }
 
-int TDocumentCategoryDlg::NodeID(const QTreeWidgetItem *node) {
-  return node ? node->data(0, Qt::UserRole).toInt() : 0;
+qint64 TDocumentCategoryDlg::NodeID(const QTreeWidgetItem *node) {
+  return node ? node->data(0, Qt::UserRole).toLongLong() : 0;
 }
 
-QTreeWidgetItem *TDocumentCategoryDlg::addNode(QTreeWidgetItem *parent, int id, const QString &caption,
+QTreeWidgetItem *TDocumentCategoryDlg::addNode(QTreeWidgetItem *parent, qint64 id, const QString &caption,
                                                bool loaded) {
   auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DocumentCategoryTV);
   node->setText(0, caption);
@@ -93,25 +93,25 @@ void TDocumentCategoryDlg::loadChildren(QTreeWidgetItem *parent) {
     throw;
   }
   for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
-    addNode(parent, CategoryListSP->FieldByName(u"DocumentCategoryID").AsInteger(),
+    addNode(parent, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
             CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString(), true);
   CategoryListSP->Close();
   DocumentCategoryTV->setUpdatesEnabled(true);
 }
 
-void TDocumentCategoryDlg::SetDocumentCategoryID(int DocumentCategoryID) {
+void TDocumentCategoryDlg::SetDocumentCategoryID(qint64 DocumentCategoryID) {
   if (DocumentCategoryID <= 0)
     return;
-  QList<int> ancestors;
+  QList<qint64> ancestors;
   CategoryParentsSP->Close();
   CategoryParentsSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(DocumentCategoryID);
   CategoryParentsSP->Open();
   for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
-    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsInteger();
+    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
   CategoryParentsSP->Close();
 
   // From a node through its later siblings, the one with the ID.
-  const auto findFrom = [](QTreeWidgetItem *node, int id) -> QTreeWidgetItem * {
+  const auto findFrom = [](QTreeWidgetItem *node, qint64 id) -> QTreeWidgetItem * {
     QTreeWidgetItem *parent = node->parent();
     QTreeWidget *tree = node->treeWidget();
     int index = parent ? parent->indexOfChild(node) : tree->indexOfTopLevelItem(node);
@@ -124,7 +124,7 @@ void TDocumentCategoryDlg::SetDocumentCategoryID(int DocumentCategoryID) {
     return nullptr;
   };
   QTreeWidgetItem *node = DocumentCategoryTV->topLevelItem(0);
-  for (int ancestor : ancestors) {
+  for (qint64 ancestor : ancestors) {
     if (!node)
       return;
     QTreeWidgetItem *found = findFrom(node, ancestor);
@@ -142,7 +142,7 @@ void TDocumentCategoryDlg::SetDocumentCategoryID(int DocumentCategoryID) {
   }
 }
 
-int TDocumentCategoryDlg::GetDocumentCategoryID() const { return NodeID(DocumentCategoryTV->currentItem()); }
+qint64 TDocumentCategoryDlg::GetDocumentCategoryID() const { return NodeID(DocumentCategoryTV->currentItem()); }
 
 void TDocumentCategoryDlg::RenameCategory() {
   QTreeWidgetItem *node = DocumentCategoryTV->currentItem();
@@ -182,6 +182,6 @@ void TDocumentCategoryDlg::insertCategory(QTreeWidgetItem *parent, const QString
   if (id.isNull())
     throw EDatabaseError(QStringLiteral("LU_DocumentCategory_Insert returned no key."));
   DocumentCategoryTV->setUpdatesEnabled(false);
-  addNode(parent, id.toInt(), name, false);
+  addNode(parent, id.toLongLong(), name, false);
   DocumentCategoryTV->setUpdatesEnabled(true);
 }

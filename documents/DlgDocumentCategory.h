@@ -28,18 +28,18 @@ public:
   TADOStoredProc *CategoryRenameSP = nullptr;
 
   // Opens the category's ancestors and focuses it; 0 or less does nothing.
-  void SetDocumentCategoryID(int DocumentCategoryID);
+  void SetDocumentCategoryID(qint64 DocumentCategoryID);
   // The focused category; 0 when none is focused.
-  int GetDocumentCategoryID() const;
+  qint64 GetDocumentCategoryID() const;
 
   void RenameCategory();
   void NewCategory();
   void NewSubCategory();
 
-  static int NodeID(const QTreeWidgetItem *node);
+  static qint64 NodeID(const QTreeWidgetItem *node);
 
 private:
-  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int id, const QString &caption, bool loaded);
+  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, qint64 id, const QString &caption, bool loaded);
   void loadChildren(QTreeWidgetItem *parent);
   void insertCategory(QTreeWidgetItem *parent, const QString &caption, const QString &prompt);
 };

@@ -26,7 +26,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kTopLevel = -1;
+constexpr qint64 kTopLevel = -1;
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
 const QString kSelectFolder = QStringLiteral("Please select which folder this new document will go into.");
@@ -115,9 +115,9 @@ TSelectDocumentDlg::~TSelectDocumentDlg() = default;
 
 int TSelectDocumentDlg::NodeKind(const QTreeWidgetItem *node) { return node ? node->data(0, kKindRole).toInt() : -1; }
 
-int TSelectDocumentDlg::NodeID(const QTreeWidgetItem *node) { return node ? node->data(0, kIdRole).toInt() : 0; }
+qint64 TSelectDocumentDlg::NodeID(const QTreeWidgetItem *node) { return node ? node->data(0, kIdRole).toLongLong() : 0; }
 
-QTreeWidgetItem *TSelectDocumentDlg::addNode(QTreeWidgetItem *parent, int kind, int id, const QString &caption) {
+QTreeWidgetItem *TSelectDocumentDlg::addNode(QTreeWidgetItem *parent, int kind, qint64 id, const QString &caption) {
   auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DocumentTV);
   node->setText(0, caption);
   node->setData(0, kKindRole, kind);
@@ -130,14 +130,14 @@ QTreeWidgetItem *TSelectDocumentDlg::addNode(QTreeWidgetItem *parent, int kind, 
 
 // Sub-categories first, then the category's documents matching the search.
 void TSelectDocumentDlg::loadChildren(QTreeWidgetItem *parent) {
-  const int id = parent ? NodeID(parent) : kTopLevel;
+  const qint64 id = parent ? NodeID(parent) : kTopLevel;
   if (parent)
     qDeleteAll(parent->takeChildren());
   CategoryListSP->Close();
   CategoryListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(id);
   CategoryListSP->Open();
   for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
-    addNode(parent, dnkCategory, CategoryListSP->FieldByName(u"DocumentCategoryID").AsInteger(),
+    addNode(parent, dnkCategory, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
             CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString());
   CategoryListSP->Close();
   DocumentListSP->Close();
@@ -145,7 +145,7 @@ void TSelectDocumentDlg::loadChildren(QTreeWidgetItem *parent) {
   DocumentListSP->Parameters().ParamByName(u"@SearchValue").SetValue(SearchValue);
   DocumentListSP->Open();
   for (DocumentListSP->First(); !DocumentListSP->Eof(); DocumentListSP->Next())
-    addNode(parent, dnkDocument, DocumentListSP->FieldByName(u"DocumentID").AsInteger(),
+    addNode(parent, dnkDocument, DocumentListSP->FieldByName(u"DocumentID").AsLargeInt(),
             DocumentListSP->FieldByName(u"DocumentName").AsString() + QStringLiteral(" (") +
                 DocumentListSP->FieldByName(u"DateEntered").AsString() + u')');
   DocumentListSP->Close();
@@ -188,18 +188,18 @@ void TSelectDocumentDlg::SelectFormCategory(const QString &FormName) {
   FormCategorySP->Parameters().ParamByName(u"@FormName").SetValue(FormName);
   FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Unassign();
   FormCategorySP->ExecProc();
-  const int categoryId = FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Value().toInt();
+  const qint64 categoryId = FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Value().toLongLong();
   if (categoryId <= 0)
     return;
-  QList<int> ancestors;
+  QList<qint64> ancestors;
   CategoryParentsSP->Close();
   CategoryParentsSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(categoryId);
   CategoryParentsSP->Open();
   for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
-    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsInteger();
+    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
   CategoryParentsSP->Close();
 
-  const auto findFrom = [this](QTreeWidgetItem *node, int id) -> QTreeWidgetItem * {
+  const auto findFrom = [this](QTreeWidgetItem *node, qint64 id) -> QTreeWidgetItem * {
     QTreeWidgetItem *parent = node->parent();
     const int count = parent ? parent->childCount() : DocumentTV->topLevelItemCount();
     for (int i = parent ? parent->indexOfChild(node) : DocumentTV->indexOfTopLevelItem(node); i < count; ++i) {
@@ -210,7 +210,7 @@ void TSelectDocumentDlg::SelectFormCategory(const QString &FormName) {
     return nullptr;
   };
   QTreeWidgetItem *node = DocumentTV->topLevelItem(0);
-  for (int ancestor : ancestors) {
+  for (qint64 ancestor : ancestors) {
     QTreeWidgetItem *found = node ? findFrom(node, ancestor) : nullptr;
     if (!found)
       return;
@@ -250,7 +250,7 @@ void TSelectDocumentDlg::OkClicked() {
     const int field = UnattachedSP->FieldByName(u"DocumentID").Index();
     if (!rows.isEmpty()) {
       for (const QModelIndex &row : rows)
-        SelectedDocumentIDs << UnattachedSP->ValueAt(row.row(), field).toInt();
+        SelectedDocumentIDs << UnattachedSP->ValueAt(row.row(), field).toLongLong();
       accept();
       return;
     }
@@ -259,7 +259,7 @@ void TSelectDocumentDlg::OkClicked() {
 }
 
 void TSelectDocumentDlg::ViewDocumentBtnClick() {
-  int documentId = 0;
+  qint64 documentId = 0;
   if (PageControl->currentIndex() == 0) {
     QTreeWidgetItem *node = DocumentTV->currentItem();
     if (NodeKind(node) == dnkDocument)
@@ -268,7 +268,7 @@ void TSelectDocumentDlg::ViewDocumentBtnClick() {
     const QModelIndexList rows = UnattachedDocumentGrid->selectionModel()->selectedRows();
     if (!rows.isEmpty())
       documentId = UnattachedSP->ValueAt(rows.constFirst().row(), UnattachedSP->FieldByName(u"DocumentID").Index())
-                       .toInt();
+                       .toLongLong();
   }
   if (documentId == 0) {
     MessageDlg(QStringLiteral("Please select a document to view."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK,
@@ -285,9 +285,9 @@ QTreeWidgetItem *TSelectDocumentDlg::targetNode() const {
   return node ? node->parent() : nullptr;
 }
 
-int TSelectDocumentDlg::TargetCategoryID() const { return NodeID(targetNode()); }
+qint64 TSelectDocumentDlg::TargetCategoryID() const { return NodeID(targetNode()); }
 
-void TSelectDocumentDlg::focusNewDocument(int categoryId, int documentId) {
+void TSelectDocumentDlg::focusNewDocument(qint64 categoryId, qint64 documentId) {
   QTreeWidgetItem *target = nullptr;
   for (QTreeWidgetItemIterator it(DocumentTV); *it && !target; ++it)
     if (NodeKind(*it) == dnkCategory && NodeID(*it) == categoryId)
@@ -315,7 +315,7 @@ void TSelectDocumentDlg::AddDocumentBtnClick() {
     MessageDlg(kSelectFolder, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     return;
   }
-  const int categoryId = TargetCategoryID();
+  const qint64 categoryId = TargetCategoryID();
   if (categoryId <= 0)
     return;
   QFileDialog openDlg(this);
@@ -326,7 +326,7 @@ void TSelectDocumentDlg::AddDocumentBtnClick() {
   openDlg.setFileMode(QFileDialog::ExistingFiles);
   if (openDlg.exec() != QDialog::Accepted)
     return;
-  int lastId = 0;
+  qint64 lastId = 0;
   for (const QString &path : openDlg.selectedFiles()) {
     const QString name = QFileInfo(path).fileName();
     try {
@@ -355,8 +355,8 @@ void TSelectDocumentDlg::ScanDocumentBtnClick() {
   }
   if (!m_scanner)
     m_scanner = std::make_unique<TScanner>();
-  const int categoryId = TargetCategoryID();
-  const int documentId = ScanDocument(this, *m_scanner, categoryId);
+  const qint64 categoryId = TargetCategoryID();
+  const qint64 documentId = ScanDocument(this, *m_scanner, categoryId);
   if (documentId > 0)
     focusNewDocument(categoryId, documentId);
 }

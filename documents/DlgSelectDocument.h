@@ -43,7 +43,7 @@ public:
   TADOStoredProc *CategoryParentsSP = nullptr;
 
   // The result, valid after OK.
-  QList<int> SelectedDocumentIDs;
+  QList<qint64> SelectedDocumentIDs;
   QString SearchValue;
 
   void SetSingleSelect(bool Value);
@@ -56,19 +56,19 @@ public:
   void AddDocumentBtnClick();
   void ScanDocumentBtnClick();
   // The category new documents go into; 0 when there is none.
-  int TargetCategoryID() const;
+  qint64 TargetCategoryID() const;
 
   static int NodeKind(const QTreeWidgetItem *node);
-  static int NodeID(const QTreeWidgetItem *node);
+  static qint64 NodeID(const QTreeWidgetItem *node);
 
 protected:
   void OkClicked() override;
 
 private:
-  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int kind, int id, const QString &caption);
+  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int kind, qint64 id, const QString &caption);
   void loadChildren(QTreeWidgetItem *parent);
   void keepSiblingSelection();
-  void focusNewDocument(int categoryId, int documentId);
+  void focusNewDocument(qint64 categoryId, qint64 documentId);
   QTreeWidgetItem *targetNode() const;
 
   bool m_singleSelect = false;

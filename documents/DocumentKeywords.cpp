@@ -25,7 +25,7 @@ QStringList SplitKeywords(const QString &text) {
   return items;
 }
 
-void StoreKeywords(TDataSet &keywordRows, int documentId, const QString &text) {
+void StoreKeywords(TDataSet &keywordRows, qint64 documentId, const QString &text) {
   const QStringList keywords = SplitKeywords(text);
   const auto listed = [&](const QString &keyword) { return keywords.contains(keyword, Qt::CaseInsensitive); };
   keywordRows.First();

@@ -12,4 +12,4 @@ QStringList SplitKeywords(const QString &text);
 // Makes a document's keyword rows (Document_GetKeyword_ByDocumentID, open)
 // hold exactly the keywords of the text, compared without case: rows not in
 // the text are deleted, missing ones appended with keys from GetNextID.
-void StoreKeywords(TDataSet &keywordRows, int documentId, const QString &text);
+void StoreKeywords(TDataSet &keywordRows, qint64 documentId, const QString &text);

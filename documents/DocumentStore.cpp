@@ -23,8 +23,8 @@ QString DocumentUploadRefusal(const QString &fileName, qint64 size) {
   return {};
 }
 
-int StoreNewDocument(TADOConnection &connection, int categoryId, const QString &name, const QByteArray &content) {
-  const int id = MainDM->GetNextID(QStringLiteral("Document"));
+qint64 StoreNewDocument(TADOConnection &connection, qint64 categoryId, const QString &name, const QByteArray &content) {
+  const qint64 id = MainDM->GetNextID(QStringLiteral("Document"));
   // Straight to the server as binary: the register dataset would keep the
   // file in its rows and read it back after the insert.
   connection.Exec(QStringLiteral("SELECT \"Document_Insert\"($1, $2, $3, $4, $5, $6)"),
@@ -36,7 +36,7 @@ int StoreNewDocument(TADOConnection &connection, int categoryId, const QString &
   return id;
 }
 
-int ScanDocument(QWidget *parent, TScanner &scanner, int categoryId) {
+qint64 ScanDocument(QWidget *parent, TScanner &scanner, qint64 categoryId) {
   const QStringList sources = scanner.Loaded() ? scanner.Sources() : QStringList();
   if (sources.isEmpty()) {
     MessageDlg(QStringLiteral("Twain is not installed"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, parent);

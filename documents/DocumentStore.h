@@ -18,10 +18,10 @@ QString DocumentUploadRefusal(const QString &fileName, qint64 size);
 // Appends a register row holding the file under the name, entered now by
 // the logged-in user, on the connection (inside its transaction when one is
 // open). Returns the new document's key.
-int StoreNewDocument(TADOConnection &connection, int categoryId, const QString &name, const QByteArray &content);
+qint64 StoreNewDocument(TADOConnection &connection, qint64 categoryId, const QString &name, const QByteArray &content);
 
 // Scans a page into a new document of the category: picks the scanner
 // (asking when there are several), asks the name and stores the picture as
 // JPEG. Returns the new key, 0 when nothing was stored (the user was told
 // why, or cancelled).
-int ScanDocument(QWidget *parent, TScanner &scanner, int categoryId);
+qint64 ScanDocument(QWidget *parent, TScanner &scanner, qint64 categoryId);

@@ -51,7 +51,7 @@ public:
     if (m_list->Active()) {
       const int key = m_list->FieldByName(u"DocumentID").Index();
       for (int row = 0; row < m_list->RecordCount(); ++row)
-        m_lookup.insert(m_list->ValueAt(row, key).toInt(), row);
+        m_lookup.insert(m_list->ValueAt(row, key).toLongLong(), row);
     }
     endResetModel();
   }
@@ -92,7 +92,7 @@ public:
     if (role != Qt::DisplayRole && role != Qt::EditRole)
       return {};
     const QVariant key = m_links->ValueAt(index.row(), m_links->FieldByName(u"DocumentID").Index());
-    const auto row = m_lookup.constFind(key.toInt());
+    const auto row = m_lookup.constFind(key.toLongLong());
     if (key.isNull() || row == m_lookup.constEnd())
       return {};
     const QStringView name = column == colDocument   ? u"DocumentName"
@@ -137,7 +137,7 @@ private:
   TADOStoredProc *m_links;
   TADOStoredProc *m_list;
   std::vector<TColumn> m_columns;
-  QHash<int, int> m_lookup;
+  QHash<qint64, int> m_lookup;
   bool m_readOnly = false;
 };
 
@@ -254,7 +254,7 @@ void TDocument::buildControls(QWidget *TabSheet, bool IsPrimary) {
   m_links = LinksSP;
   LinksSP->AfterInsert = [this](TDataSet &links) {
     links.FieldByName(u"DocumentTypeID").SetAsInteger(m_documentTypeId);
-    links.FieldByName(u"PrimaryID").SetAsInteger(PrimaryID());
+    links.FieldByName(u"PrimaryID").SetAsLargeInt(PrimaryID());
     links.FieldByName(u"RequireOnJob").SetAsBoolean(false);
     links.FieldByName(u"RequireOnSite").SetAsBoolean(false);
   };
@@ -371,12 +371,12 @@ TDocument::~TDocument() {
 
 // --- what the host calls ------------------------------------------------------------------
 
-int TDocument::PrimaryID() const {
+qint64 TDocument::PrimaryID() const {
   const QVariant key = LinksSP->Parameters().ParamByName(u"@PrimaryID").Value();
-  return key.isNull() ? 0 : key.toInt();
+  return key.isNull() ? 0 : key.toLongLong();
 }
 
-void TDocument::SetPrimaryID(int Value) {
+void TDocument::SetPrimaryID(qint64 Value) {
   LinkListSP->Close();
   LinkListSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
   LinkListSP->Parameters().ParamByName(u"@PrimaryID").SetValue(Value);
@@ -408,11 +408,11 @@ void TDocument::Cancel() {
     LinksSP->Cancel();
 }
 
-int TDocument::CurrentDocumentID() const {
+qint64 TDocument::CurrentDocumentID() const {
   if (!LinksSP->Active() || LinksSP->IsEmpty())
     return 0;
   const TField &id = LinksSP->FieldByName(u"DocumentID");
-  return id.IsNull() ? 0 : id.AsInteger();
+  return id.IsNull() ? 0 : id.AsLargeInt();
 }
 
 void TDocument::OpenDocumentDetails() {
@@ -424,7 +424,7 @@ void TDocument::OpenDocumentDetails() {
 
 // --- the tab's own operations -------------------------------------------------------------
 
-bool TDocument::alreadyLinked(int documentId) {
+bool TDocument::alreadyLinked(qint64 documentId) {
   CheckExistSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
   CheckExistSP->Parameters().ParamByName(u"@PrimaryID").SetValue(PrimaryID());
   CheckExistSP->Parameters().ParamByName(u"@DocumentID").SetValue(documentId);
@@ -446,11 +446,11 @@ void TDocument::AddDocuments() {
   if (picker.exec() != QDialog::Accepted)
     return;
   try {
-    for (const int id : picker.SelectedDocumentIDs) {
+    for (const qint64 id : picker.SelectedDocumentIDs) {
       if (alreadyLinked(id))
         continue;
       LinksSP->Append();
-      LinksSP->FieldByName(u"DocumentID").SetAsInteger(id);
+      LinksSP->FieldByName(u"DocumentID").SetAsLargeInt(id);
       LinksSP->Post();
     }
     reloadLinks();
@@ -468,7 +468,7 @@ void TDocument::PickDocument() {
   if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
     return;
   try {
-    const int id = picker.SelectedDocumentIDs.constFirst();
+    const qint64 id = picker.SelectedDocumentIDs.constFirst();
     if (alreadyLinked(id)) {
       MessageDlg(QStringLiteral("Document already exist.\r\nPlease select a different document and try again."),
                  TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
@@ -481,7 +481,7 @@ void TDocument::PickDocument() {
       else
         LinksSP->Edit();
     }
-    LinksSP->FieldByName(u"DocumentID").SetAsInteger(id);
+    LinksSP->FieldByName(u"DocumentID").SetAsLargeInt(id);
     LinksSP->Post();
     reloadLinks();
   } catch (const std::exception &error) {
@@ -504,18 +504,18 @@ void TDocument::RemoveLink() {
 }
 
 void TDocument::ViewLinkedDocument() {
-  if (const int id = CurrentDocumentID())
+  if (const qint64 id = CurrentDocumentID())
     MainDM->OpenDocument(id, true);
 }
 
 void TDocument::OpenLinkedDocument() {
-  if (const int id = CurrentDocumentID())
+  if (const qint64 id = CurrentDocumentID())
     MainDM->OpenDocument(id, false);
 }
 
 // --- dropped files ------------------------------------------------------------------------
 
-bool TDocument::storeDroppedFile(const QString &path, int categoryId) {
+bool TDocument::storeDroppedFile(const QString &path, qint64 categoryId) {
   const QFileInfo info(path);
   const QString name = info.fileName();
   // The size decides before anything is read, so a huge file is never
@@ -540,12 +540,12 @@ bool TDocument::storeDroppedFile(const QString &path, int categoryId) {
   const bool ownTransaction = !m_connection->InTransaction();
   if (ownTransaction)
     m_connection->BeginTrans();
-  int id = 0;
+  qint64 id = 0;
   try {
     id = StoreNewDocument(*m_connection, categoryId, name, content);
     content = QByteArray();
     LinksSP->Append();
-    LinksSP->FieldByName(u"DocumentID").SetAsInteger(id);
+    LinksSP->FieldByName(u"DocumentID").SetAsLargeInt(id);
     LinksSP->Post();
     if (ownTransaction)
       m_connection->CommitTrans();
@@ -573,7 +573,7 @@ void TDocument::UploadDroppedFiles(QObject * /*Sender*/, std::unique_ptr<TTVQFil
   TDocumentCategoryDlg categories(m_owner);
   if (categories.exec() != QDialog::Accepted || categories.GetDocumentCategoryID() == 0)
     return;
-  const int categoryId = categories.GetDocumentCategoryID();
+  const qint64 categoryId = categories.GetDocumentCategoryID();
   bool stored = false;
   for (const QString &path : std::as_const(Target->Files)) {
     try {

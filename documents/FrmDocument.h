@@ -60,7 +60,7 @@ public:
   ~TDocument() override;
 
   // By hand only: the declared tab follows its record by itself.
-  void SetPrimaryID(int Value);
+  void SetPrimaryID(qint64 Value);
   void SetReadOnly(bool Value);
   bool ReadOnly() const { return m_readOnly; }
   // Posts a pending edit or insert of the links.
@@ -81,9 +81,9 @@ public:
 
   int DocumentTypeID() const { return m_documentTypeId; }
   // The key of the record whose links show (0 before the first).
-  int PrimaryID() const;
+  qint64 PrimaryID() const;
   // The current link's document; 0 when there is none.
-  int CurrentDocumentID() const;
+  qint64 CurrentDocumentID() const;
 
   TADOStoredProc *LinkListSP = nullptr;
   TADOStoredProc *LinksSP = nullptr;
@@ -98,11 +98,11 @@ public:
 
 private:
   void buildControls(QWidget *TabSheet, bool IsPrimary);
-  bool alreadyLinked(int documentId);
+  bool alreadyLinked(qint64 documentId);
   // Re-reads the link list and the links, keeping the current link.
   void reloadLinks();
   // Stores one dropped file with its link; throws on failure.
-  bool storeDroppedFile(const QString &path, int categoryId);
+  bool storeDroppedFile(const QString &path, qint64 categoryId);
 
   QPointer<QWidget> m_owner;
   QPointer<QWidget> m_tabSheet;

@@ -402,11 +402,11 @@ void TDocumentDetailsFrm::DocumentCategoryCmbDlgCustomDlg() {
   TField &category = MainDataSet->FieldByName(u"DocumentCategoryID");
   const QVariant old = category.Value();
   TDocumentCategoryDlg dialog(this);
-  dialog.SetDocumentCategoryID(category.AsInteger());
+  dialog.SetDocumentCategoryID(category.AsLargeInt());
   if (MainDataSet->State() == TDataSetState::dsBrowse)
     MainDataSet->Edit();
   const bool ok = dialog.exec() == QDialog::Accepted;
-  const int chosen = ok ? dialog.GetDocumentCategoryID() : 0;
+  const qint64 chosen = ok ? dialog.GetDocumentCategoryID() : 0;
   CategoryLU->Requery();
   category.SetValue(chosen != 0 ? QVariant(chosen) : old);
   updateCategoryText();
@@ -442,7 +442,7 @@ QByteArray TDocumentDetailsFrm::readFile(const QString &path, bool checkUpload) 
   return file.readAll();
 }
 
-void TDocumentDetailsFrm::insertHistory(int key, const QString &name, const QByteArray &content,
+void TDocumentDetailsFrm::insertHistory(qint64 key, const QString &name, const QByteArray &content,
                                         const QVariant &dateEntered, const QVariant &enteredBy) {
   TParameters &p = HistoryInsertSP->Parameters();
   p.Clear();
@@ -478,7 +478,7 @@ void TDocumentDetailsFrm::ImportDocumentActionExecute() {
       break;
   }
   const QByteArray content = readFile(path, true);
-  const int key = PrimaryID;
+  const qint64 key = PrimaryID;
 
   // The version being replaced becomes a history row.
   DocumentSP->Close();
@@ -506,7 +506,7 @@ void TDocumentDetailsFrm::ImportDocumentActionExecute() {
 void TDocumentDetailsFrm::ImportMultipleDocActionExecute() {
   if (FormState != fsBrowse)
     return;
-  int categoryId = 0;
+  qint64 categoryId = 0;
   {
     TDocumentCategoryDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -527,7 +527,7 @@ void TDocumentDetailsFrm::ImportMultipleDocActionExecute() {
   if (files.isEmpty())
     return;
 
-  int last = 0;
+  qint64 last = 0;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     for (const QString &path : files) {
@@ -538,7 +538,7 @@ void TDocumentDetailsFrm::ImportMultipleDocActionExecute() {
         continue; // refused with its reason; the other files go on
       }
       const QString name = QFileInfo(path).fileName();
-      const int key = StoreNewDocument(*FormConnection, categoryId, name, content);
+      const qint64 key = StoreNewDocument(*FormConnection, categoryId, name, content);
       insertHistory(key, name, content, QDateTime::currentDateTime(), MainDM->UserID);
       last = key;
       if (sa_SearchResults_DS->Active()) {
@@ -703,7 +703,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
   if (!LinkedSP->Active() || LinkedSP->IsEmpty())
     return;
   const int kind = LinkedSP->FieldByName(u"DocumentTypeID").AsInteger();
-  const int key = LinkedSP->FieldByName(u"PrimaryID").AsInteger();
+  const qint64 key = LinkedSP->FieldByName(u"PrimaryID").AsLargeInt();
   TParameters &p = ParentIDSP->Parameters();
   p.Clear();
   p.ParamByName(u"@DocumentTypeID").SetValue(kind);
@@ -711,7 +711,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
   p.ParamByName(u"@ParentID").SetValue(QVariant());
   ParentIDSP->ExecProc();
   const QVariant parentValue = p.ParamByName(u"@ParentID").Value();
-  const int parent = parentValue.isNull() ? 0 : parentValue.toInt();
+  const qint64 parent = parentValue.isNull() ? 0 : parentValue.toLongLong();
 
   const TLinkTarget target = LinkTarget(kind);
   // Forms of subsystems not installed are not registered: nothing opens.
@@ -723,7 +723,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
     return;
   link->SetPrimaryID(target.OnParent ? parent : key);
   if (target.GotoMethod)
-    QMetaObject::invokeMethod(form, target.GotoMethod, Q_ARG(int, key));
+    QMetaObject::invokeMethod(form, target.GotoMethod, Q_ARG(qint64, key));
   link->SetFormState(fsBrowse);
   form->show();
 }

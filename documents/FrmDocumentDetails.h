@@ -107,7 +107,7 @@ private:
   void contentTypeChanged(QTreeWidgetItem *item);
   void applyContentTypeTicks();
   QByteArray readFile(const QString &path, bool checkUpload);
-  void insertHistory(int key, const QString &name, const QByteArray &content, const QVariant &dateEntered,
+  void insertHistory(qint64 key, const QString &name, const QByteArray &content, const QVariant &dateEntered,
                      const QVariant &enteredBy);
 
   bool m_fillingTypes = false;

@@ -82,7 +82,7 @@ void TCertificateRows::AddCertificate() {
 
 void TCertificateRows::ViewCertificate() {
   if (hasRow() && !m_rows->FieldByName(u"DocumentID").IsNull())
-    MainDM->OpenDocument(m_rows->FieldByName(u"DocumentID").AsInteger(), true);
+    MainDM->OpenDocument(m_rows->FieldByName(u"DocumentID").AsLargeInt(), true);
 }
 
 void TCertificateRows::SetVerified(bool verified) {

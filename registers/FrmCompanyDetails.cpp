@@ -701,7 +701,7 @@ void TCompanyDetailsFrm::showContactPicture() {
     RunGuarded(this, [&] {
       const PgResult r = FormConnection->Exec(
           S("SELECT \"DocumentName\" FROM \"Document_Info_ByDocumentID\"($1)"),
-          {SqlParam::Text(QByteArray::number(document.toInt()))});
+          {SqlParam::Text(QByteArray::number(document.toLongLong()))});
       if (r.Rows() > 0)
         name = QString::fromUtf8(r.Value(0, 0));
     });

@@ -164,7 +164,7 @@ void TEmailTemplateDlg::AddAttachment() {
     TADOStoredProc addSP;
     addSP.SetConnection(EmailConnection);
     addSP.SetProcedureName(QStringLiteral("EmailTemplate_AddAttachment"));
-    for (int documentId : picker.SelectedDocumentIDs) {
+    for (qint64 documentId : picker.SelectedDocumentIDs) {
       addSP.Parameters().ParamByName(u"@EmailTemplateID").SetValue(templateId);
       addSP.Parameters().ParamByName(u"@DocumentID").SetValue(documentId);
       addSP.ExecProc();

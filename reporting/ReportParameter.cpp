@@ -97,12 +97,12 @@ QString TReportParameter::Value(const QString &name) const {
 
 bool TReportParameter::IsEmpty(const QString &name) const { return Value(name).isEmpty(); }
 
-int TReportParameter::GetInteger(const QString &name) const {
+qint64 TReportParameter::GetInteger(const QString &name) const {
   const QString value = GetString(name).trimmed();
   if (value.isEmpty())
     return 0;
   bool ok = false;
-  const int result = value.toInt(&ok);
+  const qint64 result = value.toLongLong(&ok);
   if (!ok)
     throw Exception(QStringLiteral("'%1' is not a valid integer value for %2.").arg(value, key(name)));
   return result;

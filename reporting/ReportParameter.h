@@ -21,7 +21,7 @@ public:
   // The value is empty or the name absent.
   bool IsEmpty(const QString &name) const;
   // 0 when empty; a value that is no whole number is an error naming it.
-  int GetInteger(const QString &name) const;
+  qint64 GetInteger(const QString &name) const;
   // "TRUE" or "1" without regard to case.
   bool GetBoolean(const QString &name) const;
   // The value without one pair of surrounding double quotes, doubled quotes

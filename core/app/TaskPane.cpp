@@ -246,7 +246,7 @@ void TTaskPane::createDocumentPage() {
     if (!index.isValid())
       return;
     const int column = TaskPaneDocumentListSP->FieldByName(u"DocumentID").Index();
-    MainDM->OpenDocument(TaskPaneDocumentListSP->ValueAt(index.row(), column).toInt(), false);
+    MainDM->OpenDocument(TaskPaneDocumentListSP->ValueAt(index.row(), column).toLongLong(), false);
   });
   layout->addWidget(DocumentBarGrid, 1);
 }

@@ -97,7 +97,7 @@ public:
   QString GetTempFolder();
   // Opens, prints (5) or saves (7) a stored document; askAction lets the
   // user choose first, otherwise it opens (6).
-  void OpenDocument(int documentId, bool askAction);
+  void OpenDocument(qint64 documentId, bool askAction);
   // An empty blob clears the picture; otherwise JPEG, else bitmap.
   void LoadImageFromBlob(const TField &blob, QLabel *picture);
   // The picture as JPEG, shrunk to the ImageWidth/ImageHeight options.

@@ -43,7 +43,7 @@ struct DocumentInfo {
 
 // A name a file can be written under inside a folder: no folder part, no
 // "." or "..", no control characters, at most 255 bytes.
-QString SafeFileName(const QString &name, int documentId) {
+QString SafeFileName(const QString &name, qint64 documentId) {
   QString base;
   base.reserve(name.size());
   for (const QChar c : name) {
@@ -138,7 +138,7 @@ QString TMainDM::GetTempFolder() {
 
 namespace {
 
-DocumentInfo ReadDocumentInfo(TADOConnection &connection, int documentId) {
+DocumentInfo ReadDocumentInfo(TADOConnection &connection, qint64 documentId) {
   const PgResult r = connection.Exec(
       QStringLiteral("SELECT \"DocumentName\", \"URL\", \"DocumentSize\", \"RowVersion\" "
                      "FROM \"Document_Info_ByDocumentID\"($1)"),
@@ -155,7 +155,7 @@ DocumentInfo ReadDocumentInfo(TADOConnection &connection, int documentId) {
 
 // Streams the stored file to path slice by slice, so a large file is never
 // held whole in memory; the file appears complete or not at all.
-void WriteDocumentFile(TADOConnection &connection, int documentId, const DocumentInfo &info, int chunkSize,
+void WriteDocumentFile(TADOConnection &connection, qint64 documentId, const DocumentInfo &info, int chunkSize,
                        const QString &path) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
@@ -182,7 +182,7 @@ void WriteDocumentFile(TADOConnection &connection, int documentId, const Documen
 
 } // namespace
 
-void TMainDM::OpenDocument(int documentId, bool askAction) {
+void TMainDM::OpenDocument(qint64 documentId, bool askAction) {
   TADOConnection &connection = *ADOConnection;
   connection.Exec(QStringLiteral("SELECT \"Document_ValidateDocumentName\"($1)"),
                   {SqlParam::Text(QByteArray::number(documentId))});

@@ -7,7 +7,7 @@
 -- all.
 CREATE OR REPLACE FUNCTION "StatusBar_Document_List"(
   "Keyword" varchar(200) DEFAULT NULL)
-RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200))
+RETURNS TABLE ("DocumentID" bigint, "DocumentName" varchar(200))
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

@@ -14,7 +14,7 @@ SELECT "sa_Define_RowsByKey"('Document_Details_ByDocumentID', '"Document"', 'Doc
 -- A document without its file but with the file's size, so that a large
 -- file can be read in slices.
 CREATE OR REPLACE FUNCTION "Document_Info_ByDocumentID"(
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS TABLE ("DocumentName" varchar(200), "URL" varchar(2000), "DocumentSize" bigint,
                "RowVersion" text)
 LANGUAGE sql STABLE
@@ -25,14 +25,14 @@ AS $$
   WHERE d."DocumentID" = "Document_Info_ByDocumentID"."DocumentID"
 $$;
 
-COMMENT ON FUNCTION "Document_Info_ByDocumentID"(integer) IS
+COMMENT ON FUNCTION "Document_Info_ByDocumentID"(bigint) IS
   'Name, URL and file size of a document (size null without a file).';
 
 -- Length bytes of a document's file from Offset (0 = the first byte); null
 -- when the row is no longer the version RowVersion (from
 -- Document_Info_ByDocumentID) names.
 CREATE OR REPLACE FUNCTION "Document_ReadChunk"(
-  "DocumentID" integer,
+  "DocumentID" bigint,
   "Offset" bigint,
   "Length" integer,
   "RowVersion" text)
@@ -46,13 +46,13 @@ AS $$
       AND d.xmin::text = "Document_ReadChunk"."RowVersion"
 $$;
 
-COMMENT ON FUNCTION "Document_ReadChunk"(integer, bigint, integer, text) IS
+COMMENT ON FUNCTION "Document_ReadChunk"(bigint, bigint, integer, text) IS
   'A slice of a document''s file, for streaming it to disk.';
 
 -- The name is the one a file is written under: it keeps no folder part and
 -- no surrounding blanks.
 CREATE OR REPLACE FUNCTION "Document_ValidateDocumentName"(
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -65,7 +65,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Document_ValidateDocumentName"(integer) IS
+COMMENT ON FUNCTION "Document_ValidateDocumentName"(bigint) IS
   'Strips a folder part and surrounding blanks from a document''s name.';
 
 -- The register rows that new documents are appended to. It lists none: the
@@ -85,7 +85,7 @@ COMMENT ON FUNCTION "Document_Details_AddByCategoryID"() IS
 -- The document form's row; the file is read and written through
 -- Document_GetDocument_ByDocumentID, so it is left out here.
 CREATE OR REPLACE FUNCTION "Document_DetailsForDocumentFrm_ByDocumentID"(
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS SETOF "Document"
 LANGUAGE plpgsql STABLE
 AS $$
@@ -101,7 +101,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Document_DetailsForDocumentFrm_ByDocumentID"(integer) IS
+COMMENT ON FUNCTION "Document_DetailsForDocumentFrm_ByDocumentID"(bigint) IS
   'A document''s row for the register form, without its file.';
 
 SELECT "sa_Define_RowsByKey"('Document_GetDocument_ByDocumentID', '"Document"', 'DocumentID',
@@ -113,7 +113,7 @@ SELECT "sa_Define_RowsByKey"('Document_GetDocument_ByDocumentID', '"Document"', 
 
 -- Children of a category; -1 lists the top level.
 CREATE OR REPLACE FUNCTION "LU_DocumentCategory_List_ByDocumentCategoryID"(
-  "DocumentCategoryID" integer)
+  "DocumentCategoryID" bigint)
 RETURNS SETOF "LU_DocumentCategory"
 LANGUAGE sql STABLE
 AS $$
@@ -126,12 +126,12 @@ AS $$
   ORDER BY c."DocumentCategoryDesc", c."DocumentCategoryID"
 $$;
 
-COMMENT ON FUNCTION "LU_DocumentCategory_List_ByDocumentCategoryID"(integer) IS
+COMMENT ON FUNCTION "LU_DocumentCategory_List_ByDocumentCategoryID"(bigint) IS
   'The sub-categories of a category (-1: the top level), inactive ones included.';
 
 -- The ancestors of a category from the top level down, without itself.
 CREATE OR REPLACE FUNCTION "LU_DocumentCategory_ListParents"(
-  "DocumentCategoryID" integer)
+  "DocumentCategoryID" bigint)
 RETURNS SETOF "LU_DocumentCategory"
 LANGUAGE sql STABLE
 AS $$
@@ -150,13 +150,13 @@ AS $$
   ORDER BY up.depth DESC
 $$;
 
-COMMENT ON FUNCTION "LU_DocumentCategory_ListParents"(integer) IS
+COMMENT ON FUNCTION "LU_DocumentCategory_ListParents"(bigint) IS
   'Ancestors of a category, top level first, without the category itself.';
 
 CREATE OR REPLACE FUNCTION "LU_DocumentCategory_Insert"(
-  "ParentDocumentCategoryID" integer,
+  "ParentDocumentCategoryID" bigint,
   "DocumentCategoryDesc" varchar(50),
-  INOUT "DocumentCategoryID" integer DEFAULT NULL)
+  INOUT "DocumentCategoryID" bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
@@ -169,11 +169,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "LU_DocumentCategory_Insert"(integer, varchar, integer) IS
+COMMENT ON FUNCTION "LU_DocumentCategory_Insert"(bigint, varchar, bigint) IS
   'Adds a category under a parent (-1: top level) and returns its key.';
 
 CREATE OR REPLACE FUNCTION "LU_DocumentCategory_Rename"(
-  "DocumentCategoryID" integer,
+  "DocumentCategoryID" bigint,
   "DocumentCategoryDesc" varchar(50))
 RETURNS void
 LANGUAGE sql VOLATILE
@@ -183,7 +183,7 @@ AS $$
     WHERE c."DocumentCategoryID" = "LU_DocumentCategory_Rename"."DocumentCategoryID"
 $$;
 
-COMMENT ON FUNCTION "LU_DocumentCategory_Rename"(integer, varchar) IS 'Renames a category.';
+COMMENT ON FUNCTION "LU_DocumentCategory_Rename"(bigint, varchar) IS 'Renames a category.';
 
 SELECT "sa_Define_List"('LU_DocumentCategory_All', '"LU_DocumentCategory"', '{DocumentCategoryDesc}',
                         'Every category, for lookups.');
@@ -191,9 +191,9 @@ SELECT "sa_Define_List"('LU_DocumentCategory_All', '"LU_DocumentCategory"', '{Do
 -- Documents of a category (-1: those without one) whose name or a keyword
 -- holds the search value; an empty value matches all.
 CREATE OR REPLACE FUNCTION "Document_Details_ByCategoryID"(
-  "DocumentCategoryID" integer,
+  "DocumentCategoryID" bigint,
   "SearchValue" varchar(200))
-RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200), "DateEntered" timestamp)
+RETURNS TABLE ("DocumentID" bigint, "DocumentName" varchar(200), "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -209,14 +209,14 @@ AS $$
   ORDER BY d."DocumentName", d."DocumentID"
 $$;
 
-COMMENT ON FUNCTION "Document_Details_ByCategoryID"(integer, varchar) IS
+COMMENT ON FUNCTION "Document_Details_ByCategoryID"(bigint, varchar) IS
   'Documents of a category matching a search text in name or keywords.';
 
 -- The documents a user stored that no record links to. The logged-in
 -- session's user counts, not the argument, once there is one.
 CREATE OR REPLACE FUNCTION "Document_ListUnattached_ByUserID"(
   "UserID" integer)
-RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar(200), "DateEntered" timestamp)
+RETURNS TABLE ("DocumentID" bigint, "DocumentName" varchar(200), "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -256,9 +256,9 @@ SELECT "sa_Define_RowsByKey"('Document_GetKeyword_ByDocumentID', '"DocumentKeywo
 
 CREATE OR REPLACE FUNCTION "DocumentLink_ListDocument"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE (
-  "DocumentID" integer, "DocumentName" varchar(200), "DocumentCategoryDesc" varchar(80),
+  "DocumentID" bigint, "DocumentName" varchar(200), "DocumentCategoryDesc" varchar(80),
   "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
@@ -272,12 +272,12 @@ AS $$
   ORDER BY d."DocumentName"
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_ListDocument"(integer, integer) IS
+COMMENT ON FUNCTION "DocumentLink_ListDocument"(integer, bigint) IS
   'The documents linked to a record, with name, category and date.';
 
 CREATE OR REPLACE FUNCTION "DocumentLink_GetDocument"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS SETOF "DocumentLink"
 LANGUAGE sql STABLE
 AS $$
@@ -287,13 +287,13 @@ AS $$
   ORDER BY l."DocumentLinkID"
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_GetDocument"(integer, integer) IS
+COMMENT ON FUNCTION "DocumentLink_GetDocument"(integer, bigint) IS
   'The link rows of a record, edited in place by the Documents tab.';
 
 CREATE OR REPLACE FUNCTION "DocumentLink_CheckDocumentExist"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer,
-  "DocumentID" integer,
+  "PrimaryID" bigint,
+  "DocumentID" bigint,
   INOUT "Exist" boolean DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
@@ -304,12 +304,12 @@ AS $$
                      AND l."DocumentID" = "DocumentLink_CheckDocumentExist"."DocumentID")
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_CheckDocumentExist"(integer, integer, integer, boolean) IS
+COMMENT ON FUNCTION "DocumentLink_CheckDocumentExist"(integer, bigint, bigint, boolean) IS
   'Whether a document is already linked to a record.';
 
 CREATE OR REPLACE FUNCTION "Document_ListLinked"(
-  "DocumentID" integer)
-RETURNS TABLE ("DocumentTypeID" integer, "DocumentTypeDesc" varchar(50), "PrimaryID" integer)
+  "DocumentID" bigint)
+RETURNS TABLE ("DocumentTypeID" integer, "DocumentTypeDesc" varchar(50), "PrimaryID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -319,14 +319,14 @@ AS $$
   ORDER BY t."DocumentTypeDesc", l."PrimaryID"
 $$;
 
-COMMENT ON FUNCTION "Document_ListLinked"(integer) IS 'The records a document is linked to.';
+COMMENT ON FUNCTION "Document_ListLinked"(bigint) IS 'The records a document is linked to.';
 
 -- ===========================================================================
 -- Versions, loans and content types
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "DocumentHistory_Insert"(
-  "DocumentID" integer,
+  "DocumentID" bigint,
   "DocumentName" varchar(200),
   "Document" bytea,
   "DateEntered" timestamp,
@@ -342,11 +342,11 @@ AS $$
     "DocumentHistory_Insert"."DateEntered", "DocumentHistory_Insert"."EnteredBy")
 $$;
 
-COMMENT ON FUNCTION "DocumentHistory_Insert"(integer, varchar, bytea, timestamp, integer) IS
+COMMENT ON FUNCTION "DocumentHistory_Insert"(bigint, varchar, bytea, timestamp, integer) IS
   'Keeps a version of a document''s file.';
 
 CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentID"(
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS SETOF "DocumentHistoryListRow"
 LANGUAGE sql STABLE
 AS $$
@@ -356,7 +356,7 @@ AS $$
   ORDER BY h."DateEntered" DESC, h."DocumentHistoryID" DESC
 $$;
 
-COMMENT ON FUNCTION "DocumentHistory_Details_ByDocumentID"(integer) IS
+COMMENT ON FUNCTION "DocumentHistory_Details_ByDocumentID"(bigint) IS
   'Earlier versions of a document, without their files.';
 
 SELECT "sa_Define_RowsByKey"('DocumentHistory_Details_ByDocumentHistoryID', '"DocumentHistory"',
@@ -377,8 +377,8 @@ SELECT "sa_Define_List"('LU_ContentType_All', '"LU_ContentType"', '{ContentTypeD
 -- A new register row with its file. Sent as one binary parameter and
 -- returning nothing of it, so a large file crosses the wire once.
 CREATE OR REPLACE FUNCTION "Document_Insert"(
-  "DocumentID" integer,
-  "DocumentCategoryID" integer,
+  "DocumentID" bigint,
+  "DocumentCategoryID" bigint,
   "DocumentName" varchar(200),
   "Document" bytea,
   "DateEntered" timestamp,
@@ -394,13 +394,13 @@ AS $$
     "Document_Insert"."EnteredBy", false)
 $$;
 
-COMMENT ON FUNCTION "Document_Insert"(integer, integer, varchar, bytea, timestamp, integer) IS
+COMMENT ON FUNCTION "Document_Insert"(bigint, bigint, varchar, bytea, timestamp, integer) IS
   'Stores a new document with its file.';
 
 -- The category configured for a form (by class name); null when none.
 CREATE OR REPLACE FUNCTION "sa_SearchForm_GetDocumentCategory"(
   "FormName" varchar(255),
-  INOUT "DocumentCategoryID" integer DEFAULT NULL)
+  INOUT "DocumentCategoryID" bigint DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -408,5 +408,5 @@ AS $$
     WHERE f."FormName" = "sa_SearchForm_GetDocumentCategory"."FormName")
 $$;
 
-COMMENT ON FUNCTION "sa_SearchForm_GetDocumentCategory"(varchar, integer) IS
+COMMENT ON FUNCTION "sa_SearchForm_GetDocumentCategory"(varchar, bigint) IS
   'The document category a form''s document picker opens at.';

@@ -8,7 +8,7 @@
 -- again, but only while nothing links to it, so a register document that
 -- is in use is never taken away.
 CREATE OR REPLACE FUNCTION "Document_DeleteUnlinked"(
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
@@ -19,5 +19,5 @@ AS $$
       WHERE l."DocumentID" = "Document_DeleteUnlinked"."DocumentID")
 $$;
 
-COMMENT ON FUNCTION "Document_DeleteUnlinked"(integer) IS
+COMMENT ON FUNCTION "Document_DeleteUnlinked"(bigint) IS
   'Deletes a document that no record links to (a dropped file whose link failed).';

@@ -11,7 +11,7 @@ CREATE OR REPLACE FUNCTION "Document_Search"(
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar, "DocumentCategoryDesc" varchar,
+RETURNS TABLE ("DocumentID" bigint, "DocumentName" varchar, "DocumentCategoryDesc" varchar,
                "AuthorName" varchar, "Location" varchar, "DateCreated" timestamp,
                "DateEntered" timestamp, "URL" varchar)
 LANGUAGE sql STABLE
@@ -42,8 +42,8 @@ COMMENT ON FUNCTION "Document_Search"(integer, integer, integer, integer, intege
 -- later subsystems, so they are looked up when called.
 CREATE OR REPLACE FUNCTION "DocumentLink_GetParentID"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer,
-  INOUT "ParentID" integer DEFAULT NULL)
+  "PrimaryID" bigint,
+  INOUT "ParentID" bigint DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
@@ -67,5 +67,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_GetParentID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "DocumentLink_GetParentID"(integer, bigint, bigint) IS
   'The parent record (site of a building, company of a contact) a linked record''s form opens on.';

@@ -42,7 +42,7 @@ SELECT "sa_Define_RowsByKey"('JobNotificationRecipient_List_ByJobNotificationID'
 
 CREATE OR REPLACE FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(
   "JobNotificationID" bigint)
-RETURNS TABLE ("JobNotificationAttachmentID" bigint, "DocumentID" integer, "DocumentName" varchar(200))
+RETURNS TABLE ("JobNotificationAttachmentID" bigint, "DocumentID" bigint, "DocumentName" varchar(200))
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

@@ -6,7 +6,7 @@
 CREATE OR REPLACE FUNCTION "VQN_GetSupplierInsurance"(
   "CompanyID" integer)
 RETURNS TABLE ("VQNSupplierInsuranceID" integer, "PolicyType" varchar(100), "StartDate" timestamp,
-               "ExpiryDate" timestamp, "PolicyNumber" varchar(50), "DocumentID" integer)
+               "ExpiryDate" timestamp, "PolicyNumber" varchar(50), "DocumentID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -23,7 +23,7 @@ COMMENT ON FUNCTION "VQN_GetSupplierInsurance"(integer) IS
 CREATE OR REPLACE FUNCTION "VQN_GetContactLicense"(
   "CompanyContactID" integer)
 RETURNS TABLE ("VQNContactLicenseID" integer, "LicenseType" varchar(100), "IssueDate" timestamp,
-               "ExpiryDate" timestamp, "LicenseNumber" varchar(50), "DocumentID" integer)
+               "ExpiryDate" timestamp, "LicenseNumber" varchar(50), "DocumentID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

@@ -83,7 +83,7 @@ COMMENT ON FUNCTION "sa_Report_ReportList_ByUserIDFormName"(varchar, integer) IS
 -- report's name, with what a file name cannot hold replaced.
 CREATE OR REPLACE FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(
   "ReportID" bigint,
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   INOUT "FileName" varchar(500) DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
@@ -95,7 +95,7 @@ AS $$
     WHERE r."ReportID" = "sa_Report_GetReportFileName_ByReportIDPrimaryID"."ReportID"), 'Report')
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(bigint, integer, varchar) IS
+COMMENT ON FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(bigint, bigint, varchar) IS
   'The base name (no folder, no extension) of a report''s output files.';
 
 -- The record kinds among a comma-separated list of keys; anything that is
@@ -122,7 +122,7 @@ COMMENT ON FUNCTION "sa_Report_GetDocumentTypes"(varchar) IS
 CREATE OR REPLACE FUNCTION "sa_Report_GetDefaultDocumentCategory"(
   "ReportID" bigint,
   "SearchForm" varchar(100),
-  INOUT "DocumentCategoryID" integer DEFAULT NULL)
+  INOUT "DocumentCategoryID" bigint DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -130,7 +130,7 @@ AS $$
           WHERE f."FormName" = "sa_Report_GetDefaultDocumentCategory"."SearchForm")
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetDefaultDocumentCategory"(bigint, varchar, integer) IS
+COMMENT ON FUNCTION "sa_Report_GetDefaultDocumentCategory"(bigint, varchar, bigint) IS
   'The document category preselected when a report is attached from a form.';
 
 -- Stores a rendered report as a new document of the category, entered by
@@ -138,10 +138,10 @@ COMMENT ON FUNCTION "sa_Report_GetDefaultDocumentCategory"(bigint, varchar, inte
 CREATE OR REPLACE FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(
   "ReportID" bigint,
   "Report" bytea,
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   "DocumentTypeID" integer,
-  "DocumentCategoryID" integer,
-  INOUT "DocumentID" integer DEFAULT NULL)
+  "DocumentCategoryID" bigint,
+  INOUT "DocumentID" bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
@@ -169,7 +169,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(bigint, bytea, integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(bigint, bytea, bigint, integer, bigint, bigint) IS
   'Stores a rendered report as a document of a record, entered by the logged-in user.';
 
 -- Hides a report from the session user's own report list.

@@ -127,7 +127,7 @@ SELECT "sa_Define_List"('EmailTemplate_List_All', '"EmailTemplate"', ARRAY['Name
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_GetAttachment_ByEmailTemplateID"(
   "EmailTemplateID" integer)
-RETURNS TABLE ("EmailTemplateAttachmentID" bigint, "DocumentID" integer, "DocumentName" varchar,
+RETURNS TABLE ("EmailTemplateAttachmentID" bigint, "DocumentID" bigint, "DocumentName" varchar,
                "DocumentCategoryDesc" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -145,7 +145,7 @@ COMMENT ON FUNCTION "EmailTemplate_GetAttachment_ByEmailTemplateID"(integer) IS
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_AddAttachment"(
   "EmailTemplateID" integer,
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
@@ -154,7 +154,7 @@ AS $$
   VALUES ("EmailTemplate_AddAttachment"."EmailTemplateID", "EmailTemplate_AddAttachment"."DocumentID")
 $$;
 
-COMMENT ON FUNCTION "EmailTemplate_AddAttachment"(integer, integer) IS 'Attaches a stored document to a template.';
+COMMENT ON FUNCTION "EmailTemplate_AddAttachment"(integer, bigint) IS 'Attaches a stored document to a template.';
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_RemoveAttachment"(
   "EmailTemplateAttachmentID" bigint)
@@ -170,7 +170,7 @@ COMMENT ON FUNCTION "EmailTemplate_RemoveAttachment"(bigint) IS 'Takes a documen
 
 CREATE OR REPLACE FUNCTION "EmailTemplate_UpdateAttachment"(
   "EmailTemplateAttachmentID" bigint,
-  "DocumentID" integer)
+  "DocumentID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
@@ -179,5 +179,5 @@ AS $$
   WHERE a."EmailTemplateAttachmentID" = "EmailTemplate_UpdateAttachment"."EmailTemplateAttachmentID"
 $$;
 
-COMMENT ON FUNCTION "EmailTemplate_UpdateAttachment"(bigint, integer) IS
+COMMENT ON FUNCTION "EmailTemplate_UpdateAttachment"(bigint, bigint) IS
   'Puts another stored document in place of a template''s attachment.';

@@ -3,8 +3,11 @@
 #include "../core/ModalDriver.h"
 #include "ADODataSet.h"
 #include "DlgDocumentCategory.h"
+#include "DlgViewDocument.h"
+#include "FormRegistry.h"
 #include "FrmDocumentDetails.h"
 #include "MessageService.h"
+#include "SubsystemHooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +17,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +125,22 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 )SQL";
 
+// A record form the register opens a link's record on, as the registry
+// sees it: it logs the record and the part it is moved to.
+class TLinkedRecordTestFrm : public QWidget, public TRecordFormLink {
+  Q_OBJECT
+public:
+  static QStringList &Log() {
+    static QStringList log;
+    return log;
+  }
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 id) override { Log() << QStringLiteral("record %1").arg(id); }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+  Q_INVOKABLE void GotoContact(qint64 id) { Log() << QStringLiteral("contact %1").arg(id); }
+};
+
 } // namespace
 
 class DocumentDetailsFrmTest : public DocumentsTest {
@@ -128,7 +150,7 @@ protected:
     Sql(QString::fromUtf8(kContacts));
     dm->UserName = QStringLiteral("admin");
   }
-  TDocumentDetailsFrm *OpenForm(int documentId) {
+  TDocumentDetailsFrm *OpenForm(qint64 documentId) {
     auto *form = Keep(new TDocumentDetailsFrm);
     EXPECT_FALSE(form->CreationFailed()) << messages.Last().toStdString();
     if (documentId > 0)
@@ -410,3 +432,91 @@ TEST_F(DocumentDetailsFrmTest, SaveSearchResultDocumentsWritesBaseNamesAndAsksBe
   EXPECT_EQ(messages.Texts().at(2), QStringLiteral("Save Completed"));
   EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"DocumentID").AsInteger(), before);
 }
+
+// --- keys past the integer range --------------------------------------------------------
+
+// Keys outgrow an integer: a document and its category keyed beyond its
+// range are found by the register's search, read, given keywords and a new
+// version, and opened; the records it is linked to, keyed beyond it too,
+// open on their whole keys.
+TEST_F(DocumentDetailsFrmTest, KeysPastTheIntegerRangeAreSearchedEditedOpenedAndFollowed) {
+  constexpr qint64 kCompany = Q_INT64_C(6442450944), kContact = Q_INT64_C(6442450945);
+  KeysAfter(QStringLiteral("LU_DocumentCategory"), Q_INT64_C(4294967296));
+  KeysAfter(QStringLiteral("Document"), Q_INT64_C(8589934592));
+  const qint64 category = AddCategory(QStringLiteral("Plans"));
+  const qint64 id = AddDocument(QStringLiteral("plan.txt"), "first");
+  AddDocument(QStringLiteral("other.txt"), "other");
+  ASSERT_EQ(id, Q_INT64_C(8589934593));
+  Sql(QStringLiteral("UPDATE \"Document\" SET \"DocumentCategoryID\" = $2 WHERE \"DocumentID\" = $1"),
+      {Int(id), Int(category)});
+  Sql(QStringLiteral("INSERT INTO \"DocumentLink\" (\"DocumentID\", \"DocumentTypeID\", \"PrimaryID\") "
+                     "VALUES ($1, 14, $2), ($1, 15, $3)"),
+      {Int(id), Int(kCompany), Int(kContact)});
+  RegisterFormClass(QStringLiteral("TCompanyDetailsFrm"), [] { return new TLinkedRecordTestFrm; });
+  const auto unregister = qScopeGuard([] { UnregisterFormClass(QStringLiteral("TCompanyDetailsFrm")); });
+  TDocumentDetailsFrm *form = OpenForm(0);
+  QList<QUrl> opened;
+  dm->OpenUrl = [&opened](const QUrl &url) {
+    opened << url;
+    return true;
+  };
+
+  form->ChooseSearchField(1, QStringLiteral("Document ID"));
+  form->Clauses[0].IntegerSearchStart->setText(QString::number(id));
+  form->GoBtnClick();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1);
+  EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"DocumentID").AsLargeInt(), id);
+  ASSERT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  EXPECT_EQ(form->PrimaryID, id);
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"DocumentName").AsString(), QStringLiteral("plan.txt"));
+  EXPECT_EQ(form->DocumentCategoryCmbDlg->text(), QStringLiteral("Plans"));
+  QStringList links;
+  for (form->LinkedSP->First(); !form->LinkedSP->Eof(); form->LinkedSP->Next())
+    links << form->LinkedSP->FieldByName(u"PrimaryID").AsString();
+  EXPECT_EQ(links, (QStringList{QString::number(kCompany), QString::number(kContact)}));
+
+  WriteScratchFile(QStringLiteral("plan.txt"), "second");
+  form->EditAction->trigger();
+  ASSERT_EQ(form->FormState, fsEdit);
+  form->KeywordMemo->setPlainText(QStringLiteral("roof, drains"));
+  DialogScript script;
+  script.Then<QFileDialog>(ChooseFiles(scratch.path(), {QStringLiteral("plan.txt")}));
+  script.Start();
+  form->ImportDocumentAction->trigger();
+  ASSERT_TRUE(script.Done());
+  form->SaveAction->trigger();
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Last().toStdString();
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"Keyword\", ',' ORDER BY \"Keyword\") FROM \"DocumentKeyword\" "
+                                  "WHERE \"DocumentID\" = $1"),
+                   {Int(id)}),
+            QStringLiteral("drains,roof"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT convert_from(\"Document\", 'UTF8') FROM \"DocumentHistory\" "
+                                  "WHERE \"DocumentID\" = $1"),
+                   {Int(id)}),
+            QStringLiteral("first"));
+
+  SubsystemHooks::SetDocumentActionAsker([](const QString &) { return int(vdaOpen); });
+  form->OpenDocumentAction->trigger();
+  ASSERT_EQ(opened.size(), 1);
+  QFile written(opened.at(0).toLocalFile());
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("second"));
+
+  // A company opens on its key; a contact (no such one here, so on no
+  // company) is gone to by its key.
+  for (form->LinkedSP->First(); !form->LinkedSP->Eof(); form->LinkedSP->Next()) {
+    TLinkedRecordTestFrm::Log().clear();
+    form->OpenFormAction->trigger();
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *linked = dynamic_cast<TLinkedRecordTestFrm *>(w))
+        Keep(linked);
+    const QStringList expected = form->LinkedSP->RecNo() == 1
+                                     ? QStringList{QStringLiteral("record %1").arg(kCompany)}
+                                     : QStringList{QStringLiteral("record 0"), QStringLiteral("contact %1").arg(kContact)};
+    EXPECT_EQ(TLinkedRecordTestFrm::Log(), expected);
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+#include "DocumentDetailsFrmTest.moc"

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,12 +27,12 @@ namespace {
 // A record table of the tests' own, its row procedure and a search over it.
 const char *const kSchema = R"SQL(
 CREATE TABLE "Gadget" (
-  "GadgetID" integer PRIMARY KEY,
+  "GadgetID" bigint PRIMARY KEY,
   "Name" varchar(100),
   "InActive" boolean DEFAULT false,
   "RecordLockedBy" varchar(30)
 );
-CREATE FUNCTION "Gadget_Details_ByGadgetID"("GadgetID" integer)
+CREATE FUNCTION "Gadget_Details_ByGadgetID"("GadgetID" bigint)
 RETURNS SETOF "Gadget" LANGUAGE sql STABLE AS $$
   SELECT * FROM "Gadget" g WHERE g."GadgetID" = $1
 $$;
@@ -41,7 +42,7 @@ CREATE FUNCTION "Gadget_Search"(
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS TABLE ("GadgetID" integer, "Name" varchar) LANGUAGE sql STABLE AS $$
+RETURNS TABLE ("GadgetID" bigint, "Name" varchar) LANGUAGE sql STABLE AS $$
   SELECT g."GadgetID", g."Name" FROM "Gadget" g ORDER BY g."GadgetID"
 $$;
 )SQL";
@@ -121,7 +122,7 @@ protected:
   TGadgetDetailsFrm &OpenGadget(int documentTypeId = dtCompany) {
     gadget = Scalar(QStringLiteral("INSERT INTO \"Gadget\" VALUES (\"sa_GetNextID\"('Gadget'), 'g') "
                                    "RETURNING \"GadgetID\""))
-                 .toInt();
+                 .toLongLong();
     form = new TGadgetDetailsFrm(documentTypeId);
     form->resize(900, 700);
     form->SetPrimaryID(gadget);
@@ -149,7 +150,7 @@ protected:
     ASSERT_TRUE(form->FileDrop->DropFiles(paths, at));
   }
   // Answers the document picker with these documents.
-  [[nodiscard]] static std::unique_ptr<QTimer> PickDocuments(QList<int> ids) {
+  [[nodiscard]] static std::unique_ptr<QTimer> PickDocuments(QList<qint64> ids) {
     return OnNextModal<TSelectDocumentDlg>([ids](TSelectDocumentDlg &d) {
       d.SelectedDocumentIDs = ids;
       d.accept();
@@ -169,8 +170,8 @@ protected:
     return cells.join(QLatin1Char(','));
   }
 
-  int category = 0;
-  int gadget = 0;
+  qint64 category = 0;
+  qint64 gadget = 0;
   QPointer<TGadgetDetailsFrm> form;
 };
 
@@ -201,6 +202,51 @@ TEST_F(DocumentTabTest, TwoDroppedFilesAreStoredWithTheirBytesAndLinked) {
   EXPECT_EQ(TabCaption(), QStringLiteral("Documents (2)"));
   EXPECT_EQ(GridColumn(0), QStringLiteral("O'Brien \"plan\" v1.2.final.pdf,Übersicht – Ωmega.txt"));
   EXPECT_EQ(GridColumn(1), QStringLiteral("Drawings,Drawings"));
+}
+
+// Keys outgrow an integer: a record keyed beyond its range gets a picked
+// document and a dropped file, stored in a category keyed beyond it too,
+// and lists them by name and category and opens them, read again.
+TEST_F(DocumentTabTest, ARecordKeyedPastTheIntegerRangeLinksListsAndOpensItsDocuments) {
+  KeysAfter(QStringLiteral("Gadget"), Q_INT64_C(4294967296));
+  KeysAfter(QStringLiteral("Document"), Q_INT64_C(8589934592));
+  KeysAfter(QStringLiteral("LU_DocumentCategory"), Q_INT64_C(12884901888));
+  category = AddCategory(QStringLiteral("Wide drawings"));
+  const qint64 picked = AddDocument(QStringLiteral("picked.pdf"), "p");
+  OpenGadget();
+  ASSERT_EQ(gadget, Q_INT64_C(4294967297));
+  form->EditAction->trigger();
+  ASSERT_EQ(form->FormState, fsEdit);
+  {
+    auto pick = PickDocuments({picked});
+    form->Document->AddBtn->click();
+  }
+  DropOnGrid({WriteScratchFile(QStringLiteral("dropped.txt"), "dropped bytes")});
+  form->SaveAction->trigger();
+  ASSERT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(LinkedNames(), QStringLiteral("dropped.txt,picked.pdf"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DocumentID\" || '/' || \"DocumentCategoryID\" FROM \"Document\" "
+                                  "WHERE \"DocumentName\" = 'dropped.txt'")),
+            QStringLiteral("8589934594/12884901889"));
+
+  form->SetPrimaryID(gadget);
+  EXPECT_EQ(form->Document->PrimaryID(), gadget);
+  EXPECT_EQ(TabCaption(), QStringLiteral("Documents (2)"));
+  EXPECT_EQ(GridColumn(0), QStringLiteral("picked.pdf,dropped.txt"));
+  EXPECT_EQ(GridColumn(1), QStringLiteral(",Wide drawings"));
+  QList<QUrl> opened;
+  dm->OpenUrl = [&opened](const QUrl &url) {
+    opened << url;
+    return true;
+  };
+  form->Document->LinksSP->Last();
+  EXPECT_EQ(form->Document->CurrentDocumentID(), Q_INT64_C(8589934594));
+  form->Document->OpenLinkedDocument();
+  ASSERT_EQ(opened.size(), 1);
+  QFile written(opened.at(0).toLocalFile());
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("dropped bytes"));
 }
 
 struct SizeCase {

@@ -18,20 +18,26 @@ void DocumentsTest::TearDown() {
   RecordFormTest::TearDown();
 }
 
-int DocumentsTest::AddDocument(const QString &name, const QByteArray &content, const QString &url) {
+qint64 DocumentsTest::AddDocument(const QString &name, const QByteArray &content, const QString &url) {
   return Scalar(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\", \"Document\", \"URL\", "
                                "  \"DateEntered\", \"EnteredBy\") "
                                "VALUES (\"sa_GetNextID\"('Document'), $1, $2, $3, localtimestamp, 1) "
                                "RETURNING \"DocumentID\""),
                 {Text(name), content.isNull() ? SqlParam::Null() : Bytes(content),
                  url.isNull() ? SqlParam::Null() : Text(url)})
-      .toInt();
+      .toLongLong();
 }
 
-int DocumentsTest::AddCategory(const QString &name, int parentId) {
+qint64 DocumentsTest::AddCategory(const QString &name, qint64 parentId) {
   return Scalar(QStringLiteral("SELECT \"DocumentCategoryID\" FROM \"LU_DocumentCategory_Insert\"($1, $2)"),
                 {Int(parentId), Text(name)})
-      .toInt();
+      .toLongLong();
+}
+
+void DocumentsTest::KeysAfter(const QString &name, qint64 last) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ($1, $2) "
+                     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\""),
+      {Text(name), Int(last)});
 }
 
 int DocumentsTest::LogInAsNewUser(int securityLevel) {

@@ -12,11 +12,13 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  static SqlParam Int(qint64 value) { return SqlParam::Text(QByteArray::number(value)); }
   static SqlParam Bytes(const QByteArray &value) { return SqlParam::Binary(value, 17); }
 
-  int AddDocument(const QString &name, const QByteArray &content, const QString &url = QString());
-  int AddCategory(const QString &name, int parentId = -1);
+  qint64 AddDocument(const QString &name, const QByteArray &content, const QString &url = QString());
+  qint64 AddCategory(const QString &name, qint64 parentId = -1);
+  // The keys of a name go on after last, as they do once the name has
+  // handed out that many.
+  void KeysAfter(const QString &name, qint64 last);
   // A user of a security level of their own, logged in on MainDM's session.
   int LogInAsNewUser(int securityLevel);
   // Allow 1 or 2 for a main-window action on a level.

@@ -96,7 +96,7 @@ TEST_P(OpenDocumentNameTest, WritesUnderASafeBaseNameInsideThePrivateFolder) {
   const QByteArray content = Pattern(3000);
   const int id = AddDocument(name, content);
   // The server does not get to strip the folder part: the client must.
-  Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"Document_ValidateDocumentName\"(\"DocumentID\" integer) "
+  Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"Document_ValidateDocumentName\"(\"DocumentID\" bigint) "
                      "RETURNS void LANGUAGE sql AS $$ SELECT $$"));
   dm->OpenDocument(id, false);
   ASSERT_EQ(opened.size(), 1);

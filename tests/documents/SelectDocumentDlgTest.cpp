@@ -55,7 +55,7 @@ TEST_F(SelectDocumentDlgTest, OkReturnsTheSelectedDocumentsInTreeOrderOrRefuses)
   const struct {
     const char *label;
     QStringList nodes; // name prefixes: the first is focused
-    QList<int> ids;    // empty: refused
+    QList<qint64> ids; // empty: refused
   } cases[] = {
       {"three_documents", {"c.pdf", "a.pdf", "b.pdf"}, {a, b, c}},
       {"starting_with_a_category", {"Sub", "a.pdf"}, {}},
@@ -166,9 +166,9 @@ TEST_F(SelectDocumentDlgTest, UnattachedViewListsTheUsersUnlinkedDocuments) {
   EXPECT_EQ(messages.Texts(), QStringList{kSelectDocument});
   dialog.UnattachedDocumentGrid->selectAll();
   dialog.TemplateOkBtn->click();
-  QList<int> ids = dialog.SelectedDocumentIDs;
+  QList<qint64> ids = dialog.SelectedDocumentIDs;
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (QList<int>{free1, free2}));
+  EXPECT_EQ(ids, (QList<qint64>{free1, free2}));
 }
 
 TEST_F(SelectDocumentDlgTest, OpensAtTheFormsCategoryAndSingleSelectAllowsOneNode) {

@@ -21,7 +21,7 @@
 namespace {
 
 // The document picker answered with these documents.
-std::unique_ptr<QTimer> PickTemplateDocuments(QList<int> ids) {
+std::unique_ptr<QTimer> PickTemplateDocuments(QList<qint64> ids) {
   return OnNextModal<TSelectDocumentDlg>([ids](TSelectDocumentDlg &picker) {
     picker.SelectedDocumentIDs = ids;
     picker.accept();
@@ -47,7 +47,7 @@ protected:
         "ORDER BY a.\"EmailTemplateAttachmentID\") FROM \"EmailTemplateAttachment\" a)) FROM \"EmailTemplate\" t"));
   }
   // The document picker answered with these documents.
-  static std::unique_ptr<QTimer> PickDocuments(QList<int> ids) { return PickTemplateDocuments(std::move(ids)); }
+  static std::unique_ptr<QTimer> PickDocuments(QList<qint64> ids) { return PickTemplateDocuments(std::move(ids)); }
   static QStringList Attached(const TEmailTemplateDlg &dialog) {
     QStringList names;
     for (int row = 0; row < dialog.AttachmentSP->RecordCount(); ++row)

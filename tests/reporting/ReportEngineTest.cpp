@@ -215,17 +215,36 @@ TEST_F(ReportEngineTest, ACsvFailureIsShown) {
   EXPECT_EQ(messages.Shown().size(), 1);
 }
 
+// Also when the keys have outgrown an integer: the record's, the
+// category's and the new document's.
 TEST_F(ReportEngineTest, AttachStoresOneDocumentOfTheRecordKindKeyAndCategory) {
   const int id = AddReport(QStringLiteral("Card"), DetailLayout(QStringLiteral("Names"), {QStringLiteral("Name")}),
                            {{QStringLiteral("Test_ReportNames"), QStringLiteral("Names")}});
-  const int category = Scalar(QStringLiteral("SELECT \"DocumentCategoryID\" FROM \"LU_DocumentCategory_Insert\"(-1, 'Reports')")).toInt();
-  ASSERT_TRUE(ReportDM->AttachReportDocument(id, 7, category, QString(), 42));
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws('/', l.\"DocumentTypeID\", l.\"PrimaryID\", "
-                                  "d.\"DocumentCategoryID\" = $1, d.\"DocumentName\", d.\"EnteredBy\", "
-                                  "substr(d.\"Document\", 1, 5) = '%PDF-'::bytea), ';') "
-                                  "FROM \"Document\" d JOIN \"DocumentLink\" l USING (\"DocumentID\")"),
-                   {Int(category)}),
-            QStringLiteral("7/42/t/Card.pdf/1/t"));
+  const struct {
+    const char *label;
+    qint64 keysAfter; // of documents and categories; 0: as they come
+    qint64 record;
+  } cases[] = {{"small keys", 0, 42}, {"keys past the integer range", Q_INT64_C(8589934592), Q_INT64_C(8589934593)}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.keysAfter > 0)
+      Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") "
+                         "VALUES ('Document', $1), ('LU_DocumentCategory', $1) "
+                         "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\""),
+          {Int(c.keysAfter)});
+    const qint64 category =
+        Scalar(QStringLiteral("SELECT \"DocumentCategoryID\" FROM \"LU_DocumentCategory_Insert\"(-1, 'Reports')"))
+            .toLongLong();
+    ASSERT_TRUE(ReportDM->AttachReportDocument(id, 7, category, QString(), c.record));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws('/', l.\"DocumentTypeID\", l.\"PrimaryID\", "
+                                    "d.\"DocumentCategoryID\" = $1, d.\"DocumentName\", d.\"EnteredBy\", "
+                                    "substr(d.\"Document\", 1, 5) = '%PDF-'::bytea, "
+                                    "d.\"DocumentID\" > $3), ';') "
+                                    "FROM \"Document\" d JOIN \"DocumentLink\" l USING (\"DocumentID\") "
+                                    "WHERE l.\"PrimaryID\" = $2"),
+                     {Int(category), Int(c.record), Int(c.keysAfter)}),
+              QStringLiteral("7/%1/t/Card.pdf/1/t/t").arg(c.record));
+  }
 }
 
 TEST_F(ReportEngineTest, PreviewShowsThePagesFromATemporaryFileOfItsOwn) {

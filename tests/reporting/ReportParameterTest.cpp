@@ -30,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"NameWithoutAt", QStringLiteral("PrimaryID=7"), [](auto &p) { return integer(p, "@PrimaryID"); }, "7"},
         ParamCase{"NameWithAt", QStringLiteral("@PrimaryID=7"), [](auto &p) { return integer(p, "PrimaryID"); }, "7"},
         ParamCase{"NamesIgnoreCase", QStringLiteral("@primaryid=7"), [](auto &p) { return integer(p, "@PrimaryID"); }, "7"},
+        ParamCase{"KeyPastTheIntegerRange", QStringLiteral("@PrimaryID=8589934593"),
+                  [](auto &p) { return integer(p, "@PrimaryID"); }, "8589934593"},
         ParamCase{"FirstItemWins", QStringLiteral("@A=1,@a=2"), [](auto &p) { return integer(p, "@A"); }, "1"},
         ParamCase{"QuotedCommaStaysInTheValue", QStringLiteral("@Name=\"a,b\",@X=1"),
                   [](auto &p) { return text(p, "@Name") + QLatin1Char('/') + integer(p, "@X"); }, "a,b/1"},

@@ -198,7 +198,7 @@ $$;
 COMMENT ON FUNCTION "JobRecipients_Caller"(integer) IS 'Recipients: the caller who reported the job.';
 
 CREATE OR REPLACE FUNCTION "JobAttachments_JobDocuments"("JobID" integer)
-RETURNS TABLE ("DocumentID" integer)
+RETURNS TABLE ("DocumentID" bigint)
 LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
