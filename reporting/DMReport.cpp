@@ -83,6 +83,8 @@ void bind(TADOStoredProc &proc, const TReportParameter &params) {
     const QString name = QLatin1Char('@') + arg.name;
     if (!params.Exists(name))
       p.SetValue(QVariant());
+    else if (arg.type == 20)
+      p.SetValue(params.GetLargeInt(name));
     else if (isIntegerType(arg.type))
       p.SetValue(params.GetInteger(name));
     else if (isDateType(arg.type))
@@ -268,13 +270,13 @@ bool TReportDM::EmailReport(int ReportID, const QString &ParamStr) {
 }
 
 bool TReportDM::AttachReportDocument(int ReportID, int DocumentTypeID, int DocumentCategoryID,
-                                     const QString &ParamStr, int PrimaryID) {
+                                     const QString &ParamStr, qint64 PrimaryID) {
   QByteArray pdf;
   if (!GenerateReport(ReportID, ParamStr, pdf))
     return false;
   const WaitCursor wait;
   return shown([&] {
-    const auto number = [](int n) { return SqlParam::Text(QByteArray::number(n)); };
+    const auto number = [](qint64 n) { return SqlParam::Text(QByteArray::number(n)); };
     MainDM->ADOConnection->Exec(
         QStringLiteral("SELECT \"DocumentID\" FROM \"sa_Report_AttachDocument_ByReportPrimaryCategory\"("
                        "\"ReportID\" => $1, \"Report\" => $2, \"PrimaryID\" => $3, \"DocumentTypeID\" => $4, "
@@ -341,7 +343,7 @@ void TReportDM::FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<v
   }
 }
 
-void TReportDM::RunReportForForm(QAction *MenuItem, int PrimaryID, const std::vector<int> &SelectedIDs,
+void TReportDM::RunReportForForm(QAction *MenuItem, qint64 PrimaryID, const std::vector<qint64> &SelectedIDs,
                                  const std::vector<int> &DocumentTypeIDs, const QString &FormName) {
   TReportParamDlg dialog(QApplication::activeWindow());
   dialog.SetPrimaryID(PrimaryID);

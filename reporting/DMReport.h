@@ -33,7 +33,7 @@ public:
   bool PrintReport(int ReportID, const QString &ParamStr);
   bool EmailReport(int ReportID, const QString &ParamStr);
   bool AttachReportDocument(int ReportID, int DocumentTypeID, int DocumentCategoryID, const QString &ParamStr,
-                            int PrimaryID);
+                            qint64 PrimaryID);
   // Asks for the file, then ExportReportCsvTo; True when cancelled.
   bool ExportReportCsv(int ReportID, const QString &ParamStr);
   // One file per data procedure: the file name without its extension, "_",
@@ -43,7 +43,7 @@ public:
   void BindProcParameters(TADOStoredProc &Proc, const QString &ParamStr);
 
   void FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<void(QAction *)> &OnClick);
-  void RunReportForForm(QAction *MenuItem, int PrimaryID, const std::vector<int> &SelectedIDs,
+  void RunReportForForm(QAction *MenuItem, qint64 PrimaryID, const std::vector<qint64> &SelectedIDs,
                         const std::vector<int> &DocumentTypeIDs, const QString &FormName);
 
   // One parameter row in ScrollBox (a widget with a vertical box layout),

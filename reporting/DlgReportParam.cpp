@@ -144,7 +144,7 @@ bool TReportParamDlg::LoadReport(int reportId) {
   });
 }
 
-QString TReportParamDlg::ParameterString(int key) {
+QString TReportParamDlg::ParameterString(qint64 key) {
   const QString rest = ReportDM->BuildParameterString(ParamControls);
   return QStringLiteral("@PrimaryID=%1").arg(key) + (rest.isEmpty() ? QString() : QLatin1Char(',') + rest);
 }
@@ -156,7 +156,7 @@ void TReportParamDlg::modeChanged() {
   EmailBtn->setEnabled(one);
 }
 
-bool TReportParamDlg::runOne(Output output, int key, const QString &fileName, int documentTypeId, int categoryId) {
+bool TReportParamDlg::runOne(Output output, qint64 key, const QString &fileName, int documentTypeId, int categoryId) {
   const QString params = ParameterString(key);
   switch (output) {
   case Output::Preview:
@@ -195,21 +195,21 @@ void TReportParamDlg::run(QPushButton *pressed, Output output) {
     return;
   }
   const QFileInfo info(fileName);
-  const auto fileOf = [&](int key) {
+  const auto fileOf = [&](qint64 key) {
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.pdf").arg(key);
   };
-  runAll([&](int key) { return runOne(output, key, fileOf(key), 0, 0); });
+  runAll([&](qint64 key) { return runOne(output, key, fileOf(key), 0, 0); });
 }
 
-void TReportParamDlg::runAll(const std::function<bool(int)> &runKey) {
-  const std::vector<int> keys = SelectedIDs.empty() ? std::vector<int>{PrimaryID} : SelectedIDs;
+void TReportParamDlg::runAll(const std::function<bool(qint64)> &runKey) {
+  const std::vector<qint64> keys = SelectedIDs.empty() ? std::vector<qint64>{PrimaryID} : SelectedIDs;
   Cancelled = false;
   CancelBtn->show();
   ProgressBar->show();
   ProgressBar->setRange(0, int(keys.size()));
   ProgressBar->setValue(0);
   bool all = true;
-  for (int key : keys) {
+  for (qint64 key : keys) {
     if (Cancelled || !runKey(key)) {
       all = false;
       break;
@@ -251,5 +251,5 @@ void TReportParamDlg::attach(int documentTypeId) {
       accept();
     return;
   }
-  runAll([&](int key) { return runOne(Output::Attach, key, QString(), documentTypeId, categoryId); });
+  runAll([&](qint64 key) { return runOne(Output::Attach, key, QString(), documentTypeId, categoryId); });
 }

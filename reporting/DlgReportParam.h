@@ -22,13 +22,13 @@ class TReportParamDlg : public TProjectTemplateMenuBaseDlg {
 public:
   explicit TReportParamDlg(QWidget *parent = nullptr);
 
-  void SetPrimaryID(int primaryId) { PrimaryID = primaryId; }
+  void SetPrimaryID(qint64 primaryId) { PrimaryID = primaryId; }
   // False (after saying why) when the report cannot be loaded.
   bool LoadReport(int reportId);
 
   int ReportID = 0;
-  int PrimaryID = 0;
-  std::vector<int> SelectedIDs;
+  qint64 PrimaryID = 0;
+  std::vector<qint64> SelectedIDs;
   std::vector<int> DocumentTypeIDs;
   QString FormName;
   bool Cancelled = false;
@@ -54,15 +54,15 @@ public:
   TADOStoredProc *GetDefaultDocumentCategorySP = nullptr;
 
   // The parameter string of record key.
-  QString ParameterString(int key);
+  QString ParameterString(qint64 key);
   void DocumentTypeMenuClick(int documentTypeId);
 
 private:
   enum class Output { Preview, Print, Save, Export, Email, Attach };
   void run(QPushButton *button, Output output);
-  bool runOne(Output output, int key, const QString &fileName, int documentTypeId, int categoryId);
+  bool runOne(Output output, qint64 key, const QString &fileName, int documentTypeId, int categoryId);
   // Every selected key (or the record alone) until one fails or Cancel.
-  void runAll(const std::function<bool(int)> &runKey);
+  void runAll(const std::function<bool(qint64)> &runKey);
   void attach(int documentTypeId);
   void modeChanged();
   QWidget *m_params = nullptr;

@@ -270,7 +270,7 @@ void TReportDM::SetParameterValues(const QList<QWidget *> &ParamControls, const 
     } else if (kind == QLatin1String("numeric")) {
       static_cast<QDoubleSpinBox *>(control)->setValue(stored.GetFloat(name));
     } else if (kind == QLatin1String("lookup")) {
-      static_cast<TLookupComboBox *>(control)->SetKeyValue(stored.GetInteger(name));
+      static_cast<TLookupComboBox *>(control)->SetKeyValue(stored.GetLargeInt(name));
     } else if (kind == QLatin1String("datetime")) {
       static_cast<TDateEdit *>(control)->SetDate(stored.GetDateTime(name).date());
     }

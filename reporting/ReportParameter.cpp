@@ -108,6 +108,17 @@ int TReportParameter::GetInteger(const QString &name) const {
   return result;
 }
 
+qint64 TReportParameter::GetLargeInt(const QString &name) const {
+  const QString value = GetString(name).trimmed();
+  if (value.isEmpty())
+    return 0;
+  bool ok = false;
+  const qint64 result = value.toLongLong(&ok);
+  if (!ok)
+    throw Exception(QStringLiteral("'%1' is not a valid integer value for %2.").arg(value, key(name)));
+  return result;
+}
+
 double TReportParameter::GetFloat(const QString &name) const {
   const QString value = GetString(name).trimmed();
   if (value.isEmpty())

@@ -22,6 +22,8 @@ public:
   bool IsEmpty(const QString &name) const;
   // 0 when empty; a value that is no whole number is an error naming it.
   int GetInteger(const QString &name) const;
+  // The same for a record's key, which may lie beyond the integer range.
+  qint64 GetLargeInt(const QString &name) const;
   // "TRUE" or "1" without regard to case.
   bool GetBoolean(const QString &name) const;
   // The value without one pair of surrounding double quotes, doubled quotes

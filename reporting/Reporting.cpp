@@ -18,7 +18,7 @@
 void RegisterReportingForms() {
   if (!ReportDM)
     ReportDM = new TReportDM(QCoreApplication::instance());
-  SubsystemHooks::SetReportRunner([](QAction *menuItem, int primaryId, const std::vector<int> &selectedIds,
+  SubsystemHooks::SetReportRunner([](QAction *menuItem, qint64 primaryId, const std::vector<qint64> &selectedIds,
                                      const std::vector<int> &documentTypeIds, const QString &formName) {
     ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
   });

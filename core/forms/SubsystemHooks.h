@@ -40,7 +40,7 @@ bool RunTransmission(QWidget *owner, const QString &formCaption, int operation,
 // subsystem): the menu item, the form's record key, the selected result
 // keys, the form's document types and its class name.
 using TReportRunner = std::function<void(
-    QAction *menuItem, int primaryId, const std::vector<int> &selectedIds,
+    QAction *menuItem, qint64 primaryId, const std::vector<qint64> &selectedIds,
     const std::vector<int> &documentTypeIds, const QString &formName)>;
 void SetReportRunner(TReportRunner runner);
 const TReportRunner &ReportRunner();

@@ -269,11 +269,11 @@ void TProjectTemplateMaintenanceFrm::ExecuteFormAction(qint64 key) {
 // --- reports ----------------------------------------------------------------------------
 
 void TProjectTemplateMaintenanceFrm::RunReport(QAction *Sender) {
-  std::vector<int> selected;
+  std::vector<qint64> selected;
   RunGuarded(this, [&] {
     if (!FormPrimaryField.isEmpty())
       forEachResultRow(*sa_SearchResults_DS, [&] {
-        selected.push_back(sa_SearchResults_DS->FieldByName(FormPrimaryField).AsInteger());
+        selected.push_back(sa_SearchResults_DS->FieldByName(FormPrimaryField).AsLargeInt());
       });
     // Until the reporting subsystem plugs in, report items do nothing.
     if (const auto &runReport = SubsystemHooks::ReportRunner())

@@ -5,8 +5,8 @@
 
 -- The job sheet's header: one job with its parties and places.
 CREATE OR REPLACE FUNCTION "Report_JobSheet"(
-  "PrimaryID" integer)
-RETURNS TABLE ("JobID" integer, "JobStatusDescription" varchar, "ClientName" varchar, "SiteName" varchar,
+  "PrimaryID" bigint)
+RETURNS TABLE ("JobID" bigint, "JobStatusDescription" varchar, "ClientName" varchar, "SiteName" varchar,
                "BuildingName" varchar, "IssuedToName" varchar, "TechnicianName" text, "ControllerName" text,
                "CallerName" varchar, "CallerLocation" varchar, "JobDesc" text, "ReceivedDate" timestamp)
 LANGUAGE sql STABLE
@@ -27,11 +27,11 @@ AS $$
   WHERE j."JobID" = "Report_JobSheet"."PrimaryID"
 $$;
 
-COMMENT ON FUNCTION "Report_JobSheet"(integer) IS 'The job sheet report: the job.';
+COMMENT ON FUNCTION "Report_JobSheet"(bigint) IS 'The job sheet report: the job.';
 
 -- The job sheet's orders: the purchase orders raised for the job.
 CREATE OR REPLACE FUNCTION "Report_JobSheet_Orders"(
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE ("PurchaseOrderNo" varchar, "PurchaseOrderStatus" varchar, "SupplierName" varchar,
                "DateCreated" date)
 LANGUAGE sql STABLE
@@ -45,7 +45,7 @@ AS $$
   ORDER BY o."DateCreated", o."PurchaseOrderNo"
 $$;
 
-COMMENT ON FUNCTION "Report_JobSheet_Orders"(integer) IS 'The job sheet report: the job''s purchase orders.';
+COMMENT ON FUNCTION "Report_JobSheet_Orders"(bigint) IS 'The job sheet report: the job''s purchase orders.';
 
 -- Companies by type: a client has sites or jobs raised for it, a service
 -- provider has jobs issued to it.
@@ -109,7 +109,7 @@ COMMENT ON FUNCTION "Report_Lookup_Client"() IS 'Clients with sites, for report 
 
 -- Jobs to choose for a job sheet from the report list, newest first.
 CREATE OR REPLACE FUNCTION "Report_Lookup_Job"()
-RETURNS TABLE ("JobID" integer, "JobText" text)
+RETURNS TABLE ("JobID" bigint, "JobText" text)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
