@@ -8,3 +8,7 @@
 DROP FUNCTION IF EXISTS "Report_JobSheet"(integer);
 DROP FUNCTION IF EXISTS "Report_JobSheet_Orders"(integer);
 DROP FUNCTION IF EXISTS "Report_Lookup_Job"();
+
+-- A report filed as a document of a job is linked to the job's key whole.
+DROP FUNCTION IF EXISTS "sa_Report_GetReportFileName_ByReportIDPrimaryID"(bigint, integer, varchar);
+DROP FUNCTION IF EXISTS "sa_Report_AttachDocument_ByReportPrimaryCategory"(bigint, bytea, integer, integer, integer, integer);

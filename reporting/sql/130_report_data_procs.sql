@@ -139,7 +139,7 @@ COMMENT ON FUNCTION "Report_DocumentSheet"(integer) IS 'The document sheet repor
 -- The document sheet's links: the records the document is attached to.
 CREATE OR REPLACE FUNCTION "Report_DocumentSheet_Links"(
   "PrimaryID" integer)
-RETURNS TABLE ("DocumentTypeDesc" varchar, "PrimaryID" integer)
+RETURNS TABLE ("DocumentTypeDesc" varchar, "PrimaryID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

@@ -648,6 +648,8 @@ VALUES (1, 1, 1, 1, 'JobSource_CallerName', '=', 'Wide', 2, 1);
   New(*form);
   ASSERT_EQ(form->FormState, fsInsert) << Said();
   ASSERT_EQ(form->PrimaryID, kWide);
+  // The new job is posted at once; what is typed edits it again.
+  form->JobsSP->Edit();
   form->JobsSP->FieldByName(u"CallerName").SetValue(QStringLiteral("Wide"));
   form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Past the range"));
   Save(*form);
@@ -691,7 +693,7 @@ VALUES (1, 1, 1, 1, 'JobSource_CallerName', '=', 'Wide', 2, 1);
   Save(*opened);
   EXPECT_EQ(opened->FormState, fsBrowse) << Said();
   EXPECT_EQ(Column(copy, QStringLiteral("\"ParentID\"")), QStringLiteral("2147483648"));
-  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+  EXPECT_EQ(Said(), "Do you want to link the new job as a sub job?");
 }
 
 // --- the header's lists ---------------------------------------------------------------------------
