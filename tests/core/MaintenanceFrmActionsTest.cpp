@@ -488,11 +488,12 @@ TEST_F(MaintenanceFrmActionsTest, ReportsMenuListsTheFormsReportsAndHandsTheResu
   EXPECT_FALSE(plain->ReportBtn->isEnabled()) << "a form without reports offers none";
 
   struct Call {
-    int report = 0, primaryId = 0;
-    std::vector<int> selected;
+    int report = 0;
+    qint64 primaryId = 0;
+    std::vector<qint64> selected;
     QString formName;
   } call;
-  SubsystemHooks::SetReportRunner([&](QAction *item, int primaryId, const std::vector<int> &ids,
+  SubsystemHooks::SetReportRunner([&](QAction *item, qint64 primaryId, const std::vector<qint64> &ids,
                                       const std::vector<int> &, const QString &formName) {
     call = {item->property("Tag").toInt(), primaryId, ids, formName};
   });
@@ -504,7 +505,7 @@ TEST_F(MaintenanceFrmActionsTest, ReportsMenuListsTheFormsReportsAndHandsTheResu
   form->ReportMenu->actions().at(1)->trigger();
   EXPECT_EQ(call.report, 9);
   EXPECT_EQ(call.primaryId, a);
-  EXPECT_EQ(call.selected, (std::vector<int>{b, a}));
+  EXPECT_EQ(call.selected, (std::vector<qint64>{b, a}));
   EXPECT_EQ(call.formName, QStringLiteral("TWidgetDetailsFrm"));
   EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"WidgetID").AsInteger(), a);
 
