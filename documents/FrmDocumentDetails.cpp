@@ -703,7 +703,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
   if (!LinkedSP->Active() || LinkedSP->IsEmpty())
     return;
   const int kind = LinkedSP->FieldByName(u"DocumentTypeID").AsInteger();
-  const int key = LinkedSP->FieldByName(u"PrimaryID").AsInteger();
+  const qint64 key = LinkedSP->FieldByName(u"PrimaryID").AsLargeInt();
   TParameters &p = ParentIDSP->Parameters();
   p.Clear();
   p.ParamByName(u"@DocumentTypeID").SetValue(kind);
@@ -711,7 +711,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
   p.ParamByName(u"@ParentID").SetValue(QVariant());
   ParentIDSP->ExecProc();
   const QVariant parentValue = p.ParamByName(u"@ParentID").Value();
-  const int parent = parentValue.isNull() ? 0 : parentValue.toInt();
+  const qint64 parent = parentValue.isNull() ? 0 : parentValue.toLongLong();
 
   const TLinkTarget target = LinkTarget(kind);
   // Forms of subsystems not installed are not registered: nothing opens.
@@ -723,7 +723,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
     return;
   link->SetPrimaryID(target.OnParent ? parent : key);
   if (target.GotoMethod)
-    QMetaObject::invokeMethod(form, target.GotoMethod, Q_ARG(int, key));
+    QMetaObject::invokeMethod(form, target.GotoMethod, Q_ARG(qint64, key));
   link->SetFormState(fsBrowse);
   form->show();
 }
