@@ -83,6 +83,8 @@ void bind(TADOStoredProc &proc, const TReportParameter &params) {
     const QString name = QLatin1Char('@') + arg.name;
     if (!params.Exists(name))
       p.SetValue(QVariant());
+    else if (arg.type == 20)
+      p.SetValue(params.GetInteger(name));
     else if (isIntegerType(arg.type))
       p.SetValue(params.GetInteger(name));
     else if (isDateType(arg.type))

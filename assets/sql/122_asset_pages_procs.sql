@@ -105,7 +105,7 @@ COMMENT ON FUNCTION "Asset_Service_Delete"(bigint) IS 'Removes a place an asset 
 -- The inspection result waits for the job's asset lines to record one.
 CREATE OR REPLACE FUNCTION "Asset_JobList_ByAssetID"(
   "AssetID" integer)
-RETURNS TABLE ("JobID" integer, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
                "CompletedDate" timestamp, "JobTypeDesc" varchar(50), "JobStatusDescription" varchar(50),
                "BackgroundColor" integer, "FontColor" integer, "InspectionResult" varchar(4),
                "Cost" numeric(19,4), "Charge" numeric(19,4))
@@ -133,7 +133,7 @@ COMMENT ON FUNCTION "Asset_JobList_ByAssetID"(integer) IS
 -- Jobs have no cost lines of their own yet: the list keeps its columns
 -- and stays empty until purchasing records them.
 CREATE OR REPLACE FUNCTION "Asset_JobCostList_ByJobID"(
-  "JobID" integer)
+  "JobID" bigint)
 RETURNS TABLE ("JobAdditionalCostID" integer, "CostDate" timestamp, "Description" varchar(8000),
                "ServiceTypeDesc" varchar(200), "PurchaseOrderNo" varchar(17), "Qty" numeric(18,0),
                "GrossCost" numeric(19,4), "IsAssetCost" integer)
@@ -145,7 +145,7 @@ AS $$
   WHERE false
 $$;
 
-COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(integer) IS
+COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(bigint) IS
   'The cost lines of a job of an asset''s history (none until jobs carry cost lines).';
 
 -- The last twelve months, this one included, numbered 1 (the oldest) to

@@ -50,7 +50,7 @@ CREATE OR REPLACE FUNCTION "Asset_InsertTestTag_ByAssetID"(
   -- The dialog's action index (a word there).
   "Action" integer,
   "AssetTestTagID" INOUT bigint DEFAULT NULL,
-  "JobID" INOUT integer DEFAULT NULL)
+  "JobID" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
@@ -115,7 +115,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(integer, date, boolean, integer, bigint, integer) IS
+COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(integer, date, boolean, integer, bigint, bigint) IS
   'Records a test and tag of an asset; a failure may raise a repair job (1) or dispose of the asset (2).';
 
 -- ===========================================================================

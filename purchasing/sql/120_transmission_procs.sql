@@ -199,7 +199,7 @@ COMMENT ON FUNCTION "WebServiceOut_CancelPurchaseOrder"(bigint, integer, varchar
   'Tells the accounting package a purchase order was cancelled.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateJob"(
-  "JobID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "JobID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -208,7 +208,7 @@ AS $$
   FROM "WebService_QueueRequest"('CreateJob', 'Job', 'JobID', "WebServiceOut_CreateJob"."JobID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_CreateJob"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_CreateJob"(bigint, integer, varchar) IS
   'Hands a job to the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateUpdateUser"(

@@ -172,7 +172,7 @@ CREATE OR REPLACE FUNCTION "CompanyContactAuthorisation_Details_ByCompanyContact
   "CompanyContactID" integer)
 RETURNS TABLE ("CompanyContactAuthorisationID" integer, "CompanyContactID" integer, "AuthorisationTypeID" integer,
                "DateIssued" timestamp, "DateExpired" timestamp, "CertificateReceived" timestamp,
-               "RefNo" varchar(50), "Notes" varchar(4000), "JobID" integer, "DocumentID" bigint,
+               "RefNo" varchar(50), "Notes" varchar(4000), "JobID" bigint, "DocumentID" bigint,
                "Verified" boolean, "VerifiedBy" integer, "Expired" boolean, "AuthStatus" varchar(50),
                "L_Medical" boolean, "xVerifiedBy" varchar)
 LANGUAGE sql STABLE
@@ -196,7 +196,7 @@ CREATE OR REPLACE FUNCTION "Company_Insurance_ByCompanyID"(
   "CompanyID" integer)
 RETURNS TABLE ("CompanyInsuranceID" bigint, "CompanyID" integer, "InsuranceTypeID" integer,
                "StartDate" timestamp, "EndDate" timestamp, "PolicyNo" varchar(50), "Amount" numeric(19,4),
-               "InsuranceCompanyID" integer, "Registered" boolean, "JobID" integer, "DocumentID" bigint,
+               "InsuranceCompanyID" integer, "Registered" boolean, "JobID" bigint, "DocumentID" bigint,
                "Verified" boolean, "VerifiedBy" integer, "Expired" boolean, "Status" varchar(50),
                "xVerifiedBy" varchar)
 LANGUAGE sql STABLE

@@ -28,7 +28,7 @@ COMMENT ON FUNCTION "CompanyTenant_History_Lease"(integer) IS 'The leases of a d
 
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Job"(
   "CompanyTenantID" integer)
-RETURNS TABLE ("JobID" integer, "JobDesc" text, "CallerName" varchar(50), "SiteName" varchar(100),
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "SiteName" varchar(100),
                "ReceivedDate" timestamp, "CompletedDate" timestamp, "JobTypeDesc" varchar(50),
                "JobStatusDescription" varchar(50), "JobViewDescription" varchar(50), "JobCost" numeric(18,2),
                "JobCostPaid" numeric(18,2), "JobCharge" numeric(18,2), "JobChargePaid" numeric(18,2),

@@ -4,7 +4,7 @@
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_ByCompanyID"(
   "CompanyID" integer)
-RETURNS TABLE ("JobNotificationID" bigint, "JobID" integer, "DateSent" timestamp,
+RETURNS TABLE ("JobNotificationID" bigint, "JobID" bigint, "DateSent" timestamp,
                "NotificationSubject" varchar(500), "NotificationMessage" text, "NoOfRecipients" integer,
                "NoOfAttachments" integer, "Error" text)
 LANGUAGE sql STABLE

@@ -6,7 +6,7 @@
 -- The job sheet's header: one job with its parties and places.
 CREATE OR REPLACE FUNCTION "Report_JobSheet"(
   "PrimaryID" bigint)
-RETURNS TABLE ("JobID" integer, "JobStatusDescription" varchar, "ClientName" varchar, "SiteName" varchar,
+RETURNS TABLE ("JobID" bigint, "JobStatusDescription" varchar, "ClientName" varchar, "SiteName" varchar,
                "BuildingName" varchar, "IssuedToName" varchar, "TechnicianName" text, "ControllerName" text,
                "CallerName" varchar, "CallerLocation" varchar, "JobDesc" text, "ReceivedDate" timestamp)
 LANGUAGE sql STABLE
@@ -109,7 +109,7 @@ COMMENT ON FUNCTION "Report_Lookup_Client"() IS 'Clients with sites, for report 
 
 -- Jobs to choose for a job sheet from the report list, newest first.
 CREATE OR REPLACE FUNCTION "Report_Lookup_Job"()
-RETURNS TABLE ("JobID" integer, "JobText" text)
+RETURNS TABLE ("JobID" bigint, "JobText" text)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

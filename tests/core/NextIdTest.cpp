@@ -194,7 +194,7 @@ TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
       "  AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) "
       "  AND c.relname <> ALL ($1::text[])");
   const SqlParams stillInteger{
-      SqlParam::Text("{Asset,Job,sa_User,LU_AccountSegment,LU_FinancialYear}")};
+      SqlParam::Text("{Asset,sa_User,LU_AccountSegment,LU_FinancialYear}")};
   EXPECT_EQ(Scalar(narrowKeys, stillInteger), QStringLiteral("<null>"));
 
   // The rule finds what it is about: a function written later that takes an

@@ -530,6 +530,29 @@ TEST_F(TaskPaneTest, RecordsKeyedPastTheIntegerRangePageOnAndOpen) {
   DoubleClick(tree, tree->model()->index(6, 0, node));
   EXPECT_EQ(TTestRecordFrm::Log(), (QStringList{"TPurchaseOrderDetailsFrm PrimaryID 2147483651",
                                                 "TPurchaseOrderDetailsFrm state 0"}));
+
+  // Jobs too: the key name "Job" hands out keys past the range, a status's
+  // jobs page on after one, and a job opens on its whole key.
+  Sql(QStringLiteral(R"SQL(INSERT INTO "sa_NextID" ("IDName", "IDValue") VALUES ('Job', 2147483646))SQL"));
+  std::vector<qint64> jobs;
+  for (int i = 0; i < 3; ++i) {
+    jobs.push_back(dm->GetNextID(QStringLiteral("Job")));
+    Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID") VALUES (%1, 1))SQL").arg(jobs.back()));
+  }
+  TTaskTreeView *jobTree = Tree("JobsByStatusTV");
+  jobTree->PageSize = 3;
+  pane->RefreshTaskPane();
+  pane->StatsBar->SetActivePage(jobTree);
+  const QPersistentModelIndex status = ExpandPath(jobTree, {"Open (6)", "New (5)"});
+  ASSERT_TRUE(status.isValid());
+  EXPECT_EQ(Keys(jobTree, status), (std::vector<qint64>{1001, 1002, Q_INT64_C(2147483647), -1}));
+  DoubleClick(jobTree, jobTree->model()->index(3, 0, status));
+  EXPECT_EQ(Keys(jobTree, status), (std::vector<qint64>{1001, 1002, Q_INT64_C(2147483647), Q_INT64_C(2147483648),
+                                                        Q_INT64_C(2147483649)}));
+  TTestRecordFrm::Log().clear();
+  RegisterTestForm(QStringLiteral("TJobDetailsFrm"));
+  DoubleClick(jobTree, jobTree->model()->index(4, 0, status));
+  EXPECT_EQ(TTestRecordFrm::Log(), (QStringList{"TJobDetailsFrm PrimaryID 2147483649", "TJobDetailsFrm state 0"}));
 }
 
 // ---------------------------------------------------------------- the reads behind the levels

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"PrimaryIdWithoutAt", QStringLiteral("PrimaryID=7"), QStringLiteral("P=7|N=null|S=null|F=null|A=null|U=1")},
         BindCase{"PrimaryIdWithAt", QStringLiteral("@PrimaryID=7"), QStringLiteral("P=7|N=null|S=null|F=null|A=null|U=1")},
         BindCase{"QuotedCommaText", QStringLiteral("@Name=\"a,b\""), QStringLiteral("P=null|N=a,b|S=null|F=null|A=null|U=1")},
+        // A record's key, as the report procedures of jobs take it.
+        BindCase{"KeyPastTheIntegerRange", QStringLiteral("@PrimaryID=2147483648"),
+                 QStringLiteral("P=2147483648|N=null|S=null|F=null|A=null|U=1")},
         BindCase{"EmptyIntegerIsZero", QStringLiteral("@PrimaryID="), QStringLiteral("P=0|N=null|S=null|F=null|A=null|U=1")},
         BindCase{"EmptyDateIsNull", QStringLiteral("@Since=,@Flag=1"), QStringLiteral("P=null|N=null|S=null|F=true|A=null|U=1")},
         BindCase{"DateAndDecimals", QStringLiteral("@Since=2024-03-05 14:30,@Amount=1234.56"),

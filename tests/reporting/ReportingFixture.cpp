@@ -16,7 +16,7 @@
 namespace {
 
 const char *const kTestProcs = R"SQL(
-CREATE FUNCTION "Test_ReportEcho"("PrimaryID" integer, "Name" varchar, "Since" timestamp, "Flag" boolean,
+CREATE FUNCTION "Test_ReportEcho"("PrimaryID" bigint, "Name" varchar, "Since" timestamp, "Flag" boolean,
                                   "Amount" numeric, "UserID" integer)
 RETURNS TABLE ("Echo" text) LANGUAGE sql STABLE AS $$
   SELECT "sa_RequireLogin"();

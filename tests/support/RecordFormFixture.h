@@ -35,7 +35,7 @@ protected:
   }
   // A registered record form opened by class name on a record (search mode
   // without one), closed after the test; null when it is not a Form.
-  template <class Form> Form *Open(const QString &className, int primaryId = 0) {
+  template <class Form> Form *Open(const QString &className, qint64 primaryId = 0) {
     QWidget *w = primaryId > 0 ? OpenRecordFormOnRecord(className, primaryId) : OpenRecordFormForSearch(className);
     forms.emplace_back(w);
     auto *form = qobject_cast<Form *>(w);

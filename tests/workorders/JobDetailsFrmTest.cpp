@@ -83,13 +83,14 @@ VALUES (601, 'PO601', 1, 504);
           {Text(right)});
     LogIn(QStringLiteral("clerk"));
   }
-  TJobDetailsFrm *OpenOn(int key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
-  QString Column(int job, const QString &column) const {
+  TJobDetailsFrm *OpenOn(qint64 key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
+  static SqlParam Key(qint64 job) { return SqlParam::Text(QByteArray::number(job)); }
+  QString Column(qint64 job, const QString &column) const {
     return Scalar(QStringLiteral("SELECT coalesce(%1::text, '<null>') FROM \"Job\" WHERE \"JobID\" = $1").arg(column),
-                  {Int(job)});
+                  {Key(job)});
   }
-  QString Rows(int job) const {
-    return Scalar(QStringLiteral("SELECT count(*) FROM \"Job\" WHERE \"JobID\" = $1"), {Int(job)});
+  QString Rows(qint64 job) const {
+    return Scalar(QStringLiteral("SELECT count(*) FROM \"Job\" WHERE \"JobID\" = $1"), {Key(job)});
   }
   static QString Tabs(TJobDetailsFrm &form) {
     QStringList tabs;
@@ -234,7 +235,7 @@ TEST_F(JobDetailsFrmTest, NewThenCancelLeavesNoJobForAnotherSession) {
   TJobDetailsFrm *form = OpenOn(501);
   New(*form);
   ASSERT_EQ(form->FormState, fsInsert) << Said();
-  const int key = form->PrimaryID;
+  const qint64 key = form->PrimaryID;
   EXPECT_GT(key, 504);
   // The new job is posted, locked and not committed: nobody else sees it.
   EXPECT_EQ(form->JobsSP->FieldByName(u"RecordLockedBy").AsString(), QStringLiteral("alice"));
@@ -361,7 +362,7 @@ TEST_P(JobCopyTest, CopyLinksAsSubJobOnYesAndCancelRemovesIt) {
   messages.Expect(QStringLiteral("Do you want to link the new job as a sub job?"), c.answer);
   form->CopyJobAction->trigger();
   ASSERT_EQ(form->FormState, fsInsert) << Said();
-  const int key = form->PrimaryID;
+  const qint64 key = form->PrimaryID;
   EXPECT_NE(key, 501);
   EXPECT_EQ(form->JobsSP->FieldByName(u"JobDesc").AsString(), QStringLiteral("Leaking tap"));
   EXPECT_EQ(form->JobsSP->FieldByName(u"ClientCompanyID").AsInteger(), 11);
@@ -629,6 +630,70 @@ TEST_F(JobDetailsFrmTest, SearchByJobStatusListsTheJobsOfOneStatus) {
   EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// Job keys come from the key name "Job" and go past the integer range: a job
+// keyed there is made, saved through the workflow, found by the search,
+// opened, edited and copied as a sub job, its key whole all the way.
+TEST_F(JobDetailsFrmTest, AJobKeyedPastTheIntegerRangeIsSavedFoundAndOpened) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "sa_NextID" ("IDName", "IDValue") VALUES ('Job', 2147483647);
+INSERT INTO "LU_JobStatusCondition" ("JobStatusConditionID", "JobStatusID", "ConditionOrder", "ConditionTypeID",
+                                     "ConditionSource", "ValueExpr", "Value", "PassedStatusID", "FailedStatusID")
+VALUES (1, 1, 1, 1, 'JobSource_CallerName', '=', 'Wide', 2, 1);
+)SQL"));
+  constexpr qint64 kWide = Q_INT64_C(2147483648);
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  ASSERT_EQ(form->PrimaryID, kWide);
+  // The new job is posted at once; what is typed edits it again.
+  form->JobsSP->Edit();
+  form->JobsSP->FieldByName(u"CallerName").SetValue(QStringLiteral("Wide"));
+  form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Past the range"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Rows(kWide), QStringLiteral("1"));
+  // The workflow after the save moved it, with a history row of its key.
+  EXPECT_EQ(Column(kWide, QStringLiteral("\"JobStatusID\"")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" = $1"), {Key(kWide)}),
+            QStringLiteral("2"));
+
+  auto *search = qobject_cast<TJobDetailsFrm *>(OpenRecordFormForSearch(QStringLiteral("TJobDetailsFrm")));
+  forms.emplace_back(search);
+  ASSERT_NE(search, nullptr);
+  search->SearchByJobStatus(2);
+  ASSERT_TRUE(search->sa_SearchResults_DS->Active());
+  ASSERT_EQ(search->sa_SearchResults_DS->RecordCount(), 1);
+  EXPECT_EQ(search->sa_SearchResults_DS->FieldByName(u"JobID").AsLargeInt(), kWide);
+  EXPECT_EQ(search->sa_SearchResults_DS->FieldByName(u"JobNo").AsString(), QStringLiteral("2147483648"));
+  EXPECT_TRUE(QTest::qWaitFor([search] { return !search->ScrollTimer->isActive(); }, 5000));
+  EXPECT_EQ(search->PrimaryID, kWide);
+
+  TJobDetailsFrm *opened = OpenOn(kWide);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->windowTitle(), QStringLiteral("Job - 2147483648 : Wide"));
+  EXPECT_EQ(opened->JobsSP->FieldByName(u"JobID").AsLargeInt(), kWide);
+  opened->JobPageControl->setCurrentWidget(opened->JobStatusHistoryTS);
+  EXPECT_EQ(opened->JobStatusHistorySP->RecordCount(), 2);
+  Edit(*opened);
+  ASSERT_EQ(opened->FormState, fsEdit) << Said();
+  opened->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Still past the range"));
+  Save(*opened);
+  EXPECT_EQ(opened->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(kWide, QStringLiteral("\"JobDesc\"")), QStringLiteral("Still past the range"));
+
+  // A copy linked as its sub job names it as its parent.
+  messages.Expect(QStringLiteral("Do you want to link the new job as a sub job?"), mrYes);
+  opened->CopyJobAction->trigger();
+  ASSERT_EQ(opened->FormState, fsInsert) << Said();
+  const qint64 copy = opened->PrimaryID;
+  EXPECT_EQ(copy, kWide + 1);
+  Save(*opened);
+  EXPECT_EQ(opened->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(copy, QStringLiteral("\"ParentID\"")), QStringLiteral("2147483648"));
+  EXPECT_EQ(Said(), "Do you want to link the new job as a sub job?");
 }
 
 // --- the header's lists ---------------------------------------------------------------------------

@@ -545,7 +545,7 @@ QString TJobDetailsFrm::authorisationWarnings(const QVariant &contactId, const Q
 }
 
 void TJobDetailsFrm::declareSaveSteps() {
-  const auto job = [this] { return QVariant(JobsSP->FieldByName(u"JobID").AsInteger()); };
+  const auto job = [this] { return QVariant(JobsSP->FieldByName(u"JobID").AsLargeInt()); };
   // Before the lists and the rules: the documents tab's pending link, the
   // documents that move with the job, the billing choice.
   DeclareSaveStep({.Name = S("Post the documents tab"),
@@ -703,11 +703,11 @@ bool TJobDetailsFrm::warnOfWarranty() {
 void TJobDetailsFrm::CopyJobActionExecute() {
   if (FormState != fsBrowse || PrimaryID <= 0 || !JobsSP->Active() || JobsSP->IsEmpty())
     return;
-  const int from = PrimaryID;
+  const qint64 from = PrimaryID;
   NewActionExecute();
   if (FormState != fsInsert)
     return;
-  const int key = PrimaryID;
+  const qint64 key = PrimaryID;
   Session->Call(S("Action_Job_Copy"), {{S("JobID"), key}, {S("FromJobID"), from}});
   if (MessageDlg(S("Do you want to link the new job as a sub job?"), TMsgDlgType::mtConfirmation,
                  TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes) {

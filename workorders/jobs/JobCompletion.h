@@ -11,7 +11,7 @@ class TDataSet;
 // What "Complete Job" and "Price Up Job" need of the job form: its key and
 // its own roads, run as the user would run them.
 struct TJobFormRoads {
-  std::function<int()> PrimaryID;
+  std::function<qint64()> PrimaryID;
   // The Edit action: re-read, lock check, edit state (or a refusal shown).
   std::function<void()> Edit;
   // Whether the form is in the edit state.

@@ -20,7 +20,7 @@ public:
   // A job was loaded: its count for the caption; the list is read when
   // the page is in front (listNow), else when it comes there.
   void SetJobID(qint64 jobId, bool listNow = false);
-  int JobID() const { return Key().toInt(); }
+  qint64 JobID() const { return Key().toLongLong(); }
   // The page came to the front: the list is read again.
   void PageShown();
 

@@ -414,7 +414,7 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-  job integer;
+  job bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF NOT EXISTS (SELECT 1 FROM "LU_JobStatus" s

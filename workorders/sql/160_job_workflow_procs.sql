@@ -46,8 +46,8 @@ AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN pg_catalog.to_regprocedure(format(
-    CASE WHEN "JobWorkflow_Routine"."Kind" IN ('enter', 'exit') THEN 'public.%I(integer, integer)'
-         ELSE 'public.%I(integer)' END,
+    CASE WHEN "JobWorkflow_Routine"."Kind" IN ('enter', 'exit') THEN 'public.%I(bigint, integer)'
+         ELSE 'public.%I(bigint)' END,
     "JobWorkflow_Routine"."ProcedureName"));
 END
 $$;
@@ -462,7 +462,7 @@ FOR EACH ROW EXECUTE FUNCTION "Job_WriteStatusHistory"();
 
 -- The job's fields by name, as notifications merge them: "{{" + name + "}}".
 CREATE OR REPLACE FUNCTION "Job_MergeFields"(
-  "JobID" integer)
+  "JobID" bigint)
 RETURNS jsonb
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -494,7 +494,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_MergeFields"(integer) IS 'The merge fields of a job by name.';
+COMMENT ON FUNCTION "Job_MergeFields"(bigint) IS 'The merge fields of a job by name.';
 
 -- Text with every {{Field}} replaced by the field's value (names compared
 -- without regard to case; an unknown name stays as written). Values are
@@ -549,7 +549,7 @@ COMMENT ON FUNCTION "Job_FillMergeFields"(text, jsonb, boolean) IS
 -- Where a job in a status goes: the target of the first condition, in
 -- order, that leads elsewhere; the status itself when none does.
 CREATE OR REPLACE FUNCTION "Job_StatusTarget"(
-  "JobID" integer,
+  "JobID" bigint,
   "JobStatusID" integer,
   "Debug" boolean DEFAULT false)
 RETURNS integer
@@ -588,13 +588,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_StatusTarget"(integer, integer, boolean) IS
+COMMENT ON FUNCTION "Job_StatusTarget"(bigint, integer, boolean) IS
   'The status a job''s conditions lead it to from a status; that status when none leads elsewhere.';
 
 -- Queues the notifications and reports of a status a job has entered. Runs
 -- with the rights of its caller: the engine's, when the engine calls it.
 CREATE OR REPLACE FUNCTION "Job_QueueStatusMessages"(
-  "JobID" integer,
+  "JobID" bigint,
   "JobStatusID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -661,14 +661,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_QueueStatusMessages"(integer, integer) IS
+COMMENT ON FUNCTION "Job_QueueStatusMessages"(bigint, integer) IS
   'Queues the notifications (merge fields filled) and reports of a status a job has entered.';
 
 -- Runs a status's registered enter or exit procedure for a job.
 CREATE OR REPLACE FUNCTION "Job_RunStatusProc"(
   "Kind" varchar,
   "ProcedureName" varchar,
-  "JobID" integer,
+  "JobID" bigint,
   "JobStatusID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -689,7 +689,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_RunStatusProc"(varchar, varchar, integer, integer) IS
+COMMENT ON FUNCTION "Job_RunStatusProc"(varchar, varchar, bigint, integer) IS
   'Runs a registered enter or exit procedure of a status for a job.';
 
 -- Moves a job as its status's conditions say, after the job's commit (the
@@ -700,7 +700,7 @@ COMMENT ON FUNCTION "Job_RunStatusProc"(varchar, varchar, integer, integer) IS
 -- Moves stop at a status the job has already passed through in this call,
 -- or after ten moves; the history row of the last move says why.
 CREATE OR REPLACE FUNCTION "Job_CheckStatusChange"(
-  "JobID" integer,
+  "JobID" bigint,
   "Debug" boolean DEFAULT false,
   "NoWait" boolean DEFAULT false,
   "Moves" INOUT integer DEFAULT NULL)
@@ -760,7 +760,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_CheckStatusChange"(integer, boolean, boolean, integer) IS
+COMMENT ON FUNCTION "Job_CheckStatusChange"(bigint, boolean, boolean, integer) IS
   'Moves a job through the statuses its conditions lead to, with history, procedures, notifications and reports.';
 
 -- The jobs of a status that its conditions move elsewhere, found a
@@ -768,7 +768,7 @@ COMMENT ON FUNCTION "Job_CheckStatusChange"(integer, boolean, boolean, integer) 
 -- condition leads it elsewhere, which is when the engine moves it.
 CREATE OR REPLACE FUNCTION "JobStatus_JobsToMove"(
   "JobStatusID" integer)
-RETURNS SETOF integer
+RETURNS SETOF bigint
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -822,8 +822,8 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
   s record;
-  job integer;
-  candidates integer[];
+  job bigint;
+  candidates bigint[];
   moves integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();

@@ -11,7 +11,7 @@
 -- Condition sources
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "JobSource_CompletedDate"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_CompletedDate"("JobID" bigint)
 RETURNS timestamp LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -19,9 +19,9 @@ BEGIN
   RETURN (SELECT j."CompletedDate" FROM public."Job" j WHERE j."JobID" = "JobSource_CompletedDate"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_CompletedDate"(integer) IS 'Condition source: the job''s completion date.';
+COMMENT ON FUNCTION "JobSource_CompletedDate"(bigint) IS 'Condition source: the job''s completion date.';
 
-CREATE OR REPLACE FUNCTION "JobSource_RequiredDate"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_RequiredDate"("JobID" bigint)
 RETURNS timestamp LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -29,9 +29,9 @@ BEGIN
   RETURN (SELECT j."RequiredDate" FROM public."Job" j WHERE j."JobID" = "JobSource_RequiredDate"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_RequiredDate"(integer) IS 'Condition source: the date the job is required by.';
+COMMENT ON FUNCTION "JobSource_RequiredDate"(bigint) IS 'Condition source: the date the job is required by.';
 
-CREATE OR REPLACE FUNCTION "JobSource_AttendedDate"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_AttendedDate"("JobID" bigint)
 RETURNS timestamp LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -39,9 +39,9 @@ BEGIN
   RETURN (SELECT j."AttendedDate" FROM public."Job" j WHERE j."JobID" = "JobSource_AttendedDate"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_AttendedDate"(integer) IS 'Condition source: the date the job was attended.';
+COMMENT ON FUNCTION "JobSource_AttendedDate"(bigint) IS 'Condition source: the date the job was attended.';
 
-CREATE OR REPLACE FUNCTION "JobSource_IssuedToCompanyID"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_IssuedToCompanyID"("JobID" bigint)
 RETURNS integer LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -49,9 +49,9 @@ BEGIN
   RETURN (SELECT j."IssuedToCompanyID" FROM public."Job" j WHERE j."JobID" = "JobSource_IssuedToCompanyID"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_IssuedToCompanyID"(integer) IS 'Condition source: the company the job is issued to.';
+COMMENT ON FUNCTION "JobSource_IssuedToCompanyID"(bigint) IS 'Condition source: the company the job is issued to.';
 
-CREATE OR REPLACE FUNCTION "JobSource_FixedPrice"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_FixedPrice"("JobID" bigint)
 RETURNS numeric LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -59,9 +59,9 @@ BEGIN
   RETURN (SELECT j."FixedPrice" FROM public."Job" j WHERE j."JobID" = "JobSource_FixedPrice"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_FixedPrice"(integer) IS 'Condition source: the job''s fixed price.';
+COMMENT ON FUNCTION "JobSource_FixedPrice"(bigint) IS 'Condition source: the job''s fixed price.';
 
-CREATE OR REPLACE FUNCTION "JobSource_JobPriorityID"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_JobPriorityID"("JobID" bigint)
 RETURNS integer LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -69,9 +69,9 @@ BEGIN
   RETURN (SELECT j."JobPriorityID" FROM public."Job" j WHERE j."JobID" = "JobSource_JobPriorityID"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_JobPriorityID"(integer) IS 'Condition source: the job''s priority.';
+COMMENT ON FUNCTION "JobSource_JobPriorityID"(bigint) IS 'Condition source: the job''s priority.';
 
-CREATE OR REPLACE FUNCTION "JobSource_InvoiceNo"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_InvoiceNo"("JobID" bigint)
 RETURNS varchar LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -79,9 +79,9 @@ BEGIN
   RETURN (SELECT j."InvoiceNo" FROM public."Job" j WHERE j."JobID" = "JobSource_InvoiceNo"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_InvoiceNo"(integer) IS 'Condition source: the job''s invoice number.';
+COMMENT ON FUNCTION "JobSource_InvoiceNo"(bigint) IS 'Condition source: the job''s invoice number.';
 
-CREATE OR REPLACE FUNCTION "JobSource_CallerName"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_CallerName"("JobID" bigint)
 RETURNS varchar LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -89,9 +89,9 @@ BEGIN
   RETURN (SELECT j."CallerName" FROM public."Job" j WHERE j."JobID" = "JobSource_CallerName"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_CallerName"(integer) IS 'Condition source: the caller''s name.';
+COMMENT ON FUNCTION "JobSource_CallerName"(bigint) IS 'Condition source: the caller''s name.';
 
-CREATE OR REPLACE FUNCTION "JobSource_PricedUp"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_PricedUp"("JobID" bigint)
 RETURNS boolean LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -99,9 +99,9 @@ BEGIN
   RETURN (SELECT j."PricedUp" FROM public."Job" j WHERE j."JobID" = "JobSource_PricedUp"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_PricedUp"(integer) IS 'Condition source: whether the job is priced up.';
+COMMENT ON FUNCTION "JobSource_PricedUp"(bigint) IS 'Condition source: whether the job is priced up.';
 
-CREATE OR REPLACE FUNCTION "JobSource_QuoteRequired"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobSource_QuoteRequired"("JobID" bigint)
 RETURNS boolean LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -109,13 +109,13 @@ BEGIN
   RETURN (SELECT j."QuoteRequired" FROM public."Job" j WHERE j."JobID" = "JobSource_QuoteRequired"."JobID");
 END
 $$;
-COMMENT ON FUNCTION "JobSource_QuoteRequired"(integer) IS 'Condition source: whether the job needs a quote.';
+COMMENT ON FUNCTION "JobSource_QuoteRequired"(bigint) IS 'Condition source: whether the job needs a quote.';
 
 -- ===========================================================================
 -- Enter and exit procedures
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "JobStatusEnter_StampIssuedDate"("JobID" integer, "JobStatusID" integer)
+CREATE OR REPLACE FUNCTION "JobStatusEnter_StampIssuedDate"("JobID" bigint, "JobStatusID" integer)
 RETURNS void LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -124,10 +124,10 @@ BEGIN
   WHERE j."JobID" = "JobStatusEnter_StampIssuedDate"."JobID" AND j."IssuedDate" IS NULL;
 END
 $$;
-COMMENT ON FUNCTION "JobStatusEnter_StampIssuedDate"(integer, integer) IS
+COMMENT ON FUNCTION "JobStatusEnter_StampIssuedDate"(bigint, integer) IS
   'Enter procedure: dates an issued job''s issue, once.';
 
-CREATE OR REPLACE FUNCTION "JobStatusEnter_StampCompletedDate"("JobID" integer, "JobStatusID" integer)
+CREATE OR REPLACE FUNCTION "JobStatusEnter_StampCompletedDate"("JobID" bigint, "JobStatusID" integer)
 RETURNS void LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -136,10 +136,10 @@ BEGIN
   WHERE j."JobID" = "JobStatusEnter_StampCompletedDate"."JobID" AND j."CompletedDate" IS NULL;
 END
 $$;
-COMMENT ON FUNCTION "JobStatusEnter_StampCompletedDate"(integer, integer) IS
+COMMENT ON FUNCTION "JobStatusEnter_StampCompletedDate"(bigint, integer) IS
   'Enter procedure: dates a job''s completion when it has none.';
 
-CREATE OR REPLACE FUNCTION "JobStatusExit_StampAcceptedDate"("JobID" integer, "JobStatusID" integer)
+CREATE OR REPLACE FUNCTION "JobStatusExit_StampAcceptedDate"("JobID" bigint, "JobStatusID" integer)
 RETURNS void LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -148,14 +148,14 @@ BEGIN
   WHERE j."JobID" = "JobStatusExit_StampAcceptedDate"."JobID" AND j."InternalAcceptedDate" IS NULL;
 END
 $$;
-COMMENT ON FUNCTION "JobStatusExit_StampAcceptedDate"(integer, integer) IS
+COMMENT ON FUNCTION "JobStatusExit_StampAcceptedDate"(bigint, integer) IS
   'Exit procedure: dates the job''s internal acceptance as it leaves a new status.';
 
 -- ===========================================================================
 -- Recipients and attachments
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "JobRecipients_Controller"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobRecipients_Controller"("JobID" bigint)
 RETURNS TABLE ("CompanyContactID" integer, "ContactName" varchar, "EmailAddress" varchar)
 LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
@@ -167,9 +167,9 @@ BEGIN
   WHERE j."JobID" = "JobRecipients_Controller"."JobID";
 END
 $$;
-COMMENT ON FUNCTION "JobRecipients_Controller"(integer) IS 'Recipients: the job''s controller.';
+COMMENT ON FUNCTION "JobRecipients_Controller"(bigint) IS 'Recipients: the job''s controller.';
 
-CREATE OR REPLACE FUNCTION "JobRecipients_IssuedToContact"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobRecipients_IssuedToContact"("JobID" bigint)
 RETURNS TABLE ("CompanyContactID" integer, "ContactName" varchar, "EmailAddress" varchar)
 LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
@@ -181,9 +181,9 @@ BEGIN
   WHERE j."JobID" = "JobRecipients_IssuedToContact"."JobID";
 END
 $$;
-COMMENT ON FUNCTION "JobRecipients_IssuedToContact"(integer) IS 'Recipients: the technician the job is issued to.';
+COMMENT ON FUNCTION "JobRecipients_IssuedToContact"(bigint) IS 'Recipients: the technician the job is issued to.';
 
-CREATE OR REPLACE FUNCTION "JobRecipients_Caller"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobRecipients_Caller"("JobID" bigint)
 RETURNS TABLE ("CompanyContactID" integer, "ContactName" varchar, "EmailAddress" varchar)
 LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
@@ -195,9 +195,9 @@ BEGIN
   WHERE j."JobID" = "JobRecipients_Caller"."JobID" AND coalesce(j."CallerEmailAddress", '') <> '';
 END
 $$;
-COMMENT ON FUNCTION "JobRecipients_Caller"(integer) IS 'Recipients: the caller who reported the job.';
+COMMENT ON FUNCTION "JobRecipients_Caller"(bigint) IS 'Recipients: the caller who reported the job.';
 
-CREATE OR REPLACE FUNCTION "JobAttachments_JobDocuments"("JobID" integer)
+CREATE OR REPLACE FUNCTION "JobAttachments_JobDocuments"("JobID" bigint)
 RETURNS TABLE ("DocumentID" bigint)
 LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
 AS $$
@@ -210,7 +210,7 @@ BEGIN
   ORDER BY l."DocumentID";
 END
 $$;
-COMMENT ON FUNCTION "JobAttachments_JobDocuments"(integer) IS 'Attachments: the documents of the job.';
+COMMENT ON FUNCTION "JobAttachments_JobDocuments"(bigint) IS 'Attachments: the documents of the job.';
 
 -- ===========================================================================
 -- Registration

@@ -248,7 +248,7 @@ COMMENT ON FUNCTION "LU_JobStatusNotification_Copy"(integer, integer) IS
 
 -- (The name keeps the job form's spelling.)
 CREATE OR REPLACE FUNCTION "Job_JobStatusHistroy_ByJobID"(
-  "JobID" integer)
+  "JobID" bigint)
 RETURNS TABLE ("JobStatusHistoryID" bigint, "ChangeDate" timestamp, "JobStatusDescription" varchar,
                "BackgroundColor" integer, "FontColor" integer, "UserName" varchar, "Note" text)
 LANGUAGE plpgsql STABLE
@@ -266,7 +266,7 @@ BEGIN
   ORDER BY h."ChangeDate" DESC, h."JobStatusHistoryID" DESC;
 END
 $$;
-COMMENT ON FUNCTION "Job_JobStatusHistroy_ByJobID"(integer) IS 'The statuses a job has had, latest first.';
+COMMENT ON FUNCTION "Job_JobStatusHistroy_ByJobID"(bigint) IS 'The statuses a job has had, latest first.';
 
 -- ===========================================================================
 -- Priorities, functions and job types

@@ -125,8 +125,8 @@ COMMENT ON FUNCTION "sa_Search_GetSearchProc_BySearchID"(integer, varchar) IS
 -- texts and prices. Its status, dates, invoice, pricing and schedule are
 -- its own. Lines of the job come with the registers that hold them.
 CREATE OR REPLACE FUNCTION "Action_Job_Copy"(
-  "JobID" integer,
-  "FromJobID" integer)
+  "JobID" bigint,
+  "FromJobID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -159,7 +159,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Action_Job_Copy"(integer, integer) IS
+COMMENT ON FUNCTION "Action_Job_Copy"(bigint, bigint) IS
   'Copies the parties, place, type, texts and prices of a job onto a new job.';
 
 -- ===========================================================================
@@ -170,7 +170,7 @@ COMMENT ON FUNCTION "Action_Job_Copy"(integer, integer) IS
 -- parent or one of its sub jobs: the parties and price it was raised for
 -- then stay as they are.
 CREATE OR REPLACE FUNCTION "Job_CheckPOExistsForLinkedJob"(
-  "JobID" integer,
+  "JobID" bigint,
   "Exists" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -191,7 +191,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_CheckPOExistsForLinkedJob"(integer, boolean) IS
+COMMENT ON FUNCTION "Job_CheckPOExistsForLinkedJob"(bigint, boolean) IS
   'Whether a purchase order exists for the job, its parent or its sub jobs.';
 
 -- The insurances of a company that have run out (those not renewed by a
@@ -283,7 +283,7 @@ COMMENT ON FUNCTION "Job_CheckIssuedToAuthorisation_ByCompanyContactID"(integer,
 -- company the job is being issued to. Run on the job's connection, so the
 -- assets added in the job's edit count too.
 CREATE OR REPLACE FUNCTION "Job_CheckAssetServiceProvider"(
-  "JobID" integer,
+  "JobID" bigint,
   "CompanyID" integer,
   "IsDifferent" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
@@ -300,7 +300,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_CheckAssetServiceProvider"(integer, integer, boolean) IS
+COMMENT ON FUNCTION "Job_CheckAssetServiceProvider"(bigint, integer, boolean) IS
   'Whether an asset of the job is serviced by another company than the one given.';
 
 -- Whether the technician a job is issued to can be reached by e-mail: the
@@ -341,7 +341,7 @@ SELECT "Job_Define_Pending"('Job_CheckContractExpired_ByContractID',
 -- The documents of the job marked to stay with the site are linked to the
 -- job's site too.
 CREATE OR REPLACE FUNCTION "Job_TransferDocumentToSite"(
-  "JobID" integer,
+  "JobID" bigint,
   "SiteID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -360,40 +360,40 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_TransferDocumentToSite"(integer, integer) IS
+COMMENT ON FUNCTION "Job_TransferDocumentToSite"(bigint, integer) IS
   'Links the job''s documents that are to stay with the site to the job''s site.';
 
 -- The documents of the job's assets that every job on them needs; the
 -- job's assets come with the assets page of the job, which completes this.
-SELECT "Job_Define_Pending"('Job_TransferDocumentFromAsset', '"JobID" integer', 'void', 'VOLATILE', NULL,
+SELECT "Job_Define_Pending"('Job_TransferDocumentFromAsset', '"JobID" bigint', 'void', 'VOLATILE', NULL,
   'Links the documents of the job''s assets to the job (none until jobs hold assets).');
 
 -- Attaches the job's costs to its project; names the user editing the
 -- project when it cannot. Projects come with their own register.
-SELECT "Job_Define_Pending"('Job_AttachProject', '"JobID" integer, "RecordLockedBy" INOUT varchar DEFAULT NULL',
+SELECT "Job_Define_Pending"('Job_AttachProject', '"JobID" bigint, "RecordLockedBy" INOUT varchar DEFAULT NULL',
   NULL, 'VOLATILE', ARRAY['RecordLockedBy', 'NULL'],
   'Attaches a job to its project; the user editing the project when it cannot (null: attached).');
 
 -- Raises the purchase orders of the job's cost lines that ask for one, for
 -- the session's user. Cost lines come with the job's costs page.
-SELECT "Job_Define_Pending"('Job_CreatePO_ByJobID', '"JobID" integer', 'void', 'VOLATILE', NULL,
+SELECT "Job_Define_Pending"('Job_CreatePO_ByJobID', '"JobID" bigint', 'void', 'VOLATILE', NULL,
   'Raises the purchase orders the job''s cost lines ask for (none until jobs hold cost lines).');
 
 -- Sets the statuses of the job's assets from its type; the assets it could
 -- not set are listed in "Error". Job assets come with the assets page.
-SELECT "Job_Define_Pending"('Job_UpdateAssetStatus', '"JobID" integer, "Error" INOUT varchar DEFAULT NULL',
+SELECT "Job_Define_Pending"('Job_UpdateAssetStatus', '"JobID" bigint, "Error" INOUT varchar DEFAULT NULL',
   NULL, 'VOLATILE', ARRAY['Error', ''''''],
   'Sets the statuses of the job''s assets; lists those it could not set (empty: all set).');
 
 -- Brings the job's purchase orders in line with its cost lines, which come
 -- with the job's costs page.
-SELECT "Job_Define_Pending"('Job_SyncPurchaseOrder', '"JobID" integer', 'void', 'VOLATILE', NULL,
+SELECT "Job_Define_Pending"('Job_SyncPurchaseOrder', '"JobID" bigint', 'void', 'VOLATILE', NULL,
   'Brings the job''s purchase orders in line with its cost lines (nothing until jobs hold cost lines).');
 
 -- Brings the sale-invoice lines of the job's additional costs in line with
 -- them (the name keeps the job form's spelling); the costs come with the
 -- job's costs page.
-SELECT "Job_Define_Pending"('JobAdditioalCost_SyncSalesInvoice', '"JobID" integer', 'void', 'VOLATILE', NULL,
+SELECT "Job_Define_Pending"('JobAdditioalCost_SyncSalesInvoice', '"JobID" bigint', 'void', 'VOLATILE', NULL,
   'Brings the sale invoices of the job''s additional costs in line (nothing until jobs hold costs).');
 
 -- ===========================================================================

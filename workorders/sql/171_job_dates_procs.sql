@@ -284,7 +284,7 @@ COMMENT ON FUNCTION "Job_CalculateDefaultSite"(integer, integer, integer, intege
 -- days of the tenant's payment term, else the client's; on the day itself
 -- when neither has one. Null before the job is invoiced.
 CREATE OR REPLACE FUNCTION "Job_GetSalesInvoiceDueDate"(
-  "JobID" integer,
+  "JobID" bigint,
   "DueDate" INOUT timestamp DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -302,7 +302,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_GetSalesInvoiceDueDate"(integer, timestamp) IS
+COMMENT ON FUNCTION "Job_GetSalesInvoiceDueDate"(bigint, timestamp) IS
   'The day a job''s sale invoice is due by the tenant''s or client''s payment term.';
 
 -- ===========================================================================
@@ -371,7 +371,7 @@ COMMENT ON FUNCTION "Job_LateDateColours"(timestamp, timestamp, timestamp, times
 -- job's assets page, which completes this check. Until then it finds
 -- nothing to refuse.
 CREATE OR REPLACE FUNCTION "JobAsset_CheckMaintained_ByJobID"(
-  "JobID" integer)
+  "JobID" bigint)
 RETURNS void
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -381,5 +381,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobAsset_CheckMaintained_ByJobID"(integer) IS
+COMMENT ON FUNCTION "JobAsset_CheckMaintained_ByJobID"(bigint) IS
   'Refuses to price up a job whose assets were not maintained (nothing to check before the job''s assets exist).';

@@ -5,7 +5,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_ByJobID"(
-  "JobID" integer)
+  "JobID" bigint)
 RETURNS TABLE ("JobNotificationID" bigint, "DateSent" timestamp, "JobStatusDescription" varchar,
                "NotificationSubject" varchar, "NotificationMessage" text, "EmailSource" varchar,
                "NoOfRecipients" integer, "NoOfAttachments" integer, "Error" text)
@@ -31,11 +31,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobNotification_List_ByJobID"(integer) IS
+COMMENT ON FUNCTION "JobNotification_List_ByJobID"(bigint) IS
   'The notifications of a job, newest first, those waiting to be sent at the top.';
 
 CREATE OR REPLACE FUNCTION "JobNotification_Count_ByJobID"(
-  "JobID" integer,
+  "JobID" bigint,
   "Count" INOUT integer DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -47,7 +47,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(integer, integer) IS 'How many notifications a job has.';
+COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(bigint, integer) IS 'How many notifications a job has.';
 
 -- Sends a stored notification again: it waits for the mail sender like a
 -- new one, its last error cleared. The texts stay as they were stored;
@@ -56,7 +56,7 @@ COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(integer, integer) IS 'How ma
 CREATE OR REPLACE FUNCTION "JobNotification_Send"(
   "JobNotificationID" bigint,
   "JobStatusNotificationID" bigint DEFAULT NULL,
-  "JobID" integer DEFAULT NULL)
+  "JobID" bigint DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -80,7 +80,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobNotification_Send"(bigint, bigint, integer) IS
+COMMENT ON FUNCTION "JobNotification_Send"(bigint, bigint, bigint) IS
   'Queues a stored job notification to be sent again.';
 
 -- The job form's users who may send a notification again change the queue.

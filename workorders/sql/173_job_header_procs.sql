@@ -180,7 +180,7 @@ SELECT "Job_Define_Pending"('Job_ListPurchaseContract_ByCompanyIDSiteID', '"Comp
 
 -- The assets of a job, each with whether its warranty still runs.
 CREATE OR REPLACE FUNCTION "Job_Asset_ByJobID"(
-  "JobID" integer)
+  "JobID" bigint)
 RETURNS TABLE ("JobAssetID" bigint, "AssetID" integer, "AssetNo" varchar, "AssetName" varchar,
                "WarrantyEndDate" date, "xUnderWarranty" boolean)
 LANGUAGE plpgsql STABLE
@@ -198,7 +198,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_Asset_ByJobID"(integer) IS 'The assets of a job and whether each is under warranty.';
+COMMENT ON FUNCTION "Job_Asset_ByJobID"(bigint) IS 'The assets of a job and whether each is under warranty.';
 
 -- ===========================================================================
 -- The issued-to company's phone
