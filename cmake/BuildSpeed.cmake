@@ -8,9 +8,10 @@
 #
 # TAVIMOR_PROGRAM_OPTIMISATION (empty unless set) replaces the build type's
 # optimisation of the program and its libraries: tools/test.sh builds only to
-# run the tests, which wait for the server far more than for the program's
-# code, and sets -O1, about a third less compile time than the release
-# level. A plain build, and tools/run.sh, keep the build type's.
+# run the tests, whose time goes to the server (a test process spends about a
+# tenth of the server's time on its own code), and sets -O0 like the tests,
+# so the program and the tests share their precompiled headers. A plain
+# build, and tools/run.sh, keep the build type's.
 #
 # TAVIMOR_UNITY_BUILD compiles the sources of each target in batches, so the
 # Qt, GoogleTest and project headers are read once a batch instead of once a
@@ -191,8 +192,11 @@ function(tavimor_share_precompiled_header target test)
     set(gtest ON)
     set(kind gtest)
   endif()
-  if(test)
+  # Tests and program compiled alike (tools/test.sh) share one header.
+  if(test AND NOT "${TAVIMOR_TEST_OPTIMISATION}" STREQUAL "${TAVIMOR_PROGRAM_OPTIMISATION}")
     set(kind ${kind}_tests)
+  else()
+    set(test OFF)
   endif()
   tavimor_pch_donor(donor ${kind} ${test} ${widgets} ${gtest})
   set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})

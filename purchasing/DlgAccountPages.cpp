@@ -174,14 +174,7 @@ void TAccountDlg::accountSegmentChanged() {
     return;
   QStringList shown;
   for (const SegmentColumn &column : m_segmentColumns) {
-    const QVariant key = AccountSP->FieldByName(column.column.FieldName).Value();
-    const TField *keyField = column.values->FindField(column.column.LookupKey);
-    QString text;
-    if (!key.isNull() && keyField)
-      for (int row = 0; row < column.values->RecordCount(); ++row)
-        if (column.values->ValueAt(row, keyField->Index()) == key)
-          text = LookupCaption(column.column, *column.values, row);
-    shown << text;
+    shown << LookupCaption(column.column, *column.values, AccountSP->FieldByName(column.column.FieldName).Value());
   }
   QString code, description;
   AccountRules::BuildCodeAndDescription(shown, code, description);

@@ -662,13 +662,16 @@ bool TDataSet::currentIsNull(int field) const {
   return row < 0 || StoreIsNull(row, field);
 }
 
-QVariant TDataSet::ValueAt(int row, int field) const {
-  if (row < 0 || row >= int(m_index.size()))
-    return {};
-  const int storeRow = m_index[size_t(row)];
+QVariant TDataSet::storeOrEditValue(int storeRow, int field) const {
   if (m_edit && m_edit->storeRow == storeRow)
     return m_edit->values[size_t(field)];
   return StoreValue(storeRow, field);
+}
+
+QVariant TDataSet::ValueAt(int row, int field) const {
+  if (row < 0 || row >= int(m_index.size()))
+    return {};
+  return storeOrEditValue(m_index[size_t(row)], field);
 }
 
 bool TDataSet::IsNullAt(int row, int field) const {
@@ -680,8 +683,25 @@ bool TDataSet::IsNullAt(int row, int field) const {
   return StoreIsNull(storeRow, field);
 }
 
-QString TDataSet::DisplayTextAt(int row, int field) const {
-  const QVariant v = ValueAt(row, field);
+TBookmark TDataSet::FindBookmark(int field, const QVariant &value) const {
+  if (value.isNull() || field < 0 || field >= FieldCount())
+    return -1;
+  readIfWaiting();
+  for (int storeRow = 0; storeRow < int(m_removed.size()); ++storeRow)
+    if (!m_removed[size_t(storeRow)] && storeOrEditValue(storeRow, field) == value)
+      return storeRow;
+  return -1;
+}
+
+QString TDataSet::DisplayTextAtBookmark(TBookmark bookmark, int field) const {
+  if (bookmark < 0 || bookmark >= int(m_removed.size()) || m_removed[size_t(bookmark)])
+    return {};
+  return displayText(storeOrEditValue(bookmark, field), field);
+}
+
+QString TDataSet::DisplayTextAt(int row, int field) const { return displayText(ValueAt(row, field), field); }
+
+QString TDataSet::displayText(const QVariant &v, int field) const {
   if (v.isNull())
     return {};
   const QLocale locale;

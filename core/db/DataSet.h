@@ -119,6 +119,11 @@ public:
   QVariant ValueAt(int row, int field) const;
   bool IsNullAt(int row, int field) const;
   QString DisplayTextAt(int row, int field) const;
+  // The record whose field holds value, also when the filter hides it: a
+  // grid's lookup column finds the caption of every row's key while a
+  // drop-down filters the list it shares. -1 when none.
+  TBookmark FindBookmark(int field, const QVariant &value) const;
+  QString DisplayTextAtBookmark(TBookmark bookmark, int field) const;
 
   Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
   Event BeforeInsert, AfterInsert, OnNewRecord;
@@ -184,6 +189,8 @@ private:
   struct EditBuffer;
 
   QVariant currentValue(int field) const;
+  QVariant storeOrEditValue(int storeRow, int field) const;
+  QString displayText(const QVariant &value, int field) const;
   bool currentIsNull(int field) const;
   void setCurrentValue(int field, const QVariant &value);
   void rebuildIndex();

@@ -245,7 +245,7 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   switch (role) {
   case Qt::DisplayRole:
     if (const TGridColumn &lookup = m_columns[size_t(index.column())].lookup; lookup.LookupList)
-      return lookupText(lookup, m_dataSet->ValueAt(row, f));
+      return LookupCaption(lookup, *lookup.LookupList, m_dataSet->ValueAt(row, f));
     return boolean ? QVariant() : QVariant(m_dataSet->DisplayTextAt(row, f));
   case Qt::EditRole:
     return m_dataSet->ValueAt(row, f);
@@ -275,25 +275,17 @@ const TGridColumn *TDataSetModel::DeclOf(int column) const {
   return &m_columns[size_t(column)].lookup;
 }
 
-QString TDataSetModel::lookupText(const TGridColumn &lookup, const QVariant &key) const {
+QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, const QVariant &key) {
   // Read by position: painting must not move the list's cursor.
-  TDataSet &list = *lookup.LookupList;
   if (key.isNull() || !list.Active())
     return QString();
   const TField *keyField = list.FindField(lookup.LookupKey);
-  if (!keyField || !list.FindField(lookup.LookupText))
-    return QString();
-  for (int r = 0; r < list.RecordCount(); ++r)
-    if (list.ValueAt(r, keyField->Index()) == key)
-      return LookupCaption(lookup, list, r);
-  return QString();
-}
-
-QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, int row) {
+  const TBookmark row = keyField ? list.FindBookmark(keyField->Index(), key) : -1;
   QStringList parts;
-  for (const QString &name : QStringList{lookup.LookupText} + lookup.LookupMore)
-    if (const TField *field = list.FindField(name))
-      parts << list.DisplayTextAt(row, field->Index());
+  if (row >= 0)
+    for (const QString &name : QStringList{lookup.LookupText} + lookup.LookupMore)
+      if (const TField *field = list.FindField(name))
+        parts << list.DisplayTextAtBookmark(row, field->Index());
   return parts.join(QStringLiteral(" - "));
 }
 

@@ -42,9 +42,11 @@ struct TGridColumn {
   std::function<bool(const QVariant &key, int row)> LookupOffers{};
 };
 
-// The text of a list row for a lookup column: its text and further fields
-// joined with " - ".
-QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, int row);
+// The text a lookup column shows for a key: the text and further fields of
+// the list's row with that key joined with " - "; empty when there is none.
+// A row the list's filter hides counts too (a drop-down filters the list
+// it shares with the column's other cells).
+QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, const QVariant &key);
 
 // A table model over the visible rows of a dataset. It reads rows by
 // position (ValueAt), never by moving the cursor, and follows the dataset's
@@ -109,7 +111,6 @@ private:
     QString caption; // empty: the field's DisplayLabel, read as shown
     TGridColumn lookup{};
   };
-  QString lookupText(const TGridColumn &lookup, const QVariant &key) const;
   void reset();
   std::vector<int> shownRows() const;
   void rowInserted(int row);

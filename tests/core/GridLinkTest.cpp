@@ -409,6 +409,7 @@ TEST_F(GridLookupColumnTest, ACellLeftOpenClosesWhenTheGridStopsTakingEdits) {
 
 // A column whose choices depend on the other rows (a kind another row holds
 // is not offered); the list's own filter holds in the drop-down and after it.
+// While one cell's drop-down is down, the other cells keep their captions.
 TEST_F(GridLookupColumnTest, ACellOffersOnlyWhatItsColumnAllowsForItsRow) {
   add(kinds, {3, QStringLiteral("Cleaning")});
   kinds.OnFilterRecord = [](TDataSet &kind) { return kind.FieldByName(u"KindID").AsInteger() != 3; };
@@ -434,9 +435,11 @@ TEST_F(GridLookupColumnTest, ACellOffersOnlyWhatItsColumnAllowsForItsRow) {
     QStringList kindsOffered;
     if (!combo)
       return kindsOffered;
+    const QStringList captions{shown(0), shown(1), shown(2)};
     combo->showPopup();
     for (int k = 0; k < kinds.RecordCount(); ++k)
       kindsOffered << kinds.ValueAt(k, 1).toString();
+    EXPECT_EQ((QStringList{shown(0), shown(1), shown(2)}), captions);
     combo->hidePopup();
     QApplication::processEvents();
     return kindsOffered;

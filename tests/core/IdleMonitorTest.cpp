@@ -167,7 +167,7 @@ TEST_P(AbsentIdleMonitorTest, NothingIsCancelledOrClosedAndTheFirstTickStopsTheT
   // The timer as the main window starts it after login, ticking quickly.
   dm->IdleTimer->setInterval(1);
   dm->IdleTimer->start();
-  QTRY_VERIFY_WITH_TIMEOUT(!dm->IdleTimer->isActive(), 2000);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !dm->IdleTimer->isActive(); }, 2000));
   QTest::qWait(20);
   EXPECT_FALSE(dm->IdleTimer->isActive());
   EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char(',')).toStdString();
@@ -400,7 +400,7 @@ TEST_F(IdleMonitorTest, TheRunningTimerDrivesThePass) {
 
   dm->IdleTimer->setInterval(1);
   dm->IdleTimer->start();
-  QTRY_COMPARE_WITH_TIMEOUT(form->FormState(), StubRecordForm::Browse, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormState() == StubRecordForm::Browse; }, 2000));
   EXPECT_TRUE(dm->IdleTimer->isActive());
 }
 

@@ -194,15 +194,18 @@ TEST_P(NewsFeedSyncDate, DownloadsOnlyWhenTheDateIsBeforeTodayAndSetsItToToday) 
   LoopbackHttpServer server;
   server.Serve(rss(item("Release 5", "https://www.tavimor.com/r5", "New release")));
   const auto &daysAgo = GetParam().daysAgo;
+  const QString today = Today();
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"NewsFeedSyncDate\" = current_date - $1::integer"),
       {daysAgo ? Int(*daysAgo) : SqlParam::Null()});
 
   auto feed = Feed(server.Url());
   LoginAndWait(*feed);
+  if (Today() != today)
+    GTEST_SKIP() << "the date changed while the test ran";
 
   EXPECT_EQ(server.Requests(), GetParam().downloads ? 1 : 0);
   EXPECT_EQ(StoredTitles(), GetParam().downloads ? "Release 5" : "");
-  EXPECT_EQ(SyncDate(), Today());
+  EXPECT_EQ(SyncDate(), today);
   EXPECT_EQ(!panel->isHidden(), GetParam().downloads);
   EXPECT_TRUE(messages.Shown().isEmpty());
 }
@@ -393,6 +396,7 @@ TEST_F(NewsFeedTest, StoppingAWaitingWorkerReturnsPromptlyAndLeavesThePanelAlone
   for (const StopCase &c : {StopCase{"Stop", false}, StopCase{"destructor", true}}) {
     SCOPED_TRACE(c.label);
     Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"NewsFeedSyncDate\" = NULL"));
+    dm->ForgetProgramOptions(); // the first case's login read the row, as a login does
     AddStoredItem(QString::fromLatin1(c.label)); // an unread item the count would show
     panel->hide();
     LoopbackHttpServer server;
@@ -402,7 +406,7 @@ TEST_F(NewsFeedTest, StoppingAWaitingWorkerReturnsPromptlyAndLeavesThePanelAlone
     QSignalSpy finished(feed.get(), &TNewsFeed::SyncFinished);
     feed->CheckAtLogin();
     // Wait until the worker is inside its download.
-    QTRY_COMPARE_WITH_TIMEOUT(server.Requests(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Requests() == 1; }, 5000));
 
     QElapsedTimer clock;
     clock.start();

@@ -88,6 +88,47 @@ TEST_F(ShardResetTest, EmptiesTablesAndPutsTheSeededRowsBack) {
   EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"sa_NextID\"")), QStringLiteral("0"));
 }
 
+// Every kind of change to a seeded table is put back, after the copy was
+// made and again after a reset: a reset leaves alone only the tables
+// nothing wrote since the one before.
+struct SeededChange {
+  const char *label;
+  const char *sql;
+};
+
+class ShardResetChangeTest : public ShardResetTest, public ::testing::WithParamInterface<SeededChange> {};
+
+TEST_P(ShardResetChangeTest, PutsTheSeededRowsBackAfterEveryKindOfChange) {
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  const QString types = QStringLiteral(
+      "SELECT md5(string_agg(t::text, '|' ORDER BY \"DocumentTypeID\")) FROM \"LU_DocumentType\" t");
+  const QString seeded = Scalar(c, types);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    c.Execute(QString::fromUtf8(GetParam().sql));
+    ASSERT_NE(Scalar(c, types), seeded);
+    ResetDatabase();
+    EXPECT_EQ(Scalar(c, types), seeded);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ShardResetChangeTest,
+    ::testing::Values(
+        SeededChange{"updated", "UPDATE \"LU_DocumentType\" SET \"DocumentTypeDesc\" = 'Renamed' "
+                                "WHERE \"DocumentTypeID\" = 2"},
+        SeededChange{"deleted", "DELETE FROM \"LU_DocumentType\" WHERE \"DocumentTypeID\" = 2"},
+        SeededChange{"added", "INSERT INTO \"LU_DocumentType\" VALUES (900, 'Extra')"},
+        SeededChange{"replaced_by_as_many", "DELETE FROM \"LU_DocumentType\" WHERE \"DocumentTypeID\" = 2; "
+                                            "INSERT INTO \"LU_DocumentType\" VALUES (900, 'Extra')"},
+        SeededChange{"emptied_in_a_rolled_back_savepoint_then_renamed",
+                     "BEGIN; SAVEPOINT s; DELETE FROM \"LU_DocumentType\"; ROLLBACK TO SAVEPOINT s; "
+                     "UPDATE \"LU_DocumentType\" SET \"DocumentTypeDesc\" = 'Renamed' "
+                     "WHERE \"DocumentTypeID\" = 3; COMMIT"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // A suite that changes the schema leaves the next one a fresh copy.
 class ShardSchemaChangeTest : public DatabaseTest {};
 

@@ -50,7 +50,8 @@ void CloseAll();
 // The database the suites of one test process share: a copy of the template
 // made on first use, brought back to the template's rows before each suite.
 // The rows of the tables the template seeds are kept aside in the schema
-// "test_seed" when the copy is made. A suite that changes the schema (its
+// "test_seed", which the template holds already (tests/support/TestSeed.sql)
+// or the copy gets when it is made. A suite that changes the schema (its
 // own tables and functions, a replaced function) marks the database, and
 // the next suite gets a fresh copy instead.
 namespace ShardDatabase {
@@ -58,7 +59,8 @@ namespace ShardDatabase {
 // or reset.
 QString Ready();
 // Empties every table the template has no rows in (and any table made
-// since), puts back the seeded tables' rows and the sequences' positions.
+// since), puts back the seeded tables' rows and the sequences' positions;
+// a table nothing wrote since the last reset is left as it is.
 void Reset();
 // Whether a suite changed the schema since the copy was made.
 bool SchemaChanged();
