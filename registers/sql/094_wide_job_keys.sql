@@ -7,8 +7,6 @@
 ALTER TABLE "CompanyContactAuthorisation" ALTER COLUMN "JobID" TYPE bigint;
 ALTER TABLE "CompanyInsurance" ALTER COLUMN "JobID" TYPE bigint;
 ALTER TABLE "JobNotification" ALTER COLUMN "JobID" TYPE bigint;
--- A comment names its record by form and key, a job among them.
-ALTER TABLE "Comment" ALTER COLUMN "PrimaryID" TYPE bigint;
 
 -- Functions whose keys widen with them; a parameter's or result's type
 -- cannot be replaced in place, so they come again with the register's
