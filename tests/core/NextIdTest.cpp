@@ -194,7 +194,7 @@ TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
       "  AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) "
       "  AND c.relname <> ALL ($1::text[])");
   const SqlParams stillInteger{
-      SqlParam::Text("{Asset,Document,Job,sa_User,LU_AccountSegment,LU_DocumentCategory,LU_FinancialYear}")};
+      SqlParam::Text("{Document,Job,LU_DocumentCategory}")};
   EXPECT_EQ(Scalar(narrowKeys, stillInteger), QStringLiteral("<null>"));
 
   // The rule finds what it is about: a function written later that takes an

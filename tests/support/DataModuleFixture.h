@@ -27,7 +27,7 @@ protected:
   // "<none>" without rows.
   QString Scalar(const QString &sql, const SqlParams &params = {}) const;
   static SqlParam Text(const QString &value) { return SqlParam::Text(value.toUtf8()); }
-  static SqlParam Int(int value) { return SqlParam::Text(QByteArray::number(value)); }
+  static SqlParam Int(qint64 value) { return SqlParam::Text(QByteArray::number(value)); }
 
   ScriptedMessages messages;
   std::unique_ptr<TMainDM> dm;

@@ -18,7 +18,7 @@ protected:
   void TearDown() override;
 
   // Adds a user and logs MainDM's session in as them; returns the key.
-  int LogIn(const QString &name, const QString &password = QStringLiteral("Secret-1"), int securityLevel = 2);
+  qint64 LogIn(const QString &name, const QString &password = QStringLiteral("Secret-1"), int securityLevel = 2);
   // Another user, logged in on a data module of their own kept for the test.
   TMainDM *LoginAs(const QString &name, int securityLevel = 2);
   // Runs work with MainDM pointing at dataModule, as its user would.
@@ -35,7 +35,7 @@ protected:
   }
   // A registered record form opened by class name on a record (search mode
   // without one), closed after the test; null when it is not a Form.
-  template <class Form> Form *Open(const QString &className, int primaryId = 0) {
+  template <class Form> Form *Open(const QString &className, qint64 primaryId = 0) {
     QWidget *w = primaryId > 0 ? OpenRecordFormOnRecord(className, primaryId) : OpenRecordFormForSearch(className);
     forms.emplace_back(w);
     auto *form = qobject_cast<Form *>(w);
