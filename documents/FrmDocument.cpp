@@ -254,7 +254,7 @@ void TDocument::buildControls(QWidget *TabSheet, bool IsPrimary) {
   m_links = LinksSP;
   LinksSP->AfterInsert = [this](TDataSet &links) {
     links.FieldByName(u"DocumentTypeID").SetAsInteger(m_documentTypeId);
-    links.FieldByName(u"PrimaryID").SetAsInteger(PrimaryID());
+    links.FieldByName(u"PrimaryID").SetAsLargeInt(PrimaryID());
     links.FieldByName(u"RequireOnJob").SetAsBoolean(false);
     links.FieldByName(u"RequireOnSite").SetAsBoolean(false);
   };
@@ -371,12 +371,12 @@ TDocument::~TDocument() {
 
 // --- what the host calls ------------------------------------------------------------------
 
-int TDocument::PrimaryID() const {
+qint64 TDocument::PrimaryID() const {
   const QVariant key = LinksSP->Parameters().ParamByName(u"@PrimaryID").Value();
-  return key.isNull() ? 0 : key.toInt();
+  return key.isNull() ? 0 : key.toLongLong();
 }
 
-void TDocument::SetPrimaryID(int Value) {
+void TDocument::SetPrimaryID(qint64 Value) {
   LinkListSP->Close();
   LinkListSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
   LinkListSP->Parameters().ParamByName(u"@PrimaryID").SetValue(Value);

@@ -60,7 +60,7 @@ public:
   ~TDocument() override;
 
   // By hand only: the declared tab follows its record by itself.
-  void SetPrimaryID(int Value);
+  void SetPrimaryID(qint64 Value);
   void SetReadOnly(bool Value);
   bool ReadOnly() const { return m_readOnly; }
   // Posts a pending edit or insert of the links.
@@ -81,7 +81,7 @@ public:
 
   int DocumentTypeID() const { return m_documentTypeId; }
   // The key of the record whose links show (0 before the first).
-  int PrimaryID() const;
+  qint64 PrimaryID() const;
   // The current link's document; 0 when there is none.
   int CurrentDocumentID() const;
 

@@ -703,7 +703,7 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
   if (!LinkedSP->Active() || LinkedSP->IsEmpty())
     return;
   const int kind = LinkedSP->FieldByName(u"DocumentTypeID").AsInteger();
-  const int key = LinkedSP->FieldByName(u"PrimaryID").AsInteger();
+  const qint64 key = LinkedSP->FieldByName(u"PrimaryID").AsLargeInt();
   TParameters &p = ParentIDSP->Parameters();
   p.Clear();
   p.ParamByName(u"@DocumentTypeID").SetValue(kind);

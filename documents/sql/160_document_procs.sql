@@ -256,7 +256,7 @@ SELECT "sa_Define_RowsByKey"('Document_GetKeyword_ByDocumentID', '"DocumentKeywo
 
 CREATE OR REPLACE FUNCTION "DocumentLink_ListDocument"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE (
   "DocumentID" integer, "DocumentName" varchar(200), "DocumentCategoryDesc" varchar(80),
   "DateEntered" timestamp)
@@ -272,12 +272,12 @@ AS $$
   ORDER BY d."DocumentName"
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_ListDocument"(integer, integer) IS
+COMMENT ON FUNCTION "DocumentLink_ListDocument"(integer, bigint) IS
   'The documents linked to a record, with name, category and date.';
 
 CREATE OR REPLACE FUNCTION "DocumentLink_GetDocument"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS SETOF "DocumentLink"
 LANGUAGE sql STABLE
 AS $$
@@ -287,12 +287,12 @@ AS $$
   ORDER BY l."DocumentLinkID"
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_GetDocument"(integer, integer) IS
+COMMENT ON FUNCTION "DocumentLink_GetDocument"(integer, bigint) IS
   'The link rows of a record, edited in place by the Documents tab.';
 
 CREATE OR REPLACE FUNCTION "DocumentLink_CheckDocumentExist"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   "DocumentID" integer,
   INOUT "Exist" boolean DEFAULT NULL)
 LANGUAGE sql STABLE
@@ -304,12 +304,12 @@ AS $$
                      AND l."DocumentID" = "DocumentLink_CheckDocumentExist"."DocumentID")
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_CheckDocumentExist"(integer, integer, integer, boolean) IS
+COMMENT ON FUNCTION "DocumentLink_CheckDocumentExist"(integer, bigint, integer, boolean) IS
   'Whether a document is already linked to a record.';
 
 CREATE OR REPLACE FUNCTION "Document_ListLinked"(
   "DocumentID" integer)
-RETURNS TABLE ("DocumentTypeID" integer, "DocumentTypeDesc" varchar(50), "PrimaryID" integer)
+RETURNS TABLE ("DocumentTypeID" integer, "DocumentTypeDesc" varchar(50), "PrimaryID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

@@ -42,7 +42,7 @@ COMMENT ON FUNCTION "Document_Search"(integer, integer, integer, integer, bigint
 -- later subsystems, so they are looked up when called.
 CREATE OR REPLACE FUNCTION "DocumentLink_GetParentID"(
   "DocumentTypeID" integer,
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   INOUT "ParentID" integer DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
@@ -67,5 +67,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "DocumentLink_GetParentID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "DocumentLink_GetParentID"(integer, bigint, integer) IS
   'The parent record (site of a building, company of a contact) a linked record''s form opens on.';

@@ -6,8 +6,8 @@
 -- caption, newest first, with their authors' names.
 CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
   "SearchCaption" varchar,
-  "PrimaryID" integer)
-RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" integer, "CommentDate" timestamp,
+  "PrimaryID" bigint)
+RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
                "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -22,5 +22,5 @@ AS $$
   ORDER BY m."CommentDate" DESC, m."CommentID" DESC
 $$;
 
-COMMENT ON FUNCTION "Comment_GetDetails_ByPrimaryID"(varchar, integer) IS
+COMMENT ON FUNCTION "Comment_GetDetails_ByPrimaryID"(varchar, bigint) IS
   'The comments of a record of a form, newest first, with their authors.';

@@ -83,7 +83,7 @@ COMMENT ON FUNCTION "sa_Report_ReportList_ByUserIDFormName"(varchar, bigint) IS
 -- report's name, with what a file name cannot hold replaced.
 CREATE OR REPLACE FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(
   "ReportID" bigint,
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   INOUT "FileName" varchar(500) DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
@@ -95,7 +95,7 @@ AS $$
     WHERE r."ReportID" = "sa_Report_GetReportFileName_ByReportIDPrimaryID"."ReportID"), 'Report')
 $$;
 
-COMMENT ON FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(bigint, integer, varchar) IS
+COMMENT ON FUNCTION "sa_Report_GetReportFileName_ByReportIDPrimaryID"(bigint, bigint, varchar) IS
   'The base name (no folder, no extension) of a report''s output files.';
 
 -- The record kinds among a comma-separated list of keys; anything that is
@@ -138,7 +138,7 @@ COMMENT ON FUNCTION "sa_Report_GetDefaultDocumentCategory"(bigint, varchar, inte
 CREATE OR REPLACE FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(
   "ReportID" bigint,
   "Report" bytea,
-  "PrimaryID" integer,
+  "PrimaryID" bigint,
   "DocumentTypeID" integer,
   "DocumentCategoryID" integer,
   INOUT "DocumentID" integer DEFAULT NULL)
@@ -169,7 +169,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(bigint, bytea, integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "sa_Report_AttachDocument_ByReportPrimaryCategory"(bigint, bytea, bigint, integer, integer, integer) IS
   'Stores a rendered report as a document of a record, entered by the logged-in user.';
 
 -- Hides a report from the session user's own report list.

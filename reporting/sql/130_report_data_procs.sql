@@ -5,7 +5,7 @@
 
 -- The job sheet's header: one job with its parties and places.
 CREATE OR REPLACE FUNCTION "Report_JobSheet"(
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE ("JobID" integer, "JobStatusDescription" varchar, "ClientName" varchar, "SiteName" varchar,
                "BuildingName" varchar, "IssuedToName" varchar, "TechnicianName" text, "ControllerName" text,
                "CallerName" varchar, "CallerLocation" varchar, "JobDesc" text, "ReceivedDate" timestamp)
@@ -27,11 +27,11 @@ AS $$
   WHERE j."JobID" = "Report_JobSheet"."PrimaryID"
 $$;
 
-COMMENT ON FUNCTION "Report_JobSheet"(integer) IS 'The job sheet report: the job.';
+COMMENT ON FUNCTION "Report_JobSheet"(bigint) IS 'The job sheet report: the job.';
 
 -- The job sheet's orders: the purchase orders raised for the job.
 CREATE OR REPLACE FUNCTION "Report_JobSheet_Orders"(
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE ("PurchaseOrderNo" varchar, "PurchaseOrderStatus" varchar, "SupplierName" varchar,
                "DateCreated" date)
 LANGUAGE sql STABLE
@@ -45,7 +45,7 @@ AS $$
   ORDER BY o."DateCreated", o."PurchaseOrderNo"
 $$;
 
-COMMENT ON FUNCTION "Report_JobSheet_Orders"(integer) IS 'The job sheet report: the job''s purchase orders.';
+COMMENT ON FUNCTION "Report_JobSheet_Orders"(bigint) IS 'The job sheet report: the job''s purchase orders.';
 
 -- Companies by type: a client has sites or jobs raised for it, a service
 -- provider has jobs issued to it.
@@ -122,7 +122,7 @@ COMMENT ON FUNCTION "Report_Lookup_Job"() IS 'Jobs by number and description, fo
 
 -- The document sheet: one document of the register.
 CREATE OR REPLACE FUNCTION "Report_DocumentSheet"(
-  "PrimaryID" integer)
+  "PrimaryID" bigint)
 RETURNS TABLE ("DocumentID" integer, "DocumentName" varchar, "DocumentCategoryDesc" varchar,
                "DateEntered" timestamp, "Location" varchar, "Notes" varchar)
 LANGUAGE sql STABLE
@@ -134,12 +134,12 @@ AS $$
   WHERE d."DocumentID" = "Report_DocumentSheet"."PrimaryID"
 $$;
 
-COMMENT ON FUNCTION "Report_DocumentSheet"(integer) IS 'The document sheet report: the document.';
+COMMENT ON FUNCTION "Report_DocumentSheet"(bigint) IS 'The document sheet report: the document.';
 
 -- The document sheet's links: the records the document is attached to.
 CREATE OR REPLACE FUNCTION "Report_DocumentSheet_Links"(
-  "PrimaryID" integer)
-RETURNS TABLE ("DocumentTypeDesc" varchar, "PrimaryID" integer)
+  "PrimaryID" bigint)
+RETURNS TABLE ("DocumentTypeDesc" varchar, "PrimaryID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -150,4 +150,4 @@ AS $$
   ORDER BY t."DocumentTypeDesc", l."PrimaryID"
 $$;
 
-COMMENT ON FUNCTION "Report_DocumentSheet_Links"(integer) IS 'The document sheet report: the records it is linked to.';
+COMMENT ON FUNCTION "Report_DocumentSheet_Links"(bigint) IS 'The document sheet report: the records it is linked to.';

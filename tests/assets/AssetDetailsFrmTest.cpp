@@ -376,7 +376,6 @@ TEST_F(AssetDetailsFrmTest, AnAssetKeyedPastTheIntegerRangeIsSavedFoundAndOpened
   const QString mine = QStringLiteral("\"AssetID\" = %1").arg(key);
   EXPECT_EQ(Count("Asset", mine), QStringLiteral("1"));
   EXPECT_EQ(Count("AssetRoomHistory", mine), QStringLiteral("1"));
-  EXPECT_EQ(Count("AssetFieldDetail", mine), QStringLiteral("2"));
 
   // Found by its key among the search results, and by its number.
   form->ChooseSearchField(1, QStringLiteral("AssetID"));
@@ -404,10 +403,21 @@ TEST_F(AssetDetailsFrmTest, AnAssetKeyedPastTheIntegerRangeIsSavedFoundAndOpened
   Edit(*again);
   ASSERT_EQ(again->FormState, fsEdit) << Said();
   Put(*again, u"AssetName", QStringLiteral("Chiller 2"));
+  TAttributeInspector &inspector = *again->AdditionalFieldInsp;
+  QStandardItem *zone = inspector.AttributeItem(92);
+  ASSERT_NE(zone, nullptr);
+  inspector.setCurrentIndex(zone->index());
+  inspector.edit(zone->index());
+  auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("7"));
   Save(*again);
   ASSERT_EQ(again->FormState, fsBrowse) << Said();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"AssetName\" FROM \"Asset\" WHERE %1").arg(mine)),
             QStringLiteral("Chiller 2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT max(\"Value\") FROM \"AssetFieldDetail\" WHERE %1 AND \"AssetTypeFieldID\" = 92")
+                       .arg(mine)),
+            QStringLiteral("7"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 

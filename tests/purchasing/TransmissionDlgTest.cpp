@@ -71,7 +71,7 @@ INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrde
   }
   // The package's answer to sending a user, replaced by body (PL/pgSQL).
   void ScriptUserAnswer(const QString &body) const {
-    Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"WebServiceOut_CreateUpdateUser\"(\"UserID\" integer, "
+    Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"WebServiceOut_CreateUpdateUser\"(\"UserID\" bigint, "
                        "\"Result\" INOUT integer DEFAULT NULL, \"Message\" INOUT varchar(4000) DEFAULT NULL) "
                        "LANGUAGE plpgsql AS $$ BEGIN PERFORM \"sa_RequireLogin\"(); %1 END $$")
             .arg(body));
