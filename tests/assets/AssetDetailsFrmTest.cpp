@@ -92,6 +92,21 @@ protected:
     return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(page));
   }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // Types a value into the fixture type's "Zone" attribute and leaves it in
+  // its editor; false when the attribute or its editor is not there.
+  static bool TypeZone(TAssetDetailsFrm &form, const QString &value) {
+    TAttributeInspector &inspector = *form.AdditionalFieldInsp;
+    QStandardItem *zone = inspector.AttributeItem(92);
+    if (!zone)
+      return false;
+    inspector.setCurrentIndex(zone->index());
+    inspector.edit(zone->index());
+    auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
+    if (!editor)
+      return false;
+    editor->setText(value);
+    return true;
+  }
 };
 
 TEST_F(AssetDetailsFrmTest, ANewAssetHasItsKeyDefaultsAndLockAndCancelLeavesNoRow) {
@@ -403,14 +418,7 @@ TEST_F(AssetDetailsFrmTest, AnAssetKeyedPastTheIntegerRangeIsSavedFoundAndOpened
   Edit(*again);
   ASSERT_EQ(again->FormState, fsEdit) << Said();
   Put(*again, u"AssetName", QStringLiteral("Chiller 2"));
-  TAttributeInspector &inspector = *again->AdditionalFieldInsp;
-  QStandardItem *zone = inspector.AttributeItem(92);
-  ASSERT_NE(zone, nullptr);
-  inspector.setCurrentIndex(zone->index());
-  inspector.edit(zone->index());
-  auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
-  ASSERT_NE(editor, nullptr);
-  editor->setText(QStringLiteral("7"));
+  ASSERT_TRUE(TypeZone(*again, QStringLiteral("7")));
   Save(*again);
   ASSERT_EQ(again->FormState, fsBrowse) << Said();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"AssetName\" FROM \"Asset\" WHERE %1").arg(mine)),
@@ -478,14 +486,7 @@ TEST_P(AssetAttributeEndTest, ATypedAttributeGoesWithTheEdit) {
   ASSERT_NE(form, nullptr);
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit);
-  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
-  QStandardItem *zone = inspector.AttributeItem(92);
-  ASSERT_NE(zone, nullptr);
-  inspector.setCurrentIndex(zone->index());
-  inspector.edit(zone->index());
-  auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
-  ASSERT_NE(editor, nullptr);
-  editor->setText(QStringLiteral("7"));
+  ASSERT_TRUE(TypeZone(*form, QStringLiteral("7")));
   if (save)
     Save(*form);
   else
