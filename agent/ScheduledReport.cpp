@@ -108,7 +108,7 @@ QString FillTemplateFields(const QString &source, const QHash<QString, QString> 
   return out + source.mid(last);
 }
 
-QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QString &paramStr, int userID) {
+QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QString &paramStr, qint64 userID) {
   const PgResult detail = connection.Exec(
       QStringLiteral("SELECT d.\"Report\", d.\"ReportName\" FROM \"sa_Report_GetDetail_ByReportID\"($1) d"),
       {intParam(reportID)}, true);
@@ -179,7 +179,7 @@ TScheduleRun QueueReportSchedule(TADOConnection &connection, int reportScheduleI
     throw Exception(QStringLiteral("The report schedule %1 no longer exists.").arg(reportScheduleID));
   const int reportID = text(schedule, 0, 0).toInt();
   run.reportName = text(schedule, 0, 2);
-  const int userID = text(schedule, 0, 3).toInt();
+  const qint64 userID = text(schedule, 0, 3).toLongLong();
   const bool hasTemplate = !schedule.IsNull(0, 6);
   const QString subjectTemplate = hasTemplate ? text(schedule, 0, 4) : QStringLiteral("<<ReportName>>");
   const QString messageTemplate =

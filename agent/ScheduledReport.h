@@ -19,7 +19,7 @@ QDate ScheduleDate(int reportScheduleDateID, const QDate &runDate);
 // connection (the agent's): its layout, its data procedures bound from the
 // parameter string (parameters the procedures no longer have are ignored,
 // those missing are null). Throws Exception with a clear text.
-QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QString &paramStr, int userID);
+QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QString &paramStr, qint64 userID);
 
 // "<<Field>>" placeholders filled from fields (names without regard to case);
 // an unknown name stays as written and is added to unknown.

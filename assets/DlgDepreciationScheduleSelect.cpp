@@ -19,7 +19,7 @@ QString S(const char *text) { return QString::fromUtf8(text); }
 } // namespace
 
 TDepreciationScheduleSelectDlg::TDepreciationScheduleSelectDlg(QWidget *parent, TADOConnection *connection,
-                                                               int assetId, const QVariant &assetTypeId)
+                                                               qint64 assetId, const QVariant &assetTypeId)
     : TProjectTemplateMenuBaseDlg(parent), AssetID(assetId), AssetTypeID(assetTypeId) {
   setObjectName(S("DepreciationScheduleSelectDlg"));
   setWindowTitle(S("Select Depreciation Schedule"));

@@ -14,9 +14,10 @@ class TADOStoredProc;
 class TDepreciationScheduleSelectDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
-  TDepreciationScheduleSelectDlg(QWidget *parent, TADOConnection *connection, int assetId, const QVariant &assetTypeId);
+  TDepreciationScheduleSelectDlg(QWidget *parent, TADOConnection *connection, qint64 assetId,
+                                 const QVariant &assetTypeId);
 
-  int AssetID = 0;
+  qint64 AssetID = 0;
   QVariant AssetTypeID;
   QRadioButton *CurrentAssetTypeRadBtn = nullptr;
   QRadioButton *AllRadBtn = nullptr;

@@ -96,7 +96,7 @@ private:
   void accountSegmentChanged();
   void expandBudgetNode(QTreeWidgetItem *node);
   void addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
-                     const QVector<int> &path, int yearId, const QVariant &yearStart);
+                     const QVector<qint64> &path, qint64 yearId, const QVariant &yearStart);
   // The service types' rows of sites and leases; false when the user gives up.
   bool populate();
   // Where AccountConnection came from and goes back to.

@@ -215,14 +215,14 @@ void TAccountDlg::FillBudgetTree() {
   BudgetYearSP->Open();
   for (BudgetYearSP->First(); !BudgetYearSP->Eof(); BudgetYearSP->Next())
     addBudgetNode(nullptr, 0, BudgetYearSP->FieldByName(u"Caption").AsString(), *BudgetYearSP, {},
-                  BudgetYearSP->FieldByName(u"FinancialYearID").AsInteger(),
+                  BudgetYearSP->FieldByName(u"FinancialYearID").AsLargeInt(),
                   BudgetYearSP->FieldByName(u"StartDate").Value());
   BudgetYearSP->Close();
   connect(BudgetTV, &QTreeWidget::itemExpanded, this, &TAccountDlg::expandBudgetNode, Qt::UniqueConnection);
 }
 
 void TAccountDlg::addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
-                                const QVector<int> &path, int yearId, const QVariant &yearStart) {
+                                const QVector<qint64> &path, qint64 yearId, const QVariant &yearStart) {
   auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(BudgetTV);
   node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   node->setData(0, kLevelRole, level);
@@ -251,8 +251,8 @@ void TAccountDlg::expandBudgetNode(QTreeWidgetItem *node) {
     qDeleteAll(node->takeChildren());
     if (level >= kLastSegment)
       return;
-    const QVector<int> path = node->data(0, kPathRole).value<QVector<int>>();
-    const int yearId = node->data(0, kYearRole).toInt();
+    const QVector<qint64> path = node->data(0, kPathRole).value<QVector<qint64>>();
+    const qint64 yearId = node->data(0, kYearRole).toLongLong();
     const QVariant yearStart = node->data(0, kYearStartRole);
     TADOStoredProc rollUp(this);
     rollUp.SetProcedureName(QStringLiteral("Account_BudgetSegment%1").arg(level + 1));
@@ -266,8 +266,8 @@ void TAccountDlg::expandBudgetNode(QTreeWidgetItem *node) {
       rollUp.Open();
       const QString valueField = QStringLiteral("AccountSegmentID%1").arg(level + 1);
       for (rollUp.First(); !rollUp.Eof(); rollUp.Next()) {
-        QVector<int> childPath = path;
-        childPath << rollUp.FieldByName(valueField).AsInteger();
+        QVector<qint64> childPath = path;
+        childPath << rollUp.FieldByName(valueField).AsLargeInt();
         addBudgetNode(node, level + 1, rollUp.FieldByName(u"AccountSegmentCode").AsString(), rollUp, childPath,
                       yearId, yearStart);
       }

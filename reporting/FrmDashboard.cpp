@@ -42,7 +42,7 @@ TDashboardFrm::TDashboardFrm(QWidget *parent) : TProjectTemplateChildFrm(parent)
   });
 }
 
-QUrl TDashboardFrm::DashboardUrl(const QString &configured, int userId) {
+QUrl TDashboardFrm::DashboardUrl(const QString &configured, qint64 userId) {
   QUrl url(configured.trimmed(), QUrl::StrictMode);
   if (configured.trimmed().isEmpty() || !url.isValid())
     return QUrl();

@@ -12,7 +12,7 @@ class TDashboardFrm : public TProjectTemplateChildFrm {
 public:
   explicit TDashboardFrm(QWidget *parent = nullptr);
   // The page's address for the user; invalid when none is configured.
-  static QUrl DashboardUrl(const QString &configured, int userId);
+  static QUrl DashboardUrl(const QString &configured, qint64 userId);
   // Opens the page; False after saying why it will not: on the form, and
   // in a box too when the user asked (the Open button).
   bool OpenDashboard(bool asked = false);

@@ -67,7 +67,7 @@ SELECT "sa_Define_RowsByKey"('AssetTypeImport_Details_ByAssetTypeID', '"AssetTyp
 -- The assets of a type, read only, as the form's Assets page lists them.
 CREATE OR REPLACE FUNCTION "AssetType_Asset_ByAssetTypeID"(
   "AssetTypeID" integer)
-RETURNS TABLE ("AssetID" integer, "AssetNo" varchar, "AssetName" varchar, "Barcode" varchar, "Quantity" integer,
+RETURNS TABLE ("AssetID" bigint, "AssetNo" varchar, "AssetName" varchar, "Barcode" varchar, "Quantity" integer,
                "InstallationDate" date, "SiteName" varchar, "BuildingName" varchar, "Location" varchar,
                "ServiceProvider" varchar)
 LANGUAGE sql STABLE
@@ -301,7 +301,7 @@ COMMENT ON FUNCTION "Asset_ListFields"() IS 'The asset fields a depreciation sch
 -- and "IS NOT" test for no value. A value that is not of the column's type
 -- makes the condition fail, with the reason.
 CREATE OR REPLACE FUNCTION "AssetTypeDeprScheduleCondition_Holds"(
-  "AssetID" integer,
+  "AssetID" bigint,
   "ConditionSource" varchar,
   "ValueExpr" varchar,
   "Value" varchar)
@@ -347,14 +347,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_Holds"(integer, varchar, varchar, varchar) IS
+COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_Holds"(bigint, varchar, varchar, varchar) IS
   'Whether an asset meets one depreciation condition (field from a fixed list, value bound as a value).';
 
 -- Whether an asset meets a schedule's conditions, joined in their order by
 -- their AND and OR (a schedule without conditions suits every asset).
 CREATE OR REPLACE FUNCTION "AssetTypeDeprSchedule_AssetMatches"(
   "AssetTypeDeprScheduleID" integer,
-  "AssetID" integer,
+  "AssetID" bigint,
   "Matches" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
@@ -381,7 +381,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "AssetTypeDeprSchedule_AssetMatches"(integer, integer, boolean) IS
+COMMENT ON FUNCTION "AssetTypeDeprSchedule_AssetMatches"(integer, bigint, boolean) IS
   'Whether an asset meets every condition of a depreciation schedule, in order, by AND and OR.';
 
 -- ===========================================================================
@@ -427,7 +427,7 @@ CREATE OR REPLACE FUNCTION "Asset_PickList"(
   "SiteID" integer DEFAULT NULL,
   "Filter" varchar DEFAULT NULL,
   "MaxRows" integer DEFAULT 500)
-RETURNS TABLE ("AssetID" integer, "AssetNo" varchar, "AssetName" varchar, "Barcode" varchar, "GroupDesc" varchar,
+RETURNS TABLE ("AssetID" bigint, "AssetNo" varchar, "AssetName" varchar, "Barcode" varchar, "GroupDesc" varchar,
                "AssetSystemDesc" varchar, "AssetTypeDesc" varchar, "InstallationDate" date,
                "BuildingName" varchar, "LevelName" varchar, "RoomName" varchar, "ManufacturerCompany" varchar)
 LANGUAGE plpgsql STABLE
@@ -496,7 +496,7 @@ COMMENT ON FUNCTION "Asset_PickList"(integer, varchar, integer) IS
 
 CREATE OR REPLACE FUNCTION "AssetType_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -517,6 +517,6 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "AssetType_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "AssetType_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The asset policy form''s search: asset types matching up to three filters, by description.';

@@ -155,7 +155,7 @@ COMMENT ON FUNCTION "AssetType_ListStandard_ByAssetTypeID"(integer) IS
 -- The assets of a site a parent is chosen from.
 CREATE OR REPLACE FUNCTION "Asset_List_BySiteID"(
   "SiteID" integer)
-RETURNS TABLE ("AssetID" integer, "AssetName" varchar, "AssetNo" varchar, "InActive" boolean)
+RETURNS TABLE ("AssetID" bigint, "AssetName" varchar, "AssetNo" varchar, "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -239,8 +239,8 @@ SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
   guarded integer[];
-  unguarded integer[];
-  missing integer;
+  unguarded bigint[];
+  missing bigint;
 BEGIN
   -- The setting only spares the look at the lock table when no guard was
   -- taken: a guard counts only as a lock this session holds.
@@ -403,7 +403,7 @@ CREATE TRIGGER "LU_AssetTypeField_KeepFieldDetailKey" AFTER UPDATE OF "AssetType
 -- The contract and schedule that service an asset. Planned maintenance
 -- keeps them; until it holds schedules of assets an asset is on none.
 CREATE OR REPLACE FUNCTION "Asset_ListContractSchedule_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("ContractID" integer, "Contract" varchar, "ScheduleID" integer, "Schedule" varchar,
                "AssetSystemID" integer)
 LANGUAGE sql STABLE
@@ -413,13 +413,13 @@ AS $$
   WHERE false
 $$;
 
-COMMENT ON FUNCTION "Asset_ListContractSchedule_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_ListContractSchedule_ByAssetID"(bigint) IS
   'The contract and schedule an asset is serviced under (none until schedules list assets).';
 
 -- Brings an asset's schedules in line with its type. No schedule lists
 -- assets yet, so nothing needs changing.
 CREATE OR REPLACE FUNCTION "Asset_UpdateSchedule_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -428,13 +428,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_UpdateSchedule_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_UpdateSchedule_ByAssetID"(bigint) IS
   'Brings the schedules of an asset in line with its asset type.';
 
 -- The purchase order an asset was bought on. Orders do not name assets
 -- yet: none.
 CREATE OR REPLACE FUNCTION "Asset_GetPurchaseOrder"(
-  "AssetID" integer,
+  "AssetID" bigint,
   "PurchaseOrderNo" INOUT varchar(17) DEFAULT NULL,
   "PurchaseOrderID" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql STABLE
@@ -446,13 +446,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_GetPurchaseOrder"(integer, varchar, bigint) IS
+COMMENT ON FUNCTION "Asset_GetPurchaseOrder"(bigint, varchar, bigint) IS
   'The number and key of the purchase order that bought an asset; null when none is known.';
 
 -- Records where the asset stands when that differs from where it stood at
 -- its last move.
 CREATE OR REPLACE FUNCTION "Asset_UpdateRoomHistory_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -475,7 +475,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_UpdateRoomHistory_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_UpdateRoomHistory_ByAssetID"(bigint) IS
   'Adds a row to an asset''s room history when it stands somewhere else than at its last move.';
 
 -- ===========================================================================
@@ -519,7 +519,7 @@ CREATE TRIGGER "Asset_CheckParent" BEFORE INSERT OR UPDATE OF "ParentID" ON "Ass
 -- The direct children of an asset, for its tree; HasChildren tells whether
 -- a node can be opened.
 CREATE OR REPLACE FUNCTION "Asset_GetChildAsset_ByParentID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS SETOF "AssetChildNode"
 LANGUAGE sql STABLE
 AS $$
@@ -536,7 +536,7 @@ AS $$
   ORDER BY a."AssetName", a."AssetID"
 $$;
 
-COMMENT ON FUNCTION "Asset_GetChildAsset_ByParentID"(integer) IS 'The direct child assets of an asset.';
+COMMENT ON FUNCTION "Asset_GetChildAsset_ByParentID"(bigint) IS 'The direct child assets of an asset.';
 
 -- ===========================================================================
 -- Depreciation
@@ -561,7 +561,7 @@ COMMENT ON FUNCTION "Asset_DeprCheckFYOpen_ByDate"(date, boolean) IS
 
 -- The depreciation years of an asset with their financial year's caption.
 CREATE OR REPLACE FUNCTION "Asset_Depr_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS SETOF "AssetDeprYear"
 LANGUAGE plpgsql STABLE
 AS $$
@@ -577,7 +577,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Depr_ByAssetID"(integer) IS 'The generated depreciation years of an asset.';
+COMMENT ON FUNCTION "Asset_Depr_ByAssetID"(bigint) IS 'The generated depreciation years of an asset.';
 
 -- Writes an asset's depreciation year by year over the financial years,
 -- from the year depreciation starts (the start date, else the installation
@@ -593,7 +593,7 @@ COMMENT ON FUNCTION "Asset_Depr_ByAssetID"(integer) IS 'The generated depreciati
 -- depreciation recovered (up to the purchase price) and the capital gain
 -- (above it).
 CREATE OR REPLACE FUNCTION "Asset_GenerateDepr_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -614,7 +614,7 @@ DECLARE
   claimed boolean;
   today_value numeric(19,4);
   disposal_value numeric(19,4);
-  years integer[] := '{}';
+  years bigint[] := '{}';
   opens numeric[] := '{}';
   amounts numeric[] := '{}';
   percents numeric[] := '{}';
@@ -703,14 +703,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_GenerateDepr_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_GenerateDepr_ByAssetID"(bigint) IS
   'Writes an asset''s depreciation by financial year (prime cost or diminishing value) and its book and disposal values.';
 
 -- Whether an asset meets a schedule's conditions; a condition that cannot be
 -- tested makes it not met.
 CREATE OR REPLACE FUNCTION "Asset_MeetsDeprSchedule"(
   "AssetTypeDeprScheduleID" integer,
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS boolean
 LANGUAGE plpgsql STABLE
 AS $$
@@ -724,14 +724,14 @@ EXCEPTION WHEN data_exception OR undefined_column THEN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_MeetsDeprSchedule"(integer, integer) IS
+COMMENT ON FUNCTION "Asset_MeetsDeprSchedule"(integer, bigint) IS
   'Whether an asset meets every condition of a depreciation schedule; false when one cannot be tested.';
 
 -- The depreciation schedules an asset may take: those of an asset type
 -- (every type's when none is given), with whether the asset, as its edit has
 -- it, meets each one's conditions.
 CREATE OR REPLACE FUNCTION "AssetTypeDeprSchedule_List_ByAssetTypeID"(
-  "AssetID" integer,
+  "AssetID" bigint,
   "AssetTypeID" integer DEFAULT NULL)
 RETURNS SETOF "AssetDeprScheduleChoice"
 LANGUAGE sql STABLE
@@ -747,13 +747,13 @@ AS $$
   ORDER BY t."AssetTypeDesc", s."ScheduleDescription", s."AssetTypeDeprScheduleID"
 $$;
 
-COMMENT ON FUNCTION "AssetTypeDeprSchedule_List_ByAssetTypeID"(integer, integer) IS
+COMMENT ON FUNCTION "AssetTypeDeprSchedule_List_ByAssetTypeID"(bigint, integer) IS
   'Depreciation schedules of an asset type (or of all types) with whether an asset meets their conditions.';
 
 -- The conditions of a schedule with whether the asset meets each; one that
 -- cannot be tested (a value not of its field's type) is not met.
 CREATE OR REPLACE FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(
-  "AssetID" integer,
+  "AssetID" bigint,
   "AssetTypeDeprScheduleID" integer)
 RETURNS TABLE ("AssetTypeDeprScheduleConditionID" integer, "ConditionOrder" smallint, "LogicalOperator" varchar,
                "ConditionSource" varchar, "ValueExpr" varchar, "Value" varchar, "MeetsCondition" boolean)
@@ -786,7 +786,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(integer, integer) IS
+COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(bigint, integer) IS
   'The conditions of a depreciation schedule with whether an asset meets each.';
 
 -- ===========================================================================
@@ -795,7 +795,7 @@ COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(integer,
 
 CREATE OR REPLACE FUNCTION "Asset_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -816,6 +816,6 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Asset_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The asset register''s search: assets matching up to three filters, by number.';

@@ -18,7 +18,7 @@ SELECT "sa_Define_RowsByKey"('AssetReadingValue_Details_ByAssetReadingID', '"Ass
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "Asset_ListServices_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("AssetServiceID" bigint, "SiteName" varchar, "BuildingName" varchar, "LevelDesc" varchar,
                "RoomDesc" varchar)
 LANGUAGE sql STABLE
@@ -37,13 +37,13 @@ AS $$
            v."AssetServiceID"
 $$;
 
-COMMENT ON FUNCTION "Asset_ListServices_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_ListServices_ByAssetID"(bigint) IS
   'The places an asset serves, by site, building, level and room.';
 
 -- Adds a place the asset serves. The keys must name one place: each lower
 -- key inside the one above it, none below an empty one.
 CREATE OR REPLACE FUNCTION "Asset_Service_Insert"(
-  "AssetID" integer,
+  "AssetID" bigint,
   "SiteID" integer,
   "SiteBuildingID" integer DEFAULT NULL,
   "SiteBuildingLevelID" integer DEFAULT NULL,
@@ -76,7 +76,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Service_Insert"(integer, integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "Asset_Service_Insert"(bigint, integer, integer, integer, integer) IS
   'Adds a place (site, and building, level and room below it when given) that an asset serves.';
 
 CREATE OR REPLACE FUNCTION "Asset_Service_Delete"(
@@ -104,7 +104,7 @@ COMMENT ON FUNCTION "Asset_Service_Delete"(bigint) IS 'Removes a place an asset 
 -- its estimates (the job's own money; cost lines come with purchasing).
 -- The inspection result waits for the job's asset lines to record one.
 CREATE OR REPLACE FUNCTION "Asset_JobList_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
                "CompletedDate" timestamp, "JobTypeDesc" varchar(50), "JobStatusDescription" varchar(50),
                "BackgroundColor" integer, "FontColor" integer, "InspectionResult" varchar(4),
@@ -127,7 +127,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_JobList_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_JobList_ByAssetID"(bigint) IS
   'The jobs that worked on an asset, newest first, with their type, status colours, cost and charge.';
 
 -- Jobs have no cost lines of their own yet: the list keeps its columns
@@ -152,7 +152,7 @@ COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(bigint) IS
 -- 12 and captioned "Mon yyyy" like the defect cost: the jobs on the asset
 -- received in each, those raised by a maintenance schedule apart.
 CREATE OR REPLACE FUNCTION "Asset_Efficiency_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("JobMonth" integer, "MonthDesc" varchar(20), "UnScheduledJobCount" integer,
                "ScheduledJobCount" integer)
 LANGUAGE plpgsql STABLE
@@ -172,7 +172,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(bigint) IS
   'Unscheduled and scheduled jobs of an asset per month, the last twelve months.';
 
 -- What an asset's defects cost per month is listed with its test and tag
@@ -185,7 +185,7 @@ COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(integer) IS
 -- The service frequencies of the asset's type with their budgets; the tax
 -- code's name and rate where purchasing keeps tax codes.
 CREATE OR REPLACE FUNCTION "AssetTypeFrequency_List_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("AssetTypeFrequencyID" integer, "FrequencyName" varchar(50), "Description" varchar(50),
                "BudgetTimePerItem" numeric(18,2), "BudgetCostPerItem" numeric(19,4), "TaxCodeID" integer,
                "TaxCodeDescription" varchar(50), "TaxRate" numeric(18,2))
@@ -216,7 +216,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "AssetTypeFrequency_List_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "AssetTypeFrequency_List_ByAssetID"(bigint) IS
   'The service frequencies of an asset''s type, with budgets and tax code, shortest first.';
 
 CREATE OR REPLACE FUNCTION "AssetTypeFrequencyCheck_List_ByAssetTypeFrequencyID"(
@@ -286,7 +286,7 @@ CREATE TRIGGER "Asset_RecordConditionChange" AFTER INSERT OR UPDATE OF "AssetCon
   FOR EACH ROW EXECUTE FUNCTION "Asset_RecordConditionChange"();
 
 CREATE OR REPLACE FUNCTION "AssetConditionHistory_List_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("AssetConditionHistoryID" bigint, "HistoryDate" timestamp, "FromAssetCondition" varchar(50),
                "ToAssetCondition" varchar(50), "ChangedBy" varchar(50))
 LANGUAGE sql STABLE
@@ -300,11 +300,11 @@ AS $$
   ORDER BY h."HistoryDate" DESC, h."AssetConditionHistoryID" DESC
 $$;
 
-COMMENT ON FUNCTION "AssetConditionHistory_List_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "AssetConditionHistory_List_ByAssetID"(bigint) IS
   'The changes of an asset''s condition, newest first.';
 
 CREATE OR REPLACE FUNCTION "Asset_GetRoomHistory_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("AssetRoomHistoryID" bigint, "SiteName" varchar, "BuildingName" varchar, "LevelNo" varchar,
                "RoomNo" varchar, "ChangeDate" timestamp, "MovedBy" varchar(50))
 LANGUAGE sql STABLE
@@ -320,5 +320,5 @@ AS $$
   ORDER BY h."DateMoved" DESC, h."AssetRoomHistoryID" DESC
 $$;
 
-COMMENT ON FUNCTION "Asset_GetRoomHistory_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_GetRoomHistory_ByAssetID"(bigint) IS
   'The places an asset has stood in, the latest move first.';

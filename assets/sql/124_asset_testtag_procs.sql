@@ -25,7 +25,7 @@ COMMENT ON FUNCTION "Asset_DefaultStatusID"() IS 'The status new assets start wi
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "Asset_TestTag_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS SETOF "AssetTestTag"
 LANGUAGE sql STABLE
 AS $$
@@ -35,7 +35,7 @@ AS $$
   ORDER BY t."TestDate" DESC, t."AssetTestTagID" DESC
 $$;
 
-COMMENT ON FUNCTION "Asset_TestTag_ByAssetID"(integer) IS 'The test-and-tag results of an asset, the latest first.';
+COMMENT ON FUNCTION "Asset_TestTag_ByAssetID"(bigint) IS 'The test-and-tag results of an asset, the latest first.';
 
 -- Records one test and tag. A failed test may raise a repair job for the
 -- asset's place (action 1), which takes the user's right to create jobs,
@@ -44,7 +44,7 @@ COMMENT ON FUNCTION "Asset_TestTag_ByAssetID"(integer) IS 'The test-and-tag resu
 -- action. Runs inside the caller's transaction: its rollback takes the
 -- entry and the job back.
 CREATE OR REPLACE FUNCTION "Asset_InsertTestTag_ByAssetID"(
-  "AssetID" integer,
+  "AssetID" bigint,
   "TestDate" date,
   "Pass" boolean,
   -- The dialog's action index (a word there).
@@ -115,7 +115,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(integer, date, boolean, integer, bigint, bigint) IS
+COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(bigint, date, boolean, integer, bigint, bigint) IS
   'Records a test and tag of an asset; a failure may raise a repair job (1) or dispose of the asset (2).';
 
 -- ===========================================================================
@@ -123,7 +123,7 @@ COMMENT ON FUNCTION "Asset_InsertTestTag_ByAssetID"(integer, date, boolean, inte
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "Asset_Defect_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS SETOF "AssetDefectRow"
 LANGUAGE plpgsql STABLE
 AS $$
@@ -141,12 +141,12 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_Defect_ByAssetID"(integer) IS 'The defects jobs have found on an asset, the latest first.';
+COMMENT ON FUNCTION "Asset_Defect_ByAssetID"(bigint) IS 'The defects jobs have found on an asset, the latest first.';
 
 -- The estimated cost of the asset's defects in each of the last twelve
 -- months, the current one last; months without defects cost 0.
 CREATE OR REPLACE FUNCTION "Asset_DefectCost_ByAssetID"(
-  "AssetID" integer)
+  "AssetID" bigint)
 RETURNS TABLE ("JobMonth" integer, "MonthDesc" varchar(20), "MonthCost" numeric(19,4))
 LANGUAGE plpgsql STABLE
 AS $$
@@ -163,7 +163,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_DefectCost_ByAssetID"(integer) IS
+COMMENT ON FUNCTION "Asset_DefectCost_ByAssetID"(bigint) IS
   'The estimated cost of an asset''s defects by month, the last twelve months.';
 
 -- ===========================================================================
@@ -173,7 +173,7 @@ COMMENT ON FUNCTION "Asset_DefectCost_ByAssetID"(integer) IS
 -- The assets of a site still in service: what a new asset may replace.
 CREATE OR REPLACE FUNCTION "Asset_List_Active"(
   "SiteID" integer)
-RETURNS TABLE ("AssetID" integer, "AssetName" varchar, "AssetNo" varchar, "Location" varchar, "Barcode" varchar,
+RETURNS TABLE ("AssetID" bigint, "AssetName" varchar, "AssetNo" varchar, "Location" varchar, "Barcode" varchar,
                "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
@@ -201,7 +201,7 @@ CREATE OR REPLACE FUNCTION "Asset_CreateFromPurchase"(
   "Quantity" integer,
   "ExpectedLifeYears" integer,
   "DisposeAsset" boolean,
-  "DisposedAssetID" integer,
+  "DisposedAssetID" bigint,
   "DisposalDate" date,
   "DisposalPrice" numeric(19,4),
   "ModelNumber" varchar(50),
@@ -209,15 +209,15 @@ CREATE OR REPLACE FUNCTION "Asset_CreateFromPurchase"(
   "Location" varchar(100),
   "Barcode" varchar(50),
   "SiteID" integer,
-  "AssetID" INOUT integer DEFAULT NULL)
+  "AssetID" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
   p_name varchar(200) := "Asset_CreateFromPurchase"."AssetName";
   p_type integer := "Asset_CreateFromPurchase"."AssetTypeID";
   p_site integer := "Asset_CreateFromPurchase"."SiteID";
-  replaced integer := "Asset_CreateFromPurchase"."DisposedAssetID";
-  new_key integer;
+  replaced bigint := "Asset_CreateFromPurchase"."DisposedAssetID";
+  new_key bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF coalesce(p_name, '') = '' THEN
@@ -269,6 +269,6 @@ END
 $$;
 
 COMMENT ON FUNCTION "Asset_CreateFromPurchase"(varchar, integer, integer, date, numeric, integer, integer, boolean,
-                                               integer, date, numeric, varchar, varchar, varchar, varchar, integer,
-                                               integer) IS
+                                               bigint, date, numeric, varchar, varchar, varchar, varchar, integer,
+                                               bigint) IS
   'Makes the asset bought on a purchase line, disposing of the asset it replaces; returns its key.';

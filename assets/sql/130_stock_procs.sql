@@ -450,7 +450,7 @@ COMMENT ON FUNCTION "Inventory_StockAdjustment"(integer, integer, numeric, text)
 
 CREATE OR REPLACE FUNCTION "Inventory_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -471,13 +471,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Inventory_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Inventory_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The stock item form''s search: items matching up to three filters, by number.';
 
 CREATE OR REPLACE FUNCTION "Store_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -498,6 +498,6 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Store_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Store_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The store form''s search: stores matching up to three filters, by description.';

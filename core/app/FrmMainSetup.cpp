@@ -147,7 +147,7 @@ void TMainFrm::ApplyViewRights() {
   for (QAction *action : {ShowHideTaskPaneAction, RefreshTaskPaneAction, AutoHideAction, TaskPaneLeftAction,
                           TaskPaneRightAction})
     action->setEnabled(anyPage);
-  const int userId = MainDM->UserID;
+  const qint64 userId = MainDM->UserID;
   const QString form = QStringLiteral("TMainFrm");
   EmailStatusBarBtn->setVisible(MainDM->HasActionRight(QStringLiteral("ViewEmailStatusBarAction"), form, userId));
   const bool mayUpdate = MainDM->HasActionRight(QStringLiteral("UpdateEmailStateAction"), form, userId);

@@ -118,7 +118,7 @@ bool TTemplateLoginDlg::CheckLogin() {
   params.ParamByName(u"@Password").SetValue(PasswordEdit->text());
   CheckLoginSP->ExecProc();
   const QVariant success = params.ParamByName(u"@Success").Value();
-  const int userId = params.ParamByName(u"@UserID").Value().toInt();
+  const qint64 userId = params.ParamByName(u"@UserID").Value().toLongLong();
   const int securityLevel = params.ParamByName(u"@SecurityLevel").Value().toInt();
   const QString errorText = params.ParamByName(u"@ErrorStr").Value().toString();
 

@@ -47,7 +47,7 @@ TTemplatePasswordChangeDlg::TTemplatePasswordChangeDlg(QWidget *parent, TTemplat
   setFixedSize(sizeHint());
 }
 
-void TTemplatePasswordChangeDlg::SetUser(int userId, const QString &userName) {
+void TTemplatePasswordChangeDlg::SetUser(qint64 userId, const QString &userName) {
   m_userId = userId;
   setWindowTitle(tr("Change Password for ") + userName);
 }

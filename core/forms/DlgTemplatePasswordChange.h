@@ -19,8 +19,8 @@ public:
 
   // Another user than the logged-in one: a login that must change the
   // password first, before the data module knows the user.
-  void SetUser(int userId, const QString &userName);
-  int UserID() const { return m_userId; }
+  void SetUser(qint64 userId, const QString &userName);
+  qint64 UserID() const { return m_userId; }
 
   QLineEdit *OldPassword_Edit = nullptr;
   QLineEdit *NewPassword_1_Edit = nullptr;
@@ -37,5 +37,5 @@ private:
   // True when the server took the new password; tells the user otherwise.
   bool ChangePassword();
 
-  int m_userId = 0;
+  qint64 m_userId = 0;
 };

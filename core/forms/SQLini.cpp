@@ -21,7 +21,7 @@ QLocale numberLocale() {
 
 } // namespace
 
-QString TSettingsCache::key(int userId, const QString &section, const QString &name) {
+QString TSettingsCache::key(qint64 userId, const QString &section, const QString &name) {
   return QString::number(userId) + QChar(0x1f) + section + QChar(0x1f) + name;
 }
 
@@ -37,7 +37,7 @@ void TSettingsCache::load() {
                        "FROM \"sa_ProgramSettings_ForSession\"()"),
         {}, true);
     for (int row = 0; row < r.Rows(); ++row) {
-      const int userId = QByteArray(r.Value(row, 0)).toInt();
+      const qint64 userId = QByteArray(r.Value(row, 0)).toLongLong();
       if (r.IsNull(row, 1)) {
         if (!r.IsNull(row, 0))
           m_users.insert(userId);
@@ -57,7 +57,8 @@ void TSettingsCache::load() {
   }
 }
 
-std::optional<std::optional<QString>> TSettingsCache::Find(int userId, const QString &section, const QString &name) {
+std::optional<std::optional<QString>> TSettingsCache::Find(qint64 userId, const QString &section,
+                                                          const QString &name) {
   if (!m_loaded)
     load();
   if (!m_users.contains(userId))
@@ -71,7 +72,7 @@ std::optional<std::optional<QString>> TSettingsCache::Find(int userId, const QSt
   return Held(std::in_place, **it);
 }
 
-void TSettingsCache::Store(int userId, const QString &section, const QString &name, const QString &value) {
+void TSettingsCache::Store(qint64 userId, const QString &section, const QString &name, const QString &value) {
   const QString k = key(userId, section, name);
   const auto it = m_values.constFind(k);
   if (m_users.contains(userId) && !(it != m_values.constEnd() && !it->has_value()))

@@ -19,12 +19,12 @@ public:
   TADOConnection *Connection = nullptr;
   // The stored text (nullopt inside when none) when this cache answers for
   // the user and the setting; nullopt when the server must be asked.
-  std::optional<std::optional<QString>> Find(int userId, const QString &section, const QString &name);
-  void Store(int userId, const QString &section, const QString &name, const QString &value);
+  std::optional<std::optional<QString>> Find(qint64 userId, const QString &section, const QString &name);
+  void Store(qint64 userId, const QString &section, const QString &name, const QString &value);
   void Clear();
 
 private:
-  static QString key(int userId, const QString &section, const QString &name);
+  static QString key(qint64 userId, const QString &section, const QString &name);
   void load();
   bool m_loaded = false;
   QSet<int> m_users;
@@ -39,7 +39,7 @@ class TsaSQLini : public QObject {
 public:
   explicit TsaSQLini(QObject *parent = nullptr) : QObject(parent) {}
   TADOStoredProc *StoredProcedure = nullptr;
-  int UserID = 0;
+  qint64 UserID = 0;
   // Answers reads from memory where it can; unset, every read asks.
   TSettingsCache *Cache = nullptr;
 

@@ -56,7 +56,7 @@ void TSessionResume::LoginAgain(TADOConnection &connection) {
   }
   // The same user proves who they are again; another user would take over
   // this one's open forms, so the name is fixed.
-  const int userId = m_dm.UserID;
+  const qint64 userId = m_dm.UserID;
   TTemplateLoginDlg dialog(nullptr, &m_dm);
   dialog.LoginAgainAs(m_dm.UserName);
   const int result = RunLoginAgainDlg ? RunLoginAgainDlg(dialog) : dialog.exec();

@@ -85,7 +85,7 @@ QString TTemplateMainDM::ProgramFolder() const {
   return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
 }
 
-void TTemplateMainDM::SetUserID(int userId) {
+void TTemplateMainDM::SetUserID(qint64 userId) {
   FormConnections->Clear();
   SettingsCache->Clear();
   ForgetRights();
@@ -120,7 +120,8 @@ TDataSet &TTemplateMainDM::ProgramOptions() {
   return *PlendrikSP;
 }
 
-bool TTemplateMainDM::keptRight(const QString &actionName, const QString &formName, int userId, bool &allowed) {
+bool TTemplateMainDM::keptRight(const QString &actionName, const QString &formName, qint64 userId,
+                                 bool &allowed) {
   if (!m_rightsRead) {
     m_rightsRead = true;
     m_rightsUser = 0;
@@ -147,7 +148,7 @@ bool TTemplateMainDM::keptRight(const QString &actionName, const QString &formNa
   return true;
 }
 
-bool TTemplateMainDM::HasActionRight(const QString &actionName, const QString &formName, int userId) {
+bool TTemplateMainDM::HasActionRight(const QString &actionName, const QString &formName, qint64 userId) {
   bool allowed = true;
   if (userId == UserID && keptRight(actionName, formName, userId, allowed))
     return allowed;

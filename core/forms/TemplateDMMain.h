@@ -28,11 +28,11 @@ public:
   ~TTemplateMainDM() override;
 
   // --- the logged-in user
-  int UserID = 0;
+  qint64 UserID = 0;
   QString UserName;
   int SecurityLevel = 0;
   // Stores the user and points the per-user settings store at them.
-  virtual void SetUserID(int userId);
+  virtual void SetUserID(qint64 userId);
 
   // --- connection
   TsaADOConnection *ADOConnection = nullptr;
@@ -79,7 +79,7 @@ public:
   qint64 GetNextID(const QString &name);
   // The right of the logged-in user comes from the kept rights; another
   // user's is asked for.
-  bool HasActionRight(const QString &actionName, const QString &formName, int userId);
+  bool HasActionRight(const QString &actionName, const QString &formName, qint64 userId);
   // A column of the program options row as text (empty for null).
   QString GetProgramSetting(const QString &columnName);
   void ExportDataSetToCsv(TDataSet &dataSet, const QString &fileName);
@@ -97,7 +97,7 @@ public:
 
 private:
   // False when the kept rights cannot answer for userId.
-  bool keptRight(const QString &actionName, const QString &formName, int userId, bool &allowed);
+  bool keptRight(const QString &actionName, const QString &formName, qint64 userId, bool &allowed);
   QString m_programFolder;
   bool m_rightsRead = false;
   int m_rightsUser = 0;

@@ -22,7 +22,7 @@ bool TTemplateMainDM::Login() {
     params.ParamByName(u"@UserName").SetValue(loginName);
     AutoLoginSP->ExecProc();
     if (params.ParamByName(u"@Login").Value().toBool()) {
-      SetUserID(params.ParamByName(u"@UserID").Value().toInt());
+      SetUserID(params.ParamByName(u"@UserID").Value().toLongLong());
       UserName = osUserName;
       SecurityLevel = params.ParamByName(u"@SecurityLevel").Value().toInt();
       return true;

@@ -86,7 +86,7 @@ QColor TTemplateMenuBaseFrm::LightenColor(const QColor &color) const {
   return LightenColor(color, GetColorDepthClass());
 }
 
-void TTemplateMenuBaseFrm::ApplySecurity(int UserID, TDataSet &Proc) {
+void TTemplateMenuBaseFrm::ApplySecurity(qint64 UserID, TDataSet &Proc) {
   if (auto *procedure = qobject_cast<TADOStoredProc *>(&Proc)) {
     procedure->Close();
     procedure->Parameters().ParamByName(u"@UserID").SetValue(UserID);

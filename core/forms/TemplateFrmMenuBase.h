@@ -45,7 +45,7 @@ public:
   // action of the form are skipped and actions without a row keep their
   // state. A stored procedure is opened for the user and the form's class
   // name first; any other dataset is read as it is. Proc stays open.
-  void ApplySecurity(int UserID, TDataSet &Proc);
+  void ApplySecurity(qint64 UserID, TDataSet &Proc);
 
   // The title click of a grid: posts the grid's pending edit (a failure is
   // shown and ends the click), then sorts by the field.

@@ -44,14 +44,14 @@ CREATE OR REPLACE FUNCTION "sa_ProgramSettings"(
   "SectionName" varchar(50),
   "SettingName" varchar(50),
   "SettingValue" INOUT varchar(1000) DEFAULT NULL,
-  "UserID" integer DEFAULT 1,
+  "UserID" bigint DEFAULT 1,
   "Reading" boolean DEFAULT true)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  own integer := "sa_SessionUserID"();
-  target integer := "sa_ProgramSettings"."UserID";
+  own bigint := "sa_SessionUserID"();
+  target bigint := "sa_ProgramSettings"."UserID";
   reading boolean := coalesce("sa_ProgramSettings"."Reading", true);
 BEGIN
   IF own IS NULL THEN
@@ -88,7 +88,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_ProgramSettings"(varchar, varchar, varchar, integer, boolean) IS
+COMMENT ON FUNCTION "sa_ProgramSettings"(varchar, varchar, varchar, bigint, boolean) IS
   'Reads or writes one setting of a section for a user (1: program-wide); see the comment for who may.';
 
 -- The options row, edited in place by the settings dialog.

@@ -9,7 +9,7 @@
 -- right for. Unassigned actions are not listed. The answer is always about
 -- the user logged in on this session; naming another user is refused.
 CREATE OR REPLACE FUNCTION "Security_AccessRights_ForUserID"(
-  "UserID" integer,
+  "UserID" bigint,
   "FormName" varchar(200))
 RETURNS TABLE ("ActionName" varchar(50), "Allow" smallint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -25,13 +25,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Security_AccessRights_ForUserID"(integer, varchar) IS
+COMMENT ON FUNCTION "Security_AccessRights_ForUserID"(bigint, varchar) IS
   'Allow (1 allowed, 2 denied) of each action of a form with a right in force for the session user''s level.';
 
 -- The right in force of one action for the session's user; no row when it
 -- is unassigned.
 CREATE OR REPLACE FUNCTION "Security_AccessRights_ForActionName_ForUserID"(
-  "UserID" integer,
+  "UserID" bigint,
   "ActionName" varchar(50),
   "FormName" varchar(200))
 RETURNS TABLE ("Allow" smallint)
@@ -48,5 +48,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Security_AccessRights_ForActionName_ForUserID"(integer, varchar, varchar) IS
+COMMENT ON FUNCTION "Security_AccessRights_ForActionName_ForUserID"(bigint, varchar, varchar) IS
   'Allow of one action of a form for the session user''s level; no row when unassigned.';

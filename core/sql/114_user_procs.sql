@@ -8,8 +8,8 @@
 -- The user a function is asked about, when the session may ask: its own
 -- user, or any user for one who may maintain users; raises otherwise.
 CREATE OR REPLACE FUNCTION "sa_Session_RequireUserAccess"(
-  "UserID" integer)
-RETURNS integer
+  "UserID" bigint)
+RETURNS bigint
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -22,14 +22,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Session_RequireUserAccess"(integer) IS
+COMMENT ON FUNCTION "sa_Session_RequireUserAccess"(bigint) IS
   'The user ID when it is the session''s own or the session may maintain users; raises otherwise.';
 
 -- A user's row, edited in place by the user form: the session's own user,
 -- or any user for one who may maintain users. The password hash and the
 -- failure count stay on the server.
 CREATE OR REPLACE FUNCTION "sa_User_Details_ByUserID"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS SETOF "sa_User_DetailsRow"
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -45,13 +45,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_Details_ByUserID"(integer) IS
+COMMENT ON FUNCTION "sa_User_Details_ByUserID"(bigint) IS
   'One user''s row without the password hash: the session''s own, or any for a user maintainer.';
 
 -- The company contact a user is. The contact table belongs to the company
 -- register; PL/pgSQL resolves it when the function runs.
 CREATE OR REPLACE FUNCTION "sa_User_ContactDetails_ByUserID"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS TABLE (
   "CompanyContactID" integer,
   "Controller" boolean,
@@ -71,18 +71,18 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_ContactDetails_ByUserID"(integer) IS
+COMMENT ON FUNCTION "sa_User_ContactDetails_ByUserID"(bigint) IS
   'The contact of a user: controller flag and names; no row when the user has none.';
 
 CREATE OR REPLACE FUNCTION "sa_User_LoginHistory_Add"(
-  "UserID" integer,
+  "UserID" bigint,
   "Area" varchar(50))
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  session_user_id integer := "sa_SessionUserID"();
+  session_user_id bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   -- A login is recorded for the user this session logged in as, never for
@@ -97,16 +97,16 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_LoginHistory_Add"(integer, varchar) IS
+COMMENT ON FUNCTION "sa_User_LoginHistory_Add"(bigint, varchar) IS
   'Records the login of this session''s user through a front end ("Desktop", ...).';
 
 -- A user's logins: the session's own, or any user's for one who may
 -- maintain users.
 CREATE OR REPLACE FUNCTION "sa_User_LoginHistory_ByUserID"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS TABLE (
   "LoginHistoryID" bigint,
-  "UserID" integer,
+  "UserID" bigint,
   "LoginDateTime" timestamp,
   "Area" varchar(50))
 LANGUAGE sql STABLE SECURITY DEFINER
@@ -119,7 +119,7 @@ AS $$
   ORDER BY h."LoginDateTime" DESC, h."LoginHistoryID" DESC
 $$;
 
-COMMENT ON FUNCTION "sa_User_LoginHistory_ByUserID"(integer) IS 'A user''s logins, latest first.';
+COMMENT ON FUNCTION "sa_User_LoginHistory_ByUserID"(bigint) IS 'A user''s logins, latest first.';
 
 CREATE OR REPLACE FUNCTION "sa_SearchForm_GetFormID_ByFormCaption"(
   "FormCaption" varchar(255),

@@ -131,18 +131,18 @@ COMMENT ON FUNCTION "sa_Password_HashIsWeak"(text) IS 'Whether a bcrypt hash has
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "sa_LoginFailures_Sequence"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS text
 LANGUAGE sql IMMUTABLE
 AS $$ SELECT format('%I', 'sa_LoginFailures_' || "sa_LoginFailures_Sequence"."UserID") $$;
 
-COMMENT ON FUNCTION "sa_LoginFailures_Sequence"(integer) IS
+COMMENT ON FUNCTION "sa_LoginFailures_Sequence"(bigint) IS
   'The quoted name of the sequence that counts an account''s failed logins.';
 
 -- Makes the account's counter. Called when the user row is made, inside
 -- that transaction, so no account is ever without one.
 CREATE OR REPLACE FUNCTION "sa_LoginFailures_Create"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -155,11 +155,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_LoginFailures_Create"(integer) IS 'Makes the counter of an account''s failed logins.';
+COMMENT ON FUNCTION "sa_LoginFailures_Create"(bigint) IS 'Makes the counter of an account''s failed logins.';
 
 -- The failed logins in a row; 0 for an account without a counter.
 CREATE OR REPLACE FUNCTION "sa_LoginFailures_Count"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS integer
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -177,12 +177,12 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_LoginFailures_Count"(integer) IS
+COMMENT ON FUNCTION "sa_LoginFailures_Count"(bigint) IS
   'An account''s failed logins in a row, whatever became of the transactions that made them.';
 
 -- Counts one more failure; the new count. This survives a rollback.
 CREATE OR REPLACE FUNCTION "sa_LoginFailures_Add"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS integer
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -197,13 +197,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_LoginFailures_Add"(integer) IS
+COMMENT ON FUNCTION "sa_LoginFailures_Add"(bigint) IS
   'Counts a failed login of an account outside the caller''s transaction; the new count.';
 
 -- Starts the count again: after a right password, or when an administrator
 -- unlocks the account.
 CREATE OR REPLACE FUNCTION "sa_LoginFailures_Reset"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -215,7 +215,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_LoginFailures_Reset"(integer) IS 'Sets an account''s count of failed logins back to 0.';
+COMMENT ON FUNCTION "sa_LoginFailures_Reset"(bigint) IS 'Sets an account''s count of failed logins back to 0.';
 
 -- Accounts made before the counters existed get theirs on upgrade.
 DO $$
@@ -229,7 +229,7 @@ $$;
 -- Whether an account is locked: by the flag, or by three failed logins in a
 -- row whose flag was rolled back with the caller's transaction.
 CREATE OR REPLACE FUNCTION "sa_User_IsLockedOut"(
-  "UserID" integer,
+  "UserID" bigint,
   "LockedOut" boolean)
 RETURNS boolean
 LANGUAGE sql STABLE
@@ -238,14 +238,14 @@ AS $$
       OR "sa_LoginFailures_Count"("sa_User_IsLockedOut"."UserID") >= 3
 $$;
 
-COMMENT ON FUNCTION "sa_User_IsLockedOut"(integer, boolean) IS
+COMMENT ON FUNCTION "sa_User_IsLockedOut"(bigint, boolean) IS
   'Whether an account is locked, by its flag or by three failed logins in a row.';
 
 REVOKE EXECUTE ON FUNCTION "sa_Password_Hash"(text) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_Password_Matches"(text, text) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_Password_CheckNothing"(text) FROM PUBLIC;
-REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Create"(integer) FROM PUBLIC;
-REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Count"(integer) FROM PUBLIC;
-REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Add"(integer) FROM PUBLIC;
-REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Reset"(integer) FROM PUBLIC;
-REVOKE EXECUTE ON FUNCTION "sa_User_IsLockedOut"(integer, boolean) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Create"(bigint) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Count"(bigint) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Add"(bigint) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_LoginFailures_Reset"(bigint) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_User_IsLockedOut"(bigint, boolean) FROM PUBLIC;

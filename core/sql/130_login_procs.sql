@@ -12,7 +12,7 @@
 
 -- The user this session logged in as; null before a login.
 CREATE OR REPLACE FUNCTION "sa_SessionUserID"()
-RETURNS integer
+RETURNS bigint
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -46,7 +46,7 @@ COMMENT ON FUNCTION "sa_SessionUserName"(integer) IS
 -- Records that this session is now the given user, and forgets the rows of
 -- backends that have ended.
 CREATE OR REPLACE FUNCTION "sa_Session_Register"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -67,7 +67,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Session_Register"(integer) IS
+COMMENT ON FUNCTION "sa_Session_Register"(bigint) IS
   'Records the user of this session (login functions only); removes rows of ended backends.';
 
 -- ===========================================================================
@@ -121,7 +121,7 @@ COMMENT ON FUNCTION "sa_OldPassword_RefusalText"() IS
 -- only by an empty password typed on a session already logged in as that
 -- user.
 CREATE OR REPLACE FUNCTION "sa_User_CheckPassword"(
-  "UserID" integer,
+  "UserID" bigint,
   "Password" varchar,
   "Locked" INOUT boolean DEFAULT NULL,
   "Right" INOUT boolean DEFAULT NULL)
@@ -168,7 +168,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_CheckPassword"(integer, varchar, boolean, boolean) IS
+COMMENT ON FUNCTION "sa_User_CheckPassword"(bigint, varchar, boolean, boolean) IS
   'Checks a typed password, counting failures and locking on the third in a row; login functions only.';
 
 -- What a new password lacks under the option "PasswordRule" (bit 0: at least
@@ -196,9 +196,9 @@ $$;
 COMMENT ON FUNCTION "sa_Password_RuleBreaches"(varchar, integer) IS
   'The rules of PasswordRule (bits: 0 length 8, 1 upper and lower case, 2 digit) a password breaks; null when none.';
 
-REVOKE EXECUTE ON FUNCTION "sa_Session_Register"(integer) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_Session_Register"(bigint) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_User_ForLogin"(varchar) FROM PUBLIC;
-REVOKE EXECUTE ON FUNCTION "sa_User_CheckPassword"(integer, varchar, boolean, boolean) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_User_CheckPassword"(bigint, varchar, boolean, boolean) FROM PUBLIC;
 
 -- ===========================================================================
 -- Login
@@ -227,7 +227,7 @@ COMMENT ON FUNCTION "sa_Login_RefusalText"() IS
 CREATE OR REPLACE FUNCTION "Security_CheckLogin_ByUserName"(
   "UserName" varchar(200),
   "Password" varchar(50),
-  "UserID" INOUT integer DEFAULT NULL,
+  "UserID" INOUT bigint DEFAULT NULL,
   "SecurityLevel" INOUT integer DEFAULT NULL,
   "Success" INOUT smallint DEFAULT NULL,
   "ErrorStr" INOUT varchar(200) DEFAULT NULL)
@@ -268,7 +268,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Security_CheckLogin_ByUserName"(varchar, varchar, integer, integer, smallint, varchar) IS
+COMMENT ON FUNCTION "Security_CheckLogin_ByUserName"(varchar, varchar, bigint, integer, smallint, varchar) IS
   'Logs this session in by user name and typed password; Success 1 in, 2 must change password, 0 refused (one text for every reason).';
 
 -- The lock itself is the server's: the third wrong password in a row has
@@ -298,7 +298,7 @@ COMMENT ON FUNCTION "Security_LockAccount_ForUsername"(varchar) IS
 CREATE OR REPLACE FUNCTION "Security_CheckAutoLogin_ByUserName"(
   "UserName" varchar(200),
   "Login" INOUT boolean DEFAULT NULL,
-  "UserID" INOUT integer DEFAULT NULL,
+  "UserID" INOUT bigint DEFAULT NULL,
   "SecurityLevel" INOUT integer DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -329,7 +329,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Security_CheckAutoLogin_ByUserName"(varchar, boolean, integer, integer) IS
+COMMENT ON FUNCTION "Security_CheckAutoLogin_ByUserName"(varchar, boolean, bigint, integer) IS
   'Logs this session in without a password when the operating system authenticated it as that user and the user allows it.';
 
 -- ===========================================================================
@@ -344,7 +344,7 @@ CREATE OR REPLACE FUNCTION "Security_ValidatePassword_ByUserID"(
   "NewPassword1" varchar(32),
   "NewPassword2" varchar(32),
   "OldPasswordMD5" varchar(50),
-  "UserID" integer,
+  "UserID" bigint,
   "Pass" INOUT boolean DEFAULT NULL,
   "Msg" INOUT varchar(500) DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -389,7 +389,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Security_ValidatePassword_ByUserID"(varchar, varchar, varchar, integer, boolean, varchar) IS
+COMMENT ON FUNCTION "Security_ValidatePassword_ByUserID"(varchar, varchar, varchar, bigint, boolean, varchar) IS
   'Checks the old password (counting failures) and the new one against its verification and the password rules.';
 
 -- Sets a user's password, given proof: the old password ("OldPassword", as
@@ -400,7 +400,7 @@ COMMENT ON FUNCTION "Security_ValidatePassword_ByUserID"(varchar, varchar, varch
 -- undo the count); null "Msg" means the password was changed.
 CREATE OR REPLACE FUNCTION "sa_Security_UpdatePassword_ByUserID"(
   "Password" varchar(50),
-  "UserID" integer,
+  "UserID" bigint,
   "OldPassword" varchar(50) DEFAULT NULL,
   "Msg" INOUT varchar(500) DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -460,7 +460,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Security_UpdatePassword_ByUserID"(varchar, integer, varchar, varchar) IS
+COMMENT ON FUNCTION "sa_Security_UpdatePassword_ByUserID"(varchar, bigint, varchar, varchar) IS
   'Sets a password given the old one (which logs the session in as that user) or by an administrator; Msg says why not.';
 
 -- ===========================================================================
@@ -496,7 +496,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  user_id integer;
+  user_id bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   user_id := "sa_SessionUserID"();
@@ -539,7 +539,7 @@ COMMENT ON FUNCTION "sa_Session_RevokeResumeToken"(text) IS 'Ends a resume token
 -- nobody in ("Resumed" false), and the program asks for the password.
 CREATE OR REPLACE FUNCTION "sa_Session_Resume"(
   "Token" text,
-  "UserID" integer,
+  "UserID" bigint,
   "Resumed" INOUT boolean DEFAULT NULL,
   "SecurityLevel" INOUT integer DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -547,7 +547,7 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   u public."sa_User";
-  logged_in_as integer := "sa_SessionUserID"();
+  logged_in_as bigint := "sa_SessionUserID"();
 BEGIN
   "sa_Session_Resume"."Resumed" := false;
   "sa_Session_Resume"."SecurityLevel" := NULL;
@@ -571,7 +571,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Session_Resume"(text, integer, boolean, integer) IS
+COMMENT ON FUNCTION "sa_Session_Resume"(text, bigint, boolean, integer) IS
   'Logs a new server session in again as the user of a resume token issued at login; Resumed false when it no longer holds.';
 
 REVOKE EXECUTE ON FUNCTION "sa_ResumeToken_Hash"(text) FROM PUBLIC;

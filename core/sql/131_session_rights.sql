@@ -159,13 +159,13 @@ COMMENT ON FUNCTION "sa_Session_RequireLevel1For"(integer) IS
 -- Raises unless a function asked about a user is asked about the session's
 -- own: reading one's own rights or settings is no administrator's act.
 CREATE OR REPLACE FUNCTION "sa_Session_RequireOwnUser"(
-  "UserID" integer)
-RETURNS integer
+  "UserID" bigint)
+RETURNS bigint
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  own integer := "sa_SessionUserID"();
+  own bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF own IS NULL OR own IS DISTINCT FROM coalesce("sa_Session_RequireOwnUser"."UserID", own) THEN
@@ -175,7 +175,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Session_RequireOwnUser"(integer) IS
+COMMENT ON FUNCTION "sa_Session_RequireOwnUser"(bigint) IS
   'The session''s user ID; raises when another user is named or nobody is logged in.';
 
 REVOKE EXECUTE ON FUNCTION "sa_SecurityLevel_Rights"(integer, varchar) FROM PUBLIC;

@@ -10,7 +10,7 @@
 -- every form at once: what the program keeps for the session, so that
 -- enabling its actions asks the server once rather than once per action.
 CREATE OR REPLACE FUNCTION "Security_AccessRights_ForSession"()
-RETURNS TABLE ("UserID" integer, "FormName" varchar(200), "ActionName" varchar(50), "Allow" smallint)
+RETURNS TABLE ("UserID" bigint, "FormName" varchar(200), "ActionName" varchar(50), "Allow" smallint)
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -31,7 +31,7 @@ COMMENT ON FUNCTION "Security_AccessRights_ForSession"() IS
 -- section names the session's user. The program reads these once after a
 -- login.
 CREATE OR REPLACE FUNCTION "sa_ProgramSettings_ForSession"()
-RETURNS TABLE ("UserID" integer, "SectionName" varchar(50), "SettingName" varchar(50),
+RETURNS TABLE ("UserID" bigint, "SectionName" varchar(50), "SettingName" varchar(50),
                "SettingValue" varchar(1000), "Held" boolean)
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp

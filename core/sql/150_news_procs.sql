@@ -43,13 +43,13 @@ COMMENT ON FUNCTION "NewsFeed_SyncNewsFeed"(varchar, varchar, text, timestamp) I
 -- The number of items the session's user has not read. The count is always
 -- that of the user logged in on this session: asking for another user fails.
 CREATE OR REPLACE FUNCTION "NewsFeed_GetTotalUnread_ByUserID"(
-  "UserID" integer,
+  "UserID" bigint,
   INOUT "Total" integer DEFAULT NULL)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  session_user_id integer := "sa_SessionUserID"();
+  session_user_id bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF session_user_id IS NULL
@@ -64,5 +64,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "NewsFeed_GetTotalUnread_ByUserID"(integer, integer) IS
+COMMENT ON FUNCTION "NewsFeed_GetTotalUnread_ByUserID"(bigint, integer) IS
   'The number of news items the user logged in on this session has not read.';

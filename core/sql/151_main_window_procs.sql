@@ -56,7 +56,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  session_user_id integer := "sa_SessionUserID"();
+  session_user_id bigint := "sa_SessionUserID"();
   allowed boolean;
 BEGIN
   PERFORM "sa_RequireLogin"();

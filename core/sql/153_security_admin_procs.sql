@@ -20,7 +20,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  user_id integer := "sa_SessionUserID"();
+  user_id bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
@@ -41,7 +41,7 @@ COMMENT ON FUNCTION "Security_CheckAdministerRight"() IS
 
 -- Every security level: groups ("UserID" null) and users' own levels.
 CREATE OR REPLACE FUNCTION "Security_SecurityLevels_List"()
-RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, "UserID" integer)
+RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, "UserID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -125,7 +125,7 @@ CREATE OR REPLACE FUNCTION "Security_SecurityLevelActions"(
   "ActionID" integer,
   "Allow" integer DEFAULT NULL)
 RETURNS TABLE ("SecurityLevelDescription" varchar(30), "SecurityLevel" integer, "Allow" smallint,
-               "UserID" integer)
+               "UserID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -145,7 +145,7 @@ COMMENT ON FUNCTION "Security_SecurityLevelActions"(integer, integer) IS
 -- row comes only through the check, which raises for anyone else).
 CREATE OR REPLACE FUNCTION "Security_UserDetails_ForSecurityLevel"(
   "SecurityLevel" integer)
-RETURNS TABLE ("UserID" integer, "UserName" varchar(200), "SecurityLevel" integer,
+RETURNS TABLE ("UserID" bigint, "UserName" varchar(200), "SecurityLevel" integer,
                "SecurityLevelDescription" varchar(30), "Disabled" boolean, "LockedOut" boolean)
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -180,7 +180,7 @@ COMMENT ON FUNCTION "Security_Details_ForSecurityLevel"(integer) IS 'The name of
 -- security.
 CREATE OR REPLACE FUNCTION "Security_Users_ForSecurityLevel"(
   "SecurityLevel" integer)
-RETURNS TABLE ("UserName" varchar(200), "UserID" integer)
+RETURNS TABLE ("UserName" varchar(200), "UserID" bigint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$

@@ -51,7 +51,7 @@ COMMENT ON FUNCTION "sa_Search_GetSearchFields_ByFormCaption"(varchar) IS
 -- A layout belongs to the session's user: "UserID" may only name that user
 -- (callers pass it), and nobody stores or reads another user's layouts.
 CREATE OR REPLACE FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(
-  "UserID" integer,
+  "UserID" bigint,
   "FormID" integer,
   "SelectedString" varchar(6000))
 RETURNS void
@@ -65,12 +65,12 @@ AS $$
   ON CONFLICT ("UserID", "FormID") DO UPDATE SET "SelectedString" = excluded."SelectedString"
 $$;
 
-COMMENT ON FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "sa_Search_UpdateSelectedString_ForUserID"(bigint, integer, varchar) IS
   'Stores a user''s result-grid layout of a search form.';
 
 CREATE OR REPLACE FUNCTION "sa_Search_SelectedString_ForUserID"(
   "FormID" integer,
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS TABLE ("SelectedString" varchar)
 LANGUAGE sql STABLE
 AS $$
@@ -80,12 +80,12 @@ AS $$
     AND s."UserID" = "sa_Session_RequireOwnUser"("sa_Search_SelectedString_ForUserID"."UserID")
 $$;
 
-COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, integer) IS
+COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, bigint) IS
   'A user''s result-grid layout of a search form; no row when none is stored.';
 
 -- Another user's layouts are deleted only by one who may maintain users.
 CREATE OR REPLACE FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -98,7 +98,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(integer) IS
+COMMENT ON FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(bigint) IS
   'Deletes every result-grid layout of a user.';
 
 -- ===========================================================================

@@ -17,7 +17,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  user_id integer := "sa_SessionUserID"();
+  user_id bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
@@ -41,7 +41,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  user_id integer;
+  user_id bigint;
 BEGIN
   DELETE FROM "sa_SessionToken" t
   WHERE t."Token" = "sa_Session_Join"."Token"

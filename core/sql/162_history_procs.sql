@@ -9,7 +9,7 @@ CREATE OR REPLACE FUNCTION "History_Insert"(
   "FormName" varchar(255),
   "PrimaryID" bigint,
   "CompanyContactID" integer,
-  "UserID" integer,
+  "UserID" bigint,
   "ApplicationID" integer,
   "BeginEditDate" timestamp)
 RETURNS void
@@ -17,7 +17,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  user_id integer := "sa_SessionUserID"();
+  user_id bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
@@ -31,7 +31,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "History_Insert"(varchar, varchar, bigint, integer, integer, integer, timestamp) IS
+COMMENT ON FUNCTION "History_Insert"(varchar, varchar, bigint, integer, bigint, integer, timestamp) IS
   'Writes one change-history row for the logged-in user of this session.';
 
 -- "ContactName" is the user's name until the company register gives users

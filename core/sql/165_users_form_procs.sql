@@ -41,7 +41,7 @@ COMMENT ON FUNCTION "CompanyContact_List"() IS
 -- Who entered or changed a record is shown by name to every logged-in user;
 -- nothing else of the accounts.
 CREATE OR REPLACE FUNCTION "sa_User_Names"()
-RETURNS TABLE ("UserID" integer, "UserName" varchar, "InActive" boolean)
+RETURNS TABLE ("UserID" bigint, "UserName" varchar, "InActive" boolean)
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -60,7 +60,7 @@ COMMENT ON FUNCTION "sa_User_Names"() IS 'Every user''s key and name, for showin
 
 CREATE OR REPLACE FUNCTION "sa_User_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -88,7 +88,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "sa_User_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The users form''s search: users matching up to three filters, by name; never the password hash.';
 
@@ -117,7 +117,7 @@ COMMENT ON FUNCTION "sa_User_CheckMaintainRight"() IS
 -- The administrator is told the password once, to hand it on; it is stored
 -- nowhere in the clear.
 CREATE OR REPLACE FUNCTION "sa_User_ResetPassword_UserID"(
-  "UserID" integer,
+  "UserID" bigint,
   "Message" INOUT varchar(500) DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -152,12 +152,12 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_ResetPassword_UserID"(integer, varchar) IS
+COMMENT ON FUNCTION "sa_User_ResetPassword_UserID"(bigint, varchar) IS
   'Gives a user a new one-time password, to be changed at the next login; the message tells it once.';
 
 -- A user's own settings (user 1's row are the program-wide ones and stay).
 CREATE OR REPLACE FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -173,7 +173,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(integer) IS
+COMMENT ON FUNCTION "sa_User_DeleteUserProgramSettings_ForUserID"(bigint) IS
   'Deletes a user''s own stored settings; the program-wide ones stay.';
 
 -- ===========================================================================

@@ -215,7 +215,7 @@ COMMENT ON FUNCTION "Document_Details_ByCategoryID"(bigint, varchar) IS
 -- The documents a user stored that no record links to. The logged-in
 -- session's user counts, not the argument, once there is one.
 CREATE OR REPLACE FUNCTION "Document_ListUnattached_ByUserID"(
-  "UserID" integer)
+  "UserID" bigint)
 RETURNS TABLE ("DocumentID" bigint, "DocumentName" varchar(200), "DateEntered" timestamp)
 LANGUAGE sql STABLE
 AS $$
@@ -227,7 +227,7 @@ AS $$
   ORDER BY d."DateEntered" DESC, d."DocumentID"
 $$;
 
-COMMENT ON FUNCTION "Document_ListUnattached_ByUserID"(integer) IS
+COMMENT ON FUNCTION "Document_ListUnattached_ByUserID"(bigint) IS
   'Documents the user stored that are linked to nothing.';
 
 -- ===========================================================================
@@ -330,7 +330,7 @@ CREATE OR REPLACE FUNCTION "DocumentHistory_Insert"(
   "DocumentName" varchar(200),
   "Document" bytea,
   "DateEntered" timestamp,
-  "EnteredBy" integer)
+  "EnteredBy" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
@@ -342,7 +342,7 @@ AS $$
     "DocumentHistory_Insert"."DateEntered", "DocumentHistory_Insert"."EnteredBy")
 $$;
 
-COMMENT ON FUNCTION "DocumentHistory_Insert"(bigint, varchar, bytea, timestamp, integer) IS
+COMMENT ON FUNCTION "DocumentHistory_Insert"(bigint, varchar, bytea, timestamp, bigint) IS
   'Keeps a version of a document''s file.';
 
 CREATE OR REPLACE FUNCTION "DocumentHistory_Details_ByDocumentID"(
@@ -382,7 +382,7 @@ CREATE OR REPLACE FUNCTION "Document_Insert"(
   "DocumentName" varchar(200),
   "Document" bytea,
   "DateEntered" timestamp,
-  "EnteredBy" integer)
+  "EnteredBy" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 AS $$
@@ -394,7 +394,7 @@ AS $$
     "Document_Insert"."EnteredBy", false)
 $$;
 
-COMMENT ON FUNCTION "Document_Insert"(bigint, bigint, varchar, bytea, timestamp, integer) IS
+COMMENT ON FUNCTION "Document_Insert"(bigint, bigint, varchar, bytea, timestamp, bigint) IS
   'Stores a new document with its file.';
 
 -- The category configured for a form (by class name); null when none.

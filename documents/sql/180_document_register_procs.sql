@@ -7,7 +7,7 @@
 -- only when a filter asks for them.
 CREATE OR REPLACE FUNCTION "Document_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -32,7 +32,7 @@ AS $$
   ORDER BY d.ordinality
 $$;
 
-COMMENT ON FUNCTION "Document_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Document_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The document register''s search.';
 

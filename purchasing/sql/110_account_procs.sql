@@ -27,9 +27,9 @@ CREATE OR REPLACE FUNCTION "LU_Account_All"()
 RETURNS TABLE (
   "AccCombined" varchar(603), "AccountID" integer, "AccountCode" varchar(500),
   "AccountDescription" varchar(100), "InActive" boolean, "Expense" boolean, "Revenue" boolean,
-  "AccountSegmentID1" integer, "AccountSegmentID2" integer, "AccountSegmentID3" integer,
-  "AccountSegmentID4" integer, "AccountSegmentID5" integer, "AccountSegmentID6" integer,
-  "AccountSegmentID7" integer, "AccountSegmentID8" integer)
+  "AccountSegmentID1" bigint, "AccountSegmentID2" bigint, "AccountSegmentID3" bigint,
+  "AccountSegmentID4" bigint, "AccountSegmentID5" bigint, "AccountSegmentID6" bigint,
+  "AccountSegmentID7" bigint, "AccountSegmentID8" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -82,10 +82,10 @@ COMMENT ON FUNCTION "Account_LikeLiteral"(text) IS 'A text with the wildcards of
 DROP FUNCTION IF EXISTS "Account_DetailedList_All"(integer, integer, integer, integer, integer, integer, integer,
                                                    integer, varchar, varchar, boolean);
 CREATE OR REPLACE FUNCTION "Account_DetailedList_All"(
-  "AccountSegmentID1" integer DEFAULT NULL, "AccountSegmentID2" integer DEFAULT NULL,
-  "AccountSegmentID3" integer DEFAULT NULL, "AccountSegmentID4" integer DEFAULT NULL,
-  "AccountSegmentID5" integer DEFAULT NULL, "AccountSegmentID6" integer DEFAULT NULL,
-  "AccountSegmentID7" integer DEFAULT NULL, "AccountSegmentID8" integer DEFAULT NULL,
+  "AccountSegmentID1" bigint DEFAULT NULL, "AccountSegmentID2" bigint DEFAULT NULL,
+  "AccountSegmentID3" bigint DEFAULT NULL, "AccountSegmentID4" bigint DEFAULT NULL,
+  "AccountSegmentID5" bigint DEFAULT NULL, "AccountSegmentID6" bigint DEFAULT NULL,
+  "AccountSegmentID7" bigint DEFAULT NULL, "AccountSegmentID8" bigint DEFAULT NULL,
   "AccountCode" varchar(255) DEFAULT NULL,
   "AccountDescription" varchar(255) DEFAULT NULL,
   "InActive" boolean DEFAULT false,
@@ -94,7 +94,7 @@ RETURNS SETOF "Account_DetailedListRow"
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
-  segments integer[] := ARRAY[
+  segments bigint[] := ARRAY[
     "Account_DetailedList_All"."AccountSegmentID1", "Account_DetailedList_All"."AccountSegmentID2",
     "Account_DetailedList_All"."AccountSegmentID3", "Account_DetailedList_All"."AccountSegmentID4",
     "Account_DetailedList_All"."AccountSegmentID5", "Account_DetailedList_All"."AccountSegmentID6",
@@ -136,15 +136,15 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Account_DetailedList_All"(integer, integer, integer, integer, integer, integer, integer,
-                                               integer, varchar, varchar, boolean, integer) IS
+COMMENT ON FUNCTION "Account_DetailedList_All"(bigint, bigint, bigint, bigint, bigint, bigint, bigint,
+                                               bigint, varchar, varchar, boolean, integer) IS
   'Accounts filtered by segment values, code start and description part, with their segment codes.';
 
 -- The value of the debtor segment that stands for a customer; null when
 -- the customer has none.
 CREATE OR REPLACE FUNCTION "Account_GetAccountSegmentID_ByDebtor"(
   "CompanyTenantID" integer,
-  "AccountSegmentID" INOUT integer DEFAULT NULL)
+  "AccountSegmentID" INOUT bigint DEFAULT NULL)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -153,7 +153,7 @@ AS $$
           ORDER BY s."SegmentID", s."AccountSegmentID" LIMIT 1)
 $$;
 
-COMMENT ON FUNCTION "Account_GetAccountSegmentID_ByDebtor"(integer, integer) IS
+COMMENT ON FUNCTION "Account_GetAccountSegmentID_ByDebtor"(integer, bigint) IS
   'The debtor segment''s value for a customer.';
 
 -- ===========================================================================
@@ -198,7 +198,7 @@ $$;
 
 -- Deletes a segment value with the accounts that use it and their budgets.
 CREATE OR REPLACE FUNCTION "LU_AccountSegment_Delete"(
-  "AccountSegmentID" integer)
+  "AccountSegmentID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -212,7 +212,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "LU_AccountSegment_Delete"(integer) IS
+COMMENT ON FUNCTION "LU_AccountSegment_Delete"(bigint) IS
   'Deletes a segment value and every account that uses it.';
 
 -- Writes the budget and outgoing records of sites from the service types,
@@ -263,7 +263,7 @@ AS $$
 DECLARE
   segment integer;
   department record;
-  value_id integer;
+  value_id bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT p."AccountDepartmentSegmentID" INTO segment FROM "Plendrik" p WHERE p."PlendrikID" = 1;
@@ -374,7 +374,7 @@ COMMENT ON FUNCTION "FinancialYear_Popluate"(integer, integer, integer) IS
 -- are 0 until they do.
 
 CREATE OR REPLACE FUNCTION "Account_BudgetYear"()
-RETURNS TABLE ("Caption" varchar(50), "FinancialYearID" integer, "StartDate" date, "Budget" numeric(19,4),
+RETURNS TABLE ("Caption" varchar(50), "FinancialYearID" bigint, "StartDate" date, "Budget" numeric(19,4),
                "Invoiced" numeric(19,4), "InProgress" numeric(19,4))
 LANGUAGE sql STABLE
 AS $$
@@ -398,14 +398,14 @@ DECLARE
   path text;
 BEGIN
   FOR n IN 1 .. 8 LOOP
-    SELECT coalesce(string_agg(format(', %I integer', 'AccountSegmentID' || k), '' ORDER BY k), ''),
+    SELECT coalesce(string_agg(format(', %I bigint', 'AccountSegmentID' || k), '' ORDER BY k), ''),
            coalesce(string_agg(format(' AND a.%1$I = %2$I.%1$I', 'AccountSegmentID' || k,
                                       'Account_BudgetSegment' || n), '' ORDER BY k), '')
     INTO params, path
     FROM generate_series(1, n - 1) k;
     EXECUTE format(
-      'CREATE OR REPLACE FUNCTION %1$I("YearID" integer%2$s) '
-      'RETURNS TABLE ("AccountSegmentCode" varchar(20), %3$I integer, "Budget" numeric(19,4), '
+      'CREATE OR REPLACE FUNCTION %1$I("YearID" bigint%2$s) '
+      'RETURNS TABLE ("AccountSegmentCode" varchar(20), %3$I bigint, "Budget" numeric(19,4), '
       '  "Invoiced" numeric(19,4), "InProgress" numeric(19,4)) '
       'LANGUAGE sql STABLE AS %4$L',
       'Account_BudgetSegment' || n, params, 'AccountSegmentID' || n,

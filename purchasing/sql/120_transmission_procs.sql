@@ -212,7 +212,7 @@ COMMENT ON FUNCTION "WebServiceOut_CreateJob"(bigint, integer, varchar) IS
   'Hands a job to the accounting package.';
 
 CREATE OR REPLACE FUNCTION "WebServiceOut_CreateUpdateUser"(
-  "UserID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
+  "UserID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
@@ -221,7 +221,7 @@ AS $$
   FROM "WebService_QueueRequest"('CreateUpdateUser', 'sa_User', 'UserID', "WebServiceOut_CreateUpdateUser"."UserID") q
 $$;
 
-COMMENT ON FUNCTION "WebServiceOut_CreateUpdateUser"(integer, integer, varchar) IS
+COMMENT ON FUNCTION "WebServiceOut_CreateUpdateUser"(bigint, integer, varchar) IS
   'Hands a new or changed user to the accounting package.';
 
 -- ===========================================================================

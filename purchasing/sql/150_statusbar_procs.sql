@@ -9,7 +9,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_ByStatus"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("SaleInvoiceStatusID" integer, "SaleInvoiceStatusDesc" varchar(50), "InvoiceCount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -21,11 +21,11 @@ AS $$
   ORDER BY s."OrderNo" NULLS LAST, s."SaleInvoiceStatusDesc", s."SaleInvoiceStatusID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_SaleInvoice_ByStatus"(integer) IS
+COMMENT ON FUNCTION "StatusBar_SaleInvoice_ByStatus"(bigint) IS
   'Roots of the sale-invoice tree: the statuses shown with their invoice counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "StatusID" integer DEFAULT NULL,
   "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
@@ -42,11 +42,11 @@ AS $$
   LIMIT "StatusBar_SaleInvoice_InvoiceDetail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(integer, integer, bigint, integer) IS
+COMMENT ON FUNCTION "StatusBar_SaleInvoice_InvoiceDetail"(bigint, integer, bigint, integer) IS
   'The sale invoices of one status with their debtor and date.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_ByStatus"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("PurchaseOrderStatusID" integer, "PurchaseOrderStatus" varchar(50), "POCount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -58,11 +58,11 @@ AS $$
   ORDER BY s."OrderNo" NULLS LAST, s."PurchaseOrderStatus", s."PurchaseOrderStatusID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseOrder_ByStatus"(integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseOrder_ByStatus"(bigint) IS
   'Roots of the purchase-order tree: the statuses shown with their order counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseOrder_Detail"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "StatusID" integer DEFAULT NULL,
   "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
@@ -79,11 +79,11 @@ AS $$
   LIMIT "StatusBar_PurchaseOrder_Detail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseOrder_Detail"(integer, integer, bigint, integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseOrder_Detail"(bigint, integer, bigint, integer) IS
   'The purchase orders of one status with their supplier and date.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("PurchaseInvoiceStatusID" integer, "PurchaseInvoiceStatusDesc" varchar(50), "PICount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -96,11 +96,11 @@ AS $$
   ORDER BY s."OrderNo" NULLS LAST, s."PurchaseInvoiceStatusDesc", s."PurchaseInvoiceStatusID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_ByStatus"(bigint) IS
   'Roots of the purchase-invoice tree: the statuses shown with their invoice counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_PurchaseInvoice_Detail"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "StatusID" integer DEFAULT NULL,
   "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
@@ -117,5 +117,5 @@ AS $$
   LIMIT "StatusBar_PurchaseInvoice_Detail"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_Detail"(integer, integer, bigint, integer) IS
+COMMENT ON FUNCTION "StatusBar_PurchaseInvoice_Detail"(bigint, integer, bigint, integer) IS
   'The purchase invoices of one status with their supplier and date.';

@@ -224,7 +224,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  login integer;
+  login bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   PERFORM "sa_User_CheckMaintainRight"();

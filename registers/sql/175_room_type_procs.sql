@@ -6,7 +6,7 @@ SELECT "sa_Define_RowsByKey"('RoomType_Detail_ByRoomTypeID', '"LU_RoomType"', 'R
 
 CREATE OR REPLACE FUNCTION "RoomType_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -27,6 +27,6 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "RoomType_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "RoomType_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The room type form''s search: room types matching up to three filters, by description.';

@@ -234,7 +234,7 @@ COMMENT ON FUNCTION "SiteBuilding_AlarmCode_Set"(integer, text) IS
 
 CREATE OR REPLACE FUNCTION "Site_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -255,7 +255,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Site_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Site_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The site form''s search: sites matching up to three filters, by name.';
 

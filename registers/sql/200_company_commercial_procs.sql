@@ -547,7 +547,7 @@ COMMENT ON FUNCTION "Company_ListLeave"(integer, integer, timestamp, timestamp) 
 -- accounts, resolved when this runs), optionally of one type or contact.
 CREATE OR REPLACE FUNCTION "Company_ListOverhead"(
   "CompanyID" integer,
-  "FinancialYearID" integer,
+  "FinancialYearID" bigint,
   "OverheadTypeID" integer,
   "CompanyContactID" integer)
 RETURNS TABLE ("CompanyOverheadID" integer, "OverheadDate" timestamp, "CompanyContact" varchar(101),
@@ -581,5 +581,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Company_ListOverhead"(integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "Company_ListOverhead"(integer, bigint, integer, integer) IS
   'Overhead hours of a company''s contacts in a financial year, optionally of one type or contact.';

@@ -117,7 +117,7 @@ AS $$
 DECLARE
   segment integer;
   debtor record;
-  value_id integer;
+  value_id bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT CASE WHEN btrim(s."SettingValue") ~ '^[0-9]+$' THEN btrim(s."SettingValue")::integer END INTO segment

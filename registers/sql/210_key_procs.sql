@@ -162,7 +162,7 @@ CREATE TRIGGER "KeyContact_CheckCopies"
 
 CREATE OR REPLACE FUNCTION "Key_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -183,6 +183,6 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Key_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Key_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The key form''s search: keys matching up to three filters, by number.';

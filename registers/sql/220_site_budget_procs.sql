@@ -41,7 +41,7 @@ COMMENT ON FUNCTION "Site_List_BudgetServiceType"() IS 'The active service types
 
 CREATE OR REPLACE FUNCTION "Site_BudgetYear_BySiteID"(
   "SiteID" integer,
-  "FinancialYearID" integer)
+  "FinancialYearID" bigint)
 RETURNS SETOF "SiteBudgetYear"
 LANGUAGE sql STABLE
 AS $$
@@ -51,11 +51,11 @@ AS $$
     AND b."FinancialYearID" = "Site_BudgetYear_BySiteID"."FinancialYearID"
 $$;
 
-COMMENT ON FUNCTION "Site_BudgetYear_BySiteID"(integer, integer) IS 'The one-off budget of a site''s year (none without a year).';
+COMMENT ON FUNCTION "Site_BudgetYear_BySiteID"(integer, bigint) IS 'The one-off budget of a site''s year (none without a year).';
 
 CREATE OR REPLACE FUNCTION "Site_BudgetServiceType_BySiteID"(
   "SiteID" integer,
-  "FinancialYearID" integer)
+  "FinancialYearID" bigint)
 RETURNS SETOF "SiteBudgetServiceType"
 LANGUAGE sql STABLE
 AS $$
@@ -66,12 +66,12 @@ AS $$
   ORDER BY b."BudgetCategoryID", b."ServiceTypeID"
 $$;
 
-COMMENT ON FUNCTION "Site_BudgetServiceType_BySiteID"(integer, integer) IS
+COMMENT ON FUNCTION "Site_BudgetServiceType_BySiteID"(integer, bigint) IS
   'The allocation rows of a site''s year (none without a year).';
 
 CREATE OR REPLACE FUNCTION "Site_Budget_BySiteID"(
   "SiteID" integer,
-  "FinancialYearID" integer)
+  "FinancialYearID" bigint)
 RETURNS SETOF "SiteBudget"
 LANGUAGE sql STABLE
 AS $$
@@ -82,7 +82,7 @@ AS $$
   ORDER BY b."ServiceTypeID"
 $$;
 
-COMMENT ON FUNCTION "Site_Budget_BySiteID"(integer, integer) IS
+COMMENT ON FUNCTION "Site_Budget_BySiteID"(integer, bigint) IS
   'The lease outgoings budget rows of a site''s year (none without a year).';
 
 -- The rows a site's year starts with: its one-off budget, an allocation per
@@ -90,7 +90,7 @@ COMMENT ON FUNCTION "Site_Budget_BySiteID"(integer, integer) IS
 -- type; rows already there stay as they are. Nothing without a year.
 CREATE OR REPLACE FUNCTION "Site_PopulateBudget"(
   "SiteID" integer,
-  "FinancialYearID" integer)
+  "FinancialYearID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
@@ -128,7 +128,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Site_PopulateBudget"(integer, integer) IS
+COMMENT ON FUNCTION "Site_PopulateBudget"(integer, bigint) IS
   'Gives a site''s year its one-off budget, allocation and lease budget rows where they are missing.';
 
 -- What a site spent per service type in each month of a period, by month
@@ -163,7 +163,7 @@ COMMENT ON FUNCTION "Site_SpentByMonth"(integer, date, date) IS
 -- The months of a financial year up to one ("July" is 7; null: the whole
 -- year), and the year's first day; no row for an unknown year.
 CREATE OR REPLACE FUNCTION "Site_YearMonths"(
-  "FinancialYearID" integer,
+  "FinancialYearID" bigint,
   "Month" integer)
 RETURNS TABLE ("StartDate" date, "EndDate" date, "Months" integer)
 LANGUAGE plpgsql STABLE
@@ -182,7 +182,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Site_YearMonths"(integer, integer) IS
+COMMENT ON FUNCTION "Site_YearMonths"(bigint, integer) IS
   'A financial year''s first and last day and how many of its months lead up to a month.';
 
 -- The year-to-date summary of a site's budget: for each budget service type
@@ -192,7 +192,7 @@ COMMENT ON FUNCTION "Site_YearMonths"(integer, integer) IS
 -- into the columns band|month.
 CREATE OR REPLACE FUNCTION "Site_BudgetServiceTypeSummary_BySiteID"(
   "SiteID" integer,
-  "FinancialYearID" integer,
+  "FinancialYearID" bigint,
   "Month" integer)
 RETURNS TABLE ("ServiceTypeID" integer, "ServiceTypeDesc" varchar, "BandName" varchar, "ColumnName" varchar,
                "ColumnNo" integer, "Value" numeric(19,4))
@@ -237,7 +237,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Site_BudgetServiceTypeSummary_BySiteID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "Site_BudgetServiceTypeSummary_BySiteID"(integer, bigint, integer) IS
   'A site''s budget, spending and variance to date per service type and month, one row per value.';
 
 -- The lease outgoings of a site's year up to a month (null: the whole
@@ -245,7 +245,7 @@ COMMENT ON FUNCTION "Site_BudgetServiceTypeSummary_BySiteID"(integer, integer, i
 -- to the cent), what was paid and the difference.
 CREATE OR REPLACE FUNCTION "Site_CalculateOutgoing_BySiteID"(
   "SiteID" integer,
-  "FinancialYearID" integer,
+  "FinancialYearID" bigint,
   "Month" integer)
 RETURNS SETOF "SiteOutgoing"
 LANGUAGE plpgsql STABLE
@@ -280,13 +280,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Site_CalculateOutgoing_BySiteID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "Site_CalculateOutgoing_BySiteID"(integer, bigint, integer) IS
   'A site''s lease outgoings to date per service type: budget, paid and variation.';
 
 -- The invoice lines of a site's year for one service type.
 CREATE OR REPLACE FUNCTION "Site_ListPurchaseItem_ByServiceTypeID"(
   "SiteID" integer,
-  "FinancialYearID" integer,
+  "FinancialYearID" bigint,
   "ServiceTypeID" integer)
 RETURNS SETOF "SitePurchaseItem"
 LANGUAGE plpgsql STABLE
@@ -319,5 +319,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Site_ListPurchaseItem_ByServiceTypeID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "Site_ListPurchaseItem_ByServiceTypeID"(integer, bigint, integer) IS
   'The purchase invoice lines of a site''s service type in a financial year (none before invoice lines exist).';

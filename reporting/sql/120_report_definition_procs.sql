@@ -58,7 +58,7 @@ COMMENT ON FUNCTION "sa_Report_GetReportParam_ByReportID"(bigint) IS
 -- not hidden. The user key the caller passes is not trusted.
 CREATE OR REPLACE FUNCTION "sa_Report_ReportList_ByUserIDFormName"(
   "FormName" varchar(255),
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("ReportID" bigint, "ReportName" varchar, "ReportCategoryDesc" varchar, "ReportDesc" varchar,
                "ChildReportID" integer, "Export" boolean, "InActive" boolean)
 LANGUAGE sql STABLE
@@ -76,7 +76,7 @@ AS $$
   ORDER BY coalesce(c."ReportCategoryDesc", 'General'), f."SortOrder", r."ReportName"
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ReportList_ByUserIDFormName"(varchar, integer) IS
+COMMENT ON FUNCTION "sa_Report_ReportList_ByUserIDFormName"(varchar, bigint) IS
   'The reports a form lists for the logged-in user (the user argument is ignored).';
 
 -- The base name of a report's output files: the configured file name or the

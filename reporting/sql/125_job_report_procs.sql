@@ -5,7 +5,7 @@
 
 -- The user key the caller passes is not trusted: the session's user counts.
 CREATE OR REPLACE FUNCTION "sa_Report_ListJobReport"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("ReportID" bigint, "ReportName" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -24,5 +24,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ListJobReport"(integer) IS
+COMMENT ON FUNCTION "sa_Report_ListJobReport"(bigint) IS
   'The job reports a job status may file, for the logged-in user (the user argument is ignored).';

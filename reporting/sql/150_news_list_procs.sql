@@ -5,12 +5,12 @@
 
 -- The session user, refusing a key given for anyone else.
 CREATE OR REPLACE FUNCTION "NewsFeed_RequireOwnUser"(
-  "UserID" integer)
-RETURNS integer
+  "UserID" bigint)
+RETURNS bigint
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
-  own integer := "sa_SessionUserID"();
+  own bigint := "sa_SessionUserID"();
 BEGIN
   PERFORM "sa_RequireLogin"();
   IF own IS NULL OR own IS DISTINCT FROM coalesce("NewsFeed_RequireOwnUser"."UserID", own) THEN
@@ -20,11 +20,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "NewsFeed_RequireOwnUser"(integer) IS 'The logged-in user; refuses another user''s key.';
+COMMENT ON FUNCTION "NewsFeed_RequireOwnUser"(bigint) IS 'The logged-in user; refuses another user''s key.';
 
 -- The user's news items, newest first, without the ones they removed.
 CREATE OR REPLACE FUNCTION "NewsFeed_GetArticle_ByUserID"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("NewsFeedUserID" integer, "Read" boolean, "Title" varchar, "PublishDate" timestamp,
                "Description" text, "Link" varchar)
 LANGUAGE sql STABLE SECURITY DEFINER
@@ -39,7 +39,7 @@ AS $$
   ORDER BY n."PublishDate" DESC NULLS LAST, n."NewsFeedID" DESC
 $$;
 
-COMMENT ON FUNCTION "NewsFeed_GetArticle_ByUserID"(integer) IS 'The logged-in user''s news items.';
+COMMENT ON FUNCTION "NewsFeed_GetArticle_ByUserID"(bigint) IS 'The logged-in user''s news items.';
 
 -- Marks one of the user's news items read.
 CREATE OR REPLACE FUNCTION "NewsFeed_MarkRead"(

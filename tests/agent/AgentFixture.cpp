@@ -9,7 +9,7 @@
 namespace {
 
 const char *const kTestProcs = R"SQL(
-CREATE OR REPLACE FUNCTION "Test_AgentRows"("Count" integer, "Since" timestamp, "UserID" integer)
+CREATE OR REPLACE FUNCTION "Test_AgentRows"("Count" integer, "Since" timestamp, "UserID" bigint)
 RETURNS TABLE ("RowNo" integer, "Label" text) LANGUAGE sql STABLE AS $$
   SELECT "sa_RequireLogin"();
   SELECT g, 'Row ' || g || coalesce(' since ' || to_char("Test_AgentRows"."Since", 'YYYY-MM-DD'), '')

@@ -73,7 +73,7 @@ protected:
     UnregisterFormClass(QStringLiteral("TAssetDetailsFrm"));
     AssetRegisterTest::TearDown();
   }
-  TAssetDetailsFrm *OpenOn(int key) { return Open<TAssetDetailsFrm>(QStringLiteral("TAssetDetailsFrm"), key); }
+  TAssetDetailsFrm *OpenOn(qint64 key) { return Open<TAssetDetailsFrm>(QStringLiteral("TAssetDetailsFrm"), key); }
   TAssetDetailsFrm *OpenForSearch() { return Open<TAssetDetailsFrm>(QStringLiteral("TAssetDetailsFrm")); }
   static QString Field(TAssetDetailsFrm &form, const char16_t *name) {
     return form.AssetSP->FieldByName(name).IsNull() ? QStringLiteral("-") : form.AssetSP->FieldByName(name).AsString();
@@ -92,6 +92,21 @@ protected:
     return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(page));
   }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // Types a value into the fixture type's "Zone" attribute and leaves it in
+  // its editor; false when the attribute or its editor is not there.
+  static bool TypeZone(TAssetDetailsFrm &form, const QString &value) {
+    TAttributeInspector &inspector = *form.AdditionalFieldInsp;
+    QStandardItem *zone = inspector.AttributeItem(92);
+    if (!zone)
+      return false;
+    inspector.setCurrentIndex(zone->index());
+    inspector.edit(zone->index());
+    auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
+    if (!editor)
+      return false;
+    editor->setText(value);
+    return true;
+  }
 };
 
 TEST_F(AssetDetailsFrmTest, ANewAssetHasItsKeyDefaultsAndLockAndCancelLeavesNoRow) {
@@ -355,6 +370,65 @@ TEST_F(AssetDetailsFrmTest, CopyMakesANewAssetWithThePictureButNoNumberOrLists) 
   EXPECT_EQ(Count("AssetComponent", QStringLiteral("\"AssetID\" = %1").arg(key)), QStringLiteral("0"));
 }
 
+// Keys outgrow an integer: an asset keyed past its range, as its key name
+// hands it out, is saved with its attributes and room history, found by its
+// key, opened again on it, edited under its lock and shown as a parent.
+TEST_F(AssetDetailsFrmTest, AnAssetKeyedPastTheIntegerRangeIsSavedFoundAndOpened) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('Asset', 2147483647) "
+                     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\""));
+  TAssetDetailsFrm *form = OpenForSearch();
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 key = form->PrimaryID;
+  ASSERT_EQ(key, Q_INT64_C(2147483648));
+  Put(*form, u"AssetNo", QStringLiteral("A-WIDE"));
+  Put(*form, u"AssetName", QStringLiteral("Chiller"));
+  Put(*form, u"SiteID", 21);
+  Put(*form, u"AssetTypeID", 61);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  const QString mine = QStringLiteral("\"AssetID\" = %1").arg(key);
+  EXPECT_EQ(Count("Asset", mine), QStringLiteral("1"));
+  EXPECT_EQ(Count("AssetRoomHistory", mine), QStringLiteral("1"));
+
+  // Found by its key among the search results, and by its number.
+  form->ChooseSearchField(1, QStringLiteral("AssetID"));
+  form->Clauses[0].IntegerSearchStart->setText(QString::number(key));
+  form->GoBtnClick();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1) << Said();
+  EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"AssetID").AsLargeInt(), key);
+  form->ChooseSearchField(1, QStringLiteral("AssetNo"));
+  form->Clauses[0].StringSearch->setText(QStringLiteral("A-WIDE"));
+  form->GoBtnClick();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1) << Said();
+  EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"AssetID").AsLargeInt(), key);
+
+  // A child names it as its parent; another window opens on it and edits it.
+  Sql(QStringLiteral("INSERT INTO \"Asset\" (\"AssetID\", \"AssetNo\", \"AssetName\", \"SiteID\", \"ParentID\") "
+                     "VALUES (%1, 'A-CHILD', 'Pump', 21, %2)")
+          .arg(key + 1)
+          .arg(key));
+  TAssetDetailsFrm *again = OpenOn(key);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->PrimaryID, key);
+  EXPECT_EQ(Field(*again, u"AssetName"), QStringLiteral("Chiller"));
+  ASSERT_EQ(again->ChildAssetTV->topLevelItemCount(), 1);
+  EXPECT_EQ(again->ChildAssetTV->topLevelItem(0)->text(1), QStringLiteral("A-CHILD"));
+  Edit(*again);
+  ASSERT_EQ(again->FormState, fsEdit) << Said();
+  Put(*again, u"AssetName", QStringLiteral("Chiller 2"));
+  ASSERT_TRUE(TypeZone(*again, QStringLiteral("7")));
+  Save(*again);
+  ASSERT_EQ(again->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"AssetName\" FROM \"Asset\" WHERE %1").arg(mine)),
+            QStringLiteral("Chiller 2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT max(\"Value\") FROM \"AssetFieldDetail\" WHERE %1 AND \"AssetTypeFieldID\" = 92")
+                       .arg(mine)),
+            QStringLiteral("7"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
 TEST_F(AssetDetailsFrmTest, AParentSetToItsOwnChildIsNotSaved) {
   TAssetDetailsFrm *form = OpenOn(41);
   ASSERT_NE(form, nullptr);
@@ -412,14 +486,7 @@ TEST_P(AssetAttributeEndTest, ATypedAttributeGoesWithTheEdit) {
   ASSERT_NE(form, nullptr);
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit);
-  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
-  QStandardItem *zone = inspector.AttributeItem(92);
-  ASSERT_NE(zone, nullptr);
-  inspector.setCurrentIndex(zone->index());
-  inspector.edit(zone->index());
-  auto *editor = inspector.findChild<QLineEdit *>(QStringLiteral("AssetTypeFieldEdit92"));
-  ASSERT_NE(editor, nullptr);
-  editor->setText(QStringLiteral("7"));
+  ASSERT_TRUE(TypeZone(*form, QStringLiteral("7")));
   if (save)
     Save(*form);
   else

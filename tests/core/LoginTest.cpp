@@ -178,6 +178,26 @@ TEST_F(LoginDialog, RightPasswordLogsInUnderTheNameAsTyped) {
   EXPECT_EQ(SessionUser(), QString::number(id));
 }
 
+// Keys outgrow an integer: a user keyed past its range, as the key name
+// hands it out, has a failed login counted and logs in under the whole key.
+TEST_F(LoginDialog, AUserKeyedPastTheIntegerRangeLogsInUnderItsWholeKey) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('sa_User', 2147483647) "
+                     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\""));
+  const qint64 id = AddUser({QStringLiteral("dlg_wide"), kPassword});
+  ASSERT_EQ(id, Q_INT64_C(2147483648));
+  auto dialog = Open();
+  Retype(dialog->UserNameEdit, QStringLiteral("dlg_wide"));
+  Attempt(*dialog, QStringLiteral("wrong"));
+  EXPECT_EQ(dialog->FailedAttempts(), 1);
+  EXPECT_EQ(messages.Last(), kIncorrect);
+  Attempt(*dialog, kPassword);
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dm->UserID, id);
+  EXPECT_EQ(dm->IniFile->UserID, id);
+  EXPECT_EQ(SessionUser(), QStringLiteral("2147483648"));
+  EXPECT_EQ(UserField(id, QStringLiteral("LockedOut")), QStringLiteral("false"));
+}
+
 struct TypedNameCase {
   const char *label;
   QString name;

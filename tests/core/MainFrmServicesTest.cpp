@@ -275,7 +275,7 @@ TEST_F(MainFrmTest, FirstActivationOpensTheAlertsOnlyWhenThereAreSome) {
   });
   dm->IniFile->WriteBool(QStringLiteral("AutoSchedule"), QStringLiteral("ShowOnStartup"), false, true);
   Sql(QStringLiteral("CREATE TABLE mainfrm_alerts (n integer); INSERT INTO mainfrm_alerts VALUES (0)"));
-  Sql(QStringLiteral("CREATE FUNCTION \"Alert_Count\"(\"UserID\" integer DEFAULT NULL) RETURNS TABLE (\"AlertCount\" integer) "
+  Sql(QStringLiteral("CREATE FUNCTION \"Alert_Count\"(\"UserID\" bigint DEFAULT NULL) RETURNS TABLE (\"AlertCount\" integer) "
                      "LANGUAGE sql AS $$ SELECT \"sa_RequireLogin\"(); SELECT n FROM mainfrm_alerts $$"));
   // As an upgrade that brings them does, the client role gets its rights on them.
   Sql(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
@@ -291,7 +291,7 @@ TEST_F(MainFrmTest, FirstActivationOpensTheAlertsOnlyWhenThereAreSome) {
   main.FormActivate();
   main.FormActivate();
   EXPECT_EQ(shown, 1);
-  Sql(QStringLiteral("DROP FUNCTION \"Alert_Count\"(integer); DROP TABLE mainfrm_alerts"));
+  Sql(QStringLiteral("DROP FUNCTION \"Alert_Count\"(bigint); DROP TABLE mainfrm_alerts"));
   UnregisterFormClass(QStringLiteral("TAutoSchedulePromptDlg"));
 }
 

@@ -20,14 +20,14 @@ namespace {
 const char *const kActionSchema = R"SQL(
 CREATE TABLE "WidgetActionLog" (
   "Seq" serial PRIMARY KEY,
-  "UserID" integer,
+  "UserID" bigint,
   "PrimaryID" integer,
   "Name" varchar,
   "Input" text
 );
 
 -- Logs each call; refuses widgets named "Bad".
-CREATE FUNCTION "Widget_Touch"("UserID" integer, "PrimaryID" integer)
+CREATE FUNCTION "Widget_Touch"("UserID" bigint, "PrimaryID" integer)
 RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   n varchar;
@@ -42,7 +42,7 @@ END
 $$;
 
 -- Says what it did, or nothing for widgets named "Quiet".
-CREATE FUNCTION "Widget_Report"("UserID" integer, "PrimaryID" integer, "Message" INOUT varchar DEFAULT NULL)
+CREATE FUNCTION "Widget_Report"("UserID" bigint, "PrimaryID" integer, "Message" INOUT varchar DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   n varchar;
@@ -53,17 +53,17 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION "Widget_Paint"("UserID" integer, "PrimaryID" integer, "InputPrompt" varchar)
+CREATE FUNCTION "Widget_Paint"("UserID" bigint, "PrimaryID" integer, "InputPrompt" varchar)
 RETURNS void LANGUAGE sql VOLATILE AS $$
   INSERT INTO "WidgetActionLog" ("UserID", "PrimaryID", "Input") VALUES ($1, $2, $3)
 $$;
 
-CREATE FUNCTION "Widget_Rename"("UserID" integer, "PrimaryID" integer)
+CREATE FUNCTION "Widget_Rename"("UserID" bigint, "PrimaryID" integer)
 RETURNS void LANGUAGE sql VOLATILE AS $$
   UPDATE "Widget" SET "Name" = "Name" || ' *' WHERE "WidgetID" = $2
 $$;
 
-CREATE FUNCTION "Widget_Copy"("UserID" integer, "PrimaryID" integer, "NewPrimaryID" INOUT integer DEFAULT NULL)
+CREATE FUNCTION "Widget_Copy"("UserID" bigint, "PrimaryID" integer, "NewPrimaryID" INOUT integer DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   "NewPrimaryID" := "sa_GetNextID"('Widget');
@@ -76,7 +76,7 @@ $$;
 
 // The report module's list of reports for a form and user.
 const char *const kReportListSchema = R"SQL(
-CREATE FUNCTION "sa_Report_ReportList_ByUserIDFormName"("FormName" varchar, "UserID" integer)
+CREATE FUNCTION "sa_Report_ReportList_ByUserIDFormName"("FormName" varchar, "UserID" bigint)
 RETURNS TABLE ("ReportID" integer, "ReportName" varchar) LANGUAGE sql STABLE AS $$
   SELECT * FROM (VALUES (7, 'Widget List'::varchar), (9, 'Widget Card'::varchar)) r
   WHERE $1 = 'TWidgetDetailsFrm' AND $2 IS NOT NULL
@@ -113,7 +113,7 @@ public:
 protected:
   void SetUp() override {
     MaintenanceFrmTest::SetUp();
-    Sql(QStringLiteral("DROP FUNCTION IF EXISTS \"sa_Report_ReportList_ByUserIDFormName\"(varchar, integer)"));
+    Sql(QStringLiteral("DROP FUNCTION IF EXISTS \"sa_Report_ReportList_ByUserIDFormName\"(varchar, bigint)"));
   }
   void TearDown() override {
     SubsystemHooks::SetReportRunner(nullptr);

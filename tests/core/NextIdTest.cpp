@@ -180,8 +180,6 @@ TEST_F(NextIdTest, EverySequenceAndIdentityIsBigint) {
 // past the integer range like every key of a name, so the column holds a
 // bigint; the columns referring to it are held to that by the test above.
 // Found in the functions' bodies, so a function written later is covered.
-// The keys named here are still integer: many functions hand them on as
-// integer and widen with them.
 TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
   const QString narrowKeys = QStringLiteral(
       "SELECT string_agg(DISTINCT format('%s.%I', c.oid::regclass, a.attname), ', ') "
@@ -191,11 +189,8 @@ TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
       "JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 "
       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
       "WHERE p.pronamespace = 'public'::regnamespace "
-      "  AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype) "
-      "  AND c.relname <> ALL ($1::text[])");
-  const SqlParams stillInteger{
-      SqlParam::Text("{Asset,sa_User,LU_AccountSegment,LU_FinancialYear}")};
-  EXPECT_EQ(Scalar(narrowKeys, stillInteger), QStringLiteral("<null>"));
+      "  AND a.atttypid IN ('smallint'::regtype, 'integer'::regtype)");
+  EXPECT_EQ(Scalar(narrowKeys), QStringLiteral("<null>"));
 
   // The rule finds what it is about: a function written later that takes an
   // integer table's key (tried in a transaction that leaves nothing behind).
@@ -206,7 +201,7 @@ TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
   c.Execute(QStringLiteral("CREATE TABLE \"NarrowKeyProbe\" (\"NarrowKeyProbeID\" integer PRIMARY KEY)"));
   c.Execute(QStringLiteral("CREATE FUNCTION \"NarrowKeyProbe_Insert\"() RETURNS void LANGUAGE sql AS "
                            "$$ INSERT INTO \"NarrowKeyProbe\" VALUES (\"sa_GetNextID\"('NarrowKeyProbe')) $$"));
-  const PgResult found = c.Exec(narrowKeys, stillInteger);
+  const PgResult found = c.Exec(narrowKeys);
   c.RollbackTrans();
   ASSERT_EQ(found.Rows(), 1);
   EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\".\"NarrowKeyProbeID\""));

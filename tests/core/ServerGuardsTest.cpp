@@ -253,6 +253,8 @@ TEST_F(ServerGuards, TheProgramsOwnPathsStillWork) {
 // them. Its view would have made it the administrator.
 TEST_F(ServerGuards, AnOwnersRoutineIgnoresTheCallersTemporaryObjects) {
   EnsureOrdinaryUser();
+  // The test login is made on first use, perhaps by no test before this one.
+  TestServer::ClientConnectionString(DatabaseName());
   const QString database = QString::fromUtf8(QuoteIdent(DatabaseName()));
   Sql(QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO tavimor_tester").arg(database));
   const auto revoke =

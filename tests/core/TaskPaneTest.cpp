@@ -725,7 +725,7 @@ TEST_F(TaskPaneTest, AnErrorReadingTheNextPageKeepsTheRowsAndTheMoreRow) {
   jobs->PageSize = 1;
   const QModelIndex status = ExpandPath(jobs, {"Open (3)", "New (2)"});
   const FunctionHidden hidden =
-      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, bigint, integer)"));
+      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(bigint, integer, bigint, integer)"));
   EXPECT_THROW(jobs->LoadNextPage(jobs->model()->index(1, 0, status)), EDatabaseError);
   EXPECT_EQ(Children(jobs, status), (QStringList{"1001", "More..."}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -840,7 +840,7 @@ TEST_F(TaskPaneTest, TheDocumentsPageRefreshChangesNothingThereAndRestartsTheTim
 TEST_F(TaskPaneTest, AFailedPageRefreshStillRestartsTheTimer) {
   pane->RefreshTaskPane();
   pane->SetRefreshInterval(60);
-  const FunctionHidden hidden = Hide(QStringLiteral("StatusBar_Jobs_ByView"), QStringLiteral("(integer)"));
+  const FunctionHidden hidden = Hide(QStringLiteral("StatusBar_Jobs_ByView"), QStringLiteral("(bigint)"));
   EXPECT_THROW(pane->RefreshTaskPanePage(pane->JobsPage), EDatabaseError);
   EXPECT_TRUE(pane->TaskPaneRefreshTimer->isActive());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -1017,7 +1017,7 @@ TEST_F(TaskPaneTest, AnErrorWhileExpandingRestoresTheCursorPropagatesAndKeepsThe
   pane->RefreshTaskPane();
   TTaskTreeView *jobs = Tree("JobsByStatusTV");
   const FunctionHidden hidden =
-      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(integer, integer, bigint, integer)"));
+      Hide(QStringLiteral("StatusBar_Jobs_ForJobStatusID"), QStringLiteral("(bigint, integer, bigint, integer)"));
   EXPECT_THROW(jobs->ExpandNode(Find(jobs, {"Open (3)", "New (2)"})), EDatabaseError);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(jobs->updatesEnabled());
@@ -1026,7 +1026,7 @@ TEST_F(TaskPaneTest, AnErrorWhileExpandingRestoresTheCursorPropagatesAndKeepsThe
 
 TEST_F(TaskPaneTest, AnErrorWhileFillingTheRootKeepsWhatWasAdded) {
   const FunctionHidden hidden =
-      Hide(QStringLiteral("StatusBar_Status_ForJobViewID"), QStringLiteral("(integer, integer)"));
+      Hide(QStringLiteral("StatusBar_Status_ForJobViewID"), QStringLiteral("(bigint, integer)"));
   EXPECT_THROW(pane->RefreshTaskPane(pane->JobsPage), EDatabaseError);
   TTaskTreeView *jobs = Tree("JobsByStatusTV");
   EXPECT_EQ(Children(jobs, {}), QStringList{"Open (3)"});

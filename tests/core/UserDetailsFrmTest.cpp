@@ -44,7 +44,7 @@ protected:
     RecordFormTest::TearDown();
   }
 
-  TUserDetailsFrm *OpenOn(int userId) { return Open<TUserDetailsFrm>(QStringLiteral("TUserDetailsFrm"), userId); }
+  TUserDetailsFrm *OpenOn(qint64 userId) { return Open<TUserDetailsFrm>(QStringLiteral("TUserDetailsFrm"), userId); }
   static void TypeName(TUserDetailsFrm &form, const QString &name) {
     form.UserNameEdit->setFocus();
     form.UserNameEdit->selectAll();
@@ -52,8 +52,8 @@ protected:
   }
   QString UserCount() const { return Scalar(QStringLiteral("SELECT count(*) FROM \"sa_User\"")); }
 
-  int aliceID = 0;
-  int bobID = 0;
+  qint64 aliceID = 0;
+  qint64 bobID = 0;
 };
 
 TEST_F(UserDetailsFrmTest, OpensOnAUserWithItsCaptionAndRemembersIt) {
@@ -135,6 +135,36 @@ TEST_F(UserDetailsFrmTest, NewUserIsSavedWithDefaultsAndWithoutConfirmation) {
   EXPECT_EQ(UserField(key, QStringLiteral("RecordLockedBy")), QStringLiteral("<null>"));
   EXPECT_EQ(UserField(key, QStringLiteral("Password")), QStringLiteral("<null>"));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("User - carol"));
+}
+
+// Keys outgrow an integer: a user keyed past its range, as the key name
+// hands it out, is saved, found by the search and opened again on its key.
+TEST_F(UserDetailsFrmTest, AUserKeyedPastTheIntegerRangeIsSavedFoundAndOpened) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('sa_User', 2147483647) "
+                     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\""));
+  TUserDetailsFrm *form = OpenOn(bobID);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  const qint64 key = form->PrimaryID;
+  ASSERT_EQ(key, Q_INT64_C(2147483648));
+  TypeName(*form, QStringLiteral("wendy"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(UserField(key, QStringLiteral("UserName")), QStringLiteral("wendy"));
+
+  form->ChooseSearchField(1, QStringLiteral("UserName"));
+  form->Clauses[0].StringSearch->setText(QStringLiteral("wendy"));
+  form->GoBtnClick();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"UserID").AsLargeInt(), key);
+
+  TUserDetailsFrm *again = OpenOn(key);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->PrimaryID, key);
+  EXPECT_EQ(again->UserNameEdit->text(), QStringLiteral("wendy"));
+  EXPECT_EQ(again->windowTitle(), QStringLiteral("User - wendy"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(UserDetailsFrmTest, UserWithoutNameIsNotSaved) {

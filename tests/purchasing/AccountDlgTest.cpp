@@ -394,6 +394,55 @@ TEST_F(AccountDlgTest, BudgetTreeRollsUpYearThenSegments) {
   EXPECT_EQ(year->child(0)->child(1)->text(1), dm->FormatCurrency(TMoney::FromInt(2400)));
 }
 
+// Keys outgrow an integer: a segment value and a financial year keyed past
+// its range, as their key names hand them out, make an account and its
+// budget, and the budget tree rolls the year up value by value.
+TEST_F(AccountDlgTest, ValuesAndYearsKeyedPastTheIntegerRangeMakeAccountsAndRollUp) {
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") "
+                     "VALUES ('LU_AccountSegment', 2147483647), ('LU_FinancialYear', 2147483647) "
+                     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\""));
+  dm->ADOConnection->Exec(QStringLiteral("SELECT \"FinancialYear_Popluate\"(7, 0, 1)"));
+  const QString year = Scalar(QStringLiteral("SELECT \"FinancialYearID\" FROM \"LU_FinancialYear\" "
+                                             "WHERE \"FinancialYearID\" > 2"));
+  ASSERT_EQ(year, QStringLiteral("2147483648"));
+
+  TAccountDlg dlg;
+  dlg.AddSegmentValue();
+  dlg.SegmentValueSP->FieldByName(u"AccountSegmentCode").SetValue(QStringLiteral("61"));
+  dlg.SegmentValueSP->FieldByName(u"AccountSegmentDesc").SetValue(QStringLiteral("Projects"));
+  dlg.SegmentValueSP->Post();
+  const qint64 value = dlg.SegmentValueSP->FieldByName(u"AccountSegmentID").AsLargeInt();
+  ASSERT_EQ(value, Q_INT64_C(2147483648));
+  dlg.AccountPC->setCurrentWidget(dlg.AccountTab);
+  dlg.AddAccount();
+  dlg.AccountSP->FieldByName(u"AccountSegmentID1").SetValue(value);
+  dlg.AccountSP->FieldByName(u"AccountSegmentID2").SetValue(SegmentValue(QStringLiteral("200")));
+  EXPECT_EQ(dlg.AccountSP->FieldByName(u"AccountCode").AsString(), QStringLiteral("61-200"));
+  dlg.AddAccountBudget();
+  dlg.AccountBudgetSP->FieldByName(u"FinancialYearID").SetValue(year.toLongLong());
+  dlg.AccountBudgetSP->FieldByName(u"Budget").SetValue(900);
+  dlg.AccountBudgetSP->Post();
+  dlg.TemplateOkBtn->click();
+  ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Committed(QStringLiteral("SELECT a.\"AccountCode\" || ' ' || b.\"FinancialYearID\" FROM \"Account\" a "
+                                     "JOIN \"AccountBudget\" b ON b.\"AccountID\" = a.\"AccountID\" "
+                                     "WHERE a.\"AccountSegmentID1\" = 2147483648")),
+            QStringLiteral("61-200 2147483648"));
+
+  TAccountDlg again;
+  again.AccountPC->setCurrentWidget(again.BudgetTab);
+  ASSERT_EQ(again.BudgetTV->topLevelItemCount(), 3);
+  QTreeWidgetItem *wide = again.BudgetTV->topLevelItem(2);
+  EXPECT_EQ(wide->text(0), QStringLiteral("2027/28"));
+  wide->setExpanded(true);
+  ASSERT_EQ(wide->childCount(), 1);
+  EXPECT_EQ(wide->child(0)->text(0), QStringLiteral("61"));
+  wide->child(0)->setExpanded(true);
+  ASSERT_EQ(wide->child(0)->childCount(), 1);
+  EXPECT_EQ(wide->child(0)->child(0)->text(0), QStringLiteral("200"));
+  EXPECT_EQ(wide->child(0)->child(0)->text(1), dm->FormatCurrency(TMoney::FromInt(900)));
+}
+
 // --- the months of a financial year ----------------------------------------
 
 struct MonthsCase {

@@ -23,11 +23,11 @@ INSERT INTO "Account" ("AccountID", "AccountSegmentID1", "AccountSegmentID2", "A
 )SQL"));
 }
 
-int AccountsTest::SegmentValue(const QString &code) const {
+qint64 AccountsTest::SegmentValue(const QString &code) const {
   return Scalar(QStringLiteral("SELECT \"AccountSegmentID\" FROM \"LU_AccountSegment\" "
                                "WHERE \"AccountSegmentCode\" = $1"),
                 {Text(code)})
-      .toInt();
+      .toLongLong();
 }
 
 int AccountsTest::AccountID(const QString &code) const {

@@ -12,7 +12,7 @@ protected:
   void SetUp() override;
 
   // The key of a segment value by its code.
-  int SegmentValue(const QString &code) const;
+  qint64 SegmentValue(const QString &code) const;
   int AccountID(const QString &code) const;
   // A client connection of an ordinary user (level 2) logged in; with
   // denied, the level is refused account maintenance.

@@ -17,7 +17,7 @@ namespace {
 
 const char *const kTestProcs = R"SQL(
 CREATE FUNCTION "Test_ReportEcho"("PrimaryID" bigint, "Name" varchar, "Since" timestamp, "Flag" boolean,
-                                  "Amount" numeric, "UserID" integer)
+                                  "Amount" numeric, "UserID" bigint)
 RETURNS TABLE ("Echo" text) LANGUAGE sql STABLE AS $$
   SELECT "sa_RequireLogin"();
   SELECT concat_ws('|', 'P=' || coalesce("Test_ReportEcho"."PrimaryID"::text, 'null'),

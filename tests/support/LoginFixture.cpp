@@ -45,7 +45,7 @@ QString LoginFixture::Scalar(const QString &sql, const SqlParams &params) const 
   return r.IsNull(0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(r.Value(0, 0));
 }
 
-int LoginFixture::AddUser(const LoginUser &user) {
+qint64 LoginFixture::AddUser(const LoginUser &user) {
   const QString id = Scalar(
       QStringLiteral(
           "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\", \"AutoLogin\", "
@@ -58,10 +58,10 @@ int LoginFixture::AddUser(const LoginUser &user) {
        Text(user.autoLogin ? "true" : "false"), Text(user.disabled ? "true" : "false"),
        Text(user.lockedOut ? "true" : "false"), Text(user.mustChangePassword ? "true" : "false"),
        Int(TestServer::kPasswordHashCost)});
-  return id.toInt();
+  return id.toLongLong();
 }
 
-QString LoginFixture::UserField(int userId, const QString &column) const {
+QString LoginFixture::UserField(qint64 userId, const QString &column) const {
   return Scalar(QStringLiteral("SELECT %1::text FROM \"sa_User\" WHERE \"UserID\" = $1")
                     .arg(QString::fromUtf8(QuoteIdent(column))),
                 {Int(userId)});

@@ -49,9 +49,9 @@ protected:
   // opening a connection costs more than most statements here.
   void Sql(const QString &sql, const SqlParams &params = {}) const;
   QString Scalar(const QString &sql, const SqlParams &params = {}) const;
-  int AddUser(const LoginUser &user);
+  qint64 AddUser(const LoginUser &user);
   // A column of a user's row as text ("<null>" for null).
-  QString UserField(int userId, const QString &column) const;
+  QString UserField(qint64 userId, const QString &column) const;
   // A connection of its own to the suite database, switched to the role
   // when one is given.
   std::unique_ptr<TsaADOConnection> Connect(const ServerRole *role = nullptr) const;

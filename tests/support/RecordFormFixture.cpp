@@ -14,8 +14,8 @@ void RecordFormTest::TearDown() {
   LoginFixture::TearDown();
 }
 
-int RecordFormTest::LogIn(const QString &name, const QString &password, int securityLevel) {
-  const int id = AddUser({name, password, securityLevel});
+qint64 RecordFormTest::LogIn(const QString &name, const QString &password, int securityLevel) {
+  const qint64 id = AddUser({name, password, securityLevel});
   const auto login = CheckLogin(*dm->ADOConnection, name, password);
   EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1")) << name.toStdString();
   dm->SetUserID(id);
@@ -25,7 +25,7 @@ int RecordFormTest::LogIn(const QString &name, const QString &password, int secu
 
 TMainDM *RecordFormTest::LoginAs(const QString &name, int securityLevel) {
   const QString password = QStringLiteral("Secret-2");
-  const int id = AddUser({name, password, securityLevel});
+  const qint64 id = AddUser({name, password, securityLevel});
   auto other = std::make_unique<TMainDM>();
   OpenOnKeptSession(*other, ConnStr());
   const auto login = CheckLogin(*other->ADOConnection, name, password);

@@ -18,7 +18,7 @@ protected:
   void TearDown() override;
 
   // Adds a user and logs MainDM's session in as them; returns the key.
-  int LogIn(const QString &name, const QString &password = QStringLiteral("Secret-1"), int securityLevel = 2);
+  qint64 LogIn(const QString &name, const QString &password = QStringLiteral("Secret-1"), int securityLevel = 2);
   // Another user, logged in on a data module of their own kept for the test.
   TMainDM *LoginAs(const QString &name, int securityLevel = 2);
   // Runs work with MainDM pointing at dataModule, as its user would.

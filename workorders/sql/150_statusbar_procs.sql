@@ -91,7 +91,7 @@ COMMENT ON FUNCTION "StatusBar_Jobs_Counted"(integer, integer, integer, integer,
 -- ---------------------------------------------------------------- jobs by view
 
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ByView"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -109,11 +109,11 @@ AS $$
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_ByView"(integer) IS
+COMMENT ON FUNCTION "StatusBar_Jobs_ByView"(bigint) IS
   'Roots of the jobs tree: the views with statuses shown in the task pane and their job counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_Status_ForJobViewID"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "JobViewID" integer DEFAULT NULL)
 RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobStatusCount" integer,
                "FontColor" integer, "BackgroundColor" integer)
@@ -128,13 +128,13 @@ AS $$
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Status_ForJobViewID"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_Status_ForJobViewID"(bigint, integer) IS
   'The task-pane statuses of one view with their job counts and colours.';
 
 -- A status may hold hundreds of thousands of jobs: the tree reads them a
 -- page at a time, each page one range of the index on status and job.
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ForJobStatusID"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "JobStatusID" integer DEFAULT NULL,
   "AfterID" bigint DEFAULT NULL,
   "MaxRows" integer DEFAULT NULL)
@@ -149,11 +149,11 @@ AS $$
     LIMIT "StatusBar_Jobs_ForJobStatusID"."MaxRows"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(integer, integer, bigint, integer) IS
+COMMENT ON FUNCTION "StatusBar_Jobs_ForJobStatusID"(bigint, integer, bigint, integer) IS
   'The jobs of one status by number: those after AfterID (null: from the first), at most MaxRows (null: all).';
 
 CREATE OR REPLACE FUNCTION "StatusBar_JobDetails_ForJobID"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "JobID" bigint DEFAULT NULL)
 RETURNS TABLE ("JobID" bigint, "CallerName" varchar(50), "CompanyName" varchar(200), "SiteName" varchar(200),
                "CallerLocation" varchar(200), "SupplierCompanyName" varchar(200), "Technician" varchar(101))
@@ -171,7 +171,7 @@ AS $$
   WHERE j."JobID" = "StatusBar_JobDetails_ForJobID"."JobID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, bigint) IS
+COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(bigint, bigint) IS
   'The detail lines of one job: caller, client, site, location, service provider, technician.';
 
 -- ---------------------------------------------------------------- in progress
@@ -180,7 +180,7 @@ COMMENT ON FUNCTION "StatusBar_JobDetails_ForJobID"(integer, bigint) IS
 -- read in order from the index led by the status and the keys given, and
 -- the first page of those is kept.
 CREATE OR REPLACE FUNCTION "StatusBar_Job_InProgress"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "ControllerID" integer DEFAULT NULL,
   "ClientID" integer DEFAULT NULL,
   "SiteID" integer DEFAULT NULL,
@@ -214,12 +214,12 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Job_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer, bigint, integer) IS
+COMMENT ON FUNCTION "StatusBar_Job_InProgress"(bigint, integer, integer, integer, integer, integer, integer, integer, bigint, integer) IS
   'The in-progress jobs (or those of one status) of a controller, client site or building, service provider or '
   'technician, by number: those after AfterID (null: from the first), at most MaxRows (null: all).';
 
 CREATE OR REPLACE FUNCTION "StatusBar_JobStatus_InProgress"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "ControllerID" integer DEFAULT NULL,
   "ClientID" integer DEFAULT NULL,
   "SiteID" integer DEFAULT NULL,
@@ -246,13 +246,13 @@ AS $$
   ORDER BY s."OrderNo" NULLS LAST, s."JobStatusDescription", s."JobStatusID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_JobStatus_InProgress"(integer, integer, integer, integer, integer, integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_JobStatus_InProgress"(bigint, integer, integer, integer, integer, integer, integer, integer) IS
   'The in-progress statuses holding jobs of the keys given (null: any), with their counts and colours.';
 
 -- ---------------------------------------------------------------- controllers
 
 CREATE OR REPLACE FUNCTION "StatusBar_Controller_List"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("ControllerID" integer, "ControllerName" varchar(101), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -273,11 +273,11 @@ AS $$
   ORDER BY 2, 1
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Controller_List"(integer) IS
+COMMENT ON FUNCTION "StatusBar_Controller_List"(bigint) IS
   'Roots of the controllers tree: contacts controlling jobs in progress, with their counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_Jobs_ByViewByController"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "ControllerID" integer DEFAULT NULL)
 RETURNS TABLE ("JobViewID" integer, "JobViewDescription" varchar(50), "JobViewCount" integer)
 LANGUAGE sql STABLE
@@ -292,11 +292,11 @@ AS $$
   ORDER BY v."OrderNo" NULLS LAST, v."JobViewDescription", v."JobViewID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Jobs_ByViewByController"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_Jobs_ByViewByController"(bigint, integer) IS
   'The views holding a controller''s jobs in progress, with their counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_Status_ForJobViewIDForControllerID"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "JobViewID" integer DEFAULT NULL,
   "ControllerID" integer DEFAULT NULL)
 RETURNS TABLE ("JobStatusID" integer, "JobStatusDescription" varchar(50), "JobStatusCount" integer,
@@ -311,13 +311,13 @@ AS $$
       "JobViewID" => "StatusBar_Status_ForJobViewIDForControllerID"."JobViewID") t
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Status_ForJobViewIDForControllerID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_Status_ForJobViewIDForControllerID"(bigint, integer, integer) IS
   'The in-progress statuses of one view holding a controller''s jobs, with counts and colours.';
 
 -- ---------------------------------------------------------------- clients
 
 CREATE OR REPLACE FUNCTION "StatusBar_Client_List"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("ClientID" integer, "ClientName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -335,11 +335,11 @@ AS $$
   ORDER BY c."CompanyName", c."CompanyID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Client_List"(integer) IS
+COMMENT ON FUNCTION "StatusBar_Client_List"(bigint) IS
   'Roots of the clients tree: clients with jobs in progress, with their counts.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_Site_ByClientID"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "ClientID" integer DEFAULT NULL)
 RETURNS TABLE ("SiteID" integer, "SiteName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
@@ -353,11 +353,11 @@ AS $$
   ORDER BY n.id IS NULL, site."SiteName", n.id
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Site_ByClientID"(integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_Site_ByClientID"(bigint, integer) IS
   'The sites of a client''s jobs in progress, with counts; SiteID 0 gathers jobs without a site.';
 
 CREATE OR REPLACE FUNCTION "StatusBar_SiteBuilding_ByClientIDSiteID"(
-  "UserID" integer DEFAULT NULL,
+  "UserID" bigint DEFAULT NULL,
   "ClientID" integer DEFAULT NULL,
   "SiteID" integer DEFAULT NULL)
 RETURNS TABLE ("SiteBuildingID" integer, "BuildingName" varchar(200), "JobCount" integer)
@@ -375,13 +375,13 @@ AS $$
   ORDER BY n.id IS NULL, b."BuildingName", n.id
 $$;
 
-COMMENT ON FUNCTION "StatusBar_SiteBuilding_ByClientIDSiteID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "StatusBar_SiteBuilding_ByClientIDSiteID"(bigint, integer, integer) IS
   'The buildings of a client''s jobs in progress on one site, with counts; 0 gathers jobs without a building.';
 
 -- ---------------------------------------------------------------- service providers
 
 CREATE OR REPLACE FUNCTION "StatusBar_Supplier_List"(
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS TABLE ("SupplierID" integer, "SupplierName" varchar(200), "JobCount" integer)
 LANGUAGE sql STABLE
 AS $$
@@ -399,7 +399,7 @@ AS $$
   ORDER BY c."CompanyName", c."CompanyID"
 $$;
 
-COMMENT ON FUNCTION "StatusBar_Supplier_List"(integer) IS
+COMMENT ON FUNCTION "StatusBar_Supplier_List"(bigint) IS
   'Roots of the service-providers tree: companies issued jobs in progress, with their counts.';
 
 -- ---------------------------------------------------------------- commands

@@ -327,7 +327,7 @@ SELECT "sa_Define_List"('LU_JobTypeContact_All', '"LU_JobTypeContact"', '{JobTyp
 -- The job type form's search: job types matching up to three filters.
 CREATE OR REPLACE FUNCTION "JobType_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -349,6 +349,6 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobType_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "JobType_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The job type form''s search: job types matching up to three filters, by name.';

@@ -72,7 +72,7 @@ SELECT "sa_Define_RowsByKey"('Job_Detail_ByJobID', '"Job"', 'JobID', '{JobID}',
 
 CREATE OR REPLACE FUNCTION "Job_Search"(
   "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" integer, "InActive" boolean,
+  "UserID" bigint, "InActive" boolean,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
@@ -94,7 +94,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Job_Search"(integer, integer, integer, integer, integer, boolean,
+COMMENT ON FUNCTION "Job_Search"(integer, integer, integer, integer, bigint, boolean,
   varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
   'The job form''s search: jobs matching up to three filters, by number.';
 

@@ -26,8 +26,8 @@ LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  department_value integer;
-  debtor_value integer;
+  department_value bigint;
+  debtor_value bigint;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   SELECT v."AccountSegmentID" INTO department_value
@@ -181,7 +181,7 @@ SELECT "Job_Define_Pending"('Job_ListPurchaseContract_ByCompanyIDSiteID', '"Comp
 -- The assets of a job, each with whether its warranty still runs.
 CREATE OR REPLACE FUNCTION "Job_Asset_ByJobID"(
   "JobID" bigint)
-RETURNS TABLE ("JobAssetID" bigint, "AssetID" integer, "AssetNo" varchar, "AssetName" varchar,
+RETURNS TABLE ("JobAssetID" bigint, "AssetID" bigint, "AssetNo" varchar, "AssetName" varchar,
                "WarrantyEndDate" date, "xUnderWarranty" boolean)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
