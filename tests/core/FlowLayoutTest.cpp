@@ -159,9 +159,11 @@ TEST_P(ReflowGridTest, PairsWrapUnderOneAnotherWhenTheWidthIsShort) {
     EXPECT_EQ(label->y(), at.x() * 40);
     EXPECT_EQ(label->x(), labels[size_t(at.y())]->x());
   }
-  for (QWidget *w : pane.findChildren<QWidget *>())
-    if (c.width >= reflow->minimumSize().width())
+  for (QWidget *w : pane.findChildren<QWidget *>()) {
+    if (c.width >= reflow->minimumSize().width()) {
       EXPECT_TRUE(pane.rect().contains(w->geometry())) << w->x() << "," << w->y() << " " << w->width();
+    }
+  }
   if (c.pairs == 3) {
     // Where the declared grid fits it is that grid, to the pixel.
     plainPane.resize(c.width, c.height);
