@@ -395,7 +395,13 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       const auto fits = [&](const char *when) {
         SCOPED_TRACE(when);
         // A header that stacks its fields asks its parents for the height
-        // through the event loop, one layout request after another.
+        // through the event loop, one layout request after another: all of
+        // them are handled before the form is measured, however long each
+        // takes on a busy machine.
+        for (int round = 0; round < 20; ++round) {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+          QCoreApplication::processEvents();
+        }
         QTest::qWait(20);
         EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(frame->geometry()))
             << "frame " << frame->geometry().width() << "x" << frame->geometry().height() << " in "
