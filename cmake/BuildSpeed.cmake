@@ -50,6 +50,7 @@ option(TAVIMOR_UNITY_BUILD "Compile each target's sources in batches (faster cle
 set(TAVIMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 option(TAVIMOR_PRECOMPILED_HEADERS "Compile the common headers once per kind of target" ON)
 option(TAVIMOR_USE_LLD "Link with lld when it is installed" ON)
+option(TAVIMOR_LEAN_MOC "Run moc without the compiler's own include folders" ON)
 
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
@@ -181,6 +182,12 @@ function(tavimor_share_precompiled_header target test)
   if(NOT "Qt6::Core" IN_LIST closure)
     return()
   endif()
+  # A target that hides its symbols compiles unlike the others; clang refuses
+  # a precompiled header made with another visibility.
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  if(visibility)
+    return()
+  endif()
   set(widgets OFF)
   set(gtest OFF)
   set(kind core)
@@ -224,8 +231,46 @@ function(tavimor_needs_moc out target dir)
   set(${out} OFF PARENT_SCOPE)
 endfunction()
 
+# moc follows every #include it finds, for every header it is run on: down
+# through Qt into the standard library, about two seconds of CPU a header, of
+# which the standard library's headers take two thirds. They tell it nothing
+# (every header's output is the same without them), so moc runs through a
+# wrapper that drops the compiler's own include folders from its command.
+function(tavimor_lean_moc out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT TAVIMOR_LEAN_MOC OR NOT TARGET Qt6::moc OR NOT CMAKE_HOST_UNIX)
+    return()
+  endif()
+  get_target_property(moc Qt6::moc LOCATION)
+  set(patterns)
+  foreach(folder IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    list(APPEND patterns "\"-I${folder}\"")
+  endforeach()
+  if(NOT moc OR NOT patterns)
+    return()
+  endif()
+  list(JOIN patterns "|" patterns)
+  set(wrapper ${CMAKE_BINARY_DIR}/tavimor-moc)
+  file(CONFIGURE OUTPUT ${wrapper}.in @ONLY CONTENT [[#!/bin/sh
+# moc without the compiler's own include folders (cmake/BuildSpeed.cmake).
+for argument in "$@"; do
+  shift
+  case "$argument" in
+    @patterns@) ;;
+    *) set -- "$@" "$argument" ;;
+  esac
+done
+exec "@moc@" "$@"
+]])
+  file(COPY_FILE ${wrapper}.in ${wrapper} ONLY_IF_DIFFERENT)
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+  set(${out} ${wrapper} PARENT_SCOPE)
+endfunction()
+
 # tavimor_build_speed(): call once, after every folder has been added.
 function(tavimor_build_speed)
+  tavimor_lean_moc(tavimor_moc)
   tavimor_targets_below(targets ${CMAKE_SOURCE_DIR})
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -246,6 +291,8 @@ function(tavimor_build_speed)
       tavimor_needs_moc(moc ${target} ${dir})
       if(NOT moc)
         set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      elseif(tavimor_moc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${tavimor_moc})
       endif()
     endif()
     if(target IN_LIST tavimor_file_private_targets)

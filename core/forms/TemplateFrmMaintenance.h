@@ -402,7 +402,7 @@ public:
   bool ReadsWhenShown(const TDataSet *list) const;
   // A list about to be worked on (a row added or deleted): the page it
   // waits for is shown, which reads it. False when it is still not read.
-  bool ReadNow(TDataSet *list);
+  bool ReadNow(TDataSet *list) override;
   // Reads the declared lists again.
   void RefreshLookups();
   // A command of the form (see TActionDecl); shown as a button on the

@@ -644,7 +644,8 @@ class BuildingNoLossTest : public SiteDetailsFrmTest,
                            public ::testing::WithParamInterface<std::tuple<BuildingList, TDialogRoad>> {};
 
 TEST_P(BuildingNoLossTest, ARowTypedIsKeptByOkAndDroppedByCancel) {
-  const auto &[list, road] = GetParam();
+  const BuildingList &list = std::get<0>(GetParam());
+  const TDialogRoad &road = std::get<1>(GetParam());
   TSiteDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
   Edit(*form);
