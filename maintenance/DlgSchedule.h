@@ -72,6 +72,9 @@ public:
   TDateEdit *DurationEndDTP = nullptr;
   TADOStoredProc *TaskDetailsSP = nullptr;
 
+  // Undoes what the dialog wrote, an OK that was refused included.
+  void reject() override;
+
 protected:
   void OkClicked() override;
 
@@ -82,4 +85,5 @@ private:
   void monthFormChanged();
   void endChoiceChanged();
   void save();
+  int m_loadedId = 0;
 };
