@@ -174,9 +174,18 @@ TEST_F(EditSessionTest, AListEditedOnTheFormsConnectionOutsideTheFormFailsLoudly
 
 // The same for a dialog, on a connection of its own or on its caller's: a
 // list of the dialog is the dialog's session's, and its Cancel takes the
-// row back; a list edited there by nobody's window is refused.
+// row back; a list edited there by nobody's window is refused, and so is a
+// list of the dialog edited on a connection no session edits on.
 TEST_F(EditSessionTest, AListEditedOnADialogsConnectionOutsideTheDialogFailsLoudly) {
   TWidgetDetailsFrm *form = EditedForm();
+  const auto expectRefused = [](TDataSet &list) {
+    try {
+      list.Append();
+      ADD_FAILURE() << list.objectName().toStdString() << ": an edit outside every session was allowed";
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.Message().contains(list.objectName())) << e.Message().toStdString();
+    }
+  };
   for (const bool borrowed : {false, true}) {
     SCOPED_TRACE(borrowed ? "on the caller's connection" : "on a connection of its own");
     TsaADOConnection own;
@@ -195,12 +204,14 @@ TEST_F(EditSessionTest, AListEditedOnADialogsConnectionOutsideTheDialogFailsLoud
     stray.SetProcedureName(QStringLiteral("Widget_Details_ByWidgetID"));
     stray.Parameters().ParamByName(u"@WidgetID").SetValue(-1);
     stray.Open();
-    try {
-      stray.Append();
-      ADD_FAILURE() << "an edit outside every session was allowed";
-    } catch (const EDatabaseError &e) {
-      EXPECT_TRUE(e.Message().contains(QStringLiteral("StrayList"))) << e.Message().toStdString();
-    }
+    expectRefused(stray);
+    TsaADOConnection elsewhere;
+    elsewhere.SetConnectionString(ConnStr());
+    elsewhere.Open();
+    TADOStoredProc *outside = NewWidgetList(&dialog, &elsewhere);
+    outside->setObjectName(QStringLiteral("OutsideList"));
+    expectRefused(*outside);
+    delete outside;
     dialog.TemplateCancelBtn->click();
     EXPECT_EQ(mine->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(connection->InTransaction(), borrowed) << "the caller's edit stays open";
