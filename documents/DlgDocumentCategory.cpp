@@ -78,6 +78,12 @@ TDocumentCategoryDlg::~TDocumentCategoryDlg() {
     m_connectionLender->GiveBackUserConnection(*CategoryConnection);
 }
 
+void TDocumentCategoryDlg::reject() {
+  if (TemplateOkBtn->isHidden() && !SaveSession())
+    return;
+  TProjectTemplateMenuBaseDlg::reject();
+}
+
 qint64 TDocumentCategoryDlg::NodeID(const QTreeWidgetItem *node) {
   return node ? node->data(0, Qt::UserRole).toLongLong() : 0;
 }

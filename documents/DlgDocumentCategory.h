@@ -21,6 +21,9 @@ class TDocumentCategoryDlg : public TProjectTemplateMenuBaseDlg {
 public:
   explicit TDocumentCategoryDlg(QWidget *parent = nullptr);
   ~TDocumentCategoryDlg() override;
+  // Cancel takes back what was added and renamed; shown for upkeep alone
+  // (OK hidden: nothing is picked), the one way out keeps it.
+  void reject() override;
   TsaADOConnection *CategoryConnection = nullptr;
 
   QTreeWidget *DocumentCategoryTV = nullptr;

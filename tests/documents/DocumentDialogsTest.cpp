@@ -279,6 +279,31 @@ INSTANTIATE_TEST_SUITE_P(Edits, CategoryNoLossTest,
                            return DialogRoadName(std::get<0>(info.param).label, std::get<1>(info.param));
                          });
 
+// Shown for upkeep (the main window hides OK and calls Cancel "Close"), the
+// dialog's only way out keeps the categories, whether closed by the button
+// or by the window.
+TEST_F(CategoryDlgTest, ForUpkeepCloseKeepsWhatWasAdded) {
+  for (const bool byWindow : {false, true}) {
+    SCOPED_TRACE(byWindow ? "window closed" : "Close");
+    const QString name = byWindow ? QStringLiteral("ByWindow") : QStringLiteral("ByButton");
+    TDocumentCategoryDlg dialog;
+    dialog.TemplateOkBtn->hide();
+    dialog.TemplateCancelBtn->setText(QStringLiteral("&Close"));
+    {
+      auto box = Answer(name);
+      dialog.NewCategoryAction->trigger();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = $1"),
+                     {Text(name)}),
+              QStringLiteral("0"));
+    byWindow ? dialog.reject() : dialog.TemplateCancelBtn->click();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = $1"),
+                     {Text(name)}),
+              QStringLiteral("1"));
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
 TEST_F(CategoryDlgTest, IsRegisteredByClassName) {
   RegisterDocumentForms();
   QWidget *form = CreateRegisteredForm(QStringLiteral("TDocumentCategoryDlg"));
