@@ -20,8 +20,9 @@ class TDateEdit;
 // weekdays, or monthly every N months on a day of the month or on the
 // first to fourth or last day of a kind, from a start date to an optional
 // end date. Given a connection it loads and writes a "TaskSchedule" row on
-// it (inside the caller's transaction); without one it only collects the
-// values, which the caller reads through the getters.
+// it (inside the caller's transaction, under a savepoint of its own that
+// Cancel rolls back); without one it only collects the values, which the
+// caller reads through the getters.
 class TScheduleDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
