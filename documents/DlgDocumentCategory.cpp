@@ -1,6 +1,7 @@
 #include "DlgDocumentCategory.h"
 
 #include "ADODataSet.h"
+#include "Connection.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
@@ -40,8 +41,17 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   NewBtn->setMenu(NewMenu);
   FormBuilder::Column{DocumentCategoryTV, FormBuilder::Row{NewBtn, RenameBtn, FormBuilder::st}}.AttachTo(Body());
 
+  // A category added to be picked goes when the pick is cancelled: the
+  // dialog's work is an edit of its own, on a connection of its own so that
+  // nothing else the program does on its main connection joins it.
+  CategoryConnection = new TsaADOConnection(this);
+  CategoryConnection->setObjectName(QStringLiteral("CategoryConnection"));
+  MainDM->OpenUserConnection(*CategoryConnection);
+  m_connectionLender = MainDM;
+  Session->SetConnection(CategoryConnection);
+  Session->Begin();
   const auto make = [this](const char *name, const char *procedure) {
-    return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
+    return NewStoredProc(this, name, procedure, CategoryConnection);
   };
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
@@ -60,6 +70,18 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   setMinimumSize(317, 100);
   FormCreate();
   loadChildren(nullptr);
+}
+
+TDocumentCategoryDlg::~TDocumentCategoryDlg() {
+  Session->Discard();
+  if (m_connectionLender)
+    m_connectionLender->GiveBackUserConnection(*CategoryConnection);
+}
+
+void TDocumentCategoryDlg::reject() {
+  if (TemplateOkBtn->isHidden() && !SaveSession())
+    return;
+  TProjectTemplateMenuBaseDlg::reject();
 }
 
 qint64 TDocumentCategoryDlg::NodeID(const QTreeWidgetItem *node) {

@@ -179,10 +179,19 @@ void TScheduleDlg::endChoiceChanged() {
     DurationEndDTP->SetDate(QDate::currentDate());
 }
 
-void TScheduleDlg::SetConnection(TADOConnection *connection) { TaskDetailsSP->SetConnection(connection); }
+void TScheduleDlg::SetConnection(TADOConnection *connection) {
+  TaskDetailsSP->SetConnection(connection);
+  // The row is written inside the caller's edit under the dialog's own
+  // savepoint: Cancel undoes it even after an OK that the caller's use of
+  // the values refused.
+  Session->Borrow(connection);
+  Session->Own(TaskDetailsSP, windowTitle());
+  Session->Begin();
+}
 
 void TScheduleDlg::LoadTaskSchedule(int taskScheduleId) {
   TaskScheduleID = taskScheduleId;
+  m_loadedId = taskScheduleId;
   if (taskScheduleId == 0 || !TaskDetailsSP->Connection())
     return;
   TaskDetailsSP->Close();
@@ -271,13 +280,24 @@ void TScheduleDlg::OkClicked() {
           OnAccept(*this);
       }))
     return;
-  accept();
+  if (SaveSession())
+    accept();
+}
+
+void TScheduleDlg::reject() {
+  TProjectTemplateMenuBaseDlg::reject();
+  // A row that a refused OK created is gone with the savepoint.
+  TaskScheduleID = m_loadedId;
 }
 
 void TScheduleDlg::save() {
   if (!TaskDetailsSP->Connection())
     return;
   TDataSet &row = *TaskDetailsSP;
+  // What an OK that was refused left unposted is written again from the
+  // controls.
+  if (row.Active() && row.State() != TDataSetState::dsBrowse)
+    row.Cancel();
   if (TaskScheduleID == 0) {
     const int key = MainDM->GetNextID(QStringLiteral("TaskSchedule"));
     TaskDetailsSP->Close();

@@ -20,8 +20,9 @@ class TDateEdit;
 // weekdays, or monthly every N months on a day of the month or on the
 // first to fourth or last day of a kind, from a start date to an optional
 // end date. Given a connection it loads and writes a "TaskSchedule" row on
-// it (inside the caller's transaction); without one it only collects the
-// values, which the caller reads through the getters.
+// it (inside the caller's transaction, under a savepoint of its own that
+// Cancel rolls back); without one it only collects the values, which the
+// caller reads through the getters.
 class TScheduleDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -72,6 +73,9 @@ public:
   TDateEdit *DurationEndDTP = nullptr;
   TADOStoredProc *TaskDetailsSP = nullptr;
 
+  // Undoes what the dialog wrote, an OK that was refused included.
+  void reject() override;
+
 protected:
   void OkClicked() override;
 
@@ -82,4 +86,5 @@ private:
   void monthFormChanged();
   void endChoiceChanged();
   void save();
+  int m_loadedId = 0;
 };

@@ -497,8 +497,20 @@ void TEditSession::editGuard(TDataSet &ds) {
   if (!ads || !ads->Connection())
     return;
   const auto it = registry().constFind(ads->Connection());
-  if (it == registry().cend() || it->isEmpty())
+  if (it == registry().cend() || it->isEmpty()) {
+    // No session edits on this connection: a list of a window that is in
+    // the middle of an edit on another one would be neither saved nor
+    // cancelled with it.
+    if (!g_ownershipChecked)
+      return;
+    for (QObject *o = ds.parent(); o; o = o->parent())
+      if (auto *own = o->findChild<TEditSession *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (own->Editing())
+          throw EDatabaseError(QStringLiteral("%1 is edited outside the edit session of its window.").arg(listName(&ds)));
+        return;
+      }
     return;
+  }
   for (const QPointer<TEditSession> &s : *it)
     if (s && s->Owns(&ds))
       return;

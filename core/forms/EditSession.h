@@ -15,8 +15,9 @@
 // session from its first edit. Save posts each (or stops, naming the list
 // that was refused); Cancel cancels each; closing a list that holds an edit
 // (a list re-read because its source moved) posts it first. A dataset
-// edited on the connection that no session owns fails loudly when
-// ownership is checked (debug builds and the tests).
+// edited on the connection that no session owns, or a list of a window in
+// the middle of its edit edited on a connection no session edits on, fails
+// loudly when ownership is checked (debug builds and the tests).
 
 #include "FormActions.h"
 #include "ProcCall.h"

@@ -7,6 +7,7 @@
 #include "EditSession.h"
 #include "MaintenanceFrmFixture.h"
 #include "StateRightsTable.h"
+#include "TemplateFrmMenuBase.h"
 
 #include <QAction>
 
@@ -169,6 +170,58 @@ TEST_F(EditSessionTest, AListEditedOnTheFormsConnectionOutsideTheFormFailsLoudly
     EXPECT_TRUE(e.Message().contains(QStringLiteral("StrayList"))) << e.Message().toStdString();
   }
   Cancel(*form);
+}
+
+// The same for a dialog, on a connection of its own or on its caller's: a
+// list of the dialog is the dialog's session's, and its Cancel takes the
+// row back; a list edited there by nobody's window is refused, and so is a
+// list of the dialog edited on a connection no session edits on.
+TEST_F(EditSessionTest, AListEditedOnADialogsConnectionOutsideTheDialogFailsLoudly) {
+  TWidgetDetailsFrm *form = EditedForm();
+  const auto expectRefused = [](TDataSet &list) {
+    try {
+      list.Append();
+      ADD_FAILURE() << list.objectName().toStdString() << ": an edit outside every session was allowed";
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.Message().contains(list.objectName())) << e.Message().toStdString();
+    }
+  };
+  for (const bool borrowed : {false, true}) {
+    SCOPED_TRACE(borrowed ? "on the caller's connection" : "on a connection of its own");
+    TsaADOConnection own;
+    own.SetConnectionString(ConnStr());
+    own.Open();
+    TADOConnection *connection = borrowed ? static_cast<TADOConnection *>(form->FormConnection) : &own;
+    TTemplateMenuBaseDlg dialog;
+    borrowed ? dialog.Session->Borrow(connection) : dialog.Session->SetConnection(connection);
+    dialog.Session->Begin();
+    TADOStoredProc *mine = NewWidgetList(&dialog, connection);
+    AddRow(*mine, 90040, QStringLiteral("Mine"));
+    EXPECT_TRUE(dialog.Session->Owns(mine));
+    TADOStoredProc stray;
+    stray.setObjectName(QStringLiteral("StrayList"));
+    stray.SetConnection(connection);
+    stray.SetProcedureName(QStringLiteral("Widget_Details_ByWidgetID"));
+    stray.Parameters().ParamByName(u"@WidgetID").SetValue(-1);
+    stray.Open();
+    expectRefused(stray);
+    TsaADOConnection elsewhere;
+    elsewhere.SetConnectionString(ConnStr());
+    elsewhere.Open();
+    TADOStoredProc *outside = NewWidgetList(&dialog, &elsewhere);
+    outside->setObjectName(QStringLiteral("OutsideList"));
+    expectRefused(*outside);
+    delete outside;
+    dialog.TemplateCancelBtn->click();
+    EXPECT_EQ(mine->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(connection->InTransaction(), borrowed) << "the caller's edit stays open";
+    // Counted inside the caller's edit, which would still hold the row.
+    EXPECT_EQ(QString::fromUtf8(connection->Exec(QStringLiteral("SELECT count(*) FROM \"Widget\" WHERE \"Name\" = 'Mine'"))
+                                    .Value(0, 0)),
+              QStringLiteral("0"));
+  }
+  Cancel(*form);
+  EXPECT_EQ(Said(), std::string());
 }
 
 // A list of the form that no declaration names: a row typed into it, then

@@ -1,5 +1,6 @@
 #include "../core/ModalDriver.h"
 #include "ADODataSet.h"
+#include "DialogRoads.h"
 #include "DlgDocumentCategory.h"
 #include "DlgDocumentKeyword.h"
 #include "DlgViewDocument.h"
@@ -171,14 +172,15 @@ TEST_F(CategoryDlgTest, NewCategoryBesideAFocusedTopLevelNodeIsTopLevel) {
   EXPECT_EQ(Captions(dialog.DocumentCategoryTV), (QStringList{"Plans", "Manuals"}));
   EXPECT_EQ(dialog.GetDocumentCategoryID(), TDocumentCategoryDlg::NodeID(dialog.DocumentCategoryTV->topLevelItem(0)))
       << "the new node is not focused";
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" "
-                                  "WHERE \"DocumentCategoryDesc\" = 'Manuals' AND \"ParentDocumentCategoryID\" IS NULL")),
-            QStringLiteral("1"));
   {
     auto box = Answer(QStringLiteral("Ignored"), nullptr, false);
     dialog.NewCategoryAction->trigger();
   }
   EXPECT_EQ(dialog.DocumentCategoryTV->topLevelItemCount(), 2) << "a cancelled name adds nothing";
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" "
+                                  "WHERE \"DocumentCategoryDesc\" = 'Manuals' AND \"ParentDocumentCategoryID\" IS NULL")),
+            QStringLiteral("1"));
 }
 
 TEST_F(CategoryDlgTest, SubCategoryUnderACollapsedNodeShowsAtOnceAndAgainAfterExpanding) {
@@ -209,10 +211,97 @@ TEST_F(CategoryDlgTest, RenameChangesTheNodeAndTheDatabase) {
   }
   EXPECT_EQ(asked, QStringLiteral("Rename Document Category/Please enter the new name/Plans"));
   EXPECT_EQ(dialog.DocumentCategoryTV->topLevelItem(0)->text(0), QStringLiteral("Floor Plans"));
+  dialog.TemplateOkBtn->click();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DocumentCategoryDesc\" FROM \"LU_DocumentCategory\" "
                                   "WHERE \"DocumentCategoryID\" = $1"),
                    {Int(plans)}),
             QStringLiteral("Floor Plans"));
+}
+
+// A category added or renamed in the dialog, then the user moves to another
+// category or has a branch read again, then OK or Cancel: another session
+// sees the category only after OK, and Cancel takes it back. The dialog has
+// one tree and no pages.
+struct CategoryEdit {
+  const char *label;
+  std::function<void(TDocumentCategoryDlg &)> make; // by the dialog's commands
+};
+
+const CategoryEdit kCategoryEdits[] = {
+    {"NewCategory", [](TDocumentCategoryDlg &d) { d.NewCategoryAction->trigger(); }},
+    {"NewSubCategory", [](TDocumentCategoryDlg &d) { d.NewSubCategoryAction->trigger(); }},
+    {"Rename", [](TDocumentCategoryDlg &d) { d.RenameBtn->click(); }},
+};
+
+class CategoryNoLossTest : public CategoryDlgTest,
+                           public ::testing::WithParamInterface<std::tuple<CategoryEdit, TDialogRoad>> {};
+
+TEST_P(CategoryNoLossTest, ACategoryTypedIsKeptByOkAndTakenBackByCancel) {
+  const auto &[edit, road] = GetParam();
+  const int plans = AddCategory(QStringLiteral("Plans"));
+  AddCategory(QStringLiteral("Existing"), plans);
+  AddCategory(QStringLiteral("Manuals"));
+  const QString typed = QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = 'Typed'");
+  const QString all = QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\"");
+  TDocumentCategoryDlg dialog;
+  QTreeWidgetItem *node = dialog.DocumentCategoryTV->findItems(QStringLiteral("Plans"), Qt::MatchExactly).value(0);
+  QTreeWidgetItem *other = dialog.DocumentCategoryTV->findItems(QStringLiteral("Manuals"), Qt::MatchExactly).value(0);
+  ASSERT_TRUE(node && other);
+  dialog.DocumentCategoryTV->setCurrentItem(node);
+  {
+    auto box = Answer(QStringLiteral("Typed"));
+    edit.make(dialog);
+  }
+  switch (road.Step) {
+  case TDialogRoad::None:
+  case TDialogRoad::ChangePage: break;
+  case TDialogRoad::ChangeRow: dialog.DocumentCategoryTV->setCurrentItem(other); break;
+  case TDialogRoad::Reread:
+    node->setExpanded(false);
+    node->setExpanded(true);
+    break;
+  }
+  EXPECT_EQ(Scalar(typed), QStringLiteral("0")) << "nothing is committed before OK";
+  (road.Ok ? dialog.TemplateOkBtn : dialog.TemplateCancelBtn)->click();
+  EXPECT_EQ(dialog.result(), int(road.Ok ? QDialog::Accepted : QDialog::Rejected));
+  EXPECT_EQ(Scalar(typed), road.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+  const bool added = std::string(edit.label) != "Rename";
+  EXPECT_EQ(Scalar(all), road.Ok && added ? QStringLiteral("4") : QStringLiteral("3"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = 'Plans'")),
+            road.Ok && !added ? QStringLiteral("0") : QStringLiteral("1"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, CategoryNoLossTest,
+                         ::testing::Combine(::testing::ValuesIn(kCategoryEdits),
+                                            ::testing::ValuesIn(DialogRoadsWithout({TDialogRoad::ChangePage}))),
+                         [](const auto &info) {
+                           return DialogRoadName(std::get<0>(info.param).label, std::get<1>(info.param));
+                         });
+
+// Shown for upkeep (the main window hides OK and calls Cancel "Close"), the
+// dialog's only way out keeps the categories, whether closed by the button
+// or by the window.
+TEST_F(CategoryDlgTest, ForUpkeepCloseKeepsWhatWasAdded) {
+  for (const bool byWindow : {false, true}) {
+    SCOPED_TRACE(byWindow ? "window closed" : "Close");
+    const QString name = byWindow ? QStringLiteral("ByWindow") : QStringLiteral("ByButton");
+    TDocumentCategoryDlg dialog;
+    dialog.TemplateOkBtn->hide();
+    dialog.TemplateCancelBtn->setText(QStringLiteral("&Close"));
+    {
+      auto box = Answer(name);
+      dialog.NewCategoryAction->trigger();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = $1"),
+                     {Text(name)}),
+              QStringLiteral("0"));
+    byWindow ? dialog.reject() : dialog.TemplateCancelBtn->click();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = $1"),
+                     {Text(name)}),
+              QStringLiteral("1"));
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
 
 TEST_F(CategoryDlgTest, IsRegisteredByClassName) {

@@ -6,6 +6,7 @@
 
 #include "DateEdit.h"
 #include "DlgSchedule.h"
+#include "Exceptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,12 +285,15 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 6, 1, true, 8}),
     [](const auto &info) { return std::string(info.param.label); });
 
-// A recurrence typed into a new or a stored row, then OK or Cancel: inside
-// the caller's edit the row holds what was typed exactly when the user said
-// OK. The dialog edits one row in its controls: it has no list to leave.
+// A recurrence typed into a new or a stored row, then OK or Cancel (after an
+// OK that the caller's use of the values refused, or not): inside the
+// caller's edit the row holds what was typed exactly when the user said OK,
+// and the caller's own row stays. The dialog edits one row in its controls:
+// it has no list to leave.
 struct TypedCase {
   const char *label;
   bool stored;
+  bool refusedFirst;
   bool ok;
 };
 
@@ -306,17 +310,45 @@ TEST_P(TypedRecurrence, IsKeptByOkAndDroppedByCancel) {
   const auto dialog = Dialog(c.stored ? 78 : 0);
   dialog->FrequencyCmb->setCurrentIndex(0);
   dialog->DailyRecurSpin->setValue(5);
+  const QString refusal = QStringLiteral("The recurrence makes no dates.");
+  if (c.refusedFirst) {
+    int uses = 0;
+    dialog->OnAccept = [&uses, refusal](TScheduleDlg &) {
+      if (uses++ == 0)
+        throw Exception(refusal);
+    };
+    messages.Expect(TMsgDlgType::mtError, refusal);
+    Ok(*dialog);
+    ASSERT_EQ(dialog->result(), QDialog::Rejected) << "the dialog stays open";
+    EXPECT_EQ(typed(), QStringLiteral("1")) << "the row was written before its use was refused";
+  }
   (c.ok ? dialog->TemplateOkBtn : dialog->TemplateCancelBtn)->click();
   EXPECT_EQ(dialog->result(), int(c.ok ? QDialog::Accepted : QDialog::Rejected));
   EXPECT_EQ(typed(), c.ok ? QStringLiteral("1") : QStringLiteral("0"));
   EXPECT_EQ(QString::fromUtf8(dm->ADOConnection->Exec(QStringLiteral("SELECT count(*) FROM \"TaskSchedule\"")).Value(0, 0)),
             c.ok && !c.stored ? QStringLiteral("2") : QStringLiteral("1"));
-  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(QString::fromUtf8(dm->ADOConnection
+                                  ->Exec(QStringLiteral("SELECT count(*) FROM \"TaskSchedule\" "
+                                                        "WHERE \"TaskScheduleID\" = 78"))
+                                  .Value(0, 0)),
+            QStringLiteral("1"))
+      << "the caller's row stays";
+  EXPECT_TRUE(dm->ADOConnection->InTransaction()) << "the caller's edit stays open";
+  if (!c.ok) {
+    EXPECT_EQ(dialog->TaskScheduleID, c.stored ? 78 : 0);
+  }
+  EXPECT_EQ(messages.Texts(), c.refusedFirst ? QStringList{refusal} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TypedRecurrence,
-                         ::testing::Values(TypedCase{"NewOk", false, true}, TypedCase{"NewCancel", false, false},
-                                           TypedCase{"StoredOk", true, true}, TypedCase{"StoredCancel", true, false}),
+                         ::testing::Values(TypedCase{"NewOk", false, false, true},
+                                           TypedCase{"NewCancel", false, false, false},
+                                           TypedCase{"StoredOk", true, false, true},
+                                           TypedCase{"StoredCancel", true, false, false},
+                                           TypedCase{"NewRefusedThenOk", false, true, true},
+                                           TypedCase{"NewRefusedThenCancel", false, true, false},
+                                           TypedCase{"StoredRefusedThenOk", true, true, true},
+                                           TypedCase{"StoredRefusedThenCancel", true, true, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
