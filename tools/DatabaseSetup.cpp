@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QVersionNumber>
+#include <exception>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -56,20 +57,42 @@ QHash<QString, QString> appliedFiles(TADOConnection &db) {
   return applied;
 }
 
-// Runs body in a transaction of its own, rolled back on any failure.
+// Whether a step failed only because the server chose it to end a deadlock,
+// which the server's own autovacuum causes when it analyses a table the step
+// has just changed: run again, the step goes through.
+bool deadlocked(const std::exception_ptr &failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EDatabaseError &e) {
+    return e.SqlState() == QLatin1String("40P01");
+  } catch (const ESchemaFileError &e) {
+    return e.SqlState() == QLatin1String("40P01");
+  } catch (...) {
+    return false;
+  }
+}
+
+// Runs body in a transaction of its own, rolled back on any failure; a step
+// ended by a deadlock is tried again, up to three times in all.
 template <typename Body>
 void inTransaction(TADOConnection &db, Body body) {
-  db.BeginTrans();
-  try {
-    body();
-    db.CommitTrans();
-  } catch (...) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    db.BeginTrans();
     try {
-      db.RollbackTrans();
-    } catch (const EDatabaseError &) {
-      // The first failure is the one worth reporting.
+      body();
+      db.CommitTrans();
+      return;
+    } catch (...) {
+      const std::exception_ptr failure = std::current_exception();
+      try {
+        db.RollbackTrans();
+      } catch (const EDatabaseError &) {
+        // The first failure is the one worth reporting.
+      }
+      if (attempt == kAttempts || !deadlocked(failure))
+        throw;
     }
-    throw;
   }
 }
 

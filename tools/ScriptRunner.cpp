@@ -126,10 +126,11 @@ QString errorField(const PGresult *result, int code) {
 
 } // namespace
 
-ESchemaFileError::ESchemaFileError(QString file, int line, QString serverMessage)
+ESchemaFileError::ESchemaFileError(QString file, int line, QString serverMessage, QString sqlState)
     : Exception(line > 0 ? QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(serverMessage)
                          : QStringLiteral("%1: %2").arg(file, serverMessage)),
-      m_file(std::move(file)), m_line(line), m_serverMessage(std::move(serverMessage)) {}
+      m_file(std::move(file)), m_line(line), m_serverMessage(std::move(serverMessage)),
+      m_sqlState(std::move(sqlState)) {}
 
 int LineAtPosition(const QString &text, int position) {
   int line = 1;
@@ -191,5 +192,5 @@ void RunScript(TADOConnection &connection, const SchemaFile &file) {
     message += QStringLiteral(" (%1)").arg(detail.simplified());
   const int position = errorField(failure.get(), PG_DIAG_STATEMENT_POSITION).toInt();
   const int line = position > 0 ? LineAtPosition(text, position) : LineOfStatement(text, completed);
-  throw ESchemaFileError(file.name, line, message);
+  throw ESchemaFileError(file.name, line, message, errorField(failure.get(), PG_DIAG_SQLSTATE));
 }

@@ -9,15 +9,18 @@ struct SchemaFile;
 // not be told) and the server's own words.
 class ESchemaFileError : public Exception {
 public:
-  ESchemaFileError(QString file, int line, QString serverMessage);
+  ESchemaFileError(QString file, int line, QString serverMessage, QString sqlState = {});
   const QString &File() const { return m_file; }
   int Line() const { return m_line; }
   const QString &ServerMessage() const { return m_serverMessage; }
+  // The server's SQLSTATE; empty when the file never reached it.
+  const QString &SqlState() const { return m_sqlState; }
 
 private:
   QString m_file;
   int m_line;
   QString m_serverMessage;
+  QString m_sqlState;
 };
 
 // Sends the file to the server as one text, inside the connection's open

@@ -82,4 +82,38 @@ TEST_P(SchemaFileErrorTest, ReportsFileLineAndServerTextAndDropsTheDatabase) {
 INSTANTIATE_TEST_SUITE_P(Tool, SchemaFileErrorTest, ::testing::ValuesIn(kBrokenFiles),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A step the server ends to break a deadlock (with its own autovacuum,
+// say) is run again: a file deadlocked once goes through on its second
+// try, one deadlocked every time stops the tool after the third.
+TEST(SchemaFileDeadlockTest, AStepEndedByADeadlockIsTriedAgainUpToThreeTimes) {
+  struct {
+    const char *label;
+    int deadlocks; // tries that deadlock before one goes through
+    bool made;
+  } const cases[] = {{"once", 1, true}, {"twice", 2, true}, {"always", 3, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    SqlTree tree;
+    // The sequence counts the tries: its numbers survive a rollback.
+    tree.Write(QStringLiteral("core/sql/050_tries.sql"), "CREATE SEQUENCE \"DeadlockTries\";\n");
+    tree.Write(QStringLiteral("core/sql/051_deadlocked.sql"),
+               QStringLiteral("CREATE TABLE \"AfterDeadlock\" (\"A\" integer);\n"
+                              "DO $$ BEGIN\n"
+                              "  IF nextval('\"DeadlockTries\"') <= %1 THEN\n"
+                              "    RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01';\n"
+                              "  END IF;\n"
+                              "END $$;\n")
+                   .arg(c.deadlocks)
+                   .toUtf8());
+    const DropAtEnd database{UniqueDatabaseName(QStringLiteral("deadlock"))};
+    const ToolRun run = RunTool({"create", ServerFor(database.name), "--sql-dir", tree.Path(), "--no-organisation"});
+    EXPECT_EQ(run.exitCode, c.made ? 0 : 1) << run.err.toStdString();
+    EXPECT_EQ(DatabaseExists(database.name), c.made);
+    if (!c.made)
+      EXPECT_TRUE(run.err.contains(QStringLiteral("051_deadlocked.sql")) &&
+                  run.err.contains(QStringLiteral("deadlock detected")))
+          << run.err.toStdString();
+  }
+}
+
 } // namespace
