@@ -744,7 +744,7 @@ void TAssetTypeDetailsFrm::buildOtherPages() {
                                       {S("AssetName"), 200, S("Asset Name")},
                                       {S("Barcode"), 90, S("Barcode")},
                                       {S("Quantity"), 50, S("Qty")},
-                                      {S("InstallationDate"), 110, S("Installation Date")},
+                                      {S("InstallationDate"), 125, S("Installation Date")},
                                       {S("SiteName"), 160, S("Site")},
                                       {S("BuildingName"), 140, S("Building")},
                                       {S("Location"), 140, S("Location")},
