@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -114,17 +116,30 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   if (CreationFailed())
     return;
   resize(1350, 750);
-  // The header and, below it, room for five rows of the lists.
-  const int listRows = AssetTypeFrequencyGrid->horizontalHeader()->sizeHint().height() +
-                       5 * AssetTypeFrequencyGrid->verticalHeader()->defaultSectionSize() +
-                       2 * AssetTypeFrequencyGrid->frameWidth();
-  const int page = DetailsPageControl->tabBar()->sizeHint().height() +
-                   findChild<QPushButton *>(S("AddAssetTypeFrequencyBtn"))->sizeHint().height() + 30;
-  SetDetailsPanelHeight(std::max(360, AssetTypePnl->sizeHint().height() + page + listRows));
+  SetDetailsPanelHeight(std::max(360, detailsHeight()));
   DetailsPageControl->setCurrentWidget(FrequencyTS);
 }
 
 TAssetTypeDetailsFrm::~TAssetTypeDetailsFrm() = default;
+
+int TAssetTypeDetailsFrm::detailsHeight() const {
+  // Five rows of frequencies below their buttons, with the page's margins.
+  const QTableView *grid = AssetTypeFrequencyGrid;
+  const int listRows = grid->horizontalHeader()->sizeHint().height() + 5 * grid->verticalHeader()->defaultSectionSize() +
+                       grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
+  int tallest = findChild<QPushButton *>(S("AddAssetTypeFrequencyBtn"))->sizeHint().height() + listRows + 22;
+  // Every other page whole: its fields, or its list's buttons and a few rows.
+  for (int i = 0; i < DetailsPageControl->count(); ++i) {
+    if (!DetailsPageControl->isTabVisible(i))
+      continue;
+    const QWidget *page = DetailsPageControl->widget(i);
+    const auto *scroller = page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    tallest = std::max(tallest, scroller && scroller->widget() ? scroller->widget()->minimumSizeHint().height()
+                                                               : page->minimumSizeHint().height());
+  }
+  // The header above the pages, their tabs and frame.
+  return AssetTypePnl->sizeHint().height() + DetailsPageControl->tabBar()->sizeHint().height() + 8 + tallest;
+}
 
 void TAssetTypeDetailsFrm::declareData() {
   const auto record = [this](const char *name, const char *procedure) {
@@ -729,7 +744,7 @@ void TAssetTypeDetailsFrm::buildOtherPages() {
                                       {S("AssetName"), 200, S("Asset Name")},
                                       {S("Barcode"), 90, S("Barcode")},
                                       {S("Quantity"), 50, S("Qty")},
-                                      {S("InstallationDate"), 110, S("Installation Date")},
+                                      {S("InstallationDate"), 125, S("Installation Date")},
                                       {S("SiteName"), 160, S("Site")},
                                       {S("BuildingName"), 140, S("Building")},
                                       {S("Location"), 140, S("Location")},

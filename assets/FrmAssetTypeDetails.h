@@ -156,6 +156,8 @@ private:
   void buildHiddenPages();
   void buildOtherPages();
   void declareSaveSteps();
+  // What the details pane needs for the header and the tallest page.
+  int detailsHeight() const;
   void removeFrequency(TDataSet &frequencies);
   void offerScheduleUpdate();
   void removeRisk(TDataSet &risks);

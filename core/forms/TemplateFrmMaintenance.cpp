@@ -22,12 +22,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -58,6 +62,42 @@ void bindButton(QPushButton *b, QAction *a) {
       a->trigger();
   });
   QObject::connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+}
+
+// Keeps the details pane at the height the form asked for (and what it
+// holds needs) until someone else sizes it: the header's height is known
+// only once the form is laid out at its width.
+class TDetailsPaneFit : public QObject {
+public:
+  TDetailsPaneFit(QObject *parent, std::function<void()> fit) : QObject(parent), m_fit(std::move(fit)) {
+    setObjectName(QStringLiteral("DetailsPaneFit"));
+  }
+  // The height the pane was last given here; -1 when it follows the user.
+  int Given = -1;
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest)
+      m_fit();
+    return false;
+  }
+
+private:
+  std::function<void()> m_fit;
+};
+
+TDetailsPaneFit *detailsPaneFit(const QWidget *form) {
+  return static_cast<TDetailsPaneFit *>(
+      form->findChild<QObject *>(QStringLiteral("DetailsPaneFit"), Qt::FindDirectChildrenOnly));
+}
+
+// Sizes the panes; the details pane given its height here goes on following
+// the window.
+void giveDetailsPane(const QWidget *form, QSplitter *splitter, int total, int height) {
+  splitter->setSizes({total - height, height});
+  if (TDetailsPaneFit *fit = detailsPaneFit(form))
+    fit->Given = splitter->sizes().value(1);
 }
 
 } // namespace
@@ -265,6 +305,7 @@ void TTemplateMaintenanceFrm::FormCreate() {
 void TTemplateMaintenanceFrm::NoOpHook(int) {}
 
 void TTemplateMaintenanceFrm::SetFormState(int State) {
+  const bool wasEditing = FormState == fsInsert || FormState == fsEdit;
   FormState = static_cast<TFormState>(State);
   ScrollTimer->stop();
   Validation->ShowResultsPage();
@@ -273,6 +314,9 @@ void TTemplateMaintenanceFrm::SetFormState(int State) {
     return !MainDM || MainDM->HasActionRight(a->objectName(), formName, MainDM->UserID);
   };
   if (State == fsBrowse) {
+    // Back from an edit, the results are there to be seen.
+    if (wasEditing)
+      showResultsPane();
     SetSwitchButtonImage(-1);
     SearchResultsDBGrid->setEnabled(true);
     TemplateSearchPanel->setEnabled(true);
@@ -355,9 +399,50 @@ void TTemplateMaintenanceFrm::RestoreGridPositions() {
 }
 
 void TTemplateMaintenanceFrm::SetDetailsPanelHeight(int Height) {
-  const int total = std::max(SplitterPanel->height(), Height + 100);
-  SplitterPanel->setSizes({total - Height, Height});
   m_detailsRestoreHeight = Height;
+  // Before the form is laid out the splitter is not as high as it will be:
+  // the results get their rows and the window's growth.
+  const int wanted = std::max(Height, detailsContentHeight());
+  const int total = std::max(SplitterPanel->height(), wanted + resultsPaneFloor(std::numeric_limits<int>::max()));
+  const int height = detailsPaneTarget(total);
+  TDetailsPaneFit *fit = detailsPaneFit(this);
+  if (!fit) {
+    fit = new TDetailsPaneFit(this, [this] {
+      TDetailsPaneFit *self = detailsPaneFit(this);
+      const QList<int> sizes = SplitterPanel->sizes();
+      if (!self || !isVisible() || sizes.size() != 2 || sizes[1] != self->Given)
+        return;
+      const int target = detailsPaneTarget(sizes[0] + sizes[1]);
+      if (target != sizes[1])
+        giveDetailsPane(this, SplitterPanel, sizes[0] + sizes[1], target);
+    });
+    installEventFilter(fit);
+    if (const auto *scroller = TemplateDetailsPanel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+      if (scroller->widget())
+        scroller->widget()->installEventFilter(fit);
+  }
+  giveDetailsPane(this, SplitterPanel, total, height);
+}
+
+int TTemplateMaintenanceFrm::detailsContentHeight() const {
+  // ScrollWhenSmall put what the pane holds into a scroller of its own.
+  const auto *scroller = TemplateDetailsPanel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+  if (scroller && scroller->widget())
+    return scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth();
+  return TemplateDetailsPanel->minimumSizeHint().height();
+}
+
+int TTemplateMaintenanceFrm::resultsPaneFloor(int total) const {
+  const QTableView *grid = SearchResultsDBGrid;
+  const int rows = grid->horizontalHeader()->sizeHint().height() + 3 * grid->verticalHeader()->defaultSectionSize() +
+                   grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
+  return std::min(rows, total / 3);
+}
+
+int TTemplateMaintenanceFrm::detailsPaneTarget(int total) const {
+  const int asked = m_detailsRestoreHeight > 0 ? m_detailsRestoreHeight : total / 3;
+  const int wanted = std::max(asked, detailsContentHeight());
+  return std::max(0, std::min(wanted, total - resultsPaneFloor(total)));
 }
 
 void TTemplateMaintenanceFrm::restoreDetailsPanel() {
@@ -365,13 +450,26 @@ void TTemplateMaintenanceFrm::restoreDetailsPanel() {
   if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
     return;
   const int total = sizes[0] + sizes[1];
-  const int height = std::min(m_detailsRestoreHeight > 0 ? m_detailsRestoreHeight : total / 3, total);
+  const int height = detailsPaneTarget(total);
   // A collapsed pane always comes back; one the user only made smaller
   // comes back when the RestoreSplitter setting asks for it.
   const bool collapsed = sizes[1] <= 10;
   const bool restore = SettingDM && SettingDM->GetBoolSetting(kRestoreSplitter);
   if (collapsed || (restore && sizes[1] < height))
-    SplitterPanel->setSizes({total - height, height});
+    giveDetailsPane(this, SplitterPanel, total, height);
+}
+
+void TTemplateMaintenanceFrm::showResultsPane() {
+  const QList<int> sizes = SplitterPanel->sizes();
+  if (sizes.size() != 2 || !sa_SearchResults_DS->Active() || sa_SearchResults_DS->IsEmpty())
+    return;
+  const int total = sizes[0] + sizes[1];
+  const QTableView *grid = SearchResultsDBGrid;
+  const int oneRow = grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->defaultSectionSize();
+  if (total <= 0 || sizes[0] >= oneRow)
+    return;
+  const int floor = resultsPaneFloor(total);
+  giveDetailsPane(this, SplitterPanel, total, total - floor);
 }
 
 void TTemplateMaintenanceFrm::ShowTabSheet(QWidget *Sheet) {

@@ -201,6 +201,8 @@ public:
   void SaveGridPositions();
   void RestoreGridPositions();
   // Also the height a shrunken details pane returns to on Insert and Edit.
+  // The pane takes more when what it holds needs it, and always leaves the
+  // search results room for a few rows.
   void SetDetailsPanelHeight(int Height);
   void ShowTabSheet(QWidget *Sheet);
   static bool IsSearchControlName(const QString &Name);
@@ -237,6 +239,17 @@ private:
   TSearchClause &clause(int row);
   // Brings the details pane back for editing (see SetDetailsPanelHeight).
   void restoreDetailsPanel();
+  // The height the details pane needs to show what it holds without a
+  // scroll bar over it all (a page that holds more scrolls itself).
+  int detailsContentHeight() const;
+  // The least height of the results pane: the grid's header and three rows,
+  // or a third of a splitter of total height on a small window.
+  int resultsPaneFloor(int total) const;
+  // The details pane's height in a splitter of total height.
+  int detailsPaneTarget(int total) const;
+  // Opens a results pane too small to show one row once there are results
+  // to see (after a search, and back in browse after Save or Cancel).
+  void showResultsPane();
 
   QVBoxLayout *m_clauseRows = nullptr;
   // The search fields and the search buttons, on one line or two.

@@ -574,6 +574,7 @@ void TTemplateMaintenanceFrm::SearchResultsAfterOpen() {
   if (count == 0)
     SearchResultsScrolled(); // loads key 0
   ShowResultCount();
+  showResultsPane();
   bool ok = false;
   const int limit = MainDM ? MainDM->GetProgramSetting(QStringLiteral("MaxSearchResults")).trimmed().toInt(&ok) : 0;
   if (ok && limit > 0 && count == limit)

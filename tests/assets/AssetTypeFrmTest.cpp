@@ -17,8 +17,12 @@
 #include "ValidityRules.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -79,6 +83,68 @@ TEST_F(AssetTypeFrmTest, OpensOnATypeWithItsPagesCounted) {
   EXPECT_EQ(form->RiskLbl->palette().color(QPalette::Window), QColor(255, 0, 0));
   for (QAction *action : {form->AddAssetTypeFrequencyAction, form->AddJSAAction, form->NewAssetTypeFieldAction})
     EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// Opened on the work area of a 1280x800 screen beside the task pane (as a
+// maximized window has it): each page of the policy shows whole, without a
+// scroll bar over the pages or in one, and its lists show rows; the search
+// results keep theirs through Edit and Save.
+TEST_F(AssetTypeFrmTest, EveryPageShowsWholeWithItsListsOnALargeScreen) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  form->resize(1088, 720);
+  form->show();
+  const auto settle = [] {
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QApplication::processEvents();
+    }
+  };
+  const auto rowsShown = [](const QTableView &grid) {
+    int shown = 0;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+      shown += grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(r, 0))) ? 1 : 0;
+    return shown;
+  };
+  auto *pane = form->TemplateDetailsPanel->findChild<QScrollArea *>(QStringLiteral("TemplateDetailsPanelScroller"));
+  ASSERT_NE(pane, nullptr);
+  const auto pagesFit = [&](const char *when) {
+    for (int i = 0; i < form->DetailsPageControl->count(); ++i) {
+      if (!form->DetailsPageControl->isTabVisible(i))
+        continue;
+      QWidget *page = form->DetailsPageControl->widget(i);
+      SCOPED_TRACE(when + (" " + page->objectName().toStdString()));
+      Show(*form, page);
+      settle();
+      EXPECT_EQ(pane->verticalScrollBar()->maximum(), 0);
+      for (QScrollArea *scroller : page->findChildren<QScrollArea *>())
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << scroller->objectName().toStdString();
+      for (QTableView *grid : page->findChildren<QTableView *>()) {
+        if (!grid->isVisible())
+          continue;
+        // Three rows' room, and every row of the smoke detector's lists.
+        EXPECT_GE(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize())
+            << grid->objectName().toStdString();
+        EXPECT_EQ(rowsShown(*grid), std::min(grid->model()->rowCount(), 3)) << grid->objectName().toStdString();
+      }
+    }
+  };
+  pagesFit("opened");
+  EXPECT_EQ(rowsShown(*form->AssetTypeFrequencyGrid), 2);
+
+  Show(*form, form->FrequencyTS);
+  form->GoBtn->click();
+  settle();
+  ASSERT_GE(form->sa_SearchResults_DS->RecordCount(), 2);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  pagesFit("in edit");
+  Show(*form, form->FrequencyTS);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  settle();
+  EXPECT_GE(rowsShown(*form->SearchResultsDBGrid), 2);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 

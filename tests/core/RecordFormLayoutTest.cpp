@@ -1,6 +1,6 @@
 // How a record form's pages, grids and splitter fit the window: declared
-// column widths and captions, the details pane coming back for editing, and
-// pages that scroll in a small window.
+// column widths and captions, the details pane coming back for editing, the
+// search results staying in view, and pages that scroll in a small window.
 #include "MaintenanceFrmFixture.h"
 
 #include "DMSetting.h"
@@ -32,6 +32,23 @@ QList<int> Widths(const QTableView &grid) {
   for (int c = 0; c < grid.model()->columnCount(); ++c)
     widths << grid.horizontalHeader()->sectionSize(c);
   return widths;
+}
+
+// The rows of a grid that its viewport shows whole.
+int RowsShown(const QTableView &grid) {
+  int shown = 0;
+  for (int r = 0; r < grid.model()->rowCount(); ++r)
+    if (grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(r, 0))))
+      ++shown;
+  return shown;
+}
+
+// Lets the layouts settle: each layout request may post the next.
+void SettleLayouts() {
+  for (int round = 0; round < 5; ++round) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+  }
 }
 
 } // namespace
@@ -121,4 +138,96 @@ TEST_F(MaintenanceFrmTest, PagesScrollInASmallWindowInsteadOfSqueezingTheirEdito
   EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
   EXPECT_GE(name->height(), name->minimumSizeHint().height());
   EXPECT_GE(name->width(), name->minimumSizeHint().width());
+}
+
+// A search, then Edit and Save or Cancel: the results stay in view, in a
+// small window (where the details pane would take the whole splitter) as in
+// a large one, and a results pane that was collapsed opens for a search.
+struct ResultsPaneCase {
+  const char *label;
+  QSize window;
+  bool collapsedFirst;
+  bool save;
+};
+
+class RecordFormResultsPaneTest : public MaintenanceFrmTest, public ::testing::WithParamInterface<ResultsPaneCase> {};
+
+TEST_P(RecordFormResultsPaneTest, TheResultsShowTheirRowsThroughEditAndSaveOrCancel) {
+  const ResultsPaneCase &c = GetParam();
+  for (const char *name : {"Anvil", "Bench", "Chisel", "Drill", "Easel", "File"})
+    AddWidget(QString::fromLatin1(name));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->resize(c.window);
+  form->show();
+  SettleLayouts();
+  // As the record forms ask when they are made.
+  form->SetDetailsPanelHeight(360);
+  SettleLayouts();
+  const QList<int> opened = form->SplitterPanel->sizes();
+  ASSERT_EQ(opened.size(), 2);
+  if (c.collapsedFirst)
+    form->SplitterPanel->setSizes({0, opened[0] + opened[1]});
+  const auto shows = [&](const char *when) {
+    SettleLayouts();
+    EXPECT_GT(form->SplitterPanel->sizes().value(0), 0) << when;
+    EXPECT_GE(RowsShown(*form->SearchResultsDBGrid), 2)
+        << when << ": " << form->SearchResultsDBGrid->viewport()->height() << " high";
+    EXPECT_GT(form->SplitterPanel->sizes().value(1), 0) << when << ": the details pane";
+  };
+
+  form->GoBtn->click();
+  WaitForScroll(*form);
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 6);
+  shows("searched");
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  shows("in edit");
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  ASSERT_EQ(form->FormState, fsBrowse);
+  shows(c.save ? "saved" : "cancelled");
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("6\nrecords"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RecordFormResultsPaneTest,
+    ::testing::Values(ResultsPaneCase{"SmallWindowSave", QSize(600, 460), false, true},
+                      ResultsPaneCase{"SmallWindowCancel", QSize(600, 460), false, false},
+                      ResultsPaneCase{"LargeWindowSave", QSize(1000, 800), false, true},
+                      ResultsPaneCase{"CollapsedBeforeTheSearch", QSize(1000, 800), true, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A form that asks for less than its header and pages need at least gets
+// what they need where the window has room: no scroll bar over the whole
+// pane with next to nothing to scroll, and the results keep their rows.
+TEST_F(MaintenanceFrmTest, TheDetailsPaneTakesWhatItsContentNeedsWhereThereIsRoom) {
+  AddWidget(QStringLiteral("Anvil"));
+  AddWidget(QStringLiteral("Bench"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->resize(1000, 800);
+  form->show();
+  SettleLayouts();
+  auto *pane = form->TemplateDetailsPanel->findChild<QScrollArea *>(QStringLiteral("TemplateDetailsPanelScroller"));
+  ASSERT_NE(pane, nullptr);
+  const int needs = pane->widget()->minimumSizeHint().height();
+  ASSERT_GT(needs, 80);
+  form->SetDetailsPanelHeight(needs / 2);
+  SettleLayouts();
+  EXPECT_EQ(pane->verticalScrollBar()->maximum(), 0) << pane->height() << " of " << needs;
+  form->GoBtn->click();
+  WaitForScroll(*form);
+  SettleLayouts();
+  EXPECT_EQ(RowsShown(*form->SearchResultsDBGrid), 2);
+
+  // Shrunk and edited again: the content's height is where Edit brings the
+  // pane back to.
+  const int total = form->SplitterPanel->sizes().value(0) + form->SplitterPanel->sizes().value(1);
+  form->SplitterPanel->setSizes({total, 0});
+  Edit(*form);
+  SettleLayouts();
+  EXPECT_EQ(pane->verticalScrollBar()->maximum(), 0) << pane->height() << " of " << needs;
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
