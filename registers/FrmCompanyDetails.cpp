@@ -362,7 +362,7 @@ void TCompanyDetailsFrm::buildDetailsPage() {
 
   // The main contact, read only, above the pages.
   TFormFields main(*BindingsFor(GetMainContactSP), this);
-  QWidget *mainContact = FormBuilder::Form{main.Text(S("FullName"), S("Contact Name"), S("MainContactNameEdit")),
+  QWidget *mainContact = FormBuilder::Header{main.Text(S("FullName"), S("Contact Name"), S("MainContactNameEdit")),
                               main.Text(S("PhoneNo"), S("Phone Nº"), S("MainContactPhoneEdit")),
                               main.Text(S("EmailAddress"), S("Email Address"), S("MainContactEmailEdit"))}
                              .Page(S("MainContactPnl"), TemplateDetailsPanel);
