@@ -20,6 +20,7 @@
 #include "DlgSelectDocument.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
 #include "FrmRoomType.h"
@@ -318,8 +319,8 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   CompanyLogo->setScaledContents(true);
   CompanyLogo->installEventFilter(this);
 
-  CompanyDetailsTS =
-      Row{FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
+  QWidget *companyFields =
+          FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
                lookup("CompanyStatusID", "Company Status", LU_CompanyStatusSP, "CompanyStatusID", "CompanyStatusDesc",
                       "CompanyStatusLuCmb"),
                lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
@@ -354,10 +355,16 @@ void TCompanyDetailsFrm::buildDetailsPage() {
                f.Check(S("InActive"), S("Inactive")), br,
                Group{S("Account Information"),
                      {f.Text(S("AccountName"), S("Account Name")), br, f.Text(S("BSBNumber"), S("BSB No.")),
-                      f.Text(S("AccountNumber"), S("Account No."))}}},
-          Column{S("Company Type"), CompanyTypeTV, S("Company Logo"), CompanyLogo,
-                 Row{parts.Button(ChangeCompanyLogoAction), parts.Button(ClearCompanyLogoAction), st}}}
-          .Page(S("CompanyDetailsTS"));
+                      f.Text(S("AccountNumber"), S("Account No."))}}}
+              .Emerge(this);
+  companyFields->layout()->setContentsMargins(0, 0, 0, 0);
+  // On a narrow window the fields' two columns stack, and the company
+  // types and logo go under them.
+  TReflowGridLayout::Replace(companyFields);
+  CompanyDetailsTS = Flow{companyFields,
+                          Column{S("Company Type"), CompanyTypeTV, S("Company Logo"), CompanyLogo,
+                                 Row{parts.Button(ChangeCompanyLogoAction), parts.Button(ClearCompanyLogoAction), st}}}
+                         .Page(S("CompanyDetailsTS"));
   AddDetailsPage(CompanyDetailsTS, S("Details"));
 
   // The main contact, read only, above the pages.

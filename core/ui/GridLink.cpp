@@ -350,7 +350,11 @@ int TGridLink::captionWidth(int column) const {
   option.orientation = Qt::Horizontal;
   option.section = column;
   option.text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-  option.fontMetrics = header->fontMetrics();
+  // Captions may be drawn in bold (a section of the current cell), as the
+  // header itself measures them.
+  QFont bold = header->font();
+  bold.setBold(true);
+  option.fontMetrics = QFontMetrics(bold);
   return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
 }
 

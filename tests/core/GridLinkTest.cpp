@@ -234,9 +234,10 @@ TEST_F(GridLinkTest, TheColumnLayoutKeepsOrderAndWidths) {
   EXPECT_FALSE(withHidden[1].Visible);
 }
 
-// Each column is at least as wide as its caption needs the first time it
-// shows, whether its width was declared narrower or left to the view; a
-// width the user chose afterwards is kept, a wider declared one too.
+// Each column is at least as wide as its caption needs (drawn in bold, as
+// the header draws the current cell's), whether its width was declared
+// narrower or left to the view; a width the user chose is kept, a wider
+// declared one too.
 TEST(GridCaptionTest, ColumnsShowTheirCaptionsAndKeepTheUsersWidths) {
   TMemTable assets;
   for (const char *name : {"InstallationDate", "ExpectedLifeYears", "AssetNo", "Notes"})
@@ -255,7 +256,9 @@ TEST(GridCaptionTest, ColumnsShowTheirCaptionsAndKeepTheUsersWidths) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   QHeaderView *header = view.horizontalHeader();
-  const QFontMetrics metrics = header->fontMetrics();
+  QFont bold = header->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
   for (int c = 0; c < 2; ++c) {
     const QString caption = link.Model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(caption)) << caption.toStdString();

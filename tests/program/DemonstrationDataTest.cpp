@@ -478,30 +478,40 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
-// The site form, maximized on a small screen with a site found, shows each
-// of its pages in the width it has: neither the details pane nor a page
-// needs to be scrolled sideways.
-TEST_F(DemonstrationDataTest, TheSitePagesFitASmallScreenWithoutScrollingSideways) {
+// The site form and the company's details, maximized on a small screen
+// with a record found, show each page in the width they have: neither the
+// details pane nor the page needs to be scrolled sideways.
+TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrollingSideways) {
+  struct Pages {
+    const char *className;
+    // The pages by object name; none: every page.
+    QStringList names;
+  };
   OpenMainWindow(QSize(800, 600));
-  auto *form = Open<TSiteDetailsFrm>(QStringLiteral("TSiteDetailsFrm"));
-  ASSERT_NE(form, nullptr);
-  form->SubWindow()->showMaximized();
-  form->GoBtn->click();
-  WaitForTheRecord(*form);
-  ASSERT_GT(form->PrimaryID, 0);
-  QTabWidget *pages = form->DetailsPageControl;
-  for (int page = 0; page < pages->count(); ++page) {
-    if (!pages->isTabVisible(page))
-      continue;
-    SCOPED_TRACE(pages->tabText(page).toStdString());
-    pages->setCurrentIndex(page);
-    Settle();
-    for (QScrollArea *scroller : form->findChildren<QScrollArea *>()) {
-      if (!scroller->isVisibleTo(form) || !scroller->widget())
+  for (const Pages &checked : {Pages{"TSiteDetailsFrm", {}}, Pages{"TCompanyDetailsFrm", {"CompanyDetailsTS"}}}) {
+    SCOPED_TRACE(checked.className);
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(checked.className));
+    ASSERT_NE(form, nullptr);
+    form->SubWindow()->showMaximized();
+    form->GoBtn->click();
+    WaitForTheRecord(*form);
+    ASSERT_GT(form->PrimaryID, 0);
+    QTabWidget *pages = form->DetailsPageControl;
+    for (int page = 0; page < pages->count(); ++page) {
+      if (!pages->isTabVisible(page) ||
+          (!checked.names.isEmpty() && !checked.names.contains(pages->widget(page)->objectName())))
         continue;
-      EXPECT_LE(scroller->widget()->width(), scroller->viewport()->width()) << scroller->objectName().toStdString();
+      SCOPED_TRACE(pages->tabText(page).toStdString());
+      pages->setCurrentIndex(page);
+      Settle();
+      for (QScrollArea *scroller : form->findChildren<QScrollArea *>()) {
+        if (!scroller->isVisibleTo(form) || !scroller->widget())
+          continue;
+        EXPECT_LE(scroller->widget()->width(), scroller->viewport()->width()) << scroller->objectName().toStdString();
+      }
+      EXPECT_EQ(ClippedFields(*form), QStringList());
     }
-    EXPECT_EQ(ClippedFields(*form), QStringList());
+    form->close();
   }
   EXPECT_EQ(messages.Texts(), QStringList());
 }
