@@ -434,7 +434,7 @@ void TCompanyDetailsFrm::buildAddressesPage() {
   });
   AddressesTS = Column{Row{parts.Button(Addresses->NewAction, S("NewAddressBtn")),
                            parts.Button(Addresses->DeleteAction, S("DeleteAddressBtn")), st},
-                       Row{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
+                       Flow{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
                     .Page(S("AddressesTS"));
   AddDetailsPage(AddressesTS, S("Addresses "), CompanyAddressSP);
 }
@@ -522,6 +522,8 @@ void TCompanyDetailsFrm::buildContactsPage() {
            f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
            f.Check(S("Invoice"), S("Invoice")), S("Picture"), ContactPictureBtnEdit}
           .Page(S("ContactDetailPnl"));
+  // Its two pairs a line stack on a small screen.
+  TReflowGridLayout::Replace(details);
 
   auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
   AddCopyButton(details->findChild<QLineEdit *>(S("ContactPhoneNoEdit")), S("CopyContactPhoneAction"));
@@ -537,7 +539,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
   ContactPrivateDetailPageCtrl = buildPrivateDetailPages();
   ContactPrivateDetailTS = Column{ContactPrivateDetailPageCtrl}.Page(S("ContactPrivateDetailTS"));
   ContactDetailsTS =
-      Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Page(S("ContactDetailsTS"));
+      Flow{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Page(S("ContactDetailsTS"));
   ContactPageCtrl = new QTabWidget(this);
   ContactPageCtrl->setObjectName(S("ContactPageCtrl"));
   ContactPageCtrl->addTab(ContactDetailsTS, S("Contact Details"));
@@ -545,7 +547,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
 
   ContactsTS = Column{Row{parts.Button(Contacts->NewAction, S("NewContactBtn")),
                           parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
-                      Row{ContactGrid, ContactPageCtrl}}
+                      Flow{ContactGrid, ContactPageCtrl}}
                    .Page(S("ContactsTS"));
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
 }

@@ -478,9 +478,9 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
-// The site form and the company's details, maximized on a small screen
-// with a record found, show each page in the width they have: neither the
-// details pane nor the page needs to be scrolled sideways.
+// The site form and the company's details and addresses, maximized on a
+// small screen with a record found, show each page in the width they have:
+// neither the details pane nor the page needs to be scrolled sideways.
 TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrollingSideways) {
   struct Pages {
     const char *className;
@@ -488,7 +488,8 @@ TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrolling
     QStringList names;
   };
   OpenMainWindow(QSize(800, 600));
-  for (const Pages &checked : {Pages{"TSiteDetailsFrm", {}}, Pages{"TCompanyDetailsFrm", {"CompanyDetailsTS"}}}) {
+  for (const Pages &checked :
+       {Pages{"TSiteDetailsFrm", {}}, Pages{"TCompanyDetailsFrm", {"CompanyDetailsTS", "AddressesTS"}}}) {
     SCOPED_TRACE(checked.className);
     auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(checked.className));
     ASSERT_NE(form, nullptr);
