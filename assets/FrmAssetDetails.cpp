@@ -12,7 +12,6 @@
 #include "DlgSelectAssetType.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
-#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -329,7 +328,7 @@ void TAssetDetailsFrm::buildHeader() {
   const TBoundField taxCode = LU_TaxCodeSP ? f.Lookup(S("TaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"),
                                                       {S("Description")}, S("TaxCodeLuCmb"))
                                            : TBoundField{QString(), new QWidget(this)};
-  AssetPanel = FormBuilder::Form{f.Text(S("AssetNo"), S("Asset Nº"), S("AssetNoEdit")),
+  AssetPanel = FormBuilder::Header{f.Text(S("AssetNo"), S("Asset Nº"), S("AssetNoEdit")),
                       f.Text(S("AssetName"), S("Name"), S("AssetNameEdit")),
                       f.Number(S("Quantity"), S("Qty"), S("QuantityEdit")),
                       br,
@@ -347,8 +346,6 @@ void TAssetDetailsFrm::buildHeader() {
                       f.Text(S("FinancialAssetID"), S("Financial ID"), S("FinancialAssetIDEdit")),
                       taxCode}
                    .Page(S("AssetPanel"), TemplateDetailsPanel);
-  // Its three pairs a line stack on a small screen.
-  TReflowGridLayout::Replace(AssetPanel);
   Parts().EnabledIn(AssetPanel, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, AssetPanel);

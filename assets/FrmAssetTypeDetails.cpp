@@ -7,7 +7,6 @@
 #include "DlgAssetTypeFrequencyUpdateSchedule.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
-#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -473,7 +472,7 @@ void TAssetTypeDetailsFrm::buildTop() {
   connect(AssetTypeSP, &TDataSet::fieldChanged, this, [this](int) { showSystemGroup(); });
   connect(AssetTypeSP, &TDataSet::currentChanged, this, [this](int) { showSystemGroup(); });
   AssetTypePnl =
-      FormBuilder::Form{description,
+      FormBuilder::Header{description,
                         br,
                         system,
                         S("System Group"),
@@ -487,8 +486,6 @@ void TAssetTypeDetailsFrm::buildTop() {
                         br,
                         regulation}
           .Page(S("AssetTypePnl"), TemplateDetailsPanel);
-  // Its two pairs a line stack on a small screen.
-  TReflowGridLayout::Replace(AssetTypePnl);
   Parts().EnabledIn(AssetTypePnl, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, AssetTypePnl);

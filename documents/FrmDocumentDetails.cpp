@@ -178,7 +178,7 @@ void TDocumentDetailsFrm::buildDetails() {
   const TBoundField dateEntered = f.Date(QStringLiteral("DateEntered"), QStringLiteral("Date Entered"));
   enteredBy.Editor->setEnabled(false);
   dateEntered.Editor->setEnabled(false);
-  QWidget *fields = FormBuilder::Form{f.Text(QStringLiteral("DocumentName"), QStringLiteral("Document Name")),
+  QWidget *fields = FormBuilder::Header{f.Text(QStringLiteral("DocumentName"), QStringLiteral("Document Name")),
                                       QStringLiteral("Category"),
                                       Row{DocumentCategoryCmbDlg, DocumentCategoryBtn, ImportBtn},
                                       br,

@@ -20,6 +20,7 @@
 #include "DlgSelectDocument.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
 #include "FrmRoomType.h"
@@ -318,8 +319,8 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   CompanyLogo->setScaledContents(true);
   CompanyLogo->installEventFilter(this);
 
-  CompanyDetailsTS =
-      Row{FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
+  QWidget *companyFields =
+          FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
                lookup("CompanyStatusID", "Company Status", LU_CompanyStatusSP, "CompanyStatusID", "CompanyStatusDesc",
                       "CompanyStatusLuCmb"),
                lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
@@ -354,15 +355,21 @@ void TCompanyDetailsFrm::buildDetailsPage() {
                f.Check(S("InActive"), S("Inactive")), br,
                Group{S("Account Information"),
                      {f.Text(S("AccountName"), S("Account Name")), br, f.Text(S("BSBNumber"), S("BSB No.")),
-                      f.Text(S("AccountNumber"), S("Account No."))}}},
-          Column{S("Company Type"), CompanyTypeTV, S("Company Logo"), CompanyLogo,
-                 Row{parts.Button(ChangeCompanyLogoAction), parts.Button(ClearCompanyLogoAction), st}}}
-          .Page(S("CompanyDetailsTS"));
+                      f.Text(S("AccountNumber"), S("Account No."))}}}
+              .Emerge(this);
+  companyFields->layout()->setContentsMargins(0, 0, 0, 0);
+  // On a narrow window the fields' two columns stack, and the company
+  // types and logo go under them.
+  TReflowGridLayout::Replace(companyFields);
+  CompanyDetailsTS = Flow{companyFields,
+                          Column{S("Company Type"), CompanyTypeTV, S("Company Logo"), CompanyLogo,
+                                 Row{parts.Button(ChangeCompanyLogoAction), parts.Button(ClearCompanyLogoAction), st}}}
+                         .Page(S("CompanyDetailsTS"));
   AddDetailsPage(CompanyDetailsTS, S("Details"));
 
   // The main contact, read only, above the pages.
   TFormFields main(*BindingsFor(GetMainContactSP), this);
-  QWidget *mainContact = FormBuilder::Form{main.Text(S("FullName"), S("Contact Name"), S("MainContactNameEdit")),
+  QWidget *mainContact = FormBuilder::Header{main.Text(S("FullName"), S("Contact Name"), S("MainContactNameEdit")),
                               main.Text(S("PhoneNo"), S("Phone Nº"), S("MainContactPhoneEdit")),
                               main.Text(S("EmailAddress"), S("Email Address"), S("MainContactEmailEdit"))}
                              .Page(S("MainContactPnl"), TemplateDetailsPanel);
@@ -427,7 +434,7 @@ void TCompanyDetailsFrm::buildAddressesPage() {
   });
   AddressesTS = Column{Row{parts.Button(Addresses->NewAction, S("NewAddressBtn")),
                            parts.Button(Addresses->DeleteAction, S("DeleteAddressBtn")), st},
-                       Row{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
+                       Flow{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
                     .Page(S("AddressesTS"));
   AddDetailsPage(AddressesTS, S("Addresses "), CompanyAddressSP);
 }
@@ -515,6 +522,8 @@ void TCompanyDetailsFrm::buildContactsPage() {
            f.Text(S("RefNo"), S("Ref No.")), f.Check(S("Controller"), S("Controller")), br,
            f.Check(S("Invoice"), S("Invoice")), S("Picture"), ContactPictureBtnEdit}
           .Page(S("ContactDetailPnl"));
+  // Its two pairs a line stack on a small screen.
+  TReflowGridLayout::Replace(details);
 
   auto *contactEmail = details->findChild<QLineEdit *>(S("ContactEmailEdit"));
   AddCopyButton(details->findChild<QLineEdit *>(S("ContactPhoneNoEdit")), S("CopyContactPhoneAction"));
@@ -530,7 +539,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
   ContactPrivateDetailPageCtrl = buildPrivateDetailPages();
   ContactPrivateDetailTS = Column{ContactPrivateDetailPageCtrl}.Page(S("ContactPrivateDetailTS"));
   ContactDetailsTS =
-      Row{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Page(S("ContactDetailsTS"));
+      Flow{parts.EnabledIn(details, InEditing), Column{S("Roles"), ContactRoleTV}}.Page(S("ContactDetailsTS"));
   ContactPageCtrl = new QTabWidget(this);
   ContactPageCtrl->setObjectName(S("ContactPageCtrl"));
   ContactPageCtrl->addTab(ContactDetailsTS, S("Contact Details"));
@@ -538,7 +547,7 @@ void TCompanyDetailsFrm::buildContactsPage() {
 
   ContactsTS = Column{Row{parts.Button(Contacts->NewAction, S("NewContactBtn")),
                           parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
-                      Row{ContactGrid, ContactPageCtrl}}
+                      Flow{ContactGrid, ContactPageCtrl}}
                    .Page(S("ContactsTS"));
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
 }

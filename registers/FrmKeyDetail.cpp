@@ -103,7 +103,7 @@ void TKeyDetailFrm::declareData() {
 
 void TKeyDetailFrm::buildPages() {
   TFormFields top(*Fields, this);
-  KeyTopPnl = FormBuilder::Form{top.Text(S("KeyNo"), S("Key Nº"), S("KeyNoEdit")),
+  KeyTopPnl = FormBuilder::Header{top.Text(S("KeyNo"), S("Key Nº"), S("KeyNoEdit")),
                                 top.Text(S("KeyDescription"), S("Description"), S("KeyDescriptionEdit")),
                                 top.Number(S("NoOfDuplicates"), S("Nº of Duplicates"), S("NoOfDuplicatesEdit")),
                                 top.Text(S("MasterKeyNo"), S("Master Key Nº"), S("MasterKeyNoEdit")), st}

@@ -136,7 +136,7 @@ void TRoomTypeFrm::declareData() {
 
 void TRoomTypeFrm::buildPages() {
   TFormFields top(*Fields, this);
-  RoomTypePnl = FormBuilder::Form{top.Text(S("RoomTypeDesc"), S("Room Type"), S("RoomTypeDescEdit")), st}
+  RoomTypePnl = FormBuilder::Header{top.Text(S("RoomTypeDesc"), S("Room Type"), S("RoomTypeDescEdit")), st}
                     .Page(S("RoomTypePnl"), TemplateDetailsPanel);
   StateRules->Enable(RoomTypePnl, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))

@@ -12,6 +12,7 @@
 #include "DlgSelectSpace.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
@@ -241,7 +242,7 @@ void TSiteDetailsFrm::declareData() {
 
 void TSiteDetailsFrm::buildSitePane() {
   TFormFields f(*Fields, this);
-  QWidget *pane = FormBuilder::Form{f.Text(S("SiteName"), S("Site Name"), S("SiteNameEdit"))}.Page(S("SitePnl"),
+  QWidget *pane = FormBuilder::Header{f.Text(S("SiteName"), S("Site Name"), S("SiteNameEdit"))}.Page(S("SitePnl"),
                                                                                                  TemplateDetailsPanel);
   Parts().EnabledIn(pane, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
@@ -306,8 +307,8 @@ void TSiteDetailsFrm::buildDetailPage() {
                                       }});
   QWidget *panel =
       FormBuilder::Form{address, br,
-           addressFields->Suburb, addressFields->Postcode,
-           Parts().Button(S("PickSitePostcodeBtn"), S("..."), [this] { PickSitePostcode(); }, InEditing), br,
+           addressFields->Suburb,
+           addressFields->Postcode.WithPicker(S("PickSitePostcodeBtn"), [this] { PickSitePostcode(); }), br,
            f.Lookup(S("StateID"), optionLabel("StateLabel", "State"), ListStateSP, S("StateID"), {S("StateDesc")},
                     S("StateLuCmb")),
            f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
@@ -336,6 +337,8 @@ void TSiteDetailsFrm::buildDetailPage() {
            br, propertyNumber, qjSite, br,
            spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), st}
           .Page(S("SiteDetailPnl"));
+  // Its two pairs a line stack on a small screen.
+  TReflowGridLayout::Replace(panel);
   qjSite.Editor->setEnabled(false);
   address.Editor->setMaximumHeight(60);
   connect(owner.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
@@ -384,8 +387,9 @@ void TSiteDetailsFrm::buildBuildingsPage() {
   for (QWidget *page : {BuildingPanelTS, LevelTS, RoomTS})
     BuildingPageCtrl->addWidget(page);
   connect(BuildingTV, &QTreeWidget::currentItemChanged, this, &TSiteDetailsFrm::treeFocusChanged);
+  // The tree above the pages on a narrow window.
   BuildingTS = Column{Row{Parts().Button(EditBuildingAction, S("EditBuildingBtn")), st},
-                      Row{BuildingTV, BuildingPageCtrl}}
+                      Flow{BuildingTV, BuildingPageCtrl}}
                    .Page(S("BuildingTS"));
   AddDetailsPage(BuildingTS, S("Buildings"), ListBuildingSP);
 }
@@ -406,10 +410,7 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                       f.Check(S("InActive"), S("Inactive"), S("BuildingInActiveCB")), br,
                       f.Memo(S("Address"), S("Building Location"), S("BuildingAddressMemo"))}
                      .Page(S("BuildingDetailPnl"));
-  QWidget *detail =
-      Row{Column{BuildingPicture, Row{parts.Button(ChangeBuildingPhotoAction, S("ChangeBuildingPhotoBtn")),
-                                      parts.Button(ClearBuildingPhotoAction, S("ClearBuildingPhotoBtn"))},
-                 st},
+  QWidget *fields =
           FormBuilder::Form{f.Text(S("SiteBuildingID_QJ"), S("QJ Building"), S("SiteBuildingID_QJEdit")),
                spaceField(f, SiteBuildingDetailsSP, "VQNBuildingSpaceDlg", "VQNBuildingLbl"), br,
                Group{S("Lettable Area (sqm)"), {f.Number(S("NettLettableArea"), S("NLA")),
@@ -422,8 +423,17 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                Group{S("Valuation"), {f.Money(S("BuildingCost"), S("Cost")),
                                       f.Money(S("ReplacementCost"), S("Replacement"))}},
                br, f.Number(S("FootprintSQM"), S("Footprint"), S("FootprintEdit")),
-               f.Check(S("Asbestos"), S("Asbestos Present")), f.Check(S("Brano"), S("Brano"), S("BuildingBranoCB")), st}}
-          .Page(S("BuildingDetailTS"));
+               f.Check(S("Asbestos"), S("Asbestos Present")), f.Check(S("Brano"), S("Brano"), S("BuildingBranoCB")), st}
+              .Emerge(this);
+  fields->layout()->setContentsMargins(0, 0, 0, 0);
+  // On a narrow window the fields go under the picture, and their two
+  // columns stack.
+  TReflowGridLayout::Replace(fields);
+  QWidget *detail = Flow{Column{BuildingPicture, Row{parts.Button(ChangeBuildingPhotoAction, S("ChangeBuildingPhotoBtn")),
+                                                     parts.Button(ClearBuildingPhotoAction, S("ClearBuildingPhotoBtn"))},
+                                st},
+                         fields}
+                        .Page(S("BuildingDetailTS"));
   detail->findChild<QWidget *>(S("SiteBuildingID_QJEdit"))->setEnabled(false);
 
   AlarmCodeEdit = new QLineEdit(this);

@@ -4,6 +4,7 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
@@ -144,18 +145,22 @@ void TSiteLocksPage::buildPage() {
                            .Page(S("LockDetailPnl"));
 
   LocksTS = m_form->findChild<QWidget *>(S("TabSheet1"));
-  auto *layout = new QHBoxLayout(LocksTS);
-  layout->addWidget(Column{S("Buildings"), BuildingGrid}.Emerge());
-  layout->addWidget(Column{Row{parts.Button(NewLockAction, S("AddLockBtn")),
-                               parts.Button(CancelLockAction, S("CancelLockBtn")), st},
-                           LockGrid}
-                        .Emerge());
-  layout->addWidget(parts.EnabledIn(lockPanel, InEditing), 1);
-  layout->addWidget(Column{S("Keys"),
-                           Row{parts.Button(Keys->NewAction, S("NewKeyBtn")),
-                               parts.Button(Keys->DeleteAction, S("DeleteKeyBtn")), st},
-                           KeyLockGrid}
-                        .Emerge());
+  // Four panes side by side; on a narrow window two a line.
+  auto *layout = new TReflowGridLayout(LocksTS);
+  layout->AddCell(new QWidgetItem(Column{S("Buildings"), BuildingGrid}.Emerge(LocksTS)), 0, 0);
+  layout->AddCell(new QWidgetItem(Column{Row{parts.Button(NewLockAction, S("AddLockBtn")),
+                                             parts.Button(CancelLockAction, S("CancelLockBtn")), st},
+                                         LockGrid}
+                                      .Emerge(LocksTS)),
+                  0, 1);
+  lockPanel->setParent(LocksTS);
+  layout->AddCell(new QWidgetItem(parts.EnabledIn(lockPanel, InEditing)), 0, 2);
+  layout->AddCell(new QWidgetItem(Column{S("Keys"),
+                                         Row{parts.Button(Keys->NewAction, S("NewKeyBtn")),
+                                             parts.Button(Keys->DeleteAction, S("DeleteKeyBtn")), st},
+                                         KeyLockGrid}
+                                      .Emerge(LocksTS)),
+                  0, 3);
 }
 
 void TSiteLocksPage::lockStateChanged() { CancelLockAction->setEnabled(isEditing(*SiteLockSP)); }

@@ -5,6 +5,7 @@
 #include "DMMain.h"
 #include "DlgSelectSiteBuildingLevelRoom.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
@@ -107,10 +108,20 @@ TSiteTenancyPage::TSiteTenancyPage(TSiteDetailsFrm *form) : QObject(form), m_for
     label->setObjectName(S(summed.field) + S("TotalLbl"));
     Totals[S(summed.field)] = label;
   }
-  Row{S("Totals of the active tenancies:"), S("GLA"), Totals[S("GrossAreaSqm")], S("NLA"),
-      Totals[S("NettAreaSqm")], S("Storage"), Totals[S("Storage")], S("Other"), Totals[S("OtherSpace")],
-      S("Car parks allocated"), Totals[S("NoOfCarPark")], S("occupied"), Totals[S("xOccupiedCarPark")], st}
-      .AttachTo(footer);
+  // The totals, each with its caption, wrap onto more lines on a narrow
+  // window.
+  auto *totals = new TFlowLayout(footer);
+  totals->setContentsMargins(0, 0, 0, 0);
+  totals->addWidget(new QLabel(S("Totals of the active tenancies:"), footer));
+  for (const auto &[text, field] : {std::pair{"GLA", "GrossAreaSqm"}, std::pair{"NLA", "NettAreaSqm"},
+                                    std::pair{"Storage", "Storage"}, std::pair{"Other", "OtherSpace"},
+                                    std::pair{"Car parks allocated", "NoOfCarPark"},
+                                    std::pair{"occupied", "xOccupiedCarPark"}}) {
+    QWidget *total = Row{S(text), Totals[S(field)]}.Emerge(footer);
+    total->layout()->setContentsMargins(0, 0, 0, 0);
+    totals->addWidget(total);
+  }
+  totals->addStretch(1);
 
   TenancyTS = form->TenancyTS;
   Column{Row{parts.Button(Tenancies->NewAction, S("NewTenancyBtn")),

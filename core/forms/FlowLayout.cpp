@@ -19,29 +19,48 @@ struct TFlowEntry {
   int Max;
   int Stretch;
   bool Expanding;
+  // Narrower, it grows taller rather than squeezing what it holds (a
+  // panel of buttons that wraps them).
+  bool Wraps;
 };
 
+// Takes deficit from the widths of the entries that pass, each in
+// proportion to what it can give above its minimum; returns what is left.
+template <class Pass>
+int shrinkFlowLine(const std::vector<TFlowEntry> &line, std::vector<int> &widths, int deficit, Pass passes) {
+  int shrinkable = 0;
+  for (size_t i = 0; i < line.size(); ++i)
+    if (passes(line[i]))
+      shrinkable += widths[i] - line[i].Min;
+  deficit = std::min(deficit, shrinkable);
+  int left = deficit;
+  for (size_t i = 0; i < line.size() && left > 0 && shrinkable > 0; ++i) {
+    if (!passes(line[i]))
+      continue;
+    const int give = widths[i] - line[i].Min;
+    const int cut = int(qint64(give) * left / shrinkable);
+    widths[i] -= cut;
+    left -= cut;
+    shrinkable -= give;
+  }
+  return deficit - left;
+}
+
 // Widths of one line's entries in room: from their hints, shrunk towards
-// their minimums when the room is short, spare room to the stretches (or,
+// their minimums when the room is short (what wraps first, so the buttons
+// beside it keep their usual width), spare room to the stretches (or,
 // without any, to what expands), as a horizontal box shares it.
 std::vector<int> flowLineWidths(const std::vector<TFlowEntry> &line, int room, int gaps) {
   std::vector<int> widths;
   int hints = gaps;
-  int shrinkable = 0;
   for (const TFlowEntry &e : line) {
     widths.push_back(e.Hint);
     hints += e.Hint;
-    shrinkable += e.Hint - e.Min;
   }
   if (hints > room) {
-    int deficit = std::min(hints - room, shrinkable);
-    for (size_t i = 0; i < line.size() && deficit > 0 && shrinkable > 0; ++i) {
-      const int give = line[i].Hint - line[i].Min;
-      const int cut = int(qint64(give) * deficit / shrinkable);
-      widths[i] -= cut;
-      deficit -= cut;
-      shrinkable -= give;
-    }
+    const int deficit = hints - room;
+    const int taken = shrinkFlowLine(line, widths, deficit, [](const TFlowEntry &e) { return e.Wraps; });
+    shrinkFlowLine(line, widths, deficit - taken, [](const TFlowEntry &) { return true; });
     return widths;
   }
   int spare = room - hints;
@@ -90,7 +109,8 @@ int TFlowLayout::arrange(const QRect &rect, std::vector<TPlaced> *placed, int *h
                        std::max(item->sizeHint().width(), item->minimumSize().width()),
                        item->maximumSize().width(),
                        stretch(i),
-                       bool(item->expandingDirections() & Qt::Horizontal)};
+                       bool(item->expandingDirections() & Qt::Horizontal),
+                       !spacer && item->hasHeightForWidth()};
     const int need = used + (widgets && !spacer ? gap : 0) + e.Min;
     if (!spacer && widgets && need > area.width()) {
       // The stretches that ended the line begin the next one, so what

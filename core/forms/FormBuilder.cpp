@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "DateEdit.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 
@@ -331,7 +332,9 @@ QLayout *LayoutItem::build(QWidget *host) const {
     }
     return grid;
   }
-  QBoxLayout *box = m_kind == Kind::Row ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+  QBoxLayout *box = m_kind == Kind::Row    ? static_cast<QBoxLayout *>(new QHBoxLayout)
+                    : m_kind == Kind::Flow ? static_cast<QBoxLayout *>(new TFlowLayout)
+                                           : new QVBoxLayout;
   for (const Item &item : m_items) {
     const Item::Value &v = item.Get();
     if (std::holds_alternative<Stretch>(v)) {
@@ -391,12 +394,12 @@ QWidget *LayoutItem::Emerge(QWidget *parent) const {
     return group;
   }
   if (m_kind == Kind::Header) {
-    auto *pane = new QFrame(parent);
-    pane->setFrameShape(QFrame::StyledPanel);
-    pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    LayoutItem inner(Kind::Row, {});
+    auto *pane = new QWidget(parent);
+    // Laid out as a form, whose pairs then wrap on a narrow window.
+    LayoutItem inner(Kind::Form, {});
     inner.m_items = m_items;
     pane->setLayout(inner.build(pane));
+    TReflowGridLayout::Replace(pane);
     return pane;
   }
   auto *widget = new QWidget(parent);

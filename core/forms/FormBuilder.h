@@ -180,7 +180,7 @@ private:
 // A layout of items; Emerge makes the widget that holds it.
 class LayoutItem {
 public:
-  enum class Kind { Form, Row, Column, Group, Tabs, Header };
+  enum class Kind { Form, Row, Column, Group, Tabs, Header, Flow };
   LayoutItem(Kind kind, std::initializer_list<Item> items, QString title = {})
       : m_kind(kind), m_items(items), m_title(std::move(title)) {}
   virtual ~LayoutItem() = default;
@@ -216,6 +216,12 @@ class Row : public LayoutItem {
 public:
   Row(std::initializer_list<Item> items) : LayoutItem(Kind::Row, items) {}
 };
+// A row that wraps: its items side by side while they fit, on more lines
+// when the window is too narrow for them (TFlowLayout).
+class Flow : public LayoutItem {
+public:
+  Flow(std::initializer_list<Item> items) : LayoutItem(Kind::Flow, items) {}
+};
 class Column : public LayoutItem {
 public:
   Column(std::initializer_list<Item> items) : LayoutItem(Kind::Column, items) {}
@@ -225,8 +231,10 @@ class Group : public LayoutItem {
 public:
   Group(const QString &title, std::initializer_list<Item> items) : LayoutItem(Kind::Group, items, title) {}
 };
-// The pane above a record's pages: its items in one framed row, the
-// record's name and key fields that stay in view whatever page shows.
+// The pane above a record's pages, the record's name and key fields that
+// stay in view whatever page shows: label and editor pairs as in a Form,
+// whose lines wrap their pairs under one another when the window is too
+// narrow for them (TReflowGridLayout), so that no field is cut off.
 class Header : public LayoutItem {
 public:
   Header(std::initializer_list<Item> items) : LayoutItem(Kind::Header, items) {}

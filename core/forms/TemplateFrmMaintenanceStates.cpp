@@ -81,7 +81,9 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   ActionBtn->setMenu(ActionMenu);
   ActionListPnl = new QWidget(TemplateBtnPanel);
   ActionListPnl->setObjectName(QStringLiteral("ActionListPnl"));
-  ActionListPnl->setLayout(new QHBoxLayout);
+  // The form's own command buttons wrap onto more lines before the row's
+  // buttons are squeezed.
+  ActionListPnl->setLayout(new TFlowLayout);
   ActionListPnl->layout()->setContentsMargins(0, 0, 0, 0);
   CompactPushButtons(ActionListPnl);
   buttons->insertWidget(at, ReportBtn);

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -207,6 +209,16 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
       QMetaObject::invokeMethod(m_view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
                                 Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
   });
+  connect(header, &QHeaderView::sectionResized, this, [this](int logical) {
+    if (m_sizing || m_settingLayout)
+      return;
+    if (const TField *field = m_model->FieldOf(logical))
+      m_userSized.insert(field->FieldName().toLower());
+  });
+  connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+    if (orientation == Qt::Horizontal)
+      fitCaptions();
+  });
   connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TGridLink::keepColumns);
   connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
     applyLookupEditors();
@@ -299,13 +311,51 @@ void TGridLink::restoreColumns() {
     return;
   QHeaderView *header = m_view->horizontalHeader();
   for (int c = 0; c < m_model->columnCount(); ++c)
-    if (const TField *field = m_model->FieldOf(c))
-      if (const int width = m_widths.value(field->FieldName().toLower()); width > 0)
+    if (const TField *field = m_model->FieldOf(c)) {
+      const QString key = field->FieldName().toLower();
+      if (const int width = m_widths.value(key); width > 0) {
+        const QScopedValueRollback<bool> sizing(m_sizing, true);
         header->resizeSection(c, width);
+      }
+    }
+  fitCaptions();
   int visual = 0;
   for (const QString &name : std::as_const(m_order))
     if (const int logical = m_model->ColumnOf(name); logical >= 0)
       header->moveSection(header->visualIndex(logical), visual++);
+}
+
+// Columns are made wide enough for their captions (as the captions are
+// now: a form may name its columns after the rows are read), except those
+// the user has sized.
+void TGridLink::fitCaptions() {
+  if (!m_view)
+    return;
+  QHeaderView *header = m_view->horizontalHeader();
+  const QScopedValueRollback<bool> sizing(m_sizing, true);
+  for (int c = 0; c < m_model->columnCount(); ++c) {
+    const TField *field = m_model->FieldOf(c);
+    if (!field || m_userSized.contains(field->FieldName().toLower()))
+      continue;
+    const int wanted = std::min(captionWidth(c), kWidestFittedColumn);
+    if (header->sectionSize(c) < wanted)
+      header->resizeSection(c, wanted);
+  }
+}
+
+int TGridLink::captionWidth(int column) const {
+  const QHeaderView *header = m_view->horizontalHeader();
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.orientation = Qt::Horizontal;
+  option.section = column;
+  option.text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  // Captions may be drawn in bold (a section of the current cell), as the
+  // header itself measures them.
+  QFont bold = header->font();
+  bold.setBold(true);
+  option.fontMetrics = QFontMetrics(bold);
+  return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
 }
 
 std::vector<TGridColumn> TGridLink::ColumnLayout() const {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 
 class QAbstractItemDelegate;
@@ -49,6 +50,11 @@ private:
   void viewRowChanged(const QModelIndex &current);
   void keepColumns();
   void restoreColumns();
+  void fitCaptions();
+  // The width the column's caption needs in the header.
+  int captionWidth(int column) const;
+  // A caption is not given more than this; a longer one is cut.
+  static constexpr int kWidestFittedColumn = 300;
   // Lookup columns choose their key from their list; number columns and
   // masked columns get editors of their own.
   void applyLookupEditors();
@@ -67,6 +73,10 @@ private:
   // field name.
   QHash<QString, int> m_widths;
   QStringList m_order;
+  // The columns the user sized, which keep their width whatever their
+  // captions need.
+  QSet<QString> m_userSized;
+  bool m_sizing = false;
   bool m_syncing = false;
   bool m_settingLayout = false;
   // The row being inserted is the one Down added, and nothing was typed.

@@ -2,8 +2,10 @@
 // does not, what follows a stretch at the right end of its line, and
 // controls that shrink to their least width before a line breaks.
 #include "FlowLayout.h"
+#include "FormBuilder.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -106,6 +108,45 @@ TEST(FlowLayoutRowTest, CompactButtonsShrinkToTheirText) {
   EXPECT_LE(later->minimumWidth(), later->sizeHint().width());
 }
 
+// A row holding a panel of buttons that wraps them: where the row is short
+// of its wanted width the panel gives up its room first, its buttons going
+// onto a second line, and the row's other controls keep their wanted width.
+TEST(FlowLayoutRowTest, APanelThatWrapsGivesUpItsRoomFirst) {
+  QWidget row;
+  auto *flow = new TFlowLayout(&row);
+  flow->setContentsMargins(0, 0, 0, 0);
+  flow->setSpacing(10);
+  auto *first = new TSizedBox(80, 100, &row);
+  auto *panel = new QWidget(&row);
+  auto *inner = new TFlowLayout(panel);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->setSpacing(10);
+  auto *one = new TSizedBox(80, 100, panel);
+  auto *two = new TSizedBox(80, 100, panel);
+  inner->addWidget(one);
+  inner->addWidget(two);
+  auto *close = new TSizedBox(60, 60, &row);
+  flow->addWidget(first);
+  flow->addWidget(panel, 1);
+  flow->addStretch(1);
+  flow->addWidget(close);
+  row.show();
+
+  // Wanted: 100 + 10 + 210 + 10 + 60 = 390; at 300 the panel is 120 wide.
+  const int height = flow->heightForWidth(300);
+  EXPECT_EQ(flow->LineCount(300), 1);
+  EXPECT_EQ(height, 70) << "the panel's two lines";
+  row.resize(300, height);
+  flow->setGeometry(QRect(0, 0, 300, height));
+  EXPECT_EQ(first->width(), 100);
+  EXPECT_EQ(close->width(), 60);
+  EXPECT_EQ(close->x(), 240);
+  EXPECT_EQ(panel->width(), 120);
+  EXPECT_EQ(one->width(), 100);
+  EXPECT_EQ(two->width(), 100);
+  EXPECT_EQ(two->mapTo(&row, QPoint(0, 0)), QPoint(110, 40));
+}
+
 // A header's form grid: a line of three label and editor pairs over a line
 // of two; labels of 40, editors of 100 at least and 150 wanted, 30 high,
 // 10 between them.
@@ -205,6 +246,35 @@ TEST(ReflowGridRowTest, AWiderPaneRestoresTheDeclaredLines) {
   EXPECT_EQ(c->y(), 0);
   EXPECT_EQ(d->y(), 0);
   EXPECT_GT(c->x(), b->geometry().right());
+}
+
+// A record form's header pane, as the form builder makes it, is such a
+// grid: on a pane too narrow for its line of three pairs they go one under
+// another, each whole inside the pane.
+TEST(ReflowGridRowTest, TheBuildersHeaderPaneWrapsItsPairs) {
+  QWidget owner;
+  std::vector<QWidget *> editors;
+  for (int i = 0; i < 3; ++i)
+    editors.push_back(new TSizedBox(100, 150, &owner));
+  QWidget *pane =
+      FormBuilder::Header{"First", editors[0], "Second", editors[1], "Third", editors[2]}.Page("HeaderPnl", &owner);
+  EXPECT_EQ(pane->objectName(), QStringLiteral("HeaderPnl"));
+  auto *reflow = dynamic_cast<TReflowGridLayout *>(pane->layout());
+  ASSERT_NE(reflow, nullptr);
+  EXPECT_EQ(reflow->DeclaredPairs(), 3);
+  const int narrow = reflow->minimumSize().width();
+  EXPECT_LT(narrow, pane->sizeHint().width() / 2);
+  const int height = reflow->HeightAt(narrow);
+  pane->resize(narrow, height);
+  reflow->setGeometry(QRect(0, 0, narrow, height));
+  EXPECT_EQ(reflow->CurrentPairs(), 1);
+  EXPECT_LT(editors[0]->y(), editors[1]->y());
+  EXPECT_LT(editors[1]->y(), editors[2]->y());
+  for (QWidget *w : pane->findChildren<QWidget *>())
+    EXPECT_TRUE(pane->rect().contains(w->geometry())) << w->metaObject()->className();
+  const QList<QLabel *> labels = pane->findChildren<QLabel *>();
+  ASSERT_EQ(labels.size(), 3);
+  EXPECT_EQ(labels[2]->y(), editors[2]->y()) << "each caption beside its editor";
 }
 
 } // namespace

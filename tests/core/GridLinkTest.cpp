@@ -234,6 +234,47 @@ TEST_F(GridLinkTest, TheColumnLayoutKeepsOrderAndWidths) {
   EXPECT_FALSE(withHidden[1].Visible);
 }
 
+// Each column is at least as wide as its caption needs (drawn in bold, as
+// the header draws the current cell's), whether its width was declared
+// narrower or left to the view; a width the user chose is kept, a wider
+// declared one too.
+TEST(GridCaptionTest, ColumnsShowTheirCaptionsAndKeepTheUsersWidths) {
+  TMemTable assets;
+  for (const char *name : {"InstallationDate", "ExpectedLifeYears", "AssetNo", "Notes"})
+    assets.AddField(QString::fromLatin1(name), TFieldType::ftString);
+  assets.Open();
+  assets.Append();
+  assets.FieldByName(u"AssetNo").SetValue(QStringLiteral("A-1"));
+  assets.Post();
+  QTableView view;
+  view.resize(900, 200);
+  TGridLink link(&view, &assets);
+  link.SetColumnLayout({{QStringLiteral("InstallationDate"), 40, QStringLiteral("Installation Date")},
+                        {QStringLiteral("ExpectedLifeYears"), 0, {}},
+                        {QStringLiteral("AssetNo"), 150, QStringLiteral("Nº")},
+                        {QStringLiteral("Notes"), 0, QString(400, QLatin1Char('W'))}});
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QHeaderView *header = view.horizontalHeader();
+  QFont bold = header->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  for (int c = 0; c < 2; ++c) {
+    const QString caption = link.Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(caption)) << caption.toStdString();
+  }
+  EXPECT_EQ(header->sectionSize(2), 150) << "a declared width that is wide enough";
+  const int notes = header->sectionSize(3);
+  EXPECT_GT(notes, header->defaultSectionSize());
+  EXPECT_LT(notes, view.width()) << "a caption too long for the grid does not take all of it";
+
+  // The user narrows a column; the rows read again keep it so.
+  header->resizeSection(0, 30);
+  assets.SetFilter(QStringLiteral("AssetNo = 'A-1'"));
+  assets.SetFiltered(true);
+  EXPECT_EQ(header->sectionSize(0), 30);
+}
+
 // Down past the last row of an editable grid adds a row through the list's
 // New action (here one that gives the row its key, as a list does) and puts
 // the user in the first cell the grid shows.

@@ -25,6 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +79,17 @@ protected:
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;
+  }
+  // A header that stacks its fields asks its parents for the height
+  // through the event loop, one layout request after another: all of them
+  // are handled before a form is measured, however long each takes on a
+  // busy machine.
+  static void Settle() {
+    for (int round = 0; round < 20; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+    QTest::qWait(20);
   }
   static void WaitForTheRecord(TProjectTemplateMaintenanceFrm &form) {
     EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.ScrollTimer->isActive(); }, 5000));
@@ -339,6 +352,16 @@ QStringList CutOffControls(TProjectTemplateMaintenanceFrm &form) {
   return cut;
 }
 
+// An editor, a button or a label: what the user reads or types in.
+bool isField(QWidget *w) {
+  return qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+         qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLabel *>(w);
+}
+
+QString nameOf(const QWidget *w) {
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
 // The shown editors and labels of the form's details pane (its header and
 // the page in front) that reach past what shows of them: past the edge of
 // a widget they sit in, up to the form or to a scrolling view, whose
@@ -347,9 +370,7 @@ QStringList ClippedFields(TProjectTemplateMaintenanceFrm &form) {
   QStringList clipped;
   for (QWidget *w : form.TemplateDetailsPanel->findChildren<QWidget *>()) {
     // A grid's corner button without a header to sit beside has no size.
-    if (!w->isVisibleTo(&form) || w->isWindow() || w->size().isEmpty() ||
-        !(qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
-          qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLabel *>(w)))
+    if (!w->isVisibleTo(&form) || w->isWindow() || w->size().isEmpty() || !isField(w))
       continue;
     for (QWidget *area = w->parentWidget(); area && area != &form; area = area->parentWidget()) {
       if (auto *scroller = qobject_cast<QAbstractScrollArea *>(area->parentWidget()))
@@ -358,14 +379,12 @@ QStringList ClippedFields(TProjectTemplateMaintenanceFrm &form) {
       const QRect shown(w->mapTo(area, QPoint(0, 0)), w->size());
       if (!area->rect().contains(shown)) {
         clipped << QStringLiteral("%1 (%2,%3 %4x%5 in %6 of %7x%8)")
-                       .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                      : w->objectName())
+                       .arg(nameOf(w))
                        .arg(shown.x())
                        .arg(shown.y())
                        .arg(shown.width())
                        .arg(shown.height())
-                       .arg(area->objectName().isEmpty() ? QString::fromLatin1(area->metaObject()->className())
-                                                         : area->objectName())
+                       .arg(nameOf(area))
                        .arg(area->width())
                        .arg(area->height());
         break;
@@ -375,11 +394,41 @@ QStringList ClippedFields(TProjectTemplateMaintenanceFrm &form) {
   return clipped;
 }
 
+// The shown fields of the form's header panes (what it put above its pages)
+// that reach past the sides of the part of the details pane in view: only
+// a sideways scroll would bring them into sight.
+QStringList HeaderFieldsOutOfSight(TProjectTemplateMaintenanceFrm &form) {
+  QStringList out;
+  auto *scroller = form.findChild<QScrollArea *>(QStringLiteral("TemplateDetailsPanelScroller"));
+  if (!scroller || !scroller->widget()) {
+    out << QStringLiteral("no scrolling details pane");
+    return out;
+  }
+  QWidget *view = scroller->viewport();
+  for (QWidget *pane : scroller->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    if (pane == form.DetailsPageControl || !pane->isVisibleTo(&form))
+      continue;
+    for (QWidget *w : pane->findChildren<QWidget *>()) {
+      if (!w->isVisibleTo(&form) || w->size().isEmpty() || !isField(w))
+        continue;
+      const QRect shown(w->mapTo(view, QPoint(0, 0)), w->size());
+      if (shown.left() < 0 || shown.right() >= view->width())
+        out << QStringLiteral("%1 in %2 (%3 to %4 of %5)")
+                   .arg(nameOf(w), nameOf(pane))
+                   .arg(shown.left())
+                   .arg(shown.right())
+                   .arg(view->width());
+    }
+  }
+  return out;
+}
+
 // On a small screen a record window opens at the top left of the work area
 // beside the task pane, shrunk to it; as opened, with a record found, and
 // maximized, the form needs no more width than it has and no control of its
 // search panel, buttons or status line is cut off, nor any field of its
-// header or of the page in front.
+// header or of the page in front, and every field of its header is in
+// sight without scrolling sideways.
 TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   TMainFrm &main = OpenMainWindow(QSize(800, 600));
   QWidget *area = main.MdiArea->viewport();
@@ -394,21 +443,14 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       EXPECT_EQ(frame->pos(), QPoint(0, 0)) << "not cascaded";
       const auto fits = [&](const char *when) {
         SCOPED_TRACE(when);
-        // A header that stacks its fields asks its parents for the height
-        // through the event loop, one layout request after another: all of
-        // them are handled before the form is measured, however long each
-        // takes on a busy machine.
-        for (int round = 0; round < 20; ++round) {
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-          QCoreApplication::processEvents();
-        }
-        QTest::qWait(20);
+        Settle();
         EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(frame->geometry()))
             << "frame " << frame->geometry().width() << "x" << frame->geometry().height() << " in "
             << area->width() << "x" << area->height();
         EXPECT_LE(form->minimumSizeHint().width(), form->width());
         EXPECT_EQ(CutOffControls(*form), QStringList());
         EXPECT_EQ(ClippedFields(*form), QStringList());
+        EXPECT_EQ(HeaderFieldsOutOfSight(*form), QStringList());
         for (QWidget *w : std::initializer_list<QWidget *>{form->TemplateNewBtn, form->TemplateSaveBtn,
                                                            form->TemplateExitBtn, form->Clauses[0].StringSearch,
                                                            form->GoBtn, form->ExportBtn}) {
@@ -432,6 +474,45 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
       }
       form->close();
     }
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// The site form and the company's details and addresses, maximized on a
+// small screen with a record found, show each page in the width they have:
+// neither the details pane nor the page needs to be scrolled sideways.
+TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrollingSideways) {
+  struct Pages {
+    const char *className;
+    // The pages by object name; none: every page.
+    QStringList names;
+  };
+  OpenMainWindow(QSize(800, 600));
+  for (const Pages &checked :
+       {Pages{"TSiteDetailsFrm", {}}, Pages{"TCompanyDetailsFrm", {"CompanyDetailsTS", "AddressesTS"}}}) {
+    SCOPED_TRACE(checked.className);
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(checked.className));
+    ASSERT_NE(form, nullptr);
+    form->SubWindow()->showMaximized();
+    form->GoBtn->click();
+    WaitForTheRecord(*form);
+    ASSERT_GT(form->PrimaryID, 0);
+    QTabWidget *pages = form->DetailsPageControl;
+    for (int page = 0; page < pages->count(); ++page) {
+      if (!pages->isTabVisible(page) ||
+          (!checked.names.isEmpty() && !checked.names.contains(pages->widget(page)->objectName())))
+        continue;
+      SCOPED_TRACE(pages->tabText(page).toStdString());
+      pages->setCurrentIndex(page);
+      Settle();
+      for (QScrollArea *scroller : form->findChildren<QScrollArea *>()) {
+        if (!scroller->isVisibleTo(form) || !scroller->widget())
+          continue;
+        EXPECT_LE(scroller->widget()->width(), scroller->viewport()->width()) << scroller->objectName().toStdString();
+      }
+      EXPECT_EQ(ClippedFields(*form), QStringList());
+    }
+    form->close();
   }
   EXPECT_EQ(messages.Texts(), QStringList());
 }
@@ -466,7 +547,8 @@ TEST_F(DemonstrationDataTest, TheAssetPolicyListsShowTheirRowsOnALargeScreen) {
 
 // Where there is room the rows are as they always were: the search buttons
 // beside the fields, one line of buttons with Close at its right end, each
-// button at its full width.
+// button at its full width, the form's own commands wrapped in their place
+// when there are too many for the line.
 TEST_F(DemonstrationDataTest, RecordWindowsKeepOneToolLineOnALargeScreen) {
   OpenMainWindow(QSize(1280, 800));
   for (const QString &className : RecordForms()) {
@@ -484,12 +566,12 @@ TEST_F(DemonstrationDataTest, RecordWindowsKeepOneToolLineOnALargeScreen) {
     EXPECT_EQ(form->TemplateExitBtn->geometry().right(),
               form->TemplateBtnPanel->contentsRect().right() - form->TemplateBtnPanel->layout()->contentsMargins().right());
     EXPECT_EQ(form->GoBtn->width(), form->GoBtn->sizeHint().width());
-    // A row with more buttons than the window is wide shares out the room.
-    if (form->TemplateBtnPanel->sizeHint().width() <= form->TemplateBtnPanel->width()) {
-      for (QPushButton *b : {form->TemplateNewBtn, form->TemplateEditBtn, form->TemplateSaveBtn, form->TemplateCancelBtn,
-                             form->TemplateExitBtn})
+    // The form's own commands too: a row with more of them than the window
+    // is wide wraps them instead of squeezing the buttons.
+    for (QPushButton *b : form->TemplateBtnPanel->findChildren<QPushButton *>())
+      if (b->isVisibleTo(form)) {
         EXPECT_EQ(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
-    }
+      }
     EXPECT_EQ(CutOffControls(*form), QStringList());
     form->close();
   }

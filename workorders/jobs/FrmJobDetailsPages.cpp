@@ -21,7 +21,6 @@
 #include "DlgServiceTypeSelect.h"
 #include "FieldBinding.h"
 #include "FieldBindings.h"
-#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "DocumentTypes.h"
@@ -164,14 +163,12 @@ void TJobDetailsFrm::buildHeader() {
   accountBox->addWidget(AccountPnl, 1);
 
   // Three columns of parties and classification; the account under them.
-  JobHeaderPanel = FormBuilder::Form{client, caller, jobType, br,
+  JobHeaderPanel = FormBuilder::Header{client, caller, jobType, br,
                                      department, phone, priority, br,
                                      tenant, email, function, br,
                                      contract, controller, serviceType, br,
                                      AccountCaption, accountRow}
                        .Page(S("JobHeaderPanel"), TemplateDetailsPanel);
-  // Its three columns stack on a small screen.
-  TReflowGridLayout::Replace(JobHeaderPanel);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, JobHeaderPanel);
 

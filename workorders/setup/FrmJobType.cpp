@@ -189,7 +189,7 @@ void TJobTypeFrm::buildHeader() {
   TFormFields f(*Fields, this);
   const TBoundField name = f.Text(S("JobTypeDesc"), S("Job Type"), S("JobTypeEdit"));
   JobTypeEdit = name.As<QLineEdit>();
-  HeaderPnl = FormBuilder::Form{name, st}.Page(S("HeaderPnl"), TemplateDetailsPanel);
+  HeaderPnl = FormBuilder::Header{name, st}.Page(S("HeaderPnl"), TemplateDetailsPanel);
   Parts().EnabledIn(HeaderPnl, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, HeaderPnl);
