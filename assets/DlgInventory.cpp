@@ -240,12 +240,12 @@ void TInventoryDlg::openLookups() {
 
 void TInventoryDlg::OpenLine(TADOConnection *Connection, int StorePositionInventoryID, bool IsCreditNote_,
                              bool IsJobMaterial_) {
-  open(Connection, StorePositionInventoryID, IsCreditNote_, IsJobMaterial_);
+  openLine(Connection, StorePositionInventoryID, IsCreditNote_, IsJobMaterial_);
 }
 
 void TInventoryDlg::NewLine(TADOConnection *Connection, qint64 PurchaseOrderID, qint64 JobID, bool IsCreditNote_,
                             bool IsJobMaterial_) {
-  open(Connection, -1, IsCreditNote_, IsJobMaterial_);
+  openLine(Connection, -1, IsCreditNote_, IsJobMaterial_);
   InventorySP->Append();
   if (PurchaseOrderID > 0)
     InventorySP->FieldByName(u"PurchaseOrderID").SetValue(PurchaseOrderID);
@@ -253,7 +253,7 @@ void TInventoryDlg::NewLine(TADOConnection *Connection, qint64 PurchaseOrderID, 
     InventorySP->FieldByName(u"JobID").SetValue(JobID);
 }
 
-void TInventoryDlg::open(TADOConnection *connection, int lineId, bool creditNote, bool jobMaterial) {
+void TInventoryDlg::openLine(TADOConnection *connection, int lineId, bool creditNote, bool jobMaterial) {
   IsCreditNote = creditNote;
   IsJobMaterial = jobMaterial;
   m_lineId = lineId;

@@ -74,7 +74,7 @@ protected:
 
 private:
   void openLookups();
-  void open(TADOConnection *connection, int lineId, bool creditNote, bool jobMaterial);
+  void openLine(TADOConnection *connection, int lineId, bool creditNote, bool jobMaterial);
   void arrangeForLineKind();
   void afterInsert(TDataSet &line);
   void inventoryChanged();

@@ -66,7 +66,7 @@ template <class Form> Form *openPainted(int key) {
   return form;
 }
 
-void Measure(TADOConnection &setup, TBenchSession &session) {
+void Measure(TADOConnection &setup, TBenchSession &) {
   BenchExpect(count(setup, "SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" > 1000000") == 100000 &&
                   count(setup, "SELECT count(*) FROM \"CompanyCompType\" "
                                "WHERE \"CompTypeID\" = 6 AND \"CompanyID\" > 1000000") == 16666,

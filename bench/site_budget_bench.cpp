@@ -46,7 +46,7 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
-void Measure(TADOConnection &setup, TBenchSession &) {
+void Measure(TADOConnection &, TBenchSession &) {
   auto form = std::make_unique<TSiteDetailsFrm>();
   form->SetPrimaryID(1);
   form->SetFormState(fsBrowse);

@@ -10,10 +10,10 @@
 #include "DMMain.h"
 #include "FieldBinding.h"
 #include "FieldBindings.h"
+#include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -59,6 +59,7 @@ QTabWidget *TCompanyDetailsFrm::buildPrivateDetailPages() {
                                        parts.Button(ResetPasswordAction, S("ResetPasswordBtn")), st},
                                    br, st}
                      .Page(S("UserDetailTS"));
+  TReflowGridLayout::Replace(UserDetailTS);
 
   auto *privateAddress =
       new TAddressFields(this, *BindingsFor(CompanyContactSP), MainDM->ADOConnection,
@@ -68,23 +69,27 @@ QTabWidget *TCompanyDetailsFrm::buildPrivateDetailPages() {
                           .StateLabel = MainDM->GetProgramSetting(S("StateLabel")).isEmpty()
                                             ? S("State")
                                             : MainDM->GetProgramSetting(S("StateLabel"))});
-  QWidget *address = FormBuilder::Form{f.Memo(S("Address"), S("Address"), S("ContactAddressMemo")), br,
-                                       privateAddress->Suburb, privateAddress->State, br, privateAddress->Postcode,
-                                       f.Text(S("Country"), S("Country"), S("ContactCountryEdit"))}
+  // The post code's picker searches the postcode table for the whole
+  // address.
+  TBoundField postcode =
+      privateAddress->Postcode.WithPicker(S("PickContactPostcodeBtn"), [this] { PickContactPostcode(); });
+  postcode.Picker->setToolTip(tr("Please select address"));
+  // The employment pairs, and the address's, stack on a small screen.
+  QWidget *employment =
+      FormBuilder::Header{f.Date(S("EmploymentStartDate"), S("Start Date"), S("EmploymentStartDateEdit")),
+                          f.Date(S("ProbationEndDate"), S("Probation End Date"), S("ProbationEndDateEdit")), br,
+                          f.Lookup(S("EmploymentTypeID"), S("Employment Type"), LU_EmploymentTypeSP,
+                                   S("EmploymentTypeID"), {S("EmploymentTypeDesc")}, S("EmploymentTypeLookupCmb")),
+                          f.Number(S("WorkDailyHours"), S("Work Daily Hours"), S("WorkDailyHoursEdit"))}
+          .Emerge();
+  employment->layout()->setContentsMargins(0, 0, 0, 0);
+  QWidget *address = FormBuilder::Group{S("Private Address"),
+                                        {f.Memo(S("Address"), S("Address"), S("ContactAddressMemo")), br,
+                                         privateAddress->Suburb, privateAddress->State, br, postcode,
+                                         f.Text(S("Country"), S("Country"), S("ContactCountryEdit"))}}
                          .Emerge();
-  QPushButton *pick =
-      parts.Button(S("PickContactPostcodeBtn"), S("..."), [this] { PickContactPostcode(); }, InEditing);
-  pick->setToolTip(tr("Please select address"));
-  if (auto *form = qobject_cast<QGridLayout *>(address->layout()))
-    form->addWidget(pick, 1, form->columnCount());
-  EmploymentTS =
-      FormBuilder::Form{f.Date(S("EmploymentStartDate"), S("Start Date"), S("EmploymentStartDateEdit")),
-                        f.Date(S("ProbationEndDate"), S("Probation End Date"), S("ProbationEndDateEdit")), br,
-                        f.Lookup(S("EmploymentTypeID"), S("Employment Type"), LU_EmploymentTypeSP,
-                                 S("EmploymentTypeID"), {S("EmploymentTypeDesc")}, S("EmploymentTypeLookupCmb")),
-                        f.Number(S("WorkDailyHours"), S("Work Daily Hours"), S("WorkDailyHoursEdit")), br,
-                        Group{S("Private Address"), {address}}, br, st}
-          .Page(S("EmploymentTS"));
+  TReflowGridLayout::Replace(address);
+  EmploymentTS = Column{employment, address, st}.Page(S("EmploymentTS"));
 
   ContactDocumentTS = new QWidget;
   ContactDocumentTS->setObjectName(S("ContactDocumentTS"));

@@ -157,8 +157,9 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   LeaveTS = Column{S("Entitlement Setup"),
                    Row{parts.Button(Leaves->NewAction), parts.Button(Leaves->DeleteAction), st},
                    LeaveSetupGrid,
-                   Row{S("Type"), LeaveLeaveTypeLuCmb, S("Start Date"), LeaveStartDatePicker, S("End Date"),
-                       LeaveEndDatePicker, parts.Button(S("LeaveRefreshBtn"), S("Refresh"), refresh), st},
+                   Flow{Row{S("Type"), LeaveLeaveTypeLuCmb}, Row{S("Start Date"), LeaveStartDatePicker},
+                        Row{S("End Date"), LeaveEndDatePicker},
+                        parts.Button(S("LeaveRefreshBtn"), S("Refresh"), refresh), st},
                    LeaveGrid,
                    Row{st, LeaveTotalLbl}}
                 .Page(S("LeaveTS"));

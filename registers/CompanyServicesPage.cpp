@@ -112,10 +112,11 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
                                          {S("RateDesc"), 100, S("Rate")},
                                          {S("Comment"), 220, S("Comment")},
                                          {S("Hours"), 70, S("Hours")}}});
-  OverheadTS = Column{Row{S("Type"), OverheadTypeLuCmb, S("Financial Year"), OverheadYearLuCmb,
-                          parts.Button(S("OverheadYearUpBtn"), S("▲"), [this] { StepYear(-1); }),
-                          parts.Button(S("OverheadYearDownBtn"), S("▼"), [this] { StepYear(1); }), S("Contact"),
-                          OverheadContactLuCmb, st},
+  OverheadTS = Column{Flow{Row{S("Type"), OverheadTypeLuCmb},
+                           Row{S("Financial Year"), OverheadYearLuCmb,
+                               parts.Button(S("OverheadYearUpBtn"), S("▲"), [this] { StepYear(-1); }),
+                               parts.Button(S("OverheadYearDownBtn"), S("▼"), [this] { StepYear(1); })},
+                           Row{S("Contact"), OverheadContactLuCmb}, st},
                       OverheadGrid, Row{st, OverheadTotalLbl}}
                    .Page(S("OverheadTS"));
   form->AddDetailsPage(OverheadTS, S("Overhead"), OverheadSP);

@@ -193,7 +193,21 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
     if (!ds.ControlsDisabled() && currentContactKey() != m_contactShown)
       contactChanged();
   };
-  CompanyContactSP->AfterOpen = [this](TDataSet &) { contactChanged(); };
+  // The list shows only available contacts: one that opens on a hidden
+  // contact goes on to the first it shows, so that the details are of a
+  // contact in sight.
+  CompanyContactSP->AfterOpen = [this](TDataSet &ds) {
+    bool moved = false;
+    if (!ds.IsEmpty() && !ContactAvailable(ds, ds.RecNo() - 1))
+      for (int row = 0; row < ds.RecordCount() && !moved; ++row)
+        if (ContactAvailable(ds, row)) {
+          ds.SetRecNo(row + 1);
+          moved = true;
+        }
+    // A move has shown its contact already, unless the controls were off.
+    if (!moved || currentContactKey() != m_contactShown)
+      contactChanged();
+  };
   CompanyCompTypeSP->AfterOpen = [this](TDataSet &) { CompanyTypes->ShowTicks(); };
   CompanyContactRoleSP->AfterOpen = [this](TDataSet &) { ContactRoles->ShowTicks(); };
   CompanyDetailsSP->AfterOpen = [this](TDataSet &) { showLogo(); };
@@ -352,16 +366,19 @@ void TCompanyDetailsFrm::buildDetailsPage() {
                f.Check(S("CreatePO"), S("Create PO")), f.Check(S("SingleInvoice"), S("Individual Invoice")), br,
                f.Check(S("MultipleJobPerInvoice"), S("Multiple Jobs Per Invoice")),
                f.Check(S("ServiceAllRegion"), S("Service All Region")), br,
-               f.Check(S("InActive"), S("Inactive")), br,
-               Group{S("Account Information"),
-                     {f.Text(S("AccountName"), S("Account Name")), br, f.Text(S("BSBNumber"), S("BSB No.")),
-                      f.Text(S("AccountNumber"), S("Account No."))}}}
+               f.Check(S("InActive"), S("Inactive"))}
               .Emerge(this);
   companyFields->layout()->setContentsMargins(0, 0, 0, 0);
+  QWidget *account = Group{S("Account Information"),
+                           {f.Text(S("AccountName"), S("Account Name")), br, f.Text(S("BSBNumber"), S("BSB No.")),
+                            f.Text(S("AccountNumber"), S("Account No."))}}
+                         .Emerge(this);
   // On a narrow window the fields' two columns stack, and the company
-  // types and logo go under them.
+  // types and logo go under them. The account's group sits under the
+  // fields rather than in their label column, which it would widen.
   TReflowGridLayout::Replace(companyFields);
-  CompanyDetailsTS = Flow{companyFields,
+  TReflowGridLayout::Replace(account);
+  CompanyDetailsTS = Flow{Column{companyFields, account},
                           Column{S("Company Type"), CompanyTypeTV, S("Company Logo"), CompanyLogo,
                                  Row{parts.Button(ChangeCompanyLogoAction), parts.Button(ClearCompanyLogoAction), st}}}
                          .Page(S("CompanyDetailsTS"));

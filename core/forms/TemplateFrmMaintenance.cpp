@@ -427,9 +427,28 @@ void TTemplateMaintenanceFrm::SetDetailsPanelHeight(int Height) {
 int TTemplateMaintenanceFrm::detailsContentHeight() const {
   // ScrollWhenSmall put what the pane holds into a scroller of its own.
   const auto *scroller = TemplateDetailsPanel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
-  if (scroller && scroller->widget())
-    return scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth();
-  return TemplateDetailsPanel->minimumSizeHint().height();
+  const int pane = scroller && scroller->widget()
+                       ? scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth()
+                       : TemplateDetailsPanel->minimumSizeHint().height();
+  return pane + pageInFrontShortfall();
+}
+
+int TTemplateMaintenanceFrm::pageInFrontShortfall() const {
+  // A page that scrolls on its own asks for little height: what it holds
+  // needs more, at the page's width.
+  const auto *pages = TemplateDetailsPanel->findChild<QTabWidget *>(QStringLiteral("DetailsPageControl"));
+  QWidget *page = pages ? pages->currentWidget() : nullptr;
+  const auto *pageScroller =
+      page ? page->findChild<QScrollArea *>(page->objectName() + QStringLiteral("Scroller"), Qt::FindDirectChildrenOnly)
+           : nullptr;
+  const auto *stack = page ? page->parentWidget() : nullptr;
+  if (!pageScroller || !pageScroller->widget() || !stack)
+    return 0;
+  const QWidget *content = pageScroller->widget();
+  int needed = content->minimumSizeHint().height();
+  if (content->hasHeightForWidth() && pageScroller->viewport()->width() > 0)
+    needed = std::max(needed, content->heightForWidth(pageScroller->viewport()->width()));
+  return std::max(0, needed - stack->minimumSizeHint().height());
 }
 
 int TTemplateMaintenanceFrm::resultsPaneFloor(int total) const {

@@ -240,8 +240,12 @@ private:
   // Brings the details pane back for editing (see SetDetailsPanelHeight).
   void restoreDetailsPanel();
   // The height the details pane needs to show what it holds without a
-  // scroll bar over it all (a page that holds more scrolls itself).
+  // scroll bar, the page in front included (where the window is too low
+  // for it, that page scrolls itself).
   int detailsContentHeight() const;
+  // The height a page in front that scrolls on its own needs beyond what
+  // the pages' stack asks for.
+  int pageInFrontShortfall() const;
   // The least height of the results pane: the grid's header and three rows,
   // or a third of a splitter of total height on a small window.
   int resultsPaneFloor(int total) const;

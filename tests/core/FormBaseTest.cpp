@@ -399,7 +399,7 @@ void PrintTo(const RefusedPost &r, std::ostream *os) { *os << r.name; }
 class GridTitleRefusedPostTest : public GridTitleTest, public ::testing::WithParamInterface<RefusedPost> {};
 
 TEST_P(GridTitleRefusedPostTest, ShowsWhyAndDoesNotSort) {
-  form.table.BeforePost = [this](TDataSet &) { GetParam().refuse(); };
+  form.table.BeforePost = [](TDataSet &) { GetParam().refuse(); };
   form.table.Edit();
   form.table.FieldByName(u"Name").SetValue(QString());
   clickTitle(1);

@@ -424,7 +424,7 @@ TEST_F(HintTest, TheFormShowsTheValueHintOnlyInBrowseState) {
   THintHandler hints(&form, [&browsing] { return browsing; });
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  const auto hintOver = [this](QWidget *w) {
+  const auto hintOver = [](QWidget *w) {
     QToolTip::hideText();
     QHelpEvent event(QEvent::ToolTip, w->rect().center(), w->mapToGlobal(w->rect().center()));
     QApplication::sendEvent(w, &event);

@@ -26,11 +26,15 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -478,32 +482,21 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
-// The site form and the company's details and addresses, maximized on a
-// small screen with a record found, show each page in the width they have:
-// neither the details pane nor the page needs to be scrolled sideways.
+// The site form and the company form, maximized on a small screen with a
+// record found, show each page in the width they have, and each page of the
+// pages within them (a contact's details, private details, leave, ...):
+// neither the details pane nor a page needs to be scrolled sideways.
 TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrollingSideways) {
-  struct Pages {
-    const char *className;
-    // The pages by object name; none: every page.
-    QStringList names;
-  };
   OpenMainWindow(QSize(800, 600));
-  for (const Pages &checked :
-       {Pages{"TSiteDetailsFrm", {}}, Pages{"TCompanyDetailsFrm", {"CompanyDetailsTS", "AddressesTS"}}}) {
-    SCOPED_TRACE(checked.className);
-    auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(checked.className));
+  for (const char *className : {"TSiteDetailsFrm", "TCompanyDetailsFrm"}) {
+    SCOPED_TRACE(className);
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(className));
     ASSERT_NE(form, nullptr);
     form->SubWindow()->showMaximized();
     form->GoBtn->click();
     WaitForTheRecord(*form);
     ASSERT_GT(form->PrimaryID, 0);
-    QTabWidget *pages = form->DetailsPageControl;
-    for (int page = 0; page < pages->count(); ++page) {
-      if (!pages->isTabVisible(page) ||
-          (!checked.names.isEmpty() && !checked.names.contains(pages->widget(page)->objectName())))
-        continue;
-      SCOPED_TRACE(pages->tabText(page).toStdString());
-      pages->setCurrentIndex(page);
+    const auto fits = [form] {
       Settle();
       for (QScrollArea *scroller : form->findChildren<QScrollArea *>()) {
         if (!scroller->isVisibleTo(form) || !scroller->widget())
@@ -511,8 +504,55 @@ TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrolling
         EXPECT_LE(scroller->widget()->width(), scroller->viewport()->width()) << scroller->objectName().toStdString();
       }
       EXPECT_EQ(ClippedFields(*form), QStringList());
-    }
+    };
+    // Every page in front in turn, and within it every page of the page
+    // widgets it shows.
+    std::function<void(QTabWidget *)> eachPage = [&](QTabWidget *pages) {
+      for (int page = 0; page < pages->count(); ++page) {
+        if (!pages->isTabVisible(page))
+          continue;
+        SCOPED_TRACE(pages->tabText(page).toStdString());
+        pages->setCurrentIndex(page);
+        fits();
+        for (QTabWidget *inner : pages->widget(page)->findChildren<QTabWidget *>())
+          if (inner->isVisibleTo(form) && inner->parentWidget() && inner->parentWidget()->isVisibleTo(form) &&
+              inner->count() > 1 && inner != pages)
+            eachPage(inner);
+      }
+    };
+    eachPage(form->DetailsPageControl);
     form->close();
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// Maximized on a large screen the company form gives the page in front the
+// height it needs: its Details page shows whole, or as nearly as the
+// results' floor of a header and three rows allows, before and after a
+// search.
+TEST_F(DemonstrationDataTest, TheCompanyDetailsPageGetsItsHeightOnALargeScreen) {
+  OpenMainWindow(QSize(1280, 800));
+  auto *form = Open<TProjectTemplateMaintenanceFrm>(QStringLiteral("TCompanyDetailsFrm"), 11);
+  ASSERT_NE(form, nullptr);
+  form->SubWindow()->showMaximized();
+  auto *page = form->findChild<QScrollArea *>(QStringLiteral("CompanyDetailsTSScroller"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(form->DetailsPageControl->currentWidget()->objectName(), QStringLiteral("CompanyDetailsTS"));
+  const QTableView *results = form->SearchResultsDBGrid;
+  const int floor = results->horizontalHeader()->sizeHint().height() +
+                    3 * results->verticalHeader()->defaultSectionSize() +
+                    results->horizontalScrollBar()->sizeHint().height() + 2 * results->frameWidth();
+  for (const bool searched : {false, true}) {
+    SCOPED_TRACE(searched ? "searched" : "opened");
+    if (searched) {
+      form->GoBtn->click();
+      WaitForTheRecord(*form);
+    }
+    Settle();
+    const int hidden = page->verticalScrollBar()->maximum();
+    const int resultsPane = form->SplitterPanel->sizes().value(0);
+    EXPECT_TRUE(hidden == 0 || resultsPane <= floor)
+        << hidden << " px of the page scrolled away beside a results pane of " << resultsPane << " px";
   }
   EXPECT_EQ(messages.Texts(), QStringList());
 }

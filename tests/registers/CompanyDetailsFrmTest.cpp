@@ -436,10 +436,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThroughTheFilter) {
-  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ContactStatusID\" = 2 WHERE \"CompanyContactID\" = 601"));
+  // Read first (by last name), and not shown.
+  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ContactStatusID\" = 2, \"LastName\" = 'Aberg' "
+                     "WHERE \"CompanyContactID\" = 601"));
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
   form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
+  // The details are of the contact listed, not of the first one read.
+  EXPECT_EQ(form->CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger(), 602);
+  EXPECT_EQ(form->FirstNameEdit->text(), QStringLiteral("Ben"));
   EXPECT_EQ(form->CompanyContactSP->RecordCount(), 2);
   EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->ContactsTS)),
             QStringLiteral("Contacts (2)"));

@@ -302,7 +302,7 @@ SELECT 3, a."ActionID", 2 FROM "sa_SecurityAction" a WHERE a."FormName" = 'TJobT
 )SQL"));
   AddUser({.name = QStringLiteral("viewer"), .password = QStringLiteral("Viewer#2026"), .securityLevel = 3});
   AddUser({.name = QStringLiteral("staff"), .password = QStringLiteral("Staff#2026"), .securityLevel = 2});
-  const auto client = [this](const char *name, const char *password) {
+  const auto client = [](const char *name, const char *password) {
     auto c = std::make_unique<TADOConnection>();
     c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
     c->Open();
