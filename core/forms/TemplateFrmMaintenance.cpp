@@ -451,11 +451,14 @@ int TTemplateMaintenanceFrm::pageInFrontShortfall() const {
   return std::max(0, needed - stack->minimumSizeHint().height());
 }
 
-int TTemplateMaintenanceFrm::resultsPaneFloor(int total) const {
+int TTemplateMaintenanceFrm::resultsPaneHeight(int rows, bool scrollBar) const {
   const QTableView *grid = SearchResultsDBGrid;
-  const int rows = grid->horizontalHeader()->sizeHint().height() + 3 * grid->verticalHeader()->defaultSectionSize() +
-                   grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
-  return std::min(rows, total / 3);
+  return grid->horizontalHeader()->sizeHint().height() + rows * grid->verticalHeader()->defaultSectionSize() +
+         (scrollBar ? grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth() : 0);
+}
+
+int TTemplateMaintenanceFrm::resultsPaneFloor(int total) const {
+  return std::min(resultsPaneHeight(3, true), total / 3);
 }
 
 int TTemplateMaintenanceFrm::detailsPaneTarget(int total) const {
@@ -483,9 +486,7 @@ void TTemplateMaintenanceFrm::showResultsPane() {
   if (sizes.size() != 2 || !sa_SearchResults_DS->Active() || sa_SearchResults_DS->IsEmpty())
     return;
   const int total = sizes[0] + sizes[1];
-  const QTableView *grid = SearchResultsDBGrid;
-  const int oneRow = grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->defaultSectionSize();
-  if (total <= 0 || sizes[0] >= oneRow)
+  if (total <= 0 || sizes[0] >= resultsPaneHeight(1, false))
     return;
   const int floor = resultsPaneFloor(total);
   giveDetailsPane(this, SplitterPanel, total, total - floor);

@@ -246,6 +246,9 @@ private:
   // The height a page in front that scrolls on its own needs beyond what
   // the pages' stack asks for.
   int pageInFrontShortfall() const;
+  // The height of the results grid's header and rows, with its scroll bar
+  // and frame when asked.
+  int resultsPaneHeight(int rows, bool scrollBar) const;
   // The least height of the results pane: the grid's header and three rows,
   // or a third of a splitter of total height on a small window.
   int resultsPaneFloor(int total) const;
