@@ -118,7 +118,7 @@ void TKeyDetailFrm::buildPages() {
                                         f.Text(S("LockBrand"), S("Lock Brand"), S("LockBrandEdit")), br,
                                         f.Text(S("KeyCombination"), S("Key Combination"), S("KeyCombinationEdit")),
                                         f.Text(S("LockModel"), S("Lock Model"), S("LockModelEdit")), br,
-                                        f.Memo(S("Location"), S("Key Location"), S("LocationMemo")), st}
+                                        f.Memo(S("Location"), S("Key Location"), S("LocationMemo")), br, st}
                           .Page(S("KeyPnl"));
   QWidget *statusPanel = Row{f.Check(S("InActive"), S("Inactive"), S("InActiveCB")).Editor,
                               f.Check(S("MasterKey"), S("Master Key"), S("MasterKeyCB")).Editor,

@@ -335,7 +335,7 @@ void TSiteDetailsFrm::buildDetailPage() {
                         "LocalGovernmentAuthorityLuCmb"),
                 "LocalGovernmentAuthorityLbl"),
            br, propertyNumber, qjSite, br,
-           spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), st}
+           spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), br, st}
           .Page(S("SiteDetailPnl"));
   // Its two pairs a line stack on a small screen.
   TReflowGridLayout::Replace(panel);
@@ -506,7 +506,7 @@ QWidget *TSiteDetailsFrm::buildLevelPage() {
   QWidget *panel = FormBuilder::Form{f.Text(S("LevelNo"), S("Level No"), S("LevelNoEdit")),
                         f.Text(S("LevelDesc"), S("Description"), S("LevelDescEdit")), br,
                         f.Check(S("Brano"), S("Brano"), S("LevelBranoCB")), br,
-                        spaceField(f, SiteBuildingLevelSP, "VQNLevelSpaceDlg", "VQNLevelLbl"), st}
+                        spaceField(f, SiteBuildingLevelSP, "VQNLevelSpaceDlg", "VQNLevelLbl"), br, st}
                        .Page(S("BuildingLevelDetailsPnl"));
   return Column{Parts().EnabledIn(panel, InEditing)}.Page(S("LevelTS"));
 }

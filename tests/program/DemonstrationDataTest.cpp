@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMap>
 #include <QFile>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -521,6 +522,30 @@ TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrolling
       }
     };
     eachPage(form->DetailsPageControl);
+    form->close();
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// The spare width of a form's grid goes to its editors: no column that
+// holds a field's label is stretched (a stretch closing a row of a form is
+// a column of its own, and takes the width from every row above).
+TEST_F(DemonstrationDataTest, RecordFormsGiveNoSpareWidthToALabelColumn) {
+  OpenMainWindow(QSize(1280, 800));
+  for (const QString &className : RecordForms()) {
+    SCOPED_TRACE(className.toStdString());
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+    ASSERT_NE(form, nullptr);
+    QStringList stretched;
+    for (const QGridLayout *grid : form->findChildren<QGridLayout *>())
+      for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        const auto *label = qobject_cast<const QLabel *>(grid->itemAt(i)->widget());
+        if (label && grid->columnStretch(column) > 0)
+          stretched << QStringLiteral("%1 in %2").arg(label->text(), nameOf(grid->parentWidget()));
+      }
+    EXPECT_EQ(stretched, QStringList());
     form->close();
   }
   EXPECT_EQ(messages.Texts(), QStringList());
