@@ -129,12 +129,23 @@ void TBoundField::SetCaption(QLabel *label) const {
     *CaptionRef = label;
 }
 
+namespace {
+
+// A "..." button that picks a value is as narrow as its text, not as wide
+// as the style makes a command button.
+void NarrowPickerButton(QPushButton *button) {
+  if (button->text() == QLatin1String("..."))
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+}
+
+} // namespace
+
 TBoundField TBoundField::WithPicker(const QString &name, std::function<void()> pick) const {
   TBoundField field = *this;
   QWidget *owner = Editor ? Editor->parentWidget() : nullptr;
   field.Picker = new QPushButton(QStringLiteral("..."), owner);
   field.Picker->setObjectName(name);
-  field.Picker->setMaximumWidth(field.Picker->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+  NarrowPickerButton(field.Picker);
   if (pick)
     QObject::connect(field.Picker, &QPushButton::clicked, field.Picker,
                      [owner, pick = std::move(pick)] { RunGuarded(owner, pick); });
@@ -196,6 +207,7 @@ QPushButton *TPageParts::Button(const QString &name, const QString &text, std::f
                                 TStateSet enabledIn) {
   auto *button = new QPushButton(text, m_owner);
   button->setObjectName(name);
+  NarrowPickerButton(button);
   QWidget *owner = m_owner;
   if (run)
     QObject::connect(button, &QPushButton::clicked, owner, [owner, run = std::move(run)] { RunGuarded(owner, run); });
