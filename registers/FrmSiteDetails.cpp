@@ -462,6 +462,8 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
            br, f.Memo(S("OperationHours"), S("Operation Hours"), S("OperationHoursMemo")),
            f.Check(S("OwnerHoldsKey"), S("Owner Holds Key"), S("OwnerHoldKeyCB")), st}
           .Page(S("OtherDetailsPnl"));
+  // Its two pairs a line stack on a small screen.
+  TReflowGridLayout::Replace(other);
 
   TenantsGrid = parts.Grid({.Name = S("TenantsGrid"),
                             .DataSet = SiteBuildingCompanySP,

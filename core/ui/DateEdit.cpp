@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 void SetEditorInvalid(QWidget *editor, bool invalid) {
   if (!editor || editor->property("invalid").toBool() == invalid)
     return;
@@ -28,6 +30,17 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent) {
   QAction *drop = addAction(*arrow, QLineEdit::TrailingPosition);
   connect(drop, &QAction::triggered, this, &TDateEdit::ShowCalendar);
   connect(this, &QLineEdit::textChanged, this, [this] { SetEditorInvalid(this, !IsValid()); });
+}
+
+QSize TDateEdit::minimumSizeHint() const {
+  QSize least = QLineEdit::minimumSizeHint();
+  // A line edit's hint is seventeen x wide plus its margins, frame and
+  // button: those, and the widest date, are the least it may be.
+  const QFontMetrics metrics = fontMetrics();
+  const int around = sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+  const int date = metrics.horizontalAdvance(QLocale().toString(QDate(2028, 12, 28), DisplayFormat()));
+  least.setWidth(std::max(least.width(), around + date + metrics.averageCharWidth()));
+  return least;
 }
 
 void TDateEdit::SetDate(QDate date) {

@@ -28,6 +28,8 @@ public:
   bool IsValid() const { return IsEmpty() || Date().isValid(); }
   void ShowCalendar();
   QCalendarWidget *Calendar() const { return m_calendar; }
+  // Never narrower than a whole date beside its button.
+  QSize minimumSizeHint() const override;
 
   // The locale's short date with a four-digit year; dd/MM/yyyy where the
   // locale spells the month (the C locale).

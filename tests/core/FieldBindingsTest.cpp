@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -601,6 +603,31 @@ TEST(DateEditTest, TheCLocaleShowsDatesInFiguresAndSaysTheForm) {
   EXPECT_EQ(TDateEdit::ExpectedForm(QLocale::c()), QStringLiteral("Type a date as dd/mm/yyyy or yyyy-mm-dd."));
   EXPECT_EQ(TDateEdit::ExpectedForm(QLocale(QLocale::English, QLocale::UnitedStates)),
             QStringLiteral("Type a date as mm/dd/yyyy or yyyy-mm-dd."));
+}
+
+// A date editor in a row too narrow for everything keeps the width of its
+// date: the whole text shows without scrolling, beside the button.
+TEST(DateEditTest, ASqueezedRowLeavesTheDateWhole) {
+  QWidget row;
+  auto *box = new QHBoxLayout(&row);
+  auto *date = new TDateEdit(&row);
+  auto *other = new QLineEdit(&row);
+  other->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  box->addWidget(new QLabel(QStringLiteral("Start Date"), &row));
+  box->addWidget(date);
+  box->addWidget(other);
+  row.resize(120, 40);
+  row.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+  date->SetDate(QDate(2028, 12, 28));
+  date->setCursorPosition(0);
+  date->repaint(); // a line edit scrolls its text as it paints
+  const int start = date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  date->setCursorPosition(int(date->text().size()));
+  date->repaint();
+  const int end = date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  // Scrolled text puts the end nearer the start than the text is wide.
+  EXPECT_GE(end - start, date->fontMetrics().horizontalAdvance(date->text()) - 1) << date->width();
 }
 
 } // namespace
