@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <utility>
+
 using namespace FormBuilder;
 
 namespace {
@@ -154,6 +156,13 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
     refresh();
   });
   connect(LeaveEndDatePicker, &TDateEdit::datePicked, this, refresh);
+  // A start date typed sets the end date too, once the typing is done; one
+  // only passed through leaves an end date the user chose alone.
+  connect(LeaveStartDatePicker, &QLineEdit::textEdited, this, [this] { m_leaveStartTyped = true; });
+  connect(LeaveStartDatePicker, &QLineEdit::editingFinished, this, [this] {
+    if (std::exchange(m_leaveStartTyped, false) && LeaveStartDatePicker->Date().isValid())
+      LeaveStartChosen(LeaveStartDatePicker->Date());
+  });
   LeaveTS = Column{S("Entitlement Setup"),
                    Row{parts.Button(Leaves->NewAction), parts.Button(Leaves->DeleteAction), st},
                    LeaveSetupGrid,

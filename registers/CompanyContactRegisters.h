@@ -70,4 +70,6 @@ private:
 
   TCompanyDetailsFrm *m_form;
   bool m_vqn = false;
+  // The leave's start date was typed since it was last left.
+  bool m_leaveStartTyped = false;
 };

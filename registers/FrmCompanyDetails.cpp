@@ -226,7 +226,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   Document = new TDocument(this, {.Kind = CompanyDocumentKind});
   DocumentTS = Document->Page();
   CommentsPage = new TCompanyCommentsPage(this);
-  StateRules->Follow([this](int state) {
+  StateRules->Follow([this](int) {
     // The right is asked again at every change of state.
     m_mayEditNames = hasRight("EditContactName");
     enableNameEdits();

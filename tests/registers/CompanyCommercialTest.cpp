@@ -9,6 +9,7 @@
 #include "CompanyRatesPage.h"
 #include "CompanyServicesPage.h"
 #include "CompanyTenantsPage.h"
+#include "DateEdit.h"
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "RateCascade.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTabWidget>
 
 namespace {
@@ -350,6 +353,55 @@ TEST_F(CompanyCommercialTest, ContactWithoutAuthorisationsOffersNoVerification) 
   auto *pages = form->findChild<QTabWidget *>(QStringLiteral("ContactPageCtrl"));
   EXPECT_EQ(pages->tabText(pages->indexOf(form->ContactRegisters->AuthorisationTS)), QStringLiteral("Authorisation (0)"));
 }
+
+// The leave filter's end date follows a start date picked or typed, to
+// the same day a year on; from 29 February it stays as it was, and a start
+// date only passed through leaves the end date the user set.
+struct LeaveStartCase {
+  const char *label;
+  bool typed;
+  QDate start;
+  QDate expectedEnd;
+};
+
+void PrintTo(const LeaveStartCase &c, std::ostream *os) { *os << c.label; }
+
+class LeaveStartTest : public CompanyCommercialTest, public ::testing::WithParamInterface<LeaveStartCase> {};
+
+TEST_P(LeaveStartTest, SetsTheEndDateAYearOn) {
+  const LeaveStartCase &c = GetParam();
+  TCompanyDetailsFrm *form = OpenOn(801);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
+  TDateEdit *start = form->ContactRegisters->LeaveStartDatePicker;
+  TDateEdit *end = form->ContactRegisters->LeaveEndDatePicker;
+  end->SetDate(QDate(2030, 1, 1));
+  if (c.typed) {
+    start->clear();
+    QTest::keyClicks(start, QLocale().toString(c.start, TDateEdit::DisplayFormat()));
+    QTest::keyClick(start, Qt::Key_Return);
+  } else {
+    start->ShowCalendar();
+    ASSERT_NE(start->Calendar(), nullptr);
+    Q_EMIT start->Calendar()->clicked(c.start);
+  }
+  EXPECT_EQ(start->Date(), c.start) << start->text().toStdString();
+  EXPECT_EQ(end->Date(), c.expectedEnd) << end->text().toStdString();
+
+  // Passing through the start date again changes nothing.
+  end->SetDate(QDate(2031, 5, 5));
+  QTest::keyClick(start, Qt::Key_Return);
+  EXPECT_EQ(end->Date(), QDate(2031, 5, 5));
+  EXPECT_EQ(Errors(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, LeaveStartTest,
+    ::testing::Values(LeaveStartCase{"Picked", false, QDate(2026, 7, 1), QDate(2027, 7, 1)},
+                      LeaveStartCase{"Typed", true, QDate(2026, 7, 1), QDate(2027, 7, 1)},
+                      LeaveStartCase{"TypedLeapDay", true, QDate(2028, 2, 29), QDate(2030, 1, 1)},
+                      LeaveStartCase{"PickedLeapDay", false, QDate(2028, 2, 29), QDate(2030, 1, 1)}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CompanyCommercialTest, DebtorWithoutEntityIsNotCreated) {
   Sql(QStringLiteral("INSERT INTO \"CompanyTenant\" (\"CompanyTenantID\", \"CompanyID\", \"CompanyTenant\") "
