@@ -76,13 +76,14 @@ QTabWidget *TCompanyDetailsFrm::buildPrivateDetailPages() {
   postcode.Picker->setToolTip(tr("Please select address"));
   // The employment pairs, and the address's, stack on a small screen.
   QWidget *employment =
-      FormBuilder::Header{f.Date(S("EmploymentStartDate"), S("Start Date"), S("EmploymentStartDateEdit")),
-                          f.Date(S("ProbationEndDate"), S("Probation End Date"), S("ProbationEndDateEdit")), br,
-                          f.Lookup(S("EmploymentTypeID"), S("Employment Type"), LU_EmploymentTypeSP,
-                                   S("EmploymentTypeID"), {S("EmploymentTypeDesc")}, S("EmploymentTypeLookupCmb")),
-                          f.Number(S("WorkDailyHours"), S("Work Daily Hours"), S("WorkDailyHoursEdit"))}
+      FormBuilder::Form{f.Date(S("EmploymentStartDate"), S("Start Date"), S("EmploymentStartDateEdit")),
+                        f.Date(S("ProbationEndDate"), S("Probation End Date"), S("ProbationEndDateEdit")), br,
+                        f.Lookup(S("EmploymentTypeID"), S("Employment Type"), LU_EmploymentTypeSP,
+                                 S("EmploymentTypeID"), {S("EmploymentTypeDesc")}, S("EmploymentTypeLookupCmb")),
+                        f.Number(S("WorkDailyHours"), S("Work Daily Hours"), S("WorkDailyHoursEdit"))}
           .Emerge();
   employment->layout()->setContentsMargins(0, 0, 0, 0);
+  TReflowGridLayout::Replace(employment);
   QWidget *address = FormBuilder::Group{S("Private Address"),
                                         {f.Memo(S("Address"), S("Address"), S("ContactAddressMemo")), br,
                                          privateAddress->Suburb, privateAddress->State, br, postcode,
