@@ -94,7 +94,8 @@ void TMoveInventoryDlg::OkClicked() {
                TMsgDlgBtn::mbOK, this);
     return;
   }
-  accept();
+  if (!Apply || Apply())
+    accept();
 }
 
 // --- adjustment --------------------------------------------------------------------------
@@ -124,7 +125,9 @@ void TInventoryAdjustmentDlg::OkClicked() {
   if (GetStorePositionID() == 0)
     problems += tr("- Please select store position") + S("\r\n");
   const std::optional<TMoney> amount = GetAmount();
-  if (!amount || *amount == TMoney())
+  if (!amount)
+    problems += tr("- Adjustment value is not a number") + S("\r\n");
+  else if (*amount == TMoney())
     problems += tr("- Adjustment value must not be zero") + S("\r\n");
   if (GetNotes().trimmed().isEmpty())
     problems += tr("- Notes can not be blank") + S("\r\n");
@@ -133,7 +136,8 @@ void TInventoryAdjustmentDlg::OkClicked() {
                TMsgDlgBtn::mbOK, this);
     return;
   }
-  accept();
+  if (!Apply || Apply())
+    accept();
 }
 
 // --- running them ------------------------------------------------------------------------
@@ -153,6 +157,20 @@ void RefreshAfterCommit(QWidget *owner, const std::function<void()> &refresh) {
   }
 }
 
+// Runs a stock procedure on the main connection; a refusal is said in
+// failure's words with the server's reason after them, and is false.
+bool RunStockCall(QWidget *dialog, const QString &procedure, TProcCall::Inputs inputs, const QString &failure) {
+  try {
+    Call(*MainDM->ADOConnection, procedure, inputs);
+    return true;
+  } catch (const EAbort &) {
+    return false;
+  } catch (const std::exception &error) {
+    MessageDlg(failure + S("\r\n\r\n") + ErrorText(error), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, dialog);
+    return false;
+  }
+}
+
 } // namespace
 
 void RunInventoryMove(QWidget *owner, int InventoryID, int FromStorePositionID, const QVariant &QtyOnHand,
@@ -169,43 +187,39 @@ void RunInventoryMove(QWidget *owner, int InventoryID, int FromStorePositionID, 
   }
   TMoveInventoryDlg dialog(owner);
   dialog.SetAmount(onHand);
+  dialog.Apply = [&dialog, InventoryID, FromStorePositionID] {
+    const QString failure = QObject::tr("Move inventory failed.");
+    const std::optional<TMoney> amount = dialog.GetAmount();
+    if (!amount) {
+      MessageDlg(failure + S("\r\n\r\n") + QObject::tr("The amount to move is not a number."), TMsgDlgType::mtError,
+                 TMsgDlgBtn::mbOK, &dialog);
+      return false;
+    }
+    return RunStockCall(&dialog, S("Inventory_MoveBetweenStore"),
+                        {{S("InventoryID"), InventoryID},
+                         {S("FromStorePositionID"), FromStorePositionID},
+                         {S("ToStorePositionID"), dialog.GetStorePositionID()},
+                         {S("Total"), QVariant::fromValue(*amount)}},
+                        failure);
+  };
   if (dialog.exec() != QDialog::Accepted)
     return;
-  const std::optional<TMoney> amount = dialog.GetAmount();
-  try {
-    if (!amount)
-      throw Exception(QObject::tr("The amount to move is no number."));
-    Call(*MainDM->ADOConnection, S("Inventory_MoveBetweenStore"),
-         {{S("InventoryID"), InventoryID},
-          {S("FromStorePositionID"), FromStorePositionID},
-          {S("ToStorePositionID"), dialog.GetStorePositionID()},
-          {S("Total"), QVariant::fromValue(*amount)}});
-  } catch (const EAbort &) {
-    throw;
-  } catch (const std::exception &) {
-    MessageDlg(QObject::tr("Move inventory failed."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, owner);
-    return;
-  }
   RefreshAfterCommit(owner, refresh);
   MessageDlg(QObject::tr("Inventory moved successfully."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, owner);
 }
 
 void RunInventoryAdjustment(QWidget *owner, int InventoryID, const std::function<void()> &refresh) {
   TInventoryAdjustmentDlg dialog(owner);
+  dialog.Apply = [&dialog, InventoryID] {
+    return RunStockCall(&dialog, S("Inventory_StockAdjustment"),
+                        {{S("InventoryID"), InventoryID},
+                         {S("StorePositionID"), dialog.GetStorePositionID()},
+                         {S("Total"), QVariant::fromValue(dialog.GetAmount().value_or(TMoney()))},
+                         {S("Note"), dialog.GetNotes()}},
+                        QObject::tr("Inventory adjustment failed."));
+  };
   if (dialog.exec() != QDialog::Accepted)
     return;
-  try {
-    Call(*MainDM->ADOConnection, S("Inventory_StockAdjustment"),
-         {{S("InventoryID"), InventoryID},
-          {S("StorePositionID"), dialog.GetStorePositionID()},
-          {S("Total"), QVariant::fromValue(dialog.GetAmount().value_or(TMoney()))},
-          {S("Note"), dialog.GetNotes()}});
-  } catch (const EAbort &) {
-    throw;
-  } catch (const std::exception &) {
-    MessageDlg(QObject::tr("Inventory adjustment failed."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, owner);
-    return;
-  }
   RefreshAfterCommit(owner, refresh);
   ShowMessage(QObject::tr("Inventory adjustment completed successfully."), owner);
 }

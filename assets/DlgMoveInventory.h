@@ -25,6 +25,9 @@ public:
   std::optional<TMoney> GetAmount() const;
   // The position chosen; 0 when none is.
   int GetStorePositionID() const;
+  // Makes the move once OK's checks pass; false (it said why) keeps the
+  // dialog open with what was typed.
+  std::function<bool()> Apply;
 
 protected:
   void OkClicked() override;
@@ -45,6 +48,9 @@ public:
   std::optional<TMoney> GetAmount() const;
   int GetStorePositionID() const;
   QString GetNotes() const;
+  // Makes the adjustment once OK's checks pass; false (it said why) keeps
+  // the dialog open with what was typed.
+  std::function<bool()> Apply;
 
 protected:
   void OkClicked() override;
@@ -53,8 +59,10 @@ protected:
 // The move of a stock item form or a store form: from a level row
 // (item, position, quantity on hand) to a position the user chooses, run on
 // the main connection so that it is kept whatever the form's edit does.
-// refresh reads the form's lists again afterwards; a failure there is told
-// apart from a failed move, so nobody moves the stock twice.
+// A move the server refuses is said with its reason and the dialog stays
+// open on what was typed. refresh reads the form's lists again afterwards;
+// a failure there is told apart from a failed move, so nobody moves the
+// stock twice.
 void RunInventoryMove(QWidget *owner, int InventoryID, int FromStorePositionID, const QVariant &QtyOnHand,
                       const std::function<void()> &refresh);
 // The adjustment of a stock item form, likewise.

@@ -120,26 +120,113 @@ TEST_F(StockFrmTest, AMoveMadeInEditSurvivesTheEditsCancel) {
   EXPECT_EQ(form->StorePositionInventorySP->RecordCount(), 5);
 }
 
-TEST_F(StockFrmTest, AMoveTheServerRefusesIsToldAndChangesNothing) {
+// A move the server refuses is said in the form's words with the server's
+// reason; the dialog stays open on what was typed, and nothing moves.
+struct MoveRefusalCase {
+  const char *label;
+  int position;
+  const char *amount;
+  const char *reason;
+};
+
+class StockMoveRefusalTest : public StockFrmTest, public ::testing::WithParamInterface<MoveRefusalCase> {};
+
+TEST_P(StockMoveRefusalTest, TheReasonIsSaidAndTheDialogKeepsWhatWasTyped) {
+  const MoveRefusalCase &c = GetParam();
   TStoreDetailsFrm *form = Store(1);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(TabText(*form, form->InventoryLevelTS), QStringLiteral("Inventory Level (3)"));
-  EXPECT_EQ(TabText(*form, form->PositionsTS), QStringLiteral("Positions (3)"));
   ASSERT_TRUE(form->InventoryLevelSP->Locate(QStringLiteral("StorePositionID;InventoryID"), {11, 31}));
-  {
-    // More than there is, then to the same position.
-    auto answer = MoveTo(12, "30");
-    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Move inventory failed."));
-    form->MoveInventoryAction->trigger();
-  }
-  {
-    auto answer = MoveTo(11, "1");
-    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Move inventory failed."));
-    form->MoveInventoryAction->trigger();
-  }
+  int tries = 0;
+  QString keptAmount;
+  QVariant keptPosition;
+  auto answer = OnNextModal<TMoveInventoryDlg>([&](TMoveInventoryDlg &d) {
+    if (tries++ == 0) {
+      d.StorePositionLuCmb->SetKeyValue(c.position);
+      d.AmountEdit->setText(QString::fromLatin1(c.amount));
+      d.TemplateOkBtn->click();
+      return;
+    }
+    keptAmount = d.AmountEdit->text();
+    keptPosition = d.StorePositionLuCmb->KeyValue();
+    d.TemplateCancelBtn->click();
+  });
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("Move inventory failed.\r\n\r\n") + QString::fromUtf8(c.reason));
+  form->MoveInventoryAction->trigger();
+  EXPECT_EQ(messages.Shown().size(), 1) << Said();
+  EXPECT_EQ(tries, 2) << "the dialog stayed open after the refusal";
+  EXPECT_EQ(keptAmount, QString::fromLatin1(c.amount));
+  EXPECT_EQ(keptPosition.toInt(), c.position);
   EXPECT_EQ(Level(31, 11), QStringLiteral("25.0000"));
   EXPECT_EQ(Count("StorePositionInventory", QStringLiteral("true")), QStringLiteral("4"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StockMoveRefusalTest,
+    ::testing::Values(
+        MoveRefusalCase{"MoreThanThereIs", 12, "30", "Only 25.0000 on hand at the position: 30.0000 can not be moved."},
+        MoveRefusalCase{"ToTheSamePosition", 11, "1", "Stock can not be moved to the position it is at."},
+        MoveRefusalCase{"NoNumber", 12, "-", "The amount to move is not a number."}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(StockFrmTest, ARefusedAdjustmentIsSaidAndCanBeCorrectedInTheSameDialog) {
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_NE(form, nullptr);
+  int tries = 0;
+  QString keptNotes;
+  auto answer = OnNextModal<TInventoryAdjustmentDlg>([&](TInventoryAdjustmentDlg &d) {
+    if (tries++ == 0) {
+      d.StorePositionLuCmb->SetKeyValue(11);
+      d.AmountEdit->setText(QStringLiteral("-30"));
+      d.NoteEdit->setPlainText(QStringLiteral("Stocktake"));
+      d.TemplateOkBtn->click();
+      return;
+    }
+    keptNotes = d.NoteEdit->toPlainText();
+    d.AmountEdit->setText(QStringLiteral("-5"));
+    d.TemplateOkBtn->click();
+  });
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Inventory adjustment failed.\r\n\r\nOnly 25.0000 on hand at "
+                                                       "the position: 30.0000 can not be taken away."));
+  messages.Expect(QStringLiteral("Inventory adjustment completed successfully."));
+  form->AdjustInventoryAction->trigger();
+  EXPECT_EQ(messages.Shown().size(), 2) << Said();
+  EXPECT_EQ(keptNotes, QStringLiteral("Stocktake"));
+  EXPECT_EQ(Level(31, 11), QStringLiteral("20.0000"));
+}
+
+// A value that is no number is not taken for nothing; an empty one is.
+struct AdjustmentCheckCase {
+  const char *label;
+  int position;
+  const char *amount;
+  const char *notes;
+  const char *lines;
+};
+
+class StockAdjustmentCheckTest : public StockFrmTest, public ::testing::WithParamInterface<AdjustmentCheckCase> {};
+
+TEST_P(StockAdjustmentCheckTest, NoNumberIsToldApartFromNothing) {
+  const AdjustmentCheckCase &c = GetParam();
+  TInventoryAdjustmentDlg dialog;
+  if (c.position)
+    dialog.StorePositionLuCmb->SetKeyValue(c.position);
+  dialog.AmountEdit->setText(QString::fromLatin1(c.amount));
+  dialog.NoteEdit->setPlainText(QString::fromLatin1(c.notes));
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("Please fix the following and try again;\r\n\r\n") + QString::fromLatin1(c.lines));
+  dialog.TemplateOkBtn->click();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(messages.Last(), QStringLiteral("Please fix the following and try again;\r\n\r\n") +
+                                 QString::fromLatin1(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, StockAdjustmentCheckTest,
+    ::testing::Values(AdjustmentCheckCase{"ALoneMinus", 11, "-", "Stocktake", "- Adjustment value is not a number\r\n"},
+                      AdjustmentCheckCase{"ALonePoint", 11, ".", "Stocktake", "- Adjustment value is not a number\r\n"},
+                      AdjustmentCheckCase{"Nothing", 11, "", "Stocktake", "- Adjustment value must not be zero\r\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(StockFrmTest, TheMoveDialogWantsAPosition) {
   TMoveInventoryDlg dialog;
