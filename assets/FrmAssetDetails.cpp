@@ -102,6 +102,7 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   TableName = S("Asset");
   CaptionField = S("AssetName");
   ConnectionName = S("Asset");
+  LookupOpenRefusal = tr("Local lookup table can not Open.");
   RemembersLastID = true;
   SwitchImageIndex = -1;
   DeletedRecordRefusal = tr("Can not edit record. Record has being deleted.");

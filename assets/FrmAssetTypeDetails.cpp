@@ -71,6 +71,7 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   TableName = S("LU_AssetType");
   CaptionField = S("AssetTypeDesc");
   ConnectionName = S("Asset Policy");
+  LookupOpenRefusal = tr("Local lookup table can not Open.");
   RemembersLastID = true;
   SwitchImageIndex = -1;
   DeletedRecordRefusal = tr("Can not edit record. Record has being deleted.");

@@ -327,6 +327,9 @@ public:
   QString CaptionField;
   // Named in the message when the form's connection cannot open.
   QString ConnectionName;
+  // What FormCreate says when a lookup list cannot be opened; the forms
+  // word it differently.
+  QString LookupOpenRefusal = QStringLiteral("Local lookup table can not open.");
   // Reads and writes the per-user "LastID" of FormCaption.
   bool RemembersLastID = false;
   // Whether Edit refuses deleted and locked records (all forms but a few).

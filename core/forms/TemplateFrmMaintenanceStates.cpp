@@ -213,7 +213,7 @@ bool TProjectTemplateMaintenanceFrm::OpenLookups() {
       else
         waitForPage(list);
   } catch (const std::exception &) {
-    FailCreation(tr("Local lookup table can not open."), int(TMsgDlgType::mtError));
+    FailCreation(LookupOpenRefusal, int(TMsgDlgType::mtError));
     return false;
   }
   LookupsOpened();

@@ -14,6 +14,7 @@
 #include "ChildList.h"
 #include "DeprRates.h"
 #include "FrmAssetDetails.h"
+#include "FrmAssetTypeDetails.h"
 #include "LookupComboBox.h"
 
 #include <QAction>
@@ -108,6 +109,40 @@ protected:
     return true;
   }
 };
+
+// A lookup list that cannot be read closes the asset forms with their own
+// words.
+struct LookupRefusalCase {
+  const char *label;
+  const char *className;
+};
+
+class AssetLookupRefusalTest : public AssetDetailsFrmTest, public ::testing::WithParamInterface<LookupRefusalCase> {
+protected:
+  void SetUp() override {
+    AssetDetailsFrmTest::SetUp();
+    RegisterAssetTypeForms();
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TAssetTypeDetailsFrm"));
+    AssetDetailsFrmTest::TearDown();
+  }
+};
+
+TEST_P(AssetLookupRefusalTest, TheFormSaysItCanNotOpenItsLookups) {
+  Sql(QStringLiteral("ALTER FUNCTION \"LU_AssetSystem_All\" RENAME TO \"LU_AssetSystem_All_hidden\""));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Local lookup table can not Open."));
+  auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(GetParam().className));
+  Sql(QStringLiteral("ALTER FUNCTION \"LU_AssetSystem_All_hidden\" RENAME TO \"LU_AssetSystem_All\""));
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->CreationFailed());
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Local lookup table can not Open.")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AssetLookupRefusalTest,
+                         ::testing::Values(LookupRefusalCase{"AssetRegister", "TAssetDetailsFrm"},
+                                           LookupRefusalCase{"AssetPolicy", "TAssetTypeDetailsFrm"}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(AssetDetailsFrmTest, ANewAssetHasItsKeyDefaultsAndLockAndCancelLeavesNoRow) {
   TAssetDetailsFrm *form = OpenForSearch();
