@@ -618,13 +618,24 @@ void TAssetDetailsFrm::CopyAssetActionExecute() {
     return;
   if (AssetSP->State() == TDataSetState::dsBrowse)
     AssetSP->Edit();
-  // Everything but the key, the number, the lock and what the defaults filled.
+  // Everything but the key, the number, the lock and what the defaults
+  // filled. A value the new asset's rules refuse (a depreciation start in
+  // a year closed since) stays empty, said by its rule, and the rest is
+  // copied all the same: the depreciation start goes last, so what it says
+  // comes once the copy is whole.
+  std::stable_partition(values.begin(), values.end(), [](const auto &v) {
+    return v.first.compare(u"DeprStartDate", Qt::CaseInsensitive) != 0;
+  });
   for (const auto &[name, value] : values) {
     if (name.compare(u"AssetNo", Qt::CaseInsensitive) == 0 || value.isNull())
       continue;
     TField &field = AssetSP->FieldByName(name);
-    if (field.IsNull() && !field.ReadOnly)
+    if (!field.IsNull() || field.ReadOnly)
+      continue;
+    try {
       field.SetValue(value);
+    } catch (const EAbort &) {
+    }
   }
   for (const char16_t *computed : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"}) {
     TField &field = AssetSP->FieldByName(computed);

@@ -405,6 +405,38 @@ TEST_F(AssetDetailsFrmTest, CopyMakesANewAssetWithThePictureButNoNumberOrLists) 
   EXPECT_EQ(Count("AssetComponent", QStringLiteral("\"AssetID\" = %1").arg(key)), QStringLiteral("0"));
 }
 
+// A start date in a year closed since the asset was bought is refused on
+// the copy as when typed; the fields after it in the row are copied all the
+// same.
+TEST_F(AssetDetailsFrmTest, CopyTakesEveryFieldAndSaysWhichOneItsRulesRefuse) {
+  Sql(QStringLiteral("UPDATE \"Asset\" SET \"DeprStartDate\" = '2010-07-01', \"SalePrice\" = 120, \"TaxCodeID\" = 7, "
+                     "\"Location\" = 'Plant room' WHERE \"AssetID\" = 43"));
+  TAssetDetailsFrm *form = OpenForSearch();
+  ASSERT_NE(form, nullptr);
+  form->ChooseSearchField(1, QStringLiteral("AssetNo"));
+  form->Clauses[0].StringSearch->setText(QStringLiteral("A-43"));
+  form->GoBtnClick();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1) << Said();
+  form->SetPrimaryID(43);
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("The Depreciation Start Date must be during an active Financial Year"));
+  form->CopyAssetAction->trigger();
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+  EXPECT_NE(form->PrimaryID, 43);
+  EXPECT_EQ(Field(*form, u"DeprStartDate"), QStringLiteral("-"));
+  EXPECT_EQ(Field(*form, u"Location"), QStringLiteral("Plant room"));
+  EXPECT_EQ(form->AssetSP->FieldByName(u"SalePrice").AsCurrency(), M("120"));
+  EXPECT_EQ(Field(*form, u"ParentID"), QStringLiteral("41"));
+  EXPECT_EQ(Field(*form, u"TaxCodeID"), QStringLiteral("7"));
+  Put(*form, u"AssetNo", QStringLiteral("A-45"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', \"SalePrice\", \"ParentID\", \"TaxCodeID\", "
+                                  "coalesce(\"DeprStartDate\"::text, '-')) FROM \"Asset\" WHERE \"AssetNo\" = 'A-45'")),
+            QStringLiteral("120.0000|41|7|-"));
+}
+
 // Keys outgrow an integer: an asset keyed past its range, as its key name
 // hands it out, is saved with its attributes and room history, found by its
 // key, opened again on it, edited under its lock and shown as a parent.
