@@ -547,13 +547,14 @@ void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
     LoadAttributes();
     LoadChildAssets();
   });
-  // The purchase order that bought the asset.
+  // The purchase order that bought the asset, its key kept for opening it.
   QString order;
+  C_PurchaseOrderID = QVariant();
   if (Value > 0 && AssetSP->Active() && !AssetSP->IsEmpty())
     RunGuarded(this, [this, &order] {
-      order = Call(*MainDM->ADOConnection, S("Asset_GetPurchaseOrder"), {{S("AssetID"), PrimaryID}})
-                  .Value(S("PurchaseOrderNo"))
-                  .toString();
+      const TProcCall found = Call(*MainDM->ADOConnection, S("Asset_GetPurchaseOrder"), {{S("AssetID"), PrimaryID}});
+      order = found.Value(S("PurchaseOrderNo")).toString();
+      C_PurchaseOrderID = found.Value(S("PurchaseOrderID"));
     });
   PurchaseOrderPane->setText(order);
   showSystemGroup();

@@ -94,6 +94,9 @@ public:
   QLabel *ContractPane = nullptr;
   QLabel *SchedulePane = nullptr;
   QLabel *PurchaseOrderPane = nullptr;
+  // The purchase order that bought the asset, its number shown on
+  // PurchaseOrderPane; null when none is known.
+  QVariant C_PurchaseOrderID;
   TLookupComboBox *AssetTypeLuCmb = nullptr;
   TLookupComboBox *AssetStatusIDcmb = nullptr;
   TLookupComboBox *AssetSystemIDcmb = nullptr;

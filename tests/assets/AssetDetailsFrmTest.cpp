@@ -569,6 +569,35 @@ INSTANTIATE_TEST_SUITE_P(Ends, AssetAttributeEndTest, ::testing::Bool(),
                            return std::string(info.param ? "Save" : "Cancel");
                          });
 
+// Purchase orders do not name assets yet: the order an asset was bought
+// on is given here by a stand-in of the procedure, kept for the test only.
+TEST_F(AssetDetailsFrmTest, ThePurchaseOrderIsShownAndItsKeyKept) {
+  struct Restore {
+    std::function<void()> run;
+    ~Restore() { run(); }
+  } restore{[this, kept = Scalar(QStringLiteral("SELECT pg_get_functiondef('\"Asset_GetPurchaseOrder\"'::regproc)"))] {
+    Sql(kept);
+  }};
+  Sql(QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION "Asset_GetPurchaseOrder"(
+  "AssetID" bigint, "PurchaseOrderNo" INOUT varchar(17) DEFAULT NULL, "PurchaseOrderID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF "Asset_GetPurchaseOrder"."AssetID" = 43 THEN
+    "Asset_GetPurchaseOrder"."PurchaseOrderNo" := 'PO-3000000001';
+    "Asset_GetPurchaseOrder"."PurchaseOrderID" := 3000000001;
+  END IF;
+END
+$$)SQL"));
+  TAssetDetailsFrm *form = OpenOn(43);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->PurchaseOrderPane->text(), QStringLiteral("PO-3000000001"));
+  EXPECT_EQ(form->C_PurchaseOrderID.toLongLong(), 3000000001LL);
+  form->SetPrimaryID(41);
+  EXPECT_EQ(form->PurchaseOrderPane->text(), QString());
+  EXPECT_TRUE(form->C_PurchaseOrderID.isNull());
+}
+
 TEST_F(AssetDetailsFrmTest, LinksWithoutARecordBehindThemAreDisabled) {
   TAssetDetailsFrm *form = OpenOn(43);
   ASSERT_NE(form, nullptr);
