@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <cstring>
+#include <utility>
 
 using namespace FormBuilder;
 
@@ -93,15 +94,21 @@ TAssetPicture::TAssetPicture(TAssetDetailsFrm *form) : QObject(form), m_form(for
 
   // The double-click works in every state.
   connect(AssetPicture, &TPictureBox::doubleClicked, this, [this] { RunGuarded(m_form, [this] { OpenPicture(); }); });
-  ChainEvent(form->AssetSP->AfterOpen, [this](TDataSet &) { ShowFromRow(); });
+  // The row read again inside an edit (Generate Schedule re-reads it) keeps
+  // a turn that is not stored yet.
+  ChainEvent(form->AssetSP->AfterOpen, [this](TDataSet &) {
+    if (!(PictureChanged && m_form->FormState != fsBrowse && hasRow()))
+      ShowFromRow();
+  });
   connect(form->AssetSP, &TDataSet::fieldChanged, this, [this](int field) {
     if (m_form->AssetSP->Fields(field).FieldName().compare(u"AssetPicture", Qt::CaseInsensitive) == 0)
       ShowFromRow();
   });
-  // A new edit starts from the picture as stored.
+  // A new edit starts from the picture as stored; an edit cancelled shows
+  // it again.
   form->StateRules->Follow([this](int state) {
-    if (state != fsBrowse)
-      PictureChanged = false;
+    if (std::exchange(PictureChanged, false) && state == fsBrowse)
+      ShowFromRow();
   });
   form->DeclareSaveStep({.Name = S("Store the turned picture"),
                          .Phase = TSavePhase::BeforeValidation,

@@ -278,6 +278,44 @@ TEST_F(AssetPagesFrmTest, ATurnedPictureIsStoredBySaveAndANewAssetAfterwardsHasN
             QStringLiteral("1"));
 }
 
+// Generate Schedule reads the asset row again inside the edit: a turn not
+// yet stored stays on the page and is what Save stores; Cancel shows the
+// stored picture again.
+struct TurnThenRereadCase {
+  const char *label;
+  bool save;
+  QSize shownAfter, storedAfter;
+};
+
+class AssetTurnThenRereadTest : public AssetPagesFrmTest,
+                                public ::testing::WithParamInterface<TurnThenRereadCase> {};
+
+TEST_P(AssetTurnThenRereadTest, TheTurnOutlivesTheReread) {
+  const TurnThenRereadCase &c = GetParam();
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  Gradient(40, 20).save(&buffer, "JPEG");
+  Sql(QStringLiteral("UPDATE \"Asset\" SET \"AssetPicture\" = decode('%1', 'hex') WHERE \"AssetID\" = 41")
+          .arg(QString::fromLatin1(jpeg.toHex())));
+  TAssetDetailsFrm *form = OpenOn(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  form->Picture->RotatePictureAction->trigger();
+  form->GenerateDepreciationAction->trigger();
+  ASSERT_GT(form->DeprSP->RecordCount(), 0) << Said();
+  EXPECT_EQ(form->Picture->AssetPicture->Picture().size(), QSize(20, 40));
+  c.save ? Save(*form) : Cancel(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(form->Picture->AssetPicture->Picture().size(), c.shownAfter);
+  EXPECT_EQ(StoredPicture(41).size(), c.storedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AssetTurnThenRereadTest,
+                         ::testing::Values(TurnThenRereadCase{"Save", true, QSize(20, 40), QSize(20, 40)},
+                                           TurnThenRereadCase{"Cancel", false, QSize(40, 20), QSize(40, 20)}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(AssetPagesFrmTest, ClearingThePictureThenCancellingKeepsIt) {
   TAssetDetailsFrm *form = OpenOn(43);
   ASSERT_NE(form, nullptr);
