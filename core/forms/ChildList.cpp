@@ -94,9 +94,13 @@ void TChildList::DeleteRow() {
   try {
     // The row's own lists go with it (the database deletes their rows).
     m_session->CancelDependents(m_dataSet);
-    if (m_decl.DeleteWith)
+    if (m_decl.DeleteWith) {
+      // As Delete does: an edit typed into the row goes with it, else the
+      // list would write it to a row that is no longer there.
+      if (m_dataSet->State() == TDataSetState::dsEdit)
+        m_dataSet->Cancel();
       m_decl.DeleteWith(*m_dataSet);
-    else
+    } else
       m_dataSet->Delete();
   } catch (const EAbort &) {
     throw;

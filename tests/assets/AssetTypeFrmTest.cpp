@@ -185,6 +185,25 @@ TEST_F(AssetTypeFrmTest, SaveStopsInEditWhileFrequenciesLackCheckItems) {
   EXPECT_EQ(TabText(*form, form->FrequencyTS), QStringLiteral("Frequency Checks (3)"));
 }
 
+// A budget typed into a frequency, then the frequency removed: it is
+// deleted once, with its check, and the type saves.
+TEST_F(AssetTypeFrmTest, AFrequencyEditedThenRemovedGoesAndTheTypeSaves) {
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->AssetTypeFrequencySP->Locate(QStringLiteral("AssetTypeFrequencyID"), 52));
+  form->AssetTypeFrequencySP->Edit();
+  form->AssetTypeFrequencySP->FieldByName(u"BudgetCostPerItem").SetValue(9);
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Are you sure you would like to remove the current frequency?"),
+                  mrYes);
+  form->RemoveAssetTypeFrequencyAction->trigger();
+  EXPECT_EQ(form->AssetTypeFrequencySP->RecordCount(), 1) << Said();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("AssetTypeFrequency", QStringLiteral("\"AssetTypeID\" = 61")), QStringLiteral("1"));
+  EXPECT_EQ(Count("AssetTypeFrequencyCheck", QStringLiteral("\"AssetTypeFrequencyID\" = 52")), QStringLiteral("0"));
+}
+
 TEST_F(AssetTypeFrmTest, AFrequencyRowNamesItsFrequency) {
   TAssetTypeDetailsFrm *form = OpenOn(61);
   ASSERT_NE(form, nullptr);

@@ -4,6 +4,7 @@
 // runs as declared steps that stop at the first failure, actions follow a
 // state × rights table, and procedures are called by checked names.
 
+#include "ChildList.h"
 #include "EditSession.h"
 #include "MaintenanceFrmFixture.h"
 #include "StateRightsTable.h"
@@ -270,7 +271,29 @@ INSTANTIATE_TEST_SUITE_P(
                  true, 1},
         LossCase{"Cancel", [](TWidgetDetailsFrm &, TADOStoredProc &) {}, 0, false, 0},
         LossCase{"RereadThenCancel",
-                 [](TWidgetDetailsFrm &, TADOStoredProc &list) { list.Requery(); }, 0, false, 0}),
+                 [](TWidgetDetailsFrm &, TADOStoredProc &list) { list.Requery(); }, 0, false, 0},
+        // A stored row edited, then removed by a procedure of its own (which
+        // reads the list again): deleted once, its edit not written after.
+        LossCase{"RemovedAfterAnEdit",
+                 [](TWidgetDetailsFrm &f, TADOStoredProc &list) {
+                   list.Post();
+                   list.Edit();
+                   list.FieldByName(u"Qty").SetValue(3);
+                   auto *rows = new TChildList(
+                       f.Session, &list,
+                       {.TableName = QStringLiteral("Widget"),
+                        .KeyField = QStringLiteral("WidgetID"),
+                        .ParentField = QStringLiteral("CategoryID"),
+                        .Noun = QStringLiteral("ExtraWidget"),
+                        .DeleteWith = [&f](TDataSet &ds) {
+                          f.FormConnection->Exec(QStringLiteral("DELETE FROM \"Widget\" WHERE \"WidgetID\" = $1"),
+                                                 {SqlParam::Text(ds.FieldByName(u"WidgetID").AsString().toUtf8())});
+                          ds.Requery();
+                        }});
+                   rows->DeleteAction->trigger();
+                   EXPECT_EQ(list.State(), TDataSetState::dsBrowse);
+                 },
+                 0, true, 0}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(EditSessionTest, SaveStopsNamingTheListThatIsRefused) {
