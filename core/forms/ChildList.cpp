@@ -68,6 +68,18 @@ void TChildList::initRow(TDataSet &ds) {
 }
 
 void TChildList::NewRow() {
+  // Without a master row there is nothing to add to, and a list of no row
+  // may not have been read at all: the master says so first.
+  if (m_decl.Master) {
+    if (!m_host->ReadNow(m_decl.Master))
+      return;
+    m_decl.Master->CheckBrowseMode();
+    if (m_decl.Master->IsEmpty()) {
+      if (!m_decl.MasterMissing.isEmpty())
+        MessageDlg(m_decl.MasterMissing, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_host->HostWidget());
+      return;
+    }
+  }
   if (!m_host->ReadNow(m_dataSet))
     return;
   m_dataSet->CheckBrowseMode();

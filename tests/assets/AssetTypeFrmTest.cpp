@@ -204,6 +204,19 @@ TEST_F(AssetTypeFrmTest, AFrequencyEditedThenRemovedGoesAndTheTypeSaves) {
   EXPECT_EQ(Count("AssetTypeFrequencyCheck", QStringLiteral("\"AssetTypeFrequencyID\" = 52")), QStringLiteral("0"));
 }
 
+TEST_F(AssetTypeFrmTest, ACheckOnATypeWithoutFrequenciesAsksForOneFirst) {
+  TAssetTypeDetailsFrm *form = OpenOn(62);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->AddAssetTypeFrequencyCheckAction->isEnabled());
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Please add a frequency then try again."));
+  form->AddAssetTypeFrequencyCheckAction->trigger();
+  EXPECT_EQ(messages.Shown().size(), 1) << Said();
+  EXPECT_NE(form->AssetTypeFrequencyCheckSP->State(), TDataSetState::dsInsert);
+  Cancel(*form);
+}
+
 TEST_F(AssetTypeFrmTest, AFrequencyRowNamesItsFrequency) {
   TAssetTypeDetailsFrm *form = OpenOn(61);
   ASSERT_NE(form, nullptr);
