@@ -758,11 +758,12 @@ void TAssetTypeDetailsFrm::buildOtherPages() {
   CommentTS = Comments->AddPage();
   // Depreciation schedules, deficiencies and import keys are kept by other
   // parts of the program; their tabs are not offered here. Their lists
-  // are read with the record all the same, so that Save posts them.
+  // are read with the record all the same, so that Save posts them, and
+  // the import types, so that a new key takes the only one.
   for (QWidget *page : {DepreciationTS, DeficiencyTS, ImportTS})
     DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(page), false);
   for (TDataSet *list : {static_cast<TDataSet *>(AssetTypeDeprScheduleSP), static_cast<TDataSet *>(AssetTypeDeficiencySP),
-                         static_cast<TDataSet *>(AssetTypeImportSP)})
+                         static_cast<TDataSet *>(AssetTypeImportSP), static_cast<TDataSet *>(LU_ImportTypeSP)})
     ReadAtOnce(list);
 }
 

@@ -8,6 +8,7 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "ChildList.h"
 #include "DlgAssetSelect.h"
 #include "DlgAssetTypeFrequencyUpdateSchedule.h"
 #include "DlgSelectAssetType.h"
@@ -215,6 +216,21 @@ TEST_F(AssetTypeFrmTest, ACheckOnATypeWithoutFrequenciesAsksForOneFirst) {
   EXPECT_EQ(messages.Shown().size(), 1) << Said();
   EXPECT_NE(form->AssetTypeFrequencyCheckSP->State(), TDataSetState::dsInsert);
   Cancel(*form);
+}
+
+TEST_F(AssetTypeFrmTest, ANewImportKeyTakesTheOnlyImportType) {
+  Sql(QStringLiteral("INSERT INTO \"LU_ImportType\" (\"ImportTypeID\", \"ImportTypeDesc\") VALUES (4, 'Survey')"));
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  form->ImportKeys->NewAction->trigger();
+  ASSERT_EQ(form->AssetTypeImportSP->State(), TDataSetState::dsInsert) << Said();
+  EXPECT_EQ(form->AssetTypeImportSP->FieldByName(u"ImportTypeID").AsInteger(), 4);
+  form->AssetTypeImportSP->FieldByName(u"ImportCode").SetValue(QStringLiteral("SD"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("AssetTypeImport", QStringLiteral("\"ImportTypeID\" = 4 AND \"ImportCode\" = 'SD'")),
+            QStringLiteral("1"));
 }
 
 TEST_F(AssetTypeFrmTest, AFrequencyRowNamesItsFrequency) {
