@@ -1,11 +1,11 @@
 #include "DlgNewsFeed.h"
 
 #include "ADODataSet.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "FormActions.h"
 #include "MessageService.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -107,7 +107,7 @@ bool TNewsFeedDlg::ViewArticle() {
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return false;
-  return MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url);
+  return MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url);
 }
 
 void TNewsFeedDlg::RemoveCurrent() {
