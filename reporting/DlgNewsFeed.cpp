@@ -76,7 +76,7 @@ void TNewsFeedDlg::RefreshList() {
       font.setBold(!read);
       item->setFont(font);
     }
-    row[0]->setData(NewsSP->FieldByName(u"NewsFeedUserID").AsInteger(), kIdRole);
+    row[0]->setData(NewsSP->FieldByName(u"NewsFeedUserID").AsLargeInt(), kIdRole);
     row[0]->setData(NewsSP->FieldByName(u"Link").AsString(), kLinkRole);
     row[0]->setData(read, kReadRole);
     m_model->appendRow(row);
@@ -89,7 +89,7 @@ void TNewsFeedDlg::currentChanged(int row) {
     return;
   RunGuarded(this, [&] {
     MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"NewsFeed_MarkRead\"($1)"),
-                                {SqlParam::Text(QByteArray::number(item->data(kIdRole).toInt()))});
+                                {SqlParam::Text(QByteArray::number(item->data(kIdRole).toLongLong()))});
     item->setData(true, kReadRole);
     for (int c = 0; c < m_model->columnCount(); ++c) {
       QFont font = m_model->item(row, c)->font();
@@ -115,6 +115,6 @@ void TNewsFeedDlg::RemoveCurrent() {
   if (!item)
     return;
   MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"NewsFeed_DeleteUserNewsFeed\"($1)"),
-                              {SqlParam::Text(QByteArray::number(item->data(kIdRole).toInt()))});
+                              {SqlParam::Text(QByteArray::number(item->data(kIdRole).toLongLong()))});
   RefreshList();
 }
