@@ -566,6 +566,8 @@ void TCompanyDetailsFrm::buildContactsPage() {
                           parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
                       Flow{ContactGrid, ContactPageCtrl}}
                    .Page(S("ContactsTS"));
+  // The tab counts the contacts the list shows.
+  CountOnlyRowsWhere(CompanyContactSP, S("ContactStatusID"), AvailableContactStatus);
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
 }
 
