@@ -1,6 +1,7 @@
 #include "AssetPicturePage.h"
 
 #include "ADODataSet.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "DlgWebCam.h"
 #include "EditSession.h"
@@ -12,7 +13,6 @@
 #include "SavePipeline.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QPainter>
@@ -246,7 +246,7 @@ QString TAssetPicture::OpenPicture() {
     throw Exception(tr("The picture could not be written to ") + path);
   file.close();
   const QUrl url = QUrl::fromLocalFile(path);
-  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url)))
+  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url)))
     throw Exception(tr("No program was found to open the picture."));
   return path;
 }

@@ -146,8 +146,8 @@ void TAssetDetailsFrm::OpenTestTagJobActionExecute() {
 void TAssetDetailsFrm::ViewDefectBtnClick() {
   if (!HasAssetDefectViewer() || !AssetDefectSP->Active() || AssetDefectSP->IsEmpty())
     return;
-  DefectViewer()(this, FormConnection, AssetDefectSP->FieldByName(u"JobAssetID").AsInteger(),
-                 AssetDefectSP->FieldByName(u"JobAssetDefectID").AsInteger());
+  DefectViewer()(this, FormConnection, AssetDefectSP->FieldByName(u"JobAssetID").AsLargeInt(),
+                 AssetDefectSP->FieldByName(u"JobAssetDefectID").AsLargeInt());
 }
 
 void TAssetDetailsFrm::applyDefaultStatus(TDataSet &DataSet) {

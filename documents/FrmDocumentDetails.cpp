@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "Connection.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "DlgDocumentCategory.h"
 #include "DlgDocumentKeyword.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -645,7 +645,7 @@ void TDocumentDetailsFrm::OpenHistoryDocumentActionExecute() {
     const QString path = MainDM->GetTempFolder() + fileName;
     write(path, content);
     if (!(MainDM->OpenUrl ? MainDM->OpenUrl(QUrl::fromLocalFile(path))
-                          : QDesktopServices::openUrl(QUrl::fromLocalFile(path))))
+                          : OpenOnDesktop(QUrl::fromLocalFile(path))))
       throw Exception(QStringLiteral("No program was found to open \"%1\".").arg(fileName));
   } else if (action == vdaSave) {
     QFileDialog saveDlg(this);

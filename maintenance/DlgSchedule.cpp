@@ -189,7 +189,7 @@ void TScheduleDlg::SetConnection(TADOConnection *connection) {
   Session->Begin();
 }
 
-void TScheduleDlg::LoadTaskSchedule(int taskScheduleId) {
+void TScheduleDlg::LoadTaskSchedule(qint64 taskScheduleId) {
   TaskScheduleID = taskScheduleId;
   m_loadedId = taskScheduleId;
   if (taskScheduleId == 0 || !TaskDetailsSP->Connection())
@@ -337,5 +337,5 @@ void TScheduleDlg::save() {
     row.Cancel();
     throw Exception(kScheduleGone);
   }
-  TaskScheduleID = row.FieldByName(u"TaskScheduleID").AsInteger();
+  TaskScheduleID = row.FieldByName(u"TaskScheduleID").AsLargeInt();
 }

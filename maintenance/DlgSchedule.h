@@ -33,9 +33,9 @@ public:
   void SetConnection(TADOConnection *connection);
   // Keeps the key; with a connection and a key other than 0 loads the row
   // into the controls. With 0, OK creates a row.
-  void LoadTaskSchedule(int taskScheduleId);
+  void LoadTaskSchedule(qint64 taskScheduleId);
   // The edited row's key; after OK the new one when OK created the row.
-  int TaskScheduleID = 0;
+  qint64 TaskScheduleID = 0;
   // The caller's use of the values, run by OK after the row is written: when
   // it fails its message is shown and the dialog stays open with what was
   // entered, so the user can correct it.
@@ -86,5 +86,5 @@ private:
   void monthFormChanged();
   void endChoiceChanged();
   void save();
-  int m_loadedId = 0;
+  qint64 m_loadedId = 0;
 };

@@ -208,22 +208,22 @@ void TAccountSelectDlg::SetCompanyTenantID(int CompanyTenantID) {
   filterChanged(QStringLiteral("AccountSegmentID%1").arg(debtorSegment), value);
 }
 
-void TAccountSelectDlg::SetAccountID(int AccountID) {
+void TAccountSelectDlg::SetAccountID(qint64 AccountID) {
   if (AccountListSP->Locate(QStringLiteral("AccountID"), AccountID) || AccountID <= 0)
     return;
   // Past the rows listed: list it too, when the filters let it through;
   // otherwise the list stays on the row it was on.
-  const int current = GetAccountID();
+  const qint64 current = GetAccountID();
   m_shownAccountId = AccountID;
   RunGuarded(this, [this] { refilter(); });
   if (!AccountListSP->Locate(QStringLiteral("AccountID"), AccountID) && current > 0)
     AccountListSP->Locate(QStringLiteral("AccountID"), current);
 }
 
-int TAccountSelectDlg::GetAccountID() const {
+qint64 TAccountSelectDlg::GetAccountID() const {
   if (!AccountListSP->Active() || AccountListSP->IsEmpty())
     return 0;
-  return AccountListSP->FieldByName(u"AccountID").AsInteger();
+  return AccountListSP->FieldByName(u"AccountID").AsLargeInt();
 }
 
 void TAccountSelectDlg::OkClicked() {

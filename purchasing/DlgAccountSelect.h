@@ -26,9 +26,9 @@ public:
   // segment and keeps the user on it (0: no customer).
   void SetCompanyTenantID(int CompanyTenantID);
   // Before showing: moves to the account when it is listed.
-  void SetAccountID(int AccountID);
+  void SetAccountID(qint64 AccountID);
   // After OK: the current row's account, 0 when the list is empty.
-  int GetAccountID() const;
+  qint64 GetAccountID() const;
 
   // The width of a segment's columns, in characters.
   static int SegmentColumnChars(const QString &description, int segmentLength);
@@ -56,7 +56,7 @@ private:
   void fitFilters();
 
   QVector<int> m_segmentIds; // segment number of each combo
-  int m_shownAccountId = 0;
+  qint64 m_shownAccountId = 0;
   int m_companyTenantId = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "AddressFields.h"
 #include "CompanyTenantsPage.h"
 #include "CopyButton.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DlgCreateUser.h"
@@ -37,7 +38,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QImage>
@@ -566,6 +566,8 @@ void TCompanyDetailsFrm::buildContactsPage() {
                           parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
                       Flow{ContactGrid, ContactPageCtrl}}
                    .Page(S("ContactsTS"));
+  // The tab counts the contacts the list shows.
+  CountOnlyRowsWhere(CompanyContactSP, S("ContactStatusID"), AvailableContactStatus);
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
 }
 
@@ -661,7 +663,7 @@ void TCompanyDetailsFrm::OpenCompanyLogo() {
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw Exception(tr("Cannot write file %1. %2").arg(path, file.errorString()));
   const QUrl url = QUrl::fromLocalFile(path);
-  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url)))
+  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url)))
     throw Exception(tr("No program was found to open \"%1\".").arg(path));
 }
 

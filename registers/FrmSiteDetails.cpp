@@ -4,6 +4,7 @@
 #include "AddressFields.h"
 #include "AttributeInspector.h"
 #include "ChildList.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "DlgEditBuildingLevelRoom.h"
 #include "DMSetting.h"
@@ -31,7 +32,6 @@
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -1037,7 +1037,7 @@ QString TSiteDetailsFrm::OpenBuildingPhoto() {
     throw Exception(tr("The photo could not be written to ") + path);
   file.close();
   const QUrl url = QUrl::fromLocalFile(path);
-  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url)))
+  if (!(MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url)))
     throw Exception(tr("No program was found to open the photo."));
   return path;
 }

@@ -135,7 +135,7 @@ void TReportDM::BindProcParameters(TADOStoredProc &Proc, const QString &ParamStr
   bind(Proc, sessionParameters(ParamStr));
 }
 
-bool TReportDM::GenerateReport(int ReportID, const QString &ParamStr, QByteArray &pdf) {
+bool TReportDM::GenerateReport(qint64 ReportID, const QString &ParamStr, QByteArray &pdf) {
   pdf.clear();
   const WaitCursor wait;
   TADOStoredProc reportDetailSP;
@@ -163,7 +163,7 @@ bool TReportDM::GenerateReport(int ReportID, const QString &ParamStr, QByteArray
   });
 }
 
-QString TReportDM::GetReportFileName(int ReportID) {
+QString TReportDM::GetReportFileName(qint64 ReportID) {
   TADOStoredProc fileNameSP;
   fileNameSP.SetConnection(MainDM->ADOConnection);
   fileNameSP.SetProcedureName(QStringLiteral("sa_Report_GetReportFileName_ByReportIDPrimaryID"));
@@ -175,7 +175,7 @@ QString TReportDM::GetReportFileName(int ReportID) {
   return safeFileName(fileNameSP.Parameters().ParamByName(u"@FileName").Value().toString());
 }
 
-QString TReportDM::tempReportFile(int ReportID, bool stamped) {
+QString TReportDM::tempReportFile(qint64 ReportID, bool stamped) {
   QString name = GetReportFileName(ReportID);
   if (stamped)
     name += QStringLiteral("_%1_%2").arg(ReportID).arg(
@@ -189,7 +189,7 @@ QString TReportDM::tempReportFile(int ReportID, bool stamped) {
   return path;
 }
 
-bool TReportDM::writeReport(int ReportID, const QString &ParamStr, const QString &fileName) {
+bool TReportDM::writeReport(qint64 ReportID, const QString &ParamStr, const QString &fileName) {
   QByteArray pdf;
   if (!GenerateReport(ReportID, ParamStr, pdf))
     return false;
@@ -201,11 +201,11 @@ bool TReportDM::writeReport(int ReportID, const QString &ParamStr, const QString
   });
 }
 
-bool TReportDM::SaveReportToFile(int ReportID, const QString &ParamStr, const QString &FileName) {
+bool TReportDM::SaveReportToFile(qint64 ReportID, const QString &ParamStr, const QString &FileName) {
   return writeReport(ReportID, ParamStr, FileName);
 }
 
-bool TReportDM::PreviewReport(int ReportID, const QString &ParamStr) {
+bool TReportDM::PreviewReport(qint64 ReportID, const QString &ParamStr) {
   QString file;
   if (!shown([&] { file = tempReportFile(ReportID, true); }) || !writeReport(ReportID, ParamStr, file))
     return false;
@@ -213,7 +213,7 @@ bool TReportDM::PreviewReport(int ReportID, const QString &ParamStr) {
   return shown([&] { ShowReportPreview(file, QFileInfo(file).completeBaseName()); });
 }
 
-bool TReportDM::PrintReport(int ReportID, const QString &ParamStr) {
+bool TReportDM::PrintReport(qint64 ReportID, const QString &ParamStr) {
   QString file;
   if (!shown([&] { file = tempReportFile(ReportID, true); }) || !writeReport(ReportID, ParamStr, file))
     return false;
@@ -235,7 +235,7 @@ bool TReportDM::PrintReport(int ReportID, const QString &ParamStr) {
   });
 }
 
-QString TReportDM::mailAttachmentFile(int ReportID) {
+QString TReportDM::mailAttachmentFile(qint64 ReportID) {
   // The mail program reads the attachment when it gets round to it, maybe
   // after this program has closed: each e-mail's report gets a folder of its
   // own outside the session's temporary folder, and folders a week old go.
@@ -256,7 +256,7 @@ QString TReportDM::mailAttachmentFile(int ReportID) {
   return QDir(folder.path()).filePath(GetReportFileName(ReportID) + QStringLiteral(".pdf"));
 }
 
-bool TReportDM::EmailReport(int ReportID, const QString &ParamStr) {
+bool TReportDM::EmailReport(qint64 ReportID, const QString &ParamStr) {
   QString file;
   if (!shown([&] { file = mailAttachmentFile(ReportID); }) || !writeReport(ReportID, ParamStr, file))
     return false;
@@ -269,7 +269,7 @@ bool TReportDM::EmailReport(int ReportID, const QString &ParamStr) {
   });
 }
 
-bool TReportDM::AttachReportDocument(int ReportID, int DocumentTypeID, qint64 DocumentCategoryID,
+bool TReportDM::AttachReportDocument(qint64 ReportID, int DocumentTypeID, qint64 DocumentCategoryID,
                                      const QString &ParamStr, qint64 PrimaryID) {
   QByteArray pdf;
   if (!GenerateReport(ReportID, ParamStr, pdf))
@@ -286,7 +286,7 @@ bool TReportDM::AttachReportDocument(int ReportID, int DocumentTypeID, qint64 Do
   });
 }
 
-bool TReportDM::ExportReportCsv(int ReportID, const QString &ParamStr) {
+bool TReportDM::ExportReportCsv(qint64 ReportID, const QString &ParamStr) {
   QString chosen;
   if (!shown([&] {
         chosen = AskSaveFileName(QApplication::activeWindow(), QStringLiteral("csv"), QStringLiteral("CSV (*.csv)"),
@@ -296,7 +296,7 @@ bool TReportDM::ExportReportCsv(int ReportID, const QString &ParamStr) {
   return chosen.isEmpty() || ExportReportCsvTo(ReportID, ParamStr, chosen);
 }
 
-bool TReportDM::ExportReportCsvTo(int ReportID, const QString &ParamStr, const QString &FileName) {
+bool TReportDM::ExportReportCsvTo(qint64 ReportID, const QString &ParamStr, const QString &FileName) {
   const QFileInfo info(FileName);
   const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
   QStringList written;
@@ -338,7 +338,7 @@ void TReportDM::FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<v
   for (reportListSP.First(); !reportListSP.Eof(); reportListSP.Next()) {
     QAction *item = Menu->addAction(reportListSP.FieldByName(u"ReportName").AsString());
     item->setParent(Form);
-    item->setProperty(kTag, reportListSP.FieldByName(u"ReportID").AsInteger());
+    item->setProperty(kTag, reportListSP.FieldByName(u"ReportID").AsLargeInt());
     QObject::connect(item, &QAction::triggered, Form, [OnClick, item] { OnClick(item); });
   }
 }
@@ -350,7 +350,7 @@ void TReportDM::RunReportForForm(QAction *MenuItem, qint64 PrimaryID, const std:
   dialog.SelectedIDs = SelectedIDs;
   dialog.DocumentTypeIDs = DocumentTypeIDs;
   dialog.FormName = FormName;
-  if (!dialog.LoadReport(MenuItem ? MenuItem->property(kTag).toInt() : 0))
+  if (!dialog.LoadReport(MenuItem ? MenuItem->property(kTag).toLongLong() : 0))
     return;
   dialog.exec();
 }

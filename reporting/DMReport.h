@@ -25,20 +25,20 @@ public:
 
   // False after telling the user why (empty report, failing procedure,
   // invalid layout...); on True pdf holds the document.
-  bool GenerateReport(int ReportID, const QString &ParamStr, QByteArray &pdf);
-  QString GetReportFileName(int ReportID);
-  bool SaveReportToFile(int ReportID, const QString &ParamStr, const QString &FileName);
-  bool PreviewReport(int ReportID, const QString &ParamStr);
+  bool GenerateReport(qint64 ReportID, const QString &ParamStr, QByteArray &pdf);
+  QString GetReportFileName(qint64 ReportID);
+  bool SaveReportToFile(qint64 ReportID, const QString &ParamStr, const QString &FileName);
+  bool PreviewReport(qint64 ReportID, const QString &ParamStr);
   // False also when the user cancelled the print dialog.
-  bool PrintReport(int ReportID, const QString &ParamStr);
-  bool EmailReport(int ReportID, const QString &ParamStr);
-  bool AttachReportDocument(int ReportID, int DocumentTypeID, qint64 DocumentCategoryID, const QString &ParamStr,
+  bool PrintReport(qint64 ReportID, const QString &ParamStr);
+  bool EmailReport(qint64 ReportID, const QString &ParamStr);
+  bool AttachReportDocument(qint64 ReportID, int DocumentTypeID, qint64 DocumentCategoryID, const QString &ParamStr,
                             qint64 PrimaryID);
   // Asks for the file, then ExportReportCsvTo; True when cancelled.
-  bool ExportReportCsv(int ReportID, const QString &ParamStr);
+  bool ExportReportCsv(qint64 ReportID, const QString &ParamStr);
   // One file per data procedure: the file name without its extension, "_",
   // the procedure and ".csv". A failure is shown and gives False.
-  bool ExportReportCsvTo(int ReportID, const QString &ParamStr, const QString &FileName);
+  bool ExportReportCsvTo(qint64 ReportID, const QString &ParamStr, const QString &FileName);
   // Binds the procedure's input parameters from the parameter string.
   void BindProcParameters(TADOStoredProc &Proc, const QString &ParamStr);
 
@@ -54,7 +54,7 @@ public:
                               const QString &LookupProcName, const QString &LookupFieldName,
                               const QString &LookupSelected, bool Required, bool ScheduleMode);
   // A row of controls for every parameter of a report, in its order.
-  void BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox, int ReportID,
+  void BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox, qint64 ReportID,
                                     QList<QWidget *> &ParamLabels, QList<QWidget *> &ParamControls,
                                     bool ScheduleMode);
   QString BuildParameterString(const QList<QWidget *> &ParamControls);
@@ -74,11 +74,11 @@ public:
   QString LastOutputFile;
 
 private:
-  QString tempReportFile(int ReportID, bool stamped);
+  QString tempReportFile(qint64 ReportID, bool stamped);
   // A new file, in a folder of its own that outlives the program, for one
   // e-mail's report.
-  QString mailAttachmentFile(int ReportID);
-  bool writeReport(int ReportID, const QString &ParamStr, const QString &fileName);
+  QString mailAttachmentFile(qint64 ReportID);
+  bool writeReport(qint64 ReportID, const QString &ParamStr, const QString &fileName);
   TADOStoredProc *openDataProc(QObject *owner, const QString &procName, const QString &paramStr);
 };
 

@@ -1,11 +1,11 @@
 #include "DlgNewsFeed.h"
 
 #include "ADODataSet.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "FormActions.h"
 #include "MessageService.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -76,7 +76,7 @@ void TNewsFeedDlg::RefreshList() {
       font.setBold(!read);
       item->setFont(font);
     }
-    row[0]->setData(NewsSP->FieldByName(u"NewsFeedUserID").AsInteger(), kIdRole);
+    row[0]->setData(NewsSP->FieldByName(u"NewsFeedUserID").AsLargeInt(), kIdRole);
     row[0]->setData(NewsSP->FieldByName(u"Link").AsString(), kLinkRole);
     row[0]->setData(read, kReadRole);
     m_model->appendRow(row);
@@ -89,7 +89,7 @@ void TNewsFeedDlg::currentChanged(int row) {
     return;
   RunGuarded(this, [&] {
     MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"NewsFeed_MarkRead\"($1)"),
-                                {SqlParam::Text(QByteArray::number(item->data(kIdRole).toInt()))});
+                                {SqlParam::Text(QByteArray::number(item->data(kIdRole).toLongLong()))});
     item->setData(true, kReadRole);
     for (int c = 0; c < m_model->columnCount(); ++c) {
       QFont font = m_model->item(row, c)->font();
@@ -107,7 +107,7 @@ bool TNewsFeedDlg::ViewArticle() {
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return false;
-  return MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url);
+  return MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url);
 }
 
 void TNewsFeedDlg::RemoveCurrent() {
@@ -115,6 +115,6 @@ void TNewsFeedDlg::RemoveCurrent() {
   if (!item)
     return;
   MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"NewsFeed_DeleteUserNewsFeed\"($1)"),
-                              {SqlParam::Text(QByteArray::number(item->data(kIdRole).toInt()))});
+                              {SqlParam::Text(QByteArray::number(item->data(kIdRole).toLongLong()))});
   RefreshList();
 }

@@ -88,7 +88,7 @@ TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   resize(520, 160);
 }
 
-bool TReportParamDlg::LoadReport(int reportId) {
+bool TReportParamDlg::LoadReport(qint64 reportId) {
   return RunGuarded(this, [&] {
     ReportID = reportId;
     ReportDetailSP->Close();

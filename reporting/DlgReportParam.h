@@ -24,9 +24,9 @@ public:
 
   void SetPrimaryID(qint64 primaryId) { PrimaryID = primaryId; }
   // False (after saying why) when the report cannot be loaded.
-  bool LoadReport(int reportId);
+  bool LoadReport(qint64 reportId);
 
-  int ReportID = 0;
+  qint64 ReportID = 0;
   qint64 PrimaryID = 0;
   std::vector<qint64> SelectedIDs;
   std::vector<int> DocumentTypeIDs;

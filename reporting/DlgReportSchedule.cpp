@@ -108,7 +108,7 @@ TReportScheduleDlg::~TReportScheduleDlg() { RollbackOwnTransaction(SchConn); }
 
 int TReportScheduleDlg::exec() { return m_opened ? TProjectTemplateMenuBaseDlg::exec() : int(Rejected); }
 
-void TReportScheduleDlg::LoadReport(int reportId) {
+void TReportScheduleDlg::LoadReport(qint64 reportId) {
   ReportID = reportId;
   ReportScrollBox->hide();
   QWidget *params = ReportScrollBox->widget();
@@ -117,7 +117,7 @@ void TReportScheduleDlg::LoadReport(int reportId) {
   ReportScrollBox->show();
 }
 
-void TReportScheduleDlg::LoadSchedule(int reportScheduleId) {
+void TReportScheduleDlg::LoadSchedule(qint64 reportScheduleId) {
   if (!RecipientsMT->Active())
     RecipientsMT->Open();
   if (reportScheduleId <= 0)
@@ -130,7 +130,7 @@ void TReportScheduleDlg::LoadSchedule(int reportScheduleId) {
   scheduleSP.Open();
   if (scheduleSP.IsEmpty())
     return;
-  SetTaskSchedule(scheduleSP.FieldByName(u"TaskScheduleID").AsInteger());
+  SetTaskSchedule(scheduleSP.FieldByName(u"TaskScheduleID").AsLargeInt());
 
   RecipientsMT->EmptyTable();
   TADOStoredProc recipientsSP;
@@ -145,7 +145,7 @@ void TReportScheduleDlg::LoadSchedule(int reportScheduleId) {
   ReportDM->SetParameterValues(ParamControls, scheduleSP.FieldByName(u"ParamStr").AsString());
 }
 
-void TReportScheduleDlg::SetTaskSchedule(int taskScheduleId) {
+void TReportScheduleDlg::SetTaskSchedule(qint64 taskScheduleId) {
   TaskScheduleID = taskScheduleId;
   TaskDescSP->Close();
   TaskDescSP->Parameters().ParamByName(u"@TaskScheduleID").SetValue(taskScheduleId);
@@ -233,7 +233,7 @@ bool TReportScheduleDlg::save() {
   insertSP.Parameters().ParamByName(u"@ParamStr").SetValue(params.Lines().join(QLatin1Char(',')));
   insertSP.Parameters().ParamByName(u"@ContactList").SetValue(contacts.join(QLatin1Char(',')));
   insertSP.ExecProc();
-  ReportScheduleID = insertSP.Parameters().ParamByName(u"@ReportScheduleID").Value().toInt();
+  ReportScheduleID = insertSP.Parameters().ParamByName(u"@ReportScheduleID").Value().toLongLong();
   SchConn->CommitTrans();
   return true;
 }

@@ -23,11 +23,11 @@ public:
   ~TReportScheduleDlg() override;
 
   // Builds the report's parameter controls, dates as dates relative to a run.
-  void LoadReport(int reportId);
+  void LoadReport(qint64 reportId);
   // A stored schedule's recurrence, parameter values and recipients; 0 or
   // less keeps a new schedule.
-  void LoadSchedule(int reportScheduleId);
-  void SetTaskSchedule(int taskScheduleId);
+  void LoadSchedule(qint64 reportScheduleId);
+  void SetTaskSchedule(qint64 taskScheduleId);
   // The recurrence editor on this dialog's connection (the Schedule button).
   void EditTaskSchedule();
   void AddRecipient();
@@ -35,9 +35,9 @@ public:
 
   int exec() override;
 
-  int ReportID = 0;
-  int ReportScheduleID = 0;
-  int TaskScheduleID = 0;
+  qint64 ReportID = 0;
+  qint64 ReportScheduleID = 0;
+  qint64 TaskScheduleID = 0;
   QList<QWidget *> ParamControls;
   QList<QWidget *> ParamLabels;
 

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QItemSelectionModel>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
@@ -148,6 +149,7 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   chart->legend()->setAlignment(Qt::AlignTop);
   ChartView = new QChartView(chart, this);
   ChartView->setObjectName(QStringLiteral("ChartView"));
+  connect(chart, &QChart::plotAreaChanged, this, [this] { fitCategoryLabels(); });
   auto *middle = new QHBoxLayout;
   middle->addLayout(left);
   middle->addWidget(ChartView, 1);
@@ -327,6 +329,7 @@ void TChartFrm::Redraw() {
       chart->addAxis(positions, Qt::AlignBottom);
       line->attachAxis(positions);
     }
+    fitCategoryLabels();
     return;
   }
   QAbstractBarSeries *bars = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
@@ -341,6 +344,28 @@ void TChartFrm::Redraw() {
   chart->addSeries(bars);
   bars->attachAxis(categoryAxis);
   bars->attachAxis(valueAxis);
+  fitCategoryLabels();
+}
+
+void TChartFrm::fitCategoryLabels() {
+  QChart *chart = ChartView->chart();
+  for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+    auto *categories = qobject_cast<QBarCategoryAxis *>(axis);
+    if (!categories || categories->count() == 0)
+      continue;
+    const QFontMetrics metrics(categories->labelsFont());
+    int widest = 0;
+    for (const QString &label : categories->categories())
+      widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Each label has its category's width, less a little space on each side.
+    const qreal room = chart->plotArea().width() / categories->count();
+    const int angle = widest + metrics.horizontalAdvance(QStringLiteral("  ")) > room ? -90 : 0;
+    if (categories->labelsAngle() != angle)
+      categories->setLabelsAngle(angle);
+    // Upright labels are cut to "…" by the chart even where the room under
+    // it holds them whole.
+    categories->setTruncateLabels(angle == 0);
+  }
 }
 
 void TChartFrm::print() {

@@ -66,6 +66,8 @@ private:
     QList<double> values;
   };
   Series readSeries(const QString &procName);
+  // Category labels that would be cut to "…" beside each other stand upright.
+  void fitCategoryLabels();
   void print();
   QList<int> m_selectionOrder;
 };

@@ -1,12 +1,12 @@
 #include "FrmDashboard.h"
 
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "FormActions.h"
 #include "MessageService.h"
 #include "SQLini.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -71,7 +71,7 @@ bool TDashboardFrm::OpenDashboard(bool asked) {
     return false;
   }
   AddressLbl->setText(url.toDisplayString());
-  if (MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url))
+  if (MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url))
     return true;
   const QString why = QStringLiteral("No web browser could be started to open %1. Install one (and xdg-utils), or "
                                      "open the address yourself.")

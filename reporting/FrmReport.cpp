@@ -96,7 +96,7 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   schedules->Model()->SetColumns({{.FieldName = QStringLiteral("ScheduleDesc"), .Caption = QStringLiteral("Schedule")}});
   connect(schedules, &TGridLink::doubleClicked, this, [this] {
     if (!ReportSchedulesSP->IsEmpty())
-      OpenSchedule(ReportSchedulesSP->FieldByName(u"ReportScheduleID").AsInteger());
+      OpenSchedule(ReportSchedulesSP->FieldByName(u"ReportScheduleID").AsLargeInt());
   });
   connect(ScheduleBtn, &QPushButton::clicked, this, [this] { OpenSchedule(0); });
 
@@ -145,7 +145,7 @@ void TReportFrm::openList() {
       group->setFont(0, bold);
     }
     auto *item = new QTreeWidgetItem(group, {ReportListSP->FieldByName(u"ReportName").AsString()});
-    item->setData(0, kReportIdRole, ReportListSP->FieldByName(u"ReportID").AsInteger());
+    item->setData(0, kReportIdRole, ReportListSP->FieldByName(u"ReportID").AsLargeInt());
   }
   ReportListGrid->expandAll();
   if (ReportListGrid->topLevelItemCount() > 0 && ReportListGrid->topLevelItem(0)->childCount() > 0)
@@ -154,11 +154,11 @@ void TReportFrm::openList() {
     reportChanged();
 }
 
-bool TReportFrm::SelectReport(int reportId) {
+bool TReportFrm::SelectReport(qint64 reportId) {
   for (int g = 0; g < ReportListGrid->topLevelItemCount(); ++g)
     for (int i = 0; i < ReportListGrid->topLevelItem(g)->childCount(); ++i)
       if (QTreeWidgetItem *item = ReportListGrid->topLevelItem(g)->child(i);
-          item->data(0, kReportIdRole).toInt() == reportId) {
+          item->data(0, kReportIdRole).toLongLong() == reportId) {
         ReportListGrid->setCurrentItem(item);
         return true;
       }
@@ -168,13 +168,13 @@ bool TReportFrm::SelectReport(int reportId) {
 void TReportFrm::reportChanged() {
   RunGuarded(this, [this] {
     const QTreeWidgetItem *item = ReportListGrid->currentItem();
-    const int id = item ? item->data(0, kReportIdRole).toInt() : 0;
+    const qint64 id = item ? item->data(0, kReportIdRole).toLongLong() : 0;
     const bool found = id > 0 && ReportListSP->Locate(QStringLiteral("ReportID"), id);
     ReportID = found ? id : 0;
     const QString description = found ? ReportListSP->FieldByName(u"ReportDesc").AsString() : QString();
     DescriptionLbl->setText(description);
     DescriptionPnl->setVisible(!description.isEmpty());
-    m_childReportID = found ? ReportListSP->FieldByName(u"ChildReportID").AsInteger() : 0;
+    m_childReportID = found ? ReportListSP->FieldByName(u"ChildReportID").AsLargeInt() : 0;
     const bool exportOnly = found && ReportListSP->FieldByName(u"Export").AsBoolean();
     rebuildParameters();
     PreviewBtn->setEnabled(found && m_childReportID == 0 && !exportOnly);
@@ -188,7 +188,7 @@ void TReportFrm::reportChanged() {
   });
 }
 
-void TReportFrm::OpenSchedule(int reportScheduleId) {
+void TReportFrm::OpenSchedule(qint64 reportScheduleId) {
   if (ReportID <= 0)
     return;
   RunGuarded(this, [&] {

@@ -24,9 +24,9 @@ public:
 
   // Makes the report current (as a click in the list does); False when the
   // list does not hold it.
-  bool SelectReport(int reportId);
+  bool SelectReport(qint64 reportId);
 
-  int ReportID = 0;
+  qint64 ReportID = 0;
   QList<QWidget *> ParamControls;
   QList<QWidget *> ParamLabels;
 
@@ -48,7 +48,7 @@ public:
 
   // The report schedule dialog for the current report, on a stored schedule
   // (0: a new one); the schedules are read again after OK.
-  void OpenSchedule(int reportScheduleId);
+  void OpenSchedule(qint64 reportScheduleId);
 
 private:
   void openList();
@@ -61,5 +61,5 @@ private:
   void perChildRow(const QString &params, const std::function<void(int childId, int n, const QString &rowParams)> &work);
   void hideReport();
   QWidget *m_params = nullptr;
-  int m_childReportID = 0;
+  qint64 m_childReportID = 0;
 };

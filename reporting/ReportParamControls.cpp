@@ -183,7 +183,7 @@ void TReportDM::BuildParameterControls(QWidget *Owner, QWidget *ScrollBox, QList
   ParamControls << control;
 }
 
-void TReportDM::BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox, int ReportID,
+void TReportDM::BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox, qint64 ReportID,
                                              QList<QWidget *> &ParamLabels, QList<QWidget *> &ParamControls,
                                              bool ScheduleMode) {
   TADOStoredProc paramRowsSP;

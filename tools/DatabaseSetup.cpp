@@ -169,6 +169,28 @@ void linkAdministratorContact(TADOConnection &db, const QString &adminName, cons
   Say(QStringLiteral("  administrator's contact at \"%1\"").arg(organisation));
 }
 
+// The job-status update's interval when the database is made; the
+// application settings change it.
+constexpr int kJobStatusIntervalMinutes = 15;
+
+// The periodic job-status update and the daily alert list, made as the
+// application settings make them: without them a new database's statuses
+// never move on by themselves.
+void createServerJobs(TADOConnection &db) {
+  // A schema without the administration's server jobs (a partial tree) has none to make.
+  if (QByteArray(db.Exec(QStringLiteral("SELECT to_regproc('\"sa_UpdateJobStatus_CreateJob\"') IS NOT NULL "
+                                        "AND to_regproc('\"sa_CreateAlert_CreateJob\"') IS NOT NULL"))
+                     .Value(0, 0)) != "t")
+    return;
+  inTransaction(db, [&] {
+    db.Exec(QStringLiteral("SELECT \"sa_UpdateJobStatus_CreateJob\"($1::integer)"),
+            {SqlParam::Text(QByteArray::number(kJobStatusIntervalMinutes))});
+    db.Exec(QStringLiteral("SELECT \"sa_CreateAlert_CreateJob\"()"));
+  });
+  Say(QStringLiteral("  server jobs: job statuses updated every %1 minutes, alerts listed daily")
+          .arg(kJobStatusIntervalMinutes));
+}
+
 // The group role of working clients is the server's, shared by its Tavimor
 // databases; made once, by whichever tool run finds it missing first.
 void ensureClientRole(TADOConnection &db) {
@@ -351,6 +373,8 @@ void CreateDatabase(const CreateOptions &options) {
       linkAdministratorContact(db, adminName,
                                options.organisation.isEmpty() ? QStringLiteral("Our Organisation")
                                                               : options.organisation);
+    if (options.serverJobs)
+      createServerJobs(db);
     applyClientAccess(db);
     inTransaction(db, [&] { applyServerGuards(db); });
     Say(QStringLiteral("  guarded the owner's routines and took temporary objects from clients"));

@@ -9,10 +9,12 @@ struct CreateOptions {
   QString sourceDir; // empty: the SQL files built into the tool
   QString organisation; // the installing organisation; empty: "Our Organisation"
   bool linkOrganisation = true; // false: the administrator gets no contact (test templates)
+  bool serverJobs = true; // false: no job-status or alert server job (test templates)
 };
 
 // Creates the database, builds the schema, records the version and the
-// administrator, then the demo data when asked. A failure drops the database
+// administrator, then the demo data when asked, and the server jobs that
+// update job statuses and list alerts. A failure drops the database
 // again and throws Exception with a one-line message.
 void CreateDatabase(const CreateOptions &options);
 

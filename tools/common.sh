@@ -1,4 +1,5 @@
-# Shared by run.sh and test.sh: the Debian packages Tavimor needs, and its build.
+# Shared by run.sh and test.sh: the Debian packages Tavimor needs, its build,
+# and the server agent beside a private server.
 # shellcheck shell=bash
 
 TAVIMOR_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,4 +51,28 @@ tavimor_build() {
   else
     cmake --build "$TAVIMOR_BUILD"
   fi
+}
+
+# start_agent PGDIR CONNECTION: the server agent (server jobs and e-mail)
+# runs beside the private server as its owner, one per server, and stops when
+# the server stops. Its log is PGDIR/agent.log, its process id in
+# PGDIR/agent.pid.
+start_agent() {
+  local pg="$1" connection="$2" pid
+  if [ -f "$pg/agent.pid" ]; then
+    pid="$(cat "$pg/agent.pid")"
+    # The file outlives its agent: the process it names may be gone, or be
+    # another program's by now.
+    if [[ "$pid" =~ ^[0-9]+$ ]] &&
+      { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -q tavimor-agent; then
+      return 0
+    fi
+  fi
+  # Started from a subshell that ends at once, so that its parent is not the
+  # program run.sh becomes, which would never reap it when it stops.
+  (
+    nohup "$TAVIMOR_BUILD/bin/tavimor-agent" --stop-with-server "$connection" >>"$pg/agent.log" 2>&1 </dev/null &
+    echo $! >"$pg/agent.pid"
+  )
+  echo "Started the server agent (log: $pg/agent.log)"
 }

@@ -18,13 +18,15 @@ constexpr int kUsage = 2;
 const char *const kUsageText =
     "Usage:\n"
     "  tavimor-db create CONNSTR [--demo] [--admin NAME] [--organisation NAME | --no-organisation]\n"
-    "                    [--sql-dir DIR]\n"
+    "                    [--no-server-jobs] [--sql-dir DIR]\n"
     "      Creates the database CONNSTR names (dbname=...), with the schema, an\n"
     "      administrator (default: your login name; a password only from\n"
     "      TAVIMOR_ADMIN_PASSWORD) who is a contact of the installing\n"
     "      organisation (default: \"Our Organisation\"; none with\n"
     "      --no-organisation, for a template of test databases) and, with\n"
-    "      --demo, demonstration data.\n"
+    "      --demo, demonstration data. The job statuses are updated every 15\n"
+    "      minutes and the alerts listed daily by the server agent (no such\n"
+    "      server jobs with --no-server-jobs, for a template of test databases).\n"
     "  tavimor-db upgrade CONNSTR [--sql-dir DIR]\n"
     "      Applies what is new in the schema and renews every function.\n"
     "  tavimor-db grant CONNSTR LOGIN\n"
@@ -54,6 +56,7 @@ struct Arguments {
   bool demo = false;
   bool throwaway = false;
   bool noOrganisation = false;
+  bool noServerJobs = false;
   QString admin;
   QString organisation;
   QString sqlDir;
@@ -78,6 +81,8 @@ struct Arguments {
         organisation = value();
       else if (word == QLatin1String("--no-organisation"))
         noOrganisation = true;
+      else if (word == QLatin1String("--no-server-jobs"))
+        noServerJobs = true;
       else if (word == QLatin1String("--sql-dir"))
         sqlDir = value();
       else if (word == QLatin1String("--key"))
@@ -103,6 +108,7 @@ struct Arguments {
     refuse(!admin.isEmpty(), "--admin");
     refuse(!organisation.isEmpty(), "--organisation");
     refuse(noOrganisation, "--no-organisation");
+    refuse(noServerJobs, "--no-server-jobs");
     if (noOrganisation && !organisation.isEmpty())
       throw UsageError(QStringLiteral("--organisation and --no-organisation exclude each other"));
     refuse(!sqlDir.isEmpty(), "--sql-dir");
@@ -144,8 +150,10 @@ int dispatch(const QStringList &words) {
   const QString command = args.positional.value(0);
   if (command == QLatin1String("create")) {
     args.expect(2, {QStringLiteral("--demo"), QStringLiteral("--admin"), QStringLiteral("--organisation"),
-                    QStringLiteral("--no-organisation"), QStringLiteral("--sql-dir")});
-    CreateDatabase({args.positional[1], args.demo, args.admin, args.sqlDir, args.organisation, !args.noOrganisation});
+                    QStringLiteral("--no-organisation"), QStringLiteral("--no-server-jobs"),
+                    QStringLiteral("--sql-dir")});
+    CreateDatabase({args.positional[1], args.demo, args.admin, args.sqlDir, args.organisation, !args.noOrganisation,
+                    !args.noServerJobs});
     return 0;
   }
   if (command == QLatin1String("upgrade")) {

@@ -5,22 +5,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# The server agent (server jobs and e-mail) runs beside the private server
-# as its owner, one per server, and stops when the server stops. Its log is
-# <pg>/agent.log.
-start_agent() {
-  local pg="$1" connection="$2" pid
-  if [ -f "$pg/agent.pid" ]; then
-    pid="$(cat "$pg/agent.pid")"
-    if [ -n "$pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q tavimor-agent; then
-      return 0
-    fi
-  fi
-  nohup "$TAVIMOR_BUILD/bin/tavimor-agent" --stop-with-server "$connection" >>"$pg/agent.log" 2>&1 </dev/null &
-  echo $! >"$pg/agent.pid"
-  echo "Started the server agent (log: $pg/agent.log)"
-}
-
 install_missing_packages
 tavimor_build tavimor tavimor-db tavimor-agent
 tool="$TAVIMOR_BUILD/bin/tavimor-db"

@@ -181,7 +181,7 @@ COMMENT ON FUNCTION "StorePosition_GetInventoryLevel_ByStore"(integer) IS
 CREATE OR REPLACE FUNCTION "Inventory_List_InventoryOnly"()
 RETURNS TABLE ("InventoryID" integer, "InventoryDesc" varchar, "InventoryNo" varchar, "QtyOnHand" numeric(18,4),
                "CostPerItem" numeric(19,4), "ChargePerItem" numeric(19,4), "TaxCodeID" integer,
-               "AccountID" integer, "ServiceTypeID" integer, "StorePositionID" integer, "PositionName" varchar,
+               "AccountID" bigint, "ServiceTypeID" integer, "StorePositionID" integer, "PositionName" varchar,
                "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$
@@ -202,7 +202,7 @@ COMMENT ON FUNCTION "Inventory_List_InventoryOnly"() IS 'Stock items with their 
 CREATE OR REPLACE FUNCTION "Inventory_List_All"()
 RETURNS TABLE ("InventoryID" integer, "InventoryDesc" varchar, "InventoryNo" varchar, "QtyOnHand" numeric(18,4),
                "CostPerItem" numeric(19,4), "ChargePerItem" numeric(19,4), "TaxCodeID" integer,
-               "AccountID" integer, "ServiceTypeID" integer, "StorePositionID" integer, "PositionName" varchar,
+               "AccountID" bigint, "ServiceTypeID" integer, "StorePositionID" integer, "PositionName" varchar,
                "InActive" boolean)
 LANGUAGE sql STABLE
 AS $$

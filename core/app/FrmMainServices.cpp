@@ -1,4 +1,5 @@
 #include "ADODataSet.h"
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "FormRegistry.h"
 #include "FrmMain.h"
@@ -7,7 +8,6 @@
 #include "TemplateFrmMenuBase.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -143,7 +143,7 @@ QString webAddressName(const QString &key) {
 }
 
 bool openOnDesktop(const QUrl &url) {
-  return MainDM && MainDM->OpenUrl ? MainDM->OpenUrl(url) : QDesktopServices::openUrl(url);
+  return MainDM && MainDM->OpenUrl ? MainDM->OpenUrl(url) : OpenOnDesktop(url);
 }
 
 } // namespace

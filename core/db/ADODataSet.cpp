@@ -214,7 +214,7 @@ void TCustomADODataSet::appendArguments(const CallShape &shape, SqlParams &param
   }
 }
 
-QString TCustomADODataSet::CountQuery(SqlParams &params) {
+QString TCustomADODataSet::CountQuery(SqlParams &params, const QString &field, const QVariant &value) {
   if (m_commandType != TCommandType::cmdStoredProc)
     throw EDatabaseError(QStringLiteral("%1: only a procedure's rows are counted.").arg(objectName()));
   const CallShape &shape = callShape(connection().Cat().ProcRef(m_commandText));
@@ -222,6 +222,11 @@ QString TCustomADODataSet::CountQuery(SqlParams &params) {
   for (const CallShape::Arg &a : shape.args)
     arguments << QuoteIdent(*a.name) + " => $" + QByteArray::number(qsizetype(params.size() + size_t(arguments.size()) + 1));
   appendArguments(shape, params);
+  if (!field.isEmpty()) {
+    params.push_back(SqlParam::Text(value.toString().toUtf8()));
+    return QString::fromUtf8("SELECT count(*) FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") +
+                             ") r WHERE r." + QuoteIdent(field) + "::text = $" + QByteArray::number(qsizetype(params.size())));
+  }
   if (!m_countProcedure.isEmpty())
     return QString::fromUtf8("SELECT * FROM " + QuoteIdent(m_countProcedure) + '(' + arguments.join(", ") + ')');
   return QString::fromUtf8("SELECT count(*) FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');

@@ -26,7 +26,8 @@ public:
   // "SELECT count(*) FROM <the procedure's call>" with the parameters as
   // set now, appended to params and numbered after those already there:
   // several lists are counted in one statement without reading their rows.
-  QString CountQuery(SqlParams &params);
+  // With a field named, only the rows whose field holds value are counted.
+  QString CountQuery(SqlParams &params, const QString &field = {}, const QVariant &value = {});
   // A procedure taking the same parameters that returns the count alone, for
   // a list whose rows cost too much to produce only to be counted (joins and
   // an order over a hundred thousand rows). Empty: the list's rows are

@@ -115,7 +115,7 @@ public:
   // one when it may be, closed otherwise; an open transaction is rolled back.
   void GiveBackUserConnection(TADOConnection &connection);
   // Opens a file or web address in the desktop's program; unset:
-  // QDesktopServices. The print program gets the file as its argument.
+  // OpenOnDesktop (xdg-open). The print program gets the file as its argument.
   std::function<bool(const QUrl &)> OpenUrl;
   QString PrintProgram = QStringLiteral("lp");
   // Slices a stored file is read in; a setting for tests and benchmarks.

@@ -1,3 +1,4 @@
+#include "DesktopOpen.h"
 #include "DMMain.h"
 #include "PictureFile.h"
 
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -196,7 +196,7 @@ void TMainDM::OpenDocument(qint64 documentId, bool askAction) {
     action = AskDocumentAction(info.name);
   }
   const auto openUrl = [this](const QUrl &url) {
-    return OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url);
+    return OpenUrl ? OpenUrl(url) : OpenOnDesktop(url);
   };
   const auto fileName = [&] { return SafeFileName(info.name, documentId); };
   const auto requireFile = [&] {

@@ -394,11 +394,16 @@ bool TEditSession::Owns(const TDataSet *list) const {
   return false;
 }
 
-QString TEditSession::CaptionOf(const TDataSet *list) const {
+QString TEditSession::ownCaption(const TDataSet *list) const {
   for (const TOwned &o : m_owned)
     if (o.List == list && !o.Caption.isEmpty())
       return o.Caption;
-  return listName(list);
+  return {};
+}
+
+QString TEditSession::CaptionOf(const TDataSet *list) const {
+  const QString caption = ownCaption(list);
+  return caption.isEmpty() ? listName(list) : caption;
 }
 
 std::vector<TDataSet *> TEditSession::OwnedLists() const {
@@ -440,7 +445,9 @@ bool TEditSession::PostAll(TDataSet *except) {
     } catch (const EAbort &) {
       throw;
     } catch (const std::exception &e) {
-      throw ESaveStepFailed(CaptionOf(ds), ErrorText(e));
+      // Named by the caption the form gave it; a dataset's own name means
+      // nothing to the user.
+      throw ESaveStepFailed(ownCaption(ds), ErrorText(e));
     }
   }
   return true;

@@ -182,7 +182,7 @@ public:
   // then posts every list holding an edit but except (the record's row,
   // which the save posts last). A list that is refused stops it: an abort
   // passes (its rules have said why), any other failure is thrown as
-  // ESaveStepFailed naming the list.
+  // ESaveStepFailed naming the list by its caption.
   bool PostAll(TDataSet *except = nullptr);
   // Cancels the pending row of every list, dependents first.
   void CancelAll();
@@ -203,6 +203,8 @@ public:
   static bool OwnershipChecked();
 
 private:
+  // The caption given to Own; empty when none was.
+  QString ownCaption(const TDataSet *list) const;
   void rollbackServer();
   struct TDependent {
     TADOStoredProc *DataSet;

@@ -96,13 +96,35 @@ namespace {
 const char *const kCountCaption = "CountCaption";
 const char *const kCountDataSets = "CountDataSets";
 const char *const kUnreadRows = "UnreadRowCount";
+const char *const kCountedField = "CountedField";
+const char *const kCountedValue = "CountedValue";
 
 } // namespace
+
+void CountOnlyRowsWhere(TDataSet *list, const QString &field, const QVariant &value) {
+  list->setProperty(kCountedField, field);
+  list->setProperty(kCountedValue, value);
+}
 
 int ListRowCount(const TDataSet *list) {
   if (!list)
     return 0;
-  return list->Active() ? list->RecordCount() : list->property(kUnreadRows).toInt();
+  if (!list->Active())
+    return list->property(kUnreadRows).toInt();
+  const TField *field = list->FindField(list->property(kCountedField).toString());
+  if (!field)
+    return list->RecordCount();
+  const QString value = list->property(kCountedValue).toString();
+  int count = 0;
+  for (int row = 0; row < list->RecordCount(); ++row)
+    if (list->ValueAt(row, field->Index()).toString() == value)
+      ++count;
+  return count;
+}
+
+QString CountedField(const TDataSet *list, QVariant *value) {
+  *value = list->property(kCountedValue);
+  return list->property(kCountedField).toString();
 }
 
 void SetUnreadRowCount(TDataSet *list, int rows) { list->setProperty(kUnreadRows, rows); }
@@ -149,6 +171,8 @@ void ShowCountOnTab(QWidget *page, const QString &caption, const QList<TDataSet 
     QObject::connect(ds, &TDataSet::dataSetReset, page, update);
     QObject::connect(ds, &TDataSet::rowInserted, page, update);
     QObject::connect(ds, &TDataSet::rowRemoved, page, update);
+    if (!ds->property(kCountedField).toString().isEmpty())
+      QObject::connect(ds, &TDataSet::rowChanged, page, update);
   }
   update();
 }

@@ -93,11 +93,16 @@ private:
 void ShowCountOnTab(QWidget *page, const QString &caption, TDataSet *dataSet);
 // The same with the rows of several lists added up.
 void ShowCountOnTab(QWidget *page, const QString &caption, const QList<TDataSet *> &dataSets);
+// Counts only the rows of list whose field holds value, as a grid that
+// shows only those does; read or not.
+void CountOnlyRowsWhere(TDataSet *list, const QString &field, const QVariant &value);
 // The lists whose rows a page's caption counts (none when it counts none).
 QList<TDataSet *> CountedOnTab(const QWidget *page);
 // The rows of a list: those read, or while it is not read (it waits for
 // its page) the number counted for it.
 int ListRowCount(const TDataSet *list);
 void SetUnreadRowCount(TDataSet *list, int rows);
+// The field and value of CountOnlyRowsWhere; empty when every row counts.
+QString CountedField(const TDataSet *list, QVariant *value);
 // Writes the caption now (for counts that change without a signal).
 void UpdateCountOnTab(QWidget *page);

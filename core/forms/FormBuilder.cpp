@@ -65,7 +65,10 @@ TBoundField TFormFields::Memo(const QString &field, const QString &label, const 
 TBoundField TFormFields::Check(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QCheckBox>(field, name);
   e->setText(label);
-  return {QString(), e, &m_bindings.Check(e, field)};
+  // The box's own text is its caption: no label beside it.
+  TFieldBinding &binding = m_bindings.Check(e, field);
+  binding.setProperty("Caption", label);
+  return {QString(), e, &binding};
 }
 
 TBoundField TFormFields::Date(const QString &field, const QString &label, const QString &name) {

@@ -21,7 +21,7 @@ QString SavePhaseName(TSavePhase phase) {
 }
 
 ESaveStepFailed::ESaveStepFailed(const QString &step, const QString &error)
-    : Exception(step + QStringLiteral(": ") + error), m_step(step), m_error(error) {}
+    : Exception(step.isEmpty() ? error : step + QStringLiteral(": ") + error), m_step(step), m_error(error) {}
 
 void TSavePipeline::Add(TSaveStep step) { m_steps.push_back(std::move(step)); }
 

@@ -34,7 +34,8 @@ struct TSaveStep {
   bool NamedInErrors = true;
 };
 
-// A step that threw: its message names the step ("<step>: <error>").
+// A step that threw: its message names the step ("<step>: <error>"), when
+// it has a name the user knows.
 class ESaveStepFailed : public Exception {
 public:
   ESaveStepFailed(const QString &step, const QString &error);

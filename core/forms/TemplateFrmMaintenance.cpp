@@ -302,7 +302,7 @@ void TTemplateMaintenanceFrm::FormCreate() {
 
 // --- states ------------------------------------------------------------------------
 
-void TTemplateMaintenanceFrm::NoOpHook(int) {}
+void TTemplateMaintenanceFrm::NoOpHook(qint64) {}
 
 void TTemplateMaintenanceFrm::SetFormState(int State) {
   const bool wasEditing = FormState == fsInsert || FormState == fsEdit;

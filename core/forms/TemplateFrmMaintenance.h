@@ -159,7 +159,7 @@ public:
   // On failure the error is shown and the window closes.
   void FormCreate() override;
 
-  virtual void NoOpHook(int ID);
+  virtual void NoOpHook(qint64 ID);
   virtual void SetFormState(int State);
   // Shows Value in PrimaryIDPnl; storing and loading are the record form's.
   virtual void SetPrimaryID(qint64 Value);

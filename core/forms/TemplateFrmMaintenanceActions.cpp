@@ -27,7 +27,7 @@ namespace {
 const QString kReportList = QStringLiteral("sa_Report_ReportList_ByUserIDFormName");
 const char *const kTag = "Tag";
 
-int tagOf(const QObject *o) { return o ? o->property(kTag).toInt() : 0; }
+qint64 tagOf(const QObject *o) { return o ? o->property(kTag).toLongLong() : 0; }
 
 // Result-grid rows in their current order (the user's sorting and filter),
 // with the current row and the grid's updates given back afterwards, also
@@ -87,7 +87,7 @@ void TProjectTemplateMaintenanceFrm::FillReportMenu() {
     list.Open();
     for (list.First(); !list.Eof(); list.Next()) {
       QAction *item = ReportMenu->addAction(list.FieldByName(u"ReportName").AsString());
-      item->setProperty(kTag, list.FieldByName(u"ReportID").AsInteger());
+      item->setProperty(kTag, list.FieldByName(u"ReportID").AsLargeInt());
       connect(item, &QAction::triggered, this, [this, item] { RunReport(item); });
     }
     list.Close();

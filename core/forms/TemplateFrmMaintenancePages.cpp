@@ -145,7 +145,9 @@ void TProjectTemplateMaintenanceFrm::countUnreadLists(const std::vector<TADOStor
         // Counted with the parameters it will be read with.
         if (list->BeforeOpen)
           list->BeforeOpen(*list);
-        counts << QLatin1Char('(') + list->CountQuery(params) + QLatin1Char(')');
+        QVariant value;
+        const QString field = CountedField(list, &value);
+        counts << QLatin1Char('(') + list->CountQuery(params, field, value) + QLatin1Char(')');
         counted.push_back(list);
         break;
       }

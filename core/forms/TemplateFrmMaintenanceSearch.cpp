@@ -8,6 +8,7 @@
 #include "DMSetting.h"
 #include "DateEdit.h"
 #include "Exceptions.h"
+#include "FieldBindings.h"
 #include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
@@ -595,13 +596,25 @@ void TTemplateMaintenanceFrm::ScrollTimerTimer() { ScrollTimer->stop(); }
 // --- the result grid ---------------------------------------------------------------------
 
 void TTemplateMaintenanceFrm::captionResultColumns() {
+  // A column no search field names takes the caption the form shows beside
+  // the field's editor, rather than the field's name.
+  QHash<QString, QString> formCaptions;
+  for (const TFieldBindings *set : findChildren<TFieldBindings *>())
+    for (const auto &binding : set->Bindings())
+      if (!binding->property("Caption").toString().isEmpty() && !formCaptions.contains(binding->FieldName().toLower()))
+        formCaptions.insert(binding->FieldName().toLower(), binding->NameInWords());
   for (int i = 0; i < sa_SearchResults_DS->FieldCount(); ++i) {
     TField &column = sa_SearchResults_DS->Fields(i);
+    bool named = false;
     for (const TSearchFieldDef &def : SearchFields)
       if (def.ProcName.compare(column.FieldName(), Qt::CaseInsensitive) == 0 && !def.DisplayName.isEmpty()) {
         column.DisplayLabel = def.DisplayName;
+        named = true;
         break;
       }
+    if (!named)
+      if (const auto caption = formCaptions.constFind(column.FieldName().toLower()); caption != formCaptions.cend())
+        column.DisplayLabel = *caption;
   }
 }
 

@@ -307,7 +307,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   } catch (const Exception &) {
   }
 
-  Validation->NoOpHook = [this](int id) { NoOpHook(id); };
+  Validation->NoOpHook = [this](qint64 id) { NoOpHook(id); };
   Validation->CancelRecord = [this] { CancelAction->trigger(); };
   Validation->SetPrimaryID = [this](qint64 id) { SetPrimaryID(id); };
   Validation->EditRecord = [this] { EditAction->trigger(); };

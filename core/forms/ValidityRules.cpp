@@ -302,7 +302,7 @@ TValidationPage::TValidationPage(QWidget *form, QTabWidget *pageControl) : QWidg
       NoOpHook(selectedDuplicateID());
   });
   connect(CancelNewDuplicateAction, &QAction::triggered, this, [this] {
-    const int id = selectedDuplicateID();
+    const qint64 id = selectedDuplicateID();
     if (CancelRecord)
       CancelRecord();
     if (SetPrimaryID)
@@ -421,14 +421,14 @@ void TValidationPage::ShowValidationPage() { SearchPageControl->setCurrentWidget
 
 void TValidationPage::ShowDuplicationPage() { SearchPageControl->setCurrentWidget(DuplicationTS); }
 
-int TValidationPage::selectedDuplicateID() const {
+qint64 TValidationPage::selectedDuplicateID() const {
   TDataSet &ds = *sa_PossibleDuplicatesSP;
   if (!ds.Active() || ds.IsEmpty())
     return 0;
   const TField *id = ds.FindField(u"PrimaryID");
   if (!id)
     id = &ds.Fields(0);
-  return id->IsNull() ? 0 : id->AsInteger();
+  return id->IsNull() ? 0 : id->AsLargeInt();
 }
 
 void TValidationPage::checkUniquenessColumn() {

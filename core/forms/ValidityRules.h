@@ -124,7 +124,7 @@ public:
   QAction *ContinueWithNewDuplicationAction = nullptr;
 
   // --- what the duplicate actions call on the form
-  std::function<void(int)> NoOpHook;
+  std::function<void(qint64)> NoOpHook;
   std::function<void()> CancelRecord;   // the action of TemplateCancelBtn
   std::function<void(qint64)> SetPrimaryID;
   std::function<void()> EditRecord;     // the action of TemplateEditBtn
@@ -184,7 +184,7 @@ private:
   bool evaluate(TDataSet &dataSet, const TValidityRule &rule, bool checkTodayRules, QString &message);
   bool runRuleProcedure(TDataSet &dataSet, const TValidityRule &rule, QString &message);
   void checkUniquenessColumn();
-  int selectedDuplicateID() const;
+  qint64 selectedDuplicateID() const;
   TADOConnection *connection() const;
 
   QPointer<QWidget> m_form;

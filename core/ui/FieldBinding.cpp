@@ -155,7 +155,7 @@ bool TFieldBinding::Commit() {
   return true;
 }
 
-QString TFieldBinding::InvalidMessage() const {
+QString TFieldBinding::NameInWords() const {
   // The caption the form shows beside the editor, when the form gave one.
   QString name = property("Caption").toString();
   name.remove(QLatin1Char('&'));
@@ -170,6 +170,11 @@ QString TFieldBinding::InvalidMessage() const {
     if (!name.contains(QLatin1Char(' ')))
       name.replace(wordStart, QStringLiteral(" "));
   }
+  return name;
+}
+
+QString TFieldBinding::InvalidMessage() const {
+  const QString name = NameInWords();
   QString message = QStringLiteral("'%1' is not a valid value for %2").arg(m_editor ? EditorText() : QString(), name);
   if (const QString expected = m_editor ? ExpectedForm() : QString(); !expected.isEmpty())
     message += QStringLiteral("\n\n") + expected;

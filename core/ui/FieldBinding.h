@@ -49,6 +49,9 @@ public:
   // "'31/2' is not a valid value for Start Date", and what the editor
   // takes, when it can say.
   QString InvalidMessage() const;
+  // The caption the form shows beside the editor, else the field's name in
+  // words ("Purchase Price").
+  QString NameInWords() const;
 
 protected:
   // Shows the field's value; no field (or an inactive dataset) shows empty.

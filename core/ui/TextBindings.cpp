@@ -2,12 +2,15 @@
 
 #include "DataSet.h"
 #include "DateEdit.h"
+#include "MessageService.h"
 #include "NumberText.h"
 #include "PictureMask.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -21,12 +24,44 @@ bool isWholeNumber(TFieldType type) {
 
 TTextBinding::TTextBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor)
     : TFieldBinding(dataSet, fieldName, editor) {
+  // The editor cuts an insertion at its maximum length without a word; a
+  // typed key that does not fit is seen, a pasted tail is not. A cut is
+  // followed by the edit it made in the same event; a refused key by none.
+  connect(editor, &QLineEdit::inputRejected, this, [this] {
+    m_cut = this->editor()->text().size() >= this->editor()->maxLength();
+    QTimer::singleShot(0, this, [this] { m_cut = false; });
+  });
   connect(editor, &QLineEdit::textEdited, this, [this] {
+    if (m_cut) {
+      m_cut = false;
+      const QString told = tr("%1 takes at most %2 characters: the pasted text was cut to fit.")
+                               .arg(NameInWords())
+                               .arg(this->editor()->maxLength());
+      // Said once the editor has finished the edit.
+      QTimer::singleShot(0, this, [this, told] {
+        MessageDlg(told, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, Editor());
+      });
+    }
+    keepToOneLine();
     SetEditorInvalid(this->editor(), !FitsPictureMask(this->editor()));
     Changed();
   });
   WatchFocusAndKeys();
   Refresh();
+}
+
+void TTextBinding::keepToOneLine() {
+  static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\t\\n\\v\\f\\r\\x{2028}\\x{2029}]"));
+  QLineEdit *line = editor();
+  const QString text = line->text();
+  if (!text.contains(breaks))
+    return;
+  const int cursor = line->cursorPosition();
+  const int before = int(text.left(cursor).count(QStringLiteral("\r\n")));
+  QString oneLine = text;
+  oneLine.replace(breaks, QStringLiteral(" "));
+  line->setText(oneLine);
+  line->setCursorPosition(cursor - before);
 }
 
 QLineEdit *TTextBinding::editor() const { return static_cast<QLineEdit *>(Editor()); }

@@ -25,6 +25,11 @@ protected:
 
 private:
   QLineEdit *editor() const;
+  // Tabs and line breaks pasted or dropped become spaces.
+  void keepToOneLine();
+
+  // The editor left out what went past the field's length.
+  bool m_cut = false;
 };
 
 // Lines of text; Enter starts a new line.

@@ -132,7 +132,7 @@ COMMENT ON FUNCTION "TaskSchedule_ExpandDates"(integer, integer, integer, boolea
 -- every 2 weeks on Monday, Wednesday starting 04 Mar 2024 until 31 Dec
 -- 2024". Null when there is no such row.
 CREATE OR REPLACE FUNCTION "TaskSchedule_Description"(
-  "TaskScheduleID" integer)
+  "TaskScheduleID" bigint)
 RETURNS text
 LANGUAGE sql STABLE
 AS $$
@@ -170,4 +170,4 @@ AS $$
   WHERE t."TaskScheduleID" = "TaskSchedule_Description"."TaskScheduleID"
 $$;
 
-COMMENT ON FUNCTION "TaskSchedule_Description"(integer) IS 'A recurrence described in words.';
+COMMENT ON FUNCTION "TaskSchedule_Description"(bigint) IS 'A recurrence described in words.';

@@ -25,7 +25,7 @@ SELECT "sa_Define_List"('LU_ServiceType_All', '"LU_ServiceType"', ARRAY['Service
 -- Accounts for lookup combos: code and description in one text.
 CREATE OR REPLACE FUNCTION "LU_Account_All"()
 RETURNS TABLE (
-  "AccCombined" varchar(603), "AccountID" integer, "AccountCode" varchar(500),
+  "AccCombined" varchar(603), "AccountID" bigint, "AccountCode" varchar(500),
   "AccountDescription" varchar(100), "InActive" boolean, "Expense" boolean, "Revenue" boolean,
   "AccountSegmentID1" bigint, "AccountSegmentID2" bigint, "AccountSegmentID3" bigint,
   "AccountSegmentID4" bigint, "AccountSegmentID5" bigint, "AccountSegmentID6" bigint,
@@ -81,6 +81,8 @@ COMMENT ON FUNCTION "Account_LikeLiteral"(text) IS 'A text with the wildcards of
 -- is listed whenever the filters match it, wherever it stands.
 DROP FUNCTION IF EXISTS "Account_DetailedList_All"(integer, integer, integer, integer, integer, integer, integer,
                                                    integer, varchar, varchar, boolean);
+DROP FUNCTION IF EXISTS "Account_DetailedList_All"(bigint, bigint, bigint, bigint, bigint, bigint, bigint,
+                                                   bigint, varchar, varchar, boolean, integer);
 CREATE OR REPLACE FUNCTION "Account_DetailedList_All"(
   "AccountSegmentID1" bigint DEFAULT NULL, "AccountSegmentID2" bigint DEFAULT NULL,
   "AccountSegmentID3" bigint DEFAULT NULL, "AccountSegmentID4" bigint DEFAULT NULL,
@@ -89,7 +91,7 @@ CREATE OR REPLACE FUNCTION "Account_DetailedList_All"(
   "AccountCode" varchar(255) DEFAULT NULL,
   "AccountDescription" varchar(255) DEFAULT NULL,
   "InActive" boolean DEFAULT false,
-  "ShownAccountID" integer DEFAULT NULL)
+  "ShownAccountID" bigint DEFAULT NULL)
 RETURNS SETOF "Account_DetailedListRow"
 LANGUAGE plpgsql STABLE
 AS $$
@@ -137,7 +139,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "Account_DetailedList_All"(bigint, bigint, bigint, bigint, bigint, bigint, bigint,
-                                               bigint, varchar, varchar, boolean, integer) IS
+                                               bigint, varchar, varchar, boolean, bigint) IS
   'Accounts filtered by segment values, code start and description part, with their segment codes.';
 
 -- The value of the debtor segment that stands for a customer; null when

@@ -8,7 +8,7 @@ SELECT "sa_Define_List"('LU_ReportScheduleDateList', '"LU_ReportScheduleDate"', 
 
 -- The recurrence of a schedule in words; no row without a recurrence.
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleDesc"(
-  "TaskScheduleID" integer)
+  "TaskScheduleID" bigint)
 RETURNS TABLE ("TaskDesc" text)
 LANGUAGE sql STABLE
 AS $$
@@ -16,7 +16,7 @@ AS $$
   SELECT d FROM "TaskSchedule_Description"("sa_Report_ScheduleDesc"."TaskScheduleID") d WHERE d IS NOT NULL
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ScheduleDesc"(integer) IS 'The recurrence of a report schedule in words.';
+COMMENT ON FUNCTION "sa_Report_ScheduleDesc"(bigint) IS 'The recurrence of a report schedule in words.';
 
 -- The schedules of a report, each described by its recurrence and its
 -- recipients.
@@ -41,7 +41,7 @@ COMMENT ON FUNCTION "sa_Report_ScheduleDetails"(bigint) IS 'The schedules of a r
 
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleDetails_ByReportScheduleID"(
   "ReportScheduleID" bigint)
-RETURNS TABLE ("ReportScheduleID" bigint, "ReportID" bigint, "TaskScheduleID" integer, "ParamStr" varchar)
+RETURNS TABLE ("ReportScheduleID" bigint, "ReportID" bigint, "TaskScheduleID" bigint, "ParamStr" varchar)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
@@ -93,7 +93,7 @@ COMMENT ON FUNCTION "sa_Report_LU_Recipients"() IS 'The contacts scheduled repor
 CREATE OR REPLACE FUNCTION "sa_Report_ScheduleInsert"(
   "ReportScheduleID" INOUT bigint,
   "ReportID" bigint,
-  "TaskScheduleID" integer,
+  "TaskScheduleID" bigint,
   "ParamStr" varchar,
   "ContactList" varchar)
 LANGUAGE plpgsql VOLATILE
@@ -144,5 +144,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Report_ScheduleInsert"(bigint, bigint, integer, varchar, varchar) IS
+COMMENT ON FUNCTION "sa_Report_ScheduleInsert"(bigint, bigint, bigint, varchar, varchar) IS
   'Writes a report schedule with its recipients; the creator is the session user''s contact.';

@@ -296,14 +296,28 @@ INSTANTIATE_TEST_SUITE_P(
                  0, true, 0}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(EditSessionTest, SaveStopsNamingTheListThatIsRefused) {
+struct RefusedListCase {
+  const char *label;
+  const char *caption; // given to the session for the list; empty: none
+  const char *told;
+};
+
+class RefusedListTest : public EditSessionTest, public ::testing::WithParamInterface<RefusedListCase> {};
+
+// The list is named by the caption the form gave it, never by the name of
+// its dataset, which means nothing to the user.
+TEST_P(RefusedListTest, SaveStopsSayingWhyInTheUsersWords) {
+  const RefusedListCase &c = GetParam();
   TWidgetDetailsFrm *form = EditedForm();
   TADOStoredProc *extra = NewWidgetList(form, form->FormConnection);
   extra->setObjectName(QStringLiteral("ExtraWidgetsSP"));
+  if (*c.caption)
+    form->Session->Own(extra, QString::fromUtf8(c.caption));
   // The record's own key: the list's row cannot be written.
   AddRow(*extra, form->PrimaryID, QStringLiteral("Clash"));
-  messages.Expect(QStringLiteral("ExtraWidgetsSP"), mrOk);
+  messages.Expect(QStringLiteral("already used"), mrOk);
   Save(*form);
+  EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.told)});
   EXPECT_EQ(form->FormState, fsEdit) << "the edit stays for the user to correct";
   EXPECT_TRUE(form->FormConnection->InTransaction());
   EXPECT_EQ(extra->State(), TDataSetState::dsInsert);
@@ -312,6 +326,15 @@ TEST_F(EditSessionTest, SaveStopsNamingTheListThatIsRefused) {
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
   EXPECT_EQ(Widgets(QStringLiteral("Clash")), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RefusedListTest,
+    ::testing::Values(RefusedListCase{"Captioned", "Extra widgets",
+                                      "Extra widgets: This value is already used by another record. Please enter a "
+                                      "different one."},
+                      RefusedListCase{"Uncaptioned", "",
+                                      "This value is already used by another record. Please enter a different one."}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // --- dependent lists ----------------------------------------------------------------------
 

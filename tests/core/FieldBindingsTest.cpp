@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +243,59 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"MemoWithinItsSize", Kind::Memo, "Remark", "abcdefghijkl", QStringLiteral("abcdefghij"),
                   "abcdefghij"}),
     [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+struct PasteCase {
+  const char *name;
+  const char *field; // a one-line text field: Name(20) or Remark(10)
+  QString held;      // in the editor before, the cursor at its end
+  QString pasted;
+  QString written;
+  // The message that says the paste was cut; empty: none.
+  QString told{};
+};
+
+void PrintTo(const PasteCase &c, std::ostream *os) { *os << c.name; }
+
+class FieldBindingsPasteTest : public FieldBindingsTest, public ::testing::WithParamInterface<PasteCase> {};
+
+// A one-line field takes one line, whatever the clipboard holds, and says
+// when it had to leave the end of a pasted text out.
+TEST_P(FieldBindingsPasteTest, AOneLineFieldTakesOneLineAndSaysWhatItCuts) {
+  ScriptedMessages messages;
+  const PasteCase &c = GetParam();
+  QWidget *editor = bind(Kind::Text, QString::fromLatin1(c.field));
+  table.Edit();
+  type(editor, c.held);
+  QGuiApplication::clipboard()->setText(c.pasted);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  leave();
+  EXPECT_EQ(value(QString::fromLatin1(c.field)), QVariant(c.written));
+  EXPECT_EQ(textOf(editor), c.written);
+  EXPECT_EQ(messages.Texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, FieldBindingsPasteTest,
+    ::testing::Values(
+        PasteCase{"TabsAndLineBreaksBecomeSpaces", "Name", "", "Pump\tshed\nnorth\r\nend", "Pump shed north end"},
+        PasteCase{"IntoTypedText", "Name", "Hot ", "water\npump", "Hot water pump"},
+        PasteCase{"LongerThanTheFieldIsCutAndSaid", "Remark", "", "Boiler room two",
+                  "Boiler roo", "Remark takes at most 10 characters: the pasted text was cut to fit."},
+        PasteCase{"FillingTheFieldExactlyIsNotACut", "Remark", "Boiler", " two", "Boiler two"}),
+    [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
+
+TEST_F(FieldBindingsTest, AKeyTypedIntoAFullFieldIsLeftOutWithoutAWord) {
+  ScriptedMessages messages;
+  bind(Kind::Text, QStringLiteral("Remark"));
+  table.Edit();
+  type(&nameEdit, QStringLiteral("Boiler two"));
+  QTest::keyClicks(&nameEdit, QStringLiteral("xy"));
+  QCoreApplication::processEvents();
+  leave();
+  EXPECT_EQ(value(u"Remark"), QVariant(QStringLiteral("Boiler two")));
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
 
 struct InvalidCase {
   const char *name;

@@ -8,10 +8,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
@@ -189,6 +191,52 @@ TEST_F(MainFrmTest, WebLinksSayWhyTheyDoNotOpen) {
   EXPECT_EQ(opened.size(), 2);
   dm->OpenUrl = nullptr;
 }
+
+struct DesktopOpenCase {
+  const char *label;
+  int exitCode; // of xdg-open
+  bool said;    // "No web browser could be started ..."
+};
+
+class WebLinkOpenTest : public MainFrmTest, public ::testing::WithParamInterface<DesktopOpenCase> {};
+
+// xdg-open starts whether or not a browser is installed: its exit says
+// whether the address was opened. The xdg-open run here stands in for the
+// desktop's, writing what it was given.
+TEST_P(WebLinkOpenTest, AWebLinkSaysWhenNoBrowserOpenedIt) {
+  const DesktopOpenCase &c = GetParam();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString given = folder.filePath(QStringLiteral("given"));
+  QFile script(folder.filePath(QStringLiteral("xdg-open")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(given).arg(c.exitCode).toUtf8());
+  script.close();
+  script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", folder.path().toUtf8() + ':' + path);
+  TMainFrm &main = Open();
+  dm->OpenUrl = nullptr;
+  messages.Clear();
+  main.ReleaseNotesAction->trigger();
+  qputenv("PATH", path);
+  QFile written(given);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(written.readAll()), main.WebAddress(QStringLiteral("ReleaseNotesURL")));
+  if (c.said) {
+    ASSERT_EQ(messages.Shown().size(), 1);
+    EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("No web browser could be started to open https://")));
+  } else {
+    EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(u'|').toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, WebLinkOpenTest,
+                         ::testing::Values(DesktopOpenCase{"Opened", 0, false},
+                                           // xdg-open's "a required tool could not be found"
+                                           DesktopOpenCase{"NoBrowser", 3, true},
+                                           DesktopOpenCase{"BrowserFailed", 4, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(MainFrmTest, HelpWithoutAHelpFileSaysSoAndOffersTheWebsite) {
   TMainFrm &main = Open();

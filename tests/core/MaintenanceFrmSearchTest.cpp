@@ -423,6 +423,23 @@ TEST_F(MaintenanceFrmSearchTest, ResultColumnsTakeTheNamesOfTheirSearchFields) {
       << "a column no search field names keeps its own";
 }
 
+// A column that is no search field takes the caption the form gives its
+// field, not the field's name.
+TEST_F(MaintenanceFrmSearchTest, ResultColumnsNoSearchFieldNamesTakeTheFormsCaptions) {
+  Sql(QStringLiteral("DELETE FROM \"sa_SearchField\" WHERE \"ProcName\" = 'Qty'"));
+  AddWidget(QStringLiteral("Bolt"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->GoBtn->click();
+  const TDataSetModel *model = form->SearchResultsLink->Model();
+  EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("Qty")), Qt::Horizontal).toString(),
+            QStringLiteral("Quantity"));
+  EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("Code")), Qt::Horizontal).toString(),
+            QStringLiteral("Code"));
+  EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("WidgetID")), Qt::Horizontal).toString(),
+            QStringLiteral("WidgetID"))
+      << "a column the form shows no editor for keeps its own";
+}
+
 TEST_F(MaintenanceFrmSearchTest, TheFieldListIsReadAgainWhenItDropsDown) {
   TWidgetDetailsFrm *form = OpenForm();
   form->ChooseSearchField(1, QStringLiteral("Qty"));

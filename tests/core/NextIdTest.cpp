@@ -4,6 +4,10 @@
 #include "LoginFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <latch>
@@ -205,6 +209,97 @@ TEST_F(NextIdTest, KeysTheServerTakesForATableAreBigint) {
   c.RollbackTrans();
   ASSERT_EQ(found.Rows(), 1);
   EXPECT_EQ(QString::fromUtf8(found.Value(0, 0)), QStringLiteral("\"NarrowKeyProbe\".\"NarrowKeyProbeID\""));
+}
+
+// The key names the program takes keys of: "GetNextID" with a name written
+// out, and the tables of record forms, child lists and check lists, whose
+// New takes a key of their TableName or LinkTable. Read from the sources, so
+// a form written later is covered.
+QStringList keyNamesTheProgramTakes() {
+  static const QRegularExpression taken(QStringLiteral(
+      R"re((?:GetNextID\(|\bTableName\s*=\s*|\bLinkTable\s*=\s*)(?:S|QStringLiteral)\("([A-Za-z_][A-Za-z0-9_]*)"\))re"));
+  QStringList names;
+  const QDir root(QStringLiteral(TAVIMOR_SOURCE_DIR));
+  for (const QString &folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (folder == QLatin1String("tests") || folder == QLatin1String("bench") || folder.startsWith(QLatin1String("build")))
+      continue;
+    QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile file(it.next());
+      if (!file.open(QIODevice::ReadOnly))
+        continue;
+      for (const QRegularExpressionMatch &m : taken.globalMatch(QString::fromUtf8(file.readAll())))
+        if (!names.contains(m.captured(1)))
+          names << m.captured(1);
+    }
+  }
+  return names;
+}
+
+// Keys the program takes that are still integer, each to be widened with
+// the columns and functions that carry it, as the *_wide_keys.sql files do.
+// The list only shrinks: a key widened leaves it, and no key joins it.
+const char *const kProgramKeysNotYetWide[] = {
+    "AssetCertificate.AssetCertificateID", "AssetComponent.AssetComponentID", "AssetDeprRate.AssetDeprRateID",
+    "AssetReading.AssetReadingID", "AssetReadingValue.AssetReadingValueID",
+    "AssetTypeDeficiency.AssetTypeDeficiencyID", "AssetTypeDeprSchedule.AssetTypeDeprScheduleID",
+    "AssetTypeDeprScheduleCondition.AssetTypeDeprScheduleConditionID",
+    "AssetTypeDeprScheduleRate.AssetTypeDeprScheduleRateID", "AssetTypeFrequency.AssetTypeFrequencyID",
+    "AssetTypeFrequencyCheck.AssetTypeFrequencyCheckID", "AssetTypeImport.AssetTypeImportID",
+    "AssetTypeJSA.AssetTypeJSAID", "Comment.CommentID", "Company.CompanyID", "CompanyAddress.CompanyAddressID",
+    "CompanyComment.CompanyCommentID", "CompanyCompType.CompanyCompTypeID", "CompanyContact.CompanyContactID",
+    "CompanyContactAuthorisation.CompanyContactAuthorisationID", "CompanyContactLeave.CompanyContactLeaveID",
+    "CompanyContactRole.CompanyContactRoleID", "CompanyContactTraining.CompanyContactTrainingID",
+    "CompanyCostType.CompanyCostTypeID", "CompanyCostTypeRate.CompanyCostTypeRateID",
+    "CompanyDepartment.CompanyDepartmentID", "CompanyRegion.CompanyRegionID",
+    "CompanySupplier.CompanySupplierID", "CompanyTenant.CompanyTenantID", "CompanyWorkType.CompanyWorkTypeID",
+    "CompanyWorkTypeDate.CompanyWorkTypeDateID", "CompanyWorkTypeDateRate.CompanyWorkTypeDateRateID",
+    "DocumentContentType.DocumentContentTypeID", "DocumentKeyword.DocumentKeywordID",
+    "DocumentUsage.DocumentUsageID", "Inventory.InventoryID", "Key.KeyID",
+    "KeyApprovalContact.KeyApprovalContactID", "KeyContact.KeyContactID", "KeyLock.KeyLockID",
+    "LU_AssetType.AssetTypeID", "LU_AssetTypeField.AssetTypeFieldID",
+    "LU_AssetTypeFieldValue.AssetTypeFieldValueID", "LU_JobStatus.JobStatusID",
+    "LU_JobStatusReport.JobStatusReportID", "LU_JobType.JobTypeID", "LU_JobTypeContact.JobTypeContactID",
+    "LU_JobTypeField.JobTypeFieldID", "LU_JobTypeFieldValue.JobTypeFieldValueID", "LU_RoomType.RoomTypeID",
+    "LU_RoomTypeField.RoomTypeFieldID", "LU_RoomTypeFieldValue.RoomTypeFieldValueID",
+    "LU_ServiceType.ServiceTypeID", "Lock.LockID", "Site.SiteID", "SiteAuthorisation.SiteAuthorisationID",
+    "SiteBuilding.SiteBuildingID", "SiteBuildingCompany.SiteBuildingCompanyID",
+    "SiteBuildingLevel.SiteBuildingLevelID", "SiteBuildingLevelRoom.SiteBuildingLevelRoomID",
+    "SiteComments.SiteCommentID", "SiteContact.SiteContactID", "SiteCosts.SiteCostID",
+    "SiteTenancy.SiteTenancyID", "Store.StoreID", "StorePosition.StorePositionID",
+    "sa_SecurityLevel.SecurityLevel"};
+
+// The same holds for the keys the program takes for a table: the column
+// of its single-column primary key holds a bigint.
+TEST_F(NextIdTest, KeysTheProgramTakesForATableAreBigint) {
+  const QStringList names = keyNamesTheProgramTakes();
+  // The scan finds what it is about: a form's table, a child list's, and a
+  // name written out.
+  for (const char *name : {"Job", "CompanyContactLeave", "Account"})
+    ASSERT_TRUE(names.contains(QLatin1String(name))) << name;
+  const QStringList narrow =
+      Scalar(QStringLiteral("SELECT string_agg(DISTINCT c.relname || '.' || a.attname, ',') "
+                            "FROM unnest(string_to_array($1, ',')) n(name) "
+                            "JOIN pg_class c ON c.relname = n.name AND c.relnamespace = 'public'::regnamespace "
+                            "  AND c.relkind IN ('r', 'p') "
+                            "JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 "
+                            "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
+                            "WHERE a.atttypid IN ('smallint'::regtype, 'integer'::regtype)"),
+             {SqlParam::Text(names.join(QLatin1Char(',')).toUtf8())})
+          .split(QLatin1Char(','));
+  QStringList listed;
+  for (const char *key : kProgramKeysNotYetWide)
+    listed << QLatin1String(key);
+  QStringList newlyNarrow, widened;
+  for (const QString &key : narrow)
+    if (key != QLatin1String("<null>") && !listed.contains(key))
+      newlyNarrow << key;
+  for (const QString &key : listed)
+    if (!narrow.contains(key))
+      widened << key;
+  EXPECT_EQ(newlyNarrow.join(QStringLiteral(", ")).toStdString(), "") << "keys the program takes that are integer";
+  EXPECT_EQ(widened.join(QStringLiteral(", ")).toStdString(), "") << "widened: take them off the list";
 }
 
 // A key that is bigint is bigint wherever it is carried under its own name:

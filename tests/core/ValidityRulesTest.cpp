@@ -535,11 +535,14 @@ protected:
       CREATE OR REPLACE FUNCTION "Test_DuplicateCheckPlain"("Name" varchar)
       RETURNS TABLE ("PrimaryID" integer, "CompanyName" varchar)
       LANGUAGE sql STABLE AS $$ SELECT 11, 'Acme'::varchar $$;
+      CREATE OR REPLACE FUNCTION "Test_DuplicateCheckWide"("Name" varchar)
+      RETURNS TABLE ("PrimaryID" bigint, "CompanyName" varchar, "UniquenessViolations" integer)
+      LANGUAGE sql STABLE AS $$ SELECT 2147483648, 'Acme'::varchar, 0 $$;
     )SQL"));
     page->sa_PossibleDuplicatesSP->SetConnection(dm->ADOConnection);
-    page->NoOpHook = [this](int id) { calls << QStringLiteral("NoOpHook %1").arg(id); };
+    page->NoOpHook = [this](qint64 id) { calls << QStringLiteral("NoOpHook %1").arg(id); };
     page->CancelRecord = [this] { calls << QStringLiteral("Cancel"); };
-    page->SetPrimaryID = [this](int id) { calls << QStringLiteral("SetPrimaryID %1").arg(id); };
+    page->SetPrimaryID = [this](qint64 id) { calls << QStringLiteral("SetPrimaryID %1").arg(id); };
     page->EditRecord = [this] { calls << QStringLiteral("Edit"); };
   }
   void OpenDuplicates(const char *procedure) {
@@ -560,6 +563,16 @@ TEST_F(DuplicatePageTest, CancelNewUsesTheSelectedRecord) {
                                 QStringLiteral("SetPrimaryID 12"), QStringLiteral("Edit")}));
   EXPECT_FALSE(page->sa_PossibleDuplicatesSP->Active());
   EXPECT_EQ(page->SearchPageControl->currentWidget()->objectName(), QStringLiteral("SearchResultsTS"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// Keys go past the integer range; the record picked is the one opened.
+TEST_F(DuplicatePageTest, CancelNewUsesASelectedRecordPastTheIntegerRange) {
+  OpenDuplicates("Test_DuplicateCheckWide");
+  page->ViewSelectedDuplicateAction->trigger();
+  page->CancelNewDuplicateAction->trigger();
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("NoOpHook 2147483648"), QStringLiteral("Cancel"),
+                                QStringLiteral("SetPrimaryID 2147483648"), QStringLiteral("Edit")}));
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 

@@ -441,13 +441,18 @@ TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThr
                      "WHERE \"CompanyContactID\" = 601"));
   TCompanyDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
+  // The tab counts the contacts the list shows, before it is read and after.
+  const auto caption = [form] {
+    return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->ContactsTS));
+  };
+  EXPECT_FALSE(form->CompanyContactSP->Active());
+  EXPECT_EQ(caption(), QStringLiteral("Contacts (1)"));
   form->DetailsPageControl->setCurrentWidget(form->ContactsTS);
   // The details are of the contact listed, not of the first one read.
   EXPECT_EQ(form->CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger(), 602);
   EXPECT_EQ(form->FirstNameEdit->text(), QStringLiteral("Ben"));
   EXPECT_EQ(form->CompanyContactSP->RecordCount(), 2);
-  EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->ContactsTS)),
-            QStringLiteral("Contacts (2)"));
+  EXPECT_EQ(caption(), QStringLiteral("Contacts (1)"));
   QAbstractItemModel *rows = form->ContactGrid->model();
   ASSERT_EQ(rows->rowCount(), 1);
   EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("602"));
@@ -462,8 +467,10 @@ TEST_F(CompanyDetailsFrmTest, ContactListShowsOnlyAvailableContactsAndChoosesThr
   form->CompanyContactSP->Edit();
   form->CompanyContactSP->FieldByName(u"ContactStatusID").SetValue(3);
   EXPECT_EQ(rows->rowCount(), 0);
+  EXPECT_EQ(caption(), QStringLiteral("Contacts (0)"));
   form->CompanyContactSP->FieldByName(u"ContactStatusID").SetValue(1);
   EXPECT_EQ(rows->rowCount(), 1);
+  EXPECT_EQ(caption(), QStringLiteral("Contacts (1)"));
 }
 
 // Contact rows: black text on green for an available contact, on red for

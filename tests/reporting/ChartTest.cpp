@@ -2,10 +2,12 @@
 
 #include "FrmChart.h"
 #include "DataSet.h"
+#include "DateEdit.h"
 #include "LookupComboBox.h"
 #include "TemplateFrmMain.h"
 
 #include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QValueAxis>
@@ -13,7 +15,9 @@
 #include <QItemSelectionModel>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -82,6 +86,49 @@ TEST_F(ChartFrmTest, DrawsTheCurrentChartAndEachOtherSelectedOneOnce) {
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
   form->close();
 }
+
+struct LabelFitCase {
+  const char *label;
+  int viewBy; // Day, Week, Month, Year
+  int days;   // from the start date to today
+  int type;   // Bar, Horiz. Bar, Line
+  int angle;  // of the period labels under the chart
+};
+
+class ChartLabelFitTest : public ChartFrmTest, public ::testing::WithParamInterface<LabelFitCase> {};
+
+// Period labels that would be cut to "…" side by side stand upright; the
+// few periods of a longer view keep theirs flat.
+TEST_P(ChartLabelFitTest, PeriodLabelsAreReadableAtFullWidth) {
+  const LabelFitCase &c = GetParam();
+  auto *form = Keep(new TChartFrm);
+  form->resize(1280, 760);
+  form->show();
+  form->StartDtp->SetDate(QDate::currentDate().addDays(-c.days));
+  form->ViewByCmbBox->setCurrentIndex(c.viewBy);
+  form->TypeCmbBox->setCurrentIndex(c.type);
+  form->Redraw();
+  // The chart lays itself out in the events after the window's.
+  QTest::qWaitFor([form] { return form->ChartView->chart()->plotArea().width() > 700; }, 3000);
+  const auto axes = form->ChartView->chart()->axes(Qt::Horizontal);
+  const QBarCategoryAxis *periods = nullptr;
+  for (QAbstractAxis *axis : axes)
+    if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+      periods = categories;
+  ASSERT_NE(periods, nullptr);
+  EXPECT_EQ(periods->labelsAngle(), c.angle) << periods->count() << " periods on "
+                                             << form->ChartView->chart()->plotArea().width() << " px";
+  EXPECT_EQ(periods->truncateLabels(), c.angle == 0) << "upright labels are whole";
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  form->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ChartLabelFitTest,
+                         ::testing::Values(LabelFitCase{"MonthOfDays", 0, 30, 0, -90},
+                                           LabelFitCase{"MonthOfDaysAsALine", 0, 30, 2, -90},
+                                           LabelFitCase{"WeekOfDays", 0, 6, 0, 0},
+                                           LabelFitCase{"MonthsOfAYear", 2, 365, 0, 0}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // The Function filter counts only the jobs of the chosen function; the value
 // axis shows whole counts from 0.

@@ -1,4 +1,5 @@
-// create: the administrator it records and the demo data it adds on request.
+// create: the administrator it records, the demo data it adds on request and
+// the server jobs it makes.
 
 #include "ToolProcess.h"
 
@@ -85,6 +86,31 @@ TEST(CreateTest, AdministratorIsAContactOfTheInstallingOrganisation) {
                  c.contact);
   }
   EXPECT_NE(RunTool({"create", ServerFor("tool_never_made"), "--organisation", "A", "--no-organisation"}).exitCode, 0);
+}
+
+// A new database's workflow runs by itself: the server agent finds the
+// job-status update and the alert list due without anyone opening the
+// application settings first.
+TEST(CreateTest, MakesTheJobStatusAndAlertServerJobs) {
+  struct {
+    const char *label;
+    QStringList options;
+    const char *jobs; // kind:interval:enabled, in kind order
+  } const cases[] = {
+      {"new", {}, "Alerts:1440:t,JobStatus:15:t,Notifications:1:t"},
+      {"template", {"--no-server-jobs"}, "Notifications:1:t"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const DropAtEnd database{UniqueDatabaseName("server_jobs")};
+    const ToolRun run = RunTool(QStringList{"create", ServerFor(database.name)} + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_STREQ(query(database.name,
+                       "SELECT string_agg(concat_ws(':', \"Kind\", \"IntervalMinutes\", \"Enabled\"), ',' "
+                       "ORDER BY \"Kind\") FROM \"ServerJob\" WHERE \"NextRun\" > now() - interval '1 minute'")
+                     .Value(0, 0),
+                 c.jobs);
+  }
 }
 
 } // namespace

@@ -777,7 +777,7 @@ void TJobDetailsFrm::PickAccount() {
     return;
   TAccountSelectDlg picker(this);
   picker.SetCompanyTenantID(JobsSP->FieldByName(u"CompanyTenantID").AsInteger());
-  picker.SetAccountID(JobsSP->FieldByName(u"AccountID").AsInteger());
+  picker.SetAccountID(JobsSP->FieldByName(u"AccountID").AsLargeInt());
   if (picker.exec() != QDialog::Accepted || picker.GetAccountID() <= 0)
     return;
   putInEdit();

@@ -20,7 +20,7 @@
 CREATE OR REPLACE FUNCTION "Account_ListAccount_ByDepartment"(
   "CompanyDepartmentID" integer,
   "CompanyTenantID" integer)
-RETURNS TABLE ("AccountID" integer, "AccountCode" varchar, "AccountDescription" varchar,
+RETURNS TABLE ("AccountID" bigint, "AccountCode" varchar, "AccountDescription" varchar,
                "C_AccountDisplay" varchar, "InActive" boolean)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
