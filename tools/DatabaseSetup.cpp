@@ -248,6 +248,12 @@ void applyServerGuards(TADOConnection &db) {
     Warn(kAdvisoryAdvice);
 }
 
+// Every number column refuses NaN and infinities, every text without a
+// length of its own is limited in size; columns added since are covered.
+void applyValueChecks(TADOConnection &db) {
+  db.Exec(QStringLiteral("SELECT \"sa_ValueChecks_Apply\"()"));
+}
+
 // A Tavimor database's name, or an exception naming what the connection
 // reached instead.
 QString requireTavimorDatabase(TADOConnection &db) {
@@ -366,6 +372,8 @@ void CreateDatabase(const CreateOptions &options) {
     ensureVersionTable(db);
     for (const SchemaFile &file : schema)
       inTransaction(db, [&] { apply(db, file); });
+    inTransaction(db, [&] { applyValueChecks(db); });
+    Say(QStringLiteral("  checked numbers and texts on every column"));
     recordIdentity(db, adminName);
     for (const SchemaFile &file : demo)
       inTransaction(db, [&] { apply(db, file); });
@@ -420,6 +428,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
         Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
                             "so put the change in a new file").arg(file.name));
     }
+    applyValueChecks(db);
     // The client's grants and row policies went with the dropped functions.
     db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
     applyServerGuards(db);

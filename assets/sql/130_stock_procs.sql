@@ -335,6 +335,9 @@ DECLARE
   to_name varchar;
 BEGIN
   PERFORM public."Inventory_RequireStockRight"('MoveInventoryAction');
+  -- A parameter's declared scale is not applied to it: round as the stock
+  -- line will, so a quantity below the smallest unit is nothing.
+  "Inventory_MoveBetweenStore"."Total" := round("Inventory_MoveBetweenStore"."Total", 4);
   IF "Inventory_MoveBetweenStore"."InventoryID" IS NULL OR "Inventory_MoveBetweenStore"."FromStorePositionID" IS NULL
      OR "Inventory_MoveBetweenStore"."ToStorePositionID" IS NULL THEN
     RAISE EXCEPTION 'Choose the stock item and both store positions.' USING ERRCODE = '22004';
@@ -405,6 +408,7 @@ DECLARE
   line_id bigint;
 BEGIN
   PERFORM public."Inventory_RequireStockRight"('AdjustInventoryAction');
+  "Inventory_StockAdjustment"."Total" := round("Inventory_StockAdjustment"."Total", 4);
   IF "Inventory_StockAdjustment"."InventoryID" IS NULL OR "Inventory_StockAdjustment"."StorePositionID" IS NULL THEN
     RAISE EXCEPTION 'Choose the stock item and the store position.' USING ERRCODE = '22004';
   END IF;

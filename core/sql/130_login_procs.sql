@@ -409,6 +409,7 @@ AS $$
 DECLARE
   u "sa_User";
   checked record;
+  breaches varchar;
 BEGIN
   "sa_Security_UpdatePassword_ByUserID"."Msg" := NULL;
   -- What is wrong with the new password alone is said first: it tells
@@ -419,6 +420,13 @@ BEGIN
   IF "sa_Password_LengthBreach"("sa_Security_UpdatePassword_ByUserID"."Password") IS NOT NULL THEN
     RAISE EXCEPTION '%', "sa_Password_LengthBreach"("sa_Security_UpdatePassword_ByUserID"."Password")
       USING ERRCODE = 'string_data_right_truncation';
+  END IF;
+  -- The password rules hold whoever sets the password, not only where the
+  -- program's dialog checks them first.
+  SELECT "sa_Password_RuleBreaches"("sa_Security_UpdatePassword_ByUserID"."Password", coalesce(p."PasswordRule", 0))
+  INTO breaches FROM "Plendrik" p WHERE p."PlendrikID" = 1;
+  IF breaches IS NOT NULL THEN
+    RAISE EXCEPTION '%', breaches USING ERRCODE = 'invalid_parameter_value';
   END IF;
   SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
 

@@ -39,6 +39,9 @@ const MoveCase kRefusedMoves[] = {
     {"FromAPositionNeverUsed", 12, 11, "1", "23514"},
     {"ToTheSamePosition", 11, 11, "1", "22023"},
     {"ToAPositionThatIsGone", 11, 99, "1", "P0002"},
+    // Stock lines keep four decimals: less than that is nothing.
+    {"BelowTheSmallestUnit", 11, 12, "0.00004", "22023"},
+    {"NotANumber", 11, 12, "NaN", "23514"},
     {"WithoutAPosition", 0, 12, "1", "22004"},
 };
 
@@ -100,6 +103,12 @@ const AdjustCase kAdjustments[] = {
     {"NoNote", 11, "-1", "", "22023", "25.0000"},
     {"BlankNote", 11, "-1", "   ", "22023", "25.0000"},
     {"BelowNothing", 11, "-25.5", "Broken", "23514", "25.0000"},
+    {"BelowTheSmallestUnit", 11, "0.00004", "Count", "22023", "25.0000"},
+    {"BelowTheSmallestUnitTakenAway", 11, "-0.00004", "Count", "22023", "25.0000"},
+    // NaN compares above every number: it would pass as enough on hand.
+    {"NotANumber", 11, "NaN", "Count", "23514", "25.0000"},
+    {"Infinite", 11, "Infinity", "Count", "22003", "25.0000"},
+    {"RoundedToTheSmallestUnit", 11, "1.00004", "Count", "", "26.0000"},
     {"TakenAway", 11, "-5", "Damaged in transit", "", "20.0000"},
     {"AllTakenAway", 11, "-25", "Written off", "", "0.0000"},
     {"AddedAtANewPosition", 21, "3.25", "Found in van", "", "3.2500"},

@@ -278,6 +278,17 @@ const BadInputCase kBadInput[] = {
                     "'1; DROP TABLE \"Job\"', NULL, 2, 1)"),
      QStringLiteral("The value \"1; DROP TABLE \"Job\"\" is not a number value."),
      QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
+    {"LikeValueEndingInABackslash",
+     QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" VALUES (9, 1, 1, 1, 'JobSource_InvoiceNo', 'LIKE', "
+                    "'INV\\', NULL, 2, 1)"),
+     QStringLiteral("The value \"INV\\\" ends with a backslash, which escapes the character after it; write two "
+                    "backslashes to compare with a backslash itself."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
+    {"NumberValueThatIsNotFinite",
+     QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" VALUES (9, 1, 1, 1, 'JobSource_FixedPrice', '>', "
+                    "'NaN', NULL, 2, 1)"),
+     QStringLiteral("The value \"NaN\" is not a number value."),
+     QStringLiteral("SELECT count(*) FROM \"LU_JobStatusCondition\"")},
     {"UnregisteredConditionSource",
      QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" VALUES (9, 1, 1, 1, 'sa_SessionUserID', '=', '1', NULL, 2, 1)"),
      QStringLiteral("\"sa_SessionUserID\" is not a registered condition source."),
@@ -409,6 +420,164 @@ TEST_F(JobsTest, OrderIsRenumberedAndConditionsAreCopiedToAnotherStatus) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PassedStatusID\" || '/' || \"FailedStatusID\" FROM \"LU_JobStatusCondition\" "
                                   "WHERE \"JobStatusID\" = 5")),
             QStringLiteral("4/5"));
+}
+
+// ---------------------------------------------------------------- conditions that fail
+
+// A condition stored before its value was checked on save: written with
+// the guards off, as an older database may hold it.
+void StoreUncheckedCondition(TADOConnection &owner, int id, int status, int order, const QString &source,
+                             const QString &expr, const QString &value, int passed, int failed) {
+  owner.BeginTrans();
+  owner.Exec(QStringLiteral("SET LOCAL session_replication_role = replica"));
+  owner.Exec(QStringLiteral("INSERT INTO \"LU_JobStatusCondition\" (\"JobStatusConditionID\", \"JobStatusID\", "
+                            "\"ConditionOrder\", \"ConditionTypeID\", \"ConditionSource\", \"ValueExpr\", \"Value\", "
+                            "\"PassedStatusID\", \"FailedStatusID\") VALUES ($1, $2, $3, 1, $4, $5, $6, $7, $8)"),
+             {SqlParam::Text(QByteArray::number(id)), SqlParam::Text(QByteArray::number(status)),
+              SqlParam::Text(QByteArray::number(order)), SqlParam::Text(source.toUtf8()),
+              SqlParam::Text(expr.toUtf8()), SqlParam::Text(value.toUtf8()),
+              SqlParam::Text(QByteArray::number(passed)), SqlParam::Text(QByteArray::number(failed))});
+  owner.CommitTrans();
+}
+
+TEST_F(JobsTest, AConditionThatFailsIsRecordedAndTheOtherJobsStillMove) {
+  AddJob(100, 1);
+  AddJob(101, 3);
+  AddJob(102, 3);
+  AddJob(103, 4);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"InvoiceNo\" = 'INV-100' WHERE \"JobID\" = 100;"
+                     "UPDATE \"Job\" SET \"InvoiceNo\" = 'INVx', \"CompletedDate\" = '2026-01-01' WHERE \"JobID\" = 101;"
+                     "UPDATE \"Job\" SET \"InvoiceNo\" = 'ABC', \"CompletedDate\" = '2026-01-01' WHERE \"JobID\" IN (102, 103)"));
+  TADOConnection owner;
+  owner.SetConnectionString(ConnStr());
+  owner.Open();
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 2, 1);
+  // In Progress: the first condition fails for an invoice number that
+  // reaches its lone backslash ("INVx"), and is merely false for others.
+  StoreUncheckedCondition(owner, 2, 3, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("LIKE"),
+                          QStringLiteral("INV\\"), 6, 3);
+  AddCondition(3, 3, 2, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  AddCondition(4, 4, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("="), QStringLiteral("ABC"), 6, 4);
+
+  const auto result = Rows(owner, QStringLiteral("CALL \"Job_UpdateStatuses\"()"));
+  EXPECT_EQ(result[0].value(QStringLiteral("Moved")), QStringLiteral("3"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\", ',' ORDER BY \"JobID\") FROM \"Job\"")),
+            QStringLiteral("100:2,101:3,102:6,103:6"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\" || ':' || \"JobStatusConditionID\" "
+                                  "|| ':' || \"Message\", ',') FROM \"JobStatusConditionError\"")),
+            QStringLiteral("101:3:2:LIKE pattern must not end with escape character"));
+
+  // The job form's check after a save: no error, the job stays, recorded.
+  const auto checked = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(101)"));
+  EXPECT_EQ(checked[0].value(QStringLiteral("Moves")), QStringLiteral("0"));
+  EXPECT_EQ(Status(101), 3);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobStatusConditionError\" WHERE \"JobID\" = 101")),
+            QStringLiteral("2"));
+}
+
+TEST_F(JobsTest, ALikeValueComparesWithABackslashWrittenTwice) {
+  AddJob(100, 1);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"InvoiceNo\" = 'C:\\' WHERE \"JobID\" = 100"));
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("LIKE"), QStringLiteral("C:\\\\"), 2, 1);
+  const auto moved = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  EXPECT_EQ(moved[0].value(QStringLiteral("Moves")), QStringLiteral("1"));
+}
+
+// ---------------------------------------------------------------- many jobs at once
+
+// What the workflow left: each job's status, its history, its queued
+// notifications and reports, and the dates its procedures stamped.
+QString WorkflowOutcome(TADOConnection &c) {
+  const char *const queries[] = {
+      "SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\" || ':' || (\"CompletedDate\" IS NOT NULL) || ':' || "
+      "(\"InternalAcceptedDate\" IS NOT NULL), ',' ORDER BY \"JobID\") FROM \"Job\"",
+      "SELECT string_agg(\"JobID\" || ':' || coalesce(\"FromJobStatusID\"::text, '-') || '>' || \"JobStatusID\" || ':' || "
+      "coalesce(\"Note\", '') || ':' || coalesce(\"UserID\"::text, '-'), ',' "
+      "ORDER BY \"JobID\", \"JobStatusHistoryID\") FROM \"JobStatusHistory\"",
+      "SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\" || ':' || \"NotificationSubject\", ',' "
+      "ORDER BY \"JobID\", \"JobNotificationID\") FROM \"JobNotification\"",
+      "SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\" || ':' || \"ReportID\", ',' "
+      "ORDER BY \"JobID\", \"JobStatusReportRunID\") FROM \"JobStatusReportRun\""};
+  QStringList parts;
+  for (const char *q : queries)
+    parts << QString::fromUtf8(c.Exec(QString::fromUtf8(q)).Value(0, 0));
+  return parts.join(QLatin1Char('\n'));
+}
+
+TEST_F(JobsTest, MovingManyJobsAtOnceEndsAsMovingEachAlone) {
+  // Eleven more statuses in a chain, each leading on to the next.
+  Sql(QStringLiteral("INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\", "
+                     "\"InProgress\") SELECT 10 + g, 10 + g, 'Step ' || g, 1, true FROM generate_series(1, 11) g"));
+  for (int step = 1; step <= 10; ++step)
+    AddCondition(100 + step, 10 + step, 1, QStringLiteral("JobSource_QuoteRequired"), QStringLiteral("="),
+                 QStringLiteral("1"), 11 + step, 10 + step);
+  // New: invoiced jobs are issued, "Loop" callers put on hold; On Hold
+  // sends "Loop" callers back to New (a loop); Issued: attended jobs go in
+  // progress, whose entry stamps the completion; In Progress: completed
+  // jobs are completed before dear ones are put on hold; Completed: priced
+  // jobs close; a condition leading nowhere is passed over.
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 2, 1);
+  AddCondition(2, 1, 2, QStringLiteral("JobSource_CallerName"), QStringLiteral("LIKE"), QStringLiteral("Loop%"), 5, 1);
+  AddCondition(3, 5, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("LIKE"), QStringLiteral("Loop%"), 1, 5);
+  AddCondition(4, 2, 1, QStringLiteral("JobSource_FixedPrice"), QStringLiteral(">"), QStringLiteral("0"), 2, 2);
+  AddCondition(5, 2, 2, QStringLiteral("JobSource_AttendedDate"), QStringLiteral("<"), QStringLiteral("today"), 3, 2);
+  AddCondition(6, 3, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  AddCondition(7, 3, 2, QStringLiteral("JobSource_FixedPrice"), QStringLiteral(">="), QStringLiteral("1000"), 5, 3);
+  AddCondition(8, 4, 1, QStringLiteral("JobSource_PricedUp"), QStringLiteral("="), QStringLiteral("1"), 6, 4);
+  AddCondition(9, 4, 2, QStringLiteral("JobSource_CallerName"), QStringLiteral("NOT LIKE"), QStringLiteral("Keep%"), 4, 5);
+  Sql(QStringLiteral(
+      "UPDATE \"LU_JobStatus\" SET \"ExitProc\" = 'JobStatusExit_StampAcceptedDate' WHERE \"JobStatusID\" = 1;"
+      "UPDATE \"LU_JobStatus\" SET \"EnterProc\" = 'JobStatusEnter_StampCompletedDate' WHERE \"JobStatusID\" = 3;"
+      "INSERT INTO \"LU_JobStatusNotification\" (\"JobStatusNotificationID\", \"JobStatusID\", \"NotificationSubject\", "
+      "  \"NotificationMessage\", \"NotificationSource\") VALUES (1, 4, 'Job {{JobID}} done', 'Done', 'JobRecipients_Caller'),"
+      "  (2, 5, 'Job {{JobID}} on hold', 'Held', 'JobRecipients_Caller');"
+      "INSERT INTO \"LU_JobStatusReport\" (\"JobStatusReportID\", \"JobStatusID\", \"ReportID\") VALUES (1, 6, 9)"));
+  struct JobRow {
+    int id, status;
+    const char *set;
+  };
+  const JobRow jobs[] = {
+      {100, 1, "\"InvoiceNo\" = 'I1', \"AttendedDate\" = '2026-01-01', \"PricedUp\" = true"},
+      {101, 1, "\"CallerName\" = 'Nobody'"},
+      {102, 1, "\"CallerName\" = 'Loop A'"},
+      {103, 3, "\"FixedPrice\" = 5000"},
+      {104, 11, "\"QuoteRequired\" = true"},
+      {105, 2, "\"AttendedDate\" = '2026-02-01'"},
+      {106, 4, "\"PricedUp\" = false, \"CallerName\" = 'Keep me'"},
+      {107, 3, "\"CompletedDate\" = '2026-01-01', \"FixedPrice\" = 5000, \"CallerName\" = 'Keep'"},
+      {108, 2, "\"AttendedDate\" = 'tomorrow', \"FixedPrice\" = 1"},
+      {109, 15, "\"QuoteRequired\" = true"},
+      {110, 1, "\"InvoiceNo\" = 'I2', \"CallerName\" = 'Loop B', \"CallerEmailAddress\" = 'b@example.com'"},
+      {111, 6, "\"PricedUp\" = true"},
+  };
+  QList<qint64> ids;
+  for (const JobRow &j : jobs) {
+    AddJob(j.id, j.status);
+    // The assignments are the constants above, never outside input.
+    Sql(QStringLiteral("UPDATE \"Job\" SET %1 WHERE \"JobID\" = $1").arg(QLatin1String(j.set)), {Int(j.id)});
+    ids << j.id;
+  }
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"CallerEmailAddress\" = 'caller@example.com' WHERE \"CallerEmailAddress\" IS NULL"));
+
+  TADOConnection &client = Client();
+  // Each job alone, as the job form moves it, undone afterwards.
+  client.BeginTrans();
+  for (const qint64 id : ids)
+    client.Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"($1)"), {Int(id)});
+  const QString alone = WorkflowOutcome(client);
+  client.RollbackTrans();
+  ASSERT_NE(alone, WorkflowOutcome(client));
+
+  const auto moved = Rows(client, QStringLiteral("SELECT * FROM \"Job_MoveStatuses\"($1::bigint[])"),
+                          {Text(QStringLiteral("{100,101,102,103,104,105,106,107,108,109,110,111}"))});
+  EXPECT_EQ(moved[0].value(QStringLiteral("Moved")), QStringLiteral("9"));
+  EXPECT_EQ(WorkflowOutcome(client), alone);
+  // The chain stopped after ten moves and the loop where it closed.
+  EXPECT_TRUE(alone.contains(QStringLiteral("104:20>21:Status changes stopped after 10 moves in one check.")))
+      << alone.toStdString();
+  EXPECT_TRUE(alone.contains(QStringLiteral("102:5>1:Status changes stopped: the conditions of \"New\" lead back to "
+                                            "\"On Hold\".")))
+      << alone.toStdString();
 }
 
 } // namespace

@@ -262,6 +262,54 @@ $$;
 COMMENT ON FUNCTION "JobCondition_TestSql"(varchar, varchar) IS
   'The statement testing a registered condition source for one job.';
 
+-- The statement testing a condition on many jobs at once: $1 the jobs'
+-- keys, $3 the value; rows of each job's place in $1 ("o") and whether the
+-- condition holds. The source's set form (its name over bigint[]) reads
+-- all the jobs in one go when it has one; otherwise it is called a job at a
+-- time. The comparisons are "JobCondition_Holds"'s, written into the
+-- statement: the operator picks one of ten fixed texts, the source's name
+-- is quoted, the value is a parameter.
+CREATE OR REPLACE FUNCTION "JobCondition_SetTestSql"(
+  "ConditionSource" varchar,
+  "ValueType" varchar,
+  "ValueExpr" varchar)
+RETURNS text
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  sql_type text;
+  set_form boolean;
+  tested text;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  sql_type := public."JobWorkflow_SqlType"("JobCondition_SetTestSql"."ValueType");
+  set_form := pg_catalog.to_regprocedure(format('public.%I(bigint[])', "JobCondition_SetTestSql"."ConditionSource"))
+              IS NOT NULL;
+  tested := CASE WHEN set_form THEN format('(s."Value")::%s', sql_type)
+                 ELSE format('(public.%I(p.id))::%s', "JobCondition_SetTestSql"."ConditionSource", sql_type) END;
+  RETURN format('SELECT p.o, coalesce(%s, false) AS holds FROM unnest($1::bigint[]) WITH ORDINALITY p(id, o)%s OFFSET 0',
+                format(CASE "JobCondition_SetTestSql"."ValueExpr"
+                         WHEN '<' THEN '%1$s < $3::%2$s'
+                         WHEN '<=' THEN '%1$s <= $3::%2$s'
+                         WHEN '>' THEN '%1$s > $3::%2$s'
+                         WHEN '>=' THEN '%1$s >= $3::%2$s'
+                         WHEN '<>' THEN '%1$s <> $3::%2$s'
+                         WHEN '=' THEN '%1$s = $3::%2$s'
+                         WHEN 'IS' THEN '%1$s IS NULL'
+                         WHEN 'IS NOT' THEN '%1$s IS NOT NULL'
+                         WHEN 'LIKE' THEN '%1$s::text LIKE $3'
+                         WHEN 'NOT LIKE' THEN '%1$s::text NOT LIKE $3' END, tested, sql_type),
+                CASE WHEN set_form
+                     THEN format(' LEFT JOIN public.%I($1::bigint[]) s ON s."JobID" = p.id',
+                                 "JobCondition_SetTestSql"."ConditionSource")
+                     ELSE '' END);
+END
+$$;
+
+COMMENT ON FUNCTION "JobCondition_SetTestSql"(varchar, varchar, varchar) IS
+  'The statement testing a registered condition for many jobs at once.';
+
 -- ===========================================================================
 -- What an administrator stores, checked when stored
 -- ===========================================================================
@@ -366,11 +414,22 @@ BEGIN
       RAISE EXCEPTION 'The expression % compares with NULL only.', NEW."ValueExpr" USING ERRCODE = '22023';
     END IF;
     NEW."Value" := 'NULL';
-  ELSIF NEW."ValueExpr" NOT IN ('LIKE', 'NOT LIKE') THEN
+  ELSIF NEW."ValueExpr" IN ('LIKE', 'NOT LIKE') THEN
+    -- A backslash escapes the character after it; a pattern ending in one
+    -- that escapes nothing fails every job it is tested on.
+    IF NEW."Value" ~ '(^|[^\\])(\\\\)*\\$' THEN
+      RAISE EXCEPTION 'The value "%" ends with a backslash, which escapes the character after it; write two backslashes to compare with a backslash itself.',
+        NEW."Value" USING ERRCODE = '22025';
+    END IF;
+  ELSE
     -- The value must read as the source's type now, not when a job is tested.
     BEGIN
       CASE value_type
-        WHEN 'number' THEN PERFORM NEW."Value"::numeric;
+        WHEN 'number' THEN
+          -- NaN and infinities read as numbers but compare above every one.
+          IF NOT abs(NEW."Value"::numeric) < 'Infinity' THEN
+            RAISE EXCEPTION USING ERRCODE = '22P02';
+          END IF;
         WHEN 'date' THEN PERFORM NEW."Value"::timestamp;
         WHEN 'yesno' THEN PERFORM NEW."Value"::boolean;
         ELSE NULL;
@@ -434,17 +493,28 @@ FOR EACH ROW EXECUTE FUNCTION "LU_JobStatusNotification_Check"();
 -- ===========================================================================
 
 -- The workflow says why it stopped through the transaction's setting
--- tavimor.job_status_note; a change from the job form has no note.
+-- tavimor.job_status_note; a change from the job form has no note. Written
+-- once per statement from its rows, so moving many jobs at once costs one
+-- insert rather than one a job.
 CREATE OR REPLACE FUNCTION "Job_WriteStatusHistory"()
 RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  who bigint;
+  note text := nullif(current_setting('tavimor.job_status_note', true), '');
 BEGIN
-  IF TG_OP = 'INSERT' OR NEW."JobStatusID" IS DISTINCT FROM OLD."JobStatusID" THEN
+  who := public."sa_SessionUserID"();
+  IF TG_OP = 'INSERT' THEN
     INSERT INTO public."JobStatusHistory" ("JobID", "JobStatusID", "FromJobStatusID", "UserID", "Note")
-    VALUES (NEW."JobID", NEW."JobStatusID", CASE WHEN TG_OP = 'UPDATE' THEN OLD."JobStatusID" END,
-            public."sa_SessionUserID"(), nullif(current_setting('tavimor.job_status_note', true), ''));
+    SELECT n."JobID", n."JobStatusID", NULL, who, note FROM new_jobs n
+    WHERE n."JobStatusID" IS NOT NULL;
+  ELSE
+    INSERT INTO public."JobStatusHistory" ("JobID", "JobStatusID", "FromJobStatusID", "UserID", "Note")
+    SELECT n."JobID", n."JobStatusID", o."JobStatusID", who, note
+    FROM new_jobs n JOIN old_jobs o ON o."JobID" = n."JobID"
+    WHERE n."JobStatusID" IS DISTINCT FROM o."JobStatusID";
   END IF;
   RETURN NULL;
 END
@@ -452,35 +522,40 @@ $$;
 
 COMMENT ON FUNCTION "Job_WriteStatusHistory"() IS 'Writes a status history row for every status a job takes.';
 
+CREATE OR REPLACE TRIGGER "Job_StatusHistoryOnInsert"
+AFTER INSERT ON "Job"
+REFERENCING NEW TABLE AS new_jobs
+FOR EACH STATEMENT EXECUTE FUNCTION "Job_WriteStatusHistory"();
+
 CREATE OR REPLACE TRIGGER "Job_StatusHistory"
-AFTER INSERT OR UPDATE OF "JobStatusID" ON "Job"
-FOR EACH ROW EXECUTE FUNCTION "Job_WriteStatusHistory"();
+AFTER UPDATE ON "Job"
+REFERENCING OLD TABLE AS old_jobs NEW TABLE AS new_jobs
+FOR EACH STATEMENT EXECUTE FUNCTION "Job_WriteStatusHistory"();
 
 -- ===========================================================================
 -- Merge fields
 -- ===========================================================================
 
--- The job's fields by name, as notifications merge them: "{{" + name + "}}".
-CREATE OR REPLACE FUNCTION "Job_MergeFields"(
-  "JobID" bigint)
-RETURNS jsonb
+-- The fields of jobs by name, as notifications merge them: "{{" + name +
+-- "}}". Every job's fields have the same names.
+CREATE OR REPLACE FUNCTION "Job_MergeFieldsOf"(
+  "JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Fields" jsonb)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  fields jsonb;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   -- Every column of the job (the merge fields the set-up offers), and the
   -- names its keys stand for.
-  SELECT to_jsonb(j) || jsonb_build_object(
+  RETURN QUERY
+  SELECT j."JobID"::bigint, to_jsonb(j) || jsonb_build_object(
            'JobStatus', s."JobStatusDescription", 'JobType', t."JobTypeDesc", 'JobPriority', p."JobPriorityDesc",
            'ClientName', cc."CompanyName", 'SiteName', si."SiteName", 'IssuedToName', ic."CompanyName",
            'ControllerName', concat_ws(' ', ct."FirstName", ct."LastName"),
            'ReceivedDate', to_char(j."ReceivedDate", 'DD/MM/YYYY HH24:MI'),
            'RequiredDate', to_char(j."RequiredDate", 'DD/MM/YYYY HH24:MI'),
            'CompletedDate', to_char(j."CompletedDate", 'DD/MM/YYYY HH24:MI'))
-    INTO fields
   FROM public."Job" j
   JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
   LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
@@ -489,12 +564,97 @@ BEGIN
   LEFT JOIN public."Company" ic ON ic."CompanyID" = j."IssuedToCompanyID"
   LEFT JOIN public."Site" si ON si."SiteID" = j."SiteID"
   LEFT JOIN public."CompanyContact" ct ON ct."CompanyContactID" = j."ControlledBy"
-  WHERE j."JobID" = "Job_MergeFields"."JobID";
-  RETURN fields;
+  WHERE j."JobID" = ANY ("Job_MergeFieldsOf"."JobIDs");
+END
+$$;
+
+COMMENT ON FUNCTION "Job_MergeFieldsOf"(bigint[]) IS 'The merge fields of jobs by name.';
+
+CREATE OR REPLACE FUNCTION "Job_MergeFields"(
+  "JobID" bigint)
+RETURNS jsonb
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN (SELECT m."Fields" FROM public."Job_MergeFieldsOf"(ARRAY["Job_MergeFields"."JobID"]) m);
 END
 $$;
 
 COMMENT ON FUNCTION "Job_MergeFields"(bigint) IS 'The merge fields of a job by name.';
+
+-- A text with merge fields, cut where its fields go: "Literals"[i] comes
+-- before the value of the field "Keys"[i] (its name as the fields spell
+-- it; names are compared without regard to case). An unknown name stays as
+-- written, in the text; the last key is null. Every job's fields have the
+-- same names, so a text is cut once for any number of jobs.
+CREATE OR REPLACE FUNCTION "Job_MergeTemplate"(
+  "Text" text,
+  "Fields" jsonb,
+  "Literals" OUT text[],
+  "Keys" OUT text[])
+LANGUAGE plpgsql IMMUTABLE
+AS $$
+DECLARE
+  rest text := coalesce("Job_MergeTemplate"."Text", '');
+  literal text := '';
+  found text[];
+  placeholder text;
+  pos integer;
+  key text;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "Job_MergeTemplate"."Literals" := '{}';
+  "Job_MergeTemplate"."Keys" := '{}';
+  LOOP
+    found := regexp_match(rest, '\{\{\s*([A-Za-z0-9_]+)\s*\}\}');
+    EXIT WHEN found IS NULL;
+    placeholder := substring(rest FROM '\{\{\s*[A-Za-z0-9_]+\s*\}\}');
+    pos := strpos(rest, placeholder);
+    key := NULL;
+    SELECT e.key INTO key
+    FROM jsonb_each("Job_MergeTemplate"."Fields") e WHERE lower(e.key) = lower(found[1]) LIMIT 1;
+    literal := literal || left(rest, pos - 1);
+    IF key IS NOT NULL THEN
+      "Job_MergeTemplate"."Literals" := "Job_MergeTemplate"."Literals" || literal;
+      "Job_MergeTemplate"."Keys" := "Job_MergeTemplate"."Keys" || key;
+      literal := '';
+    ELSE
+      literal := literal || placeholder;
+    END IF;
+    rest := substr(rest, pos + length(placeholder));
+  END LOOP;
+  "Job_MergeTemplate"."Literals" := "Job_MergeTemplate"."Literals" || (literal || rest);
+  "Job_MergeTemplate"."Keys" := "Job_MergeTemplate"."Keys" || NULL::text;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_MergeTemplate"(text, jsonb) IS
+  'A text with merge fields cut into its literal parts and the names of the fields between them.';
+
+-- A text cut by "Job_MergeTemplate" with a job's values put in, HTML-escaped
+-- for an HTML message.
+CREATE OR REPLACE FUNCTION "Job_FillMergeTemplate"(
+  "Literals" text[],
+  "Keys" text[],
+  "Fields" jsonb,
+  "Html" boolean)
+RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT string_agg(x.literal || coalesce(CASE WHEN "Html"
+                                               THEN replace(replace(replace(replace(replace("Fields" ->> x.key,
+                                                      '&', '&amp;'), '<', '&lt;'), '>', '&gt;'), '"', '&quot;'),
+                                                      '''', '&#39;')
+                                               ELSE "Fields" ->> x.key END, ''),
+                    '' ORDER BY x.n)
+  FROM unnest("Literals", "Keys") WITH ORDINALITY x(literal, key, n);
+$$;
+
+COMMENT ON FUNCTION "Job_FillMergeTemplate"(text[], text[], jsonb, boolean) IS
+  'A job''s values put into a text cut by "Job_MergeTemplate".';
 
 -- Text with every {{Field}} replaced by the field's value (names compared
 -- without regard to case; an unknown name stays as written). Values are
@@ -507,35 +667,12 @@ RETURNS text
 LANGUAGE plpgsql IMMUTABLE
 AS $$
 DECLARE
-  result text := '';
-  rest text := coalesce("Job_FillMergeFields"."Text", '');
-  found text[];
-  pos integer;
-  value text;
-  known boolean;
+  cut record;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  LOOP
-    found := regexp_match(rest, '\{\{\s*([A-Za-z0-9_]+)\s*\}\}');
-    EXIT WHEN found IS NULL;
-    pos := strpos(rest, substring(rest FROM '\{\{\s*[A-Za-z0-9_]+\s*\}\}'));
-    SELECT true, e.value #>> '{}' INTO known, value
-    FROM jsonb_each("Job_FillMergeFields"."Fields") e WHERE lower(e.key) = lower(found[1]) LIMIT 1;
-    result := result || left(rest, pos - 1);
-    IF known THEN
-      value := coalesce(value, '');
-      IF "Job_FillMergeFields"."Html" THEN
-        value := replace(replace(replace(replace(replace(value, '&', '&amp;'), '<', '&lt;'), '>', '&gt;'),
-                                 '"', '&quot;'), '''', '&#39;');
-      END IF;
-      result := result || value;
-    ELSE
-      result := result || substring(rest FROM '\{\{\s*[A-Za-z0-9_]+\s*\}\}');
-    END IF;
-    known := false;
-    rest := substr(rest, pos + length(substring(rest FROM '\{\{\s*[A-Za-z0-9_]+\s*\}\}')));
-  END LOOP;
-  RETURN result || rest;
+  cut := public."Job_MergeTemplate"("Job_FillMergeFields"."Text", "Job_FillMergeFields"."Fields");
+  RETURN public."Job_FillMergeTemplate"(cut."Literals", cut."Keys", "Job_FillMergeFields"."Fields",
+                                        "Job_FillMergeFields"."Html");
 END
 $$;
 
@@ -546,20 +683,47 @@ COMMENT ON FUNCTION "Job_FillMergeFields"(text, jsonb, boolean) IS
 -- The engine
 -- ===========================================================================
 
+-- Records a condition that failed for a job, or a move that failed on its
+-- way (condition null), against the status the job was in. The caller's
+-- rights apply: the workflow's engine, which runs as the owner.
+CREATE OR REPLACE FUNCTION "JobStatusCondition_LogError"(
+  "JobID" bigint,
+  "JobStatusID" integer,
+  "JobStatusConditionID" integer,
+  "Message" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  INSERT INTO public."JobStatusConditionError" ("JobID", "JobStatusID", "JobStatusConditionID", "Message")
+  VALUES ("JobStatusCondition_LogError"."JobID", "JobStatusCondition_LogError"."JobStatusID",
+          "JobStatusCondition_LogError"."JobStatusConditionID",
+          left(coalesce("JobStatusCondition_LogError"."Message", ''), 1000));
+END
+$$;
+
+COMMENT ON FUNCTION "JobStatusCondition_LogError"(bigint, integer, integer, text) IS
+  'Records a condition (or a move) that failed for a job in a status.';
+
 -- Where a job in a status goes: the target of the first condition, in
--- order, that leads elsewhere; the status itself when none does.
+-- order, that leads elsewhere; the status itself when none does. A
+-- condition that fails for the job is recorded, and the answer is null: the
+-- job stays where it is.
 CREATE OR REPLACE FUNCTION "Job_StatusTarget"(
   "JobID" bigint,
   "JobStatusID" integer,
   "Debug" boolean DEFAULT false)
 RETURNS integer
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
   c record;
   held boolean;
   target integer;
+  tested integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   FOR c IN
@@ -572,8 +736,15 @@ BEGIN
   LOOP
     CONTINUE WHEN c."PassedStatusID" = "Job_StatusTarget"."JobStatusID"
               AND c."FailedStatusID" = "Job_StatusTarget"."JobStatusID";
-    EXECUTE public."JobCondition_TestSql"(c."ConditionSource", c."ValueType")
-      INTO held USING "Job_StatusTarget"."JobID", c."ValueExpr", c."Value";
+    tested := c."JobStatusConditionID";
+    BEGIN
+      EXECUTE public."JobCondition_TestSql"(c."ConditionSource", c."ValueType")
+        INTO held USING "Job_StatusTarget"."JobID", c."ValueExpr", c."Value";
+    EXCEPTION WHEN OTHERS THEN
+      PERFORM public."JobStatusCondition_LogError"("Job_StatusTarget"."JobID", "Job_StatusTarget"."JobStatusID",
+                                                   tested, SQLERRM);
+      RETURN NULL;
+    END;
     target := CASE WHEN held THEN c."PassedStatusID" ELSE c."FailedStatusID" END;
     IF "Job_StatusTarget"."Debug" THEN
       RAISE NOTICE 'Job %: condition % (% % %) %, leads to status %', "Job_StatusTarget"."JobID",
@@ -589,12 +760,14 @@ END
 $$;
 
 COMMENT ON FUNCTION "Job_StatusTarget"(bigint, integer, boolean) IS
-  'The status a job''s conditions lead it to from a status; that status when none leads elsewhere.';
+  'The status a job''s conditions lead it to from a status; that status when none leads elsewhere; null when one fails.';
 
--- Queues the notifications and reports of a status a job has entered. Runs
--- with the rights of its caller: the engine's, when the engine calls it.
-CREATE OR REPLACE FUNCTION "Job_QueueStatusMessages"(
-  "JobID" bigint,
+-- Queues the notifications and reports of a status jobs have entered, for
+-- all the jobs at once: each text is cut once and filled for every job, the
+-- keys come from the names' sequences in one go. Runs with the rights of its
+-- caller: the engine's, when the engine calls it.
+CREATE OR REPLACE FUNCTION "Job_QueueStatusMessagesOf"(
+  "JobIDs" bigint[],
   "JobStatusID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -602,16 +775,18 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   n record;
-  fields jsonb;
-  notification_id bigint;
-  client integer;
-  recipient record;
-  attachment record;
+  sample jsonb;
+  subject record;
+  message record;
+  notifications bigint[];
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF cardinality("Job_QueueStatusMessagesOf"."JobIDs") IS NOT DISTINCT FROM 0 OR "Job_QueueStatusMessagesOf"."JobIDs" IS NULL THEN
+    RETURN;
+  END IF;
   FOR n IN
     SELECT * FROM public."LU_JobStatusNotification" x
-    WHERE x."JobStatusID" = "Job_QueueStatusMessages"."JobStatusID" AND NOT x."InActive"
+    WHERE x."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID" AND NOT x."InActive"
     ORDER BY x."JobStatusNotificationID"
   LOOP
     IF NOT public."JobWorkflow_IsRegistered"('recipients', n."NotificationSource")
@@ -620,44 +795,76 @@ BEGIN
       RAISE EXCEPTION 'The notification % of job status % names a source that is no longer registered.',
         n."JobStatusNotificationID", n."JobStatusID" USING ERRCODE = '42883';
     END IF;
-    IF fields IS NULL THEN
-      fields := public."Job_MergeFields"("Job_QueueStatusMessages"."JobID");
-      SELECT j."ClientCompanyID" INTO client FROM public."Job" j WHERE j."JobID" = "Job_QueueStatusMessages"."JobID";
+    IF sample IS NULL THEN
+      sample := public."Job_MergeFields"("Job_QueueStatusMessagesOf"."JobIDs"[1]);
     END IF;
-    notification_id := public."sa_GetNextID"('JobNotification');
-    INSERT INTO public."JobNotification" ("JobNotificationID", "JobID", "CompanyID", "NotificationSubject",
-                                         "NotificationMessage", "JobStatusID", "JobStatusNotificationID",
-                                         "RecipientField", "HTMLMail", "QueuedDate")
-    VALUES (notification_id, "Job_QueueStatusMessages"."JobID", client,
-            -- A subject is one header line: no line breaks reach the mail.
-            left(regexp_replace(public."Job_FillMergeFields"(n."NotificationSubject", fields, false),
-                                '[\r\n]+', ' ', 'g'), 500),
-            public."Job_FillMergeFields"(n."NotificationMessage", fields, n."HTMLMail"),
-            n."JobStatusID", n."JobStatusNotificationID", n."RecipientField", n."HTMLMail", localtimestamp);
-    FOR recipient IN EXECUTE format('SELECT * FROM public.%I($1)', n."NotificationSource")
-      USING "Job_QueueStatusMessages"."JobID"
-    LOOP
-      INSERT INTO public."JobNotificationRecipient" ("JobNotificationRecipientID", "JobNotificationID",
+    subject := public."Job_MergeTemplate"(n."NotificationSubject", sample);
+    message := public."Job_MergeTemplate"(n."NotificationMessage", sample);
+
+    WITH jobs AS (
+      SELECT u.id, u.o, m."Fields", j."ClientCompanyID"
+      FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
+      JOIN public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs") m ON m."JobID" = u.id
+      JOIN public."Job" j ON j."JobID" = u.id
+      ORDER BY u.o),
+    queued AS (
+      INSERT INTO public."JobNotification" ("JobNotificationID", "JobID", "CompanyID", "NotificationSubject",
+                                           "NotificationMessage", "JobStatusID", "JobStatusNotificationID",
+                                           "RecipientField", "HTMLMail", "QueuedDate")
+      SELECT public."sa_GetNextID"('JobNotification'), jobs.id, jobs."ClientCompanyID",
+             -- A subject is one header line: no line breaks reach the mail.
+             left(regexp_replace(public."Job_FillMergeTemplate"(subject."Literals", subject."Keys", jobs."Fields", false),
+                                 '[\r\n]+', ' ', 'g'), 500),
+             public."Job_FillMergeTemplate"(message."Literals", message."Keys", jobs."Fields", n."HTMLMail"),
+             n."JobStatusID", n."JobStatusNotificationID", n."RecipientField", n."HTMLMail", localtimestamp
+      FROM jobs
+      RETURNING "JobNotificationID")
+    SELECT array_agg(q."JobNotificationID" ORDER BY q."JobNotificationID") INTO notifications FROM queued q;
+
+    EXECUTE format(
+      'INSERT INTO public."JobNotificationRecipient" ("JobNotificationRecipientID", "JobNotificationID",
                                                     "CompanyContactID", "ContactName", "EmailAddress")
-      VALUES (public."sa_GetNextID"('JobNotificationRecipient'), notification_id, recipient."CompanyContactID",
-              left(recipient."ContactName", 101), left(recipient."EmailAddress", 100));
-    END LOOP;
+       SELECT public."sa_GetNextID"(''JobNotificationRecipient''), q."JobNotificationID", r."CompanyContactID",
+              left(r."ContactName", 101), left(r."EmailAddress", 100)
+       FROM (SELECT x."JobNotificationID", x."JobID" FROM public."JobNotification" x
+             WHERE x."JobNotificationID" = ANY ($1) ORDER BY x."JobNotificationID") q,
+            LATERAL public.%I(q."JobID") r',
+      n."NotificationSource") USING notifications;
     IF n."NotificationAttachments" IS NOT NULL THEN
-      FOR attachment IN EXECUTE format('SELECT * FROM public.%I($1)', n."NotificationAttachments")
-        USING "Job_QueueStatusMessages"."JobID"
-      LOOP
-        INSERT INTO public."JobNotificationAttachment" ("JobNotificationAttachmentID", "JobNotificationID",
-                                                       "DocumentID")
-        VALUES (public."sa_GetNextID"('JobNotificationAttachment'), notification_id, attachment."DocumentID");
-      END LOOP;
+      EXECUTE format(
+        'INSERT INTO public."JobNotificationAttachment" ("JobNotificationAttachmentID", "JobNotificationID", "DocumentID")
+         SELECT public."sa_GetNextID"(''JobNotificationAttachment''), q."JobNotificationID", a."DocumentID"
+         FROM (SELECT x."JobNotificationID", x."JobID" FROM public."JobNotification" x
+               WHERE x."JobNotificationID" = ANY ($1) ORDER BY x."JobNotificationID") q,
+              LATERAL public.%I(q."JobID") a',
+        n."NotificationAttachments") USING notifications;
     END IF;
   END LOOP;
 
   INSERT INTO public."JobStatusReportRun" ("JobID", "JobStatusID", "ReportID", "DocumentCategoryID")
-  SELECT "Job_QueueStatusMessages"."JobID", r."JobStatusID", r."ReportID", r."DocumentCategoryID"
-  FROM public."LU_JobStatusReport" r
-  WHERE r."JobStatusID" = "Job_QueueStatusMessages"."JobStatusID"
-  ORDER BY r."JobStatusReportID";
+  SELECT u.id, r."JobStatusID", r."ReportID", r."DocumentCategoryID"
+  FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
+  CROSS JOIN public."LU_JobStatusReport" r
+  WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID"
+  ORDER BY u.o, r."JobStatusReportID";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_QueueStatusMessagesOf"(bigint[], integer) IS
+  'Queues the notifications (merge fields filled) and reports of a status many jobs have entered.';
+
+-- Queues the notifications and reports of a status a job has entered.
+CREATE OR REPLACE FUNCTION "Job_QueueStatusMessages"(
+  "JobID" bigint,
+  "JobStatusID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  PERFORM public."Job_QueueStatusMessagesOf"(ARRAY["Job_QueueStatusMessages"."JobID"],
+                                             "Job_QueueStatusMessages"."JobStatusID");
 END
 $$;
 
@@ -732,7 +939,7 @@ BEGIN
   LOOP
     target := public."Job_StatusTarget"("Job_CheckStatusChange"."JobID", current_status,
                                         "Job_CheckStatusChange"."Debug");
-    EXIT WHEN target = current_status;
+    EXIT WHEN target IS NULL OR target = current_status;
     SELECT * INTO from_status FROM public."LU_JobStatus" s WHERE s."JobStatusID" = current_status;
     SELECT * INTO to_status FROM public."LU_JobStatus" s WHERE s."JobStatusID" = target;
     note := NULL;
@@ -765,7 +972,9 @@ COMMENT ON FUNCTION "Job_CheckStatusChange"(bigint, boolean, boolean, integer) I
 
 -- The jobs of a status that its conditions move elsewhere, found a
 -- condition at a time over all the status's jobs. A job is found when any
--- condition leads it elsewhere, which is when the engine moves it.
+-- condition leads it elsewhere, which is when the engine moves it. A
+-- condition that fails for some job lists every job of the status: the
+-- engine tests them and records the failure against the jobs it fails for.
 CREATE OR REPLACE FUNCTION "JobStatus_JobsToMove"(
   "JobStatusID" integer)
 RETURNS SETOF bigint
@@ -775,7 +984,8 @@ AS $$
 DECLARE
   c record;
   everyone boolean := false;
-  tests text[] := '{}';
+  jobs bigint[];
+  found bigint[];
 BEGIN
   PERFORM public."sa_RequireLogin"();
   FOR c IN
@@ -784,21 +994,26 @@ BEGIN
     JOIN public."JobWorkflowFunction" f ON f."Kind" = 'condition' AND f."ProcedureName" = k."ConditionSource"
     WHERE k."JobStatusID" = "JobStatus_JobsToMove"."JobStatusID"
   LOOP
+    EXIT WHEN everyone;
     IF c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID"
        AND c."FailedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN
       everyone := true;
-    ELSIF c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN
-      RETURN QUERY EXECUTE format(
-        'SELECT j."JobID" FROM public."Job" j WHERE j."JobStatusID" = $1
-           AND public."JobCondition_Holds"(public.%I(j."JobID")::%s, $2, $3)',
-        c."ConditionSource", public."JobWorkflow_SqlType"(c."ValueType"))
-        USING "JobStatus_JobsToMove"."JobStatusID", c."ValueExpr", c."Value";
-    ELSIF c."FailedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN
-      RETURN QUERY EXECUTE format(
-        'SELECT j."JobID" FROM public."Job" j WHERE j."JobStatusID" = $1
-           AND NOT public."JobCondition_Holds"(public.%I(j."JobID")::%s, $2, $3)',
-        c."ConditionSource", public."JobWorkflow_SqlType"(c."ValueType"))
-        USING "JobStatus_JobsToMove"."JobStatusID", c."ValueExpr", c."Value";
+    ELSIF c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID"
+          OR c."FailedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN
+      IF jobs IS NULL THEN
+        jobs := ARRAY(SELECT j."JobID" FROM public."Job" j
+                      WHERE j."JobStatusID" = "JobStatus_JobsToMove"."JobStatusID" ORDER BY j."JobID");
+      END IF;
+      BEGIN
+        EXECUTE format('SELECT coalesce(array_agg(($1::bigint[])[x.o]), ''{}'') FROM (%s) x WHERE %s x.holds',
+                       public."JobCondition_SetTestSql"(c."ConditionSource", c."ValueType", c."ValueExpr"),
+                       CASE WHEN c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN '' ELSE 'NOT' END)
+          INTO found USING jobs, c."ValueExpr", c."Value";
+      EXCEPTION WHEN OTHERS THEN
+        everyone := true;
+        found := '{}';
+      END;
+      RETURN QUERY SELECT unnest(found);
     END IF;
   END LOOP;
   IF everyone THEN
@@ -810,10 +1025,183 @@ $$;
 COMMENT ON FUNCTION "JobStatus_JobsToMove"(integer) IS
   'The jobs of a status whose conditions lead them elsewhere (a job may be listed more than once).';
 
+-- Moves many jobs as "Job_CheckStatusChange" moves one, with the same
+-- statuses, history rows, procedures and messages, but testing each
+-- condition once for all the jobs in its status rather than job by job.
+-- The jobs are locked first; one another session holds is skipped (a job
+-- being edited is checked again after its save). A condition that fails
+-- for a job is recorded and leaves that job where it is. "Moved" counts the
+-- jobs that moved at least once.
+CREATE OR REPLACE FUNCTION "Job_MoveStatuses"(
+  "JobIDs" bigint[],
+  "Moved" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  max_moves constant integer := 10;
+  ids bigint[];
+  cur integer[];
+  n integer;
+  moves integer[];
+  visited integer[];
+  active integer[];
+  target integer[];
+  notes text[];
+  pending integer[];
+  rest integer[];
+  decided integer[];
+  leads integer[];
+  movers integer[];
+  st integer;
+  c record;
+  g record;
+  i integer;
+  q integer;
+  lead integer;
+  held boolean;
+  note text;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "Job_MoveStatuses"."Moved" := 0;
+  SELECT coalesce(array_agg(l."JobID" ORDER BY l."JobID"), '{}'), coalesce(array_agg(l."JobStatusID" ORDER BY l."JobID"), '{}')
+    INTO ids, cur
+  FROM (SELECT j."JobID", j."JobStatusID" FROM public."Job" j
+        WHERE j."JobID" = ANY ("Job_MoveStatuses"."JobIDs") AND j."JobStatusID" IS NOT NULL
+        FOR UPDATE SKIP LOCKED) l;
+  n := cardinality(ids);
+  IF n = 0 THEN
+    RETURN;
+  END IF;
+  moves := array_fill(0, ARRAY[n]);
+  -- Each job's statuses of this call: job i's are at (i - 1) * (max_moves
+  -- + 1) + 1 and on.
+  visited := array_fill(NULL::integer, ARRAY[n * (max_moves + 1)]);
+  FOR i IN 1 .. n LOOP
+    visited[(i - 1) * (max_moves + 1) + 1] := cur[i];
+  END LOOP;
+  active := ARRAY(SELECT generate_series(1, n));
+
+  LOOP
+    EXIT WHEN cardinality(active) = 0;
+    -- Where this round leads each job still moving: null stays.
+    target := array_fill(NULL::integer, ARRAY[n]);
+    FOR st IN SELECT DISTINCT cur[a] FROM unnest(active) a LOOP
+      pending := ARRAY(SELECT a FROM unnest(active) a WHERE cur[a] = st ORDER BY a);
+      FOR c IN
+        SELECT k."JobStatusConditionID", k."ConditionSource", k."ValueExpr", k."Value",
+               k."PassedStatusID", k."FailedStatusID", f."ValueType"
+        FROM public."LU_JobStatusCondition" k
+        JOIN public."JobWorkflowFunction" f ON f."Kind" = 'condition' AND f."ProcedureName" = k."ConditionSource"
+        WHERE k."JobStatusID" = st
+        ORDER BY k."ConditionOrder", k."JobStatusConditionID"
+      LOOP
+        EXIT WHEN cardinality(pending) = 0;
+        CONTINUE WHEN c."PassedStatusID" = st AND c."FailedStatusID" = st;
+        BEGIN
+          EXECUTE format(
+            'SELECT coalesce(array_agg(x.i ORDER BY x.i) FILTER (WHERE x.t <> $4), ''{}''),
+                    coalesce(array_agg(x.t ORDER BY x.i) FILTER (WHERE x.t <> $4), ''{}''),
+                    coalesce(array_agg(x.i ORDER BY x.i) FILTER (WHERE x.t = $4), ''{}'')
+             FROM (SELECT ($7::integer[])[y.o] AS i, CASE WHEN y.holds THEN $5 ELSE $6 END AS t FROM (%s) y OFFSET 0) x',
+            public."JobCondition_SetTestSql"(c."ConditionSource", c."ValueType", c."ValueExpr"))
+            INTO decided, leads, rest
+            USING ARRAY(SELECT ids[p.a] FROM unnest(pending) WITH ORDINALITY p(a, o) ORDER BY p.o),
+                  c."ValueExpr", c."Value", st, c."PassedStatusID", c."FailedStatusID", pending;
+        EXCEPTION WHEN OTHERS THEN
+          -- Failing for some job: tested job by job, and the jobs it fails
+          -- for leave the round, recorded.
+          decided := '{}';
+          leads := '{}';
+          rest := '{}';
+          FOREACH i IN ARRAY pending LOOP
+            BEGIN
+              EXECUTE public."JobCondition_TestSql"(c."ConditionSource", c."ValueType")
+                INTO held USING ids[i], c."ValueExpr", c."Value";
+              lead := CASE WHEN held THEN c."PassedStatusID" ELSE c."FailedStatusID" END;
+              IF lead <> st THEN
+                decided := decided || i;
+                leads := leads || lead;
+              ELSE
+                rest := rest || i;
+              END IF;
+            EXCEPTION WHEN OTHERS THEN
+              PERFORM public."JobStatusCondition_LogError"(ids[i], st, c."JobStatusConditionID", SQLERRM);
+            END;
+          END LOOP;
+        END;
+        FOR q IN 1 .. cardinality(decided) LOOP
+          target[decided[q]] := leads[q];
+        END LOOP;
+        pending := rest;
+      END LOOP;
+    END LOOP;
+
+    movers := ARRAY(SELECT a FROM unnest(active) a WHERE target[a] IS NOT NULL ORDER BY a);
+    EXIT WHEN cardinality(movers) = 0;
+    notes := array_fill(NULL::text, ARRAY[n]);
+    FOREACH i IN ARRAY movers LOOP
+      IF target[i] = ANY (visited[(i - 1) * (max_moves + 1) + 1 : i * (max_moves + 1)]) THEN
+        notes[i] := (SELECT format('Status changes stopped: the conditions of "%s" lead back to "%s".',
+                                   ts."JobStatusDescription", fs."JobStatusDescription")
+                     FROM public."LU_JobStatus" ts, public."LU_JobStatus" fs
+                     WHERE ts."JobStatusID" = target[i] AND fs."JobStatusID" = cur[i]);
+      ELSIF moves[i] + 1 >= max_moves THEN
+        notes[i] := format('Status changes stopped after %s moves in one check.', max_moves);
+      END IF;
+    END LOOP;
+
+    FOR g IN
+      SELECT m.a, s."ExitProc" FROM unnest(movers) m(a)
+      JOIN public."LU_JobStatus" s ON s."JobStatusID" = cur[m.a]
+      WHERE s."ExitProc" IS NOT NULL ORDER BY m.a
+    LOOP
+      PERFORM public."Job_RunStatusProc"('exit', g."ExitProc", ids[g.a], cur[g.a]);
+    END LOOP;
+    -- The history trigger writes the note of the transaction's setting: the
+    -- jobs are moved in groups of one note.
+    FOR note IN SELECT DISTINCT notes[m] FROM unnest(movers) m LOOP
+      PERFORM set_config('tavimor.job_status_note', coalesce(note, ''), true);
+      UPDATE public."Job" j SET "JobStatusID" = m.t
+      FROM (SELECT ids[a] AS id, target[a] AS t FROM unnest(movers) a
+            WHERE notes[a] IS NOT DISTINCT FROM note) m
+      WHERE j."JobID" = m.id;
+    END LOOP;
+    PERFORM set_config('tavimor.job_status_note', '', true);
+    FOR g IN
+      SELECT m.a, s."EnterProc" FROM unnest(movers) m(a)
+      JOIN public."LU_JobStatus" s ON s."JobStatusID" = target[m.a]
+      WHERE s."EnterProc" IS NOT NULL ORDER BY m.a
+    LOOP
+      PERFORM public."Job_RunStatusProc"('enter', g."EnterProc", ids[g.a], target[g.a]);
+    END LOOP;
+    FOR g IN
+      SELECT target[m.a] AS status, array_agg(ids[m.a] ORDER BY m.a) AS jobs FROM unnest(movers) m(a)
+      GROUP BY target[m.a] ORDER BY min(m.a)
+    LOOP
+      PERFORM public."Job_QueueStatusMessagesOf"(g.jobs, g.status);
+    END LOOP;
+
+    FOREACH i IN ARRAY movers LOOP
+      moves[i] := moves[i] + 1;
+      cur[i] := target[i];
+      visited[(i - 1) * (max_moves + 1) + moves[i] + 1] := target[i];
+    END LOOP;
+    active := ARRAY(SELECT a FROM unnest(movers) a WHERE notes[a] IS NULL ORDER BY a);
+  END LOOP;
+  "Job_MoveStatuses"."Moved" := (SELECT count(*) FROM unnest(moves) m WHERE m > 0);
+END
+$$;
+
+COMMENT ON FUNCTION "Job_MoveStatuses"(bigint[], integer) IS
+  'Moves many jobs through the statuses their conditions lead to, testing each condition once for all of them.';
+
 -- The periodic update: every job of the statuses marked Monitor whose
--- conditions lead elsewhere is moved, each in a transaction of its own so
--- no job stays locked longer than its own move, and a job another session
--- holds is left for its own save. Run by the server agent as the owner
+-- conditions lead elsewhere is moved, a few hundred jobs a transaction so
+-- no job stays locked long, and a job another session holds is left for its
+-- own save. When something a move runs fails (an enter or exit procedure,
+-- a notification), that batch moves a job at a time instead, and only the
+-- job it failed for stays, recorded. Run by the server agent as the owner
 -- (CALL, outside a transaction block); no SET clause, so it may commit.
 CREATE OR REPLACE PROCEDURE "Job_UpdateStatuses"(
   "Checked" INOUT integer DEFAULT NULL,
@@ -821,9 +1209,13 @@ CREATE OR REPLACE PROCEDURE "Job_UpdateStatuses"(
 LANGUAGE plpgsql
 AS $$
 DECLARE
+  batch_size constant integer := 500;
   s record;
   job bigint;
   candidates bigint[];
+  batch bigint[];
+  b integer;
+  moved integer;
   moves integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
@@ -838,14 +1230,29 @@ BEGIN
     SELECT coalesce(array_agg(DISTINCT m ORDER BY m), '{}') INTO candidates
     FROM public."JobStatus_JobsToMove"(s."JobStatusID") m;
     COMMIT;
-    FOREACH job IN ARRAY candidates LOOP
+    b := 0;
+    WHILE b < cardinality(candidates) LOOP
+      batch := candidates[b + 1 : b + batch_size];
+      b := b + batch_size;
       -- A move lost in a crash is made again by the next run (the job's
       -- conditions still lead it on), so its commit need not wait for the
-      -- disk: thousands of moves are not thousands of flushes.
+      -- disk.
       PERFORM set_config('synchronous_commit', 'off', true);
-      SELECT c."Moves" INTO moves FROM public."Job_CheckStatusChange"(job, false, true) c;
-      "Checked" := "Checked" + 1;
-      "Moved" := "Moved" + CASE WHEN moves > 0 THEN 1 ELSE 0 END;
+      BEGIN
+        SELECT m."Moved" INTO moved FROM public."Job_MoveStatuses"(batch) m;
+      EXCEPTION WHEN OTHERS THEN
+        moved := 0;
+        FOREACH job IN ARRAY batch LOOP
+          BEGIN
+            SELECT c."Moves" INTO moves FROM public."Job_CheckStatusChange"(job, false, true) c;
+            moved := moved + CASE WHEN moves > 0 THEN 1 ELSE 0 END;
+          EXCEPTION WHEN OTHERS THEN
+            PERFORM public."JobStatusCondition_LogError"(job, s."JobStatusID", NULL, SQLERRM);
+          END;
+        END LOOP;
+      END;
+      "Checked" := "Checked" + cardinality(batch);
+      "Moved" := "Moved" + moved;
       COMMIT;
     END LOOP;
   END LOOP;
@@ -853,4 +1260,4 @@ END
 $$;
 
 COMMENT ON PROCEDURE "Job_UpdateStatuses"(integer, integer) IS
-  'Moves every monitored job its conditions lead elsewhere, one job per transaction.';
+  'Moves every monitored job its conditions lead elsewhere, a batch of jobs per transaction.';

@@ -112,6 +112,96 @@ $$;
 COMMENT ON FUNCTION "JobSource_QuoteRequired"(bigint) IS 'Condition source: whether the job needs a quote.';
 
 -- ===========================================================================
+-- Condition sources over many jobs
+-- ===========================================================================
+
+-- A source may have a set form: the same name over an array of jobs,
+-- returning each job's key and value. The workflow's engine tests a
+-- condition on many jobs at once through it (one statement, not one call a
+-- job); a source without one is called job by job. The value of a job must
+-- be the one the single form returns.
+
+CREATE OR REPLACE FUNCTION "JobSource_CompletedDate"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" timestamp) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."CompletedDate" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_CompletedDate"(bigint[]) IS 'Condition source over many jobs: see "JobSource_CompletedDate"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_RequiredDate"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" timestamp) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."RequiredDate" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_RequiredDate"(bigint[]) IS 'Condition source over many jobs: see "JobSource_RequiredDate"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_AttendedDate"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" timestamp) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."AttendedDate" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_AttendedDate"(bigint[]) IS 'Condition source over many jobs: see "JobSource_AttendedDate"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_IssuedToCompanyID"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" integer) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."IssuedToCompanyID" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_IssuedToCompanyID"(bigint[]) IS 'Condition source over many jobs: see "JobSource_IssuedToCompanyID"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_FixedPrice"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" numeric) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."FixedPrice" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_FixedPrice"(bigint[]) IS 'Condition source over many jobs: see "JobSource_FixedPrice"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_JobPriorityID"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" integer) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."JobPriorityID" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_JobPriorityID"(bigint[]) IS 'Condition source over many jobs: see "JobSource_JobPriorityID"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_InvoiceNo"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" varchar) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."InvoiceNo" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_InvoiceNo"(bigint[]) IS 'Condition source over many jobs: see "JobSource_InvoiceNo"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_CallerName"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" varchar) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."CallerName" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_CallerName"(bigint[]) IS 'Condition source over many jobs: see "JobSource_CallerName"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_PricedUp"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" boolean) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."PricedUp" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_PricedUp"(bigint[]) IS 'Condition source over many jobs: see "JobSource_PricedUp"(bigint).';
+
+CREATE OR REPLACE FUNCTION "JobSource_QuoteRequired"("JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "Value" boolean) LANGUAGE sql STABLE
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID"::bigint, j."QuoteRequired" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
+$$;
+COMMENT ON FUNCTION "JobSource_QuoteRequired"(bigint[]) IS 'Condition source over many jobs: see "JobSource_QuoteRequired"(bigint).';
+
+-- ===========================================================================
 -- Enter and exit procedures
 -- ===========================================================================
 

@@ -246,19 +246,28 @@ COMMENT ON FUNCTION "LU_JobStatusNotification_Copy"(integer, integer) IS
 -- The status history and the notification queue of a job
 -- ===========================================================================
 
--- (The name keeps the job form's spelling.)
+-- (The name keeps the job form's spelling.) User names show as the users'
+-- row policy shows them to the session: its own, and every one to a user
+-- who may open the users form. That is decided once for the call, not for
+-- each row as the policy would.
 CREATE OR REPLACE FUNCTION "Job_JobStatusHistroy_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("JobStatusHistoryID" bigint, "ChangeDate" timestamp, "JobStatusDescription" varchar,
                "BackgroundColor" integer, "FontColor" integer, "UserName" varchar, "Note" text)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  me bigint;
+  every_name boolean;
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  me := public."sa_SessionUserID"();
+  every_name := pg_has_role(session_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_User"'::regclass), 'USAGE')
+             OR coalesce(public."sa_SessionHasMainFrmRight"('OpenUserDetailsAction'), false);
   RETURN QUERY
   SELECT h."JobStatusHistoryID", h."ChangeDate", s."JobStatusDescription", s."BackgroundColor", s."FontColor",
-         u."UserName", h."Note"
+         CASE WHEN every_name OR u."UserID" = me THEN u."UserName" END, h."Note"
   FROM public."JobStatusHistory" h
   JOIN public."LU_JobStatus" s ON s."JobStatusID" = h."JobStatusID"
   LEFT JOIN public."sa_User" u ON u."UserID" = h."UserID"

@@ -22,6 +22,7 @@ SELECT "sa_Declare_TableRights"('LU_JobTypeField', 'TJobTypeFrm', 'NewJobTypeAct
 SELECT "sa_Declare_TableRights"('LU_JobTypeFieldValue', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddJobTypeFieldValueAction', 'RemoveJobTypeFieldValueAction', 'RemoveJobTypeFieldAction');
 SELECT "sa_Declare_TableRights"('LU_JobTypeContact', 'TJobTypeFrm', 'NewJobTypeAction', 'EditJobTypeAction', 'SaveJobTypeAction', 'AddContactAction', 'RemoveContactAction');
 SELECT "sa_Declare_TableForFunctions"('JobStatusHistory', 'JobStatusReportRun', 'JobWorkflowFunction');
+SELECT "sa_Declare_TableForFunctions"('JobStatusConditionError');
 
 -- The assets of a job and the defects found on them are the job's: whoever
 -- may work on jobs changes them (a failed test and tag raises its repair
