@@ -92,7 +92,7 @@ void LocalServer::handFolderToServiceUser() {
 
 void LocalServer::writeConfiguration(bool throwaway) {
   // A throwaway server also lets its one operating-system user in as the
-  // tests' ordinary client login.
+  // tests' ordinary client login and their agent's login.
   writeText(m_data + QStringLiteral("/pg_hba.conf"),
             QStringLiteral("# Local socket only; the operating system tells who the user is.\n"
                            "local all all peer%1\n")
@@ -100,7 +100,8 @@ void LocalServer::writeConfiguration(bool throwaway) {
             QIODevice::Truncate);
   if (throwaway)
     writeText(m_data + QStringLiteral("/pg_ident.conf"),
-              QStringLiteral("tavimor %1 %1\ntavimor %1 %2\n").arg(LoginName(), TestClientLogin()),
+              QStringLiteral("tavimor %1 %1\ntavimor %1 %2\ntavimor %1 %3\n")
+                  .arg(LoginName(), TestClientLogin(), TestAgentLogin()),
               QIODevice::Truncate);
   QString settings = QStringLiteral("\n# tavimor-db: a private server, reached only through the socket "
                                     "in its own folder.\n"
