@@ -95,7 +95,11 @@ void TClaimKeeper::run() {
       if (job) {
         const PgResult r = connection->Exec(QStringLiteral("SELECT \"ServerJob_Renew\"($1, $2, $3)"),
                                             {keeperNumber(job), SqlParam::Text(m_agent.toUtf8()), keeperNumber(lease)}, true);
-        if (r.Rows() == 0 || r.Value(0, 0)[0] != 't')
+        // A job finished meanwhile is no claim lost.
+        if ((r.Rows() == 0 || r.Value(0, 0)[0] != 't') && [&] {
+              std::lock_guard held(m_mutex);
+              return m_job == job;
+            }())
           m_log(QStringLiteral("The claim on server job %1 is no longer this agent's.").arg(job));
       }
       if (notifications.size() > 2 || reportMails.size() > 2)

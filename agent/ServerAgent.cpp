@@ -310,11 +310,19 @@ TServerAgent::TMailPass TServerAgent::SendQueuedMail(qint64 onlyRun) {
   std::exception_ptr failure;
   for (int i = 1; i < MailWorkers; ++i)
     workers.emplace_back([&] {
+      TADOConnection connection;
       try {
-        TADOConnection connection;
         connection.SetConnectionString(m_connectionString);
         connection.Open();
         connection.Exec(QStringLiteral("SELECT \"sa_Session_AgentBegin\"()"));
+      } catch (const std::exception &e) {
+        // The others send without this one (the server may be short of
+        // connections).
+        write(QStringLiteral("A mail sender could not connect to the database: %1")
+                  .arg(QString::fromUtf8(e.what()).trimmed()));
+        return;
+      }
+      try {
         TSmtpSender own(state.settings);
         sendMessages(connection, own, state, onlyRun, -1);
       } catch (const std::exception &) {
@@ -393,12 +401,6 @@ int TServerAgent::sendMessages(TADOConnection &connection, TSmtpSender &sender, 
   return claimed;
 }
 
-namespace {
-
-QString htmlEscaped(const QString &text) { return text.toHtmlEscaped(); }
-
-} // namespace
-
 void TServerAgent::sendMessage(TADOConnection &connection, TSmtpSender &sender, MailPassState &state,
                                const QString &queue, qint64 id) {
   const bool isNotification = queue == QLatin1String("notification");
@@ -454,7 +456,7 @@ void TServerAgent::sendMessage(TADOConnection &connection, TSmtpSender &sender, 
       else if (!files.IsNull(i, 1))
         // A document that is a link is sent as its link.
         links << (message.html ? QStringLiteral("<p><a href=\"%1\">%2</a></p>")
-                                     .arg(htmlEscaped(text(files, i, 1)), htmlEscaped(name))
+                                     .arg(text(files, i, 1).toHtmlEscaped(), name.toHtmlEscaped())
                                : QStringLiteral("%1: %2").arg(name, text(files, i, 1)));
       else
         problem = QStringLiteral("The document \"%1\" has no stored file to attach.").arg(name);

@@ -456,9 +456,18 @@ void GrantAgentRole(const QString &connectionString, const QString &login) {
                      "pg_has_role(r.oid, (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public.\"sa_Session\"'::regclass), "
                      "'USAGE') FROM pg_roles r WHERE r.rolname = $1"),
       {param(login)});
-  if (role.Rows() == 0)
-    throw Exception(QStringLiteral("there is no server login \"%1\"; a database administrator makes it first "
-                                   "(CREATE ROLE ... LOGIN)").arg(login));
+  if (role.Rows() == 0) {
+    // Made here when the tool's login may make roles (a private server).
+    try {
+      db.Execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(QString::fromUtf8(QuoteIdent(login))));
+    } catch (const EDatabaseError &) {
+      throw Exception(QStringLiteral("there is no server login \"%1\"; a database administrator makes it first "
+                                     "(CREATE ROLE ... LOGIN)").arg(login));
+    }
+    Say(QStringLiteral("  created the server login \"%1\"").arg(login));
+    GrantAgentRole(connectionString, login);
+    return;
+  }
   // Such a login would pass by the rights of the users the agent acts as.
   if (text(role, 0, 1) == QLatin1String("t") || text(role, 0, 2) == QLatin1String("t"))
     throw Exception(QStringLiteral("\"%1\" is a superuser or the database's owner; the agent needs a login of its "

@@ -29,6 +29,8 @@ public:
   static QString TestClientLogin() { return QStringLiteral("tavimor_tester"); }
   // The same for the tests' server agent, a member of the agent role.
   static QString TestAgentLogin() { return QStringLiteral("tavimor_test_agent"); }
+  // The login of the server agent run.sh starts beside a private server.
+  static QString LocalAgentLogin() { return QStringLiteral("tavimor_local_agent"); }
 
   // The server connections init allows: enough for about 220 users of the
   // program at 2.2 connections each.

@@ -6,8 +6,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The server agent (server jobs and e-mail) runs beside the private server
-# as its owner, one per server, and stops when the server stops. Its log is
-# <pg>/agent.log.
+# under its own login (tavimor_local_agent, neither owner nor superuser), one
+# per server, and stops when the server stops. Its log is <pg>/agent.log.
 start_agent() {
   local pg="$1" connection="$2" pid
   if [ -f "$pg/agent.pid" ]; then
@@ -45,7 +45,8 @@ else
     "$tool" create "$connection" --demo
     touch "$pg/database-created"
   fi
-  start_agent "$pg" "$connection"
+  "$tool" grant-agent "$connection" tavimor_local_agent
+  start_agent "$pg" "$connection user=tavimor_local_agent"
 fi
 
 printf '[oledb]\n; Everything after this line is an OLE DB initstring\n%s\n' "$connection" \

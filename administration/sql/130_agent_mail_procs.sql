@@ -176,9 +176,9 @@ $$;
 COMMENT ON FUNCTION "ServerMail_NotificationRecipients"(bigint) IS
   'The recipients a job notification still goes to.';
 
--- The documents of a notification: the stored file, unless it is larger
--- than the agent may carry (then only its size comes back), or the link of
--- a document that is a link.
+-- The documents of a notification: the stored file, unless the files so far
+-- are more than the agent may carry (then only its size comes back), or the
+-- link of a document that is a link.
 CREATE OR REPLACE FUNCTION "ServerMail_NotificationDocuments"(
   "MessageID" bigint,
   "MaxBytes" bigint)
@@ -190,7 +190,8 @@ BEGIN
   PERFORM public."sa_RequireAgent"();
   RETURN QUERY
   SELECT d."DocumentName"::varchar, nullif(trim(d."URL"), '')::varchar, octet_length(d."Document")::bigint,
-         CASE WHEN octet_length(d."Document") <= "ServerMail_NotificationDocuments"."MaxBytes" THEN d."Document" END
+         CASE WHEN sum(octet_length(d."Document")) OVER (ORDER BY a."JobNotificationAttachmentID")
+                   <= "ServerMail_NotificationDocuments"."MaxBytes" THEN d."Document" END
   FROM public."JobNotificationAttachment" a
   JOIN public."Document" d ON d."DocumentID" = a."DocumentID"
   WHERE a."JobNotificationID" = "ServerMail_NotificationDocuments"."MessageID"
