@@ -108,7 +108,8 @@ QString FillTemplateFields(const QString &source, const QHash<QString, QString> 
   return out + source.mid(last);
 }
 
-QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QString &paramStr, qint64 userID) {
+QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QString &paramStr, qint64 userID,
+                              bool registeredSourcesOnly) {
   const PgResult detail = connection.Exec(
       QStringLiteral("SELECT d.\"Report\", d.\"ReportName\" FROM \"sa_Report_GetDetail_ByReportID\"($1) d"),
       {intParam(reportID)}, true);
@@ -130,12 +131,26 @@ QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QS
   TReportData data;
   for (int row = 0; row < procs.Rows(); ++row) {
     const QString procName = text(procs, row, 0).section(QLatin1Char(';'), 0, 0).trimmed();
+    // A registered source is called as the search path finds its name, the
+    // system catalogue first: the name must lead to the registered function.
+    Oid registered = 0;
+    if (registeredSourcesOnly) {
+      const PgResult source = connection.Exec(
+          QStringLiteral("SELECT \"sa_ReportSource_Routine\"($1), "
+                         "EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = $1)"),
+          {SqlParam::Text(procName.toUtf8())}, true);
+      registered = source.IsNull(0, 0) ? 0 : Oid(QByteArray(source.Value(0, 0)).toUInt());
+      if (!registered && source.Value(0, 1)[0] == 't')
+        throw Exception(QStringLiteral("The report procedure \"%1\" is not a registered report source.").arg(procName));
+    }
     const ProcInfo *info = nullptr;
     try {
       info = &connection.Cat().Proc(procName);
     } catch (const EDatabaseError &) {
       throw Exception(QStringLiteral("The report procedure \"%1\" does not exist.").arg(procName));
     }
+    if (registeredSourcesOnly && info->oid != registered)
+      throw Exception(QStringLiteral("The report procedure \"%1\" is not a registered report source.").arg(procName));
     auto proc = std::make_unique<TADOStoredProc>();
     proc->SetConnection(&connection);
     proc->SetProcedureName(procName);
@@ -164,23 +179,27 @@ QByteArray RenderStoredReport(TADOConnection &connection, int reportID, const QS
   return RenderReportPdf(layout, data);
 }
 
-TScheduleRun QueueReportSchedule(TADOConnection &connection, int reportScheduleID, qint64 maxAttachmentBytes) {
+std::unique_ptr<TADOConnection> OpenUserSession(const QString &connectionString, qint64 userID) {
+  auto session = std::make_unique<TADOConnection>();
+  session->SetConnectionString(connectionString);
+  session->Open();
+  session->Exec(QStringLiteral("SELECT \"sa_Session_ActAs\"($1)"), {intParam(userID)});
+  return session;
+}
+
+TScheduleRun QueueReportSchedule(TADOConnection &connection, const QString &sessionConnectionString,
+                                 int reportScheduleID, qint64 maxAttachmentBytes) {
   TScheduleRun run;
   const PgResult schedule = connection.Exec(
-      QStringLiteral(
-          "SELECT s.\"ReportID\", s.\"ParamStr\", r.\"ReportName\", "
-          "  (SELECT min(u.\"UserID\") FROM \"sa_User\" u WHERE u.\"CompanyContactID\" = s.\"CreatedBy\"), "
-          "  t.\"Subject\", t.\"Message\", s.\"EmailTemplateID\" "
-          "FROM \"sa_ReportSchedule\" s JOIN \"sa_Report\" r ON r.\"ReportID\" = s.\"ReportID\" "
-          "LEFT JOIN \"EmailTemplate\" t ON t.\"EmailTemplateID\" = s.\"EmailTemplateID\" "
-          "WHERE s.\"ReportScheduleID\" = $1"),
+      QStringLiteral("SELECT s.\"ReportID\", s.\"ParamStr\", s.\"ReportName\", s.\"OwnerUserID\", s.\"Subject\", "
+                     "s.\"Message\", s.\"HasTemplate\" FROM \"ServerJob_ReportSchedule\"($1) s"),
       {intParam(reportScheduleID)}, true);
   if (schedule.Rows() == 0)
     throw Exception(QStringLiteral("The report schedule %1 no longer exists.").arg(reportScheduleID));
   const int reportID = text(schedule, 0, 0).toInt();
   run.reportName = text(schedule, 0, 2);
   const qint64 userID = text(schedule, 0, 3).toLongLong();
-  const bool hasTemplate = !schedule.IsNull(0, 6);
+  const bool hasTemplate = text(schedule, 0, 6) == QLatin1String("t");
   const QString subjectTemplate = hasTemplate ? text(schedule, 0, 4) : QStringLiteral("<<ReportName>>");
   const QString messageTemplate =
       hasTemplate ? text(schedule, 0, 5)
@@ -188,11 +207,7 @@ TScheduleRun QueueReportSchedule(TADOConnection &connection, int reportScheduleI
                                    "of <<RunDate>>.\n");
 
   const PgResult recipients = connection.Exec(
-      QStringLiteral("SELECT c.\"FirstName\", c.\"LastName\", trim(c.\"EmailAddress\") "
-                     "FROM \"sa_ReportScheduleRecipient\" r "
-                     "JOIN \"CompanyContact\" c ON c.\"CompanyContactID\" = r.\"CompanyContactID\" "
-                     "WHERE r.\"ReportScheduleID\" = $1 AND coalesce(trim(c.\"EmailAddress\"), '') <> '' "
-                     "ORDER BY r.\"SortOrder\", r.\"CompanyContactID\""),
+      QStringLiteral("SELECT r.\"FirstName\", r.\"LastName\", r.\"EmailAddress\" FROM \"ServerJob_ReportRecipients\"($1) r"),
       {intParam(reportScheduleID)}, true);
   if (recipients.Rows() == 0)
     throw Exception(QStringLiteral("The schedule of \"%1\" has no recipient with an e-mail address: nothing was "
@@ -201,7 +216,13 @@ TScheduleRun QueueReportSchedule(TADOConnection &connection, int reportScheduleI
   const QDate today = QDate::currentDate();
   QByteArray pdf;
   try {
-    pdf = RenderStoredReport(connection, reportID, ResolveScheduleDates(text(schedule, 0, 1), today), userID);
+    // The report's data is the schedule owner's to see: it is made in a
+    // session of that user, never in the agent's own.
+    if (userID <= 0)
+      throw Exception(QStringLiteral("its schedule was made by no user of the program, and a report runs only "
+                                     "as the user who scheduled it."));
+    const std::unique_ptr<TADOConnection> session = OpenUserSession(sessionConnectionString, userID);
+    pdf = RenderStoredReport(*session, reportID, ResolveScheduleDates(text(schedule, 0, 1), today), userID, true);
   } catch (const EDatabaseError &e) {
     if (e.IsConnectionFailure())
       throw;
@@ -220,39 +241,40 @@ TScheduleRun QueueReportSchedule(TADOConnection &connection, int reportScheduleI
   fileName.replace(QRegularExpression(QStringLiteral("[^\\w .()-]")), QStringLiteral("_"));
   fileName = fileName.trimmed().isEmpty() ? QStringLiteral("Report.pdf") : fileName.trimmed() + QStringLiteral(".pdf");
 
+  struct Mail {
+    QString address, name, subject, message;
+  };
+  QList<Mail> mails;
   QStringList unknown;
+  for (int row = 0; row < recipients.Rows(); ++row) {
+    const QString first = text(recipients, row, 0), last = text(recipients, row, 1);
+    const QString name = QStringList({first, last}).join(QLatin1Char(' ')).trimmed();
+    const QHash<QString, QString> fields{
+        {QStringLiteral("ReportName"), run.reportName},
+        {QStringLiteral("RunDate"), QLocale::c().toString(today, QStringLiteral("dd/MM/yyyy"))},
+        {QStringLiteral("ContactName"), name},
+        {QStringLiteral("FirstName"), first},
+        {QStringLiteral("LastName"), last},
+        {QStringLiteral("EmailAddress"), text(recipients, row, 2)}};
+    mails.append({text(recipients, row, 2), name, FillTemplateFields(subjectTemplate, fields, &unknown),
+                  FillTemplateFields(messageTemplate, fields, &unknown)});
+  }
+  if (!unknown.isEmpty())
+    run.note = QStringLiteral("Unknown merge fields left as written: %1.").arg(unknown.join(QStringLiteral(", ")));
+
   connection.BeginTrans();
   try {
-    const PgResult inserted = connection.Exec(
-        QStringLiteral("INSERT INTO \"sa_ReportScheduleRun\" (\"ReportScheduleID\", \"Recipients\") "
-                       "VALUES ($1, $2) RETURNING \"ReportScheduleRunID\""),
-        {intParam(reportScheduleID), intParam(recipients.Rows())});
+    const PgResult inserted = connection.Exec(QStringLiteral("SELECT \"ServerJob_ReportRun_Add\"($1, $2, $3)"),
+                                              {intParam(reportScheduleID), intParam(recipients.Rows()),
+                                               run.note.isEmpty() ? SqlParam::Null() : SqlParam::Text(run.note.toUtf8())});
+    if (inserted.IsNull(0, 0))
+      throw Exception(QStringLiteral("The report schedule %1 no longer exists.").arg(reportScheduleID));
     run.runID = QByteArray(inserted.Value(0, 0)).toLongLong();
-    for (int row = 0; row < recipients.Rows(); ++row) {
-      const QString first = text(recipients, row, 0), last = text(recipients, row, 1);
-      const QString name = QStringList({first, last}).join(QLatin1Char(' ')).trimmed();
-      const QHash<QString, QString> fields{
-          {QStringLiteral("ReportName"), run.reportName},
-          {QStringLiteral("RunDate"), QLocale::c().toString(today, QStringLiteral("dd/MM/yyyy"))},
-          {QStringLiteral("ContactName"), name},
-          {QStringLiteral("FirstName"), first},
-          {QStringLiteral("LastName"), last},
-          {QStringLiteral("EmailAddress"), text(recipients, row, 2)}};
-      connection.Exec(
-          QStringLiteral("INSERT INTO \"ServerMail\" (\"ReportScheduleRunID\", \"ToAddress\", \"ToName\", "
-                         "\"Subject\", \"Message\", \"AttachmentName\", \"Attachment\") "
-                         "VALUES ($1, $2, $3, left($4, 500), $5, $6, $7)"),
-          {intParam(run.runID), SqlParam::Text(text(recipients, row, 2).toUtf8()), SqlParam::Text(name.toUtf8()),
-           SqlParam::Text(FillTemplateFields(subjectTemplate, fields, &unknown).toUtf8()),
-           SqlParam::Text(FillTemplateFields(messageTemplate, fields, &unknown).toUtf8()),
-           SqlParam::Text(fileName.toUtf8()), SqlParam::Binary(pdf, 17)});
-    }
-    if (!unknown.isEmpty()) {
-      run.note = QStringLiteral("Unknown merge fields left as written: %1.").arg(unknown.join(QStringLiteral(", ")));
-      connection.Exec(QStringLiteral("UPDATE \"sa_ReportScheduleRun\" SET \"Result\" = $2 "
-                                     "WHERE \"ReportScheduleRunID\" = $1"),
-                      {intParam(run.runID), SqlParam::Text(run.note.toUtf8())});
-    }
+    for (const Mail &mail : std::as_const(mails))
+      connection.Exec(QStringLiteral("SELECT \"ServerMail_Queue\"($1, $2, $3, $4, $5, $6, $7)"),
+                      {intParam(run.runID), SqlParam::Text(mail.address.toUtf8()), SqlParam::Text(mail.name.toUtf8()),
+                       SqlParam::Text(mail.subject.toUtf8()), SqlParam::Text(mail.message.toUtf8()),
+                       SqlParam::Text(fileName.toUtf8()), SqlParam::Binary(pdf, 17)});
     connection.CommitTrans();
   } catch (...) {
     if (connection.InTransaction())

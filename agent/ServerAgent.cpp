@@ -1,5 +1,6 @@
 #include "ServerAgent.h"
 
+#include "ClaimKeeper.h"
 #include "Connection.h"
 #include "Exceptions.h"
 #include "MimeMessage.h"
@@ -11,6 +12,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -43,10 +46,12 @@ QString megabytes(qint64 bytes) { return QString::number(bytes / 1048576.0, 'f',
 
 } // namespace
 
-// One queue of outgoing mail: how its messages are claimed and marked.
-struct TServerAgent::Queue {
-  const char *label;
-  QString claim, sent, failed;
+// What the threads of one mail pass share.
+struct TServerAgent::MailPassState {
+  std::mutex mutex;
+  TMailPass pass;
+  TSmtpSettings settings;
+  bool stop = false;
 };
 
 QString TServerAgent::TMailPass::Summary() const {
@@ -65,6 +70,13 @@ TServerAgent::TServerAgent(QString connectionString, QString agentName, QObject 
 }
 
 TServerAgent::~TServerAgent() = default;
+
+TClaimKeeper &TServerAgent::keeper() {
+  if (!m_keeper)
+    m_keeper = std::make_unique<TClaimKeeper>(m_connectionString, m_name, [this](const QString &line) { write(line); });
+  m_keeper->SetLifetimes(LeaseSeconds, MailStaleSeconds);
+  return *m_keeper;
+}
 
 void TServerAgent::write(const QString &line) {
   if (Log) {
@@ -90,6 +102,7 @@ void TServerAgent::Connect() {
     m_connection->Close();
   m_connection->SetConnectionString(m_connectionString);
   m_connection->Open();
+  m_connection->Exec(QStringLiteral("SELECT \"sa_Session_AgentBegin\"()"));
   m_connection->Exec(QStringLiteral("LISTEN tavimor_agent"));
   if (m_running) {
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection->Handle()), QSocketNotifier::Read);
@@ -147,36 +160,25 @@ bool TServerAgent::claimOne(const QStringList &kinds, Claimed &job) {
   return true;
 }
 
-void TServerAgent::renewLease() {
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (m_currentJob == 0 || now - m_leaseRenewedAt < qint64(LeaseSeconds) * 1000 / 4)
-    return;
-  m_leaseRenewedAt = now;
-  const PgResult r = Connection().Exec(QStringLiteral("SELECT \"ServerJob_Renew\"($1, $2, $3)"),
-                                       {num(m_currentJob), str(m_name), num(LeaseSeconds)}, true);
-  if (!flag(r, 0, 0))
-    write(QStringLiteral("The claim on server job %1 is no longer this agent's.").arg(m_currentJob));
-}
-
 int TServerAgent::RunDueJobs(const QStringList &kinds) {
   int count = 0;
   Claimed job;
   while (claimOne(kinds, job)) {
     ++count;
-    m_currentJob = job.id;
-    m_leaseRenewedAt = QDateTime::currentMSecsSinceEpoch();
+    // Renewed while it runs, however long that takes.
+    keeper().HoldJob(job.id);
     bool succeeded = false;
     QString result;
     try {
       result = runJob(job, succeeded);
     } catch (const std::exception &e) {
-      m_currentJob = 0;
+      keeper().ReleaseJob();
       if (isConnectionFailure(e))
         throw; // the lease runs out and the job is taken again
       succeeded = false;
       result = QString::fromUtf8(e.what());
     }
-    m_currentJob = 0;
+    keeper().ReleaseJob();
     write(QStringLiteral("%1: %2").arg(job.name, result));
     const PgResult r = Connection().Exec(QStringLiteral("SELECT \"ServerJob_Finish\"($1, $2, $3, $4)"),
                                          {num(job.id), str(m_name), boolean(succeeded), str(result)}, true);
@@ -218,13 +220,8 @@ QString TServerAgent::runReportSchedule(const Claimed &job, bool &succeeded) {
   // only sends what is left of them: no recipient gets the report twice.
   if (job.retaken) {
     const PgResult earlier = Connection().Exec(
-        QStringLiteral("SELECT r.\"ReportScheduleRunID\", r.\"Recipients\", p.\"ReportName\", "
-                       "(SELECT max(octet_length(m.\"Attachment\")) FROM \"ServerMail\" m "
-                       " WHERE m.\"ReportScheduleRunID\" = r.\"ReportScheduleRunID\") "
-                       "FROM \"sa_ReportScheduleRun\" r JOIN \"sa_ReportSchedule\" s USING (\"ReportScheduleID\") "
-                       "JOIN \"sa_Report\" p ON p.\"ReportID\" = s.\"ReportID\" "
-                       "WHERE r.\"ReportScheduleID\" = $1 AND r.\"RunDate\" >= $2::timestamptz AND r.\"Recipients\" > 0 "
-                       "ORDER BY r.\"ReportScheduleRunID\" DESC LIMIT 1"),
+        QStringLiteral("SELECT e.\"ReportScheduleRunID\", e.\"Recipients\", e.\"ReportName\", e.\"Bytes\" "
+                       "FROM \"ServerJob_ReportRun_Earlier\"($1, $2::timestamptz) e"),
         {num(job.reportScheduleID), str(job.claimedAt)});
     if (earlier.Rows() > 0) {
       run.runID = QByteArray(earlier.Value(0, 0)).toLongLong();
@@ -238,61 +235,41 @@ QString TServerAgent::runReportSchedule(const Claimed &job, bool &succeeded) {
   }
   if (run.runID == 0) {
     try {
-      run = QueueReportSchedule(Connection(), job.reportScheduleID, MaxAttachmentBytes);
+      run = QueueReportSchedule(Connection(), m_connectionString, job.reportScheduleID,
+                                std::min(MaxAttachmentBytes, MaxMessageBytes));
     } catch (const std::exception &e) {
       if (isConnectionFailure(e))
         throw;
       // The failed run is recorded with the schedule, as a sent one is.
-      Connection().Exec(QStringLiteral("INSERT INTO \"sa_ReportScheduleRun\" (\"ReportScheduleID\", \"Result\") "
-                                       "SELECT $1, $2 WHERE EXISTS (SELECT 1 FROM \"sa_ReportSchedule\" s "
-                                       "WHERE s.\"ReportScheduleID\" = $1)"),
+      Connection().Exec(QStringLiteral("SELECT \"ServerJob_ReportRun_Add\"($1, 0, NULL, $2)"),
                         {num(job.reportScheduleID), str(QString::fromUtf8(e.what()))});
       succeeded = false;
       return QString::fromUtf8(e.what());
     }
   }
   const TMailPass pass = SendQueuedMail(run.runID);
+  // The run's result is written again whenever one of its mails goes out
+  // later; the stop of sending is this pass's remark only.
   const PgResult r = Connection().Exec(
-      QStringLiteral("SELECT count(*) FILTER (WHERE m.\"DateSent\" IS NOT NULL), "
-                     "string_agg(m.\"ToAddress\" || ': ' || m.\"Error\", '; ') FILTER (WHERE m.\"DateSent\" IS NULL "
-                     "AND m.\"Error\" IS NOT NULL) FROM \"ServerMail\" m WHERE m.\"ReportScheduleRunID\" = $1"),
-      {num(run.runID)});
-  const int sent = text(r, 0, 0).toInt();
-  QString result = QStringLiteral("\"%1\" (%2 KB) mailed to %3 of %4 recipient(s).")
-                       .arg(run.reportName)
-                       .arg((run.pdfBytes + 1023) / 1024)
-                       .arg(sent)
-                       .arg(run.recipients);
-  if (pass.stopped)
-    result += QStringLiteral(" E-mail sending is stopped; the others wait.");
-  if (!text(r, 0, 1).isEmpty())
-    result += QStringLiteral(" Not yet sent: %1.").arg(text(r, 0, 1));
-  if (!run.note.isEmpty())
-    result += QLatin1Char(' ') + run.note;
-  succeeded = sent == run.recipients && run.note.isEmpty();
-  Connection().Exec(QStringLiteral("UPDATE \"sa_ReportScheduleRun\" SET \"Result\" = $2 "
-                                   "WHERE \"ReportScheduleRunID\" = $1"),
-                    {num(run.runID), str(result)});
-  return result;
+      QStringLiteral("SELECT x.\"Result\", x.\"Sent\", x.\"Recipients\" FROM \"ServerJob_ReportRun_Result\"($1, $2) x"),
+      {num(run.runID),
+       pass.stopped ? str(QStringLiteral("E-mail sending is stopped; the others wait.")) : SqlParam::Null()});
+  if (r.Rows() == 0) {
+    succeeded = false;
+    return QStringLiteral("The report schedule %1 no longer exists.").arg(job.reportScheduleID);
+  }
+  succeeded = text(r, 0, 1).toInt() == text(r, 0, 2).toInt() && run.note.isEmpty();
+  return text(r, 0, 0);
 }
 
 // ===========================================================================
 // Mail
 // ===========================================================================
 
-bool TServerAgent::sendingOn() {
-  const PgResult r = Connection().Exec(
-      QStringLiteral("SELECT coalesce(trim(p.\"SMTPServer\"), '') <> '' FROM \"Plendrik\" p WHERE p.\"PlendrikID\" = 1"),
-      {}, true);
-  return r.Rows() > 0 && flag(r, 0, 0);
-}
-
-bool TServerAgent::loadSmtpSettings(TSmtpSettings &settings) {
-  const PgResult r = Connection().Exec(
-      QStringLiteral("SELECT p.\"SMTPServer\", p.\"SMTPPort\", p.\"SMTPSSL\", p.\"SMTPUsername\", p.\"SMTPDomain\", "
-                     "p.\"SMTPEmailAddress\", (SELECT s.\"SettingValue\" FROM \"sa_ProgramSetting\" s "
-                     "WHERE s.\"SectionName\" = 'Email' AND s.\"SettingName\" = 'SMTPPassword' AND s.\"UserID\" = 1) "
-                     "FROM \"Plendrik\" p WHERE p.\"PlendrikID\" = 1"),
+bool TServerAgent::loadSmtpSettings(TADOConnection &connection, TSmtpSettings &settings) {
+  const PgResult r = connection.Exec(
+      QStringLiteral("SELECT s.\"SMTPServer\", s.\"SMTPPort\", s.\"SMTPSSL\", s.\"SMTPUsername\", s.\"SMTPDomain\", "
+                     "s.\"SMTPEmailAddress\", s.\"SMTPPassword\" FROM \"ServerAgent_SmtpSettings\"() s"),
       {}, true);
   if (r.Rows() == 0 || text(r, 0, 0).trimmed().isEmpty())
     return false;
@@ -311,177 +288,272 @@ bool TServerAgent::loadSmtpSettings(TSmtpSettings &settings) {
 }
 
 TServerAgent::TMailPass TServerAgent::SendQueuedMail(qint64 onlyRun) {
-  TMailPass pass;
-  TSmtpSettings settings;
-  if (!loadSmtpSettings(settings)) {
-    pass.stopped = true;
-    return pass;
+  MailPassState state;
+  if (!loadSmtpSettings(Connection(), state.settings)) {
+    state.pass.stopped = true;
+    return state.pass;
   }
-  if (settings.fromAddress.isEmpty())
-    settings.fromAddress = QStringLiteral("tavimor@%1").arg(QHostInfo::localHostName());
-  if (!TMimeMessage::IsPlainAddress(settings.fromAddress)) {
-    pass.problems << QStringLiteral("The sender address \"%1\" (SMTP Email Address) is not an e-mail address: "
-                                    "nothing was sent.").arg(settings.fromAddress);
-    return pass;
+  if (state.settings.fromAddress.isEmpty())
+    state.settings.fromAddress = QStringLiteral("tavimor@%1").arg(QHostInfo::localHostName());
+  if (!TMimeMessage::IsPlainAddress(state.settings.fromAddress)) {
+    state.pass.problems << QStringLiteral("The sender address \"%1\" (SMTP Email Address) is not an e-mail address: "
+                                          "nothing was sent.").arg(state.settings.fromAddress);
+    return state.pass;
   }
-  TSmtpSender sender(settings);
-
-  static const Queue notifications{
-      "job notification",
-      QStringLiteral(
-          "WITH c AS (SELECT n.\"JobNotificationID\" AS id, n.\"SendingBy\" AS previous FROM \"JobNotification\" n "
-          "  WHERE n.\"DateSent\" IS NULL AND (n.\"ErrorDate\" IS NULL OR n.\"RetryDate\" <= now()) "
-          "    AND (n.\"SendingDate\" IS NULL OR n.\"SendingDate\" < now() - make_interval(secs => $2::integer)) "
-          "    AND $4::bigint IS NULL "
-          "  ORDER BY n.\"JobNotificationID\" LIMIT $3::integer FOR UPDATE SKIP LOCKED) "
-          "UPDATE \"JobNotification\" n SET \"SendingDate\" = now(), \"SendingBy\" = $1 FROM c "
-          "WHERE n.\"JobNotificationID\" = c.id "
-          "RETURNING n.\"JobNotificationID\", c.previous, n.\"NotificationSubject\", n.\"NotificationMessage\", "
-          "  n.\"HTMLMail\", n.\"RecipientField\""),
-      QStringLiteral("UPDATE \"JobNotification\" SET \"DateSent\" = localtimestamp, \"Attempts\" = \"Attempts\" + 1, "
-                     "\"Error\" = NULL, \"ErrorDate\" = NULL, \"RetryDate\" = NULL "
-                     "WHERE \"JobNotificationID\" = $1 AND \"SendingBy\" = $2"),
-      QStringLiteral("UPDATE \"JobNotification\" SET \"Attempts\" = \"Attempts\" + 1, \"Error\" = $3, "
-                     "\"ErrorDate\" = localtimestamp, \"SendingDate\" = NULL, \"RetryDate\" = CASE "
-                     "WHEN $4::boolean OR \"Attempts\" + 1 >= $5::integer THEN NULL "
-                     "ELSE now() + least(make_interval(secs => $6::integer * power(2, \"Attempts\")), "
-                     "interval '6 hours') END WHERE \"JobNotificationID\" = $1 AND \"SendingBy\" = $2")};
-  static const Queue serverMail{
-      "report mail",
-      QStringLiteral(
-          "WITH c AS (SELECT m.\"ServerMailID\" AS id, m.\"SendingBy\" AS previous FROM \"ServerMail\" m "
-          "  WHERE m.\"DateSent\" IS NULL AND (m.\"ErrorDate\" IS NULL OR m.\"RetryDate\" <= now()) "
-          "    AND (m.\"SendingDate\" IS NULL OR m.\"SendingDate\" < now() - make_interval(secs => $2::integer)) "
-          "    AND ($4::bigint IS NULL OR m.\"ReportScheduleRunID\" = $4::bigint) "
-          // The mails of a run whose job another agent holds are that agent's to send.
-          "    AND ($4::bigint IS NOT NULL OR NOT EXISTS (SELECT 1 FROM \"sa_ReportScheduleRun\" r "
-          "      JOIN \"ServerJob\" j ON j.\"ReportScheduleID\" = r.\"ReportScheduleID\" "
-          "      WHERE r.\"ReportScheduleRunID\" = m.\"ReportScheduleRunID\" AND j.\"ClaimedBy\" <> $1 "
-          "        AND j.\"LeaseUntil\" > now())) "
-          "  ORDER BY m.\"ServerMailID\" LIMIT $3::integer FOR UPDATE SKIP LOCKED) "
-          "UPDATE \"ServerMail\" m SET \"SendingDate\" = now(), \"SendingBy\" = $1 FROM c "
-          "WHERE m.\"ServerMailID\" = c.id "
-          "RETURNING m.\"ServerMailID\", c.previous, m.\"Subject\", m.\"Message\", m.\"HTMLMail\", m.\"ToAddress\", "
-          "  m.\"ToName\", m.\"AttachmentName\", m.\"Attachment\""),
-      QStringLiteral("WITH m AS (UPDATE \"ServerMail\" SET \"DateSent\" = now(), \"Attempts\" = \"Attempts\" + 1, "
-                     "\"Error\" = NULL, \"ErrorDate\" = NULL, \"RetryDate\" = NULL "
-                     "WHERE \"ServerMailID\" = $1 AND \"SendingBy\" = $2 RETURNING \"ReportScheduleRunID\") "
-                     "UPDATE \"sa_ReportScheduleRun\" r SET \"Sent\" = r.\"Sent\" + 1 FROM m "
-                     "WHERE r.\"ReportScheduleRunID\" = m.\"ReportScheduleRunID\""),
-      QStringLiteral("UPDATE \"ServerMail\" SET \"Attempts\" = \"Attempts\" + 1, \"Error\" = $3, "
-                     "\"ErrorDate\" = now(), \"SendingDate\" = NULL, \"RetryDate\" = CASE "
-                     "WHEN $4::boolean OR \"Attempts\" + 1 >= $5::integer THEN NULL "
-                     "ELSE now() + least(make_interval(secs => $6::integer * power(2, \"Attempts\")), "
-                     "interval '6 hours') END WHERE \"ServerMailID\" = $1 AND \"SendingBy\" = $2")};
-  for (const Queue *queue : {&notifications, &serverMail}) {
-    if (sendQueue(*queue, sender, pass, onlyRun) < 0) {
-      pass.stopped = true;
-      break;
+  keeper(); // made here, on the agent's thread
+  TSmtpSender sender(state.settings);
+  // The first message goes from here; only when there is more do the other
+  // workers start, each with connections of its own.
+  if (sendMessages(Connection(), sender, state, onlyRun, 1) == 0)
+    return state.pass;
+  std::vector<std::thread> workers;
+  std::exception_ptr failure;
+  for (int i = 1; i < MailWorkers; ++i)
+    workers.emplace_back([&] {
+      TADOConnection connection;
+      try {
+        connection.SetConnectionString(m_connectionString);
+        connection.Open();
+        connection.Exec(QStringLiteral("SELECT \"sa_Session_AgentBegin\"()"));
+      } catch (const std::exception &e) {
+        // The others send without this one (the server may be short of
+        // connections).
+        write(QStringLiteral("A mail sender could not connect to the database: %1")
+                  .arg(QString::fromUtf8(e.what()).trimmed()));
+        return;
+      }
+      try {
+        TSmtpSender own(state.settings);
+        sendMessages(connection, own, state, onlyRun, -1);
+      } catch (const std::exception &) {
+        std::lock_guard lock(state.mutex);
+        state.stop = true;
+        if (!failure)
+          failure = std::current_exception();
+      }
+    });
+  try {
+    sendMessages(Connection(), sender, state, onlyRun, -1);
+  } catch (...) {
+    {
+      std::lock_guard lock(state.mutex);
+      state.stop = true;
     }
+    for (std::thread &t : workers)
+      t.join();
+    throw;
   }
-  return pass;
+  for (std::thread &t : workers)
+    t.join();
+  if (failure)
+    std::rethrow_exception(failure);
+  return state.pass;
 }
 
-// Sends one queue batch by batch; -1 when sending was stopped meanwhile.
-int TServerAgent::sendQueue(const Queue &queue, TSmtpSender &sender, TMailPass &pass, qint64 onlyRun) {
-  const bool isNotification = qstrcmp(queue.label, "job notification") == 0;
-  const TMailAddress from{QString(), sender.Settings().fromAddress};
-  int total = 0;
-  for (;;) {
-    // The main window's stop is honoured between batches.
-    if (!sendingOn())
-      return -1;
-    renewLease();
-    const PgResult batch =
-        Connection().Exec(queue.claim,
-                          {str(m_name), num(MailStaleSeconds), num(MailBatch), onlyRun ? num(onlyRun) : SqlParam::Null()},
-                          true);
-    if (batch.Rows() == 0)
-      return total;
-    for (int row = 0; row < batch.Rows(); ++row) {
-      const qint64 id = QByteArray(batch.Value(row, 0)).toLongLong();
-      if (!batch.IsNull(row, 1))
-        write(QStringLiteral("The %1 %2 was being sent by %3, which stopped before marking it sent or failed: "
-                             "sending it again, so it may arrive twice.")
-                  .arg(QLatin1String(queue.label)).arg(id).arg(text(batch, row, 1)));
-      TMimeMessage message;
-      message.from = from;
-      message.subject = text(batch, row, 2);
-      message.body = text(batch, row, 3);
-      message.html = flag(batch, row, 4);
-      QString problem;
-      if (isNotification) {
-        const int field = text(batch, row, 5).toInt();
-        QList<TMailAddress> &list = field == 1 ? message.cc : field == 2 ? message.bcc : message.to;
-        const PgResult rcpt = Connection().Exec(
-            QStringLiteral("SELECT r.\"ContactName\", trim(r.\"EmailAddress\") FROM \"JobNotificationRecipient\" r "
-                           "WHERE r.\"JobNotificationID\" = $1 AND coalesce(trim(r.\"EmailAddress\"), '') <> '' "
-                           "ORDER BY r.\"JobNotificationRecipientID\""),
-            {num(id)}, true);
-        QStringList invalid;
-        for (int i = 0; i < rcpt.Rows(); ++i) {
-          const TMailAddress a{text(rcpt, i, 0), text(rcpt, i, 1)};
-          if (TMimeMessage::IsPlainAddress(a.address))
-            list.append(a);
-          else
-            invalid << a.address;
-        }
-        const PgResult files = Connection().Exec(
-            QStringLiteral("SELECT d.\"DocumentName\", octet_length(d.\"Document\"), d.\"Document\" "
-                           "FROM \"JobNotificationAttachment\" a JOIN \"Document\" d ON d.\"DocumentID\" = a.\"DocumentID\" "
-                           "WHERE a.\"JobNotificationID\" = $1 ORDER BY a.\"JobNotificationAttachmentID\""),
-            {num(id)}, true);
-        for (int i = 0; i < files.Rows() && problem.isEmpty(); ++i) {
-          if (files.IsNull(i, 2))
-            problem = QStringLiteral("The document \"%1\" has no stored file to attach.").arg(text(files, i, 0));
-          else
-            message.attachments.append({text(files, i, 0), {}, bytea(files, i, 2)});
-        }
-        if (list.isEmpty() && problem.isEmpty())
-          problem = invalid.isEmpty()
-                        ? QStringLiteral("The notification has no recipient with an e-mail address.")
-                        : QStringLiteral("No valid recipient: %1.").arg(invalid.join(QStringLiteral(", ")));
-      } else {
-        message.to.append({text(batch, row, 6), text(batch, row, 5)});
-        if (!TMimeMessage::IsPlainAddress(text(batch, row, 5)))
-          problem = QStringLiteral("\"%1\" is not an e-mail address.").arg(text(batch, row, 5));
-        if (!batch.IsNull(row, 8))
-          message.attachments.append({text(batch, row, 7), {}, bytea(batch, row, 8)});
-      }
-      if (problem.isEmpty() && message.AttachmentBytes() > MaxAttachmentBytes)
-        problem = QStringLiteral("Its attachments are %1 MB, more than the %2 MB a message may carry.")
-                      .arg(megabytes(message.AttachmentBytes()))
-                      .arg(MaxAttachmentBytes / 1048576);
-      TSendResult result;
-      if (problem.isEmpty()) {
-        try {
-          result = sender.Send(from.address, message.EnvelopeRecipients(), message.Build());
-        } catch (const Exception &e) {
-          result.permanent = true;
-          result.error = e.Message();
-        }
-      } else {
-        result.permanent = true;
-        result.error = problem;
-      }
-      if (result.sent) {
-        Connection().Exec(queue.sent, {num(id), str(m_name)}, true);
-        ++pass.sent;
-      } else {
-        Connection().Exec(queue.failed,
-                          {num(id), str(m_name), str(result.error), boolean(result.permanent), num(MaxAttempts),
-                           num(RetryBaseSeconds)},
-                          true);
-        ++pass.failed;
-        write(QStringLiteral("The %1 %2 was not sent: %3%4")
-                  .arg(QLatin1String(queue.label))
-                  .arg(id)
-                  .arg(result.error, result.permanent ? QString() : QStringLiteral(" (it will be tried again)")));
-        if (pass.problems.size() < 5)
-          pass.problems << QStringLiteral("%1 %2: %3").arg(QLatin1String(queue.label)).arg(id).arg(result.error);
-      }
-      ++total;
+// Claims and sends one message at a time, at most `most` of them (-1: all);
+// returns the number claimed. Whether sending was stopped meanwhile (the
+// main window's stop) is asked once a second.
+int TServerAgent::sendMessages(TADOConnection &connection, TSmtpSender &sender, MailPassState &state, qint64 onlyRun,
+                               int most) {
+  int claimed = 0;
+  qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+  while (most < 0 || claimed < most) {
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.stop)
+        return claimed;
     }
+    if (QDateTime::currentMSecsSinceEpoch() - askedAt >= 1000) {
+      askedAt = QDateTime::currentMSecsSinceEpoch();
+      TSmtpSettings now;
+      if (!loadSmtpSettings(connection, now)) {
+        std::lock_guard lock(state.mutex);
+        state.stop = true;
+        state.pass.stopped = true;
+        return claimed;
+      }
+    }
+    const PgResult claim = connection.Exec(
+        QStringLiteral("SELECT c.\"Queue\", c.\"MessageID\", c.\"InFlightBy\" FROM \"ServerMail_Claim\"($1, $2, $3) c"),
+        {str(m_name), num(MailStaleSeconds), onlyRun ? num(onlyRun) : SqlParam::Null()}, true);
+    if (claim.Rows() == 0)
+      return claimed;
+    ++claimed;
+    const QString queue = text(claim, 0, 0);
+    const qint64 id = QByteArray(claim.Value(0, 1)).toLongLong();
+    const QString label = queue == QLatin1String("notification") ? QStringLiteral("job notification")
+                                                                   : QStringLiteral("report mail");
+    // Only a message that was in flight when its agent stopped can have
+    // reached its recipients already.
+    if (!claim.IsNull(0, 2))
+      write(QStringLiteral("The %1 %2 was being sent by %3, which stopped before marking it sent or failed: "
+                           "sending it again, so it may arrive twice.")
+                .arg(label).arg(id).arg(text(claim, 0, 2)));
+    keeper().HoldMessage(queue, id);
+    try {
+      sendMessage(connection, sender, state, queue, id);
+    } catch (...) {
+      keeper().ReleaseMessage(queue, id);
+      throw;
+    }
+    keeper().ReleaseMessage(queue, id);
+  }
+  return claimed;
+}
+
+void TServerAgent::sendMessage(TADOConnection &connection, TSmtpSender &sender, MailPassState &state,
+                               const QString &queue, qint64 id) {
+  const bool isNotification = queue == QLatin1String("notification");
+  const QString label = isNotification ? QStringLiteral("job notification") : QStringLiteral("report mail");
+  const TMailAddress from{QString(), state.settings.fromAddress};
+  const qint64 limit = MaxMessageBytes;
+  TMimeMessage message;
+  message.from = from;
+  QString problem;
+  // Addresses that are no addresses are refused here, for good.
+  QList<TRefusedRecipient> unusable;
+  if (isNotification) {
+    const PgResult head = connection.Exec(
+        QStringLiteral("SELECT n.\"Subject\", n.\"Message\", n.\"HTMLMail\", n.\"RecipientField\", n.\"Bytes\" "
+                       "FROM \"ServerMail_Notification\"($1, $2) n"),
+        {num(id), num(limit)}, true);
+    if (head.Rows() == 0)
+      return; // deleted meanwhile
+    message.subject = text(head, 0, 0);
+    message.body = text(head, 0, 1);
+    message.html = flag(head, 0, 2);
+    if (text(head, 0, 4).toLongLong() > limit)
+      problem = QStringLiteral("Its text is %1 MB, more than the %2 MB a message may carry.")
+                    .arg(megabytes(text(head, 0, 4).toLongLong()))
+                    .arg(limit / 1048576);
+    const int field = text(head, 0, 3).toInt();
+    QList<TMailAddress> &list = field == 1 ? message.cc : field == 2 ? message.bcc : message.to;
+    const PgResult rcpt = connection.Exec(
+        QStringLiteral("SELECT r.\"ContactName\", r.\"EmailAddress\" FROM \"ServerMail_NotificationRecipients\"($1) r"),
+        {num(id)}, true);
+    for (int i = 0; i < rcpt.Rows(); ++i) {
+      const TMailAddress a{text(rcpt, i, 0), text(rcpt, i, 1)};
+      if (TMimeMessage::IsPlainAddress(a.address))
+        list.append(a);
+      else
+        unusable.append({a.address, 553, QStringLiteral("not an e-mail address")});
+    }
+    const PgResult files = connection.Exec(
+        QStringLiteral("SELECT d.\"DocumentName\", d.\"URL\", d.\"Bytes\", d.\"Document\" "
+                       "FROM \"ServerMail_NotificationDocuments\"($1, $2) d"),
+        {num(id), num(limit)}, true);
+    QStringList links;
+    qint64 attached = 0;
+    for (int i = 0; i < files.Rows() && problem.isEmpty(); ++i) {
+      const QString name = text(files, i, 0);
+      attached += text(files, i, 2).toLongLong();
+      if (!files.IsNull(i, 3))
+        message.attachments.append({name, {}, bytea(files, i, 3)});
+      else if (!files.IsNull(i, 2))
+        problem = QStringLiteral("Its attachments are %1 MB, more than the %2 MB a message may carry.")
+                      .arg(megabytes(attached))
+                      .arg(std::min(MaxAttachmentBytes, limit) / 1048576);
+      else if (!files.IsNull(i, 1))
+        // A document that is a link is sent as its link.
+        links << (message.html ? QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+                                     .arg(text(files, i, 1).toHtmlEscaped(), name.toHtmlEscaped())
+                               : QStringLiteral("%1: %2").arg(name, text(files, i, 1)));
+      else
+        problem = QStringLiteral("The document \"%1\" has no stored file to attach.").arg(name);
+    }
+    if (!links.isEmpty())
+      message.body += (message.html ? QStringLiteral("\n") : QStringLiteral("\n\n")) + links.join(QLatin1Char('\n'));
+    if (list.isEmpty() && problem.isEmpty() && unusable.isEmpty())
+      problem = QStringLiteral("The notification has no recipient with an e-mail address.");
+  } else {
+    const PgResult mail = connection.Exec(
+        QStringLiteral("SELECT m.\"Subject\", m.\"Message\", m.\"HTMLMail\", m.\"ToAddress\", m.\"ToName\", "
+                       "m.\"AttachmentName\", m.\"Bytes\", m.\"Attachment\" FROM \"ServerMail_Report\"($1, $2) m"),
+        {num(id), num(limit)}, true);
+    if (mail.Rows() == 0)
+      return;
+    message.subject = text(mail, 0, 0);
+    message.body = text(mail, 0, 1);
+    message.html = flag(mail, 0, 2);
+    message.to.append({text(mail, 0, 4), text(mail, 0, 3)});
+    if (!TMimeMessage::IsPlainAddress(text(mail, 0, 3)))
+      problem = QStringLiteral("\"%1\" is not an e-mail address.").arg(text(mail, 0, 3));
+    else if (!mail.IsNull(0, 7))
+      message.attachments.append({text(mail, 0, 5), {}, bytea(mail, 0, 7)});
+    else if (!mail.IsNull(0, 6))
+      problem = QStringLiteral("Its attachments are %1 MB, more than the %2 MB a message may carry.")
+                    .arg(megabytes(text(mail, 0, 6).toLongLong()))
+                    .arg(std::min(MaxAttachmentBytes, limit) / 1048576);
+  }
+  if (problem.isEmpty() && message.AttachmentBytes() > MaxAttachmentBytes)
+    problem = QStringLiteral("Its attachments are %1 MB, more than the %2 MB a message may carry.")
+                  .arg(megabytes(message.AttachmentBytes()))
+                  .arg(MaxAttachmentBytes / 1048576);
+
+  TSendResult result;
+  if (!problem.isEmpty()) {
+    result.permanent = true;
+    result.error = problem;
+  } else if (message.EnvelopeRecipients().isEmpty()) {
+    result.permanent = true;
+  } else {
+    try {
+      result = sender.Send(from.address, message.EnvelopeRecipients(), message.Build());
+    } catch (const Exception &e) {
+      result.permanent = true;
+      result.error = e.Message();
+    }
+  }
+  result.refused += unusable;
+  if (!result.sent && result.error.isEmpty() && !result.refused.isEmpty()) {
+    QStringList names;
+    for (const TRefusedRecipient &r : std::as_const(result.refused))
+      names << QStringLiteral("%1 (%2)").arg(r.address, r.error);
+    result.error = QStringLiteral("No valid recipient: %1.").arg(names.join(QStringLiteral(", ")));
+  }
+  QByteArray refused = "{", errors = "{", forGood = "{";
+  auto element = [](const QString &value) {
+    QByteArray quoted = value.toUtf8();
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + quoted + '"';
+  };
+  for (const TRefusedRecipient &r : std::as_const(result.refused)) {
+    const char *comma = refused.size() > 1 ? "," : "";
+    refused += comma + element(r.address);
+    errors += comma + element(r.error);
+    forGood += comma + QByteArray(r.Permanent() ? "true" : "false");
+  }
+  const PgResult done = connection.Exec(
+      QStringLiteral("SELECT d.\"Outcome\", d.\"Detail\" FROM \"ServerMail_Done\"($1, $2, $3, $4, $5, $6, "
+                     "$7::varchar[], $8::varchar[], $9::boolean[], $10, $11) d"),
+      {str(m_name), str(queue), num(id), boolean(result.sent), boolean(result.permanent),
+       result.error.isEmpty() ? SqlParam::Null() : str(result.error), SqlParam::Text(refused + '}'),
+       SqlParam::Text(errors + '}'), SqlParam::Text(forGood + '}'), num(MaxAttempts), num(RetryBaseSeconds)},
+      true);
+  const QString outcome = text(done, 0, 0);
+  std::lock_guard lock(state.mutex);
+  if (outcome == QLatin1String("sent") || outcome == QLatin1String("partly")) {
+    ++state.pass.sent;
+    if (!result.refused.isEmpty()) {
+      const QString line = QStringLiteral("The %1 %2 went to all but %3%4")
+                               .arg(label).arg(id).arg(text(done, 0, 1),
+                                    outcome == QLatin1String("partly") ? QStringLiteral(", who wait to be tried again.")
+                                                                        : QStringLiteral("."));
+      write(line);
+      if (state.pass.problems.size() < 5)
+        state.pass.problems << QStringLiteral("%1 %2: refused %3").arg(label).arg(id).arg(text(done, 0, 1));
+    }
+  } else if (outcome == QLatin1String("lost")) {
+    write(QStringLiteral("The %1 %2 was taken by another agent while this one sent it.").arg(label).arg(id));
+  } else {
+    ++state.pass.failed;
+    const QString error = result.error.isEmpty() ? QStringLiteral("not sent") : result.error;
+    write(QStringLiteral("The %1 %2 was not sent: %3%4")
+              .arg(label)
+              .arg(id)
+              .arg(error, outcome == QLatin1String("retry") ? QStringLiteral(" (it will be tried again)") : QString()));
+    if (state.pass.problems.size() < 5)
+      state.pass.problems << QStringLiteral("%1 %2: %3").arg(label).arg(id).arg(error);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "SmtpSender.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -25,6 +27,35 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user) {
   std::memcpy(buffer, upload->data->constData() + upload->offset, size_t(n));
   upload->offset += n;
   return size_t(n);
+}
+
+// Pairs each RCPT TO the sender writes with the server's answer, so that
+// a recipient refused alone is known by its address.
+struct Conversation {
+  QString pendingRecipient;
+  QList<TRefusedRecipient> refused;
+};
+
+int watchConversation(CURL *, curl_infotype type, char *data, size_t size, void *user) {
+  auto *talk = static_cast<Conversation *>(user);
+  const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+  if (type == CURLINFO_HEADER_OUT) {
+    talk->pendingRecipient.clear();
+    if (line.left(8).toUpper() == "RCPT TO:") {
+      const qsizetype open = line.indexOf('<'), close = line.lastIndexOf('>');
+      if (open >= 0 && close > open)
+        talk->pendingRecipient = QString::fromUtf8(line.mid(open + 1, close - open - 1));
+    }
+  } else if (type == CURLINFO_HEADER_IN && !talk->pendingRecipient.isEmpty() && line.size() >= 3) {
+    const int code = line.left(3).toInt();
+    // A continued answer ("550-...") ends with its last line.
+    if (line.size() > 3 && line[3] == '-')
+      return 0;
+    if (code >= 400)
+      talk->refused.append({talk->pendingRecipient, code, QString::fromUtf8(line)});
+    talk->pendingRecipient.clear();
+  }
+  return 0;
 }
 
 QString hostPart(const QString &server) {
@@ -97,11 +128,17 @@ TSendResult TSmtpSender::Send(const QString &envelopeFrom, const QList<QString> 
     rcpt = curl_slist_append(rcpt, ('<' + r.toUtf8() + '>').constData());
   Upload upload{&message};
   char errors[CURL_ERROR_SIZE] = {};
+  Conversation talk;
 
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  // A refused recipient does not stop the message to the others.
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchConversation);
+  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &talk);
+  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
   curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -122,7 +159,16 @@ TSendResult TSmtpSender::Send(const QString &envelopeFrom, const QList<QString> 
   long response = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
   result.sent = code == CURLE_OK;
-  if (!result.sent) {
+  result.refused = talk.refused;
+  if (!result.sent && !talk.refused.isEmpty() && talk.refused.size() == recipients.size()) {
+    // Every recipient was refused: the message failed as they did.
+    result.permanent = std::all_of(talk.refused.begin(), talk.refused.end(),
+                                   [](const TRefusedRecipient &r) { return r.Permanent(); });
+    QStringList names;
+    for (const TRefusedRecipient &r : talk.refused)
+      names << QStringLiteral("%1 (%2)").arg(r.address, r.error);
+    result.error = QStringLiteral("Every recipient was refused: %1.").arg(names.join(QStringLiteral(", ")));
+  } else if (!result.sent) {
     // A 5xx answer refuses for good (an unknown recipient, a message too
     // big); anything else (no connection, 4xx) is worth another try.
     result.permanent = response >= 500 && response < 600;

@@ -22,15 +22,27 @@ struct TSmtpSettings {
   QString Describe() const;
 };
 
+// A recipient the mail server would not take (its answer to RCPT TO).
+struct TRefusedRecipient {
+  QString address;
+  int code = 0;
+  QString error;
+  // A 5xx answer: sending to it again will not help.
+  bool Permanent() const { return code >= 500; }
+};
+
 struct TSendResult {
+  // The server took the message, for every recipient but those refused.
   bool sent = false;
   // The server refused for good (a 5xx answer): sending again will not help.
   bool permanent = false;
   QString error;
+  // Recipients refused one by one; the others still get the message.
+  QList<TRefusedRecipient> refused;
 };
 
 // Sends messages over SMTP with libcurl, keeping the connection open from
-// one message to the next.
+// one message to the next. One sender per thread.
 class TSmtpSender {
 public:
   explicit TSmtpSender(TSmtpSettings settings);

@@ -1,7 +1,7 @@
 // tavimor-agent: the server's job agent. Runs beside the database server,
-// connected as the database's owner (or a login that owns the schema), and
-// runs the server jobs and sends the mail. See the README ("Use an existing
-// server") for running it as a service.
+// under a server login of its own (a member of tavimor_agent), and runs the
+// server jobs and sends the mail. See the README ("The server agent") for
+// making that login and running it as a service.
 
 #include "Exceptions.h"
 #include "ServerAgent.h"

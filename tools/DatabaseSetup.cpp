@@ -208,6 +208,25 @@ void ensureClientRole(TADOConnection &db) {
   Say(QStringLiteral("  created the client role tavimor_client"));
 }
 
+// The group role of the server agent's logins, the server's like the client
+// role: its own functions are granted to it, and it is a client too, so the
+// sessions it opens as a user meet that user's rights like the program's.
+void ensureAgentRole(TADOConnection &db) {
+  if (db.Exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tavimor_agent'")).Rows() > 0)
+    return;
+  try {
+    db.Execute(QStringLiteral("DO $$ BEGIN CREATE ROLE tavimor_agent NOLOGIN; "
+                              "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "
+                              "DO $$ BEGIN GRANT tavimor_client TO tavimor_agent; "
+                              "EXCEPTION WHEN unique_violation THEN NULL; END $$"));
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("cannot create the agent role tavimor_agent (the tool's login needs "
+                                   "CREATEROLE, or a superuser makes it with CREATE ROLE tavimor_agent NOLOGIN "
+                                   "IN ROLE tavimor_client): ") + e.Message().simplified());
+  }
+  Say(QStringLiteral("  created the agent role tavimor_agent"));
+}
+
 // The login functions run as the owner and tell a session from an earlier
 // one with the same process id by its start time, which the server shows a
 // role only for its own sessions unless it may read every session's
@@ -368,6 +387,7 @@ void CreateDatabase(const CreateOptions &options) {
     TADOConnection db;
     open(db, target);
     ensureClientRole(db);
+    ensureAgentRole(db);
     ensureOwnerSeesSessions(db);
     ensureVersionTable(db);
     for (const SchemaFile &file : schema)
@@ -413,6 +433,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
                         .arg(name, storedVersion, kVersion));
 
   ensureClientRole(db);
+  ensureAgentRole(db);
   ensureOwnerSeesSessions(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
   // All or nothing: a failure leaves the database as it was.
@@ -456,5 +477,39 @@ void GrantClientRole(const QString &connectionString, const QString &login) {
     Warn(QStringLiteral("\"%1\" cannot log in to the server yet (ALTER ROLE ... LOGIN)").arg(login));
   Say(QStringLiteral("\"%1\" may now use the program on \"%2\" and the server's other Tavimor databases; "
                      "the program asks for the user's own name and password at login.")
+          .arg(login, name));
+}
+
+void GrantAgentRole(const QString &connectionString, const QString &login) {
+  TADOConnection db;
+  open(db, ConnectionString::Parse(connectionString));
+  const QString name = requireTavimorDatabase(db);
+  const PgResult role = db.Exec(
+      QStringLiteral("SELECT r.rolcanlogin, r.rolsuper OR r.rolbypassrls, "
+                     "pg_has_role(r.oid, (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public.\"sa_Session\"'::regclass), "
+                     "'USAGE') FROM pg_roles r WHERE r.rolname = $1"),
+      {param(login)});
+  if (role.Rows() == 0) {
+    // Made here when the tool's login may make roles (a private server).
+    try {
+      db.Execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(QString::fromUtf8(QuoteIdent(login))));
+    } catch (const EDatabaseError &) {
+      throw Exception(QStringLiteral("there is no server login \"%1\"; a database administrator makes it first "
+                                     "(CREATE ROLE ... LOGIN)").arg(login));
+    }
+    Say(QStringLiteral("  created the server login \"%1\"").arg(login));
+    GrantAgentRole(connectionString, login);
+    return;
+  }
+  // Such a login would pass by the rights of the users the agent acts as.
+  if (text(role, 0, 1) == QLatin1String("t") || text(role, 0, 2) == QLatin1String("t"))
+    throw Exception(QStringLiteral("\"%1\" is a superuser or the database's owner; the agent needs a login of its "
+                                   "own with no other rights").arg(login));
+  ensureClientRole(db);
+  ensureAgentRole(db);
+  db.Execute(QStringLiteral("GRANT tavimor_agent TO %1").arg(QString::fromUtf8(QuoteIdent(login))));
+  if (text(role, 0, 0) != QLatin1String("t"))
+    Warn(QStringLiteral("\"%1\" cannot log in to the server yet (ALTER ROLE ... LOGIN)").arg(login));
+  Say(QStringLiteral("\"%1\" may now run the server agent of \"%2\" and the server's other Tavimor databases.")
           .arg(login, name));
 }

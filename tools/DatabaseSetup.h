@@ -28,5 +28,9 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir);
 // every working client belongs to. The login must exist.
 void GrantClientRole(const QString &connectionString, const QString &login);
 
+// Makes the server login a member of the agent role tavimor_agent: the login
+// the server agent runs under. Refuses a superuser or the owner.
+void GrantAgentRole(const QString &connectionString, const QString &login);
+
 // The operating-system login name of the user running the tool.
 QString LoginName();

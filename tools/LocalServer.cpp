@@ -91,17 +91,18 @@ void LocalServer::handFolderToServiceUser() {
 }
 
 void LocalServer::writeConfiguration(bool throwaway) {
-  // A throwaway server also lets its one operating-system user in as the
-  // tests' ordinary client login.
+  // The one operating-system user comes in as its own login and as the
+  // server agent's (which run.sh starts beside the server); a throwaway
+  // server also lets it in as the tests' ordinary client login and their
+  // agent's login.
   writeText(m_data + QStringLiteral("/pg_hba.conf"),
             QStringLiteral("# Local socket only; the operating system tells who the user is.\n"
-                           "local all all peer%1\n")
-                .arg(throwaway ? QStringLiteral(" map=tavimor") : QString()),
+                           "local all all peer map=tavimor\n"),
             QIODevice::Truncate);
+  QString map = QStringLiteral("tavimor %1 %1\ntavimor %1 %2\n").arg(LoginName(), LocalAgentLogin());
   if (throwaway)
-    writeText(m_data + QStringLiteral("/pg_ident.conf"),
-              QStringLiteral("tavimor %1 %1\ntavimor %1 %2\n").arg(LoginName(), TestClientLogin()),
-              QIODevice::Truncate);
+    map += QStringLiteral("tavimor %1 %2\ntavimor %1 %3\n").arg(LoginName(), TestClientLogin(), TestAgentLogin());
+  writeText(m_data + QStringLiteral("/pg_ident.conf"), map, QIODevice::Truncate);
   QString settings = QStringLiteral("\n# tavimor-db: a private server, reached only through the socket "
                                     "in its own folder.\n"
                                     "listen_addresses = ''\n"

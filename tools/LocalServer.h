@@ -27,6 +27,10 @@ public:
   // The login with which tests connect to a throwaway server as an ordinary
   // member of the client role (the tests make the role).
   static QString TestClientLogin() { return QStringLiteral("tavimor_tester"); }
+  // The same for the tests' server agent, a member of the agent role.
+  static QString TestAgentLogin() { return QStringLiteral("tavimor_test_agent"); }
+  // The login of the server agent run.sh starts beside a private server.
+  static QString LocalAgentLogin() { return QStringLiteral("tavimor_local_agent"); }
 
   // The server connections init allows: enough for about 220 users of the
   // program at 2.2 connections each.

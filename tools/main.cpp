@@ -32,6 +32,9 @@ const char *const kUsageText =
     "  tavimor-db grant CONNSTR LOGIN\n"
     "      Lets the server login LOGIN use the program: makes it a member of\n"
     "      the client role tavimor_client.\n"
+    "  tavimor-db grant-agent CONNSTR LOGIN\n"
+    "      Lets the server login LOGIN run the server agent: makes it a member\n"
+    "      of the agent role tavimor_agent (not for a superuser or the owner).\n"
     "  tavimor-db local init [--throwaway] DIR | start DIR | stop DIR | status DIR\n"
     "      A private PostgreSQL server with its data in DIR, reached only\n"
     "      through a socket in DIR (host=DIR).\n"
@@ -164,6 +167,11 @@ int dispatch(const QStringList &words) {
   if (command == QLatin1String("grant")) {
     args.expect(3, {});
     GrantClientRole(args.positional[1], args.positional[2]);
+    return 0;
+  }
+  if (command == QLatin1String("grant-agent")) {
+    args.expect(3, {});
+    GrantAgentRole(args.positional[1], args.positional[2]);
     return 0;
   }
   if (command == QLatin1String("local"))

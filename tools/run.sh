@@ -29,7 +29,8 @@ else
     "$tool" create "$connection" --demo
     touch "$pg/database-created"
   fi
-  start_agent "$pg" "$connection"
+  "$tool" grant-agent "$connection" tavimor_local_agent
+  start_agent "$pg" "$connection user=tavimor_local_agent"
 fi
 
 printf '[oledb]\n; Everything after this line is an OLE DB initstring\n%s\n' "$connection" \

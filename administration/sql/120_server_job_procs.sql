@@ -1,8 +1,9 @@
 -- ---------------------------------------------------------------------------
 -- Server jobs: the schedule of a report schedule's job, the agent's claim,
 -- lease and result, and the administrators' "create or update" of the
--- job-status and alert jobs. The agent connects as the schema's owner; the
--- functions it alone calls are for the server only (see "sa_ClientAccess").
+-- job-status and alert jobs. The functions the agent alone calls are for the
+-- server only (see "sa_ClientAccess"): they run as the owner for the agent's
+-- login (see "sa_RequireAgent").
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
@@ -119,7 +120,7 @@ CREATE OR REPLACE FUNCTION "ServerJob_Claim"(
   "Kinds" varchar[] DEFAULT NULL)
 RETURNS TABLE ("ServerJobID" bigint, "Kind" varchar, "JobName" varchar, "ReportScheduleID" bigint,
                "Retaken" boolean, "PreviousAgent" varchar, "ClaimedAt" timestamptz)
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -127,7 +128,7 @@ DECLARE
   mail_on boolean;
   next_run timestamptz;
 BEGIN
-  PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_RequireAgent"();
   SELECT coalesce(nullif(trim(p."SMTPServer"), ''), '') <> '' INTO mail_on
   FROM public."Plendrik" p WHERE p."PlendrikID" = 1;
   SELECT s.* INTO j FROM public."ServerJob" s
@@ -185,11 +186,11 @@ CREATE OR REPLACE FUNCTION "ServerJob_Renew"(
   "Agent" varchar,
   "LeaseSeconds" integer DEFAULT 300)
 RETURNS boolean
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_RequireAgent"();
   UPDATE public."ServerJob" s
   SET "LeaseUntil" = now() + make_interval(secs => greatest("ServerJob_Renew"."LeaseSeconds", 1))
   WHERE s."ServerJobID" = "ServerJob_Renew"."ServerJobID" AND s."ClaimedBy" = "ServerJob_Renew"."Agent";
@@ -208,11 +209,11 @@ CREATE OR REPLACE FUNCTION "ServerJob_Finish"(
   "Succeeded" boolean,
   "Result" text)
 RETURNS boolean
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_RequireAgent"();
   UPDATE public."ServerJob" s
   SET "LastRun" = now(), "LastSucceeded" = "ServerJob_Finish"."Succeeded",
       "LastResult" = left("ServerJob_Finish"."Result", 4000), "RunCount" = s."RunCount" + 1,
@@ -229,10 +230,10 @@ COMMENT ON FUNCTION "ServerJob_Finish"(bigint, varchar, boolean, text) IS
 -- end of an enabled job it may claim; null when nothing is planned.
 CREATE OR REPLACE FUNCTION "ServerJob_NextWake"()
 RETURNS timestamptz
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT public."sa_RequireLogin"();
+  SELECT public."sa_RequireAgent"();
   -- Jobs that send mail are not due while sending is stopped: starting it
   -- again tells the agent.
   SELECT min(CASE WHEN s."ClaimedBy" IS NULL THEN s."NextRun" ELSE s."LeaseUntil" END)

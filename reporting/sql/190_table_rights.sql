@@ -13,6 +13,8 @@ SELECT "sa_Declare_TableForAdministrators"('sa_ReportForm');
 SELECT "sa_Declare_TableForAdministrators"('sa_Chart');
 SELECT "sa_Declare_TableForAdministrators"('LU_ReportCategory');
 SELECT "sa_Declare_TableForAdministrators"('LU_ReportScheduleDate');
+-- Report sources are the schema's to register.
+SELECT "sa_Declare_TableForFunctions"('sa_ReportSource');
 
 SELECT "sa_Declare_TableRights"('sa_ReportHidden', 'TReportFrm', 'HideReportAction');
 SELECT "sa_Declare_TableRights"('sa_ReportSchedule', 'TMainFrm', 'OpenReportsAction');

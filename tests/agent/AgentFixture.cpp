@@ -16,6 +16,7 @@ RETURNS TABLE ("RowNo" integer, "Label" text) LANGUAGE sql STABLE AS $$
             || coalesce(' for user ' || "Test_AgentRows"."UserID", '')
   FROM generate_series(1, coalesce("Test_AgentRows"."Count", 1)) g
 $$;
+INSERT INTO "sa_ReportSource" ("ProcName") VALUES ('Test_AgentRows');
 )SQL";
 
 QByteArray Layout() {
@@ -44,7 +45,13 @@ void AgentTest::SetUp() {
                      "\"SMTPEmailAddress\" = 'tavimor@example.com'"),
       {Int(receiver->Port())});
   Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (1, 'Example Ltd')"));
+  schedulerContactID = AddContacts({{QStringLiteral("Sam Scheduler"), QString()}}).value(0);
+  schedulerUserID = AddUser({.name = QStringLiteral("scheduler"), .password = QStringLiteral("Sched#2026")});
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = $1 WHERE \"UserID\" = $2"),
+      {Int(schedulerContactID), Int(int(schedulerUserID))});
 }
+
+QString AgentTest::AgentConnStr() const { return TestServer::AgentConnectionString(DatabaseName()); }
 
 void AgentTest::TearDown() {
   receiver.reset();
@@ -52,7 +59,7 @@ void AgentTest::TearDown() {
 }
 
 std::unique_ptr<TServerAgent> AgentTest::Agent(const QString &name) {
-  auto agent = std::make_unique<TServerAgent>(ConnStr(), name);
+  auto agent = std::make_unique<TServerAgent>(AgentConnStr(), name);
   agent->Log = [this, name](const QString &line) {
     QMutexLocker lock(&m_logMutex);
     m_log << name + QStringLiteral(": ") + line;
@@ -96,9 +103,11 @@ int AgentTest::AddSchedule(int reportId, const QList<int> &contacts, const QStri
                      "VALUES ($1, 0, current_date, 1)"),
       {Int(task)});
   const int id = Scalar(QStringLiteral("INSERT INTO \"sa_ReportSchedule\" (\"ReportID\", \"TaskScheduleID\", \"ParamStr\", "
-                                       "\"EmailTemplateID\") VALUES ($1, $2, $3, $4) RETURNING \"ReportScheduleID\""),
+                                       "\"EmailTemplateID\", \"CreatedBy\") VALUES ($1, $2, $3, $4, $5) "
+                                       "RETURNING \"ReportScheduleID\""),
                         {Int(reportId), Int(task), Text(paramStr),
-                         emailTemplateId.isValid() ? Int(emailTemplateId.toInt()) : SqlParam::Null()})
+                         emailTemplateId.isValid() ? Int(emailTemplateId.toInt()) : SqlParam::Null(),
+                         Int(schedulerContactID)})
                      .toInt();
   int order = 0;
   for (int contact : contacts)

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSet>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(AgentTest, AReportRunTakenOverFromADeadAgentSendsItsQueuedMailsOnce) {
     TADOConnection dead;
     dead.SetConnectionString(ConnStr());
     dead.Open();
-    EXPECT_EQ(QueueReportSchedule(dead, schedule, 1 << 20).recipients, 2);
+    EXPECT_EQ(QueueReportSchedule(dead, AgentConnStr(), schedule, 1 << 20).recipients, 2);
   }
   QThread::msleep(1100);
   auto agent = Agent();
@@ -306,6 +307,8 @@ TEST_F(AgentTest, ARefusedSendIsTriedAgainAfterAGrowingPause) {
   EXPECT_EQ(row.value(QStringLiteral("Attempts")), QStringLiteral("3"));
   EXPECT_EQ(row.value(QStringLiteral("Error")), QStringLiteral("<null>"));
   EXPECT_NE(row.value(QStringLiteral("DateSent")), QStringLiteral("<null>"));
+  // Tried again after a refusal is no message in flight of a stopped agent.
+  EXPECT_FALSE(Log().join(QLatin1Char('\n')).contains(QStringLiteral("may arrive twice")));
 }
 
 struct FailureCase {
@@ -469,4 +472,260 @@ TEST_F(AgentTest, OnlyAdministratorsMakeServerJobsAndClientsNeverClaimThem) {
   EXPECT_EQ(agent->RunDueJobs({QStringLiteral("Alerts")}), 1);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"LastResult\" FROM \"ServerJob\" WHERE \"Kind\" = 'Alerts'")),
             QStringLiteral("No alert list was refreshed: this database has no alert list to generate yet."));
+}
+
+// ===========================================================================
+// What a user defined runs with that user's rights
+// ===========================================================================
+
+struct SourceCase {
+  const char *label;
+  const char *procName;
+  bool tryToRegister; // the owner tries to register it first, and is refused
+};
+
+class AgentReportSourceTest : public AgentTest, public ::testing::WithParamInterface<SourceCase> {};
+
+// An administrator names a function of the system catalogue, an extension's
+// or an unregistered one of the schema as a report's data: the agent runs
+// none of them and sends nothing.
+TEST_P(AgentReportSourceTest, OnlyRegisteredFunctionsOfTheSchemaFeedAScheduledReport) {
+  const SourceCase &c = GetParam();
+  Sql(QStringLiteral("CREATE OR REPLACE FUNCTION \"Test_AgentUnregistered\"(\"Count\" integer) "
+                     "RETURNS TABLE (\"Label\" text) LANGUAGE sql STABLE AS $$ SELECT 'not for reports'::text $$"));
+  if (c.tryToRegister)
+    EXPECT_EQ(FailureState(*Connect(), QStringLiteral("INSERT INTO \"sa_ReportSource\" VALUES ($1)"),
+                           {Text(QString::fromLatin1(c.procName))}),
+              QStringLiteral("42883"));
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Rows"), QString::fromLatin1(c.procName)), contacts,
+                                   QStringLiteral("@query=\"SELECT * FROM pg_read_file('/etc/passwd')\","
+                                                  "@filename=\"/etc/passwd\",@Count=1"));
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  EXPECT_EQ(receiver->Count(), 0);
+  const auto row = JobRow(ReportScheduleJob(schedule));
+  EXPECT_EQ(row.value(QStringLiteral("LastSucceeded")), QStringLiteral("f"));
+  EXPECT_TRUE(row.value(QStringLiteral("LastResult"))
+                  .contains(QStringLiteral("The report procedure \"%1\" is not a registered report source.")
+                                .arg(QString::fromLatin1(c.procName))))
+      << row.value(QStringLiteral("LastResult")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgentReportSourceTest,
+    ::testing::Values(SourceCase{"catalogue_query", "query_to_xml", true},
+                      SourceCase{"catalogue_file", "pg_read_file", true},
+                      SourceCase{"extension", "gen_salt", true},
+                      SourceCase{"unregistered", "Test_AgentUnregistered", false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// The report's data is made in a session of the schedule's owner: the
+// registered source sees that user (here a user with no administration
+// rights), never the database's owner.
+TEST_F(AgentTest, AScheduledReportIsMadeWithTheRightsOfTheUserWhoScheduledIt) {
+  Sql(QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION "Test_AgentWhoAmI"("Count" integer)
+RETURNS TABLE ("Label" text) LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RAISE EXCEPTION 'seen: user=%, owner=%, administrator=%, mail queue=%, files=%',
+    "sa_SessionUserID"(),
+    pg_has_role(session_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = '"sa_Session"'::regclass), 'USAGE'),
+    coalesce("sa_SessionIsAdministrator"(), false),
+    has_table_privilege('"ServerMail"', 'SELECT'),
+    has_function_privilege('pg_read_file(text)', 'EXECUTE');
+END
+$$;
+INSERT INTO "sa_ReportSource" ("ProcName") VALUES ('Test_AgentWhoAmI') ON CONFLICT DO NOTHING;
+)SQL"));
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Who"), QStringLiteral("Test_AgentWhoAmI")), contacts);
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  EXPECT_TRUE(JobRow(ReportScheduleJob(schedule))
+                  .value(QStringLiteral("LastResult"))
+                  .contains(QStringLiteral("seen: user=%1, owner=f, administrator=f, mail queue=f, files=f")
+                                .arg(schedulerUserID)))
+      << JobRow(ReportScheduleJob(schedule)).value(QStringLiteral("LastResult")).toStdString();
+
+  // A schedule whose maker is no user of the program is not run at all.
+  Sql(QStringLiteral("UPDATE \"sa_ReportSchedule\" SET \"CreatedBy\" = NULL"));
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() WHERE \"ReportScheduleID\" = $1"), {Int(schedule)});
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  EXPECT_TRUE(JobRow(ReportScheduleJob(schedule))
+                  .value(QStringLiteral("LastResult"))
+                  .contains(QStringLiteral("a report runs only as the user who scheduled it")));
+}
+
+// Acting as a user is the agent's login's alone, in a fresh session; the
+// agent's functions are refused to clients and to a session acting as a user.
+TEST_F(AgentTest, OnlyTheAgentsOwnLoginActsAsAUser) {
+  const qint64 disabled = AddUser({.name = QStringLiteral("gone"), .password = QStringLiteral("Gone#2026"),
+                                   .disabled = true});
+  const auto actAs = [](qint64 user) { return QStringLiteral("SELECT \"sa_Session_ActAs\"(%1)").arg(user); };
+  TADOConnection client;
+  client.SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+  client.Open();
+  EXPECT_EQ(FailureState(client, actAs(schedulerUserID)), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(client, QStringLiteral("SELECT * FROM \"ServerMail_Claim\"('me', 1)")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*Connect(), actAs(schedulerUserID)), QStringLiteral("42501")) << "the owner's session";
+
+  TADOConnection agent;
+  agent.SetConnectionString(AgentConnStr());
+  agent.Open();
+  EXPECT_EQ(FailureState(agent, QStringLiteral("SELECT count(*) FROM \"ServerMail\"")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(agent, actAs(disabled)), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(agent, actAs(schedulerUserID)), QString());
+  EXPECT_EQ(Row(agent, QStringLiteral("SELECT \"sa_SessionUserID\"() AS id")).value(QStringLiteral("id")),
+            QString::number(schedulerUserID));
+  EXPECT_EQ(FailureState(agent, actAs(1)), QStringLiteral("42501")) << "a second user on one session";
+  EXPECT_EQ(FailureState(agent, QStringLiteral("SELECT * FROM \"ServerMail_Claim\"('me', 1)")), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(agent, QStringLiteral("SELECT \"sa_Session_AgentBegin\"()")), QStringLiteral("42501"));
+}
+
+// ===========================================================================
+// Each mail once, and honestly logged
+// ===========================================================================
+
+// Two agents whose claims last two seconds: one renders a report for six
+// seconds, the receiver takes three seconds a message. Renewed claims keep
+// each job and each message with the agent that has it in hand.
+TEST_F(AgentTest, TwoAgentsWithALongReportAndASlowReceiverSendEachMailOnce) {
+  Sql(QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION "Test_AgentSlowRows"("Count" integer)
+RETURNS TABLE ("RowNo" integer, "Label" text) LANGUAGE sql VOLATILE AS $$
+  SELECT pg_sleep(6);
+  SELECT g, 'Slow row ' || g FROM generate_series(1, coalesce("Test_AgentSlowRows"."Count", 1)) g
+$$;
+INSERT INTO "sa_ReportSource" ("ProcName") VALUES ('Test_AgentSlowRows') ON CONFLICT DO NOTHING;
+)SQL"));
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")},
+                                           {QStringLiteral("Bob Baker"), QStringLiteral("bob@example.com")}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Slow"), QStringLiteral("Test_AgentSlowRows")), contacts);
+  for (int i = 0; i < 3; ++i)
+    AddNotification(QStringLiteral("Notice %1").arg(i), {QStringLiteral("n%1@example.com").arg(i)});
+  receiver->SetLatency(3000);
+
+  std::atomic<bool> done = false;
+  auto work = [this, &done](const QString &name) {
+    auto agent = Agent(name);
+    agent->LeaseSeconds = 2;
+    agent->MailStaleSeconds = 2;
+    while (!done) {
+      agent->RunDueJobs({QStringLiteral("ReportSchedule")});
+      agent->SendQueuedMail();
+      QThread::msleep(100);
+    }
+  };
+  std::thread a(work, QStringLiteral("agent-a")), b(work, QStringLiteral("agent-b"));
+  // Every mail is in, and a good while longer nothing more comes.
+  const bool arrived = receiver->WaitForMails(5, 30000);
+  QThread::msleep(4000);
+  done = true;
+  a.join();
+  b.join();
+  ASSERT_TRUE(arrived);
+  QStringList recipients;
+  for (const TReceivedMail &mail : receiver->Mails())
+    recipients << mail.recipients.join(QLatin1Char(','));
+  recipients.sort();
+  EXPECT_EQ(recipients, QStringList({QStringLiteral("ann@example.com"), QStringLiteral("bob@example.com"),
+                                     QStringLiteral("n0@example.com"), QStringLiteral("n1@example.com"),
+                                     QStringLiteral("n2@example.com")}));
+  EXPECT_EQ(JobRow(ReportScheduleJob(schedule)).value(QStringLiteral("RunCount")), QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ReportScheduleRun\"")), QStringLiteral("1"));
+  const QString log = Log().join(QLatin1Char('\n'));
+  EXPECT_FALSE(log.contains(QStringLiteral("may arrive twice"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("lease ran out"))) << log.toStdString();
+}
+
+struct RefusedRecipientCase {
+  const char *label;
+  int code;
+  bool dropped; // refused for good: the message is done without it
+};
+
+class AgentRefusedRecipientTest : public AgentTest, public ::testing::WithParamInterface<RefusedRecipientCase> {};
+
+// One of three recipients is refused: the other two get the message, and
+// the refused address is named; refused for now, it alone gets the message
+// when it is tried again.
+TEST_P(AgentRefusedRecipientTest, TheOthersGetTheMessageAndTheRefusedOneIsNamed) {
+  const RefusedRecipientCase &c = GetParam();
+  const int id = AddNotification(QStringLiteral("Three"), {QStringLiteral("a@example.com"), QStringLiteral("b@example.com"),
+                                                          QStringLiteral("c@example.com")});
+  receiver->RefuseRecipient(QStringLiteral("b@example.com"), c.code);
+  auto agent = Agent();
+  const TServerAgent::TMailPass pass = agent->SendQueuedMail();
+  EXPECT_EQ(pass.sent, 1);
+  ASSERT_EQ(receiver->Count(), 1);
+  EXPECT_EQ(receiver->Mails()[0].recipients, QStringList({QStringLiteral("a@example.com"), QStringLiteral("c@example.com")}));
+  EXPECT_TRUE(pass.Summary().contains(QStringLiteral("b@example.com (%1 ").arg(c.code))) << pass.Summary().toStdString();
+  EXPECT_TRUE(Log().join(QLatin1Char('\n')).contains(QStringLiteral("went to all but b@example.com (%1 ").arg(c.code)));
+  auto conn = Connect();
+  const auto row = Row(*conn, QStringLiteral("SELECT * FROM \"JobNotification\""));
+  EXPECT_TRUE(row.value(QStringLiteral("Error")).contains(QStringLiteral("b@example.com (%1 ").arg(c.code)))
+      << row.value(QStringLiteral("Error")).toStdString();
+  EXPECT_EQ(row.value(QStringLiteral("DateSent")) != QStringLiteral("<null>"), c.dropped);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"EmailAddress\", ',' ORDER BY \"EmailAddress\") "
+                                  "FROM \"JobNotificationRecipient\" WHERE \"DateSent\" IS NOT NULL")),
+            QStringLiteral("a@example.com,c@example.com"));
+  if (c.dropped) {
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Refused\" FROM \"JobNotificationRecipient\" "
+                                    "WHERE \"EmailAddress\" = 'b@example.com'")),
+              QStringLiteral("t"));
+    return;
+  }
+  // Tried again, the message goes to the one that waited, alone.
+  receiver->RefuseRecipient(QStringLiteral("b@example.com"), 0);
+  Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"RetryDate\" = now() WHERE \"JobNotificationID\" = $1"), {Int(id)});
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  ASSERT_EQ(receiver->Count(), 2);
+  EXPECT_EQ(receiver->Mails()[1].recipients, QStringList{QStringLiteral("b@example.com")});
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DateSent\" IS NOT NULL AND \"Error\" IS NULL FROM \"JobNotification\"")),
+            QStringLiteral("t"));
+  EXPECT_FALSE(Log().join(QLatin1Char('\n')).contains(QStringLiteral("may arrive twice")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AgentRefusedRecipientTest,
+                         ::testing::Values(RefusedRecipientCase{"for_good", 550, true},
+                                           RefusedRecipientCase{"for_now", 450, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A document that is a web link has no file: the notification carries the
+// link instead.
+TEST_F(AgentTest, ANotificationWithAWebLinkDocumentIsSentWithTheLink) {
+  const int id = AddNotification(QStringLiteral("Plans"), {QStringLiteral("ann@example.com")});
+  Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\", \"URL\") "
+                     "VALUES (1, 'Site plan', 'https://plans.example.com/site/7')"));
+  Sql(QStringLiteral("INSERT INTO \"JobNotificationAttachment\" VALUES (1, $1, 1)"), {Int(id)});
+  auto agent = Agent();
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  ASSERT_EQ(receiver->Count(), 1);
+  const TReceivedMail mail = receiver->Mails()[0];
+  EXPECT_TRUE(mail.Attachments().isEmpty());
+  EXPECT_EQ(mail.BodyText(), QStringLiteral("Message %1\r\n\r\nSite plan: https://plans.example.com/site/7").arg(id));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DateSent\" IS NOT NULL AND \"Error\" IS NULL FROM \"JobNotification\"")),
+            QStringLiteral("t"));
+}
+
+// A report mail that goes out on a later pass writes its run's record
+// again: the run no longer says it reached nobody.
+TEST_F(AgentTest, AReportRunsRecordIsUpdatedWhenItsMailGoesOutLater) {
+  const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")}});
+  const int schedule = AddSchedule(AddReport(QStringLiteral("Rows")), contacts);
+  receiver->RefuseNext(1, 451);
+  auto agent = Agent();
+  EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
+  EXPECT_TRUE(Scalar(QStringLiteral("SELECT \"Result\" FROM \"sa_ReportScheduleRun\""))
+                  .contains(QStringLiteral("mailed to 0 of 1 recipient(s). Not yet sent: ann@example.com:")));
+  Sql(QStringLiteral("UPDATE \"ServerMail\" SET \"RetryDate\" = now()"));
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  EXPECT_EQ(receiver->Count(), 1);
+  auto c = Connect();
+  const auto run = Row(*c, QStringLiteral("SELECT * FROM \"sa_ReportScheduleRun\" WHERE \"ReportScheduleID\" = $1"),
+                       {Int(schedule)});
+  EXPECT_EQ(run.value(QStringLiteral("Sent")), QStringLiteral("1"));
+  EXPECT_TRUE(run.value(QStringLiteral("Result")).endsWith(QStringLiteral("mailed to 1 of 1 recipient(s).")))
+      << run.value(QStringLiteral("Result")).toStdString();
 }

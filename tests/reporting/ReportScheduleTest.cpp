@@ -183,7 +183,9 @@ TEST_F(ReportScheduleTest, AScheduleFromTodayIsMailedByTheServerAgent) {
     dialog->TemplateOkBtn->click();
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
   }
-  TServerAgent agent(ConnStr(), QStringLiteral("test-agent"));
+  // The report's data function is one the schema registered as a source.
+  Sql(QStringLiteral("INSERT INTO \"sa_ReportSource\" (\"ProcName\") VALUES ('Test_ReportEcho')"));
+  TServerAgent agent(TestServer::AgentConnectionString(DatabaseName()), QStringLiteral("test-agent"));
   agent.Log = [](const QString &) {};
   agent.Connect();
   EXPECT_EQ(agent.RunDueJobs({QStringLiteral("ReportSchedule")}), 1);

@@ -157,6 +157,24 @@ QString ClientConnectionString(const QString &database) {
   return cs.ToString();
 }
 
+QString AgentConnectionString(const QString &database) {
+  static const QString login = QStringLiteral("tavimor_test_agent");
+  static std::once_flag made;
+  std::call_once(made, [] {
+    TADOConnection admin;
+    admin.SetConnectionString(ConnectionString(QStringLiteral("postgres")));
+    admin.Open();
+    admin.Execute(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; "
+                                 "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "
+                                 "DO $$ BEGIN GRANT tavimor_agent TO %1; "
+                                 "EXCEPTION WHEN unique_violation THEN NULL; END $$")
+                      .arg(login));
+  });
+  ::ConnectionString cs = ::ConnectionString::Parse(ConnectionString(database));
+  cs.Set(QStringLiteral("user"), login);
+  return cs.ToString();
+}
+
 } // namespace TestServer
 
 namespace {

@@ -19,6 +19,9 @@ void DropDatabase(const QString &name);
 // login: a member of the client role tavimor_client and nothing more, as a
 // user of the program on a shared server is. Made on first use.
 QString ClientConnectionString(const QString &database);
+// The same for a login of the server agent (tavimor_test_agent, a member of
+// tavimor_agent and no more).
+QString AgentConnectionString(const QString &database);
 // The bcrypt cost of new password hashes in a copy of the template: the
 // lowest there is, since nothing of a test run must withstand guessing, and
 // hashing at the program's cost was a good part of the run's time.

@@ -5,13 +5,15 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 struct TTestSmtpReceiver::State {
   mutable QMutex mutex;
   QList<TReceivedMail> mails;
   int refuseNext = 0;
   int refuseCode = 451;
-  QSet<QString> refusedRecipients;
+  QHash<QString, int> refusedRecipients; // address: the code RCPT TO gets
+  int latencyMs = 0;
   int connections = 0;
   QStringList logins; // "user:password" of each AUTH PLAIN
 };
@@ -51,12 +53,29 @@ private:
       if (m_inData) {
         if (line == ".") {
           m_inData = false;
+          int latency = 0;
           {
             QMutexLocker lock(&m_state->mutex);
-            m_state->mails.append(m_mail);
+            latency = m_state->latencyMs;
+            if (latency == 0)
+              m_state->mails.append(m_mail);
+          }
+          if (latency == 0) {
+            reply("250 OK queued");
+          } else {
+            // Kept (and answered) only when the time is up: a message the
+            // sender gave up on meanwhile is not received.
+            QTimer::singleShot(latency, m_socket, [this, mail = m_mail] {
+              if (m_socket->state() != QAbstractSocket::ConnectedState)
+                return;
+              {
+                QMutexLocker lock(&m_state->mutex);
+                m_state->mails.append(mail);
+              }
+              reply("250 OK queued");
+            });
           }
           m_mail = {};
-          reply("250 OK queued");
         } else {
           m_mail.data += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
         }
@@ -83,8 +102,8 @@ private:
       } else if (verb == "RCPT") {
         const QString to = addressIn(line);
         QMutexLocker lock(&m_state->mutex);
-        if (m_state->refusedRecipients.contains(to.toLower())) {
-          reply("550 No such user here");
+        if (const int code = m_state->refusedRecipients.value(to.toLower())) {
+          reply(QByteArray::number(code) + (code >= 500 ? " No such user here" : " Mailbox busy, try later"));
         } else {
           m_mail.recipients << to;
           reply("250 OK");
@@ -278,9 +297,17 @@ void TTestSmtpReceiver::RefuseNext(int count, int code) {
   m_state->refuseCode = code;
 }
 
-void TTestSmtpReceiver::RefuseRecipient(const QString &address) {
+void TTestSmtpReceiver::RefuseRecipient(const QString &address, int code) {
   QMutexLocker lock(&m_state->mutex);
-  m_state->refusedRecipients.insert(address.toLower());
+  if (code)
+    m_state->refusedRecipients.insert(address.toLower(), code);
+  else
+    m_state->refusedRecipients.remove(address.toLower());
+}
+
+void TTestSmtpReceiver::SetLatency(int milliseconds) {
+  QMutexLocker lock(&m_state->mutex);
+  m_state->latencyMs = milliseconds;
 }
 
 QStringList TTestSmtpReceiver::Logins() const {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,13 @@ public:
   bool WaitForMails(int count, int timeoutMs = 10000) const;
   // Answers MAIL FROM of the next count messages with code (4xx: try again).
   void RefuseNext(int count, int code = 451);
-  // Answers RCPT TO of this address with 550.
-  void RefuseRecipient(const QString &address);
+  // Answers RCPT TO of this address with code (550: for good; 4xx: for
+  // now); code 0 takes it again.
+  void RefuseRecipient(const QString &address, int code = 550);
+  // Answers the end of each message's data this long after it came, as a
+  // slow or distant mail server does; other connections are served
+  // meanwhile.
+  void SetLatency(int milliseconds);
   // "user:password" of each login (AUTH PLAIN) so far.
   QStringList Logins() const;
   // Connections accepted so far.
