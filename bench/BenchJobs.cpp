@@ -45,13 +45,13 @@ INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrde
                              "JobID", "DateCreated")
 SELECT g, 'PO' || g, CASE WHEN g % 10 < 4 THEN 1 + g % 4 ELSE 5 END, 201 + g % 100, g * 4,
        current_date - g % 700
-FROM generate_series(1, 50000) g;
+FROM generate_series(1, current_setting('tavimor.bench_orders')::integer) g;
 
 INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc", "OrderNo", "VisibleTree") VALUES
   (1, 'Draft', 1, true), (2, 'Approved', 2, true), (3, 'Sent', 3, true), (4, 'Paid', 4, false);
 INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "InvoiceDate")
 SELECT g, 'INV' || g, CASE WHEN g % 10 < 3 THEN 1 + g % 3 ELSE 4 END, 1 + g % 200, current_date - g % 700
-FROM generate_series(1, 50000) g;
+FROM generate_series(1, current_setting('tavimor.bench_orders')::integer) g;
 
 INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc", "OrderNo",
                                         "VisibleTree") VALUES
@@ -59,13 +59,16 @@ INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvo
 INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
                                "InvoiceDate")
 SELECT g, 'SI' || g, CASE WHEN g % 10 < 2 THEN 1 + g % 2 ELSE 3 END, 201 + g % 100, current_date - g % 700
-FROM generate_series(1, 50000) g;
+FROM generate_series(1, current_setting('tavimor.bench_orders')::integer) g;
 )SQL";
 
 } // namespace
 
 void LoadJobs(TADOConnection &c, int jobs) {
   c.Exec(QStringLiteral("SELECT set_config('tavimor.bench_jobs', $1, false)"), {SqlParam::Text(QByteArray::number(jobs))});
+  // A purchase order for every fourth job; as many of each kind of invoice.
+  c.Exec(QStringLiteral("SELECT set_config('tavimor.bench_orders', $1, false)"),
+         {SqlParam::Text(QByteArray::number(jobs / 4))});
   c.Execute(QString::fromUtf8(kLoad));
   c.Execute(QStringLiteral("VACUUM ANALYZE"));
 }

@@ -4,10 +4,12 @@
 #include "ConnectionString.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 QString BenchServer() {
@@ -26,22 +28,61 @@ QString BenchServerFor(const QString &database) {
 }
 
 QString BenchClientRole() {
+  // The local server of the database tool lets its operating-system user in
+  // under this name too (peer map); made here when the server has none yet.
   static const QString role = [] {
-    const QString name = QStringLiteral("tavimor_bench_client");
-    BenchAdmin(QStringLiteral("DO $$ BEGIN "
-                              "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tavimor_bench_client') THEN "
-                              "    CREATE ROLE tavimor_bench_client NOLOGIN IN ROLE tavimor_client; "
-                              "  END IF; "
-                              "END $$"));
+    const QString name = QStringLiteral("tavimor_tester");
+    BenchAdmin(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; "
+                              "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "
+                              "DO $$ BEGIN GRANT tavimor_client TO %1; "
+                              "EXCEPTION WHEN unique_violation THEN NULL; END $$")
+                   .arg(name));
     return name;
   }();
   return role;
 }
 
 QString BenchClientFor(const QString &database) {
+  // Logs in as the client login itself, so that the session user is a client
+  // and the login checks run as they do for a person.
   ConnectionString cs = ConnectionString::Parse(BenchServerFor(database));
-  cs.Set(QStringLiteral("options"), QStringLiteral("-c role=%1").arg(BenchClientRole()));
+  const QByteArray login = qgetenv("TAVIMOR_BENCH_CLIENT_LOGIN");
+  cs.Set(QStringLiteral("user"), login.isEmpty() ? BenchClientRole() : QString::fromUtf8(login));
   return cs.ToString();
+}
+
+bool BenchSmoke() {
+  // Read from the command line itself, so that sizes fixed before main()
+  // runs can depend on it.
+  static const bool smoke = [] {
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+      return false;
+    const QList<QByteArray> words = cmdline.readAll().split('\0');
+    return words.contains(QByteArrayLiteral("--smoke"));
+  }();
+  return smoke;
+}
+
+void BenchGoogleArguments(int &argc, char **&argv) {
+  BenchDropSmokeFlag(argc, argv);
+  if (!BenchSmoke())
+    return;
+  static std::vector<char *> words;
+  static char minTime[] = "--benchmark_min_time=0.001";
+  words.assign(argv, argv + argc);
+  words.push_back(minTime);
+  words.push_back(nullptr);
+  argc = int(words.size()) - 1;
+  argv = words.data();
+}
+
+void BenchDropSmokeFlag(int &argc, char **argv) {
+  int kept = 0;
+  for (int i = 0; i < argc; ++i)
+    if (std::strcmp(argv[i], "--smoke") != 0)
+      argv[kept++] = argv[i];
+  argc = kept;
 }
 
 void BenchAddUser(TADOConnection &owner) {
@@ -51,9 +92,14 @@ void BenchAddUser(TADOConnection &owner) {
 }
 
 void BenchLogIn(TADOConnection &c) {
-  const PgResult who = c.Exec(QStringLiteral("SELECT pg_has_role(current_user, 'tavimor_client', 'MEMBER') "
-                                             "AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)"));
-  BenchExpect(who.Rows() == 1 && QByteArray(who.Value(0, 0)) == "t", "a session of a client-group member");
+  // The session user itself, not a role switched to: "sa_RequireLogin" and
+  // the login functions judge the session user.
+  const PgResult who = c.Exec(QStringLiteral(
+      "SELECT pg_has_role(session_user, 'tavimor_client', 'MEMBER') AND session_user = current_user "
+      "AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
+      "AND NOT pg_has_role(session_user, (SELECT relowner FROM pg_class WHERE oid = 'public.\"sa_Session\"'::regclass), "
+      "'USAGE')"));
+  BenchExpect(who.Rows() == 1 && QByteArray(who.Value(0, 0)) == "t", "a session of a client-group member's login");
   const PgResult login =
       c.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
   BenchExpect(login.Rows() == 1 && QByteArray(login.Value(0, 0)) == "900", "the benchmark's user logged in");
@@ -114,7 +160,7 @@ void PrintSpread(const char *what, const std::vector<double> &ms, double targetM
 }
 
 void WithSpread(benchmark::internal::Benchmark *b) {
-  b->Repetitions(5)
+  b->Repetitions(BenchSize(5, 1))
       ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
       ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
       ->ReportAggregatesOnly(true);

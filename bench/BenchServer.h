@@ -19,14 +19,28 @@ class Benchmark;
 QString BenchServer();
 // That server's connection string for one database.
 QString BenchServerFor(const QString &database);
-// The server role benchmarks work as: a member of the client group, as a
-// person's login is, so that row security, the rights' triggers and the
-// planner meet them as they meet users. Made on first use.
+// The server login benchmarks work as: a member of the client group, as a
+// person's login is, so that row security, the login checks, the rights'
+// triggers and the planner meet them as they meet users. Made on first use.
+// The database tool's local server lets its operating-system user in under
+// this name; another server names its own client login in
+// TAVIMOR_BENCH_CLIENT_LOGIN (a member of tavimor_client it lets in).
 QString BenchClientRole();
-// A connection string for one database whose sessions work as
-// BenchClientRole() (the server's role running the benchmark switches to it
-// as each connection opens), for the program's own connections too.
+// A connection string for one database whose sessions log in as
+// BenchClientRole() itself (the session user), for the program's own
+// connections too.
 QString BenchClientFor(const QString &database);
+// Whether the benchmark runs with --smoke: once, on tiny data, only to show
+// in a few seconds that its set-up and steps still work (CI runs every
+// benchmark so). Its figures then mean nothing.
+bool BenchSmoke();
+// The full size, or the smoke run's.
+template <typename T> T BenchSize(T full, T smoke) { return BenchSmoke() ? smoke : full; }
+// Takes --smoke off a command line that another parser reads next.
+void BenchDropSmokeFlag(int &argc, char **argv);
+// The same for Google Benchmark's command line, to which a smoke run adds
+// the shortest measuring time, so that each benchmark runs about once.
+void BenchGoogleArguments(int &argc, char **&argv);
 // Adds the benchmark's user to a database: UserID 900, "bench", password
 // "Bench-pw1", of the administrators' level.
 void BenchAddUser(TADOConnection &owner);

@@ -24,6 +24,9 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_bench_%1").arg(QCoreApplication::applicationPid());
 
+// The rows of the table (a smoke run's few).
+const int kItems = BenchSize(100000, 1000);
+
 const char *const kSchema = R"SQL(
 CREATE TABLE "Item" (
   "ItemID" integer PRIMARY KEY, "Code" varchar(20), "Description" varchar(100),
@@ -33,7 +36,7 @@ INSERT INTO "Item"
 SELECT i, 'C' || i, 'Item number ' || i || ' of the bench', i % 97, (i % 1000) * 1.25, (i % 1000) * 1.5,
        date '2020-01-01' + (i % 1500), timestamp '2020-01-01' + i * interval '1 minute', i % 3 <> 0,
        CASE WHEN i % 5 = 0 THEN NULL ELSE 'note ' || i END
-FROM generate_series(1, 100000) i;
+FROM generate_series(1, %1) i;
 CREATE FUNCTION "Item_Details_ByItemID"("ItemID" integer) RETURNS SETOF "Item"
 LANGUAGE sql STABLE AS $$ SELECT * FROM "Item" t WHERE t."ItemID" = "Item_Details_ByItemID"."ItemID" $$;
 CREATE FUNCTION "Item_List"() RETURNS SETOF "Item"
@@ -59,7 +62,7 @@ struct Fixture {
       TADOConnection owner;
       owner.SetConnectionString(BenchServerFor(kDatabase));
       owner.Open();
-      owner.Execute(QString::fromUtf8(kSchema));
+      owner.Execute(QString::fromUtf8(kSchema).arg(kItems));
       owner.Execute(QStringLiteral("VACUUM ANALYZE \"Item\""));
       owner.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
                                    "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1")
@@ -88,7 +91,7 @@ void BM_ProcCall_BareLibpq(benchmark::State &state) {
   PQclear(PQprepare(pg, "bench_price", "SELECT * FROM \"Item_Price\"(\"ItemID\" => $1::integer)", 1, nullptr));
   int id = 1;
   for (auto _ : state) {
-    const QByteArray key = QByteArray::number(id++ % 100000 + 1);
+    const QByteArray key = QByteArray::number(id++ % kItems + 1);
     const char *values[] = {key.constData()};
     PGresult *r = PQexecPrepared(pg, "bench_price", 1, values, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
@@ -108,7 +111,7 @@ void BM_ProcCall_StoredProc(benchmark::State &state) {
   sp.SetProcedureName(QStringLiteral("Item_Price"));
   int id = 1;
   for (auto _ : state) {
-    sp.Parameters().ParamByName(u"@ItemID").SetValue(id++ % 100000 + 1);
+    sp.Parameters().ParamByName(u"@ItemID").SetValue(id++ % kItems + 1);
     sp.ExecProc();
     benchmark::DoNotOptimize(sp.Parameters().ParamByName(u"@Price").Value());
     benchmark::DoNotOptimize(sp.Parameters().ParamByName(u"@Message").Value());
@@ -143,7 +146,7 @@ void BM_Open100k_BareLibpq(benchmark::State &state) {
     PGresult *r = PQexecPrepared(pg, "bench_list", 0, nullptr, nullptr, nullptr, 0);
     resultBytes = heapInUse() - before;
     const int rows = PQntuples(r), cols = PQnfields(r);
-    if (rows != 100000)
+    if (rows != kItems)
       state.SkipWithError("Item_List did not return 100,000 rows");
     const auto columns = static_cast<size_t>(cols), count = static_cast<size_t>(rows);
     std::vector<std::vector<int64_t>> values(columns, std::vector<int64_t>(count));
@@ -192,7 +195,7 @@ void BM_Open100k_DataSet(benchmark::State &state) {
     const size_t before = heapInUse();
     sp.Open();
     datasetBytes = heapInUse() - before;
-    if (sp.RecordCount() != 100000)
+    if (sp.RecordCount() != kItems)
       state.SkipWithError("Item_List did not open 100,000 rows");
   }
   state.counters["dataset_MB"] = double(datasetBytes) / 1e6;
@@ -274,6 +277,7 @@ BENCHMARK(BM_DatabaseFromTemplate)->Unit(benchmark::kMillisecond)->Iterations(10
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  BenchGoogleArguments(argc, argv);
   benchmark::Initialize(&argc, argv);
   try {
     PrintBenchServer();

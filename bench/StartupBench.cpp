@@ -95,21 +95,26 @@ Run runOnce(const QString &program, const QProcessEnvironment &env) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+  BenchDropSmokeFlag(argc, argv);
+  const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : BenchSize(10, 1);
+  const int jobCount = BenchSize(200000, 2000);
   const QString db = QStringLiteral("tavimor_startup_bench_%1").arg(QCoreApplication::applicationPid());
   QTemporaryDir programFolder, runtime;
 
   try {
     PrintBenchServer();
     dropDatabase(db);
-    // The database tool makes the login name an administrator who logs in
-    // automatically.
+    // The database tool makes the benchmark's client login an administrator
+    // who logs in automatically (a login whose name is the session user's).
+    // The installing organisation's company would take a key the jobs' data
+    // holds.
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
     toolEnv.insert(QStringLiteral("TAVIMOR_ADMIN_PASSWORD"), QString());
     tool.setProcessEnvironment(toolEnv);
-    tool.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), BenchServerFor(db)});
+    tool.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), BenchServerFor(db), QStringLiteral("--admin"),
+                                                 BenchClientRole(), QStringLiteral("--no-organisation")});
     if (!tool.waitForFinished(180000) || tool.exitCode() != 0)
       throw Exception(QStringLiteral("the database tool could not create %1:\n%2")
                           .arg(db, QString::fromLocal8Bit(tool.readAll())));
@@ -117,10 +122,10 @@ int main(int argc, char **argv) {
       TADOConnection c;
       c.SetConnectionString(BenchServerFor(db));
       c.Open();
-      LoadJobs(c);
+      LoadJobs(c, jobCount);
       const PgResult jobs = c.Exec(QStringLiteral("SELECT count(*) FROM \"Job\""));
-      if (QByteArray(jobs.Value(0, 0)) != "200000")
-        throw Exception(QStringLiteral("the database holds %1 jobs, not 200,000").arg(jobs.Value(0, 0)));
+      if (QByteArray(jobs.Value(0, 0)) != QByteArray::number(jobCount))
+        throw Exception(QStringLiteral("the database holds %1 jobs, not %2").arg(jobs.Value(0, 0)).arg(jobCount));
     }
     if (!placeProgram(programFolder.path()))
       throw Exception(QStringLiteral("cannot place the program in %1").arg(programFolder.path()));
@@ -134,6 +139,9 @@ int main(int argc, char **argv) {
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QString::fromLatin1(StartupProbeVariable), QStringLiteral("1"));
+  // The person's operating-system name is their server login's, as peer
+  // authentication has it: the program logs them in automatically.
+  env.insert(QStringLiteral("USER"), BenchClientRole());
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -77,7 +77,8 @@ std::vector<qint64> TimeSteps(TAccountSelectDlg &dlg, const std::vector<std::fun
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int accounts = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
+  BenchDropSmokeFlag(argc, argv);
+  const int accounts = argc > 1 ? std::max(1000, atoi(argv[1])) : BenchSize(100000, 1000);
   PrintBenchServer();
   const QString source = BenchTemplate();
   const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
@@ -121,7 +122,7 @@ FROM generate_series(1, $1::integer) i
 
     std::vector<qint64> opens;
     int openRows = 0;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < BenchSize(7, 1); ++run) {
       QElapsedTimer timer;
       timer.start();
       TAccountSelectDlg dlg;

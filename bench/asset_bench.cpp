@@ -26,6 +26,8 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_asset_bench_%1").arg(QCoreApplication::applicationPid());
 
+const int kAssets = BenchSize(1000000, 2000);
+
 const char *const kData = R"SQL(
 INSERT INTO "LU_AssetSystem" ("AssetSystemID", "AssetSystemDesc", "GroupDesc") VALUES (1, 'Fire Detection', 'Fire');
 INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetSystemID", "AssetTypeDesc")
@@ -38,7 +40,7 @@ INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "Barcode", "AssetTypeID"
                      "SiteBuildingID", "InstallationDate", "AssetStatusID", "AssetConditionID")
 SELECT i, 'A' || lpad(i::text, 7, '0'), 'Asset ' || md5(i::text), lpad((i::bigint * 7919 % 1000003)::text, 8, '0'),
        1 + i % 10, 1, 1 + i % 1000, 1 + i % 1000, date '2000-01-01' + i % 9000, 1, 2
-FROM generate_series(1, 1000000) i;
+FROM generate_series(1, %1) i;
 DELETE FROM "LU_FinancialYear";
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate")
 SELECT y, y::text, make_date(y, 1, 1), make_date(y, 12, 31) FROM generate_series(1990, 2049) y;
@@ -72,7 +74,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   const Search searches[] = {{"AssetNo", "A00123", 100}, {"AssetNo", "A0999", 1000},
                              {"AssetName", "Asset 4d3f", -1}, {"AssetName", "Asset ffff", -1}};
   std::vector<double> search;
-  for (int round = 0; round < 5; ++round)
+  for (int round = 0; round < BenchSize(5, 1); ++round)
     for (const Search &s : searches) {
       form->ChooseSearchField(1, QString::fromLatin1(s.field));
       form->SetSearchCondition(1, 0);
@@ -85,16 +87,18 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
                  {SqlParam::Text(QByteArray(s.text))});
       const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
       const int expected = limit > 0 ? std::min(matching, limit) : matching;
-      if (form->sa_SearchResults_DS->RecordCount() != expected || (s.expected >= 0 && matching != s.expected))
+      // A smoke run's few assets hold other matches.
+      const int exact = BenchSmoke() ? -1 : s.expected;
+      if (form->sa_SearchResults_DS->RecordCount() != expected || (exact >= 0 && matching != exact))
         std::fprintf(stderr, "asset_bench: \"%s\" listed %d, %d match, %d expected\n", s.text,
                      form->sa_SearchResults_DS->RecordCount(), matching, s.expected);
-      BenchExpect(form->sa_SearchResults_DS->RecordCount() == expected && (s.expected < 0 || matching == s.expected),
+      BenchExpect(form->sa_SearchResults_DS->RecordCount() == expected && (exact < 0 || matching == exact),
                   "the search lists the assets beginning with the text");
     }
 
   // Open asset 1 with its depreciation and components pages.
   std::vector<double> open;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < BenchSize(10, 1); ++run) {
     form->SetPrimaryID(-1);
     form->DetailsPageControl->setCurrentWidget(form->AssetTS);
     open.push_back(BenchTimed([&] {
@@ -111,7 +115,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   // 30 years generated, as Generate Schedule runs it: inside the asset's
   // edit, whose Save commits it later.
   std::vector<double> generate;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < BenchSize(10, 1); ++run) {
     dm.ADOConnection->BeginTrans();
     generate.push_back(BenchTimed([&] {
       Call(*dm.ADOConnection, QStringLiteral("Asset_GenerateDepr_ByAssetID"), {{QStringLiteral("AssetID"), 2}});
@@ -133,5 +137,6 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return RunBench("asset_bench", kDatabase, "Filling 1,000,000 assets...", kData, Measure);
+  const QByteArray data = QString::fromUtf8(kData).arg(kAssets).toUtf8();
+  return RunBench("asset_bench", kDatabase, "Filling 1,000,000 assets...", data.constData(), Measure);
 }

@@ -25,6 +25,8 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_asset_type_bench_%1").arg(QCoreApplication::applicationPid());
 
+const int kAssets = BenchSize(1000000, 2000);
+
 const char *const kData = R"SQL(
 INSERT INTO "LU_AssetSystem" ("AssetSystemID", "AssetSystemDesc", "GroupDesc") VALUES (1, 'Fire Detection', 'Fire');
 INSERT INTO "LU_Frequency" ("FrequencyID", "FrequencyName", "FrequencyDays") VALUES (1, 'Yearly', 365);
@@ -38,7 +40,7 @@ VALUES (1, 1, 'Zone', 0, 1);
 INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "Barcode", "AssetTypeID", "AssetSystemID", "InstallationDate")
 SELECT i, 'A' || lpad(i::text, 7, '0'), 'Asset ' || md5(i::text), lpad((i::bigint * 7919 % 1000003)::text, 8, '0'),
        1 + i % 10, 1, date '2000-01-01' + i % 9000
-FROM generate_series(1, 1000000) i;
+FROM generate_series(1, %1) i;
 INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID")
 SELECT a."AssetID", 1 FROM "Asset" a WHERE a."AssetTypeID" = 1;
 ANALYZE;
@@ -50,7 +52,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 
   // Save with a new attribute: the type's 100,000 assets each get a row.
   std::vector<double> save;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < BenchSize(5, 1); ++run) {
     auto *form = new TAssetTypeDetailsFrm;
     form->SetPrimaryID(1);
     form->SetFormState(fsBrowse);
@@ -64,7 +66,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
     save.push_back(BenchTimed([&] { form->TemplateSaveBtn->click(); }));
     BenchExpect(form->FormState == fsBrowse, "the save done");
     BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"AssetFieldDetail\" WHERE \"AssetTypeFieldID\" = $1"),
-                       {SqlParam::Text(QByteArray::number(field))}) == 100000,
+                       {SqlParam::Text(QByteArray::number(field))}) == kAssets / 10,
                 "every asset of the type given the new attribute");
     delete form;
   }
@@ -79,7 +81,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   pick.SetConnection(dm.ADOConnection);
   pick.SetProcedureName(QStringLiteral("Asset_PickList"));
   std::vector<double> filter;
-  for (int round = 0; round < 4; ++round)
+  for (int round = 0; round < BenchSize(4, 1); ++round)
     for (const Filter &f : filters) {
       pick.Close();
       pick.Parameters().ParamByName(u"@Filter").SetValue(QString::fromLatin1(f.text));
@@ -90,10 +92,12 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
           QStringLiteral("SELECT least(count(*), 500) FROM \"Asset\" a WHERE (coalesce(a.\"AssetNo\", '') || ' ' || "
                          "coalesce(a.\"AssetName\", '') || ' ' || coalesce(a.\"Barcode\", '')) ILIKE '%' || $1 || '%'"),
           {SqlParam::Text(QByteArray(f.text))});
-      if (pick.RecordCount() != matching || (f.expected >= 0 && matching != f.expected))
+      // A smoke run's few assets hold other matches.
+      const int expected = BenchSmoke() ? -1 : f.expected;
+      if (pick.RecordCount() != matching || (expected >= 0 && matching != expected))
         std::fprintf(stderr, "asset_type_bench: \"%s\" listed %d, %d match, %d expected\n", f.text,
                      pick.RecordCount(), matching, f.expected);
-      BenchExpect(pick.RecordCount() == matching && (f.expected < 0 || matching == f.expected),
+      BenchExpect(pick.RecordCount() == matching && (expected < 0 || matching == expected),
                   "the pick list holds the matching assets");
     }
 
@@ -107,5 +111,6 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return RunBench("asset_type_bench", kDatabase, "Filling 1,000,000 assets...", kData, Measure);
+  const QByteArray data = QString::fromUtf8(kData).arg(kAssets).toUtf8();
+  return RunBench("asset_type_bench", kDatabase, "Filling 1,000,000 assets...", data.constData(), Measure);
 }

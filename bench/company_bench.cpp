@@ -33,20 +33,10 @@ namespace {
 const QString kDatabase = QStringLiteral("tavimor_company_bench_%1").arg(QCoreApplication::applicationPid());
 
 // Company 1,000,000 has 200 contacts and 50 addresses; companies 2,000,001
-// and up are merged away, each referred to by 50,000 rows.
+// and up are merged away, each referred to by 50,000 rows. The table of
+// references is declared before the rows go in: a table's rights are
+// applied with ALTER TABLE, which waits for no pending foreign-key checks.
 const char *const kSchema = R"SQL(
-INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (1000000, 'Big Company');
-INSERT INTO "Company" ("CompanyID", "CompanyName", "CompanyStatusID")
-SELECT 1000000 + i, 'Company ' || md5(i::text), NULL FROM generate_series(1, 100000) i;
-INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
-SELECT 1000000 + i, 1000000 + i, 1 + i % 6 FROM generate_series(1, 100000) i;
-INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "MainContact")
-SELECT 1000000 + i, 1000001 + (i % 100000), 'First' || i, 'Last' || md5(i::text), 1, i < 100000
-FROM generate_series(0, 499799) i;
-INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID")
-SELECT 3000000 + i, 1000000, 'First' || i, 'Big' || i, 1 FROM generate_series(1, 200) i;
-INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "AddressDesc", "Suburb")
-SELECT 1000000 + i, 1000000, 'Address ' || i, 'Suburb ' || i FROM generate_series(1, 50) i;
 CREATE TABLE "BenchCompanyRef" (
   "BenchCompanyRefID" integer PRIMARY KEY,
   "CompanyID" integer REFERENCES "Company"
@@ -54,14 +44,33 @@ CREATE TABLE "BenchCompanyRef" (
 CREATE INDEX "BenchCompanyRef_CompanyID" ON "BenchCompanyRef" ("CompanyID");
 SELECT "sa_Declare_TableRights"('BenchCompanyRef', 'TCompanyDetailsFrm', 'MergeAction');
 SELECT "sa_ClientAccess_Apply"();
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (1000000, 'Big Company');
+INSERT INTO "Company" ("CompanyID", "CompanyName", "CompanyStatusID")
+SELECT 1000000 + i, 'Company ' || md5(i::text), NULL FROM generate_series(1, %1) i;
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
+SELECT 1000000 + i, 1000000 + i, 1 + i % 6 FROM generate_series(1, %1) i;
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "MainContact")
+SELECT 1000000 + i, 1000001 + (i % %1), 'First' || i, 'Last' || md5(i::text), 1, i < %1
+FROM generate_series(0, %1 * 5 - 201) i;
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID")
+SELECT 3000000 + i, 1000000, 'First' || i, 'Big' || i, 1 FROM generate_series(1, 200) i;
+INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "AddressDesc", "Suburb")
+SELECT 1000000 + i, 1000000, 'Address ' || i, 'Suburb ' || i FROM generate_series(1, 50) i;
 ANALYZE;
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 )SQL";
 
+const int kCompanies = BenchSize(100000, 1000);
+const int kRuns = BenchSize(10, 1);
+// The rows that refer to each merged company.
+const int kReferences = BenchSize(50000, 500);
+// The logo's side in pixels: a little over 20 MB as a JPEG of noise.
+const int kLogoSide = BenchSize(3300, 300);
+
 // A JPEG of noise, which barely compresses: a picture of 3300 x 3300 pixels
-// that stores as a little over 20 MB.
+// stores as a little over 20 MB.
 QByteArray LargeLogo() {
-  QImage noise(3300, 3300, QImage::Format_RGB32);
+  QImage noise(kLogoSide, kLogoSide, QImage::Format_RGB32);
   quint32 seed = 7;
   for (int y = 0; y < noise.height(); ++y) {
     auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
@@ -95,7 +104,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   // The form opens on its details; the lists of the other pages are read
   // when their page shows, their tabs count their rows meanwhile.
   const auto tab = [&](QWidget *page) { return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(page)); };
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     open.push_back(BenchTimed([&] {
       form = new TCompanyDetailsFrm;
       form->SetPrimaryID(1000000);
@@ -110,7 +119,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   }
 
   const QByteArray logo = LargeLogo();
-  BenchExpect(logo.size() > 20 * 1000 * 1000, "a logo of over 20 MB");
+  BenchExpect(logo.size() > BenchSize(20 * 1000 * 1000, 100 * 1000), "a logo of over 20 MB");
   setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\", \"CompanyLogo\") "
                             "VALUES (999999, 'Logo Company', $1)"),
              {SqlParam::Binary(logo, 17)});
@@ -119,7 +128,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   // The company row alone, the same call both ways: as SQL text its rows
   // come as text (bytea in hex), as a procedure in binary.
   std::vector<double> rowText, rowBinary;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     TADOQuery text;
     text.SetConnection(dm.ADOConnection);
     text.SetSQL(QStringLiteral("SELECT * FROM \"Company_Detail_ByCompanyID\"(:CompanyID)"));
@@ -135,23 +144,24 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   }
 
   std::vector<double> logoOpen;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     logoOpen.push_back(BenchTimed([&] {
       form = new TCompanyDetailsFrm;
       form->SetPrimaryID(999999);
       form->SetFormState(fsBrowse);
     }));
-    BenchExpect(form->CompanyLogo->pixmap().size() == QSize(3300, 3300), "the logo shown whole");
+    BenchExpect(form->CompanyLogo->pixmap().size() == QSize(kLogoSide, kLogoSide), "the logo shown whole");
     delete form;
   }
 
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < BenchSize(3, 1); ++run) {
     const int from = 2000001 + run;
     setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES ($1, 'Duplicate')"),
                {SqlParam::Text(QByteArray::number(from))});
-    setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $2::integer * 50000 + i, $1::integer "
-                              "FROM generate_series(1, 50000) i"),
-               {SqlParam::Text(QByteArray::number(from)), SqlParam::Text(QByteArray::number(run))});
+    setup.Exec(QStringLiteral("INSERT INTO \"BenchCompanyRef\" SELECT $2::integer * $3::integer + i, $1::integer "
+                              "FROM generate_series(1, $3::integer) i"),
+               {SqlParam::Text(QByteArray::number(from)), SqlParam::Text(QByteArray::number(run)),
+                SqlParam::Text(QByteArray::number(kReferences))});
     setup.Execute(QStringLiteral("ANALYZE \"BenchCompanyRef\""));
     merge.push_back(BenchTimed([&] {
       dm.ADOConnection->Exec(QStringLiteral("SELECT \"Action_MergeRecord\"(0, $1, 1000000)"),
@@ -159,7 +169,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
     }));
     const PgResult moved = setup.Exec(
         QStringLiteral("SELECT count(*) FROM \"BenchCompanyRef\" WHERE \"CompanyID\" = 1000000"));
-    if (QByteArray(moved.Value(0, 0)).toInt() != 50000 * (run + 1))
+    if (QByteArray(moved.Value(0, 0)).toInt() != kReferences * (run + 1))
       throw Exception(QStringLiteral("The merge moved the wrong number of rows."));
   }
 
@@ -178,5 +188,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return RunBench("company_bench", kDatabase, "Filling 100,000 companies and 500,000 contacts...", kSchema, Measure);
+  const QByteArray schema = QString::fromUtf8(kSchema).arg(kCompanies).toUtf8();
+  return RunBench("company_bench", kDatabase, "Filling 100,000 companies and 500,000 contacts...", schema.constData(),
+                  Measure);
 }

@@ -64,7 +64,7 @@ void Measure(TADOConnection &, TBenchSession &) {
   std::vector<double> open;
   std::map<QString, std::vector<double>> pages;
   QTabWidget *tabs = form->DetailsPageControl;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < BenchSize(7, 1); ++run) {
     tabs->setCurrentIndex(0);
     open.push_back(BenchTimed([&] {
       form->SetPrimaryID(kCompany);

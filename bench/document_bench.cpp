@@ -64,7 +64,8 @@ void Admin(const QString &sql) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
+  BenchDropSmokeFlag(argc, argv);
+  const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : BenchSize(50, 2);
   const qint64 size = qint64(mib) * 1024 * 1024;
   const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
   const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
@@ -98,6 +99,13 @@ int main(int argc, char **argv) {
       owner.SetConnectionString(BenchServerFor(kDatabase));
       owner.Open();
       BenchAddUser(owner);
+      // Documents of that size are allowed (the program-wide limit is 5 MB
+      // unless set).
+      owner.Exec(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" (\"SectionName\", \"SettingName\", \"UserID\", "
+                                "\"SettingValue\") VALUES ('Application', 'MaxDocumentSize', 1, $1) "
+                                "ON CONFLICT (\"SectionName\", \"SettingName\", \"UserID\") "
+                                "DO UPDATE SET \"SettingValue\" = excluded.\"SettingValue\""),
+                 {SqlParam::Text(QByteArray::number(mib + 1))});
     }
     // As a logged-in member of the client group, as users work.
     dm.ADOConnection->SetConnectionString(BenchClientFor(kDatabase));

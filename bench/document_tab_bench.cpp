@@ -35,7 +35,8 @@ void Admin(const QString &sql) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int documents = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+  BenchDropSmokeFlag(argc, argv);
+  const int documents = argc > 1 ? std::max(1, atoi(argv[1])) : BenchSize(1000, 20);
   const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
   const QString source = templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
   const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
@@ -71,7 +72,7 @@ int main(int argc, char **argv) {
                            {count, SqlParam::Text(QByteArray::number(int(dtCompany)))});
 
     std::vector<qint64> runs;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < BenchSize(7, 1); ++run) {
       QWidget host;
       host.resize(900, 600);
       auto *pages = new QTabWidget(&host);

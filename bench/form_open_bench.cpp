@@ -35,15 +35,19 @@ const QString kDatabase = QStringLiteral("tavimor_form_open_bench_%1").arg(QCore
 // tenants); every twentieth also a property manager, utility or local
 // government authority. Each has a main contact. Site 1 has an owner, a
 // manager with a contact, utilities and a council.
+const int kCompanies = BenchSize(100000, 1000);
+// The first opening of each form, then the same again.
+const int kRuns = BenchSize(11, 2);
+
 const char *const kData = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName")
-SELECT 1000000 + i, 'Company ' || md5(i::text) FROM generate_series(1, 100000) i;
+SELECT 1000000 + i, 'Company ' || md5(i::text) FROM generate_series(1, %1) i;
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
-SELECT 1000000 + i, 1000000 + i, 1 + i % 6 FROM generate_series(1, 100000) i;
+SELECT 1000000 + i, 1000000 + i, 1 + i % 6 FROM generate_series(1, %1) i;
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
-SELECT 2000000 + i, 1000000 + i, 21 + (i / 20) % 3 FROM generate_series(20, 100000, 20) i;
+SELECT 2000000 + i, 1000000 + i, 21 + (i / 20) % 3 FROM generate_series(20, %1, 20) i;
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "MainContact")
-SELECT 1000000 + i, 1000000 + i, 'First' || i, 'Last' || md5(i::text), 1, true FROM generate_series(1, 100000) i;
+SELECT 1000000 + i, 1000000 + i, 'First' || i, 'Last' || md5(i::text), 1, true FROM generate_series(1, %1) i;
 INSERT INTO "Site" ("SiteID", "SiteName", "Suburb", "State", "Address", "OwnerCompanyID", "PMCompanyID",
                     "PMContactID", "ElectricityCompanyID", "GasCompanyID", "WaterCompanyID",
                     "LocalGovernmentAuthorityID")
@@ -67,15 +71,15 @@ template <class Form> Form *openPainted(int key) {
 }
 
 void Measure(TADOConnection &setup, TBenchSession &) {
-  BenchExpect(count(setup, "SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" > 1000000") == 100000 &&
+  BenchExpect(count(setup, "SELECT count(*) FROM \"Company\" WHERE \"CompanyID\" > 1000000") == kCompanies &&
                   count(setup, "SELECT count(*) FROM \"CompanyCompType\" "
-                               "WHERE \"CompTypeID\" = 6 AND \"CompanyID\" > 1000000") == 16666,
+                               "WHERE \"CompTypeID\" = 6 AND \"CompanyID\" > 1000000") == (kCompanies + 1) / 6,
               "The data is not what is timed.");
 
   TListCache &cache = TListCache::Of(*MainDM->ADOConnection);
 
   std::vector<double> companyFirst, company, siteFirst, site, search;
-  for (int run = 0; run < 11; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     TCompanyDetailsFrm *form = nullptr;
     const int readsBefore = cache.Reads();
     (run == 0 ? companyFirst : company).push_back(BenchTimed([&] { form = openPainted<TCompanyDetailsFrm>(1000006); }));
@@ -85,7 +89,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
     BenchExpect(run == 0 || cache.Reads() == readsBefore, "A later company form read its lists again.");
     delete form;
   }
-  for (int run = 0; run < 11; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     TSiteDetailsFrm *form = nullptr;
     (run == 0 ? siteFirst : site).push_back(BenchTimed([&] { form = openPainted<TSiteDetailsFrm>(1); }));
     auto *owner = form->findChild<TLookupComboBox *>(QStringLiteral("OwnerCompanyIDcmb"));
@@ -94,11 +98,11 @@ void Measure(TADOConnection &setup, TBenchSession &) {
                 "The site form does not show its owner.");
     BenchExpect(!cache.Holds(QStringLiteral("Company_List_Owners")) && !cache.Holds(QStringLiteral("Company_List_All")),
                 "The site form read a whole company list.");
-    if (run == 10) {
+    if (run == kRuns - 1) {
       auto *water = form->findChild<TLookupComboBox *>(QStringLiteral("WaterCompanyIDcmb"));
       water->SetReadOnly(false); // as in an edit
       const char *const typed[] = {"c", "co", "company 1", "company 12", "company ff", "company 0a1"};
-      for (int again = 0; again < 3; ++again)
+      for (int again = 0; again < BenchSize(3, 1); ++again)
         for (const char *text : typed) {
           search.push_back(BenchTimed([&] { water->Search(QString::fromLatin1(text)); }));
           BenchExpect(water->IsDroppedDown() && water->ListSource()->RecordCount() >= 1 &&
@@ -124,6 +128,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const QByteArray data = QString::fromUtf8(kData).arg(kCompanies).toUtf8();
   return RunBench("form_open_bench", kDatabase,
-                  "Filling 100,000 companies with their main contacts...", kData, Measure);
+                  "Filling 100,000 companies with their main contacts...", data.constData(), Measure);
 }

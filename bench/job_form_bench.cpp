@@ -1,5 +1,6 @@
-// The job form on 1,000,000 jobs: the starts-with search by job number and
-// by caller, from Search to the result rows in the grid; opening a job with
+// The job form on 1,000,000 jobs: a search on every search field (begins-with
+// and contains on the texts, equality on the status and the key, a day of
+// the received date), from Search to the result rows in the grid; opening a job with
 // its status history, from setting the key to the history page read; and
 // Save of an edited job, every step of the save and the workflow's status
 // check included. Runs as a logged-in member of the client group against
@@ -12,17 +13,25 @@
 #include "Connection.h"
 #include "Exceptions.h"
 #include "FrmJobDetails.h"
+#include "DateEdit.h"
+#include "LookupComboBox.h"
 #include "MessageService.h"
+#include "TemplateFrmMaintenance.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_job_form_bench_%1").arg(QCoreApplication::applicationPid());
+
+const int kJobs = BenchSize(1000000, 3000);
+const int kRounds = BenchSize(5, 1);
+const int kRuns = BenchSize(10, 1);
 
 const char *const kData = R"SQL(
 INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
@@ -39,7 +48,7 @@ FROM generate_series(1, 2000) s;
 INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "SiteID", "CallerName", "JobDesc", "ReceivedDate")
 SELECT i, 1 + i % 3, 1 + i % 200, 1 + i % 2000, 'Caller ' || md5(i::text), 'Work ' || i,
        timestamp '2020-01-01' + (i % 2000) * interval '1 day'
-FROM generate_series(1, 1000000) i;
+FROM generate_series(1, %1) i;
 -- Job 1: a status history of 40 moves.
 INSERT INTO "JobStatusHistory" ("JobID", "JobStatusID", "FromJobStatusID", "ChangeDate")
 SELECT 1, 1 + h % 3, 1 + (h + 1) % 3, timestamp '2024-01-01' + h * interval '1 hour' FROM generate_series(1, 40) h;
@@ -52,36 +61,65 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   auto *form = new TJobDetailsFrm;
   form->SetFormState(fsBrowse);
 
-  // Search: begins-with on the job number and on the caller.
+  // Search: each field as a user would search it; the rows counted apart
+  // by the owner with the same condition, up to the limit.
   struct Search {
+    const char *what;
     const char *field;
-    const char *text;
-    const char *column;
+    int condition;
+    std::function<void(TSearchClause &)> fill;
+    const char *where; // over "JobSearch", $1 the text
+    const char *value;
   };
-  const Search searches[] = {{"JobNo", "12345", "\"JobID\"::text"},
-                             {"JobNo", "999", "\"JobID\"::text"},
-                             {"CallerName", "Caller 4d3f", "\"CallerName\""},
-                             {"CallerName", "Caller ffe", "\"CallerName\""}};
-  std::vector<double> search;
-  for (int round = 0; round < 5; ++round)
-    for (const Search &s : searches) {
+  const auto text = [](const char *t) { return [t](TSearchClause &c) { c.StringSearch->setText(QString::fromLatin1(t)); }; };
+  const auto number = [](const char *t) {
+    return [t](TSearchClause &c) { c.IntegerSearchStart->setText(QString::fromLatin1(t)); };
+  };
+  const Search searches[] = {
+      {"job no begins with '12345'", "JobNo", 0, text("12345"), "lower(\"JobNo\") LIKE $1 || '%'", "12345"},
+      {"job no contains '2345'", "JobNo", 2, text("2345"), "lower(\"JobNo\") LIKE '%' || $1 || '%'", "2345"},
+      {"caller begins with 'caller 4d3f'", "CallerName", 0, text("Caller 4d3f"),
+       "lower(\"CallerName\") LIKE $1 || '%'", "caller 4d3f"},
+      {"caller contains 'd3f1'", "CallerName", 2, text("d3f1"), "lower(\"CallerName\") LIKE '%' || $1 || '%'", "d3f1"},
+      {"status is 'Issued'", "JobStatusID", 0, [](TSearchClause &c) { c.LookupSearch->SetKeyValue(2); },
+       "\"JobStatusID\" = $1::integer", "2"},
+      {"client begins with 'company 12'", "ClientName", 0, text("Company 12"),
+       "lower(\"ClientName\") LIKE $1 || '%'", "company 12"},
+      {"client contains 'any 17'", "ClientName", 2, text("any 17"), "lower(\"ClientName\") LIKE '%' || $1 || '%'",
+       "any 17"},
+      {"site begins with 'site 123'", "SiteName", 0, text("Site 123"), "lower(\"SiteName\") LIKE $1 || '%'",
+       "site 123"},
+      {"site contains 'te 1999'", "SiteName", 2, text("te 1999"), "lower(\"SiteName\") LIKE '%' || $1 || '%'",
+       "te 1999"},
+      {"description begins with 'work 12345'", "JobDesc", 0, text("Work 12345"),
+       "lower(\"JobDesc\") LIKE $1 || '%'", "work 12345"},
+      {"description contains 'rk 9999'", "JobDesc", 2, text("rk 9999"), "lower(\"JobDesc\") LIKE '%' || $1 || '%'",
+       "rk 9999"},
+      {"received on 2021-03-04", "ReceivedDate", 0,
+       [](TSearchClause &c) { c.DateSearchStart->SetDate(QDate(2021, 3, 4)); },
+       "\"ReceivedDate\" >= $1::date AND \"ReceivedDate\" < $1::date + 1", "2021-03-04"},
+      {"job id = 123456", "JobID", 0, number("123456"), "\"JobID\" = $1::bigint", "123456"},
+  };
+  const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
+  std::vector<std::vector<double>> search(std::size(searches));
+  for (int round = 0; round < kRounds; ++round)
+    for (size_t i = 0; i < std::size(searches); ++i) {
+      const Search &s = searches[i];
       form->ChooseSearchField(1, QString::fromLatin1(s.field));
-      form->SetSearchCondition(1, 0);
-      form->Clauses[0].StringSearch->setText(QString::fromLatin1(s.text));
-      search.push_back(BenchTimed([&] { form->GoBtnClick(); }));
-      const int matching = BenchNumber(setup,
-                                  QStringLiteral("SELECT count(*) FROM \"Job\" WHERE lower(%1) LIKE lower($1) || '%'")
-                                      .arg(QLatin1String(s.column)),
-                                  {SqlParam::Text(QByteArray(s.text))});
-      const int limit = dm.GetProgramSetting(QStringLiteral("MaxSearchResults")).toInt();
+      form->SetSearchCondition(1, s.condition);
+      s.fill(form->Clauses[0]);
+      search[i].push_back(BenchTimed([&] { form->GoBtnClick(); }));
+      const int matching =
+          BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"JobSearch\" WHERE %1").arg(QLatin1String(s.where)),
+                      {SqlParam::Text(QByteArray(s.value))});
       const int expected = limit > 0 ? std::min(matching, limit) : matching;
-      BenchExpect(matching > 0 && form->sa_SearchResults_DS->RecordCount() == expected,
-                  "the search lists the jobs beginning with the text");
+      BenchExpect((matching > 0 || BenchSmoke()) && form->sa_SearchResults_DS->RecordCount() == expected,
+                  "the search lists the jobs that match");
     }
 
   // Open job 1 with its status history page.
   std::vector<double> open;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     form->SetPrimaryID(-1);
     form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
     open.push_back(BenchTimed([&] {
@@ -94,7 +132,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 
   // Save of an edited job: every step and the status check.
   std::vector<double> save;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     // Jobs 3, 6, 9, ... are new: the workflow issues them once a company is set.
     form->SetPrimaryID(3 * (run + 1));
     form->EditAction->trigger();
@@ -110,7 +148,9 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   delete form;
 
   std::printf("%-58s %8s %8s %8s\n", "job form", "min ms", "median", "max");
-  PrintSpread("search 1,000,000 jobs, begins-with, to the rows", search, 50);
+  for (size_t i = 0; i < std::size(searches); ++i)
+    PrintSpread(qPrintable(QStringLiteral("search 1,000,000 jobs: %1").arg(QLatin1String(searches[i].what))),
+                search[i], searches[i].condition == 2 ? 300 : 50);
   PrintSpread("open a job with its status history", open, 150);
   PrintSpread("save an edited job, workflow included", save, 100);
 }
@@ -120,5 +160,6 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return RunBench("job_form_bench", kDatabase, "Filling 1,000,000 jobs...", kData, Measure);
+  const QByteArray data = QString::fromUtf8(kData).arg(kJobs).toUtf8();
+  return RunBench("job_form_bench", kDatabase, "Filling 1,000,000 jobs...", data.constData(), Measure);
 }

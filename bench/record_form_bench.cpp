@@ -56,11 +56,10 @@ SELECT i, 'Item ' || md5(i::text), i % 1000, i % 50 = 0 FROM generate_series(1, 
 )SQL";
 
 const char *const kSchema = R"SQL(
--- Holds what the search lists, so that a starts-with search reads the index
--- alone.
-CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops)
-  INCLUDE ("Name", "BenchItemID", "Qty", "InActive");
-CREATE INDEX "BenchItem_Name_Trigram" ON "BenchItem" USING gin ("Name" gin_trgm_ops);
+-- The indexes a register's name has: the searched expression for
+-- begins-with and for contains, nothing more.
+CREATE INDEX "BenchItem_Name_Prefix" ON "BenchItem" (lower("Name") text_pattern_ops);
+CREATE INDEX "BenchItem_Name_Trigram" ON "BenchItem" USING gin (lower("Name") gin_trgm_ops);
 ANALYZE "BenchItem";
 
 CREATE FUNCTION "BenchItem_Details_ByBenchItemID"("BenchItemID" integer)
@@ -148,7 +147,8 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int rows = qEnvironmentVariableIsSet("TAVIMOR_BENCH_ROWS") ? qEnvironmentVariableIntValue("TAVIMOR_BENCH_ROWS")
-                                                                   : 1000000;
+                                                                   : BenchSize(1000000, 2000);
+  const int searchRuns = BenchSize(5, 1), formRuns = BenchSize(10, 1);
   const QString db = QString::fromUtf8(QuoteIdent(kDatabase));
   PrintBenchServer();
   admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
@@ -177,7 +177,7 @@ int main(int argc, char **argv) {
         prefixRows.push_back(expectedRows(setup, QStringLiteral("lower(t.\"Name\") LIKE $1"),
                                           QString::fromUtf8(p) + QLatin1Char('%')));
       for (const char *f : fragments)
-        fragmentRows.push_back(expectedRows(setup, QStringLiteral("t.\"Name\" ILIKE $1"),
+        fragmentRows.push_back(expectedRows(setup, QStringLiteral("lower(t.\"Name\") LIKE $1"),
                                             QLatin1Char('%') + QString::fromUtf8(f) + QLatin1Char('%')));
     }
     MessageService::SetPresenter([](const TMessageRequest &) { return int(mrOk); });
@@ -209,7 +209,7 @@ int main(int argc, char **argv) {
                 .arg(expected));
       return ms;
     };
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < searchRuns; ++run) {
       beginsWith.push_back(search(0, prefixes[run], prefixRows[size_t(run)]));
       // The same search again: its rows are in the server's cache now, which
       // tells reading them apart from the rest of the search's time.
@@ -218,7 +218,7 @@ int main(int argc, char **argv) {
     }
     delete searchForm;
 
-    for (int run = 0; run < 10; ++run) {
+    for (int run = 0; run < formRuns; ++run) {
       const int key = 1001 + run * 7919;
       TBenchItemFrm *form = nullptr;
       open.push_back(timed([&] {

@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
                              SqlParam::Text(QByteArray::number(e.recurSub)), SqlParam::Text(e.option ? "t" : "f"),
                              SqlParam::Text(QByteArray::number(e.subFreq))};
       std::vector<double> ms;
-      for (int run = 0; run < 31; ++run) {
+      for (int run = 0; run < BenchSize(31, 2); ++run) {
         int rows = 0;
         const double t = BenchTimed([&] { rows = conn.Exec(call, params, true).Rows(); });
         if (rows != e.dates)

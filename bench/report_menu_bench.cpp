@@ -40,7 +40,7 @@ void Measure(TADOConnection &, TBenchSession &) {
 
   QWidget form;
   std::vector<double> fill;
-  for (int run = 0; run < 51; ++run) {
+  for (int run = 0; run < BenchSize(51, 2); ++run) {
     QMenu menu(&form);
     const double ms = BenchTimed([&] { reports.FillReportMenu(&form, &menu, [](QAction *) {}); });
     if (menu.actions().size() != 40)

@@ -1,6 +1,7 @@
 // Rendering reports to PDF: a 10-page report from 1,000 rows and a 500-page
 // report from 50,000 rows, from rows in memory (the procedures' cost is the
 // data-access benchmarks'), with the peak memory of the process.
+#include "BenchServer.h"
 #include "DataSet.h"
 #include "ReportLayout.h"
 
@@ -61,14 +62,16 @@ void render(benchmark::State &state) {
   state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-BENCHMARK(render)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(render)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(render)->Arg(BenchSize(1000, 100))->Unit(benchmark::kMillisecond)->Repetitions(BenchSize(5, 1))
+    ->ReportAggregatesOnly(false);
+BENCHMARK(render)->Arg(BenchSize(50000, 500))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(BenchSize(3, 1));
 
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  BenchGoogleArguments(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -29,6 +29,11 @@ const QString kDatabase = QStringLiteral("tavimor_site_bench_%1").arg(QCoreAppli
 // Site 1 has buildings 1..200; the others share the rest, five or so each.
 // Every building has four levels of five rooms. The search indexes are made
 // again after the rows are in, as they were made before.
+// A smoke run's few rows find other matches.
+const int kSites = BenchSize(20000, 300);
+const int kBuildings = BenchSize(100000, 1000);
+const int kRuns = BenchSize(5, 1);
+
 const char *const kData = R"SQL(
 SET maintenance_work_mem = '256MB';
 SET CONSTRAINTS ALL IMMEDIATE;
@@ -36,16 +41,16 @@ DROP INDEX "Site_SiteName_Trgm", "SiteBuilding_BuildingName_Trgm", "SiteBuilding
            "SiteBuildingLevelRoom_Desc_Trgm";
 INSERT INTO "Site" ("SiteID", "SiteName", "Suburb", "State", "Address")
 SELECT i, 'Site ' || lpad(i::text, 5, '0'), 'Suburb ' || (i % 500), 'NSW', i || ' Long Street'
-FROM generate_series(1, 20000) i;
+FROM generate_series(1, %1) i;
 INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName", "FootprintSQM")
-SELECT i, CASE WHEN i <= 200 THEN 1 ELSE 2 + (i % 19999) END, 'Building ' || i, 100
-FROM generate_series(1, 100000) i;
+SELECT i, CASE WHEN i <= 200 THEN 1 ELSE 2 + (i % (%1 - 1)) END, 'Building ' || i, 100
+FROM generate_series(1, %2) i;
 INSERT INTO "SiteBuildingLevel" ("SiteBuildingLevelID", "SiteBuildingID", "LevelNo", "LevelDesc")
 SELECT b * 4 + l, b, 'L' || l, 'Level ' || l
-FROM generate_series(1, 100000) b, generate_series(0, 3) l;
+FROM generate_series(1, %2) b, generate_series(0, 3) l;
 INSERT INTO "SiteBuildingLevelRoom" ("SiteBuildingLevelRoomID", "SiteBuildingLevelID", "RoomNo", "RoomDesc")
 SELECT lv * 5 + r, lv, r::text, 'Room ' || (lv * 5 + r)
-FROM generate_series(4, 400003) lv, generate_series(0, 4) r;
+FROM generate_series(4, %2 * 4 + 3) lv, generate_series(0, 4) r;
 CREATE INDEX "Site_SiteName_Trgm" ON "Site" USING gin (upper("SiteName") gin_trgm_ops);
 CREATE INDEX "SiteBuilding_BuildingName_Trgm" ON "SiteBuilding" USING gin (upper("BuildingName") gin_trgm_ops);
 CREATE INDEX "SiteBuildingLevel_Desc_Trgm" ON "SiteBuildingLevel"
@@ -59,17 +64,17 @@ UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 int count(TADOConnection &c, const char *sql) { return QByteArray(c.Exec(QString::fromUtf8(sql)).Value(0, 0)).toInt(); }
 
 void Measure(TADOConnection &setup, TBenchSession &) {
-  BenchExpect(count(setup, "SELECT count(*) FROM \"Site\"") == 20000 &&
-             count(setup, "SELECT count(*) FROM \"SiteBuilding\"") == 100000 &&
-             count(setup, "SELECT count(*) FROM \"SiteBuildingLevelRoom\"") == 2000000,
+  BenchExpect(count(setup, "SELECT count(*) FROM \"Site\"") == kSites &&
+             count(setup, "SELECT count(*) FROM \"SiteBuilding\"") == kBuildings &&
+             count(setup, "SELECT count(*) FROM \"SiteBuildingLevelRoom\"") == kBuildings * 20,
          "The data is not what is timed.");
 
 
   std::vector<double> fill, search, expand, open, tree;
   auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
-  for (int run = 0; run < 5; ++run)
+  for (int run = 0; run < kRuns; ++run)
     fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
-  BenchExpect(picker->SiteTV->topLevelItemCount() == 20000, "The picker does not list every site.");
+  BenchExpect(picker->SiteTV->topLevelItemCount() == kSites, "The picker does not list every site.");
 
   // What each search finds: a site (its whole tree below it), buildings
   // 4567 and 45670..45679, rooms 1234567 and 12345670.. none above, one
@@ -80,27 +85,27 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   };
   const Search searches[] = {{"site 01234", 1}, {"building 4567", 11}, {"room 1234567", 1}, {"lev", -1},
                              {"room 98765", 0}};
-  for (int run = 0; run < 3; ++run)
+  for (int run = 0; run < kRuns; ++run)
     for (const Search &s : searches) {
       search.push_back(BenchTimed([&] { picker->FillTree(0, QString::fromUtf8(s.text)); }));
-      if (s.roots >= 0 && s.text[0] != 'r')
+      if (s.roots >= 0 && s.text[0] != 'r' && !BenchSmoke())
         BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
     }
-  picker->FillTree(0, QStringLiteral("building 4567"));
+  picker->FillTree(0, QString::fromLatin1(BenchSmoke() ? "building 456" : "building 4567"));
   BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
 
   picker->FillTree(-1, QString());
   QTreeWidgetItem *site = picker->SiteTV->topLevelItem(0);
   site->setExpanded(true);
   BenchExpect(site->childCount() == 200, "The first site does not show its 200 buildings.");
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < BenchSize(10, 1); ++run) {
     QTreeWidgetItem *building = site->child(run * 7);
     expand.push_back(BenchTimed([&] { building->setExpanded(true); }));
     BenchExpect(building->childCount() == 4, "A building does not show its four levels.");
   }
   picker.reset();
 
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < BenchSize(10, 1); ++run) {
     TSiteDetailsFrm *form = nullptr;
     open.push_back(BenchTimed([&] {
       form = new TSiteDetailsFrm;
@@ -128,6 +133,8 @@ void Measure(TADOConnection &setup, TBenchSession &) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const QByteArray data = QString::fromUtf8(kData).arg(kSites).arg(kBuildings).toUtf8();
   return RunBench("site_bench", kDatabase,
-                  "Filling 20,000 sites, 100,000 buildings, 400,000 levels and 2,000,000 rooms...", kData, Measure);
+                  "Filling 20,000 sites, 100,000 buildings, 400,000 levels and 2,000,000 rooms...", data.constData(),
+                  Measure);
 }

@@ -27,6 +27,8 @@ const QString kDatabase = QStringLiteral("tavimor_site_budget_bench_%1").arg(QCo
 
 // The year under way starts in July; site 1 allocates to every service type
 // under every category, a few hundred sites beside it do the same.
+const int kSites = BenchSize(500, 5);
+
 const char *const kData = R"SQL(
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate")
 SELECT 1, 'Current', f.first_day, (f.first_day + interval '1 year' - interval '1 day')::date
@@ -35,13 +37,13 @@ INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc", "IncludeInBudg
 SELECT i, 'Service ' || lpad(i::text, 2, '0'), true, true FROM generate_series(1, 50) i;
 INSERT INTO "LU_BudgetCategory" ("BudgetCategoryID", "BudgetCategoryDesc")
 VALUES (1, 'Maintenance'), (2, 'Capital Works'), (3, 'Compliance');
-INSERT INTO "Site" ("SiteID", "SiteName") SELECT i, 'Site ' || i FROM generate_series(1, 500) i;
+INSERT INTO "Site" ("SiteID", "SiteName") SELECT i, 'Site ' || i FROM generate_series(1, %1) i;
 INSERT INTO "SiteBudgetYear" ("SiteBudgetYearID", "SiteID", "FinancialYearID", "Budget")
-SELECT s, s, 1, 10000 FROM generate_series(1, 500) s;
+SELECT s, s, 1, 10000 FROM generate_series(1, %1) s;
 INSERT INTO "SiteBudgetServiceType" ("SiteBudgetServiceTypeID", "SiteID", "FinancialYearID", "BudgetCategoryID",
                                      "ServiceTypeID", "Budget")
 SELECT row_number() OVER (), s, 1, c, t, 100 * c + t
-FROM generate_series(1, 500) s, generate_series(1, 3) c, generate_series(1, 50) t;
+FROM generate_series(1, %1) s, generate_series(1, 3) c, generate_series(1, 50) t;
 ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
@@ -56,7 +58,7 @@ void Measure(TADOConnection &, TBenchSession &) {
   page->BudgetSummaryMonthCmb->setCurrentIndex(page->BudgetSummaryMonthCmb->count() - 1);
 
   std::vector<double> allocation, summary;
-  for (int run = 0; run < 15; ++run) {
+  for (int run = 0; run < BenchSize(15, 1); ++run) {
     allocation.push_back(BenchTimed([&] { page->LoadBudgetAllocation(); }));
     BenchExpect(page->BudgetServiceTypeGridDBTableView1->model()->rowCount() == 50 &&
                page->BudgetServiceTypeGridDBTableView1->model()->columnCount() == 4,
@@ -79,6 +81,7 @@ void Measure(TADOConnection &, TBenchSession &) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const QByteArray data = QString::fromUtf8(kData).arg(kSites).toUtf8();
   return RunBench("site_budget_bench", kDatabase,
-                  "Filling 500 sites with 50 service types under 3 categories...", kData, Measure);
+                  "Filling 500 sites with 50 service types under 3 categories...", data.constData(), Measure);
 }

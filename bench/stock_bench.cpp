@@ -29,8 +29,9 @@
 namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_stock_bench_%1").arg(QCoreApplication::applicationPid());
-constexpr int kUsers = 16;
-constexpr int kMoves = 10000;
+const int kUsers = BenchSize(16, 4);
+const int kMoves = BenchSize(10000, 100);
+const int kItems = BenchSize(100000, 8000);
 // The items the users move, each with stock at four positions of the
 // stores after the first.
 constexpr int kHotItems = 2000;
@@ -45,16 +46,16 @@ INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName")
 SELECT 5000 + p, 2 + (p - 1) / 20, 'Shelf ' || ((p - 1) % 20 + 1) FROM generate_series(1, 980) p;
 INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "ChargePerItem")
 SELECT i, 'INV-' || lpad(i::text, 6, '0'), 'Stock item ' || i, 1 + i % 97, 2 + i % 97
-FROM generate_series(1, 100000) i;
+FROM generate_series(1, %1) i;
 -- One item at each position of store 1; the rest spread over the other
 -- stores; the moved items also at four positions each of those stores.
 INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "QtyOnHand",
                                       "DateCreated", "Notes")
 SELECT i, i, CASE WHEN i <= 5000 THEN i ELSE 5001 + (i * 7919) % 980 END, 100, localtimestamp, 'Opening stock'
-FROM generate_series(1, 100000) i;
+FROM generate_series(1, %1) i;
 INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "QtyOnHand",
                                       "DateCreated", "Notes")
-SELECT 100000 + (h - 1) * 4 + p, 5000 + h, 5001 + ((h - 1) * 4 + p - 1) % 980, 1000, localtimestamp, 'Opening stock'
+SELECT %1 + (h - 1) * 4 + p, 5000 + h, 5001 + ((h - 1) * 4 + p - 1) % 980, 1000, localtimestamp, 'Opening stock'
 FROM generate_series(1, 2000) h, generate_series(1, 4) p;
 ANALYZE;
 )SQL";
@@ -144,7 +145,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   // --- the store of 5,000 positions opened
   std::vector<double> open;
   auto *form = new TStoreDetailsFrm;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < BenchSize(7, 1); ++run) {
     form->SetPrimaryID(2);
     open.push_back(BenchTimed([&] { form->SetPrimaryID(1); }));
     BenchExpect(form->StorePositionSP->RecordCount() == 5000, "the store's 5,000 positions read");
@@ -165,5 +166,6 @@ void Measure(TADOConnection &setup, TBenchSession &) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return RunBench("stock_bench", kDatabase, "Filling 100,000 stock items in 50 stores...", kData, Measure);
+  const QByteArray data = QString::fromUtf8(kData).arg(kItems).toUtf8();
+  return RunBench("stock_bench", kDatabase, "Filling 100,000 stock items in 50 stores...", data.constData(), Measure);
 }

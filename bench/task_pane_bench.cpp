@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 #include "BenchJobs.h"
 #include "BenchServer.h"
@@ -33,11 +34,14 @@ namespace {
 
 int JobCount() {
   const int jobs = qEnvironmentVariableIntValue("TAVIMOR_BENCH_JOBS");
-  return jobs > 0 ? jobs : 200000;
+  return jobs > 0 ? jobs : BenchSize(200000, 2000);
 }
-// One database for each number of jobs, kept between runs.
-const QString kDatabase = JobCount() == 200000 ? QStringLiteral("tavimor_taskpane_bench")
-                                               : QStringLiteral("tavimor_taskpane_bench_%1").arg(JobCount());
+// One database for each number of jobs, kept between runs; a smoke run's
+// is its own and goes with it.
+const QString kDatabase = BenchSmoke() ? QStringLiteral("tavimor_taskpane_smoke_%1").arg(::getpid())
+                          : JobCount() == 200000
+                              ? QStringLiteral("tavimor_taskpane_bench")
+                              : QStringLiteral("tavimor_taskpane_bench_%1").arg(JobCount());
 
 TADOConnection &Admin() {
   static TADOConnection admin;
@@ -185,8 +189,10 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  int runs = 5;
+  int runs = BenchSize(5, 1);
+  int status = 0;
   bool reload = false;
+  BenchDropSmokeFlag(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (QByteArray(argv[i]) == "--reload")
       reload = true;
@@ -357,7 +363,9 @@ int main(int argc, char **argv) {
     MainDM = nullptr;
   } catch (const Exception &e) {
     std::fprintf(stderr, "task_pane_bench: %s\n", e.what());
-    return 1;
+    status = 1;
   }
-  return 0;
+  if (BenchSmoke())
+    Admin().Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  return status;
 }

@@ -280,7 +280,10 @@ function(tavimor_build_speed)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
     set(test OFF)
-    if(folder MATCHES "^(tests|bench)(/|$)")
+    # A benchmark that times code of its own against the libraries' (a bare
+    # baseline) compiles like the libraries, so that both sides are equal.
+    get_target_property(like_program ${target} TAVIMOR_COMPILE_LIKE_PROGRAM)
+    if(folder MATCHES "^(tests|bench)(/|$)" AND NOT like_program)
       set(test ON)
       target_compile_options(${target} PRIVATE ${TAVIMOR_TEST_OPTIMISATION})
     else()

@@ -35,7 +35,35 @@ QString lastLines(const QString &text, int count) {
   return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
 }
 
+// The machine's memory in MB.
+qint64 machineMemoryMb() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / (1024 * 1024) : 4096;
+}
+
 } // namespace
+
+LocalServer::Sizing LocalServer::SizeFor(int users, qint64 memoryMb) {
+  // A program holds one connection at rest and one more while a window
+  // edits; at most about half the users edit at one moment. The agent, the
+  // database tool and an administrator's session take the spare ones.
+  constexpr int kSpare = 20;
+  // What a server process holds of its own once it has run the program's
+  // statements (catalogue caches, plans), measured at about 8.7 MB.
+  constexpr int kPerConnectionMb = 9;
+  Sizing s{};
+  s.maxConnections = users + (users + 1) / 2 + kSpare;
+  // The shared cache: what a user's working set keeps warm (registers,
+  // their indexes), up to a quarter of the machine's memory and no more
+  // than the server makes good use of.
+  s.sharedBuffersMb = int(std::clamp<qint64>(std::min<qint64>(qint64(users) * 4, memoryMb / 4), 128, 8192));
+  // The memory one sort or hash may take: a quarter of the machine shared by
+  // the statements that run at once (one connection in four at most).
+  const qint64 running = std::max(1, s.maxConnections / 4);
+  s.workMemMb = int(std::clamp<qint64>(memoryMb / 4 / running, 4, 64));
+  s.neededMb = s.sharedBuffersMb + s.maxConnections * kPerConnectionMb + int(running) * s.workMemMb;
+  return s;
+}
 
 LocalServer::LocalServer(const QString &dir)
     : m_dir(QDir::cleanPath(QDir(dir).absolutePath())), m_data(m_dir + QStringLiteral("/data")),
@@ -90,29 +118,35 @@ void LocalServer::handFolderToServiceUser() {
                                    "folders above it (chmod o+x)").arg(m_dir));
 }
 
-void LocalServer::writeConfiguration(bool throwaway) {
-  // The one operating-system user comes in as its own login and as the
-  // server agent's (which run.sh starts beside the server); a throwaway
-  // server also lets it in as the tests' ordinary client login and their
-  // agent's login.
+void LocalServer::writeConfiguration(bool throwaway, const Sizing &sizing) {
+  // The one operating-system user comes in as its own login, as the server
+  // agent's (which run.sh starts beside the server) and as the ordinary
+  // client login of the tests and benchmarks, which then meet the server as
+  // a person's login does; a throwaway server also lets it in as the tests'
+  // agent login.
   writeText(m_data + QStringLiteral("/pg_hba.conf"),
             QStringLiteral("# Local socket only; the operating system tells who the user is.\n"
                            "local all all peer map=tavimor\n"),
             QIODevice::Truncate);
-  QString map = QStringLiteral("tavimor %1 %1\ntavimor %1 %2\n").arg(LoginName(), LocalAgentLogin());
+  QString map = QStringLiteral("tavimor %1 %1\ntavimor %1 %2\ntavimor %1 %3\n")
+                    .arg(LoginName(), LocalAgentLogin(), TestClientLogin());
   if (throwaway)
-    map += QStringLiteral("tavimor %1 %2\ntavimor %1 %3\n").arg(LoginName(), TestClientLogin(), TestAgentLogin());
+    map += QStringLiteral("tavimor %1 %2\n").arg(LoginName(), TestAgentLogin());
   writeText(m_data + QStringLiteral("/pg_ident.conf"), map, QIODevice::Truncate);
   QString settings = QStringLiteral("\n# tavimor-db: a private server, reached only through the socket "
                                     "in its own folder.\n"
                                     "listen_addresses = ''\n"
                                     "unix_socket_directories = '\"%1\"'\n"
-                                    "# Each user holds one server connection for the program and one per "
-                                    "open record form\n# (about 2.2 in all); the default of 100 runs out "
-                                    "at about 45 users.\n"
-                                    "max_connections = %2\n")
+                                    "# Sized by tavimor-db local init --users: one connection per program, "
+                                    "one more\n# while a window edits, a shared cache and the memory of a "
+                                    "sort.\n"
+                                    "max_connections = %2\n"
+                                    "shared_buffers = %3MB\n"
+                                    "work_mem = %4MB\n")
                          .arg(m_dir)
-                         .arg(MaxConnections);
+                         .arg(sizing.maxConnections)
+                         .arg(sizing.sharedBuffersMb)
+                         .arg(sizing.workMemMb);
   if (throwaway)
     settings += QStringLiteral("# A throwaway server: nothing here needs to survive a crash.\n"
                                "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
@@ -126,7 +160,9 @@ void LocalServer::writeConfiguration(bool throwaway) {
   writeText(m_data + QStringLiteral("/postgresql.conf"), settings, QIODevice::Append);
 }
 
-void LocalServer::Init(bool throwaway) {
+void LocalServer::Init(bool throwaway, int users) {
+  if (users < 1)
+    throw Exception(QStringLiteral("the number of users must be at least 1"));
   if (isSetUp()) {
     Say(QStringLiteral("A server is already set up in %1; nothing to do.").arg(m_dir));
     return;
@@ -161,9 +197,22 @@ void LocalServer::Init(bool throwaway) {
   const ProgramResult made = runServerTool(QStringLiteral("initdb"), args);
   if (made.exitCode != 0)
     throw Exception(QStringLiteral("initdb failed in %1:\n%2").arg(m_data, lastLines(made.output, 8)));
-  writeConfiguration(throwaway);
+  const qint64 memoryMb = machineMemoryMb();
+  const Sizing sizing = SizeFor(users, memoryMb);
+  writeConfiguration(throwaway, sizing);
   Say(QStringLiteral("Set up a server in %1 (superuser \"%2\"); start it with: tavimor-db local start %1")
           .arg(m_dir, LoginName()));
+  Say(QStringLiteral("Sized for %1 users: max_connections = %2, shared_buffers = %3MB, work_mem = %4MB; "
+                     "at full load it needs about %5 MB of memory (this machine has %6 MB).")
+          .arg(users)
+          .arg(sizing.maxConnections)
+          .arg(sizing.sharedBuffersMb)
+          .arg(sizing.workMemMb)
+          .arg(sizing.neededMb)
+          .arg(memoryMb));
+  if (sizing.neededMb > memoryMb)
+    Say(QStringLiteral("Warning: that is more memory than this machine has; give the server a machine with "
+                       "more, or put a pooler in session mode in front of a smaller max_connections."));
 }
 
 void LocalServer::Start() {

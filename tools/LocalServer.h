@@ -16,7 +16,9 @@ public:
   explicit LocalServer(const QString &dir);
 
   // A server whose data may be lost in a crash (tests) skips the disk syncs.
-  void Init(bool throwaway);
+  // Its connections and memory are sized for `users` people running the
+  // program (see Sizing).
+  void Init(bool throwaway, int users = DefaultUsers);
   void Start();
   void Stop();
   // Tells the state; returns 0 running, 3 stopped, 4 not set up (as pg_ctl).
@@ -24,17 +26,25 @@ public:
 
   QString ConnectionString(const QString &database) const;
 
-  // The login with which tests connect to a throwaway server as an ordinary
-  // member of the client role (the tests make the role).
+  // The login with which tests and benchmarks connect to a local server as
+  // an ordinary member of the client role (they make the role).
   static QString TestClientLogin() { return QStringLiteral("tavimor_tester"); }
   // The same for the tests' server agent, a member of the agent role.
   static QString TestAgentLogin() { return QStringLiteral("tavimor_test_agent"); }
   // The login of the server agent run.sh starts beside a private server.
   static QString LocalAgentLogin() { return QStringLiteral("tavimor_local_agent"); }
 
-  // The server connections init allows: enough for about 220 users of the
-  // program at 2.2 connections each.
-  static constexpr int MaxConnections = 500;
+  static constexpr int DefaultUsers = 500;
+
+  // The settings a server for a number of users needs on a machine with
+  // `memoryMb` of memory, and the memory they take at full load.
+  struct Sizing {
+    int maxConnections;
+    int sharedBuffersMb;
+    int workMemMb;
+    int neededMb;
+  };
+  static Sizing SizeFor(int users, qint64 memoryMb);
 
 private:
   bool isSetUp() const;
@@ -42,7 +52,7 @@ private:
   // Runs initdb or pg_ctl, as the postgres system user when the tool runs as root.
   ProgramResult runServerTool(const QString &tool, const QStringList &arguments);
   void handFolderToServiceUser();
-  void writeConfiguration(bool throwaway);
+  void writeConfiguration(bool throwaway, const Sizing &sizing);
   QString logTail() const;
 
   QString m_dir;

@@ -35,9 +35,11 @@ const char *const kUsageText =
     "  tavimor-db grant-agent CONNSTR LOGIN\n"
     "      Lets the server login LOGIN run the server agent: makes it a member\n"
     "      of the agent role tavimor_agent (not for a superuser or the owner).\n"
-    "  tavimor-db local init [--throwaway] DIR | start DIR | stop DIR | status DIR\n"
+    "  tavimor-db local init [--throwaway] [--users N] DIR | start DIR | stop DIR | status DIR\n"
     "      A private PostgreSQL server with its data in DIR, reached only\n"
-    "      through a socket in DIR (host=DIR).\n"
+    "      through a socket in DIR (host=DIR); init sizes its connections and\n"
+    "      memory for N users of the program (default 500) and prints what\n"
+    "      memory that needs.\n"
     "  tavimor-db keygen KEYFILE\n"
     "      Makes a key pair for signing releases: the secret key into KEYFILE\n"
     "      (readable by you only), the public key printed in hex for the\n"
@@ -65,6 +67,7 @@ struct Arguments {
   QString sqlDir;
   QString key;
   QString version;
+  int users = 0;
 
   explicit Arguments(const QStringList &words) {
     for (qsizetype i = 0; i < words.size(); ++i) {
@@ -92,6 +95,12 @@ struct Arguments {
         key = value();
       else if (word == QLatin1String("--version"))
         version = value();
+      else if (word == QLatin1String("--users")) {
+        bool ok = false;
+        users = value().toInt(&ok);
+        if (!ok || users < 1 || users > 100000)
+          throw UsageError(QStringLiteral("--users needs a number of users from 1 to 100000"));
+      }
       else if (word.startsWith(QLatin1String("--")))
         throw UsageError(QStringLiteral("unknown option ") + word);
       else
@@ -117,14 +126,15 @@ struct Arguments {
     refuse(!sqlDir.isEmpty(), "--sql-dir");
     refuse(!key.isEmpty(), "--key");
     refuse(!version.isEmpty(), "--version");
+    refuse(users != 0, "--users");
   }
 };
 
 int local(const Arguments &args) {
   const QString action = args.positional.value(1);
   if (action == QLatin1String("init")) {
-    args.expect(3, {QStringLiteral("--throwaway")});
-    LocalServer(args.positional[2]).Init(args.throwaway);
+    args.expect(3, {QStringLiteral("--throwaway"), QStringLiteral("--users")});
+    LocalServer(args.positional[2]).Init(args.throwaway, args.users ? args.users : LocalServer::DefaultUsers);
     return 0;
   }
   args.expect(3, {});

@@ -157,9 +157,11 @@ COMMENT ON FUNCTION "sa_Search_IsTimestamp"(text, text) IS
 -- Field n's values travel as parameters $(2n-1) and $(2n) of the returned
 -- "Args"; callers run their query with
 --   EXECUTE ... USING a[1], a[2], a[3], a[4], a[5], a[6].
--- Texts compare without regard to case: starts-with on lower(column)
--- (index with text_pattern_ops), ends-with and contains with ILIKE (trigram
--- index). Without "InActive" rows whose InActive is set are left out; a
+-- Texts compare without regard to case, all as lower(column::text):
+-- starts-with and equality on an index of it with text_pattern_ops,
+-- ends-with and contains on a trigram index of it. Numbers and dates
+-- compare the column itself with values of its type (a date as the range
+-- of its day), so that its key or index serves them. Without "InActive" rows whose InActive is set are left out; a
 -- boolean flag is tested as itself, which the planner estimates from its
 -- statistics (a text cast of it hides them). "IndexOrder" is the ORDER BY
 -- item that the first starts-with row's prefix index delivers in order, so
@@ -195,6 +197,12 @@ DECLARE
   v2 text;
   op text;
   inactive_type regtype;
+  col_type regtype;
+  whole boolean;
+  typed boolean;
+  lhs text;
+  lo text;
+  hi text;
 BEGIN
   PERFORM "sa_RequireLogin"();
   "sa_Search_Filter"."IndexOrder" := NULL;
@@ -207,7 +215,7 @@ BEGIN
       RAISE EXCEPTION 'The search field "%" is not defined for the form "%".',
         fields[i], "sa_Search_Filter"."FormCaption" USING ERRCODE = '42703';
     END IF;
-    PERFORM 1 FROM pg_attribute a
+    SELECT a.atttypid::regtype INTO col_type FROM pg_attribute a
     WHERE a.attrelid = "sa_Search_Filter"."Source" AND a.attname = fields[i]
       AND a.attnum > 0 AND NOT a.attisdropped;
     IF NOT FOUND THEN
@@ -236,12 +244,14 @@ BEGIN
           -- text_pattern_ops orders by ~<~, not by the collation's <.
           "sa_Search_Filter"."IndexOrder" :=
             coalesce("sa_Search_Filter"."IndexOrder", format('lower(%s::text) USING ~<~', col));
+        -- Ends-with and contains compare the expression the starts-with
+        -- and equality conditions compare, which a trigram index holds.
         WHEN 1 THEN
-          parts := parts || format('%s::text ILIKE $%s', col, p1);
-          args[p1] := '%' || "sa_Search_LikeEscape"(v1);
+          parts := parts || format('lower(%s::text) LIKE $%s', col, p1);
+          args[p1] := '%' || "sa_Search_LikeEscape"(lower(v1));
         WHEN 2 THEN
-          parts := parts || format('%s::text ILIKE $%s', col, p1);
-          args[p1] := '%' || "sa_Search_LikeEscape"(v1) || '%';
+          parts := parts || format('lower(%s::text) LIKE $%s', col, p1);
+          args[p1] := '%' || "sa_Search_LikeEscape"(lower(v1)) || '%';
         ELSE
           parts := parts || format('lower(%s::text) = $%s', col, p1);
           args[p1] := lower(v1);
@@ -262,24 +272,94 @@ BEGIN
       END LOOP;
       args[p1] := v1;
       args[p2] := v2;
-      DECLARE
-        lhs text := CASE field_type WHEN 'number' THEN col || '::numeric'
-                                    WHEN 'date' THEN col || '::date'
-                                    ELSE col || '::timestamp' END;
-        r1 text := CASE field_type WHEN 'number' THEN format('$%s::numeric', p1)
-                                   WHEN 'date' THEN format('$%s::date', p1)
-                                   ELSE format('to_timestamp($%s, ''YYYY-MM-DD HH24:MI'')::timestamp', p1) END;
-        r2 text := CASE field_type WHEN 'number' THEN format('$%s::numeric', p2)
-                                   WHEN 'date' THEN format('$%s::date', p2)
-                                   ELSE format('to_timestamp($%s, ''YYYY-MM-DD HH24:MI'')::timestamp', p2) END;
-      BEGIN
-        IF cond = 3 THEN
-          IF v1 IS NOT NULL THEN parts := parts || format('%s >= %s', lhs, r1); END IF;
-          IF v2 IS NOT NULL THEN parts := parts || format('%s <= %s', lhs, r2); END IF;
-        ELSIF v1 IS NOT NULL THEN
-          parts := parts || format('%s %s %s', lhs, CASE cond WHEN 1 THEN '>' WHEN 2 THEN '<' ELSE '=' END, r1);
+      -- The column itself is compared, with values of its own type, so that
+      -- its index (a key's, a date's) serves the condition: a cast of the
+      -- column would hide it. A date is the range of its day.
+      IF field_type = 'number' AND col_type IN ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype) THEN
+        -- Whole numbers: a bound with a fraction moves to the whole number
+        -- inside it; an equality with a fraction finds nothing.
+        whole := true;
+        FOREACH op IN ARRAY ARRAY[v1, v2] LOOP
+          CONTINUE WHEN op IS NULL;
+          whole := whole AND abs(op::numeric) < 1e18;
+        END LOOP;
+        IF whole THEN
+          IF cond = 3 THEN
+            IF v1 IS NOT NULL THEN
+              parts := parts || format('%s >= $%s::bigint', col, p1);
+              args[p1] := ceil(v1::numeric)::bigint::text;
+            END IF;
+            IF v2 IS NOT NULL THEN
+              parts := parts || format('%s <= $%s::bigint', col, p2);
+              args[p2] := floor(v2::numeric)::bigint::text;
+            END IF;
+          ELSIF v1 IS NOT NULL THEN
+            CASE cond
+              WHEN 1 THEN
+                parts := parts || format('%s > $%s::bigint', col, p1);
+                args[p1] := floor(v1::numeric)::bigint::text;
+              WHEN 2 THEN
+                parts := parts || format('%s < $%s::bigint', col, p1);
+                args[p1] := ceil(v1::numeric)::bigint::text;
+              ELSE
+                IF v1::numeric = trunc(v1::numeric) THEN
+                  parts := parts || format('%s = $%s::bigint', col, p1);
+                  args[p1] := v1::numeric::bigint::text;
+                ELSE
+                  parts := parts || 'false'::text;
+                END IF;
+            END CASE;
+          END IF;
+          CONTINUE;
         END IF;
-      END;
+      END IF;
+      typed := CASE field_type
+                 WHEN 'number' THEN col_type IN ('numeric'::regtype, 'real'::regtype, 'double precision'::regtype)
+                 WHEN 'date' THEN col_type IN ('date'::regtype, 'timestamp without time zone'::regtype,
+                                               'timestamp with time zone'::regtype)
+                 ELSE col_type IN ('timestamp without time zone'::regtype, 'timestamp with time zone'::regtype) END;
+      IF typed THEN
+        lhs := col;
+        IF field_type = 'number' THEN
+          lo := format('$%%s::%s', col_type);
+          hi := lo;
+        ELSIF field_type = 'date' THEN
+          lo := format('($%%s::date)::%s', col_type);
+          hi := format('($%%s::date + 1)::%s', col_type);
+        ELSE
+          lo := format('(to_timestamp($%%s, ''YYYY-MM-DD HH24:MI'')::timestamp)::%s', col_type);
+          hi := lo;
+        END IF;
+      ELSE
+        -- A column of another type is read as the search type.
+        lhs := CASE field_type WHEN 'number' THEN col || '::numeric'
+                               WHEN 'date' THEN col || '::date'
+                               ELSE col || '::timestamp' END;
+        lo := CASE field_type WHEN 'number' THEN '$%s::numeric'
+                              WHEN 'date' THEN '$%s::date'
+                              ELSE 'to_timestamp($%s, ''YYYY-MM-DD HH24:MI'')::timestamp' END;
+        hi := CASE field_type WHEN 'date' THEN '($%s::date + 1)' ELSE lo END;
+      END IF;
+      IF field_type = 'date' THEN
+        -- On a day: from its start up to the next day's.
+        IF cond = 3 THEN
+          IF v1 IS NOT NULL THEN parts := parts || format('%s >= %s', lhs, format(lo, p1)); END IF;
+          IF v2 IS NOT NULL THEN parts := parts || format('%s < %s', lhs, format(hi, p2)); END IF;
+        ELSIF v1 IS NOT NULL THEN
+          CASE cond
+            WHEN 1 THEN parts := parts || format('%s >= %s', lhs, format(hi, p1));
+            WHEN 2 THEN parts := parts || format('%s < %s', lhs, format(lo, p1));
+            ELSE parts := parts || format('%s >= %s', lhs, format(lo, p1))
+                                || format('%s < %s', lhs, format(hi, p1));
+          END CASE;
+        END IF;
+      ELSIF cond = 3 THEN
+        IF v1 IS NOT NULL THEN parts := parts || format('%s >= %s', lhs, format(lo, p1)); END IF;
+        IF v2 IS NOT NULL THEN parts := parts || format('%s <= %s', lhs, format(lo, p2)); END IF;
+      ELSIF v1 IS NOT NULL THEN
+        parts := parts || format('%s %s %s', lhs, CASE cond WHEN 1 THEN '>' WHEN 2 THEN '<' ELSE '=' END,
+                                 format(lo, p1));
+      END IF;
 
     ELSIF field_type = 'bit' THEN
       CONTINUE WHEN v1 IS NULL;
@@ -288,9 +368,18 @@ BEGIN
 
     ELSIF field_type = 'lookup' THEN
       CONTINUE WHEN v1 IS NULL;
-      parts := parts || format(CASE cond WHEN 1 THEN '%s::text IS DISTINCT FROM $%s' ELSE '%s::text = $%s' END,
-                               col, p1);
       args[p1] := v1;
+      IF cond = 1 THEN
+        parts := parts || format('%s::text IS DISTINCT FROM $%s', col, p1);
+      ELSIF col_type IN ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype)
+            AND v1 ~ '^[-+]?[0-9]{1,18}$' THEN
+        -- The key of the list's row, compared as the column's own type.
+        parts := parts || format('%s = $%s::bigint', col, p1);
+      ELSIF col_type IN ('text'::regtype, 'character varying'::regtype) THEN
+        parts := parts || format('%s = $%s', col, p1);
+      ELSE
+        parts := parts || format('%s::text = $%s', col, p1);
+      END IF;
 
     ELSE
       RAISE EXCEPTION 'Unknown Field Type: %', field_type USING ERRCODE = '22023';
@@ -316,6 +405,26 @@ COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varc
                                        varchar, varchar, varchar, varchar, varchar, varchar, boolean, text, text[],
                                        text) IS
   'The checked, quoted condition of a search panel''s filter rows over a relation aliased t, with its parameter values.';
+
+-- The select list of a search over "Source": every column in its order,
+-- those "Columns" does not name (when given) as typed nulls.
+CREATE OR REPLACE FUNCTION "sa_Search_Listed"(
+  "Source" regclass,
+  "Columns" text[])
+RETURNS text
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT string_agg(CASE WHEN "sa_Search_Listed"."Columns" IS NULL OR a.attname = ANY ("sa_Search_Listed"."Columns")
+                         THEN format('t.%I', a.attname)
+                         ELSE format('NULL::%s AS %I', format_type(a.atttypid, a.atttypmod), a.attname) END,
+                    ', ' ORDER BY a.attnum)
+  FROM pg_attribute a
+  WHERE a.attrelid = "sa_Search_Listed"."Source" AND a.attnum > 0 AND NOT a.attisdropped
+$$;
+
+COMMENT ON FUNCTION "sa_Search_Listed"(regclass, text[]) IS
+  'The select list of a search over a relation aliased t: its columns, those not named as nulls.';
 
 -- The statement of a search over the table or view "Source" and the values
 -- of its parameters $1 to $6: the rows that pass up to three filter rows
@@ -353,13 +462,7 @@ BEGIN
     -- Refuses names the source does not have.
     PERFORM "sa_ColumnList"("sa_Search_Query"."Source", "sa_Search_Query"."Columns");
   END IF;
-  SELECT string_agg(CASE WHEN "sa_Search_Query"."Columns" IS NULL OR a.attname = ANY ("sa_Search_Query"."Columns")
-                         THEN format('t.%I', a.attname)
-                         ELSE format('NULL::%s AS %I', format_type(a.atttypid, a.atttypmod), a.attname) END,
-                    ', ' ORDER BY a.attnum)
-  INTO listed
-  FROM pg_attribute a
-  WHERE a.attrelid = "sa_Search_Query"."Source" AND a.attnum > 0 AND NOT a.attisdropped;
+  listed := "sa_Search_Listed"("sa_Search_Query"."Source", "sa_Search_Query"."Columns");
   SELECT * INTO f FROM "sa_Search_Filter"("sa_Search_Query"."FormCaption", "sa_Search_Query"."Source",
     "sa_Search_Query"."Field1", "sa_Search_Query"."Field1Condition",
     "sa_Search_Query"."Field1Value1", "sa_Search_Query"."Field1Value2",
@@ -380,6 +483,122 @@ COMMENT ON FUNCTION "sa_Search_Query"(regclass, varchar, text[], varchar, varcha
                                       varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
                                       text[], text, text[], boolean) IS
   'The checked statement of a search over a table or view, with its parameter values.';
+
+-- Whether the owner may find the rows of a search over "Source" for a
+-- logged-in client (see "sa_Search_Keys"): the client group reads the
+-- relation, every table it reads is guarded by no row policy but the
+-- logged-in one (so a logged-in client sees all its rows), and neither the
+-- relation nor "Columns" reads a private column. Runs as the owner to read
+-- the declarations of private columns; tells only about the schema.
+CREATE OR REPLACE FUNCTION "sa_Search_OwnerMayFind"(
+  "Source" regclass,
+  "Columns" text[])
+RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  WITH RECURSIVE reads (rel, col) AS (
+    SELECT "sa_Search_OwnerMayFind"."Source"::oid, NULL::smallint
+    UNION
+    SELECT d.refobjid, d.refobjsubid::smallint
+    FROM reads r
+    JOIN pg_catalog.pg_rewrite w ON w.ev_class = r.rel
+    JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = w.oid
+                               AND d.refclassid = 'pg_catalog.pg_class'::regclass AND d.refobjid <> r.rel
+  )
+  SELECT pg_catalog.has_table_privilege('tavimor_client', "sa_Search_OwnerMayFind"."Source", 'SELECT')
+     AND NOT EXISTS (
+       SELECT 1 FROM reads r JOIN pg_catalog.pg_class c ON c.oid = r.rel
+       WHERE c.relkind NOT IN ('r', 'p', 'v')
+          OR (c.relkind = 'v' AND NOT pg_catalog.has_table_privilege('tavimor_client', c.oid, 'SELECT'))
+          -- A table the client group reads whole once logged in.
+          OR (c.relkind IN ('r', 'p')
+              AND (NOT c.relrowsecurity
+                   OR NOT pg_catalog.has_any_column_privilege('tavimor_client', c.oid, 'SELECT')
+                   OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_policy p
+                                  WHERE p.polrelid = c.oid AND p.polcmd IN ('r', '*')
+                                    AND p.polname IN ('sa_ClientLoggedIn', 'sa_ClientBeforeLogin'))
+                   OR EXISTS (SELECT 1 FROM pg_catalog.pg_policy p
+                              WHERE p.polrelid = c.oid
+                                AND p.polname NOT IN ('sa_ClientLoggedIn', 'sa_ClientBeforeLogin'))))
+          -- No private column read.
+          OR EXISTS (SELECT 1 FROM public."sa_PrivateColumn" pc
+                     LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = pc."ColumnName"
+                     WHERE pc."TableName" = c.relname
+                       AND (r.col = 0 OR a.attnum = r.col
+                            OR (r.rel = "sa_Search_OwnerMayFind"."Source"::oid
+                                AND pc."ColumnName" = ANY ("sa_Search_OwnerMayFind"."Columns")))))
+     -- Nor a function of the schema's, which would run as the owner too.
+     AND NOT EXISTS (
+       SELECT 1 FROM reads r
+       JOIN pg_catalog.pg_rewrite w ON w.ev_class = r.rel
+       JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = w.oid
+                                  AND d.refclassid = 'pg_catalog.pg_proc'::regclass
+       JOIN pg_catalog.pg_proc f ON f.oid = d.refobjid
+       WHERE f.pronamespace <> 'pg_catalog'::regnamespace)
+$$;
+
+COMMENT ON FUNCTION "sa_Search_OwnerMayFind"(regclass, text[]) IS
+  'Whether every row of a relation is visible to any logged-in client and no private column is read to search it.';
+
+-- The keys of the rows a search finds (see "sa_Search_Query"), in order,
+-- found as the owner. A contains or ends-with condition is not leakproof,
+-- so under row security the planner may not read the column's statistics
+-- for a client and guesses how many rows match: a guess that is far out
+-- scans a whole index in order or sorts most of a table. The owner's plan
+-- knows, and the rows are then read again by key under the client's own
+-- policies and privileges ("sa_Search_Rows"). Only for relations whose
+-- rows every logged-in client sees ("sa_Search_OwnerMayFind").
+CREATE OR REPLACE FUNCTION "sa_Search_Keys"(
+  "Source" regclass,
+  "FormCaption" varchar,
+  "OrderBy" text[],
+  "Key" text,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar,
+  "InActive" boolean)
+RETURNS text[]
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  q record;
+  found_keys text[];
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_Search_OwnerMayFind"("sa_Search_Keys"."Source",
+           ARRAY["sa_Search_Keys"."Field1", "sa_Search_Keys"."Field2", "sa_Search_Keys"."Field3",
+                 "sa_Search_Keys"."Key"]::text[] || "sa_Search_Keys"."OrderBy") THEN
+    RAISE EXCEPTION 'The rows of % are not found for clients this way.', "sa_Search_Keys"."Source"
+      USING ERRCODE = '42501';
+  END IF;
+  SELECT * INTO q FROM public."sa_Search_Query"("sa_Search_Keys"."Source", "sa_Search_Keys"."FormCaption",
+    "sa_Search_Keys"."OrderBy",
+    "sa_Search_Keys"."Field1", "sa_Search_Keys"."Field1Value1", "sa_Search_Keys"."Field1Value2",
+    "sa_Search_Keys"."Field1Condition",
+    "sa_Search_Keys"."Field2", "sa_Search_Keys"."Field2Value1", "sa_Search_Keys"."Field2Value2",
+    "sa_Search_Keys"."Field2Condition",
+    "sa_Search_Keys"."Field3", "sa_Search_Keys"."Field3Value1", "sa_Search_Keys"."Field3Value2",
+    "sa_Search_Keys"."Field3Condition",
+    "sa_Search_Keys"."InActive", ARRAY["sa_Search_Keys"."Key"]);
+  BEGIN
+    EXECUTE format('SELECT array_agg(s.%I::text) FROM (%s) s', "sa_Search_Keys"."Key", q."Statement")
+      INTO found_keys
+      USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
+  EXCEPTION WHEN data_exception THEN
+    RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
+      "sa_Search_Keys"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
+  END;
+  RETURN coalesce(found_keys, '{}');
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_Keys"(regclass, varchar, text[], text, varchar, varchar, varchar, varchar,
+                                     varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar,
+                                     boolean) IS
+  'The ordered keys of a contains search''s rows, found with the owner''s statistics; for "sa_Search_Rows".';
 
 -- The rows a search procedure lists (see "sa_Search_Query"), as rows of
 -- the table or view whose row type "RowsOf" is (pass NULL::"ThatRelation").
@@ -404,6 +623,8 @@ DECLARE
   source regclass;
   q record;
   workers text;
+  key_column text;
+  key_type text;
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -411,6 +632,42 @@ BEGIN
   IF source IS NULL THEN
     RAISE EXCEPTION 'A search lists the rows of a table or view, not of type %.',
       pg_typeof("sa_Search_Rows"."RowsOf") USING ERRCODE = '42809';
+  END IF;
+  -- A contains or ends-with search over rows every logged-in client sees
+  -- is found by key as the owner (see "sa_Search_Keys") and read here.
+  key_column := "sa_Search_Rows"."OrderBy"[cardinality("sa_Search_Rows"."OrderBy")];
+  IF EXISTS (SELECT 1
+             FROM unnest(ARRAY["sa_Search_Rows"."Field1", "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field3"],
+                         ARRAY["sa_Search_Rows"."Field1Condition", "sa_Search_Rows"."Field2Condition",
+                               "sa_Search_Rows"."Field3Condition"],
+                         ARRAY["sa_Search_Rows"."Field1Value1", "sa_Search_Rows"."Field2Value1",
+                               "sa_Search_Rows"."Field3Value1"]) AS u(field, cond, value)
+             JOIN "sa_SearchField" s ON s."ProcName" = u.field
+             JOIN "sa_SearchForm" f ON f."FormID" = s."FormID" AND f."FormCaption" = "sa_Search_Rows"."FormCaption"
+             WHERE lower(s."FieldType") = 'string' AND u.value IS NOT NULL AND u.cond ~ '^\s*[12]\s*$')
+     AND NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = source), 'USAGE')
+     AND "sa_Search_OwnerMayFind"(source, ARRAY["sa_Search_Rows"."Field1", "sa_Search_Rows"."Field2",
+                                               "sa_Search_Rows"."Field3", key_column]::text[]
+                                          || "sa_Search_Rows"."OrderBy") THEN
+    SELECT format_type(a.atttypid, NULL) INTO key_type FROM pg_attribute a
+    WHERE a.attrelid = source AND a.attname = key_column AND a.attnum > 0 AND NOT a.attisdropped;
+    BEGIN
+      RETURN QUERY EXECUTE format('SELECT %s FROM %s t JOIN unnest($1::%s[]) WITH ORDINALITY AS k (v, n) '
+                                  'ON t.%I = k.v ORDER BY k.n',
+                                  "sa_Search_Listed"(source, "sa_Search_Rows"."Columns"), source, key_type, key_column)
+        USING "sa_Search_Keys"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy", key_column,
+                "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",
+                "sa_Search_Rows"."Field1Value2", "sa_Search_Rows"."Field1Condition",
+                "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Value1",
+                "sa_Search_Rows"."Field2Value2", "sa_Search_Rows"."Field2Condition",
+                "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Value1",
+                "sa_Search_Rows"."Field3Value2", "sa_Search_Rows"."Field3Condition",
+                "sa_Search_Rows"."InActive");
+    EXCEPTION WHEN data_exception THEN
+      RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
+        "sa_Search_Rows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
+    END;
+    RETURN;
   END IF;
   SELECT * INTO q FROM "sa_Search_Query"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy",
     "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",

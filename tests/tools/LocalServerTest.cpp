@@ -29,7 +29,8 @@ TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
     const char *says;
   } const steps[] = {
       {{"local", "status", dir}, 4, "No server is set up"},
-      {{"local", "init", "--throwaway", dir}, 0, "Set up a server"},
+      {{"local", "init", "--throwaway", "--users", "0", dir}, 2, ""},
+      {{"local", "init", "--throwaway", "--users", "40", dir}, 0, "Sized for 40 users: max_connections = 80"},
       {{"local", "init", dir}, 0, "is already set up in"},
       {{"local", "status", dir}, 3, "is stopped"},
       {{"local", "start", dir}, 0, "is running"},
@@ -52,15 +53,18 @@ TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
   const PgResult r = db.Exec("SELECT current_user, (SELECT rolsuper FROM pg_roles WHERE rolname = current_user), "
                              "current_setting('listen_addresses'), "
                              "(SELECT count(*) FROM pg_hba_file_rules WHERE type <> 'local' OR auth_method <> 'peer'), "
-                             "current_setting('max_connections')");
+                             "current_setting('max_connections'), current_setting('shared_buffers'), "
+                             "current_setting('work_mem')");
   ASSERT_EQ(r.Rows(), 1);
   EXPECT_STREQ(r.Value(0, 0), ::getpwuid(::geteuid())->pw_name);
   EXPECT_STREQ(r.Value(0, 1), "t");
   EXPECT_STREQ(r.Value(0, 2), "");
   EXPECT_STREQ(r.Value(0, 3), "0");
-  // Room for a few hundred users at one connection each plus one per open
-  // record form.
-  EXPECT_STREQ(r.Value(0, 4), "500");
+  // Sized for 40 users: one connection each, one more for half of them
+  // editing, 20 spare; a shared cache of 4 MB a user.
+  EXPECT_STREQ(r.Value(0, 4), "80");
+  EXPECT_STREQ(r.Value(0, 5), "160MB");
+  EXPECT_NE(QByteArray(r.Value(0, 6)), QByteArray("4MB")) << "work_mem left at the server's default";
   db.Close();
 
   const ToolRun stopped = RunTool({"local", "stop", dir});

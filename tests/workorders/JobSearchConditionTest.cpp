@@ -1,0 +1,87 @@
+// The job form's search conditions find what they say, now that they
+// compare the columns themselves: a whole-number key against a value with a
+// fraction, a date against the whole of its day on a date-and-time column,
+// texts anywhere in them without regard to case. The same rows for the
+// owner and for a logged-in client, whose contains search finds its keys
+// with the owner's statistics and reads them again under its own policies.
+
+#include "JobsFixture.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SearchCase {
+  const char *label;
+  const char *field;
+  const char *condition; // 0 equals / begins with, 1 greater / ends with, 2 less / contains, 3 between
+  const char *value1;
+  const char *value2;
+  const char *found; // job keys in order, comma-separated
+};
+
+class JobSearchConditionTest : public JobsTest, public ::testing::WithParamInterface<SearchCase> {
+protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    // Received at the first and last moment of 4 March, the start of the
+    // next day and the middle of the day before.
+    const struct {
+      int id;
+      const char *received;
+      const char *caller;
+    } jobs[] = {{10, "2024-03-04 00:00:00", "Hall Bell"},
+                {11, "2024-03-04 23:59:59.5", "Ada Small"},
+                {20, "2024-03-05 00:00:00", "Bea 50% Off"},
+                {21, "2024-03-03 12:00:00", "Cy Wellbeing"}};
+    for (const auto &j : jobs) {
+      AddJob(j.id, 1);
+      Sql(QStringLiteral("UPDATE \"Job\" SET \"ReceivedDate\" = $2::timestamp, \"CallerName\" = $3 "
+                         "WHERE \"JobID\" = $1"),
+          {Int(j.id), Text(QString::fromLatin1(j.received)), Text(QString::fromLatin1(j.caller))});
+    }
+  }
+
+  static QString Found(TADOConnection &c, const SearchCase &s) {
+    const auto rows = Rows(c,
+                           QStringLiteral("SELECT \"JobID\" FROM \"Job_Search\"(1, 1, 0, 1000, 0, false, $1, $2, $3, $4, "
+                                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"),
+                           {Text(QString::fromLatin1(s.field)), Text(QString::fromLatin1(s.value1)),
+                            s.value2 ? Text(QString::fromLatin1(s.value2)) : SqlParam::Null(),
+                            Text(QString::fromLatin1(s.condition))});
+    QStringList ids;
+    for (const auto &row : rows)
+      ids << row.value(QStringLiteral("JobID"));
+    return ids.join(QLatin1Char(','));
+  }
+};
+
+TEST_P(JobSearchConditionTest, FindsTheJobsTheConditionNames) {
+  const SearchCase &s = GetParam();
+  const auto owner = Connect();
+  EXPECT_EQ(Found(*owner, s), QString::fromLatin1(s.found)) << "as the owner";
+  EXPECT_EQ(Found(Client(), s), QString::fromLatin1(s.found)) << "as a logged-in client";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, JobSearchConditionTest,
+    ::testing::Values(
+        SearchCase{"KeyEquals", "JobID", "0", "11", nullptr, "11"},
+        SearchCase{"KeyEqualsAFraction", "JobID", "0", "11.5", nullptr, ""},
+        SearchCase{"KeyAboveAFraction", "JobID", "1", "10.5", nullptr, "11,20,21"},
+        SearchCase{"KeyBelowAFraction", "JobID", "2", "11.5", nullptr, "10,11"},
+        SearchCase{"KeyBetweenFractions", "JobID", "3", "10.5", "20.5", "11,20"},
+        SearchCase{"KeyFromOnly", "JobID", "3", "20", nullptr, "20,21"},
+        SearchCase{"DayIsItsWholeDay", "ReceivedDate", "0", "2024-03-04", nullptr, "10,11"},
+        SearchCase{"AfterADayIsFromTheNext", "ReceivedDate", "1", "2024-03-04", nullptr, "20"},
+        SearchCase{"BeforeADayIsBeforeItsStart", "ReceivedDate", "2", "2024-03-04", nullptr, "21"},
+        SearchCase{"BetweenDaysTakesTheLastWhole", "ReceivedDate", "3", "2024-03-04", "2024-03-05", "10,11,20"},
+        SearchCase{"ContainsAnyCase", "CallerName", "2", "ELL", nullptr, "10,21"},
+        SearchCase{"EndsWith", "CallerName", "1", "ell", nullptr, "10"},
+        SearchCase{"ContainsAWildcardLiterally", "CallerName", "2", "0%", nullptr, "20"},
+        SearchCase{"BeginsWithTheKeyAsText", "JobNo", "0", "2", nullptr, "20,21"},
+        SearchCase{"ContainsInTheKeyAsText", "JobNo", "2", "1", nullptr, "10,11,21"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
