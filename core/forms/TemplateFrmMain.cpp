@@ -11,12 +11,51 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 namespace {
 QPointer<TTemplateMainFrm> s_instance;
+
+// When the work area shrinks (the task pane opens, the window is made
+// smaller), a child window that fitted in it before is made to fit again:
+// smaller where it must be, and moved back in, as a window opened now would.
+class TSubWindowFit : public QObject {
+public:
+  explicit TSubWindowFit(QMdiArea *area) : QObject(area), m_area(area) {}
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::Resize)
+      return false;
+    const auto *resize = static_cast<QResizeEvent *>(event);
+    const QSize room = resize->size();
+    const QSize before = resize->oldSize();
+    if (room.isEmpty() || !before.isValid() || (room.width() >= before.width() && room.height() >= before.height()))
+      return false;
+    for (QMdiSubWindow *window : m_area->subWindowList()) {
+      if (window->isMaximized() || window->isMinimized() || !window->isVisible())
+        continue;
+      // One the user had moved partly out of the area stays where it is.
+      const QRect was = window->geometry();
+      if (was.left() < 0 || was.top() < 0 || was.right() >= before.width() || was.bottom() >= before.height())
+        continue;
+      const QSize size = was.size().boundedTo(room).expandedTo(window->minimumSize());
+      const QPoint at(std::clamp(was.left(), 0, std::max(0, room.width() - size.width())),
+                      std::clamp(was.top(), 0, std::max(0, room.height() - size.height())));
+      if (QRect(at, size) != was)
+        window->setGeometry(QRect(at, size));
+    }
+    return false;
+  }
+
+private:
+  QMdiArea *m_area;
+};
+
 } // namespace
 
 TTemplateMainFrm::TTemplateMainFrm(QWidget *parent) : QMainWindow(parent), TTemplateMenuBaseFrm(this) {
@@ -29,6 +68,7 @@ TTemplateMainFrm::TTemplateMainFrm(QWidget *parent) : QMainWindow(parent), TTemp
   MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
+  MdiArea->viewport()->installEventFilter(new TSubWindowFit(MdiArea));
 
   Menus = menuBar();
   Menus->setObjectName(QStringLiteral("Menus"));

@@ -179,6 +179,9 @@ void TTemplateMaintenanceFrm::buildLayout() {
   ValidationTS = Validation->ValidationTS;
   DuplicationTS = Validation->DuplicationTS;
   SplitterPanel->addWidget(Validation);
+  // The pane's height is the form's to give (resultsPaneFloor): its grid and
+  // tabs would otherwise hold on to a hundred and more pixels, even empty.
+  Validation->setMinimumHeight(1);
 
   TemplateDetailsPanel = new QWidget(SplitterPanel);
   TemplateDetailsPanel->setObjectName(QStringLiteral("TemplateDetailsPanel"));
@@ -458,6 +461,11 @@ int TTemplateMaintenanceFrm::resultsPaneHeight(int rows, bool scrollBar) const {
 }
 
 int TTemplateMaintenanceFrm::resultsPaneFloor(int total) const {
+  // Before a search, and after one that found nothing, the pane keeps only
+  // its header: the room is the details pane's, and a search that finds
+  // rows opens the pane again (showResultsPane).
+  if (!sa_SearchResults_DS || !sa_SearchResults_DS->Active() || sa_SearchResults_DS->IsEmpty())
+    return std::min(resultsPaneHeight(0, false), total / 3);
   return std::min(resultsPaneHeight(3, true), total / 3);
 }
 

@@ -330,6 +330,29 @@ TEST_F(ChildFormTest, ProjectChildWindowsAreOnTheWindowListUntilTheyGo) {
   EXPECT_TRUE(main->WindowList().isEmpty());
 }
 
+// A record window opened to the work area's size stays inside it when the
+// area shrinks (the task pane opens beside it); one moved partly out by the
+// user stays where it is.
+TEST_F(ChildFormTest, ChildWindowsStayInsideAWorkAreaThatShrinks) {
+  auto *wide = new TTestProjectChildFrm(QStringLiteral("Wide"), QSize());
+  auto *small = new TTestProjectChildFrm(QStringLiteral("Small"));
+  QApplication::processEvents();
+  const QSize area = main->MdiArea->viewport()->size();
+  ASSERT_EQ(wide->SubWindow()->geometry(), QRect(QPoint(0, 0), area)) << "opened as large as the area";
+  small->SubWindow()->move(area.width() - small->SubWindow()->width() - 10, 20);
+  const QRect smallWas = small->SubWindow()->geometry();
+
+  main->resize(main->width() - 200, main->height() - 100);
+  QApplication::processEvents();
+  const QRect room(QPoint(0, 0), main->MdiArea->viewport()->size());
+  ASSERT_LT(room.width(), area.width());
+  EXPECT_TRUE(room.contains(wide->SubWindow()->geometry())) << wide->SubWindow()->width() << " wide";
+  EXPECT_TRUE(room.contains(small->SubWindow()->geometry()));
+  EXPECT_EQ(small->SubWindow()->size(), smallWas.size()) << "moved in, not made smaller";
+  delete wide->SubWindow();
+  delete small->SubWindow();
+}
+
 // --- with the data module: the user's settings and the password dialog -----------------------
 
 class ChildFormSettingsTest : public DataModuleTest {

@@ -133,7 +133,7 @@ TEST_F(MaintenanceFrmTest, PagesScrollInASmallWindowInsteadOfSqueezingTheirEdito
   EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << "room enough: nothing to scroll";
 
   form->SetDetailsPanelHeight(40);
-  form->resize(300, 400);
+  form->resize(300, 200);
   QApplication::processEvents();
   EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
   EXPECT_GE(name->height(), name->minimumSizeHint().height());
@@ -199,6 +199,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultsPaneCase{"LargeWindowSave", QSize(1000, 800), false, true},
                       ResultsPaneCase{"CollapsedBeforeTheSearch", QSize(1000, 800), true, false}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// On a small screen the results pane gives its room to the details until a
+// search finds rows: before a search, and after one that found nothing, it
+// keeps no more than its header; a search that finds rows opens it again.
+TEST_F(MaintenanceFrmTest, AnEmptyResultsPaneGivesItsRoomToTheDetails) {
+  AddWidget(QStringLiteral("Anvil"));
+  AddWidget(QStringLiteral("Bench"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->resize(600, 460);
+  form->show();
+  SettleLayouts();
+  form->SetDetailsPanelHeight(360);
+  SettleLayouts();
+  const int header = form->SearchResultsDBGrid->horizontalHeader()->sizeHint().height();
+  EXPECT_LE(form->SplitterPanel->sizes().value(0), header) << "before a search";
+
+  form->GoBtn->click();
+  WaitForScroll(*form);
+  SettleLayouts();
+  EXPECT_GE(RowsShown(*form->SearchResultsDBGrid), 2) << "the rows found";
+
+  form->ChooseSearchField(1, QStringLiteral("Name"));
+  form->Clauses[0].StringSearch->setText(QStringLiteral("Nothing like it"));
+  form->GoBtn->click();
+  WaitForScroll(*form);
+  SettleLayouts();
+  ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 0);
+  EXPECT_LE(form->SplitterPanel->sizes().value(0),
+            std::max(header, form->SearchResultsDBGrid->horizontalHeader()->sizeHint().height()))
+      << "after a search that found nothing";
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
 
 // A form that asks for less than its header and pages need at least gets
 // what they need where the window has room: no scroll bar over the whole
