@@ -8,8 +8,8 @@
 //   10,000 change status, while a watcher counts the job rows locked at once
 //   (pgrowlocks);
 // - a job's status history of 100 rows with the users' names, through the
-//   job form's function and through the same query read directly under the
-//   users' row policy.
+//   job form's function (checked once against the same rows read directly,
+//   under the users' row policy).
 // Runs against TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE:
 //   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/job_status_bench
 // --smoke runs every step once on 2,000 jobs in a few seconds, to prove the
@@ -163,21 +163,19 @@ void Measure(const Scale &scale, TADOConnection &owner) {
       list << QByteArray(r.Value(row, 0)) + ':' + r.Value(row, 5);
     return list.join(',');
   };
-  std::vector<double> byFunction, byQuery;
-  QByteArray fromFunction, fromQuery;
+  std::vector<double> byFunction;
+  QByteArray fromFunction;
   for (int i = 0; i < scale.repeats; ++i) {
     byFunction.push_back(BenchTimed([&] {
       const PgResult r = client.Exec(history, job, true);
       BenchExpect(r.Rows() == 100, "The status history is not 100 rows.");
       fromFunction = names(r);
     }));
-    byQuery.push_back(BenchTimed([&] {
-      const PgResult r = client.Exec(direct, job, true);
-      BenchExpect(r.Rows() == 100, "The status history read directly is not 100 rows.");
-      fromQuery = names(r);
-    }));
   }
-  BenchExpect(fromFunction == fromQuery && fromFunction.contains("clerk 9"),
+  // Once, untimed: read directly, the names are those the users' row policy
+  // shows the session.
+  const PgResult directly = client.Exec(direct, job);
+  BenchExpect(directly.Rows() == 100 && fromFunction == names(directly) && fromFunction.contains("clerk 9"),
               "The status history's function and the direct read disagree on the users' names.");
 
   // The periodic update, with a watcher counting the rows of "Job" locked
@@ -226,7 +224,6 @@ void Measure(const Scale &scale, TADOConnection &owner) {
   PrintSpread("Job_CheckStatusChange, 10 conditions tested, no move", tested, 5);
   PrintSpread("Job_CheckStatusChange, 10th condition moves", moved, 5);
   PrintSpread("Status history of 100 rows (Job_JobStatusHistroy_ByJobID)", byFunction, 5);
-  PrintSpread("Status history of 100 rows read under the row policy", byQuery);
   const QByteArray what = QStringLiteral("Job_UpdateStatuses, %L1 jobs, %L2 move").arg(scale.jobs).arg(scale.jobs / 20).toUtf8();
   PrintSpread(what.constData(), {update}, 10000);
   std::printf("periodic update: %d jobs checked, %d moved", checkedJobs, movedJobs);

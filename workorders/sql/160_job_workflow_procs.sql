@@ -537,38 +537,63 @@ FOR EACH STATEMENT EXECUTE FUNCTION "Job_WriteStatusHistory"();
 -- ===========================================================================
 
 -- The fields of jobs by name, as notifications merge them: "{{" + name +
--- "}}". Every job's fields have the same names.
+-- "}}". Every job's fields have the same names: each column of the job (the
+-- merge fields the set-up offers) and the names its keys stand for. "Keys"
+-- narrows them to those a text uses (a job's whole row costs more than the
+-- rest of its notification); null gives them all.
 CREATE OR REPLACE FUNCTION "Job_MergeFieldsOf"(
-  "JobIDs" bigint[])
+  "JobIDs" bigint[],
+  "Keys" text[] DEFAULT NULL)
 RETURNS TABLE ("JobID" bigint, "Fields" jsonb)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  -- Fixed texts: the names the keys stand for, and how each is read.
+  names constant text[] := ARRAY['JobStatus', 'JobType', 'JobPriority', 'ClientName', 'SiteName', 'IssuedToName',
+                                 'ControllerName', 'ReceivedDate', 'RequiredDate', 'CompletedDate'];
+  reads constant text[] := ARRAY['s."JobStatusDescription"', 't."JobTypeDesc"', 'p."JobPriorityDesc"',
+                                 'cc."CompanyName"', 'si."SiteName"', 'ic."CompanyName"',
+                                 'concat_ws('' '', ct."FirstName", ct."LastName")',
+                                 'to_char(j."ReceivedDate", ''DD/MM/YYYY HH24:MI'')',
+                                 'to_char(j."RequiredDate", ''DD/MM/YYYY HH24:MI'')',
+                                 'to_char(j."CompletedDate", ''DD/MM/YYYY HH24:MI'')'];
+  fields text;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  -- Every column of the job (the merge fields the set-up offers), and the
-  -- names its keys stand for.
-  RETURN QUERY
-  SELECT j."JobID"::bigint, to_jsonb(j) || jsonb_build_object(
-           'JobStatus', s."JobStatusDescription", 'JobType', t."JobTypeDesc", 'JobPriority', p."JobPriorityDesc",
-           'ClientName', cc."CompanyName", 'SiteName', si."SiteName", 'IssuedToName', ic."CompanyName",
-           'ControllerName', concat_ws(' ', ct."FirstName", ct."LastName"),
-           'ReceivedDate', to_char(j."ReceivedDate", 'DD/MM/YYYY HH24:MI'),
-           'RequiredDate', to_char(j."RequiredDate", 'DD/MM/YYYY HH24:MI'),
-           'CompletedDate', to_char(j."CompletedDate", 'DD/MM/YYYY HH24:MI'))
-  FROM public."Job" j
-  JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
-  LEFT JOIN public."LU_JobPriority" p ON p."JobPriorityID" = j."JobPriorityID"
-  LEFT JOIN public."Company" cc ON cc."CompanyID" = j."ClientCompanyID"
-  LEFT JOIN public."Company" ic ON ic."CompanyID" = j."IssuedToCompanyID"
-  LEFT JOIN public."Site" si ON si."SiteID" = j."SiteID"
-  LEFT JOIN public."CompanyContact" ct ON ct."CompanyContactID" = j."ControlledBy"
-  WHERE j."JobID" = ANY ("Job_MergeFieldsOf"."JobIDs");
+  IF "Job_MergeFieldsOf"."Keys" IS NULL THEN
+    fields := format('to_jsonb(j) || jsonb_build_object(%s)',
+                     (SELECT string_agg(format('%L, %s', x.name, x.read), ', ' ORDER BY x.o)
+                      FROM unnest(names, reads) WITH ORDINALITY x(name, read, o)));
+  ELSE
+    -- A name of the job's own columns is read from its column; any other
+    -- name is none of the job's fields and is left out.
+    fields := format('jsonb_build_object(%s)',
+                     (SELECT coalesce(string_agg(format('%L, %s', k.key,
+                                                        coalesce(reads[array_position(names, k.key)],
+                                                                 format('j.%I', k.key))), ', '), '')
+                      FROM (SELECT DISTINCT x.key FROM unnest("Job_MergeFieldsOf"."Keys") x(key)) k
+                      WHERE k.key = ANY (names)
+                         OR EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                                    WHERE a.attrelid = 'public."Job"'::regclass AND a.attname = k.key
+                                      AND a.attnum > 0 AND NOT a.attisdropped)));
+  END IF;
+  RETURN QUERY EXECUTE format(
+    'SELECT j."JobID"::bigint, %s
+     FROM public."Job" j
+     JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+     LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+     LEFT JOIN public."LU_JobPriority" p ON p."JobPriorityID" = j."JobPriorityID"
+     LEFT JOIN public."Company" cc ON cc."CompanyID" = j."ClientCompanyID"
+     LEFT JOIN public."Company" ic ON ic."CompanyID" = j."IssuedToCompanyID"
+     LEFT JOIN public."Site" si ON si."SiteID" = j."SiteID"
+     LEFT JOIN public."CompanyContact" ct ON ct."CompanyContactID" = j."ControlledBy"
+     WHERE j."JobID" = ANY ($1)', fields)
+    USING "Job_MergeFieldsOf"."JobIDs";
 END
 $$;
 
-COMMENT ON FUNCTION "Job_MergeFieldsOf"(bigint[]) IS 'The merge fields of jobs by name.';
+COMMENT ON FUNCTION "Job_MergeFieldsOf"(bigint[], text[]) IS 'The merge fields of jobs by name, all or some.';
 
 CREATE OR REPLACE FUNCTION "Job_MergeFields"(
   "JobID" bigint)
@@ -689,7 +714,7 @@ COMMENT ON FUNCTION "Job_FillMergeFields"(text, jsonb, boolean) IS
 CREATE OR REPLACE FUNCTION "JobStatusCondition_LogError"(
   "JobID" bigint,
   "JobStatusID" integer,
-  "JobStatusConditionID" integer,
+  "JobStatusConditionID" bigint,
   "Message" text)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -704,7 +729,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "JobStatusCondition_LogError"(bigint, integer, integer, text) IS
+COMMENT ON FUNCTION "JobStatusCondition_LogError"(bigint, integer, bigint, text) IS
   'Records a condition (or a move) that failed for a job in a status.';
 
 -- Where a job in a status goes: the target of the first condition, in
@@ -723,7 +748,7 @@ DECLARE
   c record;
   held boolean;
   target integer;
-  tested integer;
+  tested bigint;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   FOR c IN
@@ -766,6 +791,26 @@ COMMENT ON FUNCTION "Job_StatusTarget"(bigint, integer, boolean) IS
 -- all the jobs at once: each text is cut once and filled for every job, the
 -- keys come from the names' sequences in one go. Runs with the rights of its
 -- caller: the engine's, when the engine calls it.
+-- The sequence a key name takes its keys from, when it has its own one
+-- ("sa_GetNextID" makes it at the name's first key, and drops it when the
+-- key is set by hand); null otherwise.
+CREATE OR REPLACE FUNCTION "JobNotification_KeySequence"(
+  "IDName" varchar)
+RETURNS regclass
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN (SELECT n."IDSequence" FROM public."sa_NextID" n
+          WHERE n."IDName" = "JobNotification_KeySequence"."IDName"
+            AND n."IDSequence" = to_regclass(public."sa_NextID_Sequence"("JobNotification_KeySequence"."IDName")));
+END
+$$;
+
+COMMENT ON FUNCTION "JobNotification_KeySequence"(varchar) IS
+  'The own sequence of a key name, once it has one.';
+
 CREATE OR REPLACE FUNCTION "Job_QueueStatusMessagesOf"(
   "JobIDs" bigint[],
   "JobStatusID" integer)
@@ -779,6 +824,9 @@ DECLARE
   subject record;
   message record;
   notifications bigint[];
+  notification_keys regclass;
+  recipient_keys regclass;
+  attachment_keys regclass;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF cardinality("Job_QueueStatusMessagesOf"."JobIDs") IS NOT DISTINCT FROM 0 OR "Job_QueueStatusMessagesOf"."JobIDs" IS NULL THEN
@@ -800,22 +848,39 @@ BEGIN
     END IF;
     subject := public."Job_MergeTemplate"(n."NotificationSubject", sample);
     message := public."Job_MergeTemplate"(n."NotificationMessage", sample);
+    -- Keys come straight from each name's own sequence, as "sa_GetNextID"
+    -- takes them, once the name has one; until then from "sa_GetNextID",
+    -- which makes it.
+    notification_keys := public."JobNotification_KeySequence"('JobNotification');
+    recipient_keys := public."JobNotification_KeySequence"('JobNotificationRecipient');
+    attachment_keys := public."JobNotification_KeySequence"('JobNotificationAttachment');
 
     WITH jobs AS (
       SELECT u.id, u.o, m."Fields", j."ClientCompanyID"
       FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
-      JOIN public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs") m ON m."JobID" = u.id
+      JOIN public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs", subject."Keys" || message."Keys") m
+        ON m."JobID" = u.id
       JOIN public."Job" j ON j."JobID" = u.id
       ORDER BY u.o),
     queued AS (
       INSERT INTO public."JobNotification" ("JobNotificationID", "JobID", "CompanyID", "NotificationSubject",
                                            "NotificationMessage", "JobStatusID", "JobStatusNotificationID",
                                            "RecipientField", "HTMLMail", "QueuedDate")
-      SELECT public."sa_GetNextID"('JobNotification'), jobs.id, jobs."ClientCompanyID",
+      SELECT CASE WHEN notification_keys IS NULL THEN public."sa_GetNextID"('JobNotification')
+                  ELSE nextval(notification_keys) END,
+             jobs.id, jobs."ClientCompanyID",
              -- A subject is one header line: no line breaks reach the mail.
-             left(regexp_replace(public."Job_FillMergeTemplate"(subject."Literals", subject."Keys", jobs."Fields", false),
+             -- The texts are filled as "Job_FillMergeTemplate" fills them,
+             -- written out here: a call a job would cost more than the rest.
+             left(regexp_replace((SELECT string_agg(x.literal || coalesce(jobs."Fields" ->> x.key, ''), '' ORDER BY x.n)
+                                  FROM unnest(subject."Literals", subject."Keys") WITH ORDINALITY x(literal, key, n)),
                                  '[\r\n]+', ' ', 'g'), 500),
-             public."Job_FillMergeTemplate"(message."Literals", message."Keys", jobs."Fields", n."HTMLMail"),
+             (SELECT string_agg(x.literal || coalesce(CASE WHEN n."HTMLMail"
+                                                           THEN replace(replace(replace(replace(replace(
+                                                                  jobs."Fields" ->> x.key, '&', '&amp;'), '<', '&lt;'),
+                                                                  '>', '&gt;'), '"', '&quot;'), '''', '&#39;')
+                                                           ELSE jobs."Fields" ->> x.key END, ''), '' ORDER BY x.n)
+              FROM unnest(message."Literals", message."Keys") WITH ORDINALITY x(literal, key, n)),
              n."JobStatusID", n."JobStatusNotificationID", n."RecipientField", n."HTMLMail", localtimestamp
       FROM jobs
       RETURNING "JobNotificationID")
@@ -824,20 +889,22 @@ BEGIN
     EXECUTE format(
       'INSERT INTO public."JobNotificationRecipient" ("JobNotificationRecipientID", "JobNotificationID",
                                                     "CompanyContactID", "ContactName", "EmailAddress")
-       SELECT public."sa_GetNextID"(''JobNotificationRecipient''), q."JobNotificationID", r."CompanyContactID",
+       SELECT CASE WHEN $2::regclass IS NULL THEN public."sa_GetNextID"(''JobNotificationRecipient'')
+                   ELSE nextval($2::regclass) END, q."JobNotificationID", r."CompanyContactID",
               left(r."ContactName", 101), left(r."EmailAddress", 100)
        FROM (SELECT x."JobNotificationID", x."JobID" FROM public."JobNotification" x
              WHERE x."JobNotificationID" = ANY ($1) ORDER BY x."JobNotificationID") q,
             LATERAL public.%I(q."JobID") r',
-      n."NotificationSource") USING notifications;
+      n."NotificationSource") USING notifications, recipient_keys;
     IF n."NotificationAttachments" IS NOT NULL THEN
       EXECUTE format(
         'INSERT INTO public."JobNotificationAttachment" ("JobNotificationAttachmentID", "JobNotificationID", "DocumentID")
-         SELECT public."sa_GetNextID"(''JobNotificationAttachment''), q."JobNotificationID", a."DocumentID"
+         SELECT CASE WHEN $2::regclass IS NULL THEN public."sa_GetNextID"(''JobNotificationAttachment'')
+                     ELSE nextval($2::regclass) END, q."JobNotificationID", a."DocumentID"
          FROM (SELECT x."JobNotificationID", x."JobID" FROM public."JobNotification" x
                WHERE x."JobNotificationID" = ANY ($1) ORDER BY x."JobNotificationID") q,
               LATERAL public.%I(q."JobID") a',
-        n."NotificationAttachments") USING notifications;
+        n."NotificationAttachments") USING notifications, attachment_keys;
     END IF;
   END LOOP;
 
