@@ -49,8 +49,11 @@ void TClaimKeeper::HoldJob(qint64 serverJobID) {
 }
 
 void TClaimKeeper::ReleaseJob() {
-  std::lock_guard lock(m_mutex);
-  m_job = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    m_job = 0;
+  }
+  m_wake.notify_all();
 }
 
 void TClaimKeeper::HoldMessage(const QString &queue, qint64 messageID) {
@@ -62,8 +65,11 @@ void TClaimKeeper::HoldMessage(const QString &queue, qint64 messageID) {
 }
 
 void TClaimKeeper::ReleaseMessage(const QString &queue, qint64 messageID) {
-  std::lock_guard lock(m_mutex);
-  (queue == QLatin1String("notification") ? m_notifications : m_reportMails).remove(messageID);
+  {
+    std::lock_guard lock(m_mutex);
+    (queue == QLatin1String("notification") ? m_notifications : m_reportMails).remove(messageID);
+  }
+  m_wake.notify_all();
 }
 
 bool TClaimKeeper::anythingHeld() const { return m_job != 0 || !m_notifications.isEmpty() || !m_reportMails.isEmpty(); }
@@ -72,15 +78,20 @@ void TClaimKeeper::run() {
   std::unique_ptr<TADOConnection> connection;
   std::unique_lock lock(m_mutex);
   while (!m_stopping) {
-    // Nothing held: sleep until something is.
-    m_wake.wait(lock, [this] { return m_stopping || anythingHeld(); });
-    // A claim made just now is fresh: the first renewal comes a third of
-    // its life later.
-    const auto period = std::chrono::milliseconds(std::min(m_leaseSeconds, m_markSeconds) * 1000 / 3);
-    if (m_wake.wait_for(lock, period, [this] { return m_stopping; }))
-      break;
+    // Nothing held: sleep until something is, holding no connection (an
+    // idle agent keeps only its own).
     if (!anythingHeld())
+      connection.reset();
+    m_wake.wait(lock, [this] { return m_stopping || anythingHeld(); });
+    // Every claim held was made since then, fresh: the first renewal comes
+    // a third of its life later. Let go of all meanwhile, the wait starts
+    // again with the next.
+    const auto period = std::chrono::milliseconds(std::min(m_leaseSeconds, m_markSeconds) * 1000 / 3);
+    if (m_wake.wait_for(lock, period, [this] { return m_stopping || !anythingHeld(); })) {
+      if (m_stopping)
+        break;
       continue;
+    }
     const qint64 job = m_job;
     const int lease = m_leaseSeconds;
     const QByteArray notifications = idArray(m_notifications), reportMails = idArray(m_reportMails);

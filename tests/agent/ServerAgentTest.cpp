@@ -520,6 +520,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"unregistered", "Test_AgentUnregistered", false}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// Report sources are the schema's: an administrator of the program, who may
+// name any procedure in a report, cannot add one, nor can a session that
+// has not logged in.
+TEST_F(AgentTest, OnlyTheSchemaRegistersReportSources) {
+  AddUser({.name = QStringLiteral("boss"), .password = QStringLiteral("Boss#2026"), .securityLevel = 1});
+  TADOConnection boss;
+  boss.SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+  boss.Open();
+  const QString add = QStringLiteral("INSERT INTO \"sa_ReportSource\" (\"ProcName\") VALUES ('Report_CompanyList')");
+  EXPECT_EQ(FailureState(boss, QStringLiteral("SELECT \"sa_ReportSource_Routine\"('Test_AgentRows')")),
+            QStringLiteral("42501"));
+  CheckLogin(boss, QStringLiteral("boss"), QStringLiteral("Boss#2026"));
+  Sql(QStringLiteral("DELETE FROM \"sa_ReportSource\" WHERE \"ProcName\" = 'Report_CompanyList'"));
+  EXPECT_EQ(FailureState(boss, add), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(boss, QStringLiteral("DELETE FROM \"sa_ReportSource\"")), QStringLiteral("42501"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ReportSource\" WHERE \"ProcName\" = 'Test_AgentRows'")),
+            QStringLiteral("1"));
+  EXPECT_NE(Row(boss, QStringLiteral("SELECT \"sa_ReportSource_Routine\"('Test_AgentRows') AS oid"))
+                .value(QStringLiteral("oid")),
+            QStringLiteral("<null>"));
+}
+
 // The report's data is made in a session of the schedule's owner: the
 // registered source sees that user (here a user with no administration
 // rights), never the database's owner.
