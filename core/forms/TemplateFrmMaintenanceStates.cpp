@@ -693,6 +693,8 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   }
 
   const qint64 key = MainDataSet->FieldByName(FormPrimaryField).AsLargeInt();
+  // A Save that changed nothing leaves no history row.
+  const bool changed = FormState == fsInsert || Session->Changed({kRecordLockedBy});
   try {
     Session->Commit();
   } catch (const std::exception &e) {
@@ -716,8 +718,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     ReloadAfterRollback(key);
     return;
   }
-  RunGuarded(this, [this] {
-    WriteChangeHistory(*this);
+  RunGuarded(this, [this, changed] {
+    if (changed)
+      WriteChangeHistory(*this);
     RefreshSearchResultRow();
   });
   SetPrimaryID(key);
