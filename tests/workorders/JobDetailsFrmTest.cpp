@@ -1120,4 +1120,52 @@ TEST_F(JobDetailsFrmTest, TheJobIsRefusedWithoutLoginAndWithoutRights) {
   EXPECT_EQ(Column(503, QStringLiteral("\"JobDesc\"")), QStringLiteral("<null>"));
 }
 
+// --- the notifications page, the results, the price and the header's texts ----------------------
+
+QString ResultField(TJobDetailsFrm &form, qint64 job, const char16_t *field) {
+  if (!form.sa_SearchResults_DS->Locate(QStringLiteral("JobID"), job))
+    return QStringLiteral("<no row>");
+  return form.sa_SearchResults_DS->FieldByName(field).AsString();
+}
+
+// The results show a job as the search lists it (names through its client,
+// site and status), for the job the form was opened on and for every job
+// saved, new or edited.
+TEST_F(JobDetailsFrmTest, TheResultsListTheOpenedAndSavedJobsAsTheSearchDoes) {
+  Sql(QStringLiteral("INSERT INTO \"Site\" (\"SiteID\", \"SiteName\", \"CompanyID\") VALUES (42, 'Depot', 12)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("1\nrecords"));
+  EXPECT_EQ(ResultField(*form, 501, u"ClientName"), QStringLiteral("One Dept Client"));
+  EXPECT_EQ(ResultField(*form, 501, u"SiteName"), QStringLiteral("Civic Centre"));
+
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 key = form->PrimaryID;
+  // The new row is posted inside the transaction: the fields are typed anew.
+  if (form->JobsSP->State() == TDataSetState::dsBrowse)
+    form->JobsSP->Edit();
+  form->JobsSP->FieldByName(u"ClientCompanyID").SetValue(12);
+  form->JobsSP->FieldByName(u"SiteID").SetValue(42);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("2\nrecords"));
+  EXPECT_EQ(ResultField(*form, key, u"ClientName"), QStringLiteral("Two Dept Client"));
+  EXPECT_EQ(ResultField(*form, key, u"SiteName"), QStringLiteral("Depot"));
+  EXPECT_EQ(ResultField(*form, key, u"JobStatusDescription"), QStringLiteral("New"));
+
+  form->SetPrimaryID(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  if (form->JobsSP->State() == TDataSetState::dsBrowse)
+    form->JobsSP->Edit();
+  form->JobsSP->FieldByName(u"SiteID").SetValue(42);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("2\nrecords"));
+  EXPECT_EQ(ResultField(*form, 501, u"SiteName"), QStringLiteral("Depot"));
+  EXPECT_EQ(ResultField(*form, key, u"SiteName"), QStringLiteral("Depot"));
+}
+
 } // namespace
