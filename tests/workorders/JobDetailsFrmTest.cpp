@@ -1122,6 +1122,38 @@ TEST_F(JobDetailsFrmTest, TheJobIsRefusedWithoutLoginAndWithoutRights) {
 
 // --- the notifications page, the results, the price and the header's texts ----------------------
 
+// Opened on a job as the task pane opens it: the page lists that job's
+// notifications when it comes to the front, after Refresh, and for another
+// job loaded while it is in front.
+TEST_F(JobDetailsFrmTest, TheNotificationsPageListsTheShownJobsNotifications) {
+  Sql(QStringLiteral("INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"CompanyID\", "
+                     "\"NotificationSubject\", \"DateSent\") VALUES "
+                     "(801, 501, 11, 'Tap job issued', '2026-12-01 10:00'), (802, 503, 11, 'Priced', NULL)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobNotificationsPage &page = *form->NotificationsPage;
+  EXPECT_EQ(form->JobPageControl->tabText(form->JobPageControl->indexOf(form->NotificationsTS)),
+            QStringLiteral("Notifications (1)"));
+  const auto shown = [&] {
+    QStringList subjects;
+    QAbstractItemModel *rows = page.NotificationGrid->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+      for (int column = 0; column < rows->columnCount(); ++column)
+        if (rows->headerData(column, Qt::Horizontal).toString() == QLatin1String("Subject"))
+          subjects << rows->index(row, column).data().toString();
+    return subjects.join(QLatin1Char('|'));
+  };
+  form->JobPageControl->setCurrentWidget(form->NotificationsTS);
+  EXPECT_EQ(page.JobNotificationSP->Parameters().ParamByName(u"@JobID").Value().toLongLong(), 501);
+  EXPECT_EQ(shown(), QStringLiteral("Tap job issued"));
+  form->RefreshAction->trigger();
+  EXPECT_EQ(shown(), QStringLiteral("Tap job issued"));
+  form->SetPrimaryID(503);
+  EXPECT_EQ(shown(), QStringLiteral("Priced"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
 QString ResultField(TJobDetailsFrm &form, qint64 job, const char16_t *field) {
   if (!form.sa_SearchResults_DS->Locate(QStringLiteral("JobID"), job))
     return QStringLiteral("<no row>");

@@ -440,7 +440,12 @@ void TJobDetailsFrm::buildOtherPages() {
   connect(NotificationsPage, &TJobNotificationsPage::CaptionChanged, this, [this](const QString &caption) {
     JobPageControl->setTabText(JobPageControl->indexOf(NotificationsTS), caption);
   });
-  WhenPageShown(NotificationsTS, [this] { NotificationsPage->PageShown(); });
+  // Read for the job shown when the page comes to the front (a load while
+  // it is in front reads it with the job's key, SetPrimaryID).
+  connect(JobPageControl, &QTabWidget::currentChanged, this, [this] {
+    if (JobPageControl->currentWidget() == NotificationsTS && PrimaryID > 0)
+      RunGuarded(this, [this] { NotificationsPage->PageShown(); });
+  });
   Document = new TDocument(this, {.Kind = dtJob});
   DocumentTS = Document->Page();
   JobCommentsTS = EmptyPage("JobCommentsTS");
