@@ -1200,4 +1200,32 @@ TEST_F(JobDetailsFrmTest, TheResultsListTheOpenedAndSavedJobsAsTheSearchDoes) {
   EXPECT_EQ(ResultField(*form, key, u"SiteName"), QStringLiteral("Depot"));
 }
 
+TEST_F(JobDetailsFrmTest, ANegativeEstimatedPriceIsRefusedByTheFormAndTheServer) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->EstimatedPriceEdit->setFocus();
+  form->EstimatedPriceEdit->selectAll();
+  QTest::keyClicks(form->EstimatedPriceEdit, QStringLiteral("-5"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("The estimated price can not be negative."));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("<null>"));
+  form->EstimatedPriceEdit->selectAll();
+  QTest::keyClicks(form->EstimatedPriceEdit, QStringLiteral("5"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("5.0000"));
+  // Past the form, as a program that did not check would.
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection,
+                         QStringLiteral("UPDATE \"Job\" SET \"EstimatedPrice\" = -1 WHERE \"JobID\" = 501")),
+            QStringLiteral("23514"));
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection,
+                         QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"EstimatedPrice\") "
+                                        "VALUES (599, 1, -0.01)")),
+            QStringLiteral("23514"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("5.0000"));
+}
+
 } // namespace

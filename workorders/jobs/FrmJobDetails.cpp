@@ -578,6 +578,22 @@ void TJobDetailsFrm::declareSaveSteps() {
                          JobsSP->FieldByName(u"PaymentInAdvance").SetValue(item == 2);
                          return true;
                        }});
+  // The server refuses it too; here the user is told before anything is
+  // written.
+  DeclareSaveStep({.Name = S("Check the estimated price"),
+                   .Phase = TSavePhase::Validation,
+                   .Order = 10,
+                   .Run =
+                       [this] {
+                         const TField &price = JobsSP->FieldByName(u"EstimatedPrice");
+                         if (price.IsNull() || price.AsFloat() >= 0)
+                           return true;
+                         MessageDlg(S("The estimated price can not be negative."), TMsgDlgType::mtError,
+                                    TMsgDlgBtn::mbOK, this);
+                         EstimatedPriceEdit->setFocus();
+                         return false;
+                       },
+                   .NamedInErrors = false});
   // After the rules, before the lock is cleared and the row posted.
   DeclareSaveStep({.Name = S("Attach the project"),
                    .Phase = TSavePhase::BeforePost,
