@@ -1228,4 +1228,24 @@ TEST_F(JobDetailsFrmTest, ANegativeEstimatedPriceIsRefusedByTheFormAndTheServer)
   EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("5.0000"));
 }
 
+// The job's work specification keeps its name on the page and in the
+// column; Copy takes it along.
+TEST_F(JobDetailsFrmTest, TheSpecificationPageWritesTheSpecification) {
+  settings->SetBoolSetting(2, true);
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  const int tab = form->JobPageControl->indexOf(form->SpecificationTS);
+  ASSERT_GE(tab, 0);
+  EXPECT_EQ(form->SpecificationTS->objectName(), QStringLiteral("SpecificationTS"));
+  EXPECT_EQ(form->JobPageControl->tabText(tab), QStringLiteral("Specification"));
+  EXPECT_TRUE(form->JobPageControl->isTabVisible(tab));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->SpecificationMemo->setPlainText(QStringLiteral("Replace the washer."));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"Specification\"")), QStringLiteral("Replace the washer."));
+}
+
 } // namespace

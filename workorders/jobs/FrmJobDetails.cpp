@@ -89,7 +89,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   connect(RefreshAction, &QAction::triggered, this, [this] { RunGuarded(this, [this] { RefreshJobExecute(); }); });
   StateRules->Follow([this](int state) {
     const bool open = state != fsBrowse;
-    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, WorkScopeMemo})
+    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, SpecificationMemo})
       memo->setReadOnly(!open);
   });
 
@@ -403,7 +403,7 @@ void TJobDetailsFrm::applyCreationRights() {
   RootCauseMemo->setVisible(ProgramOptionIsOn(MainDM->GetProgramSetting(S("ShowRootCause"))));
   if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
     caption->setVisible(RootCauseMemo->isVisibleTo(this));
-  JobPageControl->setTabVisible(JobPageControl->indexOf(WorkScopeTS), SettingDM && SettingDM->GetBoolSetting(2));
+  JobPageControl->setTabVisible(JobPageControl->indexOf(SpecificationTS), SettingDM && SettingDM->GetBoolSetting(2));
   // The account is chosen only where the option says so; otherwise the
   // code it books to shows.
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));

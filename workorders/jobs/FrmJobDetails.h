@@ -98,7 +98,7 @@ public:
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
-  QWidget *WorkScopeTS = nullptr;
+  QWidget *SpecificationTS = nullptr;
   QWidget *AssetsTS = nullptr;
   QWidget *SurveyTS = nullptr;
   QWidget *SafetyCheckTS = nullptr;
@@ -155,7 +155,7 @@ public:
   QPushButton *SiteBtn = nullptr;
   QPlainTextEdit *JobDescEdit = nullptr;
   QPlainTextEdit *RootCauseMemo = nullptr;
-  QPlainTextEdit *WorkScopeMemo = nullptr;
+  QPlainTextEdit *SpecificationMemo = nullptr;
   TDateEdit *Received = nullptr;
   TDateEdit *RequiredDate = nullptr;
   QLineEdit *EstimatedPriceEdit = nullptr;

@@ -423,10 +423,10 @@ void TJobDetailsFrm::buildOtherPages() {
   InformationTS = EmptyPage("InformationTS");
   AddDetailsPage(InformationTS, S("Information"));
   TFormFields f(*Fields, this);
-  const TBoundField workScope = f.Memo(S("WorkScope"), QString(), S("WorkScopeMemo"));
-  WorkScopeTS = FormBuilder::Column{workScope}.Page(S("WorkScopeTS"));
-  WorkScopeMemo = workScope.As<QPlainTextEdit>();
-  AddDetailsPage(WorkScopeTS, S("Work Scope"));
+  const TBoundField specification = f.Memo(S("Specification"), QString(), S("SpecificationMemo"));
+  SpecificationTS = FormBuilder::Column{specification}.Page(S("SpecificationTS"));
+  SpecificationMemo = specification.As<QPlainTextEdit>();
+  AddDetailsPage(SpecificationTS, S("Specification"));
   AssetsTS = EmptyPage("AssetsTS");
   AddDetailsPage(AssetsTS, S("Assets (0)"));
   SurveyTS = EmptyPage("SurveyTS");

@@ -142,7 +142,7 @@ BEGIN
      "SiteBuildingLevelRoomID", "IssuedToCompanyID", "IssuedToContactID", "SubContractorID", "PurchaseContractID",
      "ProjectID", "ProjectVariationID", "ProjectItemID", "ProjectGroupID", "CallerName", "CallerPhoneNo",
      "CallerEmailAddress", "CallerLocation", "JobTypeID", "JobPriorityID", "FunctionID", "ServiceTypeID",
-     "AccountID", "JobDesc", "InvoiceDescription", "RootCause", "WorkScope", "EstimatedPrice", "FixedPrice",
+     "AccountID", "JobDesc", "InvoiceDescription", "RootCause", "Specification", "EstimatedPrice", "FixedPrice",
      "EstimatedCharge", "FixedCharge", "RequiredHours", "QuoteRequired", "OnCharge", "SingleInvoice",
      "AutoCloseJob", "NewAsset", "ProgressiveBilling", "PaymentInAdvance") =
     (f."ClientCompanyID", f."CompanyDepartmentID", f."CompanyTenantID", f."ContractID", f."ControlledBy",
@@ -151,7 +151,7 @@ BEGIN
      f."PurchaseContractID", f."ProjectID", f."ProjectVariationID", f."ProjectItemID", f."ProjectGroupID",
      f."CallerName", f."CallerPhoneNo", f."CallerEmailAddress", f."CallerLocation", f."JobTypeID",
      f."JobPriorityID", f."FunctionID", f."ServiceTypeID", f."AccountID", f."JobDesc", f."InvoiceDescription",
-     f."RootCause", f."WorkScope", f."EstimatedPrice", f."FixedPrice", f."EstimatedCharge", f."FixedCharge",
+     f."RootCause", f."Specification", f."EstimatedPrice", f."FixedPrice", f."EstimatedCharge", f."FixedCharge",
      f."RequiredHours", f."QuoteRequired", f."OnCharge", f."SingleInvoice", f."AutoCloseJob", f."NewAsset",
      f."ProgressiveBilling", f."PaymentInAdvance")
   FROM public."Job" f
