@@ -12,6 +12,7 @@
 #include "Exceptions.h"
 #include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
+#include "DlgPriorityImagePreview.h"
 #include "DlgServiceTypeSelect.h"
 #include "FrmJobDetails.h"
 #include "JobDatesPage.h"
@@ -22,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
@@ -1226,6 +1229,63 @@ TEST_F(JobDetailsFrmTest, ANegativeEstimatedPriceIsRefusedByTheFormAndTheServer)
                                         "VALUES (599, 1, -0.01)")),
             QStringLiteral("23514"));
   EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("5.0000"));
+}
+
+// The root cause's and the reference's captions as the installation names
+// them, the parent job's text beside its link, and the priority picture.
+TEST_F(JobDetailsFrmTest, TheHeaderShowsTheInstallationsCaptionsTheParentAndThePriorityPicture) {
+  settings->SetStringSetting(63, QStringLiteral("Cause Found"));
+  settings->SetStringSetting(39, QStringLiteral("Order Ref"));
+  SetOption(QStringLiteral("ShowRootCause"), QStringLiteral("true"));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"PriorityImage\" = decode($1, 'base64')"),
+      {Text(QString::fromLatin1(png.toBase64()))});
+  Sql(QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ParentID\") "
+                     "VALUES (505, 1, 'Sub', 501)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(505);
+  ASSERT_NE(form, nullptr);
+  auto *rootCause = form->findChild<QLabel *>(QStringLiteral("RootCauseLbl"));
+  auto *reference = form->findChild<QLabel *>(QStringLiteral("LabelJobRefNo"));
+  ASSERT_NE(rootCause, nullptr);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(rootCause->text(), QStringLiteral("Cause Found"));
+  EXPECT_EQ(reference->text(), QStringLiteral("Order Ref"));
+  EXPECT_EQ(form->ParentDetailPane->text(), QStringLiteral("501 - Caller - Leaking tap"));
+  form->SetPrimaryID(501);
+  EXPECT_EQ(form->ParentDetailPane->text(), QString());
+
+  ASSERT_NE(form->PriorityImageBtn, nullptr);
+  EXPECT_EQ(form->PriorityImageBtn->objectName(), QStringLiteral("PriorityImageBtn"));
+  EXPECT_FALSE(form->PriorityImageBtn->isHidden());
+  Edit(*form);
+  QString title;
+  QSize picked;
+  auto viewer = OnNextModal<TPriorityImagePreviewDlg>([&](TPriorityImagePreviewDlg &dlg) {
+    title = dlg.windowTitle();
+    picked = dlg.JobPriorityImagePreview->pixmap().size();
+    dlg.reject();
+  });
+  viewer->start();
+  form->PriorityImageBtn->click();
+  EXPECT_EQ(title, QStringLiteral("Priority Image"));
+  EXPECT_EQ(picked, QSize(40, 30));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(JobDetailsFrmTest, WithoutAPriorityPictureThereIsNoButtonAndTheCaptionsAreTheDefaults) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->PriorityImageBtn->isHidden());
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelJobRefNo"))->text(), QStringLiteral("Ref. No"));
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("RootCauseLbl"))->text(), QStringLiteral("Root Cause"));
 }
 
 // The job's work specification keeps its name on the page and in the

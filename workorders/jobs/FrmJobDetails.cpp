@@ -400,6 +400,7 @@ void TJobDetailsFrm::applyCreationRights() {
   applyLinkRights();
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
+  PriorityImageBtn->setVisible(MainDM->HasPriorityImage());
   RootCauseMemo->setVisible(ProgramOptionIsOn(MainDM->GetProgramSetting(S("ShowRootCause"))));
   if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
     caption->setVisible(RootCauseMemo->isVisibleTo(this));
@@ -459,6 +460,7 @@ void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   SetSwitchButtonHint(title);
   showPaymentType();
   showLocation();
+  showParentDetail();
   showStatus();
   ShowContractExpiry();
   ShowPurchaseContractExpiry();

@@ -132,6 +132,8 @@ public:
   QLabel *AccountPnl = nullptr;
   TLookupComboBox *JobTypeIDcmb = nullptr;
   TLookupComboBox *JobPiprityIDcmb = nullptr;
+  // Shown when the program keeps a priority picture.
+  QPushButton *PriorityImageBtn = nullptr;
   TLookupComboBox *JobStatus = nullptr;
   QLabel *StatusCaption = nullptr;
   QWidget *JobStatusPnl = nullptr;
@@ -151,6 +153,8 @@ public:
   TLookupComboBox *ApprovalRequestedByLUCmb = nullptr;
   QWidget *ApprovalTypeLuCmb = nullptr;
   TLookupComboBox *ApprovedByLuCmb = nullptr;
+  // The parent job's text beside the "Parent Job" link.
+  QLabel *ParentDetailPane = nullptr;
   QPlainTextEdit *SiteBuildingLevelRoomEdit = nullptr;
   QPushButton *SiteBtn = nullptr;
   QPlainTextEdit *JobDescEdit = nullptr;
@@ -223,6 +227,8 @@ public:
   void JobDescEditDblClick();
   // The root cause in a larger memo.
   void RootCauseMemoDblClick();
+  // The priority picture in its viewer.
+  void PriorityImageBtnClick();
   // Expired contracts are painted red.
   void ShowContractExpiry();
   void ShowPurchaseContractExpiry();
@@ -268,6 +274,7 @@ private:
   void issuedToCompanyChosen();
   void issuedToContactChosen();
   void showLocation();
+  void showParentDetail();
   void showStatus();
   void showPaymentType();
   void showAccountCode();
