@@ -1308,4 +1308,82 @@ TEST_F(JobDetailsFrmTest, TheSpecificationPageWritesTheSpecification) {
   EXPECT_EQ(Column(501, QStringLiteral("\"Specification\"")), QStringLiteral("Replace the washer."));
 }
 
+// Each list offers, while it is dropped down, what this job may take, and
+// holds every row again once it closes (a stored choice keeps its text).
+struct DropDownCase {
+  const char *label;
+  const char *combo;
+  const char *list;
+  const char *key;
+  const char *job; // the job's values, as SQL assignments of constants
+  const char *offered;
+  const char *afterwards;
+};
+
+class JobDropDownTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<DropDownCase> {};
+
+TEST_P(JobDropDownTest, OffersWhatTheJobMayTake) {
+  const DropDownCase &c = GetParam();
+  AddClientPeopleAndAccounts();
+  SetOption(QStringLiteral("RefreshDropDownList"), QStringLiteral("1"));
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (42, 'Depot', 12);
+INSERT INTO "LU_Region" ("RegionID", "RegionDesc") VALUES (1, 'North'), (2, 'South') ON CONFLICT DO NOTHING;
+UPDATE "Site" SET "RegionID" = 1 WHERE "SiteID" = 41;
+UPDATE "Site" SET "RegionID" = 2 WHERE "SiteID" = 42;
+INSERT INTO "CompanyRegion" ("CompanyRegionID", "CompanyID", "RegionID") VALUES (1, 13, 1);
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (16, 'Parts Co');
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (16, 16, 3);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "Controller") VALUES
+  (36, 11, 'Ann', 'Able', true), (37, 12, 'Bob', 'Boss', true);
+INSERT INTO "SiteContact" ("SiteContactID", "SiteID", "SiteCompanyID", "SiteCompanyContactID", "ServiceTypeID")
+VALUES (1, 41, 12, 37, NULL), (2, 42, 14, NULL, 5);
+INSERT INTO "LU_Function" ("FunctionID", "FunctionDesc") VALUES (71, 'Mechanical'), (72, 'Electrical')
+ON CONFLICT DO NOTHING;
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc", "FunctionID") VALUES
+  (81, 'Service', 71), (82, 'Rewire', 72), (83, 'Any', NULL);
+)SQL"));
+  Sql(QStringLiteral("UPDATE \"Job\" SET %1 WHERE \"JobID\" = 501").arg(QString::fromLatin1(c.job)));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  auto *combo = form->findChild<TLookupComboBox *>(QString::fromLatin1(c.combo));
+  auto *list = form->findChild<TDataSet *>(QString::fromLatin1(c.list));
+  ASSERT_NE(combo, nullptr) << c.combo;
+  ASSERT_NE(list, nullptr) << c.list;
+  combo->showPopup();
+  EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.offered));
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.afterwards));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, JobDropDownTest,
+    ::testing::Values(
+        DropDownCase{"ClientsTheSitesOwnerFirst", "ClientCompanyIDcmb", "ListCompanyClientSP", "CompanyID",
+                     "\"SiteID\" = 42", "12,11", "12,11"},
+        DropDownCase{"ControllersTheSiteNames", "ControlledByLuCmb", "ListControllerSP", "CompanyContactID",
+                     "\"SiteID\" = 41", "37", "36,37"},
+        DropDownCase{"ControllersAnywhereForASiteNamingNone", "ControlledByLuCmb", "ListControllerSP",
+                     "CompanyContactID", "\"SiteID\" = 42", "36,37", "36,37"},
+        DropDownCase{"JobTypesOfTheFunction", "JobTypeIDcmb", "LU_JobTypeSP", "JobTypeID", "\"FunctionID\" = 71",
+                     "83,81", "83,82,81"},
+        DropDownCase{"SuppliersServingTheSitesRegion", "IssuedtoCompanyIDcmb", "ListSupplierSP", "CompanyID",
+                     "\"SiteID\" = 41", "13", "13,14,16"},
+        DropDownCase{"SuppliersTheSiteNamesForTheService", "IssuedtoCompanyIDcmb", "ListSupplierSP", "CompanyID",
+                     "\"SiteID\" = 42, \"ServiceTypeID\" = 5", "14", "13,14,16"},
+        DropDownCase{"NoSupplierForAnotherServiceOutOfRegion", "IssuedtoCompanyIDcmb", "ListSupplierSP", "CompanyID",
+                     "\"SiteID\" = 42, \"ServiceTypeID\" = 6", "", "13,14,16"},
+        DropDownCase{"SubContractorsAreServiceProviders", "SubContractorLuCmb", "ListSubContractorSP", "CompanyID",
+                     "\"SiteID\" = 41", "13,14", "13,14"},
+        DropDownCase{"ApproversWhoseLimitCoversTheAmount", "ApprovedByLuCmb", "ListApprovalSP", "CompanyContactID",
+                     "\"ClientCompanyID\" = 11, \"CompanyDepartmentID\" = NULL, \"ApprovalAmount\" = 100", "33",
+                     "36,33,34"}),
+    [](const ::testing::TestParamInfo<DropDownCase> &info) { return std::string(info.param.label); });
+
 } // namespace

@@ -80,6 +80,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   watchDoubleClicks();
   declareStateRights();
   declareSaveSteps();
+  narrowDropDowns();
 
   connect(JobsSP, &TDataSet::fieldChanged, this,
           [this](int field) { RunGuarded(this, [this, field] { fieldChanged(JobsSP->Fields(field).FieldName()); }); });
@@ -158,7 +159,7 @@ void TJobDetailsFrm::declareData() {
     TParameters &p = ListApprovalSP->Parameters();
     p.ParamByName(u"@CompanyDepartmentID").SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
     p.ParamByName(u"@RequiredAmount").SetValue(KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount")));
-    p.ParamByName(u"@Filtered").SetValue(false);
+    p.ParamByName(u"@Filtered").SetValue(m_approversNarrowed);
   };
   ListCallerSP = follow("ListCallerSP", "Caller_List_All", "ClientCompanyID", {.Param = S("@CompanyID")});
   ListCallerPhoneNoSP = NewStoredProc(this, "ListCallerPhoneNoSP", "Caller_ListPhoneNo", MainDM->ADOConnection);
@@ -179,15 +180,18 @@ void TJobDetailsFrm::declareData() {
   LU_JobPrioritySP = DeclareLookup("LU_JobPrioritySP", "LU_JobPriority_All");
   LU_FunctionSP = DeclareLookup("LU_FunctionSP", "LU_Function_All");
   ListCompanyClientSP = DeclareLookup("ListCompanyClientSP", "Company_List_ClientWithSiteContactFirst");
+  // The owner of the job's site first, while the job is edited.
+  ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
+    ListCompanyClientSP->Parameters().ParamByName(u"@SiteID")
+        .SetValue(editing() && JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
+                                                                       : QVariant());
+  };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
   ListSupplierSP->BeforeOpen = [this](TDataSet &) {
     ListSupplierSP->Parameters().ParamByName(u"@InActive").SetValue(true);
   };
-  ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SupplierServiceProvider");
-  ListSubContractorSP->BeforeOpen = [this](TDataSet &) {
-    ListSubContractorSP->Parameters().ParamByName(u"@InActive").SetValue(true);
-  };
+  ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SubContractor");
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");
   // Projects, project groups, bookings and approval types are kept by
   // subsystems that come later; their combos stay disabled until these

@@ -261,6 +261,10 @@ private:
   void buildStatusPanel();
   void declareStateRights();
   void declareSaveSteps();
+  // Each list that drops down offers what this job may take (its site,
+  // function, service type, contract, amount) and is read whole again
+  // once it closes.
+  void narrowDropDowns();
   void applyCreationRights();
   // The form's own roads, for Complete Job and Price Up.
   TJobFormRoads roads();
@@ -293,6 +297,8 @@ private:
   void putInEdit();
 
   bool m_poExists = false;
+  // The approvers list is down: only those whose limit covers the amount.
+  bool m_approversNarrowed = false;
   bool m_editScheduleJob = false;
   QString m_locationText;
   QHash<QString, QLabel *> m_links;

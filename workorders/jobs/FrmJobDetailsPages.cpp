@@ -995,3 +995,64 @@ void TJobDetailsFrm::showParentDetail() {
                .toString();
   ParentDetailPane->setText(text);
 }
+
+// --- lists narrowed as they drop down ------------------------------------------------------
+
+void TJobDetailsFrm::narrowDropDowns() {
+  const auto job = [this](const char16_t *field) {
+    return JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(field)) : QVariant();
+  };
+  const auto reopen = [](TADOStoredProc *list, std::initializer_list<std::pair<const char16_t *, QVariant>> values) {
+    list->Close();
+    for (const auto &[name, value] : values)
+      list->Parameters().ParamByName(QStringView(name)).SetValue(value);
+    list->Open();
+  };
+  const auto narrow = [this](TLookupComboBox *combo, std::function<void()> before, std::function<void()> after) {
+    combo->BeforeDropDown = [this, before = std::move(before)] { RunGuarded(this, before); };
+    if (after)
+      combo->AfterCloseUp = [this, after = std::move(after)] { RunGuarded(this, after); };
+  };
+  // Clients: the owner of the job's site first (the list's BeforeOpen).
+  narrow(ClientCompanyIDcmb, [this, reopen] { reopen(ListCompanyClientSP, {}); }, {});
+  narrow(
+      ControlledByLuCmb,
+      [this, reopen, job] { reopen(ListControllerSP, {{u"@Filter", true}, {u"@SiteID", job(u"SiteID")}}); },
+      [this, reopen] { reopen(ListControllerSP, {{u"@Filter", false}}); });
+  narrow(
+      JobTypeIDcmb, [this, reopen, job] { reopen(LU_JobTypeSP, {{u"@FunctionID", job(u"FunctionID")}}); },
+      [this, reopen] { reopen(LU_JobTypeSP, {{u"@FunctionID", QVariant()}}); });
+  // The suppliers of the service type at the site where the options ask
+  // for lists read at every drop-down; read again unnarrowed once closed.
+  narrow(
+      IssuedtoCompanyIDcmb,
+      [this, reopen, job] {
+        if (MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1"))
+          reopen(ListSupplierSP,
+                 {{u"@ServiceTypeID", job(u"ServiceTypeID")}, {u"@Filter", true}, {u"@SiteID", job(u"SiteID")}});
+      },
+      [this, reopen, job] {
+        reopen(ListSupplierSP,
+               {{u"@ServiceTypeID", job(u"ServiceTypeID")}, {u"@Filter", false}, {u"@SiteID", job(u"SiteID")}});
+      });
+  narrow(
+      SubContractorLuCmb,
+      [this, reopen, job] {
+        reopen(ListSubContractorSP, {{u"@ContractID", job(u"PurchaseContractID")}, {u"@Filter", true}});
+      },
+      [this, reopen] { reopen(ListSubContractorSP, {{u"@Filter", false}}); });
+  // Approvers whose limit covers the amount.
+  narrow(
+      ApprovedByLuCmb,
+      [this] {
+        if (!JobsSP->Active())
+          return;
+        m_approversNarrowed = true;
+        Session->Reread(ListApprovalSP);
+      },
+      [this] {
+        m_approversNarrowed = false;
+        if (JobsSP->Active())
+          Session->Reread(ListApprovalSP);
+      });
+}
