@@ -127,6 +127,7 @@ void TEditSession::Begin() {
   }
   m_editing = true;
   m_lost = false;
+  m_listWrites = 0;
 }
 
 void TEditSession::Commit() {
@@ -135,6 +136,11 @@ void TEditSession::Commit() {
   const QByteArray savepoint = std::exchange(m_savepoint, QByteArray());
   m_editing = false;
   m_lost = false;
+  // A dialog's work kept inside its caller's edit is a change of that edit.
+  if (m_borrowed && m_listWrites > 0)
+    for (const QPointer<TEditSession> &outer : registry().value(m_connection))
+      if (outer && outer != this && outer->m_editing)
+        outer->m_listWrites += m_listWrites;
   if (!savepoint.isEmpty())
     ReleaseSavepoint(*m_connection, savepoint);
   else if (m_connection->InTransaction())
@@ -200,6 +206,9 @@ QVariantList valuesOf(const TDataSet *record) {
 void TEditSession::TrackRecord(TDataSet *record) {
   m_tracked = record;
   m_trackedBase = valuesOf(record);
+  // What the edit wrote to begin (the record's lock) is no change of the
+  // user's.
+  m_listWrites = 0;
 }
 
 bool TEditSession::TransactionLost() {
@@ -235,6 +244,22 @@ bool TEditSession::CommitEditors() {
 }
 
 QVariantList TEditSession::TrackedValues() const { return valuesOf(m_tracked); }
+
+bool TEditSession::Changed(const QStringList &ignored) const {
+  if (m_listWrites > 0)
+    return true;
+  const TDataSet *record = m_tracked;
+  if (!record)
+    return false;
+  const QVariantList now = valuesOf(record);
+  for (int f = 0; f < now.size(); ++f) {
+    if (ignored.contains(record->Fields(f).FieldName(), Qt::CaseInsensitive))
+      continue;
+    if (f >= m_trackedBase.size() || now[f] != m_trackedBase[f])
+      return true;
+  }
+  return false;
+}
 
 void TEditSession::RestoreTyped(const QVariantList &typed, bool appending) {
   TDataSet *record = m_tracked;
@@ -377,6 +402,13 @@ void TEditSession::Own(TDataSet *list, const QString &caption) {
       return;
     }
   m_owned.push_back({list, caption});
+  // What a list writes inside the edit is a change of the edit.
+  const auto counted = [self = QPointer<TEditSession>(this)](TDataSet &ds) {
+    if (self && self->m_editing && &ds != self->m_tracked.data())
+      ++self->m_listWrites;
+  };
+  ChainEvent(list->AfterPost, counted);
+  ChainEvent(list->AfterDelete, counted);
   // A list closed with an edit in it (re-read because its source moved,
   // the window reading it again) posts the edit first; a refused post
   // stops the close, so the row stays for the user to correct.

@@ -143,6 +143,10 @@ public:
   bool CommitEditors();
   // The tracked record's values now, as typed.
   QVariantList TrackedValues() const;
+  // Whether the edit changed anything: a field of the tracked record other
+  // than ignored (the lock the edit writes and clears), or a row written or
+  // deleted by one of its lists or by a dialog editing inside it.
+  bool Changed(const QStringList &ignored = {}) const;
   // Puts the values the user changed (typed, against the values as the edit
   // began) on the tracked record, read again and in edit or insert; fields
   // the user did not touch keep what the database holds now. appending:
@@ -229,6 +233,8 @@ private:
   bool m_lost = false;
   QPointer<TDataSet> m_tracked;
   QVariantList m_trackedBase;
+  // Rows the lists (and the dialogs inside the edit) wrote since Begin.
+  int m_listWrites = 0;
   // A borrowed connection without the caller's transaction: the session
   // began one of its own.
   bool m_ownTransaction = false;

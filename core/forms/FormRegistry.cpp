@@ -72,6 +72,7 @@ TOpenedForm OpenRecordFormOnRecord(const QString &className, qint64 primaryId, b
   if (TRecordFormLink *link = RecordFormLink(form)) {
     link->SetPrimaryID(primaryId);
     link->SetFormState(0);
+    link->ListOpenedRecord();
   }
   form->show();
   return TOpenedForm(form);

@@ -18,6 +18,9 @@ public:
   virtual void SetPrimaryID(qint64 primaryId) = 0;
   // 0 browse, 1 insert, 2 edit.
   virtual void SetFormState(int state) = 0;
+  // Opened on one record by another window: a form whose search has not
+  // run lists that record in its results.
+  virtual void ListOpenedRecord() {}
   // Insert state, or the action's search rows filled and (ExecuteSearch) run.
   virtual void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) = 0;
   // A search of the records whose field has one value, from outside the

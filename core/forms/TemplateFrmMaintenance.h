@@ -222,6 +222,8 @@ protected:
   void FormClose() override;
   // Closes the window after a failed creation.
   void FailCreation(const QString &message, int kind);
+  // Result columns named like a search field take its shown name.
+  void captionResultColumns();
 
 private:
   void buildLayout();
@@ -232,8 +234,6 @@ private:
   std::vector<TSearchFieldDef> readSearchFields() const;
   void fillSearchFieldCombo(TSearchClause &clause);
   void fillSearchFieldCombos();
-  // Result columns named like a search field take its shown name.
-  void captionResultColumns();
   bool clauseShown(int row) const;
   // Filter row 1..3, built (hidden) on first use.
   TSearchClause &clause(int row);
@@ -460,7 +460,10 @@ public:
   void SetFormState(int State) override;
   void SetPrimaryID(qint64 Value) override;
   virtual void SetRecordSetID(int Value);
-  // Copies the saved record into the search results (the main dataset).
+  // Puts the saved record into the search results: its row read again as
+  // the search lists it (what the record shows through other tables, such
+  // as names of its site or status, included), else copied from the main
+  // dataset. A form whose results are not open gets them, listing it.
   virtual void RefreshSearchResultRow();
   // Asked before Save and Cancel (when ConfirmsSave/ConfirmsCancel and the
   // program options say so); false stops them.
@@ -489,6 +492,7 @@ public:
 
   // --- TRecordFormLink
   void RunSearchOnOpen() override;
+  void ListOpenedRecord() override;
   // Insert state, or the action's search rows filled and (executeSearch)
   // the search run. Throws on a value that does not convert.
   void RunToolbarActionSearch(int toolbarActionId, bool newAfterOpen, bool executeSearch) override;
@@ -552,6 +556,9 @@ protected:
 private:
   bool beginInsert();
   bool beginEdit();
+  // The saved record's row of the search's table or view into the results;
+  // false when the search lists no relation or has no row for it.
+  bool readSearchResultRow();
   void colourEditors();
   // Reports only when there are rows to report on and reports to run.
   void enableReportBtn();

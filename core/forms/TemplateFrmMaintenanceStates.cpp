@@ -11,6 +11,7 @@
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "ResultOutput.h"
 #include "SQLini.h"
 #include "ServerSession.h"
@@ -693,6 +694,8 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
   }
 
   const qint64 key = MainDataSet->FieldByName(FormPrimaryField).AsLargeInt();
+  // A Save that changed nothing leaves no history row.
+  const bool changed = FormState == fsInsert || Session->Changed({kRecordLockedBy});
   try {
     Session->Commit();
   } catch (const std::exception &e) {
@@ -716,8 +719,9 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     ReloadAfterRollback(key);
     return;
   }
-  RunGuarded(this, [this] {
-    WriteChangeHistory(*this);
+  RunGuarded(this, [this, changed] {
+    if (changed)
+      WriteChangeHistory(*this);
     RefreshSearchResultRow();
   });
   SetPrimaryID(key);
@@ -778,8 +782,84 @@ bool TProjectTemplateMaintenanceFrm::FormCloseQuery() {
 // --- the search results -----------------------------------------------------------------
 
 void TProjectTemplateMaintenanceFrm::RefreshSearchResultRow() {
-  if (MainDataSet)
+  if (!MainDataSet)
+    return;
+  bool read = false;
+  try {
+    read = readSearchResultRow();
+  } catch (const Exception &) {
+    // The copy below still shows what the record holds itself.
+  }
+  if (!read)
     CopyRecordToSearchResults(*MainDataSet);
+}
+
+void TProjectTemplateMaintenanceFrm::ListOpenedRecord() {
+  if (sa_SearchResults_DS->Active() || !MainDataSet || !MainDataSet->Active() || MainDataSet->IsEmpty())
+    return;
+  RunGuarded(this, [this] { readSearchResultRow(); });
+}
+
+bool TProjectTemplateMaintenanceFrm::readSearchResultRow() {
+  if (!MainDM || !MainDataSet->Active() || MainDataSet->IsEmpty())
+    return false;
+  const TField *key = MainDataSet->FindField(FormPrimaryField);
+  if (!key || key->IsNull())
+    return false;
+  const TProcCall where = Call(*MainDM->ADOConnection, QStringLiteral("sa_Search_ResultRelation"),
+                               {{QStringLiteral("FormCaption"), FormCaption}, {QStringLiteral("KeyField"), FormPrimaryField}});
+  const QString relation = where.Value(QStringLiteral("Relation")).toString();
+  const QString column = where.Value(QStringLiteral("KeyColumn")).toString();
+  if (relation.isEmpty() || column.isEmpty())
+    return false;
+  // Both names come quoted from the catalogue; the key is a parameter.
+  TADOQuery row;
+  row.SetConnection(MainDM->ADOConnection);
+  row.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 = :Key").arg(relation, column));
+  row.Parameters().ParamByName(u"Key").SetValue(key->Value());
+  row.Open();
+  if (row.IsEmpty())
+    return false;
+
+  TMemTable &results = *sa_SearchResults_DS;
+  if (!results.Active()) {
+    // A record the search never listed (a new one, or one another window
+    // opened the form on) is listed alone.
+    results.DisableControls();
+    try {
+      results.LoadFromDataSet(row);
+    } catch (...) {
+      results.EnableControls();
+      throw;
+    }
+    captionResultColumns();
+    AddColourColumns();
+    results.EnableControls();
+    results.First();
+  } else {
+    const TField *resultKey = results.FindField(FormPrimaryField);
+    if (resultKey && results.Locate(FormPrimaryField, key->Value()))
+      results.Edit();
+    else
+      results.Append();
+    for (int f = 0; f < results.FieldCount(); ++f) {
+      TField &target = results.Fields(f);
+      const TField *source = row.FindField(target.FieldName());
+      if (!source)
+        continue;
+      try {
+        target.SetValue(source->Value());
+      } catch (const Exception &) {
+        // A value the column cannot take is left out.
+      }
+    }
+    results.Post();
+  }
+  // The row shown is the record already loaded: nothing to load again.
+  ScrollTimer->stop();
+  ShowResultCount();
+  enableReportBtn();
+  return true;
 }
 
 void TProjectTemplateMaintenanceFrm::CopyRecordToSearchResults(TDataSet &DataSet) {

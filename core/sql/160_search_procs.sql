@@ -706,3 +706,44 @@ COMMENT ON FUNCTION "sa_Search_Rows"(anyelement, varchar, text[], varchar, varch
                                      varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
                                      text[]) IS
   'The filtered, ordered, limited rows of a search over a table or view, as that relation''s row type.';
+
+-- The relation a form's search lists (the table or view its search
+-- procedure returns rows of) and its key column, both quoted, so that the
+-- form reads a saved record's result row as the search shows it. Both null
+-- when the search returns rows of no relation or the relation has no such
+-- column.
+CREATE OR REPLACE FUNCTION "sa_Search_ResultRelation"(
+  "FormCaption" varchar,
+  "KeyField" varchar,
+  "Relation" INOUT text DEFAULT NULL,
+  "KeyColumn" INOUT text DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  relation oid;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "sa_Search_ResultRelation"."Relation" := NULL;
+  "sa_Search_ResultRelation"."KeyColumn" := NULL;
+  SELECT t.typrelid INTO relation
+  FROM public."sa_SearchForm" f
+  JOIN pg_proc p ON p.proname = f."ProcName" AND p.pronamespace = 'public'::regnamespace AND p.proretset
+  JOIN pg_type t ON t.oid = p.prorettype AND t.typrelid <> 0
+  JOIN pg_class c ON c.oid = t.typrelid AND c.relkind IN ('r', 'v', 'm', 'p', 'f')
+  WHERE f."FormCaption" = "sa_Search_ResultRelation"."FormCaption"
+  LIMIT 1;
+  IF relation IS NULL THEN
+    RETURN;
+  END IF;
+  SELECT format('%I.%I', n.nspname, c.relname), quote_ident(a.attname)
+  INTO "sa_Search_ResultRelation"."Relation", "sa_Search_ResultRelation"."KeyColumn"
+  FROM pg_class c
+  JOIN pg_namespace n ON n.oid = c.relnamespace
+  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+  WHERE c.oid = relation AND a.attname = "sa_Search_ResultRelation"."KeyField";
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_ResultRelation"(varchar, varchar, text, text) IS
+  'The quoted relation a form''s search lists and its quoted key column; null when there is none.';

@@ -202,6 +202,8 @@ void TLookupComboBox::RequeryList() {
 void TLookupComboBox::showPopup() {
   if (m_readOnly || !m_list || m_dropped)
     return;
+  if (BeforeDropDown)
+    BeforeDropDown();
   if (m_search)
     runSearch(m_typed);
   else if (m_refreshMode == rmOnDropDown)
@@ -225,8 +227,11 @@ void TLookupComboBox::hidePopup() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-          if (!m_dropped)
-            filterInactive(false);
+          if (m_dropped)
+            return;
+          filterInactive(false);
+          if (AfterCloseUp)
+            AfterCloseUp();
         },
         Qt::QueuedConnection);
 }

@@ -84,6 +84,12 @@ public:
   // it is down (a year another row of a grid holds already is not).
   void SetDropDownOffers(std::function<bool(const QVariant &key)> offers) { m_offers = std::move(offers); }
 
+  // Before the list drops down (the form reads it again for what the
+  // record may take), and once it has closed and the choice is made (the
+  // form reads it whole again, so every stored key shows its text).
+  std::function<void()> BeforeDropDown;
+  std::function<void()> AfterCloseUp;
+
   void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool IsReadOnly() const { return m_readOnly; }
   bool IsDroppedDown() const { return m_dropped; }

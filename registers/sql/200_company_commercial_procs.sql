@@ -49,18 +49,41 @@ $$;
 
 COMMENT ON FUNCTION "Company_List_Insurance"() IS 'The insurers by name.';
 
--- Service providers (2) and suppliers (3).
+-- Service providers (2) and suppliers (3). Filtered (a job's issued-to
+-- list as it drops down), only the active ones a job of the service type
+-- at the site may go to: those named for the site and service among the
+-- site's contacts, and those that service the site's region (or every
+-- region; a site without a region asks no region).
+DROP FUNCTION IF EXISTS "Company_List_SupplierServiceProvider"(boolean);
 CREATE OR REPLACE FUNCTION "Company_List_SupplierServiceProvider"(
-  "InActive" boolean)
+  "InActive" boolean DEFAULT NULL,
+  "ServiceTypeID" integer DEFAULT NULL,
+  "Filter" boolean DEFAULT false,
+  "SiteID" integer DEFAULT NULL)
 RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "InActive" boolean)
 LANGUAGE sql STABLE
+SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT * FROM "Company_List_OfTypes"('{2,3}', "Company_List_SupplierServiceProvider"."InActive")
+  SELECT public."sa_RequireLogin"();
+  SELECT o.* FROM public."Company_List_OfTypes"('{2,3}', "Company_List_SupplierServiceProvider"."InActive") o
+  WHERE NOT coalesce("Company_List_SupplierServiceProvider"."Filter", false)
+     OR (NOT o."InActive"
+         AND (EXISTS (SELECT 1 FROM public."SiteContact" sc
+                      WHERE sc."SiteID" = "Company_List_SupplierServiceProvider"."SiteID"
+                        AND sc."SiteCompanyID" = o."CompanyID"
+                        AND (sc."ServiceTypeID" IS NULL
+                             OR sc."ServiceTypeID" = "Company_List_SupplierServiceProvider"."ServiceTypeID"))
+              OR EXISTS (SELECT 1 FROM public."Company" c
+                         LEFT JOIN public."Site" s ON s."SiteID" = "Company_List_SupplierServiceProvider"."SiteID"
+                         WHERE c."CompanyID" = o."CompanyID"
+                           AND (s."RegionID" IS NULL OR c."ServiceAllRegion"
+                                OR EXISTS (SELECT 1 FROM public."CompanyRegion" r
+                                           WHERE r."CompanyID" = c."CompanyID" AND r."RegionID" = s."RegionID")))))
 $$;
 
-COMMENT ON FUNCTION "Company_List_SupplierServiceProvider"(boolean) IS
-  'Service providers and suppliers by name; inactive ones only when asked for.';
+COMMENT ON FUNCTION "Company_List_SupplierServiceProvider"(boolean, integer, boolean, integer) IS
+  'Service providers and suppliers by name (inactive ones only when asked for); filtered, those a job of the '
+  'service type at the site may go to.';
 
 -- Active sites, and the sites of an entity: those of the companies that
 -- carry the entity's code.

@@ -47,6 +47,67 @@ TEST_P(MaintenanceFrmHistoryTest, SaveWritesRecordSavedWithFormAndUserWhenTracke
   EXPECT_EQ(form->ChangeHistory->ChangeMemo->toPlainText(), QStringLiteral("Record saved"));
 }
 
+// A Save with nothing changed writes no history; a new record, a changed
+// field or a row written by a list of the edit does.
+struct MaintChangeCase {
+  const char *label;
+  bool typeName;  // a field of the record changed
+  bool listWrite; // a list of the edit wrote a row
+  int rows;
+};
+
+class MaintenanceFrmUnchangedSaveTest : public MaintenanceFrmTest,
+                                        public ::testing::WithParamInterface<MaintChangeCase> {};
+
+TEST_P(MaintenanceFrmUnchangedSaveTest, OnlyASaveThatChangedSomethingWritesHistory) {
+  const MaintChangeCase &c = GetParam();
+  SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
+  const qint64 id = AddWidget(QStringLiteral("Motor"));
+  const qint64 other = AddWidget(QStringLiteral("Pump"));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  for (int save = 0; save < 2; ++save) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit);
+    if (c.typeName) {
+      auto *name = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("Motor %1").arg(save + 2));
+    }
+    if (c.listWrite) {
+      // A list of the edit, on the form's connection, changes another row.
+      TADOStoredProc *list = form->DeclareRecordDataSet(QStringLiteral("Widget_Details_ByWidgetID"));
+      list->Parameters().ParamByName(u"@WidgetID").SetValue(other);
+      list->Open();
+      list->Edit();
+      list->FieldByName(u"Qty").SetValue(save + 1);
+      list->Post();
+    }
+    Save(*form);
+    ASSERT_EQ(form->FormState, fsBrowse);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_History\"")), QString::number(c.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MaintenanceFrmUnchangedSaveTest,
+                         ::testing::Values(MaintChangeCase{"Nothing", false, false, 0},
+                                           MaintChangeCase{"AField", true, false, 2},
+                                           MaintChangeCase{"AListRow", false, true, 2}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(MaintenanceFrmTest, ANewRecordSavedAsItCameIsHistory) {
+  SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
+  TWidgetDetailsFrm *form = OpenForm();
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_History\" WHERE \"PrimaryID\" = $1"),
+                   {SqlParam::Text(QByteArray::number(form->PrimaryID))}),
+            QStringLiteral("1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, MaintenanceFrmHistoryTest,
                          ::testing::Values(MaintTrackCase{"on", "true", true}, MaintTrackCase{"off", "false", false}),
                          [](const auto &info) { return std::string(info.param.label); });

@@ -306,6 +306,9 @@ TEST_F(FieldRulesTest, ACancelledNewSiteWithoutResultsIsRememberedAsNone) {
   TSiteDetailsFrm *form = OpenSite(801);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(MainDM->IniFile->ReadInteger(QStringLiteral("Site Details"), QStringLiteral("LastID"), false, 0), 801);
+  // Opened on a site, the form lists it; without results, as when the
+  // search lists no row for it.
+  form->sa_SearchResults_DS->Close();
   New(*form);
   ASSERT_EQ(form->FormState, fsInsert) << Said();
   Cancel(*form);

@@ -12,6 +12,7 @@
 #include "Exceptions.h"
 #include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
+#include "DlgPriorityImagePreview.h"
 #include "DlgServiceTypeSelect.h"
 #include "FrmJobDetails.h"
 #include "JobDatesPage.h"
@@ -22,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
@@ -1119,5 +1122,268 @@ TEST_F(JobDetailsFrmTest, TheJobIsRefusedWithoutLoginAndWithoutRights) {
       FailureState(*denied, QStringLiteral("UPDATE \"Job\" SET \"JobDesc\" = 'x' WHERE \"JobID\" = 501")).isEmpty());
   EXPECT_EQ(Column(503, QStringLiteral("\"JobDesc\"")), QStringLiteral("<null>"));
 }
+
+// --- the notifications page, the results, the price and the header's texts ----------------------
+
+// Opened on a job as the task pane opens it: the page lists that job's
+// notifications when it comes to the front, after Refresh, and for another
+// job loaded while it is in front.
+TEST_F(JobDetailsFrmTest, TheNotificationsPageListsTheShownJobsNotifications) {
+  Sql(QStringLiteral("INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"CompanyID\", "
+                     "\"NotificationSubject\", \"DateSent\") VALUES "
+                     "(801, 501, 11, 'Tap job issued', '2026-12-01 10:00'), (802, 503, 11, 'Priced', NULL)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobNotificationsPage &page = *form->NotificationsPage;
+  EXPECT_EQ(form->JobPageControl->tabText(form->JobPageControl->indexOf(form->NotificationsTS)),
+            QStringLiteral("Notifications (1)"));
+  const auto shown = [&] {
+    QStringList subjects;
+    QAbstractItemModel *rows = page.NotificationGrid->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+      for (int column = 0; column < rows->columnCount(); ++column)
+        if (rows->headerData(column, Qt::Horizontal).toString() == QLatin1String("Subject"))
+          subjects << rows->index(row, column).data().toString();
+    return subjects.join(QLatin1Char('|'));
+  };
+  form->JobPageControl->setCurrentWidget(form->NotificationsTS);
+  EXPECT_EQ(page.JobNotificationSP->Parameters().ParamByName(u"@JobID").Value().toLongLong(), 501);
+  EXPECT_EQ(shown(), QStringLiteral("Tap job issued"));
+  form->RefreshAction->trigger();
+  EXPECT_EQ(shown(), QStringLiteral("Tap job issued"));
+  form->SetPrimaryID(503);
+  EXPECT_EQ(shown(), QStringLiteral("Priced"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+QString ResultField(TJobDetailsFrm &form, qint64 job, const char16_t *field) {
+  if (!form.sa_SearchResults_DS->Locate(QStringLiteral("JobID"), job))
+    return QStringLiteral("<no row>");
+  return form.sa_SearchResults_DS->FieldByName(field).AsString();
+}
+
+// The results show a job as the search lists it (names through its client,
+// site and status), for the job the form was opened on and for every job
+// saved, new or edited.
+TEST_F(JobDetailsFrmTest, TheResultsListTheOpenedAndSavedJobsAsTheSearchDoes) {
+  Sql(QStringLiteral("INSERT INTO \"Site\" (\"SiteID\", \"SiteName\", \"CompanyID\") VALUES (42, 'Depot', 12)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("1\nrecords"));
+  EXPECT_EQ(ResultField(*form, 501, u"ClientName"), QStringLiteral("One Dept Client"));
+  EXPECT_EQ(ResultField(*form, 501, u"SiteName"), QStringLiteral("Civic Centre"));
+
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 key = form->PrimaryID;
+  // The new row is posted inside the transaction: the fields are typed anew.
+  if (form->JobsSP->State() == TDataSetState::dsBrowse)
+    form->JobsSP->Edit();
+  form->JobsSP->FieldByName(u"ClientCompanyID").SetValue(12);
+  form->JobsSP->FieldByName(u"SiteID").SetValue(42);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("2\nrecords"));
+  EXPECT_EQ(ResultField(*form, key, u"ClientName"), QStringLiteral("Two Dept Client"));
+  EXPECT_EQ(ResultField(*form, key, u"SiteName"), QStringLiteral("Depot"));
+  EXPECT_EQ(ResultField(*form, key, u"JobStatusDescription"), QStringLiteral("New"));
+
+  form->SetPrimaryID(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  if (form->JobsSP->State() == TDataSetState::dsBrowse)
+    form->JobsSP->Edit();
+  form->JobsSP->FieldByName(u"SiteID").SetValue(42);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(form->CountLabel->text(), QStringLiteral("2\nrecords"));
+  EXPECT_EQ(ResultField(*form, 501, u"SiteName"), QStringLiteral("Depot"));
+  EXPECT_EQ(ResultField(*form, key, u"SiteName"), QStringLiteral("Depot"));
+}
+
+TEST_F(JobDetailsFrmTest, ANegativeEstimatedPriceIsRefusedByTheFormAndTheServer) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->EstimatedPriceEdit->setFocus();
+  form->EstimatedPriceEdit->selectAll();
+  QTest::keyClicks(form->EstimatedPriceEdit, QStringLiteral("-5"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("The estimated price can not be negative."));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("<null>"));
+  form->EstimatedPriceEdit->selectAll();
+  QTest::keyClicks(form->EstimatedPriceEdit, QStringLiteral("5"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("5.0000"));
+  // Past the form, as a program that did not check would.
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection,
+                         QStringLiteral("UPDATE \"Job\" SET \"EstimatedPrice\" = -1 WHERE \"JobID\" = 501")),
+            QStringLiteral("23514"));
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection,
+                         QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"EstimatedPrice\") "
+                                        "VALUES (599, 1, -0.01)")),
+            QStringLiteral("23514"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"EstimatedPrice\"")), QStringLiteral("5.0000"));
+}
+
+// The root cause's and the reference's captions as the installation names
+// them, the parent job's text beside its link, and the priority picture.
+TEST_F(JobDetailsFrmTest, TheHeaderShowsTheInstallationsCaptionsTheParentAndThePriorityPicture) {
+  settings->SetStringSetting(63, QStringLiteral("Cause Found"));
+  settings->SetStringSetting(39, QStringLiteral("Order Ref"));
+  SetOption(QStringLiteral("ShowRootCause"), QStringLiteral("true"));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"PriorityImage\" = decode($1, 'base64')"),
+      {Text(QString::fromLatin1(png.toBase64()))});
+  Sql(QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ParentID\") "
+                     "VALUES (505, 1, 'Sub', 501)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(505);
+  ASSERT_NE(form, nullptr);
+  auto *rootCause = form->findChild<QLabel *>(QStringLiteral("RootCauseLbl"));
+  auto *reference = form->findChild<QLabel *>(QStringLiteral("LabelJobRefNo"));
+  ASSERT_NE(rootCause, nullptr);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(rootCause->text(), QStringLiteral("Cause Found"));
+  EXPECT_EQ(reference->text(), QStringLiteral("Order Ref"));
+  EXPECT_EQ(form->ParentDetailPane->text(), QStringLiteral("501 - Caller - Leaking tap"));
+  form->SetPrimaryID(501);
+  EXPECT_EQ(form->ParentDetailPane->text(), QString());
+
+  ASSERT_NE(form->PriorityImageBtn, nullptr);
+  EXPECT_EQ(form->PriorityImageBtn->objectName(), QStringLiteral("PriorityImageBtn"));
+  EXPECT_FALSE(form->PriorityImageBtn->isHidden());
+  Edit(*form);
+  QString title;
+  QSize picked;
+  auto viewer = OnNextModal<TPriorityImagePreviewDlg>([&](TPriorityImagePreviewDlg &dlg) {
+    title = dlg.windowTitle();
+    picked = dlg.JobPriorityImagePreview->pixmap().size();
+    dlg.reject();
+  });
+  viewer->start();
+  form->PriorityImageBtn->click();
+  EXPECT_EQ(title, QStringLiteral("Priority Image"));
+  EXPECT_EQ(picked, QSize(40, 30));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+TEST_F(JobDetailsFrmTest, WithoutAPriorityPictureThereIsNoButtonAndTheCaptionsAreTheDefaults) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->PriorityImageBtn->isHidden());
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelJobRefNo"))->text(), QStringLiteral("Ref. No"));
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("RootCauseLbl"))->text(), QStringLiteral("Root Cause"));
+}
+
+// The job's work specification keeps its name on the page and in the
+// column; Copy takes it along.
+TEST_F(JobDetailsFrmTest, TheSpecificationPageWritesTheSpecification) {
+  settings->SetBoolSetting(2, true);
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  const int tab = form->JobPageControl->indexOf(form->SpecificationTS);
+  ASSERT_GE(tab, 0);
+  EXPECT_EQ(form->SpecificationTS->objectName(), QStringLiteral("SpecificationTS"));
+  EXPECT_EQ(form->JobPageControl->tabText(tab), QStringLiteral("Specification"));
+  EXPECT_TRUE(form->JobPageControl->isTabVisible(tab));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->SpecificationMemo->setPlainText(QStringLiteral("Replace the washer."));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"Specification\"")), QStringLiteral("Replace the washer."));
+}
+
+// Each list offers, while it is dropped down, what this job may take, and
+// holds every row again once it closes (a stored choice keeps its text).
+struct DropDownCase {
+  const char *label;
+  const char *combo;
+  const char *list;
+  const char *key;
+  const char *job; // the job's values, as SQL assignments of constants
+  const char *offered;
+  const char *afterwards;
+};
+
+class JobDropDownTest : public JobDetailsFrmTest, public ::testing::WithParamInterface<DropDownCase> {};
+
+TEST_P(JobDropDownTest, OffersWhatTheJobMayTake) {
+  const DropDownCase &c = GetParam();
+  AddClientPeopleAndAccounts();
+  SetOption(QStringLiteral("RefreshDropDownList"), QStringLiteral("1"));
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (42, 'Depot', 12);
+INSERT INTO "LU_Region" ("RegionID", "RegionDesc") VALUES (1, 'North'), (2, 'South') ON CONFLICT DO NOTHING;
+UPDATE "Site" SET "RegionID" = 1 WHERE "SiteID" = 41;
+UPDATE "Site" SET "RegionID" = 2 WHERE "SiteID" = 42;
+INSERT INTO "CompanyRegion" ("CompanyRegionID", "CompanyID", "RegionID") VALUES (1, 13, 1);
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (16, 'Parts Co');
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (16, 16, 3);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "Controller") VALUES
+  (36, 11, 'Ann', 'Able', true), (37, 12, 'Bob', 'Boss', true);
+INSERT INTO "SiteContact" ("SiteContactID", "SiteID", "SiteCompanyID", "SiteCompanyContactID", "ServiceTypeID")
+VALUES (1, 41, 12, 37, NULL), (2, 42, 14, NULL, 5);
+INSERT INTO "LU_Function" ("FunctionID", "FunctionDesc") VALUES (71, 'Mechanical'), (72, 'Electrical')
+ON CONFLICT DO NOTHING;
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc", "FunctionID") VALUES
+  (81, 'Service', 71), (82, 'Rewire', 72), (83, 'Any', NULL);
+)SQL"));
+  Sql(QStringLiteral("UPDATE \"Job\" SET %1 WHERE \"JobID\" = 501").arg(QString::fromLatin1(c.job)));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  auto *combo = form->findChild<TLookupComboBox *>(QString::fromLatin1(c.combo));
+  auto *list = form->findChild<TDataSet *>(QString::fromLatin1(c.list));
+  ASSERT_NE(combo, nullptr) << c.combo;
+  ASSERT_NE(list, nullptr) << c.list;
+  combo->showPopup();
+  EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.offered));
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.afterwards));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, JobDropDownTest,
+    ::testing::Values(
+        DropDownCase{"ClientsTheSitesOwnerFirst", "ClientCompanyIDcmb", "ListCompanyClientSP", "CompanyID",
+                     "\"SiteID\" = 42", "12,11", "12,11"},
+        DropDownCase{"ControllersTheSiteNames", "ControlledByLuCmb", "ListControllerSP", "CompanyContactID",
+                     "\"SiteID\" = 41", "37", "36,37"},
+        DropDownCase{"ControllersAnywhereForASiteNamingNone", "ControlledByLuCmb", "ListControllerSP",
+                     "CompanyContactID", "\"SiteID\" = 42", "36,37", "36,37"},
+        DropDownCase{"JobTypesOfTheFunction", "JobTypeIDcmb", "LU_JobTypeSP", "JobTypeID", "\"FunctionID\" = 71",
+                     "83,81", "83,82,81"},
+        DropDownCase{"SuppliersServingTheSitesRegion", "IssuedtoCompanyIDcmb", "ListSupplierSP", "CompanyID",
+                     "\"SiteID\" = 41", "13", "13,14,16"},
+        DropDownCase{"SuppliersTheSiteNamesForTheService", "IssuedtoCompanyIDcmb", "ListSupplierSP", "CompanyID",
+                     "\"SiteID\" = 42, \"ServiceTypeID\" = 5", "14", "13,14,16"},
+        DropDownCase{"NoSupplierForAnotherServiceOutOfRegion", "IssuedtoCompanyIDcmb", "ListSupplierSP", "CompanyID",
+                     "\"SiteID\" = 42, \"ServiceTypeID\" = 6", "", "13,14,16"},
+        DropDownCase{"SubContractorsAreServiceProviders", "SubContractorLuCmb", "ListSubContractorSP", "CompanyID",
+                     "\"SiteID\" = 41", "13,14", "13,14"},
+        DropDownCase{"ApproversWhoseLimitCoversTheAmount", "ApprovedByLuCmb", "ListApprovalSP", "CompanyContactID",
+                     "\"ClientCompanyID\" = 11, \"CompanyDepartmentID\" = NULL, \"ApprovalAmount\" = 100", "33",
+                     "36,33,34"}),
+    [](const ::testing::TestParamInfo<DropDownCase> &info) { return std::string(info.param.label); });
 
 } // namespace

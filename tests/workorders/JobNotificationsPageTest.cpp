@@ -221,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JobNotificationsPageTest, SendingAgainQueuesTheStoredNotificationAndShowsIt) {
   LogInStaff(true);
   const int failed = Notification("Job issued");
+  // Its tries ran out: the sender waits for it no more.
   Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"DateSent\" = NULL, \"Error\" = 'Mailbox full', "
-                     "\"ErrorDate\" = '2026-11-02 09:00', \"QueuedDate\" = '2026-11-01 09:00' "
-                     "WHERE \"JobNotificationID\" = $1"),
+                     "\"ErrorDate\" = '2026-11-02 09:00', \"QueuedDate\" = '2026-11-01 09:00', "
+                     "\"Attempts\" = 5, \"RetryDate\" = NULL WHERE \"JobNotificationID\" = $1"),
       {Int(failed)});
   TJobNotificationsPage page;
   page.SetJobID(101, true);
@@ -235,6 +236,11 @@ TEST_F(JobNotificationsPageTest, SendingAgainQueuesTheStoredNotificationAndShows
                                   "FROM \"JobNotification\" WHERE \"JobNotificationID\" = $1"),
                    {Int(failed)}),
             QStringLiteral("t|Please follow the job up."));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', \"Attempts\", \"RetryDate\" IS NULL) FROM \"JobNotification\" "
+                                  "WHERE \"JobNotificationID\" = $1"),
+                   {Int(failed)}),
+            QStringLiteral("0|t"))
+      << "the resend gets every try again";
   EXPECT_EQ(page.JobNotificationSP->FieldByName(u"JobNotificationID").AsInteger(), failed) << "the row stays current";
   EXPECT_TRUE(page.JobNotificationSP->FieldByName(u"Error").IsNull()) << "the list was read again";
 }

@@ -5,6 +5,7 @@
 #include "JobsFixture.h"
 
 #include "ADODataSet.h"
+#include "DateEdit.h"
 #include "DialogRoads.h"
 #include "DlgJobTemplate.h"
 #include "DlgJobTypeField.h"
@@ -12,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,6 +85,53 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"TypedLetter", "Leak", "c", 0, false, 0, 0, {}, "DefaultTS", "Leak <<Leak:c>>"},
         FieldCase{"Label", "Note", "Label", 0, true, 0, 0, {}, "DefaultTS", "Note <<Note:t1>>"},
         FieldCase{"NoType", "Misc", "", 0, false, 0, 0, {}, "DefaultTS", "Misc <<Misc:>>"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// What would break the template is refused and the dialog stays open: no
+// caption (nothing chosen writes " <<:>>"), and "<<" or ">>" inside the
+// field, which would end it or start another.
+struct RefusedFieldCase {
+  const char *label;
+  QString caption;
+  QStringList items;
+  QString refusal;
+};
+
+class JobTypeFieldDlgRefusalTest : public ::testing::TestWithParam<RefusedFieldCase> {
+protected:
+  ScriptedMessages messages;
+};
+
+TEST_P(JobTypeFieldDlgRefusalTest, KeepsTheDialogOpenAndWritesNothing) {
+  const RefusedFieldCase &c = GetParam();
+  TJobTypeFieldDlg dlg;
+  if (!c.items.isEmpty()) {
+    const int lookup = dlg.FieldTypeCmb->findText(QStringLiteral("Lookup"));
+    dlg.FieldTypeCmb->setCurrentIndex(lookup);
+    Q_EMIT dlg.FieldTypeCmb->activated(lookup);
+  }
+  dlg.FieldNameEdit->setText(c.caption);
+  for (const QString &item : c.items) {
+    dlg.NewItemBtn->click();
+    dlg.LookupItemList->currentItem()->setText(item);
+  }
+  messages.Expect(TMsgDlgType::mtError, c.refusal);
+  dlg.TemplateOkBtn->click();
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.FieldText, QString());
+  EXPECT_EQ(messages.Texts(), QStringList{c.refusal});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobTypeFieldDlgRefusalTest,
+    ::testing::Values(RefusedFieldCase{"NothingChosen", QString(), {}, QStringLiteral("Please enter the field's caption.")},
+                      RefusedFieldCase{"BlankCaption", QStringLiteral("  "), {},
+                                       QStringLiteral("Please enter the field's caption.")},
+                      RefusedFieldCase{"ItemClosesTheField", QStringLiteral("Size"),
+                                       {QStringLiteral("Small"), QStringLiteral("x >> y")},
+                                       QStringLiteral("\"x >> y\" can not hold \"<<\" or \">>\".")},
+                      RefusedFieldCase{"CaptionOpensAField", QStringLiteral("a<<b"), {},
+                                       QStringLiteral("\"a<<b\" can not hold \"<<\" or \">>\".")}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(JobTypeFieldDlgItemsTest, ItemsAreAddedAndDeleted) {
@@ -171,6 +221,64 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("False done"), {}},
         FillCase{"OptionalFieldsMayStayBlank", QStringLiteral("Unit <<Unit:s>>."), {}, QStringLiteral("Unit ."), {}}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A lookup item holding a double quote comes back whole from the field
+// dialog through the stored template to the fill dialog's list.
+TEST_F(JobTemplateDlgTest, ALookupItemWithAQuoteComesBackWhole) {
+  QString field;
+  {
+    TJobTypeFieldDlg dlg;
+    const int lookup = dlg.FieldTypeCmb->findText(QStringLiteral("Lookup"));
+    dlg.FieldTypeCmb->setCurrentIndex(lookup);
+    Q_EMIT dlg.FieldTypeCmb->activated(lookup);
+    dlg.FieldNameEdit->setText(QStringLiteral("Pipe"));
+    for (const QString &item : {QStringLiteral("5\" pipe"), QStringLiteral("Say \"hi\", then"), QStringLiteral("Tap")}) {
+      dlg.NewItemBtn->click();
+      dlg.LookupItemList->currentItem()->setText(item);
+    }
+    dlg.TemplateOkBtn->click();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    field = dlg.FieldText;
+  }
+  StoreTemplate(QStringLiteral("Fit ") + field);
+  TJobTemplateDlg dlg;
+  dlg.LoadTemplateFields(41);
+  ASSERT_TRUE(dlg.HasTemplateFields);
+  auto *combo = qobject_cast<QComboBox *>(Control(dlg, 1));
+  ASSERT_NE(combo, nullptr);
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i)
+    items << combo->itemText(i);
+  EXPECT_EQ(items, (QStringList{QStringLiteral("5\" pipe"), QStringLiteral("Say \"hi\", then"), QStringLiteral("Tap")}));
+  combo->setEditText(QStringLiteral("5\" pipe"));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.TemplateText, QStringLiteral("Fit Pipe 5\" pipe"));
+}
+
+// A date that does not exist is refused, painted, whether the field is
+// mandatory or not; a date is written as the picker shows it.
+TEST_F(JobTemplateDlgTest, ADateThatDoesNotExistIsRefused) {
+  StoreTemplate(QStringLiteral("Due <<Due:d>> by <<By:d1>>"));
+  TJobTemplateDlg dlg;
+  dlg.LoadTemplateFields(41);
+  ASSERT_TRUE(dlg.HasTemplateFields);
+  Type(dlg, 1, QStringLiteral("31/02/2026"));
+  Type(dlg, 2, QStringLiteral("2026-02-03"));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("- '31/02/2026' is not a valid date for Due\r\n") +
+                                            TDateEdit::ExpectedForm());
+  dlg.TemplateOkBtn->click();
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.TemplateText, QString());
+  EXPECT_NE(Control(dlg, 1)->palette().color(QPalette::Base), QColor(Qt::white));
+
+  Type(dlg, 1, QStringLiteral("2026-03-04"));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  const auto shown = [](int year, int month, int day) {
+    return QLocale().toString(QDate(year, month, day), TDateEdit::DisplayFormat());
+  };
+  EXPECT_EQ(dlg.TemplateText, QStringLiteral("Due %1 by %2").arg(shown(2026, 3, 4), shown(2026, 2, 3)));
+}
 
 TEST_F(JobTemplateDlgTest, LaysOutOneRowOfControlsPerField) {
   StoreTemplate(QStringLiteral("Rooms <<Rooms:r (1, 10)>> kind <<Kind:l ()>> <<Hint:t>> on <<On:d>>"));

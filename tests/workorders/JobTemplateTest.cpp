@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         ParamCase{"QuotedItems", QStringLiteral("\"Lights on\", \"Power\""),
                   {QStringLiteral("Lights on"), QStringLiteral("Power")}, std::nullopt},
+        ParamCase{"DoubledQuoteInsideAnItem", QStringLiteral("\"5\"\" pipe\", \"Tap\""),
+                  {QStringLiteral("5\" pipe"), QStringLiteral("Tap")}, std::nullopt},
         ParamCase{"Empty", QString(), {}, std::nullopt}),
     [](const auto &info) { return std::string(info.param.label); });
 

@@ -80,6 +80,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   watchDoubleClicks();
   declareStateRights();
   declareSaveSteps();
+  narrowDropDowns();
 
   connect(JobsSP, &TDataSet::fieldChanged, this,
           [this](int field) { RunGuarded(this, [this, field] { fieldChanged(JobsSP->Fields(field).FieldName()); }); });
@@ -89,7 +90,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   connect(RefreshAction, &QAction::triggered, this, [this] { RunGuarded(this, [this] { RefreshJobExecute(); }); });
   StateRules->Follow([this](int state) {
     const bool open = state != fsBrowse;
-    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, WorkScopeMemo})
+    for (QPlainTextEdit *memo : {JobDescEdit, RootCauseMemo, SpecificationMemo})
       memo->setReadOnly(!open);
   });
 
@@ -158,7 +159,7 @@ void TJobDetailsFrm::declareData() {
     TParameters &p = ListApprovalSP->Parameters();
     p.ParamByName(u"@CompanyDepartmentID").SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
     p.ParamByName(u"@RequiredAmount").SetValue(KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount")));
-    p.ParamByName(u"@Filtered").SetValue(false);
+    p.ParamByName(u"@Filtered").SetValue(m_approversNarrowed);
   };
   ListCallerSP = follow("ListCallerSP", "Caller_List_All", "ClientCompanyID", {.Param = S("@CompanyID")});
   ListCallerPhoneNoSP = NewStoredProc(this, "ListCallerPhoneNoSP", "Caller_ListPhoneNo", MainDM->ADOConnection);
@@ -179,15 +180,18 @@ void TJobDetailsFrm::declareData() {
   LU_JobPrioritySP = DeclareLookup("LU_JobPrioritySP", "LU_JobPriority_All");
   LU_FunctionSP = DeclareLookup("LU_FunctionSP", "LU_Function_All");
   ListCompanyClientSP = DeclareLookup("ListCompanyClientSP", "Company_List_ClientWithSiteContactFirst");
+  // The owner of the job's site first, while the job is edited.
+  ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
+    ListCompanyClientSP->Parameters().ParamByName(u"@SiteID")
+        .SetValue(editing() && JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
+                                                                       : QVariant());
+  };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
   ListSupplierSP->BeforeOpen = [this](TDataSet &) {
     ListSupplierSP->Parameters().ParamByName(u"@InActive").SetValue(true);
   };
-  ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SupplierServiceProvider");
-  ListSubContractorSP->BeforeOpen = [this](TDataSet &) {
-    ListSubContractorSP->Parameters().ParamByName(u"@InActive").SetValue(true);
-  };
+  ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SubContractor");
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");
   // Projects, project groups, bookings and approval types are kept by
   // subsystems that come later; their combos stay disabled until these
@@ -400,10 +404,11 @@ void TJobDetailsFrm::applyCreationRights() {
   applyLinkRights();
   OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
+  PriorityImageBtn->setVisible(MainDM->HasPriorityImage());
   RootCauseMemo->setVisible(ProgramOptionIsOn(MainDM->GetProgramSetting(S("ShowRootCause"))));
   if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
     caption->setVisible(RootCauseMemo->isVisibleTo(this));
-  JobPageControl->setTabVisible(JobPageControl->indexOf(WorkScopeTS), SettingDM && SettingDM->GetBoolSetting(2));
+  JobPageControl->setTabVisible(JobPageControl->indexOf(SpecificationTS), SettingDM && SettingDM->GetBoolSetting(2));
   // The account is chosen only where the option says so; otherwise the
   // code it books to shows.
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
@@ -459,6 +464,7 @@ void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   SetSwitchButtonHint(title);
   showPaymentType();
   showLocation();
+  showParentDetail();
   showStatus();
   ShowContractExpiry();
   ShowPurchaseContractExpiry();
@@ -578,6 +584,22 @@ void TJobDetailsFrm::declareSaveSteps() {
                          JobsSP->FieldByName(u"PaymentInAdvance").SetValue(item == 2);
                          return true;
                        }});
+  // The server refuses it too; here the user is told before anything is
+  // written.
+  DeclareSaveStep({.Name = S("Check the estimated price"),
+                   .Phase = TSavePhase::Validation,
+                   .Order = 10,
+                   .Run =
+                       [this] {
+                         const TField &price = JobsSP->FieldByName(u"EstimatedPrice");
+                         if (price.IsNull() || price.AsFloat() >= 0)
+                           return true;
+                         MessageDlg(S("The estimated price can not be negative."), TMsgDlgType::mtError,
+                                    TMsgDlgBtn::mbOK, this);
+                         EstimatedPriceEdit->setFocus();
+                         return false;
+                       },
+                   .NamedInErrors = false});
   // After the rules, before the lock is cleared and the row posted.
   DeclareSaveStep({.Name = S("Attach the project"),
                    .Phase = TSavePhase::BeforePost,

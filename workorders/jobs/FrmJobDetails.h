@@ -98,7 +98,7 @@ public:
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;
   TAttributeInspector *AdditionalFieldInsp = nullptr;
-  QWidget *WorkScopeTS = nullptr;
+  QWidget *SpecificationTS = nullptr;
   QWidget *AssetsTS = nullptr;
   QWidget *SurveyTS = nullptr;
   QWidget *SafetyCheckTS = nullptr;
@@ -132,6 +132,8 @@ public:
   QLabel *AccountPnl = nullptr;
   TLookupComboBox *JobTypeIDcmb = nullptr;
   TLookupComboBox *JobPiprityIDcmb = nullptr;
+  // Shown when the program keeps a priority picture.
+  QPushButton *PriorityImageBtn = nullptr;
   TLookupComboBox *JobStatus = nullptr;
   QLabel *StatusCaption = nullptr;
   QWidget *JobStatusPnl = nullptr;
@@ -151,11 +153,13 @@ public:
   TLookupComboBox *ApprovalRequestedByLUCmb = nullptr;
   QWidget *ApprovalTypeLuCmb = nullptr;
   TLookupComboBox *ApprovedByLuCmb = nullptr;
+  // The parent job's text beside the "Parent Job" link.
+  QLabel *ParentDetailPane = nullptr;
   QPlainTextEdit *SiteBuildingLevelRoomEdit = nullptr;
   QPushButton *SiteBtn = nullptr;
   QPlainTextEdit *JobDescEdit = nullptr;
   QPlainTextEdit *RootCauseMemo = nullptr;
-  QPlainTextEdit *WorkScopeMemo = nullptr;
+  QPlainTextEdit *SpecificationMemo = nullptr;
   TDateEdit *Received = nullptr;
   TDateEdit *RequiredDate = nullptr;
   QLineEdit *EstimatedPriceEdit = nullptr;
@@ -223,6 +227,8 @@ public:
   void JobDescEditDblClick();
   // The root cause in a larger memo.
   void RootCauseMemoDblClick();
+  // The priority picture in its viewer.
+  void PriorityImageBtnClick();
   // Expired contracts are painted red.
   void ShowContractExpiry();
   void ShowPurchaseContractExpiry();
@@ -255,6 +261,10 @@ private:
   void buildStatusPanel();
   void declareStateRights();
   void declareSaveSteps();
+  // Each list that drops down offers what this job may take (its site,
+  // function, service type, contract, amount) and is read whole again
+  // once it closes.
+  void narrowDropDowns();
   void applyCreationRights();
   // The form's own roads, for Complete Job and Price Up.
   TJobFormRoads roads();
@@ -268,6 +278,7 @@ private:
   void issuedToCompanyChosen();
   void issuedToContactChosen();
   void showLocation();
+  void showParentDetail();
   void showStatus();
   void showPaymentType();
   void showAccountCode();
@@ -286,6 +297,8 @@ private:
   void putInEdit();
 
   bool m_poExists = false;
+  // The approvers list is down: only those whose limit covers the amount.
+  bool m_approversNarrowed = false;
   bool m_editScheduleJob = false;
   QString m_locationText;
   QHash<QString, QLabel *> m_links;

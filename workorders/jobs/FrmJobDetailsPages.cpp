@@ -5,6 +5,7 @@
 
 #include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
+#include "DlgPriorityImagePreview.h"
 #include "JobStatusHistoryPage.h"
 #include "PickComboBox.h"
 #include "JobDatesPage.h"
@@ -15,6 +16,7 @@
 #include "Connection.h"
 #include "PgResult.h"
 #include "DMMain.h"
+#include "DMSetting.h"
 #include "DateEdit.h"
 #include "DlgAccountSelect.h"
 #include "DlgSelectSiteBuildingLevelRoom.h"
@@ -141,8 +143,10 @@ void TJobDetailsFrm::buildHeader() {
           .WithPicker(S("PickServiceTypeBtn"), [this] { PickServiceType(); });
   const TBoundField jobType =
       f.Lookup(S("JobTypeID"), S("Job Type"), LU_JobTypeSP, S("JobTypeID"), {S("JobTypeDesc")}, S("JobTypeIDcmb"));
+  // What each priority means, as a picture the installation keeps.
   const TBoundField priority = f.Lookup(S("JobPriorityID"), S("Priority"), LU_JobPrioritySP, S("JobPriorityID"),
-                                        {S("JobPriorityDesc")}, S("JobPiprityIDcmb"));
+                                        {S("JobPriorityDesc")}, S("JobPiprityIDcmb"))
+                                   .WithPicker(S("PriorityImageBtn"), [this] { PriorityImageBtnClick(); });
   // The account: chosen (the department's and customer's accounts, or the
   // chart in its picker) when the option EditAccount is on, otherwise the
   // code the job books to.
@@ -190,6 +194,8 @@ void TJobDetailsFrm::buildHeader() {
   connect(JobTypeIDcmb, &TLookupComboBox::keyValueChosen, this,
           [this](const QVariant &key) { RunGuarded(this, [this, key] { fillFromTemplate(key); }); });
   JobPiprityIDcmb = priority.As<TLookupComboBox>();
+  PriorityImageBtn = priority.Picker;
+  PriorityImageBtn->setToolTip(tr("Priority Image"));
   connect(CallerLuCmb, qOverload<int>(&QComboBox::activated), this,
           [this](int row) { RunGuarded(this, [this, row] { CallerChosen(row); }); });
   const auto pickInto = [this](QComboBox *combo, const char16_t *field) {
@@ -281,13 +287,22 @@ void TJobDetailsFrm::buildDetailsPage() {
   const TBoundField received = f.Date(S("ReceivedDate"), S("Received"), S("Received"));
   const TBoundField required = f.Date(S("RequiredDate"), S("Required"), S("RequiredDate"));
   const TBoundField description = f.Memo(S("JobDesc"), S("Description"), S("JobDescEdit"));
-  const TBoundField rootCause = f.Memo(S("RootCause"), S("Root Cause"), S("RootCauseMemo"));
+  // Captions an installation may rename (String settings 63 and 39).
+  const auto setting = [](int index, const char *fallback) {
+    const QString text = SettingDM ? SettingDM->GetStringSetting(index) : QString();
+    return text.isEmpty() ? S(fallback) : text;
+  };
+  const TBoundField rootCause = f.Memo(S("RootCause"), setting(63, "Root Cause"), S("RootCauseMemo"));
   const TBoundField estimated = f.Money(S("EstimatedPrice"), S("Estimated Price"), S("EstimatedPriceEdit"));
   const TBoundField fixed = f.Money(S("FixedPrice"), S("Fixed Price"), S("FixedPriceEdit"));
-  const TBoundField reference = f.Text(S("ClientPurchaseOrderNo"), S("Ref. No"), S("ClientPurchaseOrderNoEdit"));
+  const TBoundField reference =
+      f.Text(S("ClientPurchaseOrderNo"), setting(39, "Ref. No"), S("ClientPurchaseOrderNoEdit"));
   const TBoundField location = f.Text(S("CallerLocation"), S("Caller Location"), S("CallerLocation"));
-  auto *parent = new QLabel(this);
-  parent->setObjectName(S("ParentDetailPane"));
+  ParentDetailPane = new QLabel(this);
+  ParentDetailPane->setObjectName(S("ParentDetailPane"));
+  ParentDetailPane->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ParentDetailPane->setWordWrap(true);
+  QLabel *parent = ParentDetailPane;
   const TBoundField parentJob = TBoundField{S("Parent Job"), parent, nullptr}.WithLink(
       S("OriginatingJobLbl"), [this] { OpenLink(S("OriginatingJobLbl")); });
 
@@ -319,6 +334,8 @@ void TJobDetailsFrm::buildDetailsPage() {
   RootCauseMemo = rootCause.As<QPlainTextEdit>();
   if (QLabel *caption = rootCause.Caption())
     caption->setObjectName(S("RootCauseLbl"));
+  if (QLabel *caption = reference.Caption())
+    caption->setObjectName(S("LabelJobRefNo"));
   EstimatedPriceEdit = estimated.As<QLineEdit>();
   FixedPriceEdit = fixed.As<QLineEdit>();
   for (const char *name : {"ClientLbl", "DepartmentLbl", "TenantLbl", "ContractLbl", "IssuedToCompanyLbl",
@@ -423,10 +440,10 @@ void TJobDetailsFrm::buildOtherPages() {
   InformationTS = EmptyPage("InformationTS");
   AddDetailsPage(InformationTS, S("Information"));
   TFormFields f(*Fields, this);
-  const TBoundField workScope = f.Memo(S("WorkScope"), QString(), S("WorkScopeMemo"));
-  WorkScopeTS = FormBuilder::Column{workScope}.Page(S("WorkScopeTS"));
-  WorkScopeMemo = workScope.As<QPlainTextEdit>();
-  AddDetailsPage(WorkScopeTS, S("Work Scope"));
+  const TBoundField specification = f.Memo(S("Specification"), QString(), S("SpecificationMemo"));
+  SpecificationTS = FormBuilder::Column{specification}.Page(S("SpecificationTS"));
+  SpecificationMemo = specification.As<QPlainTextEdit>();
+  AddDetailsPage(SpecificationTS, S("Specification"));
   AssetsTS = EmptyPage("AssetsTS");
   AddDetailsPage(AssetsTS, S("Assets (0)"));
   SurveyTS = EmptyPage("SurveyTS");
@@ -440,7 +457,12 @@ void TJobDetailsFrm::buildOtherPages() {
   connect(NotificationsPage, &TJobNotificationsPage::CaptionChanged, this, [this](const QString &caption) {
     JobPageControl->setTabText(JobPageControl->indexOf(NotificationsTS), caption);
   });
-  WhenPageShown(NotificationsTS, [this] { NotificationsPage->PageShown(); });
+  // Read for the job shown when the page comes to the front (a load while
+  // it is in front reads it with the job's key, SetPrimaryID).
+  connect(JobPageControl, &QTabWidget::currentChanged, this, [this] {
+    if (JobPageControl->currentWidget() == NotificationsTS && PrimaryID > 0)
+      RunGuarded(this, [this] { NotificationsPage->PageShown(); });
+  });
   Document = new TDocument(this, {.Kind = dtJob});
   DocumentTS = Document->Page();
   JobCommentsTS = EmptyPage("JobCommentsTS");
@@ -550,6 +572,8 @@ void TJobDetailsFrm::fieldChanged(const QString &name) {
       Session->Reread(ListContractSP);
   } else if (name == QLatin1String("JobStatusID")) {
     showStatus();
+  } else if (name == QLatin1String("ParentID")) {
+    showParentDetail();
   } else if (!editing()) {
     return;
   } else if (name == QLatin1String("ClientCompanyID") || name == QLatin1String("CompanyTenantID")) {
@@ -953,4 +977,82 @@ void TJobDetailsFrm::showAccountCode() {
                                         JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(),
                                         JobsSP->FieldByName(u"CompanyTenantID").AsInteger());
   AccountPnl->setText(code);
+}
+
+// --- the priority picture and the parent job ---------------------------------------------
+
+void TJobDetailsFrm::PriorityImageBtnClick() {
+  TPriorityImagePreviewDlg viewer(this);
+  viewer.exec();
+}
+
+void TJobDetailsFrm::showParentDetail() {
+  QString text;
+  if (JobsSP->Active() && !JobsSP->IsEmpty() && !JobsSP->FieldByName(u"ParentID").IsNull())
+    text = Call(*MainDM->ADOConnection, S("Job_GetParentDetail_ByParentID"),
+                {{S("ParentID"), JobsSP->FieldByName(u"ParentID").Value()}})
+               .Value(S("ParentDetail"))
+               .toString();
+  ParentDetailPane->setText(text);
+}
+
+// --- lists narrowed as they drop down ------------------------------------------------------
+
+void TJobDetailsFrm::narrowDropDowns() {
+  const auto job = [this](const char16_t *field) {
+    return JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(field)) : QVariant();
+  };
+  const auto reopen = [](TADOStoredProc *list, std::initializer_list<std::pair<const char16_t *, QVariant>> values) {
+    list->Close();
+    for (const auto &[name, value] : values)
+      list->Parameters().ParamByName(QStringView(name)).SetValue(value);
+    list->Open();
+  };
+  const auto narrow = [this](TLookupComboBox *combo, std::function<void()> before, std::function<void()> after) {
+    combo->BeforeDropDown = [this, before = std::move(before)] { RunGuarded(this, before); };
+    if (after)
+      combo->AfterCloseUp = [this, after = std::move(after)] { RunGuarded(this, after); };
+  };
+  // Clients: the owner of the job's site first (the list's BeforeOpen).
+  narrow(ClientCompanyIDcmb, [this, reopen] { reopen(ListCompanyClientSP, {}); }, {});
+  narrow(
+      ControlledByLuCmb,
+      [this, reopen, job] { reopen(ListControllerSP, {{u"@Filter", true}, {u"@SiteID", job(u"SiteID")}}); },
+      [this, reopen] { reopen(ListControllerSP, {{u"@Filter", false}}); });
+  narrow(
+      JobTypeIDcmb, [this, reopen, job] { reopen(LU_JobTypeSP, {{u"@FunctionID", job(u"FunctionID")}}); },
+      [this, reopen] { reopen(LU_JobTypeSP, {{u"@FunctionID", QVariant()}}); });
+  // The suppliers of the service type at the site where the options ask
+  // for lists read at every drop-down; read again unnarrowed once closed.
+  narrow(
+      IssuedtoCompanyIDcmb,
+      [this, reopen, job] {
+        if (MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1"))
+          reopen(ListSupplierSP,
+                 {{u"@ServiceTypeID", job(u"ServiceTypeID")}, {u"@Filter", true}, {u"@SiteID", job(u"SiteID")}});
+      },
+      [this, reopen, job] {
+        reopen(ListSupplierSP,
+               {{u"@ServiceTypeID", job(u"ServiceTypeID")}, {u"@Filter", false}, {u"@SiteID", job(u"SiteID")}});
+      });
+  narrow(
+      SubContractorLuCmb,
+      [this, reopen, job] {
+        reopen(ListSubContractorSP, {{u"@ContractID", job(u"PurchaseContractID")}, {u"@Filter", true}});
+      },
+      [this, reopen] { reopen(ListSubContractorSP, {{u"@Filter", false}}); });
+  // Approvers whose limit covers the amount.
+  narrow(
+      ApprovedByLuCmb,
+      [this] {
+        if (!JobsSP->Active())
+          return;
+        m_approversNarrowed = true;
+        Session->Reread(ListApprovalSP);
+      },
+      [this] {
+        m_approversNarrowed = false;
+        if (JobsSP->Active())
+          Session->Reread(ListApprovalSP);
+      });
 }

@@ -112,9 +112,13 @@ QStringList SplitJobTemplateParams(const QString &params) {
     item.clear();
     any = false;
   };
-  for (const QChar c : params) {
+  for (qsizetype i = 0; i < params.size(); ++i) {
+    const QChar c = params[i];
     if (quoted) {
-      if (c == QLatin1Char('"'))
+      // A quote inside an item is written twice.
+      if (c == QLatin1Char('"') && i + 1 < params.size() && params[i + 1] == QLatin1Char('"'))
+        item.append(params[++i]);
+      else if (c == QLatin1Char('"'))
         quoted = false;
       else
         item.append(c);
@@ -155,8 +159,8 @@ QString JobTemplateFieldText(const TJobTemplateFieldSpec &spec) {
     text += QStringLiteral(" (") + spec.MinValue + QStringLiteral(", ") + spec.MaxValue + QLatin1Char(')');
   } else if (spec.TypeLetter == QLatin1String("l")) {
     QStringList quoted;
-    for (const QString &item : spec.Items)
-      quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
+    for (QString item : spec.Items)
+      quoted.append(QLatin1Char('"') + item.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
     text += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
   }
   return text + kClose;
@@ -180,4 +184,14 @@ QString FillJobTemplate(const QString &templateText, const QList<TJobTemplateFie
     text.replace(kOpen + field.FieldName + kClose, value, Qt::CaseInsensitive);
   }
   return text;
+}
+
+QString JobTemplateFieldRefusal(const TJobTemplateFieldSpec &spec) {
+  if (spec.Caption.trimmed().isEmpty())
+    return QStringLiteral("Please enter the field's caption.");
+  // "<<" and ">>" would end or start a field inside this one.
+  for (const QString &text : QStringList{spec.Caption} + spec.Items)
+    if (text.contains(kOpen) || text.contains(kClose))
+      return QStringLiteral("\"%1\" can not hold \"<<\" or \">>\".").arg(text);
+  return {};
 }

@@ -34,7 +34,7 @@ TJobTemplateFields ParseJobTemplate(const QString &templateText);
 
 // A parameter list split as the fill dialog splits it: commas separate,
 // blanks outside double quotes separate too, double quotes group and are
-// removed; empty items are dropped.
+// removed (two inside quotes stand for one); empty items are dropped.
 QStringList SplitJobTemplateParams(const QString &params);
 
 // The minimum and maximum of a range field's parameters, each a plain whole
@@ -51,6 +51,10 @@ struct TJobTemplateFieldSpec {
   QStringList Items;          // lookup items
 };
 QString JobTemplateFieldText(const TJobTemplateFieldSpec &spec);
+// Why the field dialog cannot write spec (no caption, or a caption or item
+// holding "<<" or ">>"); empty when it can. A double quote in an item is
+// written twice and read back as one.
+QString JobTemplateFieldRefusal(const TJobTemplateFieldSpec &spec);
 
 // The fill dialog's OK: "- " + caption + " can not be blank\r\n" for every
 // mandatory field of a tested type (R, D, L, N, S) whose value is empty.

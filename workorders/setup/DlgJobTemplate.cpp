@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -162,6 +163,10 @@ QHash<int, QString> TJobTemplateDlg::Values() const {
       value = combo->currentText();
     else if (auto *check = qobject_cast<QCheckBox *>(control))
       value = check->isChecked() ? S("True") : S("False");
+    else if (auto *date = qobject_cast<TDateEdit *>(control))
+      // A date as the picker shows it; one that is no date stays as typed
+      // (OK refuses it).
+      value = date->Date().isValid() ? QLocale().toString(date->Date(), TDateEdit::DisplayFormat()) : date->text();
     else if (auto *edit = qobject_cast<QLineEdit *>(control))
       value = edit->text();
     values.insert(field.FieldID, value);
@@ -182,7 +187,21 @@ void TJobTemplateDlg::OkClicked() {
     colours.setColor(QPalette::Base, blank ? LightenColor(QColor(Qt::red)) : QColor(Qt::white));
     control->setPalette(colours);
   }
-  const QString message = JobTemplateBlankFields(Fields, values);
+  QString message = JobTemplateBlankFields(Fields, values);
+  // A date that is no date (31/02/2026) is refused, mandatory or not.
+  bool badDate = false;
+  for (const TJobTemplateField &field : Fields) {
+    auto *date = qobject_cast<TDateEdit *>(controlOf(field));
+    if (!date || date->IsValid())
+      continue;
+    QPalette colours = date->palette();
+    colours.setColor(QPalette::Base, LightenColor(QColor(Qt::red)));
+    date->setPalette(colours);
+    message += S("- '") + date->text() + S("' is not a valid date for ") + field.Caption + S("\r\n");
+    badDate = true;
+  }
+  if (badDate)
+    message += TDateEdit::ExpectedForm();
   if (!message.isEmpty()) {
     MessageDlg(message, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;

@@ -2,6 +2,7 @@
 
 #include "FormBuilder.h"
 #include "JobTemplate.h"
+#include "MessageService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,10 @@ void TJobTypeFieldDlg::OkClicked() {
   spec.MaxValue = QString::number(MaxValueEdit->value());
   for (int i = 0; i < LookupItemList->count(); ++i)
     spec.Items << LookupItemList->item(i)->text().left(500);
+  if (const QString refusal = JobTemplateFieldRefusal(spec); !refusal.isEmpty()) {
+    MessageDlg(refusal, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
   FieldText = JobTemplateFieldText(spec);
   accept();
 }

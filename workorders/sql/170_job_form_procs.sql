@@ -142,7 +142,7 @@ BEGIN
      "SiteBuildingLevelRoomID", "IssuedToCompanyID", "IssuedToContactID", "SubContractorID", "PurchaseContractID",
      "ProjectID", "ProjectVariationID", "ProjectItemID", "ProjectGroupID", "CallerName", "CallerPhoneNo",
      "CallerEmailAddress", "CallerLocation", "JobTypeID", "JobPriorityID", "FunctionID", "ServiceTypeID",
-     "AccountID", "JobDesc", "InvoiceDescription", "RootCause", "WorkScope", "EstimatedPrice", "FixedPrice",
+     "AccountID", "JobDesc", "InvoiceDescription", "RootCause", "Specification", "EstimatedPrice", "FixedPrice",
      "EstimatedCharge", "FixedCharge", "RequiredHours", "QuoteRequired", "OnCharge", "SingleInvoice",
      "AutoCloseJob", "NewAsset", "ProgressiveBilling", "PaymentInAdvance") =
     (f."ClientCompanyID", f."CompanyDepartmentID", f."CompanyTenantID", f."ContractID", f."ControlledBy",
@@ -151,7 +151,7 @@ BEGIN
      f."PurchaseContractID", f."ProjectID", f."ProjectVariationID", f."ProjectItemID", f."ProjectGroupID",
      f."CallerName", f."CallerPhoneNo", f."CallerEmailAddress", f."CallerLocation", f."JobTypeID",
      f."JobPriorityID", f."FunctionID", f."ServiceTypeID", f."AccountID", f."JobDesc", f."InvoiceDescription",
-     f."RootCause", f."WorkScope", f."EstimatedPrice", f."FixedPrice", f."EstimatedCharge", f."FixedCharge",
+     f."RootCause", f."Specification", f."EstimatedPrice", f."FixedPrice", f."EstimatedCharge", f."FixedCharge",
      f."RequiredHours", f."QuoteRequired", f."OnCharge", f."SingleInvoice", f."AutoCloseJob", f."NewAsset",
      f."ProgressiveBilling", f."PaymentInAdvance")
   FROM public."Job" f
@@ -468,7 +468,8 @@ SELECT "Job_Define_Pending"('Job_ListContract_ByCompanyIDSiteID',
   'TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)', 'STABLE', NULL,
   'The contracts a job of a client, site and department may come under (none until contracts are kept).');
 
--- The contacts who control jobs, by name.
+-- The contacts who control jobs, by name. Filtered, only the active ones,
+-- and of a site with controllers among its contacts only those.
 CREATE OR REPLACE FUNCTION "CompanyContact_ListController"(
   "Filter" boolean DEFAULT false,
   "SiteID" integer DEFAULT NULL)
@@ -484,13 +485,44 @@ BEGIN
   FROM public."CompanyContact" c
   JOIN public."Company" co ON co."CompanyID" = c."CompanyID"
   WHERE c."Controller"
-    AND (NOT coalesce("CompanyContact_ListController"."Filter", false) OR NOT (c."InActive" OR co."InActive"))
+    AND (NOT coalesce("CompanyContact_ListController"."Filter", false)
+         OR (NOT (c."InActive" OR co."InActive")
+             AND (EXISTS (SELECT 1 FROM public."SiteContact" sc
+                          WHERE sc."SiteID" = "CompanyContact_ListController"."SiteID"
+                            AND sc."SiteCompanyContactID" = c."CompanyContactID")
+                  OR NOT EXISTS (SELECT 1 FROM public."SiteContact" sc
+                                 JOIN public."CompanyContact" k ON k."CompanyContactID" = sc."SiteCompanyContactID"
+                                 WHERE sc."SiteID" = "CompanyContact_ListController"."SiteID" AND k."Controller"))))
   ORDER BY 2, 1;
 END
 $$;
 
 COMMENT ON FUNCTION "CompanyContact_ListController"(boolean, integer) IS
-  'The contacts who control jobs by name (only active ones when filtered).';
+  'The contacts who control jobs by name (filtered: active ones, the site''s own when it names any).';
+
+-- The companies a job's work may be sub-contracted to: service providers
+-- by name. Filtered, only the active ones; the contracts register narrows
+-- them to a purchase contract's sub-contractors once contracts are kept.
+CREATE OR REPLACE FUNCTION "Company_List_SubContractor"(
+  "ContractID" integer DEFAULT NULL,
+  "Filter" boolean DEFAULT false)
+RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "InActive" boolean)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT c."CompanyID", c."CompanyName", c."InActive"
+  FROM public."Company" c
+  WHERE EXISTS (SELECT 1 FROM public."CompanyCompType" t WHERE t."CompanyID" = c."CompanyID" AND t."CompTypeID" = 2)
+    AND (NOT coalesce("Company_List_SubContractor"."Filter", false) OR NOT c."InActive")
+  ORDER BY c."CompanyName", c."CompanyID";
+END
+$$;
+
+COMMENT ON FUNCTION "Company_List_SubContractor"(integer, boolean) IS
+  'Service providers a job may be sub-contracted to, by name (only active ones when filtered).';
 
 -- The contacts of a company a job may be issued to (every contact when no
 -- company is given), with their company and phone.

@@ -50,7 +50,9 @@ $$;
 COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(bigint, integer) IS 'How many notifications a job has.';
 
 -- Sends a stored notification again: it waits for the mail sender like a
--- new one, its last error cleared. The texts stay as they were stored;
+-- new one, its last error cleared and its tries counted afresh (one whose
+-- tries ran out would otherwise get a single try). The texts stay as they
+-- were stored;
 -- only a stored notification is sent, so the other two keys must be null.
 -- The session's user needs the job form's right to send notifications.
 CREATE OR REPLACE FUNCTION "JobNotification_Send"(
@@ -70,7 +72,8 @@ BEGIN
     RAISE EXCEPTION 'Only a stored notification can be sent again.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
   UPDATE public."JobNotification" n
-  SET "DateSent" = NULL, "Error" = NULL, "ErrorDate" = NULL, "QueuedDate" = localtimestamp
+  SET "DateSent" = NULL, "Error" = NULL, "ErrorDate" = NULL, "QueuedDate" = localtimestamp,
+      "Attempts" = 0, "RetryDate" = NULL
   WHERE n."JobNotificationID" = "JobNotification_Send"."JobNotificationID";
   IF NOT FOUND THEN
     RAISE EXCEPTION 'There is no job notification %.', "JobNotification_Send"."JobNotificationID"
