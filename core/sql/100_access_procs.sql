@@ -87,6 +87,8 @@ AS $$
     ('sa_LoginFailures_Reset', 'server only'),
     ('sa_NextID_Sequence', 'server only'),
     ('sa_NextID_TableStart', 'server only'),
+    ('sa_NextID_Declare', 'server only'),
+    ('sa_NextID_First', 'server only'),
     ('sa_User_IsLockedOut', 'server only'),
     ('sa_ProgramSettings_Secret', 'server only'),
     ('sa_ProgramSettings_BeforeLogin', 'server only'),
