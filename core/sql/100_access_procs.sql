@@ -93,6 +93,8 @@ AS $$
     ('sa_ProgramSettings_Secret', 'server only'),
     ('sa_ProgramSettings_BeforeLogin', 'server only'),
     ('WebService_QueueRequest', 'server only'),
+    ('WebService_RequireRight', 'server only'),
+    ('WebService_ActionTable', 'server only'),
     ('sa_SecurityLevel_Rights', 'server only'),
     ('sa_ServerGuards_Apply', 'server only'),
     ('sa_Routine_Hazards', 'server only'),
