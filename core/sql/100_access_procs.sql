@@ -67,6 +67,7 @@ AS $$
     ('sa_Session_Register', 'server only'),
     ('sa_LoginMark_Set', 'server only'),
     ('sa_User_ForLogin', 'server only'),
+    ('sa_User_LockForLogin', 'server only'),
     ('sa_ResumeToken_Hash', 'server only'),
     ('sa_ResumeToken_Lifetime', 'server only'),
     ('sa_User_CheckPassword', 'server only'),

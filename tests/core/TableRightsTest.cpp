@@ -394,6 +394,35 @@ TEST_F(TableRights, AJobsMaterialIsTakenAndGivenBackWithoutTheAdjustRight) {
             QStringLiteral("6"));
 }
 
+TEST_F(TableRights, UserNamesAreListedOnlyToThoseWhoMaintainUsers) {
+  {
+    auto denied = Denied();
+    EXPECT_EQ(Row(*denied, QStringLiteral("SELECT string_agg(\"UserName\", ',') AS n FROM \"sa_User_Names\"()"))
+                  .value(QStringLiteral("n")),
+              QStringLiteral("denied"));
+    // Another logged-in session is not named while it edits nothing.
+    auto admin = Administrator();
+    const QString pid = Row(*admin, QStringLiteral("SELECT pg_backend_pid() AS p")).value(QStringLiteral("p"));
+    EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"sa_SessionUserName\"($1) AS n"), {Text(pid)})
+                  .value(QStringLiteral("n")),
+              QStringLiteral("<null>"));
+    // While it holds a record's edit lock, an Edit refused for it names it.
+    admin->BeginTrans();
+    admin->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Job', 9001)"));
+    EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"sa_SessionUserName\"($1) AS n"), {Text(pid)})
+                  .value(QStringLiteral("n")),
+              UserField(1, QStringLiteral("UserName")));
+    admin->RollbackTrans();
+  }
+  Sql(QStringLiteral("UPDATE \"sa_SecurityRight\" r SET \"Allow\" = 1 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"ActionID\" = r.\"ActionID\" AND r.\"SecurityLevel\" = $1 "
+                     "  AND a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = 'OpenUserDetailsAction'"),
+      {Int(kDeniedLevel)});
+  auto maintainer = Denied();
+  EXPECT_EQ(Row(*maintainer, QStringLiteral("SELECT count(*) AS n FROM \"sa_User_Names\"()")).value(QStringLiteral("n")),
+            Scalar(QStringLiteral("SELECT count(*) FROM \"sa_User\"")));
+}
+
 // --- private reads --------------------------------------------------------------------
 
 TEST_F(TableRights, SecretSettingsAreReadOnlyByAdministrators) {
