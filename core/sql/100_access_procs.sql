@@ -102,6 +102,9 @@ AS $$
     ('sa_Routine_HasFixedPath', 'server only'),
     ('sa_Routine_SearchPath', 'server only'),
     ('sa_AdvisoryLocksOpen', 'server only'),
+    -- The server agent's watch over locks that hold up other sessions.
+    ('sa_LockWatch_Offenders', 'server only'),
+    ('sa_LockWatch_Run', 'server only'),
     ('sa_File_Columns', 'server only'),
     -- The server agent's claim, lease and planning of its jobs.
     ('ServerJob_RecurrenceNext', 'server only'),
