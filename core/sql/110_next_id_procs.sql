@@ -130,11 +130,17 @@ COMMENT ON FUNCTION "sa_NextID_First"(varchar) IS
 
 -- The next key for a name: increasing, never the same twice. A name with a
 -- sequence takes its next value in one statement that also asks whether the
--- session has logged in (as "sa_LoggedIn" does, written out: a call of it
--- costs more than the key); the first key of a table or declared name makes
+-- session has logged in; the first key of a table or declared name makes
 -- the sequence. A row written by hand, or whose "IDValue" was changed by
 -- hand, gets a sequence that goes on from its "IDValue".
 -- "sa_NextID_GuardSequence" keeps every row on its own name's sequence.
+-- Keys are taken for every new row, so the statement asks the login in the
+-- cheapest way that still cannot be forged, from the catalogue's cache
+-- rather than by reading it: the session's login mark (see "sa_LoggedIn")
+-- is there, and its own server login may not read it. The mark the login
+-- functions make belongs to the owner; a client can make no temporary
+-- table, and one it made would be its own. Anything else (no mark, the
+-- owner's session, a name without its sequence) takes the full way.
 -- PL/pgSQL and not SQL: it runs as the owner (clients may not use the
 -- sequences), so it cannot be inlined, and a SQL function's statement would
 -- be planned again on every call, where PL/pgSQL keeps its plan.
@@ -144,17 +150,14 @@ CREATE OR REPLACE FUNCTION "sa_GetNextID"(
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  mark regclass := pg_catalog.to_regclass('pg_temp."sa_LoginMark"');
 BEGIN
   SELECT nextval(n."IDSequence") INTO "sa_GetNextID"."IDValue"
   FROM public."sa_NextID" n
   WHERE n."IDName" = "sa_GetNextID"."IDName"
-    AND EXISTS (SELECT 1 FROM pg_catalog.pg_class m
-                WHERE m.oid = pg_catalog.to_regclass('pg_temp."sa_LoginMark"')
-                  AND m.relowner = (SELECT s.relowner FROM pg_catalog.pg_class s
-                                    WHERE s.oid = 'public."sa_Session"'::regclass));
+    AND mark IS NOT NULL AND NOT pg_catalog.has_table_privilege(session_user, mark, 'SELECT');
   IF "sa_GetNextID"."IDValue" IS NULL THEN
-    -- Not logged in (refused here), the owner's session, or a name without
-    -- its sequence yet.
     PERFORM public."sa_RequireLogin"();
     "sa_GetNextID"."IDValue" :=
       coalesce((SELECT nextval(n."IDSequence") FROM public."sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName"),
