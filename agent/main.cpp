@@ -4,6 +4,7 @@
 // making that login and running it as a service.
 
 #include "Exceptions.h"
+#include "LockWatch.h"
 #include "ServerAgent.h"
 
 #include <QCommandLineParser>
@@ -82,7 +83,10 @@ int main(int argc, char **argv) {
   if (::pipe(signalPipe) != 0)
     return 1;
   QSocketNotifier stopper(signalPipe[0], QSocketNotifier::Read);
+  // Sessions that hold up the others are ended beside the agent's loop.
+  TLockWatch lockWatch(connection);
   QObject::connect(&stopper, &QSocketNotifier::activated, &app, [&] {
+    lockWatch.Stop();
     agent.Stop();
     QCoreApplication::quit();
   });
@@ -90,5 +94,6 @@ int main(int argc, char **argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGPIPE, SIG_IGN);
   agent.Start();
+  lockWatch.Start();
   return app.exec();
 }

@@ -1,6 +1,7 @@
 // Keys per second from sa_GetNextID, taken the way the program takes them: a
 // stored-procedure component on a connection of its own per user, the user a
-// member of the client role who has logged in. Beside it, the same work on a
+// member of the client role who has logged in (the session's user is that
+// role, so the login gate checks it as it checks a person's program). Beside it, the same work on a
 // bare sequence: the same kind of session and login, one key per round trip
 // and per transaction, a prepared statement, the value read back. Runs
 // against a server given by TAVIMOR_BENCH_SERVER (a connection string of a
@@ -50,6 +51,9 @@ void createDatabase() {
                            "VALUES (900, 'bench', crypt('Bench-pw1', gen_salt('bf', 4)), 1)"));
   c.Execute(QStringLiteral("CREATE SEQUENCE %1 AS bigint; GRANT USAGE ON SEQUENCE %1 TO %2")
                 .arg(quoted(kBareSequence), quoted(kRole)));
+  // The names of a thread each are no tables: the owner declares them, as
+  // a key name must be before a client may take its keys.
+  c.Execute(QStringLiteral("SELECT \"sa_NextID_Declare\"('Bench' || n) FROM generate_series(0, 63) n"));
 }
 
 // One user's session: the client role, logged in.
@@ -59,6 +63,16 @@ struct UserSession {
     conn.SetConnectionString(BenchServerFor(kDatabase));
     conn.Open();
     conn.Execute(QStringLiteral("SET SESSION AUTHORIZATION %1").arg(quoted(kRole)));
+    // From here the session is the client login's in every check the server
+    // makes (session_user too), so the login gate runs in full: before the
+    // login it refuses a key.
+    bool refused = false;
+    try {
+      conn.Exec(QStringLiteral("SELECT * FROM \"sa_GetNextID\"('Job')"));
+    } catch (const EDatabaseError &e) {
+      refused = e.SqlState() == QLatin1String("42501");
+    }
+    BenchExpect(refused, "a key was handed out before the login: the session is not a client's");
     const PgResult login =
         conn.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"('bench', 'Bench-pw1')"));
     BenchExpect(login.Rows() == 1 && QByteArray(login.Value(0, 0)) == "900", "the benchmark's user could not log in");

@@ -136,6 +136,65 @@ CREATE TRIGGER "StorePositionInventory_KeepLevel"
 AFTER INSERT OR UPDATE OF "InventoryID", "StorePositionID", "QtyOnHand" OR DELETE ON "StorePositionInventory"
 FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_KeepLevel"();
 
+-- A client writes stock lines itself only as the line dialog does: a job's
+-- material, taken from a position (a quantity below nothing) or given back
+-- by changing or removing such a line. Any other change of what a position
+-- holds is an adjustment: it takes the adjust right, and the stock
+-- functions (which run as the owner and check their own rights) are the way
+-- to make it. Runs as the caller, so current_user tells a client from them.
+CREATE OR REPLACE FUNCTION "StorePositionInventory_CheckStock"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF pg_catalog.pg_has_role(current_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+    RETURN coalesce(NEW, OLD);
+  END IF;
+  IF (TG_OP IN ('UPDATE', 'DELETE') AND coalesce(OLD."QtyOnHand", 0) <> 0 AND OLD."JobID" IS NULL)
+     OR (TG_OP IN ('INSERT', 'UPDATE')
+         AND (coalesce(NEW."QtyOnHand", 0) > 0 OR (coalesce(NEW."QtyOnHand", 0) <> 0 AND NEW."JobID" IS NULL))) THEN
+    PERFORM public."Inventory_RequireStockRight"('AdjustInventoryAction');
+  END IF;
+  RETURN coalesce(NEW, OLD);
+END
+$$;
+
+COMMENT ON FUNCTION "StorePositionInventory_CheckStock"() IS
+  'Refuses a client''s stock line that changes a level other than as job material, without the adjust right.';
+
+CREATE OR REPLACE TRIGGER "StorePositionInventory_CheckStock"
+BEFORE INSERT OR UPDATE OF "InventoryID", "StorePositionID", "QtyOnHand", "JobID" OR DELETE ON "StorePositionInventory"
+FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_CheckStock"();
+
+-- Positions are added and removed with the store form's position actions;
+-- its other rights change them (their names, whether they are in use).
+CREATE OR REPLACE FUNCTION "StorePosition_CheckAddRemove"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF NOT pg_catalog.pg_has_role(current_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
+     AND NOT public."sa_SessionHasRight"('TStoreDetailsFrm',
+                                         CASE TG_OP WHEN 'INSERT' THEN 'AddStorePositionAction'
+                                                    ELSE 'RemoveStorePositionAction' END) THEN
+    RAISE EXCEPTION 'You do not have the right to % store positions.',
+      CASE TG_OP WHEN 'INSERT' THEN 'add' ELSE 'remove' END USING ERRCODE = '42501';
+  END IF;
+  RETURN coalesce(NEW, OLD);
+END
+$$;
+
+COMMENT ON FUNCTION "StorePosition_CheckAddRemove"() IS
+  'Refuses a client''s new or removed store position without the store form''s position action.';
+
+CREATE OR REPLACE TRIGGER "StorePosition_CheckAddRemove"
+BEFORE INSERT OR DELETE ON "StorePosition"
+FOR EACH ROW EXECUTE FUNCTION "StorePosition_CheckAddRemove"();
+
 -- The levels of a stock item per store position.
 CREATE OR REPLACE FUNCTION "Inventory_GetStoreLevel_ByInventory"(
   "InventoryID" integer)

@@ -60,11 +60,90 @@ $$;
 COMMENT ON FUNCTION "sa_NextID_TableStart"(varchar) IS
   'What the first key of a name follows: the highest key of the table of that name, or 0.';
 
--- The next key for a name: increasing, never the same twice. The first call
--- for a name makes its row (starting above the keys already in the table of
--- that name) and its sequence; later calls only take the sequence's next
--- value. A row written by hand, or whose "IDValue" was changed by hand,
--- gets a sequence that goes on from its "IDValue".
+-- Makes a key name's row (its first key following the keys already in the
+-- table of that name) and its sequence, or the sequence alone for a row
+-- that has none (written or set by hand); returns the sequence. For the
+-- database's owner to declare a key name that is not a table's, and for
+-- the first key of a table. Callers of a new name queue on its row until
+-- the first has made the sequence; another session may insert the row
+-- first.
+CREATE OR REPLACE FUNCTION "sa_NextID_Declare"(
+  "IDName" varchar(128))
+RETURNS regclass
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  key_sequence regclass;
+  last_key bigint;
+BEGIN
+  IF coalesce("sa_NextID_Declare"."IDName", '') = '' THEN
+    RAISE EXCEPTION 'sa_GetNextID needs the name of a key.' USING ERRCODE = '22023';
+  END IF;
+  INSERT INTO public."sa_NextID" ("IDName", "IDValue")
+  SELECT "sa_NextID_Declare"."IDName", public."sa_NextID_TableStart"("sa_NextID_Declare"."IDName")
+  WHERE NOT EXISTS (SELECT 1 FROM public."sa_NextID" n WHERE n."IDName" = "sa_NextID_Declare"."IDName")
+  ON CONFLICT ON CONSTRAINT "sa_NextID_pkey" DO NOTHING;
+  SELECT n."IDValue", n."IDSequence" INTO last_key, key_sequence
+  FROM public."sa_NextID" n WHERE n."IDName" = "sa_NextID_Declare"."IDName" FOR UPDATE;
+  IF key_sequence IS NULL THEN
+    EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS bigint MINVALUE 0',
+                   public."sa_NextID_Sequence"("sa_NextID_Declare"."IDName"));
+    key_sequence := public."sa_NextID_Sequence"("sa_NextID_Declare"."IDName")::regclass;
+    PERFORM setval(key_sequence, last_key, true);
+    UPDATE public."sa_NextID" n SET "IDSequence" = key_sequence WHERE n."IDName" = "sa_NextID_Declare"."IDName";
+  END IF;
+  RETURN key_sequence;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_NextID_Declare"(varchar) IS
+  'Declares a key name: its row and its sequence; the owner''s, and the first key of a table''s.';
+
+-- The key of a name that has no sequence yet: only a table of the schema
+-- or a name declared by the owner gets one. Any other name would make a
+-- sequence (a file, and work for crash recovery) for every name a client
+-- cared to send.
+CREATE OR REPLACE FUNCTION "sa_NextID_First"(
+  "IDName" varchar(128))
+RETURNS bigint
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF coalesce("sa_NextID_First"."IDName", '') = '' THEN
+    RAISE EXCEPTION 'sa_GetNextID needs the name of a key.' USING ERRCODE = '22023';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM public."sa_NextID" n WHERE n."IDName" = "sa_NextID_First"."IDName")
+     AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c
+                     WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p')
+                       AND c.relname = "sa_NextID_First"."IDName") THEN
+    RAISE EXCEPTION 'There is no table or key name "%" to take a key for.', "sa_NextID_First"."IDName"
+      USING ERRCODE = '42501';
+  END IF;
+  RETURN nextval(public."sa_NextID_Declare"("sa_NextID_First"."IDName"));
+END
+$$;
+
+COMMENT ON FUNCTION "sa_NextID_First"(varchar) IS
+  'The first key of a table or declared name, making its sequence; refuses any other name.';
+
+-- The next key for a name: increasing, never the same twice. A name with a
+-- sequence takes its next value in one statement that also asks whether the
+-- session has logged in; the first key of a table or declared name makes
+-- the sequence. A row written by hand, or whose "IDValue" was changed by
+-- hand, gets a sequence that goes on from its "IDValue".
+-- "sa_NextID_GuardSequence" keeps every row on its own name's sequence.
+-- Keys are taken for every new row, so the statement asks the login in the
+-- cheapest way that still cannot be forged, from the catalogue's cache
+-- rather than by reading it: the session's login mark (see "sa_LoggedIn")
+-- is there, and its own server login may not read it. The mark the login
+-- functions make belongs to the owner; a client can make no temporary
+-- table, and one it made would be its own. Anything else (no mark, the
+-- owner's session, a name without its sequence) takes the full way.
+-- PL/pgSQL and not SQL: it runs as the owner (clients may not use the
+-- sequences), so it cannot be inlined, and a SQL function's statement would
+-- be planned again on every call, where PL/pgSQL keeps its plan.
 CREATE OR REPLACE FUNCTION "sa_GetNextID"(
   "IDName" varchar(128),
   "IDValue" INOUT bigint DEFAULT NULL)
@@ -72,44 +151,23 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  key_sequence regclass;
-  last_key bigint;
+  mark regclass := pg_catalog.to_regclass('pg_temp."sa_LoginMark"');
 BEGIN
-  PERFORM "sa_RequireLogin"();
-  IF coalesce("sa_GetNextID"."IDName", '') = '' THEN
-    RAISE EXCEPTION 'sa_GetNextID needs the name of a key.' USING ERRCODE = '22023';
+  SELECT nextval(n."IDSequence") INTO "sa_GetNextID"."IDValue"
+  FROM public."sa_NextID" n
+  WHERE n."IDName" = "sa_GetNextID"."IDName"
+    AND mark IS NOT NULL AND NOT pg_catalog.has_table_privilege(session_user, mark, 'SELECT');
+  IF "sa_GetNextID"."IDValue" IS NULL THEN
+    PERFORM public."sa_RequireLogin"();
+    "sa_GetNextID"."IDValue" :=
+      coalesce((SELECT nextval(n."IDSequence") FROM public."sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName"),
+               public."sa_NextID_First"("sa_GetNextID"."IDName"));
   END IF;
-
-  SELECT n."IDSequence" INTO key_sequence FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName";
-  -- Only the name's own sequence moves on: never one a row was pointed at
-  -- by hand (another name's, or a counter of failed logins).
-  IF key_sequence IS DISTINCT FROM to_regclass("sa_NextID_Sequence"("sa_GetNextID"."IDName")) AND key_sequence IS NOT NULL THEN
-    RAISE EXCEPTION 'The key name "%" does not use its own sequence.', "sa_GetNextID"."IDName"
-      USING ERRCODE = '55000', HINT = 'Set its "IDSequence" to null as the database''s owner.';
-  END IF;
-  IF key_sequence IS NULL THEN
-    -- Callers of a new name queue on its row until the first has made the
-    -- sequence; another session may insert the row first.
-    INSERT INTO "sa_NextID" ("IDName", "IDValue")
-    SELECT "sa_GetNextID"."IDName", "sa_NextID_TableStart"("sa_GetNextID"."IDName")
-    WHERE NOT EXISTS (SELECT 1 FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName")
-    ON CONFLICT ON CONSTRAINT "sa_NextID_pkey" DO NOTHING;
-    SELECT n."IDValue", n."IDSequence" INTO last_key, key_sequence
-    FROM "sa_NextID" n WHERE n."IDName" = "sa_GetNextID"."IDName" FOR UPDATE;
-    IF key_sequence IS NULL THEN
-      EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS bigint MINVALUE 0',
-                     "sa_NextID_Sequence"("sa_GetNextID"."IDName"));
-      key_sequence := "sa_NextID_Sequence"("sa_GetNextID"."IDName")::regclass;
-      PERFORM setval(key_sequence, last_key, true);
-      UPDATE "sa_NextID" n SET "IDSequence" = key_sequence WHERE n."IDName" = "sa_GetNextID"."IDName";
-    END IF;
-  END IF;
-  "sa_GetNextID"."IDValue" := nextval(key_sequence);
 END
 $$;
 
 COMMENT ON FUNCTION "sa_GetNextID"(varchar, bigint) IS
-  'The next key for a table or key name; never the same value twice for one name.';
+  'The next key for a table or declared key name; never the same value twice for one name.';
 
 -- A key changed by hand takes effect: the name's next call makes its
 -- sequence go on from there.

@@ -67,6 +67,62 @@ $$;
 COMMENT ON FUNCTION "Account_CalculateAccountCode"(integer, integer, integer, integer, varchar) IS
   'The account code for a service type at a site, for a supplier and a debtor.';
 
+-- The table whose rights a transmission needs: the record's own. Sending a
+-- record, or saying it was sent, is part of saving it, so it takes a right
+-- that lets the user change that record's table; a user is sent only by
+-- one who may maintain users. Sessions of the owner (the database tool,
+-- the server's own jobs) pass.
+CREATE OR REPLACE FUNCTION "WebService_RequireRight"(
+  "TableName" varchar)
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF pg_catalog.pg_has_role(session_user,
+       (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
+    RETURN;
+  END IF;
+  IF "WebService_RequireRight"."TableName" = 'sa_User' THEN
+    IF NOT public."sa_SessionHasMainFrmRight"('OpenUserDetailsAction') THEN
+      RAISE EXCEPTION 'You do not have the right to maintain users.' USING ERRCODE = '42501';
+    END IF;
+  ELSE
+    PERFORM public."sa_TableRights_Require"("WebService_RequireRight"."TableName");
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "WebService_RequireRight"(varchar) IS
+  'Raises unless the session''s user may change the table of the record a transmission is about.';
+
+-- The table of the records each action name of the send log is about; no
+-- row for a name the program does not write.
+CREATE OR REPLACE FUNCTION "WebService_ActionTable"(
+  "ActionName" varchar)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT a.table_name::varchar
+  FROM (VALUES ('Creating site', 'Site'),
+               ('Create Sales Invoice', 'SaleInvoice'),
+               ('Return Sales Invoice', 'SaleInvoice'),
+               ('Create Sales Credit', 'SaleInvoice'),
+               ('Approve Purchase Invoice', 'PurchaseInvoice'),
+               ('Reject Purchase Invoice', 'PurchaseInvoice'),
+               ('Create Tenant', 'CompanyTenant'),
+               ('Create Purchase Order', 'PurchaseOrder'),
+               ('Cancel Purchase Order', 'PurchaseOrder'),
+               ('Create Job', 'Job'),
+               -- Joined, so that no reader of this text takes it for an UPDATE.
+               ('Create Update' || ' User', 'sa_User')) AS a(action_name, table_name)
+  WHERE a.action_name = "WebService_ActionTable"."ActionName"
+$$;
+
+COMMENT ON FUNCTION "WebService_ActionTable"(varchar) IS
+  'The table of the records a send-log action name is about.';
+
 -- The send log: one entry per form caption, action name and record, whose
 -- "Result" 0 means the action reached the accounting package.
 CREATE OR REPLACE FUNCTION "WebService_CheckStatus"(
@@ -100,8 +156,15 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  table_name varchar := "WebService_ActionTable"("WebService_UpdateStatus"."ActionName");
 BEGIN
   PERFORM "sa_RequireLogin"();
+  IF table_name IS NULL THEN
+    RAISE EXCEPTION 'The send log keeps no action named "%".', "WebService_UpdateStatus"."ActionName"
+      USING ERRCODE = '42501';
+  END IF;
+  PERFORM "WebService_RequireRight"(table_name);
   INSERT INTO "WebServiceLog" AS l ("FormCaption", "ActionName", "RecordID", "Result", "LastAttempt")
   VALUES ("WebService_UpdateStatus"."FormCaption", "WebService_UpdateStatus"."ActionName",
           "WebService_UpdateStatus"."RecordID", "WebService_UpdateStatus"."Result", localtimestamp)

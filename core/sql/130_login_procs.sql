@@ -26,7 +26,10 @@ COMMENT ON FUNCTION "sa_SessionUserID"() IS
 
 -- Who is logged in on a backend (another session holding a lock, found
 -- through pg_locks.pid); null for a backend that has not logged in or has
--- ended. Without an argument: this session.
+-- ended. Without an argument: this session. Another backend is named only
+-- while it holds a record's edit lock, which is when an Edit refused for it
+-- must say who: a client walking the backends does not list who is logged
+-- in (the owner's sessions read the registry anyway).
 CREATE OR REPLACE FUNCTION "sa_SessionUserName"(
   "BackendPID" integer DEFAULT NULL)
 RETURNS varchar
@@ -38,6 +41,12 @@ AS $$
   FROM "sa_Session" s
   JOIN pg_stat_activity a ON a.pid = s."BackendPID" AND a.backend_start = s."BackendStart"
   WHERE s."BackendPID" = coalesce("sa_SessionUserName"."BackendPID", pg_backend_pid())
+    AND (s."BackendPID" = pg_backend_pid()
+         OR pg_has_role(session_user,
+              (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_Session"'::regclass), 'USAGE')
+         OR EXISTS (SELECT 1 FROM pg_locks l
+                    WHERE l.pid = s."BackendPID" AND l.locktype = 'advisory' AND l.objsubid = 2 AND l.granted
+                      AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database())))
 $$;
 
 COMMENT ON FUNCTION "sa_SessionUserName"(integer) IS
@@ -75,23 +84,40 @@ COMMENT ON FUNCTION "sa_Session_Register"(bigint) IS
 -- ===========================================================================
 
 -- The user a typed name stands for: the exact name first, otherwise the one
--- that differs only in case. Locks the row, so attempts on one account queue
--- and none of their counts is lost.
+-- that differs only in case. Takes no lock: a login never waits for another
+-- session, and attempts on one account need not queue, since their count is
+-- a sequence (see "sa_LoginFailures_Add").
 CREATE OR REPLACE FUNCTION "sa_User_ForLogin"(
   "UserName" varchar)
 RETURNS SETOF "sa_User"
-LANGUAGE sql VOLATILE SECURITY DEFINER
+LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT u.* FROM "sa_User" u
   WHERE lower(u."UserName") = lower("sa_User_ForLogin"."UserName")
   ORDER BY u."UserName" = "sa_User_ForLogin"."UserName" DESC, u."UserID"
   LIMIT 1
-  FOR UPDATE
 $$;
 
 COMMENT ON FUNCTION "sa_User_ForLogin"(varchar) IS
-  'The user row for a typed name (exact match preferred), locked; for the login functions only.';
+  'The user row for a typed name (exact match preferred), unlocked; for the login functions only.';
+
+-- Locks a user's row for a login's writes when no other session holds it,
+-- and says whether it did. What the login writes there (the count shown to
+-- administrators, the lock flag, a stronger hash) may wait for the next
+-- login: the count that decides is the sequence's, and the lock follows it.
+CREATE OR REPLACE FUNCTION "sa_User_LockForLogin"(
+  "UserID" bigint)
+RETURNS boolean
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT EXISTS (SELECT 1 FROM "sa_User" u WHERE u."UserID" = "sa_User_LockForLogin"."UserID"
+                 FOR NO KEY UPDATE SKIP LOCKED)
+$$;
+
+COMMENT ON FUNCTION "sa_User_LockForLogin"(bigint) IS
+  'Locks a user row for a login''s writes unless another session holds it; for the login functions only.';
 
 -- The texts that told a disabled, a locked and a wrong-password account
 -- apart are gone.
@@ -115,7 +141,9 @@ COMMENT ON FUNCTION "sa_OldPassword_RefusalText"() IS
 
 -- Checks a typed password against the user's hash. A wrong one counts
 -- towards the lock, a right one clears the count; both outside the caller's
--- transaction, so rolling back undoes neither. A right password whose hash
+-- transaction, so rolling back undoes neither. No row lock is held through
+-- the hash: the row is read as it stands, and written afterwards only when
+-- no other session holds it. A right password whose hash
 -- is of a lower cost than new ones get is hashed again. An account without a
 -- password (automatic login only) has no password to guess: it is proven
 -- only by an empty password typed on a session already logged in as that
@@ -133,8 +161,7 @@ DECLARE
   failures integer;
 BEGIN
   SELECT u."Password" INTO hash FROM "sa_User" u
-  WHERE u."UserID" = "sa_User_CheckPassword"."UserID"
-  FOR UPDATE;
+  WHERE u."UserID" = "sa_User_CheckPassword"."UserID";
   "sa_User_CheckPassword"."Locked" := false;
   IF hash IS NULL THEN
     -- As long as a check of a password that exists.
@@ -148,6 +175,9 @@ BEGIN
   "sa_User_CheckPassword"."Right" := "sa_Password_Matches"("sa_User_CheckPassword"."Password", hash);
   IF "sa_User_CheckPassword"."Right" THEN
     PERFORM "sa_LoginFailures_Reset"("sa_User_CheckPassword"."UserID");
+    IF NOT "sa_User_LockForLogin"("sa_User_CheckPassword"."UserID") THEN
+      RETURN;
+    END IF;
     UPDATE "sa_User" u SET "FailedLoginCount" = 0
     WHERE u."UserID" = "sa_User_CheckPassword"."UserID" AND u."FailedLoginCount" <> 0;
     IF "sa_Password_HashIsWeak"(hash) THEN
@@ -156,6 +186,10 @@ BEGIN
     END IF;
   ELSE
     failures := "sa_LoginFailures_Add"("sa_User_CheckPassword"."UserID");
+    "sa_User_CheckPassword"."Locked" := failures >= 3;
+    IF NOT "sa_User_LockForLogin"("sa_User_CheckPassword"."UserID") THEN
+      RETURN;
+    END IF;
     -- The column shows the count to administrators; the counter decides.
     UPDATE "sa_User" u SET "FailedLoginCount" = failures
     WHERE u."UserID" = "sa_User_CheckPassword"."UserID";
@@ -163,7 +197,6 @@ BEGIN
       UPDATE "sa_User" u SET "LockedOut" = true
       WHERE u."UserID" = "sa_User_CheckPassword"."UserID" AND NOT u."LockedOut";
     END IF;
-    "sa_User_CheckPassword"."Locked" := failures >= 3;
   END IF;
 END
 $$;
@@ -198,6 +231,7 @@ COMMENT ON FUNCTION "sa_Password_RuleBreaches"(varchar, integer) IS
 
 REVOKE EXECUTE ON FUNCTION "sa_Session_Register"(bigint) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_User_ForLogin"(varchar) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION "sa_User_LockForLogin"(bigint) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION "sa_User_CheckPassword"(bigint, varchar, boolean, boolean) FROM PUBLIC;
 
 -- ===========================================================================
@@ -233,6 +267,10 @@ CREATE OR REPLACE FUNCTION "Security_CheckLogin_ByUserName"(
   "ErrorStr" INOUT varchar(200) DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
+-- A login waits for no other session: what it reads it reads unlocked, and
+-- a lock it cannot have at once (registering the session checks the user's
+-- key) refuses the login as any refusal reads.
+SET lock_timeout = '200ms'
 AS $$
 DECLARE
   u "sa_User";
@@ -262,7 +300,14 @@ BEGIN
     "Security_CheckLogin_ByUserName"."Success" := 2;
     "Security_CheckLogin_ByUserName"."ErrorStr" := 'The password must be changed before logging in.';
   ELSE
-    PERFORM "sa_Session_Register"(u."UserID");
+    BEGIN
+      PERFORM "sa_Session_Register"(u."UserID");
+    EXCEPTION WHEN lock_not_available THEN
+      "Security_CheckLogin_ByUserName"."UserID" := NULL;
+      "Security_CheckLogin_ByUserName"."SecurityLevel" := NULL;
+      "Security_CheckLogin_ByUserName"."ErrorStr" := "sa_Login_RefusalText"();
+      RETURN;
+    END;
     "Security_CheckLogin_ByUserName"."Success" := 1;
   END IF;
 END
@@ -272,8 +317,11 @@ COMMENT ON FUNCTION "Security_CheckLogin_ByUserName"(varchar, varchar, bigint, i
   'Logs this session in by user name and typed password; Success 1 in, 2 must change password, 0 refused (one text for every reason).';
 
 -- The lock itself is the server's: the third wrong password in a row has
--- already set it. This keeps the client's call meaningful without letting
--- anyone lock an account that has not failed three times.
+-- already set it, and the count of failures locks the account even where
+-- the flag was rolled back ("sa_User_IsLockedOut"). This writes the flag for
+-- such an account so that administrators see it; any other name is only
+-- read, unlocked, so a session that has not logged in cannot hold the row
+-- of an account that may log in, and it waits for no other session.
 CREATE OR REPLACE FUNCTION "Security_LockAccount_ForUsername"(
   "Username" varchar(200))
 RETURNS void
@@ -284,13 +332,17 @@ DECLARE
   u "sa_User";
 BEGIN
   SELECT * INTO u FROM "sa_User_ForLogin"("Security_LockAccount_ForUsername"."Username");
-  UPDATE "sa_User" s SET "LockedOut" = true
-  WHERE s."UserID" = u."UserID" AND "sa_LoginFailures_Count"(s."UserID") >= 3 AND NOT s."LockedOut";
+  IF u."UserID" IS NULL OR u."LockedOut" OR "sa_LoginFailures_Count"(u."UserID") < 3 THEN
+    RETURN;
+  END IF;
+  IF "sa_User_LockForLogin"(u."UserID") THEN
+    UPDATE "sa_User" s SET "LockedOut" = true WHERE s."UserID" = u."UserID" AND NOT s."LockedOut";
+  END IF;
 END
 $$;
 
 COMMENT ON FUNCTION "Security_LockAccount_ForUsername"(varchar) IS
-  'Locks an account whose last three logins failed (the login function already has); otherwise does nothing.';
+  'Sets the flag of an account whose last three logins failed (the count has locked it); otherwise reads only.';
 
 -- Yes only when the operating system vouched for the session as this very
 -- user: its role is the user's name and it came over the local socket (peer
@@ -360,7 +412,7 @@ BEGIN
   -- Every refusal of the old password reads the same and costs a password
   -- check: an ID that does not exist, an account that may not log in, a
   -- wrong password (only this one counts towards the lock).
-  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "Security_ValidatePassword_ByUserID"."UserID" FOR UPDATE;
+  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "Security_ValidatePassword_ByUserID"."UserID";
   IF u."UserID" IS NULL OR u."Disabled" OR "sa_User_IsLockedOut"(u."UserID", u."LockedOut") THEN
     PERFORM "sa_Password_CheckNothing"("Security_ValidatePassword_ByUserID"."OldPasswordMD5");
     RETURN;
@@ -428,7 +480,7 @@ BEGIN
   IF breaches IS NOT NULL THEN
     RAISE EXCEPTION '%', breaches USING ERRCODE = 'invalid_parameter_value';
   END IF;
-  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID" FOR UPDATE;
+  SELECT * INTO u FROM "sa_User" s WHERE s."UserID" = "sa_Security_UpdatePassword_ByUserID"."UserID";
 
   IF "sa_Security_UpdatePassword_ByUserID"."OldPassword" IS NOT NULL THEN
     -- Every refusal of the old password reads the same and costs a
@@ -443,6 +495,14 @@ BEGIN
       "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
       RETURN;
     END IF;
+    -- The old password was checked without a lock; the row is written only
+    -- when no other session holds it, never after a wait.
+    BEGIN
+      PERFORM 1 FROM "sa_User" s WHERE s."UserID" = u."UserID" FOR NO KEY UPDATE NOWAIT;
+    EXCEPTION WHEN lock_not_available THEN
+      "sa_Security_UpdatePassword_ByUserID"."Msg" := "sa_OldPassword_RefusalText"();
+      RETURN;
+    END;
     UPDATE "sa_User" s
     SET "Password" = "sa_Password_Hash"("sa_Security_UpdatePassword_ByUserID"."Password"),
         "MustChangePassword" = false, "FailedLoginCount" = 0

@@ -28,6 +28,14 @@ DECLARE
                                   THEN btrim("NewsFeed_SyncNewsFeed"."Link") END;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  -- Every user reads what is stored here: only a user who may open the
+  -- news stores it (the owner's sessions, the database tool's, pass).
+  IF NOT pg_has_role(session_user,
+           (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
+    IF NOT "sa_SessionHasMainFrmRight"('OpenNewsFeedAction') THEN
+      RAISE EXCEPTION 'You do not have the right to store news items.' USING ERRCODE = '42501';
+    END IF;
+  END IF;
   INSERT INTO "NewsFeed" AS n ("Title", "Link", "Description", "PublishDate")
   VALUES (item_title, item_link, "NewsFeed_SyncNewsFeed"."Description",
           "NewsFeed_SyncNewsFeed"."PublishDate")

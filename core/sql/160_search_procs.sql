@@ -83,6 +83,14 @@ $$;
 COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, bigint) IS
   'A user''s result-grid layout of a search form; no row when none is stored.';
 
+-- A client sees and writes only its own user's layouts, whatever statement
+-- it sends; the functions above say so in words. A row without a user is
+-- left to the key, which refuses it in its own words.
+DROP POLICY IF EXISTS "sa_SearchSelectedString_Own" ON "sa_SearchSelectedString";
+CREATE POLICY "sa_SearchSelectedString_Own" ON "sa_SearchSelectedString" AS RESTRICTIVE TO tavimor_client
+USING ("UserID" = "sa_SessionUserID"())
+WITH CHECK ("UserID" IS NULL OR "UserID" = "sa_SessionUserID"());
+
 -- Another user's layouts are deleted only by one who may maintain users.
 CREATE OR REPLACE FUNCTION "sa_User_DeleteUserSearchSelectedString_ForUserID"(
   "UserID" bigint)

@@ -119,8 +119,8 @@ COMMENT ON FUNCTION "sa_RecordLock_MaxPerSession"() IS 'The most edit locks one 
 
 -- Takes the edit lock of a record for the calling transaction. When another
 -- session holds it, "Acquired" is false and "LockedBy" names its user. Only
--- a logged-in session locks, only rows of a table its login may change, and
--- no more than the cap at a time. It runs as the owner because clients may
+-- a logged-in session locks, only rows of a table its user has a right to
+-- change, and no more than the cap at a time. It runs as the owner because clients may
 -- not take the server's advisory locks themselves: they would hold any
 -- record's edit lock, or fill the server's shared lock table.
 CREATE OR REPLACE FUNCTION "sa_RecordLock_Acquire"(
@@ -151,6 +151,23 @@ BEGIN
                  WHERE c.oid = table_oid AND c.relkind IN ('r', 'p')
                    AND n.nspname NOT IN ('pg_catalog', 'information_schema')
                    AND has_any_column_privilege(session_user, c.oid, 'UPDATE')) THEN
+    RAISE EXCEPTION 'Records of "%" cannot be locked for editing: you may not change that table.',
+      "sa_RecordLock_Acquire"."TableName" USING ERRCODE = '42501';
+  END IF;
+  -- The lock is the start of an edit: it takes a right that lets the user
+  -- change the table (the users form's, for users), or another user's
+  -- Edit would be refused by one who may not edit at all.
+  IF pg_has_role(session_user,
+       (SELECT s.relowner FROM pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
+    NULL;  -- the owner's sessions (the database tool, maintenance) change any table
+  ELSIF (SELECT c.relname FROM pg_class c WHERE c.oid = table_oid) = 'sa_User' THEN
+    IF NOT public."sa_SessionHasMainFrmRight"('OpenUserDetailsAction') THEN
+      RAISE EXCEPTION 'You do not have the right to maintain users.' USING ERRCODE = '42501';
+    END IF;
+  ELSIF EXISTS (SELECT 1 FROM public."sa_TableGuard" g
+                WHERE g."TableName" = (SELECT c.relname FROM pg_class c WHERE c.oid = table_oid)) THEN
+    PERFORM public."sa_TableRights_Require"((SELECT c.relname FROM pg_class c WHERE c.oid = table_oid)::varchar);
+  ELSE
     RAISE EXCEPTION 'Records of "%" cannot be locked for editing: you may not change that table.',
       "sa_RecordLock_Acquire"."TableName" USING ERRCODE = '42501';
   END IF;

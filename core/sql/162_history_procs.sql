@@ -3,7 +3,8 @@
 -- ---------------------------------------------------------------------------
 
 -- The user is the session's: a client cannot write history in another
--- user's name. "UserID" is kept for the callers' parameter list only.
+-- user's name, nor for a form it may not save through. "UserID" is kept
+-- for the callers' parameter list only.
 CREATE OR REPLACE FUNCTION "History_Insert"(
   "Change" varchar(2000),
   "FormName" varchar(255),
@@ -22,6 +23,19 @@ BEGIN
   PERFORM "sa_RequireLogin"();
   IF user_id IS NULL THEN
     RAISE EXCEPTION 'This session has not logged in.' USING ERRCODE = '28000';
+  END IF;
+  -- History tells who saved a record through a form, so it is written only
+  -- by one who may save through that form: a right that changes one of the
+  -- form's tables, or an administrator's (forms of configuration).
+  IF NOT pg_has_role(session_user,
+           (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_Session"'::regclass), 'USAGE')
+     AND NOT EXISTS (SELECT 1 FROM "sa_TableGuardRight" r
+                 WHERE r."FormName" = "History_Insert"."FormName"
+                   AND "sa_SessionHasRight"(r."FormName", r."ActionName"))
+     AND NOT EXISTS (SELECT 1 FROM "sa_AdministrativeAction"() a
+                     WHERE "sa_SessionHasRight"(a."FormName", a."ActionName")) THEN
+    RAISE EXCEPTION 'You do not have the right to save through %, so no change history is written for it.',
+      "History_Insert"."FormName" USING ERRCODE = '42501';
   END IF;
   INSERT INTO "sa_History" ("FormName", "PrimaryID", "CompanyContactID", "UserID", "ApplicationID",
                             "BeginEditDate", "Change")

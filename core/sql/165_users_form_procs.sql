@@ -38,18 +38,31 @@ $$;
 COMMENT ON FUNCTION "CompanyContact_List"() IS
   'Every company contact with its company, inactive ones too, by name.';
 
--- Who entered or changed a record is shown by name to every logged-in user;
--- nothing else of the accounts.
+-- The names of users, for showing who entered a record. Every account is
+-- listed only to one who may maintain users; anyone else sees their own
+-- name and those of the users who entered a document (the one register that
+-- shows who entered its records), not a list of every login to try.
 CREATE OR REPLACE FUNCTION "sa_User_Names"()
 RETURNS TABLE ("UserID" bigint, "UserName" varchar, "InActive" boolean)
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT u."UserID", u."UserName"::varchar, u."Disabled"
+DECLARE
+  own bigint := "sa_SessionUserID"();
+  every_user boolean;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF own IS NULL THEN
+    RETURN;
+  END IF;
+  every_user := "sa_SessionHasMainFrmRight"('OpenUserDetailsAction');
+  RETURN QUERY
+  SELECT u."UserID"::bigint, u."UserName"::varchar, u."Disabled"
   FROM "sa_User" u
-  WHERE "sa_SessionUserID"() IS NOT NULL
-  ORDER BY u."UserName"
+  WHERE every_user OR u."UserID" = own
+     OR EXISTS (SELECT 1 FROM "Document" d WHERE d."EnteredBy" = u."UserID")
+  ORDER BY u."UserName";
+END
 $$;
 
 COMMENT ON FUNCTION "sa_User_Names"() IS 'Every user''s key and name, for showing who entered a record.';

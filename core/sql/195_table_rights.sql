@@ -21,12 +21,12 @@ SELECT "sa_Declare_TableForAdministrators"('sa_FormAction');
 SELECT "sa_Declare_TableForAdministrators"('LU_Function');
 SELECT "sa_Declare_TableForAdministrators"('LU_SearchStatus');
 
--- The news the news-feed form publishes.
-SELECT "sa_Declare_TableRights"('NewsFeed', 'TMainFrm', 'OpenNewsFeedAction');
 
 -- Each user's own marks: the news read, the result grids' layouts.
 SELECT "sa_Declare_TableForLoggedIn"('NewsFeedRead');
 SELECT "sa_Declare_TableForLoggedIn"('sa_SearchSelectedString');
 
--- Written by the history functions as records are saved.
+-- Written by the history functions as records are saved, and by the news
+-- function as the feed is downloaded.
 SELECT "sa_Declare_TableForFunctions"('sa_History');
+SELECT "sa_Declare_TableForFunctions"('NewsFeed');

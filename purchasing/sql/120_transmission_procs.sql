@@ -6,7 +6,8 @@
 -- package's side; "Result" 0 means taken, anything else refused, with
 -- "Message" for the user. The talk with the package itself happens outside
 -- this database. They run as the owner because the requests table is closed
--- to clients; the user is the session's.
+-- to clients; the user is the session's, and needs a right to change the
+-- record's table.
 -- ---------------------------------------------------------------------------
 
 -- Queues one request when the record exists. The table and key column are
@@ -33,6 +34,7 @@ BEGIN
                                                   "WebService_QueueRequest"."TableName");
     RETURN;
   END IF;
+  PERFORM "WebService_RequireRight"("WebService_QueueRequest"."TableName");
   EXECUTE format('SELECT EXISTS (SELECT 1 FROM public.%I t WHERE t.%I = $1)',
                  "WebService_QueueRequest"."TableName", "WebService_QueueRequest"."KeyColumn")
   INTO found_it USING "WebService_QueueRequest"."RecordID";

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "LoginFixture.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -277,6 +278,86 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"LoggedInBecomesTheOwner", true, "SET ROLE %OWNER%"},
         AttackCase{"LoggedInAppliesGrants", true, "SELECT \"sa_ClientAccess_Apply\"()"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// --- a login waits for nobody ------------------------------------------------------
+
+// Another session holds the user's row in a transaction it keeps open: the
+// user still logs in, at once.
+struct RowHolder {
+  const char *label;
+  bool beforeLogin; // a client that has not logged in; else the owner (an edit of the users form)
+  const char *sql;
+};
+
+class BlockedLoginRow : public ClientAccess, public ::testing::WithParamInterface<RowHolder> {};
+
+TEST_P(BlockedLoginRow, DoesNotStopTheLogin) {
+  const RowHolder &t = GetParam();
+  const qint64 id = AddUser({QStringLiteral("perimeter_user"), kAccessPassword});
+  std::unique_ptr<TADOConnection> holder;
+  if (t.beforeLogin) {
+    holder = Client();
+  } else {
+    holder = std::make_unique<TADOConnection>();
+    holder->SetConnectionString(ConnStr());
+    holder->Open();
+  }
+  holder->Exec(QStringLiteral("BEGIN"));
+  holder->Exec(QString::fromUtf8(t.sql).replace(QLatin1String("%ID%"), QString::number(id)));
+
+  auto client = Client();
+  QElapsedTimer timer;
+  timer.start();
+  QHash<QString, QString> login;
+  try {
+    login = CheckLogin(*client, QStringLiteral("perimeter_user"), kAccessPassword);
+  } catch (const EDatabaseError &e) {
+    login.insert(QStringLiteral("error"), e.Message());
+  }
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1")) << login.value(QStringLiteral("error")).toStdString();
+  EXPECT_LT(timer.elapsed(), 2000) << "the login waited for the other session";
+  EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_RequireLogin\"()")), QString());
+  holder->Exec(QStringLiteral("ROLLBACK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockedLoginRow,
+    ::testing::Values(
+        RowHolder{"LockAccountBeforeLogin", true, "SELECT \"Security_LockAccount_ForUsername\"('perimeter_user')"},
+        RowHolder{"FailedLoginBeforeLogin", true,
+                  "SELECT * FROM \"Security_CheckLogin_ByUserName\"('perimeter_user', 'wrong')"},
+        RowHolder{"OldPasswordCheckBeforeLogin", true,
+                  "SELECT * FROM \"Security_ValidatePassword_ByUserID\"('New#Pass1', 'New#Pass1', 'wrong', %ID%)"},
+        RowHolder{"UsersFormEdit", false, "UPDATE \"sa_User\" SET \"RecordLockedBy\" = 'admin' WHERE \"UserID\" = %ID%"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ClientAccess, ALoginThatWouldWaitIsRefusedAtOnce) {
+  // The strongest row lock, which even the session's registration must
+  // wait for: the login is refused as any refusal reads, not after a wait.
+  const qint64 id = AddUser({QStringLiteral("perimeter_user"), kAccessPassword});
+  TADOConnection holder;
+  holder.SetConnectionString(ConnStr());
+  holder.Open();
+  holder.Exec(QStringLiteral("BEGIN"));
+  holder.Exec(QStringLiteral("SELECT * FROM \"sa_User\" WHERE \"UserID\" = $1 FOR UPDATE"), {Int(id)});
+  auto client = Client();
+  QElapsedTimer timer;
+  timer.start();
+  QHash<QString, QString> login;
+  try {
+    login = CheckLogin(*client, QStringLiteral("perimeter_user"), kAccessPassword);
+  } catch (const EDatabaseError &e) {
+    login.insert(QStringLiteral("error"), e.SqlState());
+  }
+  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("0")) << login.value(QStringLiteral("error")).toStdString();
+  EXPECT_EQ(login.value(QStringLiteral("ErrorStr")),
+            Scalar(QStringLiteral("SELECT \"sa_Login_RefusalText\"()")));
+  holder.Exec(QStringLiteral("ROLLBACK"));
+  // Once it is free, the same login goes through.
+  EXPECT_EQ(CheckLogin(*client, QStringLiteral("perimeter_user"), kAccessPassword).value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+}
 
 TEST_F(ClientAccess, ALoggedInClientWorksOnOrdinaryTables) {
   // A level without rights rows holds every right that is not

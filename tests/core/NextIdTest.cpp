@@ -39,13 +39,18 @@ TEST_F(NextIdTest, FirstKeyOfATableStartsAboveItsRows) {
       {"LU_Function", 1},          // only a key below zero
       {"sa_DefaultField", 1},      // empty table
       {"sa_ProgramSetting", 1},    // a key of several columns
-      {"sa_User ", 1},             // not a table's name
-      {"SA_USER", 1},              // names are exact
-      {"NoSuchTable", 1},          // no such table
-      {"sa_User\"; DROP TABLE \"sa_NextID\"; --", 1},
   };
   for (const auto &c : cases)
     EXPECT_EQ(dm->GetNextID(QString::fromUtf8(c.name)), c.first) << c.name;
+  // A name that is no table's, and was not declared, gets no key, nor a
+  // row or a sequence.
+  for (const char *name : {"sa_User ", "SA_USER", "NoSuchTable", "sa_User\"; DROP TABLE \"sa_NextID\"; --"}) {
+    EXPECT_THROW(dm->GetNextID(QString::fromUtf8(name)), EDatabaseError) << name;
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'sa_NextID_' || md5($1)"),
+                     {Text(QString::fromUtf8(name))}),
+              QStringLiteral("0"))
+        << name;
+  }
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_NextID\"")), QString::number(std::size(cases)));
   // Later keys go on from the first, whatever the table holds by then.
   Sql(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\") VALUES (90, 'pnair')"));
@@ -64,6 +69,8 @@ TEST_F(NextIdTest, AnEmptyNameIsRefused) {
 TEST_F(NextIdTest, ConcurrentConnectionsNeverGetTheSameKey) {
   constexpr int kThreads = 8;
   constexpr int kKeysEach = 250;
+  // A key name of no table: the owner declares it, without its sequence.
+  Sql(QStringLiteral("INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('WorkOrder', 0)"));
   std::vector<std::vector<int>> keys(kThreads);
   std::vector<std::string> errors(kThreads);
   std::latch start(kThreads);
@@ -365,13 +372,18 @@ struct KeyContractCase {
   int first;            // the first key kept
 };
 
+const char *const kDeclareWorkOrder = "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('WorkOrder', 0)";
+
 const KeyContractCase kKeyContract[] = {
-    {"FreshName", "WorkOrder", nullptr, 1, false, 1},
+    // A key name that is not a table's, declared by the owner as a row.
+    {"FreshName", "WorkOrder", kDeclareWorkOrder, 1, false, 1},
     {"TableWithRows", "LU_Function", "INSERT INTO \"LU_Function\" VALUES (40, 'Forty'), (7, 'Seven')", 1, false, 41},
-    {"TwoSessionsMakeANameAtOnce", "WorkOrder", nullptr, 2, false, 1},
+    {"TwoSessionsMakeANameAtOnce", "WorkOrder", kDeclareWorkOrder, 2, false, 1},
     {"TwoSessionsMakeATableAtOnce", "LU_Function", "INSERT INTO \"LU_Function\" VALUES (40, 'Forty')", 2, false, 41},
     // The name's first key (1, 41) is taken before, outside a transaction.
-    {"AfterARollback", "WorkOrder", "SELECT \"sa_GetNextID\"('WorkOrder')", 1, true, 3},
+    {"AfterARollback", "WorkOrder",
+     "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('WorkOrder', 0); SELECT \"sa_GetNextID\"('WorkOrder')",
+     1, true, 3},
     {"AfterARollbackOnATable", "LU_Function",
      "INSERT INTO \"LU_Function\" VALUES (40, 'Forty'); SELECT \"sa_GetNextID\"('LU_Function')", 2, true, 43},
 };

@@ -394,7 +394,9 @@ TEST_P(EditLock, OnlyOnTablesTheSessionMayChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditLock,
-                         ::testing::Values(LockCase{"ChangeableTable", true, "sa_User", ""},
+                         ::testing::Values(LockCase{"ChangeableTable", true, "Job", ""},
+                                           // Users are edited with the users form's right only.
+                                           LockCase{"UsersWithoutTheUsersRight", true, "sa_User", "42501"},
                                            LockCase{"NotLoggedIn", false, "sa_User", "42501"},
                                            LockCase{"SessionTable", true, "sa_Session", "42501"},
                                            LockCase{"SystemCatalogue", true, "pg_authid", "42P01"},
@@ -407,19 +409,19 @@ TEST_F(OrdinaryUser, EditLocksStopAtTheCapWithAClearError) {
   c->BeginTrans();
   const int cap = QByteArray(c->Exec(QStringLiteral("SELECT \"sa_RecordLock_MaxPerSession\"()")).Value(0, 0)).toInt();
   for (int key = 1; key <= cap; ++key)
-    c->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('sa_User', $1)"), {Int(key)});
+    c->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Job', $1)"), {Int(key)});
   QString refusal;
   try {
-    c->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('sa_User', $1)"), {Int(cap + 1)});
+    c->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Job', $1)"), {Int(cap + 1)});
   } catch (const EDatabaseError &e) {
     refusal = e.SqlState() + QLatin1Char(' ') + e.Message();
   }
   EXPECT_TRUE(refusal.startsWith(QStringLiteral("54000 This session already holds %1 edit locks").arg(cap)))
       << refusal.toStdString();
   // A lock already held is taken again without counting twice.
-  EXPECT_EQ(FailureState(*c, QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('sa_User', 1)")), QString());
+  EXPECT_EQ(FailureState(*c, QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Job', 1)")), QString());
   c->RollbackTrans();
-  EXPECT_EQ(FailureState(*c, QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('sa_User', $1)"), {Int(cap + 1)}),
+  EXPECT_EQ(FailureState(*c, QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Job', $1)"), {Int(cap + 1)}),
             QString());
 }
 

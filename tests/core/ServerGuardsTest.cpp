@@ -232,7 +232,7 @@ TEST_F(ServerGuards, AnInsertRefusedBeforeLoginTakesNoKey) {
 TEST_F(ServerGuards, TheProgramsOwnPathsStillWork) {
   auto client = Client(true);
   const QString own = QString::number(EnsureOrdinaryUser());
-  EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_GetNextID\"('Probe')")), QString());
+  EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_GetNextID\"('Job')")), QString());
   // Search forms take their keys from the key sequence: any one will do.
   const QString form = Scalar(QStringLiteral("SELECT min(\"FormID\")::text FROM \"sa_SearchForm\""));
   EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_Search_UpdateSelectedString_ForUserID\"(%1, %2, 'Mine')")

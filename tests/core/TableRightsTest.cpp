@@ -237,6 +237,192 @@ TEST_F(TableRights, SearchesOfALoggedInClientUseTheirIndexes) {
   EXPECT_FALSE(text.contains(QStringLiteral("sa_LoggedIn"))) << text.toStdString();
 }
 
+// --- what the functions and the rows guard ----------------------------------------------
+
+// A user denied every action tries something another way than through a
+// table's declared rights; refused, or nothing done. Then the right (or the
+// ownership) the way needs is given, and it works.
+struct GuardedWay {
+  const char *label;
+  const char *setUp;    // run by the owner first, or nullptr
+  const char *base;     // "Form.Action" allowed in both tries, or nullptr
+  const char *sql;      // run as the user; its first value, rows changed or SQLSTATE
+  const char *denied;   // what it gives without the right
+  const char *allowRight; // "Form.Action" that lets it through, or nullptr
+  const char *allowSql; // or what the owner does instead (%USER% the user's key)
+  const char *allowed;  // what it gives then
+};
+
+const GuardedWay kGuardedWays[] = {
+    {"QueuesATransmission", "INSERT INTO \"Site\" (\"SiteID\", \"SiteName\") VALUES (9001, 'Probe')", nullptr,
+     "SELECT \"Result\" FROM \"WebServiceOut_CreateSite\"(9001)", "42501", "TSiteDetailsFrm.EditSiteAction",
+     nullptr, "0"},
+    {"QueuesAnInvoiceApproval", nullptr, nullptr,
+     "SELECT \"Result\" FROM \"WebServiceOut_SetInvoiceStatus\"(1, 3::smallint)", "42501",
+     "TMainFrm.OpenPurchaseInvoiceAction", nullptr, "1"},
+    {"MarksARecordSent", nullptr, nullptr,
+     "SELECT \"WebService_UpdateStatus\"('Site Details', 'Creating site', 9001, 0)", "42501",
+     "TSiteDetailsFrm.EditSiteAction", nullptr, ""},
+    {"MarksAnUnknownActionSent", nullptr, nullptr,
+     "SELECT \"WebService_UpdateStatus\"('Site Details', 'Anything', 9001, 0)", "42501", nullptr,
+     "SELECT 1", "42501"},
+    {"TakesAnEditLock", nullptr, nullptr, "SELECT \"Acquired\" FROM \"sa_RecordLock_Acquire\"('Job', 9001)",
+     "42501", "TJobDetailsFrm.EditJobAction", nullptr, "t"},
+    {"RewritesAnotherUsersLayout",
+     "INSERT INTO \"sa_SearchSelectedString\" (\"UserID\", \"FormID\", \"SelectedString\") "
+     "SELECT 1, min(\"FormID\"), 'theirs' FROM \"sa_SearchForm\"",
+     nullptr, "UPDATE \"sa_SearchSelectedString\" SET \"SelectedString\" = 'mine'", "0",
+     nullptr, "UPDATE \"sa_SearchSelectedString\" SET \"UserID\" = %USER%", "1"},
+    {"StoresALayoutForAnotherUser", nullptr, nullptr,
+     "INSERT INTO \"sa_SearchSelectedString\" (\"UserID\", \"FormID\", \"SelectedString\") "
+     "SELECT 1, min(\"FormID\"), 'x' FROM \"sa_SearchForm\"",
+     "42501", nullptr, "SELECT 1", "42501"},
+    {"PublishesANewsItem", nullptr, nullptr, "SELECT \"NewsFeed_SyncNewsFeed\"('Probe', NULL, 'Everyone reads this', NULL)",
+     "42501", "TMainFrm.OpenNewsFeedAction", nullptr, ""},
+    {"AddsChangeHistory", nullptr, nullptr,
+     "SELECT \"History_Insert\"('Record saved', 'TJobDetailsFrm', 9001, NULL, NULL, 1, NULL)", "42501",
+     "TJobDetailsFrm.SaveJobAction", nullptr, ""},
+    {"WritesAStockLineUpward",
+     "INSERT INTO \"Inventory\" (\"InventoryID\") VALUES (9001); INSERT INTO \"Store\" (\"StoreID\") VALUES (9001); "
+     "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\") VALUES (9001, 9001); "
+     "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
+     "\"QtyOnHand\") VALUES (9001, 9001, 9001, 6)",
+     "TInventoryDetailsFrm.EditInventoryAction",
+     "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
+     "\"QtyOnHand\") VALUES (9002, 9001, 9001, 100)",
+     "42501", "TInventoryDetailsFrm.AdjustInventoryAction", nullptr, "1"},
+    {"RaisesAStockLine",
+     "INSERT INTO \"Inventory\" (\"InventoryID\") VALUES (9001); INSERT INTO \"Store\" (\"StoreID\") VALUES (9001); "
+     "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\") VALUES (9001, 9001); "
+     "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
+     "\"QtyOnHand\") VALUES (9001, 9001, 9001, 6)",
+     "TInventoryDetailsFrm.EditInventoryAction",
+     "UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = 106 WHERE \"StorePositionInventoryID\" = 9001", "42501",
+     "TInventoryDetailsFrm.AdjustInventoryAction", nullptr, "1"},
+    {"AddsAStorePosition", "INSERT INTO \"Store\" (\"StoreID\") VALUES (9001)", "TStoreDetailsFrm.EditStoreAction",
+     "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\", \"PositionName\") VALUES (9002, 9001, 'Probe')",
+     "42501", "TStoreDetailsFrm.AddStorePositionAction", nullptr, "1"},
+    {"RemovesAStorePosition",
+     "INSERT INTO \"Store\" (\"StoreID\") VALUES (9001); "
+     "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\") VALUES (9001, 9001)",
+     "TStoreDetailsFrm.EditStoreAction", "DELETE FROM \"StorePosition\" WHERE \"StorePositionID\" = 9001", "42501",
+     "TStoreDetailsFrm.RemoveStorePositionAction", nullptr, "1"},
+    {"MakesAKeyNameOfItsOwn", nullptr, nullptr, "SELECT \"IDValue\" FROM \"sa_GetNextID\"('NoSuchKeyName')", "42501",
+     nullptr, "SELECT \"sa_NextID_Declare\"('NoSuchKeyName')", "1"},
+};
+
+class GuardedWays : public TableRights, public ::testing::WithParamInterface<GuardedWay> {
+protected:
+  // A right of the denied level switched on (Allow 1) or off (2).
+  void Allow(const char *right, bool on) {
+    const QStringList parts = QString::fromLatin1(right).split(QLatin1Char('.'));
+    Sql(QStringLiteral("UPDATE \"sa_SecurityRight\" r SET \"Allow\" = $3 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"ActionID\" = r.\"ActionID\" AND r.\"SecurityLevel\" = $4 "
+                       "  AND a.\"FormName\" = $1 AND a.\"ActionName\" = $2"),
+        {Text(parts[0]), Text(parts[1]), Int(on ? 1 : 2), Int(kDeniedLevel)});
+    ASSERT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_SecurityAction\" "
+                                    "WHERE \"FormName\" = $1 AND \"ActionName\" = $2"),
+                     {Text(parts[0]), Text(parts[1])}),
+              QStringLiteral("1"))
+        << right;
+  }
+  // The first value a statement returns, the rows it changes, or the
+  // SQLSTATE it fails with; rolled back.
+  static QString Answer(TADOConnection &c, const QString &sql) {
+    c.BeginTrans();
+    QString answer;
+    try {
+      const PgResult r = c.Exec(sql);
+      answer = r.Status() == PGRES_TUPLES_OK
+                   ? (r.Rows() ? QString::fromUtf8(r.Value(0, 0)) : QStringLiteral("no row"))
+                   : QString::fromLatin1(PQcmdTuples(r.get()));
+    } catch (const EDatabaseError &e) {
+      answer = e.SqlState();
+    }
+    c.RollbackTrans();
+    return answer;
+  }
+};
+
+TEST_P(GuardedWays, AreRefusedWithoutTheirRightAndOpenWithIt) {
+  const GuardedWay &t = GetParam();
+  if (t.setUp)
+    Sql(QString::fromUtf8(t.setUp));
+  if (t.base)
+    Allow(t.base, true);
+  auto denied = Denied();
+  const QString sql = QString::fromUtf8(t.sql);
+  EXPECT_EQ(Answer(*denied, sql), QString::fromUtf8(t.denied)) << "without the right: " << t.sql;
+  if (t.allowRight)
+    Allow(t.allowRight, true);
+  if (t.allowSql)
+    Sql(QString::fromUtf8(t.allowSql)
+            .replace(QLatin1String("%USER%"),
+                     Scalar(QStringLiteral("SELECT \"UserID\" FROM \"sa_User\" WHERE \"UserName\" = 'denied'"))));
+  EXPECT_EQ(Answer(*denied, sql), QString::fromUtf8(t.allowed)) << "with it: " << t.sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedWays, ::testing::ValuesIn(kGuardedWays),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(TableRights, AJobsMaterialIsTakenAndGivenBackWithoutTheAdjustRight) {
+  // The line dialog of a job writes its lines itself: taking stock for a
+  // job, and giving it back, is no adjustment.
+  Sql(QStringLiteral("INSERT INTO \"Inventory\" (\"InventoryID\") VALUES (9001); "
+                     "INSERT INTO \"Store\" (\"StoreID\") VALUES (9001); "
+                     "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\") VALUES (9001, 9001); "
+                     "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                     "\"StorePositionID\", \"QtyOnHand\") VALUES (9001, 9001, 9001, 6)"));
+  auto denied = Denied();
+  Sql(QStringLiteral("UPDATE \"sa_SecurityRight\" r SET \"Allow\" = 1 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"ActionID\" = r.\"ActionID\" AND r.\"SecurityLevel\" = $1 "
+                     "  AND a.\"FormName\" = 'TInventoryDetailsFrm' AND a.\"ActionName\" = 'EditInventoryAction'"),
+      {Int(kDeniedLevel)});
+  denied->BeginTrans();
+  denied->Execute(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", "
+                                 "\"InventoryID\", \"StorePositionID\", \"JobID\", \"QtyOnHand\") "
+                                 "VALUES (9002, 9001, 9001, 77, -4)"));
+  denied->Execute(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = -1 "
+                                 "WHERE \"StorePositionInventoryID\" = 9002"));
+  EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"QtyOnHand\"::integer AS q FROM \"Inventory_GetStoreLevel_ByInventory\"(9001)"))
+                .value(QStringLiteral("q")),
+            QStringLiteral("5"));
+  denied->Execute(QStringLiteral("DELETE FROM \"StorePositionInventory\" WHERE \"StorePositionInventoryID\" = 9002"));
+  denied->CommitTrans();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"QtyOnHand\"::integer FROM \"StorePositionInventoryLevel\" "
+                                  "WHERE \"InventoryID\" = 9001")),
+            QStringLiteral("6"));
+}
+
+TEST_F(TableRights, UserNamesAreListedOnlyToThoseWhoMaintainUsers) {
+  {
+    auto denied = Denied();
+    EXPECT_EQ(Row(*denied, QStringLiteral("SELECT string_agg(\"UserName\", ',') AS n FROM \"sa_User_Names\"()"))
+                  .value(QStringLiteral("n")),
+              QStringLiteral("denied"));
+    // Another logged-in session is not named while it edits nothing.
+    auto admin = Administrator();
+    const QString pid = Row(*admin, QStringLiteral("SELECT pg_backend_pid() AS p")).value(QStringLiteral("p"));
+    EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"sa_SessionUserName\"($1) AS n"), {Text(pid)})
+                  .value(QStringLiteral("n")),
+              QStringLiteral("<null>"));
+    // While it holds a record's edit lock, an Edit refused for it names it.
+    admin->BeginTrans();
+    admin->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Job', 9001)"));
+    EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"sa_SessionUserName\"($1) AS n"), {Text(pid)})
+                  .value(QStringLiteral("n")),
+              UserField(1, QStringLiteral("UserName")));
+    admin->RollbackTrans();
+  }
+  Sql(QStringLiteral("UPDATE \"sa_SecurityRight\" r SET \"Allow\" = 1 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"ActionID\" = r.\"ActionID\" AND r.\"SecurityLevel\" = $1 "
+                     "  AND a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = 'OpenUserDetailsAction'"),
+      {Int(kDeniedLevel)});
+  auto maintainer = Denied();
+  EXPECT_EQ(Row(*maintainer, QStringLiteral("SELECT count(*) AS n FROM \"sa_User_Names\"()")).value(QStringLiteral("n")),
+            Scalar(QStringLiteral("SELECT count(*) FROM \"sa_User\"")));
+}
+
 // --- private reads --------------------------------------------------------------------
 
 TEST_F(TableRights, SecretSettingsAreReadOnlyByAdministrators) {

@@ -246,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"anonymous_changes_no_account", Who::NotLoggedIn, kNewAccount, "42501"},
         AccessCase{"user_lists_accounts", Who::Ordinary, "SELECT * FROM \"Account_DetailedList_All\"()", ""},
         AccessCase{"user_with_the_right_adds_an_account", Who::Ordinary, kNewAccount, ""},
-        AccessCase{"user_sends_a_record", Who::Ordinary, "SELECT * FROM \"WebServiceOut_CreateUpdateUser\"(1)", ""},
+        AccessCase{"user_sends_a_record", Who::Ordinary, "SELECT * FROM \"WebServiceOut_CreateSite\"(1)", ""},
+        // A user is sent by the users form's Save: only one who may maintain users.
+        AccessCase{"user_sends_no_user", Who::Ordinary, "SELECT * FROM \"WebServiceOut_CreateUpdateUser\"(1)", "42501"},
         AccessCase{"user_cannot_forge_the_log", Who::Ordinary,
                    "INSERT INTO \"WebServiceLog\" (\"FormCaption\", \"ActionName\", \"RecordID\", \"Result\") "
                    "VALUES ('User Details', 'Create Update User', 1, 0)",

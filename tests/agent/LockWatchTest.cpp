@@ -1,0 +1,190 @@
+// No session holds up the others: the agent's lock watch ends a client
+// session that holds a lock on the application's tables before logging in,
+// or a lock after login that the program never takes, once it has held it
+// past the grace; another user's search, waiting meanwhile, then goes on. A
+// program's own edit, and its own short statements, are left alone.
+
+#include "Exceptions.h"
+#include "LockWatch.h"
+#include "LoginFixture.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWatchPassword = QStringLiteral("Watched#42");
+
+class LockWatchTest : public LoginFixture {
+protected:
+  void SetUp() override {
+    LoginFixture::SetUp();
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (1, 'Example Ltd')"));
+  }
+  void TearDown() override {
+    if (m_watch)
+      m_watch->Stop();
+    m_watch.reset();
+    LoginFixture::TearDown();
+  }
+
+  // A session of the ordinary client login, as a person's program has.
+  std::unique_ptr<TADOConnection> Client() const {
+    auto c = std::make_unique<TADOConnection>();
+    c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+    c->Open();
+    return c;
+  }
+  std::unique_ptr<TADOConnection> LoggedIn(const QString &name) {
+    if (Scalar(QStringLiteral("SELECT 1 FROM \"sa_User\" WHERE \"UserName\" = $1"), {Text(name)}) != "1")
+      AddUser({name, kWatchPassword});
+    auto c = Client();
+    EXPECT_EQ(CheckLogin(*c, name, kWatchPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    return c;
+  }
+  // The watch as the agent runs it, with a grace of a second.
+  void StartWatch() {
+    m_watch = std::make_unique<TLockWatch>(ConnStr());
+    m_watch->GraceSeconds = 1;
+    m_watch->IntervalMs = 200;
+    m_watch->Log = [this](const QString &line) {
+      QMutexLocker lock(&m_logMutex);
+      m_log << line;
+    };
+    m_watch->Start();
+  }
+  QStringList Log() const {
+    QMutexLocker lock(&m_logMutex);
+    return m_log;
+  }
+  // The log once it has a line, or after the program's lock time-out.
+  QStringList LogOnceWritten() const {
+    QElapsedTimer timer;
+    timer.start();
+    while (Log().isEmpty() && timer.elapsed() < 5000)
+      QThread::msleep(50);
+    return Log();
+  }
+  // Whether a session is still there: a statement runs on it.
+  static bool Alive(TADOConnection &c) {
+    try {
+      c.Exec(QStringLiteral("SELECT 1"));
+      return true;
+    } catch (const EDatabaseError &) {
+      return false;
+    }
+  }
+  // Another user's search of the companies, on a thread, as long as the
+  // program's own lock time-out lets it wait: the rows it found, or the
+  // SQLSTATE it failed with.
+  std::future<QString> SearchCompanies() {
+    auto searcher = LoggedIn(QStringLiteral("searcher"));
+    return std::async(std::launch::async, [c = std::move(searcher)] {
+      try {
+        const PgResult r = c->Exec(QStringLiteral("SELECT * FROM \"Company\" WHERE \"CompanyName\" LIKE 'Ex%'"));
+        return QString::number(r.Rows());
+      } catch (const EDatabaseError &e) {
+        return e.SqlState();
+      }
+    });
+  }
+
+  std::unique_ptr<TLockWatch> m_watch;
+  mutable QMutex m_logMutex;
+  QStringList m_log;
+};
+
+struct HeldLock {
+  const char *label;
+  bool loggedIn;
+  const char *sql; // run in an open transaction, which is left open
+  const char *logged; // what the log line says it held
+};
+
+class LockHeldTooLong : public LockWatchTest, public ::testing::WithParamInterface<HeldLock> {};
+
+TEST_P(LockHeldTooLong, IsEndedWhileAnotherUsersSearchGoesOn) {
+  const HeldLock &t = GetParam();
+  auto holder = t.loggedIn ? LoggedIn(QStringLiteral("holder")) : Client();
+  holder->Exec(QStringLiteral("BEGIN"));
+  holder->Exec(QString::fromUtf8(t.sql));
+  StartWatch();
+  QElapsedTimer timer;
+  timer.start();
+  std::future<QString> search = SearchCompanies();
+  EXPECT_EQ(search.get(), QStringLiteral("1")) << "the search waited out its lock time-out";
+  // Ended after the grace, within the program's lock time-out of 5 s.
+  const QStringList log = LogOnceWritten();
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_FALSE(Alive(*holder));
+  ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(log[0].contains(t.loggedIn ? QStringLiteral("the session of user holder")
+                                         : QStringLiteral("a session that had not logged in")))
+      << log[0].toStdString();
+  EXPECT_TRUE(log[0].contains(QLatin1String(t.logged))) << log[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockHeldTooLong,
+    ::testing::Values(
+        HeldLock{"LockTableBeforeLogin", false, "LOCK TABLE \"Company\" IN ACCESS EXCLUSIVE MODE", "before logging in"},
+        HeldLock{"WeakLockTableBeforeLogin", false, "LOCK TABLE \"Company\" IN SHARE MODE", "before logging in"},
+        HeldLock{"LockTableAfterLogin", true, "LOCK TABLE \"Company\", \"Site\" IN ACCESS EXCLUSIVE MODE",
+                 "AccessExclusiveLock"},
+        HeldLock{"ExclusiveAfterLogin", true, "LOCK TABLE \"Company\" IN EXCLUSIVE MODE", "ExclusiveLock"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(LockWatchTest, RowsLockedOutsideAnEditAreFreedForAnotherUsersEdit) {
+  auto holder = LoggedIn(QStringLiteral("holder"));
+  holder->Exec(QStringLiteral("BEGIN"));
+  holder->Exec(QStringLiteral("SELECT * FROM \"Company\" FOR UPDATE"));
+  StartWatch();
+  auto editor = LoggedIn(QStringLiteral("editor"));
+  QElapsedTimer timer;
+  timer.start();
+  editor->Exec(QStringLiteral("BEGIN"));
+  EXPECT_EQ(editor->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
+            QByteArray("t"));
+  EXPECT_EQ(FailureState(*editor, QStringLiteral("UPDATE \"Company\" SET \"CompanyName\" = 'Edited' "
+                                                 "WHERE \"CompanyID\" = 1")),
+            QString());
+  editor->Exec(QStringLiteral("COMMIT"));
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_FALSE(Alive(*holder));
+  const QStringList log = LogOnceWritten();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("the session of user holder"))) << log[0].toStdString();
+  EXPECT_TRUE(log[0].contains(QStringLiteral("outside an edit"))) << log[0].toStdString();
+}
+
+TEST_F(LockWatchTest, AnEditHoldingItsRecordIsLeftAlone) {
+  // The program's edit: the record's edit lock, its row written, the
+  // transaction open while the user types; and a reader of the same table.
+  auto editor = LoggedIn(QStringLiteral("editor"));
+  editor->Exec(QStringLiteral("BEGIN"));
+  ASSERT_EQ(editor->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
+            QByteArray("t"));
+  editor->Exec(QStringLiteral("UPDATE \"Company\" SET \"CompanyName\" = 'Being edited' WHERE \"CompanyID\" = 1"));
+  auto reader = LoggedIn(QStringLiteral("reader"));
+  reader->Exec(QStringLiteral("BEGIN"));
+  reader->Exec(QStringLiteral("SELECT * FROM \"Company\""));
+  StartWatch();
+  // Another user's Edit of the same record is refused by its edit lock, and
+  // waits on no row meanwhile.
+  auto other = LoggedIn(QStringLiteral("other"));
+  EXPECT_EQ(other->Exec(QStringLiteral("SELECT \"Acquired\" FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
+            QByteArray("f"));
+  QThread::msleep(2500);
+  EXPECT_TRUE(Alive(*editor));
+  EXPECT_TRUE(Alive(*reader));
+  EXPECT_TRUE(Log().isEmpty()) << Log().join(QLatin1Char('\n')).toStdString();
+  editor->Exec(QStringLiteral("COMMIT"));
+}
+
+} // namespace
