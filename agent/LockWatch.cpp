@@ -58,7 +58,7 @@ int TLockWatch::RunOnce() {
     write(done ? QStringLiteral("Ended %1 (backend %2): it held %3 for more than %4 seconds.")
                      .arg(who, QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 2)))
                      .arg(GraceSeconds)
-               : QStringLiteral("Could not end %1 (backend %2), which holds %3: the agent's login may not end "
+               : QStringLiteral("Could not end %1 (backend %2), which holds %3: the database's owner may not end "
                                 "other sessions (grant it pg_signal_backend).")
                      .arg(who, QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 2))));
   }

@@ -246,6 +246,25 @@ void ensureOwnerSeesSessions(TADOConnection &db) {
   Say(QStringLiteral("  let the owner read the server's session statistics (pg_read_all_stats)"));
 }
 
+// The agent's lock watch runs as the owner and ends a client session that
+// holds up the others, which the server allows a superuser or a member of
+// pg_signal_backend. Without it the watch only logs such sessions.
+void ensureOwnerEndsSessions(TADOConnection &db) {
+  const PgResult may = db.Exec(QStringLiteral(
+      "SELECT rolsuper OR pg_has_role(current_user, 'pg_signal_backend', 'USAGE') FROM pg_roles "
+      "WHERE rolname = current_user"));
+  if (text(may, 0, 0) == QLatin1String("t"))
+    return;
+  try {
+    db.Execute(QStringLiteral("GRANT pg_signal_backend TO CURRENT_USER"));
+  } catch (const EDatabaseError &e) {
+    Warn(QStringLiteral("the server agent cannot end a session that holds up the others, only log it (a "
+                        "superuser runs GRANT pg_signal_backend TO the owner): ") + e.Message().simplified());
+    return;
+  }
+  Say(QStringLiteral("  let the owner end a session that holds up the others (pg_signal_backend)"));
+}
+
 // What the client role may use, renewed after every change of the schema so
 // that new tables and functions are covered.
 void applyClientAccess(TADOConnection &db) {
@@ -389,6 +408,7 @@ void CreateDatabase(const CreateOptions &options) {
     ensureClientRole(db);
     ensureAgentRole(db);
     ensureOwnerSeesSessions(db);
+    ensureOwnerEndsSessions(db);
     ensureVersionTable(db);
     for (const SchemaFile &file : schema)
       inTransaction(db, [&] { apply(db, file); });
@@ -435,6 +455,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
   ensureClientRole(db);
   ensureAgentRole(db);
   ensureOwnerSeesSessions(db);
+  ensureOwnerEndsSessions(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
   // All or nothing: a failure leaves the database as it was.
   inTransaction(db, [&] {

@@ -22,7 +22,7 @@
 CREATE OR REPLACE FUNCTION "sa_LockWatch_Offenders"(
   "GraceSeconds" integer DEFAULT 3)
 RETURNS TABLE ("BackendPID" integer, "UserName" varchar, "Reason" text)
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   WITH clients AS (
@@ -70,12 +70,13 @@ COMMENT ON FUNCTION "sa_LockWatch_Offenders"(integer) IS
   'Client sessions holding locks the program never holds, past the grace: backend, user and what.';
 
 -- Ends the sessions "sa_LockWatch_Offenders" names, and says whom it ended
--- ("Ended" false: the server refused, e.g. the agent's login may not signal
--- other backends; grant it pg_signal_backend).
+-- ("Ended" false: the server refused, as the owner may not signal other
+-- backends; grant it pg_signal_backend). Both run as the owner, who sees
+-- every session's statistics, for the agent's login alone.
 CREATE OR REPLACE FUNCTION "sa_LockWatch_Run"(
   "GraceSeconds" integer DEFAULT 3)
 RETURNS TABLE ("BackendPID" integer, "UserName" varchar, "Reason" text, "Ended" boolean)
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -97,3 +98,7 @@ $$;
 
 COMMENT ON FUNCTION "sa_LockWatch_Run"(integer) IS
   'Ends client sessions that hold up others (see sa_LockWatch_Offenders); for the server agent.';
+
+REVOKE ALL ON FUNCTION "sa_LockWatch_Offenders"(integer) FROM PUBLIC;
+REVOKE ALL ON FUNCTION "sa_LockWatch_Run"(integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION "sa_LockWatch_Run"(integer) TO tavimor_agent;

@@ -48,9 +48,10 @@ protected:
     EXPECT_EQ(CheckLogin(*c, name, kWatchPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
     return c;
   }
-  // The watch as the agent runs it, with a grace of a second.
+  // The watch as the agent runs it, under the agent's own login, with a
+  // grace of a second.
   void StartWatch() {
-    m_watch = std::make_unique<TLockWatch>(ConnStr());
+    m_watch = std::make_unique<TLockWatch>(TestServer::AgentConnectionString(DatabaseName()));
     m_watch->GraceSeconds = 1;
     m_watch->IntervalMs = 200;
     m_watch->Log = [this](const QString &line) {
