@@ -51,6 +51,7 @@ TEST_P(MaintenanceFrmHistoryTest, SaveWritesRecordSavedWithFormAndUserWhenTracke
 // field or a row written by a list of the edit does.
 struct MaintChangeCase {
   const char *label;
+  bool asNew;     // a new record saved as it came, once
   bool typeName;  // a field of the record changed
   bool listWrite; // a list of the edit wrote a row
   int rows;
@@ -65,6 +66,16 @@ TEST_P(MaintenanceFrmUnchangedSaveTest, OnlyASaveThatChangedSomethingWritesHisto
   const qint64 id = AddWidget(QStringLiteral("Motor"));
   const qint64 other = AddWidget(QStringLiteral("Pump"));
   TWidgetDetailsFrm *form = OpenForm();
+  if (c.asNew) {
+    New(*form);
+    ASSERT_EQ(form->FormState, fsInsert);
+    Save(*form);
+    ASSERT_EQ(form->FormState, fsBrowse);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_History\" WHERE \"PrimaryID\" = $1"),
+                     {SqlParam::Text(QByteArray::number(form->PrimaryID))}),
+              QString::number(c.rows));
+    return;
+  }
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
   for (int save = 0; save < 2; ++save) {
@@ -91,22 +102,11 @@ TEST_P(MaintenanceFrmUnchangedSaveTest, OnlyASaveThatChangedSomethingWritesHisto
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, MaintenanceFrmUnchangedSaveTest,
-                         ::testing::Values(MaintChangeCase{"Nothing", false, false, 0},
-                                           MaintChangeCase{"AField", true, false, 2},
-                                           MaintChangeCase{"AListRow", false, true, 2}),
+                         ::testing::Values(MaintChangeCase{"Nothing", false, false, false, 0},
+                                           MaintChangeCase{"AField", false, true, false, 2},
+                                           MaintChangeCase{"AListRow", false, false, true, 2},
+                                           MaintChangeCase{"ANewRecordAsItCame", true, false, false, 1}),
                          [](const auto &info) { return std::string(info.param.label); });
-
-TEST_F(MaintenanceFrmTest, ANewRecordSavedAsItCameIsHistory) {
-  SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
-  TWidgetDetailsFrm *form = OpenForm();
-  New(*form);
-  ASSERT_EQ(form->FormState, fsInsert);
-  Save(*form);
-  ASSERT_EQ(form->FormState, fsBrowse);
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_History\" WHERE \"PrimaryID\" = $1"),
-                   {SqlParam::Text(QByteArray::number(form->PrimaryID))}),
-            QStringLiteral("1"));
-}
 
 INSTANTIATE_TEST_SUITE_P(Options, MaintenanceFrmHistoryTest,
                          ::testing::Values(MaintTrackCase{"on", "true", true}, MaintTrackCase{"off", "false", false}),

@@ -52,8 +52,8 @@ COMMENT ON FUNCTION "JobNotification_Count_ByJobID"(bigint, integer) IS 'How man
 -- Sends a stored notification again: it waits for the mail sender like a
 -- new one, its last error cleared and its tries counted afresh (one whose
 -- tries ran out would otherwise get a single try). The texts stay as they
--- were stored;
--- only a stored notification is sent, so the other two keys must be null.
+-- were stored; only a stored notification is sent, so the other two keys
+-- must be null.
 -- The session's user needs the job form's right to send notifications.
 CREATE OR REPLACE FUNCTION "JobNotification_Send"(
   "JobNotificationID" bigint,
