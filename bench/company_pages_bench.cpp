@@ -65,6 +65,9 @@ void Measure(TADOConnection &, TBenchSession &) {
   std::map<QString, std::vector<double>> pages;
   QTabWidget *tabs = form->DetailsPageControl;
   for (int run = 0; run < BenchSize(7, 1); ++run) {
+    // From another record, as a user opens it: setting the same key again
+    // is a refresh, which reads again every list already read.
+    form->SetPrimaryID(-1);
     tabs->setCurrentIndex(0);
     open.push_back(BenchTimed([&] {
       form->SetPrimaryID(kCompany);

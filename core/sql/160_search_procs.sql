@@ -502,11 +502,13 @@ CREATE OR REPLACE FUNCTION "sa_Search_OwnerMayFind"(
   "Source" regclass,
   "Columns" text[])
 RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT public."sa_RequireLogin"();
-  WITH RECURSIVE reads (rel, col) AS (
+BEGIN
+  -- In PL/pgSQL, so that a session plans the catalogue's query once.
+  PERFORM public."sa_RequireLogin"();
+  RETURN (WITH RECURSIVE reads (rel, col) AS (
     SELECT "sa_Search_OwnerMayFind"."Source"::oid, NULL::smallint
     UNION
     SELECT d.refobjid, d.refobjsubid::smallint
@@ -544,7 +546,8 @@ AS $$
        JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = w.oid
                                   AND d.refclassid = 'pg_catalog.pg_proc'::regclass
        JOIN pg_catalog.pg_proc f ON f.oid = d.refobjid
-       WHERE f.pronamespace <> 'pg_catalog'::regnamespace)
+       WHERE f.pronamespace <> 'pg_catalog'::regnamespace));
+END
 $$;
 
 COMMENT ON FUNCTION "sa_Search_OwnerMayFind"(regclass, text[]) IS
@@ -557,7 +560,8 @@ COMMENT ON FUNCTION "sa_Search_OwnerMayFind"(regclass, text[]) IS
 -- scans a whole index in order or sorts most of a table. The owner's plan
 -- knows, and the rows are then read again by key under the client's own
 -- policies and privileges ("sa_Search_Rows"). Only for relations whose
--- rows every logged-in client sees ("sa_Search_OwnerMayFind").
+-- rows every logged-in client sees ("sa_Search_OwnerMayFind"); null for
+-- any other.
 CREATE OR REPLACE FUNCTION "sa_Search_Keys"(
   "Source" regclass,
   "FormCaption" varchar,
@@ -579,8 +583,7 @@ BEGIN
   IF NOT public."sa_Search_OwnerMayFind"("sa_Search_Keys"."Source",
            ARRAY["sa_Search_Keys"."Field1", "sa_Search_Keys"."Field2", "sa_Search_Keys"."Field3",
                  "sa_Search_Keys"."Key"]::text[] || "sa_Search_Keys"."OrderBy") THEN
-    RAISE EXCEPTION 'The rows of % are not found for clients this way.', "sa_Search_Keys"."Source"
-      USING ERRCODE = '42501';
+    RETURN NULL;
   END IF;
   SELECT * INTO q FROM public."sa_Search_Query"("sa_Search_Keys"."Source", "sa_Search_Keys"."FormCaption",
     "sa_Search_Keys"."OrderBy",
@@ -633,6 +636,7 @@ DECLARE
   workers text;
   key_column text;
   key_type text;
+  found_keys text[];
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -643,7 +647,6 @@ BEGIN
   END IF;
   -- A contains or ends-with search over rows every logged-in client sees
   -- is found by key as the owner (see "sa_Search_Keys") and read here.
-  key_column := "sa_Search_Rows"."OrderBy"[cardinality("sa_Search_Rows"."OrderBy")];
   IF EXISTS (SELECT 1
              FROM unnest(ARRAY["sa_Search_Rows"."Field1", "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field3"],
                          ARRAY["sa_Search_Rows"."Field1Condition", "sa_Search_Rows"."Field2Condition",
@@ -653,29 +656,30 @@ BEGIN
              JOIN "sa_SearchField" s ON s."ProcName" = u.field
              JOIN "sa_SearchForm" f ON f."FormID" = s."FormID" AND f."FormCaption" = "sa_Search_Rows"."FormCaption"
              WHERE lower(s."FieldType") = 'string' AND u.value IS NOT NULL AND u.cond ~ '^\s*[12]\s*$')
-     AND NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = source), 'USAGE')
-     AND "sa_Search_OwnerMayFind"(source, ARRAY["sa_Search_Rows"."Field1", "sa_Search_Rows"."Field2",
-                                               "sa_Search_Rows"."Field3", key_column]::text[]
-                                          || "sa_Search_Rows"."OrderBy") THEN
-    SELECT format_type(a.atttypid, NULL) INTO key_type FROM pg_attribute a
-    WHERE a.attrelid = source AND a.attname = key_column AND a.attnum > 0 AND NOT a.attisdropped;
+     AND NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = source), 'USAGE') THEN
+    key_column := "sa_Search_Rows"."OrderBy"[cardinality("sa_Search_Rows"."OrderBy")];
     BEGIN
-      RETURN QUERY EXECUTE format('SELECT %s FROM %s t JOIN unnest($1::%s[]) WITH ORDINALITY AS k (v, n) '
-                                  'ON t.%I = k.v ORDER BY k.n',
-                                  "sa_Search_Listed"(source, "sa_Search_Rows"."Columns"), source, key_type, key_column)
-        USING "sa_Search_Keys"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy", key_column,
-                "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",
-                "sa_Search_Rows"."Field1Value2", "sa_Search_Rows"."Field1Condition",
-                "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Value1",
-                "sa_Search_Rows"."Field2Value2", "sa_Search_Rows"."Field2Condition",
-                "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Value1",
-                "sa_Search_Rows"."Field3Value2", "sa_Search_Rows"."Field3Condition",
-                "sa_Search_Rows"."InActive");
+      found_keys := "sa_Search_Keys"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy", key_column,
+                      "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",
+                      "sa_Search_Rows"."Field1Value2", "sa_Search_Rows"."Field1Condition",
+                      "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Value1",
+                      "sa_Search_Rows"."Field2Value2", "sa_Search_Rows"."Field2Condition",
+                      "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Value1",
+                      "sa_Search_Rows"."Field3Value2", "sa_Search_Rows"."Field3Condition",
+                      "sa_Search_Rows"."InActive");
     EXCEPTION WHEN data_exception THEN
       RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
         "sa_Search_Rows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
     END;
-    RETURN;
+    IF found_keys IS NOT NULL THEN
+      SELECT format_type(a.atttypid, NULL) INTO key_type FROM pg_attribute a
+      WHERE a.attrelid = source AND a.attname = key_column AND a.attnum > 0 AND NOT a.attisdropped;
+      RETURN QUERY EXECUTE format('SELECT %s FROM %s t JOIN unnest($1::%s[]) WITH ORDINALITY AS k (v, n) '
+                                  'ON t.%I = k.v ORDER BY k.n',
+                                  "sa_Search_Listed"(source, "sa_Search_Rows"."Columns"), source, key_type, key_column)
+        USING found_keys;
+      RETURN;
+    END IF;
   END IF;
   SELECT * INTO q FROM "sa_Search_Query"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy",
     "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",

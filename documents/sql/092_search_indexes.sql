@@ -16,7 +16,6 @@ CREATE INDEX IF NOT EXISTS "Document_Location_Prefix" ON "Document" (lower("Loca
 CREATE INDEX IF NOT EXISTS "Document_Location_Contains" ON "Document" USING gin (lower("Location") gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS "Document_DateEntered" ON "Document" ("DateEntered");
 CREATE INDEX IF NOT EXISTS "Document_DateCreated" ON "Document" ("DateCreated");
-CREATE INDEX IF NOT EXISTS "Document_DocumentCategoryID" ON "Document" ("DocumentCategoryID");
 
 CREATE INDEX IF NOT EXISTS "LU_DocumentCategory_DocumentCategoryDesc_Prefix" ON "LU_DocumentCategory" (lower("DocumentCategoryDesc") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "LU_DocumentCategory_DocumentCategoryDesc_Contains" ON "LU_DocumentCategory" USING gin (lower("DocumentCategoryDesc") gin_trgm_ops);

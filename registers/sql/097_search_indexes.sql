@@ -20,8 +20,8 @@ CREATE INDEX IF NOT EXISTS "LU_BusinessType_BusinessTypeDesc_Prefix" ON "LU_Busi
 CREATE INDEX IF NOT EXISTS "LU_BusinessType_BusinessTypeDesc_Contains" ON "LU_BusinessType" USING gin (lower("BusinessTypeDesc") gin_trgm_ops);
 
 -- A company's row shows its main contact, whose name and phone it searches:
--- indexes of the main contacts alone, and the join back to the company.
-CREATE INDEX IF NOT EXISTS "CompanyContact_Main" ON "CompanyContact" ("CompanyID") WHERE "MainContact";
+-- indexes of the main contacts alone (the join back to the company is on
+-- the index that keeps one main contact a company).
 CREATE INDEX IF NOT EXISTS "CompanyContact_MainName_Prefix" ON "CompanyContact"
   (lower("C_ContactName") text_pattern_ops) WHERE "MainContact";
 CREATE INDEX IF NOT EXISTS "CompanyContact_MainName_Contains" ON "CompanyContact"
@@ -31,6 +31,9 @@ CREATE INDEX IF NOT EXISTS "CompanyContact_MainPhone_Prefix" ON "CompanyContact"
 CREATE INDEX IF NOT EXISTS "CompanyContact_MainPhone_Contains" ON "CompanyContact"
   USING gin (lower("PhoneNo") gin_trgm_ops) WHERE "MainContact";
 
+-- The order the site search lists in, so that a search that finds many
+-- sites stops at its limit.
+CREATE INDEX IF NOT EXISTS "Site_SiteName_Order" ON "Site" ("SiteName", "SiteID");
 CREATE INDEX IF NOT EXISTS "Site_SiteName_Contains" ON "Site" USING gin (lower("SiteName") gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS "Site_Address_Prefix" ON "Site" (lower("Address") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "Site_Address_Contains" ON "Site" USING gin (lower("Address") gin_trgm_ops);
