@@ -467,12 +467,15 @@ TEST_F(JobsTest, AConditionThatFailsIsRecordedAndTheOtherJobsStillMove) {
                                   "|| ':' || \"Message\", ',') FROM \"JobStatusConditionError\"")),
             QStringLiteral("101:3:2:LIKE pattern must not end with escape character"));
 
-  // The job form's check after a save: no error, the job stays, recorded.
+  // The job form's check after a save: no error, the job stays, and the
+  // failure it meets again is still one row.
+  Sql(QStringLiteral("UPDATE \"JobStatusConditionError\" SET \"ErrorDate\" = '2000-01-01'"));
   const auto checked = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(101)"));
   EXPECT_EQ(checked[0].value(QStringLiteral("Moves")), QStringLiteral("0"));
   EXPECT_EQ(Status(101), 3);
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobStatusConditionError\" WHERE \"JobID\" = 101")),
-            QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) || ':' || (max(\"ErrorDate\") > '2000-01-01') "
+                                  "FROM \"JobStatusConditionError\" WHERE \"JobID\" = 101")),
+            QStringLiteral("1:true"));
 }
 
 TEST_F(JobsTest, ALikeValueComparesWithABackslashWrittenTwice) {

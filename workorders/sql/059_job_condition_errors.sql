@@ -4,7 +4,8 @@
 -- A condition that fails when a job is tested (a source that raises, a value
 -- its source can no longer compare) leaves that job in its status and is
 -- recorded here against the status, the condition and the job; the other
--- jobs are moved as usual.
+-- jobs are moved as usual. A failure that recurs at every run keeps one row,
+-- with the date and message of its latest time.
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "JobStatusConditionError" (
@@ -16,7 +17,8 @@ CREATE TABLE "JobStatusConditionError" (
   "Message" varchar(1000) NOT NULL
 );
 
-CREATE INDEX "JobStatusConditionError_JobID" ON "JobStatusConditionError" ("JobID");
+CREATE UNIQUE INDEX "JobStatusConditionError_Failure"
+  ON "JobStatusConditionError" ("JobID", "JobStatusID", (coalesce("JobStatusConditionID", 0)));
 CREATE INDEX "JobStatusConditionError_Status" ON "JobStatusConditionError" ("JobStatusID", "ErrorDate");
 CREATE INDEX "JobStatusConditionError_Condition" ON "JobStatusConditionError" ("JobStatusConditionID")
   WHERE "JobStatusConditionID" IS NOT NULL;

@@ -709,7 +709,8 @@ COMMENT ON FUNCTION "Job_FillMergeFields"(text, jsonb, boolean) IS
 -- ===========================================================================
 
 -- Records a condition that failed for a job, or a move that failed on its
--- way (condition null), against the status the job was in. The caller's
+-- way (condition null), against the status the job was in; once, however
+-- often it fails. The caller's
 -- rights apply: the workflow's engine, which runs as the owner.
 CREATE OR REPLACE FUNCTION "JobStatusCondition_LogError"(
   "JobID" bigint,
@@ -720,12 +721,15 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
+#variable_conflict use_column
 BEGIN
   PERFORM public."sa_RequireLogin"();
   INSERT INTO public."JobStatusConditionError" ("JobID", "JobStatusID", "JobStatusConditionID", "Message")
   VALUES ("JobStatusCondition_LogError"."JobID", "JobStatusCondition_LogError"."JobStatusID",
           "JobStatusCondition_LogError"."JobStatusConditionID",
-          left(coalesce("JobStatusCondition_LogError"."Message", ''), 1000));
+          left(coalesce("JobStatusCondition_LogError"."Message", ''), 1000))
+  ON CONFLICT ("JobID", "JobStatusID", (coalesce("JobStatusConditionID", 0)))
+  DO UPDATE SET "ErrorDate" = localtimestamp, "Message" = excluded."Message";
 END
 $$;
 
