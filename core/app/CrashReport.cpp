@@ -1,6 +1,7 @@
 #include "CrashReport.h"
 
 #include "Exceptions.h"
+#include "FormActions.h"
 #include "FormRegistry.h"
 #include "MessageService.h"
 #include "TemplateDMMain.h"
@@ -138,6 +139,7 @@ void fatalSignalHandler(int sig) {
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
+  const TConnectionTroubleScope action;
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
@@ -158,6 +160,8 @@ QString BuildCrashReport(const std::exception &exception) {
 
 void EurekaLogExceptionNotify(const std::exception &exception, const QString &report) {
   if (dynamic_cast<const EAbort *>(&exception))
+    return;
+  if (TellConnectionTrouble(exception))
     return;
   if (const auto *db = dynamic_cast<const EDatabaseError *>(&exception)) {
     MessageDlg(db->Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);

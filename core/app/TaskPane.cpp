@@ -4,8 +4,10 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DataSetModel.h"
+#include "Exceptions.h"
 #include "FormActions.h"
 #include "FormRegistry.h"
+#include "MessageService.h"
 #include "TemplateFrmChild.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QtDebug>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
@@ -341,9 +344,29 @@ void TTaskPane::startRefreshTimer() {
 }
 
 void TTaskPane::TaskPaneRefreshTimerTimer() {
-  if (BeforeTimedRefresh)
-    BeforeTimedRefresh();
-  RefreshTaskPanePage(ActivePage());
+  // While the server is away the timed refresh stays quiet: it tries to
+  // connect again now and then (further apart after each failed try), and
+  // what the user does tells them what it meets.
+  TsaADOConnection *main = MainDM ? MainDM->ADOConnection : nullptr;
+  if (main && main->ReopensWhenLost() && !main->IsAlive()) {
+    if (!main->ReopenDue() || MessageService::ConnectionTroubleShown())
+      return;
+    try {
+      main->Reopen();
+    } catch (const std::exception &e) {
+      qWarning().noquote() << "The timed refresh could not reach the server:" << e.what();
+      return;
+    }
+  }
+  try {
+    if (BeforeTimedRefresh)
+      BeforeTimedRefresh();
+    RefreshTaskPanePage(ActivePage());
+  } catch (const EDatabaseError &e) {
+    if (!e.IsConnectionFailure())
+      throw;
+    qWarning().noquote() << "The timed refresh lost the server:" << e.Message();
+  }
 }
 
 void TTaskPane::RefreshDocumentList() {

@@ -6,6 +6,8 @@
 #include "ServerSession.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <poll.h>
 #include <sys/socket.h>
 #include <utility>
@@ -68,6 +70,10 @@ void TADOConnection::SetConnectionString(const QString &text) {
   Close();
   m_connectionString = text;
   m_parsed = std::move(parsed);
+  m_lost = false;
+  m_lostInTransaction = false;
+  m_failedReopens = 0;
+  m_nextReopenMs = 0;
 }
 
 Catalog &TADOConnection::Cat() {
@@ -79,7 +85,7 @@ Catalog &TADOConnection::Cat() {
 void TADOConnection::Open() {
   if (Connected())
     return;
-  Close();
+  closeSession();
   // Keys go to libpq as separate values, so no value can add options of its
   // own; the session settings ride along in "options".
   QList<QPair<QString, QString>> pairs = m_parsed.Pairs();
@@ -121,27 +127,70 @@ void TADOConnection::Open() {
   if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
     const QString why = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
                                : QStringLiteral("out of memory");
-    Close();
+    closeSession();
     throw EDatabaseError(why, QStringLiteral("08001"));
   }
-  if (!AfterConnect)
-    return;
   // A session whose set-up failed is not left open half made.
+  if (AfterConnect) {
+    try {
+      AfterConnect(*this);
+    } catch (...) {
+      closeSession();
+      throw;
+    }
+  }
+  m_lost = false;
+  m_lostInTransaction = false;
+  m_failedReopens = 0;
+  m_nextReopenMs = 0;
+}
+
+bool TADOConnection::Lost() const { return m_lost || (m_conn && PQstatus(m_conn) != CONNECTION_OK); }
+
+int TADOConnection::ReopenDelayMs(int failedTries) {
+  if (failedTries <= 0)
+    return 0;
+  return std::min(30000, 1000 << std::min(failedTries - 1, 5));
+}
+
+bool TADOConnection::ReopenDue() const {
+  return m_nextReopenMs == 0 || QDeadlineTimer::current().deadline() >= m_nextReopenMs;
+}
+
+void TADOConnection::Reopen() {
+  // The same database again: what was read of its catalogue holds, and a
+  // caller up the stack may be reading it right now (a look-up's first
+  // statement is what found the session gone).
+  closeSession();
+  m_lost = true;
   try {
-    AfterConnect(*this);
-  } catch (...) {
-    Close();
+    Open();
+  } catch (const EDatabaseError &) {
+    const int delay = ReopenDelayMs(++m_failedReopens);
+    m_nextReopenMs = QDeadlineTimer::current().deadline() + delay / 2 + QRandomGenerator::global()->bounded(delay);
     throw;
   }
 }
 
+void TADOConnection::reopenIfLost() {
+  if (!m_reopensWhenLost || m_inTransaction || m_lostInTransaction)
+    return;
+  if (m_conn ? IsAlive() : !m_lost)
+    return;
+  Reopen();
+}
+
 void TADOConnection::Close() {
+  closeSession();
+  m_catalog.reset();
+}
+
+void TADOConnection::closeSession() {
   if (m_conn)
     PQfinish(m_conn);
   m_conn = nullptr;
   m_inTransaction = false;
   m_prepared.clear();
-  m_catalog.reset();
   setProperty(kServerSessionMarkProperty, QVariant());
 }
 
@@ -186,6 +235,10 @@ void TADOConnection::AdoptSession(TADOConnection &other) {
   m_preparedSerial = other.m_preparedSerial;
   m_catalog = std::move(other.m_catalog);
   setProperty(kServerSessionMarkProperty, other.property(kServerSessionMarkProperty));
+  m_lost = false;
+  m_lostInTransaction = false;
+  m_failedReopens = 0;
+  m_nextReopenMs = 0;
   if (m_catalog)
     m_catalog->Rebind(*this);
   other.Close();
@@ -201,12 +254,14 @@ bool TADOConnection::IsAlive() {
     if (::poll(&fd, 1, 0) <= 0)
       break;
     // Notifications read here stay queued for whoever listens.
-    if (!PQconsumeInput(m_conn))
-      return false;
-    if (PQstatus(m_conn) != CONNECTION_OK)
-      return false;
+    if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+      break;
   }
-  return PQstatus(m_conn) == CONNECTION_OK;
+  if (PQstatus(m_conn) == CONNECTION_OK)
+    return true;
+  m_lost = true;
+  m_lostInTransaction = m_lostInTransaction || m_inTransaction;
+  return false;
 }
 
 void TADOConnection::checkOpen() const {
@@ -224,6 +279,7 @@ void TADOConnection::simple(const char *sql) {
 void TADOConnection::BeginTrans() {
   if (m_inTransaction)
     throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+  reopenIfLost();
   simple("BEGIN");
   m_inTransaction = true;
 }
@@ -233,6 +289,9 @@ void TADOConnection::CommitTrans() {
     throw EDatabaseError(QStringLiteral("There is no open transaction to commit."));
   checkOpen();
   PgResult r(PQexec(m_conn, "COMMIT"));
+  // A commit the server never answered may or may not have gone through:
+  // the connection is not reopened behind the back of its transaction.
+  m_lostInTransaction = m_lostInTransaction || PQstatus(m_conn) != CONNECTION_OK;
   m_inTransaction = false;
   if (r.Status() != PGRES_COMMAND_OK)
     raise(r.get(), "COMMIT");
@@ -246,6 +305,7 @@ void TADOConnection::CommitTrans() {
 void TADOConnection::RollbackTrans() {
   const bool was = m_inTransaction;
   m_inTransaction = false;
+  m_lostInTransaction = false;
   if (!was || !Connected())
     return;
   PgResult r(PQexec(m_conn, "ROLLBACK"));
@@ -261,6 +321,8 @@ void TADOConnection::raise(const PGresult *result, const QByteArray &sql) {
   if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
     if (state.isEmpty())
       state = QStringLiteral("08006");
+    m_lost = true;
+    m_lostInTransaction = m_lostInTransaction || m_inTransaction;
     m_inTransaction = false;
     m_prepared.clear();
   }
@@ -409,6 +471,7 @@ PgResult TADOConnection::execInSavepoint(const QByteArray &sql, const SqlParams 
 }
 
 PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool prepare) {
+  reopenIfLost();
   checkOpen();
   const QByteArray utf8 = sql.toUtf8();
   if (m_inTransaction)
@@ -417,6 +480,7 @@ PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool 
 }
 
 void TADOConnection::Execute(const QString &sqlText) {
+  reopenIfLost();
   checkOpen();
   const QByteArray utf8 = sqlText.toUtf8();
   if (!m_inTransaction) {
@@ -483,7 +547,7 @@ bool TsaADOConnection::EnsureConnected() {
     if (IsAlive())
       return true;
     try {
-      Reconnect();
+      Reopen();
       return true;
     } catch (const EDatabaseError &) {
       reportFailure(QStringLiteral("The connection to the server ") + ServerName() +

@@ -67,6 +67,33 @@ public:
   // without waiting, so a connection the server dropped is noticed.
   bool IsAlive();
 
+  // A connection that reopens when lost is opened again (AfterConnect
+  // logging it in again) by the next statement sent outside of a
+  // transaction once the server ended it or could not be reached; a
+  // statement inside one fails, as the transaction went with the session.
+  void SetReopensWhenLost(bool on) { m_reopensWhenLost = on; }
+  bool ReopensWhenLost() const { return m_reopensWhenLost; }
+  // True from the moment the server is found to have ended the open
+  // connection until it is opened again (a failed reopen leaves it lost).
+  bool Lost() const;
+  // True when the session was lost with a transaction open, until the
+  // transaction is rolled back or the connection opened again: no
+  // statement reopens it meanwhile, so that nothing meant for the
+  // transaction is written on its own.
+  bool LostInTransaction() const { return m_lostInTransaction; }
+  // Opens a lost connection again now; throws EDatabaseError when the
+  // server cannot be reached.
+  void Reopen();
+  // Whether a task of the program's own (a timed refresh) should try to
+  // reopen the lost connection now: after each failed try it waits longer,
+  // up to half a minute, by a random part more or less, so that the
+  // programs of a site do not all come at a restarted server at once. What
+  // the user asks for tries at once.
+  bool ReopenDue() const;
+  // Milliseconds before the next try of a timed task after failed tries in
+  // a row, without the random part.
+  static int ReopenDelayMs(int failedTries);
+
   // True when what this connection sends can be read by the server alone:
   // a Unix-domain socket, or TLS. Asks the open connection itself (its
   // socket's address family and libpq's TLS state), not the connection
@@ -99,6 +126,9 @@ private:
   void forgetPrepared(const QByteArray &sql, const SqlParams &params);
   [[noreturn]] void raise(const PGresult *result, const QByteArray &sql);
   void checkOpen() const;
+  void reopenIfLost();
+  // Close without forgetting the catalogue (the same database again).
+  void closeSession();
   void simple(const char *sql);
 
   QString m_connectionString;
@@ -108,6 +138,11 @@ private:
   QHash<QByteArray, QByteArray> m_prepared; // statement key -> name
   int m_preparedSerial = 0;
   std::unique_ptr<Catalog> m_catalog;
+  bool m_reopensWhenLost = false;
+  bool m_lost = false;
+  bool m_lostInTransaction = false;
+  int m_failedReopens = 0;
+  qint64 m_nextReopenMs = 0; // steady clock; 0: at once
 };
 
 enum class TAuthenticationMethod { amWindows, amSQL };

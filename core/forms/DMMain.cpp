@@ -180,6 +180,7 @@ void TMainDM::OpenUserConnection(TADOConnection &connection) {
     JoinSession(opened, token);
     lender->FormConnections->MarkLent(opened, connectionString);
   };
+  connection.SetReopensWhenLost(true);
   if (FormConnections->TakeIdle(connection, connectionString))
     return;
   connection.Close();

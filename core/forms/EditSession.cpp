@@ -166,9 +166,10 @@ void TEditSession::rollbackServer() {
   m_editing = false;
   if (!m_connection)
     return;
-  if (m_connection->InTransaction() && !m_connection->IsAlive()) {
+  if ((m_connection->InTransaction() || m_connection->LostInTransaction()) && !m_connection->IsAlive()) {
     // The server ended the session and its transaction with it: nothing is
-    // left to undo there; the connection only forgets it.
+    // left to undo there; the connection only forgets it (and may open
+    // again for what comes next).
     m_connection->RollbackTrans();
     return;
   }

@@ -1,6 +1,7 @@
 #include "FormActions.h"
 
 #include "DataSet.h"
+#include "DMMain.h"
 #include "ConstraintText.h"
 #include "Exceptions.h"
 #include "GridLink.h"
@@ -15,8 +16,36 @@ bool StateIn(TStateSet set, int formState) {
 }
 
 
+namespace {
+
+// The server's own words for a lost connection ("no connection to the
+// server", "terminating connection due to administrator command") say
+// nothing to a user.
+QString connectionTroubleText(const EDatabaseError &error) {
+  const QString server = MainDM && MainDM->ADOConnection ? MainDM->ADOConnection->ServerName() : QString();
+  // The connection could not be opened again: the server is away.
+  if (error.SqlState() == QLatin1String("08001"))
+    return QStringLiteral("The connection to the server ") + server +
+           QStringLiteral(" has been lost and could not be re-established.\r\n\r\nPlease check your connection.");
+  return QStringLiteral("The connection to the server ") + server +
+         QStringLiteral(" was lost, so this could not be done. The program connects again when it is next used."
+                        "\r\n\r\nPlease try again.");
+}
+
+} // namespace
+
+bool TellConnectionTrouble(const std::exception &error, QWidget *parent) {
+  const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+  if (!db || !db->IsConnectionFailure())
+    return false;
+  MessageService::ShowConnectionTrouble({connectionTroubleText(*db), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, {}, parent});
+  return true;
+}
+
 QString ErrorText(const std::exception &error) {
   const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+  if (db && db->IsConnectionFailure())
+    return connectionTroubleText(*db);
   if (db) {
     if (const QString plain = PlainConstraintText(*db); !plain.isEmpty())
       return plain;
@@ -37,7 +66,8 @@ bool RunGuarded(QWidget *owner, const std::function<void()> &work) {
     return true;
   } catch (const EAbort &) {
   } catch (const std::exception &e) {
-    MessageDlg(ErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, owner);
+    if (!TellConnectionTrouble(e, owner))
+      MessageDlg(ErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, owner);
   }
   return false;
 }

@@ -35,6 +35,10 @@ QString ErrorText(const std::exception &error);
 // other failure is shown once, as an error, through the message service.
 // True when the work ran to its end.
 bool RunGuarded(QWidget *owner, const std::function<void()> &work);
+// A failure to reach the server, told in plain words and one box at a time
+// (MessageService::ShowConnectionTrouble); false, with nothing shown, for
+// any other failure.
+bool TellConnectionTrouble(const std::exception &error, QWidget *parent = nullptr);
 
 // Where a declared command shows besides the form's own action list.
 enum TShownIn : quint8 {

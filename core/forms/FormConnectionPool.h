@@ -20,8 +20,10 @@ class TADOConnection;
 // never with a transaction open.
 class TFormConnectionPool {
 public:
-  // How many idle connections are kept.
-  static constexpr int MaxIdle = 3;
+  // How many idle connections are kept: one, for the next form; every
+  // connection kept costs the server a process, and a site's programs
+  // together must stay within its connection limit.
+  static constexpr int MaxIdle = 1;
 
   TFormConnectionPool();
   ~TFormConnectionPool();

@@ -44,6 +44,9 @@ QString csvValue(const TField &field, TCsvNulls nulls) {
 TTemplateMainDM::TTemplateMainDM(QObject *parent) : QObject(parent) {
   ADOConnection = new TsaADOConnection(this);
   ADOConnection->setObjectName(QStringLiteral("ADOConnection"));
+  // A restarted server or an ended session does not leave the program
+  // without its connection: the next statement opens it again.
+  ADOConnection->SetReopensWhenLost(true);
   FormConnections = std::make_unique<TFormConnectionPool>();
   // A new main session has no login yet: nothing joined to the old one is
   // lent any more. Once a user has logged in, a new session (the server lost

@@ -51,9 +51,19 @@ bool isConnectionLoss(const std::exception &error) {
 // Tells that the edit's transaction was lost; the typed values stay.
 void reportLostEdit(TEditSession &session, QWidget *form) {
   session.MarkLost();
-  MessageDlg(QObject::tr("The connection to the server was lost during this edit, so nothing of it has been saved. "
-                         "What you typed is still on the screen: press Save to save it again, or Cancel to drop it."),
-             TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, form);
+  MessageService::ShowConnectionTrouble(
+      {QObject::tr("The connection to the server was lost during this edit, so nothing of it has been saved. "
+                   "What you typed is still on the screen: press Save to save it again, or Cancel to drop it."),
+       TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, {}, form});
+}
+
+// Told once per lost edit: after that, the Saves that cannot reach the
+// server say only that.
+void reportSaveLoss(TEditSession &session, const std::exception &error, QWidget *form) {
+  if (session.Lost())
+    TellConnectionTrouble(error, form);
+  else
+    reportLostEdit(session, form);
 }
 
 } // namespace
@@ -468,7 +478,7 @@ bool TProjectTemplateMaintenanceFrm::beginInsert() {
     if (MainDataSet && MainDataSet->State() == TDataSetState::dsInsert)
       MainDataSet->Cancel();
     RollbackQuietly();
-    if (!dynamic_cast<const EAbort *>(&e))
+    if (!dynamic_cast<const EAbort *>(&e) && !TellConnectionTrouble(e, this))
       MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;
   }
@@ -508,7 +518,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
   } catch (const std::exception &e) {
     CancelDataSets();
     RollbackQuietly();
-    if (!dynamic_cast<const EAbort *>(&e))
+    if (!dynamic_cast<const EAbort *>(&e) && !TellConnectionTrouble(e, this))
       MessageDlg(SaveErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;
   }
@@ -531,11 +541,13 @@ bool ReadyToEdit(TsaADOConnection &connection) {
 } // namespace
 
 void TProjectTemplateMaintenanceFrm::NewActionExecute() {
+  const TConnectionTroubleScope action;
   if (FormState == fsBrowse && ReadyToEdit(*FormConnection))
     SetFormState(fsInsert);
 }
 
 void TProjectTemplateMaintenanceFrm::EditActionExecute() {
+  const TConnectionTroubleScope action;
   if (FormState != fsBrowse || PrimaryID <= 0 || !ReadyToEdit(*FormConnection))
     return;
   if (CheckEdit())
@@ -574,7 +586,17 @@ bool TProjectTemplateMaintenanceFrm::ConfirmSave() {
 bool TProjectTemplateMaintenanceFrm::ConfirmCancel() {
   if (!ConfirmsCancel)
     return true;
-  if (MainDM->GetProgramSetting(QStringLiteral("ConfirmCancel")).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0)
+  QString setting;
+  try {
+    setting = MainDM->GetProgramSetting(QStringLiteral("ConfirmCancel"));
+  } catch (const EDatabaseError &e) {
+    if (!e.IsConnectionFailure())
+      throw;
+    // With the server away the question is asked: nothing typed is
+    // dropped unasked, and Cancel still works.
+    setting = QStringLiteral("TRUE");
+  }
+  if (setting.trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0)
     return true;
   return MessageDlg(tr("Are you sure you want to cancel and lose all changes you have made?"),
                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrNo;
@@ -605,6 +627,7 @@ void TProjectTemplateMaintenanceFrm::declareSaveRoad() {
 }
 
 void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
+  const TConnectionTroubleScope action;
   if (FormState != fsInsert && FormState != fsEdit)
     return;
   // Save after a lost edit: a new session and transaction, the edit lock
@@ -685,7 +708,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
     // a database error says itself whether it was the connection.
     const bool lost = dynamic_cast<const EDatabaseError *>(&e) ? isConnectionLoss(e) : Session->TransactionLost();
     if (lost) {
-      reportLostEdit(*Session, this);
+      reportSaveLoss(*Session, e, this);
       return;
     }
     // The edit stays open: the failed statement was undone on its own.
@@ -745,6 +768,7 @@ void TProjectTemplateMaintenanceFrm::ReloadAfterRollback(qint64 key) {
 }
 
 void TProjectTemplateMaintenanceFrm::CancelActionExecute() {
+  const TConnectionTroubleScope action;
   if (FormState != fsInsert && FormState != fsEdit)
     return;
   if (!ConfirmCancel())

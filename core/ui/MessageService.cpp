@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -56,9 +57,37 @@ void MessageService::SetPresenter(Presenter p) { presenter() = std::move(p); }
 
 void MessageService::ReportConnectionFailures() {
   TsaADOConnection::ReportFailure = [](const QString &text) {
-    MessageDlg(text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    ShowConnectionTrouble({text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, {}, nullptr});
   };
 }
+
+namespace {
+bool g_connectionTroubleShown = false;
+int g_troubleScopes = 0;  // scopes alive
+int g_troubleToldAt = 0;  // the scope depth it was told at; 0: none
+} // namespace
+
+TConnectionTroubleScope::TConnectionTroubleScope() { ++g_troubleScopes; }
+
+TConnectionTroubleScope::~TConnectionTroubleScope() {
+  --g_troubleScopes;
+  if (g_troubleScopes < g_troubleToldAt)
+    g_troubleToldAt = 0;
+}
+
+int MessageService::ShowConnectionTrouble(const TMessageRequest &request) {
+  if (g_connectionTroubleShown || (g_troubleToldAt > 0 && g_troubleScopes >= g_troubleToldAt))
+    return mrNone;
+  g_connectionTroubleShown = true;
+  const auto shown = qScopeGuard([] {
+    g_connectionTroubleShown = false;
+    if (g_troubleScopes > 0 && g_troubleToldAt == 0)
+      g_troubleToldAt = g_troubleScopes;
+  });
+  return Show(request);
+}
+
+bool MessageService::ConnectionTroubleShown() { return g_connectionTroubleShown; }
 
 int MessageService::ShowDialog(const TMessageRequest &request) {
   QString caption = request.caption;

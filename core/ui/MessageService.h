@@ -43,9 +43,29 @@ public:
   // Makes the data layer tell its connection failures through this
   // service, as error boxes; start-up calls it once.
   static void ReportConnectionFailures();
+  // Tells of trouble reaching the server, one box at a time: while one such
+  // box is up, every other request of this kind returns mrNone unseen (a
+  // timer or a second window meeting the same lost server meanwhile), and
+  // so does one of the same action once it was told
+  // (TConnectionTroubleScope).
+  static int ShowConnectionTrouble(const TMessageRequest &request);
+  static bool ConnectionTroubleShown();
 
 private:
   static int ShowDialog(const TMessageRequest &request);
+};
+
+// One user action (an event the program handles, a record form's command)
+// that meets a lost server tells it once: while a scope lives, a connection
+// trouble told in it is not told again by what the action does next. An
+// event handled inside it (a dialog the action opened) is a scope of its
+// own.
+class TConnectionTroubleScope {
+public:
+  TConnectionTroubleScope();
+  ~TConnectionTroubleScope();
+  TConnectionTroubleScope(const TConnectionTroubleScope &) = delete;
+  TConnectionTroubleScope &operator=(const TConnectionTroubleScope &) = delete;
 };
 
 // The forms' usual calls.

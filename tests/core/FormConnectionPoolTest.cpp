@@ -74,6 +74,23 @@ TEST_F(FormConnectionPoolTest, AClosedFormsConnectionServesTheNextFormOfTheLogin
   EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
 }
 
+// At rest a program keeps one connection for the next form besides its main
+// one, however many forms it had open: the others end with their forms.
+TEST_F(FormConnectionPoolTest, OnlyOneClosedFormsConnectionIsKept) {
+  std::vector<int> backends;
+  std::vector<TWidgetDetailsFrm *> open;
+  for (int i = 0; i < 3; ++i) {
+    open.push_back(OpenForm());
+    backends.push_back(BackendOf(*open.back()));
+  }
+  for (TWidgetDetailsFrm *form : open)
+    Close(form);
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 1);
+  EXPECT_TRUE(Ended(backends[1]));
+  EXPECT_TRUE(Ended(backends[2]));
+  EXPECT_EQ(BackendOf(*OpenForm()), backends[0]);
+}
+
 // What happens between a form closing and the next one opening.
 struct PoolLoginCase {
   const char *label;

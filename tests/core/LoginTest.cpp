@@ -64,7 +64,10 @@ protected:
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"AutoLogin\" = $1::boolean WHERE \"UserName\" = session_user"),
         {Text(on ? QStringLiteral("true") : QStringLiteral("false"))});
   }
+  // A server error in the middle of the login: the session ends, and is
+  // not opened again by the login's statement as the program's would be.
   void TerminateMainConnection() const {
+    dm->ADOConnection->SetReopensWhenLost(false);
     Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {Int(PQbackendPID(dm->ADOConnection->Handle()))});
   }
 };

@@ -151,6 +151,9 @@ TEST_F(PasswordChange, ServerErrorIsShownAndTheDialogStaysOpen) {
   const int id = LogIn(QStringLiteral("change_lost"), QStringLiteral("Secret12"));
   auto dialog = Open();
   Fill(*dialog, QStringLiteral("Secret12"), QStringLiteral("Fresh1234"), QStringLiteral("Fresh1234"));
+  // A server error: the session ends, and is not opened again by the
+  // change's statement as the program's would be.
+  dm->ADOConnection->SetReopensWhenLost(false);
   Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {Int(PQbackendPID(dm->ADOConnection->Handle()))});
   QTest::mouseClick(dialog->TemplateOkBtn, Qt::LeftButton);
   ASSERT_EQ(messages.Shown().size(), 1);

@@ -284,6 +284,33 @@ TEST_F(SessionResumeTest, AFormInBrowseRejoinsTheLoginAfterBothSessionsWereTermi
   Cancel(*form);
 }
 
+// Whatever statement meets the ended main session first (the timed refresh,
+// a setting, a list) opens it again as the same user; a transaction the
+// session took with it is not silently replaced by a new session.
+TEST_F(SessionResumeTest, TheMainSessionOpensAgainForAnyStatementButNotBehindItsTransaction) {
+  TerminateBackends({dm->ADOConnection});
+  TADOStoredProc list;
+  list.SetConnection(dm->ADOConnection);
+  list.SetProcedureName(QStringLiteral("sa_SessionUserID"));
+  list.Open();
+  EXPECT_EQ(list.Fields(0).AsString(), QString::number(aliceID));
+  list.Close();
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+
+  dm->ADOConnection->BeginTrans();
+  TerminateBackends({dm->ADOConnection});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      dm->ADOConnection->Exec(QStringLiteral("SELECT 1"));
+      ADD_FAILURE() << "ran outside the transaction it was sent in, attempt " << attempt;
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.IsConnectionFailure()) << e.Message().toStdString();
+    }
+  }
+  dm->ADOConnection->RollbackTrans();
+  EXPECT_EQ(ResumedSessionUserOf(*dm->ADOConnection), QString::number(aliceID));
+}
+
 // Which sessions the server ended under an open edit.
 struct LostEditCase {
   const char *label;

@@ -5,12 +5,15 @@
 #include "../core/PrivateServer.h"
 #include "ADODataSet.h"
 #include "FormRegistry.h"
+#include "FrmMain.h"
+#include "TaskPane.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
 
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -172,6 +175,141 @@ TEST_P(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSaved) {
   EXPECT_EQ(otherCompany->findChild<QLineEdit *>(QStringLiteral("CompanyNameEdit"))->text(),
             QStringLiteral("Restarted Holdings"));
   EXPECT_EQ(messages.Texts(), QStringList{kLostEdit});
+}
+
+// The whole program as its user has it: the main window with its timed
+// refresh over the record forms. While the server is away (stopped, or its
+// sessions of the program ended) the refresh stays quiet, each Save says one
+// thing once, Cancel and Close work, and once the server is back the next
+// Save stores what was typed.
+TEST_P(ServerRestartFormsTest, UnderTheMainWindowAnEditOutlivesTheServerAndCancelAndCloseWork) {
+  const QList<int> companies = Keys("Company", "CompanyID");
+  const QList<int> sites = Keys("Site", "SiteID");
+  ASSERT_EQ(companies.size(), 2);
+  ASSERT_EQ(sites.size(), 2);
+  auto window = std::make_unique<TMainFrm>();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window->TaskPaneFillPending; }, 5000));
+  auto *company = OpenOn(QStringLiteral("TCompanyDetailsFrm"), companies[0]);
+  auto *site = OpenOn(QStringLiteral("TSiteDetailsFrm"), sites[0]);
+  QPointer<TProjectTemplateMaintenanceFrm> closing = OpenOn(QStringLiteral("TCompanyDetailsFrm"), companies[1]);
+  ASSERT_TRUE(company && site && closing) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+
+  const auto typeInto = [](TProjectTemplateMaintenanceFrm &form, const char *editor, const QString &text) {
+    auto *edit = form.findChild<QLineEdit *>(QLatin1String(editor));
+    EXPECT_NE(edit, nullptr) << editor;
+    if (!edit)
+      return static_cast<QLineEdit *>(nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    return edit;
+  };
+  for (auto *form : {company, site, closing.data()}) {
+    form->SetFormState(fsBrowse);
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  }
+  QLineEdit *name = typeInto(*company, "CompanyNameEdit", QStringLiteral("Kept Holdings"));
+  QLineEdit *siteName = typeInto(*site, "SiteNameEdit", QStringLiteral("Dropped Site"));
+  ASSERT_TRUE(typeInto(*closing, "CompanyNameEdit", QStringLiteral("Dropped Holdings")));
+  ASSERT_TRUE(name && siteName);
+  const QString storedSite =
+      Stored(QStringLiteral("SELECT \"SiteName\" FROM \"Site\" WHERE \"SiteID\" = $1"), sites[0]);
+
+  const bool away = GetParam().loss == Loss::Restart;
+  if (away) {
+    owner.Close();
+    ASSERT_TRUE(server.Stop());
+  } else {
+    Lose(Loss::TerminatedBackends);
+  }
+  // The timed refresh, ticking fast for a while: not one box.
+  window->TaskPane->SetRefreshInterval(0.005);
+  QTest::qWait(300);
+  window->TaskPane->SetRefreshInterval(60);
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+
+  // The first Save tells that the edit's transaction went, once, and keeps
+  // what was typed.
+  Save(*company);
+  EXPECT_EQ(messages.Texts(), QStringList{kLostEdit});
+  EXPECT_EQ(company->FormState, fsEdit);
+  EXPECT_EQ(name->text(), QStringLiteral("Kept Holdings"));
+  messages.Clear();
+  if (away) {
+    // Again with the server still away: only that it cannot be reached.
+    Save(*company);
+    ASSERT_EQ(messages.Shown().size(), 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.Last().endsWith(QStringLiteral(" has been lost and could not be re-established.\r\n\r\n"
+                                                        "Please check your connection.")))
+        << messages.Last().toStdString();
+    EXPECT_EQ(company->FormState, fsEdit);
+    EXPECT_EQ(name->text(), QStringLiteral("Kept Holdings"));
+    messages.Clear();
+  }
+
+  // Cancel and Close work whatever the server does.
+  Cancel(*site);
+  EXPECT_EQ(site->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(siteName->text(), storedSite);
+  // The record cannot be read again while the server is away; that is said
+  // once, in plain words.
+  const QStringList afterCancel = messages.Texts();
+  if (away) {
+    ASSERT_EQ(afterCancel.size(), 1) << afterCancel.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(afterCancel.first().endsWith(QStringLiteral(" has been lost and could not be re-established.\r\n\r\n"
+                                                            "Please check your connection.")))
+        << afterCancel.first().toStdString();
+  } else {
+    EXPECT_TRUE(afterCancel.isEmpty()) << afterCancel.join(QLatin1Char('|')).toStdString();
+  }
+  messages.Clear();
+  EXPECT_TRUE(site->close());
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  // A window closed in edit, its changes dropped.
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("You are still in edit mode."), mrNo);
+  if (away)
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral(" has been lost and could not be re-established."));
+  EXPECT_TRUE(closing->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closing.isNull());
+  messages.Clear();
+
+  if (away) {
+    ASSERT_TRUE(server.Start());
+    owner.Open();
+  }
+  Save(*company);
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(company->FormState, fsBrowse);
+  EXPECT_EQ(Stored(QStringLiteral("SELECT \"CompanyName\" FROM \"Company\" WHERE \"CompanyID\" = $1"), companies[0]),
+            QStringLiteral("Kept Holdings"));
+  EXPECT_EQ(Stored(QStringLiteral("SELECT coalesce(\"RecordLockedBy\", '<null>') FROM \"Company\" "
+                                  "WHERE \"CompanyID\" = $1"),
+                   companies[0]),
+            QStringLiteral("<null>"));
+  EXPECT_EQ(Stored(QStringLiteral("SELECT \"SiteName\" FROM \"Site\" WHERE \"SiteID\" = $1"), sites[0]), storedSite);
+  EXPECT_NE(Stored(QStringLiteral("SELECT \"CompanyName\" FROM \"Company\" WHERE \"CompanyID\" = $1"), companies[1]),
+            QStringLiteral("Dropped Holdings"));
+
+  // The refresh reads again, on the main session logged in as the same user.
+  window->TaskPane->SetRefreshInterval(0.005);
+  QTest::qWait(200);
+  window->TaskPane->SetRefreshInterval(60);
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(program->ADOConnection->IsAlive());
+  TsaADOStoredProc who;
+  who.SetConnection(program->ADOConnection);
+  who.SetProcedureName(QStringLiteral("sa_SessionUserID"));
+  ASSERT_TRUE(who.ExecProcChecked());
+  EXPECT_EQ(who.Parameters().ParamByName(u"@RETURN_VALUE").Value().toInt(), userId);
+  for (const QPointer<QWidget> &form : forms)
+    delete form.data();
+  forms.clear();
+  window.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerRestartFormsTest,
