@@ -11,7 +11,8 @@
 // them. Every run checks its keys: rising on each connection, none handed
 // out twice, none skipped.
 // Read items_per_second: keys handed out per second by all threads together
-// (min, median and max of five repetitions).
+// (min, median and max of five repetitions). --smoke runs each benchmark
+// once, briefly, on the same set-up (a check that it still works, no figure).
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -109,6 +111,8 @@ struct RunKeys {
   std::mutex lock;
   std::vector<std::vector<qint64>> perThread;
   bool sharedName = true;
+  // A thread could not take its keys: the run fails, a smoke run too.
+  bool failed = false;
 } g_run;
 
 void startRun(const benchmark::State &) {
@@ -145,6 +149,8 @@ void takeKeys(benchmark::State &state, bool sharedName, Args &&...args) {
       keys.push_back(source.Next());
   } catch (const std::exception &e) {
     state.SkipWithError(e.what());
+    std::lock_guard guard(g_run.lock);
+    g_run.failed = true;
     return;
   }
   state.SetItemsProcessed(state.iterations());
@@ -156,37 +162,43 @@ void takeKeys(benchmark::State &state, bool sharedName, Args &&...args) {
 // Every thread on the same name: the usual case (users adding jobs at the
 // same time) and the one where sessions could wait for each other.
 void BM_NextID_OneName(benchmark::State &state) { takeKeys<ProcedureKeys>(state, true, QStringLiteral("Job")); }
-BENCHMARK(BM_NextID_OneName)
-    ->Threads(1)
-    ->Threads(8)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Setup(startRun)
-    ->Teardown(checkRun)
-    ->Apply(WithSpread);
 
 // The same work on a bare sequence.
 void BM_BareSequence(benchmark::State &state) { takeKeys<BareKeys>(state, true); }
-BENCHMARK(BM_BareSequence)
-    ->Threads(1)
-    ->Threads(8)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Setup(startRun)
-    ->Teardown(checkRun)
-    ->Apply(WithSpread);
 
 // Each thread on a name of its own.
 void BM_NextID_NamePerThread(benchmark::State &state) {
   takeKeys<ProcedureKeys>(state, false, QStringLiteral("Bench%1").arg(state.thread_index()));
 }
-BENCHMARK(BM_NextID_NamePerThread)
-    ->Threads(8)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Setup(startRun)
-    ->Teardown(checkRun)
-    ->Apply(WithSpread);
+
+// With --smoke each benchmark runs once and briefly, only to show that the
+// set-up, the login and the keys' checks still work; its figures mean
+// nothing then.
+void registerBenchmarks(bool smoke) {
+  const auto timed = [smoke](benchmark::internal::Benchmark *b, std::initializer_list<int> threads) {
+    for (int n : threads)
+      b->Threads(n);
+    b->UseRealTime()->MinTime(smoke ? 0.01 : 1.0)->Setup(startRun)->Teardown(checkRun);
+    if (!smoke)
+      WithSpread(b);
+  };
+  timed(benchmark::RegisterBenchmark("BM_NextID_OneName", BM_NextID_OneName), {1, 8});
+  timed(benchmark::RegisterBenchmark("BM_BareSequence", BM_BareSequence), {1, 8});
+  timed(benchmark::RegisterBenchmark("BM_NextID_NamePerThread", BM_NextID_NamePerThread), {8});
+}
+
+// Takes --smoke off the command line before Google Benchmark reads it.
+bool takeSmokeFlag(int &argc, char **argv) {
+  bool smoke = false;
+  int kept = 0;
+  for (int i = 0; i < argc; ++i)
+    if (std::strcmp(argv[i], "--smoke") == 0)
+      smoke = true;
+    else
+      argv[kept++] = argv[i];
+  argc = kept;
+  return smoke;
+}
 
 } // namespace
 
@@ -196,12 +208,16 @@ int main(int argc, char **argv) {
   // changes during the run weighs on both alike (a flag may still say no).
   if (!qEnvironmentVariableIsSet("BENCHMARK_ENABLE_RANDOM_INTERLEAVING"))
     qputenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING", "true");
+  const bool smoke = takeSmokeFlag(argc, argv);
   benchmark::Initialize(&argc, argv);
+  registerBenchmarks(smoke);
   int result = 0;
   try {
     PrintBenchServer();
     createDatabase();
     benchmark::RunSpecifiedBenchmarks();
+    if (g_run.failed)
+      result = 1;
   } catch (const std::exception &e) {
     fprintf(stderr, "%s\n", e.what());
     result = 1;
