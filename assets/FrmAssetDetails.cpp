@@ -450,7 +450,6 @@ void TAssetDetailsFrm::buildDetail1() {
                 .Page(S("AssetTS"));
   Parts().EnabledIn(AssetTS, InEditing);
   AddDetailsPage(AssetTS, S("Detail 1"));
-  ScrollWhenSmall(AssetTS);
   for (const TAssetLink &link : kLinks)
     if (auto *label = findChild<QLabel *>(S(link.name)))
       m_links.insert(S(link.name), label);
@@ -502,7 +501,6 @@ void TAssetDetailsFrm::buildDetail2() {
   // state by themselves.
   AssetDetail2TS = FormBuilder::Row{details, Picture->Panel}.Page(S("AssetDetail2TS"));
   AddDetailsPage(AssetDetail2TS, S("Detail 2"));
-  ScrollWhenSmall(AssetDetail2TS);
 }
 
 void TAssetDetailsFrm::buildAttributePage() {

@@ -118,6 +118,8 @@ public:
   void LoadToolbarActions();
   // Opens the button's record form; every failure is silent.
   void ToolbarActionClick(QAction *button);
+  // From the option read afresh; "Email Stopped" while the server is away
+  // (the option cannot be read then). Run again once the connection is back.
   void UpdateEmailStatus();
   void StartEmailActionExecute();
   void StopEmailActionExecute();

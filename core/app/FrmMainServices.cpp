@@ -1,5 +1,6 @@
 #include "ADODataSet.h"
 #include "DesktopOpen.h"
+#include "Exceptions.h"
 #include "DMMain.h"
 #include "FormRegistry.h"
 #include "FrmMain.h"
@@ -100,7 +101,17 @@ void TMainFrm::ToolbarActionClick(QAction *button) {
 // --- e-mail ---------------------------------------------------------------------------
 
 void TMainFrm::UpdateEmailStatus() {
-  const bool running = !MainDM->GetProgramSetting(QStringLiteral("SMTPServer")).isEmpty();
+  bool running = false;
+  try {
+    running = !MainDM->GetProgramSetting(QStringLiteral("SMTPServer")).isEmpty();
+  } catch (const EDatabaseError &) {
+    // With the server away the option cannot be read, and nothing says the
+    // server sends e-mail: the status says stopped until a read succeeds
+    // again (the next timed refresh, or a call once the connection is back).
+    // Any other failure is the caller's to report.
+    if (MainDM->ADOConnection->IsAlive())
+      throw;
+  }
   EmailStatusBarBtn->setText(running ? QStringLiteral("Email Running") : QStringLiteral("Email Stopped"));
   EmailStatusImage->setPixmap(MainImageList[running ? 11 : 12].pixmap(16, 16));
   StartEmailAction->setEnabled(!running);

@@ -241,7 +241,8 @@ private:
   void restoreDetailsPanel();
   // The height the details pane needs to show what it holds without a
   // scroll bar, the page in front included (where the window is too low
-  // for it, that page scrolls itself).
+  // for it, that page scrolls itself, or the whole pane where the page
+  // would be left less than a few rows).
   int detailsContentHeight() const;
   // The height a page in front that scrolls on its own needs beyond what
   // the pages' stack asks for.

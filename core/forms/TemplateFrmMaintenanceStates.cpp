@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -30,6 +32,10 @@
 namespace {
 
 const QString kRecordLockedBy = QStringLiteral("RecordLockedBy");
+
+// The least height of the page in front of the form's pages: a few rows of
+// a grid, or a form's first fields.
+constexpr int kPageFloorHeight = 150;
 
 // The record a form showed last; kept as text, since keys outgrow an int.
 qint64 lastRecordID(const QString &formCaption) {
@@ -65,6 +71,89 @@ void reportSaveLoss(TEditSession &session, const std::exception &error, QWidget 
   else
     reportLostEdit(session, form);
 }
+
+// Where the details pane leaves the page in front less than a few rows of
+// a grid or a form's first fields, the page takes the height of what it
+// holds and the pane scrolls, the header with the page, rather than
+// squeezing the page to a strip with a scroll bar inside the pane's own.
+// With room enough the header stays and the page scrolls itself. A page
+// behind keeps its own least height only.
+class TPageInFrontFit : public QObject {
+public:
+  TPageInFrontFit(QTabWidget *pages, QScrollArea *pane) : QObject(pages), m_pages(pages), m_pane(pane) {
+    QObject::connect(pages, &QTabWidget::currentChanged, this, [this] { fit(); });
+    pane->viewport()->installEventFilter(this);
+    if (pane->widget())
+      pane->widget()->installEventFilter(this);
+    for (int i = 0; i < pages->count(); ++i)
+      if (QScrollArea *scroller = scrollerOf(pages->widget(i)); scroller && scroller->widget())
+        scroller->widget()->installEventFilter(this);
+    fit();
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+      fit();
+    return false;
+  }
+
+private:
+  static QScrollArea *scrollerOf(QWidget *page) {
+    return page ? page->findChild<QScrollArea *>(page->objectName() + QStringLiteral("Scroller"),
+                                                 Qt::FindDirectChildrenOnly)
+                : nullptr;
+  }
+  // The height of what the page holds at the width it has.
+  static int contentHeight(QScrollArea *scroller) {
+    const QWidget *content = scroller->widget();
+    const int width = scroller->viewport()->width();
+    int needed = content->minimumSizeHint().height();
+    if (content->hasHeightForWidth() && width > 0)
+      needed = std::max(needed, content->heightForWidth(width));
+    if (content->minimumSizeHint().width() > width)
+      needed += scroller->horizontalScrollBar()->sizeHint().height();
+    return needed;
+  }
+  void fit() {
+    QWidget *front = m_pages->currentWidget();
+    if (!front || !m_pane->widget() || !m_pane->isVisible())
+      return;
+    // The room below the header and the tabs.
+    const int room = m_pane->viewport()->height() - front->mapTo(m_pane->widget(), QPoint(0, 0)).y();
+    // What the pane needs when no page asks for more than its own least
+    // height (the header at its width among it): more than the pane has, and
+    // the pane scrolls while the page in front scrolls too; then the pane
+    // alone does.
+    int asked = 0, own = 0;
+    for (int i = 0; i < m_pages->count(); ++i) {
+      const QWidget *page = m_pages->widget(i);
+      own = std::max(own, page->minimumSizeHint().height());
+      asked = std::max(asked, std::max(page->minimumHeight(), page->minimumSizeHint().height()));
+    }
+    const QWidget *content = m_pane->widget();
+    int needed = content->minimumSizeHint().height();
+    if (content->hasHeightForWidth())
+      needed = std::max(needed, content->heightForWidth(m_pane->viewport()->width()));
+    needed -= asked - own;
+    const bool paneScrolls = room < kPageFloorHeight || needed > m_pane->viewport()->height();
+    for (int i = 0; i < m_pages->count(); ++i) {
+      QWidget *page = m_pages->widget(i);
+      QScrollArea *scroller = scrollerOf(page);
+      const bool tall = page == front && paneScrolls;
+      if (scroller)
+        scroller->setVerticalScrollBarPolicy(tall && scroller->widget() ? Qt::ScrollBarAlwaysOff
+                                                                       : Qt::ScrollBarAsNeeded);
+      int height = 0;
+      if (tall)
+        height = std::max(kPageFloorHeight, scroller && scroller->widget() ? contentHeight(scroller) : 0);
+      page->setMinimumHeight(height);
+    }
+  }
+
+  QTabWidget *m_pages;
+  QScrollArea *m_pane;
+};
 
 } // namespace
 
@@ -326,6 +415,8 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   // What the form put above its pages scrolls with them when the window is
   // small, so that its buttons below stay on the screen (800x600).
   FormBuilder::ScrollWhenSmall(TemplateDetailsPanel);
+  if (auto *pane = TemplateDetailsPanel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+    new TPageInFrontFit(DetailsPageControl, pane);
 
   // A child window of the main window; alone (tests, tools) a plain window.
   if (TTemplateMainFrm::Instance()) {

@@ -6,6 +6,8 @@
 #include "SQLini.h"
 #include "TaskPane.h"
 
+#include <libpq-fe.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -124,6 +126,34 @@ TEST_F(MainFrmTest, EmailStatusShowsAStartByAnotherUserAtTheNextRefresh) {
   SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
   main.TaskPane->BeforeTimedRefresh();
   EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Running"));
+}
+
+// The status cannot say e-mail runs when the server that sends it is out of
+// reach: with the main session ended it says stopped, without a message,
+// and running again once the connection is back.
+TEST_F(MainFrmTest, EmailStatusSaysStoppedWhileTheServerIsAway) {
+  SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  TMainFrm &main = Open();
+  const auto shows = [&](const char *when, const char *status) {
+    SCOPED_TRACE(when);
+    const bool running = QLatin1String(status) == QLatin1String("Email Running");
+    EXPECT_EQ(main.EmailStatusBarBtn->text(), QLatin1String(status));
+    EXPECT_EQ(main.StartEmailAction->isEnabled(), !running);
+    EXPECT_EQ(main.StopEmailAction->isEnabled(), running);
+  };
+  shows("reachable", "Email Running");
+
+  Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"),
+      {Int(PQbackendPID(dm->ADOConnection->Handle()))});
+  EXPECT_NO_THROW(main.TaskPane->BeforeTimedRefresh());
+  shows("connection lost", "Email Stopped");
+  EXPECT_NO_THROW(main.UpdateEmailStatus());
+  shows("still away", "Email Stopped");
+
+  ASSERT_TRUE(dm->ADOConnection->EnsureConnected());
+  main.TaskPane->BeforeTimedRefresh();
+  shows("back", "Email Running");
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
 
 TEST_F(MainFrmTest, EmailSwitchNeedsTheRightOnTheServer) {

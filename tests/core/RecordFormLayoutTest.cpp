@@ -132,10 +132,15 @@ TEST_F(MaintenanceFrmTest, PagesScrollInASmallWindowInsteadOfSqueezingTheirEdito
   QApplication::processEvents();
   EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << "room enough: nothing to scroll";
 
+  // Too small a pane for the page: the pane scrolls, the header with the
+  // page, and the page no longer scrolls inside it.
   form->SetDetailsPanelHeight(40);
   form->resize(300, 200);
   QApplication::processEvents();
-  EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+  const auto *pane = form->findChild<QScrollArea *>(QStringLiteral("TemplateDetailsPanelScroller"));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
   EXPECT_GE(name->height(), name->minimumSizeHint().height());
   EXPECT_GE(name->width(), name->minimumSizeHint().width());
 }

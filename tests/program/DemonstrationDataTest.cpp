@@ -483,6 +483,62 @@ TEST_F(DemonstrationDataTest, RecordWindowsFitASmallScreen) {
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
+// The scroll areas of the form that scroll up and down inside another that
+// does: two scroll bars for one page.
+QStringList NestedScrolling(const QWidget &form) {
+  QStringList nested;
+  const auto scrolls = [&form](const QScrollArea *area) {
+    return area->isVisibleTo(&form) && area->verticalScrollBar()->maximum() > 0;
+  };
+  for (const QScrollArea *inner : form.findChildren<QScrollArea *>()) {
+    if (!scrolls(inner))
+      continue;
+    for (QWidget *up = inner->parentWidget(); up && up != &form; up = up->parentWidget())
+      if (const auto *outer = qobject_cast<const QScrollArea *>(up); outer && scrolls(outer))
+        nested << QStringLiteral("%1 in %2").arg(nameOf(inner), nameOf(outer));
+  }
+  return nested;
+}
+
+// Maximized on a small screen, before and after a search, every record
+// form's page in front has room for a few rows of its grid or its first
+// fields, and the details scroll in one place: the header goes up with the
+// page rather than leaving it a strip with a scroll bar of its own.
+TEST_F(DemonstrationDataTest, EveryRecordPageHasRoomOnASmallScreen) {
+  static constexpr int kPageFloor = 150;
+  OpenMainWindow(QSize(800, 600));
+  for (const QString &className : RecordForms()) {
+    SCOPED_TRACE(className.toStdString());
+    auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
+    ASSERT_NE(form, nullptr);
+    form->SubWindow()->showMaximized();
+    const auto roomy = [form](const char *when) {
+      SCOPED_TRACE(when);
+      Settle();
+      const QWidget *page = form->DetailsPageControl->currentWidget();
+      ASSERT_NE(page, nullptr);
+      EXPECT_GE(page->height(), kPageFloor) << page->objectName().toStdString();
+      EXPECT_EQ(NestedScrolling(*form), QStringList());
+    };
+    roomy("opened");
+    form->GoBtn->click();
+    WaitForTheRecord(*form);
+    EXPECT_GT(form->PrimaryID, 0);
+    roomy("searched");
+    // Every other page in front in turn: none scrolls inside the pane.
+    for (int page = 1; page < form->DetailsPageControl->count(); ++page) {
+      if (!form->DetailsPageControl->isTabVisible(page))
+        continue;
+      SCOPED_TRACE(form->DetailsPageControl->tabText(page).toStdString());
+      form->DetailsPageControl->setCurrentIndex(page);
+      Settle();
+      EXPECT_EQ(NestedScrolling(*form), QStringList());
+    }
+    form->close();
+  }
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
 // The site form and the company form, maximized on a small screen with a
 // record found, show each page in the width they have, and each page of the
 // pages within them (a contact's details, private details, leave, ...):

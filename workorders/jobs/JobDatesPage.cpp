@@ -147,7 +147,6 @@ TJobDatesPage::TJobDatesPage(TEditSession &session, TDataSet &job, QWidget *pare
       !MainDM || MainDM->HasActionRight(S("EditChargeAction"), S("TJobDetailsFrm"), MainDM->UserID);
   SalesDatesGrp->setVisible(charges);
 
-  FormBuilder::ScrollWhenSmall(this);
   watchFields();
   ChainEvent(job.AfterOpen, [this](TDataSet &) { watchFields(); });
 }
