@@ -5,7 +5,7 @@
 // (exponential pauses): open a company record as the company form reads it,
 // search the company register as the form's search calls it, or save an
 // edit of its own company (edit lock, session check, record read again,
-// update, commit, change history). Each user runs on a thread of its own,
+// update of a field nobody searches, commit, change history). Each user runs on a thread of its own,
 // waiting on the server as a program does.
 //
 // Prints, for 50, 200 and 500 users (or the counts given: scale_bench 50 200),
@@ -131,10 +131,10 @@ public:
       // Logins spread over the first seconds, as people arrive.
       pause(std::uniform_real_distribution<double>(0, m_shared.meanPauseS)(m_random));
       const double login = BenchTimed([&] { logIn(); });
-      if (!m_main.Connected())
-        return;
-      ms[aLogin].push_back(login);
-      for (int done = 0; std::chrono::steady_clock::now() < m_shared.stopAt; ++done) {
+      // A user the server refused stays out, but still reports in below.
+      if (m_main.Connected())
+        ms[aLogin].push_back(login);
+      for (int done = 0; m_main.Connected() && std::chrono::steady_clock::now() < m_shared.stopAt; ++done) {
         // Every user does each action once first, then chooses.
         const Action a = done < 3 ? Action(done) : Action(std::uniform_int_distribution<int>(0, 2)(m_random));
         ms[a].push_back(BenchTimed([&] { act(a); }));
@@ -181,7 +181,8 @@ private:
     if (!open(m_main))
       return;
     const PgResult r = m_main.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"($1, $2)"),
-                                   {SqlParam::Text("scale" + QByteArray::number(m_index)), SqlParam::Text(QByteArrayLiteral("Scale-pw1"))});
+                                   {SqlParam::Text("scale" + QByteArray::number(m_index)),
+                                    SqlParam::Text(QByteArrayLiteral("Scale-pw1"))});
     BenchExpect(r.Rows() == 1 && QByteArray(r.Value(0, 0)).toInt() == userID(), "the user logged in");
     // The warmed form connection, joined to the login.
     for (int i = 0; i < kIdleFormConnections; ++i) {
@@ -222,8 +223,8 @@ private:
       checkSession();
       readRecord(key);
       const PgResult update = m_form.Exec(
-          QStringLiteral("UPDATE \"Company\" SET \"CompanyName\" = $1 WHERE \"CompanyID\" = $2"),
-          {SqlParam::Text("Company saved " + QByteArray::number(++m_saves) + " by " + QByteArray::number(m_index)),
+          QStringLiteral("UPDATE \"Company\" SET \"WebAddress\" = $1 WHERE \"CompanyID\" = $2"),
+          {SqlParam::Text("www.saved" + QByteArray::number(++m_saves) + ".example"),
            number(key)},
           true);
       BenchExpect(std::strcmp(PQcmdTuples(update.get()), "1") == 0, "the save updates one row");
