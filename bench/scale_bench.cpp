@@ -111,6 +111,7 @@ struct Shared {
   int resting = 0;
   bool leave = false;
   QString firstFailure;
+  int failedIn[aCount] = {};
   std::vector<double> ms[aCount];
 };
 
@@ -130,6 +131,7 @@ public:
     try {
       // Logins spread over the first seconds, as people arrive.
       pause(std::uniform_real_distribution<double>(0, m_shared.meanPauseS)(m_random));
+      m_step = aLogin;
       const double login = BenchTimed([&] { logIn(); });
       // A user the server refused stays out, but still reports in below.
       if (m_main.Connected())
@@ -137,14 +139,19 @@ public:
       for (int done = 0; m_main.Connected() && std::chrono::steady_clock::now() < m_shared.stopAt; ++done) {
         // Every user does each action once first, then chooses.
         const Action a = done < 3 ? Action(done) : Action(std::uniform_int_distribution<int>(0, 2)(m_random));
+        m_step = a;
         ms[a].push_back(BenchTimed([&] { act(a); }));
         pause(std::exponential_distribution<double>(1 / m_shared.meanPauseS)(m_random));
       }
     } catch (const std::exception &e) {
+      // A program whose step failed is counted, and holds no connection at rest.
+      m_form.Close();
+      m_main.Close();
       std::lock_guard lock(m_shared.mutex);
       ++m_shared.failed;
+      ++m_shared.failedIn[m_step];
       if (m_shared.firstFailure.isEmpty())
-        m_shared.firstFailure = QString::fromUtf8(e.what());
+        m_shared.firstFailure = QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(": ") + QString::fromUtf8(e.what());
     }
     // At rest until the connections are counted, then gone.
     std::unique_lock lock(m_shared.mutex);
@@ -260,6 +267,7 @@ private:
   std::mt19937_64 m_random;
   TADOConnection m_main, m_form;
   int m_saves = 0;
+  Action m_step = aLogin;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -355,16 +363,19 @@ bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int us
     std::printf("  %-44s %7zu %9.1f %9.1f%s\n", kActionNames[a], shared.ms[a].size(), percentile(shared.ms[a], 0.5),
                 p95, a == aLogin ? "" : (p95 < 300 ? "  < 300 ok" : "  < 300 OVER"));
   }
-  const double perUser = loggedIn ? double(resting) / loggedIn : 0;
-  std::printf("  logged in %d of %d; connections at rest %d = %.2f per user%s; at most %d while working\n", loggedIn,
-              users, resting, perUser, perUser <= 1.2 ? "  <= 1.2 ok" : "  <= 1.2 OVER", peakConnections);
-  std::printf("  refused connections %d%s; failed users %d\n", shared.refused.load(),
-              shared.refused ? "  OVER" : "  ok", shared.failed.load());
+  // Programs that failed after their login closed their connections.
+  const int working = loggedIn - shared.failedIn[aOpen] - shared.failedIn[aSearch] - shared.failedIn[aSave];
+  const double perUser = working ? double(resting) / working : 0;
+  std::printf("  logged in %d of %d, %d working; connections at rest %d = %.2f per user%s; at most %d while working\n",
+              loggedIn, users, working, resting, perUser, perUser <= 1.2 ? "  <= 1.2 ok" : "  <= 1.2 OVER", peakConnections);
+  std::printf("  refused connections %d%s; failed users %d (log in %d, open %d, search %d, save %d)\n",
+              shared.refused.load(), shared.refused ? "  OVER" : "  ok", shared.failed.load(),
+              shared.failedIn[aLogin], shared.failedIn[aOpen], shared.failedIn[aSearch], shared.failedIn[aSave]);
   if (atRest.processes)
     std::printf("  server memory (%d processes): at rest RSS %.0f MB, PSS %.0f MB; busiest RSS %.0f MB, PSS %.0f MB"
                 "\n    the users' backends at rest: RSS %.0f MB, PSS %.0f MB, %.1f MB PSS per user\n",
                 atRest.processes, atRest.rss, atRest.pss, peak.rss, peak.pss, usersAtRest.rss, usersAtRest.pss,
-                loggedIn ? usersAtRest.pss / loggedIn : 0);
+                working ? usersAtRest.pss / working : 0);
   else
     std::printf("  server memory: not readable (the server's processes are not this user's)\n");
   std::fflush(stdout);
