@@ -1,0 +1,448 @@
+// Many people on one server at a person's pace: each simulated user is a
+// program's login (a connection whose session user is a client login,
+// logged in through the login function with a user of its own), holding the
+// connections the program holds, and doing one action every 5 s on average
+// (exponential pauses): open a company record as the company form reads it,
+// search the company register as the form's search calls it, or save an
+// edit of its own company (edit lock, session check, record read again,
+// update of a field nobody searches, commit, change history). Each user runs on a thread of its own,
+// waiting on the server as a program does.
+//
+// Prints, for 50, 200 and 500 users (or the counts given: scale_bench 50 200),
+// p50/p95 of each action and of the login, the connections per user at
+// rest (counted in pg_stat_activity by application_name), the highest count
+// seen, connections the server refused, and the server's memory (backends'
+// RSS and proportional set size from /proc; readable when the server runs
+// on this machine as the same operating-system user). Targets: p95 under
+// 300 ms, at most 1.2 connections per user, none refused.
+//
+// Options: --seconds S (the measured time per count, default 60),
+// --smoke (3 users for about 3 s, every action done). Runs against
+// TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE; the server
+// needs max_connections for its users, e.g.
+//   build/bin/tavimor-db local init --users 500 /tmp/tavimor-scale
+//   build/bin/tavimor-db local start /tmp/tavimor-scale
+//   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-scale" build/bin/scale_bench
+
+#include "BenchServer.h"
+#include "Connection.h"
+#include "ConnectionString.h"
+#include "Exceptions.h"
+#include "ServerSession.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("tavimor_scale_bench_%1").arg(QCoreApplication::applicationPid());
+const QString kApplication = QStringLiteral("tavimor-scale-%1").arg(QCoreApplication::applicationPid());
+const int kCompanies = BenchSize(100000, 1000);
+constexpr int kMaxRecords = 1000;
+constexpr int kFirstUserID = 1000;
+// The application the change history names for this program.
+constexpr int kThisApplication = 1;
+// The program keeps one form connection warm after its login, and a record
+// window's connection goes back to that pool when the window closes: at
+// rest a program holds its main connection and one idle form connection.
+constexpr int kIdleFormConnections = 1;
+
+const char *const kData = R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName")
+SELECT i, 'Company ' || md5(i::text) FROM generate_series(1, %1) i;
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
+SELECT i, i, 1 + i % 6 FROM generate_series(1, %1) i;
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "MainContact")
+SELECT i, i, 'First' || i, 'Last' || md5(i::text), 1, true FROM generate_series(1, %1) i;
+-- One login per simulated user (the program's users each have their own).
+INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
+SELECT %2 + u, 'scale' || u, crypt('Scale-pw1', gen_salt('bf', 4)), 1 FROM generate_series(1, %3) u;
+UPDATE "Plendrik" SET "MaxSearchResults" = %4, "TrackChange" = true, "ConfirmSave" = false;
+ANALYZE;
+)SQL";
+
+// What the company form reads when it shows a record: the record, then the
+// lists it reads at once (its types, the work types its contacts choose
+// from, the main contact) and the contacts of the first page.
+const char *const kOpenCalls[] = {
+    "SELECT * FROM \"Company_Detail_ByCompanyID\"($1)",
+    "SELECT * FROM \"Company_CompType_ByCompanyID\"($1)",
+    "SELECT * FROM \"Company_WorkType_List_ByCompanyID\"($1)",
+    "SELECT * FROM \"Company_GetMainContactDetail_ByCompanyID\"($1)",
+    "SELECT * FROM \"Company_Contact_ByCompanyID\"($1)",
+};
+
+// The register's search as the form calls it: name begins with, one page,
+// the program's result limit, active companies, as this user.
+const char *const kSearchCall =
+    "SELECT * FROM \"Company_Search\"(1, 1, 0, $1, $2, false, 'CompanyName', $3, NULL, '0', "
+    "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)";
+
+enum Action { aOpen, aSearch, aSave, aLogin, aCount };
+const char *const kActionNames[] = {"open a company record", "search companies (name begins with)",
+                                    "save an edited company", "log in (connect, login, form connection)"};
+
+struct Prefix {
+  QByteArray text;
+  int rows;
+};
+
+struct Shared {
+  QString connection;
+  std::vector<Prefix> prefixes;
+  double meanPauseS = 5;
+  std::chrono::steady_clock::time_point stopAt;
+  std::atomic<int> refused{0};
+  std::atomic<int> failed{0};
+  std::mutex mutex;
+  std::condition_variable cv;
+  int resting = 0;
+  bool leave = false;
+  QString firstFailure;
+  int failedIn[aCount] = {};
+  std::vector<double> ms[aCount];
+};
+
+SqlParam number(qint64 n) { return SqlParam::Text(QByteArray::number(n)); }
+
+qint64 scalar(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
+  return QByteArray(c.Exec(sql, params).Value(0, 0)).toLongLong();
+}
+
+// One person's program.
+class TUser {
+public:
+  TUser(Shared &shared, int index) : m_shared(shared), m_index(index), m_random(std::random_device{}()) {}
+
+  void Run() {
+    std::vector<double> ms[aCount];
+    try {
+      // Logins spread over the first seconds, as people arrive.
+      pause(std::uniform_real_distribution<double>(0, m_shared.meanPauseS)(m_random));
+      m_step = aLogin;
+      const double login = BenchTimed([&] { logIn(); });
+      // A user the server refused stays out, but still reports in below.
+      if (m_main.Connected())
+        ms[aLogin].push_back(login);
+      for (int done = 0; m_main.Connected() && std::chrono::steady_clock::now() < m_shared.stopAt; ++done) {
+        // Every user does each action once first, then chooses.
+        const Action a = done < 3 ? Action(done) : Action(std::uniform_int_distribution<int>(0, 2)(m_random));
+        m_step = a;
+        ms[a].push_back(BenchTimed([&] { act(a); }));
+        pause(std::exponential_distribution<double>(1 / m_shared.meanPauseS)(m_random));
+      }
+    } catch (const std::exception &e) {
+      // A program whose step failed is counted, and holds no connection at rest.
+      m_form.Close();
+      m_main.Close();
+      std::lock_guard lock(m_shared.mutex);
+      ++m_shared.failed;
+      ++m_shared.failedIn[m_step];
+      if (m_shared.firstFailure.isEmpty())
+        m_shared.firstFailure = QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+    // At rest until the connections are counted, then gone.
+    std::unique_lock lock(m_shared.mutex);
+    for (int a = 0; a < aCount; ++a)
+      m_shared.ms[a].insert(m_shared.ms[a].end(), ms[a].begin(), ms[a].end());
+    ++m_shared.resting;
+    m_shared.cv.notify_all();
+    m_shared.cv.wait(lock, [&] { return m_shared.leave; });
+  }
+
+private:
+  void pause(double seconds) {
+    const auto until = std::min(m_shared.stopAt, std::chrono::steady_clock::now() +
+                                                     std::chrono::microseconds(qint64(seconds * 1e6)));
+    std::this_thread::sleep_until(until);
+  }
+
+  bool open(TADOConnection &c) {
+    try {
+      c.SetConnectionString(m_shared.connection);
+      c.Open();
+      return true;
+    } catch (const EDatabaseError &) {
+      ++m_shared.refused;
+      return false;
+    }
+  }
+
+  int userID() const { return kFirstUserID + m_index; }
+  // Each user edits a company of its own, so that edit locks never meet.
+  int ownCompany() const { return m_index; }
+
+  void logIn() {
+    if (!open(m_main))
+      return;
+    const PgResult r = m_main.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"($1, $2)"),
+                                   {SqlParam::Text("scale" + QByteArray::number(m_index)),
+                                    SqlParam::Text(QByteArrayLiteral("Scale-pw1"))});
+    BenchExpect(r.Rows() == 1 && QByteArray(r.Value(0, 0)).toInt() == userID(), "the user logged in");
+    // The warmed form connection, joined to the login.
+    for (int i = 0; i < kIdleFormConnections; ++i) {
+      if (!open(m_form)) {
+        m_main.Close();
+        return;
+      }
+      const PgResult token = m_main.Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
+      BenchExpect(token.Rows() == 1, "a session token for the form connection");
+      m_form.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(QByteArray(token.Value(0, 0)))});
+      MarkServerSession(m_form);
+    }
+  }
+
+  void act(Action a) {
+    switch (a) {
+    case aOpen: {
+      const int key = std::uniform_int_distribution<int>(1, kCompanies)(m_random);
+      readRecord(key);
+      break;
+    }
+    case aSearch: {
+      const Prefix &p = m_shared.prefixes[std::uniform_int_distribution<size_t>(0, m_shared.prefixes.size() - 1)(
+          m_random)];
+      const PgResult r = m_form.Exec(QString::fromLatin1(kSearchCall),
+                                     {number(kMaxRecords), number(userID()), SqlParam::Text(p.text)}, true);
+      BenchExpect(r.Rows() == p.rows, "the search lists the companies that match");
+      break;
+    }
+    case aSave: {
+      const int key = ownCompany();
+      const QByteArray beganEdit = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+      m_form.BeginTrans();
+      const PgResult lock = m_form.Exec(
+          QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
+          {SqlParam::Text(QByteArrayLiteral("Company")), number(key)}, true);
+      BenchExpect(lock.Rows() == 1 && lock.Value(0, 0)[0] == 't', "the edit lock taken");
+      checkSession();
+      readRecord(key);
+      const PgResult update = m_form.Exec(
+          QStringLiteral("UPDATE \"Company\" SET \"WebAddress\" = $1 WHERE \"CompanyID\" = $2"),
+          {SqlParam::Text("www.saved" + QByteArray::number(++m_saves) + ".example"),
+           number(key)},
+          true);
+      BenchExpect(std::strcmp(PQcmdTuples(update.get()), "1") == 0, "the save updates one row");
+      checkSession();
+      m_form.CommitTrans();
+      // The change history goes through the main connection after the commit.
+      m_main.Exec(QStringLiteral("SELECT \"History_Insert\"($1, $2, $3, $4, $5, $6, $7)"),
+                  {SqlParam::Text(QByteArrayLiteral("Record saved")), SqlParam::Text(QByteArrayLiteral("TCompanyDetailsFrm")), number(key),
+                   SqlParam::Null(), number(userID()), number(kThisApplication), SqlParam::Text(beganEdit)},
+                  true);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  void readRecord(int key) {
+    for (const char *call : kOpenCalls) {
+      const PgResult r = m_form.Exec(QString::fromLatin1(call), {number(key)}, true);
+      if (call == kOpenCalls[0])
+        BenchExpect(r.Rows() == 1 && QByteArray(r.Value(0, PQfnumber(r.get(), "\"CompanyID\""))).toInt() == key,
+                    "the record found");
+    }
+  }
+
+  // What the form asks before and after an edit's writes: the session is
+  // still the program's own (throws when it is not).
+  void checkSession() { CheckServerSession(m_form); }
+
+  Shared &m_shared;
+  int m_index;
+  std::mt19937_64 m_random;
+  TADOConnection m_main, m_form;
+  int m_saves = 0;
+  Action m_step = aLogin;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = size_t(std::ceil(p * double(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+// Resident and proportional set size of the server's processes, in MB.
+struct Memory {
+  double rss = 0, pss = 0;
+  int processes = 0;
+};
+
+// Of every process of the server, or of the users' backends alone.
+Memory serverMemory(TADOConnection &owner, bool usersOnly = false) {
+  Memory m;
+  const PgResult r = owner.Exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE NOT $1 OR application_name = $2"),
+                                {SqlParam::Text(usersOnly ? "true" : "false"), SqlParam::Text(kApplication.toUtf8())});
+  for (int i = 0; i < r.Rows(); ++i) {
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(QString::fromLatin1(r.Value(i, 0))));
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    ++m.processes;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+      const QList<QByteArray> words = line.simplified().split(' ');
+      if (words.size() >= 2 && words[0] == "Rss:")
+        m.rss += words[1].toDouble() / 1024;
+      else if (words.size() >= 2 && words[0] == "Pss:")
+        m.pss += words[1].toDouble() / 1024;
+    }
+  }
+  return m;
+}
+
+int connectionsNow(TADOConnection &owner) {
+  return int(scalar(owner, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1"),
+                         {SqlParam::Text(kApplication.toUtf8())}));
+}
+
+// One run of `users` users for `seconds`; false when a check failed.
+bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int users, double seconds,
+              double meanPause) {
+  Shared shared;
+  ConnectionString cs = ConnectionString::Parse(BenchClientFor(kDatabase));
+  cs.Set(QStringLiteral("application_name"), kApplication);
+  shared.connection = cs.ToString();
+  shared.prefixes = prefixes;
+  shared.meanPauseS = meanPause;
+  // The logins' spread, then the measured time.
+  shared.stopAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64((meanPause + seconds) * 1000));
+
+  std::vector<std::unique_ptr<TUser>> people;
+  std::vector<std::thread> threads;
+  for (int i = 1; i <= users; ++i)
+    people.push_back(std::make_unique<TUser>(shared, i));
+  for (auto &p : people)
+    threads.emplace_back([&p] { p->Run(); });
+
+  // The busiest moment: connections and memory sampled each second.
+  int peakConnections = 0;
+  Memory peak;
+  for (;;) {
+    {
+      std::unique_lock lock(shared.mutex);
+      if (shared.cv.wait_for(lock, std::chrono::seconds(1), [&] { return shared.resting == users; }))
+        break;
+    }
+    peakConnections = std::max(peakConnections, connectionsNow(owner));
+    const Memory m = serverMemory(owner);
+    if (m.rss > peak.rss)
+      peak = m;
+  }
+  const int resting = connectionsNow(owner);
+  const Memory atRest = serverMemory(owner);
+  const Memory usersAtRest = serverMemory(owner, true);
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.leave = true;
+  }
+  shared.cv.notify_all();
+  for (auto &t : threads)
+    t.join();
+  people.clear();
+
+  const int loggedIn = int(shared.ms[aLogin].size());
+  std::printf("\n%d users, %.0f s at one action every %.1f s on average:\n", users, seconds, meanPause);
+  std::printf("  %-44s %7s %9s %9s\n", "", "count", "p50 ms", "p95 ms");
+  for (int a = 0; a < aCount; ++a) {
+    const double p95 = percentile(shared.ms[a], 0.95);
+    std::printf("  %-44s %7zu %9.1f %9.1f%s\n", kActionNames[a], shared.ms[a].size(), percentile(shared.ms[a], 0.5),
+                p95, a == aLogin ? "" : (p95 < 300 ? "  < 300 ok" : "  < 300 OVER"));
+  }
+  // Programs that failed after their login closed their connections.
+  const int working = loggedIn - shared.failedIn[aOpen] - shared.failedIn[aSearch] - shared.failedIn[aSave];
+  const double perUser = working ? double(resting) / working : 0;
+  std::printf("  logged in %d of %d, %d working; connections at rest %d = %.2f per user%s; at most %d while working\n",
+              loggedIn, users, working, resting, perUser, perUser <= 1.2 ? "  <= 1.2 ok" : "  <= 1.2 OVER", peakConnections);
+  std::printf("  refused connections %d%s; failed users %d (log in %d, open %d, search %d, save %d)\n",
+              shared.refused.load(), shared.refused ? "  OVER" : "  ok", shared.failed.load(),
+              shared.failedIn[aLogin], shared.failedIn[aOpen], shared.failedIn[aSearch], shared.failedIn[aSave]);
+  if (atRest.processes)
+    std::printf("  server memory (%d processes): at rest RSS %.0f MB, PSS %.0f MB; busiest RSS %.0f MB, PSS %.0f MB"
+                "\n    the users' backends at rest: RSS %.0f MB, PSS %.0f MB, %.1f MB PSS per user\n",
+                atRest.processes, atRest.rss, atRest.pss, peak.rss, peak.pss, usersAtRest.rss, usersAtRest.pss,
+                working ? usersAtRest.pss / working : 0);
+  else
+    std::printf("  server memory: not readable (the server's processes are not this user's)\n");
+  std::fflush(stdout);
+  if (!shared.firstFailure.isEmpty())
+    std::fprintf(stderr, "scale_bench: %d users: %s\n", users, qPrintable(shared.firstFailure));
+  return shared.failed == 0 && loggedIn + shared.refused == users && (loggedIn == users || !BenchSmoke());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  std::vector<int> counts;
+  double seconds = BenchSize(60.0, 3.0);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--smoke") == 0)
+      continue;
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+      continue;
+    }
+    const int n = std::atoi(argv[i]);
+    if (n <= 0) {
+      std::fprintf(stderr, "usage: scale_bench [--smoke] [--seconds S] [USERS...]\n");
+      return 2;
+    }
+    counts.push_back(n);
+  }
+  if (counts.empty())
+    counts = BenchSmoke() ? std::vector<int>{3} : std::vector<int>{50, 200, 500};
+  const int most = *std::max_element(counts.begin(), counts.end());
+
+  PrintBenchServer();
+  BenchClientRole();
+  BenchCopyTemplate(kDatabase);
+  int status = 0;
+  try {
+    TADOConnection owner;
+    owner.SetConnectionString(BenchServerFor(kDatabase));
+    owner.Open();
+    std::fprintf(stderr, "Filling %d companies and %d users...\n", kCompanies, most);
+    owner.Execute(QString::fromUtf8(kData).arg(kCompanies).arg(kFirstUserID).arg(most).arg(kMaxRecords));
+    std::printf("max_connections %s, %d companies, load average at start: ",
+                owner.Exec(QStringLiteral("SELECT current_setting('max_connections')")).Value(0, 0), kCompanies);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    std::printf("%s\n", load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "unknown");
+
+    // The names searched for and the rows each must list, counted apart.
+    std::vector<Prefix> prefixes;
+    for (const char *hex : {"1f", "a0", "3c", "e7", "5b", "c2", "08", "9d"}) {
+      const QByteArray text = QByteArray("company ") + hex;
+      const int rows = int(scalar(owner,
+                                       QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"Company\" WHERE "
+                                                      "lower(\"CompanyName\") LIKE $1 || '%' AND NOT \"InActive\" "
+                                                      "LIMIT %1) m")
+                                           .arg(kMaxRecords),
+                                       {SqlParam::Text(text)}));
+      BenchExpect(rows > 0, "a search that finds companies");
+      prefixes.push_back({text, rows});
+    }
+    for (int users : counts)
+      if (!runUsers(owner, prefixes, users, seconds, BenchSmoke() ? 0.5 : 5.0))
+        status = 1;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "scale_bench: %s\n", e.what());
+    status = 1;
+  }
+  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  return status;
+}
