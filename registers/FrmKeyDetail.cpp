@@ -39,6 +39,7 @@ TGridColumn contactColumn(TDataSet *list, int width, const char *caption) {
 TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   setObjectName(kFormName);
   FormCaption = S("Key Details");
+  LookupOpenRefusal = tr("Local lookup table can not Open.");
   WindowCaption = S("Key");
   FormPrimaryField = S("KeyID");
   TableName = S("Key");

@@ -34,6 +34,7 @@ bool isEditing(TDataSet &ds) {
 TRoomTypeFrm::TRoomTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   setObjectName(kFormName);
   FormCaption = S("Room Type");
+  LookupOpenRefusal = tr("Local lookup table can not Open.");
   WindowCaption = S("Room Type");
   FormPrimaryField = S("RoomTypeID");
   TableName = S("LU_RoomType");

@@ -83,6 +83,7 @@ QWidget *host(const char *name) {
 TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   setObjectName(kFormName);
   FormCaption = S("Site Details");
+  LookupOpenRefusal = tr("Local lookup table can not open");
   WindowCaption = S("Site");
   FormPrimaryField = S("SiteID");
   TableName = S("Site");

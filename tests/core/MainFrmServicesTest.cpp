@@ -143,6 +143,8 @@ TEST_F(MainFrmTest, EmailStatusSaysStoppedWhileTheServerIsAway) {
   };
   shows("reachable", "Email Running");
 
+  // The server stays out of reach: the ended session does not open again.
+  dm->ADOConnection->SetReopensWhenLost(false);
   Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"),
       {Int(PQbackendPID(dm->ADOConnection->Handle()))});
   EXPECT_NO_THROW(main.TaskPane->BeforeTimedRefresh());
@@ -150,6 +152,7 @@ TEST_F(MainFrmTest, EmailStatusSaysStoppedWhileTheServerIsAway) {
   EXPECT_NO_THROW(main.UpdateEmailStatus());
   shows("still away", "Email Stopped");
 
+  dm->ADOConnection->SetReopensWhenLost(true);
   ASSERT_TRUE(dm->ADOConnection->EnsureConnected());
   main.TaskPane->BeforeTimedRefresh();
   shows("back", "Email Running");
