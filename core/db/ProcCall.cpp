@@ -40,6 +40,27 @@ QVariant TProcCall::Value(const QString &output) const {
   return p ? p->Value() : QVariant();
 }
 
+void SetInputs(TADOStoredProc &list, TProcCall::Inputs inputs) {
+  QString procedure = list.ProcedureName().trimmed();
+  if (const qsizetype group = procedure.indexOf(QLatin1Char(';')); group >= 0)
+    procedure.truncate(group);
+  if (!list.Connection())
+    throw EDatabaseError(QStringLiteral("Stored procedure %1 has no connection.").arg(procedure));
+  const std::shared_ptr<const ProcInfo> info = list.Connection()->Cat().ProcRef(procedure);
+  for (const auto &[name, value] : inputs) {
+    const ProcArg *arg = info->FindArg(TParameters::BareName(name));
+    if (!arg || !arg->IsInput())
+      unknownName(procedure, QStringLiteral("input"), name);
+    list.Parameters().ParamByName(name).SetValue(value);
+  }
+}
+
+void OpenWith(TADOStoredProc &list, TProcCall::Inputs inputs) {
+  SetInputs(list, inputs);
+  list.Close();
+  list.Open();
+}
+
 TProcCall Call(TADOConnection &connection, const QString &procedure, TProcCall::Inputs inputs) {
   return TProcCall(connection, procedure, inputs);
 }

@@ -37,3 +37,10 @@ private:
 
 // Runs the procedure at once.
 TProcCall Call(TADOConnection &connection, const QString &procedure, TProcCall::Inputs inputs = {});
+
+// Gives a list's procedure its inputs by name, checked against the catalogue
+// as Call's are (a misspelt name fails naming the procedure and the input);
+// inputs not named keep their values.
+void SetInputs(TADOStoredProc &list, TProcCall::Inputs inputs);
+// The same, then (re)opens the list on its connection.
+void OpenWith(TADOStoredProc &list, TProcCall::Inputs inputs);

@@ -591,4 +591,22 @@ TEST_F(EditSessionTest, ATypedCallReadsItsOutputsAndRefusesMisspeltNames) {
   }
 }
 
+TEST_F(EditSessionTest, AListOpenedWithTypedInputsReadsItsRowsAndRefusesMisspeltNames) {
+  AddWidget(QStringLiteral("Listed"));
+  TADOConnection &c = *dm->ADOConnection;
+  TADOStoredProc list;
+  list.SetConnection(&c);
+  list.SetProcedureName(QStringLiteral("Widget_ByCategoryID;1"));
+  OpenWith(list, {{QStringLiteral("@CategoryID"), QVariant()}});
+  EXPECT_TRUE(list.Active());
+  EXPECT_EQ(list.RecordCount(), 0) << "no widget has a null category";
+  try {
+    OpenWith(list, {{QStringLiteral("CategoryId_"), 1}});
+    ADD_FAILURE() << "a misspelt input was accepted";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Widget_ByCategoryID"))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("CategoryId_"))) << e.Message().toStdString();
+  }
+}
+
 } // namespace
