@@ -7,7 +7,9 @@
 #include "ScriptRunner.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVersionNumber>
+#include <algorithm>
 #include <exception>
 #include <pwd.h>
 #include <unistd.h>
@@ -368,6 +370,35 @@ void checkRecreated(TADOConnection &db, const QList<Dependant> &dependants) {
   }
 }
 
+// Table files are applied once, so a database that had one this schema no
+// longer has was built another way than the schema now builds it: its
+// tables were made by files since folded into others or numbered anew, and
+// applying the files it has not had would make them a second time. Such a
+// database (made before the first release) is made again.
+void requireSameTableFiles(const QString &name, const QHash<QString, QString> &applied,
+                           const QList<SchemaFile> &schema) {
+  QSet<QString> known;
+  for (const SchemaFile &file : schema)
+    known.insert(file.name);
+  QStringList gone;
+  for (auto it = applied.constBegin(); it != applied.constEnd(); ++it) {
+    const SchemaFile file{it.key(), {}};
+    if (!known.contains(file.name) && !file.IsFunctionFile() && !file.name.contains(QLatin1String("/sql/demo/")))
+      gone << file.name;
+  }
+  if (gone.isEmpty())
+    return;
+  std::sort(gone.begin(), gone.end());
+  constexpr int kNamed = 3;
+  QString files = gone.mid(0, kNamed).join(QStringLiteral(", "));
+  if (gone.size() > kNamed)
+    files += QStringLiteral(" and %1 more").arg(gone.size() - kNamed);
+  throw Exception(QStringLiteral("\"%1\" was made by an earlier build of the schema, with table files that this "
+                                 "schema no longer has (%2), and cannot be upgraded; create the database again "
+                                 "with tavimor-db create")
+                      .arg(name, files));
+}
+
 bool databaseExists(TADOConnection &server, const QString &name) {
   return server.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {param(name)})
              .Rows() > 0;
@@ -461,6 +492,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
   inTransaction(db, [&] {
     ensureVersionTable(db);
     const QHash<QString, QString> applied = appliedFiles(db);
+    requireSameTableFiles(name, applied, schema);
     const auto dependants = dropRecordedRoutines(db);
     for (const SchemaFile &file : schema) {
       const auto known = applied.constFind(file.name);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -17,6 +18,23 @@ QByteArray readFile(const QString &path) {
   if (!file.open(QIODevice::ReadOnly))
     throw Exception(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
   return file.readAll();
+}
+
+// A number says where a file goes in its folder's order; two files with one
+// number would be ordered by the rest of their names, which nobody reads.
+void requireUniqueNumbers(const QString &folder, const QStringList &names) {
+  QHash<int, QString> seen;
+  for (const QString &name : names) {
+    const int number = SchemaFile{name, {}}.Number();
+    if (number < 0)
+      continue;
+    const auto earlier = seen.constFind(number);
+    if (earlier != seen.constEnd())
+      throw Exception(QStringLiteral("%1: %2 and %3 share the number %4; give each file in a sql folder a "
+                                     "number of its own")
+                          .arg(folder, *earlier, name, name.section(QLatin1Char('_'), 0, 0)));
+    seen.insert(number, name);
+  }
 }
 
 } // namespace
@@ -54,6 +72,7 @@ QList<SchemaFile> LoadSchemaFiles(const QString &sourceDir, SchemaPart part) {
                             .entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::NoSort);
     // Plain code-point order, the same on every machine and locale.
     std::sort(names.begin(), names.end());
+    requireUniqueNumbers(relative, names);
     for (const QString &name : names) {
       const QString path = relative + QLatin1Char('/') + name;
       files.append({path, readFile(root + QLatin1Char('/') + path)});

@@ -17,7 +17,7 @@ struct BrokenFile {
 };
 
 const BrokenFile kBrokenFiles[] = {
-    {"SyntaxErrorAfterMultibyteText", "core/sql/050_broken.sql",
+    {"SyntaxErrorAfterMultibyteText", "core/sql/054_broken.sql",
      // The server counts characters, not bytes: the euro signs make the two
      // differ by more than a line's length.
      "-- €€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€\n"
@@ -26,12 +26,12 @@ const BrokenFile kBrokenFiles[] = {
      "INSERT INTO \"BrokenA\" VALUES (1);\n"
      "SELEC 1;\n",
      5, "syntax error at or near \"SELEC\"", false},
-    {"UnknownTableInALaterSubsystem", "assets/sql/010_broken.sql",
+    {"UnknownTableInALaterSubsystem", "assets/sql/011_broken.sql",
      "CREATE TABLE \"BrokenB\" (\"B\" integer);\n"
      "\n"
      "SELECT * FROM \"NoSuchTable\";\n",
      3, "relation \"NoSuchTable\" does not exist", false},
-    {"ErrorInAFunctionBody", "core/sql/150_broken_procs.sql",
+    {"ErrorInAFunctionBody", "core/sql/154_broken_procs.sql",
      "-- A function whose body does not compile.\n"
      "CREATE OR REPLACE FUNCTION \"BrokenFn\"() RETURNS integer\n"
      "LANGUAGE plpgsql AS $$\n"
@@ -40,7 +40,7 @@ const BrokenFile kBrokenFiles[] = {
      "END\n"
      "$$;\n",
      5, "syntax error", false},
-    {"ConstraintBrokenWithoutPosition", "core/sql/050_broken.sql",
+    {"ConstraintBrokenWithoutPosition", "core/sql/054_broken.sql",
      // Semicolons inside comments, strings, names and bodies end nothing.
      "CREATE TABLE \"Broken;C\" (\"ID\" integer PRIMARY KEY, \"Note\" text);\n"
      "/* a block comment; /* nested; */ still comment; */\n"
@@ -51,7 +51,7 @@ const BrokenFile kBrokenFiles[] = {
      "INSERT INTO \"Broken;C\" VALUES (3, 'three'),\n"
      "  (1, 'again');\n",
      7, "duplicate key value violates unique constraint", false},
-    {"DemoFile", "core/sql/demo/010_broken_demo.sql",
+    {"DemoFile", "core/sql/demo/005_broken_demo.sql",
      "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\") VALUES (2, 'planner');\n"
      "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\") VALUES (3, 'planner');\n",
      2, "duplicate key value violates unique constraint", true},
@@ -95,8 +95,8 @@ TEST(SchemaFileDeadlockTest, AStepEndedByADeadlockIsTriedAgainUpToThreeTimes) {
     SCOPED_TRACE(c.label);
     SqlTree tree;
     // The sequence counts the tries: its numbers survive a rollback.
-    tree.Write(QStringLiteral("core/sql/050_tries.sql"), "CREATE SEQUENCE \"DeadlockTries\";\n");
-    tree.Write(QStringLiteral("core/sql/051_deadlocked.sql"),
+    tree.Write(QStringLiteral("core/sql/054_tries.sql"), "CREATE SEQUENCE \"DeadlockTries\";\n");
+    tree.Write(QStringLiteral("core/sql/055_deadlocked.sql"),
                QStringLiteral("CREATE TABLE \"AfterDeadlock\" (\"A\" integer);\n"
                               "DO $$ BEGIN\n"
                               "  IF nextval('\"DeadlockTries\"') <= %1 THEN\n"
@@ -110,7 +110,7 @@ TEST(SchemaFileDeadlockTest, AStepEndedByADeadlockIsTriedAgainUpToThreeTimes) {
     EXPECT_EQ(run.exitCode, c.made ? 0 : 1) << run.err.toStdString();
     EXPECT_EQ(DatabaseExists(database.name), c.made);
     if (!c.made)
-      EXPECT_TRUE(run.err.contains(QStringLiteral("051_deadlocked.sql")) &&
+      EXPECT_TRUE(run.err.contains(QStringLiteral("055_deadlocked.sql")) &&
                   run.err.contains(QStringLiteral("deadlock detected")))
           << run.err.toStdString();
   }

@@ -24,14 +24,14 @@ QByteArray answerFunction(int answer) {
 TEST(UpgradeTest, AppliesNewSchemaFilesOnceAndFunctionFilesEveryTime) {
   const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade"))};
   SqlTree tree;
-  tree.Write("core/sql/050_upgrade_probe.sql",
+  tree.Write("core/sql/054_upgrade_probe.sql",
              "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY);\n"
              "INSERT INTO \"UpgradeProbe\" VALUES (1);\n");
-  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(1));
+  tree.Write("core/sql/154_upgrade_probe_procs.sql", answerFunction(1));
 
   const ToolRun first = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
   ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-  EXPECT_TRUE(first.out.contains("applied core/sql/050_upgrade_probe.sql")) << first.out.toStdString();
+  EXPECT_TRUE(first.out.contains("applied core/sql/054_upgrade_probe.sql")) << first.out.toStdString();
   EXPECT_FALSE(first.out.contains("applied core/sql/010_users.sql")) << first.out.toStdString();
 
   TADOConnection db;
@@ -50,35 +50,35 @@ TEST(UpgradeTest, AppliesNewSchemaFilesOnceAndFunctionFilesEveryTime) {
 
   // A changed schema file is not run again (it would insert a second row);
   // a changed function file is.
-  tree.Write("core/sql/050_upgrade_probe.sql",
+  tree.Write("core/sql/054_upgrade_probe.sql",
              "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY);\n"
              "INSERT INTO \"UpgradeProbe\" VALUES (1), (2);\n");
-  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(2));
+  tree.Write("core/sql/154_upgrade_probe_procs.sql", answerFunction(2));
   const ToolRun second = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
   ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-  EXPECT_TRUE(second.err.contains("core/sql/050_upgrade_probe.sql has changed since it was applied"))
+  EXPECT_TRUE(second.err.contains("core/sql/054_upgrade_probe.sql has changed since it was applied"))
       << second.err.toStdString();
-  EXPECT_TRUE(second.out.contains("applied core/sql/100_system_procs.sql")) << second.out.toStdString();
+  EXPECT_TRUE(second.out.contains("applied core/sql/103_system_procs.sql")) << second.out.toStdString();
 
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM \"UpgradeProbe\""), "1");
   EXPECT_EQ(scalar(db, "SELECT \"UpgradeProbeAnswer\"()"), "2");
   EXPECT_EQ(scalar(db, "SELECT string_agg(\"FileName\", ',' ORDER BY \"FileName\") FROM \"sa_SchemaFile\" "
                        "WHERE \"FileName\" LIKE '%upgrade_probe%'"),
-            "core/sql/050_upgrade_probe.sql,core/sql/150_upgrade_probe_procs.sql");
+            "core/sql/054_upgrade_probe.sql,core/sql/154_upgrade_probe_procs.sql");
   EXPECT_EQ(scalar(db, "SELECT \"DatabaseVersion\" FROM \"sa_DatabaseVersionStr\"()"), TAVIMOR_VERSION);
 }
 
 TEST(UpgradeTest, AFailingFileChangesNothingAndNamesTheLine) {
   const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_fail"))};
   SqlTree tree;
-  tree.Write("core/sql/050_good.sql", "CREATE TABLE \"UpgradeGood\" (\"ID\" integer);\n");
-  tree.Write("core/sql/060_bad.sql", "CREATE TABLE \"UpgradeBad\" (\"ID\" integer);\n"
+  tree.Write("core/sql/054_good.sql", "CREATE TABLE \"UpgradeGood\" (\"ID\" integer);\n");
+  tree.Write("core/sql/055_bad.sql", "CREATE TABLE \"UpgradeBad\" (\"ID\" integer);\n"
                                      "ALTER TABLE \"UpgradeBad\" ADD COLUMN \"ID\" integer;\n");
 
   const ToolRun run = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
 
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.startsWith("tavimor-db: core/sql/060_bad.sql, line 2: ")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith("tavimor-db: core/sql/055_bad.sql, line 2: ")) << run.err.toStdString();
   TADOConnection db;
   db.SetConnectionString(ServerFor(database.name));
   db.Open();
@@ -91,14 +91,14 @@ TEST(UpgradeTest, AFailingFileChangesNothingAndNamesTheLine) {
 TEST(UpgradeTest, RenewsChangedFunctionsAndDropsRemovedOnes) {
   const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_renew"))};
   SqlTree tree;
-  tree.Write("core/sql/150_upgrade_probe_procs.sql",
+  tree.Write("core/sql/154_upgrade_probe_procs.sql",
              "CREATE OR REPLACE FUNCTION \"UpgradeProbe_List\"() RETURNS TABLE (\"ID\" integer)\n"
              "LANGUAGE sql AS $$ SELECT 1 $$;\n"
              "CREATE OR REPLACE FUNCTION \"UpgradeProbe_Old\"() RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;\n");
   const ToolRun first = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
   ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
 
-  tree.Write("core/sql/150_upgrade_probe_procs.sql",
+  tree.Write("core/sql/154_upgrade_probe_procs.sql",
              "CREATE OR REPLACE FUNCTION \"UpgradeProbe_List\"() RETURNS TABLE (\"ID\" integer, \"Name\" text)\n"
              "LANGUAGE sql AS $$ SELECT 1, 'one' $$;\n");
   const ToolRun second = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
@@ -121,7 +121,7 @@ TEST(UpgradeTest, RenewsChangedFunctionsAndDropsRemovedOnes) {
 TEST(UpgradeTest, RefusesToDropAFunctionAColumnDefaultUses) {
   const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_default"))};
   SqlTree tree;
-  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(1));
+  tree.Write("core/sql/154_upgrade_probe_procs.sql", answerFunction(1));
   const ToolRun first = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
   ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
   TADOConnection db;
@@ -129,8 +129,8 @@ TEST(UpgradeTest, RefusesToDropAFunctionAColumnDefaultUses) {
   db.Open();
   db.Execute("CREATE TABLE \"UpgradeProbeDefault\" (\"Answer\" integer DEFAULT \"UpgradeProbeAnswer\"())");
 
-  tree.Write("core/sql/050_upgrade_new.sql", "CREATE TABLE \"UpgradeNew\" (\"ID\" integer);\n");
-  tree.Write("core/sql/150_upgrade_probe_procs.sql", answerFunction(2));
+  tree.Write("core/sql/054_upgrade_new.sql", "CREATE TABLE \"UpgradeNew\" (\"ID\" integer);\n");
+  tree.Write("core/sql/154_upgrade_probe_procs.sql", answerFunction(2));
   const ToolRun second = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
 
   EXPECT_EQ(second.exitCode, 1);
@@ -152,7 +152,7 @@ TEST(UpgradeTest, AJobsWorkScopeBecomesItsSpecificationWithItsText) {
   db.Open();
   db.Execute(QStringLiteral(
       "ALTER TABLE \"Job\" RENAME COLUMN \"Specification\" TO \"WorkScope\";"
-      "DELETE FROM \"sa_SchemaFile\" WHERE \"FileName\" = 'workorders/sql/057_job_specification.sql';"
+      "DELETE FROM \"sa_SchemaFile\" WHERE \"FileName\" = 'workorders/sql/059_job_specification.sql';"
       "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1) ON CONFLICT DO NOTHING;"
       "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
       "VALUES (1, 1, 'New', 1) ON CONFLICT DO NOTHING;"
@@ -160,7 +160,7 @@ TEST(UpgradeTest, AJobsWorkScopeBecomesItsSpecificationWithItsText) {
   SqlTree tree;
   const ToolRun run = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains("applied workorders/sql/057_job_specification.sql")) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains("applied workorders/sql/059_job_specification.sql")) << run.out.toStdString();
   EXPECT_EQ(scalar(db, "SELECT \"Specification\" FROM \"Job\" WHERE \"JobID\" = 1"), "Replace the washer.");
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM pg_attribute WHERE attrelid = '\"Job\"'::regclass "
                        "AND attname = 'WorkScope' AND NOT attisdropped"),
