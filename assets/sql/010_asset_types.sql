@@ -237,7 +237,7 @@ COMMENT ON TABLE "AssetTypeImport" IS 'Keys by which imported data names an asse
 -- ===========================================================================
 
 CREATE TABLE "Asset" (
-  "AssetID" integer PRIMARY KEY,
+  "AssetID" bigint PRIMARY KEY,
   "AssetNo" varchar(50),
   "AssetName" varchar(200),
   "Barcode" varchar(50),
@@ -269,7 +269,7 @@ CREATE INDEX "Asset_Search_trgm" ON "Asset"
 COMMENT ON TABLE "Asset" IS 'Assets: equipment of a site, of one asset type.';
 
 CREATE TABLE "AssetFieldDetail" (
-  "AssetID" integer NOT NULL REFERENCES "Asset" ON DELETE CASCADE,
+  "AssetID" bigint NOT NULL REFERENCES "Asset" ON DELETE CASCADE,
   "AssetTypeFieldID" integer NOT NULL REFERENCES "LU_AssetTypeField" ON DELETE CASCADE,
   "Value" varchar(4000),
   PRIMARY KEY ("AssetID", "AssetTypeFieldID")

@@ -51,7 +51,7 @@ CREATE TABLE "Inventory" (
   "InventoryDesc" varchar(1000),
   "Barcode" varchar(50),
   "ServiceTypeID" integer,
-  "AccountID" integer,
+  "AccountID" bigint,
   "TaxCodeID" integer,
   "CostPerItem" numeric(19,4),
   "ChargePerItem" numeric(19,4)
@@ -99,19 +99,19 @@ COMMENT ON TABLE "StorePosition" IS 'A named place in a store (a shelf, a bin) w
 -- cost statuses are kept by later subsystems: their keys are held without
 -- a reference.
 CREATE TABLE "StorePositionInventory" (
-  "StorePositionInventoryID" integer PRIMARY KEY,
+  "StorePositionInventoryID" bigint PRIMARY KEY,
   "InventoryID" integer NOT NULL REFERENCES "Inventory",
   "StorePositionID" integer REFERENCES "StorePosition",
   "CompanyContactID" integer REFERENCES "CompanyContact",
-  "JobID" integer,
-  "PurchaseOrderID" integer,
+  "JobID" bigint,
+  "PurchaseOrderID" bigint,
   "DeliveryDocketID" integer,
   "CostPerItem" numeric(19,4),
   "MarkupPercent" numeric(18,2),
   "MarkupAmount" numeric(19,4),
   "TaxCodeID" integer,
   "DateCreated" timestamp,
-  "CreatedBy" integer,
+  "CreatedBy" bigint,
   "QtyRequested" numeric(18,4),
   "QtyOnHand" numeric(18,4),
   "QtyOrdered" numeric(18,4),
@@ -119,7 +119,7 @@ CREATE TABLE "StorePositionInventory" (
   "InvoiceNo" varchar(20),
   "InvoiceDate" timestamp,
   "ServiceTypeID" integer,
-  "AccountID" integer,
+  "AccountID" bigint,
   "Paid" boolean NOT NULL DEFAULT false,
   "CostStatusID" integer,
   "CreditNote" boolean NOT NULL DEFAULT false,
@@ -144,10 +144,10 @@ COMMENT ON TABLE "StorePositionInventory" IS 'A stock line: a movement of a stoc
 -- A row of a stock item's movement history: the line with its store,
 -- position, order number and contact.
 CREATE TYPE "StorePositionInventoryHistoryRow" AS (
-  "StorePositionInventoryID" integer, "InventoryID" integer, "StorePositionID" integer, "CompanyContactID" integer,
-  "JobID" integer, "PurchaseOrderID" integer, "PurchaseOrderNo" varchar(17), "DeliveryDocketID" integer,
+  "StorePositionInventoryID" bigint, "InventoryID" integer, "StorePositionID" integer, "CompanyContactID" integer,
+  "JobID" bigint, "PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(17), "DeliveryDocketID" integer,
   "DateCreated" timestamp, "CostPerItem" numeric(19,4), "MarkupPercent" numeric(18,2), "MarkupAmount" numeric(19,4),
-  "CreatedBy" integer, "StoreDesc" varchar, "PositionName" varchar(30), "QtyRequested" numeric(18,4),
+  "CreatedBy" bigint, "StoreDesc" varchar, "PositionName" varchar(30), "QtyRequested" numeric(18,4),
   "QtyOnHand" numeric(18,4), "QtyOrdered" numeric(18,4), "ContactName" varchar(112), "Notes" varchar,
   "CostPerItem_1" numeric(19,4), "MarkupPercent_1" numeric(18,2), "MarkupAmount_1" numeric(19,4));
 

@@ -3,7 +3,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "sa_User" (
-  "UserID" integer PRIMARY KEY,
+  "UserID" bigint PRIMARY KEY,
   -- A bcrypt hash made by crypt(password, gen_salt('bf')); NULL: no password.
   "Password" text,
   "SecurityLevel" integer,

@@ -6,7 +6,7 @@
 -- "IDValue" on under the row's lock, so a value is never handed out twice.
 CREATE TABLE "sa_NextID" (
   "IDName" varchar(128) PRIMARY KEY,
-  "IDValue" integer NOT NULL
+  "IDValue" bigint NOT NULL
 );
 
 COMMENT ON TABLE "sa_NextID" IS 'The last key handed out for each table or key name.';

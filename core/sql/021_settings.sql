@@ -8,7 +8,7 @@
 CREATE TABLE "sa_ProgramSetting" (
   "SectionName" varchar(50) NOT NULL,
   "SettingName" varchar(50) NOT NULL,
-  "UserID" integer NOT NULL,
+  "UserID" bigint NOT NULL,
   "SettingValue" varchar(1000),
   PRIMARY KEY ("SectionName", "SettingName", "UserID")
 );

@@ -6,7 +6,7 @@
 CREATE TABLE "sa_SecurityLevel" (
   "SecurityLevel" integer PRIMARY KEY,
   "SecurityLevelDescription" varchar(30) NOT NULL,
-  "UserID" integer REFERENCES "sa_User" ON DELETE CASCADE
+  "UserID" bigint REFERENCES "sa_User" ON DELETE CASCADE
 );
 
 COMMENT ON TABLE "sa_SecurityLevel" IS 'Security groups and users'' personal levels.';

@@ -4,7 +4,7 @@
 
 CREATE TABLE "sa_UserLoginHistory" (
   "LoginHistoryID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "LoginDateTime" timestamp NOT NULL DEFAULT localtimestamp,
   "Area" varchar(50)
 );

@@ -17,7 +17,7 @@ CREATE INDEX "sa_User_UserName_Lower" ON "sa_User" (lower("UserName"));
 CREATE TABLE "sa_Session" (
   "BackendPID" integer PRIMARY KEY,
   "BackendStart" timestamptz NOT NULL,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "UserName" varchar(200) NOT NULL,
   "LoginTime" timestamp NOT NULL DEFAULT localtimestamp
 );

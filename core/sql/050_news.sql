@@ -10,7 +10,7 @@ ALTER TABLE "Plendrik" ADD COLUMN IF NOT EXISTS "NewsFeedURL" varchar(1000);
 -- refreshed, not repeated: the link may be absent, so the uniqueness is on
 -- the link with null taken as empty.
 CREATE TABLE "NewsFeed" (
-  "NewsFeedID" integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  "NewsFeedID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   "Title" varchar(200) NOT NULL,
   "Link" varchar(1000),
   "Description" text,
@@ -24,8 +24,8 @@ COMMENT ON TABLE "NewsFeed" IS 'News items of the maker''s feed, shared by all u
 
 -- A row marks an item read by a user; no row means unread.
 CREATE TABLE "NewsFeedRead" (
-  "NewsFeedID" integer NOT NULL REFERENCES "NewsFeed" ON DELETE CASCADE,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "NewsFeedID" bigint NOT NULL REFERENCES "NewsFeed" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "ReadDate" timestamp NOT NULL DEFAULT localtimestamp,
   PRIMARY KEY ("UserID", "NewsFeedID")
 );

@@ -32,7 +32,7 @@ COMMENT ON TABLE "sa_SearchField" IS
 
 -- The result grid's columns as a user left them, per search form.
 CREATE TABLE "sa_SearchSelectedString" (
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "FormID" integer NOT NULL REFERENCES "sa_SearchForm" ON DELETE CASCADE,
   "SelectedString" varchar(6000),
   PRIMARY KEY ("UserID", "FormID")

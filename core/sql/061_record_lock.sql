@@ -11,7 +11,7 @@ CREATE TABLE "sa_SessionToken" (
   "Token" text PRIMARY KEY,
   "BackendPID" integer NOT NULL,
   "BackendStart" timestamptz NOT NULL,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "Issued" timestamptz NOT NULL DEFAULT clock_timestamp()
 );
 

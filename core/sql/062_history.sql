@@ -16,9 +16,9 @@ INSERT INTO "sa_Application" ("ApplicationID", "ApplicationName") VALUES (1, 'Ta
 CREATE TABLE "sa_History" (
   "HistoryID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   "FormName" varchar(255) NOT NULL,
-  "PrimaryID" integer NOT NULL,
+  "PrimaryID" bigint NOT NULL,
   "CompanyContactID" integer,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "ApplicationID" integer NOT NULL REFERENCES "sa_Application",
   "BeginEditDate" timestamp,
   "ChangeDate" timestamp NOT NULL DEFAULT localtimestamp,

@@ -37,7 +37,7 @@ INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "
 -- A row of the users form's search. A type of its own, because the search
 -- procedure takes the searching user's "UserID" and returns the found one's.
 CREATE TYPE "sa_User_SearchRow" AS (
-  "UserID" integer,
+  "UserID" bigint,
   "UserName" varchar(200),
   "SecurityLevel" integer,
   "SecurityLevelDescription" varchar(30),

@@ -6,7 +6,7 @@
 -- Clients may read and write these columns of "sa_User" and no others, so
 -- the row the form edits and posts back carries exactly them.
 CREATE TYPE "sa_User_DetailsRow" AS (
-  "UserID" integer,
+  "UserID" bigint,
   "SecurityLevel" integer,
   "LockedOut" boolean,
   "Disabled" boolean,

@@ -10,7 +10,7 @@
 -- or change of user, and when the program ends.
 CREATE TABLE "sa_ResumeToken" (
   "TokenHash" bytea PRIMARY KEY,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   "Issued" timestamptz NOT NULL DEFAULT clock_timestamp(),
   "Expires" timestamptz NOT NULL
 );

@@ -4,15 +4,15 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "Document" (
-  "DocumentID" integer PRIMARY KEY,
-  "DocumentCategoryID" integer,
+  "DocumentID" bigint PRIMARY KEY,
+  "DocumentCategoryID" bigint,
   "DocumentName" varchar(200) NOT NULL,
   "Document" bytea,
   "ControlledBy" integer,
   "Notes" text,
   "Location" varchar(255),
   "DateEntered" timestamp DEFAULT localtimestamp,
-  "EnteredBy" integer,
+  "EnteredBy" bigint,
   "RecordLockedBy" varchar(30),
   -- Listed on the task pane's documents page.
   "IncludeInTaskPane" boolean DEFAULT false

@@ -15,7 +15,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "TaskSchedule" (
-  "TaskScheduleID" integer PRIMARY KEY,
+  "TaskScheduleID" bigint PRIMARY KEY,
   "Freq" integer NOT NULL DEFAULT 2,
   "StartDate" date NOT NULL,
   -- Null: no end date.

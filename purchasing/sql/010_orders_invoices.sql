@@ -15,11 +15,11 @@ CREATE TABLE "LU_PurchaseOrderStatus" (
 COMMENT ON TABLE "LU_PurchaseOrderStatus" IS 'A step of the purchase-order workflow.';
 
 CREATE TABLE "PurchaseOrder" (
-  "PurchaseOrderID" integer PRIMARY KEY,
+  "PurchaseOrderID" bigint PRIMARY KEY,
   "PurchaseOrderNo" varchar(20) NOT NULL,
   "PurchaseOrderStatusID" integer NOT NULL REFERENCES "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID"),
   "SupplierCompanyID" integer REFERENCES "Company" ("CompanyID"),
-  "JobID" integer REFERENCES "Job" ("JobID"),
+  "JobID" bigint REFERENCES "Job" ("JobID"),
   "DateCreated" date NOT NULL DEFAULT current_date,
   "RecordLockedBy" varchar(30)
 );
@@ -39,7 +39,7 @@ CREATE TABLE "LU_SaleInvoiceStatus" (
 COMMENT ON TABLE "LU_SaleInvoiceStatus" IS 'A step of the sale-invoice workflow.';
 
 CREATE TABLE "SaleInvoice" (
-  "SaleInvoiceID" integer PRIMARY KEY,
+  "SaleInvoiceID" bigint PRIMARY KEY,
   "InvoiceNo" varchar(20) NOT NULL,
   "SaleInvoiceStatusID" integer NOT NULL REFERENCES "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID"),
   -- The debtor billed.
@@ -63,7 +63,7 @@ CREATE TABLE "LU_PurchaseInvoiceStatus" (
 COMMENT ON TABLE "LU_PurchaseInvoiceStatus" IS 'A step of the purchase-invoice workflow.';
 
 CREATE TABLE "PurchaseInvoice" (
-  "PurchaseInvoiceID" integer PRIMARY KEY,
+  "PurchaseInvoiceID" bigint PRIMARY KEY,
   "InvoiceNo" varchar(20) NOT NULL,
   "PurchaseInvoiceStatusID" integer NOT NULL REFERENCES "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID"),
   "SupplierCompanyID" integer REFERENCES "Company" ("CompanyID"),

@@ -16,7 +16,7 @@ CREATE TABLE "LU_TaxCode" (
   "InActive" boolean NOT NULL DEFAULT false,
   "Default" boolean NOT NULL DEFAULT false,
   -- The account tax on this code is booked to.
-  "AccountID" integer,
+  "AccountID" bigint,
   -- Offered for what is bought (expense) and what is sold (revenue).
   "Expense" boolean NOT NULL DEFAULT true,
   "Revenue" boolean NOT NULL DEFAULT true,
@@ -27,7 +27,7 @@ COMMENT ON TABLE "LU_TaxCode" IS 'A tax code with its rate.';
 
 -- Years need not follow the calendar: a year may start in July.
 CREATE TABLE "LU_FinancialYear" (
-  "FinancialYearID" integer PRIMARY KEY,
+  "FinancialYearID" bigint PRIMARY KEY,
   "Caption" varchar(50) NOT NULL,
   "StartDate" date NOT NULL UNIQUE,
   "EndDate" date NOT NULL,
@@ -51,7 +51,7 @@ CREATE TABLE "LU_Segment" (
 COMMENT ON TABLE "LU_Segment" IS 'One of the up to eight numbered parts of an account.';
 
 CREATE TABLE "LU_AccountSegment" (
-  "AccountSegmentID" integer PRIMARY KEY,
+  "AccountSegmentID" bigint PRIMARY KEY,
   "SegmentID" integer NOT NULL REFERENCES "LU_Segment" ("SegmentID"),
   "AccountSegmentCode" varchar(20) NOT NULL CHECK (btrim("AccountSegmentCode") <> ''),
   "AccountSegmentDesc" varchar(100) NOT NULL CHECK (btrim("AccountSegmentDesc") <> ''),
@@ -67,15 +67,15 @@ CREATE INDEX "LU_AccountSegment_CompanyTenantID" ON "LU_AccountSegment" ("Compan
 COMMENT ON TABLE "LU_AccountSegment" IS 'A value of a segment: code and description.';
 
 CREATE TABLE "Account" (
-  "AccountID" integer PRIMARY KEY,
-  "AccountSegmentID1" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID2" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID3" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID4" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID5" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID6" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID7" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
-  "AccountSegmentID8" integer REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountID" bigint PRIMARY KEY,
+  "AccountSegmentID1" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID2" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID3" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID4" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID5" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID6" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID7" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
+  "AccountSegmentID8" bigint REFERENCES "LU_AccountSegment" ("AccountSegmentID"),
   "AccountCode" varchar(100) NOT NULL UNIQUE,
   "AccountDescription" varchar(100) NOT NULL,
   "CapitalExpense" boolean NOT NULL DEFAULT false,
@@ -104,9 +104,9 @@ COMMENT ON TABLE "Account" IS 'An account of the chart: one value per segment, a
 ALTER TABLE "LU_TaxCode" ADD FOREIGN KEY ("AccountID") REFERENCES "Account" ("AccountID");
 
 CREATE TABLE "AccountBudget" (
-  "AccountBudgetID" integer PRIMARY KEY,
-  "AccountID" integer NOT NULL REFERENCES "Account" ("AccountID") ON DELETE CASCADE,
-  "FinancialYearID" integer NOT NULL REFERENCES "LU_FinancialYear" ("FinancialYearID"),
+  "AccountBudgetID" bigint PRIMARY KEY,
+  "AccountID" bigint NOT NULL REFERENCES "Account" ("AccountID") ON DELETE CASCADE,
+  "FinancialYearID" bigint NOT NULL REFERENCES "LU_FinancialYear" ("FinancialYearID"),
   "Budget" numeric(19,4),
   "Balance" numeric(19,4),
   "InActive" boolean NOT NULL DEFAULT false,
@@ -132,11 +132,11 @@ CREATE TABLE "LU_ServiceType" (
   "IncludeInProject" boolean NOT NULL DEFAULT false,
   "WorkTypeID" integer,
   "FunctionID" integer,
-  "ExpenseID" integer REFERENCES "Account" ("AccountID"),
-  "RevenueID" integer REFERENCES "Account" ("AccountID"),
-  "CapitalID" integer REFERENCES "Account" ("AccountID"),
-  "AccrualID" integer REFERENCES "Account" ("AccountID"),
-  "DocumentCategoryID" integer,
+  "ExpenseID" bigint REFERENCES "Account" ("AccountID"),
+  "RevenueID" bigint REFERENCES "Account" ("AccountID"),
+  "CapitalID" bigint REFERENCES "Account" ("AccountID"),
+  "AccrualID" bigint REFERENCES "Account" ("AccountID"),
+  "DocumentCategoryID" bigint,
   "Brano" boolean NOT NULL DEFAULT false,
   "InActive" boolean NOT NULL DEFAULT false
 );
@@ -180,7 +180,7 @@ COMMENT ON TABLE "AccountingPackage" IS 'An accounting package records can be ha
 CREATE TABLE "WebServiceLog" (
   "FormCaption" varchar(255) NOT NULL,
   "ActionName" varchar(50) NOT NULL,
-  "RecordID" integer NOT NULL,
+  "RecordID" bigint NOT NULL,
   "Result" integer NOT NULL,
   "LastAttempt" timestamp NOT NULL DEFAULT localtimestamp,
   CONSTRAINT "WebServiceLog_pkey" PRIMARY KEY ("FormCaption", "ActionName", "RecordID")
@@ -192,9 +192,9 @@ COMMENT ON TABLE "WebServiceLog" IS 'Whether an action on a record has reached t
 CREATE TABLE "WebServiceOutgoing" (
   "WebServiceOutgoingID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   "Operation" varchar(100) NOT NULL,
-  "RecordID" integer NOT NULL,
+  "RecordID" bigint NOT NULL,
   "Status" smallint,
-  "UserID" integer NOT NULL,
+  "UserID" bigint NOT NULL,
   "RequestedAt" timestamptz NOT NULL DEFAULT now()
 );
 
@@ -205,7 +205,7 @@ COMMENT ON TABLE "WebServiceOutgoing" IS 'Requests handed to the accounting pack
 -- A row of the account picker's list: an account with each segment's code.
 -- Its own type because the list's filters are named like its columns.
 CREATE TYPE "Account_DetailedListRow" AS (
-  "AccountID" integer,
+  "AccountID" bigint,
   "AccountSegmentCode1" varchar(20), "AccountSegmentCode2" varchar(20), "AccountSegmentCode3" varchar(20),
   "AccountSegmentCode4" varchar(20), "AccountSegmentCode5" varchar(20), "AccountSegmentCode6" varchar(20),
   "AccountSegmentCode7" varchar(20), "AccountSegmentCode8" varchar(20),

@@ -181,7 +181,7 @@ ALTER TABLE "CompanyContact"
   ADD COLUMN "CompanyAddressID" integer REFERENCES "CompanyAddress",
   ADD COLUMN "BillingContactID" integer REFERENCES "CompanyContact",
   ADD COLUMN "ManagerID" integer REFERENCES "CompanyContact",
-  ADD COLUMN "PictureDocumentID" integer,
+  ADD COLUMN "PictureDocumentID" bigint,
   ADD COLUMN "DefaultWorkTypeID" integer REFERENCES "LU_WorkType",
   ADD COLUMN "ApprovalAmount" numeric(19,4),
   ADD COLUMN "EmploymentStartDate" timestamp,

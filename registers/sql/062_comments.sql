@@ -8,7 +8,7 @@ CREATE TABLE "Comment" (
   "CommentID" integer PRIMARY KEY,
   -- The form: "FormID" of its row in "sa_SearchForm".
   "TypeID" integer NOT NULL,
-  "PrimaryID" integer NOT NULL,
+  "PrimaryID" bigint NOT NULL,
   "CommentDate" timestamp,
   "Comment" text,
   -- The author.

@@ -27,7 +27,7 @@ COMMENT ON TABLE "SiteTenancy" IS 'A lettable area of a site with its sizes and 
 
 -- A location of the tenancy's own site; the rule is checked by a trigger.
 CREATE TABLE "SiteTenancyService" (
-  "SiteTenancyServiceID" integer PRIMARY KEY,
+  "SiteTenancyServiceID" bigint PRIMARY KEY,
   "SiteTenancyID" integer NOT NULL REFERENCES "SiteTenancy" ON DELETE CASCADE,
   "SiteID" integer NOT NULL REFERENCES "Site",
   "SiteBuildingID" integer REFERENCES "SiteBuilding",
@@ -73,7 +73,7 @@ CREATE TABLE "SiteCosts" (
   "AmountDue" numeric(19,4),
   "SiteBuildingID" integer REFERENCES "SiteBuilding",
   "TaxCodeID" integer,
-  "FinancialYearID" integer,
+  "FinancialYearID" bigint,
   "CompanyID" integer REFERENCES "Company",
   "Comments" varchar(500)
 );

@@ -14,18 +14,18 @@ CREATE TABLE "LU_BudgetCategory" (
 COMMENT ON TABLE "LU_BudgetCategory" IS 'Heads a site''s budget is allocated under (maintenance, capital works, ...).';
 
 CREATE TABLE "SiteBudgetYear" (
-  "SiteBudgetYearID" integer PRIMARY KEY,
+  "SiteBudgetYearID" bigint PRIMARY KEY,
   "SiteID" integer NOT NULL REFERENCES "Site" ("SiteID") ON DELETE CASCADE,
-  "FinancialYearID" integer NOT NULL,
+  "FinancialYearID" bigint NOT NULL,
   "Budget" numeric(18,2),
   UNIQUE ("SiteID", "FinancialYearID")
 );
 COMMENT ON TABLE "SiteBudgetYear" IS 'The one-off budget of a site for a financial year.';
 
 CREATE TABLE "SiteBudgetServiceType" (
-  "SiteBudgetServiceTypeID" integer PRIMARY KEY,
+  "SiteBudgetServiceTypeID" bigint PRIMARY KEY,
   "SiteID" integer NOT NULL REFERENCES "Site" ("SiteID") ON DELETE CASCADE,
-  "FinancialYearID" integer NOT NULL,
+  "FinancialYearID" bigint NOT NULL,
   "BudgetCategoryID" integer NOT NULL REFERENCES "LU_BudgetCategory" ("BudgetCategoryID"),
   "ServiceTypeID" integer NOT NULL,
   "Budget" numeric(18,2),
@@ -35,9 +35,9 @@ COMMENT ON TABLE "SiteBudgetServiceType" IS
   'The budget a site allocates to a service type under a budget category in a financial year.';
 
 CREATE TABLE "SiteBudget" (
-  "SiteBudgetID" integer PRIMARY KEY,
+  "SiteBudgetID" bigint PRIMARY KEY,
   "SiteID" integer NOT NULL REFERENCES "Site" ("SiteID") ON DELETE CASCADE,
-  "FinancialYearID" integer NOT NULL,
+  "FinancialYearID" bigint NOT NULL,
   "ServiceTypeID" integer NOT NULL,
   "Budget" numeric(18,2),
   UNIQUE ("SiteID", "FinancialYearID", "ServiceTypeID")
@@ -67,7 +67,7 @@ CREATE TYPE "SitePurchaseItem" AS (
   "TotalExcGST" numeric(19,4),
   "CostDate" timestamp,
   "ServiceTypeID" integer,
-  "PurchaseInvoiceID" integer
+  "PurchaseInvoiceID" bigint
 );
 
 -- A site's lease outgoings of one service type to date, as the lease tab

@@ -19,7 +19,7 @@ COMMENT ON TABLE "SiteAuthorisation" IS 'Kinds of authorisation a site requires.
 -- The days a site is serviced; a day appears once per site, so generating
 -- a recurrence twice adds nothing.
 CREATE TABLE "SiteScheduleDate" (
-  "SiteScheduleDateID" integer PRIMARY KEY,
+  "SiteScheduleDateID" bigint PRIMARY KEY,
   "SiteID" integer NOT NULL REFERENCES "Site" ON DELETE CASCADE,
   "ScheduleDate" date NOT NULL,
   CONSTRAINT "SiteScheduleDate_Day" UNIQUE ("SiteID", "ScheduleDate")

@@ -130,9 +130,9 @@ CREATE TABLE "CompanyContactAuthorisation" (
   "CertificateReceived" timestamp,
   "RefNo" varchar(50),
   "Notes" varchar(4000),
-  "JobID" integer,
+  "JobID" bigint,
   -- The certificate: a document of the document register.
-  "DocumentID" integer REFERENCES "Document" ON DELETE SET NULL,
+  "DocumentID" bigint REFERENCES "Document" ON DELETE SET NULL,
   "Verified" boolean NOT NULL DEFAULT false,
   "VerifiedBy" integer REFERENCES "CompanyContact"
 );
@@ -227,7 +227,7 @@ COMMENT ON TABLE "CompanyCostTypeRate" IS 'The markup of a cost type from an amo
 -- ===========================================================================
 
 CREATE TABLE "CompanyInsurance" (
-  "CompanyInsuranceID" integer PRIMARY KEY,
+  "CompanyInsuranceID" bigint PRIMARY KEY,
   "CompanyID" integer NOT NULL REFERENCES "Company" ON DELETE CASCADE,
   "InsuranceTypeID" integer REFERENCES "LU_InsuranceType",
   "StartDate" timestamp,
@@ -236,8 +236,8 @@ CREATE TABLE "CompanyInsurance" (
   "Amount" numeric(19,4) CHECK ("Amount" >= 0),
   "InsuranceCompanyID" integer REFERENCES "Company",
   "Registered" boolean NOT NULL DEFAULT false,
-  "JobID" integer,
-  "DocumentID" integer REFERENCES "Document" ON DELETE SET NULL,
+  "JobID" bigint,
+  "DocumentID" bigint REFERENCES "Document" ON DELETE SET NULL,
   "Verified" boolean NOT NULL DEFAULT false,
   "VerifiedBy" integer REFERENCES "CompanyContact"
 );

@@ -6,9 +6,9 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "JobNotification" (
-  "JobNotificationID" integer PRIMARY KEY,
+  "JobNotificationID" bigint PRIMARY KEY,
   -- The job it is about; the jobs' table comes later in the schema.
-  "JobID" integer,
+  "JobID" bigint,
   "CompanyID" integer NOT NULL REFERENCES "Company" ON DELETE CASCADE,
   "DateSent" timestamp,
   "NotificationSubject" varchar(500),
@@ -19,8 +19,8 @@ CREATE INDEX "JobNotification_CompanyID" ON "JobNotification" ("CompanyID", "Dat
 COMMENT ON TABLE "JobNotification" IS 'A message sent to a company about a job.';
 
 CREATE TABLE "JobNotificationRecipient" (
-  "JobNotificationRecipientID" integer PRIMARY KEY,
-  "JobNotificationID" integer NOT NULL REFERENCES "JobNotification" ON DELETE CASCADE,
+  "JobNotificationRecipientID" bigint PRIMARY KEY,
+  "JobNotificationID" bigint NOT NULL REFERENCES "JobNotification" ON DELETE CASCADE,
   "CompanyContactID" integer REFERENCES "CompanyContact" ON DELETE SET NULL,
   "ContactName" varchar(101),
   "EmailAddress" varchar(100),
@@ -30,9 +30,9 @@ CREATE INDEX "JobNotificationRecipient_Notification" ON "JobNotificationRecipien
 COMMENT ON TABLE "JobNotificationRecipient" IS 'Who a job notification went to.';
 
 CREATE TABLE "JobNotificationAttachment" (
-  "JobNotificationAttachmentID" integer PRIMARY KEY,
-  "JobNotificationID" integer NOT NULL REFERENCES "JobNotification" ON DELETE CASCADE,
-  "DocumentID" integer NOT NULL REFERENCES "Document" ON DELETE CASCADE
+  "JobNotificationAttachmentID" bigint PRIMARY KEY,
+  "JobNotificationID" bigint NOT NULL REFERENCES "JobNotification" ON DELETE CASCADE,
+  "DocumentID" bigint NOT NULL REFERENCES "Document" ON DELETE CASCADE
 );
 CREATE INDEX "JobNotificationAttachment_Notification" ON "JobNotificationAttachment" ("JobNotificationID");
 COMMENT ON TABLE "JobNotificationAttachment" IS 'A document sent with a job notification.';

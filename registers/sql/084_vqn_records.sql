@@ -15,7 +15,7 @@ CREATE TABLE "VQN_SupplierInsurance" (
   "StartDate" timestamp,
   "ExpiryDate" timestamp,
   "PolicyNumber" varchar(50),
-  "DocumentID" integer REFERENCES "Document" ON DELETE SET NULL
+  "DocumentID" bigint REFERENCES "Document" ON DELETE SET NULL
 );
 CREATE INDEX "VQN_SupplierInsurance_Supplier" ON "VQN_SupplierInsurance" ("SupplierVQNID");
 COMMENT ON TABLE "VQN_SupplierInsurance" IS 'A supplier''s insurance policy as the VQN system holds it.';
@@ -27,7 +27,7 @@ CREATE TABLE "VQN_ContactLicense" (
   "IssueDate" timestamp,
   "ExpiryDate" timestamp,
   "LicenseNumber" varchar(50),
-  "DocumentID" integer REFERENCES "Document" ON DELETE SET NULL
+  "DocumentID" bigint REFERENCES "Document" ON DELETE SET NULL
 );
 CREATE INDEX "VQN_ContactLicense_Contact" ON "VQN_ContactLicense" ("ContactVQNID");
 COMMENT ON TABLE "VQN_ContactLicense" IS 'A contact''s licence as the VQN system holds it.';

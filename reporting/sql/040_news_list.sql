@@ -3,8 +3,8 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "NewsFeedRemoved" (
-  "NewsFeedID" integer NOT NULL REFERENCES "NewsFeed" ON DELETE CASCADE,
-  "UserID" integer NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
+  "NewsFeedID" bigint NOT NULL REFERENCES "NewsFeed" ON DELETE CASCADE,
+  "UserID" bigint NOT NULL REFERENCES "sa_User" ON DELETE CASCADE,
   PRIMARY KEY ("UserID", "NewsFeedID")
 );
 

@@ -245,7 +245,7 @@ QStringList keyNamesTheProgramTakes() {
 }
 
 // Keys the program takes that are still integer, each to be widened with
-// the columns and functions that carry it, as the *_wide_keys.sql files do.
+// the columns and functions that carry it, in their creates.
 // The list only shrinks: a key widened leaves it, and no key joins it.
 const char *const kProgramKeysNotYetWide[] = {
     "AssetCertificate.AssetCertificateID", "AssetComponent.AssetComponentID", "AssetDeprRate.AssetDeprRateID",

@@ -40,7 +40,7 @@ CREATE INDEX "LU_JobStatus_JobViewID" ON "LU_JobStatus" ("JobViewID");
 COMMENT ON TABLE "LU_JobStatus" IS 'A step of the job workflow with its colours and task-pane flags.';
 
 CREATE TABLE "Job" (
-  "JobID" integer PRIMARY KEY,
+  "JobID" bigint PRIMARY KEY,
   "JobStatusID" integer NOT NULL REFERENCES "LU_JobStatus" ("JobStatusID"),
   "ClientCompanyID" integer REFERENCES "Company" ("CompanyID"),
   -- The controller: a company contact.
@@ -55,7 +55,7 @@ CREATE TABLE "Job" (
   "CallerLocation" varchar(200),
   "JobDesc" text,
   "ReceivedDate" timestamp,
-  "EnteredBy" integer,
+  "EnteredBy" bigint,
   "RecordLockedBy" varchar(30)
 );
 

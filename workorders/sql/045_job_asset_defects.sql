@@ -4,9 +4,9 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "JobAsset" (
-  "JobAssetID" integer PRIMARY KEY,
-  "JobID" integer NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
-  "AssetID" integer NOT NULL REFERENCES "Asset" ("AssetID") ON DELETE CASCADE,
+  "JobAssetID" bigint PRIMARY KEY,
+  "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
+  "AssetID" bigint NOT NULL REFERENCES "Asset" ("AssetID") ON DELETE CASCADE,
   UNIQUE ("JobID", "AssetID")
 );
 CREATE INDEX "JobAsset_AssetID" ON "JobAsset" ("AssetID");
@@ -16,8 +16,8 @@ COMMENT ON TABLE "JobAsset" IS 'An asset a job works on.';
 -- names ("JobID"), which may come later.
 CREATE TABLE "JobAssetDefect" (
   "JobAssetDefectID" integer PRIMARY KEY,
-  "JobAssetID" integer NOT NULL REFERENCES "JobAsset" ("JobAssetID") ON DELETE CASCADE,
-  "AssetID" integer NOT NULL REFERENCES "Asset" ("AssetID") ON DELETE CASCADE,
+  "JobAssetID" bigint NOT NULL REFERENCES "JobAsset" ("JobAssetID") ON DELETE CASCADE,
+  "AssetID" bigint NOT NULL REFERENCES "Asset" ("AssetID") ON DELETE CASCADE,
   "DefectDate" timestamp,
   "DefectDesc" text,
   "Location" varchar(200),
@@ -26,7 +26,7 @@ CREATE TABLE "JobAssetDefect" (
   "CompletedDate" timestamp,
   "EstimatedHours" numeric(18,2),
   "ChargeRequired" boolean NOT NULL DEFAULT false,
-  "JobID" integer REFERENCES "Job" ("JobID") ON DELETE SET NULL,
+  "JobID" bigint REFERENCES "Job" ("JobID") ON DELETE SET NULL,
   "EstimatedCost" numeric(19,4),
   "JobAdditionalCostID" integer,
   "RepairRequiredYear" integer,

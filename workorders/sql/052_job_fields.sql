@@ -4,7 +4,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "JobField" (
-  "JobID" integer NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
+  "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
   "JobTypeFieldID" integer NOT NULL REFERENCES "LU_JobTypeField" ("JobTypeFieldID") ON DELETE CASCADE,
   "Value" text,
   PRIMARY KEY ("JobID", "JobTypeFieldID")
