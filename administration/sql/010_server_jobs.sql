@@ -104,16 +104,6 @@ CREATE INDEX "ServerMail_Sending" ON "ServerMail" ("ServerMailID")
 CREATE INDEX "ServerMail_Run" ON "ServerMail" ("ReportScheduleRunID");
 COMMENT ON TABLE "ServerMail" IS 'Mails the server sends for its own jobs (scheduled reports), with their sending marks.';
 
--- The e-mail options the sender reads beside "SMTPServer" (whose value also
--- says whether sending runs). The password is a secret program setting
--- (section Email, name SMTPPassword), never a column of this row.
-ALTER TABLE "Plendrik"
-  ADD COLUMN IF NOT EXISTS "SMTPUsername" varchar(255),
-  ADD COLUMN IF NOT EXISTS "SMTPDomain" varchar(255),
-  ADD COLUMN IF NOT EXISTS "SMTPPort" integer,
-  ADD COLUMN IF NOT EXISTS "SMTPEmailAddress" varchar(255),
-  ADD COLUMN IF NOT EXISTS "SMTPSSL" boolean NOT NULL DEFAULT false;
-
 -- The jobs every database has.
 -- The job-status update and the alert list are made by an administrator
 -- (application settings); the notification queue is sent from the start.

@@ -100,7 +100,21 @@ CREATE TABLE "Plendrik" (
   "TaskPaneServiceProviderLabel" varchar(50) DEFAULT 'Service Providers',
   "TaskPanePurchaseOrderLabel" varchar(50) DEFAULT 'Purchase Orders',
   "TaskPanePurchaseInvoiceLabel" varchar(50) DEFAULT 'Purchase Invoices',
-  "TaskPaneSalesInvoiceLabel" varchar(50) DEFAULT 'Sales Invoices'
+  "TaskPaneSalesInvoiceLabel" varchar(50) DEFAULT 'Sales Invoices',
+  -- The news feed's address, so that an installation behind its own mirror
+  -- can change it; empty means the program's built-in address.
+  "NewsFeedURL" varchar(1000),
+  -- Sending is on exactly while "SMTPServer" holds a value; stopping keeps
+  -- the address here so that starting again needs no one to retype it.
+  "StoppedSMTPServer" varchar(255),
+  -- The e-mail options the sender reads beside "SMTPServer". The password is
+  -- a secret program setting (section Email, name SMTPPassword), never a
+  -- column of this row.
+  "SMTPUsername" varchar(255),
+  "SMTPDomain" varchar(255),
+  "SMTPPort" integer,
+  "SMTPEmailAddress" varchar(255),
+  "SMTPSSL" boolean NOT NULL DEFAULT false
 );
 
 COMMENT ON TABLE "Plendrik" IS 'The one row of program options, edited by the administrators.';

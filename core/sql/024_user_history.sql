@@ -16,7 +16,11 @@ COMMENT ON TABLE "sa_UserLoginHistory" IS 'One row per login: who, when and thro
 -- The record forms' search definitions are keyed by the form's caption.
 CREATE TABLE "sa_SearchForm" (
   "FormID" integer PRIMARY KEY,
-  "FormCaption" varchar(255) NOT NULL UNIQUE
+  "FormCaption" varchar(255) NOT NULL UNIQUE,
+  -- The search procedure of the form, and whether the form searches as soon
+  -- as the main window opens it.
+  "ProcName" varchar(128),
+  "SearchOnOpen" boolean NOT NULL DEFAULT false
 );
 
 COMMENT ON TABLE "sa_SearchForm" IS 'Forms with search definitions, by caption.';

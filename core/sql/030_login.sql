@@ -2,12 +2,6 @@
 -- Login state of the users, and who is logged in on which server session
 -- ---------------------------------------------------------------------------
 
-ALTER TABLE "sa_User"
-  -- The next login is accepted only once the user has chosen a new password.
-  ADD COLUMN "MustChangePassword" boolean NOT NULL DEFAULT false,
-  -- Wrong passwords in a row; the third locks the account ("LockedOut").
-  ADD COLUMN "FailedLoginCount" integer NOT NULL DEFAULT 0;
-
 -- Users log in by name without regard to case.
 CREATE INDEX "sa_User_UserName_Lower" ON "sa_User" (lower("UserName"));
 

@@ -2,10 +2,6 @@
 -- The maker's news: items downloaded once a day, and who has read which
 -- ---------------------------------------------------------------------------
 
--- The feed's address is a program option so an installation behind its own
--- mirror can change it; empty means the program's built-in address.
-ALTER TABLE "Plendrik" ADD COLUMN IF NOT EXISTS "NewsFeedURL" varchar(1000);
-
 -- One row per news item. The same item sent again (same title and link) is
 -- refreshed, not repeated: the link may be absent, so the uniqueness is on
 -- the link with null taken as empty.

@@ -34,7 +34,3 @@ CREATE TABLE "sa_ToolbarActionSearch" (
 CREATE INDEX "sa_ToolbarActionSearch_ToolbarActionID" ON "sa_ToolbarActionSearch" ("ToolbarActionID", "SortOrder");
 
 COMMENT ON TABLE "sa_ToolbarActionSearch" IS 'Search filter rows a tool-bar action fills in on its form.';
-
--- Sending is on exactly while "SMTPServer" holds a value; stopping keeps the
--- address here so that starting again needs no one to retype it.
-ALTER TABLE "Plendrik" ADD COLUMN "StoppedSMTPServer" varchar(255);

@@ -5,12 +5,6 @@
 -- Contains conditions of the search procedures run on trigram indexes.
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
 
--- The search procedure of a form, and whether the form searches as soon as
--- the main window opens it.
-ALTER TABLE "sa_SearchForm"
-  ADD COLUMN "ProcName" varchar(128),
-  ADD COLUMN "SearchOnOpen" boolean NOT NULL DEFAULT false;
-
 -- The fields a form's search panel offers. "ProcName" is what the search
 -- procedure filters on: a column of the relation it searches, checked
 -- against the catalogue before it is used.

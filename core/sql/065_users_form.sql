@@ -47,12 +47,6 @@ CREATE TYPE "sa_User_SearchRow" AS (
   "AutoLogin" boolean
 );
 
--- The users form writes a new user's row at once, inside its transaction,
--- before the name is typed. The name is still required of every committed
--- row: the check waits for the commit (its trigger is with the form's
--- functions).
-ALTER TABLE "sa_User" ALTER COLUMN "UserName" DROP NOT NULL;
-
 -- The users form validates its rows against the rules of this table.
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
 VALUES (1250, 'sa_User', 'User');

@@ -3,8 +3,6 @@
 -- name is typed: the name is required when the document is saved instead.
 -- ---------------------------------------------------------------------------
 
-ALTER TABLE "Document" ALTER COLUMN "DocumentName" DROP NOT NULL;
-
 -- A fixed key well away from the small ones that test fixtures use.
 INSERT INTO "sa_DataTable_MandatoryField" ("FieldID", "DataTableID", "FieldName", "DisplayName", "RequiredToSave")
 SELECT 1300, t."DataTableID", 'DocumentName', 'Document Name', true

@@ -143,10 +143,7 @@ CREATE TABLE "LU_ServiceType" (
 
 COMMENT ON TABLE "LU_ServiceType" IS 'A kind of service with the accounts its costs and sales book to.';
 
--- The column companies and the chart share; the company register adds it
--- the same way, whichever comes first.
-ALTER TABLE "Company" ADD COLUMN IF NOT EXISTS "TaxCodeID" integer;
-
+-- A company's tax code, a column of the company register.
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_constraint c

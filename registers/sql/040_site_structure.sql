@@ -1,7 +1,6 @@
 -- ---------------------------------------------------------------------------
 -- The shape of a site: its buildings' levels and the levels' rooms, and the
--- room types rooms are classified by. The site form and the room type form
--- add their own columns to these tables in later files.
+-- room types rooms are classified by.
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "LU_RoomType" (
@@ -17,7 +16,9 @@ CREATE TABLE "SiteBuildingLevel" (
   "SiteBuildingID" integer NOT NULL REFERENCES "SiteBuilding" ("SiteBuildingID"),
   "LevelNo" varchar(20),
   "LevelDesc" varchar(100),
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "Brano" boolean NOT NULL DEFAULT false,
+  "VQNID" integer
 );
 CREATE INDEX "SiteBuildingLevel_SiteBuildingID" ON "SiteBuildingLevel" ("SiteBuildingID");
 COMMENT ON TABLE "SiteBuildingLevel" IS 'A level (floor) of a building.';
@@ -28,7 +29,15 @@ CREATE TABLE "SiteBuildingLevelRoom" (
   "RoomNo" varchar(20),
   "RoomDesc" varchar(100),
   "RoomTypeID" integer REFERENCES "LU_RoomType" ("RoomTypeID"),
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "KeyCode" varchar(50),
+  "RoomUseID" integer REFERENCES "LU_RoomUse",
+  "RoomSize" numeric(18,2),
+  "RoomHeight" numeric(18,2),
+  "SiteBuildingLevelRoomID_QJ" varchar(20),
+  "Brano" boolean NOT NULL DEFAULT false,
+  "VQNID" integer,
+  "CIM" integer
 );
 CREATE INDEX "SiteBuildingLevelRoom_SiteBuildingLevelID" ON "SiteBuildingLevelRoom" ("SiteBuildingLevelID");
 CREATE INDEX "SiteBuildingLevelRoom_RoomTypeID" ON "SiteBuildingLevelRoom" ("RoomTypeID");

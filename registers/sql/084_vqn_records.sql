@@ -4,7 +4,6 @@
 -- system's own numbers of the company and the contact ("VQNID")
 -- ---------------------------------------------------------------------------
 
-ALTER TABLE "Company" ADD COLUMN IF NOT EXISTS "VQNID" integer;
 CREATE INDEX IF NOT EXISTS "Company_VQNID" ON "Company" ("VQNID") WHERE "VQNID" IS NOT NULL;
 CREATE INDEX IF NOT EXISTS "CompanyContact_VQNID" ON "CompanyContact" ("VQNID") WHERE "VQNID" IS NOT NULL;
 
