@@ -2,8 +2,8 @@
 -- Asset types ("asset policies"): what kind of thing an asset is, with the
 -- lookups a type is described by, its service frequencies and their check
 -- items, its attribute definitions, risk rows, depreciation schedules,
--- deficiencies and import keys; and the assets themselves as far as the
--- types need them (their type, place and attribute values)
+-- deficiencies and import keys; and the asset row itself with the lookups
+-- it is described by, and its attribute values
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
@@ -233,7 +233,66 @@ CREATE INDEX "AssetTypeImport_AssetTypeID" ON "AssetTypeImport" ("AssetTypeID");
 COMMENT ON TABLE "AssetTypeImport" IS 'Keys by which imported data names an asset type.';
 
 -- ===========================================================================
--- Assets, as far as their types need them
+-- Lookups of the asset row
+-- ===========================================================================
+
+CREATE TABLE "LU_AssetCondition" (
+  "AssetConditionID" integer PRIMARY KEY,
+  "AssetConditionDesc" varchar(50) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_AssetCondition" IS 'How worn an asset is (new, good, fair, poor).';
+
+CREATE TABLE "LU_AssetStatus" (
+  "AssetStatusID" integer PRIMARY KEY,
+  "AssetStatusDesc" varchar(50) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- One status is where new assets start: new on the asset form and those
+  -- made from purchase lines.
+  "Default" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_AssetStatus" IS 'Where an asset is in its life (in service, out of service, disposed).';
+
+CREATE TABLE "LU_Risk" (
+  "RiskID" integer PRIMARY KEY,
+  "RiskDesc" varchar(50) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_Risk" IS 'How critical an asset is.';
+
+CREATE TABLE "LU_VBISTag" (
+  "VBISTagID" integer PRIMARY KEY,
+  "VBISTagCode" varchar(20),
+  "VBISTagDesc" varchar(200) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_VBISTag" IS 'Classification tags of a building information standard.';
+
+CREATE TABLE "LU_ComponentType" (
+  "ComponentTypeID" integer PRIMARY KEY,
+  "ComponentTypeDesc" varchar(50) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_ComponentType" IS 'Kinds of the parts an asset is made of.';
+
+CREATE TABLE "LU_Certificate" (
+  "CertificateID" integer PRIMARY KEY,
+  "CertificateDesc" varchar(100) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_Certificate" IS 'Certificates that may be held for an asset.';
+
+INSERT INTO "LU_AssetCondition" ("AssetConditionID", "AssetConditionDesc") VALUES
+  (1, 'New'), (2, 'Good'), (3, 'Fair'), (4, 'Poor'), (5, 'Failed');
+INSERT INTO "LU_AssetStatus" ("AssetStatusID", "AssetStatusDesc") VALUES
+  (1, 'In Service'), (2, 'Out of Service'), (3, 'Disposed');
+INSERT INTO "LU_Risk" ("RiskID", "RiskDesc") VALUES (1, 'Low'), (2, 'Medium'), (3, 'High'), (4, 'Critical');
+
+INSERT INTO "LU_CompType" ("CompTypeID", "CompTypeDescription") VALUES (25, 'Installer')
+ON CONFLICT ("CompTypeID") DO NOTHING;
+
+-- ===========================================================================
+-- Assets
 -- ===========================================================================
 
 CREATE TABLE "Asset" (
@@ -252,25 +311,90 @@ CREATE TABLE "Asset" (
   "InstallationDate" date,
   "PurchasePrice" numeric(19,4),
   "ExpectedLifeYears" integer,
-  "Model" varchar(100),
-  "SerialNo" varchar(100),
+  -- The model and serial number keep the names the form binds.
+  "ModelNumber" varchar(100),
+  "SerialNumber" varchar(100),
   "ManufacturerCompanyID" integer REFERENCES "Company",
   "ServiceProviderCompanyID" integer REFERENCES "Company",
   "InActive" boolean NOT NULL DEFAULT false,
-  "RecordLockedBy" varchar(30)
+  "RecordLockedBy" varchar(30),
+  "Rating" varchar(30),
+  "AssetSize" varchar(50),
+  "WarrantyEndDate" date,
+  "OwnerCompanyID" integer REFERENCES "Company",
+  "OwnerContactID" integer REFERENCES "CompanyContact",
+  "SupplierCompanyID" integer REFERENCES "Company",
+  "InstallerCompanyID" integer REFERENCES "Company",
+  "ServiceProviderContactID" integer REFERENCES "CompanyContact",
+  -- The book value today, written by the depreciation's generation.
+  "DepreciatedPrice" numeric(19,4),
+  "ReplacementPrice" numeric(19,4),
+  "CurrentActualPrice" numeric(19,4),
+  "AssetConditionID" integer REFERENCES "LU_AssetCondition",
+  "AssetStatusID" integer REFERENCES "LU_AssetStatus",
+  "AssetPicture" bytea,
+  "RegistrationNo" varchar(20),
+  "RegistrationDate" date,
+  "DeprInitialPercent" numeric(18,2),
+  "MaintenanceStandardID" integer REFERENCES "LU_Standard",
+  "InstallationStandardID" integer REFERENCES "LU_Standard",
+  "AssetFinancialStatusID" integer,
+  "EssSafetyMeasure" boolean NOT NULL DEFAULT false,
+  "FixedAsset" boolean NOT NULL DEFAULT false,
+  "DisposalDate" date,
+  -- The month (1 to 12) the asset is tested and tagged in.
+  "ElecTestTag" integer CHECK ("ElecTestTag" BETWEEN 1 AND 12),
+  "ObsoleteDate" date,
+  "FinancialAssetID" varchar(50),
+  "RiskID" integer REFERENCES "LU_Risk",
+  "WarrantyJobID" bigint,
+  "RegistrationJobID" bigint,
+  "DeprStartDate" date,
+  -- The book value depreciation starts from, when not the purchase price.
+  "DeprAdjustment" numeric(19,4),
+  "DeprDV" boolean NOT NULL DEFAULT false,
+  "SalePrice" numeric(19,4),
+  -- The disposal's figures: loss, depreciation recovered, capital gain.
+  "DeprClaim" numeric(19,4),
+  "DeprRefund" numeric(19,4),
+  "DeprCapital" numeric(19,4),
+  "DeprPercent" numeric(18,2) CHECK ("DeprPercent" BETWEEN 0 AND 100),
+  "MemberID" integer,
+  "ParentID" bigint REFERENCES "Asset" ON DELETE SET NULL,
+  "Requisition" boolean NOT NULL DEFAULT false,
+  "TaxCodeID" integer,
+  "VBISTagID" integer REFERENCES "LU_VBISTag",
+  CONSTRAINT "Asset_NotOwnParent" CHECK ("ParentID" <> "AssetID")
 );
-CREATE INDEX "Asset_AssetTypeID" ON "Asset" ("AssetTypeID");
+-- The assets of a type are read by their keys alone (a type's save lists
+-- them to give each a new attribute row): the key in the index spares a
+-- visit to each asset's row.
+CREATE INDEX "Asset_AssetTypeID" ON "Asset" ("AssetTypeID", "AssetID");
 CREATE INDEX "Asset_SiteID" ON "Asset" ("SiteID", "AssetNo", "AssetID");
 -- Pick lists run in asset number order and stop at their limit.
 CREATE INDEX "Asset_AssetNo" ON "Asset" ("AssetNo", "AssetID");
 CREATE INDEX "Asset_Search_trgm" ON "Asset"
   USING gin ((coalesce("AssetNo", '') || ' ' || coalesce("AssetName", '') || ' ' || coalesce("Barcode", ''))
              gin_trgm_ops);
+CREATE INDEX "Asset_ParentID" ON "Asset" ("ParentID") WHERE "ParentID" IS NOT NULL;
+-- The search's begins-with on the name (the number has its index).
+CREATE INDEX "Asset_AssetName_Prefix" ON "Asset" (lower("AssetName") text_pattern_ops);
+CREATE INDEX "Asset_AssetNo_Prefix" ON "Asset" (lower("AssetNo") text_pattern_ops);
+CREATE INDEX "Asset_OwnerCompanyID" ON "Asset" ("OwnerCompanyID") WHERE "OwnerCompanyID" IS NOT NULL;
+CREATE INDEX "Asset_ServiceProviderCompanyID" ON "Asset" ("ServiceProviderCompanyID")
+  WHERE "ServiceProviderCompanyID" IS NOT NULL;
 COMMENT ON TABLE "Asset" IS 'Assets: equipment of a site, of one asset type.';
 
+-- An asset's attribute rows keep their asset and attribute by statement
+-- triggers instead of foreign keys. A type's save gives each of its assets
+-- (perhaps 100,000) a row of the new attribute in one statement; a foreign
+-- key checks such a statement one row at a time, which cost several times
+-- the insert itself. The triggers beside the asset procedures check and lock
+-- the rows named once per statement, with the same locks a foreign key
+-- takes, and delete the attribute rows of deleted assets and attributes.
 CREATE TABLE "AssetFieldDetail" (
-  "AssetID" bigint NOT NULL REFERENCES "Asset" ON DELETE CASCADE,
-  "AssetTypeFieldID" integer NOT NULL REFERENCES "LU_AssetTypeField" ON DELETE CASCADE,
+  "AssetID" bigint NOT NULL,
+  "AssetTypeFieldID" integer NOT NULL,
   "Value" varchar(4000),
   PRIMARY KEY ("AssetID", "AssetTypeFieldID")
 );

@@ -7,9 +7,7 @@
 -- The status of a new asset
 -- ===========================================================================
 
--- One status is where new assets start: new on the asset form and those
--- made from purchase lines.
-ALTER TABLE "LU_AssetStatus" ADD COLUMN "Default" boolean NOT NULL DEFAULT false;
+-- One status is where new assets start.
 CREATE UNIQUE INDEX "LU_AssetStatus_OneDefault" ON "LU_AssetStatus" ("Default") WHERE "Default";
 UPDATE "LU_AssetStatus" SET "Default" = true WHERE "AssetStatusID" = 1;
 
