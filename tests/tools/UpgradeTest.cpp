@@ -144,27 +144,28 @@ TEST(UpgradeTest, RefusesToDropAFunctionAColumnDefaultUses) {
 }
 
 // A database whose jobs kept their work specification under the name
-// "WorkScope" keeps every text under "Specification" after the upgrade.
-TEST(UpgradeTest, AJobsWorkScopeBecomesItsSpecificationWithItsText) {
+// "WorkScope" was made before the tables were created whole: the upgrade
+// refuses it and every text stays where it was, for the database to be made
+// again.
+TEST(UpgradeTest, AJobsWorkScopeFromBeforeTheFoldIsRefusedWithItsTextKept) {
   const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_specification"))};
   TADOConnection db;
   db.SetConnectionString(ServerFor(database.name));
   db.Open();
   db.Execute(QStringLiteral(
       "ALTER TABLE \"Job\" RENAME COLUMN \"Specification\" TO \"WorkScope\";"
-      "DELETE FROM \"sa_SchemaFile\" WHERE \"FileName\" = 'workorders/sql/059_job_specification.sql';"
+      "INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\") VALUES ('workorders/sql/057_job_specification.sql', 'x');"
       "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1) ON CONFLICT DO NOTHING;"
       "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
       "VALUES (1, 1, 'New', 1) ON CONFLICT DO NOTHING;"
       "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"WorkScope\") VALUES (1, 1, 'Replace the washer.');"));
   SqlTree tree;
   const ToolRun run = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains("applied workorders/sql/059_job_specification.sql")) << run.out.toStdString();
-  EXPECT_EQ(scalar(db, "SELECT \"Specification\" FROM \"Job\" WHERE \"JobID\" = 1"), "Replace the washer.");
-  EXPECT_EQ(scalar(db, "SELECT count(*) FROM pg_attribute WHERE attrelid = '\"Job\"'::regclass "
-                       "AND attname = 'WorkScope' AND NOT attisdropped"),
-            "0");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("workorders/sql/057_job_specification.sql") &&
+              run.err.contains("create the database again"))
+      << run.err.toStdString();
+  EXPECT_EQ(scalar(db, "SELECT \"WorkScope\" FROM \"Job\" WHERE \"JobID\" = 1"), "Replace the washer.");
 }
 
 } // namespace

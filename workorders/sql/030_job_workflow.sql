@@ -1,48 +1,13 @@
 -- ---------------------------------------------------------------------------
--- The whole job row, its status history, priorities, job types with their
--- attributes, values and site contacts, and the job-status workflow: the
+-- The job's status history, the job types' attributes, values and site
+-- contacts, and the job-status workflow: the
 -- conditions that move a job on, the notifications and reports of a status,
 -- and the registry of the server functions the workflow may call.
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
--- Priorities and job types
+-- Job types' attributes
 -- ===========================================================================
-
-CREATE TABLE "LU_JobPriority" (
-  "JobPriorityID" integer PRIMARY KEY,
-  "JobPriorityDesc" varchar(50) NOT NULL,
-  "Hint" varchar(255),
-  -- The function the priority is offered for; none: offered for every one.
-  "FunctionID" smallint REFERENCES "LU_Function" ("FunctionID"),
-  "OrderNo" integer,
-  "InActive" boolean NOT NULL DEFAULT false
-);
-
-COMMENT ON TABLE "LU_JobPriority" IS 'How urgent a job is.';
-
-CREATE TABLE "LU_JobType" (
-  "JobTypeID" integer PRIMARY KEY,
-  "JobTypeDesc" varchar(100) NOT NULL DEFAULT '',
-  -- Asset statuses, safety checks and asset systems belong to registers
-  -- built later; their keys are kept as the job type form stores them.
-  "AssetStatusID" integer,
-  "CompletedAssetStatusID" integer,
-  "SafetyCheckID" integer,
-  "FunctionID" smallint REFERENCES "LU_Function" ("FunctionID"),
-  "BudgetCategoryID" integer REFERENCES "LU_BudgetCategory" ("BudgetCategoryID"),
-  "AssetSystemID" integer,
-  "Template" text,
-  "InActive" boolean NOT NULL DEFAULT false,
-  "RequiresApproval" boolean NOT NULL DEFAULT false,
-  "RequiresQuote" boolean,
-  "Brano" boolean NOT NULL DEFAULT false,
-  "ShowReqDateOnBrano" boolean,
-  "Requisition" boolean,
-  "RecordLockedBy" varchar(30)
-);
-
-COMMENT ON TABLE "LU_JobType" IS 'The kind of work a job is, with its description template.';
 
 CREATE TABLE "LU_JobTypeField" (
   "JobTypeFieldID" integer PRIMARY KEY,
@@ -78,108 +43,6 @@ CREATE TABLE "LU_JobTypeContact" (
 
 CREATE INDEX "LU_JobTypeContact_JobTypeID" ON "LU_JobTypeContact" ("JobTypeID");
 COMMENT ON TABLE "LU_JobTypeContact" IS 'The contact to involve in a job type''s jobs at a site.';
-
--- ===========================================================================
--- The job row, whole
--- ===========================================================================
-
-ALTER TABLE "Job"
-  ADD COLUMN "ParentID" bigint REFERENCES "Job" ("JobID"),
-  ADD COLUMN "ScheduleID" integer,
-  ADD COLUMN "ScheduleYear" integer,
-  ADD COLUMN "ScheduleMonth" integer,
-  ADD COLUMN "SurveyScheduleLocationID" integer,
-  ADD COLUMN "DefectType" integer,
-  ADD COLUMN "MatrixTypeID" integer,
-  ADD COLUMN "JobTypeID" integer REFERENCES "LU_JobType" ("JobTypeID"),
-  ADD COLUMN "JobPriorityID" integer REFERENCES "LU_JobPriority" ("JobPriorityID"),
-  ADD COLUMN "ServiceTypeID" integer,
-  ADD COLUMN "AccountID" bigint,
-  ADD COLUMN "FunctionID" smallint REFERENCES "LU_Function" ("FunctionID"),
-  ADD COLUMN "CompanyDepartmentID" integer,
-  ADD COLUMN "CompanyTenantID" integer,
-  ADD COLUMN "ContractID" integer,
-  ADD COLUMN "ApprovalRequestContactID" integer,
-  ADD COLUMN "ClientPurchaseOrderNo" varchar(20),
-  ADD COLUMN "SiteBuildingLevelID" integer,
-  ADD COLUMN "SiteBuildingLevelRoomID" integer,
-  ADD COLUMN "SubContractorID" integer,
-  ADD COLUMN "PurchaseContractID" integer,
-  ADD COLUMN "ProjectID" integer,
-  ADD COLUMN "ProjectVariationID" integer,
-  ADD COLUMN "ProjectItemID" integer,
-  ADD COLUMN "ProjectGroupID" integer,
-  ADD COLUMN "BookingID" integer,
-  ADD COLUMN "CallerPhoneNo" varchar(20),
-  ADD COLUMN "CallerEmailAddress" varchar(200),
-  ADD COLUMN "InvoiceDescription" text,
-  ADD COLUMN "RootCause" text,
-  ADD COLUMN "WorkScope" text,
-  ADD COLUMN "InvoiceNo" varchar(20),
-  ADD COLUMN "ApprovalTypeID" integer,
-  ADD COLUMN "ApprovedByContactID" integer,
-  ADD COLUMN "ApprovedByEnteredBy" bigint,
-  ADD COLUMN "ApprovalAmount" numeric(18, 2),
-  ADD COLUMN "ApprovalDate" timestamp,
-  ADD COLUMN "EstimatedPrice" numeric(19, 4),
-  ADD COLUMN "FixedPrice" numeric(19, 4),
-  ADD COLUMN "EstimatedCharge" numeric(19, 4),
-  ADD COLUMN "FixedCharge" numeric(19, 4),
-  ADD COLUMN "InvoiceAmount" numeric(18, 2),
-  ADD COLUMN "RequiredHours" numeric(18, 2),
-  ADD COLUMN "PricedUp" boolean,
-  ADD COLUMN "ProgressiveBilling" boolean,
-  ADD COLUMN "PaymentInAdvance" boolean,
-  ADD COLUMN "SingleInvoice" boolean,
-  ADD COLUMN "OnCharge" boolean,
-  ADD COLUMN "AutoCloseJob" boolean,
-  ADD COLUMN "NewAsset" boolean,
-  ADD COLUMN "QuoteRequired" boolean,
-  ADD COLUMN "Brano" boolean,
-  -- The workflow dates of the dates page.
-  ADD COLUMN "RequiredDate" timestamp,
-  ADD COLUMN "ResponseRequired" timestamp,
-  ADD COLUMN "JobStartDate" timestamp,
-  ADD COLUMN "AttendedDate" timestamp,
-  ADD COLUMN "CompletedDate" timestamp,
-  ADD COLUMN "AgreedCompleteDate" timestamp,
-  ADD COLUMN "IssuedDate" timestamp,
-  ADD COLUMN "IssuedToDate" timestamp,
-  ADD COLUMN "InternalAcceptedDate" timestamp,
-  ADD COLUMN "PlanAttendanceDate" timestamp,
-  ADD COLUMN "MoveToBacklogDate" timestamp,
-  ADD COLUMN "RequestRejectedDate" timestamp,
-  ADD COLUMN "RecommendRequestDate" timestamp,
-  ADD COLUMN "ReportRequestedDate" timestamp,
-  ADD COLUMN "QuoteRequiredDate" timestamp,
-  ADD COLUMN "QuoteRequestedDate" timestamp,
-  ADD COLUMN "QuoteReceivedDate" timestamp,
-  ADD COLUMN "QuoteAcceptedDate" timestamp,
-  ADD COLUMN "QuoteApprovedDate" timestamp,
-  ADD COLUMN "QuoteRejectedDate" timestamp,
-  ADD COLUMN "QuoteOnholdDate" timestamp,
-  ADD COLUMN "ApprovalRequiredDate" timestamp,
-  ADD COLUMN "ApprovalRequestedDate" timestamp,
-  ADD COLUMN "ApprovalOnholdDate" timestamp,
-  ADD COLUMN "ApprovalRejectedDate" timestamp,
-  ADD COLUMN "QARequestedDate" timestamp,
-  ADD COLUMN "QAApprovedDate" timestamp,
-  ADD COLUMN "SupplierReportDate" timestamp,
-  ADD COLUMN "SupplierInvoiceReceivedDate" timestamp,
-  ADD COLUMN "SupplierInvoicePaidDate" timestamp,
-  ADD COLUMN "PIApprovalRequestedDate" timestamp,
-  ADD COLUMN "InvoiceRequestedDate" timestamp,
-  ADD COLUMN "InvoiceRecommendedDate" timestamp,
-  ADD COLUMN "InvoiceApprovedDate" timestamp,
-  ADD COLUMN "InvoiceNoDate" timestamp,
-  ADD COLUMN "InvoiceDate" timestamp,
-  ADD COLUMN "SaleInvoiceSentDate" timestamp,
-  ADD COLUMN "SaleInvoicePaidDate" timestamp,
-  ADD COLUMN "PricedUpDate" timestamp,
-  ADD COLUMN "JobDeletedDate" timestamp;
-
-CREATE INDEX "Job_ParentID" ON "Job" ("ParentID") WHERE "ParentID" IS NOT NULL;
-CREATE INDEX "Job_JobTypeID" ON "Job" ("JobTypeID");
 
 -- Every status a job has had, with who or what moved it.
 CREATE TABLE "JobStatusHistory" (
@@ -227,9 +90,6 @@ COMMENT ON TABLE "JobWorkflowFunction" IS
 -- ===========================================================================
 -- Statuses: conditions, notifications, reports
 -- ===========================================================================
-
-ALTER TABLE "LU_JobStatus"
-  ADD CONSTRAINT "LU_JobStatus_PaidOrInProgress" CHECK (NOT ("Paid" AND "InProgress"));
 
 CREATE TABLE "LU_JobStatusCondition" (
   "JobStatusConditionID" bigint PRIMARY KEY,

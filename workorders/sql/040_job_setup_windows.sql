@@ -1,11 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- What the job type form and the job-status dialog need of the database:
--- the tables they validate and lock, the form's commands, its search, and
--- the grey a new status is painted in.
+-- the tables they validate and lock, the form's commands and its search.
 -- ---------------------------------------------------------------------------
-
--- A new status's background is $A4A0A0: red 160, green 160, blue 164.
-ALTER TABLE "LU_JobStatus" ALTER COLUMN "BackgroundColor" SET DEFAULT 10789024;
 
 -- ===========================================================================
 -- Tables for validation, history and locks; the form's commands; search
