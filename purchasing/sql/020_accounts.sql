@@ -32,7 +32,11 @@ CREATE TABLE "LU_FinancialYear" (
   "StartDate" date NOT NULL UNIQUE,
   "EndDate" date NOT NULL,
   "InActive" boolean NOT NULL DEFAULT false,
-  CHECK ("EndDate" > "StartDate")
+  CHECK ("EndDate" > "StartDate"),
+  -- Financial years never overlap: a day belongs to one year only, whatever
+  -- month the years start in. Range types have their own GiST operator
+  -- class, so no extension is needed.
+  CONSTRAINT "LU_FinancialYear_NoOverlap" EXCLUDE USING gist (daterange("StartDate", "EndDate", '[]') WITH &&)
 );
 
 COMMENT ON TABLE "LU_FinancialYear" IS 'A financial year, from its first to its last day.';
@@ -58,11 +62,17 @@ CREATE TABLE "LU_AccountSegment" (
   "Inactive" boolean NOT NULL DEFAULT false,
   -- The customer a value of the debtor segment stands for.
   "CompanyTenantID" integer,
+  -- The company department a value of the department segment stands for.
+  -- It is kept without a reference: a department that goes leaves its value
+  -- inactive rather than blocking the delete or losing the link.
+  "CompanyDepartmentID" integer,
   UNIQUE ("SegmentID", "AccountSegmentCode")
 );
 
 CREATE INDEX "LU_AccountSegment_CompanyTenantID" ON "LU_AccountSegment" ("CompanyTenantID")
   WHERE "CompanyTenantID" IS NOT NULL;
+CREATE INDEX "LU_AccountSegment_CompanyDepartmentID" ON "LU_AccountSegment" ("CompanyDepartmentID")
+  WHERE "CompanyDepartmentID" IS NOT NULL;
 
 COMMENT ON TABLE "LU_AccountSegment" IS 'A value of a segment: code and description.';
 
@@ -101,6 +111,8 @@ CREATE INDEX "Account_DescriptionTrgm" ON "Account" USING gin ("AccountDescripti
 
 COMMENT ON TABLE "Account" IS 'An account of the chart: one value per segment, a code and a description.';
 
+-- A tax code books to an account and an account has a tax code: the one
+-- reference is made once both tables are there.
 ALTER TABLE "LU_TaxCode" ADD FOREIGN KEY ("AccountID") REFERENCES "Account" ("AccountID");
 
 CREATE TABLE "AccountBudget" (
