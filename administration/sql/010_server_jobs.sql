@@ -51,31 +51,19 @@ CREATE TABLE "sa_ReportScheduleRun" (
   "RunDate" timestamptz NOT NULL DEFAULT now(),
   "Recipients" integer NOT NULL DEFAULT 0,
   "Sent" integer NOT NULL DEFAULT 0,
-  "Result" text
+  "Result" text,
+  -- A report run's remark (merge fields its template names but nothing
+  -- fills), kept apart from its result, which is written again whenever one
+  -- of its mails goes out or fails later.
+  "Note" varchar(2000)
 );
 
 CREATE INDEX "sa_ReportScheduleRun_Schedule" ON "sa_ReportScheduleRun" ("ReportScheduleID", "RunDate");
 COMMENT ON TABLE "sa_ReportScheduleRun" IS 'Each run of a report schedule and its outcome.';
 
--- A schedule may name the e-mail template its mails are written with.
-ALTER TABLE "sa_ReportSchedule"
-  ADD COLUMN "EmailTemplateID" integer REFERENCES "EmailTemplate" ON DELETE SET NULL;
-
 -- ===========================================================================
--- The mail sender's marks
+-- The mail sender's marks (those of job notifications are with their table)
 -- ===========================================================================
-
--- A message is marked sending (by whom, when) before it goes out, then sent
--- or failed. A failure is retried from "RetryDate" with a growing pause
--- until its attempts run out; then it keeps its error and waits no more.
-ALTER TABLE "JobNotification"
-  ADD COLUMN "SendingDate" timestamptz,
-  ADD COLUMN "SendingBy" varchar(200),
-  ADD COLUMN "Attempts" integer NOT NULL DEFAULT 0,
-  ADD COLUMN "RetryDate" timestamptz;
-
-CREATE INDEX "JobNotification_Sending" ON "JobNotification" ("JobNotificationID")
-  WHERE "DateSent" IS NULL AND ("ErrorDate" IS NULL OR "RetryDate" IS NOT NULL);
 
 -- Mails a report schedule's run leaves for the sender: one per recipient,
 -- the rendered report with it.

@@ -31,7 +31,9 @@ CREATE TABLE "sa_ReportSchedule" (
   "ParamStr" varchar(4000),
   -- The contact of the user who made the schedule.
   "CreatedBy" integer REFERENCES "CompanyContact",
-  "CreatedDate" timestamp NOT NULL DEFAULT localtimestamp
+  "CreatedDate" timestamp NOT NULL DEFAULT localtimestamp,
+  -- The e-mail template its mails are written with.
+  "EmailTemplateID" integer REFERENCES "EmailTemplate" ON DELETE SET NULL
 );
 
 CREATE INDEX "sa_ReportSchedule_ReportID" ON "sa_ReportSchedule" ("ReportID");
