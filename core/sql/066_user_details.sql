@@ -21,7 +21,3 @@ CREATE TYPE "sa_User_DetailsRow" AS (
 
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
 VALUES ('sa_User_Details_ByUserID', 'sa_User');
-
--- The function returned whole "sa_User" rows before; its new row type
--- cannot replace the old one in place.
-DROP FUNCTION IF EXISTS "sa_User_Details_ByUserID"(integer);
