@@ -100,36 +100,6 @@ COMMENT ON FUNCTION "Asset_Service_Delete"(bigint) IS 'Removes a place an asset 
 -- this subsystem's, so these bodies are PL/pgSQL, resolved when they run.
 -- ===========================================================================
 
--- A job's cost and charge are its fixed figures where it has them, else
--- its estimates (the job's own money; cost lines come with purchasing).
--- The inspection result waits for the job's asset lines to record one.
-CREATE OR REPLACE FUNCTION "Asset_JobList_ByAssetID"(
-  "AssetID" bigint)
-RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
-               "CompletedDate" timestamp, "JobTypeDesc" varchar(50), "JobStatusDescription" varchar(50),
-               "BackgroundColor" integer, "FontColor" integer, "InspectionResult" varchar(4),
-               "Cost" numeric(19,4), "Charge" numeric(19,4))
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar(50), j."ReceivedDate", j."CompletedDate",
-         t."JobTypeDesc"::varchar(50), s."JobStatusDescription"::varchar(50), s."BackgroundColor", s."FontColor",
-         NULL::varchar(4), coalesce(j."FixedPrice", j."EstimatedPrice")::numeric(19,4),
-         coalesce(j."FixedCharge", j."EstimatedCharge")::numeric(19,4)
-  FROM "JobAsset" ja
-  JOIN "Job" j ON j."JobID" = ja."JobID"
-  LEFT JOIN "LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
-  LEFT JOIN "LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-  WHERE ja."AssetID" = $1
-  ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC;
-END
-$$;
-
-COMMENT ON FUNCTION "Asset_JobList_ByAssetID"(bigint) IS
-  'The jobs that worked on an asset, newest first, with their type, status colours, cost and charge.';
-
 -- Jobs have no cost lines of their own yet: the list keeps its columns
 -- and stays empty until purchasing records them.
 CREATE OR REPLACE FUNCTION "Asset_JobCostList_ByJobID"(
@@ -147,33 +117,6 @@ $$;
 
 COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(bigint) IS
   'The cost lines of a job of an asset''s history (none until jobs carry cost lines).';
-
--- The last twelve months, this one included, numbered 1 (the oldest) to
--- 12 and captioned "Mon yyyy" like the defect cost: the jobs on the asset
--- received in each, those raised by a maintenance schedule apart.
-CREATE OR REPLACE FUNCTION "Asset_Efficiency_ByAssetID"(
-  "AssetID" bigint)
-RETURNS TABLE ("JobMonth" integer, "MonthDesc" varchar(20), "UnScheduledJobCount" integer,
-               "ScheduledJobCount" integer)
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT m.n, to_char(m.start, 'Mon YYYY')::varchar(20),
-         (count(j."JobID") FILTER (WHERE j."ScheduleID" IS NULL))::integer,
-         (count(j."JobID") FILTER (WHERE j."ScheduleID" IS NOT NULL))::integer
-  FROM (SELECT g.n::integer AS n, (date_trunc('month', current_date) - make_interval(months => 12 - g.n))::date AS start
-        FROM generate_series(1, 12) g(n)) m
-  LEFT JOIN ("JobAsset" ja JOIN "Job" j ON j."JobID" = ja."JobID")
-    ON ja."AssetID" = $1 AND j."ReceivedDate" >= m.start AND j."ReceivedDate" < m.start + interval '1 month'
-  GROUP BY m.n, m.start
-  ORDER BY m.n;
-END
-$$;
-
-COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(bigint) IS
-  'Unscheduled and scheduled jobs of an asset per month, the last twelve months.';
 
 -- What an asset's defects cost per month is listed with its test and tag
 -- ("Asset_DefectCost_ByAssetID").
@@ -193,7 +136,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."LU_TaxCode"') IS NULL THEN
+  IF NOT public."sa_HasTables"('LU_TaxCode') THEN
     RETURN QUERY
     SELECT f."AssetTypeFrequencyID", q."FrequencyName", f."Description", f."BudgetTimePerItem",
            f."BudgetCostPerItem"::numeric(19,4), f."TaxCodeID", NULL::varchar(50), NULL::numeric(18,2)

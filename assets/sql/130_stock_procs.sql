@@ -81,7 +81,7 @@ DECLARE
   number varchar;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."PurchaseOrder"') IS NULL THEN
+  IF NOT public."sa_HasTables"('PurchaseOrder') THEN
     RETURN NULL;
   END IF;
   EXECUTE 'SELECT o."PurchaseOrderNo" FROM public."PurchaseOrder" o WHERE o."PurchaseOrderID" = $1'

@@ -1,5 +1,5 @@
 -- ---------------------------------------------------------------------------
--- System functions: database version, currency rounding
+-- System functions: database version, currency rounding, tables read later
 --
 -- How every function body refers to its parameters: qualified by the
 -- function's name ("sa_User_Search"."Field1"), in SQL and PL/pgSQL bodies
@@ -41,3 +41,22 @@ $$;
 
 COMMENT ON FUNCTION "sa_RoundCurrency"(numeric, text) IS
   'An amount rounded to cents: type 1 up, type 2 down, otherwise to the nearest (halves away from zero).';
+
+-- Whether every named table exists. A function may read tables made after
+-- it (a later subsystem's, which PL/pgSQL resolves when the function runs);
+-- it asks this first, naming each of them, and does without them when they
+-- are missing (a schema built without that subsystem). The one way such a
+-- read is guarded: a catalogue test finds a function that reads a table
+-- made after it without naming the table here.
+CREATE OR REPLACE FUNCTION "sa_HasTables"(
+  VARIADIC "TableNames" varchar(128)[])
+RETURNS boolean
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT coalesce(bool_and(pg_catalog.to_regclass('public.' || pg_catalog.quote_ident(t.name)) IS NOT NULL), false)
+  FROM unnest("sa_HasTables"."TableNames") AS t(name)
+$$;
+
+COMMENT ON FUNCTION "sa_HasTables"(varchar[]) IS
+  'Whether every named table exists: the guard of a function that reads tables made after it.';

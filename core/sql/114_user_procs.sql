@@ -62,6 +62,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('CompanyContact') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT c."CompanyContactID"::integer, c."Controller"::boolean,
          c."FirstName"::varchar, c."LastName"::varchar

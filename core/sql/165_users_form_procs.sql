@@ -24,6 +24,9 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Company', 'CompanyContact') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT c."CompanyContactID"::integer,
          concat_ws(' ', c."FirstName", c."LastName")::varchar,
@@ -56,6 +59,14 @@ BEGIN
     RETURN;
   END IF;
   every_user := "sa_SessionHasMainFrmRight"('OpenUserDetailsAction');
+  IF NOT public."sa_HasTables"('Document') THEN
+    RETURN QUERY
+    SELECT u."UserID"::bigint, u."UserName"::varchar, u."Disabled"
+    FROM "sa_User" u
+    WHERE every_user OR u."UserID" = own
+    ORDER BY u."UserName";
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT u."UserID"::bigint, u."UserName"::varchar, u."Disabled"
   FROM "sa_User" u

@@ -119,8 +119,7 @@ CREATE TABLE "Company" (
   -- required of the committed row (see the rules with the functions).
   "CompanyName" varchar(200),
   "InActive" boolean NOT NULL DEFAULT false,
-  -- Its tax code's foreign key comes with the tax codes.
-  "TaxCodeID" integer,
+  "TaxCodeID" integer REFERENCES "LU_TaxCode" ("TaxCodeID"),
   "WebAddress" varchar(200),
   "CompanyStatusID" integer REFERENCES "LU_CompanyStatus",
   "BusinessTypeID" integer REFERENCES "LU_BusinessType",

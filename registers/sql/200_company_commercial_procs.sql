@@ -271,7 +271,7 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."WebServiceLog"') IS NULL THEN
+  IF NOT public."sa_HasTables"('WebServiceLog') THEN
     RETURN false;
   END IF;
   RETURN EXISTS (SELECT 1 FROM "WebServiceLog" l
@@ -486,7 +486,7 @@ AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   "Company_GetLeaseMinInsuranceAmount"."MinInsuranceAmount" := NULL;
-  IF to_regclass('public."Lease"') IS NULL THEN
+  IF NOT public."sa_HasTables"('Lease') THEN
     RETURN;
   END IF;
   EXECUTE 'SELECT max(l."MinInsuranceAmount") FROM public."Lease" l '
@@ -582,7 +582,7 @@ DECLARE
   last_day date;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."LU_FinancialYear"') IS NULL THEN
+  IF NOT public."sa_HasTables"('LU_FinancialYear') THEN
     RETURN;
   END IF;
   EXECUTE 'SELECT y."StartDate", y."EndDate" FROM public."LU_FinancialYear" y WHERE y."FinancialYearID" = $1'

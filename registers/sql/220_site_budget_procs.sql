@@ -142,7 +142,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."PurchaseInvoiceItem"') IS NULL THEN
+  IF NOT public."sa_HasTables"('PurchaseInvoiceItem') THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
@@ -296,7 +296,7 @@ DECLARE
   last_day date;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."PurchaseInvoiceItem"') IS NULL THEN
+  IF NOT public."sa_HasTables"('PurchaseInvoiceItem', 'PurchaseInvoice', 'PurchaseOrder') THEN
     RETURN;
   END IF;
   SELECT y."StartDate", y."EndDate" INTO first_day, last_day

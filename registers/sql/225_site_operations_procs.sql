@@ -94,7 +94,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."JobAttendance"') IS NULL THEN
+  IF NOT public."sa_HasTables"('JobAttendance', 'Job') THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
@@ -126,7 +126,7 @@ AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
   -- Notifications reach a site through its jobs, whose table comes later.
-  IF to_regclass('public."Job"') IS NULL THEN
+  IF NOT public."sa_HasTables"('Job') THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
@@ -152,7 +152,7 @@ BEGIN
   PERFORM "sa_RequireLogin"();
   "JobNotification_Count_BySiteID"."Count" := 0;
   -- Notifications reach a site through its jobs, whose table comes later.
-  IF to_regclass('public."Job"') IS NULL THEN
+  IF NOT public."sa_HasTables"('Job') THEN
     RETURN;
   END IF;
   EXECUTE 'SELECT count(*) FROM public."JobNotification" n JOIN public."Job" j ON j."JobID" = n."JobID" WHERE j."SiteID" = $1'
@@ -180,7 +180,7 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."Lease"') IS NULL THEN
+  IF NOT public."sa_HasTables"('Lease') THEN
     RETURN;
   END IF;
   EXECUTE 'UPDATE public."Lease" SET "LeaseControllerID" = $1 WHERE "SiteID" = $2'

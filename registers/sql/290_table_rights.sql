@@ -126,3 +126,12 @@ SELECT "sa_Declare_TableRights"('LU_Entity', 'TMainFrm', 'OpenDynamicLookupActio
 SELECT "sa_Declare_TableRights"('LU_CustomerGroup', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_TaxGroup', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_Overhead', 'TMainFrm', 'OpenDynamicLookupAction');
+
+-- The chart of accounts belongs to account maintenance (its own trigger
+-- says so too).
+SELECT "sa_Declare_TableRights"('LU_TaxCode', 'TMainFrm', 'OpenAccountMaintenanceAction');
+SELECT "sa_Declare_TableRights"('LU_FinancialYear', 'TMainFrm', 'OpenAccountMaintenanceAction');
+SELECT "sa_Declare_TableRights"('LU_Segment', 'TMainFrm', 'OpenAccountMaintenanceAction');
+SELECT "sa_Declare_TableRights"('LU_AccountSegment', 'TMainFrm', 'OpenAccountMaintenanceAction');
+SELECT "sa_Declare_TableRights"('Account', 'TMainFrm', 'OpenAccountMaintenanceAction');
+SELECT "sa_Declare_TableRights"('LU_ServiceType', 'TMainFrm', 'OpenAccountMaintenanceAction');

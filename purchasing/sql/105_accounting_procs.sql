@@ -1,8 +1,8 @@
 -- ---------------------------------------------------------------------------
--- Tax codes, account codes and the send log of accounting transmissions
+-- Tax codes, account codes and the send log of accounting transmissions:
+-- made with purchasing, after the registers' and purchasing's tables they
+-- read.
 -- ---------------------------------------------------------------------------
--- The tables behind these belong to the registers and to purchasing; PL/pgSQL
--- resolves them when a function runs, so these stand before those tables do.
 
 CREATE OR REPLACE FUNCTION "Company_GetTaxCode_ByCompanyID"(
   "CompanyID" integer,
