@@ -16,15 +16,21 @@ namespace {
 // "function: table" for every function of the schema that reads a table made
 // after it without naming the table in its guard; null when there is none.
 const QString kUnguardedReads = QStringLiteral(R"SQL(
-SELECT string_agg(p.proname || ': ' || c.relname, ', ' ORDER BY p.proname, c.relname)
-FROM pg_proc p
-JOIN pg_class c ON c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm')
-  AND c.oid > p.oid
-  AND p.prosrc ~* ('(from|join|into|update|table)\s+(public\.)?"' || c.relname || '"')
-WHERE p.pronamespace = 'public'::regnamespace
-  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
-                  AND d.deptype = 'e')
-  AND p.prosrc !~ ('"sa_HasTables"\([^)]*''' || c.relname || '''')
+WITH functions AS (
+  SELECT p.oid, p.proname, p.prosrc FROM pg_proc p
+  WHERE p.pronamespace = 'public'::regnamespace
+    AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
+                    AND d.deptype = 'e')),
+-- Each quoted name a body writes, once: few of them are tables.
+named AS (
+  SELECT DISTINCT f.oid, m[1] AS name FROM functions f, regexp_matches(f.prosrc, '"(\w+)"', 'g') m)
+SELECT string_agg(f.proname || ': ' || c.relname, ', ' ORDER BY f.proname, c.relname)
+FROM functions f
+JOIN named n ON n.oid = f.oid
+JOIN pg_class c ON c.relname = n.name AND c.relnamespace = 'public'::regnamespace
+  AND c.relkind IN ('r', 'p', 'v', 'm') AND c.oid > f.oid
+WHERE f.prosrc ~* ('(from|join|into|update|table)\s+(public\.)?"' || c.relname || '"')
+  AND f.prosrc !~ ('"sa_HasTables"\([^)]*''' || c.relname || '''')
 )SQL");
 
 class LaterTableGuard : public LoginFixture {};
