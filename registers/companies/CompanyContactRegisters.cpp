@@ -11,6 +11,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "RowColours.h"
+#include "Utf8.h"
 #include "VQNSheets.h"
 
 #include <QLabel>
@@ -24,8 +25,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 QVariant OrNull(QDate date) { return date.isValid() ? QVariant(QDateTime(date, QTime())) : QVariant(); }
 } // namespace
 

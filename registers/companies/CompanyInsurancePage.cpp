@@ -7,6 +7,7 @@
 #include "FormBuilder.h"
 #include "FrmCompanyDetails.h"
 #include "MessageService.h"
+#include "Utf8.h"
 #include "VQNSheets.h"
 
 #include <QTabWidget>
@@ -14,10 +15,6 @@
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 QDate TCompanyInsurancePage::PolicyEndDate(QDate start) {
   QDate anniversary = start.addYears(1);

@@ -5,6 +5,7 @@
 #include "DMMain.h"
 #include "FormBuilder.h"
 #include "FrmCompanyDetails.h"
+#include "Utf8.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -17,10 +18,6 @@
 #include <vector>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 void ShowPerformance(QChart *chart, TDataSet &rows) {
   chart->removeAllSeries();

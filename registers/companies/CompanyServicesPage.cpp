@@ -9,6 +9,7 @@
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -21,8 +22,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 const QString kReferenced = S("Can not delete this record.\r\n\r\nIt may be reference by other records");
 } // namespace
 

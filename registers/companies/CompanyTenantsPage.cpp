@@ -12,6 +12,7 @@
 #include "MessageService.h"
 #include "RowColours.h"
 #include "SubsystemHooks.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -20,8 +21,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 // The packages that take debtor updates, and those that create no debtors.
 bool TakesDebtorUpdates(int package) { return package == 1 || package == 2; }
 bool CreatesDebtors(int package) { return package != 4 && package != 5; }

@@ -5,6 +5,7 @@
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "RowColours.h"
+#include "Utf8.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -14,8 +15,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 struct HistoryTab {
   const char *caption;
   const char *grid;

@@ -30,6 +30,7 @@
 #include "MessageService.h"
 #include "PictureFile.h"
 #include "RowColours.h"
+#include "Utf8.h"
 #include "ValidityRules.h"
 
 #include <QAction>
@@ -54,8 +55,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TCompanyDetailsFrm");
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // A label the program options may rename.
 QString optionLabel(const char *option, const char *fallback) {

@@ -29,6 +29,7 @@
 #include "SiteSchedulePage.h"
 #include "SQLini.h"
 #include "SubsystemHooks.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -51,8 +52,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TSiteDetailsFrm");
 const QString kCompanyForm = QStringLiteral("TCompanyDetailsFrm");
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Item data of the building tree's nodes.
 // Company types of the site's company fields.

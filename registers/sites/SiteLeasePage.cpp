@@ -8,6 +8,7 @@
 #include "FrmSiteDetails.h"
 #include "GridLink.h"
 #include "SiteBudgetPage.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -19,8 +20,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 const QString kInvoiceForm = QStringLiteral("TPurchaseInvoiceFrm");
 

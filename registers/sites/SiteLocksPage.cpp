@@ -9,6 +9,7 @@
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -21,8 +22,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool isEditing(const TDataSet &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;

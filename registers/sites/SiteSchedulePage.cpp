@@ -6,6 +6,7 @@
 #include "FormBuilder.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -16,8 +17,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 TDateEdit *picker(QWidget *owner, const char *name, QDate date) {
   auto *edit = new TDateEdit(owner);
   edit->setObjectName(S(name));

@@ -11,6 +11,7 @@
 #include "FrmSiteDetails.h"
 #include "Money.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QLabel>
@@ -22,8 +23,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 const QString kLeaseForm = QStringLiteral("TLeaseFrm");
 
 double number(const QVariant &value) {
