@@ -5,6 +5,7 @@
 #include "DMMain.h"
 #include "FormBuilder.h"
 #include "FrmCompanyDetails.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QBarCategoryAxis>
@@ -89,8 +90,6 @@ TCompanyPerformancePage::TCompanyPerformancePage(TCompanyDetailsFrm *form) : QOb
 }
 
 void TCompanyPerformancePage::RefreshPerformance() {
-  CompanyPerformanceSP->Close();
-  CompanyPerformanceSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-  CompanyPerformanceSP->Open();
+  OpenWith(*CompanyPerformanceSP, {{S("CompanyID"), m_form->PrimaryID}});
   ShowPerformance(PerformanceChart->chart(), *CompanyPerformanceSP);
 }

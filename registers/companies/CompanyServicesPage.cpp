@@ -9,6 +9,7 @@
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -159,13 +160,10 @@ void TCompanyServicesPage::RefreshOverheads() {
     MessageDlg(tr("Please select a financial year and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, m_form);
     return;
   }
-  OverheadSP->Close();
-  TParameters &p = OverheadSP->Parameters();
-  p.ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-  p.ParamByName(u"@FinancialYearID").SetValue(OverheadYearLuCmb->KeyValue());
-  p.ParamByName(u"@OverheadTypeID").SetValue(OverheadTypeLuCmb->KeyValue());
-  p.ParamByName(u"@CompanyContactID").SetValue(OverheadContactLuCmb->KeyValue());
-  OverheadSP->Open();
+  OpenWith(*OverheadSP, {{S("CompanyID"), m_form->PrimaryID},
+                         {S("FinancialYearID"), OverheadYearLuCmb->KeyValue()},
+                         {S("OverheadTypeID"), OverheadTypeLuCmb->KeyValue()},
+                         {S("CompanyContactID"), OverheadContactLuCmb->KeyValue()}});
   OverheadTotal = ColumnTotal(*OverheadSP, S("Hours"));
   OverheadTotalLbl->setText(QString::number(OverheadTotal));
 }

@@ -10,6 +10,7 @@
 #include "FrmCompanyDetails.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "RowColours.h"
 #include "SubsystemHooks.h"
 #include "Utf8.h"
@@ -81,16 +82,12 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
       TDataSet &tenant = f.DataSet();
       if (f.IsNull() || !tenant.FieldByName(u"CustomerNumber").IsNull())
         return;
-      TADOStoredProc numberSP(nullptr);
-      numberSP.SetConnection(m_form->FormConnection);
-      numberSP.SetProcedureName(QStringLiteral("Company_GetNextCustomerNumber"));
-      numberSP.Parameters().ParamByName(u"@SiteID").SetValue(f.Value());
-      numberSP.Parameters().ParamByName(u"@CustomerNumber").SetValue(QVariant());
-      numberSP.ExecProc();
+      const QVariant next = m_form->Session->Call(S("Company_GetNextCustomerNumber"), {{S("SiteID"), f.Value()}})
+                                .Value(S("CustomerNumber"));
       // Not typed by the user, but given here.
       TField &number = tenant.FieldByName(u"CustomerNumber");
       number.ReadOnly = false;
-      number.SetValue(numberSP.Parameters().ParamByName(u"@CustomerNumber").Value());
+      number.SetValue(next);
       number.ReadOnly = true;
     };
   });
@@ -216,9 +213,7 @@ void TCompanyTenantsPage::showEntitySites() {
   if (SiteByEntitySP->Active() && m_sitesOfEntity == entity)
     return;
   m_sitesOfEntity = entity;
-  SiteByEntitySP->Close();
-  SiteByEntitySP->Parameters().ParamByName(u"@EntityID").SetValue(entity);
-  RunGuarded(m_form, [this] { SiteByEntitySP->Open(); });
+  RunGuarded(m_form, [this, &entity] { OpenWith(*SiteByEntitySP, {{S("EntityID"), entity}}); });
 }
 
 void TCompanyTenantsPage::showPackageColumns() {
@@ -301,11 +296,7 @@ void TCompanyTenantsPage::SendUpdatedDebtors() {
   for (int tenant : due) {
     if (!SubsystemHooks::RunTransmission(m_form, m_form->FormCaption, UpdateDebtorOperation, tenant))
       continue; // still marked: the next save offers it again
-    TADOStoredProc clearMarkSP(nullptr);
-    clearMarkSP.SetConnection(MainDM->ADOConnection);
-    clearMarkSP.SetProcedureName(QStringLiteral("CompanyTenant_ClearUpdated"));
-    clearMarkSP.Parameters().ParamByName(u"@CompanyTenantID").SetValue(tenant);
-    clearMarkSP.ExecProc();
+    Call(*MainDM->ADOConnection, S("CompanyTenant_ClearUpdated"), {{S("CompanyTenantID"), tenant}});
   }
   CompanyTenantSP->Refresh();
 }

@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "ProcCall.h"
 #include "RowColours.h"
 #include "Utf8.h"
 
@@ -145,9 +146,6 @@ TTenantHistoryDlg::TTenantHistoryDlg(QWidget *parent) : TProjectTemplateMenuBase
 
 void TTenantHistoryDlg::LoadTenant(int CompanyTenantID) {
   m_companyTenantID = CompanyTenantID;
-  for (TADOStoredProc *list : {LeaseSP, SalesInvoiceSP, JobSP, ScheduleSP, ContractSP, SurveySP}) {
-    list->Close();
-    list->Parameters().ParamByName(u"@CompanyTenantID").SetValue(CompanyTenantID);
-    list->Open();
-  }
+  for (TADOStoredProc *list : {LeaseSP, SalesInvoiceSP, JobSP, ScheduleSP, ContractSP, SurveySP})
+    OpenWith(*list, {{S("CompanyTenantID"), CompanyTenantID}});
 }

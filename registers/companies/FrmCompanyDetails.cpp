@@ -29,6 +29,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "PictureFile.h"
+#include "ProcCall.h"
 #include "RowColours.h"
 #include "Utf8.h"
 #include "ValidityRules.h"
@@ -701,11 +702,8 @@ void TCompanyDetailsFrm::contactChanged() {
   m_contactShown = key;
   enableNameEdits();
   RunGuarded(this, [&] {
-    for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP}) {
-      list->Close();
-      list->Parameters().ParamByName(u"@CompanyContactID").SetValue(key);
-      list->Open();
-    }
+    for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP})
+      OpenWith(*list, {{S("CompanyContactID"), key}});
   });
   if (!CompanyContactRoleSP->Active())
     ContactRoles->ShowTicks();
@@ -749,11 +747,7 @@ void TCompanyDetailsFrm::ContactPictureBtnEditButtonClick() {
 }
 
 void TCompanyDetailsFrm::runOnRecord(const char *procedure, const char *param, int key) {
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S(procedure));
-  proc.Parameters().ParamByName(QLatin1Char('@') + S(param)).SetValue(key);
-  proc.ExecProc();
+  Session->Call(S(procedure), {{S(param), key}});
 }
 
 void TCompanyDetailsFrm::refreshContacts() {
@@ -869,18 +863,15 @@ void TCompanyDetailsFrm::IssueLoginActionExecute() {
   dialog.SetUserName(CompanyContactSP->FieldByName(u"MobileNo").AsString());
   if (dialog.exec() != QDialog::Accepted)
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("ActionButton_CompanyContact_IssueLogin"));
-  TParameters &p = proc.Parameters();
-  p.ParamByName(u"@CompanyContactID").SetValue(CompanyContactSP->FieldByName(u"CompanyContactID").Value());
-  p.ParamByName(u"@Username").SetValue(dialog.GetUserName());
-  p.ParamByName(u"@SecurityLevel").SetValue(dialog.GetSecurityLevel());
-  p.ParamByName(u"@FunctionID").SetValue(dialog.GetFunctionID() == 0 ? QVariant() : QVariant(dialog.GetFunctionID()));
-  p.ParamByName(u"@SearchStatus").SetValue(dialog.GetSearchRestriction());
-  p.ParamByName(u"@Message").SetValue(QVariant());
-  proc.ExecProc();
-  const QString message = p.ParamByName(u"@Message").Value().toString();
+  const QString message =
+      Session
+          ->Call(S("ActionButton_CompanyContact_IssueLogin"),
+                 {{S("CompanyContactID"), CompanyContactSP->FieldByName(u"CompanyContactID").Value()},
+                  {S("Username"), dialog.GetUserName()},
+                  {S("SecurityLevel"), dialog.GetSecurityLevel()},
+                  {S("FunctionID"), dialog.GetFunctionID() == 0 ? QVariant() : QVariant(dialog.GetFunctionID())},
+                  {S("SearchStatus"), dialog.GetSearchRestriction()}})
+          .Out<QString>(S("Message"));
   if (!message.isEmpty())
     MessageDlg(message, TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK, this);
   contactChanged();
@@ -893,13 +884,11 @@ void TCompanyDetailsFrm::ResetPasswordActionExecute() {
   if (MessageDlg(tr("Are you sure you wish to reset the password for ") + UserNameLbl->text() + QLatin1Char('?'),
                  TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("ActionButton_CompanyContact_ResetPassword"));
-  proc.Parameters().ParamByName(u"@CompanyContactID").SetValue(CompanyContactSP->FieldByName(u"CompanyContactID").Value());
-  proc.Parameters().ParamByName(u"@Message").SetValue(QVariant());
-  proc.ExecProc();
-  const QString message = proc.Parameters().ParamByName(u"@Message").Value().toString();
+  const QString message =
+      Session
+          ->Call(S("ActionButton_CompanyContact_ResetPassword"),
+                 {{S("CompanyContactID"), CompanyContactSP->FieldByName(u"CompanyContactID").Value()}})
+          .Out<QString>(S("Message"));
   if (!message.isEmpty())
     MessageDlg(message, TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK, this);
 }

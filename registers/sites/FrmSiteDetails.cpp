@@ -19,6 +19,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "PictureFile.h"
+#include "ProcCall.h"
 #include "SiteLocksPage.h"
 #include "SiteBudgetPage.h"
 #include "SiteLeasePage.h"
@@ -665,9 +666,7 @@ bool TSiteDetailsFrm::hasRight(const char *action) const {
 }
 
 void TSiteDetailsFrm::reopen(TADOStoredProc *set, const char *param, const QVariant &key) {
-  set->Close();
-  set->Parameters().ParamByName(QLatin1Char('@') + S(param)).SetValue(key);
-  set->Open();
+  OpenWith(*set, {{S(param), key}});
 }
 
 void TSiteDetailsFrm::reopenContacts(TADOStoredProc *list, const QVariant &companyId) {
@@ -708,11 +707,7 @@ void TSiteDetailsFrm::inactiveTicked() {
     return;
   }
   // In the site's transaction: Save commits it, Cancel undoes it.
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("Site_MarkAttachedRecordInactive"));
-  proc.Parameters().ParamByName(u"@SiteID").SetValue(PrimaryID);
-  proc.ExecProc();
+  Session->Call(S("Site_MarkAttachedRecordInactive"), {{S("SiteID"), PrimaryID}});
   if (SiteBuildingDetailsSP->Active() && SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
     SiteBuildingDetailsSP->Refresh();
 }
@@ -720,15 +715,14 @@ void TSiteDetailsFrm::inactiveTicked() {
 void TSiteDetailsFrm::ownerChosen() {
   if (FormState == fsBrowse)
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("Site_GetPropertyNumber_ByOwnerCompanyID"));
-  proc.Parameters().ParamByName(u"@CompanyID").SetValue(SiteDetailsSP->FieldByName(u"OwnerCompanyID").Value());
-  proc.Parameters().ParamByName(u"@PropertyNumber").SetValue(QVariant());
-  proc.ExecProc();
+  const QString number = Session
+                             ->Call(S("Site_GetPropertyNumber_ByOwnerCompanyID"),
+                                    {{S("CompanyID"), SiteDetailsSP->FieldByName(u"OwnerCompanyID").Value()}})
+                             .Value(S("PropertyNumber"))
+                             .toString();
   if (SiteDetailsSP->State() == TDataSetState::dsBrowse)
     SiteDetailsSP->Edit();
-  SiteDetailsSP->FieldByName(u"PropertyNumber").SetValue(proc.Parameters().ParamByName(u"@PropertyNumber").Value().toString());
+  SiteDetailsSP->FieldByName(u"PropertyNumber").SetValue(number);
   if (ListOwnerCompanyContactSP->Active() && ListOwnerCompanyContactSP->RecordCount() == 1)
     SiteDetailsSP->FieldByName(u"OwnerContactID")
         .SetValue(ListOwnerCompanyContactSP->FieldByName(u"CompanyContactID").Value());
@@ -1073,12 +1067,9 @@ void TSiteDetailsFrm::storeAlarmCode() {
   if (!m_alarmCodeChanged || FormState == fsBrowse || !SiteBuildingDetailsSP->Active() ||
       SiteBuildingDetailsSP->IsEmpty())
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("SiteBuilding_AlarmCode_Set"));
-  proc.Parameters().ParamByName(u"@SiteBuildingID").SetValue(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value());
-  proc.Parameters().ParamByName(u"@AlarmCode").SetValue(AlarmCodeEdit->text());
-  proc.ExecProc();
+  Session->Call(S("SiteBuilding_AlarmCode_Set"),
+                {{S("SiteBuildingID"), SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value()},
+                 {S("AlarmCode"), AlarmCodeEdit->text()}});
   m_alarmCodeChanged = false;
 }
 
