@@ -12,6 +12,7 @@
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "RowColours.h"
+#include "StateRightsTable.h"
 #include "SubsystemHooks.h"
 #include "Utf8.h"
 
@@ -95,6 +96,12 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   if (AccountingPackageSP)
     ChainEvent(AccountingPackageSP->AfterOpen, [this](TDataSet &) { showPackageColumns(); });
   form->StateRules->Follow([this](int) { tenantChanged(); });
+  // A debtor sent to the package is neither deleted nor created again.
+  form->StateRights->Add({{.Target = Tenants->DeleteAction, .In = InEditing, .Also = [this] { return !transmitted(); }},
+                          {.Target = CreateDebtorAction, .In = InBrowse, .Also = [this] {
+                             return CompanyTenantSP->Active() && !CompanyTenantSP->IsEmpty() && !transmitted() &&
+                                    createsDebtors();
+                           }}});
   // A posted contact or address marks its transmitted debtors on the
   // server (in the form's transaction): the list shows the mark at once.
   for (TADOStoredProc *marking : {form->CompanyContactSP, form->CompanyAddressSP})
@@ -183,17 +190,17 @@ bool TCompanyTenantsPage::transmitted() const {
          CompanyTenantSP->FieldByName(u"xTransmitted").AsBoolean();
 }
 
+bool TCompanyTenantsPage::createsDebtors() const {
+  bool creates = false;
+  RunGuarded(m_form, [&] { creates = CreatesDebtors(MainDM->GetAccountingPackage()); });
+  return creates;
+}
+
 void TCompanyTenantsPage::tenantChanged() {
   if (!CompanyTenantSP->Active())
     return;
-  const bool any = !CompanyTenantSP->IsEmpty();
   const bool sent = transmitted();
-  const bool browsing = m_form->FormState == fsBrowse;
-  if (!browsing)
-    Tenants->DeleteAction->setEnabled(!sent);
-  RunGuarded(m_form, [&] {
-    CreateDebtorAction->setEnabled(browsing && any && !sent && CreatesDebtors(MainDM->GetAccountingPackage()));
-  });
+  m_form->StateRights->Apply(m_form->FormState);
   // A debtor the package knows keeps its name, code and site.
   const bool editDebtorID = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditDebtorID")));
   CompanyTenantSP->FieldByName(u"CompanyTenant").ReadOnly = sent;

@@ -29,6 +29,7 @@
 #include "SiteNotificationPage.h"
 #include "SiteSchedulePage.h"
 #include "SQLini.h"
+#include "StateRightsTable.h"
 #include "SubsystemHooks.h"
 #include "Utf8.h"
 
@@ -96,6 +97,8 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   SiteConnection = FormConnection;
 
   declareData();
+  // Made before the pages, which declare their rules on it too.
+  StateRights = DeclareStateRights();
   // Merge and Map are listed in the form's Actions menu.
   MergeAction = DeclareAction({.Name = S("MergeAction"), .Text = S("Merge"), .Run = [this] { MergeActionExecute(); },
                                .ShownIn = ShownInMenu, .EnabledIn = InBrowse});
@@ -181,7 +184,6 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   declareSaveSteps();
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
-    PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
     AlarmCodeEdit->setReadOnly(!editing);
     for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
       inspector->SetReadOnly(!editing);
@@ -340,7 +342,8 @@ void TSiteDetailsFrm::buildDetailPage() {
           .Page(S("SiteDetailPnl"));
   // Its two pairs a line stack on a small screen.
   TReflowGridLayout::Replace(panel);
-  qjSite.Editor->setEnabled(false);
+  StateRights->Add({{.Target = qjSite.Editor, .In = InNoState},
+                    {.Target = PropertyNumberEdit, .In = InEditing, .Rights = {S("EditPropertyNumber")}}});
   address.Editor->setMaximumHeight(60);
   connect(owner.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { ownerChosen(); }); });
@@ -435,7 +438,7 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                                 st},
                          fields}
                         .Page(S("BuildingDetailTS"));
-  detail->findChild<QWidget *>(S("SiteBuildingID_QJEdit"))->setEnabled(false);
+  StateRights->Add({.Target = detail->findChild<QWidget *>(S("SiteBuildingID_QJEdit")), .In = InNoState});
 
   AlarmCodeEdit = new QLineEdit(this);
   AlarmCodeEdit->setObjectName(S("AlarmCodeEdit"));
@@ -530,7 +533,7 @@ QWidget *TSiteDetailsFrm::buildRoomPage() {
            f.Check(S("Brano"), S("Brano"), S("RoomBranoCB")), f.Check(S("InActive"), S("Inactive"), S("RoomInActiveCB")),
            br, spaceField(f, SiteBuildingLevelRoomSP, "VQNRoomSpaceDlg", "VQNRoomLbl")}
           .Page(S("RoomDetailPnl"));
-  panel->findChild<QWidget *>(S("RoomQJEdit"))->setEnabled(false);
+  StateRights->Add({.Target = panel->findChild<QWidget *>(S("RoomQJEdit")), .In = InNoState});
   return Column{Parts().EnabledIn(panel, InEditing), AdditionalFieldInsp, st}.Page(S("RoomTS"));
 }
 
@@ -1182,7 +1185,7 @@ void TSiteDetailsFrm::PickSitePostcode() {
 TBoundField TSiteDetailsFrm::spaceField(TFormFields &f, TDataSet *record, const char *picker, const char *label) {
   TBoundField field = f.Number(S("VQNID"), S("Mirefal Space"), S(picker));
   // Chosen from the list, never typed.
-  field.Editor->setEnabled(false);
+  StateRights->Add({.Target = field.Editor, .In = InNoState});
   field.Editor->setMinimumWidth(80);
   auto *button = Parts().Button(S(picker) + S("Btn"), S("..."), [this, record] { PickSpace(record); }, InEditing);
   button->setMaximumWidth(32);

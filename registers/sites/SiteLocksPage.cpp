@@ -55,7 +55,7 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   // Enabled by the lock row's state, not the form's.
   CancelLockAction = form->DeclareAction(
       {.Name = S("CancelLockAction"), .Text = S("Cancel"), .Run = [this] { CancelLockActionExecute(); }});
-  CancelLockAction->setEnabled(false);
+  form->StateRights->Add({.Target = CancelLockAction, .Also = [this] { return isEditing(*SiteLockSP); }});
   connect(SiteLockSP, &TDataSet::stateChanged, this, &TSiteLocksPage::lockStateChanged);
   OpenKeyAction = form->DeclareAction({.Name = S("OpenKeyAction"),
                                        .Text = S("Open Key"),
@@ -162,7 +162,7 @@ void TSiteLocksPage::buildPage() {
                   0, 3);
 }
 
-void TSiteLocksPage::lockStateChanged() { CancelLockAction->setEnabled(isEditing(*SiteLockSP)); }
+void TSiteLocksPage::lockStateChanged() { m_form->StateRights->Apply(m_form->FormState); }
 
 void TSiteLocksPage::NewLockActionExecute() {
   if (!SiteLockSP->Active())
