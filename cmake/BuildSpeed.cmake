@@ -94,7 +94,7 @@ set(tavimor_unbatched_sources
   purchasing/DlgAccountPages.cpp purchasing/DlgAccountSelect.cpp
   reporting/ReportParamControls.cpp
   agent/ScheduledReport.cpp
-  registers/SiteLeasePage.cpp
+  registers/sites/SiteLeasePage.cpp
   tests/assets/AssetTypesFixture.cpp tests/assets/AssetTypeProcsTest.cpp tests/assets/StockProcsTest.cpp
   tests/workorders/JobWorkflowTest.cpp
   tests/workorders/JobTemplateDlgTest.cpp

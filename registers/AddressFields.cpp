@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
+#include "ProcCall.h"
 
 #include <QLineEdit>
 
@@ -85,8 +86,7 @@ QStringList TAddressFields::read(const char *procedure, const char *first, const
   list.SetConnection(m_connection);
   list.SetProcedureName(QString::fromLatin1(procedure));
   // The server takes an empty text for "any".
-  list.Parameters().ParamByName(QString::fromLatin1(first)).SetValue(firstValue);
-  list.Parameters().ParamByName(QString::fromLatin1(second)).SetValue(secondValue);
+  SetInputs(list, {{QString::fromLatin1(first), firstValue}, {QString::fromLatin1(second), secondValue}});
   list.Open();
   QStringList values;
   for (list.First(); !list.Eof(); list.Next())

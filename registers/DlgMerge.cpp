@@ -6,6 +6,8 @@
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -36,7 +38,7 @@ void TMergeDlg::openList() {
   ListSP->Close();
   ListSP->SetProcedureName(QString::fromLatin1(source.procedure));
   if (m_type == mtContact)
-    ListSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_companyId);
+    SetInputs(*ListSP, {{S("CompanyID"), m_companyId}});
   ListSP->Open();
   for (TLookupComboBox *combo : {Master, Merging})
     combo->SetListSource(ListSP, QString::fromLatin1(source.key), {QString::fromLatin1(source.text)});
@@ -86,9 +88,7 @@ void TMergeDlg::merge() {
     throw Exception(tr("Select both the master record and the record to be merged."));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    MergeSP->Parameters().ParamByName(u"@Type").SetValue(m_type);
-    MergeSP->Parameters().ParamByName(u"@From").SetValue(Merging->KeyValue());
-    MergeSP->Parameters().ParamByName(u"@To").SetValue(Master->KeyValue());
+    SetInputs(*MergeSP, {{S("Type"), m_type}, {S("From"), Merging->KeyValue()}, {S("To"), Master->KeyValue()}});
     MergeSP->ExecProc();
     m_merged = true;
     m_from = Merging->KeyValue().toInt();

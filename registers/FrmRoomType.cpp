@@ -9,6 +9,7 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -22,8 +23,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TRoomTypeFrm");
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool isEditing(TDataSet &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;

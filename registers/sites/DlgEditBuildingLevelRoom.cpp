@@ -4,6 +4,7 @@
 #include "ChildList.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QLabel>
@@ -12,10 +13,6 @@
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TEditBuildingLevelRoomDlg::TEditBuildingLevelRoomDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("TEditBuildingLevelRoomDlg"));

@@ -10,7 +10,9 @@
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "RowColours.h"
+#include "Utf8.h"
 #include "VQNSheets.h"
 
 #include <QLabel>
@@ -24,8 +26,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 QVariant OrNull(QDate date) { return date.isValid() ? QVariant(QDateTime(date, QTime())) : QVariant(); }
 } // namespace
 
@@ -94,12 +94,9 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
        .AfterVerify = [this](TDataSet &ds) {
          if (!ds.FieldByName(u"L_Medical").AsBoolean())
            return;
-         TADOStoredProc verifiedSP(nullptr);
-         verifiedSP.SetConnection(m_form->FormConnection);
-         verifiedSP.SetProcedureName(QStringLiteral("CompanyContactAuthorisation_Verified"));
-         verifiedSP.Parameters().ParamByName(u"@CompanyContactAuthorisationID")
-             .SetValue(ds.FieldByName(u"CompanyContactAuthorisationID").Value());
-         verifiedSP.ExecProc();
+         m_form->Session->Call(
+             S("CompanyContactAuthorisation_Verified"),
+             {{S("CompanyContactAuthorisationID"), ds.FieldByName(u"CompanyContactAuthorisationID").Value()}});
        }});
 
   TPageParts parts = form->Parts();
@@ -248,10 +245,8 @@ void TCompanyContactRegisters::contactChanged() {
   LeaveStartDatePicker->SetDate(start && !start->IsNull() ? start->AsDate() : QDate());
   if (m_vqn)
     RunGuarded(m_form, [this, any, contacts] {
-      VQN_AuthorisationSP->Close();
-      VQN_AuthorisationSP->Parameters().ParamByName(u"@CompanyContactID").SetValue(
-          any ? contacts->FieldByName(u"CompanyContactID").Value() : QVariant(-1));
-      VQN_AuthorisationSP->Open();
+      OpenWith(*VQN_AuthorisationSP,
+               {{S("CompanyContactID"), any ? contacts->FieldByName(u"CompanyContactID").Value() : QVariant(-1)}});
     });
   RunGuarded(m_form, [this] { RefreshLeave(); });
 }
@@ -266,13 +261,10 @@ void TCompanyContactRegisters::LeaveStartChosen(QDate start) {
 void TCompanyContactRegisters::RefreshLeave() {
   TADOStoredProc *contacts = m_form->CompanyContactSP;
   const bool any = contacts->Active() && !contacts->IsEmpty();
-  LeaveSP->Close();
-  TParameters &p = LeaveSP->Parameters();
-  p.ParamByName(u"@CompanyContactID").SetValue(any ? contacts->FieldByName(u"CompanyContactID").Value() : QVariant(-1));
-  p.ParamByName(u"@LeaveTypeID").SetValue(LeaveLeaveTypeLuCmb->KeyValue());
-  p.ParamByName(u"@StartDate").SetValue(OrNull(LeaveStartDatePicker->Date()));
-  p.ParamByName(u"@EndDate").SetValue(OrNull(LeaveEndDatePicker->Date()));
-  LeaveSP->Open();
+  OpenWith(*LeaveSP, {{S("CompanyContactID"), any ? contacts->FieldByName(u"CompanyContactID").Value() : QVariant(-1)},
+                      {S("LeaveTypeID"), LeaveLeaveTypeLuCmb->KeyValue()},
+                      {S("StartDate"), OrNull(LeaveStartDatePicker->Date())},
+                      {S("EndDate"), OrNull(LeaveEndDatePicker->Date())}});
   LeaveTotal = ColumnTotal(*LeaveSP, S("Hours"));
   LeaveTotalLbl->setText(QString::number(LeaveTotal));
   // The total says something only for one kind of leave.

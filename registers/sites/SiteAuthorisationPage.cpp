@@ -4,16 +4,13 @@
 #include "ChildList.h"
 #include "FormBuilder.h"
 #include "FrmSiteDetails.h"
+#include "Utf8.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TSiteAuthorisationPage::TSiteAuthorisationPage(TSiteDetailsFrm *form) : QObject(form) {
   setObjectName(S("SiteAuthorisationPage"));

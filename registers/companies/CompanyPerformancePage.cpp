@@ -5,6 +5,8 @@
 #include "DMMain.h"
 #include "FormBuilder.h"
 #include "FrmCompanyDetails.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -17,10 +19,6 @@
 #include <vector>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 void ShowPerformance(QChart *chart, TDataSet &rows) {
   chart->removeAllSeries();
@@ -92,8 +90,6 @@ TCompanyPerformancePage::TCompanyPerformancePage(TCompanyDetailsFrm *form) : QOb
 }
 
 void TCompanyPerformancePage::RefreshPerformance() {
-  CompanyPerformanceSP->Close();
-  CompanyPerformanceSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-  CompanyPerformanceSP->Open();
+  OpenWith(*CompanyPerformanceSP, {{S("CompanyID"), m_form->PrimaryID}});
   ShowPerformance(PerformanceChart->chart(), *CompanyPerformanceSP);
 }

@@ -11,6 +11,7 @@
 #include "FrmSiteDetails.h"
 #include "Money.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QLabel>
@@ -22,8 +23,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 const QString kLeaseForm = QStringLiteral("TLeaseFrm");
 
 double number(const QVariant &value) {
@@ -198,16 +197,11 @@ void TSiteTenancyPage::AddService(const QVariant &siteId, const QVariant &buildi
     return;
   }
   SiteTenancySP->CheckBrowseMode();
-  TADOStoredProc serviceInsertSP(nullptr);
-  serviceInsertSP.SetConnection(m_form->SiteConnection);
-  serviceInsertSP.SetProcedureName(S("SiteTenancy_Service_Insert"));
-  TParameters &p = serviceInsertSP.Parameters();
-  p.ParamByName(u"@SiteTenancyID").SetValue(current(u"SiteTenancyID"));
-  p.ParamByName(u"@SiteID").SetValue(siteId);
-  p.ParamByName(u"@SiteBuildingID").SetValue(buildingId);
-  p.ParamByName(u"@SiteBuildingLevelID").SetValue(levelId);
-  p.ParamByName(u"@SiteBuildingLevelRoomID").SetValue(roomId);
-  serviceInsertSP.ExecProc();
+  m_form->Session->Call(S("SiteTenancy_Service_Insert"), {{S("SiteTenancyID"), current(u"SiteTenancyID")},
+                                                          {S("SiteID"), siteId},
+                                                          {S("SiteBuildingID"), buildingId},
+                                                          {S("SiteBuildingLevelID"), levelId},
+                                                          {S("SiteBuildingLevelRoomID"), roomId}});
   SiteTenancyServiceSP->Requery();
 }
 
@@ -217,13 +211,9 @@ void TSiteTenancyPage::DeleteServiceActionExecute() {
   if (MessageDlg(tr("Are you sure you want to remove this Service?"), TMsgDlgType::mtConfirmation,
                  TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, m_form) != mrYes)
     return;
-  TADOStoredProc serviceDeleteSP(nullptr);
-  serviceDeleteSP.SetConnection(m_form->SiteConnection);
-  serviceDeleteSP.SetProcedureName(S("SiteTenancy_Service_Delete"));
-  serviceDeleteSP.Parameters()
-      .ParamByName(u"@SiteTenancyServiceID")
-      .SetValue(SiteTenancyServiceSP->FieldByName(u"SiteTenancyServiceID").Value());
-  serviceDeleteSP.ExecProc();
+  m_form->Session->Call(
+      S("SiteTenancy_Service_Delete"),
+      {{S("SiteTenancyServiceID"), SiteTenancyServiceSP->FieldByName(u"SiteTenancyServiceID").Value()}});
   SiteTenancyServiceSP->Requery();
 }
 

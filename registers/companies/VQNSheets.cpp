@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "StateRightsTable.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAction>
@@ -27,10 +28,7 @@ TVQNSheets MakeVQNSheets(TProjectTemplateMaintenanceFrm *form, const QString &no
 }
 
 void KeepDisabled(TProjectTemplateMaintenanceFrm *form, const QList<QAction *> &actions) {
-  const auto disable = [actions](int) {
-    for (QAction *action : actions)
-      action->setEnabled(false);
-  };
-  form->StateRules->Follow(disable);
-  disable(0);
+  TStateRightsTable *rights = form->Session->RightsTable() ? form->Session->RightsTable() : form->DeclareStateRights();
+  for (QAction *action : actions)
+    rights->Add({.Target = action, .In = InNoState});
 }

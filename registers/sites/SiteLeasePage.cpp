@@ -7,7 +7,9 @@
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
 #include "GridLink.h"
+#include "ProcCall.h"
 #include "SiteBudgetPage.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -20,16 +22,7 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 const QString kInvoiceForm = QStringLiteral("TPurchaseInvoiceFrm");
-
-void reopen(TADOStoredProc *set, std::initializer_list<std::pair<const char *, QVariant>> params) {
-  set->Close();
-  for (const auto &[name, value] : params)
-    set->Parameters().ParamByName(QLatin1Char('@') + S(name)).SetValue(value);
-  set->Open();
-}
 
 QComboBox *selector(const char *name) {
   auto *box = new QComboBox;
@@ -241,7 +234,7 @@ void TSiteLeasePage::PostLeaseBudget() {
 void TSiteLeasePage::LoadLeaseBudget() {
   if (SiteBudgetSP->Active())
     PostLeaseBudget();
-  reopen(SiteBudgetSP, {{"SiteID", m_form->PrimaryID}, {"FinancialYearID", SiteYears::YearOf(BudgetYearCmb)}});
+  OpenWith(*SiteBudgetSP, {{S("SiteID"), m_form->PrimaryID}, {S("FinancialYearID"), SiteYears::YearOf(BudgetYearCmb)}});
   showLeaseBudget();
   RecalcLeaseBudgetTotal();
 }
@@ -334,9 +327,9 @@ void TSiteLeasePage::RecalcLeaseBudgetTotal() {
 }
 
 void TSiteLeasePage::LoadLastYearOutgoings() {
-  reopen(BudgetOutgoingSP, {{"SiteID", m_form->PrimaryID},
-                            {"FinancialYearID", SiteYears::YearOf(BudgetOutgoingYearCmb)},
-                            {"Month", QVariant()}});
+  OpenWith(*BudgetOutgoingSP, {{S("SiteID"), m_form->PrimaryID},
+                               {S("FinancialYearID"), SiteYears::YearOf(BudgetOutgoingYearCmb)},
+                               {S("Month"), QVariant()}});
   const std::vector<TMoney> totals = sums(*BudgetOutgoingSP, {u"YTDBudget", u"Paid", u"Diff"});
   for (int i = 0; i < 3; ++i)
     BudgetGridFooter->SetText(2 + i, MainDM->FormatCurrency(totals[size_t(i)]));
@@ -352,9 +345,9 @@ void TSiteLeasePage::LoadOutgoings() {
     ~Done() { loading = false; }
   } done{m_outgoingsLoading};
   const int remembered = ListOutgoingSP->Active() ? ListOutgoingSP->RecNo() - 1 : -1;
-  reopen(ListOutgoingSP, {{"SiteID", m_form->PrimaryID},
-                          {"FinancialYearID", SiteYears::YearOf(YearCmb)},
-                          {"Month", SiteYears::MonthOf(MonthCmb)}});
+  OpenWith(*ListOutgoingSP, {{S("SiteID"), m_form->PrimaryID},
+                             {S("FinancialYearID"), SiteYears::YearOf(YearCmb)},
+                             {S("Month"), SiteYears::MonthOf(MonthCmb)}});
   const std::vector<TMoney> totals = sums(*ListOutgoingSP, {u"YTDBudget", u"Paid", u"Diff"});
   // Back on the row shown before, or the last one when there are fewer.
   if (remembered >= 0 && !ListOutgoingSP->IsEmpty())
@@ -369,6 +362,7 @@ void TSiteLeasePage::loadInvoiceLines() {
   const QVariant type = ListOutgoingSP->Active() && !ListOutgoingSP->IsEmpty()
                             ? ListOutgoingSP->FieldByName(u"ServiceTypeID").Value()
                             : QVariant();
-  reopen(ListPurchaseItemSP,
-         {{"SiteID", m_form->PrimaryID}, {"FinancialYearID", SiteYears::YearOf(YearCmb)}, {"ServiceTypeID", type}});
+  OpenWith(*ListPurchaseItemSP, {{S("SiteID"), m_form->PrimaryID},
+                                 {S("FinancialYearID"), SiteYears::YearOf(YearCmb)},
+                                 {S("ServiceTypeID"), type}});
 }

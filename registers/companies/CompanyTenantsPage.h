@@ -53,6 +53,9 @@ private:
   void tenantChanged();
   void showPackageColumns();
   bool transmitted() const;
+  // Whether the accounting package creates debtors (asked under the form's
+  // error policy).
+  bool createsDebtors() const;
   // Reads the sites of the current tenant's entity when it changed.
   void showEntitySites();
 

@@ -7,6 +7,7 @@
 #include "FrmCompanyDetails.h"
 #include "MessageService.h"
 #include "RateCascade.h"
+#include "Utf8.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -14,8 +15,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 const QString kReferenced = S("Can not delete this record.\r\n\r\nIt may be referenced by other records.");
 

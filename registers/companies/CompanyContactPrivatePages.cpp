@@ -5,6 +5,7 @@
 #include "FrmCompanyDetails.h"
 
 #include "AddressFields.h"
+#include "Utf8.h"
 
 #include "ADODataSet.h"
 #include "DMMain.h"
@@ -21,8 +22,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 TBoundField ReadOnly(TBoundField field) {
   field.Binding->SetReadOnly(true);

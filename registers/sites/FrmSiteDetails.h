@@ -45,6 +45,9 @@ public:
   enum TNodeKind { nkBuilding = 0, nkLevel = 1, nkRoom = 2 };
 
   TsaADOConnection *SiteConnection = nullptr;
+  // What is enabled in which state, with which rights; the pages add their
+  // rows to it.
+  TStateRightsTable *StateRights = nullptr;
   TADOStoredProc *SiteDetailsSP = nullptr;
   TADOStoredProc *ListBuildingSP = nullptr;
   TADOStoredProc *BuildingLevelRoomListSP = nullptr;

@@ -9,6 +9,8 @@
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -21,8 +23,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 const QString kReferenced = S("Can not delete this record.\r\n\r\nIt may be reference by other records");
 } // namespace
 
@@ -160,13 +160,10 @@ void TCompanyServicesPage::RefreshOverheads() {
     MessageDlg(tr("Please select a financial year and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, m_form);
     return;
   }
-  OverheadSP->Close();
-  TParameters &p = OverheadSP->Parameters();
-  p.ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-  p.ParamByName(u"@FinancialYearID").SetValue(OverheadYearLuCmb->KeyValue());
-  p.ParamByName(u"@OverheadTypeID").SetValue(OverheadTypeLuCmb->KeyValue());
-  p.ParamByName(u"@CompanyContactID").SetValue(OverheadContactLuCmb->KeyValue());
-  OverheadSP->Open();
+  OpenWith(*OverheadSP, {{S("CompanyID"), m_form->PrimaryID},
+                         {S("FinancialYearID"), OverheadYearLuCmb->KeyValue()},
+                         {S("OverheadTypeID"), OverheadTypeLuCmb->KeyValue()},
+                         {S("CompanyContactID"), OverheadContactLuCmb->KeyValue()}});
   OverheadTotal = ColumnTotal(*OverheadSP, S("Hours"));
   OverheadTotalLbl->setText(QString::number(OverheadTotal));
 }

@@ -150,6 +150,10 @@ public:
   void PickContactPostcode();
   bool IsNewContact(int CompanyContactID) const { return m_newContactIDs.contains(CompanyContactID); }
 
+  // What is enabled in which state, with which rights; the pages add their
+  // rows to it.
+  TStateRightsTable *StateRights = nullptr;
+
 protected:
   bool CheckRecord() override;
   void InitNewRecord(TDataSet &DataSet) override;
@@ -173,13 +177,14 @@ private:
   QVariant currentContactKey() const;
   void showLogo();
   void refreshContacts();
-  void enableNameEdits();
+  // Which contact controls and actions are enabled, in which states.
+  void declareStateRights();
+  bool contactHasLogin() const;
   bool hasRight(const char *action) const;
   // Runs a one-statement procedure of the record on the form's connection.
   void runOnRecord(const char *procedure, const char *param, int key);
 
   QSet<int> m_newContactIDs;
-  bool m_mayEditNames = false;
   // Asked once, when the form is made.
   bool m_mayViewPrivateDetails = false;
   QVariant m_ownContactID;

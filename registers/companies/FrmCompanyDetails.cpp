@@ -29,7 +29,10 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "PictureFile.h"
+#include "ProcCall.h"
 #include "RowColours.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
 #include "ValidityRules.h"
 
 #include <QAction>
@@ -54,8 +57,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TCompanyDetailsFrm");
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // A label the program options may rename.
 QString optionLabel(const char *option, const char *fallback) {
@@ -123,6 +124,8 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   CompanyConnection = FormConnection;
 
   declareData();
+  // Made before the pages, which declare their rules on it too.
+  StateRights = DeclareStateRights();
   const auto command = [this](const char *name, const char *text, void (TCompanyDetailsFrm::*run)(),
                               TStateSet enabledIn, quint8 shownIn = ShownNowhere, const char *category = "") {
     return DeclareAction({.Name = S(name),
@@ -185,7 +188,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
     if (TField &status = ds.FieldByName(u"ContactStatusID"); status.IsNull())
       status.SetValue(AvailableContactStatus);
     m_newContactIDs.insert(ds.FieldByName(u"CompanyContactID").AsInteger());
-    enableNameEdits();
+    StateRights->Apply(FormState);
   };
   // Its lists are read once per contact shown: a load moves the cursor
   // back onto the row it has just shown.
@@ -226,11 +229,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   Document = new TDocument(this, {.Kind = CompanyDocumentKind});
   DocumentTS = Document->Page();
   CommentsPage = new TCompanyCommentsPage(this);
-  StateRules->Follow([this](int) {
-    // The right is asked again at every change of state.
-    m_mayEditNames = hasRight("EditContactName");
-    enableNameEdits();
-  });
+  declareStateRights();
   FormCreate();
   if (CreationFailed())
     return;
@@ -390,7 +389,7 @@ void TCompanyDetailsFrm::buildDetailsPage() {
                               main.Text(S("PhoneNo"), S("Phone Nº"), S("MainContactPhoneEdit")),
                               main.Text(S("EmailAddress"), S("Email Address"), S("MainContactEmailEdit"))}
                              .Page(S("MainContactPnl"), TemplateDetailsPanel);
-  mainContact->setEnabled(false);
+  StateRights->Add({.Target = mainContact, .In = InNoState});
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, mainContact);
 }
@@ -681,14 +680,29 @@ bool TCompanyDetailsFrm::hasRight(const char *action) const {
   return MainDM->HasActionRight(S(action), kFormName, MainDM->UserID);
 }
 
-void TCompanyDetailsFrm::enableNameEdits() {
-  if (!FirstNameEdit)
-    return;
-  bool may = m_mayEditNames;
-  if (!may && FormState != fsBrowse && CompanyContactSP->Active() && !CompanyContactSP->IsEmpty())
-    may = IsNewContact(CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
-  FirstNameEdit->setEnabled(may);
-  LastNameEdit->setEnabled(may);
+void TCompanyDetailsFrm::declareStateRights() {
+  const auto contact = [this] { return CompanyContactSP->Active() && !CompanyContactSP->IsEmpty(); };
+  // A contact made in this edit may be named by whoever made it; any other
+  // only with the right.
+  const auto newContact = [this, contact] {
+    return contact() && IsNewContact(CompanyContactSP->FieldByName(u"CompanyContactID").AsInteger());
+  };
+  const QStringList editNames{S("EditContactName")};
+  const auto login = [this, contact](bool has) {
+    return [this, contact, has] { return contact() && contactHasLogin() == has; };
+  };
+  StateRights->Add({
+      {.Target = FirstNameEdit, .Rights = editNames},
+      {.Target = FirstNameEdit, .In = InEditing, .Also = newContact},
+      {.Target = LastNameEdit, .Rights = editNames},
+      {.Target = LastNameEdit, .In = InEditing, .Also = newContact},
+      {.Target = IssueLoginAction, .Also = login(false)},
+      {.Target = ResetPasswordAction, .Also = login(true)},
+  });
+}
+
+bool TCompanyDetailsFrm::contactHasLogin() const {
+  return UserDetailSP->Active() && !UserDetailSP->IsEmpty() && !UserDetailSP->FieldByName(u"UserName").IsNull();
 }
 
 QVariant TCompanyDetailsFrm::currentContactKey() const {
@@ -697,24 +711,16 @@ QVariant TCompanyDetailsFrm::currentContactKey() const {
 }
 
 void TCompanyDetailsFrm::contactChanged() {
-  const bool any = CompanyContactSP->Active() && !CompanyContactSP->IsEmpty();
   const QVariant key = currentContactKey();
   m_contactShown = key;
-  enableNameEdits();
   RunGuarded(this, [&] {
-    for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP}) {
-      list->Close();
-      list->Parameters().ParamByName(u"@CompanyContactID").SetValue(key);
-      list->Open();
-    }
+    for (TADOStoredProc *list : {CompanyContactRoleSP, UserDetailSP})
+      OpenWith(*list, {{S("CompanyContactID"), key}});
   });
   if (!CompanyContactRoleSP->Active())
     ContactRoles->ShowTicks();
-  const bool hasLogin = UserDetailSP->Active() && !UserDetailSP->IsEmpty() &&
-                        !UserDetailSP->FieldByName(u"UserName").IsNull();
-  UserNameLbl->setText(hasLogin ? UserDetailSP->FieldByName(u"UserName").AsString() : QString());
-  IssueLoginAction->setEnabled(any && !hasLogin);
-  ResetPasswordAction->setEnabled(any && hasLogin);
+  UserNameLbl->setText(contactHasLogin() ? UserDetailSP->FieldByName(u"UserName").AsString() : QString());
+  StateRights->Apply(FormState);
   showContactPicture();
   showPrivateDetails();
 }
@@ -750,11 +756,7 @@ void TCompanyDetailsFrm::ContactPictureBtnEditButtonClick() {
 }
 
 void TCompanyDetailsFrm::runOnRecord(const char *procedure, const char *param, int key) {
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S(procedure));
-  proc.Parameters().ParamByName(QLatin1Char('@') + S(param)).SetValue(key);
-  proc.ExecProc();
+  Session->Call(S(procedure), {{S(param), key}});
 }
 
 void TCompanyDetailsFrm::refreshContacts() {
@@ -870,18 +872,15 @@ void TCompanyDetailsFrm::IssueLoginActionExecute() {
   dialog.SetUserName(CompanyContactSP->FieldByName(u"MobileNo").AsString());
   if (dialog.exec() != QDialog::Accepted)
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("ActionButton_CompanyContact_IssueLogin"));
-  TParameters &p = proc.Parameters();
-  p.ParamByName(u"@CompanyContactID").SetValue(CompanyContactSP->FieldByName(u"CompanyContactID").Value());
-  p.ParamByName(u"@Username").SetValue(dialog.GetUserName());
-  p.ParamByName(u"@SecurityLevel").SetValue(dialog.GetSecurityLevel());
-  p.ParamByName(u"@FunctionID").SetValue(dialog.GetFunctionID() == 0 ? QVariant() : QVariant(dialog.GetFunctionID()));
-  p.ParamByName(u"@SearchStatus").SetValue(dialog.GetSearchRestriction());
-  p.ParamByName(u"@Message").SetValue(QVariant());
-  proc.ExecProc();
-  const QString message = p.ParamByName(u"@Message").Value().toString();
+  const QString message =
+      Session
+          ->Call(S("ActionButton_CompanyContact_IssueLogin"),
+                 {{S("CompanyContactID"), CompanyContactSP->FieldByName(u"CompanyContactID").Value()},
+                  {S("Username"), dialog.GetUserName()},
+                  {S("SecurityLevel"), dialog.GetSecurityLevel()},
+                  {S("FunctionID"), dialog.GetFunctionID() == 0 ? QVariant() : QVariant(dialog.GetFunctionID())},
+                  {S("SearchStatus"), dialog.GetSearchRestriction()}})
+          .Out<QString>(S("Message"));
   if (!message.isEmpty())
     MessageDlg(message, TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK, this);
   contactChanged();
@@ -894,13 +893,11 @@ void TCompanyDetailsFrm::ResetPasswordActionExecute() {
   if (MessageDlg(tr("Are you sure you wish to reset the password for ") + UserNameLbl->text() + QLatin1Char('?'),
                  TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("ActionButton_CompanyContact_ResetPassword"));
-  proc.Parameters().ParamByName(u"@CompanyContactID").SetValue(CompanyContactSP->FieldByName(u"CompanyContactID").Value());
-  proc.Parameters().ParamByName(u"@Message").SetValue(QVariant());
-  proc.ExecProc();
-  const QString message = proc.Parameters().ParamByName(u"@Message").Value().toString();
+  const QString message =
+      Session
+          ->Call(S("ActionButton_CompanyContact_ResetPassword"),
+                 {{S("CompanyContactID"), CompanyContactSP->FieldByName(u"CompanyContactID").Value()}})
+          .Out<QString>(S("Message"));
   if (!message.isEmpty())
     MessageDlg(message, TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK, this);
 }

@@ -10,8 +10,11 @@
 #include "FrmCompanyDetails.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "RowColours.h"
+#include "StateRightsTable.h"
 #include "SubsystemHooks.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -20,8 +23,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 // The packages that take debtor updates, and those that create no debtors.
 bool TakesDebtorUpdates(int package) { return package == 1 || package == 2; }
 bool CreatesDebtors(int package) { return package != 4 && package != 5; }
@@ -82,16 +83,12 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
       TDataSet &tenant = f.DataSet();
       if (f.IsNull() || !tenant.FieldByName(u"CustomerNumber").IsNull())
         return;
-      TADOStoredProc numberSP(nullptr);
-      numberSP.SetConnection(m_form->FormConnection);
-      numberSP.SetProcedureName(QStringLiteral("Company_GetNextCustomerNumber"));
-      numberSP.Parameters().ParamByName(u"@SiteID").SetValue(f.Value());
-      numberSP.Parameters().ParamByName(u"@CustomerNumber").SetValue(QVariant());
-      numberSP.ExecProc();
+      const QVariant next = m_form->Session->Call(S("Company_GetNextCustomerNumber"), {{S("SiteID"), f.Value()}})
+                                .Value(S("CustomerNumber"));
       // Not typed by the user, but given here.
       TField &number = tenant.FieldByName(u"CustomerNumber");
       number.ReadOnly = false;
-      number.SetValue(numberSP.Parameters().ParamByName(u"@CustomerNumber").Value());
+      number.SetValue(next);
       number.ReadOnly = true;
     };
   });
@@ -99,6 +96,12 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
   if (AccountingPackageSP)
     ChainEvent(AccountingPackageSP->AfterOpen, [this](TDataSet &) { showPackageColumns(); });
   form->StateRules->Follow([this](int) { tenantChanged(); });
+  // A debtor sent to the package is neither deleted nor created again.
+  form->StateRights->Add({{.Target = Tenants->DeleteAction, .In = InEditing, .Also = [this] { return !transmitted(); }},
+                          {.Target = CreateDebtorAction, .In = InBrowse, .Also = [this] {
+                             return CompanyTenantSP->Active() && !CompanyTenantSP->IsEmpty() && !transmitted() &&
+                                    createsDebtors();
+                           }}});
   // A posted contact or address marks its transmitted debtors on the
   // server (in the form's transaction): the list shows the mark at once.
   for (TADOStoredProc *marking : {form->CompanyContactSP, form->CompanyAddressSP})
@@ -187,17 +190,17 @@ bool TCompanyTenantsPage::transmitted() const {
          CompanyTenantSP->FieldByName(u"xTransmitted").AsBoolean();
 }
 
+bool TCompanyTenantsPage::createsDebtors() const {
+  bool creates = false;
+  RunGuarded(m_form, [&] { creates = CreatesDebtors(MainDM->GetAccountingPackage()); });
+  return creates;
+}
+
 void TCompanyTenantsPage::tenantChanged() {
   if (!CompanyTenantSP->Active())
     return;
-  const bool any = !CompanyTenantSP->IsEmpty();
   const bool sent = transmitted();
-  const bool browsing = m_form->FormState == fsBrowse;
-  if (!browsing)
-    Tenants->DeleteAction->setEnabled(!sent);
-  RunGuarded(m_form, [&] {
-    CreateDebtorAction->setEnabled(browsing && any && !sent && CreatesDebtors(MainDM->GetAccountingPackage()));
-  });
+  m_form->StateRights->Apply(m_form->FormState);
   // A debtor the package knows keeps its name, code and site.
   const bool editDebtorID = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditDebtorID")));
   CompanyTenantSP->FieldByName(u"CompanyTenant").ReadOnly = sent;
@@ -217,9 +220,7 @@ void TCompanyTenantsPage::showEntitySites() {
   if (SiteByEntitySP->Active() && m_sitesOfEntity == entity)
     return;
   m_sitesOfEntity = entity;
-  SiteByEntitySP->Close();
-  SiteByEntitySP->Parameters().ParamByName(u"@EntityID").SetValue(entity);
-  RunGuarded(m_form, [this] { SiteByEntitySP->Open(); });
+  RunGuarded(m_form, [this, &entity] { OpenWith(*SiteByEntitySP, {{S("EntityID"), entity}}); });
 }
 
 void TCompanyTenantsPage::showPackageColumns() {
@@ -302,11 +303,7 @@ void TCompanyTenantsPage::SendUpdatedDebtors() {
   for (int tenant : due) {
     if (!SubsystemHooks::RunTransmission(m_form, m_form->FormCaption, UpdateDebtorOperation, tenant))
       continue; // still marked: the next save offers it again
-    TADOStoredProc clearMarkSP(nullptr);
-    clearMarkSP.SetConnection(MainDM->ADOConnection);
-    clearMarkSP.SetProcedureName(QStringLiteral("CompanyTenant_ClearUpdated"));
-    clearMarkSP.Parameters().ParamByName(u"@CompanyTenantID").SetValue(tenant);
-    clearMarkSP.ExecProc();
+    Call(*MainDM->ADOConnection, S("CompanyTenant_ClearUpdated"), {{S("CompanyTenantID"), tenant}});
   }
   CompanyTenantSP->Refresh();
 }

@@ -4,7 +4,9 @@
 #include "DMMain.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "ProcCall.h"
 #include "RowColours.h"
+#include "Utf8.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -14,8 +16,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 struct HistoryTab {
   const char *caption;
   const char *grid;
@@ -146,9 +146,6 @@ TTenantHistoryDlg::TTenantHistoryDlg(QWidget *parent) : TProjectTemplateMenuBase
 
 void TTenantHistoryDlg::LoadTenant(int CompanyTenantID) {
   m_companyTenantID = CompanyTenantID;
-  for (TADOStoredProc *list : {LeaseSP, SalesInvoiceSP, JobSP, ScheduleSP, ContractSP, SurveySP}) {
-    list->Close();
-    list->Parameters().ParamByName(u"@CompanyTenantID").SetValue(CompanyTenantID);
-    list->Open();
-  }
+  for (TADOStoredProc *list : {LeaseSP, SalesInvoiceSP, JobSP, ScheduleSP, ContractSP, SurveySP})
+    OpenWith(*list, {{S("CompanyTenantID"), CompanyTenantID}});
 }

@@ -6,6 +6,8 @@
 #include "FormBuilder.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -16,8 +18,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 TDateEdit *picker(QWidget *owner, const char *name, QDate date) {
   auto *edit = new TDateEdit(owner);
   edit->setObjectName(S(name));
@@ -35,11 +35,7 @@ QWidget *fill(QWidget *form, const char *name, QWidget *content) {
 }
 
 void reopenRange(TADOStoredProc *set, int siteId, const TDateEdit *from, const TDateEdit *to) {
-  set->Close();
-  set->Parameters().ParamByName(u"@SiteID").SetValue(siteId);
-  set->Parameters().ParamByName(u"@StartDate").SetValue(from->Date());
-  set->Parameters().ParamByName(u"@EndDate").SetValue(to->Date());
-  set->Open();
+  OpenWith(*set, {{S("SiteID"), siteId}, {S("StartDate"), from->Date()}, {S("EndDate"), to->Date()}});
 }
 } // namespace
 
@@ -134,15 +130,15 @@ void TSiteSchedulePage::NewScheduleDateActionExecute() {
   dialog.OnAccept = [this](TScheduleDlg &entered) {
     if (ScheduleDateSP->Active())
       ScheduleDateSP->CheckBrowseMode();
-    TParameters &p = PopulateScheduleDateSP->Parameters();
-    p.ParamByName(u"@SiteID").SetValue(m_form->PrimaryID);
-    p.ParamByName(u"@Freq").SetValue(entered.GetFreq());
-    p.ParamByName(u"@Recur").SetValue(entered.GetRecur());
-    p.ParamByName(u"@RecurSub").SetValue(entered.GetRecurSub());
-    p.ParamByName(u"@RecurSubOption").SetValue(entered.GetRecurSubOption());
-    p.ParamByName(u"@RecurSubFreq").SetValue(entered.GetRecurSubFreq());
-    p.ParamByName(u"@StartDate").SetValue(entered.GetStartDate());
-    p.ParamByName(u"@EndDate").SetValue(entered.GetEndDate().isValid() ? QVariant(entered.GetEndDate()) : QVariant());
+    SetInputs(*PopulateScheduleDateSP,
+              {{S("SiteID"), m_form->PrimaryID},
+               {S("Freq"), entered.GetFreq()},
+               {S("Recur"), entered.GetRecur()},
+               {S("RecurSub"), entered.GetRecurSub()},
+               {S("RecurSubOption"), entered.GetRecurSubOption()},
+               {S("RecurSubFreq"), entered.GetRecurSubFreq()},
+               {S("StartDate"), entered.GetStartDate()},
+               {S("EndDate"), entered.GetEndDate().isValid() ? QVariant(entered.GetEndDate()) : QVariant()}});
     PopulateScheduleDateSP->ExecProc();
   };
   if (dialog.exec() != QDialog::Accepted)

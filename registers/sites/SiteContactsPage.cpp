@@ -8,6 +8,7 @@
 #include "FormBuilder.h"
 #include "FrmSiteDetails.h"
 #include "Money.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,8 +20,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 QWidget *hostOf(TSiteDetailsFrm *form, const char *name) { return form->findChild<QWidget *>(S(name)); }
 
 // The key of the one row of list whose CompanyID is company; null unless

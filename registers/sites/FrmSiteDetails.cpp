@@ -19,6 +19,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "PictureFile.h"
+#include "ProcCall.h"
 #include "SiteLocksPage.h"
 #include "SiteBudgetPage.h"
 #include "SiteLeasePage.h"
@@ -28,7 +29,9 @@
 #include "SiteNotificationPage.h"
 #include "SiteSchedulePage.h"
 #include "SQLini.h"
+#include "StateRightsTable.h"
 #include "SubsystemHooks.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -51,8 +54,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TSiteDetailsFrm");
 const QString kCompanyForm = QStringLiteral("TCompanyDetailsFrm");
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Item data of the building tree's nodes.
 // Company types of the site's company fields.
@@ -96,6 +97,8 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   SiteConnection = FormConnection;
 
   declareData();
+  // Made before the pages, which declare their rules on it too.
+  StateRights = DeclareStateRights();
   // Merge and Map are listed in the form's Actions menu.
   MergeAction = DeclareAction({.Name = S("MergeAction"), .Text = S("Merge"), .Run = [this] { MergeActionExecute(); },
                                .ShownIn = ShownInMenu, .EnabledIn = InBrowse});
@@ -181,7 +184,6 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   declareSaveSteps();
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;
-    PropertyNumberEdit->setEnabled(editing && hasRight("EditPropertyNumber"));
     AlarmCodeEdit->setReadOnly(!editing);
     for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
       inspector->SetReadOnly(!editing);
@@ -340,7 +342,8 @@ void TSiteDetailsFrm::buildDetailPage() {
           .Page(S("SiteDetailPnl"));
   // Its two pairs a line stack on a small screen.
   TReflowGridLayout::Replace(panel);
-  qjSite.Editor->setEnabled(false);
+  StateRights->Add({{.Target = qjSite.Editor, .In = InNoState},
+                    {.Target = PropertyNumberEdit, .In = InEditing, .Rights = {S("EditPropertyNumber")}}});
   address.Editor->setMaximumHeight(60);
   connect(owner.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { ownerChosen(); }); });
@@ -435,7 +438,7 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                                 st},
                          fields}
                         .Page(S("BuildingDetailTS"));
-  detail->findChild<QWidget *>(S("SiteBuildingID_QJEdit"))->setEnabled(false);
+  StateRights->Add({.Target = detail->findChild<QWidget *>(S("SiteBuildingID_QJEdit")), .In = InNoState});
 
   AlarmCodeEdit = new QLineEdit(this);
   AlarmCodeEdit->setObjectName(S("AlarmCodeEdit"));
@@ -530,7 +533,7 @@ QWidget *TSiteDetailsFrm::buildRoomPage() {
            f.Check(S("Brano"), S("Brano"), S("RoomBranoCB")), f.Check(S("InActive"), S("Inactive"), S("RoomInActiveCB")),
            br, spaceField(f, SiteBuildingLevelRoomSP, "VQNRoomSpaceDlg", "VQNRoomLbl")}
           .Page(S("RoomDetailPnl"));
-  panel->findChild<QWidget *>(S("RoomQJEdit"))->setEnabled(false);
+  StateRights->Add({.Target = panel->findChild<QWidget *>(S("RoomQJEdit")), .In = InNoState});
   return Column{Parts().EnabledIn(panel, InEditing), AdditionalFieldInsp, st}.Page(S("RoomTS"));
 }
 
@@ -666,9 +669,7 @@ bool TSiteDetailsFrm::hasRight(const char *action) const {
 }
 
 void TSiteDetailsFrm::reopen(TADOStoredProc *set, const char *param, const QVariant &key) {
-  set->Close();
-  set->Parameters().ParamByName(QLatin1Char('@') + S(param)).SetValue(key);
-  set->Open();
+  OpenWith(*set, {{S(param), key}});
 }
 
 void TSiteDetailsFrm::reopenContacts(TADOStoredProc *list, const QVariant &companyId) {
@@ -709,11 +710,7 @@ void TSiteDetailsFrm::inactiveTicked() {
     return;
   }
   // In the site's transaction: Save commits it, Cancel undoes it.
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("Site_MarkAttachedRecordInactive"));
-  proc.Parameters().ParamByName(u"@SiteID").SetValue(PrimaryID);
-  proc.ExecProc();
+  Session->Call(S("Site_MarkAttachedRecordInactive"), {{S("SiteID"), PrimaryID}});
   if (SiteBuildingDetailsSP->Active() && SiteBuildingDetailsSP->State() == TDataSetState::dsBrowse)
     SiteBuildingDetailsSP->Refresh();
 }
@@ -721,15 +718,14 @@ void TSiteDetailsFrm::inactiveTicked() {
 void TSiteDetailsFrm::ownerChosen() {
   if (FormState == fsBrowse)
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("Site_GetPropertyNumber_ByOwnerCompanyID"));
-  proc.Parameters().ParamByName(u"@CompanyID").SetValue(SiteDetailsSP->FieldByName(u"OwnerCompanyID").Value());
-  proc.Parameters().ParamByName(u"@PropertyNumber").SetValue(QVariant());
-  proc.ExecProc();
+  const QString number = Session
+                             ->Call(S("Site_GetPropertyNumber_ByOwnerCompanyID"),
+                                    {{S("CompanyID"), SiteDetailsSP->FieldByName(u"OwnerCompanyID").Value()}})
+                             .Value(S("PropertyNumber"))
+                             .toString();
   if (SiteDetailsSP->State() == TDataSetState::dsBrowse)
     SiteDetailsSP->Edit();
-  SiteDetailsSP->FieldByName(u"PropertyNumber").SetValue(proc.Parameters().ParamByName(u"@PropertyNumber").Value().toString());
+  SiteDetailsSP->FieldByName(u"PropertyNumber").SetValue(number);
   if (ListOwnerCompanyContactSP->Active() && ListOwnerCompanyContactSP->RecordCount() == 1)
     SiteDetailsSP->FieldByName(u"OwnerContactID")
         .SetValue(ListOwnerCompanyContactSP->FieldByName(u"CompanyContactID").Value());
@@ -1074,12 +1070,9 @@ void TSiteDetailsFrm::storeAlarmCode() {
   if (!m_alarmCodeChanged || FormState == fsBrowse || !SiteBuildingDetailsSP->Active() ||
       SiteBuildingDetailsSP->IsEmpty())
     return;
-  TADOStoredProc proc(nullptr);
-  proc.SetConnection(FormConnection);
-  proc.SetProcedureName(S("SiteBuilding_AlarmCode_Set"));
-  proc.Parameters().ParamByName(u"@SiteBuildingID").SetValue(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value());
-  proc.Parameters().ParamByName(u"@AlarmCode").SetValue(AlarmCodeEdit->text());
-  proc.ExecProc();
+  Session->Call(S("SiteBuilding_AlarmCode_Set"),
+                {{S("SiteBuildingID"), SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").Value()},
+                 {S("AlarmCode"), AlarmCodeEdit->text()}});
   m_alarmCodeChanged = false;
 }
 
@@ -1192,7 +1185,7 @@ void TSiteDetailsFrm::PickSitePostcode() {
 TBoundField TSiteDetailsFrm::spaceField(TFormFields &f, TDataSet *record, const char *picker, const char *label) {
   TBoundField field = f.Number(S("VQNID"), S("Mirefal Space"), S(picker));
   // Chosen from the list, never typed.
-  field.Editor->setEnabled(false);
+  StateRights->Add({.Target = field.Editor, .In = InNoState});
   field.Editor->setMinimumWidth(80);
   auto *button = Parts().Button(S(picker) + S("Btn"), S("..."), [this, record] { PickSpace(record); }, InEditing);
   button->setMaximumWidth(32);

@@ -6,6 +6,7 @@
 #include "DlgSelectDocument.h"
 #include "Exceptions.h"
 #include "MessageService.h"
+#include "StateRightsTable.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAction>
@@ -38,6 +39,12 @@ TCertificateRows::TCertificateRows(TProjectTemplateMaintenanceFrm *form, TADOSto
                                         .Text = QStringLiteral("Unverify"),
                                         .Run = [this] { SetVerified(false); },
                                         .Category = m_decl.GridCategory});
+  TStateRightsTable *rights = form->Session->RightsTable() ? form->Session->RightsTable() : form->DeclareStateRights();
+  const auto verified = [this] { return m_rows->FieldByName(u"Verified").AsBoolean(); };
+  rights->Add({{.Target = ViewCertificateAction,
+                .Also = [this] { return hasRow() && !m_rows->FieldByName(u"DocumentID").IsNull(); }},
+               {.Target = VerifyAction, .Also = [this, verified] { return hasRow() && !verified(); }},
+               {.Target = UnverifyAction, .Also = [this, verified] { return hasRow() && verified(); }}});
   const auto update = [this](TDataSet &ds) {
     if (!ds.ControlsDisabled())
       UpdateActions();
@@ -52,13 +59,7 @@ bool TCertificateRows::hasRow() const {
   return m_rows->Active() && !m_rows->IsEmpty() && (!m_decl.Available || m_decl.Available());
 }
 
-void TCertificateRows::UpdateActions() {
-  const bool any = hasRow();
-  ViewCertificateAction->setEnabled(any && !m_rows->FieldByName(u"DocumentID").IsNull());
-  const bool verified = any && m_rows->FieldByName(u"Verified").AsBoolean();
-  VerifyAction->setEnabled(any && !verified);
-  UnverifyAction->setEnabled(any && verified);
-}
+void TCertificateRows::UpdateActions() { m_form->Session->RightsTable()->Apply(m_form->FormState); }
 
 void TCertificateRows::AddCertificate() {
   if (!hasRow() || m_form->FormState == fsBrowse)

@@ -8,6 +8,7 @@
 #include "FormBuilder.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -22,8 +23,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TKeyDetailFrm");
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 TGridColumn contactColumn(TDataSet *list, int width, const char *caption) {
   return {.FieldName = S("CompanyContactID"),

@@ -9,6 +9,7 @@
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -21,8 +22,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool isEditing(const TDataSet &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
@@ -56,7 +55,7 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   // Enabled by the lock row's state, not the form's.
   CancelLockAction = form->DeclareAction(
       {.Name = S("CancelLockAction"), .Text = S("Cancel"), .Run = [this] { CancelLockActionExecute(); }});
-  CancelLockAction->setEnabled(false);
+  form->StateRights->Add({.Target = CancelLockAction, .Also = [this] { return isEditing(*SiteLockSP); }});
   connect(SiteLockSP, &TDataSet::stateChanged, this, &TSiteLocksPage::lockStateChanged);
   OpenKeyAction = form->DeclareAction({.Name = S("OpenKeyAction"),
                                        .Text = S("Open Key"),
@@ -163,7 +162,7 @@ void TSiteLocksPage::buildPage() {
                   0, 3);
 }
 
-void TSiteLocksPage::lockStateChanged() { CancelLockAction->setEnabled(isEditing(*SiteLockSP)); }
+void TSiteLocksPage::lockStateChanged() { m_form->StateRights->Apply(m_form->FormState); }
 
 void TSiteLocksPage::NewLockActionExecute() {
   if (!SiteLockSP->Active())

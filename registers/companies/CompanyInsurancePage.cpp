@@ -7,6 +7,8 @@
 #include "FormBuilder.h"
 #include "FrmCompanyDetails.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 #include "VQNSheets.h"
 
 #include <QTabWidget>
@@ -14,10 +16,6 @@
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 QDate TCompanyInsurancePage::PolicyEndDate(QDate start) {
   QDate anniversary = start.addYears(1);
@@ -73,11 +71,7 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
     if (!m_newCompany)
       return;
     m_newCompany = false;
-    TADOStoredProc populateSP(nullptr);
-    populateSP.SetConnection(m_form->FormConnection);
-    populateSP.SetProcedureName(QStringLiteral("Company_PopulateInsurance_ByCompanyID"));
-    populateSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-    populateSP.ExecProc();
+    m_form->Session->Call(S("Company_PopulateInsurance_ByCompanyID"), {{S("CompanyID"), m_form->PrimaryID}});
     if (CompanyInsuranceSP->Active())
       CompanyInsuranceSP->Requery();
   });
@@ -130,11 +124,7 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
   const auto readVQN = [this] {
     if (m_form->DetailsPageControl->currentWidget() != InsuranceTS)
       return;
-    RunGuarded(m_form, [this] {
-      VQN_InsuranceSP->Close();
-      VQN_InsuranceSP->Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-      VQN_InsuranceSP->Open();
-    });
+    RunGuarded(m_form, [this] { OpenWith(*VQN_InsuranceSP, {{S("CompanyID"), m_form->PrimaryID}}); });
   };
   ChainEvent(form->CompanyDetailsSP->AfterOpen, [this, readVQN](TDataSet &) {
     showCount();
@@ -149,26 +139,19 @@ void TCompanyInsurancePage::showCount() {
     return;
   }
   RunGuarded(m_form, [this] {
-    TADOStoredProc countSP(nullptr);
-    countSP.SetConnection(m_form->FormConnection);
-    countSP.SetProcedureName(QStringLiteral("Company_InsuranceCount_ByCompanyID"));
-    countSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-    countSP.Parameters().ParamByName(u"@Count").SetValue(QVariant());
-    countSP.ExecProc();
-    const int at = m_form->DetailsPageControl->indexOf(InsuranceTS);
-    m_form->DetailsPageControl->setTabText(
-        at, S("Insurance (%1)").arg(countSP.Parameters().ParamByName(u"@Count").Value().toInt()));
+    const int count =
+        m_form->Session->Call(S("Company_InsuranceCount_ByCompanyID"), {{S("CompanyID"), m_form->PrimaryID}})
+            .Out<int>(S("Count"));
+    m_form->DetailsPageControl->setTabText(m_form->DetailsPageControl->indexOf(InsuranceTS),
+                                           S("Insurance (%1)").arg(count));
   });
 }
 
 void TCompanyInsurancePage::warnBelowLeaseMinimum() {
-  TADOStoredProc minimumSP(nullptr);
-  minimumSP.SetConnection(MainDM->ADOConnection);
-  minimumSP.SetProcedureName(QStringLiteral("Company_GetLeaseMinInsuranceAmount"));
-  minimumSP.Parameters().ParamByName(u"@CompanyID").SetValue(m_form->PrimaryID);
-  minimumSP.Parameters().ParamByName(u"@MinInsuranceAmount").SetValue(QVariant());
-  minimumSP.ExecProc();
-  const QVariant least = minimumSP.Parameters().ParamByName(u"@MinInsuranceAmount").Value();
+  // A committed reading: the lease's minimum, not the company's edit.
+  const QVariant least =
+      Call(*MainDM->ADOConnection, S("Company_GetLeaseMinInsuranceAmount"), {{S("CompanyID"), m_form->PrimaryID}})
+          .Value(S("MinInsuranceAmount"));
   if (least.isNull() || !least.isValid())
     return;
   const TMoney required = least.userType() == qMetaTypeId<TMoney>() ? least.value<TMoney>()
