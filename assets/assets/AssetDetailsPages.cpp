@@ -17,6 +17,7 @@
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -31,7 +32,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Columns of the child-asset tree, and the node's asset key.
 const char *const kChildColumns[] = {"AssetName",      "AssetNo",         "AssetSystemDesc",   "AssetTypeDesc",

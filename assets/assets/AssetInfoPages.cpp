@@ -9,6 +9,7 @@
 #include "MessageService.h"
 #include "RowColours.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -29,7 +30,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QChartView *NewChartView(QWidget *owner, const char *name) {
   auto *chart = new QChart;

@@ -6,6 +6,7 @@
 #include "FormBuilder.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QPushButton>
 #include <QChart>
@@ -23,7 +24,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 // The lists read for the graph's further lines are named this and the key
 // of their reading type.
 const QString kChartDataSetPrefix = QStringLiteral("ReadingChartDataSet");

@@ -10,6 +10,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "NumberText.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -21,7 +22,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength) {
   auto *edit = new QLineEdit(parent);

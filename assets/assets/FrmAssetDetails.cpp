@@ -18,6 +18,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -36,7 +37,6 @@ constexpr int kOwnerType = 6;
 constexpr int kManufacturerType = 24;
 constexpr int kInstallerType = 25;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // The asset type's combo: its drop-down is the asset type picker, which
 // needs the site first.

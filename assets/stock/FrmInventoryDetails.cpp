@@ -12,6 +12,7 @@
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -26,7 +27,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TInventoryDetailsFrm");
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -29,7 +30,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TStoreDetailsFrm");
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // An address part typed or chosen from the values that fit the other two
 // parts, read again each time its list drops down.

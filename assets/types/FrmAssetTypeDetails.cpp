@@ -15,6 +15,7 @@
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -41,7 +42,6 @@ constexpr int AssetTypeDocumentKind = 9;
 // The attribute type whose values come from a lookup table.
 constexpr int LookupValueType = 6;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool Asked(QWidget *owner, const QString &question, TMsgDlgButtons buttons, int yes) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, buttons, owner) == yes;

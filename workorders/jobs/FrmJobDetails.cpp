@@ -20,6 +20,7 @@
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -41,7 +42,6 @@ const QString kFormName = QStringLiteral("TJobDetailsFrm");
 // Documents of jobs.
 constexpr int JobDocumentKind = 1;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 

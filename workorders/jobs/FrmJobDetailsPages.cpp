@@ -31,6 +31,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 

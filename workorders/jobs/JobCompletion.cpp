@@ -3,11 +3,11 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "Utf8.h"
 
 #include <cmath>
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant Now() {
   QDateTime now = QDateTime::currentDateTime();

@@ -10,6 +10,7 @@
 #include "FormBuilder.h"
 #include "ProcCall.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // A date of the job: its label, the String setting that captions it, and
 // whether the user may not type it (the system fills it).

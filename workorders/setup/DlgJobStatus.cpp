@@ -9,6 +9,7 @@
 #include "GridLink.h"
 #include "MessageService.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -22,7 +23,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool Confirmed(QWidget *owner, const QString &question) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, owner) == mrYes;

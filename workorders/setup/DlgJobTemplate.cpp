@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "MessageService.h"
 #include "TemplateFrmMenuBase.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 constexpr int kRowHeight = 25;
 
