@@ -135,9 +135,7 @@ void TAssetDetailsFrm::LoadChildAssets() {
 
 void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, qint64 assetId) {
   TADOStoredProc &rows = *GetChildAssetSP;
-  rows.Close();
-  rows.Parameters().ParamByName(u"@AssetID").SetValue(assetId);
-  rows.Open();
+  OpenWith(rows, {{S("AssetID"), assetId}});
   struct Closer {
     TADOStoredProc &rows;
     ~Closer() { rows.Close(); }

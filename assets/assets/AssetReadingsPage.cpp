@@ -6,6 +6,7 @@
 #include "FormBuilder.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QPushButton>
@@ -241,8 +242,7 @@ void TAssetReadingsPage::DrawReadingGraph() {
     auto *chartValues = NewStoredProc(this, qPrintable(kChartDataSetPrefix + id.toString()),
                                       "AssetReadingValue_Details_ByAssetReadingID");
     chartValues->SetConnection(MainDM->ADOConnection);
-    chartValues->Parameters().ParamByName(u"@AssetReadingID").SetValue(id);
-    chartValues->Open();
+    OpenWith(*chartValues, {{S("AssetReadingID"), id}});
     addLine(*chartValues, typeName(types.ValueAt(row, kind)));
   }
   QChart *chart = ReadingsChart->chart();

@@ -250,10 +250,8 @@ void TAssetDetailsFrm::declareData() {
     // book value and the disposal figures from the server.
     for (const char16_t *name : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"})
       ds.FieldByName(name).ReadOnly = true;
-    ListOwnerContactSP->Close();
-    ListOwnerContactSP->Parameters().ParamByName(u"@CompanyID").SetValue(
-        ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value());
-    ListOwnerContactSP->Open();
+    OpenWith(*ListOwnerContactSP,
+             {{S("CompanyID"), ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value()}});
     updateParentFilter();
     updateLinks();
   });
@@ -684,9 +682,7 @@ void TAssetDetailsFrm::ownerChanged() {
     } release{m_ownerGuard};
     AssetSP->FieldByName(u"OwnerContactID").Clear();
   }
-  ListOwnerContactSP->Close();
-  ListOwnerContactSP->Parameters().ParamByName(u"@CompanyID").SetValue(AssetSP->FieldByName(u"OwnerCompanyID").Value());
-  ListOwnerContactSP->Open();
+  OpenWith(*ListOwnerContactSP, {{S("CompanyID"), AssetSP->FieldByName(u"OwnerCompanyID").Value()}});
   OwnerContactIDcmb->SetKeyValue(AssetSP->FieldByName(u"OwnerContactID").Value());
 }
 

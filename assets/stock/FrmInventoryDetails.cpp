@@ -12,6 +12,7 @@
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -250,8 +251,7 @@ void TInventoryDetailsFrm::RefreshStoreLevels() {
   StoreLevelSP->Close();
   if (PrimaryID <= 0)
     return;
-  StoreLevelSP->Parameters().ParamByName(u"@InventoryID").SetValue(PrimaryID);
-  StoreLevelSP->Open();
+  OpenWith(*StoreLevelSP, {{S("InventoryID"), PrimaryID}});
   const int index = DetailsPageControl ? DetailsPageControl->indexOf(StoreLevelTS) : -1;
   if (index >= 0)
     DetailsPageControl->setTabText(index, S("Store Level (%1)").arg(StoreLevelSP->RecordCount()));

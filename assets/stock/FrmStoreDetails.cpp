@@ -12,6 +12,7 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -146,10 +147,8 @@ void TStoreDetailsFrm::buildPages() {
     });
     combo->Values = [this, list, first, firstField, second, secondField] {
       Fields->Commit();
-      list->Close();
-      list->Parameters().ParamByName(S(first)).SetValue(StoreDetailsSP->FieldByName(S(firstField)).AsString());
-      list->Parameters().ParamByName(S(second)).SetValue(StoreDetailsSP->FieldByName(S(secondField)).AsString());
-      list->Open();
+      OpenWith(*list, {{S(first), StoreDetailsSP->FieldByName(S(firstField)).AsString()},
+                       {S(second), StoreDetailsSP->FieldByName(S(secondField)).AsString()}});
       QStringList values;
       for (int row = 0; row < list->RecordCount(); ++row)
         values << list->DisplayTextAt(row, 0);
@@ -238,8 +237,7 @@ void TStoreDetailsFrm::RefreshInventoryLevels() {
   InventoryLevelSP->Close();
   if (PrimaryID <= 0)
     return;
-  InventoryLevelSP->Parameters().ParamByName(u"@StoreID").SetValue(PrimaryID);
-  InventoryLevelSP->Open();
+  OpenWith(*InventoryLevelSP, {{S("StoreID"), PrimaryID}});
   const int index = DetailsPageControl ? DetailsPageControl->indexOf(InventoryLevelTS) : -1;
   if (index >= 0)
     DetailsPageControl->setTabText(index, S("Inventory Level (%1)").arg(InventoryLevelSP->RecordCount()));

@@ -847,9 +847,7 @@ void TAssetTypeDetailsFrm::declareSaveSteps() {
 
 QStringList TAssetTypeDetailsFrm::FrequenciesWithoutChecks() {
   TADOStoredProc &check = *AssetTypeFrequencyValidateCheckSP;
-  check.Close();
-  check.Parameters().ParamByName(u"@AssetTypeID").SetValue(PrimaryID);
-  check.Open();
+  OpenWith(check, {{S("AssetTypeID"), PrimaryID}});
   QStringList names;
   for (check.First(); !check.Eof(); check.Next())
     names << check.FieldByName(u"FrequencyName").AsString();
@@ -885,9 +883,7 @@ void TAssetTypeDetailsFrm::removeFrequency(TDataSet &frequencies) {
 
 void TAssetTypeDetailsFrm::offerScheduleUpdate() {
   TADOStoredProc &schedules = *ScheduleSP;
-  schedules.Close();
-  schedules.Parameters().ParamByName(u"@AssetTypeID").SetValue(PrimaryID);
-  schedules.Open();
+  OpenWith(schedules, {{S("AssetTypeID"), PrimaryID}});
   // The list is closed again whatever happens.
   struct Closer {
     TADOStoredProc &list;

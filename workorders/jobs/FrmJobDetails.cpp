@@ -128,9 +128,8 @@ void TJobDetailsFrm::declareData() {
   ListContractSP = follow("ListContractSP", "Job_ListContract_ByCompanyIDSiteID", "ClientCompanyID",
                           {.Param = S("@CompanyID")});
   ListContractSP->BeforeOpen = [this](TDataSet &) {
-    ListContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
-    ListContractSP->Parameters().ParamByName(u"@CompanyDepartmentID")
-        .SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
+    SetInputs(*ListContractSP, {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))},
+                                {S("CompanyDepartmentID"), KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID"))}});
   };
   ListContactByCompanySP = follow("ListContactByCompanySP", "Job_ListContact_ByCompanyID", "IssuedToCompanyID",
                                   {.Param = S("@CompanyID")});
@@ -138,16 +137,14 @@ void TJobDetailsFrm::declareData() {
     // A sub-contractor's people do the work when there is one.
     const TField &sub = JobsSP->FieldByName(u"SubContractorID");
     if (!sub.IsNull())
-      ListContactByCompanySP->Parameters().ParamByName(u"@CompanyID").SetValue(sub.Value());
-    ListContactByCompanySP->Parameters().ParamByName(u"@ServiceTypeID")
-        .SetValue(KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID")));
+      SetInputs(*ListContactByCompanySP, {{S("CompanyID"), sub.Value()}});
+    SetInputs(*ListContactByCompanySP, {{S("ServiceTypeID"), KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID"))}});
   };
   LU_ServiceTypeSP = follow("LU_ServiceTypeSP", "LU_ServiceType_ByFunction", "FunctionID", {});
   // The accounts of the department's and customer's segment values.
   ListAccountSP = follow("ListAccountSP", "Account_ListAccount_ByDepartment", "CompanyDepartmentID", {});
   ListAccountSP->BeforeOpen = [this](TDataSet &) {
-    ListAccountSP->Parameters().ParamByName(u"@CompanyTenantID")
-        .SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID")));
+    SetInputs(*ListAccountSP, {{S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
   };
   // The client's people: who is asked for the approval, who approves it,
   // who calls in work.
@@ -156,10 +153,9 @@ void TJobDetailsFrm::declareData() {
   ListApprovalSP = follow("ListApprovalSP", "Job_ListApproval_ByCompanyDepartmentID", "ClientCompanyID",
                           {.Param = S("@CompanyID")});
   ListApprovalSP->BeforeOpen = [this](TDataSet &) {
-    TParameters &p = ListApprovalSP->Parameters();
-    p.ParamByName(u"@CompanyDepartmentID").SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
-    p.ParamByName(u"@RequiredAmount").SetValue(KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount")));
-    p.ParamByName(u"@Filtered").SetValue(m_approversNarrowed);
+    SetInputs(*ListApprovalSP, {{S("CompanyDepartmentID"), KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID"))},
+                                {S("RequiredAmount"), KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount"))},
+                                {S("Filtered"), m_approversNarrowed}});
   };
   ListCallerSP = follow("ListCallerSP", "Caller_List_All", "ClientCompanyID", {.Param = S("@CompanyID")});
   ListCallerPhoneNoSP = NewStoredProc(this, "ListCallerPhoneNoSP", "Caller_ListPhoneNo", MainDM->ADOConnection);
@@ -168,7 +164,7 @@ void TJobDetailsFrm::declareData() {
   ListPurchaseContractSP = follow("ListPurchaseContractSP", "Job_ListPurchaseContract_ByCompanyIDSiteID",
                                   "IssuedToCompanyID", {.Param = S("@CompanyID")});
   ListPurchaseContractSP->BeforeOpen = [this](TDataSet &) {
-    ListPurchaseContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
+    SetInputs(*ListPurchaseContractSP, {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))}});
   };
   // The project's variations (ListProjectVariationSP, following ProjectID)
   // come with the projects subsystem; until then their combo is disabled.
@@ -182,14 +178,15 @@ void TJobDetailsFrm::declareData() {
   ListCompanyClientSP = DeclareLookup("ListCompanyClientSP", "Company_List_ClientWithSiteContactFirst");
   // The owner of the job's site first, while the job is edited.
   ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
-    ListCompanyClientSP->Parameters().ParamByName(u"@SiteID")
-        .SetValue(editing() && JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
-                                                                       : QVariant());
+    SetInputs(*ListCompanyClientSP,
+              {{S("SiteID"), editing() && JobsSP->Active() && !JobsSP->IsEmpty()
+                                 ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
+                                 : QVariant()}});
   };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
   ListSupplierSP->BeforeOpen = [this](TDataSet &) {
-    ListSupplierSP->Parameters().ParamByName(u"@InActive").SetValue(true);
+    SetInputs(*ListSupplierSP, {{S("InActive"), true}});
   };
   ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SubContractor");
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");
