@@ -223,10 +223,9 @@ void TAssetDetailsFrm::buildDepreciationPages() {
                                              {S("Claimed"), 70, S("Claimed")}}});
   AccumDeprLbl = new QLabel(this);
   AccumDeprLbl->setObjectName(S("AccumDeprLbl"));
+  // Never typed (see declareStateRights).
   const auto computed = [&](const char *field, const char *label) {
-    TBoundField value = f.Money(S(field), S(label), S(field) + S("Edit"));
-    value.Editor->setEnabled(false);
-    return value;
+    return f.Money(S(field), S(label), S(field) + S("Edit"));
   };
   DeprFPanel = FormBuilder::Form{S("Accum Deprec"), AccumDeprLbl,
                                  f.Date(S("DisposalDate"), S("Disposal Date"), S("DeprDisposalDateEdit")),

@@ -18,6 +18,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -152,17 +153,9 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
     showSystemGroup();
     updateLinks();
   });
+  declareStateRights();
   StateRules->Follow([this](int state) {
-    const bool open = state != fsBrowse;
-    AdditionalFieldInsp->SetReadOnly(!open);
-    // The status changes only with its own right.
-    AssetStatusIDcmb->setEnabled(open && MainDM->HasActionRight(S("ChangeStatus"), kFormName, MainDM->UserID));
-    // A system that schedules follow changes on new assets and on assets
-    // no schedule holds.
-    const bool scheduled = ContractScheduleSP->Active() && !ContractScheduleSP->IsEmpty() &&
-                           !ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
-    AssetSystemIDcmb->setEnabled(state == fsInsert || (state == fsEdit && !scheduled));
-    updateCopy();
+    AdditionalFieldInsp->SetReadOnly(state == fsBrowse);
     updateLinks();
   });
   FormCreate();
@@ -473,7 +466,6 @@ void TAssetDetailsFrm::buildDetail2() {
   PurchaseOrderPane = new QLabel(this);
   PurchaseOrderPane->setObjectName(S("PONumberLinkLbl"));
   const TBoundField bookValue = f.Money(S("DepreciatedPrice"), S("Current Book Value"), S("DepreciatedPriceEdit"));
-  bookValue.Editor->setEnabled(false);
   QWidget *details = FormBuilder::Form{f.Text(S("ModelNumber"), S("Model Nº"), S("ModelNumberEdit")),
                                      f.Text(S("SerialNumber"), S("Serial Nº"), S("SerialNumberEdit")), br,
                                      f.Text(S("Rating"), S("Rating"), S("RatingEdit")),
@@ -575,13 +567,31 @@ void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 void TAssetDetailsFrm::SearchResultsAfterOpen() {
   TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen();
-  updateCopy();
+  // Copy follows the results as well as the state.
+  if (TStateRightsTable *rights = Session->RightsTable())
+    rights->Apply(FormState);
 }
 
-void TAssetDetailsFrm::updateCopy() {
-  CopyAssetAction->setEnabled(FormState == fsBrowse && sa_SearchResults_DS->Active() &&
-                              !sa_SearchResults_DS->IsEmpty() &&
-                              MainDM->HasActionRight(S("CopyAssetAction"), kFormName, MainDM->UserID));
+void TAssetDetailsFrm::declareStateRights() {
+  // A system that schedules follow changes on new assets and on assets no
+  // schedule holds.
+  const auto unscheduled = [this] {
+    return !ContractScheduleSP->Active() || ContractScheduleSP->IsEmpty() ||
+           ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
+  };
+  const auto found = [this] { return sa_SearchResults_DS->Active() && !sa_SearchResults_DS->IsEmpty(); };
+  TStateRightsTable *rights = DeclareStateRights();
+  rights->Add({
+      // The status changes only with its own right.
+      {.Target = AssetStatusIDcmb, .In = InEditing, .Rights = {S("ChangeStatus")}},
+      {.Target = AssetSystemIDcmb, .In = InInsert},
+      {.Target = AssetSystemIDcmb, .In = InEdit, .Also = unscheduled},
+      {.Target = CopyAssetAction, .In = InBrowse, .Rights = {S("CopyAssetAction")}, .Also = found},
+  });
+  // The book value and the disposal figures are the server's: shown, never
+  // typed.
+  for (const char *computed : {"DepreciatedPriceEdit", "DeprClaimEdit", "DeprRefundEdit", "DeprCapitalEdit"})
+    rights->Add({.Target = findChild<QWidget *>(S(computed)), .In = InNoState});
 }
 
 void TAssetDetailsFrm::declareSaveSteps() {

@@ -13,6 +13,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -57,6 +58,12 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                          .ShownIn = ShownInMenu,
                                          .EnabledIn = InBrowse,
                                          .Category = S("ActionButton")});
+  // Copy and Adjust need an item, and no edit in progress.
+  const auto loaded = [this] {
+    return PrimaryID > 0 && InventoryDetailsSP->Active() && !InventoryDetailsSP->IsEmpty();
+  };
+  DeclareStateRights()->Add({{.Target = CopyInventoryAction, .In = InBrowse, .Also = loaded},
+                             {.Target = AdjustInventoryAction, .In = InBrowse, .Also = loaded}});
   // Moves are kept at once, whatever the form's state.
   MoveInventoryAction = DeclareAction({.Name = S("MoveInventoryAction"),
                                        .Text = S("Move Inventory"),
@@ -229,16 +236,6 @@ void TInventoryDetailsFrm::FormCreate() {
 void TInventoryDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   RefreshStoreLevels();
-}
-
-void TInventoryDetailsFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  // Copy and Adjust need an item, and no edit in progress.
-  const bool loaded = PrimaryID > 0 && InventoryDetailsSP->Active() && !InventoryDetailsSP->IsEmpty();
-  if (State == fsBrowse && !loaded) {
-    CopyInventoryAction->setEnabled(false);
-    AdjustInventoryAction->setEnabled(false);
-  }
 }
 
 void TInventoryDetailsFrm::InitNewRecord(TDataSet &DataSet) {

@@ -14,6 +14,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "StoredColour.h"
 #include "Utf8.h"
 
@@ -108,6 +109,7 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   buildDefectPage();
   buildOtherPages();
   declareSaveSteps();
+  declareStateRights();
   StateRules->Follow([this](int) {
     UpdateAttributeControls();
     lockSystemFields();
@@ -502,8 +504,7 @@ void TAssetTypeDetailsFrm::buildTop() {
     if (status)
       status->addWidget(box.Editor);
   }
-  // The system flag is the database's: shown, never changed here.
-  system_.Editor->setEnabled(false);
+  SystemCB = system_.Editor;
   if (auto *ohs = qobject_cast<QCheckBox *>(findChild<QWidget *>(S("OHSCB"))))
     ohs->setText(S("OH && S"));
 }
@@ -795,15 +796,27 @@ void TAssetTypeDetailsFrm::InitNewRecord(TDataSet &DataSet) {
     DataSet.FieldByName(u"InActive").SetValue(false);
 }
 
+bool TAssetTypeDetailsFrm::systemType() const {
+  return AssetTypeSP->Active() && !AssetTypeSP->IsEmpty() && AssetTypeSP->FieldByName(u"System").AsBoolean();
+}
+
+void TAssetTypeDetailsFrm::declareStateRights() {
+  // A type the system relies on keeps its description and its dating.
+  const auto notSystem = [this] { return !systemType(); };
+  DeclareStateRights()->Add({
+      {.Target = DescriptionEdit, .In = TStateSet(InBrowse | InInsert)},
+      {.Target = DescriptionEdit, .In = InEdit, .Also = notSystem},
+      {.Target = DateBasedCB, .In = InInsert},
+      {.Target = DateBasedCB, .In = InEdit, .Also = notSystem},
+      // The system flag is the database's: shown, never changed here.
+      {.Target = SystemCB, .In = InNoState},
+  });
+}
+
 void TAssetTypeDetailsFrm::lockSystemFields() {
   if (!DescriptionEdit || !AssetTypeSP->Active() || AssetTypeSP->IsEmpty())
     return;
-  // A type the system relies on keeps its description and its dating.
-  const bool locked = FormState == fsEdit && AssetTypeSP->FieldByName(u"System").AsBoolean();
-  const bool open = FormState != fsBrowse && !locked;
-  DescriptionEdit->setReadOnly(!open);
-  DescriptionEdit->setEnabled(FormState == fsBrowse || open);
-  DateBasedCB->setEnabled(open);
+  DescriptionEdit->setReadOnly(FormState == fsBrowse || (FormState == fsEdit && systemType()));
 }
 
 void TAssetTypeDetailsFrm::showSystemGroup() {

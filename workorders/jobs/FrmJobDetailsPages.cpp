@@ -31,6 +31,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -327,7 +328,7 @@ void TJobDetailsFrm::buildDetailsPage() {
   PurchaseContractLuCmb = purchaseContract.As<TLookupComboBox>();
   // The contracts register fills the issued-to company's contracts; until
   // it comes there is nothing to choose.
-  PurchaseContractLuCmb->setEnabled(false);
+  DeclareStateRights()->Add({.Target = PurchaseContractLuCmb, .In = InNoState});
   Received = received.As<TDateEdit>();
   RequiredDate = required.As<TDateEdit>();
   JobDescEdit = description.As<QPlainTextEdit>();
@@ -360,7 +361,7 @@ void TJobDetailsFrm::buildDetails2Page() {
       return f.Lookup(S(field), S(label), list, S(key), columns, S(name));
     auto *none = new QComboBox(this);
     none->setObjectName(S(name));
-    none->setEnabled(false);
+    DeclareStateRights()->Add({.Target = none, .In = InNoState});
     none->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     none->setMinimumContentsLength(20);
     return {S(label), none, nullptr};
