@@ -248,10 +248,8 @@ void TInventoryDetailsFrm::RefreshStoreLevels() {
   StoreLevelSP->Close();
   if (PrimaryID <= 0)
     return;
+  // The tab counts the levels by itself (AddDetailsPage).
   OpenWith(*StoreLevelSP, {{S("InventoryID"), PrimaryID}});
-  const int index = DetailsPageControl ? DetailsPageControl->indexOf(StoreLevelTS) : -1;
-  if (index >= 0)
-    DetailsPageControl->setTabText(index, S("Store Level (%1)").arg(StoreLevelSP->RecordCount()));
 }
 
 void TInventoryDetailsFrm::PickServiceType() {
