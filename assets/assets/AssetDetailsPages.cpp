@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -123,10 +125,7 @@ void TAssetDetailsFrm::LoadChildAssets() {
     return;
   ChildAssetTV->setUpdatesEnabled(false);
   ChildAssetTV->clear();
-  struct Resume {
-    QTreeWidget *tree;
-    ~Resume() { tree->setUpdatesEnabled(true); }
-  } resume{ChildAssetTV};
+  const auto resume = qScopeGuard([this] { ChildAssetTV->setUpdatesEnabled(true); });
   if (PrimaryID > 0)
     fillChildren(nullptr, PrimaryID);
   DetailsPageControl->setTabText(DetailsPageControl->indexOf(ChildAssetTS),
@@ -136,10 +135,7 @@ void TAssetDetailsFrm::LoadChildAssets() {
 void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, qint64 assetId) {
   TADOStoredProc &rows = *GetChildAssetSP;
   OpenWith(rows, {{S("AssetID"), assetId}});
-  struct Closer {
-    TADOStoredProc &rows;
-    ~Closer() { rows.Close(); }
-  } closer{rows};
+  const auto closer = qScopeGuard([&rows] { rows.Close(); });
   for (rows.First(); !rows.Eof(); rows.Next()) {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ChildAssetTV);
     for (int c = 0; c < int(std::size(kChildColumns)); ++c)
@@ -156,10 +152,7 @@ void TAssetDetailsFrm::childExpanded(QTreeWidgetItem *item) {
     return;
   item->setData(0, kLoadedRole, true);
   ChildAssetTV->setUpdatesEnabled(false);
-  struct Resume {
-    QTreeWidget *tree;
-    ~Resume() { tree->setUpdatesEnabled(true); }
-  } resume{ChildAssetTV};
+  const auto resume = qScopeGuard([this] { ChildAssetTV->setUpdatesEnabled(true); });
   fillChildren(item, item->data(0, kAssetIdRole).toLongLong());
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
@@ -309,11 +302,7 @@ void TAssetDetailsFrm::RecalculateDeprRates() {
   if (m_recalculating || !AssetSP->Active() || AssetSP->IsEmpty() || !AssetDeprRateSP->Active() ||
       AssetDeprRateSP->IsEmpty() || !editing())
     return;
-  m_recalculating = true;
-  struct Release {
-    bool &guard;
-    ~Release() { guard = false; }
-  } release{m_recalculating};
+  const QScopedValueRollback<bool> release(m_recalculating, true);
   TDataSet &rates = *AssetDeprRateSP;
   const bool wasEditing = rates.State() != TDataSetState::dsBrowse;
   rates.CheckBrowseMode();

@@ -16,6 +16,7 @@
 #include <QDateTimeAxis>
 #include <QItemSelectionModel>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -208,10 +209,7 @@ void TAssetReadingsPage::addLine(TDataSet &values, const QString &name) {
 
 void TAssetReadingsPage::DrawReadingGraph() {
   ReadingTypeGrid->setUpdatesEnabled(false);
-  struct Resume {
-    QTableView *grid;
-    ~Resume() { grid->setUpdatesEnabled(true); }
-  } resume{ReadingTypeGrid};
+  const auto resume = qScopeGuard([this] { ReadingTypeGrid->setUpdatesEnabled(true); });
   clearGraph();
   TDataSet &types = *AssetReadingSP;
   if (!types.Active() || !AssetReadingValueSP->Active() || types.IsEmpty())

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 using namespace FormBuilder;
@@ -685,11 +686,7 @@ void TAssetDetailsFrm::fieldChanged(const QString &name) {
 
 void TAssetDetailsFrm::ownerChanged() {
   if (!m_ownerGuard && editing()) {
-    m_ownerGuard = true;
-    struct Release {
-      bool &guard;
-      ~Release() { guard = false; }
-    } release{m_ownerGuard};
+    const QScopedValueRollback<bool> release(m_ownerGuard, true);
     AssetSP->FieldByName(u"OwnerContactID").Clear();
   }
   OpenWith(*ListOwnerContactSP, {{S("CompanyID"), AssetSP->FieldByName(u"OwnerCompanyID").Value()}});
@@ -699,11 +696,7 @@ void TAssetDetailsFrm::ownerChanged() {
 void TAssetDetailsFrm::ownerContactChanged() {
   if (m_ownerGuard || !editing())
     return;
-  m_ownerGuard = true;
-  struct Release {
-    bool &guard;
-    ~Release() { guard = false; }
-  } release{m_ownerGuard};
+  const QScopedValueRollback<bool> release(m_ownerGuard, true);
   const QVariant contact = AssetSP->FieldByName(u"OwnerContactID").Value();
   if (AssetSP->FieldByName(u"OwnerCompanyID").IsNull() && !contact.isNull()) {
     const QVariant company = ListOwnerContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));

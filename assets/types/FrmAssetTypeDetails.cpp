@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -898,10 +899,7 @@ void TAssetTypeDetailsFrm::offerScheduleUpdate() {
   TADOStoredProc &schedules = *ScheduleSP;
   OpenWith(schedules, {{S("AssetTypeID"), PrimaryID}});
   // The list is closed again whatever happens.
-  struct Closer {
-    TADOStoredProc &list;
-    ~Closer() { list.Close(); }
-  } closer{schedules};
+  const auto closer = qScopeGuard([&schedules] { schedules.Close(); });
   if (schedules.IsEmpty() ||
       !Asked(this, tr("Would you like to add this frequency to Schedules that use this Asset Policy?"),
              TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, mrYes))

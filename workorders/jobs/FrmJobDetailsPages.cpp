@@ -49,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -606,11 +607,7 @@ void TJobDetailsFrm::fieldChanged(const QString &name) {
   } else if (name == QLatin1String("IssuedToContactID")) {
     if (IssuedToUpdating)
       return;
-    IssuedToUpdating = true;
-    struct Release {
-      bool &guard;
-      ~Release() { guard = false; }
-    } release{IssuedToUpdating};
+    const QScopedValueRollback<bool> release(IssuedToUpdating, true);
     const QVariant contact = JobsSP->FieldByName(u"IssuedToContactID").Value();
     if (JobsSP->FieldByName(u"IssuedToCompanyID").IsNull() && !contact.isNull()) {
       const QVariant company = ListCompanyContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));
