@@ -11,7 +11,6 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
-#include "MessageService.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"

@@ -15,7 +15,6 @@
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
-#include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -39,8 +38,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TJobDetailsFrm");
-// Documents of jobs.
-constexpr int JobDocumentKind = 1;
 
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }

@@ -8,7 +8,6 @@
 
 #include "ADODataSet.h"
 #include "AttributeInspector.h"
-#include "DMMain.h"
 #include "Utf8.h"
 
 #include <QGroupBox>

@@ -27,7 +27,6 @@
 #include "FormRegistry.h"
 #include "DocumentTypes.h"
 #include "FrmDocument.h"
-#include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
