@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
+#include "Utf8.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -11,10 +12,6 @@
 #include <algorithm>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TAssetSelectDlg::TAssetSelectDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("AssetSelectDlg"));

@@ -6,6 +6,7 @@
 #include "GridLink.h"
 #include "MessageService.h"
 #include "RowColours.h"
+#include "Utf8.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -13,10 +14,6 @@
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TDepreciationScheduleSelectDlg::TDepreciationScheduleSelectDlg(QWidget *parent, TADOConnection *connection,
                                                                qint64 assetId, const QVariant &assetTypeId)

@@ -6,16 +6,13 @@
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TSelectAssetTypeDlg::TSelectAssetTypeDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("SelectAssetTypeDlg"));

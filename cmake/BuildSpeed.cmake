@@ -85,6 +85,8 @@ endfunction()
 set(tavimor_file_private_targets tavimor_registers tavimor_assets tavimor_workorders_setup tavimor_workorders_jobs
     assets_tests workorders_tests)
 set(tavimor_file_private_names S kFormName kReferenced optionLabel isEditing kPassword KeyOrNull kData)
+# Targets whose files take S() from Utf8.h, one definition for them all.
+set(tavimor_utf8_helper_targets tavimor_assets tavimor_workorders_setup tavimor_workorders_jobs)
 # Files with a helper named like another file's of the same target: each
 # compiles on its own, outside the batches.
 set(tavimor_unbatched_sources
@@ -302,7 +304,11 @@ function(tavimor_build_speed)
       string(CONCAT before "#define TAVIMOR_FILE_NAME_(name, file) name##_##file\n"
                     "#define TAVIMOR_FILE_NAME(name, file) TAVIMOR_FILE_NAME_(name, file)\n")
       set(after "#undef TAVIMOR_FILE_NAME\n#undef TAVIMOR_FILE_NAME_\n")
-      foreach(name IN LISTS tavimor_file_private_names)
+      set(private_names ${tavimor_file_private_names})
+      if(target IN_LIST tavimor_utf8_helper_targets)
+        list(REMOVE_ITEM private_names S)
+      endif()
+      foreach(name IN LISTS private_names)
         string(APPEND before "#define ${name} TAVIMOR_FILE_NAME(${name}, TAVIMOR_UNITY_FILE)\n")
         string(APPEND after "#undef ${name}\n")
       endforeach()

@@ -1,6 +1,7 @@
 #include "DlgJobDescription.h"
 
 #include "DMMain.h"
+#include "Utf8.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,7 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QLabel *Heading(const char *text, QWidget *parent) {
   auto *label = new QLabel(S(text), parent);

@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "FormBuilder.h"
 #include "SQLini.h"
+#include "Utf8.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 // The per-user section the size is kept in: the class name.
 const char *const kSection = "TPriorityImagePreviewDlg";
 } // namespace

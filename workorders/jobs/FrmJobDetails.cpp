@@ -15,11 +15,11 @@
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
-#include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -38,10 +38,7 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TJobDetailsFrm");
-// Documents of jobs.
-constexpr int JobDocumentKind = 1;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 
@@ -128,9 +125,8 @@ void TJobDetailsFrm::declareData() {
   ListContractSP = follow("ListContractSP", "Job_ListContract_ByCompanyIDSiteID", "ClientCompanyID",
                           {.Param = S("@CompanyID")});
   ListContractSP->BeforeOpen = [this](TDataSet &) {
-    ListContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
-    ListContractSP->Parameters().ParamByName(u"@CompanyDepartmentID")
-        .SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
+    SetInputs(*ListContractSP, {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))},
+                                {S("CompanyDepartmentID"), KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID"))}});
   };
   ListContactByCompanySP = follow("ListContactByCompanySP", "Job_ListContact_ByCompanyID", "IssuedToCompanyID",
                                   {.Param = S("@CompanyID")});
@@ -138,16 +134,14 @@ void TJobDetailsFrm::declareData() {
     // A sub-contractor's people do the work when there is one.
     const TField &sub = JobsSP->FieldByName(u"SubContractorID");
     if (!sub.IsNull())
-      ListContactByCompanySP->Parameters().ParamByName(u"@CompanyID").SetValue(sub.Value());
-    ListContactByCompanySP->Parameters().ParamByName(u"@ServiceTypeID")
-        .SetValue(KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID")));
+      SetInputs(*ListContactByCompanySP, {{S("CompanyID"), sub.Value()}});
+    SetInputs(*ListContactByCompanySP, {{S("ServiceTypeID"), KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID"))}});
   };
   LU_ServiceTypeSP = follow("LU_ServiceTypeSP", "LU_ServiceType_ByFunction", "FunctionID", {});
   // The accounts of the department's and customer's segment values.
   ListAccountSP = follow("ListAccountSP", "Account_ListAccount_ByDepartment", "CompanyDepartmentID", {});
   ListAccountSP->BeforeOpen = [this](TDataSet &) {
-    ListAccountSP->Parameters().ParamByName(u"@CompanyTenantID")
-        .SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID")));
+    SetInputs(*ListAccountSP, {{S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
   };
   // The client's people: who is asked for the approval, who approves it,
   // who calls in work.
@@ -156,10 +150,9 @@ void TJobDetailsFrm::declareData() {
   ListApprovalSP = follow("ListApprovalSP", "Job_ListApproval_ByCompanyDepartmentID", "ClientCompanyID",
                           {.Param = S("@CompanyID")});
   ListApprovalSP->BeforeOpen = [this](TDataSet &) {
-    TParameters &p = ListApprovalSP->Parameters();
-    p.ParamByName(u"@CompanyDepartmentID").SetValue(KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID")));
-    p.ParamByName(u"@RequiredAmount").SetValue(KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount")));
-    p.ParamByName(u"@Filtered").SetValue(m_approversNarrowed);
+    SetInputs(*ListApprovalSP, {{S("CompanyDepartmentID"), KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID"))},
+                                {S("RequiredAmount"), KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount"))},
+                                {S("Filtered"), m_approversNarrowed}});
   };
   ListCallerSP = follow("ListCallerSP", "Caller_List_All", "ClientCompanyID", {.Param = S("@CompanyID")});
   ListCallerPhoneNoSP = NewStoredProc(this, "ListCallerPhoneNoSP", "Caller_ListPhoneNo", MainDM->ADOConnection);
@@ -168,7 +161,7 @@ void TJobDetailsFrm::declareData() {
   ListPurchaseContractSP = follow("ListPurchaseContractSP", "Job_ListPurchaseContract_ByCompanyIDSiteID",
                                   "IssuedToCompanyID", {.Param = S("@CompanyID")});
   ListPurchaseContractSP->BeforeOpen = [this](TDataSet &) {
-    ListPurchaseContractSP->Parameters().ParamByName(u"@SiteID").SetValue(KeyOrNull(JobsSP->FieldByName(u"SiteID")));
+    SetInputs(*ListPurchaseContractSP, {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))}});
   };
   // The project's variations (ListProjectVariationSP, following ProjectID)
   // come with the projects subsystem; until then their combo is disabled.
@@ -182,14 +175,15 @@ void TJobDetailsFrm::declareData() {
   ListCompanyClientSP = DeclareLookup("ListCompanyClientSP", "Company_List_ClientWithSiteContactFirst");
   // The owner of the job's site first, while the job is edited.
   ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
-    ListCompanyClientSP->Parameters().ParamByName(u"@SiteID")
-        .SetValue(editing() && JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
-                                                                       : QVariant());
+    SetInputs(*ListCompanyClientSP,
+              {{S("SiteID"), editing() && JobsSP->Active() && !JobsSP->IsEmpty()
+                                 ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
+                                 : QVariant()}});
   };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
   ListSupplierSP->BeforeOpen = [this](TDataSet &) {
-    ListSupplierSP->Parameters().ParamByName(u"@InActive").SetValue(true);
+    SetInputs(*ListSupplierSP, {{S("InActive"), true}});
   };
   ListSubContractorSP = DeclareLookup("ListSubContractorSP", "Company_List_SubContractor");
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");

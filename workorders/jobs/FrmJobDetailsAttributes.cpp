@@ -8,14 +8,13 @@
 
 #include "ADODataSet.h"
 #include "AttributeInspector.h"
-#include "DMMain.h"
+#include "Utf8.h"
 
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 

@@ -27,10 +27,11 @@
 #include "FormRegistry.h"
 #include "DocumentTypes.h"
 #include "FrmDocument.h"
-#include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -54,7 +56,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 
@@ -327,7 +328,7 @@ void TJobDetailsFrm::buildDetailsPage() {
   PurchaseContractLuCmb = purchaseContract.As<TLookupComboBox>();
   // The contracts register fills the issued-to company's contracts; until
   // it comes there is nothing to choose.
-  PurchaseContractLuCmb->setEnabled(false);
+  DeclareStateRights()->Add({.Target = PurchaseContractLuCmb, .In = InNoState});
   Received = received.As<TDateEdit>();
   RequiredDate = required.As<TDateEdit>();
   JobDescEdit = description.As<QPlainTextEdit>();
@@ -360,7 +361,7 @@ void TJobDetailsFrm::buildDetails2Page() {
       return f.Lookup(S(field), S(label), list, S(key), columns, S(name));
     auto *none = new QComboBox(this);
     none->setObjectName(S(name));
-    none->setEnabled(false);
+    DeclareStateRights()->Add({.Target = none, .In = InNoState});
     none->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     none->setMinimumContentsLength(20);
     return {S(label), none, nullptr};
@@ -605,11 +606,7 @@ void TJobDetailsFrm::fieldChanged(const QString &name) {
   } else if (name == QLatin1String("IssuedToContactID")) {
     if (IssuedToUpdating)
       return;
-    IssuedToUpdating = true;
-    struct Release {
-      bool &guard;
-      ~Release() { guard = false; }
-    } release{IssuedToUpdating};
+    const QScopedValueRollback<bool> release(IssuedToUpdating, true);
     const QVariant contact = JobsSP->FieldByName(u"IssuedToContactID").Value();
     if (JobsSP->FieldByName(u"IssuedToCompanyID").IsNull() && !contact.isNull()) {
       const QVariant company = ListCompanyContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));
@@ -826,8 +823,7 @@ QStringList CallerValues(TADOStoredProc &list, const QString &caller, const char
   list.Close();
   if (caller.trimmed().isEmpty())
     return {};
-  list.Parameters().ParamByName(u"@CallerName").SetValue(caller.trimmed());
-  list.Open();
+  OpenWith(list, {{S("CallerName"), caller.trimmed()}});
   QStringList values;
   const int index = list.FieldByName(column).Index();
   for (int row = 0; row < list.RecordCount(); ++row)
@@ -1002,12 +998,7 @@ void TJobDetailsFrm::narrowDropDowns() {
   const auto job = [this](const char16_t *field) {
     return JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(field)) : QVariant();
   };
-  const auto reopen = [](TADOStoredProc *list, std::initializer_list<std::pair<const char16_t *, QVariant>> values) {
-    list->Close();
-    for (const auto &[name, value] : values)
-      list->Parameters().ParamByName(QStringView(name)).SetValue(value);
-    list->Open();
-  };
+  const auto reopen = [](TADOStoredProc *list, TProcCall::Inputs inputs) { OpenWith(*list, inputs); };
   const auto narrow = [this](TLookupComboBox *combo, std::function<void()> before, std::function<void()> after) {
     combo->BeforeDropDown = [this, before = std::move(before)] { RunGuarded(this, before); };
     if (after)
@@ -1017,11 +1008,11 @@ void TJobDetailsFrm::narrowDropDowns() {
   narrow(ClientCompanyIDcmb, [this, reopen] { reopen(ListCompanyClientSP, {}); }, {});
   narrow(
       ControlledByLuCmb,
-      [this, reopen, job] { reopen(ListControllerSP, {{u"@Filter", true}, {u"@SiteID", job(u"SiteID")}}); },
-      [this, reopen] { reopen(ListControllerSP, {{u"@Filter", false}}); });
+      [this, reopen, job] { reopen(ListControllerSP, {{S("Filter"), true}, {S("SiteID"), job(u"SiteID")}}); },
+      [this, reopen] { reopen(ListControllerSP, {{S("Filter"), false}}); });
   narrow(
-      JobTypeIDcmb, [this, reopen, job] { reopen(LU_JobTypeSP, {{u"@FunctionID", job(u"FunctionID")}}); },
-      [this, reopen] { reopen(LU_JobTypeSP, {{u"@FunctionID", QVariant()}}); });
+      JobTypeIDcmb, [this, reopen, job] { reopen(LU_JobTypeSP, {{S("FunctionID"), job(u"FunctionID")}}); },
+      [this, reopen] { reopen(LU_JobTypeSP, {{S("FunctionID"), QVariant()}}); });
   // The suppliers of the service type at the site where the options ask
   // for lists read at every drop-down; read again unnarrowed once closed.
   narrow(
@@ -1029,18 +1020,18 @@ void TJobDetailsFrm::narrowDropDowns() {
       [this, reopen, job] {
         if (MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1"))
           reopen(ListSupplierSP,
-                 {{u"@ServiceTypeID", job(u"ServiceTypeID")}, {u"@Filter", true}, {u"@SiteID", job(u"SiteID")}});
+                 {{S("ServiceTypeID"), job(u"ServiceTypeID")}, {S("Filter"), true}, {S("SiteID"), job(u"SiteID")}});
       },
       [this, reopen, job] {
         reopen(ListSupplierSP,
-               {{u"@ServiceTypeID", job(u"ServiceTypeID")}, {u"@Filter", false}, {u"@SiteID", job(u"SiteID")}});
+               {{S("ServiceTypeID"), job(u"ServiceTypeID")}, {S("Filter"), false}, {S("SiteID"), job(u"SiteID")}});
       });
   narrow(
       SubContractorLuCmb,
       [this, reopen, job] {
-        reopen(ListSubContractorSP, {{u"@ContractID", job(u"PurchaseContractID")}, {u"@Filter", true}});
+        reopen(ListSubContractorSP, {{S("ContractID"), job(u"PurchaseContractID")}, {S("Filter"), true}});
       },
-      [this, reopen] { reopen(ListSubContractorSP, {{u"@Filter", false}}); });
+      [this, reopen] { reopen(ListSubContractorSP, {{S("Filter"), false}}); });
   // Approvers whose limit covers the amount.
   narrow(
       ApprovedByLuCmb,

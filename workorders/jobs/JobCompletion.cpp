@@ -3,11 +3,12 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <cmath>
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QVariant Now() {
   QDateTime now = QDateTime::currentDateTime();
@@ -50,11 +51,7 @@ void JobPriceUp(const TJobFormRoads &form, TDataSet &job, TADOConnection &jobCon
     Set(job, "ResponseReceived", Now());
   // The priced-up date follows through the dates page's rule.
   Set(job, "PricedUp", true);
-  TADOStoredProc check(nullptr);
-  check.SetConnection(&jobConnection);
-  check.SetProcedureName(S("JobAsset_CheckMaintained_ByJobID"));
-  check.Parameters().ParamByName(u"@JobID").SetValue(form.PrimaryID());
-  check.ExecProc();
+  Call(jobConnection, S("JobAsset_CheckMaintained_ByJobID"), {{S("JobID"), form.PrimaryID()}});
   form.Save();
 }
 

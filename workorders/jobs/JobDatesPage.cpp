@@ -10,6 +10,7 @@
 #include "FormBuilder.h"
 #include "ProcCall.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // A date of the job: its label, the String setting that captions it, and
 // whether the user may not type it (the system fills it).
@@ -327,10 +327,8 @@ void TJobDatesPage::ShowLateDates() {
   colours.SetConnection(MainDM->ADOConnection);
   colours.SetProcedureName(S("Job_LateDateColours"));
   for (const char *field : kLateDates)
-    colours.Parameters().ParamByName(S("@") + S(field)).SetValue(value(field));
-  colours.Parameters().ParamByName(u"@SaleInvoiceDueDate").SetValue(saleDue);
-  colours.Parameters().ParamByName(u"@SaleInvoicePaidDate").SetValue(value("SaleInvoicePaidDate"));
-  colours.Open();
+    SetInputs(colours, {{S(field), value(field)}});
+  OpenWith(colours, {{S("SaleInvoiceDueDate"), saleDue}, {S("SaleInvoicePaidDate"), value("SaleInvoicePaidDate")}});
   for (colours.First(); !colours.Eof(); colours.Next()) {
     const TDatePicker picker = m_pickers.value(colours.FieldByName(u"FieldName").AsString());
     const TField &colour = colours.FieldByName(u"Colour");

@@ -4,14 +4,11 @@
 #include "DMMain.h"
 #include "FormActions.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTableView>
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TJobNotificationsPage::TJobNotificationsPage(QWidget *parent)
     : TNotificationsView({.Name = S("NotificationsTS"),

@@ -5,12 +5,9 @@
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "RowColours.h"
+#include "Utf8.h"
 
 #include <QTableView>
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TJobStatusHistoryPage::TJobStatusHistoryPage(QWidget *parent) : QWidget(parent) {
   setObjectName(S("JobStatusHistoryTS"));

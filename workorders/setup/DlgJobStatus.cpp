@@ -8,7 +8,9 @@
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -22,7 +24,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool Confirmed(QWidget *owner, const QString &question) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, owner) == mrYes;
@@ -152,7 +153,7 @@ void TJobStatusDlg::buildData() {
   ExitProcSP = main("ExitProcSP", "LU_JobStatusExitProc_All");
   DocumentCategorySP = main("DocumentCategorySP", "LU_DocumentCategory_All");
   ReportListSP = main("ReportListSP", "sa_Report_ListJobReport");
-  ReportListSP->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  SetInputs(*ReportListSP, {{S("UserID"), MainDM->UserID}});
   ConditionValueSP = main("ConditionValueSP", "LU_JobStatusCondition_GetFieldValueList");
   ConditionFieldTypeSP = main("ConditionFieldTypeSP", "LU_JobStatusCondition_GetFieldType");
 
@@ -569,10 +570,7 @@ QString TJobStatusDlg::conditionTypeName(const QVariant &typeId, const QVariant 
   if (typeId.isNull() || source.toString().isEmpty())
     return {};
   TADOStoredProc &types = *ConditionFieldTypeSP;
-  types.Close();
-  types.Parameters().ParamByName(u"@ConditionTypeID").SetValue(typeId);
-  types.Parameters().ParamByName(u"@ConditionSource").SetValue(source);
-  types.Open();
+  OpenWith(types, {{S("ConditionTypeID"), typeId}, {S("ConditionSource"), source}});
   const QString type = types.IsEmpty() ? QString() : types.FieldByName(u"TYPE_NAME").AsString().trimmed();
   types.Close();
   return type;
@@ -604,11 +602,7 @@ void TJobStatusDlg::OpenConditionValueList() {
   TDataSet &rows = *JobStatusConditionSP;
   TADOStoredProc &values = *ConditionValueSP;
   const auto reopen = [&values](const QVariant &type, const QVariant &expr, const QVariant &source) {
-    values.Close();
-    values.Parameters().ParamByName(u"@FieldType").SetValue(type);
-    values.Parameters().ParamByName(u"@ValueExpr").SetValue(expr);
-    values.Parameters().ParamByName(u"@ConditionSource").SetValue(source);
-    values.Open();
+    OpenWith(values, {{S("FieldType"), type}, {S("ValueExpr"), expr}, {S("ConditionSource"), source}});
   };
   reopen(QString(), QString(), QString());
   if (!rows.Active() || rows.IsEmpty())

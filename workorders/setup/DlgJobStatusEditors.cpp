@@ -7,6 +7,7 @@
 #include "FormActions.h"
 #include "GridLink.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 int DataSetRow(const QModelIndex &index) {
   const auto *model = qobject_cast<const TDataSetModel *>(index.model());

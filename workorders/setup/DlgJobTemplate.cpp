@@ -4,7 +4,9 @@
 #include "DMMain.h"
 #include "DateEdit.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "TemplateFrmMenuBase.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +22,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 constexpr int kRowHeight = 25;
 
@@ -54,8 +55,7 @@ void TJobTemplateDlg::LoadTemplateFields(int JobTypeID) {
   TADOStoredProc fields;
   fields.SetConnection(MainDM->ADOConnection);
   fields.SetProcedureName(QStringLiteral("JobType_GetTemplateField_ByJobTypeID"));
-  fields.Parameters().ParamByName(u"@JobTypeID").SetValue(JobTypeID);
-  fields.Open();
+  OpenWith(fields, {{S("JobTypeID"), JobTypeID}});
   for (fields.First(); !fields.Eof(); fields.Next()) {
     TJobTemplateField field;
     field.FieldID = fields.FieldByName(u"FieldID").AsInteger();
@@ -214,8 +214,7 @@ void TJobTemplateDlg::FillTemplate() {
   TADOStoredProc type;
   type.SetConnection(MainDM->ADOConnection);
   type.SetProcedureName(QStringLiteral("JobType_GetDetail_ByJobTypeID"));
-  type.Parameters().ParamByName(u"@JobTypeID").SetValue(m_jobTypeID);
-  type.Open();
+  OpenWith(type, {{S("JobTypeID"), m_jobTypeID}});
   if (type.IsEmpty())
     return;
   TemplateText = FillJobTemplate(type.FieldByName(u"Template").AsString(), Fields, Values());

@@ -3,6 +3,7 @@
 #include "FormBuilder.h"
 #include "JobTemplate.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // The types a field may have, as shown and as written.
 const std::pair<const char *, const char *> kFieldTypes[] = {

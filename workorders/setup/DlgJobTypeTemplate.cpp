@@ -7,6 +7,7 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
+#include "Utf8.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,10 +16,6 @@
 #include <QVBoxLayout>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TJobTypeTemplateDlg::TJobTypeTemplateDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("JobTypeTemplateDlg"));

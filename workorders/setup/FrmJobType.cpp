@@ -11,6 +11,7 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -29,7 +30,6 @@ const QString kFormName = QStringLiteral("TJobTypeFrm");
 // The attribute type whose values come from a lookup table.
 constexpr int LookupValueType = 6;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 

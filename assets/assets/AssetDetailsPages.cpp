@@ -17,12 +17,15 @@
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -31,7 +34,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Columns of the child-asset tree, and the node's asset key.
 const char *const kChildColumns[] = {"AssetName",      "AssetNo",         "AssetSystemDesc",   "AssetTypeDesc",
@@ -123,10 +125,7 @@ void TAssetDetailsFrm::LoadChildAssets() {
     return;
   ChildAssetTV->setUpdatesEnabled(false);
   ChildAssetTV->clear();
-  struct Resume {
-    QTreeWidget *tree;
-    ~Resume() { tree->setUpdatesEnabled(true); }
-  } resume{ChildAssetTV};
+  const auto resume = qScopeGuard([this] { ChildAssetTV->setUpdatesEnabled(true); });
   if (PrimaryID > 0)
     fillChildren(nullptr, PrimaryID);
   DetailsPageControl->setTabText(DetailsPageControl->indexOf(ChildAssetTS),
@@ -135,13 +134,8 @@ void TAssetDetailsFrm::LoadChildAssets() {
 
 void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, qint64 assetId) {
   TADOStoredProc &rows = *GetChildAssetSP;
-  rows.Close();
-  rows.Parameters().ParamByName(u"@AssetID").SetValue(assetId);
-  rows.Open();
-  struct Closer {
-    TADOStoredProc &rows;
-    ~Closer() { rows.Close(); }
-  } closer{rows};
+  OpenWith(rows, {{S("AssetID"), assetId}});
+  const auto closer = qScopeGuard([&rows] { rows.Close(); });
   for (rows.First(); !rows.Eof(); rows.Next()) {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ChildAssetTV);
     for (int c = 0; c < int(std::size(kChildColumns)); ++c)
@@ -158,10 +152,7 @@ void TAssetDetailsFrm::childExpanded(QTreeWidgetItem *item) {
     return;
   item->setData(0, kLoadedRole, true);
   ChildAssetTV->setUpdatesEnabled(false);
-  struct Resume {
-    QTreeWidget *tree;
-    ~Resume() { tree->setUpdatesEnabled(true); }
-  } resume{ChildAssetTV};
+  const auto resume = qScopeGuard([this] { ChildAssetTV->setUpdatesEnabled(true); });
   fillChildren(item, item->data(0, kAssetIdRole).toLongLong());
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
@@ -225,10 +216,9 @@ void TAssetDetailsFrm::buildDepreciationPages() {
                                              {S("Claimed"), 70, S("Claimed")}}});
   AccumDeprLbl = new QLabel(this);
   AccumDeprLbl->setObjectName(S("AccumDeprLbl"));
+  // Never typed (see declareStateRights).
   const auto computed = [&](const char *field, const char *label) {
-    TBoundField value = f.Money(S(field), S(label), S(field) + S("Edit"));
-    value.Editor->setEnabled(false);
-    return value;
+    return f.Money(S(field), S(label), S(field) + S("Edit"));
   };
   DeprFPanel = FormBuilder::Form{S("Accum Deprec"), AccumDeprLbl,
                                  f.Date(S("DisposalDate"), S("Disposal Date"), S("DeprDisposalDateEdit")),
@@ -312,11 +302,7 @@ void TAssetDetailsFrm::RecalculateDeprRates() {
   if (m_recalculating || !AssetSP->Active() || AssetSP->IsEmpty() || !AssetDeprRateSP->Active() ||
       AssetDeprRateSP->IsEmpty() || !editing())
     return;
-  m_recalculating = true;
-  struct Release {
-    bool &guard;
-    ~Release() { guard = false; }
-  } release{m_recalculating};
+  const QScopedValueRollback<bool> release(m_recalculating, true);
   TDataSet &rates = *AssetDeprRateSP;
   const bool wasEditing = rates.State() != TDataSetState::dsBrowse;
   rates.CheckBrowseMode();

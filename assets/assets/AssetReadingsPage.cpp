@@ -6,6 +6,8 @@
 #include "FormBuilder.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QPushButton>
 #include <QChart>
@@ -14,6 +16,7 @@
 #include <QDateTimeAxis>
 #include <QItemSelectionModel>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -23,7 +26,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
 // The lists read for the graph's further lines are named this and the key
 // of their reading type.
 const QString kChartDataSetPrefix = QStringLiteral("ReadingChartDataSet");
@@ -207,10 +209,7 @@ void TAssetReadingsPage::addLine(TDataSet &values, const QString &name) {
 
 void TAssetReadingsPage::DrawReadingGraph() {
   ReadingTypeGrid->setUpdatesEnabled(false);
-  struct Resume {
-    QTableView *grid;
-    ~Resume() { grid->setUpdatesEnabled(true); }
-  } resume{ReadingTypeGrid};
+  const auto resume = qScopeGuard([this] { ReadingTypeGrid->setUpdatesEnabled(true); });
   clearGraph();
   TDataSet &types = *AssetReadingSP;
   if (!types.Active() || !AssetReadingValueSP->Active() || types.IsEmpty())
@@ -241,8 +240,7 @@ void TAssetReadingsPage::DrawReadingGraph() {
     auto *chartValues = NewStoredProc(this, qPrintable(kChartDataSetPrefix + id.toString()),
                                       "AssetReadingValue_Details_ByAssetReadingID");
     chartValues->SetConnection(MainDM->ADOConnection);
-    chartValues->Parameters().ParamByName(u"@AssetReadingID").SetValue(id);
-    chartValues->Open();
+    OpenWith(*chartValues, {{S("AssetReadingID"), id}});
     addLine(*chartValues, typeName(types.ValueAt(row, kind)));
   }
   QChart *chart = ReadingsChart->chart();

@@ -7,8 +7,10 @@
 #include "FormRegistry.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "RowColours.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -29,7 +31,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QChartView *NewChartView(QWidget *owner, const char *name) {
   auto *chart = new QChart;
@@ -231,12 +232,6 @@ void TAssetInformationPage::LoadShownSubPage() {
       sub.Load();
 }
 
-void TAssetInformationPage::reopen(TADOStoredProc *list, const char16_t *param, const QVariant &value) {
-  list->Close();
-  list->Parameters().ParamByName(param).SetValue(value);
-  list->Open();
-}
-
 void TAssetInformationPage::buildJobHistory() {
   AssetJobSP = NewStoredProc(this, "AssetJobSP", "Asset_JobList_ByAssetID", MainDM->ADOConnection);
   AssetJobCostSP = NewStoredProc(this, "AssetJobCostSP", "Asset_JobCostList_ByJobID", MainDM->ADOConnection);
@@ -288,7 +283,7 @@ void TAssetInformationPage::buildJobHistory() {
   const auto showCosts = [this](TDataSet &) {
     RunGuarded(m_form, [this] {
       const bool any = AssetJobSP->Active() && !AssetJobSP->IsEmpty();
-      reopen(AssetJobCostSP, u"@JobID", any ? AssetJobSP->FieldByName(u"JobID").Value() : QVariant(-1));
+      OpenWith(*AssetJobCostSP, {{S("JobID"), any ? AssetJobSP->FieldByName(u"JobID").Value() : QVariant(-1)}});
     });
   };
   ChainEvent(AssetJobSP->AfterOpen, showCosts);
@@ -301,7 +296,8 @@ void TAssetInformationPage::buildJobHistory() {
   split->addWidget(AssetJobGrid);
   split->addWidget(AssetJobCostGrid);
   JobHistoryTS = Column{split}.Page(S("JobHistoryTS"));
-  AddSubPage(JobHistoryTS, S("Job History"), [this] { reopen(AssetJobSP, u"@AssetID", m_form->PrimaryID); });
+  AddSubPage(JobHistoryTS, S("Job History"),
+             [this] { OpenWith(*AssetJobSP, {{S("AssetID"), m_form->PrimaryID}}); });
 }
 
 bool TAssetInformationPage::OpenJobEnabled() const {
@@ -340,8 +336,9 @@ void TAssetInformationPage::buildChecks() {
   const auto showChecks = [this](TDataSet &) {
     RunGuarded(m_form, [this] {
       const bool any = ListAssetTypeFrequencySP->Active() && !ListAssetTypeFrequencySP->IsEmpty();
-      reopen(ListAssetTypeFrequencyCheckSP, u"@AssetTypeFrequencyID",
-             any ? ListAssetTypeFrequencySP->FieldByName(u"AssetTypeFrequencyID").Value() : QVariant(-1));
+      OpenWith(*ListAssetTypeFrequencyCheckSP,
+               {{S("AssetTypeFrequencyID"),
+                 any ? ListAssetTypeFrequencySP->FieldByName(u"AssetTypeFrequencyID").Value() : QVariant(-1)}});
     });
   };
   ChainEvent(ListAssetTypeFrequencySP->AfterOpen, showChecks);
@@ -350,7 +347,8 @@ void TAssetInformationPage::buildChecks() {
   split->addWidget(CheckGrid);
   split->addWidget(CheckAssetGrid);
   ChecksTS = Column{split}.Page(S("ChecksTS"));
-  AddSubPage(ChecksTS, S("Checks"), [this] { reopen(ListAssetTypeFrequencySP, u"@AssetID", m_form->PrimaryID); });
+  AddSubPage(ChecksTS, S("Checks"),
+             [this] { OpenWith(*ListAssetTypeFrequencySP, {{S("AssetID"), m_form->PrimaryID}}); });
 }
 
 void TAssetInformationPage::buildHistories() {
@@ -374,9 +372,9 @@ void TAssetInformationPage::buildHistories() {
   ConditionHistoryTS = Column{conditions}.Page(S("ConditionHistoryTS"));
   RoomHistoryTS = Column{rooms}.Page(S("RoomHistoryTS"));
   AddSubPage(ConditionHistoryTS, S("Condition History"),
-             [this] { reopen(AssetConditionHistorySP, u"@AssetID", m_form->PrimaryID); });
+             [this] { OpenWith(*AssetConditionHistorySP, {{S("AssetID"), m_form->PrimaryID}}); });
   // Charts come between these two; see buildCharts.
-  m_roomHistoryLoad = [this] { reopen(AssetRoomHistorySP, u"@AssetID", m_form->PrimaryID); };
+  m_roomHistoryLoad = [this] { OpenWith(*AssetRoomHistorySP, {{S("AssetID"), m_form->PrimaryID}}); };
 }
 
 void TAssetInformationPage::buildCharts() {
@@ -388,11 +386,11 @@ void TAssetInformationPage::buildCharts() {
   EfficiencyTS = Column{EfficiencyChart}.Page(S("EfficiencyTS"));
   CostTS = Column{CostChart}.Page(S("CostTS"));
   AddSubPage(EfficiencyTS, S("Efficiency"), [this] {
-    reopen(AssetEfficiencySP, u"@AssetID", m_form->PrimaryID);
+    OpenWith(*AssetEfficiencySP, {{S("AssetID"), m_form->PrimaryID}});
     ShowEfficiency(EfficiencyChart->chart(), *AssetEfficiencySP);
   });
   AddSubPage(CostTS, S("Cost"), [this] {
-    reopen(DefectCostChartSP, u"@AssetID", m_form->PrimaryID);
+    OpenWith(*DefectCostChartSP, {{S("AssetID"), m_form->PrimaryID}});
     ShowMonthCost(CostChart->chart(), *DefectCostChartSP);
   });
   AddSubPage(RoomHistoryTS, S("Room History"), m_roomHistoryLoad);

@@ -10,6 +10,8 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "NumberText.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -21,7 +23,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength) {
   auto *edit = new QLineEdit(parent);
@@ -163,9 +164,7 @@ TCreateAssetDlg::TCreateAssetDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
 void TCreateAssetDlg::SetSiteID(int SiteID) {
   m_siteId = SiteID;
   RunGuarded(this, [this] {
-    LU_AssetSP->Close();
-    LU_AssetSP->Parameters().ParamByName(u"@SiteID").SetValue(m_siteId);
-    LU_AssetSP->Open();
+    OpenWith(*LU_AssetSP, {{S("SiteID"), m_siteId}});
     AssetLuCmb->SetKeyValue(QVariant());
   });
 }

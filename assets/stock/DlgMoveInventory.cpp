@@ -8,6 +8,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,7 +18,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // The positions with their stores, on the main connection.
 TADOStoredProc *PositionList(QObject *owner) {

@@ -11,6 +11,7 @@
 #include "MessageService.h"
 #include "PictureFile.h"
 #include "SavePipeline.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QFile>
@@ -22,10 +23,6 @@
 #include <utility>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 // --- the picture box ---------------------------------------------------------------------
 

@@ -188,8 +188,9 @@ private:
   void showSystemGroup();
   void showContractSchedule();
   void updateLinks();
-  // Copy: in browse, with search results to copy from, and the right.
-  void updateCopy();
+  // Which controls and actions each state, the asset's schedule and the
+  // user's rights enable.
+  void declareStateRights();
   void updateParentFilter();
   void ownerChanged();
   void ownerContactChanged();

@@ -11,7 +11,9 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
-#include "MessageService.h"
+#include "ProcCall.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -26,7 +28,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TInventoryDetailsFrm");
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 
@@ -56,6 +57,12 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                          .ShownIn = ShownInMenu,
                                          .EnabledIn = InBrowse,
                                          .Category = S("ActionButton")});
+  // Copy and Adjust need an item, and no edit in progress.
+  const auto loaded = [this] {
+    return PrimaryID > 0 && InventoryDetailsSP->Active() && !InventoryDetailsSP->IsEmpty();
+  };
+  DeclareStateRights()->Add({{.Target = CopyInventoryAction, .In = InBrowse, .Also = loaded},
+                             {.Target = AdjustInventoryAction, .In = InBrowse, .Also = loaded}});
   // Moves are kept at once, whatever the form's state.
   MoveInventoryAction = DeclareAction({.Name = S("MoveInventoryAction"),
                                        .Text = S("Move Inventory"),
@@ -230,16 +237,6 @@ void TInventoryDetailsFrm::SetPrimaryID(qint64 Value) {
   RefreshStoreLevels();
 }
 
-void TInventoryDetailsFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  // Copy and Adjust need an item, and no edit in progress.
-  const bool loaded = PrimaryID > 0 && InventoryDetailsSP->Active() && !InventoryDetailsSP->IsEmpty();
-  if (State == fsBrowse && !loaded) {
-    CopyInventoryAction->setEnabled(false);
-    AdjustInventoryAction->setEnabled(false);
-  }
-}
-
 void TInventoryDetailsFrm::InitNewRecord(TDataSet &DataSet) {
   TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
   if (DataSet.FieldByName(u"InActive").IsNull())
@@ -250,11 +247,8 @@ void TInventoryDetailsFrm::RefreshStoreLevels() {
   StoreLevelSP->Close();
   if (PrimaryID <= 0)
     return;
-  StoreLevelSP->Parameters().ParamByName(u"@InventoryID").SetValue(PrimaryID);
-  StoreLevelSP->Open();
-  const int index = DetailsPageControl ? DetailsPageControl->indexOf(StoreLevelTS) : -1;
-  if (index >= 0)
-    DetailsPageControl->setTabText(index, S("Store Level (%1)").arg(StoreLevelSP->RecordCount()));
+  // The tab counts the levels by itself (AddDetailsPage).
+  OpenWith(*StoreLevelSP, {{S("InventoryID"), PrimaryID}});
 }
 
 void TInventoryDetailsFrm::PickServiceType() {

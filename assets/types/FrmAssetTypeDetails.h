@@ -104,6 +104,7 @@ public:
   QTableView *ImportCodeGrid = nullptr;
   QLineEdit *DescriptionEdit = nullptr;
   QWidget *DateBasedCB = nullptr;
+  QWidget *SystemCB = nullptr;
   QLineEdit *FieldNameEdit = nullptr;
   QComboBox *CategoryCmb = nullptr;
   TLookupComboBox *FieldTypeCmb = nullptr;
@@ -164,6 +165,9 @@ private:
   void removeImportKey(TDataSet &keys);
   void removeSchedule(TDataSet &schedules);
   void showSystemGroup();
+  // A type the system relies on, which keeps its description and dating.
+  bool systemType() const;
+  void declareStateRights();
   void lockSystemFields();
   bool isLookupAttribute() const;
 };

@@ -3,6 +3,7 @@
 #include "DateEdit.h"
 #include "FormBuilder.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -14,7 +15,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // A radio group of the items in columns; each item's id is its index.
 QGroupBox *RadioGroup(QWidget *parent, const char *name, const char *caption, const QStringList &items, int columns,

@@ -12,6 +12,8 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -29,7 +31,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TStoreDetailsFrm");
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // An address part typed or chosen from the values that fit the other two
 // parts, read again each time its list drops down.
@@ -146,10 +147,8 @@ void TStoreDetailsFrm::buildPages() {
     });
     combo->Values = [this, list, first, firstField, second, secondField] {
       Fields->Commit();
-      list->Close();
-      list->Parameters().ParamByName(S(first)).SetValue(StoreDetailsSP->FieldByName(S(firstField)).AsString());
-      list->Parameters().ParamByName(S(second)).SetValue(StoreDetailsSP->FieldByName(S(secondField)).AsString());
-      list->Open();
+      OpenWith(*list, {{S(first), StoreDetailsSP->FieldByName(S(firstField)).AsString()},
+                       {S(second), StoreDetailsSP->FieldByName(S(secondField)).AsString()}});
       QStringList values;
       for (int row = 0; row < list->RecordCount(); ++row)
         values << list->DisplayTextAt(row, 0);
@@ -238,8 +237,7 @@ void TStoreDetailsFrm::RefreshInventoryLevels() {
   InventoryLevelSP->Close();
   if (PrimaryID <= 0)
     return;
-  InventoryLevelSP->Parameters().ParamByName(u"@StoreID").SetValue(PrimaryID);
-  InventoryLevelSP->Open();
+  OpenWith(*InventoryLevelSP, {{S("StoreID"), PrimaryID}});
   const int index = DetailsPageControl ? DetailsPageControl->indexOf(InventoryLevelTS) : -1;
   if (index >= 0)
     DetailsPageControl->setTabText(index, S("Inventory Level (%1)").arg(InventoryLevelSP->RecordCount()));

@@ -14,7 +14,9 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "StoredColour.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -41,7 +44,6 @@ constexpr int AssetTypeDocumentKind = 9;
 // The attribute type whose values come from a lookup table.
 constexpr int LookupValueType = 6;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 bool Asked(QWidget *owner, const QString &question, TMsgDlgButtons buttons, int yes) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, buttons, owner) == yes;
@@ -108,6 +110,7 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   buildDefectPage();
   buildOtherPages();
   declareSaveSteps();
+  declareStateRights();
   StateRules->Follow([this](int) {
     UpdateAttributeControls();
     lockSystemFields();
@@ -502,8 +505,7 @@ void TAssetTypeDetailsFrm::buildTop() {
     if (status)
       status->addWidget(box.Editor);
   }
-  // The system flag is the database's: shown, never changed here.
-  system_.Editor->setEnabled(false);
+  SystemCB = system_.Editor;
   if (auto *ohs = qobject_cast<QCheckBox *>(findChild<QWidget *>(S("OHSCB"))))
     ohs->setText(S("OH && S"));
 }
@@ -795,15 +797,27 @@ void TAssetTypeDetailsFrm::InitNewRecord(TDataSet &DataSet) {
     DataSet.FieldByName(u"InActive").SetValue(false);
 }
 
+bool TAssetTypeDetailsFrm::systemType() const {
+  return AssetTypeSP->Active() && !AssetTypeSP->IsEmpty() && AssetTypeSP->FieldByName(u"System").AsBoolean();
+}
+
+void TAssetTypeDetailsFrm::declareStateRights() {
+  // A type the system relies on keeps its description and its dating.
+  const auto notSystem = [this] { return !systemType(); };
+  DeclareStateRights()->Add({
+      {.Target = DescriptionEdit, .In = TStateSet(InBrowse | InInsert)},
+      {.Target = DescriptionEdit, .In = InEdit, .Also = notSystem},
+      {.Target = DateBasedCB, .In = InInsert},
+      {.Target = DateBasedCB, .In = InEdit, .Also = notSystem},
+      // The system flag is the database's: shown, never changed here.
+      {.Target = SystemCB, .In = InNoState},
+  });
+}
+
 void TAssetTypeDetailsFrm::lockSystemFields() {
   if (!DescriptionEdit || !AssetTypeSP->Active() || AssetTypeSP->IsEmpty())
     return;
-  // A type the system relies on keeps its description and its dating.
-  const bool locked = FormState == fsEdit && AssetTypeSP->FieldByName(u"System").AsBoolean();
-  const bool open = FormState != fsBrowse && !locked;
-  DescriptionEdit->setReadOnly(!open);
-  DescriptionEdit->setEnabled(FormState == fsBrowse || open);
-  DateBasedCB->setEnabled(open);
+  DescriptionEdit->setReadOnly(FormState == fsBrowse || (FormState == fsEdit && systemType()));
 }
 
 void TAssetTypeDetailsFrm::showSystemGroup() {
@@ -847,9 +861,7 @@ void TAssetTypeDetailsFrm::declareSaveSteps() {
 
 QStringList TAssetTypeDetailsFrm::FrequenciesWithoutChecks() {
   TADOStoredProc &check = *AssetTypeFrequencyValidateCheckSP;
-  check.Close();
-  check.Parameters().ParamByName(u"@AssetTypeID").SetValue(PrimaryID);
-  check.Open();
+  OpenWith(check, {{S("AssetTypeID"), PrimaryID}});
   QStringList names;
   for (check.First(); !check.Eof(); check.Next())
     names << check.FieldByName(u"FrequencyName").AsString();
@@ -885,14 +897,9 @@ void TAssetTypeDetailsFrm::removeFrequency(TDataSet &frequencies) {
 
 void TAssetTypeDetailsFrm::offerScheduleUpdate() {
   TADOStoredProc &schedules = *ScheduleSP;
-  schedules.Close();
-  schedules.Parameters().ParamByName(u"@AssetTypeID").SetValue(PrimaryID);
-  schedules.Open();
+  OpenWith(schedules, {{S("AssetTypeID"), PrimaryID}});
   // The list is closed again whatever happens.
-  struct Closer {
-    TADOStoredProc &list;
-    ~Closer() { list.Close(); }
-  } closer{schedules};
+  const auto closer = qScopeGuard([&schedules] { schedules.Close(); });
   if (schedules.IsEmpty() ||
       !Asked(this, tr("Would you like to add this frequency to Schedules that use this Asset Policy?"),
              TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, mrYes))

@@ -11,6 +11,7 @@
 #include "PgResult.h"
 #include "ResultOutput.h"
 #include "TemplateFrmMaintenance.h"
+#include "Utf8.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -23,7 +24,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 const char *const kPriceFields[] = {"CostPerItem", "CostExTax",    "CostIncTax",      "TaxCodeID",
                                     "QtyOrdered",  "QtyOnHand",    "ChargePerItem",   "ChargeExTax",

@@ -11,6 +11,7 @@
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmAssetDetails.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -21,7 +22,6 @@ using namespace FormBuilder;
 
 namespace {
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 const QString kJobForm = QStringLiteral("TJobDetailsFrm");
 

@@ -3,16 +3,13 @@
 #include "DataSet.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
+#include "Utf8.h"
 
 #include <QLabel>
 #include <QStyle>
 #include <QTableView>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TAssetTypeFrequencyUpdateScheduleDlg::TAssetTypeFrequencyUpdateScheduleDlg(QWidget *parent)
     : TProjectTemplateMenuBaseDlg(parent) {

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "FormBuilder.h"
+#include "Utf8.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -10,10 +11,6 @@
 #include <algorithm>
 
 using namespace FormBuilder;
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 TCreateRequisitionAssetDlg::TCreateRequisitionAssetDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("TCreateRequisitionAssetDlg"));

@@ -18,10 +18,13 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 using namespace FormBuilder;
@@ -36,7 +39,6 @@ constexpr int kOwnerType = 6;
 constexpr int kManufacturerType = 24;
 constexpr int kInstallerType = 25;
 
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // The asset type's combo: its drop-down is the asset type picker, which
 // needs the site first.
@@ -152,17 +154,9 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
     showSystemGroup();
     updateLinks();
   });
+  declareStateRights();
   StateRules->Follow([this](int state) {
-    const bool open = state != fsBrowse;
-    AdditionalFieldInsp->SetReadOnly(!open);
-    // The status changes only with its own right.
-    AssetStatusIDcmb->setEnabled(open && MainDM->HasActionRight(S("ChangeStatus"), kFormName, MainDM->UserID));
-    // A system that schedules follow changes on new assets and on assets
-    // no schedule holds.
-    const bool scheduled = ContractScheduleSP->Active() && !ContractScheduleSP->IsEmpty() &&
-                           !ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
-    AssetSystemIDcmb->setEnabled(state == fsInsert || (state == fsEdit && !scheduled));
-    updateCopy();
+    AdditionalFieldInsp->SetReadOnly(state == fsBrowse);
     updateLinks();
   });
   FormCreate();
@@ -250,10 +244,8 @@ void TAssetDetailsFrm::declareData() {
     // book value and the disposal figures from the server.
     for (const char16_t *name : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"})
       ds.FieldByName(name).ReadOnly = true;
-    ListOwnerContactSP->Close();
-    ListOwnerContactSP->Parameters().ParamByName(u"@CompanyID").SetValue(
-        ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value());
-    ListOwnerContactSP->Open();
+    OpenWith(*ListOwnerContactSP,
+             {{S("CompanyID"), ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value()}});
     updateParentFilter();
     updateLinks();
   });
@@ -475,7 +467,6 @@ void TAssetDetailsFrm::buildDetail2() {
   PurchaseOrderPane = new QLabel(this);
   PurchaseOrderPane->setObjectName(S("PONumberLinkLbl"));
   const TBoundField bookValue = f.Money(S("DepreciatedPrice"), S("Current Book Value"), S("DepreciatedPriceEdit"));
-  bookValue.Editor->setEnabled(false);
   QWidget *details = FormBuilder::Form{f.Text(S("ModelNumber"), S("Model Nº"), S("ModelNumberEdit")),
                                      f.Text(S("SerialNumber"), S("Serial Nº"), S("SerialNumberEdit")), br,
                                      f.Text(S("Rating"), S("Rating"), S("RatingEdit")),
@@ -577,13 +568,31 @@ void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 void TAssetDetailsFrm::SearchResultsAfterOpen() {
   TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen();
-  updateCopy();
+  // Copy follows the results as well as the state.
+  if (TStateRightsTable *rights = Session->RightsTable())
+    rights->Apply(FormState);
 }
 
-void TAssetDetailsFrm::updateCopy() {
-  CopyAssetAction->setEnabled(FormState == fsBrowse && sa_SearchResults_DS->Active() &&
-                              !sa_SearchResults_DS->IsEmpty() &&
-                              MainDM->HasActionRight(S("CopyAssetAction"), kFormName, MainDM->UserID));
+void TAssetDetailsFrm::declareStateRights() {
+  // A system that schedules follow changes on new assets and on assets no
+  // schedule holds.
+  const auto unscheduled = [this] {
+    return !ContractScheduleSP->Active() || ContractScheduleSP->IsEmpty() ||
+           ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
+  };
+  const auto found = [this] { return sa_SearchResults_DS->Active() && !sa_SearchResults_DS->IsEmpty(); };
+  TStateRightsTable *rights = DeclareStateRights();
+  rights->Add({
+      // The status changes only with its own right.
+      {.Target = AssetStatusIDcmb, .In = InEditing, .Rights = {S("ChangeStatus")}},
+      {.Target = AssetSystemIDcmb, .In = InInsert},
+      {.Target = AssetSystemIDcmb, .In = InEdit, .Also = unscheduled},
+      {.Target = CopyAssetAction, .In = InBrowse, .Rights = {S("CopyAssetAction")}, .Also = found},
+  });
+  // The book value and the disposal figures are the server's: shown, never
+  // typed.
+  for (const char *computed : {"DepreciatedPriceEdit", "DeprClaimEdit", "DeprRefundEdit", "DeprCapitalEdit"})
+    rights->Add({.Target = findChild<QWidget *>(S(computed)), .In = InNoState});
 }
 
 void TAssetDetailsFrm::declareSaveSteps() {
@@ -677,27 +686,17 @@ void TAssetDetailsFrm::fieldChanged(const QString &name) {
 
 void TAssetDetailsFrm::ownerChanged() {
   if (!m_ownerGuard && editing()) {
-    m_ownerGuard = true;
-    struct Release {
-      bool &guard;
-      ~Release() { guard = false; }
-    } release{m_ownerGuard};
+    const QScopedValueRollback<bool> release(m_ownerGuard, true);
     AssetSP->FieldByName(u"OwnerContactID").Clear();
   }
-  ListOwnerContactSP->Close();
-  ListOwnerContactSP->Parameters().ParamByName(u"@CompanyID").SetValue(AssetSP->FieldByName(u"OwnerCompanyID").Value());
-  ListOwnerContactSP->Open();
+  OpenWith(*ListOwnerContactSP, {{S("CompanyID"), AssetSP->FieldByName(u"OwnerCompanyID").Value()}});
   OwnerContactIDcmb->SetKeyValue(AssetSP->FieldByName(u"OwnerContactID").Value());
 }
 
 void TAssetDetailsFrm::ownerContactChanged() {
   if (m_ownerGuard || !editing())
     return;
-  m_ownerGuard = true;
-  struct Release {
-    bool &guard;
-    ~Release() { guard = false; }
-  } release{m_ownerGuard};
+  const QScopedValueRollback<bool> release(m_ownerGuard, true);
   const QVariant contact = AssetSP->FieldByName(u"OwnerContactID").Value();
   if (AssetSP->FieldByName(u"OwnerCompanyID").IsNull() && !contact.isNull()) {
     const QVariant company = ListOwnerContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));

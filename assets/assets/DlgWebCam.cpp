@@ -2,6 +2,7 @@
 
 #include "FormActions.h"
 #include "MessageService.h"
+#include "Utf8.h"
 
 #include <QCamera>
 #include <QComboBox>
@@ -16,10 +17,6 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
-
-namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-} // namespace
 
 // --- preview ---------------------------------------------------------------------------
 

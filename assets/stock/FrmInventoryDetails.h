@@ -60,7 +60,6 @@ public:
   QAction *OpenDocumentDetailAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void SetFormState(int State) override;
   void FormCreate() override;
 
   // The store levels read again (main connection), the tab counted.

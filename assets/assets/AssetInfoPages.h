@@ -90,7 +90,6 @@ private:
   void buildHistories();
   void buildCharts();
   void updateOpenJob();
-  void reopen(TADOStoredProc *list, const char16_t *param, const QVariant &value);
   bool shown() const;
 
   struct TSubPage {
