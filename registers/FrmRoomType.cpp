@@ -1,7 +1,7 @@
 #include "FrmRoomType.h"
 
 #include "ADODataSet.h"
-#include "AttributeInspector.h"
+#include "AttributeDefinitions.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
@@ -24,9 +24,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TRoomTypeFrm");
 
-bool isEditing(TDataSet &ds) {
-  return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
 
 } // namespace
 
@@ -43,17 +40,31 @@ TRoomTypeFrm::TRoomTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
   RoomTypeConnection = FormConnection;
 
   declareData();
-  const auto command = [this](const char *name, const char *text, void (TRoomTypeFrm::*run)()) {
-    return DeclareAction({.Name = S(name), .Text = S(text), .Run = [this, run] { (this->*run)(); },
-                          .EnabledIn = InEditing});
-  };
-  AddFieldAction = command("AddFieldAction", "Add", &TRoomTypeFrm::AddFieldActionExecute);
-  RemoveFieldAction = command("RemoveFieldAction", "Remove", &TRoomTypeFrm::RemoveFieldActionExecute);
-  AddFieldValueAction = command("AddFieldValueAction", "Add", &TRoomTypeFrm::AddFieldValueActionExecute);
-  RemoveFieldValueAction = command("RemoveFieldValueAction", "Remove", &TRoomTypeFrm::RemoveFieldValueActionExecute);
+  Definitions = new TAttributeDefinitions(this, {.Definitions = {.List = RoomTypeFieldSP,
+                                                                 .TableName = S("LU_RoomTypeField"),
+                                                                 .KeyField = S("RoomTypeFieldID"),
+                                                                 .Noun = S("RoomTypeField"),
+                                                                 .NewName = S("AddFieldAction"),
+                                                                 .DeleteName = S("RemoveFieldAction")},
+                                                 .Values = {.List = RoomTypeFieldValueSP,
+                                                            .TableName = S("LU_RoomTypeFieldValue"),
+                                                            .KeyField = S("RoomTypeFieldValueID"),
+                                                            .Noun = S("RoomTypeFieldValue"),
+                                                            .NewName = S("AddFieldValueAction"),
+                                                            .DeleteName = S("RemoveFieldValueAction")},
+                                                 .OwnerKey = S("RoomTypeID"),
+                                                 .LookupTables = sa_Lookup_ListSP,
+                                                 .PanelName = S("DefinitionPnl"),
+                                                 .TypeName = S("FieldTypeLuCmb"),
+                                                 .OrderCaption = S("Order Index"),
+                                                 .ValuesGridName = S("FieldValueGrid"),
+                                                 .ClearableCategory = true});
+  AddFieldAction = Definitions->Attributes->NewAction;
+  RemoveFieldAction = Definitions->Attributes->DeleteAction;
+  AddFieldValueAction = Definitions->PossibleValues->NewAction;
+  RemoveFieldValueAction = Definitions->PossibleValues->DeleteAction;
 
   buildPages();
-  StateRules->Follow([this](int) { UpdateLookupControls(); });
   FormCreate();
   if (CreationFailed())
     return;
@@ -66,72 +77,10 @@ void TRoomTypeFrm::declareData() {
   RoomTypeSP->setObjectName(S("RoomTypeSP"));
   RoomTypeFieldSP = DeclareRecordDataSet(S("RoomType_GetFieldDetail_ByRoomTypeID"));
   RoomTypeFieldSP->setObjectName(S("RoomTypeFieldSP"));
-  RoomTypeFieldValueSP = NewStoredProc(this, "RoomTypeFieldValueSP", "RoomType_GetFieldValueDetail_ByRoomTypeFieldID",
-                                       FormConnection);
+  RoomTypeFieldValueSP = DeclareDetailDataSet(S("RoomType_GetFieldValueDetail_ByRoomTypeFieldID"), RoomTypeFieldSP,
+                                              S("RoomTypeFieldID"));
+  RoomTypeFieldValueSP->setObjectName(S("RoomTypeFieldValueSP"));
   sa_Lookup_ListSP = DeclareLookup("sa_Lookup_ListSP", "sa_Lookup_List");
-
-  FieldTypes = new TMemTable(this);
-  FieldTypes->setObjectName(S("FieldTypes"));
-  FieldTypes->AddField(S("FieldTypeID"), TFieldType::ftSmallint);
-  FieldTypes->AddField(S("FieldType"), TFieldType::ftString, 20);
-  FieldTypes->Open();
-  int type = 0;
-  for (const char *caption : {"Integer", "String", "Boolean", "Datetime", "Currency", "Float", "Lookup Value"}) {
-    FieldTypes->Append();
-    FieldTypes->FieldByName(u"FieldTypeID").SetValue(type++);
-    FieldTypes->FieldByName(u"FieldType").SetValue(S(caption));
-    FieldTypes->Post();
-  }
-
-  // --- definitions
-  RoomTypeFieldSP->AfterInsert = [this](TDataSet &ds) {
-    MainDM->ApplyDefaultFields(ds, S("LU_RoomTypeField"));
-    if (ds.FieldByName(u"RoomTypeFieldID").IsNull())
-      ds.FieldByName(u"RoomTypeFieldID").SetValue(MainDM->GetNextID(S("LU_RoomTypeField")));
-    ds.FieldByName(u"RoomTypeID").SetValue(PrimaryID);
-    if (ds.FieldByName(u"Inactive").IsNull())
-      ds.FieldByName(u"Inactive").SetValue(false);
-    if (ds.FieldByName(u"FieldTypeID").IsNull())
-      ds.FieldByName(u"FieldTypeID").SetValue(aftString);
-    // The new row is counted already.
-    if (ds.FieldByName(u"OrderNo").IsNull())
-      ds.FieldByName(u"OrderNo").SetValue(ds.RecordCount());
-    openFieldValues();
-  };
-  RoomTypeFieldSP->BeforePost = [this](TDataSet &ds) {
-    ClearValidationMessages();
-    if (!ValidateDataSet(ds, S("LU_RoomTypeField")))
-      Abort();
-    ShowTabSheet(SearchResultsTS);
-  };
-  const auto backToResults = [this](TDataSet &) {
-    ClearValidationMessages();
-    ShowTabSheet(SearchResultsTS);
-  };
-  RoomTypeFieldSP->AfterCancel = backToResults;
-  RoomTypeFieldSP->AfterDelete = backToResults;
-  RoomTypeFieldSP->BeforeScroll = [this](TDataSet &) {
-    if (RoomTypeFieldValueSP->Active())
-      RoomTypeFieldValueSP->CheckBrowseMode();
-  };
-  RoomTypeFieldSP->AfterScroll = [this](TDataSet &ds) {
-    if (!ds.ControlsDisabled())
-      openFieldValues();
-  };
-  RoomTypeFieldSP->AfterOpen = [this](TDataSet &) { openFieldValues(); };
-
-  // --- possible values
-  RoomTypeFieldValueSP->BeforeInsert = [this](TDataSet &) {
-    RoomTypeFieldSP->CheckBrowseMode();
-    if (!RoomTypeFieldSP->Active() || RoomTypeFieldSP->IsEmpty())
-      Abort();
-  };
-  RoomTypeFieldValueSP->AfterInsert = [this](TDataSet &ds) {
-    MainDM->ApplyDefaultFields(ds, S("LU_RoomTypeFieldValue"));
-    ds.FieldByName(u"RoomTypeFieldID").SetValue(RoomTypeFieldSP->FieldByName(u"RoomTypeFieldID").Value());
-    if (ds.FieldByName(u"RoomTypeFieldValueID").IsNull())
-      ds.FieldByName(u"RoomTypeFieldValueID").SetValue(MainDM->GetNextID(S("LU_RoomTypeFieldValue")));
-  };
 }
 
 void TRoomTypeFrm::buildPages() {
@@ -142,49 +91,14 @@ void TRoomTypeFrm::buildPages() {
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, RoomTypePnl);
 
-  TPageParts parts = Parts();
-  TFormFields f(*BindingsFor(RoomTypeFieldSP), this);
-  FieldGrid = parts.Grid({.Name = S("FieldGrid"),
-                          .DataSet = RoomTypeFieldSP,
-                          .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
-
-  // The category is typed or taken from those already used.
-  const TBoundField category = f.Suggested(S("CategoryName"), S("Category"), S("CategoryCmb"));
-  CategoryCmb = category.As<QComboBox>();
-  CategoryCmb->lineEdit()->setClearButtonEnabled(true);
-
-  const TBoundField name = f.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
-  const TBoundField type = f.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
-                                    {S("FieldType")}, S("FieldTypeLuCmb"));
-  const TBoundField lookup = f.Lookup(S("LookupTableName"), S("Lookup Table"), sa_Lookup_ListSP,
-                                      S("ActualTableName"), {S("DisplayName")}, S("LookupTableLuCmb"));
-  FieldNameEdit = static_cast<QLineEdit *>(name.Editor);
-  FieldTypeLuCmb = static_cast<TLookupComboBox *>(type.Editor);
-  LookupTableLuCmb = static_cast<TLookupComboBox *>(lookup.Editor);
-  connect(FieldTypeLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { UpdateLookupControls(); });
-
-  DefinitionPnl = FormBuilder::Form{category, br, name, br, type, br, lookup, br,
-                                    f.Number(S("OrderNo"), S("Order Index"), S("OrderNoEdit")), br,
-                                    f.Check(S("Inactive"), S("Inactive"), S("InactiveCB")), br, st}
-                      .Page(S("DefinitionPnl"));
-  StateRules->Enable(DefinitionPnl, InEditing);
-
-  FieldValueGrid = parts.Grid({.Name = S("FieldValueGrid"),
-                               .DataSet = RoomTypeFieldValueSP,
-                               .Columns = {{S("Value"), 120, S("Value")},
-                                           {S("ValueDescription"), 220, S("Value Description")}}},
-                              &FieldValueLink);
-
-  AttributesTS = Row{Column{Row{parts.Button(AddFieldAction, S("AddFieldBtn")),
-                                parts.Button(RemoveFieldAction, S("RemoveFieldBtn")), st},
-                            FieldGrid},
-                     DefinitionPnl,
-                     Column{S("Possible Values"),
-                            Row{parts.Button(AddFieldValueAction, S("AddFieldValueBtn")),
-                                parts.Button(RemoveFieldValueAction, S("RemoveFieldValueBtn")), st},
-                            FieldValueGrid}}
-                     .Page(S("AttributesTS"));
-  AddDetailsPage(AttributesTS, S("Attributes"), RoomTypeFieldSP);
+  AttributesTS = Definitions->AddPage();
+  FieldGrid = Definitions->Grid;
+  DefinitionPnl = Definitions->Panel;
+  FieldValueGrid = Definitions->ValuesGrid;
+  FieldNameEdit = Definitions->NameEdit;
+  CategoryCmb = Definitions->CategoryCmb;
+  FieldTypeLuCmb = Definitions->TypeCmb;
+  LookupTableLuCmb = Definitions->LookupTableCmb;
 }
 
 // --- the record ----------------------------------------------------------------------
@@ -211,98 +125,6 @@ bool TRoomTypeFrm::CheckRecord() {
     return true;
   MessageDlg(tr("Room Type can not be blank."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
   return false;
-}
-
-// --- definitions ---------------------------------------------------------------------
-
-void TRoomTypeFrm::openFieldValues() {
-  RunGuarded(this, [this] {
-    const bool any = RoomTypeFieldSP->Active() && !RoomTypeFieldSP->IsEmpty() &&
-                     !RoomTypeFieldSP->FieldByName(u"RoomTypeFieldID").IsNull();
-    const QVariant key = any ? RoomTypeFieldSP->FieldByName(u"RoomTypeFieldID").Value() : QVariant(-1);
-    TParameter &param = RoomTypeFieldValueSP->Parameters().ParamByName(u"@RoomTypeFieldID");
-    // Posting the definition a value is being added to stays on it: its
-    // values are not read again under the new value's feet.
-    if (RoomTypeFieldValueSP->Active() && param.Value().toInt() == key.toInt())
-      return;
-    RoomTypeFieldValueSP->Close();
-    param.SetValue(key);
-    RoomTypeFieldValueSP->Open();
-  });
-  UpdateLookupControls();
-}
-
-bool TRoomTypeFrm::isLookupField() const {
-  return RoomTypeFieldSP->Active() && !RoomTypeFieldSP->IsEmpty() &&
-         !RoomTypeFieldSP->FieldByName(u"FieldTypeID").IsNull() &&
-         RoomTypeFieldSP->FieldByName(u"FieldTypeID").AsInteger() == aftLookupValue;
-}
-
-void TRoomTypeFrm::UpdateLookupControls() {
-  if (!LookupTableLuCmb)
-    return;
-  const bool editing = FormState != fsBrowse;
-  const bool lookup = isLookupField();
-  LookupTableLuCmb->setEnabled(editing && lookup);
-  QPalette colours = LookupTableLuCmb->palette();
-  colours.setColor(QPalette::Base, palette().color(editing && lookup ? QPalette::Base : QPalette::Button));
-  LookupTableLuCmb->setPalette(colours);
-  const bool values = editing && !lookup;
-  AddFieldValueAction->setEnabled(values);
-  RemoveFieldValueAction->setEnabled(values);
-  FieldValueLink->Model()->SetEditable(values);
-  FieldValueGrid->setSelectionBehavior(values ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-  // A cell edits when asked, not whenever it becomes current: a new row
-  // made by Add would otherwise meet an editor left open on the row before.
-  FieldValueGrid->setEditTriggers(values ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                               QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                         : QAbstractItemView::NoEditTriggers);
-}
-
-void TRoomTypeFrm::AddFieldActionExecute() {
-  if (!RoomTypeFieldSP->Active())
-    return;
-  RoomTypeFieldSP->CheckBrowseMode();
-  RoomTypeFieldSP->Append();
-  FieldNameEdit->setFocus();
-}
-
-void TRoomTypeFrm::RemoveFieldActionExecute() {
-  if (!RoomTypeFieldSP->Active())
-    return;
-  if (RoomTypeFieldSP->State() == TDataSetState::dsInsert) {
-    RoomTypeFieldSP->Cancel();
-    return;
-  }
-  if (RoomTypeFieldSP->IsEmpty())
-    return;
-  RoomTypeFieldValueSP->CheckBrowseMode();
-  if (MessageDlg(tr("Are you sure you would like to remove the current attribute?"), TMsgDlgType::mtConfirmation,
-                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    RoomTypeFieldSP->Delete();
-}
-
-void TRoomTypeFrm::AddFieldValueActionExecute() {
-  if (!RoomTypeFieldValueSP->Active())
-    return;
-  if (isEditing(*RoomTypeFieldValueSP))
-    RoomTypeFieldValueSP->Post();
-  RoomTypeFieldValueSP->Append();
-  FieldValueGrid->setFocus();
-}
-
-void TRoomTypeFrm::RemoveFieldValueActionExecute() {
-  if (!RoomTypeFieldValueSP->Active())
-    return;
-  if (RoomTypeFieldValueSP->State() == TDataSetState::dsInsert) {
-    RoomTypeFieldValueSP->Cancel();
-    return;
-  }
-  if (RoomTypeFieldValueSP->IsEmpty())
-    return;
-  if (MessageDlg(tr("Are you sure you would like to remove the current possible value?"),
-                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    RoomTypeFieldValueSP->Delete();
 }
 
 void RegisterRoomTypeForms() {

@@ -7,6 +7,7 @@ class QComboBox;
 class QLineEdit;
 class QTableView;
 class TADOStoredProc;
+class TAttributeDefinitions;
 class TGridLink;
 class TLookupComboBox;
 class TMemTable;
@@ -23,15 +24,14 @@ public:
   TADOStoredProc *RoomTypeFieldSP = nullptr;
   TADOStoredProc *RoomTypeFieldValueSP = nullptr;
   TADOStoredProc *sa_Lookup_ListSP = nullptr;
-  // The attribute types as the type combo lists them.
-  TMemTable *FieldTypes = nullptr;
+  // The attributes and their possible values.
+  TAttributeDefinitions *Definitions = nullptr;
 
   QWidget *RoomTypePnl = nullptr;
   QWidget *AttributesTS = nullptr;
   QWidget *DefinitionPnl = nullptr;
   QTableView *FieldGrid = nullptr;
   QTableView *FieldValueGrid = nullptr;
-  TGridLink *FieldValueLink = nullptr;
   QLineEdit *FieldNameEdit = nullptr;
   QComboBox *CategoryCmb = nullptr;
   TLookupComboBox *FieldTypeLuCmb = nullptr;
@@ -42,13 +42,6 @@ public:
   QAction *AddFieldValueAction = nullptr;
   QAction *RemoveFieldValueAction = nullptr;
 
-  void AddFieldActionExecute();
-  void RemoveFieldActionExecute();
-  void AddFieldValueActionExecute();
-  void RemoveFieldValueActionExecute();
-  // The lookup table is chosen for lookup attributes only; the others take
-  // possible values.
-  void UpdateLookupControls();
 
   void SetFormState(int State) override;
 
@@ -59,8 +52,6 @@ protected:
 private:
   void declareData();
   void buildPages();
-  void openFieldValues();
-  bool isLookupField() const;
 };
 
 // Makes the room type form known by class name.

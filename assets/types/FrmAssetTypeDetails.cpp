@@ -1,6 +1,7 @@
 #include "FrmAssetTypeDetails.h"
 
 #include "ADODataSet.h"
+#include "AttributeDefinitions.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
@@ -41,8 +42,6 @@ namespace {
 const QString kFormName = QStringLiteral("TAssetTypeDetailsFrm");
 // Documents of asset types.
 constexpr int AssetTypeDocumentKind = 9;
-// The attribute type whose values come from a lookup table.
-constexpr int LookupValueType = 6;
 
 
 bool Asked(QWidget *owner, const QString &question, TMsgDlgButtons buttons, int yes) {
@@ -105,16 +104,15 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
     NoteMemo = note.As<QPlainTextEdit>();
     Column{note.Editor}.AttachTo(NoteTS);
   }
-  buildAttributePage();
+  AttributesTS = Definitions->AddPage();
+  PossibleValuesGrid = Definitions->ValuesGrid;
+  LookupTableLuCmb = Definitions->LookupTableCmb;
   buildHiddenPages();
   buildDefectPage();
   buildOtherPages();
   declareSaveSteps();
   declareStateRights();
-  StateRules->Follow([this](int) {
-    UpdateAttributeControls();
-    lockSystemFields();
-  });
+  StateRules->Follow([this](int) { lockSystemFields(); });
   FormCreate();
   if (CreationFailed())
     return;
@@ -197,18 +195,6 @@ void TAssetTypeDetailsFrm::declareData() {
   LU_StateSP = DeclareLookup("LU_StateSP", "LU_State_All");
   LU_ApplicableStandardSP = DeclareLookup("LU_ApplicableStandardSP", "LU_ApplicableStandard_All");
 
-  FieldTypes = new TMemTable(this);
-  FieldTypes->setObjectName(S("FieldTypes"));
-  FieldTypes->AddField(S("FieldTypeID"), TFieldType::ftSmallint);
-  FieldTypes->AddField(S("FieldType"), TFieldType::ftString, 20);
-  FieldTypes->Open();
-  int type = 0;
-  for (const char *caption : {"Integer", "String", "Boolean", "Datetime", "Currency", "Float", "Lookup Value"}) {
-    FieldTypes->Append();
-    FieldTypes->FieldByName(u"FieldTypeID").SetValue(type++);
-    FieldTypes->FieldByName(u"FieldType").SetValue(S(caption));
-    FieldTypes->Post();
-  }
   LogicalOperators = FixedList(this, "LogicalOperators", {S("AND"), S("OR")});
   ValueExpressions = FixedList(this, "ValueExpressions",
                                {S("<"), S("<="), S(">"), S(">="), S("<>"), S("="), S("IS"), S("IS NOT"), S("LIKE"),
@@ -290,52 +276,30 @@ void TAssetTypeDetailsFrm::declareLists() {
   RemoveAssetTypeFrequencyCheckAction = Checks->DeleteAction;
   ChainEvent(AssetTypeFrequencyCheckSP->AfterInsert, [this](TDataSet &) { AssetTypeFrequencyCheckGrid->setFocus(); });
 
-  // --- attributes and their possible values
-  Attributes = new TChildList(Session, AssetTypeFieldSP,
-                              {.TableName = S("LU_AssetTypeField"),
-                               .KeyField = S("AssetTypeFieldID"),
-                               .ParentField = S("AssetTypeID"),
-                               .Noun = S("AssetTypeField"),
-                               .NewActionName = S("NewAssetTypeFieldAction"),
-                               .DeleteActionName = S("RemoveAssetTypeFieldAction"),
-                               .NewText = S("Add"),
-                               .DeleteText = S("Remove"),
-                               .DeleteQuestion = S("Are you sure you would like to remove the current attribute?"),
-                               .InitRow = [](TDataSet &ds) {
-                                 if (ds.FieldByName(u"Inactive").IsNull())
-                                   ds.FieldByName(u"Inactive").SetValue(false);
-                                 if (ds.FieldByName(u"FieldTypeID").IsNull())
-                                   ds.FieldByName(u"FieldTypeID").SetValue(1);
-                                 // The new row is counted already.
-                                 if (ds.FieldByName(u"OrderNo").IsNull())
-                                   ds.FieldByName(u"OrderNo").SetValue(ds.RecordCount());
-                               }});
-  NewAssetTypeFieldAction = Attributes->NewAction;
-  RemoveAssetTypeFieldAction = Attributes->DeleteAction;
-  // Attributes are added to a saved type only: its assets get them at Save.
-  StateRules->Enable(NewAssetTypeFieldAction, InEdit);
-  StateRules->Enable(RemoveAssetTypeFieldAction, InEdit);
-  ChainEvent(AssetTypeFieldSP->AfterInsert, [this](TDataSet &) {
-    if (FieldNameEdit)
-      FieldNameEdit->setFocus();
-  });
-  ChainEvent(AssetTypeFieldSP->AfterOpen, [this](TDataSet &) { UpdateAttributeControls(); });
-  ChainEvent(AssetTypeFieldSP->AfterScroll, [this](TDataSet &) { UpdateAttributeControls(); });
-  PossibleValues = new TChildList(
-      Session, AssetTypeFieldValueSP,
-      {.TableName = S("LU_AssetTypeFieldValue"),
-       .KeyField = S("AssetTypeFieldValueID"),
-       .ParentField = S("AssetTypeFieldID"),
-       .Noun = S("AssetTypeFieldValue"),
-       .NewActionName = S("NewAssetTypeFieldValueAction"),
-       .DeleteActionName = S("RemoveAssetTypeFieldValueAction"),
-       .NewText = S("Add"),
-       .DeleteText = S("Remove"),
-       .DeleteQuestion = S("Are you sure you would like to remove the current possible value?"),
-       .Master = AssetTypeFieldSP,
-       .MasterKey = S("AssetTypeFieldID")});
-  NewAssetTypeFieldValueAction = PossibleValues->NewAction;
-  RemoveAssetTypeFieldValueAction = PossibleValues->DeleteAction;
+  // --- attributes and their possible values; attributes are added to a
+  // saved type only: its assets get them at Save.
+  Definitions = new TAttributeDefinitions(this, {.Definitions = {.List = AssetTypeFieldSP,
+                                                                 .TableName = S("LU_AssetTypeField"),
+                                                                 .KeyField = S("AssetTypeFieldID"),
+                                                                 .Noun = S("AssetTypeField"),
+                                                                 .NewName = S("NewAssetTypeFieldAction"),
+                                                                 .DeleteName = S("RemoveAssetTypeFieldAction")},
+                                                 .Values = {.List = AssetTypeFieldValueSP,
+                                                            .TableName = S("LU_AssetTypeFieldValue"),
+                                                            .KeyField = S("AssetTypeFieldValueID"),
+                                                            .Noun = S("AssetTypeFieldValue"),
+                                                            .NewName = S("NewAssetTypeFieldValueAction"),
+                                                            .DeleteName = S("RemoveAssetTypeFieldValueAction")},
+                                                 .OwnerKey = S("AssetTypeID"),
+                                                 .LookupTables = sa_Lookup_ListSP,
+                                                 .DefinitionsIn = InEdit,
+                                                 .GridName = S("AdditionalFieldsGrid"),
+                                                 .PanelName = S("AdditionalFieldsPnl"),
+                                                 .InactiveName = S("FieldInactiveCB")});
+  NewAssetTypeFieldAction = Definitions->Attributes->NewAction;
+  RemoveAssetTypeFieldAction = Definitions->Attributes->DeleteAction;
+  NewAssetTypeFieldValueAction = Definitions->PossibleValues->NewAction;
+  RemoveAssetTypeFieldValueAction = Definitions->PossibleValues->DeleteAction;
 
   // --- risk rows
   Risks = new TChildList(Session, AssetTypeJSASP,
@@ -557,48 +521,6 @@ void TAssetTypeDetailsFrm::buildFrequencyPage() {
                            AssetTypeFrequencyCheckGrid}}
                     .Page(S("FrequencyTS"));
   AddDetailsPage(FrequencyTS, S("Frequency Checks"), AssetTypeFrequencySP);
-}
-
-void TAssetTypeDetailsFrm::buildAttributePage() {
-  TPageParts parts = Parts();
-  TFormFields f(*BindingsFor(AssetTypeFieldSP), this);
-  AdditionalFieldsGrid = parts.Grid({.Name = S("AdditionalFieldsGrid"),
-                                     .DataSet = AssetTypeFieldSP,
-                                     .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
-  const TBoundField category = f.Suggested(S("CategoryName"), S("Category"), S("CategoryCmb"));
-  CategoryCmb = category.As<QComboBox>();
-  const TBoundField name = f.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
-  const TBoundField type = f.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
-                                    {S("FieldType")}, S("FieldTypeCmb"));
-  const TBoundField lookup = f.Lookup(S("LookupTableName"), S("Lookup Table"), sa_Lookup_ListSP,
-                                      S("ActualTableName"), {S("DisplayName")}, S("LookupTableLuCmb"));
-  FieldNameEdit = name.As<QLineEdit>();
-  FieldTypeCmb = static_cast<TLookupComboBox *>(type.Editor);
-  LookupTableLuCmb = static_cast<TLookupComboBox *>(lookup.Editor);
-  connect(AssetTypeFieldSP, &TDataSet::fieldChanged, this, [this](int field) {
-    if (AssetTypeFieldSP->Fields(field).FieldName() == QLatin1String("FieldTypeID"))
-      UpdateAttributeControls();
-  });
-  AdditionalFieldsPnl = FormBuilder::Form{category, br, name, br, type, br, lookup, br,
-                                          f.Number(S("OrderNo"), S("Order"), S("OrderNoEdit")), br,
-                                          f.Check(S("Inactive"), S("Inactive"), S("FieldInactiveCB")), br, st}
-                            .Page(S("AdditionalFieldsPnl"));
-  StateRules->Enable(AdditionalFieldsPnl, InEditing);
-  PossibleValuesGrid = parts.Grid({.Name = S("PossibleValuesGrid"),
-                                   .DataSet = AssetTypeFieldValueSP,
-                                   .Columns = {{S("Value"), 120, S("Value")},
-                                               {S("ValueDescription"), 220, S("Value Description")}}},
-                                  &PossibleValuesLink);
-  AttributesTS = Row{Column{Row{parts.Button(NewAssetTypeFieldAction, S("NewAssetTypeFieldBtn")),
-                                parts.Button(RemoveAssetTypeFieldAction, S("RemoveAssetTypeFieldBtn")), st},
-                            AdditionalFieldsGrid},
-                     AdditionalFieldsPnl,
-                     Column{S("Possible Values"),
-                            Row{parts.Button(NewAssetTypeFieldValueAction, S("NewAssetTypeFieldValueBtn")),
-                                parts.Button(RemoveAssetTypeFieldValueAction, S("RemoveAssetTypeFieldValueBtn")), st},
-                            PossibleValuesGrid}}
-                     .Page(S("AttributesTS"));
-  AddDetailsPage(AttributesTS, S("Attributes"), AssetTypeFieldSP);
 }
 
 void TAssetTypeDetailsFrm::buildHiddenPages() {
@@ -921,37 +843,6 @@ void TAssetTypeDetailsFrm::offerScheduleUpdate() {
                    {S("BudgetCostPerItem"), frequency.FieldByName(u"BudgetCostPerItem").Value()},
                    {S("TaxCodeID"), frequency.FieldByName(u"TaxCodeID").Value()}});
   }
-}
-
-// --- attributes ----------------------------------------------------------------------
-
-bool TAssetTypeDetailsFrm::isLookupAttribute() const {
-  return AssetTypeFieldSP->Active() && !AssetTypeFieldSP->IsEmpty() &&
-         !AssetTypeFieldSP->FieldByName(u"FieldTypeID").IsNull() &&
-         AssetTypeFieldSP->FieldByName(u"FieldTypeID").AsInteger() == LookupValueType;
-}
-
-void TAssetTypeDetailsFrm::UpdateAttributeControls() {
-  if (!LookupTableLuCmb || !PossibleValuesLink)
-    return;
-  const bool editing = FormState != fsBrowse;
-  const bool lookup = isLookupAttribute();
-  LookupTableLuCmb->setEnabled(editing && lookup);
-  QPalette colours = LookupTableLuCmb->palette();
-  colours.setColor(QPalette::Base, palette().color(editing && lookup ? QPalette::Base : QPalette::Button));
-  LookupTableLuCmb->setPalette(colours);
-  const bool values = editing && !lookup;
-  NewAssetTypeFieldValueAction->setEnabled(values);
-  RemoveAssetTypeFieldValueAction->setEnabled(values);
-  PossibleValuesLink->Model()->SetEditable(values);
-  PossibleValuesGrid->setSelectionBehavior(values ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-  PossibleValuesGrid->setEditTriggers(values ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                                   QAbstractItemView::EditKeyPressed |
-                                                   QAbstractItemView::AnyKeyPressed
-                                             : QAbstractItemView::NoEditTriggers);
-  QPalette grid = PossibleValuesGrid->palette();
-  grid.setColor(QPalette::Base, palette().color(values ? QPalette::Base : QPalette::Button));
-  PossibleValuesGrid->setPalette(grid);
 }
 
 // --- risk rows -----------------------------------------------------------------------

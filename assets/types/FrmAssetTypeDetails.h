@@ -12,6 +12,7 @@ class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
 class TCommentLink;
+class TAttributeDefinitions;
 class TChildList;
 class TDocument;
 class TGridLink;
@@ -60,14 +61,13 @@ public:
   TADOStoredProc *LU_ImportTypeSP = nullptr;
   TADOStoredProc *LU_StateSP = nullptr;
   TADOStoredProc *LU_ApplicableStandardSP = nullptr;
-  TMemTable *FieldTypes = nullptr;
   TMemTable *LogicalOperators = nullptr;
   TMemTable *ValueExpressions = nullptr;
 
   TChildList *Frequencies = nullptr;
   TChildList *Checks = nullptr;
-  TChildList *Attributes = nullptr;
-  TChildList *PossibleValues = nullptr;
+  // The attributes and their possible values.
+  TAttributeDefinitions *Definitions = nullptr;
   TChildList *Risks = nullptr;
   TChildList *DeprSchedules = nullptr;
   TChildList *DeprRates = nullptr;
@@ -88,13 +88,10 @@ public:
   QWidget *ImportTS = nullptr;
   QWidget *DocumentTS = nullptr;
   QWidget *CommentTS = nullptr;
-  QWidget *AdditionalFieldsPnl = nullptr;
   QWidget *JSADetailTS = nullptr;
   QTableView *AssetTypeFrequencyGrid = nullptr;
   QTableView *AssetTypeFrequencyCheckGrid = nullptr;
-  QTableView *AdditionalFieldsGrid = nullptr;
   QTableView *PossibleValuesGrid = nullptr;
-  TGridLink *PossibleValuesLink = nullptr;
   QTableView *JSAGrid = nullptr;
   QTableView *AssetGrid = nullptr;
   QTableView *DepreciationScheduleGrid = nullptr;
@@ -105,9 +102,6 @@ public:
   QLineEdit *DescriptionEdit = nullptr;
   QWidget *DateBasedCB = nullptr;
   QWidget *SystemCB = nullptr;
-  QLineEdit *FieldNameEdit = nullptr;
-  QComboBox *CategoryCmb = nullptr;
-  TLookupComboBox *FieldTypeCmb = nullptr;
   TLookupComboBox *LookupTableLuCmb = nullptr;
   QLabel *SystemGroupLbl = nullptr;
   QLabel *RiskLbl = nullptr;
@@ -132,9 +126,6 @@ public:
   // Takes the current frequency out of every schedule; false when that
   // failed (nothing else is done then).
   bool RemoveFrequencyFromSchedules();
-  // The lookup table is chosen for lookup attributes only; the others take
-  // possible values.
-  void UpdateAttributeControls();
   // Shows the current risk row's rating in its colours.
   void ShowRiskRating();
   // The frequencies of the type without a check item; empty when none.
@@ -152,7 +143,6 @@ private:
   void declareLists();
   void buildTop();
   void buildFrequencyPage();
-  void buildAttributePage();
   void buildDefectPage();
   void buildHiddenPages();
   void buildOtherPages();
@@ -169,7 +159,6 @@ private:
   bool systemType() const;
   void declareStateRights();
   void lockSystemFields();
-  bool isLookupAttribute() const;
 };
 
 // Makes the asset policy form known by class name.

@@ -8,7 +8,10 @@
 #include "Savepoint.h"
 #include "StateRightsTable.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -339,6 +342,96 @@ TADOStoredProc *TEditSession::DeclareDetail(const QString &procedure, TDataSet *
   return DeclareDependentList(procedure, {.Source = master, .SourceField = masterKey, .Param = keyParam});
 }
 
+namespace {
+
+// A filter control's value: a combo box's item data (its text when it has
+// none), a line edit's text, a check box's tick.
+QVariant controlValue(const QWidget *control) {
+  if (const auto *combo = qobject_cast<const QComboBox *>(control)) {
+    if (combo->currentIndex() < 0)
+      return {};
+    const QVariant data = combo->currentData();
+    return data.isValid() ? data : QVariant(combo->currentText());
+  }
+  if (const auto *line = qobject_cast<const QLineEdit *>(control))
+    return line->text();
+  if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+    return button->isChecked();
+  return {};
+}
+
+} // namespace
+
+TADOStoredProc *TEditSession::DeclareList(const QString &procedure, std::vector<TListInput> inputs) {
+  auto *ds = new TADOStoredProc(parent() ? parent() : this);
+  ds->setObjectName(procedure);
+  ds->SetConnection(m_connection);
+  ds->SetProcedureName(procedure);
+  m_inputLists.push_back(std::make_unique<TInputList>(TInputList{ds, std::move(inputs), {}}));
+  const TInputList *l = m_inputLists.back().get();
+  Own(ds);
+  QPointer<TEditSession> self(this);
+  const auto again = [self, l] {
+    if (self)
+      self->rereadInputs(*l, false);
+  };
+  for (const TListInput &input : l->Inputs) {
+    if (TDataSet *source = input.Source) {
+      ChainEvent(source->AfterOpen, [again](TDataSet &) { again(); });
+      ChainEvent(source->AfterScroll, [again](TDataSet &) { again(); });
+      ChainEvent(source->AfterClose, [again](TDataSet &) { again(); });
+      ChainEvent(source->BeforeScroll, [ds](TDataSet &) {
+        if (ds->Active())
+          ds->CheckBrowseMode();
+      });
+      const QString field = input.SourceField;
+      connect(source, &TDataSet::fieldChanged, this, [again, source, field](int changed) {
+        if (source->Fields(changed).FieldName().compare(field, Qt::CaseInsensitive) == 0)
+          again();
+      });
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(input.Control))
+      connect(combo, &QComboBox::currentIndexChanged, this, again);
+    else if (auto *line = qobject_cast<QLineEdit *>(input.Control))
+      connect(line, &QLineEdit::editingFinished, this, again);
+    else if (auto *button = qobject_cast<QAbstractButton *>(input.Control))
+      connect(button, &QAbstractButton::toggled, this, again);
+  }
+  return ds;
+}
+
+void TEditSession::rereadInputs(const TInputList &l, bool force) {
+  std::vector<QVariant> values;
+  values.reserve(l.Inputs.size());
+  for (const TListInput &input : l.Inputs) {
+    if (input.Value)
+      values.push_back(input.Value());
+    else if (input.Control)
+      values.push_back(controlValue(input.Control));
+    else if (TDataSet *src = input.Source; src && !src->Active()) {
+      // Closed with its source, as a detail is.
+      l.DataSet->Close();
+      return;
+    } else if (src && !src->IsEmpty())
+      values.push_back(src->FieldByName(input.SourceField).Value());
+    else
+      values.push_back(QVariant());
+  }
+  // A list read already for these values is not read again (grids
+  // restoring their places move their sources back and forth).
+  if (!force && l.DataSet->Active() && l.ReadFor == values)
+    return;
+  l.DataSet->Close();
+  for (size_t i = 0; i < values.size(); ++i)
+    SetInputs(*l.DataSet, {{l.Inputs[i].Param, values[i]}});
+  l.ReadFor = values;
+  l.DataSet->Open();
+}
+
+TCommittedList *TEditSession::DeclareCommittedList(TCommittedListDecl decl) {
+  return new TCommittedList(std::move(decl), parent() ? parent() : this);
+}
+
 void TEditSession::reread(const TDependent &d, bool force) {
   QVariant key;
   if (d.Decl.Key) {
@@ -365,6 +458,9 @@ void TEditSession::Reread(TDataSet *list) {
   for (const auto &d : m_dependents)
     if (d->DataSet == list)
       reread(*d, true);
+  for (const auto &l : m_inputLists)
+    if (l->DataSet == list)
+      rereadInputs(*l, true);
 }
 
 void TEditSession::fieldChanged(const TDependent &d, int field) {

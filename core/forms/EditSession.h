@@ -19,6 +19,7 @@
 // the middle of its edit edited on a connection no session edits on, fails
 // loudly when ownership is checked (debug builds and the tests).
 
+#include "CommittedList.h"
 #include "FormActions.h"
 #include "ProcCall.h"
 #include "SavePipeline.h"
@@ -83,6 +84,20 @@ struct TDependentDecl {
   // A source of the window's own instead (a tree's current node): the
   // window calls Reread when it changes.
   std::function<QVariant()> Key{};
+};
+
+// One input of a list and where its value comes from: a field of the record
+// or of another list's current row (Source and SourceField), a filter
+// control of the window (Control: a combo box's chosen item, a line edit's
+// text, a check box's tick), or a value of the window's own (Value). The
+// list is read again whenever any of its inputs changes.
+struct TListInput {
+  // The procedure's input, by name ("SiteID").
+  QString Param{};
+  TDataSet *Source = nullptr;
+  QString SourceField{};
+  QWidget *Control = nullptr;
+  std::function<QVariant()> Value{};
 };
 
 class TEditSession : public QObject {
@@ -165,6 +180,14 @@ public:
   // A detail: the parameter is the master's key.
   TADOStoredProc *DeclareDetail(const QString &procedure, TDataSet *master, const QString &masterKey,
                                 const QString &keyParam = {});
+  // A list with several inputs (see TListInput): read again when a source
+  // opens or moves to another row, when a source's field changes in its
+  // current row, or when a control changes. An empty source gives null; a
+  // closed one closes the list.
+  TADOStoredProc *DeclareList(const QString &procedure, std::vector<TListInput> inputs);
+  // A list read as committed on the main connection, outside the edit, and
+  // counted for its page's caption (see TCommittedList).
+  TCommittedList *DeclareCommittedList(TCommittedListDecl decl);
   // Reads a dependent list again for its source's current value; a list
   // holding an edit posts it first.
   void Reread(TDataSet *list);
@@ -214,6 +237,13 @@ private:
     TADOStoredProc *DataSet;
     TDependentDecl Decl;
   };
+  struct TInputList {
+    TADOStoredProc *DataSet;
+    std::vector<TListInput> Inputs;
+    // The values it was last read for.
+    mutable std::vector<QVariant> ReadFor;
+  };
+  void rereadInputs(const TInputList &l, bool force);
   struct TOwned {
     QPointer<TDataSet> List;
     QString Caption;
@@ -244,6 +274,7 @@ private:
   std::vector<TADOStoredProc *> m_recordDataSets;
   std::vector<QString> m_keyParams;
   std::vector<std::unique_ptr<TDependent>> m_dependents;
+  std::vector<std::unique_ptr<TInputList>> m_inputLists;
   std::vector<TOwned> m_owned;
   std::vector<TFieldBindings *> m_bindings;
   TStateRightsTable *m_rights = nullptr;

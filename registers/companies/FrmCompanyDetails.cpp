@@ -4,7 +4,6 @@
 #include "CheckList.h"
 #include "ChildList.h"
 #include "CompanyContactRegisters.h"
-#include "CompanyNotificationsPage.h"
 #include "CompanyPerformancePage.h"
 #include "CompanyInsurancePage.h"
 #include "CompanyRatesPage.h"
@@ -28,6 +27,7 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "PictureFile.h"
 #include "ProcCall.h"
 #include "RowColours.h"
@@ -225,7 +225,16 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   ServicesPage = new TCompanyServicesPage(this);
   TenantsPage = new TCompanyTenantsPage(this);
   PerformancePage = new TCompanyPerformancePage(this);
-  NotificationsPage = new TCompanyNotificationsPage(this);
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationTS"),
+             .ListProcedure = S("JobNotification_List_ByCompanyID"),
+             .CountProcedure = S("JobNotification_Count_ByCompanyID"),
+             .KeyParam = S("CompanyID"),
+             .RecipientsName = S("RecipientPopup"),
+             .AttachmentsName = S("AttachmentPopup"),
+             .Send = [](const QVariant &notification) {
+               Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+             }});
   Document = new TDocument(this, {.Kind = CompanyDocumentKind});
   DocumentTS = Document->Page();
   CommentsPage = new TCompanyCommentsPage(this);

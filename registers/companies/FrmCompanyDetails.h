@@ -23,7 +23,7 @@ class TCompanyTenantsPage;
 class TCompanyInsurancePage;
 class TCompanyServicesPage;
 class TCompanyCommentsPage;
-class TCompanyNotificationsPage;
+class TNotificationsView;
 class TCompanyPerformancePage;
 
 // The company register: a company with its types, departments, addresses
@@ -117,7 +117,7 @@ public:
   TCompanyServicesPage *ServicesPage = nullptr;
   TCompanyTenantsPage *TenantsPage = nullptr;
   TCompanyCommentsPage *CommentsPage = nullptr;
-  TCompanyNotificationsPage *NotificationsPage = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
   TCompanyPerformancePage *PerformancePage = nullptr;
 
   // Steering of other forms: the page and row of one child, reached

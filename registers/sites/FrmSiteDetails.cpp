@@ -2,7 +2,7 @@
 
 #include "ADODataSet.h"
 #include "AddressFields.h"
-#include "AttributeInspector.h"
+#include "SiteAttributes.h"
 #include "ChildList.h"
 #include "DesktopOpen.h"
 #include "DMMain.h"
@@ -18,6 +18,7 @@
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "PictureFile.h"
 #include "ProcCall.h"
 #include "SiteLocksPage.h"
@@ -26,7 +27,6 @@
 #include "SiteContactsPage.h"
 #include "SiteTenancyPage.h"
 #include "SiteAuthorisationPage.h"
-#include "SiteNotificationPage.h"
 #include "SiteSchedulePage.h"
 #include "SQLini.h"
 #include "StateRightsTable.h"
@@ -155,9 +155,9 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   buildSitePane();
   buildDetailPage();
   buildMoreDetailPage();
-  SiteFieldInsp = new TAttributeInspector(TAttributeOwner::Site());
-  BuildingFieldInsp = new TAttributeInspector(TAttributeOwner::Building());
-  AdditionalFieldInsp = new TAttributeInspector(TAttributeOwner::Room());
+  SiteFieldInsp = new TAttributeInspector(SiteAttributes());
+  BuildingFieldInsp = new TAttributeInspector(BuildingAttributes());
+  AdditionalFieldInsp = new TAttributeInspector(RoomAttributes());
   for (TAttributeInspector *inspector : {SiteFieldInsp, BuildingFieldInsp, AdditionalFieldInsp})
     inspector->SetConnection(FormConnection);
   AttributeTS = Column{SiteFieldInsp}.Page(S("AttributeTS"));
@@ -180,7 +180,12 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   hideSpaceFields();
   AuthorisationPage = new TSiteAuthorisationPage(this);
   SchedulePage = new TSiteSchedulePage(this);
-  NotificationPage = new TSiteNotificationPage(this);
+  NotificationPage = DeclareNotificationsPage(this,
+                                              {.Name = S("SiteNotificationPage"),
+                                               .ListProcedure = S("JobNotification_List_BySiteID"),
+                                               .CountProcedure = S("JobNotification_Count_BySiteID"),
+                                               .KeyParam = S("SiteID")},
+                                              {.Into = S("NotificationTS")});
   declareSaveSteps();
   StateRules->Follow([this](int state) {
     const bool editing = state != fsBrowse;

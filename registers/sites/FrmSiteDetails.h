@@ -28,7 +28,7 @@ class TSiteLocksPage;
 class TSiteBudgetPage;
 class TSiteLeasePage;
 class TSiteAuthorisationPage;
-class TSiteNotificationPage;
+class TNotificationsView;
 class TSiteSchedulePage;
 
 // The site register: a site with its details, and its buildings, levels
@@ -78,7 +78,7 @@ public:
   TSiteCommentsPage *CommentsPage = nullptr;
   TSiteAuthorisationPage *AuthorisationPage = nullptr;
   TSiteSchedulePage *SchedulePage = nullptr;
-  TSiteNotificationPage *NotificationPage = nullptr;
+  TNotificationsView *NotificationPage = nullptr;
   TDocument *Document = nullptr;
   TDocument *BuildingDocument = nullptr;
 

@@ -3,7 +3,7 @@
 // values written inside the window's transaction.
 
 #include "ADODataSet.h"
-#include "AttributeInspector.h"
+#include "SiteAttributes.h"
 #include "DateEdit.h"
 #include "Exceptions.h"
 #include "LookupComboBox.h"
@@ -152,7 +152,7 @@ class AttributeTypes : public AttributeInspectorTest, public ::testing::WithPara
 
 TEST_P(AttributeTypes, StoresTheTextOfTheTypeOnlyWhileEditing) {
   const TypeCase &c = GetParam();
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
 
   // Browse: the row takes no editor and nothing is stored.
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A Boolean without possible values is a check box: ticking stores at once,
 // in browse the tick is refused.
 TEST_F(AttributeInspectorTest, BooleanIsTickedAndStoresTrueOrFalse) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
   QStandardItem *sprinklered = inspector->AttributeItem(3);
   ASSERT_NE(sprinklered, nullptr);
@@ -210,7 +210,7 @@ TEST_F(AttributeInspectorTest, BooleanIsTickedAndStoresTrueOrFalse) {
 // --- the rows ------------------------------------------------------------------------
 
 TEST_F(AttributeInspectorTest, RowsSitUnderCategoriesKnownWithoutRegardToCase) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
   QStandardItem *fire = inspector->CategoryItem(QStringLiteral("fire"));
   ASSERT_NE(fire, nullptr);
@@ -228,7 +228,7 @@ TEST_F(AttributeInspectorTest, RowsSitUnderCategoriesKnownWithoutRegardToCase) {
 
 TEST_F(AttributeInspectorTest, WithoutDefinitionsTheInspectorIsHidden) {
   Sql(QStringLiteral("DELETE FROM \"LU_SiteField\""));
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
   EXPECT_EQ(inspector->RowCount(), 0);
   EXPECT_FALSE(inspector->isVisibleTo(window.get()));
@@ -237,7 +237,7 @@ TEST_F(AttributeInspectorTest, WithoutDefinitionsTheInspectorIsHidden) {
 // Rebuilding frees the lookup lists of the rows before: one list per
 // lookup row, named after its definition, however often it is built.
 TEST_F(AttributeInspectorTest, RebuildingReplacesTheLookupLists) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
   inspector->Rebuild();
   const auto lists = inspector->findChildren<TADOStoredProc *>(QStringLiteral("SiteFieldLookupProc7"));
@@ -250,7 +250,7 @@ TEST_F(AttributeInspectorTest, RebuildingReplacesTheLookupLists) {
 
 TEST_F(AttributeInspectorTest, AnUnregisteredLookupTableIsRefusedByName) {
   Sql(QStringLiteral("UPDATE \"LU_SiteField\" SET \"LookupTableName\" = 'sa_User' WHERE \"SiteFieldID\" = 7"));
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   try {
     inspector->Load(901);
     ADD_FAILURE() << "an unregistered table was looked up";
@@ -273,7 +273,7 @@ TEST_F(AttributeInspectorTest, ARegisteredTableWhoseProcedureIsNoListIsRefused) 
                      "\"PrimaryIDFieldName\", \"DescriptionFieldName\", \"ListActive_ProcedureName\") "
                      "VALUES (901, 901, 'sa_User', 'UserID', 'UserName', 'sa_User_ResetPassword_UserID')"));
   Sql(QStringLiteral("UPDATE \"LU_SiteField\" SET \"LookupTableName\" = 'sa_User' WHERE \"SiteFieldID\" = 7"));
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   EXPECT_THROW(inspector->Load(901), Exception);
   EXPECT_EQ(inspector->LookupList(7), nullptr);
 }
@@ -281,7 +281,7 @@ TEST_F(AttributeInspectorTest, ARegisteredTableWhoseProcedureIsNoListIsRefused) 
 // A value of the wrong type is refused by the server: its message in an
 // error box, the row keeps what it had, nothing is half stored.
 TEST_F(AttributeInspectorTest, AValueOfTheWrongTypeIsRefusedAndTheRowKeepsItsValue) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
   inspector->SetReadOnly(false);
   ASSERT_TRUE(inspector->StoreValue(1, QStringLiteral("1968")));
@@ -298,7 +298,7 @@ TEST_F(AttributeInspectorTest, AValueOfTheWrongTypeIsRefusedAndTheRowKeepsItsVal
 // --- the host's transaction ----------------------------------------------------------
 
 TEST_F(AttributeInspectorTest, ValuesGoWithTheHostsTransaction) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Site());
+  TAttributeInspector *inspector = Make(SiteAttributes());
   inspector->Load(901);
   inspector->SetReadOnly(false);
   ASSERT_TRUE(Enter(*inspector, 2, QStringLiteral("Civic")));
@@ -320,7 +320,7 @@ TEST_F(AttributeInspectorTest, ValuesGoWithTheHostsTransaction) {
 // What is typed for one building is stored for that building when the
 // inspector moves to the next, never for the next one.
 TEST_F(AttributeInspectorTest, APendingValueIsStoredForTheBuildingItWasTypedFor) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Building());
+  TAttributeInspector *inspector = Make(BuildingAttributes());
   inspector->Load(911);
   inspector->SetReadOnly(false);
   auto *storeys = qobject_cast<QLineEdit *>(OpenEditor(*inspector, 21));
@@ -335,7 +335,7 @@ TEST_F(AttributeInspectorTest, APendingValueIsStoredForTheBuildingItWasTypedFor)
 // --- rooms ---------------------------------------------------------------------------
 
 TEST_F(AttributeInspectorTest, ARoomShowsTheDefinitionsOfItsType) {
-  TAttributeInspector *inspector = Make(TAttributeOwner::Room());
+  TAttributeInspector *inspector = Make(RoomAttributes());
   inspector->Load(961, 31);
   EXPECT_EQ(inspector->DisplayText(41), QStringLiteral("12"));
   EXPECT_EQ(inspector->RowCount(), 2);

@@ -7,7 +7,7 @@
 #include "CertificateRows.h"
 #include "CompanyContactRegisters.h"
 #include "CompanyInsurancePage.h"
-#include "CompanyNotificationsPage.h"
+#include "NotificationsView.h"
 #include "CompanyPerformancePage.h"
 #include "FrmCompanyDetails.h"
 #include "RecordFormFixture.h"
@@ -61,17 +61,17 @@ protected:
     RecordFormTest::TearDown();
   }
   // The form on a company with its Notifications page in front.
-  TCompanyNotificationsPage *PageOf(int companyId) {
+  TNotificationsView *PageOf(int companyId) {
     form = Open<TCompanyDetailsFrm>(QStringLiteral("TCompanyDetailsFrm"), companyId);
     if (!form)
       return nullptr;
-    form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->NotificationTS);
+    form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->TabPage());
     return form->NotificationsPage;
   }
   QString Caption() const {
-    return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->NotificationsPage->NotificationTS));
+    return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->NotificationsPage->TabPage()));
   }
-  int RowOf(TCompanyNotificationsPage &page, int notification) const {
+  int RowOf(TNotificationsView &page, int notification) const {
     EXPECT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), notification));
     return page.JobNotificationSP->RecNo() - 1;
   }
@@ -84,12 +84,12 @@ TEST_F(CompanyReportPagesTest, CaptionCountsTheCompanysNotificationsBeforeThePag
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Caption(), QStringLiteral("Notifications (2)"));
   EXPECT_FALSE(form->NotificationsPage->JobNotificationSP->Active()) << "read only when its page shows";
-  form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->NotificationTS);
+  form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->TabPage());
   EXPECT_EQ(form->NotificationsPage->JobNotificationSP->RecordCount(), 2);
 }
 
 TEST_F(CompanyReportPagesTest, CompanyWithoutNotificationsShowsNone) {
-  TCompanyNotificationsPage *page = PageOf(752);
+  TNotificationsView *page = PageOf(752);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Caption(), QStringLiteral("Notifications (0)"));
   EXPECT_TRUE(page->JobNotificationSP->IsEmpty());
@@ -106,7 +106,7 @@ struct MemoCase {
 class NotificationMemoTest : public CompanyReportPagesTest, public ::testing::WithParamInterface<MemoCase> {};
 
 TEST_P(NotificationMemoTest, ShowsTheWholeTextReadOnly) {
-  TCompanyNotificationsPage *page = PageOf(751);
+  TNotificationsView *page = PageOf(751);
   ASSERT_NE(page, nullptr);
   QString caption, text;
   bool readOnly = false;
@@ -146,7 +146,7 @@ class NotificationUnfoldTest : public CompanyReportPagesTest, public ::testing::
 
 TEST_P(NotificationUnfoldTest, ShowsTheRowsOfTheNotificationOrNothing) {
   const UnfoldCase &c = GetParam();
-  TCompanyNotificationsPage *page = PageOf(751);
+  TNotificationsView *page = PageOf(751);
   ASSERT_NE(page, nullptr);
   const bool recipients = QLatin1String(c.field) == QLatin1String("NoOfRecipients");
   QFrame *popup = recipients ? page->RecipientsPopup : page->AttachmentsPopup;
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, NotificationUnfoldTest,
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CompanyReportPagesTest, SendingAgainQueuesTheNotificationAndShowsIt) {
-  TCompanyNotificationsPage *page = PageOf(751);
+  TNotificationsView *page = PageOf(751);
   ASSERT_NE(page, nullptr);
   RowOf(*page, 772);
   page->SendNotificationAction->trigger();

@@ -14,7 +14,7 @@
 #include "FrmSiteDetails.h"
 #include "RecordFormFixture.h"
 #include "SiteAuthorisationPage.h"
-#include "SiteNotificationPage.h"
+#include "NotificationsView.h"
 #include "SiteSchedulePage.h"
 
 #include "ADODataSet.h"
@@ -296,9 +296,9 @@ TEST_F(SiteOperationsTest, AttendanceAndNotificationsAreEmptyBeforeTheJobsExist)
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(TabText(form, "AttendanceTS"), QStringLiteral("Attendance (0)"));
   EXPECT_EQ(TabText(form, "NotificationTS"), QStringLiteral("Notifications (0)"));
-  TSiteNotificationPage *notifications = form->NotificationPage;
+  TNotificationsView *notifications = form->NotificationPage;
   EXPECT_FALSE(notifications->JobNotificationSP->Active());
-  form->DetailsPageControl->setCurrentWidget(notifications->NotificationTS);
+  form->DetailsPageControl->setCurrentWidget(notifications->TabPage());
   ASSERT_TRUE(notifications->JobNotificationSP->Active());
   EXPECT_TRUE(notifications->JobNotificationSP->IsEmpty());
   notifications->OpenCell(0, QStringLiteral("NoOfRecipients"));

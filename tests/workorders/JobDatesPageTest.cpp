@@ -14,7 +14,8 @@
 #include "EditSession.h"
 #include "JobCompletion.h"
 #include "JobDatesPage.h"
-#include "JobStatusHistoryPage.h"
+#include "FrmJobDetails.h"
+#include "ListPage.h"
 #include "RowColours.h"
 
 #include <QBuffer>
@@ -590,13 +591,13 @@ TEST_F(JobDatesPageTest, ADateThatDoesNotExistIsNotWritten) {
 
 TEST_F(JobDatesPageTest, TheStatusHistoryListsTheJobsStatusesInTheirColours) {
   Sql(QStringLiteral("UPDATE \"Job\" SET \"JobStatusID\" = 2 WHERE \"JobID\" = 201"));
-  TJobStatusHistoryPage history;
+  TListPage history(TJobDetailsFrm::StatusHistoryDecl());
   EXPECT_EQ(history.objectName(), QStringLiteral("JobStatusHistoryTS"));
-  history.SetJobID(201);
-  EXPECT_FALSE(history.JobStatusHistorySP->Active()) << "read when the page shows";
-  history.PageShown();
-  ASSERT_EQ(history.JobStatusHistorySP->RecordCount(), 2);
-  QTableView *grid = history.JobStatusHistoryGrid;
+  history.SetKey(201);
+  EXPECT_FALSE(history.List()->Active()) << "read when the page shows";
+  history.Refresh();
+  ASSERT_EQ(history.List()->RecordCount(), 2);
+  QTableView *grid = history.Grid;
   EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Change Date"));
   EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Job Status"));
   EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("Issued")) << "latest first";

@@ -16,7 +16,7 @@
 #include "DlgServiceTypeSelect.h"
 #include "FrmJobDetails.h"
 #include "JobDatesPage.h"
-#include "JobNotificationsPage.h"
+#include "NotificationsView.h"
 #include "LookupComboBox.h"
 #include "StateRightsTable.h"
 #include "TestDatabase.h"
@@ -1135,7 +1135,7 @@ TEST_F(JobDetailsFrmTest, TheNotificationsPageListsTheShownJobsNotifications) {
   LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
-  TJobNotificationsPage &page = *form->NotificationsPage;
+  TNotificationsView &page = *form->NotificationsPage;
   EXPECT_EQ(form->JobPageControl->tabText(form->JobPageControl->indexOf(form->NotificationsTS)),
             QStringLiteral("Notifications (1)"));
   const auto shown = [&] {

@@ -10,7 +10,8 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
-#include "JobNotificationsPage.h"
+#include "FrmJobDetails.h"
+#include "NotificationsView.h"
 
 #include <QAction>
 #include <QDialog>
@@ -68,7 +69,7 @@ protected:
                   {Text(QString::fromUtf8(subject))})
         .toInt();
   }
-  static int RowOf(TJobNotificationsPage &page, int notification) {
+  static int RowOf(TNotificationsView &page, int notification) {
     EXPECT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), notification));
     return page.JobNotificationSP->RecNo() - 1;
   }
@@ -77,17 +78,17 @@ protected:
 
 TEST_F(JobNotificationsPageTest, TheCaptionCountsTheJobsNotificationsBeforeTheListIsRead) {
   LogInStaff(true);
-  TJobNotificationsPage page;
+  TNotificationsView page(TJobDetailsFrm::NotificationsDecl());
   EXPECT_EQ(page.objectName(), QStringLiteral("NotificationsTS"));
   EXPECT_EQ(page.Caption(), QStringLiteral("Notifications (0)"));
-  QSignalSpy captions(&page, &TJobNotificationsPage::CaptionChanged);
-  page.SetJobID(101);
+  QSignalSpy captions(&page, &TNotificationsView::CaptionChanged);
+  page.SetKey(101);
   EXPECT_EQ(page.Caption(), QStringLiteral("Notifications (2)"));
   ASSERT_EQ(captions.size(), 1);
   EXPECT_EQ(captions.first().first().toString(), QStringLiteral("Notifications (2)"));
   EXPECT_FALSE(page.JobNotificationSP->Active()) << "read only when the page shows";
 
-  page.PageShown();
+  page.RefreshNotifications();
   ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
   RowOf(page, Notification("Your job is issued"));
   EXPECT_EQ(Field(*page.JobNotificationSP, "JobStatusDescription"), QStringLiteral("Issued"));
@@ -101,7 +102,7 @@ TEST_F(JobNotificationsPageTest, TheCaptionCountsTheJobsNotificationsBeforeTheLi
                                   QStringLiteral("Message"), QStringLiteral("Source"), QStringLiteral("Recipients"),
                                   QStringLiteral("Attachments"), QStringLiteral("Error")}));
 
-  page.SetJobID(102, true);
+  page.SetKey(102, true);
   EXPECT_EQ(page.Caption(), QStringLiteral("Notifications (0)"));
   EXPECT_TRUE(page.JobNotificationSP->IsEmpty());
 }
@@ -124,8 +125,8 @@ class SendNotificationRightTest : public JobNotificationsPageTest, public ::test
 TEST_P(SendNotificationRightTest, EnablesSendingWhenTheGridPopupOpens) {
   const SendRightCase &c = GetParam();
   LogInStaff(c.maySend);
-  TJobNotificationsPage page;
-  page.SetJobID(c.job, true);
+  TNotificationsView page(TJobDetailsFrm::NotificationsDecl());
+  page.SetKey(c.job, true);
   page.UpdateSendNotificationAction();
   EXPECT_EQ(page.SendNotificationAction->isEnabled(), c.enabled);
   EXPECT_EQ(page.SendNotificationAction->text(), QStringLiteral("Send Notification"));
@@ -147,8 +148,8 @@ TEST_P(NotificationTextTest, ShowsTheWholeTextAndChangesNothing) {
   const TextCase &c = GetParam();
   LogInStaff(true);
   Sql(QStringLiteral("UPDATE \"JobNotification\" SET \"Error\" = 'Mailbox full' WHERE \"NotificationSubject\" = 'Job issued'"));
-  TJobNotificationsPage page;
-  page.SetJobID(101, true);
+  TNotificationsView page(TJobDetailsFrm::NotificationsDecl());
+  page.SetKey(101, true);
   QString caption, text;
   bool readOnly = false;
   QSize size;
@@ -194,10 +195,10 @@ class UnfoldTest : public JobNotificationsPageTest, public ::testing::WithParamI
 TEST_P(UnfoldTest, ShowsTheChildRowsUnderTheNotificationOrNothing) {
   const UnfoldCase &c = GetParam();
   LogInStaff(true);
-  TJobNotificationsPage page;
+  TNotificationsView page(TJobDetailsFrm::NotificationsDecl());
   page.resize(1200, 400);
   page.show();
-  page.SetJobID(101, true);
+  page.SetKey(101, true);
   const bool recipients = QLatin1String(c.field) == QLatin1String("NoOfRecipients");
   page.OpenCell(RowOf(page, Notification(c.subject)), QString::fromLatin1(c.field));
   QFrame *popup = recipients ? page.RecipientsPopup : page.AttachmentsPopup;
@@ -226,8 +227,8 @@ TEST_F(JobNotificationsPageTest, SendingAgainQueuesTheStoredNotificationAndShows
                      "\"ErrorDate\" = '2026-11-02 09:00', \"QueuedDate\" = '2026-11-01 09:00', "
                      "\"Attempts\" = 5, \"RetryDate\" = NULL WHERE \"JobNotificationID\" = $1"),
       {Int(failed)});
-  TJobNotificationsPage page;
-  page.SetJobID(101, true);
+  TNotificationsView page(TJobDetailsFrm::NotificationsDecl());
+  page.SetKey(101, true);
   RowOf(page, failed);
   page.UpdateSendNotificationAction();
   page.SendNotificationAction->trigger();
@@ -250,8 +251,8 @@ TEST_F(JobNotificationsPageTest, TheServerRefusesSendingToAUserWithoutTheRight) 
   const int sent = Notification("Your job is issued");
   const QString before = Scalar(QStringLiteral("SELECT t::text FROM \"JobNotification\" t WHERE \"JobNotificationID\" = $1"),
                                 {Int(sent)});
-  TJobNotificationsPage page;
-  page.SetJobID(101, true);
+  TNotificationsView page(TJobDetailsFrm::NotificationsDecl());
+  page.SetKey(101, true);
   RowOf(page, sent);
   messages.Expect(TMsgDlgType::mtError, QStringLiteral("You do not have the right to send a job's notification again."));
   // Past the disabled action, as a caller that did not check would.

@@ -2,7 +2,7 @@
 
 #include "JobCompletion.h"
 #include "JobDatesPage.h"
-#include "JobNotificationsPage.h"
+#include "NotificationsView.h"
 #include "StoredColour.h"
 
 #include "ADODataSet.h"
@@ -467,7 +467,7 @@ void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   if (DatesPage && loaded)
     DatesPage->JobLoaded();
   if (NotificationsPage)
-    NotificationsPage->SetJobID(loaded ? Value : 0, JobPageControl->currentWidget() == NotificationsTS);
+    NotificationsPage->SetKey(loaded ? Value : 0, JobPageControl->currentWidget() == NotificationsTS);
   // A survey's job shows its survey instead of assets; the safety check
   // shows when the job's type has one.
   const bool survey = loaded && (!JobsSP->FieldByName(u"SurveyScheduleLocationID").IsNull() ||

@@ -24,8 +24,10 @@ class TAttributeInspector;
 class TDateEdit;
 class TDocument;
 class TJobDatesPage;
-class TJobNotificationsPage;
-class TJobStatusHistoryPage;
+class TListPage;
+class TNotificationsView;
+struct TListPageDecl;
+struct TNotificationsDecl;
 struct TJobFormRoads;
 class TLookupComboBox;
 class TStateRightsTable;
@@ -103,12 +105,15 @@ public:
   QWidget *SurveyTS = nullptr;
   QWidget *SafetyCheckTS = nullptr;
   QWidget *NotificationsTS = nullptr;
-  TJobNotificationsPage *NotificationsPage = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
+  // What the notifications and status history pages list.
+  static TNotificationsDecl NotificationsDecl();
+  static TListPageDecl StatusHistoryDecl();
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
-  TJobStatusHistoryPage *StatusHistoryPage = nullptr;
+  TListPage *StatusHistoryPage = nullptr;
   QTableView *JobStatusHistoryGrid = nullptr;
 
   TLookupComboBox *ClientCompanyIDcmb = nullptr;

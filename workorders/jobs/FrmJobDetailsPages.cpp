@@ -6,10 +6,9 @@
 #include "DlgJobDescription.h"
 #include "DlgJobTemplate.h"
 #include "DlgPriorityImagePreview.h"
-#include "JobStatusHistoryPage.h"
 #include "PickComboBox.h"
 #include "JobDatesPage.h"
-#include "JobNotificationsPage.h"
+#include "NotificationsView.h"
 
 #include "ADODataSet.h"
 #include "CopyButton.h"
@@ -452,18 +451,11 @@ void TJobDetailsFrm::buildOtherPages() {
   SafetyCheckTS = EmptyPage("SafetyCheckTS");
   AddDetailsPage(SafetyCheckTS, S("Safety Check (0)"));
   NotificationsTS = EmptyPage("NotificationsTS");
-  NotificationsPage = new TJobNotificationsPage(NotificationsTS);
-  NotificationsTS->layout()->addWidget(NotificationsPage);
   AddDetailsPage(NotificationsTS, S("Notifications (0)"));
-  connect(NotificationsPage, &TJobNotificationsPage::CaptionChanged, this, [this](const QString &caption) {
-    JobPageControl->setTabText(JobPageControl->indexOf(NotificationsTS), caption);
-  });
   // Read for the job shown when the page comes to the front (a load while
   // it is in front reads it with the job's key, SetPrimaryID).
-  connect(JobPageControl, &QTabWidget::currentChanged, this, [this] {
-    if (JobPageControl->currentWidget() == NotificationsTS && PrimaryID > 0)
-      RunGuarded(this, [this] { NotificationsPage->PageShown(); });
-  });
+  NotificationsPage = DeclareNotificationsPage(this, NotificationsDecl(),
+                                               {.Into = S("NotificationsTS"), .Reads = TListPagePlace::KeyFromForm});
   Document = new TDocument(this, {.Kind = dtJob});
   DocumentTS = Document->Page();
   JobCommentsTS = EmptyPage("JobCommentsTS");
@@ -474,12 +466,10 @@ void TJobDetailsFrm::buildOtherPages() {
 
   // Every status the job has had, in its status's colours, read from the
   // main connection when the page shows, for the job shown.
-  StatusHistoryPage = new TJobStatusHistoryPage;
+  StatusHistoryPage = DeclareListPage(this, StatusHistoryDecl(), {.Reads = TListPagePlace::OncePerRecord});
   JobStatusHistoryTS = StatusHistoryPage;
-  JobStatusHistorySP = StatusHistoryPage->JobStatusHistorySP;
-  JobStatusHistoryGrid = StatusHistoryPage->JobStatusHistoryGrid;
-  AddDetailsPage(JobStatusHistoryTS, S("Status History"));
-  WhenPageShown(JobStatusHistoryTS, [this] { StatusHistoryPage->SetJobID(std::max(PrimaryID, qint64(0)), true); });
+  JobStatusHistorySP = StatusHistoryPage->List();
+  JobStatusHistoryGrid = StatusHistoryPage->Grid;
 }
 
 void TJobDetailsFrm::buildStatusPanel() {
@@ -1046,4 +1036,41 @@ void TJobDetailsFrm::narrowDropDowns() {
         if (JobsSP->Active())
           Session->Reread(ListApprovalSP);
       });
+}
+
+TNotificationsDecl TJobDetailsFrm::NotificationsDecl() {
+  return {.Name = S("NotificationsTS"),
+          .ListProcedure = S("JobNotification_List_ByJobID"),
+          .CountProcedure = S("JobNotification_Count_ByJobID"),
+          .KeyParam = S("JobID"),
+          .Columns = {{S("DateSent"), 130, S("Date Sent")},
+                      {S("JobStatusDescription"), 120, S("Job Status")},
+                      {S("NotificationSubject"), 200, S("Subject")},
+                      {S("NotificationMessage"), 240, S("Message")},
+                      {S("EmailSource"), 140, S("Source")},
+                      {S("NoOfRecipients"), 80, S("Recipients")},
+                      {S("NoOfAttachments"), 80, S("Attachments")},
+                      {S("Error"), 160, S("Error")}},
+          .Send =
+              [](const QVariant &notification) {
+                Call(*MainDM->ADOConnection, S("JobNotification_Send"),
+                     {{S("JobNotificationID"), notification},
+                      {S("JobStatusNotificationID"), QVariant()},
+                      {S("JobID"), QVariant()}});
+              },
+          .SendRightOf = S("TJobDetailsFrm")};
+}
+
+TListPageDecl TJobDetailsFrm::StatusHistoryDecl() {
+  // Each row in its status's colours; a colour the status lacks keeps the
+  // grid's own.
+  return {.Name = S("JobStatusHistoryTS"),
+          .List = {.Name = S("JobStatusHistorySP"),
+                   .Procedure = S("Job_JobStatusHistroy_ByJobID"),
+                   .KeyParam = S("JobID"),
+                   .Caption = S("Status History")},
+          .GridName = S("JobStatusHistoryGrid"),
+          .Columns = {{S("ChangeDate"), 140, S("Change Date")}, {S("JobStatusDescription"), 200, S("Job Status")}},
+          .BackgroundField = S("BackgroundColor"),
+          .TextColourField = S("FontColor")};
 }

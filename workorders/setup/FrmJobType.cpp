@@ -4,6 +4,7 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "DlgJobTypeField.h"
+#include "AttributeDefinitions.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -27,8 +28,6 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TJobTypeFrm");
-// The attribute type whose values come from a lookup table.
-constexpr int LookupValueType = 6;
 
 
 } // namespace
@@ -58,7 +57,6 @@ TJobTypeFrm::TJobTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(paren
   buildHeader();
   buildPages();
   buildStatusPanel();
-  StateRules->Follow([this](int) { UpdateAttributeControls(); });
   FormCreate();
   if (CreationFailed())
     return;
@@ -104,70 +102,39 @@ void TJobTypeFrm::declareData() {
   ListLookupTableSP = DeclareLookup("ListLookupTableSP", "sa_Lookup_List");
   LU_SiteSP = DeclareLookup("LU_SiteSP", "Site_List_All");
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "CompanyContact_List");
-
-  FieldTypes = new TMemTable(this);
-  FieldTypes->setObjectName(S("FieldTypes"));
-  FieldTypes->AddField(S("FieldTypeID"), TFieldType::ftSmallint);
-  FieldTypes->AddField(S("FieldType"), TFieldType::ftString, 20);
-  FieldTypes->Open();
-  int type = 0;
-  for (const char *caption : {"Integer", "String", "Boolean", "Datetime", "Currency", "Float", "Lookup Value"}) {
-    FieldTypes->Append();
-    FieldTypes->FieldByName(u"FieldTypeID").SetValue(type++);
-    FieldTypes->FieldByName(u"FieldType").SetValue(S(caption));
-    FieldTypes->Post();
-  }
 }
 
 void TJobTypeFrm::declareLists() {
-  Attributes = new TChildList(Session, JobTypeFieldSP,
-                              {.TableName = S("LU_JobTypeField"),
-                               .KeyField = S("JobTypeFieldID"),
-                               .ParentField = S("JobTypeID"),
-                               .Noun = S("JobTypeField"),
-                               .NewActionName = S("AddJobTypeFieldAction"),
-                               .DeleteActionName = S("RemoveJobTypeFieldAction"),
-                               .NewText = S("Add Attribute"),
-                               .DeleteText = S("Delete Attribute"),
-                               .DeleteQuestion = S("Are you sure you would like to remove the current attribute?"),
-                               .InitRow = [](TDataSet &ds) {
-                                 if (ds.FieldByName(u"Inactive").IsNull())
-                                   ds.FieldByName(u"Inactive").SetValue(false);
-                                 // The type a new attribute starts as, until chosen.
-                                 if (ds.FieldByName(u"FieldTypeID").IsNull())
-                                   ds.FieldByName(u"FieldTypeID").SetValue(1);
-                                 // The new row is counted already.
-                                 if (ds.FieldByName(u"OrderNo").IsNull())
-                                   ds.FieldByName(u"OrderNo").SetValue(ds.RecordCount());
-                               }});
-  AddJobTypeFieldAction = Attributes->NewAction;
-  RemoveJobTypeFieldAction = Attributes->DeleteAction;
-  ChainEvent(JobTypeFieldSP->AfterInsert, [this](TDataSet &) {
-    if (FieldNameEdit)
-      FieldNameEdit->setFocus();
-  });
-  ChainEvent(JobTypeFieldSP->AfterOpen, [this](TDataSet &) { UpdateAttributeControls(); });
-  ChainEvent(JobTypeFieldSP->AfterScroll, [this](TDataSet &) { UpdateAttributeControls(); });
-  connect(JobTypeFieldSP, &TDataSet::fieldChanged, this, [this](int field) {
-    if (JobTypeFieldSP->Fields(field).FieldName() == QLatin1String("FieldTypeID"))
-      UpdateAttributeControls();
-  });
-
-  PossibleValues =
-      new TChildList(Session, JobTypeFieldValueSP,
-                     {.TableName = S("LU_JobTypeFieldValue"),
-                      .KeyField = S("JobTypeFieldValueID"),
-                      .ParentField = S("JobTypeFieldID"),
-                      .Noun = S("JobTypeFieldValue"),
-                      .NewActionName = S("AddJobTypeFieldValueAction"),
-                      .DeleteActionName = S("RemoveJobTypeFieldValueAction"),
-                      .NewText = S("Add Attribute Value"),
-                      .DeleteText = S("Remove Attribute Value"),
-                      .DeleteQuestion = S("Are you sure you would like to remove the current possible value?"),
-                      .Master = JobTypeFieldSP,
-                      .MasterKey = S("JobTypeFieldID")});
-  AddJobTypeFieldValueAction = PossibleValues->NewAction;
-  RemoveJobTypeFieldValueAction = PossibleValues->DeleteAction;
+  Definitions = new TAttributeDefinitions(
+      this, {.Definitions = {.List = JobTypeFieldSP,
+                             .TableName = S("LU_JobTypeField"),
+                             .KeyField = S("JobTypeFieldID"),
+                             .Noun = S("JobTypeField"),
+                             .NewName = S("AddJobTypeFieldAction"),
+                             .DeleteName = S("RemoveJobTypeFieldAction"),
+                             .NewText = S("Add Attribute"),
+                             .DeleteText = S("Delete Attribute")},
+             .Values = {.List = JobTypeFieldValueSP,
+                        .TableName = S("LU_JobTypeFieldValue"),
+                        .KeyField = S("JobTypeFieldValueID"),
+                        .Noun = S("JobTypeFieldValue"),
+                        .NewName = S("AddJobTypeFieldValueAction"),
+                        .DeleteName = S("RemoveJobTypeFieldValueAction"),
+                        .NewText = S("Add Attribute Value"),
+                        .DeleteText = S("Remove Attribute Value")},
+             .OwnerKey = S("JobTypeID"),
+             .LookupTables = ListLookupTableSP,
+             .LookupRefresh = MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1")
+                                  ? TLookupComboBox::rmOnDropDown
+                                  : TLookupComboBox::rmNone,
+             .PanelName = S("AttributePnl"),
+             .OrderName = S("FieldOrderSpinEdit"),
+             .InactiveName = S("AssetTypeFieldInactiveCB"),
+             .CategoryLast = true});
+  AddJobTypeFieldAction = Definitions->Attributes->NewAction;
+  RemoveJobTypeFieldAction = Definitions->Attributes->DeleteAction;
+  AddJobTypeFieldValueAction = Definitions->PossibleValues->NewAction;
+  RemoveJobTypeFieldValueAction = Definitions->PossibleValues->DeleteAction;
 
   Contacts = new TChildList(Session, JobTypeContactSP,
                             {.TableName = S("LU_JobTypeContact"),
@@ -231,42 +198,11 @@ void TJobTypeFrm::buildPages() {
   AddDetailsPage(TemplateTS, S("Template"));
 
   // Attributes, with the values offered for the current one.
-  TFormFields a(*BindingsFor(JobTypeFieldSP), this);
-  FieldGrid = parts.Grid({.Name = S("FieldGrid"),
-                          .DataSet = JobTypeFieldSP,
-                          .Columns = {{S("FieldName"), 220, S("Attribute Name")}}});
-  const TBoundField category = a.Suggested(S("CategoryName"), S("Category"), S("CategoryCmb"));
-  CategoryCmb = category.As<QComboBox>();
-  const TBoundField name = a.Text(S("FieldName"), S("Attribute Name"), S("FieldNameEdit"));
-  const TBoundField type = a.Lookup(S("FieldTypeID"), S("Attribute Type"), FieldTypes, S("FieldTypeID"),
-                                    {S("FieldType")}, S("FieldTypeCmb"));
-  const TBoundField lookup = a.Lookup(S("LookupTableName"), S("Lookup Table"), ListLookupTableSP,
-                                      S("ActualTableName"), {S("DisplayName")}, S("LookupTableLuCmb"));
-  FieldNameEdit = name.As<QLineEdit>();
-  FieldTypeCmb = static_cast<TLookupComboBox *>(type.Editor);
-  LookupTableLuCmb = static_cast<TLookupComboBox *>(lookup.Editor);
-  LookupTableLuCmb->SetRefreshMode(refresh ? TLookupComboBox::rmOnDropDown : TLookupComboBox::rmNone);
-  AttributePnl = FormBuilder::Form{name, br, type, br, lookup, br,
-                                   a.Number(S("OrderNo"), S("Order"), S("FieldOrderSpinEdit")), br,
-                                   category, br,
-                                   a.Check(S("Inactive"), S("Inactive"), S("AssetTypeFieldInactiveCB")), br, st}
-                     .Page(S("AttributePnl"));
-  StateRules->Enable(AttributePnl, InEditing);
-  PossibleValuesGrid = parts.Grid({.Name = S("PossibleValuesGrid"),
-                                   .DataSet = JobTypeFieldValueSP,
-                                   .Columns = {{S("Value"), 120, S("Value")},
-                                               {S("ValueDescription"), 220, S("Value Description")}}},
-                                  &PossibleValuesLink);
-  AttributesTS = Row{Column{Row{parts.Button(AddJobTypeFieldAction, S("AddJobTypeFieldBtn")),
-                                parts.Button(RemoveJobTypeFieldAction, S("RemoveJobTypeFieldBtn")), st},
-                            FieldGrid},
-                     AttributePnl,
-                     Column{S("Possible Values"),
-                            Row{parts.Button(AddJobTypeFieldValueAction, S("AddJobTypeFieldValueBtn")),
-                                parts.Button(RemoveJobTypeFieldValueAction, S("RemoveJobTypeFieldValueBtn")), st},
-                            PossibleValuesGrid}}
-                     .Page(S("AttributesTS"));
-  AddDetailsPage(AttributesTS, S("Attributes"), JobTypeFieldSP);
+  AttributesTS = Definitions->AddPage();
+  FieldGrid = Definitions->Grid;
+  PossibleValuesGrid = Definitions->ValuesGrid;
+  CategoryCmb = Definitions->CategoryCmb;
+  LookupTableLuCmb = Definitions->LookupTableCmb;
 
   // A contact to involve per site.
   ContactGrid = parts.Grid({.Name = S("ContactGrid"),
@@ -346,47 +282,6 @@ void TJobTypeFrm::InsertTemplateField(const QString &fieldText) {
   // A line break of the memo's own (one character, as the memo keeps it).
   TemplateMemo->insertPlainText(TemplateMemo->toPlainText().isEmpty() ? fieldText : S("\n") + fieldText);
   Session->CommitEditors();
-}
-
-// --- attributes ------------------------------------------------------------------------
-
-bool TJobTypeFrm::isLookupAttribute() const {
-  return JobTypeFieldSP->Active() && !JobTypeFieldSP->IsEmpty() &&
-         !JobTypeFieldSP->FieldByName(u"FieldTypeID").IsNull() &&
-         JobTypeFieldSP->FieldByName(u"FieldTypeID").AsInteger() == LookupValueType;
-}
-
-void TJobTypeFrm::UpdateAttributeControls() {
-  if (!LookupTableLuCmb || !PossibleValuesLink || FormState == fsBrowse) {
-    if (PossibleValuesLink && FormState == fsBrowse) {
-      AddJobTypeFieldValueAction->setEnabled(false);
-      RemoveJobTypeFieldValueAction->setEnabled(false);
-      PossibleValuesLink->Model()->SetEditable(false);
-      PossibleValuesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-      PossibleValuesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    return;
-  }
-  const bool lookup = isLookupAttribute();
-  LookupTableLuCmb->setEnabled(lookup);
-  QPalette colours = LookupTableLuCmb->palette();
-  colours.setColor(QPalette::Base, palette().color(lookup ? QPalette::Base : QPalette::Button));
-  LookupTableLuCmb->setPalette(colours);
-  const bool values = !lookup;
-  AddJobTypeFieldValueAction->setEnabled(values && MainDM->HasActionRight(S("AddJobTypeFieldValueAction"), kFormName,
-                                                                          MainDM->UserID));
-  RemoveJobTypeFieldValueAction->setEnabled(
-      values && MainDM->HasActionRight(S("RemoveJobTypeFieldValueAction"), kFormName, MainDM->UserID));
-  PossibleValuesGrid->setEnabled(values);
-  PossibleValuesLink->Model()->SetEditable(values);
-  PossibleValuesGrid->setSelectionBehavior(values ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-  PossibleValuesGrid->setEditTriggers(values ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                                   QAbstractItemView::EditKeyPressed |
-                                                   QAbstractItemView::AnyKeyPressed
-                                             : QAbstractItemView::NoEditTriggers);
-  QPalette grid = PossibleValuesGrid->palette();
-  grid.setColor(QPalette::Base, palette().color(values ? QPalette::Base : QPalette::Button));
-  PossibleValuesGrid->setPalette(grid);
 }
 
 void RegisterJobTypeForms() {

@@ -8,6 +8,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
+class TAttributeDefinitions;
 class TChildList;
 class TGridLink;
 class TLookupComboBox;
@@ -41,10 +42,9 @@ public:
   TADOStoredProc *ListLookupTableSP = nullptr;
   TADOStoredProc *LU_SiteSP = nullptr;
   TADOStoredProc *ListCompanyContactSP = nullptr;
-  TMemTable *FieldTypes = nullptr;
 
-  TChildList *Attributes = nullptr;
-  TChildList *PossibleValues = nullptr;
+  // The attributes and their possible values.
+  TAttributeDefinitions *Definitions = nullptr;
   TChildList *Contacts = nullptr;
 
   QWidget *HeaderPnl = nullptr;
@@ -52,17 +52,13 @@ public:
   QWidget *TemplateTS = nullptr;
   QWidget *AttributesTS = nullptr;
   QWidget *ContactsTS = nullptr;
-  QWidget *AttributePnl = nullptr;
   QLineEdit *JobTypeEdit = nullptr;
   QPlainTextEdit *TemplateMemo = nullptr;
   QTableView *FieldGrid = nullptr;
   QTableView *PossibleValuesGrid = nullptr;
   QTableView *ContactGrid = nullptr;
-  TGridLink *PossibleValuesLink = nullptr;
   TGridLink *ContactLink = nullptr;
-  QLineEdit *FieldNameEdit = nullptr;
   QComboBox *CategoryCmb = nullptr;
-  TLookupComboBox *FieldTypeCmb = nullptr;
   TLookupComboBox *LookupTableLuCmb = nullptr;
 
   QAction *AddTemplateFieldAction = nullptr;
@@ -73,9 +69,6 @@ public:
   QAction *AddContactAction = nullptr;
   QAction *RemoveContactAction = nullptr;
 
-  // The lookup table is chosen for "Lookup Value" attributes only; the
-  // others take possible values.
-  void UpdateAttributeControls();
   // A field built in the field dialog, inserted at the template's caret on
   // a line of its own (no leading break in an empty template).
   void InsertTemplateField(const QString &fieldText);
@@ -91,7 +84,6 @@ private:
   void buildHeader();
   void buildPages();
   void buildStatusPanel();
-  bool isLookupAttribute() const;
   TDataSet *listOrEmpty(TADOStoredProc *list, const char *key, const char *text, const char *name);
 };
 

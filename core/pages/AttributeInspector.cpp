@@ -6,6 +6,8 @@
 #include "FormActions.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,8 +20,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 constexpr int DefinitionRole = Qt::UserRole + 1;
 constexpr int StoredRole = Qt::UserRole + 2;
@@ -137,53 +137,6 @@ private:
 };
 
 } // namespace
-
-// --- the owners ----------------------------------------------------------------------
-
-TAttributeOwner TAttributeOwner::Site() {
-  return {.InspectorName = S("SiteFieldInsp"),
-          .DefinitionsProc = S("LU_SiteField_Detail"),
-          .OwnerTypeParam = {},
-          .DefinitionKey = S("SiteFieldID"),
-          .ListValuesProc = S("LU_SiteFieldValue_Detail_BySiteFieldID"),
-          .ValuesProc = S("Site_SiteFieldDetail_BySiteID"),
-          .ValuesName = S("SiteFieldSP"),
-          .RecordKey = S("SiteID"),
-          .CategoryTagPrefix = S("SiteFieldCategory"),
-          .LookupProcPrefix = S("SiteFieldLookupProc"),
-          .EditNamePrefix = S("SiteFieldEdit"),
-          .CaptionWidth = 145};
-}
-
-TAttributeOwner TAttributeOwner::Building() {
-  return {.InspectorName = S("BuildingFieldInsp"),
-          .DefinitionsProc = S("LU_BuildingField_Detail"),
-          .OwnerTypeParam = {},
-          .DefinitionKey = S("BuildingFieldID"),
-          .ListValuesProc = S("LU_BuildingFieldValue_Detail_ByBuildingFieldID"),
-          .ValuesProc = S("SiteBuilding_BuildingFieldDetail_ByBuildingID"),
-          .ValuesName = S("BuildingFieldSP"),
-          .RecordKey = S("SiteBuildingID"),
-          .CategoryTagPrefix = S("BuildingFieldCategory"),
-          .LookupProcPrefix = S("BuildingFieldLookupProc"),
-          .EditNamePrefix = S("BuildingFieldEdit"),
-          .CaptionWidth = 148};
-}
-
-TAttributeOwner TAttributeOwner::Room() {
-  return {.InspectorName = S("AdditionalFieldInsp"),
-          .DefinitionsProc = S("RoomType_GetFieldDetail_ByRoomTypeID"),
-          .OwnerTypeParam = S("RoomTypeID"),
-          .DefinitionKey = S("RoomTypeFieldID"),
-          .ListValuesProc = S("RoomType_GetFieldValueDetail_ByRoomTypeFieldID"),
-          .ValuesProc = S("SiteBuildingLevelRoom_RoomField_BySiteBuildingLevelRoomID"),
-          .ValuesName = S("RoomFieldSP"),
-          .RecordKey = S("SiteBuildingLevelRoomID"),
-          .CategoryTagPrefix = S("JobTypeFieldCategory"),
-          .LookupProcPrefix = S("RoomTypeFieldLookupProc"),
-          .EditNamePrefix = S("RoomTypeFieldEdit"),
-          .CaptionWidth = 215};
-}
 
 // --- dates ---------------------------------------------------------------------------
 
@@ -307,7 +260,7 @@ void TAttributeInspector::Rebuild() {
   if (m_recordKey.isNull() || (perType && m_ownerTypeKey.isNull()))
     return;
   if (perType)
-    m_definitions->Parameters().ParamByName(QLatin1Char('@') + m_owner.OwnerTypeParam).SetValue(m_ownerTypeKey);
+    SetInputs(*m_definitions, {{m_owner.OwnerTypeParam, m_ownerTypeKey}});
   m_definitions->Open();
   for (m_definitions->First(); !m_definitions->Eof(); m_definitions->Next())
     // A withdrawn definition is kept for the values it has, but not offered.
@@ -352,9 +305,7 @@ void TAttributeInspector::addDefinition(TADOStoredProc &definitions) {
   if (info.FieldType == aftLookupValue) {
     openLookup(info.DefinitionId, definitions.FieldByName(u"LookupTableName").AsString().trimmed(), info);
   } else {
-    m_listValues->Close();
-    m_listValues->Parameters().ParamByName(QLatin1Char('@') + m_owner.DefinitionKey).SetValue(info.DefinitionId);
-    m_listValues->Open();
+    OpenWith(*m_listValues, {{m_owner.DefinitionKey, info.DefinitionId}});
     for (m_listValues->First(); !m_listValues->Eof(); m_listValues->Next())
       info.PickList.append({m_listValues->FieldByName(u"ValueDescription").AsString(),
                             m_listValues->FieldByName(u"Value").AsString()});
@@ -393,7 +344,7 @@ TADOStoredProc *TAttributeInspector::openLookup(int definitionId, const QString 
 }
 
 void TAttributeInspector::fillValues() {
-  m_values->Parameters().ParamByName(QLatin1Char('@') + m_owner.RecordKey).SetValue(m_recordKey);
+  SetInputs(*m_values, {{m_owner.RecordKey, m_recordKey}});
   m_values->Open();
   // Values of definitions not shown (withdrawn, or of another room type)
   // are left alone.

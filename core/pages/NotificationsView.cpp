@@ -5,11 +5,15 @@
 #include "DataSetModel.h"
 #include "FormActions.h"
 #include "ProcCall.h"
+#include "TemplateFrmMaintenance.h"
 #include "TemplateFrmMenuBase.h"
+#include "Utf8.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -18,8 +22,6 @@
 using namespace FormBuilder;
 
 namespace {
-QString S(const char *text) { return QString::fromUtf8(text); }
-
 // Cells shown whole in the text viewer, with its caption.
 struct TextCell {
   const char *field;
@@ -39,18 +41,31 @@ std::vector<TGridColumn> NotificationColumns() {
           {S("NoOfAttachments"), 80, S("Attachments")},  {S("Error"), 200, S("Error")}};
 }
 
+namespace {
+
+TListPageDecl listPageOf(const TNotificationsDecl &decl) {
+  return {.Name = decl.Name,
+          .List = {.Name = S("JobNotificationSP"),
+                   .Procedure = decl.ListProcedure,
+                   .CountProcedure = decl.CountProcedure,
+                   .KeyParam = decl.KeyParam,
+                   .Caption = S("Notifications")},
+          .GridName = S("NotificationGrid"),
+          .Columns = decl.Columns};
+}
+
+} // namespace
+
 TNotificationsView::TNotificationsView(TNotificationsDecl decl, QWidget *parent)
-    : QWidget(parent), m_decl(std::move(decl)) {
-  setObjectName(m_decl.Name);
-  JobNotificationSP = NewStoredProc(this, "JobNotificationSP", m_decl.ListProcedure.toUtf8().constData(),
-                                    MainDM->ADOConnection);
+    : TListPage(listPageOf(decl), parent), m_decl(std::move(decl)) {
+  JobNotificationSP = List();
+  NotificationGrid = Grid;
   JobNotificationRecipientSP = NewStoredProc(this, "JobNotificationRecipientSP",
                                              "JobNotificationRecipient_List_ByJobNotificationID", MainDM->ADOConnection);
   JobNotificationAttachmentSP = NewStoredProc(
       this, "JobNotificationAttachmentSP", "JobNotificationAttachment_List_ByJobNotificationID", MainDM->ADOConnection);
 
   TPageParts parts(this, nullptr);
-  NotificationGrid = parts.Grid({.Name = S("NotificationGrid"), .DataSet = JobNotificationSP, .Columns = m_decl.Columns});
   NotificationGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(NotificationGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
     const auto *model = qobject_cast<TDataSetModel *>(NotificationGrid->model());
@@ -79,30 +94,46 @@ TNotificationsView::TNotificationsView(TNotificationsDecl decl, QWidget *parent)
   AttachmentsPopup = popup(m_decl.AttachmentsName, &AttachmentGrid, "AttachmentGrid", JobNotificationAttachmentSP,
                            {{S("DocumentName"), 260, S("Document Name")}});
 
-  Column{NotificationGrid}.AttachTo(this);
-  m_caption = S("Notifications (0)");
+  if (m_decl.Send && !m_decl.SendRightOf.isEmpty()) {
+    // The page's own command, offered in every state of the form.
+    SendNotificationAction = new QAction(S("Send Notification"), this);
+    SendNotificationAction->setObjectName(S("SendNotificationAction"));
+    SendNotificationAction->setProperty("Category", S("NotificationGrid"));
+    SendNotificationAction->setEnabled(false);
+    connect(SendNotificationAction, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { SendNotificationActionExecute(); }); });
+    NotificationGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NotificationGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { gridPopup(at); });
+    JobNotificationSP->AfterOpen = [this](TDataSet &) { UpdateSendNotificationAction(); };
+    JobNotificationSP->AfterClose = [this](TDataSet &) { UpdateSendNotificationAction(); };
+  }
 }
 
 void TNotificationsView::SetKey(const QVariant &key, bool listNow) {
-  m_key = key;
   JobNotificationSP->Close();
   RecipientsPopup->hide();
   AttachmentsPopup->hide();
-  showCount();
-  if (listNow)
-    RefreshNotifications();
+  TListPage::SetKey(key, listNow);
 }
 
-void TNotificationsView::RefreshNotifications() {
-  JobNotificationSP->Close();
-  JobNotificationSP->Parameters().ParamByName(QStringLiteral("@") + m_decl.KeyParam).SetValue(m_key);
-  JobNotificationSP->Open();
+void TNotificationsView::UpdateSendNotificationAction() {
+  if (!SendNotificationAction || m_decl.SendRightOf.isEmpty())
+    return;
+  const bool rows = JobNotificationSP->Active() && !JobNotificationSP->IsEmpty();
+  SendNotificationAction->setEnabled(
+      rows && MainDM->HasActionRight(S("SendNotificationAction"), m_decl.SendRightOf, MainDM->UserID));
 }
 
-void TNotificationsView::showCount() {
-  const int count = Call(*MainDM->ADOConnection, m_decl.CountProcedure, {{m_decl.KeyParam, m_key}}).Out<int>(S("Count"));
-  m_caption = S("Notifications (%1)").arg(count);
-  Q_EMIT CaptionChanged(m_caption);
+void TNotificationsView::gridPopup(const QPoint &at) {
+  RunGuarded(this, [this] { UpdateSendNotificationAction(); });
+  QMenu menu(this);
+  menu.addAction(SendNotificationAction);
+  menu.exec(NotificationGrid->viewport()->mapToGlobal(at));
+}
+
+void TNotificationsView::SendNotificationActionExecute() {
+  if (m_decl.Send)
+    SendCurrent(m_decl.Send);
 }
 
 void TNotificationsView::OpenCell(int row, const QString &field) {
@@ -137,11 +168,8 @@ void TNotificationsView::showText(int row, const QString &field, const QString &
 }
 
 bool TNotificationsView::unfold(int row, TADOStoredProc *list, QFrame *popup, const QString &field) {
-  list->Close();
-  list->Parameters()
-      .ParamByName(u"@JobNotificationID")
-      .SetValue(JobNotificationSP->ValueAt(row, JobNotificationSP->FieldByName(u"JobNotificationID").Index()));
-  list->Open();
+  OpenWith(*list, {{S("JobNotificationID"),
+                    JobNotificationSP->ValueAt(row, JobNotificationSP->FieldByName(u"JobNotificationID").Index())}});
   if (list->IsEmpty())
     return false;
   // Under the row, its right edge under the cell's.
@@ -163,4 +191,19 @@ void TNotificationsView::SendCurrent(const std::function<void(const QVariant &no
   } restore;
   send(JobNotificationSP->FieldByName(u"JobNotificationID").Value());
   JobNotificationSP->Refresh();
+}
+
+TNotificationsView *DeclareNotificationsPage(TProjectTemplateMaintenanceFrm *form, TNotificationsDecl decl,
+                                             TListPagePlace place) {
+  auto *page = new TNotificationsView(std::move(decl), form);
+  if (page->m_decl.Send && page->m_decl.SendRightOf.isEmpty()) {
+    page->SendNotificationAction = form->DeclareAction({.Name = S("SendNotificationAction"),
+                                                        .Text = S("Send Notification"),
+                                                        .Run = [page] { page->SendNotificationActionExecute(); },
+                                                        .Category = S("NotificationGrid")});
+    page->NotificationGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    page->NotificationGrid->addAction(page->SendNotificationAction);
+  }
+  PlaceListPage(form, page, place);
+  return page;
 }

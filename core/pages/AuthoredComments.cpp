@@ -6,6 +6,7 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAction>
@@ -92,7 +93,7 @@ TADOStoredProc *TCommentLink::declareList(TProjectTemplateMaintenanceFrm *form) 
                                                     QStringLiteral("@PrimaryID"));
   list->setObjectName(QStringLiteral("CommentSP"));
   ChainEvent(list->BeforeOpen, [form](TDataSet &ds) {
-    static_cast<TADOStoredProc &>(ds).Parameters().ParamByName(u"@SearchCaption").SetValue(form->FormCaption);
+    SetInputs(static_cast<TADOStoredProc &>(ds), {{QStringLiteral("SearchCaption"), form->FormCaption}});
   });
   return list;
 }

@@ -4,7 +4,7 @@
 // two-column tree (caption, value), rows grouped under category rows, each
 // value edited as its definition's type says. One instance per owner kind:
 //
-//   auto *insp = new TAttributeInspector(TAttributeOwner::Building(), BuildingAttributeTS);
+//   auto *insp = new TAttributeInspector(BuildingAttributes(), BuildingAttributeTS);
 //   insp->SetConnection(FormConnection);      // values post in the form's transaction
 //   insp->Load(SiteBuildingID);               // rooms: Load(roomID, roomTypeID)
 //   StateRules->Follow([insp](int s) { insp->SetReadOnly(s == fsBrowse); });
@@ -50,10 +50,6 @@ struct TAttributeOwner {
   QString EditNamePrefix;
   // Width of the caption column.
   int CaptionWidth = 150;
-
-  static TAttributeOwner Site();
-  static TAttributeOwner Building();
-  static TAttributeOwner Room();
 };
 
 // Types of attributes as definitions store them.
