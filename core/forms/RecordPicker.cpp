@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -121,16 +122,22 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, QWidget *parent, TADOConnection *connec
     auto *row = new QHBoxLayout(m_boxRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (const TPickerSearch &search : m_decl.Search) {
+    for (TPickerSearch search : m_decl.Search) {
+      search.Stretches = search.Stretches || !search.Caption.isEmpty();
       TBox box{search};
       box.Edit = new QLineEdit(m_boxRow);
       box.Edit->setObjectName(search.Name);
       box.Panel = box.Edit;
-      if (!search.PanelName.isEmpty()) {
+      if (!search.PanelName.isEmpty() || !search.Caption.isEmpty()) {
         box.Panel = new QWidget(m_boxRow);
         box.Panel->setObjectName(search.PanelName);
         auto *inside = new QHBoxLayout(box.Panel);
         inside->setContentsMargins(0, 0, 0, 0);
+        if (!search.Caption.isEmpty()) {
+          auto *caption = new QLabel(search.Caption, box.Panel);
+          caption->setBuddy(box.Edit);
+          inside->addWidget(caption);
+        }
         box.Edit->setParent(box.Panel);
         inside->addWidget(box.Edit);
       }
@@ -278,8 +285,7 @@ QVariant TPickerDlg::CurrentKey() const {
 
 void TPickerDlg::SetPickFilter(const QVariantMap &filter) {
   m_filter = filter;
-  if (!m_decl.OpenWhenShown || m_list->Active())
-    Search();
+  Search();
 }
 
 void TPickerDlg::SetPickCurrent(const QVariantMap &current) {

@@ -74,6 +74,8 @@ struct TPickerSearch {
   QString PanelName{};
   // The box takes the rest of the row rather than its column's width.
   bool Stretches = false;
+  // A caption before the box ("Filter"); such a box stretches.
+  QString Caption{};
 };
 
 struct TPickerDecl {
@@ -107,8 +109,8 @@ struct TPickerDecl {
   QString HideOnSearchWhere{};
   // Fields the caller's current record is found by; none: the key.
   QStringList LocateBy{};
-  // The list is read when the dialog is shown rather than when it is made
-  // (callers give their filter first).
+  // The list is read when the dialog is shown (or given its filter) rather
+  // than when it is made.
   bool OpenWhenShown = false;
   // The chosen record is the selected row of the grid (nothing selected:
   // nothing chosen), not merely the current one.
