@@ -100,8 +100,7 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, QWidget *parent, TADOConnection *connec
           !row.FieldByName(box.Decl.Field).AsString().contains(wanted, Qt::CaseInsensitive))
         return false;
     }
-    return m_decl.HideOnSearchWhere.isEmpty() || !m_searched ||
-           !row.FieldByName(m_decl.HideOnSearchWhere).AsBoolean();
+    return m_decl.HideOnSearchWhere.isEmpty() || !m_searched || !row.FieldByName(m_decl.HideOnSearchWhere).AsBoolean();
   };
 
   std::vector<TGridColumn> columns = m_decl.Columns;
@@ -167,9 +166,9 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, QWidget *parent, TADOConnection *connec
     });
     placeBoxes();
   }
-  if (m_boxRow)
+  if (!m_decl.OwnLayout && m_boxRow)
     FormBuilder::Column{m_boxRow, m_grid}.AttachTo(Body());
-  else
+  else if (!m_decl.OwnLayout)
     FormBuilder::Column{m_grid}.AttachTo(Body());
   if (m_decl.Size.isValid())
     resize(m_decl.Size);
@@ -369,7 +368,8 @@ FormBuilder::TBoundField FormBuilder::TBoundField::PickWith(const QString &name,
       if (!editing())
         return;
       TDataSet &record = *binding->DataSet();
-      QVariantMap current{{pick.Key.isEmpty() ? binding->FieldName() : pick.Key, record.FieldByName(binding->FieldName()).Value()}};
+      QVariantMap current{
+          {pick.Key.isEmpty() ? binding->FieldName() : pick.Key, record.FieldByName(binding->FieldName()).Value()}};
       for (const auto &[from, to] : pick.Fills)
         current.insert(from, record.FieldByName(to).Value());
       const std::optional<TPickedRecord> picked =

@@ -115,6 +115,9 @@ struct TPickerDecl {
   // The chosen record is the selected row of the grid (nothing selected:
   // nothing chosen), not merely the current one.
   bool SelectedRowOnly = false;
+  // The dialog places the boxes and the grid itself (SearchRow(), Grid()),
+  // for pickers that show more beside the list.
+  bool OwnLayout = false;
   // What OK without a record says; empty: OK closes and nothing is chosen.
   QString NothingChosen{};
   TMsgDlgType NothingChosenKind = TMsgDlgType::mtError;
@@ -135,6 +138,8 @@ public:
   // The box over the field's column (as declared); null when it has none.
   QLineEdit *SearchBox(const QString &field) const;
   QWidget *SearchPanel(const QString &field) const;
+  // The row of search boxes; null without boxes.
+  QWidget *SearchRow() const { return m_boxRow; }
   // Where the field's column stands among the grid's columns now.
   int VisualColumn(const QString &field) const;
 
