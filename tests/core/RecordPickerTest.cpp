@@ -219,11 +219,12 @@ protected:
   TWidgetDetailsFrm *OpenOn(qint64 id, TBoundField &category) {
     TWidgetDetailsFrm *form = OpenForm();
     TFormFields f(*form->Fields, form);
-    category = f.Number(QStringLiteral("CategoryID"), QStringLiteral("Category"), QStringLiteral("CategoryPickEdit"))
-                   .PickWith(QStringLiteral("PickCategoryBtn"),
-                             {.ClassName = kPicker,
-                              .Fills = {{QStringLiteral("Code"), QStringLiteral("Code")}},
-                              .Filter = [] { return QVariantMap{{QStringLiteral("AfterID"), 1}}; }});
+    category =
+        f.Number(QStringLiteral("CategoryID"), QStringLiteral("Category"), QStringLiteral("CategoryPickEdit"))
+            .PickWith(QStringLiteral("PickCategoryBtn"),
+                      {.ClassName = kPicker, .Fills = {{QStringLiteral("Code"), QStringLiteral("Code")}}, .Filter = [] {
+                         return QVariantMap{{QStringLiteral("AfterID"), 1}};
+                       }});
     form->SetPrimaryID(id);
     form->SetFormState(fsBrowse);
     return form;

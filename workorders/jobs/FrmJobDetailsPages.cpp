@@ -789,8 +789,8 @@ void TJobDetailsFrm::PickServiceType() {
   if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
     return;
   const TField &serviceType = JobsSP->FieldByName(u"ServiceTypeID");
-  const std::optional<TPickedRecord> picked =
-      PickRecord(this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), serviceType.IsNull() ? 0 : serviceType.AsInteger()}});
+  const std::optional<TPickedRecord> picked = PickRecord(
+      this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), serviceType.IsNull() ? 0 : serviceType.AsInteger()}});
   if (!picked)
     return;
   putInEdit();
@@ -800,9 +800,9 @@ void TJobDetailsFrm::PickServiceType() {
 void TJobDetailsFrm::PickAccount() {
   if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
     return;
-  const std::optional<TPickedRecord> picked =
-      PickRecord(this, S("TAccountSelectDlg"), {{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").AsInteger()}},
-                 {{S("AccountID"), JobsSP->FieldByName(u"AccountID").AsLargeInt()}});
+  const std::optional<TPickedRecord> picked = PickRecord(
+      this, S("TAccountSelectDlg"), {{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").AsInteger()}},
+      {{S("AccountID"), JobsSP->FieldByName(u"AccountID").AsLargeInt()}});
   if (!picked)
     return;
   putInEdit();
