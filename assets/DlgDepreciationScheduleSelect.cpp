@@ -1,57 +1,62 @@
 #include "DlgDepreciationScheduleSelect.h"
 
 #include "ADODataSet.h"
-#include "Exceptions.h"
 #include "FormBuilder.h"
-#include "GridLink.h"
-#include "MessageService.h"
+#include "ProcCall.h"
 #include "RowColours.h"
-#include "Utf8.h"
 
-#include <QHeaderView>
-#include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
 
 using namespace FormBuilder;
 
+TPickerDecl TDepreciationScheduleSelectDlg::Declaration() {
+  return {.ClassName = QStringLiteral("TDepreciationScheduleSelectDlg"),
+          .ObjectName = QStringLiteral("DepreciationScheduleSelectDlg"),
+          .Title = QStringLiteral("Select Depreciation Schedule"),
+          .Procedure = QStringLiteral("AssetTypeDeprSchedule_List_ByAssetTypeID"),
+          .ListName = QStringLiteral("AssetTypeDeprScheduleSP"),
+          .GridName = QStringLiteral("DepreciationScheduleGrid"),
+          .KeyField = QStringLiteral("AssetTypeDeprScheduleID"),
+          .Columns = {{QStringLiteral("AssetTypeDesc"), 160, QStringLiteral("Asset Type")},
+                      {QStringLiteral("ScheduleDescription"), 200, QStringLiteral("Schedule Description")},
+                      {QStringLiteral("InitialValuePercent"), 90, QStringLiteral("Initial Value")}},
+          // Read for the asset's type or for all, as the buttons say.
+          .OpenWhenShown = true,
+          .OwnLayout = true,
+          .NothingChosen = QStringLiteral("Please select a depreciation schedule."),
+          .NothingChosenKind = TMsgDlgType::mtInformation,
+          .Size = QSize(900, 480)};
+}
+
 TDepreciationScheduleSelectDlg::TDepreciationScheduleSelectDlg(QWidget *parent, TADOConnection *connection,
                                                                qint64 assetId, const QVariant &assetTypeId)
-    : TProjectTemplateMenuBaseDlg(parent), AssetID(assetId), AssetTypeID(assetTypeId) {
-  setObjectName(S("DepreciationScheduleSelectDlg"));
-  setWindowTitle(S("Select Depreciation Schedule"));
+    : TPickerDlg(Declaration(), parent, connection), AssetID(assetId), AssetTypeID(assetTypeId) {
   setSizeGripEnabled(true);
-  resize(900, 480);
-  AssetTypeDeprScheduleSP = NewStoredProc(this, "AssetTypeDeprScheduleSP", "AssetTypeDeprSchedule_List_ByAssetTypeID",
-                                          connection);
+  AssetTypeDeprScheduleSP = List();
+  DepreciationScheduleGrid = Grid();
   AssetTypeDeprScheduleConditionSP =
       NewStoredProc(this, "AssetTypeDeprScheduleConditionSP", "AssetTypeDeprScheduleCondition_List_ByAssetTypeID",
                     connection);
   AssetTypeDeprScheduleRateSP =
       NewStoredProc(this, "AssetTypeDeprScheduleRateSP", "AssetTypeDeprScheduleRate_Details_ByAssetTypeDeprScheduleID",
                     connection);
-  CurrentAssetTypeRadBtn = new QRadioButton(S("Display depreciation schedules for current asset type"), Body());
-  CurrentAssetTypeRadBtn->setObjectName(S("CurrentAssetTypeRadBtn"));
-  AllRadBtn = new QRadioButton(S("Display all depreciation schedules"), Body());
-  AllRadBtn->setObjectName(S("AllRadBtn"));
-  DepreciationScheduleGrid = Parts().Grid({.Name = S("DepreciationScheduleGrid"),
-                                           .DataSet = AssetTypeDeprScheduleSP,
-                                           .Columns = {{S("AssetTypeDesc"), 160, S("Asset Type")},
-                                                       {S("ScheduleDescription"), 200, S("Schedule Description")},
-                                                       {S("InitialValuePercent"), 90, S("Initial Value")}}});
-  ConditionGrid = Parts().Grid({.Name = S("ConditionGrid"),
+  CurrentAssetTypeRadBtn =
+      new QRadioButton(QStringLiteral("Display depreciation schedules for current asset type"), Body());
+  CurrentAssetTypeRadBtn->setObjectName(QStringLiteral("CurrentAssetTypeRadBtn"));
+  AllRadBtn = new QRadioButton(QStringLiteral("Display all depreciation schedules"), Body());
+  AllRadBtn->setObjectName(QStringLiteral("AllRadBtn"));
+  ConditionGrid = Parts().Grid({.Name = QStringLiteral("ConditionGrid"),
                                 .DataSet = AssetTypeDeprScheduleConditionSP,
-                                .Columns = {{S("LogicalOperator"), 50, S("")},
-                                            {S("ConditionSource"), 120, S("Condition")},
-                                            {S("ValueExpr"), 60, S("")},
-                                            {S("Value"), 100, S("Value")}}});
-  RateGrid = Parts().Grid({.Name = S("DepreciationRateGrid"),
+                                .Columns = {{QStringLiteral("LogicalOperator"), 50, QStringLiteral("")},
+                                            {QStringLiteral("ConditionSource"), 120, QStringLiteral("Condition")},
+                                            {QStringLiteral("ValueExpr"), 60, QStringLiteral("")},
+                                            {QStringLiteral("Value"), 100, QStringLiteral("Value")}}});
+  RateGrid = Parts().Grid({.Name = QStringLiteral("DepreciationRateGrid"),
                            .DataSet = AssetTypeDeprScheduleRateSP,
-                           .Columns = {{S("YearNo"), 60, S("Year")},
-                                       {S("DepreciationPercent"), 110, S("Depreciation %")},
-                                       {S("Cumulative"), 90, S("Cumulative")}}});
-  for (QTableView *grid : {DepreciationScheduleGrid, ConditionGrid, RateGrid})
-    grid->setParent(Body());
+                           .Columns = {{QStringLiteral("YearNo"), 60, QStringLiteral("Year")},
+                                       {QStringLiteral("DepreciationPercent"), 110, QStringLiteral("Depreciation %")},
+                                       {QStringLiteral("Cumulative"), 90, QStringLiteral("Cumulative")}}});
   // What the asset does not meet shows red.
   new TRowColours(DepreciationScheduleGrid, [this](int row, int) {
     const int column = AssetTypeDeprScheduleSP->FieldByName(u"MeetsConditions").Index();
@@ -62,7 +67,7 @@ TDepreciationScheduleSelectDlg::TDepreciationScheduleSelectDlg(QWidget *parent, 
     return TCellColours{AssetTypeDeprScheduleConditionSP->ValueAt(row, column).toBool() ? QColor() : QColor(Qt::red), {}};
   });
   Row{Column{CurrentAssetTypeRadBtn, AllRadBtn, DepreciationScheduleGrid},
-      Column{S("Conditions"), ConditionGrid, S("Depreciation Rates"), RateGrid}}
+      Column{QStringLiteral("Conditions"), ConditionGrid, QStringLiteral("Depreciation Rates"), RateGrid}}
       .AttachTo(Body());
   connect(CurrentAssetTypeRadBtn, &QRadioButton::toggled, this, [this](bool on) {
     if (on)
@@ -74,40 +79,21 @@ TDepreciationScheduleSelectDlg::TDepreciationScheduleSelectDlg(QWidget *parent, 
   });
   connect(AssetTypeDeprScheduleSP, &TDataSet::currentChanged, this,
           [this](int) { RunGuarded(this, [this] { scheduleMoved(); }); });
-  connect(DepreciationScheduleGrid, &QTableView::doubleClicked, this, [this] { OkClicked(); });
   CurrentAssetTypeRadBtn->setChecked(true);
 }
 
 void TDepreciationScheduleSelectDlg::ShowSchedules(bool allTypes) {
   DepreciationScheduleGrid->setColumnHidden(0, !allTypes);
-  AssetTypeDeprScheduleSP->Close();
-  AssetTypeDeprScheduleSP->Parameters().ParamByName(u"@AssetID").SetValue(AssetID);
-  AssetTypeDeprScheduleSP->Parameters().ParamByName(u"@AssetTypeID").SetValue(allTypes ? QVariant() : AssetTypeID);
-  AssetTypeDeprScheduleSP->Open();
+  SetPickFilter(
+      {{QStringLiteral("AssetID"), AssetID}, {QStringLiteral("AssetTypeID"), allTypes ? QVariant() : AssetTypeID}});
   scheduleMoved();
 }
 
 void TDepreciationScheduleSelectDlg::scheduleMoved() {
   const int schedule = GetScheduleID();
-  AssetTypeDeprScheduleConditionSP->Close();
-  AssetTypeDeprScheduleConditionSP->Parameters().ParamByName(u"@AssetID").SetValue(AssetID);
-  AssetTypeDeprScheduleConditionSP->Parameters().ParamByName(u"@AssetTypeDeprScheduleID").SetValue(schedule);
-  AssetTypeDeprScheduleConditionSP->Open();
-  AssetTypeDeprScheduleRateSP->Close();
-  AssetTypeDeprScheduleRateSP->Parameters().ParamByName(u"@AssetTypeDeprScheduleID").SetValue(schedule);
-  AssetTypeDeprScheduleRateSP->Open();
+  OpenWith(*AssetTypeDeprScheduleConditionSP,
+           {{QStringLiteral("AssetID"), AssetID}, {QStringLiteral("AssetTypeDeprScheduleID"), schedule}});
+  OpenWith(*AssetTypeDeprScheduleRateSP, {{QStringLiteral("AssetTypeDeprScheduleID"), schedule}});
 }
 
-int TDepreciationScheduleSelectDlg::GetScheduleID() const {
-  if (!AssetTypeDeprScheduleSP->Active() || AssetTypeDeprScheduleSP->IsEmpty())
-    return 0;
-  return AssetTypeDeprScheduleSP->FieldByName(u"AssetTypeDeprScheduleID").AsInteger();
-}
-
-void TDepreciationScheduleSelectDlg::OkClicked() {
-  if (GetScheduleID() <= 0) {
-    MessageDlg(tr("Please select a depreciation schedule."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
-    return;
-  }
-  accept();
-}
+int TDepreciationScheduleSelectDlg::GetScheduleID() const { return CurrentKey().toInt(); }

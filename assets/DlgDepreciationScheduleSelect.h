@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 class QRadioButton;
 class QTableView;
@@ -11,11 +11,12 @@ class TADOStoredProc;
 // type) for the asset, showing each schedule's conditions and rates and
 // whether the asset meets them. Its lists run on the asset form's
 // connection, so the conditions see the asset as its edit has it.
-class TDepreciationScheduleSelectDlg : public TProjectTemplateMenuBaseDlg {
+class TDepreciationScheduleSelectDlg : public TPickerDlg {
   Q_OBJECT
 public:
   TDepreciationScheduleSelectDlg(QWidget *parent, TADOConnection *connection, qint64 assetId,
                                  const QVariant &assetTypeId);
+  static TPickerDecl Declaration();
 
   qint64 AssetID = 0;
   QVariant AssetTypeID;
@@ -32,9 +33,6 @@ public:
   int GetScheduleID() const;
   // Lists the schedules of the asset's type, or of every type.
   void ShowSchedules(bool allTypes);
-
-protected:
-  void OkClicked() override;
 
 private:
   void scheduleMoved();

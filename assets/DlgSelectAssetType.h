@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 class QLineEdit;
 class QTableView;
@@ -8,10 +8,11 @@ class TADOStoredProc;
 
 // Picks one asset type ("asset policy") out of those that apply to an
 // asset's site and system, filtered by its description as the user types.
-class TSelectAssetTypeDlg : public TProjectTemplateMenuBaseDlg {
+class TSelectAssetTypeDlg : public TPickerDlg {
   Q_OBJECT
 public:
   explicit TSelectAssetTypeDlg(QWidget *parent = nullptr);
+  static TPickerDecl Declaration();
 
   QLineEdit *AssetTypeEdit = nullptr;
   QTableView *AssetTypeGrid = nullptr;
@@ -23,11 +24,4 @@ public:
   void SetAssetTypeID(int AssetTypeID);
   // The chosen type; 0 when none is chosen.
   int GetAssetTypeID() const;
-
-protected:
-  void OkClicked() override;
-  void showEvent(QShowEvent *event) override;
-
-private:
-  void applyFilter(const QString &text);
 };

@@ -247,10 +247,26 @@ void TAccountSelectDlg::showEvent(QShowEvent *event) {
   resize(width, std::max(height(), 400));
 }
 
-std::optional<int> PickAccount(QWidget *owner, int accountId) {
-  TAccountSelectDlg picker(owner);
-  picker.SetAccountID(accountId);
-  if (picker.exec() != QDialog::Accepted)
+void TAccountSelectDlg::SetPickFilter(const QVariantMap &filter) {
+  for (auto it = filter.cbegin(); it != filter.cend(); ++it)
+    if (it.key().compare(QLatin1String("CompanyTenantID"), Qt::CaseInsensitive) == 0)
+      SetCompanyTenantID(it.value().toInt());
+}
+
+void TAccountSelectDlg::SetPickCurrent(const QVariantMap &current) {
+  for (auto it = current.cbegin(); it != current.cend(); ++it)
+    if (it.key().compare(QLatin1String("AccountID"), Qt::CaseInsensitive) == 0)
+      SetAccountID(it.value().toLongLong());
+}
+
+std::optional<TPickedRecord> TAccountSelectDlg::PickedRecord() const {
+  const qint64 account = GetAccountID();
+  if (account <= 0)
     return std::nullopt;
-  return picker.GetAccountID();
+  return TPickedRecord{account, {}};
+}
+
+bool RegisterAccountPicker() {
+  RegisterPicker(QStringLiteral("TAccountSelectDlg"), [] { return new TAccountSelectDlg; });
+  return true;
 }

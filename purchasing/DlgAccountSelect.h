@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
-
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 #include <QVector>
 
@@ -16,8 +14,10 @@ class TMemTable;
 
 // Picks one active account of the chart: one filter per segment (its
 // values in a drop-down), filters on the code and the description, and the
-// accounts that match, filtered by the server as the user types.
-class TAccountSelectDlg : public TProjectTemplateMenuBaseDlg {
+// accounts that match, filtered by the server as the user types. Other
+// subsystems open it by name: PickRecord(owner, "TAccountSelectDlg",
+// {{"CompanyTenantID", tenant}}, {{"AccountID", held}}).
+class TAccountSelectDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
   Q_OBJECT
 public:
   explicit TAccountSelectDlg(QWidget *parent = nullptr);
@@ -29,6 +29,12 @@ public:
   void SetAccountID(qint64 AccountID);
   // After OK: the current row's account, 0 when the list is empty.
   qint64 GetAccountID() const;
+
+  // CompanyTenantID narrows it as SetCompanyTenantID does.
+  void SetPickFilter(const QVariantMap &filter) override;
+  // AccountID: SetAccountID.
+  void SetPickCurrent(const QVariantMap &current) override;
+  std::optional<TPickedRecord> PickedRecord() const override;
 
   // The width of a segment's columns, in characters.
   static int SegmentColumnChars(const QString &description, int segmentLength);
@@ -60,6 +66,8 @@ private:
   int m_companyTenantId = 0;
 };
 
-// Runs the account picker on the account held (0: none): the account
-// chosen, or nothing when the user cancelled.
-std::optional<int> PickAccount(QWidget *owner, int accountId);
+// Registers the picker by its class name. Whatever includes this header
+// has it registered before main runs, so a test that answers the dialog
+// finds it opened by name.
+bool RegisterAccountPicker();
+inline const bool AccountPickerRegistered = RegisterAccountPicker();

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
-
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 class QLineEdit;
 class QTableView;
@@ -11,12 +9,13 @@ class TADOStoredProc;
 class TGridLink;
 
 // Picks one service type from the whole list, narrowed by typing part of
-// the code or of the description above its column. Callers: create it,
-// SetServiceTypeID with the current key, exec; on OK read GetServiceTypeID.
-class TServiceTypeSelectDlg : public TProjectTemplateMenuBaseDlg {
+// the code or of the description above its column. Other subsystems open it
+// by name: PickRecord(owner, "TServiceTypeSelectDlg", {}, {{"ServiceTypeID", held}}).
+class TServiceTypeSelectDlg : public TPickerDlg {
   Q_OBJECT
 public:
   explicit TServiceTypeSelectDlg(QWidget *parent = nullptr);
+  static TPickerDecl Declaration();
 
   // Puts the list on the service type; a key it does not hold leaves it on
   // its first row.
@@ -32,23 +31,11 @@ public:
   QLineEdit *CodeSearchEdit = nullptr;
   QLineEdit *ServiceTypeSearchEdit = nullptr;
   // The grid position of the code column, which the code box stands over.
-  int CodeColTag() const { return m_codeColTag; }
-
-  // Filters the list by both boxes (active service types only, from the
-  // first change on).
-  void ServiceTypeSearchEditChange();
-
-protected:
-  void OkClicked() override;
-  void showEvent(QShowEvent *event) override;
-
-private:
-  void ServiceTypeGridColWidthChanged();
-  void ServiceTypeGridColumnMoved();
-
-  int m_codeColTag = 0;
+  int CodeColTag() const;
 };
 
-// Runs the service-type picker on the service type held (0: none): the
-// one chosen, or nothing when the user cancelled.
-std::optional<int> PickServiceType(QWidget *owner, int serviceTypeId);
+// Registers the picker by its class name. Whatever includes this header
+// has it registered before main runs, so a test that answers the dialog
+// finds it opened by name.
+bool RegisterServiceTypePicker();
+inline const bool ServiceTypePickerRegistered = RegisterServiceTypePicker();

@@ -1,71 +1,45 @@
 #include "DlgPostCodeSelect.h"
 
 #include "ADODataSet.h"
-#include "DMMain.h"
-#include "FormBuilder.h"
 
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QVBoxLayout>
-
-TPostCodeSelectDlg::TPostCodeSelectDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
-  setObjectName(QStringLiteral("TPostCodeSelectDlg"));
-  setWindowTitle(tr("Please select address"));
-  PostcodeSP = NewStoredProc(this, "PostcodeSP", "LU_Postcode_Search", MainDM->ADOConnection);
-  const auto filter = [this](const char *name) {
-    auto *edit = new QLineEdit(Body());
-    edit->setObjectName(QString::fromLatin1(name));
-    connect(edit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { Search(); }); });
-    return edit;
-  };
-  SuburbFilter = filter("SuburbFilter");
-  PostcodeFilter = filter("PostcodeFilter");
-  StateFilter = filter("StateFilter");
-  PostcodeGrid = Parts().Grid({.Name = QStringLiteral("PostcodeGrid"),
-                               .DataSet = PostcodeSP,
-                               .Columns = {{QStringLiteral("Suburb"), 41 * 6, tr("Suburb")},
-                                           {QStringLiteral("Postcode"), 26 * 6, tr("Postcode")},
-                                           {QStringLiteral("State"), 26 * 6, tr("State")}}});
-  // Each filter stands above its result column.
-  const auto alignFilters = [this] {
-    QLineEdit *edits[] = {SuburbFilter, PostcodeFilter, StateFilter};
-    for (int c = 0; c < 3; ++c)
-      edits[c]->setFixedWidth(PostcodeGrid->columnWidth(c));
-  };
-  connect(PostcodeGrid->horizontalHeader(), &QHeaderView::sectionResized, this, alignFilters);
-  auto *layout = new QVBoxLayout(Body());
-  layout->addWidget(FormBuilder::Row{SuburbFilter, PostcodeFilter, StateFilter, FormBuilder::st}.Emerge(Body()));
-  layout->addWidget(PostcodeGrid);
-  // Enter in a filter searches; it must not close the dialog.
-  for (QPushButton *button : {TemplateOkBtn, TemplateCancelBtn}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
-  resize(560, 420);
-  alignFilters();
-  RunGuarded(this, [this] { Search(); });
+TPickerDecl TPostCodeSelectDlg::Declaration() {
+  return {.ClassName = QStringLiteral("TPostCodeSelectDlg"),
+          .ObjectName = QStringLiteral("TPostCodeSelectDlg"),
+          .Title = QStringLiteral("Please select address"),
+          .Procedure = QStringLiteral("LU_Postcode_Search"),
+          .ListName = QStringLiteral("PostcodeSP"),
+          .GridName = QStringLiteral("PostcodeGrid"),
+          .KeyField = QStringLiteral("Suburb"),
+          .Returns = {QStringLiteral("Postcode"), QStringLiteral("State")},
+          .Columns = {{QStringLiteral("Suburb"), 41 * 6, QStringLiteral("Suburb")},
+                      {QStringLiteral("Postcode"), 26 * 6, QStringLiteral("Postcode")},
+                      {QStringLiteral("State"), 26 * 6, QStringLiteral("State")}},
+          .Search = {{.Field = QStringLiteral("Suburb"),
+                      .Name = QStringLiteral("SuburbFilter"),
+                      .Input = QStringLiteral("Suburb")},
+                     {.Field = QStringLiteral("Postcode"),
+                      .Name = QStringLiteral("PostcodeFilter"),
+                      .Input = QStringLiteral("Postcode")},
+                     {.Field = QStringLiteral("State"),
+                      .Name = QStringLiteral("StateFilter"),
+                      .Input = QStringLiteral("State")}},
+          .SearchOnEnter = true,
+          .LocateBy = {QStringLiteral("Suburb"), QStringLiteral("Postcode"), QStringLiteral("State")},
+          .Size = QSize(560, 420)};
 }
 
-void TPostCodeSelectDlg::Search() {
-  PostcodeGrid->setUpdatesEnabled(false);
-  PostcodeSP->Close();
-  PostcodeSP->Parameters().ParamByName(u"@Postcode").SetValue(PostcodeFilter->text());
-  PostcodeSP->Parameters().ParamByName(u"@Suburb").SetValue(SuburbFilter->text());
-  PostcodeSP->Parameters().ParamByName(u"@State").SetValue(StateFilter->text());
-  try {
-    PostcodeSP->Open();
-  } catch (...) {
-    PostcodeGrid->setUpdatesEnabled(true);
-    throw;
-  }
-  PostcodeGrid->setUpdatesEnabled(true);
+TPostCodeSelectDlg::TPostCodeSelectDlg(QWidget *parent) : TPickerDlg(Declaration(), parent) {
+  SuburbFilter = SearchBox(QStringLiteral("Suburb"));
+  PostcodeFilter = SearchBox(QStringLiteral("Postcode"));
+  StateFilter = SearchBox(QStringLiteral("State"));
+  PostcodeGrid = Grid();
+  PostcodeSP = List();
 }
 
 void TPostCodeSelectDlg::LocateSuburb(const QString &Suburb, const QString &Postcode, const QString &State) {
   if (PostcodeSP->Active())
-    PostcodeSP->Locate(QStringLiteral("Suburb;Postcode;State"), {Suburb, Postcode, State});
+    SetPickCurrent(
+        {{QStringLiteral("Suburb"), Suburb}, {QStringLiteral("Postcode"), Postcode}, {QStringLiteral("State"), State}});
 }
 
 QString TPostCodeSelectDlg::current(const char16_t *field) const {
@@ -79,9 +53,17 @@ QString TPostCodeSelectDlg::GetPostcode() const { return current(u"Postcode"); }
 QString TPostCodeSelectDlg::GetState() const { return current(u"State"); }
 
 std::optional<TPickedAddress> PickAddress(QWidget *owner, const TPickedAddress &from) {
-  TPostCodeSelectDlg picker(owner);
-  picker.LocateSuburb(from.Suburb, from.Postcode, from.State);
-  if (picker.exec() != QDialog::Accepted)
+  const std::optional<TPickedRecord> picked = PickRecord(owner, QStringLiteral("TPostCodeSelectDlg"), {},
+                                                         {{QStringLiteral("Suburb"), from.Suburb},
+                                                          {QStringLiteral("Postcode"), from.Postcode},
+                                                          {QStringLiteral("State"), from.State}});
+  if (!picked)
     return std::nullopt;
-  return TPickedAddress{picker.GetSuburb(), picker.GetPostcode(), picker.GetState()};
+  return TPickedAddress{picked->Key.toString(), picked->Value(QStringLiteral("Postcode")).toString(),
+                        picked->Value(QStringLiteral("State")).toString()};
+}
+
+bool RegisterPostCodePicker() {
+  RegisterPicker(QStringLiteral("TPostCodeSelectDlg"), [] { return new TPostCodeSelectDlg; });
+  return true;
 }

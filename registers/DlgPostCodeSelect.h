@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 #include <optional>
 
@@ -11,10 +11,14 @@ class TADOStoredProc;
 // "Please select address": searches the postcode list by suburb, postcode
 // and state and hands the chosen row back. The filter row above the result
 // columns is never stored; each committed filter text searches again.
-class TPostCodeSelectDlg : public TProjectTemplateMenuBaseDlg {
+// Other subsystems open it by name: PickRecord(owner, "TPostCodeSelectDlg",
+// {}, {{"Suburb", ..}, {"Postcode", ..}, {"State", ..}}) hands back the
+// suburb as the key and its Postcode and State.
+class TPostCodeSelectDlg : public TPickerDlg {
   Q_OBJECT
 public:
   explicit TPostCodeSelectDlg(QWidget *parent = nullptr);
+  static TPickerDecl Declaration();
 
   QLineEdit *SuburbFilter = nullptr;
   QLineEdit *PostcodeFilter = nullptr;
@@ -29,8 +33,6 @@ public:
   QString GetPostcode() const;
   QString GetState() const;
 
-  void Search();
-
 private:
   QString current(const char16_t *field) const;
 };
@@ -43,5 +45,11 @@ struct TPickedAddress {
 };
 
 // Shows the postcode picker at an address; the address chosen, none when
-// the picker is cancelled.
+// the picker is cancelled or no address is chosen.
 std::optional<TPickedAddress> PickAddress(QWidget *owner, const TPickedAddress &from);
+
+// Registers the picker by its class name. Whatever includes this header
+// has it registered before main runs, so a test that answers the dialog
+// finds it opened by name.
+bool RegisterPostCodePicker();
+inline const bool PostCodePickerRegistered = RegisterPostCodePicker();

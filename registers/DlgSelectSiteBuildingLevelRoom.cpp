@@ -202,3 +202,35 @@ QVariant TSelectSiteBuildingLevelRoomDlg::GetSiteID() const { return key(0); }
 QVariant TSelectSiteBuildingLevelRoomDlg::GetBuildingID() const { return key(1); }
 QVariant TSelectSiteBuildingLevelRoomDlg::GetLevelID() const { return key(2); }
 QVariant TSelectSiteBuildingLevelRoomDlg::GetRoomID() const { return key(3); }
+
+namespace {
+const char *const kLocationFields[] = {"SiteID", "SiteBuildingID", "SiteBuildingLevelID", "SiteBuildingLevelRoomID"};
+
+QVariant LocationValue(const QVariantMap &values, const char *name) {
+  for (auto it = values.cbegin(); it != values.cend(); ++it)
+    if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+      return it.value();
+  return QVariant();
+}
+} // namespace
+
+void TSelectSiteBuildingLevelRoomDlg::SetPickFilter(const QVariantMap &filter) {
+  SetCompanyFilter(LocationValue(filter, "CompanyID"), LocationValue(filter, "CompanyTenantID"));
+}
+
+void TSelectSiteBuildingLevelRoomDlg::SetPickCurrent(const QVariantMap &current) {
+  SelectLocation(LocationValue(current, kLocationFields[0]), LocationValue(current, kLocationFields[1]),
+                 LocationValue(current, kLocationFields[2]), LocationValue(current, kLocationFields[3]));
+}
+
+std::optional<TPickedRecord> TSelectSiteBuildingLevelRoomDlg::PickedRecord() const {
+  TPickedRecord picked{GetSiteID(), {}};
+  for (int level = 0; level < 4; ++level)
+    picked.Fields.insert(S(kLocationFields[level]), key(level));
+  return picked;
+}
+
+bool RegisterLocationPicker() {
+  RegisterPicker(S("TSelectSiteBuildingLevelRoomDlg"), [] { return new TSelectSiteBuildingLevelRoomDlg; });
+  return true;
+}

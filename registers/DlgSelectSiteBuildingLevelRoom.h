@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 #include <QVariant>
 
@@ -14,8 +14,13 @@ class TADOStoredProc;
 // that reads each level from the server when it is opened, with a search
 // the server answers. The caller may narrow it to a client's and tenant's
 // sites and preselect a place, and reads the four keys of the chosen node
-// after OK (null below the node's level, all null without a node).
-class TSelectSiteBuildingLevelRoomDlg : public TProjectTemplateMenuBaseDlg {
+// after OK (null below the node's level, all null without a node). Other
+// subsystems open it by name: PickRecord(owner,
+// "TSelectSiteBuildingLevelRoomDlg", {{"CompanyID", ..}, {"CompanyTenantID", ..}},
+// {{"SiteID", ..}, {"SiteBuildingID", ..}, {"SiteBuildingLevelID", ..},
+// {"SiteBuildingLevelRoomID", ..}}) hands back those four fields, the site
+// as the key; all four null when OK was pressed without a node.
+class TSelectSiteBuildingLevelRoomDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
   Q_OBJECT
 public:
   explicit TSelectSiteBuildingLevelRoomDlg(QWidget *parent = nullptr);
@@ -36,6 +41,10 @@ public:
   // the sites' suburb, state and address. An empty text shows every site.
   void FillTree(int SearchField, const QString &SearchText);
 
+  void SetPickFilter(const QVariantMap &filter) override;
+  void SetPickCurrent(const QVariantMap &current) override;
+  std::optional<TPickedRecord> PickedRecord() const override;
+
   QTreeWidget *SiteTV = nullptr;
   QLineEdit *SearchText = nullptr;
   QComboBox *SearchCmb = nullptr;
@@ -52,3 +61,9 @@ private:
   QVariant m_companyId;
   QVariant m_companyTenantId;
 };
+
+// Registers the picker by its class name. Whatever includes this header
+// has it registered before main runs, so a test that answers the dialog
+// finds it opened by name.
+bool RegisterLocationPicker();
+inline const bool LocationPickerRegistered = RegisterLocationPicker();

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 class QTableView;
 class TADOStoredProc;
 
 // "Mirefal Space": the spaces of the space management product, one of which
 // a site, building, level or room is linked to.
-class TSelectSpaceDlg : public TProjectTemplateMenuBaseDlg {
+class TSelectSpaceDlg : public TPickerDlg {
   Q_OBJECT
 public:
   explicit TSelectSpaceDlg(QWidget *parent = nullptr);
+  static TPickerDecl Declaration();
 
   TADOStoredProc *SpaceSP = nullptr;
   QTableView *SpaceGrid = nullptr;

@@ -2,12 +2,12 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
-#include "DlgSelectSiteBuildingLevelRoom.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "RowColours.h"
 #include "StoredColour.h"
 #include "Utf8.h"
@@ -165,10 +165,11 @@ TAssetServicesPage::TAssetServicesPage(TAssetDetailsFrm *form) : QObject(form), 
 void TAssetServicesPage::AddServiceActionExecute() {
   if (m_form->FormState == fsBrowse || m_form->PrimaryID <= 0)
     return;
-  TSelectSiteBuildingLevelRoomDlg picker(m_form);
-  if (picker.exec() != QDialog::Accepted)
+  const std::optional<TPickedRecord> place = PickRecord(m_form, S("TSelectSiteBuildingLevelRoomDlg"));
+  if (!place)
     return;
-  AddService(picker.GetSiteID(), picker.GetBuildingID(), picker.GetLevelID(), picker.GetRoomID());
+  AddService(place->Value(S("SiteID")), place->Value(S("SiteBuildingID")), place->Value(S("SiteBuildingLevelID")),
+             place->Value(S("SiteBuildingLevelRoomID")));
 }
 
 void TAssetServicesPage::AddService(const QVariant &siteId, const QVariant &buildingId, const QVariant &levelId,

@@ -3,15 +3,15 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "DMMain.h"
-#include "DlgAccountSelect.h"
 #include "DlgMoveInventory.h"
-#include "DlgServiceTypeSelect.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
+#include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
@@ -255,24 +255,26 @@ void TInventoryDetailsFrm::PickServiceType() {
   if (FormState == fsBrowse || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
     return;
   const TField &serviceType = InventoryDetailsSP->FieldByName(u"ServiceTypeID");
-  const std::optional<int> picked = ::PickServiceType(this, serviceType.IsNull() ? 0 : serviceType.AsInteger());
-  if (!picked || *picked <= 0)
+  const std::optional<TPickedRecord> picked = PickRecord(
+      this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), serviceType.IsNull() ? 0 : serviceType.AsInteger()}});
+  if (!picked)
     return;
   if (InventoryDetailsSP->State() == TDataSetState::dsBrowse)
     InventoryDetailsSP->Edit();
-  InventoryDetailsSP->FieldByName(u"ServiceTypeID").SetValue(*picked);
+  InventoryDetailsSP->FieldByName(u"ServiceTypeID").SetValue(picked->Key);
 }
 
 void TInventoryDetailsFrm::PickAccount() {
   if (FormState == fsBrowse || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
     return;
   const TField &account = InventoryDetailsSP->FieldByName(u"AccountID");
-  const std::optional<int> picked = ::PickAccount(this, account.IsNull() ? 0 : account.AsInteger());
-  if (!picked || *picked <= 0)
+  const std::optional<TPickedRecord> picked =
+      PickRecord(this, S("TAccountSelectDlg"), {}, {{S("AccountID"), account.IsNull() ? 0 : account.AsInteger()}});
+  if (!picked)
     return;
   if (InventoryDetailsSP->State() == TDataSetState::dsBrowse)
     InventoryDetailsSP->Edit();
-  InventoryDetailsSP->FieldByName(u"AccountID").SetValue(*picked);
+  InventoryDetailsSP->FieldByName(u"AccountID").SetValue(picked->Key);
 }
 
 void TInventoryDetailsFrm::showAccountCode() {

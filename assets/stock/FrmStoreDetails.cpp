@@ -5,7 +5,6 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "DlgMoveInventory.h"
-#include "DlgPostCodeSelect.h"
 #include "FieldBindings.h"
 #include "TextBindings.h"
 #include "FormBuilder.h"
@@ -13,6 +12,7 @@
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -254,18 +254,19 @@ void TStoreDetailsFrm::MoveInventoryActionExecute() {
 void TStoreDetailsFrm::PickAddress() {
   if (FormState == fsBrowse || !StoreDetailsSP->Active() || StoreDetailsSP->IsEmpty())
     return;
-  const std::optional<TPickedAddress> picked =
-      ::PickAddress(this, {StoreDetailsSP->FieldByName(u"Suburb").AsString(),
-                           StoreDetailsSP->FieldByName(u"PostCode").AsString(),
-                           StoreDetailsSP->FieldByName(u"State").AsString()});
+  const std::optional<TPickedRecord> picked =
+      PickRecord(this, S("TPostCodeSelectDlg"), {},
+                 {{S("Suburb"), StoreDetailsSP->FieldByName(u"Suburb").AsString()},
+                  {S("Postcode"), StoreDetailsSP->FieldByName(u"PostCode").AsString()},
+                  {S("State"), StoreDetailsSP->FieldByName(u"State").AsString()}});
   if (!picked)
     return;
   if (StoreDetailsSP->State() == TDataSetState::dsBrowse)
     StoreDetailsSP->Edit();
   // All three are replaced, whatever was typed.
-  StoreDetailsSP->FieldByName(u"Suburb").SetValue(picked->Suburb);
-  StoreDetailsSP->FieldByName(u"PostCode").SetValue(picked->Postcode);
-  StoreDetailsSP->FieldByName(u"State").SetValue(picked->State);
+  StoreDetailsSP->FieldByName(u"Suburb").SetValue(picked->Key.toString());
+  StoreDetailsSP->FieldByName(u"PostCode").SetValue(picked->Value(S("Postcode")).toString());
+  StoreDetailsSP->FieldByName(u"State").SetValue(picked->Value(S("State")).toString());
 }
 
 void RegisterStoreForms() {

@@ -36,6 +36,7 @@ class TDataSet;
 class TGridLink;
 class TFieldBinding;
 class TFieldBindings;
+struct TPickWith;
 
 namespace FormBuilder {
 
@@ -62,6 +63,10 @@ struct TBoundField {
 
   // This field with a picker button named name that runs pick.
   TBoundField WithPicker(const QString &name, std::function<void()> pick) const;
+  // This field with a picker button named name that opens a registered
+  // picker and fills the field (and its companions) from the record chosen,
+  // in edit state only (RecordPicker.h).
+  TBoundField PickWith(const QString &name, const TPickWith &pick) const;
   // This field with a caption, named name, that opens another form.
   TBoundField WithLink(const QString &name, std::function<void()> open) const;
 };

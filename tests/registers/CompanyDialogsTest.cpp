@@ -3,6 +3,7 @@
 #include "DlgPostCodeSelect.h"
 #include "FrmCompanyDetails.h"
 #include "LookupComboBox.h"
+#include "../core/ModalDriver.h"
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
@@ -132,6 +133,27 @@ TEST_F(CompanyDialogsTest, PostcodePickerSearchesOnEnterAndHandsBackTheRow) {
   EXPECT_EQ(picker.GetSuburb(), QString());
   EXPECT_EQ(picker.GetPostcode(), QString());
   EXPECT_EQ(picker.GetState(), QString());
+}
+
+// OK with no postcode found chooses none: the address held stays as it
+// is rather than being emptied.
+TEST_F(CompanyDialogsTest, PostcodePickerOkWithNothingFoundKeepsTheAddress) {
+  std::optional<TPickedAddress> picked;
+  {
+    auto answer = OnNextModal<TPostCodeSelectDlg>([](TPostCodeSelectDlg &d) {
+      d.SuburbFilter->setText(QStringLiteral("Nowhere"));
+      d.Search();
+      d.TemplateOkBtn->click();
+    });
+    picked = PickAddress(nullptr, {QStringLiteral("Sydney"), QStringLiteral("2000"), QStringLiteral("NSW")});
+  }
+  EXPECT_FALSE(picked.has_value());
+  {
+    auto answer = OnNextModal<TPostCodeSelectDlg>([](TPostCodeSelectDlg &d) { d.TemplateOkBtn->click(); });
+    picked = PickAddress(nullptr, {QStringLiteral("Sydney"), QStringLiteral("2000"), QStringLiteral("ACT")});
+  }
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->State, QStringLiteral("ACT")) << "it starts on the address held";
 }
 
 TEST_F(CompanyDialogsTest, ContactLeavingTheAvailableStatusLosesRolesAndAuthority) {

@@ -9,7 +9,6 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DateEdit.h"
-#include "DlgSelectSiteBuildingLevelRoom.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"

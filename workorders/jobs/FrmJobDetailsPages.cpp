@@ -17,13 +17,11 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DateEdit.h"
-#include "DlgAccountSelect.h"
-#include "DlgSelectSiteBuildingLevelRoom.h"
-#include "DlgServiceTypeSelect.h"
 #include "FieldBinding.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "RecordPicker.h"
 #include "DocumentTypes.h"
 #include "FrmDocument.h"
 #include "LookupComboBox.h"
@@ -719,19 +717,21 @@ void TJobDetailsFrm::showLocation() {
 void TJobDetailsFrm::SetSiteBuildingLevelRoomActionExecute() {
   if (!JobsSP->Active() || JobsSP->IsEmpty())
     return;
-  TSelectSiteBuildingLevelRoomDlg dialog(this);
-  dialog.SetCompanyFilter(KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID")),
-                          KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID")));
-  dialog.SelectLocation(KeyOrNull(JobsSP->FieldByName(u"SiteID")), KeyOrNull(JobsSP->FieldByName(u"BuildingSiteID")),
-                        KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelID")),
-                        KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelRoomID")));
-  if (dialog.exec() != QDialog::Accepted || !editing())
+  const std::optional<TPickedRecord> place =
+      PickRecord(this, S("TSelectSiteBuildingLevelRoomDlg"),
+                 {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
+                  {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}},
+                 {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))},
+                  {S("SiteBuildingID"), KeyOrNull(JobsSP->FieldByName(u"BuildingSiteID"))},
+                  {S("SiteBuildingLevelID"), KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelID"))},
+                  {S("SiteBuildingLevelRoomID"), KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelRoomID"))}});
+  if (!place || !editing())
     return;
   putInEdit();
-  JobsSP->FieldByName(u"SiteID").SetValue(dialog.GetSiteID());
-  JobsSP->FieldByName(u"BuildingSiteID").SetValue(dialog.GetBuildingID());
-  JobsSP->FieldByName(u"SiteBuildingLevelID").SetValue(dialog.GetLevelID());
-  JobsSP->FieldByName(u"SiteBuildingLevelRoomID").SetValue(dialog.GetRoomID());
+  JobsSP->FieldByName(u"SiteID").SetValue(place->Value(S("SiteID")));
+  JobsSP->FieldByName(u"BuildingSiteID").SetValue(place->Value(S("SiteBuildingID")));
+  JobsSP->FieldByName(u"SiteBuildingLevelID").SetValue(place->Value(S("SiteBuildingLevelID")));
+  JobsSP->FieldByName(u"SiteBuildingLevelRoomID").SetValue(place->Value(S("SiteBuildingLevelRoomID")));
 }
 
 // --- links ------------------------------------------------------------------------------
@@ -776,23 +776,24 @@ void TJobDetailsFrm::PickServiceType() {
   if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
     return;
   const TField &serviceType = JobsSP->FieldByName(u"ServiceTypeID");
-  const std::optional<int> picked = ::PickServiceType(this, serviceType.IsNull() ? 0 : serviceType.AsInteger());
-  if (!picked || *picked <= 0)
+  const std::optional<TPickedRecord> picked = PickRecord(
+      this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), serviceType.IsNull() ? 0 : serviceType.AsInteger()}});
+  if (!picked)
     return;
   putInEdit();
-  JobsSP->FieldByName(u"ServiceTypeID").SetValue(*picked);
+  JobsSP->FieldByName(u"ServiceTypeID").SetValue(picked->Key);
 }
 
 void TJobDetailsFrm::PickAccount() {
   if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
     return;
-  TAccountSelectDlg picker(this);
-  picker.SetCompanyTenantID(JobsSP->FieldByName(u"CompanyTenantID").AsInteger());
-  picker.SetAccountID(JobsSP->FieldByName(u"AccountID").AsLargeInt());
-  if (picker.exec() != QDialog::Accepted || picker.GetAccountID() <= 0)
+  const std::optional<TPickedRecord> picked = PickRecord(
+      this, S("TAccountSelectDlg"), {{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").AsInteger()}},
+      {{S("AccountID"), JobsSP->FieldByName(u"AccountID").AsLargeInt()}});
+  if (!picked)
     return;
   putInEdit();
-  JobsSP->FieldByName(u"AccountID").SetValue(picker.GetAccountID());
+  JobsSP->FieldByName(u"AccountID").SetValue(picked->Key);
 }
 
 // --- the caller ------------------------------------------------------------------------

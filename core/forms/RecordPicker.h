@@ -1,0 +1,200 @@
+#pragma once
+
+// Pickers: a dialog that hands back one record, opened by its registered
+// class name, so that a form never includes another subsystem's picker:
+//
+//   if (auto picked = PickRecord(this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), held}}))
+//     use(picked->Key);
+//
+// Most pickers are declarations (TPickerDecl) shown by one dialog,
+// TPickerDlg: the list's procedure, its columns, the key and the fields it
+// hands back, search boxes over the columns and the filter the caller gives.
+// A picker with more to it (a tree, filters of its own) is a dialog of its
+// own that implements TRecordPicker and is registered the same way.
+
+#include "DataSetModel.h"
+#include "MessageService.h"
+#include "TemplateFrmMenuBase.h"
+
+#include <QSize>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QTableView;
+class TADOConnection;
+class TADOStoredProc;
+class TGridLink;
+
+// The record a picker hands back.
+struct TPickedRecord {
+  QVariant Key;
+  // The fields the picker returns, by their names in its list.
+  QVariantMap Fields;
+  // A returned field by name, without regard to case; null when it is not
+  // returned.
+  QVariant Value(const QString &field) const;
+};
+
+// What PickRecord asks of a registered picker dialog.
+class TRecordPicker {
+public:
+  virtual ~TRecordPicker() = default;
+  // Narrows what is offered; the names are the picker's (its list's inputs
+  // for a declared picker).
+  virtual void SetPickFilter(const QVariantMap &filter) = 0;
+  // Starts on the record the caller holds, given by the picker's key and
+  // field names; a record it does not offer leaves it where it is.
+  virtual void SetPickCurrent(const QVariantMap &current) = 0;
+  // After OK: the record chosen; nothing when none is.
+  virtual std::optional<TPickedRecord> PickedRecord() const = 0;
+};
+
+// Runs the picker registered as className over owner, narrowed by filter,
+// on the caller's current record: the record chosen, or nothing when the
+// user cancelled, chose nothing, or no picker of that name is registered.
+std::optional<TPickedRecord> PickRecord(QWidget *owner, const QString &className, const QVariantMap &filter = {},
+                                        const QVariantMap &current = {});
+
+// A search box of a declared picker, standing over its column.
+struct TPickerSearch {
+  // The column it stands over.
+  QString Field;
+  // The box's object name.
+  QString Name;
+  // The list's input that takes the text, so the server searches (for lists
+  // too long to read whole); empty: the rows read are narrowed to those
+  // whose field contains the text, in any case.
+  QString Input{};
+  // The object name of a panel around the box, where callers look for one.
+  QString PanelName{};
+  // The box takes the rest of the row rather than its column's width.
+  bool Stretches = false;
+  // A caption before the box ("Filter"); such a box stretches.
+  QString Caption{};
+};
+
+struct TPickerDecl {
+  // The registered name, which rights and callers know it by.
+  QString ClassName;
+  QString ObjectName;
+  QString Title;
+  // The list and its object name; it runs on the main connection unless
+  // the caller gives one (a list that must see the caller's uncommitted
+  // edit).
+  QString Procedure;
+  QString ListName;
+  QString GridName;
+  QString KeyField;
+  // Fields handed back beside the key.
+  QStringList Returns{};
+  // Widths in average characters of the grid's font when WidthsInChars,
+  // else in pixels.
+  std::vector<TGridColumn> Columns{};
+  bool WidthsInChars = false;
+  // Inputs of the list that never change.
+  QVariantMap Inputs{};
+  std::vector<TPickerSearch> Search{};
+  // A box searches when its text is committed (Enter, leaving it) rather
+  // than as it is typed; Enter then never closes the dialog.
+  bool SearchOnEnter = false;
+  // A search box is as wide as its column and this many pixels.
+  int BoxMargin = 0;
+  // From the user's first search on, rows whose field of this name is true
+  // are no longer offered.
+  QString HideOnSearchWhere{};
+  // Fields the caller's current record is found by; none: the key.
+  QStringList LocateBy{};
+  // The list is read when the dialog is shown (or given its filter) rather
+  // than when it is made.
+  bool OpenWhenShown = false;
+  // The chosen record is the selected row of the grid (nothing selected:
+  // nothing chosen), not merely the current one.
+  bool SelectedRowOnly = false;
+  // The dialog places the boxes and the grid itself (SearchRow(), Grid()),
+  // for pickers that show more beside the list.
+  bool OwnLayout = false;
+  // What OK without a record says; empty: OK closes and nothing is chosen.
+  QString NothingChosen{};
+  TMsgDlgType NothingChosenKind = TMsgDlgType::mtError;
+  QSize Size{};
+};
+
+// The dialog of a declared picker: search boxes over a grid, OK and Cancel;
+// a double click or Enter on a row picks it.
+class TPickerDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
+  Q_OBJECT
+public:
+  explicit TPickerDlg(TPickerDecl decl, QWidget *parent = nullptr, TADOConnection *connection = nullptr);
+
+  const TPickerDecl &Decl() const { return m_decl; }
+  TADOStoredProc *List() const { return m_list; }
+  QTableView *Grid() const { return m_grid; }
+  TGridLink *GridLink() const { return m_gridLink; }
+  // The box over the field's column (as declared); null when it has none.
+  QLineEdit *SearchBox(const QString &field) const;
+  QWidget *SearchPanel(const QString &field) const;
+  // The row of search boxes; null without boxes.
+  QWidget *SearchRow() const { return m_boxRow; }
+  // Where the field's column stands among the grid's columns now.
+  int VisualColumn(const QString &field) const;
+
+  // Reads the list again with the filter and the server's search texts.
+  void Search();
+  // The current record's key; null when there is none.
+  QVariant CurrentKey() const;
+
+  void SetPickFilter(const QVariantMap &filter) override;
+  void SetPickCurrent(const QVariantMap &current) override;
+  std::optional<TPickedRecord> PickedRecord() const override;
+
+protected:
+  void OkClicked() override;
+  void showEvent(QShowEvent *event) override;
+
+private:
+  struct TBox {
+    TPickerSearch Decl;
+    QWidget *Panel = nullptr;
+    QLineEdit *Edit = nullptr;
+  };
+  void searchChanged(const TBox &box);
+  void narrow();
+  void fitBoxes();
+  void placeBoxes();
+  int currentRow() const;
+
+  TPickerDecl m_decl;
+  TADOStoredProc *m_list = nullptr;
+  QTableView *m_grid = nullptr;
+  TGridLink *m_gridLink = nullptr;
+  QWidget *m_boxRow = nullptr;
+  std::vector<TBox> m_boxes;
+  QVariantMap m_filter;
+  bool m_searched = false;
+};
+
+// Registers a declared picker under its class name: PickRecord and the
+// form registry then make it.
+void RegisterPicker(const TPickerDecl &decl);
+// Registers a picker dialog of its own (one that implements TRecordPicker).
+void RegisterPicker(const QString &className, std::function<QWidget *()> make);
+
+// What a field's picker button opens and what it fills (see
+// TBoundField::PickWith).
+struct TPickWith {
+  // The registered picker.
+  QString ClassName;
+  // The picker's key field, given the field's value as the current record;
+  // empty: the field's own name.
+  QString Key{};
+  // Companion fields filled too: {the picker's returned field, this
+  // record's field}; each also tells the picker where the record stands.
+  std::vector<std::pair<QString, QString>> Fills{};
+  // The filter when the button is pressed (none: no filter).
+  std::function<QVariantMap()> Filter{};
+};
