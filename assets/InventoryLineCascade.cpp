@@ -1,5 +1,7 @@
 #include "InventoryLineCascade.h"
 
+#include "PriceLine.h"
+
 #include <initializer_list>
 
 namespace {
@@ -33,7 +35,8 @@ TMoney Value(const std::optional<TMoney> &value) { return value.value_or(TMoney(
 } // namespace
 
 void RecalculateInventoryLine(TInventoryLine &line, QStringView changed, QStringView roundingType) {
-  const auto rc = [roundingType](TMoney amount) { return RoundCurrencyAmount(amount, roundingType); };
+  const TRounding rounding = RoundingFrom(roundingType);
+  const auto rc = [rounding](TMoney amount) { return RoundCents(amount, rounding); };
   // The quantity the line is priced for.
   TMoney q;
   if (line.JobLine) {
@@ -62,20 +65,20 @@ void RecalculateInventoryLine(TInventoryLine &line, QStringView changed, QString
       line.ChargePerItem = *line.ChargeIncTax * Hundred / chargeFactor / q;
     const TMoney markup = Value(line.MarkupPercent);
     if (Is(changed, {"CostPerItem", "MarkupPercent", "CostExTax", "CostIncTax"}) && markup > TMoney())
-      line.ChargePerItem = Value(line.CostPerItem) * (Hundred + markup) / Hundred;
+      line.ChargePerItem = MarkedUp(Value(line.CostPerItem), markup);
     // The markup follows a typed charge only when there is a markup, and a
     // cost to mark up.
     if (Is(changed, {"ChargePerItem", "ChargeExTax", "ChargeIncTax"}) && markup != TMoney() &&
         Value(line.CostPerItem) != TMoney())
-      // A percentage to two places, to the nearest.
-      line.MarkupPercent =
-          RoundCurrencyAmount(Value(line.ChargePerItem) * Hundred / *line.CostPerItem - Hundred, QStringView());
+      line.MarkupPercent = MarkupOf(*line.CostPerItem, Value(line.ChargePerItem));
   }
 
+  // The inclusive totals come from the price per item, not from the
+  // exclusive total plus the tax, so the three need not add up to the cent.
   const TMoney cost = Value(line.CostPerItem);
   if (Is(changed, {"CostPerItem", "CostIncTax", "TaxCodeID", "QtyOnHand", "QtyOrdered"}))
     line.CostExTax = rc(cost * q);
-  line.CostTax = rc(Value(line.CostExTax) * line.TaxRate / Hundred);
+  line.CostTax = TaxOn(Value(line.CostExTax), line.TaxRate, rounding);
   if (Is(changed, {"CostPerItem", "CostExTax", "TaxCodeID", "QtyOnHand", "QtyOrdered"}))
     line.CostIncTax = rc(cost * q * taxFactor / Hundred);
 
@@ -83,7 +86,7 @@ void RecalculateInventoryLine(TInventoryLine &line, QStringView changed, QString
     const TMoney charge = Value(line.ChargePerItem);
     if (!Is(changed, {"ChargeExTax"}))
       line.ChargeExTax = rc(charge * q);
-    line.ChargeTax = rc(Value(line.ChargeExTax) * line.ChargeTaxRate / Hundred);
+    line.ChargeTax = TaxOn(Value(line.ChargeExTax), line.ChargeTaxRate, rounding);
     if (!Is(changed, {"ChargeIncTax"}))
       line.ChargeIncTax = rc(charge * q * chargeFactor / Hundred);
   }

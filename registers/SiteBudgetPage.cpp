@@ -2,43 +2,27 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "ColumnTotals.h"
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FrmSiteDetails.h"
 #include "GridLink.h"
+#include "PivotTable.h"
+#include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QHash>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
-
-const QString kBudgetID = QStringLiteral("BudgetID");
-const QString kBudgetValue = QStringLiteral("BudgetValue");
-
-void reopen(TADOStoredProc *set, std::initializer_list<std::pair<const char *, QVariant>> params) {
-  set->Close();
-  for (const auto &[name, value] : params)
-    set->Parameters().ParamByName(QLatin1Char('@') + S(name)).SetValue(value);
-  set->Open();
-}
-
-bool sameMoney(const TField &a, const TField &b) {
-  return a.IsNull() ? b.IsNull() : !b.IsNull() && a.AsCurrency() == b.AsCurrency();
-}
 
 bool editing(TDataSet *set) {
   return set->Active() && (set->State() == TDataSetState::dsEdit || set->State() == TDataSetState::dsInsert);
@@ -52,64 +36,6 @@ QComboBox *selector(const char *name) {
 }
 
 } // namespace
-
-// --- the strip over or under a grid --------------------------------------------------
-
-TGridStrip::TGridStrip(QTableView *grid, QWidget *parent) : QWidget(parent), m_grid(grid) {
-  setFixedHeight(sizeHint().height());
-  QHeaderView *header = grid->horizontalHeader();
-  const auto follow = [this] { update(); };
-  connect(header, &QHeaderView::sectionResized, this, follow);
-  connect(header, &QHeaderView::geometriesChanged, this, follow);
-  connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
-}
-
-void TGridStrip::SetSpans(std::vector<TSpan> spans) {
-  m_spans = std::move(spans);
-  update();
-}
-
-void TGridStrip::SetText(int column, const QString &text) {
-  for (TSpan &span : m_spans)
-    if (span.First == column && span.Last == column) {
-      span.Text = text;
-      update();
-      return;
-    }
-  m_spans.push_back({column, column, text});
-  update();
-}
-
-QString TGridStrip::Text(int column) const {
-  for (const TSpan &span : m_spans)
-    if (span.First <= column && column <= span.Last)
-      return span.Text;
-  return QString();
-}
-
-QSize TGridStrip::sizeHint() const { return {100, fontMetrics().height() + 6}; }
-
-void TGridStrip::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  const QHeaderView *header = m_grid->horizontalHeader();
-  // Columns start where the grid's cells do: after its frame and row header.
-  const int offset = m_grid->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
-  for (const TSpan &span : m_spans) {
-    int left = header->sectionViewportPosition(span.First);
-    int width = 0;
-    for (int c = span.First; c <= span.Last; ++c)
-      width += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
-    if (left < 0 && header->sectionViewportPosition(span.Last) < 0)
-      continue;
-    const QRect cell(offset + left, 0, width, height() - 1);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(cell.adjusted(0, 0, -1, 0));
-    painter.setPen(palette().color(QPalette::WindowText));
-    const bool band = span.First != span.Last;
-    painter.drawText(cell.adjusted(4, 0, -4, 0), (band ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter,
-                     span.Text);
-  }
-}
 
 // --- year and month selectors --------------------------------------------------------
 
@@ -171,9 +97,48 @@ TSiteBudgetPage::TSiteBudgetPage(TSiteDetailsFrm *form) : QObject(form), m_form(
   BudgetSummarySP = NewStoredProc(form, "BudgetSummarySP", "Site_BudgetServiceTypeSummary_BySiteID", site);
   BudgetSummaryInvoiceSP =
       NewStoredProc(form, "BudgetSummaryInvoiceSP", "Site_ListPurchaseItem_ByServiceTypeID", site);
-  BudgetMemTable = new TMemTable(form);
+  // Rows of service types the grid does not list, or of categories it does
+  // not show, stay out of the grid (but not out of the total).
+  BudgetAllocation = form->Session->DeclarePivot(
+      {.Cells = BudgetServiceTypeSP,
+       .RowField = S("ServiceTypeID"),
+       .ColumnField = S("BudgetCategoryID"),
+       .ValueField = S("Budget"),
+       .CellKey = S("SiteBudgetServiceTypeID"),
+       .Rows = ListBudgetServiceTypeSP,
+       .RowText = S("ServiceTypeDesc"),
+       .RowCaption = S("Service Type"),
+       .RowWidth = 220,
+       .Columns = ListBudgetCategorySP,
+       .ColumnText = S("BudgetCategoryDesc"),
+       .ColumnWidth = 120,
+       // A cell without its row keeps what was typed: the row is made.
+       .NewCell =
+           [this](TDataSet &row) {
+             row.FieldByName(u"SiteBudgetServiceTypeID").SetValue(MainDM->GetNextID(S("SiteBudgetServiceType")));
+             row.FieldByName(u"SiteID").SetValue(m_form->PrimaryID);
+             row.FieldByName(u"FinancialYearID").SetValue(m_allocationYear);
+           },
+       // The lists are read again first.
+       .FollowsCells = false});
+  BudgetMemTable = BudgetAllocation->Table();
   BudgetMemTable->setObjectName(S("BudgetMemTable"));
-  BudgetSummaryMemTable = new TMemTable(form);
+  // The rows come in column order (ColumnNo), each band a run of them.
+  BudgetSummary = new TPivotTable({.Cells = BudgetSummarySP,
+                                   .RowField = S("ServiceTypeID"),
+                                   .ColumnField = S("ColumnNo"),
+                                   .ValueField = S("Value"),
+                                   .ValueType = TFieldType::ftCurrency,
+                                   .RowText = S("ServiceTypeDesc"),
+                                   .RowCaption = S("Service Type"),
+                                   .RowWidth = 200,
+                                   .ColumnText = S("ColumnName"),
+                                   .ColumnBand = S("BandName"),
+                                   .Caption = [](const QString &month) { return month + S(" YTD"); },
+                                   .ColumnWidth = 95,
+                                   .FollowsCells = false},
+                                  this);
+  BudgetSummaryMemTable = BudgetSummary->Table();
   BudgetSummaryMemTable->setObjectName(S("BudgetSummaryMemTable"));
   BudgetSummaryMemTable->AfterScroll = [this](TDataSet &ds) {
     if (!m_summaryLoading && !ds.ControlsDisabled())
@@ -232,6 +197,18 @@ void TSiteBudgetPage::buildPage() {
   BudgetSummaryBands->setObjectName(S("BudgetSummaryBands"));
   BudgetSummaryFooter = new TGridStrip(BudgetSummaryGridDBBandedTableView1);
   BudgetSummaryFooter->setObjectName(S("BudgetSummaryFooter"));
+  BudgetAllocation->ShowIn(m_allocationLink);
+  BudgetSummary->ShowIn(m_summaryLink, BudgetSummaryBands);
+  // A total under every month of every band.
+  connect(BudgetSummary, &TPivotTable::rebuilt, this, [this] {
+    std::vector<TColumnTotal> totals;
+    for (int c = 0; c < BudgetSummary->ColumnCount(); ++c)
+      totals.push_back({BudgetSummary->ValueFieldOf(BudgetSummary->ColumnKey(c))});
+    delete m_summaryTotals;
+    m_summaryTotals = m_form->Session->DeclareTotals(m_summaryLink->Model(), std::move(totals));
+    m_summaryTotals->SetFormat([](const QVariant &sum) { return MainDM->FormatCurrency(sum.value<TMoney>()); });
+    m_summaryTotals->ShowIn(BudgetSummaryFooter);
+  });
   BudgetSummaryInvoiceGrid =
       parts.Grid({.Name = S("BudgetSummaryInvoiceGrid"),
                   .DataSet = BudgetSummaryInvoiceSP,
@@ -339,7 +316,7 @@ void TSiteBudgetPage::postOneOffBudget() {
 }
 
 void TSiteBudgetPage::reopenOneOffBudget(const QVariant &year) {
-  reopen(BudgetYearSP, {{"SiteID", m_form->PrimaryID}, {"FinancialYearID", year}});
+  OpenWith(*BudgetYearSP, {{S("SiteID"), m_form->PrimaryID}, {S("FinancialYearID"), year}});
   // A year without its row gets one to type into.
   if (m_form->FormState != fsBrowse && !year.isNull() && BudgetYearSP->IsEmpty()) {
     BudgetYearSP->Append();
@@ -360,141 +337,39 @@ void TSiteBudgetPage::LoadBudgetAllocation() {
     StoreBudgetAllocation();
   reopenOneOffBudget(year);
   m_allocationYear = year;
-  reopen(BudgetServiceTypeSP, {{"SiteID", m_form->PrimaryID}, {"FinancialYearID", year}});
+  OpenWith(*BudgetServiceTypeSP, {{S("SiteID"), m_form->PrimaryID}, {S("FinancialYearID"), year}});
   applyState(m_form->FormState);
 }
 
 void TSiteBudgetPage::buildAllocationGrid() {
+  ListBudgetCategorySP->Close();
+  ListBudgetCategorySP->Open();
+  ListBudgetServiceTypeSP->Close();
+  ListBudgetServiceTypeSP->Open();
+  BudgetAllocation->Rebuild();
+  // The one-off budget and every allocation row of the year.
   TMoney total;
   if (BudgetYearSP->Active() && !BudgetYearSP->IsEmpty())
     total = BudgetYearSP->FieldByName(u"Budget").AsCurrency();
-  TMemTable &grid = *BudgetMemTable;
-  grid.DisableControls();
-  struct Unfreeze {
-    TMemTable &grid;
-    ~Unfreeze() {
-      grid.EnableControls();
-      if (grid.Active())
-        grid.First();
-    }
-  } unfreeze{grid};
-
-  ListBudgetCategorySP->Close();
-  ListBudgetCategorySP->Open();
-  grid.Close();
-  grid.FieldDefs.clear();
-  grid.AddField(S("ServiceTypeID"), TFieldType::ftInteger);
-  grid.AddField(S("ServiceTypeDesc"), TFieldType::ftString, 200);
-  std::vector<TGridColumn> columns{{S("ServiceTypeDesc"), 220, S("Service Type")}};
-  m_categories.clear();
-  const TField &categoryKey = ListBudgetCategorySP->FieldByName(u"BudgetCategoryID");
-  const TField &categoryText = ListBudgetCategorySP->FieldByName(u"BudgetCategoryDesc");
-  for (int row = 0; row < ListBudgetCategorySP->RecordCount(); ++row) {
-    const int c = ListBudgetCategorySP->ValueAt(row, categoryKey.Index()).toInt();
-    m_categories.push_back(c);
-    grid.AddField(kBudgetID + QString::number(c), TFieldType::ftInteger);
-    grid.AddField(kBudgetValue + QString::number(c), TFieldType::ftCurrency);
-    columns.push_back({kBudgetValue + QString::number(c), 120,
-                       ListBudgetCategorySP->DisplayTextAt(row, categoryText.Index())});
-  }
-  grid.Open();
-  grid.FieldByName(u"ServiceTypeDesc").ReadOnly = false;
-
-  ListBudgetServiceTypeSP->Close();
-  ListBudgetServiceTypeSP->Open();
-  QHash<int, int> rowOfType;
-  const TField &typeKey = ListBudgetServiceTypeSP->FieldByName(u"ServiceTypeID");
-  const TField &typeText = ListBudgetServiceTypeSP->FieldByName(u"ServiceTypeDesc");
-  for (int row = 0; row < ListBudgetServiceTypeSP->RecordCount(); ++row) {
-    grid.Append();
-    const QVariant type = ListBudgetServiceTypeSP->ValueAt(row, typeKey.Index());
-    grid.FieldByName(u"ServiceTypeID").SetValue(type);
-    grid.FieldByName(u"ServiceTypeDesc").SetValue(ListBudgetServiceTypeSP->ValueAt(row, typeText.Index()));
-    grid.Post();
-    rowOfType.insert(type.toInt(), grid.RecNo());
-  }
-
-  // Each allocation row fills its cell; rows of service types the grid
-  // does not list are left out of the grid but not of the total.
   TDataSet &rows = *BudgetServiceTypeSP;
-  const int keyField = rows.FieldByName(u"SiteBudgetServiceTypeID").Index();
-  const int categoryField = rows.FieldByName(u"BudgetCategoryID").Index();
-  const int typeField = rows.FieldByName(u"ServiceTypeID").Index();
   const int budgetField = rows.FieldByName(u"Budget").Index();
-  for (int row = 0; row < rows.RecordCount(); ++row) {
-    const QVariant budget = rows.ValueAt(row, budgetField);
-    if (!budget.isNull())
-      total += budget.value<TMoney>();
-    const int c = rows.ValueAt(row, categoryField).toInt();
-    const auto at = rowOfType.constFind(rows.ValueAt(row, typeField).toInt());
-    if (at == rowOfType.constEnd() || std::find(m_categories.begin(), m_categories.end(), c) == m_categories.end())
-      continue;
-    grid.SetRecNo(*at);
-    grid.Edit();
-    grid.FieldByName(kBudgetID + QString::number(c)).SetValue(rows.ValueAt(row, keyField));
-    grid.FieldByName(kBudgetValue + QString::number(c)).SetValue(budget);
-    grid.Post();
-  }
-  grid.FieldByName(u"ServiceTypeDesc").ReadOnly = true;
-  m_allocationLink->SetColumnLayout(columns);
+  for (int row = 0; row < rows.RecordCount(); ++row)
+    if (!rows.IsNullAt(row, budgetField))
+      total += rows.ValueAt(row, budgetField).value<TMoney>();
   SiteTotalBudget->setText(MainDM->FormatCurrency(total));
 }
 
 void TSiteBudgetPage::StoreBudgetAllocation() {
-  TMemTable &grid = *BudgetMemTable;
-  if (!grid.Active() || m_allocationYear.isNull())
+  if (!BudgetMemTable->Active() || m_allocationYear.isNull() || !BudgetServiceTypeSP->Active())
     return;
-  grid.CheckBrowseMode();
-  if (!BudgetServiceTypeSP->Active())
-    return;
-  grid.DisableControls();
-  struct Unfreeze {
-    TMemTable &grid;
-    ~Unfreeze() { grid.EnableControls(); }
-  } unfreeze{grid};
-  TDataSet &rows = *BudgetServiceTypeSP;
-  rows.SetFiltered(false);
-  rows.CheckBrowseMode();
-  for (int row = 1; row <= grid.RecordCount(); ++row) {
-    grid.SetRecNo(row);
-    for (int c : m_categories) {
-      TField &key = grid.FieldByName(kBudgetID + QString::number(c));
-      const TField &value = grid.FieldByName(kBudgetValue + QString::number(c));
-      if (key.AsInteger() != 0 && rows.Locate(S("SiteBudgetServiceTypeID"), key.AsInteger())) {
-        TField &budget = rows.FieldByName(u"Budget");
-        if (sameMoney(budget, value))
-          continue;
-        rows.Edit();
-        budget.SetValue(value.Value());
-        rows.Post();
-      } else if (key.AsInteger() == 0 && !value.IsNull()) {
-        // A cell without its row keeps what was typed: the row is made now.
-        const int made = MainDM->GetNextID(S("SiteBudgetServiceType"));
-        rows.Append();
-        rows.FieldByName(u"SiteBudgetServiceTypeID").SetValue(made);
-        rows.FieldByName(u"SiteID").SetValue(m_form->PrimaryID);
-        rows.FieldByName(u"FinancialYearID").SetValue(m_allocationYear);
-        rows.FieldByName(u"BudgetCategoryID").SetValue(c);
-        rows.FieldByName(u"ServiceTypeID").SetValue(grid.FieldByName(u"ServiceTypeID").Value());
-        rows.FieldByName(u"Budget").SetValue(value.Value());
-        rows.Post();
-        grid.Edit();
-        key.SetValue(made);
-        grid.Post();
-      }
-    }
-  }
+  BudgetServiceTypeSP->SetFiltered(false);
+  BudgetServiceTypeSP->CheckBrowseMode();
+  BudgetAllocation->Flush();
 }
 
 void TSiteBudgetPage::PopulateSiteBudget() {
-  auto *populate = NewStoredProc(this, "PopulateBudgetSP", "Site_PopulateBudget", m_form->SiteConnection);
-  struct Free {
-    TADOStoredProc *proc;
-    ~Free() { proc->deleteLater(); }
-  } free{populate};
-  populate->Parameters().ParamByName(u"@SiteID").SetValue(m_form->PrimaryID);
-  populate->Parameters().ParamByName(u"@FinancialYearID").SetValue(SiteYears::YearOf(NewSiteYearSelector));
-  populate->ExecProc();
+  Call(*m_form->SiteConnection, S("Site_PopulateBudget"),
+       {{S("SiteID"), m_form->PrimaryID}, {S("FinancialYearID"), SiteYears::YearOf(NewSiteYearSelector)}});
   if (AfterPopulate)
     AfterPopulate();
   LoadBudgetAllocation();
@@ -510,98 +385,11 @@ void TSiteBudgetPage::Store() {
 // --- the summary -------------------------------------------------------------------------
 
 void TSiteBudgetPage::LoadBudgetSummary() {
-  reopen(BudgetSummarySP, {{"SiteID", m_form->PrimaryID},
-                           {"FinancialYearID", SiteYears::YearOf(BudgetSummaryYearCmb)},
-                           {"Month", SiteYears::MonthOf(BudgetSummaryMonthCmb)}});
-  pivotSummary();
-}
-
-// The rows (service type, band, column, value) become a row per service
-// type with a money field per band|column, in the order the server gives;
-// the grid shows a band per run of fields of one band.
-void TSiteBudgetPage::pivotSummary() {
-  TMemTable &grid = *BudgetSummaryMemTable;
+  OpenWith(*BudgetSummarySP, {{S("SiteID"), m_form->PrimaryID},
+                              {S("FinancialYearID"), SiteYears::YearOf(BudgetSummaryYearCmb)},
+                              {S("Month"), SiteYears::MonthOf(BudgetSummaryMonthCmb)}});
   m_summaryLoading = true;
-  grid.DisableControls();
-  struct Unfreeze {
-    TMemTable &grid;
-    bool &loading;
-    ~Unfreeze() {
-      grid.EnableControls();
-      loading = false;
-    }
-  } unfreeze{grid, m_summaryLoading};
-
-  TDataSet &rows = *BudgetSummarySP;
-  const int typeField = rows.FieldByName(u"ServiceTypeID").Index();
-  const int textField = rows.FieldByName(u"ServiceTypeDesc").Index();
-  const int bandField = rows.FieldByName(u"BandName").Index();
-  const int columnField = rows.FieldByName(u"ColumnName").Index();
-  const int orderField = rows.FieldByName(u"ColumnNo").Index();
-  const int valueField = rows.FieldByName(u"Value").Index();
-  std::map<int, QString> fieldOfColumn;
-  std::vector<std::pair<QVariant, QVariant>> types;
-  QHash<int, int> rowOfType;
-  for (int row = 0; row < rows.RecordCount(); ++row) {
-    const int order = rows.ValueAt(row, orderField).toInt();
-    if (!fieldOfColumn.count(order))
-      fieldOfColumn[order] = rows.ValueAt(row, bandField).toString() + QLatin1Char('|') +
-                             rows.ValueAt(row, columnField).toString();
-    const int type = rows.ValueAt(row, typeField).toInt();
-    if (!rowOfType.contains(type)) {
-      rowOfType.insert(type, int(types.size()) + 1);
-      types.emplace_back(rows.ValueAt(row, typeField), rows.ValueAt(row, textField));
-    }
-  }
-  grid.Close();
-  grid.FieldDefs.clear();
-  grid.AddField(S("ServiceTypeID"), TFieldType::ftInteger);
-  grid.AddField(S("ServiceTypeDesc"), TFieldType::ftString, 200);
-  for (const auto &[order, name] : fieldOfColumn)
-    grid.AddField(name, TFieldType::ftCurrency);
-  grid.Open();
-  for (const auto &[type, text] : types) {
-    grid.Append();
-    grid.FieldByName(u"ServiceTypeID").SetValue(type);
-    grid.FieldByName(u"ServiceTypeDesc").SetValue(text);
-    grid.Post();
-  }
-  for (int row = 0; row < rows.RecordCount(); ++row) {
-    grid.SetRecNo(rowOfType.value(rows.ValueAt(row, typeField).toInt()));
-    grid.Edit();
-    grid.FieldByName(fieldOfColumn[rows.ValueAt(row, orderField).toInt()]).SetValue(rows.ValueAt(row, valueField));
-    grid.Post();
-  }
-
-  std::vector<TGridColumn> columns{{S("ServiceTypeDesc"), 200, S("Service Type")}};
-  std::vector<TGridStrip::TSpan> bands{{0, 0, QString()}};
-  std::vector<TMoney> sums;
-  QString band;
-  for (int f = 0; f < grid.FieldCount(); ++f) {
-    const TField &field = grid.Fields(f);
-    const int bar = field.FieldName().indexOf(QLatin1Char('|'));
-    if (bar < 0)
-      continue;
-    const int column = int(columns.size());
-    if (field.FieldName().left(bar) != band || column == 1) {
-      band = field.FieldName().left(bar);
-      bands.push_back({column, column, band});
-    }
-    bands.back().Last = column;
-    columns.push_back({field.FieldName(), 95, field.FieldName().mid(bar + 1) + S(" YTD")});
-    TMoney sum;
-    for (int row = 0; row < grid.RecordCount(); ++row)
-      if (!grid.IsNullAt(row, f))
-        sum += grid.ValueAt(row, f).value<TMoney>();
-    sums.push_back(sum);
-  }
-  m_summaryLink->SetColumnLayout(columns);
-  BudgetSummaryBands->SetSpans(bands);
-  std::vector<TGridStrip::TSpan> footer;
-  for (size_t i = 0; i < sums.size(); ++i)
-    footer.push_back({int(i) + 1, int(i) + 1, MainDM->FormatCurrency(sums[i])});
-  BudgetSummaryFooter->SetSpans(footer);
-  grid.First();
+  BudgetSummary->Rebuild();
   m_summaryLoading = false;
   loadSummaryInvoices();
 }
@@ -609,7 +397,7 @@ void TSiteBudgetPage::pivotSummary() {
 void TSiteBudgetPage::loadSummaryInvoices() {
   TMemTable &grid = *BudgetSummaryMemTable;
   const QVariant type = grid.Active() && !grid.IsEmpty() ? grid.FieldByName(u"ServiceTypeID").Value() : QVariant();
-  reopen(BudgetSummaryInvoiceSP, {{"SiteID", m_form->PrimaryID},
-                                  {"FinancialYearID", SiteYears::YearOf(BudgetSummaryYearCmb)},
-                                  {"ServiceTypeID", type}});
+  OpenWith(*BudgetSummaryInvoiceSP, {{S("SiteID"), m_form->PrimaryID},
+                                     {S("FinancialYearID"), SiteYears::YearOf(BudgetSummaryYearCmb)},
+                                     {S("ServiceTypeID"), type}});
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "GridStrip.h"
 #include "Money.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -15,38 +17,12 @@ class QLineEdit;
 class QTabWidget;
 class QTableView;
 class TADOStoredProc;
+class TColumnTotals;
 class TDataSet;
 class TGridLink;
 class TMemTable;
+class TPivotTable;
 class TSiteDetailsFrm;
-
-// A strip above or below a grid whose cells follow the grid's columns: the
-// bands over a banded grid's columns, or the totals under them.
-class TGridStrip : public QWidget {
-  Q_OBJECT
-public:
-  struct TSpan {
-    int First = 0;
-    int Last = 0;
-    QString Text;
-  };
-  TGridStrip(QTableView *grid, QWidget *parent = nullptr);
-
-  void SetSpans(std::vector<TSpan> spans);
-  // A span of one column.
-  void SetText(int column, const QString &text);
-  // The text over or under a column; empty when none.
-  QString Text(int column) const;
-  const std::vector<TSpan> &Spans() const { return m_spans; }
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
-private:
-  QTableView *m_grid;
-  std::vector<TSpan> m_spans;
-};
 
 // The financial years of the site form's year selectors: each item shows
 // the year's caption and holds its key.
@@ -78,10 +54,12 @@ public:
   TADOStoredProc *ListBudgetServiceTypeSP = nullptr;
   TADOStoredProc *BudgetSummarySP = nullptr;
   TADOStoredProc *BudgetSummaryInvoiceSP = nullptr;
-  // The allocation grid's rows: a service type each, and for category c
-  // the fields BudgetID<c> (its allocation row's key) and BudgetValue<c>.
+  // The allocation rows as a grid: a service type a row, a category a
+  // column; a typed cell goes to its allocation row.
+  TPivotTable *BudgetAllocation = nullptr;
   TMemTable *BudgetMemTable = nullptr;
-  // The summary pivoted: a service type each, a money field per band|column.
+  // The summary's (service type, band, column, value) rows as a grid.
+  TPivotTable *BudgetSummary = nullptr;
   TMemTable *BudgetSummaryMemTable = nullptr;
 
   QWidget *BudgetTS = nullptr;
@@ -123,7 +101,6 @@ private:
   void buildPage();
   void fillYearSelectors();
   void buildAllocationGrid();
-  void pivotSummary();
   void loadSummaryInvoices();
   void postOneOffBudget();
   void reopenOneOffBudget(const QVariant &year);
@@ -133,8 +110,8 @@ private:
   TSiteDetailsFrm *m_form;
   TGridLink *m_allocationLink = nullptr;
   TGridLink *m_summaryLink = nullptr;
+  QPointer<TColumnTotals> m_summaryTotals;
   std::vector<QComboBox *> m_yearSelectors;
-  std::vector<int> m_categories;
   // The year the allocation rows and the grid were read for.
   QVariant m_allocationYear;
   int m_state = 0;

@@ -558,6 +558,17 @@ bool TEditSession::PostAll(TDataSet *except) {
       return false;
   // The record's lists first, then the lists that depend on them, then the
   // rest in the order they became the session's.
+  // A pivot's row still being typed goes to its cells first.
+  for (const QPointer<TPivotTable> &pivot : m_pivots)
+    if (pivot && holdsEdit(*pivot->Table())) {
+      try {
+        pivot->Flush();
+      } catch (const EAbort &) {
+        throw;
+      } catch (const std::exception &e) {
+        throw ESaveStepFailed(ownCaption(pivot->Cells()), ErrorText(e));
+      }
+    }
   std::vector<TDataSet *> order;
   for (TADOStoredProc *ds : m_recordDataSets)
     order.push_back(ds);
@@ -591,6 +602,9 @@ void TEditSession::CancelAll() {
     for (TDataSet *ds : OwnedLists())
       if (holdsEdit(*ds))
         ds->Cancel();
+    for (const QPointer<TPivotTable> &pivot : m_pivots)
+      if (pivot && holdsEdit(*pivot->Table()))
+        pivot->Table()->Cancel();
   } catch (...) {
     m_cancelling = false;
     throw;
@@ -602,8 +616,25 @@ bool TEditSession::HasPendingRows() const {
   for (TDataSet *ds : OwnedLists())
     if (holdsEdit(*ds))
       return true;
+  for (const QPointer<TPivotTable> &pivot : m_pivots)
+    if (pivot && holdsEdit(*pivot->Table()))
+      return true;
   return false;
 }
+
+TPivotTable *TEditSession::DeclarePivot(TPivotDecl decl, const QString &caption) {
+  TDataSet *cells = decl.Cells;
+  auto *pivot = new TPivotTable(std::move(decl), this);
+  Own(cells, caption);
+  m_pivots.emplace_back(pivot);
+  return pivot;
+}
+
+TColumnTotals *TEditSession::DeclareTotals(QAbstractItemModel *grid, std::vector<TColumnTotal> totals) {
+  return new TColumnTotals(grid, std::move(totals), this);
+}
+
+TKeyTreeModel *TEditSession::DeclareTree(TKeyTreeDecl decl) { return new TKeyTreeModel(std::move(decl), this); }
 
 TStateRightsTable *TEditSession::Rights(std::function<bool(const QString &)> hasRight) {
   if (!m_rights) {

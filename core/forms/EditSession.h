@@ -19,8 +19,11 @@
 // the middle of its edit edited on a connection no session edits on, fails
 // loudly when ownership is checked (debug builds and the tests).
 
+#include "ColumnTotals.h"
 #include "CommittedList.h"
 #include "FormActions.h"
+#include "KeyTreeModel.h"
+#include "PivotTable.h"
 #include "ProcCall.h"
 #include "SavePipeline.h"
 
@@ -216,6 +219,18 @@ public:
   // Whether any list holds an unposted row.
   bool HasPendingRows() const;
 
+  // --- grids
+  // An editable pivot over (row, column, value) rows of the session: a cell
+  // typed in its grid is written to its row by key (updated, or added by
+  // decl.NewCell) inside the edit, so Save keeps it and Cancel undoes it.
+  // The cells become the session's list (named caption); a grid row still
+  // being typed is written before Save posts and dropped by Cancel.
+  TPivotTable *DeclarePivot(TPivotDecl decl, const QString &caption = {});
+  // Sums and counts under a grid's columns, kept while rows are typed.
+  TColumnTotals *DeclareTotals(QAbstractItemModel *grid, std::vector<TColumnTotal> totals);
+  // A tree over a list whose rows name their parent's key.
+  TKeyTreeModel *DeclareTree(TKeyTreeDecl decl);
+
   // --- the save and the rights
   TSavePipeline Pipeline;
   // Made on first use; hasRight reads one right of the user.
@@ -276,6 +291,7 @@ private:
   std::vector<std::unique_ptr<TDependent>> m_dependents;
   std::vector<std::unique_ptr<TInputList>> m_inputLists;
   std::vector<TOwned> m_owned;
+  std::vector<QPointer<TPivotTable>> m_pivots;
   std::vector<TFieldBindings *> m_bindings;
   TStateRightsTable *m_rights = nullptr;
 };

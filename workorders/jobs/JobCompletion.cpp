@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "PriceLine.h"
 #include "ProcCall.h"
 #include "Utf8.h"
 
@@ -56,15 +57,8 @@ void JobPriceUp(const TJobFormRoads &form, TDataSet &job, TADOConnection &jobCon
 }
 
 TMoney WithTax(TMoney amount, double ratePercent) {
-  // (1 + r / 100) in millionths, so a rate of four decimals stays exact.
-  const __int128 factor = 1000000 + std::llround(ratePercent * 10000.0);
-  const __int128 product = __int128(amount.Units()) * factor;
-  __int128 quotient = product / 1000000;
-  const __int128 remainder = product % 1000000;
-  const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
-  if (twice > 1000000 || (twice == 1000000 && (quotient % 2 != 0)))
-    quotient += product < 0 ? -1 : 1;
-  return TMoney::FromUnits(int64_t(quotient));
+  // The rate to four decimals, as the money type holds it, so that it stays exact.
+  return WithPercents(amount, TMoney::FromUnits(std::llround(ratePercent * double(TMoney::Scale))), TMoney(), true);
 }
 
 TJobIncTax JobIncTaxPrices(const TDataSet &job) {

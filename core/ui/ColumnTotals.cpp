@@ -1,0 +1,114 @@
+#include "ColumnTotals.h"
+
+#include "DataSetModel.h"
+#include "GridStrip.h"
+#include "Money.h"
+
+#include <QAbstractItemModel>
+#include <QLocale>
+
+TColumnTotals::TColumnTotals(QAbstractItemModel *model, std::vector<TColumnTotal> totals, QObject *parent)
+    : QObject(parent ? parent : model), m_model(model), m_totals(std::move(totals)) {
+  const auto again = [this] { Recalculate(); };
+  connect(model, &QAbstractItemModel::dataChanged, this, again);
+  connect(model, &QAbstractItemModel::rowsInserted, this, again);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, again);
+  connect(model, &QAbstractItemModel::modelReset, this, again);
+  connect(model, &QAbstractItemModel::layoutChanged, this, again);
+  connect(model, &QAbstractItemModel::columnsInserted, this, again);
+  connect(model, &QAbstractItemModel::columnsRemoved, this, again);
+  Recalculate();
+}
+
+int TColumnTotals::columnOf(const TColumnTotal &total) const {
+  if (total.Column >= 0)
+    return total.Column;
+  if (const auto *grid = qobject_cast<const TDataSetModel *>(m_model.data()))
+    return grid->ColumnOf(total.Field);
+  for (int c = 0; m_model && c < m_model->columnCount(); ++c)
+    if (m_model->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(total.Field, Qt::CaseInsensitive) ==
+        0)
+      return c;
+  return -1;
+}
+
+void TColumnTotals::Recalculate() {
+  m_values.clear();
+  if (!m_model)
+    return;
+  const int rows = m_model->rowCount();
+  for (const TColumnTotal &total : m_totals) {
+    const int column = columnOf(total);
+    if (column < 0)
+      continue;
+    if (total.Kind == TTotalKind::Count) {
+      qint64 count = 0;
+      for (int row = 0; row < rows; ++row)
+        if (!m_model->index(row, column).data(Qt::EditRole).isNull())
+          ++count;
+      m_values.emplace_back(column, count);
+      continue;
+    }
+    TMoney money;
+    double number = 0;
+    bool isMoney = true;
+    for (int row = 0; row < rows; ++row) {
+      const QVariant value = m_model->index(row, column).data(Qt::EditRole);
+      if (value.isNull())
+        continue;
+      if (value.metaType() == QMetaType::fromType<TMoney>()) {
+        money += value.value<TMoney>();
+      } else {
+        isMoney = false;
+        number += value.toDouble();
+      }
+    }
+    // A column of money adds exactly; any other number turns the sum into one.
+    if (isMoney)
+      m_values.emplace_back(column, QVariant::fromValue(money));
+    else
+      m_values.emplace_back(column, number + money.ToDouble());
+  }
+  if (m_footer) {
+    std::vector<TGridStrip::TSpan> spans;
+    for (const auto &[column, value] : m_values)
+      spans.push_back({column, column, Text(column)});
+    m_footer->SetSpans(std::move(spans));
+  }
+  Q_EMIT changed();
+}
+
+QVariant TColumnTotals::Total(int column) const {
+  for (const auto &[c, value] : m_values)
+    if (c == column)
+      return value;
+  return {};
+}
+
+QVariant TColumnTotals::Total(const QString &field) const {
+  for (const TColumnTotal &total : m_totals)
+    if (total.Field.compare(field, Qt::CaseInsensitive) == 0)
+      return Total(columnOf(total));
+  return {};
+}
+
+QString TColumnTotals::Text(int column) const {
+  const QVariant value = Total(column);
+  if (value.isNull())
+    return {};
+  if (m_format)
+    return m_format(value);
+  if (value.metaType() == QMetaType::fromType<TMoney>())
+    return FormatCurrencyAmount(value.value<TMoney>(), QLocale::system());
+  return QLocale::system().toString(value.toDouble(), 'g', 15);
+}
+
+void TColumnTotals::SetFormat(std::function<QString(const QVariant &)> format) {
+  m_format = std::move(format);
+  Recalculate();
+}
+
+void TColumnTotals::ShowIn(TGridStrip *footer) {
+  m_footer = footer;
+  Recalculate();
+}

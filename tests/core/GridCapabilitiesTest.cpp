@@ -1,0 +1,382 @@
+// The grid capabilities of a record form, declared on its edit session and
+// shown on one form: an editable pivot of (row, column, value) rows whose
+// cells go back to their rows inside the edit, bands over columns built
+// from the data, totals under columns kept while rows are typed, lines
+// priced by the price line, and a tree over a parent-keyed list.
+
+#include "ColumnTotals.h"
+#include "EditSession.h"
+#include "FormBuilder.h"
+#include "GridStrip.h"
+#include "KeyTreeModel.h"
+#include "MaintenanceFrmFixture.h"
+#include "PivotTable.h"
+#include "PriceLine.h"
+#include "Utf8.h"
+
+#include <QLocale>
+#include <QTreeView>
+
+using namespace FormBuilder;
+
+namespace grid_capabilities_test {
+
+const char *const kShowcase = R"SQL(
+CREATE TABLE "WidgetCell" (
+  "CellID" integer PRIMARY KEY,
+  "WidgetID" integer NOT NULL REFERENCES "Widget" ON DELETE CASCADE,
+  "RowNo" integer NOT NULL,
+  "ColumnNo" integer NOT NULL,
+  "Amount" numeric(19,4),
+  UNIQUE ("WidgetID", "RowNo", "ColumnNo")
+);
+CREATE FUNCTION "WidgetCell_ByWidgetID"("WidgetID" integer) RETURNS SETOF "WidgetCell" LANGUAGE sql STABLE AS $$
+  SELECT * FROM "WidgetCell" c WHERE c."WidgetID" = "WidgetCell_ByWidgetID"."WidgetID" ORDER BY c."CellID"
+$$;
+CREATE FUNCTION "WidgetCell_Rows"() RETURNS TABLE ("RowNo" integer, "RowName" varchar) LANGUAGE sql IMMUTABLE AS $$
+  VALUES (1, 'Labour'::varchar), (2, 'Materials'::varchar)
+$$;
+CREATE FUNCTION "WidgetCell_Columns"()
+RETURNS TABLE ("ColumnNo" integer, "ColumnName" varchar, "BandName" varchar) LANGUAGE sql IMMUTABLE AS $$
+  VALUES (1, 'Q1'::varchar, 'First half'::varchar), (2, 'Q2', 'First half'), (3, 'Q3', 'Second half')
+$$;
+CREATE TABLE "WidgetLine" (
+  "LineID" integer PRIMARY KEY,
+  "WidgetID" integer NOT NULL REFERENCES "Widget" ON DELETE CASCADE,
+  "Quantity" numeric(19,4),
+  "Cost" numeric(19,4),
+  "MarkupPercent" numeric(19,4),
+  "TaxRate" numeric(19,4),
+  "ExTax" numeric(19,4),
+  "Tax" numeric(19,4),
+  "IncTax" numeric(19,4)
+);
+CREATE FUNCTION "WidgetLine_ByWidgetID"("WidgetID" integer) RETURNS SETOF "WidgetLine" LANGUAGE sql STABLE AS $$
+  SELECT * FROM "WidgetLine" l WHERE l."WidgetID" = "WidgetLine_ByWidgetID"."WidgetID" ORDER BY l."LineID"
+$$;
+CREATE TABLE "WidgetNode" (
+  "NodeID" integer PRIMARY KEY,
+  "WidgetID" integer NOT NULL REFERENCES "Widget" ON DELETE CASCADE,
+  "ParentID" integer,
+  "Name" varchar(50)
+);
+CREATE FUNCTION "WidgetNode_ByWidgetID"("WidgetID" integer) RETURNS SETOF "WidgetNode" LANGUAGE sql STABLE AS $$
+  SELECT * FROM "WidgetNode" n WHERE n."WidgetID" = "WidgetNode_ByWidgetID"."WidgetID" ORDER BY n."NodeID"
+$$;
+)SQL";
+
+// A widget with its quarterly amounts as a pivot banded by half year, its
+// priced lines with their totals, and its parts as a tree.
+class TGridShowcaseFrm : public TProjectTemplateMaintenanceFrm {
+public:
+  TGridShowcaseFrm() {
+    FormCaption = QStringLiteral("Widget Details");
+    WindowCaption = QStringLiteral("Widget");
+    FormPrimaryField = QStringLiteral("WidgetID");
+    TableName = QStringLiteral("Widget");
+    DeclareMainDataSet(QStringLiteral("Widget_Details_ByWidgetID"));
+    RowsSP = DeclareLookup("RowsSP", "WidgetCell_Rows");
+    ColumnsSP = DeclareLookup("ColumnsSP", "WidgetCell_Columns");
+    CellsSP = DeclareRecordDataSet(QStringLiteral("WidgetCell_ByWidgetID"));
+    LinesSP = DeclareRecordDataSet(QStringLiteral("WidgetLine_ByWidgetID"));
+    NodesSP = DeclareRecordDataSet(QStringLiteral("WidgetNode_ByWidgetID"));
+
+    Pivot = Session->DeclarePivot({.Cells = CellsSP,
+                                   .RowField = QStringLiteral("RowNo"),
+                                   .ColumnField = QStringLiteral("ColumnNo"),
+                                   .ValueField = QStringLiteral("Amount"),
+                                   .CellKey = QStringLiteral("CellID"),
+                                   .Rows = RowsSP,
+                                   .RowText = QStringLiteral("RowName"),
+                                   .RowCaption = QStringLiteral("Cost"),
+                                   .Columns = ColumnsSP,
+                                   .ColumnText = QStringLiteral("ColumnName"),
+                                   .ColumnBand = QStringLiteral("BandName"),
+                                   .NewCell =
+                                       [this](TDataSet &cell) {
+                                         cell.FieldByName(u"CellID").SetValue(MainDM->GetNextID(S("WidgetCell")));
+                                         cell.FieldByName(u"WidgetID").SetValue(PrimaryID);
+                                       }},
+                                  QStringLiteral("Amounts"));
+    TPageParts parts = Parts();
+    TGridLink *pivotLink = nullptr;
+    PivotGrid = parts.Grid({.Name = QStringLiteral("PivotGrid"), .DataSet = Pivot->Table(), .EditableIn = InEditing},
+                           &pivotLink);
+    PivotBands = new TGridStrip(PivotGrid);
+    PivotFooter = new TGridStrip(PivotGrid);
+    Pivot->ShowIn(pivotLink, PivotBands);
+    std::vector<TColumnTotal> quarters;
+    for (int q = 1; q <= 3; ++q)
+      quarters.push_back({Pivot->ValueFieldOf(q)});
+    PivotTotals = Session->DeclareTotals(pivotLink->Model(), quarters);
+    PivotTotals->ShowIn(PivotFooter);
+
+    TGridLink *linesLink = nullptr;
+    LinesGrid = parts.Grid({.Name = QStringLiteral("LinesGrid"),
+                            .DataSet = LinesSP,
+                            .Columns = {{.FieldName = S("Quantity")}, {.FieldName = S("Cost")}, {.FieldName = S("MarkupPercent")},
+                                        {.FieldName = S("TaxRate")},
+                                        {.FieldName = S("ExTax")}, {.FieldName = S("Tax")}, {.FieldName = S("IncTax")}},
+                            .EditableIn = InEditing},
+                           &linesLink);
+    LinesBands = new TGridStrip(LinesGrid);
+    LinesBands->FollowBands([model = linesLink->Model()](int column) {
+      const TField *field = model->FieldOf(column);
+      const QString name = field ? field->FieldName() : QString();
+      if (name == u"Quantity" || name == u"Cost")
+        return S("Cost");
+      return name.isEmpty() || name == u"TaxRate" ? QString() : S("Charge");
+    });
+    LinesFooter = new TGridStrip(LinesGrid);
+    LineTotals = Session->DeclareTotals(linesLink->Model(), {{S("ExTax")}, {S("IncTax")}, {S("Quantity"), TTotalKind::Count}});
+    LineTotals->ShowIn(LinesFooter);
+    // Whatever of a line is typed, its totals follow by the price line.
+    ChainEvent(LinesSP->AfterOpen, [](TDataSet &lines) {
+      for (const char *name : {"Quantity", "Cost", "MarkupPercent", "TaxRate"})
+        lines.FieldByName(S(name)).OnChange = [&lines](TField &) { priceLine(lines); };
+    });
+
+    PartsModel = Session->DeclareTree({.List = NodesSP,
+                                   .KeyField = S("NodeID"),
+                                   .ParentField = S("ParentID"),
+                                   .TextFields = {S("Name")},
+                                   .Captions = {S("Part")}});
+    PartsTree = new QTreeView;
+    PartsTree->setObjectName(S("PartsTree"));
+    PartsTree->setModel(PartsModel);
+
+    AddDetailsPage(Column{PivotBands, PivotGrid, PivotFooter, LinesBands, LinesGrid, LinesFooter, PartsTree}.Emerge(),
+                   S("Grids"));
+    FormCreate();
+  }
+
+  static void priceLine(TDataSet &lines) {
+    // Values read back from the server after a post are no typing.
+    if (lines.State() != TDataSetState::dsEdit && lines.State() != TDataSetState::dsInsert)
+      return;
+    const auto amount = [&lines](const char *name) {
+      const TField &f = lines.FieldByName(S(name));
+      return f.IsNull() ? TMoney() : f.AsCurrency();
+    };
+    const TPricedLine priced = Price({.Quantity = amount("Quantity"),
+                                      .Cost = amount("Cost"),
+                                      .MarkupPercent = amount("MarkupPercent"),
+                                      .TaxRate = amount("TaxRate")});
+    lines.FieldByName(u"ExTax").SetValue(QVariant::fromValue(priced.ExTax));
+    lines.FieldByName(u"Tax").SetValue(QVariant::fromValue(priced.Tax));
+    lines.FieldByName(u"IncTax").SetValue(QVariant::fromValue(priced.IncTax));
+  }
+
+  TADOStoredProc *RowsSP = nullptr;
+  TADOStoredProc *ColumnsSP = nullptr;
+  TADOStoredProc *CellsSP = nullptr;
+  TADOStoredProc *LinesSP = nullptr;
+  TADOStoredProc *NodesSP = nullptr;
+  TPivotTable *Pivot = nullptr;
+  QTableView *PivotGrid = nullptr;
+  TGridStrip *PivotBands = nullptr;
+  TGridStrip *PivotFooter = nullptr;
+  TColumnTotals *PivotTotals = nullptr;
+  QTableView *LinesGrid = nullptr;
+  TGridStrip *LinesBands = nullptr;
+  TGridStrip *LinesFooter = nullptr;
+  TColumnTotals *LineTotals = nullptr;
+  TKeyTreeModel *PartsModel = nullptr;
+  QTreeView *PartsTree = nullptr;
+};
+
+class GridCapabilitiesTest : public MaintenanceFrmTest {
+public:
+  static void SetUpTestSuite() {
+    MaintenanceFrmTest::SetUpTestSuite();
+    TADOConnection c;
+    c.SetConnectionString(ConnStr());
+    c.Open();
+    c.Execute(QString::fromUtf8(kShowcase));
+  }
+
+protected:
+  TGridShowcaseFrm *OpenOn(int widget) {
+    auto *form = Keep(new TGridShowcaseFrm);
+    form->SetPrimaryID(widget);
+    form->SetFormState(fsBrowse);
+    return form;
+  }
+  // The grid's cells row by row, "|" between cells, "/" between rows.
+  static QString Cells(const QTableView *grid) {
+    QStringList rows;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < grid->model()->columnCount(); ++c)
+        cells << grid->model()->index(r, c).data().toString();
+      rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('/'));
+  }
+  static QString Footer(const TGridStrip *footer, int columns) {
+    QStringList texts;
+    for (int c = 0; c < columns; ++c)
+      texts << footer->Text(c);
+    return texts.join(QLatin1Char('|'));
+  }
+  static QString Money(const char *amount) { return FormatCurrencyAmount(TMoney::Parse(S(amount)).value(), QLocale::system()); }
+  QString StoredCells(int widget) const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"RowNo\" || ':' || \"ColumnNo\" || '=' || "
+                                 "coalesce(\"Amount\"::text, '-'), ' ' ORDER BY \"RowNo\", \"ColumnNo\"), '') "
+                                 "FROM \"WidgetCell\" WHERE \"WidgetID\" = $1"),
+                  {Int(widget)});
+  }
+  int WithCells() {
+    const int widget = int(AddWidget(QStringLiteral("Pump")));
+    Sql(QStringLiteral("INSERT INTO \"WidgetCell\" VALUES (1, $1, 1, 1, 100), (2, $1, 1, 3, 50), (3, $1, 2, 2, 20.5), "
+                       "(4, $1, 9, 1, 999)"),
+        {Int(widget)});
+    return widget;
+  }
+  // A cell typed into as the grid's editor would.
+  static bool Typed(QTableView *grid, int row, int column, const char *text) {
+    return grid->model()->setData(grid->model()->index(row, column), S(text));
+  }
+};
+
+// --- the pivot, its bands and its totals ------------------------------------------------
+
+TEST_F(GridCapabilitiesTest, APivotShowsACellPerRowAndColumnUnderBandsFromTheData) {
+  TGridShowcaseFrm *form = OpenOn(WithCells());
+  // Rows and columns as their lists give them; a cell of a row the list
+  // does not hold is left out.
+  EXPECT_EQ(Cells(form->PivotGrid), QStringLiteral("Labour|100.00||50.00/Materials||20.50|"));
+  QStringList headers;
+  for (int c = 0; c < form->PivotGrid->model()->columnCount(); ++c)
+    headers << form->PivotGrid->model()->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(headers, (QStringList{"Cost", "Q1", "Q2", "Q3"}));
+  std::vector<std::tuple<int, int, QString>> bands;
+  for (const TGridStrip::TSpan &span : form->PivotBands->Spans())
+    bands.emplace_back(span.First, span.Last, span.Text);
+  EXPECT_EQ(bands, (std::vector<std::tuple<int, int, QString>>{
+                       {0, 0, QString()}, {1, 2, S("First half")}, {3, 3, S("Second half")}}));
+  EXPECT_EQ(Footer(form->PivotFooter, 4), QStringLiteral("|%1|%2|%3").arg(Money("100"), Money("20.5"), Money("50")));
+  EXPECT_FALSE(form->PivotGrid->model()->index(0, 2).flags() & Qt::ItemIsEditable) << "read only in browse";
+}
+
+struct WriteBackCase {
+  const char *label;
+  bool save;
+  const char *stored;
+};
+
+class PivotWriteBackTest : public GridCapabilitiesTest, public ::testing::WithParamInterface<WriteBackCase> {};
+
+// A changed cell updates its row, a typed empty cell adds one and a cleared
+// cell empties its row, inside the edit: Save keeps them, Cancel leaves the
+// rows as they were and the grid shows them so again.
+TEST_P(PivotWriteBackTest, CellsGoBackToTheirRowsByKeyInsideTheEdit) {
+  const int widget = WithCells();
+  TGridShowcaseFrm *form = OpenOn(widget);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  ASSERT_TRUE(form->PivotGrid->model()->index(0, 2).flags() & Qt::ItemIsEditable);
+  ASSERT_TRUE(Typed(form->PivotGrid, 0, 1, "150"));
+  ASSERT_TRUE(Typed(form->PivotGrid, 0, 2, "7.25"));
+  // The footer follows what is typed before the row is written.
+  EXPECT_EQ(form->PivotFooter->Text(1), Money("150"));
+  ASSERT_TRUE(form->PivotGrid->model()->setData(form->PivotGrid->model()->index(1, 2), QVariant()));
+  ASSERT_TRUE(Typed(form->PivotGrid, 1, 3, "3"));
+  EXPECT_EQ(Footer(form->PivotFooter, 4), QStringLiteral("|%1|%2|%3").arg(Money("150"), Money("7.25"), Money("53")));
+  GetParam().save ? Save(*form) : Cancel(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(StoredCells(widget), QString::fromLatin1(GetParam().stored));
+  form->SetPrimaryID(widget);
+  EXPECT_EQ(Cells(form->PivotGrid), GetParam().save ? QStringLiteral("Labour|150.00|7.25|50.00/Materials|||3.00")
+                                                    : QStringLiteral("Labour|100.00||50.00/Materials||20.50|"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PivotWriteBackTest,
+    ::testing::Values(WriteBackCase{"Save", true, "1:1=150.0000 1:2=7.2500 1:3=50.0000 2:2=- 2:3=3.0000 9:1=999.0000"},
+                      WriteBackCase{"Cancel", false, "1:1=100.0000 1:3=50.0000 2:2=20.5000 9:1=999.0000"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// --- priced lines and their totals -------------------------------------------------------
+
+TEST_F(GridCapabilitiesTest, TotalsFollowALineAsItIsTypedAndPricedAndCountTheLines) {
+  const int widget = int(AddWidget(QStringLiteral("Pump")));
+  Sql(QStringLiteral("INSERT INTO \"WidgetLine\" VALUES (1, $1, 2, 10, 25, 10, 25, 2.5, 27.5), "
+                     "(2, $1, 1, 4, 0, 0, 4, 0, 4), (3, $1, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"),
+      {Int(widget)});
+  TGridShowcaseFrm *form = OpenOn(widget);
+  const QVariant twentyNine = QVariant::fromValue(TMoney::FromInt(29));
+  EXPECT_EQ(form->LineTotals->Total(S("ExTax")), twentyNine);
+  EXPECT_EQ(form->LineTotals->Total(S("Quantity")), QVariant(qint64(2))) << "lines with a quantity";
+  std::vector<std::tuple<int, int, QString>> bands;
+  for (const TGridStrip::TSpan &span : form->LinesBands->Spans())
+    bands.emplace_back(span.First, span.Last, span.Text);
+  EXPECT_EQ(bands, (std::vector<std::tuple<int, int, QString>>{
+                       {0, 1, S("Cost")}, {2, 2, S("Charge")}, {3, 3, QString()}, {4, 6, S("Charge")}}));
+
+  Edit(*form);
+  // Typed into the rows themselves: the grid opens no cell editor of its
+  // own that would write its text back as the row changes.
+  form->LinesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TDataSet &lines = *form->LinesSP;
+  const auto type = [&lines](const char *field, const char *amount) {
+    if (lines.State() == TDataSetState::dsBrowse)
+      lines.Edit();
+    lines.FieldByName(S(field)).SetValue(QVariant::fromValue(*TMoney::Parse(S(amount))));
+  };
+  ASSERT_TRUE(lines.Locate(S("LineID"), 2));
+  type("Quantity", "3");  // 3 at 4.00
+  type("TaxRate", "12.5"); // 12.00 + 1.50
+  EXPECT_EQ(lines.State(), TDataSetState::dsEdit) << "still being typed";
+  EXPECT_EQ(form->LineTotals->Total(S("ExTax")), QVariant::fromValue(TMoney::FromInt(37)));
+  EXPECT_EQ(form->LineTotals->Total(S("IncTax")), QVariant::fromValue(*TMoney::Parse(u"41.00")));
+  EXPECT_EQ(form->LinesFooter->Text(6), Money("41"));
+  ASSERT_TRUE(lines.Locate(S("LineID"), 3));
+  type("Quantity", "1");
+  EXPECT_EQ(form->LineTotals->Total(S("Quantity")), QVariant(qint64(3)));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ExTax\" || '+' || \"Tax\" || '=' || \"IncTax\" FROM \"WidgetLine\" "
+                                  "WHERE \"LineID\" = 2")),
+            QStringLiteral("12.0000+1.5000=13.5000"));
+}
+
+// --- a tree over a parent-keyed list ---------------------------------------------------------
+
+QString Outline(const QAbstractItemModel &tree, const QModelIndex &parent = {}) {
+  QStringList nodes;
+  for (int r = 0; r < tree.rowCount(parent); ++r) {
+    const QModelIndex node = tree.index(r, 0, parent);
+    const QString children = Outline(tree, node);
+    nodes << node.data().toString() + (children.isEmpty() ? QString() : QLatin1Char('(') + children + QLatin1Char(')'));
+  }
+  return nodes.join(QLatin1Char(' '));
+}
+
+TEST_F(GridCapabilitiesTest, ATreeHangsEachRowUnderItsParentAndFollowsTheList) {
+  const int widget = int(AddWidget(QStringLiteral("Pump")));
+  // 6 names a parent the list does not hold; 7 and 8 are each other's.
+  Sql(QStringLiteral("INSERT INTO \"WidgetNode\" VALUES (1, $1, NULL, 'Pump'), (2, $1, 1, 'Motor'), "
+                     "(3, $1, 2, 'Rotor'), (4, $1, 1, 'Casing'), (5, $1, 2, 'Stator'), (6, $1, 60, 'Loose'), "
+                     "(7, $1, 8, 'Left'), (8, $1, 7, 'Right')"),
+      {Int(widget)});
+  TGridShowcaseFrm *form = OpenOn(widget);
+  const TKeyTreeModel &tree = *form->PartsModel;
+  EXPECT_EQ(Outline(tree), QStringLiteral("Pump(Motor(Rotor Stator) Casing) Loose Left(Right)"));
+  EXPECT_EQ(tree.KeyOf(tree.IndexOf(5)), QVariant(5));
+  EXPECT_EQ(tree.IndexOf(5).parent().data().toString(), QStringLiteral("Motor"));
+  EXPECT_FALSE(tree.IndexOf(99).isValid());
+
+  Edit(*form);
+  form->NodesSP->Append();
+  form->NodesSP->FieldByName(u"NodeID").SetValue(9);
+  form->NodesSP->FieldByName(u"WidgetID").SetValue(widget);
+  form->NodesSP->FieldByName(u"ParentID").SetValue(4);
+  form->NodesSP->FieldByName(u"Name").SetValue(S("Bolt"));
+  form->NodesSP->Post();
+  EXPECT_EQ(Outline(tree), QStringLiteral("Pump(Motor(Rotor Stator) Casing(Bolt)) Loose Left(Right)"));
+  Cancel(*form);
+}
+
+} // namespace grid_capabilities_test
