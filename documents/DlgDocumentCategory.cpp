@@ -55,8 +55,6 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   };
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
-  CategoryInsertSP = make("CategoryInsertSP", "LU_DocumentCategory_Insert;1");
-  CategoryRenameSP = make("CategoryRenameSP", "LU_DocumentCategory_Rename;1");
 
   connect(DocumentCategoryTV, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
     loadChildren(node);
@@ -106,10 +104,8 @@ void TDocumentCategoryDlg::loadChildren(QTreeWidgetItem *parent) {
   DocumentCategoryTV->setUpdatesEnabled(false);
   if (parent)
     qDeleteAll(parent->takeChildren());
-  CategoryListSP->Close();
-  CategoryListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(parent ? NodeID(parent) : kTopLevel);
   try {
-    CategoryListSP->Open();
+    OpenWith(*CategoryListSP, {{"DocumentCategoryID", parent ? NodeID(parent) : kTopLevel}});
   } catch (...) {
     DocumentCategoryTV->setUpdatesEnabled(true);
     throw;
@@ -125,9 +121,7 @@ void TDocumentCategoryDlg::SetDocumentCategoryID(qint64 DocumentCategoryID) {
   if (DocumentCategoryID <= 0)
     return;
   QList<qint64> ancestors;
-  CategoryParentsSP->Close();
-  CategoryParentsSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(DocumentCategoryID);
-  CategoryParentsSP->Open();
+  OpenWith(*CategoryParentsSP, {{"DocumentCategoryID", DocumentCategoryID}});
   for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
     ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
   CategoryParentsSP->Close();
@@ -174,9 +168,8 @@ void TDocumentCategoryDlg::RenameCategory() {
   if (!InputQuery(this, QStringLiteral("Rename Document Category"), QStringLiteral("Please enter the new name"),
                   caption))
     return;
-  CategoryRenameSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(NodeID(node));
-  CategoryRenameSP->Parameters().ParamByName(u"@DocumentCategoryDesc").SetValue(caption);
-  CategoryRenameSP->ExecProc();
+  Session->Call("LU_DocumentCategory_Rename",
+                {{"DocumentCategoryID", NodeID(node)}, {"DocumentCategoryDesc", caption}});
   node->setText(0, caption);
 }
 
@@ -195,12 +188,11 @@ void TDocumentCategoryDlg::insertCategory(QTreeWidgetItem *parent, const QString
   QString name;
   if (!InputQuery(this, caption, prompt, name))
     return;
-  TParameters &p = CategoryInsertSP->Parameters();
-  p.ParamByName(u"@ParentDocumentCategoryID").SetValue(parent ? NodeID(parent) : kTopLevel);
-  p.ParamByName(u"@DocumentCategoryDesc").SetValue(name);
-  p.ParamByName(u"@DocumentCategoryID").Unassign();
-  CategoryInsertSP->ExecProc();
-  const QVariant id = p.ParamByName(u"@DocumentCategoryID").Value();
+  const QVariant id =
+      Session
+          ->Call("LU_DocumentCategory_Insert",
+                 {{"ParentDocumentCategoryID", parent ? NodeID(parent) : kTopLevel}, {"DocumentCategoryDesc", name}})
+          .Value("DocumentCategoryID");
   if (id.isNull())
     throw EDatabaseError(QStringLiteral("LU_DocumentCategory_Insert returned no key."));
   DocumentCategoryTV->setUpdatesEnabled(false);

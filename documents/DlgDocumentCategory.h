@@ -34,8 +34,6 @@ public:
   QAction *NewSubCategoryAction = nullptr;
   TADOStoredProc *CategoryListSP = nullptr;
   TADOStoredProc *CategoryParentsSP = nullptr;
-  TADOStoredProc *CategoryInsertSP = nullptr;
-  TADOStoredProc *CategoryRenameSP = nullptr;
 
   // Opens the category's ancestors and focuses it; 0 or less does nothing.
   void SetDocumentCategoryID(qint64 DocumentCategoryID);

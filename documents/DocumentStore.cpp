@@ -27,12 +27,13 @@ qint64 StoreNewDocument(TADOConnection &connection, qint64 categoryId, const QSt
   const qint64 id = MainDM->GetNextID(QStringLiteral("Document"));
   // Straight to the server as binary: the register dataset would keep the
   // file in its rows and read it back after the insert.
-  connection.Exec(QStringLiteral("SELECT \"Document_Insert\"($1, $2, $3, $4, $5, $6)"),
-                  {SqlParam::Text(QByteArray::number(id)),
-                   categoryId > 0 ? SqlParam::Text(QByteArray::number(categoryId)) : SqlParam::Null(),
-                   SqlParam::Text(name.toUtf8()), SqlParam::Binary(content, 17),
-                   SqlParam::Text(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8()),
-                   SqlParam::Text(QByteArray::number(MainDM->UserID))});
+  Call(connection, "Document_Insert",
+       {{"DocumentID", id},
+        {"DocumentCategoryID", categoryId > 0 ? QVariant(categoryId) : QVariant()},
+        {"DocumentName", name},
+        {"Document", content},
+        {"DateEntered", QDateTime::currentDateTime()},
+        {"EnteredBy", MainDM->UserID}});
   return id;
 }
 

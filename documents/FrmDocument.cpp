@@ -200,11 +200,6 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
   };
   LinkListSP = makeProc("LinkListSP", "DocumentLink_ListDocument");
   LinksSP = makeProc("LinksSP", "DocumentLink_GetDocument");
-  CheckExistSP = makeProc("CheckExistSP", "DocumentLink_CheckDocumentExist");
-  for (TADOStoredProc *proc : {LinkListSP, LinksSP, CheckExistSP}) {
-    proc->Parameters().ParamByName(u"@DocumentTypeID").SetValue(QVariant());
-    proc->Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
-  }
   buildControls(TabSheet, IsPrimary);
 }
 
@@ -230,7 +225,7 @@ TDocument::TDocument(TProjectTemplateMaintenanceFrm *Form, TDocumentPageDecl Dec
                                        : Form->DeclareRecordDataSet(procedure, keyParam);
     list->setObjectName(Decl.Name + QLatin1String(name));
     ChainEvent(list->BeforeOpen, [kind](TDataSet &ds) {
-      static_cast<TADOStoredProc &>(ds).Parameters().ParamByName(u"@DocumentTypeID").SetValue(kind);
+      SetInputs(static_cast<TADOStoredProc &>(ds), {{"DocumentTypeID", kind}});
     });
     return list;
   };
@@ -238,8 +233,6 @@ TDocument::TDocument(TProjectTemplateMaintenanceFrm *Form, TDocumentPageDecl Dec
   LinkListSP = declare("LinkListSP", "DocumentLink_ListDocument");
   LinksSP = declare("LinksSP", "DocumentLink_GetDocument");
   Form->Session->Own(LinksSP, QStringLiteral("Documents"));
-  CheckExistSP = NewStoredProc(this, (Decl.Name + QStringLiteral("CheckExistSP")).toLatin1().constData(),
-                               "DocumentLink_CheckDocumentExist", Form->FormConnection);
   buildControls(sheet, Decl.IsPrimary);
   // The grid shows both lists through a model of its own.
   Form->ShowsList(LinkListSP, Grid);
@@ -359,33 +352,27 @@ TDocument::~TDocument() {
     delete ButtonPanel;
     return;
   }
-  for (TADOStoredProc *proc : {LinkListSP, LinksSP, CheckExistSP})
+  for (TADOStoredProc *proc : {LinkListSP, LinksSP})
     if (proc)
       proc->Close();
   delete Grid;
   delete ButtonPanel;
   delete LinkListSP;
   delete LinksSP;
-  delete CheckExistSP;
 }
 
 // --- what the host calls ------------------------------------------------------------------
 
 qint64 TDocument::PrimaryID() const {
-  const QVariant key = LinksSP->Parameters().ParamByName(u"@PrimaryID").Value();
-  return key.isNull() ? 0 : key.toLongLong();
+  // The key the links were last read for; none before the first.
+  const TParameter *key = LinksSP->Parameters().FindParam(u"@PrimaryID");
+  return !key || key->Value().isNull() ? 0 : key->Value().toLongLong();
 }
 
 void TDocument::SetPrimaryID(qint64 Value) {
-  LinkListSP->Close();
-  LinkListSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
-  LinkListSP->Parameters().ParamByName(u"@PrimaryID").SetValue(Value);
-  LinkListSP->Open();
+  OpenWith(*LinkListSP, {{"DocumentTypeID", m_documentTypeId}, {"PrimaryID", Value}});
   Post();
-  LinksSP->Close();
-  LinksSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
-  LinksSP->Parameters().ParamByName(u"@PrimaryID").SetValue(Value);
-  LinksSP->Open();
+  OpenWith(*LinksSP, {{"DocumentTypeID", m_documentTypeId}, {"PrimaryID", Value}});
 }
 
 void TDocument::SetReadOnly(bool Value) {
@@ -425,12 +412,12 @@ void TDocument::OpenDocumentDetails() {
 // --- the tab's own operations -------------------------------------------------------------
 
 bool TDocument::alreadyLinked(qint64 documentId) {
-  CheckExistSP->Parameters().ParamByName(u"@DocumentTypeID").SetValue(m_documentTypeId);
-  CheckExistSP->Parameters().ParamByName(u"@PrimaryID").SetValue(PrimaryID());
-  CheckExistSP->Parameters().ParamByName(u"@DocumentID").SetValue(documentId);
-  CheckExistSP->Parameters().ParamByName(u"@Exist").SetValue(QVariant());
-  CheckExistSP->ExecProc();
-  return CheckExistSP->Parameters().ParamByName(u"@Exist").Value().toBool();
+  return Call(*m_connection, "DocumentLink_CheckDocumentExist",
+              {{"DocumentTypeID", m_documentTypeId},
+               {"PrimaryID", PrimaryID()},
+               {"DocumentID", documentId},
+               {"Exist", QVariant()}})
+      .Out<bool>("Exist");
 }
 
 void TDocument::reloadLinks() {
@@ -557,8 +544,7 @@ bool TDocument::storeDroppedFile(const QString &path, qint64 categoryId) {
       } catch (const std::exception &) {
       }
     } else if (id != 0) {
-      m_connection->Exec(QStringLiteral("SELECT \"Document_DeleteUnlinked\"($1)"),
-                         {SqlParam::Text(QByteArray::number(id))});
+      Call(*m_connection, "Document_DeleteUnlinked", {{"DocumentID", id}});
     }
     throw;
   }

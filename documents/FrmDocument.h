@@ -87,7 +87,6 @@ public:
 
   TADOStoredProc *LinkListSP = nullptr;
   TADOStoredProc *LinksSP = nullptr;
-  TADOStoredProc *CheckExistSP = nullptr;
   QWidget *ButtonPanel = nullptr;
   QToolButton *AddBtn = nullptr;
   QToolButton *RemoveBtn = nullptr;

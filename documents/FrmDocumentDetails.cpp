@@ -87,9 +87,6 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   };
   DocumentSP = proc("Document_GetDocument_ByDocumentID", FormConnection);
   HistoryDocumentSP = proc("DocumentHistory_Details_ByDocumentHistoryID", FormConnection);
-  HistoryInsertSP = proc("DocumentHistory_Insert", FormConnection);
-  ValidateDocumentNameSP = proc("Document_ValidateDocumentName", FormConnection);
-  ParentIDSP = proc("DocumentLink_GetParentID", MainDM->ADOConnection);
   DetailsSP = proc("Document_Details_ByDocumentID", MainDM->ADOConnection);
   CategoryLU = DeclareLookup("LU_DocumentCategory_All", "LU_DocumentCategory_All");
   ContentTypeLU = DeclareLookup("LU_ContentType_All", "LU_ContentType_All");
@@ -176,8 +173,9 @@ void TDocumentDetailsFrm::buildDetails() {
   const TBoundField enteredBy = f.Lookup(QStringLiteral("EnteredBy"), QStringLiteral("Entered By"), UserLU,
                                         QStringLiteral("UserID"), {QStringLiteral("UserName")});
   const TBoundField dateEntered = f.Date(QStringLiteral("DateEntered"), QStringLiteral("Date Entered"));
-  enteredBy.Editor->setEnabled(false);
-  dateEntered.Editor->setEnabled(false);
+  // The server stamps who entered the document and when.
+  StateRules->Enable(enteredBy.Editor, InNoState);
+  StateRules->Enable(dateEntered.Editor, InNoState);
   QWidget *fields = FormBuilder::Header{f.Text(QStringLiteral("DocumentName"), QStringLiteral("Document Name")),
                                       QStringLiteral("Category"),
                                       Row{DocumentCategoryCmbDlg, DocumentCategoryBtn, ImportBtn},
@@ -385,8 +383,7 @@ void TDocumentDetailsFrm::StoreKeywords() {
 
 bool TDocumentDetailsFrm::CheckRecord() {
   PostDetails();
-  ValidateDocumentNameSP->Parameters().ParamByName(u"@DocumentID").SetValue(PrimaryID);
-  ValidateDocumentNameSP->ExecProc();
+  Session->Call("Document_ValidateDocumentName", {{"DocumentID", PrimaryID}});
   // What the server adjusted is read back, so the save writes over nothing.
   MainDataSet->Close();
   MainDataSet->Open();
@@ -444,14 +441,12 @@ QByteArray TDocumentDetailsFrm::readFile(const QString &path, bool checkUpload) 
 
 void TDocumentDetailsFrm::insertHistory(qint64 key, const QString &name, const QByteArray &content,
                                         const QVariant &dateEntered, const QVariant &enteredBy) {
-  TParameters &p = HistoryInsertSP->Parameters();
-  p.Clear();
-  p.ParamByName(u"@DocumentID").SetValue(key);
-  p.ParamByName(u"@DocumentName").SetValue(name);
-  p.ParamByName(u"@Document").SetValue(content.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(content));
-  p.ParamByName(u"@DateEntered").SetValue(dateEntered);
-  p.ParamByName(u"@EnteredBy").SetValue(enteredBy);
-  HistoryInsertSP->ExecProc();
+  Session->Call("DocumentHistory_Insert",
+                {{"DocumentID", key},
+                 {"DocumentName", name},
+                 {"Document", content.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(content)},
+                 {"DateEntered", dateEntered},
+                 {"EnteredBy", enteredBy}});
 }
 
 void TDocumentDetailsFrm::ImportDocumentActionExecute() {
@@ -481,9 +476,7 @@ void TDocumentDetailsFrm::ImportDocumentActionExecute() {
   const qint64 key = PrimaryID;
 
   // The version being replaced becomes a history row.
-  DocumentSP->Close();
-  DocumentSP->Parameters().ParamByName(u"@DocumentID").SetValue(key);
-  DocumentSP->Open();
+  OpenWith(*DocumentSP, {{"DocumentID", key}});
   if (DocumentSP->IsEmpty())
     throw Exception(QStringLiteral("Can not edit record. Record has been deleted."));
   insertHistory(key, current, DocumentSP->FieldByName(u"Document").AsBytes(),
@@ -623,10 +616,7 @@ void TDocumentDetailsFrm::OpenDocumentActionExecute() {
 void TDocumentDetailsFrm::OpenHistoryDocumentActionExecute() {
   if (!HistorySP->Active() || HistorySP->IsEmpty())
     return;
-  HistoryDocumentSP->Close();
-  HistoryDocumentSP->Parameters().ParamByName(u"@DocumentHistoryID").SetValue(
-      HistorySP->FieldByName(u"DocumentHistoryID").Value());
-  HistoryDocumentSP->Open();
+  OpenWith(*HistoryDocumentSP, {{"DocumentHistoryID", HistorySP->FieldByName(u"DocumentHistoryID").Value()}});
   if (HistoryDocumentSP->IsEmpty() || HistoryDocumentSP->FieldByName(u"Document").IsNull())
     return;
   const QString name = HistoryDocumentSP->FieldByName(u"DocumentName").AsString();
@@ -704,13 +694,9 @@ void TDocumentDetailsFrm::OpenFormActionExecute() {
     return;
   const int kind = LinkedSP->FieldByName(u"DocumentTypeID").AsInteger();
   const qint64 key = LinkedSP->FieldByName(u"PrimaryID").AsLargeInt();
-  TParameters &p = ParentIDSP->Parameters();
-  p.Clear();
-  p.ParamByName(u"@DocumentTypeID").SetValue(kind);
-  p.ParamByName(u"@PrimaryID").SetValue(key);
-  p.ParamByName(u"@ParentID").SetValue(QVariant());
-  ParentIDSP->ExecProc();
-  const QVariant parentValue = p.ParamByName(u"@ParentID").Value();
+  const QVariant parentValue = CommittedCall("DocumentLink_GetParentID",
+                                             {{"DocumentTypeID", kind}, {"PrimaryID", key}, {"ParentID", QVariant()}})
+                                   .Value("ParentID");
   const qint64 parent = parentValue.isNull() ? 0 : parentValue.toLongLong();
 
   const TLinkTarget target = LinkTarget(kind);
@@ -759,9 +745,7 @@ void TDocumentDetailsFrm::SaveSearchResultsActionExecute() {
   try {
     for (results.First(); !results.Eof(); results.Next()) {
       const QVariant id = results.FieldByName(FormPrimaryField).Value();
-      DetailsSP->Close();
-      DetailsSP->Parameters().ParamByName(u"@DocumentID").SetValue(id);
-      DetailsSP->Open();
+      OpenWith(*DetailsSP, {{"DocumentID", id}});
       if (!DetailsSP->IsEmpty() && DetailsSP->FieldByName(u"URL").AsString().isEmpty()) {
         const QString name = FolderFileName(DetailsSP->FieldByName(u"DocumentName").AsString());
         bool write = !name.isEmpty();

@@ -31,10 +31,7 @@ public:
   TADOStoredProc *HistorySP = nullptr;     // DocumentHistory_Details_ByDocumentID
   TADOStoredProc *DocumentSP = nullptr;    // Document_GetDocument_ByDocumentID: the file
   TADOStoredProc *HistoryDocumentSP = nullptr;
-  TADOStoredProc *HistoryInsertSP = nullptr;
-  TADOStoredProc *ValidateDocumentNameSP = nullptr;
   // --- on the main connection
-  TADOStoredProc *ParentIDSP = nullptr;  // DocumentLink_GetParentID
   TADOStoredProc *DetailsSP = nullptr;   // Document_Details_ByDocumentID
   TADOStoredProc *CategoryLU = nullptr;  // LU_DocumentCategory_All
   TADOStoredProc *ContentTypeLU = nullptr;

@@ -194,9 +194,7 @@ void TScheduleDlg::LoadTaskSchedule(qint64 taskScheduleId) {
   m_loadedId = taskScheduleId;
   if (taskScheduleId == 0 || !TaskDetailsSP->Connection())
     return;
-  TaskDetailsSP->Close();
-  TaskDetailsSP->Parameters().ParamByName(u"@TaskScheduleID").SetValue(taskScheduleId);
-  TaskDetailsSP->Open();
+  OpenWith(*TaskDetailsSP, {{"TaskScheduleID", taskScheduleId}});
   if (TaskDetailsSP->IsEmpty())
     return;
   const auto field = [this](const char16_t *name) -> TField & { return TaskDetailsSP->FieldByName(name); };
@@ -300,15 +298,12 @@ void TScheduleDlg::save() {
     row.Cancel();
   if (TaskScheduleID == 0) {
     const int key = MainDM->GetNextID(QStringLiteral("TaskSchedule"));
-    TaskDetailsSP->Close();
-    TaskDetailsSP->Parameters().ParamByName(u"@TaskScheduleID").SetValue(-1);
-    TaskDetailsSP->Open();
+    OpenWith(*TaskDetailsSP, {{"TaskScheduleID", -1}});
     row.Append();
     row.FieldByName(u"TaskScheduleID").SetValue(key);
   } else {
     if (!TaskDetailsSP->Active()) {
-      TaskDetailsSP->Parameters().ParamByName(u"@TaskScheduleID").SetValue(TaskScheduleID);
-      TaskDetailsSP->Open();
+      OpenWith(*TaskDetailsSP, {{"TaskScheduleID", TaskScheduleID}});
     }
     // The row was deleted before the dialog read it: editing would try to
     // make a row without its key.

@@ -122,9 +122,7 @@ void TAccountDlg::buildData() {
   };
   const auto main = [this](const char *name, const char *procedure) -> TADOStoredProc * {
     // Lists of registers that may not be installed yet are left out.
-    const PgResult r = MainDM->ADOConnection->Exec(
-        QStringLiteral("SELECT to_regproc(quote_ident($1)) IS NOT NULL"), {SqlParam::Text(QByteArray(procedure))});
-    if (r.Rows() == 0 || r.Value(0, 0)[0] != 't')
+    if (!MainDM->ProcedureInstalled(QString::fromLatin1(procedure)))
       return nullptr;
     return NewStoredProc(this, name, (QByteArray(procedure) + ";1").constData(), MainDM->ADOConnection);
   };
@@ -133,7 +131,6 @@ void TAccountDlg::buildData() {
   AccountSP = own("AccountSP", "Account_Details;1");
   AccountBudgetSP = own("AccountBudgetSP", "Account_BudgetDetail_ByAccountID;1");
   ServiceTypeSP = own("ServiceTypeSP", "LU_ServiceType_All;1");
-  DeleteSegmentValueSP = own("DeleteSegmentValueSP", "LU_AccountSegment_Delete;1");
   SyncDepartmentSP = own("SyncDepartmentSP", "Account_SyncDepartment;1");
   SyncDebtorSP = own("SyncDebtorSP", "Account_SyncDebtor;1");
   PopulateSP = own("PopulateSP", "ServiceType_PopulateBudgetAndOutgoing;1");
@@ -351,9 +348,7 @@ void TAccountDlg::wireSegments() {
 void TAccountDlg::segmentChanged() {
   const bool any = SegmentSP->Active() && !SegmentSP->IsEmpty() && SegmentSP->State() != TDataSetState::dsInsert;
   const int segment = any ? SegmentSP->FieldByName(u"SegmentID").AsInteger() : 0;
-  SegmentValueSP->Close();
-  SegmentValueSP->Parameters().ParamByName(u"@SegmentID").SetValue(any ? QVariant(segment) : QVariant());
-  SegmentValueSP->Open();
+  OpenWith(*SegmentValueSP, {{"SegmentID", any ? QVariant(segment) : QVariant()}});
   SyncDepartmentBtn->setVisible(m_departmentSegment != 0 && m_departmentSegment == segment);
   SyncDebtorBtn->setVisible(m_debtorSegment != 0 && m_debtorSegment == segment);
 }
@@ -388,9 +383,8 @@ void TAccountDlg::DeleteSegmentValue() {
                                       "segment account?")))
     return;
   try {
-    DeleteSegmentValueSP->Parameters().ParamByName(u"@AccountSegmentID")
-        .SetValue(SegmentValueSP->FieldByName(u"AccountSegmentID").Value());
-    DeleteSegmentValueSP->ExecProc();
+    Session->Call("LU_AccountSegment_Delete",
+                  {{"AccountSegmentID", SegmentValueSP->FieldByName(u"AccountSegmentID").Value()}});
   } catch (const EAbort &) {
     throw;
   } catch (const std::exception &) {

@@ -50,7 +50,6 @@ public:
   TADOStoredProc *AccountListSP = nullptr;
   TADOStoredProc *WorkTypeSP = nullptr;
   TADOStoredProc *FunctionSP = nullptr;
-  TADOStoredProc *DeleteSegmentValueSP = nullptr;
   TADOStoredProc *SyncDepartmentSP = nullptr;
   TADOStoredProc *SyncDebtorSP = nullptr;
   TADOStoredProc *PopulateSP = nullptr;

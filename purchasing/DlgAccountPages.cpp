@@ -68,11 +68,8 @@ void TAccountDlg::wireAccounts() {
   };
   AccountSP->AfterScroll = [this](TDataSet &rows) {
     setTabCaption(AccountTab, QStringLiteral("Accounts"), rows.RecordCount());
-    AccountBudgetSP->Close();
     const bool any = !rows.IsEmpty();
-    AccountBudgetSP->Parameters().ParamByName(u"@AccountID").SetValue(any ? rows.FieldByName(u"AccountID").Value()
-                                                                          : QVariant());
-    AccountBudgetSP->Open();
+    OpenWith(*AccountBudgetSP, {{"AccountID", any ? rows.FieldByName(u"AccountID").Value() : QVariant()}});
   };
   AccountSP->OnNewRecord = [](TDataSet &rows) {
     MainDM->ApplyDefaultFields(rows, QStringLiteral("Account"));
@@ -129,8 +126,7 @@ void TAccountDlg::ReopenAccounts() {
       values->setObjectName(QStringLiteral("AccountSegment%1SP").arg(segment));
       values->SetProcedureName(QStringLiteral("LU_AccountSegment_BySegmentID"));
       values->SetConnection(AccountConnection);
-      values->Parameters().ParamByName(u"@SegmentID").SetValue(segment);
-      values->Open();
+      OpenWith(*values, {{"SegmentID", segment}});
       const TGridColumn column{.FieldName = QStringLiteral("AccountSegmentID%1").arg(segment),
                                .Width = 110,
                                .Caption = SegmentSP->ValueAt(row, title).toString(),
@@ -257,9 +253,9 @@ void TAccountDlg::expandBudgetNode(QTreeWidgetItem *node) {
     TADOStoredProc rollUp(this);
     rollUp.SetProcedureName(QStringLiteral("Account_BudgetSegment%1").arg(level + 1));
     rollUp.SetConnection(AccountConnection);
-    rollUp.Parameters().ParamByName(u"@YearID").SetValue(yearId);
+    SetInputs(rollUp, {{"YearID", yearId}});
     for (int k = 0; k < path.size(); ++k)
-      rollUp.Parameters().ParamByName(QStringLiteral("@AccountSegmentID%1").arg(k + 1)).SetValue(path[k]);
+      SetInputs(rollUp, {{QStringLiteral("AccountSegmentID%1").arg(k + 1), path[k]}});
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BudgetTV->setUpdatesEnabled(false);
     try {

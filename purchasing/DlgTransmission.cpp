@@ -136,9 +136,11 @@ void TTransmissionDlg::log(const QString &action, int result) const {
 }
 
 int TTransmissionDlg::send(TADOStoredProc &sp, const QString &logAction, int timeoutMs) {
+  // Outputs of an earlier send are neither sent again nor taken for this one's.
   TParameters &params = sp.Parameters();
-  params.ParamByName(u"@Result").Unassign();
-  params.ParamByName(u"@Message").Unassign();
+  for (const char16_t *output : {u"@Result", u"@Message"})
+    if (TParameter *earlier = params.FindParam(output))
+      earlier->Unassign();
   try {
     if (timeoutMs > 0)
       WithStatementTimeout(*sp.Connection(), timeoutMs, [&] { sp.ExecProc(); });
@@ -149,23 +151,21 @@ int TTransmissionDlg::send(TADOStoredProc &sp, const QString &logAction, int tim
     m_failedLog = logAction;
     throw;
   }
-  const QVariant result = params.ParamByName(u"@Result").Value();
-  m_message = params.ParamByName(u"@Message").Value().toString();
+  const TParameter *result = params.FindParam(u"@Result");
+  const TParameter *message = params.FindParam(u"@Message");
+  m_message = message ? message->Value().toString() : QString();
   // A procedure that answers nothing has not taken the record.
-  return result.isNull() ? kNoAnswer : result.toInt();
+  return !result || result->Value().isNull() ? kNoAnswer : result->Value().toInt();
 }
 
 void TTransmissionDlg::setSaleInvoiceStatus(int status) {
-  UpdateSalesInvoiceSP->Parameters().ParamByName(u"@SaleInvoiceID").SetValue(m_recordId);
-  UpdateSalesInvoiceSP->Parameters().ParamByName(u"@StatusID").SetValue(status);
+  SetInputs(*UpdateSalesInvoiceSP, {{"SaleInvoiceID", m_recordId}, {"StatusID", status}});
   UpdateSalesInvoiceSP->ExecProc();
 }
 
 void TTransmissionDlg::setPurchaseInvoiceApproved(bool approved, const QVariant &userId) {
-  TParameters &params = UpdatePurchaseInvoiceApprovalStatusSP->Parameters();
-  params.ParamByName(u"@PurchaseInvoiceID").SetValue(m_recordId);
-  params.ParamByName(u"@Approved").SetValue(approved);
-  params.ParamByName(u"@UserID").SetValue(userId);
+  SetInputs(*UpdatePurchaseInvoiceApprovalStatusSP,
+            {{"PurchaseInvoiceID", m_recordId}, {"Approved", approved}, {"UserID", userId}});
   UpdatePurchaseInvoiceApprovalStatusSP->ExecProc();
 }
 
@@ -197,7 +197,7 @@ bool TTransmissionDlg::runOperation() {
 bool TTransmissionDlg::runSteps() {
   const auto title = [this](const QString &text) { TitleLbl->setText(text); };
   const auto withRecord = [this](TADOStoredProc *sp, const char16_t *parameter) -> TADOStoredProc & {
-    sp->Parameters().ParamByName(QStringView(parameter)).SetValue(m_recordId);
+    SetInputs(*sp, {{QString::fromUtf16(parameter), m_recordId}});
     return *sp;
   };
   // Sends, logs the answer under action and reports success.
@@ -246,7 +246,7 @@ bool TTransmissionDlg::runSteps() {
     static const QString kTitles[] = {kApprovePurchaseInvoice, QStringLiteral("Unapprove Purchase Invoice"),
                                       kRejectPurchaseInvoice};
     title(kTitles[index]);
-    SetInvoiceStatusSP->Parameters().ParamByName(u"@Status").SetValue(kStatus[index]);
+    SetInputs(*SetInvoiceStatusSP, {{"Status", kStatus[index]}});
     const QString ownLog = m_operation == toApprovePurchaseInvoice ? kApprovePurchaseInvoice
                            : m_operation == toRejectPurchaseInvoice ? kRejectPurchaseInvoice
                                                                     : QString();
@@ -296,7 +296,7 @@ bool TTransmissionDlg::runSteps() {
     const int result = send(withRecord(CancelPurchaseOrderSP, u"@PurchaseOrderID"), kCancelPurchaseOrder);
     if (result == 0) {
       withRecord(UpdatePurchaseOrderStatusPS, u"@PurchaseOrderID");
-      UpdatePurchaseOrderStatusPS->Parameters().ParamByName(u"@StatusID").SetValue(kPurchaseOrderCancelled);
+      SetInputs(*UpdatePurchaseOrderStatusPS, {{"StatusID", kPurchaseOrderCancelled}});
       UpdatePurchaseOrderStatusPS->ExecProc();
     }
     log(kCancelPurchaseOrder, result);

@@ -79,20 +79,19 @@ void bind(TADOStoredProc &proc, const TReportParameter &params) {
   for (const ProcArg &arg : info.args) {
     if (!arg.IsInput())
       continue;
-    TParameter &p = target.ParamByName(arg.name);
     const QString name = QLatin1Char('@') + arg.name;
+    QVariant value;
     if (!params.Exists(name))
-      p.SetValue(QVariant());
-    else if (arg.type == 20)
-      p.SetValue(params.GetInteger(name));
+      value = QVariant();
     else if (isIntegerType(arg.type))
-      p.SetValue(params.GetInteger(name));
+      value = params.GetInteger(name);
     else if (isDateType(arg.type))
-      p.SetValue(params.IsEmpty(name) ? QVariant() : QVariant(params.GetDateTime(name)));
+      value = params.IsEmpty(name) ? QVariant() : QVariant(params.GetDateTime(name));
     else if (arg.type == 16)
-      p.SetValue(params.GetBoolean(name));
+      value = params.GetBoolean(name);
     else
-      p.SetValue(params.GetString(name));
+      value = params.GetString(name);
+    SetInputs(proc, {{arg.name, value}});
   }
 }
 
@@ -143,8 +142,7 @@ bool TReportDM::GenerateReport(qint64 ReportID, const QString &ParamStr, QByteAr
   reportDetailSP.SetProcedureName(QStringLiteral("sa_Report_GetDetail_ByReportID"));
   QObject run; // owns the data procedures of this run
   return shown([&] {
-    reportDetailSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    reportDetailSP.Open();
+    OpenWith(reportDetailSP, {{"ReportID", ReportID}});
     if (reportDetailSP.IsEmpty() || reportDetailSP.FieldByName(u"Report").IsNull()) {
       showError(QStringLiteral("Can not generate report. Report is empty."));
       Abort();
@@ -153,8 +151,7 @@ bool TReportDM::GenerateReport(qint64 ReportID, const QString &ParamStr, QByteAr
     TADOStoredProc reportProcsSP;
     reportProcsSP.SetConnection(MainDM->ADOConnection);
     reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
-    reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    reportProcsSP.Open();
+    OpenWith(reportProcsSP, {{"ReportID", ReportID}});
     TReportData data;
     for (reportProcsSP.First(); !reportProcsSP.Eof(); reportProcsSP.Next())
       data.insert(reportProcsSP.FieldByName(u"RPDSName").AsString(),
@@ -164,15 +161,9 @@ bool TReportDM::GenerateReport(qint64 ReportID, const QString &ParamStr, QByteAr
 }
 
 QString TReportDM::GetReportFileName(qint64 ReportID) {
-  TADOStoredProc fileNameSP;
-  fileNameSP.SetConnection(MainDM->ADOConnection);
-  fileNameSP.SetProcedureName(QStringLiteral("sa_Report_GetReportFileName_ByReportIDPrimaryID"));
-  fileNameSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  fileNameSP.Parameters().ParamByName(u"@PrimaryID").SetValue(QVariant());
-  fileNameSP.Parameters().ParamByName(u"@FileName").Direction = TParameterDirection::pdInputOutput;
-  fileNameSP.Parameters().ParamByName(u"@FileName").SetValue(QVariant());
-  fileNameSP.ExecProc();
-  return safeFileName(fileNameSP.Parameters().ParamByName(u"@FileName").Value().toString());
+  return safeFileName(CommittedCall("sa_Report_GetReportFileName_ByReportIDPrimaryID",
+                                    {{"ReportID", ReportID}, {"PrimaryID", QVariant()}, {"FileName", QVariant()}})
+                          .Out<QString>("FileName"));
 }
 
 QString TReportDM::tempReportFile(qint64 ReportID, bool stamped) {
@@ -276,13 +267,12 @@ bool TReportDM::AttachReportDocument(qint64 ReportID, int DocumentTypeID, qint64
     return false;
   const WaitCursor wait;
   return shown([&] {
-    const auto number = [](qint64 n) { return SqlParam::Text(QByteArray::number(n)); };
-    MainDM->ADOConnection->Exec(
-        QStringLiteral("SELECT \"DocumentID\" FROM \"sa_Report_AttachDocument_ByReportPrimaryCategory\"("
-                       "\"ReportID\" => $1, \"Report\" => $2, \"PrimaryID\" => $3, \"DocumentTypeID\" => $4, "
-                       "\"DocumentCategoryID\" => $5)"),
-        {number(ReportID), SqlParam::Binary(pdf, 17), number(PrimaryID), number(DocumentTypeID),
-         DocumentCategoryID > 0 ? number(DocumentCategoryID) : SqlParam::Null()});
+    CommittedCall("sa_Report_AttachDocument_ByReportPrimaryCategory",
+                  {{"ReportID", ReportID},
+                   {"Report", pdf},
+                   {"PrimaryID", PrimaryID},
+                   {"DocumentTypeID", DocumentTypeID},
+                   {"DocumentCategoryID", DocumentCategoryID > 0 ? QVariant(DocumentCategoryID) : QVariant()}});
   });
 }
 
@@ -304,8 +294,7 @@ bool TReportDM::ExportReportCsvTo(qint64 ReportID, const QString &ParamStr, cons
     TADOStoredProc reportProcsSP;
     reportProcsSP.SetConnection(MainDM->ADOConnection);
     reportProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
-    reportProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    reportProcsSP.Open();
+    OpenWith(reportProcsSP, {{"ReportID", ReportID}});
     // A report of one data procedure goes to the file the user chose; one
     // of several writes a file per procedure, named after it, and says so.
     const bool several = reportProcsSP.RecordCount() > 1;
@@ -332,9 +321,8 @@ void TReportDM::FillReportMenu(QWidget *Form, QMenu *Menu, const std::function<v
   TADOStoredProc reportListSP;
   reportListSP.SetConnection(MainDM->ADOConnection);
   reportListSP.SetProcedureName(QStringLiteral("sa_Report_ReportList_ByUserIDFormName"));
-  reportListSP.Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(Form->metaObject()->className()));
-  reportListSP.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  reportListSP.Open();
+  OpenWith(reportListSP,
+           {{"FormName", QString::fromLatin1(Form->metaObject()->className())}, {"UserID", MainDM->UserID}});
   for (reportListSP.First(); !reportListSP.Eof(); reportListSP.Next()) {
     QAction *item = Menu->addAction(reportListSP.FieldByName(u"ReportName").AsString());
     item->setParent(Form);

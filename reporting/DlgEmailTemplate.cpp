@@ -120,11 +120,7 @@ int TEmailTemplateDlg::currentTemplateId() const {
                                                           : 0;
 }
 
-void TEmailTemplateDlg::openAttachments() {
-  AttachmentSP->Close();
-  AttachmentSP->Parameters().ParamByName(u"@EmailTemplateID").SetValue(currentTemplateId());
-  AttachmentSP->Open();
-}
+void TEmailTemplateDlg::openAttachments() { OpenWith(*AttachmentSP, {{"EmailTemplateID", currentTemplateId()}}); }
 
 void TEmailTemplateDlg::RefreshAttachments() {
   const int row = AttachmentSP->RecNo();
@@ -161,26 +157,16 @@ void TEmailTemplateDlg::AddAttachment() {
   if (picker.exec() != QDialog::Accepted)
     return;
   changeAttachments([&] {
-    TADOStoredProc addSP;
-    addSP.SetConnection(EmailConnection);
-    addSP.SetProcedureName(QStringLiteral("EmailTemplate_AddAttachment"));
-    for (qint64 documentId : picker.SelectedDocumentIDs) {
-      addSP.Parameters().ParamByName(u"@EmailTemplateID").SetValue(templateId);
-      addSP.Parameters().ParamByName(u"@DocumentID").SetValue(documentId);
-      addSP.ExecProc();
-    }
+    for (qint64 documentId : picker.SelectedDocumentIDs)
+      Session->Call("EmailTemplate_AddAttachment", {{"EmailTemplateID", templateId}, {"DocumentID", documentId}});
   });
 }
 
 void TEmailTemplateDlg::RemoveAttachment() {
   if (AttachmentSP->IsEmpty())
     return;
-  TADOStoredProc removeSP;
-  removeSP.SetConnection(EmailConnection);
-  removeSP.SetProcedureName(QStringLiteral("EmailTemplate_RemoveAttachment"));
-  removeSP.Parameters().ParamByName(u"@EmailTemplateAttachmentID")
-      .SetValue(AttachmentSP->FieldByName(u"EmailTemplateAttachmentID").AsInteger());
-  removeSP.ExecProc();
+  Session->Call("EmailTemplate_RemoveAttachment",
+                {{"EmailTemplateAttachmentID", AttachmentSP->FieldByName(u"EmailTemplateAttachmentID").AsInteger()}});
   RefreshAttachments();
 }
 
@@ -193,12 +179,8 @@ void TEmailTemplateDlg::ReplaceAttachment() {
   if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
     return;
   changeAttachments([&] {
-    TADOStoredProc updateSP;
-    updateSP.SetConnection(EmailConnection);
-    updateSP.SetProcedureName(QStringLiteral("EmailTemplate_UpdateAttachment"));
-    updateSP.Parameters().ParamByName(u"@EmailTemplateAttachmentID").SetValue(attachmentId);
-    updateSP.Parameters().ParamByName(u"@DocumentID").SetValue(picker.SelectedDocumentIDs.constFirst());
-    updateSP.ExecProc();
+    Session->Call("EmailTemplate_UpdateAttachment", {{"EmailTemplateAttachmentID", attachmentId},
+                                                     {"DocumentID", picker.SelectedDocumentIDs.constFirst()}});
   });
 }
 

@@ -61,9 +61,7 @@ TNewsFeedDlg::TNewsFeedDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent
 }
 
 void TNewsFeedDlg::RefreshList() {
-  NewsSP->Close();
-  NewsSP->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  NewsSP->Open();
+  OpenWith(*NewsSP, {{"UserID", MainDM->UserID}});
   const QSignalBlocker quiet(NewsGrid->selectionModel());
   m_model->removeRows(0, m_model->rowCount());
   for (NewsSP->First(); !NewsSP->Eof(); NewsSP->Next()) {
@@ -88,8 +86,7 @@ void TNewsFeedDlg::currentChanged(int row) {
   if (!item || item->data(kReadRole).toBool())
     return;
   RunGuarded(this, [&] {
-    MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"NewsFeed_MarkRead\"($1)"),
-                                {SqlParam::Text(QByteArray::number(item->data(kIdRole).toLongLong()))});
+    CommittedCall("NewsFeed_MarkRead", {{"NewsFeedUserID", item->data(kIdRole).toLongLong()}});
     item->setData(true, kReadRole);
     for (int c = 0; c < m_model->columnCount(); ++c) {
       QFont font = m_model->item(row, c)->font();
@@ -114,7 +111,6 @@ void TNewsFeedDlg::RemoveCurrent() {
   const QStandardItem *item = m_model->item(NewsGrid->currentIndex().row(), 0);
   if (!item)
     return;
-  MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"NewsFeed_DeleteUserNewsFeed\"($1)"),
-                              {SqlParam::Text(QByteArray::number(item->data(kIdRole).toLongLong()))});
+  CommittedCall("NewsFeed_DeleteUserNewsFeed", {{"NewsFeedUserID", item->data(kIdRole).toLongLong()}});
   RefreshList();
 }

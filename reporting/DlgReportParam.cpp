@@ -75,7 +75,6 @@ TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   ReportDetailSP = proc("ReportDetailSP", "sa_Report_GetDetail_ByReportID");
   ReportParamsSP = proc("ReportParamsSP", "sa_Report_GetReportParam_ByReportID");
   DocumentTypesSP = proc("DocumentTypesSP", "sa_Report_GetDocumentTypes");
-  GetDefaultDocumentCategorySP = proc("GetDefaultDocumentCategorySP", "sa_Report_GetDefaultDocumentCategory");
 
   connect(PreviewBtn, &QPushButton::clicked, this, [this] { run(PreviewBtn, Output::Preview); });
   connect(PrintBtn, &QPushButton::clicked, this, [this] { run(PrintBtn, Output::Print); });
@@ -91,12 +90,8 @@ TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
 bool TReportParamDlg::LoadReport(qint64 reportId) {
   return RunGuarded(this, [&] {
     ReportID = reportId;
-    ReportDetailSP->Close();
-    ReportDetailSP->Parameters().ParamByName(u"@ReportID").SetValue(reportId);
-    ReportDetailSP->Open();
-    ReportParamsSP->Close();
-    ReportParamsSP->Parameters().ParamByName(u"@ReportID").SetValue(reportId);
-    ReportParamsSP->Open();
+    OpenWith(*ReportDetailSP, {{"ReportID", reportId}});
+    OpenWith(*ReportParamsSP, {{"ReportID", reportId}});
     for (ReportParamsSP->First(); !ReportParamsSP->Eof(); ReportParamsSP->Next()) {
       const QString name = ReportParamsSP->FieldByName(u"ParamName").AsString();
       if (name == QLatin1String("@PrimaryID"))
@@ -119,9 +114,7 @@ bool TReportParamDlg::LoadReport(qint64 reportId) {
     QStringList kinds;
     for (int id : DocumentTypeIDs)
       kinds << QString::number(id);
-    DocumentTypesSP->Close();
-    DocumentTypesSP->Parameters().ParamByName(u"@DocumentTypes").SetValue(kinds.join(QLatin1Char(',')));
-    DocumentTypesSP->Open();
+    OpenWith(*DocumentTypesSP, {{"DocumentTypes", kinds.join(QLatin1Char(','))}});
 
     m_exportOnly = !ReportDetailSP->IsEmpty() && ReportDetailSP->FieldByName(u"Export").AsBoolean();
     for (QWidget *w : {static_cast<QWidget *>(PreviewBtn), static_cast<QWidget *>(PrintBtn),
@@ -234,14 +227,12 @@ void TReportParamDlg::attach(int documentTypeId) {
   TDocumentCategoryDlg picker(this);
   picker.setObjectName(QStringLiteral("DocumentCategoryDlg"));
   if (!RunGuarded(this, [&] {
-        GetDefaultDocumentCategorySP->Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-        GetDefaultDocumentCategorySP->Parameters().ParamByName(u"@SearchForm").SetValue(FormName);
-        TParameter &category = GetDefaultDocumentCategorySP->Parameters().ParamByName(u"@DocumentCategoryID");
-        category.Direction = TParameterDirection::pdInputOutput;
-        category.SetValue(QVariant());
-        GetDefaultDocumentCategorySP->ExecProc();
-        if (!category.Value().isNull())
-          picker.SetDocumentCategoryID(category.Value().toLongLong());
+        const QVariant category =
+            CommittedCall("sa_Report_GetDefaultDocumentCategory",
+                          {{"ReportID", ReportID}, {"SearchForm", FormName}, {"DocumentCategoryID", QVariant()}})
+                .Value("DocumentCategoryID");
+        if (!category.isNull())
+          picker.SetDocumentCategoryID(category.toLongLong());
       }))
     return;
   if (picker.exec() != QDialog::Accepted)

@@ -51,7 +51,6 @@ public:
   TADOStoredProc *ReportDetailSP = nullptr;
   TADOStoredProc *ReportParamsSP = nullptr;
   TADOStoredProc *DocumentTypesSP = nullptr;
-  TADOStoredProc *GetDefaultDocumentCategorySP = nullptr;
 
   // The parameter string of record key.
   QString ParameterString(qint64 key);

@@ -126,8 +126,7 @@ void TReportScheduleDlg::LoadSchedule(qint64 reportScheduleId) {
   TADOStoredProc scheduleSP;
   scheduleSP.SetConnection(SchConn);
   scheduleSP.SetProcedureName(QStringLiteral("sa_Report_ScheduleDetails_ByReportScheduleID"));
-  scheduleSP.Parameters().ParamByName(u"@ReportScheduleID").SetValue(reportScheduleId);
-  scheduleSP.Open();
+  OpenWith(scheduleSP, {{"ReportScheduleID", reportScheduleId}});
   if (scheduleSP.IsEmpty())
     return;
   SetTaskSchedule(scheduleSP.FieldByName(u"TaskScheduleID").AsLargeInt());
@@ -136,8 +135,7 @@ void TReportScheduleDlg::LoadSchedule(qint64 reportScheduleId) {
   TADOStoredProc recipientsSP;
   recipientsSP.SetConnection(SchConn);
   recipientsSP.SetProcedureName(QStringLiteral("sa_Report_ScheduleDetails_Recipients_ByReportScheduleID"));
-  recipientsSP.Parameters().ParamByName(u"@ReportScheduleID").SetValue(reportScheduleId);
-  recipientsSP.Open();
+  OpenWith(recipientsSP, {{"ReportScheduleID", reportScheduleId}});
   for (recipientsSP.First(); !recipientsSP.Eof(); recipientsSP.Next())
     addRecipientRow(recipientsSP.FieldByName(u"CompanyContactID").Value(),
                     recipientsSP.FieldByName(u"ContactName").AsString());
@@ -147,9 +145,7 @@ void TReportScheduleDlg::LoadSchedule(qint64 reportScheduleId) {
 
 void TReportScheduleDlg::SetTaskSchedule(qint64 taskScheduleId) {
   TaskScheduleID = taskScheduleId;
-  TaskDescSP->Close();
-  TaskDescSP->Parameters().ParamByName(u"@TaskScheduleID").SetValue(taskScheduleId);
-  TaskDescSP->Open();
+  OpenWith(*TaskDescSP, {{"TaskScheduleID", taskScheduleId}});
   DescriptionLbl->setText(TaskDescSP->IsEmpty() ? QString() : TaskDescSP->FieldByName(u"TaskDesc").AsString());
 }
 
@@ -224,16 +220,13 @@ bool TReportScheduleDlg::save() {
                              : QString();
   if (record.isEmpty() || record == QLatin1String("0"))
     params.Remove(QStringLiteral("@PrimaryID"));
-  TADOStoredProc insertSP;
-  insertSP.SetConnection(SchConn);
-  insertSP.SetProcedureName(QStringLiteral("sa_Report_ScheduleInsert"));
-  insertSP.Parameters().ParamByName(u"@ReportScheduleID").SetValue(ReportScheduleID);
-  insertSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  insertSP.Parameters().ParamByName(u"@TaskScheduleID").SetValue(TaskScheduleID);
-  insertSP.Parameters().ParamByName(u"@ParamStr").SetValue(params.Lines().join(QLatin1Char(',')));
-  insertSP.Parameters().ParamByName(u"@ContactList").SetValue(contacts.join(QLatin1Char(',')));
-  insertSP.ExecProc();
-  ReportScheduleID = insertSP.Parameters().ParamByName(u"@ReportScheduleID").Value().toLongLong();
+  ReportScheduleID = Call(*SchConn, "sa_Report_ScheduleInsert",
+                          {{"ReportScheduleID", ReportScheduleID},
+                           {"ReportID", ReportID},
+                           {"TaskScheduleID", TaskScheduleID},
+                           {"ParamStr", params.Lines().join(QLatin1Char(','))},
+                           {"ContactList", contacts.join(QLatin1Char(','))}})
+                         .Out<qint64>("ReportScheduleID");
   SchConn->CommitTrans();
   return true;
 }

@@ -188,11 +188,7 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
       // The buildings offered are the chosen site's.
       BuildingLUcmb->SetKeyValue(QVariant());
       auto *buildings = static_cast<TADOStoredProc *>(BuildingLUcmb->ListSource());
-      RunGuarded(this, [&] {
-        buildings->Close();
-        buildings->Parameters().ParamByName(u"@SiteID").SetValue(SiteLucmb->KeyValue());
-        buildings->Open();
-      });
+      RunGuarded(this, [&] { OpenWith(*buildings, {{"SiteID", SiteLucmb->KeyValue()}}); });
       redraw();
     });
   if (ChartListGrid->selectionModel())
@@ -228,16 +224,14 @@ TChartFrm::Series TChartFrm::readSeries(const QString &procName) {
   chartSP.setObjectName(QString(procName).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral("SP"));
   chartSP.SetConnection(MainDM->ADOConnection);
   chartSP.SetProcedureName(procName);
-  TParameters &chartParams = chartSP.Parameters();
-  chartParams.ParamByName(u"@StartDate").SetValue(QDateTime(StartDtp->Date(), QTime(0, 0)));
-  chartParams.ParamByName(u"@FinishDate").SetValue(QDateTime(FinishDtp->Date(), QTime(0, 0)));
-  chartParams.ParamByName(u"@Interval").SetValue(ViewByCmbBox->currentIndex());
-  chartParams.ParamByName(u"@SiteID").SetValue(SiteLucmb ? keyText(SiteLucmb) : QString());
-  chartParams.ParamByName(u"@SiteBuildingID").SetValue(BuildingLUcmb ? keyText(BuildingLUcmb) : QString());
-  chartParams.ParamByName(u"@ClientID").SetValue(ClientLucmb ? keyText(ClientLucmb) : QString());
-  chartParams.ParamByName(u"@IssuedToID").SetValue(SupplierLucmb ? keyText(SupplierLucmb) : QString());
-  chartParams.ParamByName(u"@FunctionID").SetValue(FunctionLucmb ? keyText(FunctionLucmb) : QString());
-  chartSP.Open();
+  OpenWith(chartSP, {{"StartDate", QDateTime(StartDtp->Date(), QTime(0, 0))},
+                     {"FinishDate", QDateTime(FinishDtp->Date(), QTime(0, 0))},
+                     {"Interval", ViewByCmbBox->currentIndex()},
+                     {"SiteID", SiteLucmb ? keyText(SiteLucmb) : QString()},
+                     {"SiteBuildingID", BuildingLUcmb ? keyText(BuildingLUcmb) : QString()},
+                     {"ClientID", ClientLucmb ? keyText(ClientLucmb) : QString()},
+                     {"IssuedToID", SupplierLucmb ? keyText(SupplierLucmb) : QString()},
+                     {"FunctionID", FunctionLucmb ? keyText(FunctionLucmb) : QString()}});
   Series s;
   s.title = procName.mid(6);
   for (chartSP.First(); !chartSP.Eof(); chartSP.Next()) {

@@ -128,10 +128,7 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
 }
 
 void TReportFrm::openList() {
-  ReportListSP->Close();
-  ReportListSP->Parameters().ParamByName(u"@FormName").SetValue(QStringLiteral("TReportFrm"));
-  ReportListSP->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  ReportListSP->Open();
+  OpenWith(*ReportListSP, {{"FormName", QStringLiteral("TReportFrm")}, {"UserID", MainDM->UserID}});
   ReportListGrid->clear();
   QHash<QString, QTreeWidgetItem *> groups;
   for (ReportListSP->First(); !ReportListSP->Eof(); ReportListSP->Next()) {
@@ -182,9 +179,7 @@ void TReportFrm::reportChanged() {
     SaveBtn->setEnabled(found && !exportOnly);
     for (QPushButton *b : {ExportBtn, EmailBtn, ScheduleBtn})
       b->setEnabled(found && m_childReportID == 0);
-    ReportSchedulesSP->Close();
-    ReportSchedulesSP->Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-    ReportSchedulesSP->Open();
+    OpenWith(*ReportSchedulesSP, {{"ReportID", ReportID}});
   });
 }
 
@@ -254,8 +249,7 @@ void TReportFrm::perChildRow(const QString &params,
   TADOStoredProc childProcsSP;
   childProcsSP.SetConnection(MainDM->ADOConnection);
   childProcsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportProc_ByReportID"));
-  childProcsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  childProcsSP.Open();
+  OpenWith(childProcsSP, {{"ReportID", ReportID}});
   if (childProcsSP.IsEmpty())
     return;
   const QString procName = childProcsSP.FieldByName(u"ProcName").AsString();
@@ -282,10 +276,6 @@ void TReportFrm::perChildRow(const QString &params,
 void TReportFrm::hideReport() {
   if (ReportID <= 0)
     return;
-  TADOStoredProc hideSP;
-  hideSP.SetConnection(MainDM->ADOConnection);
-  hideSP.SetProcedureName(QStringLiteral("sa_Report_Hide"));
-  hideSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  hideSP.ExecProc();
+  CommittedCall("sa_Report_Hide", {{"ReportID", ReportID}});
   openList();
 }

@@ -189,8 +189,7 @@ void TReportDM::BuildReportParameterControls(QWidget *Owner, QWidget *ScrollBox,
   TADOStoredProc paramRowsSP;
   paramRowsSP.SetConnection(MainDM->ADOConnection);
   paramRowsSP.SetProcedureName(QStringLiteral("sa_Report_GetReportParam_ByReportID"));
-  paramRowsSP.Parameters().ParamByName(u"@ReportID").SetValue(ReportID);
-  paramRowsSP.Open();
+  OpenWith(paramRowsSP, {{"ReportID", ReportID}});
   for (paramRowsSP.First(); !paramRowsSP.Eof(); paramRowsSP.Next())
     BuildParameterControls(Owner, ScrollBox, ParamLabels, ParamControls,
                            paramRowsSP.FieldByName(u"ParamName").AsString(),
@@ -315,9 +314,8 @@ void TReportDM::ParamLookupBeforeDropDown(TLookupComboBox *control) {
   for (const ProcArg &arg : info.args) {
     if (!arg.IsInput())
       continue;
-    TParameter &p = proc->Parameters().ParamByName(arg.name);
     if (arg.name.compare(QLatin1String("UserID"), Qt::CaseInsensitive) == 0) {
-      p.SetValue(MainDM->UserID);
+      SetInputs(*proc, {{arg.name, MainDM->UserID}});
       changed = true;
       continue;
     }
@@ -326,7 +324,7 @@ void TReportDM::ParamLookupBeforeDropDown(TLookupComboBox *control) {
       MessageDlg(QStringLiteral("Parent param not found"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, owner);
       continue;
     }
-    p.SetValue(parent->KeyValue());
+    SetInputs(*proc, {{arg.name, parent->KeyValue()}});
     changed = true;
   }
   if (changed) {

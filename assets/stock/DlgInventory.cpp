@@ -204,9 +204,7 @@ void TInventoryDlg::openLookups() {
   const auto DeclareLookupIfInstalled = [&](const char *name, const char *procedure) -> TADOStoredProc * {
     // Lists of purchasing: none when it is not installed.
     try {
-      const PgResult r = MainDM->ADOConnection->Exec(S("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
-                                                     {SqlParam::Text(QByteArray(procedure))});
-      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't')
+      if (!MainDM->ProcedureInstalled(QString::fromLatin1(procedure)))
         return nullptr;
     } catch (const std::exception &) {
       return nullptr;

@@ -34,11 +34,7 @@ QString TAboutDlg::DatabaseVersion() {
   if (!MainDM || !MainDM->ADOConnection)
     return QStringLiteral("unknown (not connected)");
   try {
-    TADOStoredProc versionSP;
-    versionSP.SetConnection(MainDM->ADOConnection);
-    versionSP.SetProcedureName(QStringLiteral("sa_DatabaseVersionStr;1"));
-    versionSP.ExecProc();
-    return versionSP.Parameters().ParamByName(u"@DatabaseVersion").Value().toString();
+    return CommittedCall("sa_DatabaseVersionStr").Out<QString>("DatabaseVersion");
   } catch (const std::exception &) {
     return QStringLiteral("unknown (the database did not say)");
   }

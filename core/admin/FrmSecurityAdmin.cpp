@@ -210,8 +210,6 @@ void TSecurityAdminFrm::buildData() {
   GetSecurityLevelDetailsSP =
       makeProc("GetSecurityLevelDetailsSP", "Security_Details_ForSecurityLevel", SecurityConnection);
   GetSecurityLevelUsersSP = makeProc("GetSecurityLevelUsersSP", "Security_Users_ForSecurityLevel", main);
-  InsertUpdateSecurityLevelSP =
-      makeProc("InsertUpdateSecurityLevelSP", "Security_InsertUpdate_SecurityLevel", SecurityConnection);
 }
 
 void TSecurityAdminFrm::buildControls() {
@@ -542,25 +540,20 @@ void TSecurityAdminFrm::expandNode(QTreeWidgetItem *node) {
   } else if (!areas) {
     SecurityTV->setCurrentItem(node);
     TADOStoredProc *sp = readProc(AllowStateActionsSP);
-    sp->Parameters().ParamByName(u"@SecurityLevel").SetValue(NodeKey(node->parent()).toInt());
-    sp->Parameters().ParamByName(u"@FormName").SetValue(NodeKey(node));
-    sp->Parameters().ParamByName(u"@Allow").SetValue(QVariant());
-    sp->Open();
+    OpenWith(*sp,
+             {{"SecurityLevel", NodeKey(node->parent()).toInt()}, {"FormName", NodeKey(node)}, {"Allow", QVariant()}});
     for (sp->First(); !sp->Eof(); sp->Next())
       addRight(node, sp->FieldByName(u"ActionDescription").AsString(), sp->FieldByName(u"ActionID").AsString(),
                niAction, sp->FieldByName(u"Allow").AsString());
   } else if (level == 0) {
     TADOStoredProc *sp = readProc(FormActionsSP);
-    sp->Parameters().ParamByName(u"@FormName").SetValue(NodeKey(node));
-    sp->Open();
+    OpenWith(*sp, {{"FormName", NodeKey(node)}});
     for (sp->First(); !sp->Eof(); sp->Next())
       newNode(node, sp->FieldByName(u"ActionDescription").AsString(), sp->FieldByName(u"ActionID").AsString(),
               niAction, true);
   } else {
     TADOStoredProc *sp = readProc(SecurityLevelActionsSP);
-    sp->Parameters().ParamByName(u"@ActionID").SetValue(NodeKey(node).toInt());
-    sp->Parameters().ParamByName(u"@Allow").SetValue(QVariant());
-    sp->Open();
+    OpenWith(*sp, {{"ActionID", NodeKey(node).toInt()}, {"Allow", QVariant()}});
     for (sp->First(); !sp->Eof(); sp->Next())
       addRight(node, sp->FieldByName(u"SecurityLevelDescription").AsString(),
                sp->FieldByName(u"SecurityLevel").AsString(),
@@ -594,22 +587,17 @@ void TSecurityAdminFrm::nodeSelected(QTreeWidgetItem *node) {
 
 void TSecurityAdminFrm::ShowGroup(int securityLevel) {
   m_groupLevel = securityLevel;
-  GetSecurityLevelDetailsSP->Close();
-  GetSecurityLevelDetailsSP->Parameters().ParamByName(u"@SecurityLevel").SetValue(securityLevel);
-  GetSecurityLevelDetailsSP->Open();
+  OpenWith(*GetSecurityLevelDetailsSP, {{"SecurityLevel", securityLevel}});
   GroupSecurityLevelDescription->setText(
       GetSecurityLevelDetailsSP->IsEmpty() ? QString()
                                            : GetSecurityLevelDetailsSP->FieldByName(u"SecurityLevelDescription").AsString());
   TADOStoredProc *users = readProc(GetSecurityLevelUsersSP);
-  users->Parameters().ParamByName(u"@SecurityLevel").SetValue(securityLevel);
-  users->Open();
+  OpenWith(*users, {{"SecurityLevel", securityLevel}});
 }
 
 void TSecurityAdminFrm::ShowUser(int securityLevel) {
   m_userLevel = securityLevel;
-  GetUserDetailsSP->Close();
-  GetUserDetailsSP->Parameters().ParamByName(u"@SecurityLevel").SetValue(securityLevel);
-  GetUserDetailsSP->Open();
+  OpenWith(*GetUserDetailsSP, {{"SecurityLevel", securityLevel}});
   const bool found = !GetUserDetailsSP->IsEmpty();
   UserName->setText(found ? GetUserDetailsSP->FieldByName(u"UserName").AsString() : QString());
   SecurityLevelDescription->setText(
@@ -777,15 +765,14 @@ void TSecurityAdminFrm::FormClose() {
 // --- rights ---------------------------------------------------------------------------------
 
 bool TSecurityAdminFrm::UpdateRight(int actionId, int securityLevel, int allow, int updateType) {
-  TParameters &params = UpdateSecurityRightsSP->Parameters();
-  params.ParamByName(u"@ActionID").SetValue(actionId);
-  params.ParamByName(u"@Allow").SetValue(allow);
-  params.ParamByName(u"@SecurityLevel").SetValue(securityLevel);
-  params.ParamByName(u"@UpdateType").SetValue(updateType);
-  params.ParamByName(u"@Success").SetValue(false);
+  SetInputs(*UpdateSecurityRightsSP, {{"ActionID", actionId},
+                                      {"Allow", allow},
+                                      {"SecurityLevel", securityLevel},
+                                      {"UpdateType", updateType},
+                                      {"Success", false}});
   UpdateSecurityRightsSP->ExecProc();
   MainDM->ForgetRights();
-  return params.ParamByName(u"@Success").Value().toBool();
+  return UpdateSecurityRightsSP->Parameters().FindParam(u"@Success")->Value().toBool();
 }
 
 void TSecurityAdminFrm::ChangeTickedRights(int allow) {
@@ -815,6 +802,16 @@ void TSecurityAdminFrm::ChangeTickedRights(int allow) {
 
 // --- groups -----------------------------------------------------------------------------------
 
+int TSecurityAdminFrm::saveGroup(qint64 securityLevel, const QString &description, const QVariant &basedOn,
+                                 bool inserting) {
+  return Call(*SecurityConnection, "Security_InsertUpdate_SecurityLevel",
+              {{"SecurityLevel", securityLevel},
+               {"SecurityLevelDescription", description},
+               {"BasedOnSecurityLevel", basedOn},
+               {"Inserting", inserting}})
+      .Out<int>("SecurityLevel");
+}
+
 void TSecurityAdminFrm::NewGroup() {
   if (m_editState != 1)
     return;
@@ -823,13 +820,8 @@ void TSecurityAdminFrm::NewGroup() {
     dialog.SetInserting(true);
     if (dialog.exec() != QDialog::Accepted)
       return;
-    TParameters &params = InsertUpdateSecurityLevelSP->Parameters();
-    params.ParamByName(u"@SecurityLevel").SetValue(MainDM->GetNextID(QStringLiteral("sa_SecurityLevel")));
-    params.ParamByName(u"@SecurityLevelDescription").SetValue(dialog.GroupName->text());
-    params.ParamByName(u"@BasedOnSecurityLevel").SetValue(dialog.BasedOnSecurityLevel());
-    params.ParamByName(u"@Inserting").SetValue(true);
-    InsertUpdateSecurityLevelSP->ExecProc();
-    ShowGroup(params.ParamByName(u"@SecurityLevel").Value().toInt());
+    ShowGroup(saveGroup(MainDM->GetNextID(QStringLiteral("sa_SecurityLevel")), dialog.GroupName->text(),
+                        dialog.BasedOnSecurityLevel(), true));
     BuildSecurityTree();
   });
 }
@@ -843,13 +835,7 @@ void TSecurityAdminFrm::EditGroup() {
     dialog.GroupName->setText(GroupSecurityLevelDescription->text());
     if (dialog.exec() != QDialog::Accepted)
       return;
-    TParameters &params = InsertUpdateSecurityLevelSP->Parameters();
-    params.ParamByName(u"@SecurityLevel").SetValue(m_groupLevel);
-    params.ParamByName(u"@SecurityLevelDescription").SetValue(dialog.GroupName->text());
-    params.ParamByName(u"@BasedOnSecurityLevel").SetValue(QVariant());
-    params.ParamByName(u"@Inserting").SetValue(false);
-    InsertUpdateSecurityLevelSP->ExecProc();
-    ShowGroup(params.ParamByName(u"@SecurityLevel").Value().toInt());
+    ShowGroup(saveGroup(m_groupLevel, dialog.GroupName->text(), QVariant(), false));
     BuildSecurityTree();
   });
 }

@@ -129,7 +129,6 @@ public:
   TADOStoredProc *GetUserDetailsSP = nullptr;
   TADOStoredProc *GetSecurityLevelDetailsSP = nullptr;
   TADOStoredProc *GetSecurityLevelUsersSP = nullptr;
-  TADOStoredProc *InsertUpdateSecurityLevelSP = nullptr;
 
   // --- operations
   int ViewBy() const;
@@ -192,6 +191,8 @@ private:
   QTreeWidgetItem *newNode(QTreeWidgetItem *parent, const QString &text, const QString &key, int image,
                            bool hasChildren);
   void expandNode(QTreeWidgetItem *node);
+  // Stores a group's level and name in the form's edit; its level back.
+  int saveGroup(qint64 securityLevel, const QString &description, const QVariant &basedOn, bool inserting);
   void nodeSelected(QTreeWidgetItem *node);
   void setNodeRight(QTreeWidgetItem *node, const QString &right);
   void nodeChanged(QTreeWidgetItem *node);

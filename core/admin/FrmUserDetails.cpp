@@ -45,11 +45,6 @@ TUserDetailsFrm::TUserDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   UserConnection = FormConnection;
   UserSP = DeclareMainDataSet(QStringLiteral("sa_User_Details_ByUserID"));
   LoginHistorySP = DeclareRecordDataSet(QStringLiteral("sa_User_LoginHistory_ByUserID"));
-  ResetPasswordSP = NewStoredProc(this, "ResetPasswordSP", "sa_User_ResetPassword_UserID", FormConnection);
-  DeleteProgramSettingsSP =
-      NewStoredProc(this, "DeleteProgramSettingsSP", "sa_User_DeleteUserProgramSettings_ForUserID", FormConnection);
-  DeleteSearchStringsSP = NewStoredProc(this, "DeleteSearchStringsSP",
-                                        "sa_User_DeleteUserSearchSelectedString_ForUserID", MainDM->ADOConnection);
   CompanyContactsSP = DeclareLookup("CompanyContactsSP", "CompanyContact_List");
   SecurityLevelsSP = DeclareLookup("SecurityLevelsSP", "Security_SecurityLevels_NoUserID");
   SearchStatusSP = DeclareLookup("SearchStatusSP", "LU_SearchStatus_All");
@@ -176,35 +171,33 @@ void TUserDetailsFrm::AfterCommit(qint64 key) {
 
 // --- the resets ---------------------------------------------------------------------------
 
-bool TUserDetailsFrm::confirmAndRun(const QString &question, TADOStoredProc *proc, bool withOutputs) {
+bool TUserDetailsFrm::confirmReset(const QString &question) {
   if (PrimaryID == -1 || FormState != fsBrowse)
     return false;
-  if (MessageDlg(question + userName() + QLatin1Char('?'), TMsgDlgType::mtConfirmation,
-                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
-    return false;
-  proc->Parameters().ParamByName(u"@UserID").SetValue(PrimaryID);
-  if (withOutputs)
-    proc->Parameters().ParamByName(u"@Message").SetValue(QVariant());
-  proc->ExecProc();
-  return true;
+  return MessageDlg(question + userName() + QLatin1Char('?'), TMsgDlgType::mtConfirmation,
+                    TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes;
 }
 
 void TUserDetailsFrm::ResetPasswordActionExecute() {
   // The server's reply carries the new password: never in the clear over the
   // network. A refusal is shown by the command's error policy.
-  ResetPasswordSP->Connection()->RequirePrivateChannel();
-  if (confirmAndRun(tr("Are you sure you wish to reset the password for "), ResetPasswordSP, true))
-    MessageDlg(ResetPasswordSP->Parameters().ParamByName(u"@Message").Value().toString(),
+  Session->Connection()->RequirePrivateChannel();
+  if (confirmReset(tr("Are you sure you wish to reset the password for ")))
+    MessageDlg(Session->Call("sa_User_ResetPassword_UserID", {{"UserID", PrimaryID}, {"Message", QVariant()}})
+                   .Out<QString>("Message"),
                TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
 }
 
 void TUserDetailsFrm::ResetSearchSettingsActionExecute() {
-  confirmAndRun(tr("Are you sure you wish to delete the Search Selected Strings for "), DeleteSearchStringsSP, false);
+  if (confirmReset(tr("Are you sure you wish to delete the Search Selected Strings for ")))
+    CommittedCall("sa_User_DeleteUserSearchSelectedString_ForUserID", {{"UserID", PrimaryID}});
 }
 
 void TUserDetailsFrm::ResetProgramSettingsActionExecute() {
-  if (confirmAndRun(tr("Are you sure you wish to delete the Program Settings for "), DeleteProgramSettingsSP, false))
+  if (confirmReset(tr("Are you sure you wish to delete the Program Settings for "))) {
+    Session->Call("sa_User_DeleteUserProgramSettings_ForUserID", {{"UserID", PrimaryID}});
     MainDM->SettingsCache->Clear(); // they may be the logged-in user's
+  }
 }
 
 void RegisterCoreForms() {

@@ -31,9 +31,6 @@ public:
   TsaADOConnection *UserConnection = nullptr;
   TADOStoredProc *UserSP = nullptr;
   TADOStoredProc *LoginHistorySP = nullptr;
-  TADOStoredProc *ResetPasswordSP = nullptr;
-  TADOStoredProc *DeleteProgramSettingsSP = nullptr;
-  TADOStoredProc *DeleteSearchStringsSP = nullptr;
   // The lists, on the main connection.
   TADOStoredProc *SecurityLevelsSP = nullptr;
   TADOStoredProc *CompanyContactsSP = nullptr;
@@ -70,7 +67,8 @@ private:
   void buildPages();
   QString userName() const;
   // Asks, then runs proc for PrimaryID; false when not run.
-  bool confirmAndRun(const QString &question, TADOStoredProc *proc, bool withOutputs);
+  // The user asked whether to reset the record's user, in browse only.
+  bool confirmReset(const QString &question);
 };
 
 // Makes the core's record forms known by class name.

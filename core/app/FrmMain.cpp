@@ -131,7 +131,6 @@ TMainFrm::TMainFrm(QWidget *parent) : TTemplateMainFrm(parent) {
   };
   ToolbarActionListSP = makeProc("ToolbarActionListSP", "sa_ToolbarAction_Visible");
   ToolbarActionDetailSP = makeProc("ToolbarActionDetailSP", "sa_ToolbarAction_GetDetail_ByActionID");
-  UpdateEmailStateSP = makeProc("UpdateEmailStateSP", "sa_Email_UpdateState");
 
   CreateTaskPane();
   CreateActions();

@@ -73,7 +73,6 @@ public:
   TAbsSpinEdit *TaskPaneRefreshIntBarBtn = nullptr;
   TADOStoredProc *ToolbarActionListSP = nullptr;
   TADOStoredProc *ToolbarActionDetailSP = nullptr;
-  TADOStoredProc *UpdateEmailStateSP = nullptr;
 
   // --- actions besides the Open actions (found by name with Action())
   QAction *ChargeUserAction = nullptr;

@@ -68,10 +68,8 @@ void TMainFrm::LoadToolbarActions() {
 void TMainFrm::ToolbarActionClick(QAction *button) {
   TADOStoredProc &sp = *ToolbarActionDetailSP;
   try {
-    sp.Close();
     const CloseOnExit closer{sp};
-    sp.Parameters().ParamByName(u"@ToolbarActionID").SetValue(button->data().toInt());
-    sp.Open();
+    OpenWith(sp, {{"ToolbarActionID", button->data().toInt()}});
     if (sp.IsEmpty())
       return;
     const QString className = sp.FieldByName(u"Form").AsString();
@@ -119,15 +117,13 @@ void TMainFrm::UpdateEmailStatus() {
 }
 
 void TMainFrm::StartEmailActionExecute() {
-  UpdateEmailStateSP->Parameters().ParamByName(u"@Start").SetValue(true);
-  UpdateEmailStateSP->ExecProc();
+  CommittedCall("sa_Email_UpdateState", {{"Start", true}});
   MainDM->ForgetProgramOptions(); // the server changed the options row
   UpdateEmailStatus();
 }
 
 void TMainFrm::StopEmailActionExecute() {
-  UpdateEmailStateSP->Parameters().ParamByName(u"@Start").SetValue(false);
-  UpdateEmailStateSP->ExecProc();
+  CommittedCall("sa_Email_UpdateState", {{"Start", false}});
   MainDM->ForgetProgramOptions(); // the server changed the options row
   UpdateEmailStatus();
 }

@@ -212,11 +212,7 @@ void TMainFrm::FormActivate() {
     return;
   // The alerts belong to a later part of the program; without their count
   // there is nothing to ask.
-  TADOQuery exists;
-  exists.SetConnection(MainDM->ADOConnection);
-  exists.SetSQL(QStringLiteral("SELECT to_regproc('\"Alert_Count\"') IS NOT NULL AS \"Found\""));
-  exists.Open();
-  if (!exists.FieldByName(u"Found").AsBoolean())
+  if (!MainDM->ProcedureInstalled(QStringLiteral("Alert_Count")))
     return;
   TADOStoredProc alertCount;
   alertCount.setObjectName(QStringLiteral("AlertCount"));

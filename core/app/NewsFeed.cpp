@@ -165,20 +165,15 @@ void TSyncNews::store(const QList<TNewsItem> &items) {
   TsaADOConnection connection;
   connection.SetConnectionString(m_options.ConnectionString);
   connection.Open();
-  TADOStoredProc sync;
-  sync.setObjectName(QStringLiteral("SyncNewsFeedSP"));
-  sync.SetConnection(&connection);
-  sync.SetProcedureName(QStringLiteral("NewsFeed_SyncNewsFeed"));
   const QDateTime today = QDate::currentDate().startOfDay();
   for (const TNewsItem &item : items) {
     if (m_stop.load())
       return;
-    TParameters &params = sync.Parameters();
-    params.ParamByName(u"@Title").SetValue(item.Title);
-    params.ParamByName(u"@Link").SetValue(item.Link.isEmpty() ? QVariant() : QVariant(item.Link));
-    params.ParamByName(u"@Description").SetValue(item.Description);
-    params.ParamByName(u"@PublishDate").SetValue(today);
-    sync.ExecProc();
+    Call(connection, "NewsFeed_SyncNewsFeed",
+         {{"Title", item.Title},
+          {"Link", item.Link.isEmpty() ? QVariant() : QVariant(item.Link)},
+          {"Description", item.Description},
+          {"PublishDate", today}});
   }
 }
 
@@ -221,13 +216,7 @@ void TNewsFeed::CheckAtLogin() {
 }
 
 void TNewsFeed::ShowUnreadNews() {
-  TADOStoredProc unread;
-  unread.setObjectName(QStringLiteral("NewsFeedUnreadSP"));
-  unread.SetConnection(MainDM->ADOConnection);
-  unread.SetProcedureName(QStringLiteral("NewsFeed_GetTotalUnread_ByUserID"));
-  unread.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  unread.ExecProc();
-  const int total = unread.Parameters().ParamByName(u"@Total").Value().toInt();
+  const int total = CommittedCall("NewsFeed_GetTotalUnread_ByUserID", {{"UserID", MainDM->UserID}}).Out<int>("Total");
   if (m_panel)
     m_panel->setVisible(total > 0);
 }

@@ -370,10 +370,8 @@ void TTaskPane::TaskPaneRefreshTimerTimer() {
 }
 
 void TTaskPane::RefreshDocumentList() {
-  TaskPaneDocumentListSP->Close();
   TaskPaneDocumentListSP->SetConnection(MainDM->ADOConnection);
-  TaskPaneDocumentListSP->Parameters().ParamByName(u"@Keyword").SetValue(DocumentKeywordEdit->text());
-  TaskPaneDocumentListSP->Open();
+  OpenWith(*TaskPaneDocumentListSP, {{"Keyword", DocumentKeywordEdit->text()}});
 }
 
 bool TTaskPane::eventFilter(QObject *watched, QEvent *event) {
@@ -397,11 +395,11 @@ TDataSet &TTaskPane::OpenLevel(const QString &procedure, const QList<QPair<QStri
     sp->setObjectName(procedure);
     sp->SetProcedureName(procedure);
   }
-  sp->Close();
   sp->SetConnection(MainDM->ADOConnection);
-  sp->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
+  SetInputs(*sp, {{"UserID", MainDM->UserID}});
   for (const auto &p : params)
-    sp->Parameters().ParamByName(p.first).SetValue(p.second);
+    SetInputs(*sp, {{p.first, p.second}});
+  sp->Close();
   sp->Open();
   return *sp;
 }
@@ -790,11 +788,12 @@ void TTaskPane::openContactCompany(int companyContactId) {
   if (!IsFormClassRegistered(QStringLiteral("TCompanyDetailsFrm")))
     return;
   RunGuarded(this, [this, companyContactId] {
-    const PgResult r = MainDM->ADOConnection->Exec(
-        QStringLiteral("SELECT \"CompanyID\" FROM \"CompanyContact_Detail_ByCompanyContactID\"($1)"),
-        {SqlParam::Text(QByteArray::number(companyContactId))});
-    if (r.Rows() == 1)
-      openCompany(QByteArray(r.Value(0, 0)).toLongLong());
+    TADOStoredProc contact;
+    contact.SetConnection(MainDM->ADOConnection);
+    contact.SetProcedureName(QStringLiteral("CompanyContact_Detail_ByCompanyContactID"));
+    OpenWith(contact, {{"CompanyContactID", companyContactId}});
+    if (contact.RecordCount() == 1)
+      openCompany(contact.FieldByName(u"CompanyID").AsLargeInt());
   });
 }
 
@@ -835,12 +834,5 @@ void TTaskPane::UpdateJobStatusActionExecute() {
   if (!d)
     return;
   WaitCursor cursor;
-  if (!m_updateJobStatusSP) {
-    m_updateJobStatusSP = new TADOStoredProc(this);
-    m_updateJobStatusSP->setObjectName(QStringLiteral("StatusBar_UpdateJobStatusSP"));
-    m_updateJobStatusSP->SetProcedureName(QStringLiteral("StatusBar_UpdateJobStatus"));
-  }
-  m_updateJobStatusSP->SetConnection(MainDM->ADOConnection);
-  m_updateJobStatusSP->Parameters().ParamByName(u"@JobStatusID").SetValue(static_cast<const TJobTreeNodeData *>(d)->JobStatusID);
-  m_updateJobStatusSP->ExecProc();
+  CommittedCall("StatusBar_UpdateJobStatus", {{"JobStatusID", static_cast<const TJobTreeNodeData *>(d)->JobStatusID}});
 }

@@ -331,7 +331,6 @@ private:
   void searchJobStatus(const TTaskNodeData &node, bool onlyWithSearch);
 
   QHash<QString, TADOStoredProc *> m_procs;
-  TADOStoredProc *m_updateJobStatusSP = nullptr;
   TDataSetModel *m_documentModel = nullptr;
   QTimer *m_blinkTimer = nullptr;
   bool m_blinkOn = true;

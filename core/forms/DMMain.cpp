@@ -25,19 +25,11 @@ struct CloseOnExit {
 };
 
 // An output the caller relies on; a null is the procedure's failure.
-QVariant requiredOutput(TADOStoredProc &sp, QStringView name) {
-  const QVariant value = sp.Parameters().ParamByName(name).Value();
+QVariant requiredOutput(const TProcCall &call, const QString &name) {
+  const QVariant value = call.Value(name);
   if (value.isNull())
-    throw EDatabaseError(QStringLiteral("%1 returned no value for %2.").arg(sp.ProcedureName(), name));
+    throw EDatabaseError(QStringLiteral("%1 returned no value for @%2.").arg(call.Procedure(), name));
   return value;
-}
-
-// Runs a procedure after forgetting the outputs of its last run, so that a
-// value of an earlier call is neither sent nor mistaken for this one's.
-void execFresh(TADOStoredProc &sp, std::initializer_list<QStringView> outputs) {
-  for (QStringView output : outputs)
-    sp.Parameters().ParamByName(output).Unassign();
-  sp.ExecProc();
 }
 
 } // namespace
@@ -50,32 +42,21 @@ TMainDM::TMainDM(QObject *parent) : TTemplateMainDM(parent) {
   MandatoryFieldSP = make("MandatoryFieldSP", "MandatoryFields_FieldList_ForTableName;1");
   sa_UserDetailsSP = make("sa_UserDetailsSP", "sa_User_Details_ByUserID;1");
   ContactDetailSP = make("ContactDetailSP", "sa_User_ContactDetails_ByUserID;1");
-  GetCompanyTaxCodeSP = make("GetCompanyTaxCodeSP", "Company_GetTaxCode_ByCompanyID;1");
-  GetCompanyTenantTaxCodeSP = make("GetCompanyTenantTaxCodeSP", "CompanyTenant_GetTaxCode_ByCompanyTenantID;1");
-  CalculateAccountCodeSP = make("CalculateAccountCodeSP", "Account_CalculateAccountCode;1");
-  WebServiceCheckStatusSP = make("WebServiceCheckStatusSP", "WebService_CheckStatus;1");
-  WebServiceUpdateStatusSP = make("WebServiceUpdateStatusSP", "WebService_UpdateStatus;1");
-  WebServiceCheckTransmissionSP = make("WebServiceCheckTransmissionSP", "WebService_CheckTransmission;1");
-  GetFormIDSP = make("GetFormIDSP", "sa_SearchForm_GetFormID_ByFormCaption;1");
-  CheckParametersExistsSP = make("CheckParametersExistsSP", "sa_CheckParameterExists;1");
-  TrackLoginSP = make("TrackLoginSP", "sa_User_LoginHistory_Add;1");
 }
 
 TMainDM::~TMainDM() = default;
 
-void TMainDM::TrackLogin() {
-  TrackLoginSP->Parameters().ParamByName(u"@UserID").SetValue(UserID);
-  TrackLoginSP->Parameters().ParamByName(u"@Area").SetValue(QStringLiteral("Desktop"));
-  TrackLoginSP->ExecProc();
+TProcCall CommittedCall(const QString &procedure, TProcCall::Inputs inputs) {
+  return MainDM->CommittedCall(procedure, inputs);
 }
+
+void TMainDM::TrackLogin() { CommittedCall("sa_User_LoginHistory_Add", {{"UserID", UserID}, {"Area", "Desktop"}}); }
 
 // --- records and fields -----------------------------------------------------
 
 void TMainDM::ApplyDefaultFields(TDataSet &dataSet, const QString &tableName) {
   TADOStoredProc &sp = *DefaultFieldsSP;
-  sp.Close();
-  sp.Parameters().ParamByName(u"@TableName").SetValue(tableName);
-  sp.Open();
+  OpenWith(sp, {{"TableName", tableName}});
   const CloseOnExit closer{sp};
   if (dataSet.State() != TDataSetState::dsEdit && dataSet.State() != TDataSetState::dsInsert)
     dataSet.Edit();
@@ -107,9 +88,7 @@ void TMainDM::ApplyDefaultFields(TDataSet &dataSet, const QString &tableName) {
 
 bool TMainDM::CheckMandatoryFields(QWidget *form, TDataSet &dataSet, const QString &tableName) {
   TADOStoredProc &sp = *MandatoryFieldSP;
-  sp.Close();
-  sp.Parameters().ParamByName(u"@TableName").SetValue(tableName);
-  sp.Open();
+  OpenWith(sp, {{"TableName", tableName}});
   const CloseOnExit closer{sp};
   if (!form)
     return true;
@@ -155,9 +134,9 @@ void TMainDM::SetLinkLabelAccess(QLabel *caption, const QString &actionName) {
 }
 
 int TMainDM::GetFormIDByCaption(const QString &formCaption) {
-  GetFormIDSP->Parameters().ParamByName(u"@FormCaption").SetValue(formCaption);
-  execFresh(*GetFormIDSP, {u"@FormID"});
-  return requiredOutput(*GetFormIDSP, u"@FormID").toInt();
+  return requiredOutput(CommittedCall("sa_SearchForm_GetFormID_ByFormCaption", {{"FormCaption", formCaption}}),
+                        "FormID")
+      .toInt();
 }
 
 void TMainDM::OpenUserConnection(TADOConnection &connection) {
@@ -194,27 +173,21 @@ void TMainDM::GiveBackUserConnection(TADOConnection &connection) { FormConnectio
 
 QVariant TMainDM::GetCompanyContactID() {
   TADOStoredProc &sp = *sa_UserDetailsSP;
-  sp.Close();
-  sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
-  sp.Open();
+  OpenWith(sp, {{"UserID", UserID}});
   const CloseOnExit closer{sp};
   return sp.IsEmpty() ? QVariant() : sp.FieldByName(u"CompanyContactID").Value();
 }
 
 bool TMainDM::GetIsController() {
   TADOStoredProc &sp = *ContactDetailSP;
-  sp.Close();
-  sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
-  sp.Open();
+  OpenWith(sp, {{"UserID", UserID}});
   const CloseOnExit closer{sp};
   return !sp.IsEmpty() && !sp.FieldByName(u"Controller").IsNull() && sp.FieldByName(u"Controller").AsBoolean();
 }
 
 QString TMainDM::GetContactName() {
   TADOStoredProc &sp = *ContactDetailSP;
-  sp.Close();
-  sp.Parameters().ParamByName(u"@UserID").SetValue(UserID);
-  sp.Open();
+  OpenWith(sp, {{"UserID", UserID}});
   const CloseOnExit closer{sp};
   if (sp.IsEmpty())
     return {};
@@ -227,27 +200,25 @@ QString TMainDM::GetContactName() {
 // --- tax and accounting -----------------------------------------------------
 
 int TMainDM::GetCompanyTaxCodeID(int companyId) {
-  GetCompanyTaxCodeSP->Parameters().ParamByName(u"@CompanyID").SetValue(companyId);
-  execFresh(*GetCompanyTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
-  return requiredOutput(*GetCompanyTaxCodeSP, u"@TaxCodeID").toInt();
+  return requiredOutput(CommittedCall("Company_GetTaxCode_ByCompanyID", {{"CompanyID", companyId}}), "TaxCodeID")
+      .toInt();
 }
 
 double TMainDM::GetCompanyTaxRate(int companyId) {
-  GetCompanyTaxCodeSP->Parameters().ParamByName(u"@CompanyID").SetValue(companyId);
-  execFresh(*GetCompanyTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
-  return GetCompanyTaxCodeSP->Parameters().ParamByName(u"@TaxRate").Value().toDouble();
+  return CommittedCall("Company_GetTaxCode_ByCompanyID", {{"CompanyID", companyId}}).Value("TaxRate").toDouble();
 }
 
 int TMainDM::GetCompanyTenantTaxCodeID(int companyTenantId) {
-  GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@CompanyTenantID").SetValue(companyTenantId);
-  execFresh(*GetCompanyTenantTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
-  return requiredOutput(*GetCompanyTenantTaxCodeSP, u"@TaxCodeID").toInt();
+  return requiredOutput(
+             CommittedCall("CompanyTenant_GetTaxCode_ByCompanyTenantID", {{"CompanyTenantID", companyTenantId}}),
+             "TaxCodeID")
+      .toInt();
 }
 
 double TMainDM::GetCompanyTenantTaxRate(int companyTenantId) {
-  GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@CompanyTenantID").SetValue(companyTenantId);
-  execFresh(*GetCompanyTenantTaxCodeSP, {u"@TaxCodeID", u"@TaxRate"});
-  return GetCompanyTenantTaxCodeSP->Parameters().ParamByName(u"@TaxRate").Value().toDouble();
+  return CommittedCall("CompanyTenant_GetTaxCode_ByCompanyTenantID", {{"CompanyTenantID", companyTenantId}})
+      .Value("TaxRate")
+      .toDouble();
 }
 
 bool TMainDM::HasAccountingPackage() { return !ProgramOptions().FieldByName(u"AccountingPackage").IsNull(); }
@@ -257,51 +228,44 @@ int TMainDM::GetAccountingPackage() { return ProgramOptions().FieldByName(u"Acco
 bool TMainDM::HasPriorityImage() { return !ProgramOptions().FieldByName(u"PriorityImage").IsNull(); }
 
 QString TMainDM::CalculateAccountCode(int serviceTypeId, int siteId, int supplierId, int debtorId) {
-  TParameters &params = CalculateAccountCodeSP->Parameters();
-  params.ParamByName(u"@ServiceTypeID").SetValue(serviceTypeId);
-  params.ParamByName(u"@SiteID").SetValue(siteId);
   // 0 is "none" for supplier and debtor.
-  params.ParamByName(u"@SupplierID").SetValue(supplierId == 0 ? QVariant() : QVariant(supplierId));
-  params.ParamByName(u"@DebtorID").SetValue(debtorId == 0 ? QVariant() : QVariant(debtorId));
-  execFresh(*CalculateAccountCodeSP, {u"@Code"});
-  return params.ParamByName(u"@Code").Value().toString();
+  return CommittedCall("Account_CalculateAccountCode",
+                       {{"ServiceTypeID", serviceTypeId},
+                        {"SiteID", siteId},
+                        {"SupplierID", supplierId == 0 ? QVariant() : QVariant(supplierId)},
+                        {"DebtorID", debtorId == 0 ? QVariant() : QVariant(debtorId)}})
+      .Value("Code")
+      .toString();
 }
 
 bool TMainDM::CheckWebServiceStatus(const QString &formCaption, const QString &actionName, qint64 recordId) {
-  TParameters &params = WebServiceCheckStatusSP->Parameters();
-  params.ParamByName(u"@FormCaption").SetValue(formCaption);
-  params.ParamByName(u"@ActionName").SetValue(actionName);
-  params.ParamByName(u"@RecordID").SetValue(recordId);
-  execFresh(*WebServiceCheckStatusSP, {u"@NeedToSend"});
-  return requiredOutput(*WebServiceCheckStatusSP, u"@NeedToSend").toBool();
+  return requiredOutput(
+             CommittedCall("WebService_CheckStatus",
+                           {{"FormCaption", formCaption}, {"ActionName", actionName}, {"RecordID", recordId}}),
+             "NeedToSend")
+      .toBool();
 }
 
 void TMainDM::UpdateWebServiceStatus(const QString &formCaption, const QString &actionName, qint64 recordId,
                                      int result) {
-  TParameters &params = WebServiceUpdateStatusSP->Parameters();
-  params.ParamByName(u"@FormCaption").SetValue(formCaption);
-  params.ParamByName(u"@ActionName").SetValue(actionName);
-  params.ParamByName(u"@RecordID").SetValue(recordId);
-  params.ParamByName(u"@Result").SetValue(result);
-  WebServiceUpdateStatusSP->ExecProc();
+  CommittedCall("WebService_UpdateStatus",
+                {{"FormCaption", formCaption}, {"ActionName", actionName}, {"RecordID", recordId}, {"Result", result}});
 }
 
 bool TMainDM::CheckWebServiceTransmission(const QString &formCaption, const QString &actionName, qint64 recordId) {
-  TParameters &params = WebServiceCheckTransmissionSP->Parameters();
-  params.ParamByName(u"@FormCaption").SetValue(formCaption);
-  params.ParamByName(u"@ActionName").SetValue(actionName);
-  params.ParamByName(u"@RecordID").SetValue(recordId);
-  execFresh(*WebServiceCheckTransmissionSP, {u"@Pass"});
-  return requiredOutput(*WebServiceCheckTransmissionSP, u"@Pass").toBool();
+  return requiredOutput(
+             CommittedCall("WebService_CheckTransmission",
+                           {{"FormCaption", formCaption}, {"ActionName", actionName}, {"RecordID", recordId}}),
+             "Pass")
+      .toBool();
 }
 
 // --- other services ---------------------------------------------------------
 
 bool TMainDM::CheckParameterExists(const QString &procedure, const QString &parameter) {
-  CheckParametersExistsSP->Parameters().ParamByName(u"@Procedure").SetValue(procedure);
-  CheckParametersExistsSP->Parameters().ParamByName(u"@Parameter").SetValue(parameter);
-  execFresh(*CheckParametersExistsSP, {u"@Exists"});
-  return requiredOutput(*CheckParametersExistsSP, u"@Exists").toBool();
+  return requiredOutput(CommittedCall("sa_CheckParameterExists", {{"Procedure", procedure}, {"Parameter", parameter}}),
+                        "Exists")
+      .toBool();
 }
 
 QDateTime TMainDM::GetProgramDateSetting(const QString &columnName) {

@@ -37,15 +37,6 @@ public:
   TADOStoredProc *MandatoryFieldSP = nullptr;
   TADOStoredProc *sa_UserDetailsSP = nullptr;
   TADOStoredProc *ContactDetailSP = nullptr;
-  TADOStoredProc *GetCompanyTaxCodeSP = nullptr;
-  TADOStoredProc *GetCompanyTenantTaxCodeSP = nullptr;
-  TADOStoredProc *CalculateAccountCodeSP = nullptr;
-  TADOStoredProc *WebServiceCheckStatusSP = nullptr;
-  TADOStoredProc *WebServiceUpdateStatusSP = nullptr;
-  TADOStoredProc *WebServiceCheckTransmissionSP = nullptr;
-  TADOStoredProc *GetFormIDSP = nullptr;
-  TADOStoredProc *CheckParametersExistsSP = nullptr;
-  TADOStoredProc *TrackLoginSP = nullptr;
 
   // --- start-up
   // Replaces the program files from the database when its version differs
@@ -161,3 +152,6 @@ private:
 };
 
 extern TMainDM *MainDM;
+
+// MainDM's CommittedCall: on the main connection, outside every form's edit.
+TProcCall CommittedCall(const QString &procedure, TProcCall::Inputs inputs = {});

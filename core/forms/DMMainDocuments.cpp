@@ -421,13 +421,7 @@ void TMainDM::ImportReportFile() {
         return;
       }
     }
-    TADOStoredProc importReport;
-    importReport.setObjectName(QStringLiteral("ImportReportSP"));
-    importReport.SetConnection(ADOConnection);
-    importReport.SetProcedureName(QStringLiteral("sa_Report_Insert;1"));
-    importReport.Parameters().ParamByName(u"@ReportName").SetValue(info.completeBaseName());
-    importReport.Parameters().ParamByName(u"@Report").SetValue(layout);
-    importReport.ExecProc();
+    CommittedCall("sa_Report_Insert", {{"ReportName", info.completeBaseName()}, {"Report", layout}});
   } else {
     MessageDlg(QStringLiteral("Only SQL scripts (.sql) and report projects (.rav) can be imported."),
                TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
@@ -493,9 +487,7 @@ void TMainDM::ImportPostcodes() {
     connection.BeginTrans();
     clear.ExecProc();
     for (const Line &line : lines) {
-      import.Parameters().ParamByName(u"@Postcode").SetValue(line.postcode);
-      import.Parameters().ParamByName(u"@Suburb").SetValue(line.suburb);
-      import.Parameters().ParamByName(u"@State").SetValue(line.state);
+      SetInputs(import, {{"Postcode", line.postcode}, {"Suburb", line.suburb}, {"State", line.state}});
       import.ExecProc();
       progress.StepIt();
       if (progress.Cancelled) {

@@ -35,15 +35,6 @@ TTemplateLoginDlg::TTemplateLoginDlg(QWidget *parent, TTemplateMainDM *dataModul
   form->addRow(new QLabel(tr("Password"), Body()), PasswordEdit);
   UserNameEdit->setMinimumWidth(200);
 
-  CheckLoginSP = new TADOStoredProc(this);
-  CheckLoginSP->setObjectName(QStringLiteral("CheckLoginSP"));
-  CheckLoginSP->SetProcedureName(QStringLiteral("Security_CheckLogin_ByUserName"));
-  CheckLoginSP->SetConnection(m_dm->ADOConnection);
-  LockAccountSP = new TADOStoredProc(this);
-  LockAccountSP->setObjectName(QStringLiteral("LockAccountSP"));
-  LockAccountSP->SetProcedureName(QStringLiteral("Security_LockAccount_ForUsername;1"));
-  LockAccountSP->SetConnection(m_dm->ADOConnection);
-
   // Failures count per name: another name starts again.
   connect(UserNameEdit, &QLineEdit::textChanged, this, [this] { SetFailedAttempts(0); });
   setFixedSize(sizeHint());
@@ -87,8 +78,7 @@ void TTemplateLoginDlg::FillUserName() {
 void TTemplateLoginDlg::SetFailedAttempts(int count) {
   m_failedAttempts = count;
   if (count > 2) {
-    LockAccountSP->Parameters().ParamByName(u"@Username").SetValue(UserNameEdit->text());
-    LockAccountSP->ExecProc();
+    m_dm->CommittedCall("Security_LockAccount_ForUsername", {{"Username", UserNameEdit->text()}});
   }
 }
 
@@ -113,14 +103,12 @@ bool TTemplateLoginDlg::CheckLogin() {
   // The password goes as typed (only the server hashes and compares it), so
   // never in the clear over the network.
   m_dm->ADOConnection->RequirePrivateChannel();
-  TParameters &params = CheckLoginSP->Parameters();
-  params.ParamByName(u"@UserName").SetValue(userName);
-  params.ParamByName(u"@Password").SetValue(PasswordEdit->text());
-  CheckLoginSP->ExecProc();
-  const QVariant success = params.ParamByName(u"@Success").Value();
-  const qint64 userId = params.ParamByName(u"@UserID").Value().toLongLong();
-  const int securityLevel = params.ParamByName(u"@SecurityLevel").Value().toInt();
-  const QString errorText = params.ParamByName(u"@ErrorStr").Value().toString();
+  const TProcCall login = m_dm->CommittedCall("Security_CheckLogin_ByUserName",
+                                              {{"UserName", userName}, {"Password", PasswordEdit->text()}});
+  const QVariant success = login.Value("Success");
+  const qint64 userId = login.Out<qint64>("UserID");
+  const int securityLevel = login.Out<int>("SecurityLevel");
+  const QString errorText = login.Out<QString>("ErrorStr");
 
   switch (success.isNull() ? -1 : success.toInt()) {
   case lrRefused:

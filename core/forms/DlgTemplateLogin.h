@@ -3,7 +3,6 @@
 #include "TemplateFrmMenuBase.h"
 
 class QLineEdit;
-class TADOStoredProc;
 class TTemplateMainDM;
 
 // Logs a user in by name and password, at start-up and for Change User. OK
@@ -16,8 +15,6 @@ public:
 
   QLineEdit *UserNameEdit = nullptr;
   QLineEdit *PasswordEdit = nullptr;
-  TADOStoredProc *CheckLoginSP = nullptr;
-  TADOStoredProc *LockAccountSP = nullptr;
 
   int FailedAttempts() const { return m_failedAttempts; }
   // Stores the count of failed attempts; from the third on, asks the server

@@ -1,6 +1,5 @@
 #include "DlgTemplatePasswordChange.h"
 
-#include "ADODataSet.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "MessageService.h"
@@ -22,7 +21,7 @@ TTemplatePasswordChangeDlg::TTemplatePasswordChangeDlg(QWidget *parent, TTemplat
     : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(QStringLiteral("TemplatePasswordChangeDlg"));
   setProperty("HelpContext", HelpContext);
-  TTemplateMainDM *dm = dataModule ? dataModule : MainDM;
+  m_dm = dataModule ? dataModule : MainDM;
 
   // As long as a new password may be: a shorter limit would keep every user
   // with a longer password from ever changing it.
@@ -37,13 +36,7 @@ TTemplatePasswordChangeDlg::TTemplatePasswordChangeDlg(QWidget *parent, TTemplat
   for (QLineEdit *edit : {OldPassword_Edit, NewPassword_1_Edit, NewPassword_2_Edit})
     edit->setMinimumWidth(180);
 
-  auto makeProc = [&](const char *name, const char *procedure) {
-    return NewStoredProc(this, name, procedure, dm->ADOConnection);
-  };
-  ValidatePassword_SP = makeProc("ValidatePassword_SP", "Security_ValidatePassword_ByUserID;1");
-  UpdatePassword_SP = makeProc("UpdatePassword_SP", "sa_Security_UpdatePassword_ByUserID");
-
-  SetUser(dm->UserID, dm->UserName);
+  SetUser(m_dm->UserID, m_dm->UserName);
   setFixedSize(sizeHint());
 }
 
@@ -65,24 +58,22 @@ void TTemplatePasswordChangeDlg::OkClicked() {
 bool TTemplatePasswordChangeDlg::ChangePassword() {
   // The passwords travel as typed (the server alone compares and hashes
   // them), so never in the clear over the network.
-  ValidatePassword_SP->Connection()->RequirePrivateChannel();
-  TParameters &check = ValidatePassword_SP->Parameters();
-  check.ParamByName(u"@NewPassword1").SetValue(NewPassword_1_Edit->text());
-  check.ParamByName(u"@NewPassword2").SetValue(NewPassword_2_Edit->text());
-  check.ParamByName(u"@OldPasswordMD5").SetValue(OldPassword_Edit->text());
-  check.ParamByName(u"@UserID").SetValue(m_userId);
-  ValidatePassword_SP->ExecProc();
-  if (!check.ParamByName(u"@Pass").Value().toBool()) {
-    MessageDlg(check.ParamByName(u"@Msg").Value().toString(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  m_dm->ADOConnection->RequirePrivateChannel();
+  const TProcCall check =
+      m_dm->CommittedCall("Security_ValidatePassword_ByUserID", {{"NewPassword1", NewPassword_1_Edit->text()},
+                                                                 {"NewPassword2", NewPassword_2_Edit->text()},
+                                                                 {"OldPasswordMD5", OldPassword_Edit->text()},
+                                                                 {"UserID", m_userId}});
+  if (!check.Out<bool>("Pass")) {
+    MessageDlg(check.Out<QString>("Msg"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;
   }
 
-  TParameters &update = UpdatePassword_SP->Parameters();
-  update.ParamByName(u"@Password").SetValue(NewPassword_1_Edit->text());
-  update.ParamByName(u"@UserID").SetValue(m_userId);
-  update.ParamByName(u"@OldPassword").SetValue(OldPassword_Edit->text());
-  UpdatePassword_SP->ExecProc();
-  const QString refusal = update.ParamByName(u"@Msg").Value().toString();
+  const QString refusal =
+      m_dm->CommittedCall("sa_Security_UpdatePassword_ByUserID", {{"Password", NewPassword_1_Edit->text()},
+                                                                  {"UserID", m_userId},
+                                                                  {"OldPassword", OldPassword_Edit->text()}})
+          .Out<QString>("Msg");
   if (!refusal.isEmpty()) {
     MessageDlg(refusal, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;

@@ -3,7 +3,6 @@
 #include "TemplateFrmMenuBase.h"
 
 class QLineEdit;
-class TADOStoredProc;
 class TTemplateMainDM;
 
 // A line edit for a password: masked with "*", at most maxLength characters.
@@ -25,8 +24,6 @@ public:
   QLineEdit *OldPassword_Edit = nullptr;
   QLineEdit *NewPassword_1_Edit = nullptr;
   QLineEdit *NewPassword_2_Edit = nullptr;
-  TADOStoredProc *ValidatePassword_SP = nullptr;
-  TADOStoredProc *UpdatePassword_SP = nullptr;
 
   static constexpr int HelpContext = 100440;
 
@@ -37,5 +34,6 @@ private:
   // True when the server took the new password; tells the user otherwise.
   bool ChangePassword();
 
+  TTemplateMainDM *m_dm = nullptr;
   qint64 m_userId = 0;
 };

@@ -444,14 +444,12 @@ void TEditSession::reread(const TDependent &d, bool force) {
   }
   if (key.isNull())
     key = -1;
-  TParameter &param = d.DataSet->Parameters().ParamByName(d.Decl.Param);
   // Moving back to the same row (grids restoring their places) reads
   // nothing again; a source read again closed its lists first.
-  if (!force && d.DataSet->Active() && param.Value() == key)
+  const TParameter *param = d.DataSet->Parameters().FindParam(d.Decl.Param);
+  if (!force && d.DataSet->Active() && param && param->Value() == key)
     return;
-  d.DataSet->Close();
-  param.SetValue(key);
-  d.DataSet->Open();
+  OpenWith(*d.DataSet, {{d.Decl.Param, key}});
 }
 
 void TEditSession::Reread(TDataSet *list) {

@@ -85,37 +85,31 @@ void TSettingsCache::Clear() {
   m_values.clear();
 }
 
+TProcCall TsaSQLini::call(TProcCall::Inputs inputs) {
+  if (!StoredProcedure)
+    throw Exception(QStringLiteral("%1: no settings procedure.").arg(objectName()));
+  if (!StoredProcedure->Connection())
+    throw EDatabaseError(QStringLiteral("%1: Missing Connection").arg(objectName()));
+  return Call(*StoredProcedure->Connection(), StoredProcedure->ProcedureName(), inputs);
+}
+
 std::optional<QString> TsaSQLini::read(const QString &section, const QString &name) {
   if (Cache)
     if (const auto held = Cache->Find(UserID, section, name))
       return *held;
-  if (!StoredProcedure)
-    throw Exception(QStringLiteral("%1: no settings procedure.").arg(objectName()));
-  TParameters &params = StoredProcedure->Parameters();
-  params.ParamByName(u"@Reading").SetValue(true);
-  params.ParamByName(u"@SectionName").SetValue(section);
-  params.ParamByName(u"@SettingName").SetValue(name);
-  params.ParamByName(u"@UserID").SetValue(UserID);
-  // The value of an earlier call must neither reach the server nor come back
-  // as this call's answer.
-  params.ParamByName(u"@SettingValue").Unassign();
-  StoredProcedure->ExecProc();
-  const QVariant value = params.ParamByName(u"@SettingValue").Value();
+  const QVariant value = call({{"Reading", true}, {"SectionName", section}, {"SettingName", name}, {"UserID", UserID}})
+                             .Value("SettingValue");
   if (value.isNull())
     return std::nullopt;
   return value.toString();
 }
 
 void TsaSQLini::write(const QString &section, const QString &name, const QString &value) {
-  if (!StoredProcedure)
-    throw Exception(QStringLiteral("%1: no settings procedure.").arg(objectName()));
-  TParameters &params = StoredProcedure->Parameters();
-  params.ParamByName(u"@Reading").SetValue(false);
-  params.ParamByName(u"@SectionName").SetValue(section);
-  params.ParamByName(u"@SettingName").SetValue(name);
-  params.ParamByName(u"@SettingValue").SetValue(value);
-  params.ParamByName(u"@UserID").SetValue(UserID);
-  StoredProcedure->ExecProc();
+  call({{"Reading", false},
+        {"SectionName", section},
+        {"SettingName", name},
+        {"SettingValue", value},
+        {"UserID", UserID}});
   if (Cache)
     Cache->Store(UserID, section, name, value);
 }

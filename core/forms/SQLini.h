@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcCall.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -57,6 +59,8 @@ public:
   void WriteString(const QString &Section, const QString &Name, bool ShowErrors, const QString &Value);
 
 private:
+  // The settings procedure on its connection.
+  TProcCall call(TProcCall::Inputs inputs);
   // The stored text, nullopt when none; throws on a failed call.
   std::optional<QString> read(const QString &section, const QString &name);
   void write(const QString &section, const QString &name, const QString &value);

@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 
 #include <algorithm>
 
@@ -44,12 +45,7 @@ bool TSelfUpdate::CheckVersionAndUpdate(bool &Continue) {
   SelfUpdate::DeleteBackups(m_folder);
 
   // Its errors are not ours to handle: start-up ends with the server's message.
-  TADOStoredProc DatabaseVersionSP;
-  DatabaseVersionSP.setObjectName(QStringLiteral("DatabaseVersionSP"));
-  DatabaseVersionSP.SetConnection(&m_connection);
-  DatabaseVersionSP.SetProcedureName(QStringLiteral("sa_DatabaseVersionStr;1"));
-  DatabaseVersionSP.ExecProc();
-  const QString databaseVersion = DatabaseVersionSP.Parameters().ParamByName(u"@DatabaseVersion").Value().toString();
+  const QString databaseVersion = Call(m_connection, "sa_DatabaseVersionStr").Out<QString>("DatabaseVersion");
   if (databaseVersion == m_programVersion)
     return false;
 

@@ -2,6 +2,7 @@
 #include "CsvExport.h"
 
 #include "ADODataSet.h"
+#include "Catalog.h"
 #include "Exceptions.h"
 #include "FormConnectionPool.h"
 #include "SQLini.h"
@@ -57,12 +58,10 @@ TTemplateMainDM::TTemplateMainDM(QObject *parent) : QObject(parent) {
       TSessionResume::Of(*this).LoginAgain(opened);
   };
 
-  IDProc = makeProc(this, "IDProc", "sa_GetNextID;1");
   GetUserSecurityRightsSP = makeProc(this, "GetUserSecurityRightsSP", "Security_AccessRights_ForUserID;1");
   GetAccessRightsForActionNameSP =
       makeProc(this, "GetAccessRightsForActionNameSP", "Security_AccessRights_ForActionName_ForUserID;1");
   SettingsSP = makeProc(this, "SettingsSP", "sa_ProgramSettings;1");
-  AutoLoginSP = makeProc(this, "AutoLoginSP", "Security_CheckAutoLogin_ByUserName;1");
   PlendrikSP = makeProc(this, "PlendrikSP", "Plendrik_Details;1");
 
   SettingsCache = std::make_unique<TSettingsCache>();
@@ -99,13 +98,23 @@ void TTemplateMainDM::SetUserID(qint64 userId) {
   TSessionResume::Of(*this).Issue();
 }
 
+TProcCall TTemplateMainDM::CommittedCall(const QString &procedure, TProcCall::Inputs inputs) {
+  return Call(*ADOConnection, procedure, inputs);
+}
+
+bool TTemplateMainDM::ProcedureInstalled(const QString &procedure) {
+  try {
+    ADOConnection->Cat().ProcRef(procedure);
+    return true;
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() == QLatin1String("42883"))
+      return false;
+    throw;
+  }
+}
+
 qint64 TTemplateMainDM::GetNextID(const QString &name) {
-  TParameters &params = IDProc->Parameters();
-  params.ParamByName(u"@IDName").SetValue(name);
-  // Not sent, and no value of an earlier call left to be mistaken for this one's.
-  params.ParamByName(u"@IDValue").Unassign();
-  IDProc->ExecProc();
-  const QVariant value = params.ParamByName(u"@IDValue").Value();
+  const QVariant value = CommittedCall("sa_GetNextID", {{"IDName", name}}).Value("IDValue");
   if (value.isNull())
     throw EDatabaseError(QStringLiteral("No key could be obtained for \"%1\".").arg(name));
   return value.toLongLong();
@@ -156,11 +165,7 @@ bool TTemplateMainDM::HasActionRight(const QString &actionName, const QString &f
   if (userId == UserID && keptRight(actionName, formName, userId, allowed))
     return allowed;
   TADOStoredProc &sp = *GetAccessRightsForActionNameSP;
-  sp.Close();
-  sp.Parameters().ParamByName(u"@UserID").SetValue(userId);
-  sp.Parameters().ParamByName(u"@ActionName").SetValue(actionName);
-  sp.Parameters().ParamByName(u"@FormName").SetValue(formName);
-  sp.Open();
+  OpenWith(sp, {{"UserID", userId}, {"ActionName", actionName}, {"FormName", formName}});
   const CloseOnExit closer{sp};
   if (sp.IsEmpty())
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ProcCall.h"
 
 #include <QHash>
 #include <QObject>
@@ -75,6 +76,13 @@ public:
   TDataSet &ProgramOptions();
 
   // --- services
+  // A typed call on the main connection, outside every form's edit: it reads
+  // what is committed, and what it writes is committed at once. Forms call
+  // inside their edit through their session instead.
+  TProcCall CommittedCall(const QString &procedure, TProcCall::Inputs inputs = {});
+  // Whether the server has the procedure (a later subsystem's may not be
+  // installed); asked of the main connection's catalogue.
+  bool ProcedureInstalled(const QString &procedure);
   // The next key for a table or key name; raises when the server gives none.
   qint64 GetNextID(const QString &name);
   // The right of the logged-in user comes from the kept rights; another
@@ -86,11 +94,9 @@ public:
   virtual void ExportDataSet(TDataSet &dataSet, const QString &defaultFileName);
 
   // --- components on the main connection
-  TADOStoredProc *IDProc = nullptr;
   TADOStoredProc *GetUserSecurityRightsSP = nullptr;
   TADOStoredProc *GetAccessRightsForActionNameSP = nullptr;
   TADOStoredProc *SettingsSP = nullptr;
-  TADOStoredProc *AutoLoginSP = nullptr;
   TADOStoredProc *PlendrikSP = nullptr;
 
   QSplashScreen *SplashDialog = nullptr;

@@ -18,13 +18,11 @@ bool TTemplateMainDM::Login() {
                                                 [&] { return options.FieldByName(u"ADType").AsString(); });
     // The server decides: it trusts only what the operating system told it
     // about this session, not the name sent here.
-    TParameters &params = AutoLoginSP->Parameters();
-    params.ParamByName(u"@UserName").SetValue(loginName);
-    AutoLoginSP->ExecProc();
-    if (params.ParamByName(u"@Login").Value().toBool()) {
-      SetUserID(params.ParamByName(u"@UserID").Value().toLongLong());
+    const TProcCall autoLogin = CommittedCall("Security_CheckAutoLogin_ByUserName", {{"UserName", loginName}});
+    if (autoLogin.Out<bool>("Login")) {
+      SetUserID(autoLogin.Out<qint64>("UserID"));
       UserName = osUserName;
-      SecurityLevel = params.ParamByName(u"@SecurityLevel").Value().toInt();
+      SecurityLevel = autoLogin.Out<int>("SecurityLevel");
       return true;
     }
     TTemplateLoginDlg dialog(nullptr, this);

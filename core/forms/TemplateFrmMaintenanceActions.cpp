@@ -82,9 +82,7 @@ void TProjectTemplateMaintenanceFrm::FillReportMenu() {
     TADOStoredProc list;
     list.SetConnection(MainDM->ADOConnection);
     list.SetProcedureName(kReportList);
-    list.Parameters().ParamByName(u"@FormName").SetValue(formName);
-    list.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-    list.Open();
+    OpenWith(list, {{"FormName", formName}, {"UserID", MainDM->UserID}});
     for (list.First(); !list.Eof(); list.Next()) {
       QAction *item = ReportMenu->addAction(list.FieldByName(u"ReportName").AsString());
       item->setProperty(kTag, list.FieldByName(u"ReportID").AsLargeInt());
@@ -109,8 +107,7 @@ void TProjectTemplateMaintenanceFrm::BuildActionMenu() {
   ActionProcSP->setObjectName(QStringLiteral("ActionProcSP"));
   ActionProcSP->SetConnection(MainDM->ADOConnection);
   RunGuarded(this, [&] {
-    ActionListSP->Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(metaObject()->className()));
-    ActionListSP->Open();
+    OpenWith(*ActionListSP, {{"FormName", QString::fromLatin1(metaObject()->className())}});
     if (!ActionMenu->isEmpty() && !ActionListSP->IsEmpty())
       ActionMenu->addSeparator();
     for (ActionListSP->First(); !ActionListSP->Eof(); ActionListSP->Next()) {
@@ -226,25 +223,20 @@ void TProjectTemplateMaintenanceFrm::ExecuteFormAction(qint64 key) {
 
     ActionProcSP->Close();
     ActionProcSP->SetProcedureName(procName);
-    TParameters &p = ActionProcSP->Parameters();
-    p.Clear();
-    p.ParamByName(u"@UserID").SetValue(MainDM->UserID);
-    p.ParamByName(u"@PrimaryID").SetValue(key);
-    if (hasMessage) {
-      p.ParamByName(u"@Message").Direction = TParameterDirection::pdInputOutput;
-      p.ParamByName(u"@Message").SetValue(QVariant());
-    }
+    TADOStoredProc &proc = *ActionProcSP;
+    proc.Parameters().Clear();
+    SetInputs(proc, {{"UserID", MainDM->UserID}, {"PrimaryID", key}});
+    if (hasMessage)
+      SetInputs(proc, {{"Message", QVariant()}});
     if (hasInput)
-      p.ParamByName(u"@InputPrompt").SetValue(answer);
-    if (hasNewID) {
-      p.ParamByName(u"@NewPrimaryID").Direction = TParameterDirection::pdInputOutput;
-      p.ParamByName(u"@NewPrimaryID").SetValue(QVariant());
-    }
-    ActionProcSP->ExecProc();
+      SetInputs(proc, {{"InputPrompt", answer}});
+    if (hasNewID)
+      SetInputs(proc, {{"NewPrimaryID", QVariant()}});
+    proc.ExecProc();
     WriteChangeHistory(*this);
 
     if (hasNewID) {
-      const QVariant newID = p.ParamByName(u"@NewPrimaryID").Value();
+      const QVariant newID = proc.Parameters().FindParam(u"@NewPrimaryID")->Value();
       if (!newID.isNull()) {
         key = newID.toLongLong();
         SetPrimaryID(key);
@@ -252,7 +244,7 @@ void TProjectTemplateMaintenanceFrm::ExecuteFormAction(qint64 key) {
       }
     }
     if (hasMessage) {
-      const QString message = p.ParamByName(u"@Message").Value().toString();
+      const QString message = proc.Parameters().FindParam(u"@Message")->Value().toString();
       if (!message.isEmpty())
         MessageDlg(message, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     }
@@ -298,9 +290,7 @@ void TProjectTemplateMaintenanceFrm::RunToolbarActionSearch(int toolbarActionId,
   }
   TADOStoredProc &sp = *ToolbarActionSearchSP;
   sp.SetConnection(MainDM->ADOConnection);
-  sp.Close();
-  sp.Parameters().ParamByName(u"@ToolbarActionID").SetValue(toolbarActionId);
-  sp.Open();
+  OpenWith(sp, {{"ToolbarActionID", toolbarActionId}});
   struct Closer {
     TADOStoredProc &sp;
     ~Closer() { sp.Close(); }

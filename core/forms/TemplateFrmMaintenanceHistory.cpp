@@ -37,20 +37,15 @@ bool ProgramOptionIsOn(const QString &text) {
 void WriteChangeHistory(TProjectTemplateMaintenanceFrm &Form) {
   if (!ProgramOptionIsOn(MainDM->GetProgramSetting(QStringLiteral("TrackChange"))))
     return;
-  TADOStoredProc insert;
-  insert.setObjectName(QStringLiteral("HistoryInsertSP"));
-  insert.SetConnection(MainDM->ADOConnection);
-  insert.SetProcedureName(QStringLiteral("History_Insert"));
-  TParameters &p = insert.Parameters();
-  p.ParamByName(u"@Change").SetValue(QStringLiteral("Record saved"));
-  p.ParamByName(u"@FormName").SetValue(QString::fromLatin1(Form.metaObject()->className()));
-  p.ParamByName(u"@PrimaryID").SetValue(Form.PrimaryID);
   const QVariant contact = MainDM->GetCompanyContactID();
-  p.ParamByName(u"@CompanyContactID").SetValue(contact.isNull() || contact.toInt() == 0 ? QVariant() : contact);
-  p.ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  p.ParamByName(u"@ApplicationID").SetValue(kThisApplication);
-  p.ParamByName(u"@BeginEditDate").SetValue(Form.BeginEditDate);
-  insert.ExecProc();
+  CommittedCall("History_Insert",
+                {{"Change", QStringLiteral("Record saved")},
+                 {"FormName", QString::fromLatin1(Form.metaObject()->className())},
+                 {"PrimaryID", Form.PrimaryID},
+                 {"CompanyContactID", contact.isNull() || contact.toInt() == 0 ? QVariant() : contact},
+                 {"UserID", MainDM->UserID},
+                 {"ApplicationID", kThisApplication},
+                 {"BeginEditDate", Form.BeginEditDate}});
 }
 
 TChangeHistory::TChangeHistory(TProjectTemplateMaintenanceFrm *Form, QWidget *TabSheet)
@@ -109,9 +104,6 @@ void TChangeHistory::SetPrimaryID(qint64 PrimaryID) {
   m_primaryId = PrimaryID;
   if (!m_built)
     return;
-  m_proc->Close();
-  m_proc->Parameters().ParamByName(u"@FormName").SetValue(m_formName);
-  m_proc->Parameters().ParamByName(u"@PrimaryID").SetValue(PrimaryID);
-  m_proc->Open();
+  OpenWith(*m_proc, {{"FormName", m_formName}, {"PrimaryID", PrimaryID}});
   showChange();
 }

@@ -176,7 +176,7 @@ void TProjectTemplateMaintenanceFrm::OpenRecord(qint64 key) {
     const QString param = keyParam.isEmpty() ? QLatin1Char('@') + FormPrimaryField : keyParam;
     const bool read = shownNow(ds) || (sameRecord && ds->Active());
     ds->Close();
-    ds->Parameters().ParamByName(param).SetValue(key);
+    SetInputs(*ds, {{param, key}});
     if (read) {
       ds->Open();
     } else {

@@ -216,8 +216,7 @@ std::vector<TSearchFieldDef> TTemplateMaintenanceFrm::readSearchFields() const {
   TADOStoredProc fields;
   fields.SetConnection(MainDM->ADOConnection);
   fields.SetProcedureName(QStringLiteral("sa_Search_GetSearchFields_ByFormCaption"));
-  fields.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
-  fields.Open();
+  OpenWith(fields, {{"FormCaption", FormCaption}});
   for (fields.First(); !fields.Eof(); fields.Next()) {
     TSearchFieldDef def;
     def.SearchID = fields.FieldByName(u"SearchID").Value();
@@ -254,8 +253,7 @@ bool TTemplateMaintenanceFrm::LoadSearchDefinitions(QString &Message) {
     TADOStoredProc detail;
     detail.SetConnection(MainDM->ADOConnection);
     detail.SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
-    detail.Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
-    detail.Open();
+    OpenWith(detail, {{"FormCaption", FormCaption}});
     SearchProcName = detail.IsEmpty() ? QString() : detail.FieldByName(u"ProcName").AsString();
     SearchFields = readSearchFields();
   } catch (const Exception &e) {
@@ -454,13 +452,13 @@ void TTemplateMaintenanceFrm::ArrangeSearchPanel() {
 // --- the search --------------------------------------------------------------------------
 
 void TTemplateMaintenanceFrm::FillSearchParameters(TADOStoredProc &proc) {
-  TParameters &p = proc.Parameters();
-  p.Clear();
-  p.ParamByName(u"@Page").SetValue(1);
-  for (const char16_t *name : {u"@PageCount", u"@RecordCount", u"@MaxRecords"})
-    p.ParamByName(name).SetValue(QVariant());
-  p.ParamByName(u"@UserID").SetValue(MainDM ? MainDM->UserID : 0);
-  p.ParamByName(u"@InActive").SetValue(InactiveSearchCB->isChecked());
+  proc.Parameters().Clear();
+  SetInputs(proc, {{"Page", 1},
+                   {"PageCount", QVariant()},
+                   {"RecordCount", QVariant()},
+                   {"MaxRecords", QVariant()},
+                   {"UserID", MainDM ? MainDM->UserID : 0},
+                   {"InActive", InactiveSearchCB->isChecked()}});
 
   const QLocale locale;
   const auto number = [&](QLineEdit *edit) -> QVariant {
@@ -492,36 +490,35 @@ void TTemplateMaintenanceFrm::FillSearchParameters(TADOStoredProc &proc) {
   };
 
   for (const TSearchClause &c : Clauses) {
-    const QString n = QString::number(c.Row);
-    TParameter &field = p.ParamByName(QStringLiteral("@Field") + n);
-    TParameter &value1 = p.ParamByName(QStringLiteral("@Field") + n + QStringLiteral("Value1"));
-    TParameter &value2 = p.ParamByName(QStringLiteral("@Field") + n + QStringLiteral("Value2"));
-    TParameter &condition = p.ParamByName(QStringLiteral("@Field") + n + QStringLiteral("Condition"));
-    for (TParameter *each : {&field, &value1, &value2, &condition})
-      each->SetValue(QVariant());
+    const QString field = QStringLiteral("Field") + QString::number(c.Row);
+    QVariant name, value1, value2, condition;
     const TSearchFieldDef *def = CurrentSearchField(c.Row);
-    if (!def || (c.Row > 1 && !clauseShown(c.Row)))
-      continue;
-    field.SetValue(def->ProcName);
-    condition.SetValue(QString::number(c.TextMatchTypeCombo->currentData().toInt()));
-    const QString type = def->FieldType.toLower();
-    if (type == QLatin1String("string")) {
-      if (!c.StringSearch->text().isEmpty())
-        value1.SetValue(c.StringSearch->text());
-    } else if (type == QLatin1String("number")) {
-      value1.SetValue(number(c.IntegerSearchStart));
-      value2.SetValue(number(c.IntegerSearchEnd));
-    } else if (type == QLatin1String("date") || type == QLatin1String("datetime")) {
-      const bool withTime = type == QLatin1String("datetime");
-      value1.SetValue(date(c.DateSearchStart, c.TimeSearchStart, withTime));
-      value2.SetValue(date(c.DateSearchEnd, c.TimeSearchEnd, withTime));
-    } else if (type == QLatin1String("bit")) {
-      value1.SetValue(c.BitSearch->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
-    } else if (type == QLatin1String("lookup")) {
-      const QVariant key = c.LookupSearch->KeyValue();
-      if (!key.isNull() && !c.LookupSearch->currentText().isEmpty())
-        value1.SetValue(key.toString());
+    if (def && (c.Row == 1 || clauseShown(c.Row))) {
+      name = def->ProcName;
+      condition = QString::number(c.TextMatchTypeCombo->currentData().toInt());
+      const QString type = def->FieldType.toLower();
+      if (type == QLatin1String("string")) {
+        if (!c.StringSearch->text().isEmpty())
+          value1 = c.StringSearch->text();
+      } else if (type == QLatin1String("number")) {
+        value1 = number(c.IntegerSearchStart);
+        value2 = number(c.IntegerSearchEnd);
+      } else if (type == QLatin1String("date") || type == QLatin1String("datetime")) {
+        const bool withTime = type == QLatin1String("datetime");
+        value1 = date(c.DateSearchStart, c.TimeSearchStart, withTime);
+        value2 = date(c.DateSearchEnd, c.TimeSearchEnd, withTime);
+      } else if (type == QLatin1String("bit")) {
+        value1 = c.BitSearch->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+      } else if (type == QLatin1String("lookup")) {
+        const QVariant key = c.LookupSearch->KeyValue();
+        if (!key.isNull() && !c.LookupSearch->currentText().isEmpty())
+          value1 = key.toString();
+      }
     }
+    SetInputs(proc, {{field, name},
+                     {field + QStringLiteral("Value1"), value1},
+                     {field + QStringLiteral("Value2"), value2},
+                     {field + QStringLiteral("Condition"), condition}});
   }
 }
 
@@ -651,9 +648,7 @@ void TTemplateMaintenanceFrm::ApplyResultLayout() {
   TADOStoredProc layout;
   layout.SetConnection(MainDM->ADOConnection);
   layout.SetProcedureName(QStringLiteral("sa_Search_SelectedString_ForUserID"));
-  layout.Parameters().ParamByName(u"@FormID").SetValue(field->FormID);
-  layout.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  layout.Open();
+  OpenWith(layout, {{"FormID", field->FormID}, {"UserID", MainDM->UserID}});
   const QString text = layout.IsEmpty() ? QString() : layout.FieldByName(u"SelectedString").AsString();
   std::vector<TGridColumn> columns;
   bool broken = false;
@@ -671,11 +666,7 @@ void TTemplateMaintenanceFrm::ApplyResultLayout() {
   }
   if (broken) {
     // A layout that cannot be applied is dropped, and the grid shows every column.
-    TADOStoredProc reset;
-    reset.SetConnection(MainDM->ADOConnection);
-    reset.SetProcedureName(QStringLiteral("sa_User_DeleteUserSearchSelectedString_ForUserID"));
-    reset.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-    reset.ExecProc();
+    CommittedCall("sa_User_DeleteUserSearchSelectedString_ForUserID", {{"UserID", MainDM->UserID}});
     columns.clear();
   }
   m_storedLayout = broken ? QString() : text;
@@ -710,12 +701,7 @@ void TTemplateMaintenanceFrm::SaveResultLayout() {
   const QString layout = ResultLayoutText();
   if (layout == m_storedLayout)
     return;
-  TADOStoredProc store;
-  store.SetConnection(MainDM->ADOConnection);
-  store.SetProcedureName(QStringLiteral("sa_Search_UpdateSelectedString_ForUserID"));
-  store.Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  store.Parameters().ParamByName(u"@FormID").SetValue(field->FormID);
-  store.Parameters().ParamByName(u"@SelectedString").SetValue(layout);
-  store.ExecProc();
+  CommittedCall("sa_Search_UpdateSelectedString_ForUserID",
+                {{"UserID", MainDM->UserID}, {"FormID", field->FormID}, {"SelectedString", layout}});
   m_storedLayout = layout;
 }

@@ -44,8 +44,8 @@ qint64 lastRecordID(const QString &formCaption) {
   return ok ? id : 0;
 }
 
-QString lockedByName(const PgResult &r) {
-  const QString name = r.Rows() && !r.IsNull(0, 1) ? QString::fromUtf8(r.Value(0, 1)).trimmed() : QString();
+QString lockedByName(const TProcCall &lock) {
+  const QString name = lock.Value(QStringLiteral("LockedBy")).toString().trimmed();
   return name.isEmpty() ? QObject::tr("another user") : name;
 }
 
@@ -286,9 +286,7 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookup(const char *name, 
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareLookupIfInstalled(const char *name, const char *procedure) {
   try {
-    const PgResult r = MainDM->ADOConnection->Exec(QStringLiteral("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
-                                                   {SqlParam::Text(QByteArray(procedure))});
-    if (r.Rows() == 0 || r.Value(0, 0)[0] != 't')
+    if (!MainDM->ProcedureInstalled(QString::fromLatin1(procedure)))
       return nullptr;
   } catch (const std::exception &) {
     // Without a main connection the form fails in FormCreate and says so.
@@ -448,9 +446,7 @@ void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
   if (CreationFailed())
     return;
   RunGuarded(this, [this] {
-    FormDetailSP->Close();
-    FormDetailSP->Parameters().ParamByName(u"@FormCaption").SetValue(FormCaption);
-    FormDetailSP->Open();
+    OpenWith(*FormDetailSP, {{"FormCaption", FormCaption}});
     const bool search = !FormDetailSP->IsEmpty() && FormDetailSP->FieldByName(u"SearchOnOpen").AsBoolean();
     FormDetailSP->Close();
     if (search)
@@ -580,12 +576,10 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
   try {
     Session->Begin();
     if (!TableName.isEmpty()) {
-      const PgResult r = FormConnection->Exec(
-          QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
-          {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
-      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
+      const TProcCall lock = Session->Call("sa_RecordLock_Acquire", {{"TableName", TableName}, {"RecordID", key}});
+      if (!lock.Out<bool>("Acquired")) {
         RollbackQuietly();
-        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
+        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(lock) + QLatin1Char('.'),
                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
         return false;
       }
@@ -734,13 +728,11 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
       return false;
     const QVariantList typed = Session->TrackedValues();
     if (!inserting && !TableName.isEmpty()) {
-      const PgResult r = FormConnection->Exec(
-          QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
-          {SqlParam::Text(TableName.toUtf8()), SqlParam::Text(QByteArray::number(key))}, true);
-      if (r.Rows() == 0 || r.Value(0, 0)[0] != 't') {
+      const TProcCall lock = Session->Call("sa_RecordLock_Acquire", {{"TableName", TableName}, {"RecordID", key}});
+      if (!lock.Out<bool>("Acquired")) {
         // The typed values stay; the user may save again later, or cancel.
         Session->Discard();
-        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(r) + QLatin1Char('.'),
+        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(lock) + QLatin1Char('.'),
                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
         return false;
       }
@@ -921,8 +913,8 @@ bool TProjectTemplateMaintenanceFrm::readSearchResultRow() {
   const TField *key = MainDataSet->FindField(FormPrimaryField);
   if (!key || key->IsNull())
     return false;
-  const TProcCall where = Call(*MainDM->ADOConnection, QStringLiteral("sa_Search_ResultRelation"),
-                               {{QStringLiteral("FormCaption"), FormCaption}, {QStringLiteral("KeyField"), FormPrimaryField}});
+  const TProcCall where =
+      CommittedCall("sa_Search_ResultRelation", {{"FormCaption", FormCaption}, {"KeyField", FormPrimaryField}});
   const QString relation = where.Value(QStringLiteral("Relation")).toString();
   const QString column = where.Value(QStringLiteral("KeyColumn")).toString();
   if (relation.isEmpty() || column.isEmpty())

@@ -8,6 +8,7 @@
 #include "GridLink.h"
 #include "MenuStyle.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -88,10 +89,7 @@ QColor TTemplateMenuBaseFrm::LightenColor(const QColor &color) const {
 
 void TTemplateMenuBaseFrm::ApplySecurity(qint64 UserID, TDataSet &Proc) {
   if (auto *procedure = qobject_cast<TADOStoredProc *>(&Proc)) {
-    procedure->Close();
-    procedure->Parameters().ParamByName(u"@UserID").SetValue(UserID);
-    procedure->Parameters().ParamByName(u"@FormName").SetValue(QString::fromLatin1(m_form->metaObject()->className()));
-    procedure->Open();
+    OpenWith(*procedure, {{"UserID", UserID}, {"FormName", QString::fromLatin1(m_form->metaObject()->className())}});
   } else if (!Proc.Active()) {
     Proc.Open();
   }

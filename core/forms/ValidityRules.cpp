@@ -283,8 +283,6 @@ TValidationPage::TValidationPage(QWidget *form, QTabWidget *pageControl) : QWidg
       makeProc(this, "sa_MandatoryFields_FieldList_ForTableNameSP", "MandatoryFields_FieldList_ForTableName");
   sa_MandatoryFields_FieldRuleListSP =
       makeProc(this, "sa_MandatoryFields_FieldRuleListSP", "MandatoryFields_FieldRuleList_ForFieldID");
-  sa_DataTable_Lookup_DataTableIDSP = makeProc(this, "sa_DataTable_Lookup_DataTableID_From_TableNameSP",
-                                               "sa_DataTable_Lookup_DataTableID_From_TableName");
   LU_DataTable_List_AllSP = makeProc(this, "LU_DataTable_List_AllSP", "LU_DataTable_List_All");
   sa_PossibleDuplicatesSP = makeProc(this, "sa_PossibleDuplicatesSP", "Supplier_DuplicateCheck");
 
@@ -566,12 +564,8 @@ QString TValidationPage::DataTableDisplayName(int dataTableID) {
 }
 
 int TValidationPage::GetDataTableID(const QString &tableName) {
-  TADOStoredProc &sp = *sa_DataTable_Lookup_DataTableIDSP;
-  sp.SetConnection(connection());
-  sp.Parameters().ParamByName(u"@TableName").SetValue(tableName);
-  sp.Parameters().ParamByName(u"@DataTableID").Unassign();
-  sp.ExecProc();
-  const QVariant id = sp.Parameters().ParamByName(u"@DataTableID").Value();
+  const QVariant id = Call(*connection(), "sa_DataTable_Lookup_DataTableID_From_TableName", {{"TableName", tableName}})
+                          .Value("DataTableID");
   if (!id.isNull())
     return id.toInt();
   MessageDlg(QStringLiteral("Failed to lookup DataTableID for Table Name ") + quoted(tableName) + QLatin1Char('.'),
@@ -596,10 +590,8 @@ bool TValidationPage::ValidateDataSet(TDataSet &dataSet, const QString &datasetN
   std::vector<FieldRow> fields;
   {
     TADOStoredProc &sp = *sa_MandatoryFields_FieldList_ForTableNameSP;
-    sp.Close();
     sp.SetConnection(connection());
-    sp.Parameters().ParamByName(u"@TableName").SetValue(tableName);
-    sp.Open();
+    OpenWith(sp, {{"TableName", tableName}});
     const CloseOnExit closer{sp};
     for (sp.First(); !sp.Eof(); sp.Next())
       if (dataSet.FindField(sp.FieldByName(u"FieldName").AsString()))
@@ -611,10 +603,8 @@ bool TValidationPage::ValidateDataSet(TDataSet &dataSet, const QString &datasetN
     std::vector<TValidityRule> rules;
     {
       TADOStoredProc &sp = *sa_MandatoryFields_FieldRuleListSP;
-      sp.Close();
       sp.SetConnection(connection());
-      sp.Parameters().ParamByName(u"@FieldID").SetValue(field.fieldID);
-      sp.Open();
+      OpenWith(sp, {{"FieldID", field.fieldID}});
       const CloseOnExit closer{sp};
       for (sp.First(); !sp.Eof(); sp.Next()) {
         TValidityRule rule;
@@ -770,12 +760,15 @@ bool TValidationPage::runRuleProcedure(TDataSet &dataSet, const TValidityRule &r
   TADOConnection &conn = *connection();
   // The name comes from a rule row: it must name exactly one function of the
   // search path before anything is called by it.
-  const PgResult found = conn.Exec(QStringLiteral("SELECT to_regproc(quote_ident($1)) IS NOT NULL"),
-                                   {SqlParam::Text(name.toUtf8())});
-  if (found.Rows() == 0 || found.Value(0, 0)[0] != 't')
+  std::shared_ptr<const ProcInfo> found;
+  try {
+    found = conn.Cat().ProcRef(name);
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() != QLatin1String("42883"))
+      throw;
     throw Exception(QStringLiteral("The rule procedure %1 does not exist.").arg(quoted(name)));
-
-  const ProcInfo &info = conn.Cat().Proc(name);
+  }
+  const ProcInfo &info = *found;
   std::vector<const ProcArg *> inputs;
   for (const ProcArg &arg : info.args)
     if (arg.IsInput())
@@ -793,16 +786,15 @@ bool TValidationPage::runRuleProcedure(TDataSet &dataSet, const TValidityRule &r
     if (!field)
       throw Exception(QStringLiteral("The rule procedure %1 asks for the field %2, which the record does not have.")
                           .arg(quoted(name), quoted(inputs[i]->name)));
-    sp.Parameters().ParamByName(inputs[i]->name).SetValue(field->Value());
+    SetInputs(sp, {{inputs[i]->name, field->Value()}});
   }
-  TParameter &validated = sp.Parameters().ParamByName(inputs[inputs.size() - 2]->name);
-  TParameter &text = sp.Parameters().ParamByName(inputs[inputs.size() - 1]->name);
-  validated.SetValue(1);
-  text.SetValue(QString());
+  const QString &validated = inputs[inputs.size() - 2]->name;
+  const QString &text = inputs[inputs.size() - 1]->name;
+  SetInputs(sp, {{validated, 1}, {text, QString()}});
   sp.ExecProc();
-  const QVariant result = validated.Value();
+  const QVariant result = sp.Parameters().FindParam(validated)->Value();
   if (!result.isNull() && result.toInt() == 0) {
-    message = text.Value().toString();
+    message = sp.Parameters().FindParam(text)->Value().toString();
     return false;
   }
   return true;

@@ -132,7 +132,6 @@ public:
   // --- procedures on the main connection
   TADOStoredProc *sa_MandatoryFields_FieldList_ForTableNameSP = nullptr;
   TADOStoredProc *sa_MandatoryFields_FieldRuleListSP = nullptr;
-  TADOStoredProc *sa_DataTable_Lookup_DataTableIDSP = nullptr;
   TADOStoredProc *LU_DataTable_List_AllSP = nullptr;
 
   // --- the control map (ControlMemTable)

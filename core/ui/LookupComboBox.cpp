@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "Filter.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -316,14 +317,12 @@ void TLookupComboBox::runSearch(const QVariant &text) {
   if (!m_search || !m_searchDecl.Connection)
     return;
   try {
-    TParameters &p = m_search->Parameters();
     // Typed text reaches the server as a parameter value only.
-    p.ParamByName(m_searchDecl.TextParam).SetValue(text);
-    p.ParamByName(m_searchDecl.KeyParam).SetValue(m_key);
+    SetInputs(*m_search, {{m_searchDecl.TextParam, text}, {m_searchDecl.KeyParam, m_key}});
     if (!m_searchDecl.LimitParam.isEmpty())
-      p.ParamByName(m_searchDecl.LimitParam).SetValue(m_searchDecl.Limit);
+      SetInputs(*m_search, {{m_searchDecl.LimitParam, m_searchDecl.Limit}});
     for (const auto &[name, value] : m_searchDecl.Arguments)
-      p.ParamByName(name).SetValue(value);
+      SetInputs(*m_search, {{name, value}});
     const bool filtered = m_filterOn;
     filterInactive(false);
     m_search->Close();

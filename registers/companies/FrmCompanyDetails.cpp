@@ -742,11 +742,9 @@ void TCompanyDetailsFrm::showContactPicture() {
   QString name;
   if (!document.isNull())
     RunGuarded(this, [&] {
-      const PgResult r = FormConnection->Exec(
-          S("SELECT \"DocumentName\" FROM \"Document_Info_ByDocumentID\"($1)"),
-          {SqlParam::Text(QByteArray::number(document.toLongLong()))});
-      if (r.Rows() > 0)
-        name = QString::fromUtf8(r.Value(0, 0));
+      name = Session->Call(S("Document_Info_ByDocumentID"), {{S("DocumentID"), document.toLongLong()}})
+                 .Value(S("DocumentName"))
+                 .toString();
     });
   ContactPictureBtnEdit->setText(name);
 }

@@ -1063,11 +1063,13 @@ void TSiteDetailsFrm::loadAlarmCode() {
   if (!m_mayViewAlarmCode || !SiteBuildingDetailsSP->Active() || SiteBuildingDetailsSP->IsEmpty())
     return;
   RunGuarded(this, [this] {
-    const PgResult r = FormConnection->Exec(
-        QStringLiteral("SELECT \"SiteBuilding_AlarmCode_Get\"($1)"),
-        {SqlParam::Text(QByteArray::number(SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").AsInteger()))}, true);
-    if (r.Rows() > 0 && !r.IsNull(0, 0))
-      AlarmCodeEdit->setText(QString::fromUtf8(r.Value(0, 0)));
+    const QVariant code =
+        Session
+            ->Call(S("SiteBuilding_AlarmCode_Get"),
+                   {{S("SiteBuildingID"), SiteBuildingDetailsSP->FieldByName(u"SiteBuildingID").AsInteger()}})
+            .Value(S("@RETURN_VALUE"));
+    if (!code.isNull())
+      AlarmCodeEdit->setText(code.toString());
   });
 }
 

@@ -367,3 +367,28 @@ TEST_F(LookupServicesTest, AccountCodeSendsNoSupplierOrDebtorForZero) {
 }
 
 #include "DataModuleTest.moc"
+
+// --- calls on the main connection ----------------------------------------------
+
+TEST_F(DataModuleTest, ProcedureInstalledAnswersFromTheCatalogueAndTakesNoNameAsSql) {
+  EXPECT_TRUE(dm->ProcedureInstalled(QStringLiteral("sa_GetNextID")));
+  EXPECT_FALSE(dm->ProcedureInstalled(QStringLiteral("No_Such_Procedure")));
+  EXPECT_FALSE(dm->ProcedureInstalled(QStringLiteral("sa_GetNextID\"(); SELECT (\"x")));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'sa_GetNextID'")), QStringLiteral("1"));
+}
+
+TEST_F(DataModuleTest, CommittedCallRunsAtOnceOnTheMainConnectionAndRefusesAMisspeltInput) {
+  const qint64 before =
+      dm->CommittedCall(QStringLiteral("sa_GetNextID"), {{"IDName", QStringLiteral("sa_SecurityLevel")}})
+          .Out<qint64>(QStringLiteral("IDValue"));
+  EXPECT_EQ(dm->CommittedCall(QStringLiteral("sa_GetNextID"), {{"IDName", QStringLiteral("sa_SecurityLevel")}})
+                .Out<qint64>(QStringLiteral("IDValue")),
+            before + 1)
+      << "each call is committed at once";
+  try {
+    dm->CommittedCall(QStringLiteral("sa_GetNextID"), {{"IDNames", QStringLiteral("sa_SecurityLevel")}});
+    ADD_FAILURE() << "a misspelt input is refused";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("IDNames"))) << e.Message().toStdString();
+  }
+}

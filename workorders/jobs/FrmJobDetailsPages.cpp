@@ -574,8 +574,7 @@ void TJobDetailsFrm::fieldChanged(const QString &name) {
       fillOnlyCandidate(ListTenantSP, S("CompanyTenantID"), S("CompanyTenantID"));
     }
     // The client's (or tenant's) default site, where the server knows one.
-    const PgResult r = MainDM->ADOConnection->Exec(S("SELECT to_regproc('\"Job_CalculateDefaultSite\"') IS NOT NULL"));
-    if (r.Rows() == 1 && r.Value(0, 0)[0] == 't') {
+    if (MainDM->ProcedureInstalled(S("Job_CalculateDefaultSite"))) {
       const TProcCall site = Call(*MainDM->ADOConnection, S("Job_CalculateDefaultSite"),
                                   {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
                                    {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
@@ -608,15 +607,11 @@ void TJobDetailsFrm::fieldChanged(const QString &name) {
     const QString caller = JobsSP->FieldByName(u"CallerName").AsString().trimmed();
     if (caller.isEmpty())
       return;
-    const PgResult r = MainDM->ADOConnection->Exec(
-        S("SELECT \"CallerPhoneNo\", \"CallerEmailAddress\" FROM \"Caller_GetLatest\"($1)"),
-        {SqlParam::Text(caller.toUtf8())});
-    if (r.Rows() == 0)
-      return;
-    if (!r.IsNull(0, 0))
-      JobsSP->FieldByName(u"CallerPhoneNo").SetValue(QString::fromUtf8(r.Value(0, 0)));
-    if (!r.IsNull(0, 1))
-      JobsSP->FieldByName(u"CallerEmailAddress").SetValue(QString::fromUtf8(r.Value(0, 1)));
+    const TProcCall latest = CommittedCall(S("Caller_GetLatest"), {{S("CallerName"), caller}});
+    if (const QVariant phone = latest.Value(S("CallerPhoneNo")); !phone.isNull())
+      JobsSP->FieldByName(u"CallerPhoneNo").SetValue(phone);
+    if (const QVariant email = latest.Value(S("CallerEmailAddress")); !email.isNull())
+      JobsSP->FieldByName(u"CallerEmailAddress").SetValue(email);
   } else if (name == QLatin1String("FunctionID")) {
     // A service type the new function does not offer is cleared.
     const QVariant service = JobsSP->FieldByName(u"ServiceTypeID").Value();
