@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "AttributeDefinitions.h"
+#include "ChildList.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"

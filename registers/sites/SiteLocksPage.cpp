@@ -9,6 +9,7 @@
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
 #include "MessageService.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
