@@ -91,8 +91,6 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, QWidget *parent, TADOConnection *connec
   m_list->setObjectName(m_decl.ListName);
   m_list->SetProcedureName(m_decl.Procedure);
   m_list->SetConnection(connection ? connection : static_cast<TADOConnection *>(MainDM->ADOConnection));
-  for (auto it = m_decl.Inputs.cbegin(); it != m_decl.Inputs.cend(); ++it)
-    SetInputs(*m_list, {{it.key(), it.value()}});
   m_list->OnFilterRecord = [this](TDataSet &row) {
     for (const TBox &box : m_boxes) {
       const QString wanted = box.Edit->text().trimmed();

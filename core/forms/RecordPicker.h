@@ -96,8 +96,6 @@ struct TPickerDecl {
   // else in pixels.
   std::vector<TGridColumn> Columns{};
   bool WidthsInChars = false;
-  // Inputs of the list that never change.
-  QVariantMap Inputs{};
   std::vector<TPickerSearch> Search{};
   // A box searches when its text is committed (Enter, leaving it) rather
   // than as it is typed; Enter then never closes the dialog.
