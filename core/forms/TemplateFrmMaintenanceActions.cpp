@@ -72,17 +72,16 @@ void TProjectTemplateMaintenanceFrm::FillReportMenu() {
   RunGuarded(this, [&] {
     // Report lists come with the reporting subsystem; without it the menu
     // stays empty.
+    TADOStoredProc list;
+    list.SetConnection(MainDM->ADOConnection);
+    list.SetProcedureName(kReportList);
     try {
-      MainDM->ADOConnection->Cat().Proc(kReportList);
+      OpenWith(list, {{"FormName", formName}, {"UserID", MainDM->UserID}});
     } catch (const EDatabaseError &e) {
       if (e.SqlState() == QLatin1String("42883"))
         return;
       throw;
     }
-    TADOStoredProc list;
-    list.SetConnection(MainDM->ADOConnection);
-    list.SetProcedureName(kReportList);
-    OpenWith(list, {{"FormName", formName}, {"UserID", MainDM->UserID}});
     for (list.First(); !list.Eof(); list.Next()) {
       QAction *item = ReportMenu->addAction(list.FieldByName(u"ReportName").AsString());
       item->setProperty(kTag, list.FieldByName(u"ReportID").AsLargeInt());
