@@ -1,10 +1,13 @@
 #include "EditSession.h"
 
 #include "ADODataSet.h"
+#include "ColumnTotals.h"
 #include "Connection.h"
 #include "DataSetGuard.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "KeyTreeModel.h"
+#include "PivotTable.h"
 #include "Savepoint.h"
 #include "StateRightsTable.h"
 

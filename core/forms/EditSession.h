@@ -19,11 +19,8 @@
 // the middle of its edit edited on a connection no session edits on, fails
 // loudly when ownership is checked (debug builds and the tests).
 
-#include "ColumnTotals.h"
 #include "CommittedList.h"
 #include "FormActions.h"
-#include "KeyTreeModel.h"
-#include "PivotTable.h"
 #include "ProcCall.h"
 #include "SavePipeline.h"
 
@@ -35,8 +32,15 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemModel;
 class TADOConnection;
 class TADOStoredProc;
+class TColumnTotals;
+class TKeyTreeModel;
+class TPivotTable;
+struct TColumnTotal;
+struct TKeyTreeDecl;
+struct TPivotDecl;
 class TDataSet;
 class TFieldBindings;
 class TStateRightsTable;
