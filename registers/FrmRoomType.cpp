@@ -63,10 +63,8 @@ TRoomTypeFrm::TRoomTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
 }
 
 void TRoomTypeFrm::declareData() {
-  RoomTypeSP = DeclareMainDataSet(S("RoomType_Detail_ByRoomTypeID"));
-  RoomTypeSP->setObjectName(S("RoomTypeSP"));
-  RoomTypeFieldSP = DeclareRecordDataSet(S("RoomType_GetFieldDetail_ByRoomTypeID"));
-  RoomTypeFieldSP->setObjectName(S("RoomTypeFieldSP"));
+  RoomTypeSP = DeclareMainDataSet("RoomTypeSP", "RoomType_Detail_ByRoomTypeID");
+  RoomTypeFieldSP = DeclareRecordDataSet("RoomTypeFieldSP", "RoomType_GetFieldDetail_ByRoomTypeID");
   RoomTypeFieldValueSP = NewStoredProc(this, "RoomTypeFieldValueSP", "RoomType_GetFieldValueDetail_ByRoomTypeFieldID",
                                        FormConnection);
   sa_Lookup_ListSP = DeclareLookup("sa_Lookup_ListSP", "sa_Lookup_List");
@@ -176,13 +174,12 @@ void TRoomTypeFrm::buildPages() {
                                            {S("ValueDescription"), 220, S("Value Description")}}},
                               &FieldValueLink);
 
-  AttributesTS = Row{Column{Row{parts.Button(AddFieldAction, S("AddFieldBtn")),
-                                parts.Button(RemoveFieldAction, S("RemoveFieldBtn")), st},
+  AttributesTS = Row{Column{parts.ListButtons(AddFieldAction, RemoveFieldAction, S("AddFieldBtn"), S("RemoveFieldBtn")),
                             FieldGrid},
                      DefinitionPnl,
                      Column{S("Possible Values"),
-                            Row{parts.Button(AddFieldValueAction, S("AddFieldValueBtn")),
-                                parts.Button(RemoveFieldValueAction, S("RemoveFieldValueBtn")), st},
+                            parts.ListButtons(AddFieldValueAction, RemoveFieldValueAction, S("AddFieldValueBtn"),
+                                              S("RemoveFieldValueBtn")),
                             FieldValueGrid}}
                      .Page(S("AttributesTS"));
   AddDetailsPage(AttributesTS, S("Attributes"), RoomTypeFieldSP);
