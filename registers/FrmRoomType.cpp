@@ -74,13 +74,10 @@ TRoomTypeFrm::TRoomTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
 }
 
 void TRoomTypeFrm::declareData() {
-  RoomTypeSP = DeclareMainDataSet(S("RoomType_Detail_ByRoomTypeID"));
-  RoomTypeSP->setObjectName(S("RoomTypeSP"));
-  RoomTypeFieldSP = DeclareRecordDataSet(S("RoomType_GetFieldDetail_ByRoomTypeID"));
-  RoomTypeFieldSP->setObjectName(S("RoomTypeFieldSP"));
-  RoomTypeFieldValueSP = DeclareDetailDataSet(S("RoomType_GetFieldValueDetail_ByRoomTypeFieldID"), RoomTypeFieldSP,
-                                              S("RoomTypeFieldID"));
-  RoomTypeFieldValueSP->setObjectName(S("RoomTypeFieldValueSP"));
+  RoomTypeSP = DeclareMainDataSet("RoomTypeSP", "RoomType_Detail_ByRoomTypeID");
+  RoomTypeFieldSP = DeclareRecordDataSet("RoomTypeFieldSP", "RoomType_GetFieldDetail_ByRoomTypeID");
+  RoomTypeFieldValueSP = DeclareDetailDataSet("RoomTypeFieldValueSP", "RoomType_GetFieldValueDetail_ByRoomTypeFieldID",
+                                              RoomTypeFieldSP, "RoomTypeFieldID");
   sa_Lookup_ListSP = DeclareLookup("sa_Lookup_ListSP", "sa_Lookup_List");
 }
 

@@ -84,8 +84,8 @@ void TAssetDetailsFrm::buildComponentPage() {
                                              {S("Rating"), 100, S("Rating")}},
                                  .EditableIn = InEditing});
   ChainEvent(AssetComponentSP->AfterInsert, [grid](TDataSet &) { grid->setFocus(); });
-  ComponentTS = Column{Row{parts.Button(AddComponentAction, S("AddComponentBtn")),
-                           parts.Button(DeleteComponentAction, S("DeleteComponentBtn")), st},
+  ComponentTS = Column{parts.ListButtons(AddComponentAction, DeleteComponentAction, S("AddComponentBtn"),
+                                         S("DeleteComponentBtn")),
                        grid}
                     .Page(S("ComponentTS"));
   AddDetailsPage(ComponentTS, S("Components"), AssetComponentSP);
@@ -247,8 +247,9 @@ void TAssetDetailsFrm::buildDepreciationPages() {
                                          st}
                            .Page(S("DepreciationPnl"));
   Parts().EnabledIn(ratePanel, InEditing);
-  DepreciationTS = Column{ratePanel, Row{parts.Button(DeprRates->NewAction, S("AddDeprRateBtn")),
-                                         parts.Button(DeprRates->DeleteAction, S("DeleteDeprRateBtn")), st},
+  DepreciationTS = Column{ratePanel,
+                          parts.ListButtons(DeprRates->NewAction, DeprRates->DeleteAction, S("AddDeprRateBtn"),
+                                            S("DeleteDeprRateBtn")),
                           rates}
                        .Page(S("DepreciationTS"));
 }
@@ -375,8 +376,8 @@ void TAssetDetailsFrm::buildOtherPages() {
                                                       .LookupText = S("CertificateDesc"),
                                                       .LookupRefresh = refresh}},
                                          .EditableIn = InEditing});
-  CertificateTS = Column{Row{parts.Button(AddCertificationAction, S("AddCertificationBtn")),
-                             parts.Button(DeleteCertificateAction, S("DeleteCertificateBtn")), st},
+  CertificateTS = Column{parts.ListButtons(AddCertificationAction, DeleteCertificateAction, S("AddCertificationBtn"),
+                                           S("DeleteCertificateBtn")),
                          certificates}
                       .Page(S("CertificateTS"));
   AddDetailsPage(CertificateTS, S("Certificates"), AssetCertificateSP);

@@ -141,8 +141,7 @@ void ShowMonthCost(QChart *chart, TDataSet &rows) {
 
 TAssetServicesPage::TAssetServicesPage(TAssetDetailsFrm *form) : QObject(form), m_form(form) {
   setObjectName(S("AssetServicesPage"));
-  ServiceListSP = form->DeclareRecordDataSet(S("Asset_ListServices_ByAssetID"));
-  ServiceListSP->setObjectName(S("ServiceListSP"));
+  ServiceListSP = form->DeclareRecordDataSet("ServiceListSP", "Asset_ListServices_ByAssetID");
   AddServiceAction = form->DeclareAction({.Name = S("AddServiceAction"), .Text = S("Add"),
                                           .Run = [this] { AddServiceActionExecute(); }, .EnabledIn = InEditing});
   DeleteServiceAction = form->DeclareAction({.Name = S("DeleteServiceAction"), .Text = S("Delete"),
@@ -155,10 +154,10 @@ TAssetServicesPage::TAssetServicesPage(TAssetDetailsFrm *form) : QObject(form), 
                                         {S("BuildingName"), 200, S("Building")},
                                         {S("LevelDesc"), 160, S("Level")},
                                         {S("RoomDesc"), 200, S("Room")}}});
-  ServicesTS = Column{Row{parts.Button(AddServiceAction, S("AddServiceBtn")),
-                          parts.Button(DeleteServiceAction, S("DeleteServiceBtn")), st},
-                      ServiceGrid}
-                   .Page(S("ServicesTS"));
+  ServicesTS =
+      Column{parts.ListButtons(AddServiceAction, DeleteServiceAction, S("AddServiceBtn"), S("DeleteServiceBtn")),
+             ServiceGrid}
+          .Page(S("ServicesTS"));
   form->AddDetailsPage(ServicesTS, S("Services"), ServiceListSP);
 }
 

@@ -33,11 +33,9 @@ const QString kChartDataSetPrefix = QStringLiteral("ReadingChartDataSet");
 
 TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), m_form(form) {
   setObjectName(S("AssetReadingsPage"));
-  AssetReadingSP = form->DeclareRecordDataSet(S("AssetReading_Details_ByAssetID"));
-  AssetReadingSP->setObjectName(S("AssetReadingSP"));
-  AssetReadingValueSP = form->DeclareDetailDataSet(S("AssetReadingValue_Details_ByAssetReadingID"), AssetReadingSP,
-                                                   S("AssetReadingID"));
-  AssetReadingValueSP->setObjectName(S("AssetReadingValueSP"));
+  AssetReadingSP = form->DeclareRecordDataSet("AssetReadingSP", "AssetReading_Details_ByAssetID");
+  AssetReadingValueSP = form->DeclareDetailDataSet("AssetReadingValueSP", "AssetReadingValue_Details_ByAssetReadingID",
+                                                   AssetReadingSP, "AssetReadingID");
   ListReadingTypeSP = form->DeclareLookup("ListReadingTypeSP", "LU_ReadingType_List_All");
 
   ReadingTypes = new TChildList(form->Session, AssetReadingSP,
@@ -142,10 +140,10 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
   ReadingsChart->setObjectName(S("ReadingsChart"));
   ReadingsChart->setRenderHint(QPainter::Antialiasing);
 
-  ReadingsGridTS = Column{Row{parts.Button(AddReadingAction, S("AddReadingBtn")),
-                              parts.Button(DeleteReadingAction, S("DeleteReadingBtn")), st},
-                          ReadingsGrid}
-                       .Page(S("ReadingsGridTS"));
+  ReadingsGridTS =
+      Column{parts.ListButtons(AddReadingAction, DeleteReadingAction, S("AddReadingBtn"), S("DeleteReadingBtn")),
+             ReadingsGrid}
+          .Page(S("ReadingsGridTS"));
   ReadingsChartTS = Column{ReadingsChart}.Page(S("ReadingsChartTS"));
   ReadingsPageCtrl = new QTabWidget(form);
   ReadingsPageCtrl->setObjectName(S("ReadingsPageCtrl"));
@@ -162,8 +160,8 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
     });
   });
 
-  QWidget *types = Column{Row{parts.Button(AddReadingTypeAction, S("AddReadingTypeBtn")),
-                              parts.Button(DeleteReadingTypeAction, S("DeleteReadingTypeBtn")), st},
+  QWidget *types = Column{parts.ListButtons(AddReadingTypeAction, DeleteReadingTypeAction, S("AddReadingTypeBtn"),
+                                            S("DeleteReadingTypeBtn")),
                           ReadingTypeGrid}
                        .Emerge(form);
   auto *split = new QSplitter(Qt::Horizontal, form);

@@ -37,10 +37,8 @@ void SetAssetDefectViewer(TAssetDefectViewer viewer) { DefectViewer() = std::mov
 bool HasAssetDefectViewer() { return bool(DefectViewer()); }
 
 void TAssetDetailsFrm::buildTestTagPages() {
-  TestTagDetailsSP = DeclareRecordDataSet(S("Asset_TestTag_ByAssetID"));
-  TestTagDetailsSP->setObjectName(S("TestTagDetailsSP"));
-  AssetDefectSP = DeclareRecordDataSet(S("Asset_Defect_ByAssetID"));
-  AssetDefectSP->setObjectName(S("AssetDefectSP"));
+  TestTagDetailsSP = DeclareRecordDataSet("TestTagDetailsSP", "Asset_TestTag_ByAssetID");
+  AssetDefectSP = DeclareRecordDataSet("AssetDefectSP", "Asset_Defect_ByAssetID");
 
   NewTesTagAction = DeclareAction({.Name = S("NewTesTagAction"), .Text = S("New Test && Tag"),
                                    .Run = [this] { NewTesTagActionExecute(); }, .EnabledIn = InEditing});

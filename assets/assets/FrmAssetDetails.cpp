@@ -54,44 +54,21 @@ private:
   std::function<void()> m_pick;
 };
 
-// A caption that opens a record: the main-window right it needs, the form,
+// A caption that opens a record: the form, the main-window right it needs,
 // the field of the asset row (or of the contract list) with its key, and a
-// part of the record to go to.
-struct TAssetLink {
-  const char *name;
-  const char *right;
-  const char *form;
-  const char16_t *keyField;
-  const char *gotoPart;
-  const char16_t *gotoField;
-  bool fromContractList;
-};
+// part of the record to go to. It is enabled only while it can be followed.
+TLinkDecl AssetLink(const char *form, const char *right, const char *keyField, const char *part = nullptr,
+                    const char *partField = nullptr) {
+  return {.Form = S(form),
+          .KeyField = S(keyField),
+          .Right = right ? S(right) : QString(),
+          .Part = part ? S(part) : QString(),
+          .PartKeyField = partField ? S(partField) : QString(),
+          .EnabledWhen = TLinkEnabling::WithKey};
+}
 
-constexpr TAssetLink kLinks[] = {
-    {"OwnerLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"OwnerCompanyID", nullptr, nullptr, false},
-    {"OwnerContactLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"OwnerCompanyID", "Contact",
-     u"OwnerContactID", false},
-    {"SiteLbl", "OpenSiteDetailsAction", "TSiteDetailsFrm", u"SiteID", nullptr, nullptr, false},
-    {"BuildingLbl", "OpenSiteDetailsAction", "TSiteDetailsFrm", u"SiteID", "Building", u"SiteBuildingID", false},
-    {"SupplierLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"SupplierCompanyID", nullptr, nullptr, false},
-    {"ManufacturerLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"ManufacturerCompanyID", nullptr, nullptr,
-     false},
-    {"InstallerLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"InstallerCompanyID", nullptr, nullptr, false},
-    {"ServiceProviderLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"ServiceProviderCompanyID", nullptr,
-     nullptr, false},
-    {"ServiceProviderContactLbl", "OpenCompanyDetailsAction", "TCompanyDetailsFrm", u"ServiceProviderCompanyID",
-     "Contact", u"ServiceProviderContactID", false},
-    {"ContractLbl", "OpenContractDetailAction", "TContractDetailFrm", u"ContractID", nullptr, nullptr, true},
-    {"ScheduleLbl", "OpenScheduleDetailsAction", "TScheduleDetailsFrm", u"ScheduleID", nullptr, nullptr, true},
-    {"AssetPolicyLbl", "OpenAssetTypeDetailAction", "TAssetTypeDetailsFrm", u"AssetTypeID", nullptr, nullptr, false},
-    {"ParentAssetLbl", nullptr, "TAssetDetailsFrm", u"ParentID", nullptr, nullptr, false},
-};
-
-const TAssetLink *FindLink(const QString &name) {
-  for (const TAssetLink &link : kLinks)
-    if (name == QLatin1String(link.name))
-      return &link;
-  return nullptr;
+TLinkDecl CompanyLink(const char *keyField, const char *part = nullptr, const char *partField = nullptr) {
+  return AssetLink("TCompanyDetailsFrm", "OpenCompanyDetailsAction", keyField, part, partField);
 }
 
 } // namespace
@@ -133,7 +110,8 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
                              .Category = S("ActionButton")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   buildHeader();
   buildDetail1();
   Picture = new TAssetPicture(this);
@@ -150,14 +128,9 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   declareSaveSteps();
   connect(AssetSP, &TDataSet::fieldChanged, this,
           [this](int field) { RunGuarded(this, [this, field] { fieldChanged(AssetSP->Fields(field).FieldName()); }); });
-  connect(AssetSP, &TDataSet::currentChanged, this, [this](int) {
-    showSystemGroup();
-    updateLinks();
-  });
+  connect(AssetSP, &TDataSet::currentChanged, this, [this](int) { showSystemGroup(); });
   declareStateRights();
-  StateRules->Follow([this](int state) {
-    AdditionalFieldInsp->SetReadOnly(state == fsBrowse);
-    updateLinks();
+  StateRules->Follow([this](int state) { AdditionalFieldInsp->SetReadOnly(state == fsBrowse); });
   });
   FormCreate();
   if (CreationFailed())
@@ -172,18 +145,12 @@ TAssetDetailsFrm::~TAssetDetailsFrm() = default;
 // --- data -----------------------------------------------------------------------------
 
 void TAssetDetailsFrm::declareData() {
-  const auto record = [this](const char *name, const char *procedure) {
-    TADOStoredProc *list = DeclareRecordDataSet(S(procedure));
-    list->setObjectName(S(name));
-    return list;
-  };
-  AssetSP = DeclareMainDataSet(S("Asset_Details_ByAssetID"));
-  AssetSP->setObjectName(S("AssetSP"));
-  AssetComponentSP = record("AssetComponentSP", "AssetComponent_Details_ByAssetID");
-  AssetCertificateSP = record("AssetCertificateSP", "Asset_Certificate_ByAssetID");
-  AssetDeprRateSP = record("AssetDeprRateSP", "AssetDeprRate_Details_ByAssetID");
-  DeprSP = record("DeprSP", "Asset_Depr_ByAssetID");
-  ContractScheduleSP = record("ContractScheduleSP", "Asset_ListContractSchedule_ByAssetID");
+  AssetSP = DeclareMainDataSet("AssetSP", "Asset_Details_ByAssetID");
+  AssetComponentSP = DeclareRecordDataSet("AssetComponentSP", "AssetComponent_Details_ByAssetID");
+  AssetCertificateSP = DeclareRecordDataSet("AssetCertificateSP", "Asset_Certificate_ByAssetID");
+  AssetDeprRateSP = DeclareRecordDataSet("AssetDeprRateSP", "AssetDeprRate_Details_ByAssetID");
+  DeprSP = DeclareRecordDataSet("DeprSP", "Asset_Depr_ByAssetID");
+  ContractScheduleSP = DeclareRecordDataSet("ContractScheduleSP", "Asset_ListContractSchedule_ByAssetID");
   GetChildAssetSP = NewStoredProc(this, "GetChildAssetSP", "Asset_GetChildAsset_ByParentID", FormConnection);
 
   // The lists that follow the asset's place, parties and type.
@@ -247,7 +214,6 @@ void TAssetDetailsFrm::declareData() {
     OpenWith(*ListOwnerContactSP,
              {{S("CompanyID"), ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value()}});
     updateParentFilter();
-    updateLinks();
   });
 }
 
@@ -313,10 +279,8 @@ void TAssetDetailsFrm::buildHeader() {
   AssetTypeLuCmb->setObjectName(S("AssetTypeLuCmb"));
   TFieldBinding *typeBinding =
       &Fields->Lookup(AssetTypeLuCmb, S("AssetTypeID"), LU_AssetTypeSP, S("AssetTypeID"), {S("Caption")});
-  const TBoundField assetType =
-      TBoundField{S("Asset Policy"), AssetTypeLuCmb, typeBinding}.WithLink(S("AssetPolicyLbl"), [this] {
-        OpenLink(S("AssetPolicyLbl"));
-      });
+  const TBoundField assetType = TBoundField{S("Asset Policy"), AssetTypeLuCmb, typeBinding}.LinksTo(
+      S("AssetPolicyLbl"), AssetLink("TAssetTypeDetailsFrm", "OpenAssetTypeDetailAction", "AssetTypeID"));
   // The tax code shows where purchasing is installed.
   const TBoundField taxCode = LU_TaxCodeSP ? f.Lookup(S("TaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"),
                                                       {S("Description")}, S("TaxCodeLuCmb"))
@@ -366,31 +330,30 @@ void TAssetDetailsFrm::buildDetail1() {
                             .KeyParam = S("HeldCompanyID"),
                             .Arguments = {{S("CompTypeID"), compType}}},
                 S("CompanyID"), {S("CompanyName")}, S(name))
-        .WithLink(S(link), [this, link] { OpenLink(S(link)); });
+        .LinksTo(S(link), CompanyLink(field));
   };
   const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key,
                           QStringList texts, const char *name) {
     return f.Lookup(S(field), S(label), list, S(key), texts, S(name));
   };
-  const auto linked = [this](TBoundField field, const char *link) {
-    return field.WithLink(S(link), [this, link] { OpenLink(S(link)); });
-  };
-  const TBoundField site = linked(lookup("SiteID", "Site", ListSiteSP, "SiteID", {S("SiteName")}, "SiteIDcmb"), "SiteLbl");
-  const TBoundField building = linked(lookup("SiteBuildingID", "Building", ListBuilding_BySiteSP, "SiteBuildingID",
-                                             {S("BuildingName")}, "BuildingSiteIDcmb"),
-                                      "BuildingLbl");
+  const TBoundField site = lookup("SiteID", "Site", ListSiteSP, "SiteID", {S("SiteName")}, "SiteIDcmb")
+                               .LinksTo(S("SiteLbl"), AssetLink("TSiteDetailsFrm", "OpenSiteDetailsAction", "SiteID"));
+  const TBoundField building = lookup("SiteBuildingID", "Building", ListBuilding_BySiteSP, "SiteBuildingID",
+                                      {S("BuildingName")}, "BuildingSiteIDcmb")
+                                   .LinksTo(S("BuildingLbl"), AssetLink("TSiteDetailsFrm", "OpenSiteDetailsAction",
+                                                                        "SiteID", "Building", "SiteBuildingID"));
   const TBoundField level = lookup("SiteBuildingLevelID", "Level", ListSiteBuildingLevelSP, "SiteBuildingLevelID",
                                    {S("CombinedDesc")}, "LevelLuCmb");
   const TBoundField room = lookup("SiteBuildingLevelRoomID", "Room", ListSiteBuildingLevelRoomSP,
                                   "SiteBuildingLevelRoomID", {S("RoomDesc")}, "RoomLuCmb");
-  const TBoundField parent = linked(lookup("ParentID", "Parent Asset", ListAssetBySiteSP, "AssetID",
-                                           {S("AssetName"), S("AssetNo")}, "ParentAssetLuCmb"),
-                                    "ParentAssetLbl");
+  const TBoundField parent = lookup("ParentID", "Parent Asset", ListAssetBySiteSP, "AssetID",
+                                    {S("AssetName"), S("AssetNo")}, "ParentAssetLuCmb")
+                                 .LinksTo(S("ParentAssetLbl"), AssetLink("TAssetDetailsFrm", nullptr, "ParentID"));
   const TBoundField owner = company("OwnerCompanyID", "Owner", kOwnerType, "OwnerCompanyIDcmb", "OwnerLbl");
-  const TBoundField ownerContact = linked(lookup("OwnerContactID", "Owner Contact", ListOwnerContactSP,
-                                                 "CompanyContactID", {S("FullName"), S("CompanyName")},
-                                                 "OwnerContactIDcmb"),
-                                          "OwnerContactLbl");
+  const TBoundField ownerContact =
+      lookup("OwnerContactID", "Owner Contact", ListOwnerContactSP, "CompanyContactID",
+             {S("FullName"), S("CompanyName")}, "OwnerContactIDcmb")
+          .LinksTo(S("OwnerContactLbl"), CompanyLink("OwnerCompanyID", "Contact", "OwnerContactID"));
   const TBoundField provider =
       company("ServiceProviderCompanyID", "Service Provider", kServiceProviderType, "ServiceProvidercmb",
               "ServiceProviderLbl");
@@ -409,42 +372,61 @@ void TAssetDetailsFrm::buildDetail1() {
   ContractPane->setObjectName(S("ContractPane"));
   SchedulePane = new QLabel(this);
   SchedulePane->setObjectName(S("SchedulePane"));
+  // The contract and schedule are those of the schedule list's row.
+  TLinkDecl contractLink = AssetLink("TContractDetailFrm", "OpenContractDetailAction", "ContractID");
+  contractLink.Source = ContractScheduleSP;
+  TLinkDecl scheduleLink = AssetLink("TScheduleDetailsFrm", "OpenScheduleDetailsAction", "ScheduleID");
+  scheduleLink.Source = ContractScheduleSP;
   const TBoundField contract =
-      TBoundField{S("Contract"), ContractPane, nullptr}.WithLink(S("ContractLbl"), [this] { OpenLink(S("ContractLbl")); });
+      TBoundField{S("Contract"), ContractPane, nullptr}.LinksTo(S("ContractLbl"), contractLink);
   const TBoundField schedule =
-      TBoundField{S("Schedule"), SchedulePane, nullptr}.WithLink(S("ScheduleLbl"), [this] { OpenLink(S("ScheduleLbl")); });
+      TBoundField{S("Schedule"), SchedulePane, nullptr}.LinksTo(S("ScheduleLbl"), scheduleLink);
   // An asset on a schedule shows the schedule's provider, read only.
   const TBoundField scheduledProvider{S("Scheduled Provider"), ServiceProviderPane, nullptr};
-  AssetTS = FormBuilder::Form{site, building, br, level, room, br,
-                              f.Text(S("Location"), S("Location"), S("LocationEdit")),
-                              f.Text(S("Barcode"), S("Barcode"), S("BarcodeEdit")), br,
-                              parent,
-                              lookup("VBISTagID", "VBIS Tag", LU_VBISTagSP, "VBISTagID", {S("VBISTagCode"), S("VBISTagDesc")},
-                                     "VBISTagLuCmb"),
-                              br, owner, ownerContact, br,
-                              company("SupplierCompanyID", "Supplier", kSupplierType, "SupplierCompanyIDcmb", "SupplierLbl"),
-                              company("ManufacturerCompanyID", "Manufacturer", kManufacturerType,
-                                      "ManufactureCompanyIDcmb", "ManufacturerLbl"),
-                              br,
-                              company("InstallerCompanyID", "Installer", kInstallerType, "InstallerCompanyIDcmb",
-                                      "InstallerLbl"),
-                              provider, br,
-                              linked(lookup("ServiceProviderContactID", "Service Provider Contact",
-                                            ListServiceContact_ByServiceProviderSP, "CompanyContactID", {S("FullName")},
-                                            "ServiceProviderContactcmb"),
-                                     "ServiceProviderContactLbl"),
-                              br,
-                              lookup("MaintenanceStandardID", "Maintenance Standard", LU_AssetTypeStandardSP,
-                                     "StandardID", {S("StandardDesc")}, "MaintenanceStandardLuCmb"),
-                              lookup("InstallationStandardID", "Installation Standard", LU_AssetTypeStandardSP,
-                                     "StandardID", {S("StandardDesc")}, "InstalationStandardLuCmb"),
-                              br, contract, schedule, br, scheduledProvider, br, st}
-                .Page(S("AssetTS"));
+  AssetTS =
+      FormBuilder::Form{
+          site,
+          building,
+          br,
+          level,
+          room,
+          br,
+          f.Text(S("Location"), S("Location"), S("LocationEdit")),
+          f.Text(S("Barcode"), S("Barcode"), S("BarcodeEdit")),
+          br,
+          parent,
+          lookup("VBISTagID", "VBIS Tag", LU_VBISTagSP, "VBISTagID", {S("VBISTagCode"), S("VBISTagDesc")},
+                 "VBISTagLuCmb"),
+          br,
+          owner,
+          ownerContact,
+          br,
+          company("SupplierCompanyID", "Supplier", kSupplierType, "SupplierCompanyIDcmb", "SupplierLbl"),
+          company("ManufacturerCompanyID", "Manufacturer", kManufacturerType, "ManufactureCompanyIDcmb",
+                  "ManufacturerLbl"),
+          br,
+          company("InstallerCompanyID", "Installer", kInstallerType, "InstallerCompanyIDcmb", "InstallerLbl"),
+          provider,
+          br,
+          lookup("ServiceProviderContactID", "Service Provider Contact", ListServiceContact_ByServiceProviderSP,
+                 "CompanyContactID", {S("FullName")}, "ServiceProviderContactcmb")
+              .LinksTo(S("ServiceProviderContactLbl"),
+                       CompanyLink("ServiceProviderCompanyID", "Contact", "ServiceProviderContactID")),
+          br,
+          lookup("MaintenanceStandardID", "Maintenance Standard", LU_AssetTypeStandardSP, "StandardID",
+                 {S("StandardDesc")}, "MaintenanceStandardLuCmb"),
+          lookup("InstallationStandardID", "Installation Standard", LU_AssetTypeStandardSP, "StandardID",
+                 {S("StandardDesc")}, "InstalationStandardLuCmb"),
+          br,
+          contract,
+          schedule,
+          br,
+          scheduledProvider,
+          br,
+          st}
+          .Page(S("AssetTS"));
   Parts().EnabledIn(AssetTS, InEditing);
   AddDetailsPage(AssetTS, S("Detail 1"));
-  for (const TAssetLink &link : kLinks)
-    if (auto *label = findChild<QLabel *>(S(link.name)))
-      m_links.insert(S(link.name), label);
   m_scheduledProviderCaption = scheduledProvider.Caption();
   if (m_scheduledProviderCaption)
     m_scheduledProviderCaption->hide();
@@ -522,12 +504,7 @@ void TAssetDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
-  for (const TAssetLink &link : kLinks)
-    if (link.right)
-      MainDM->SetLinkLabelAccess(m_links.value(S(link.name)), S(link.right));
-  updateLinks();
 }
 
 void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
@@ -548,12 +525,6 @@ void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
   PurchaseOrderPane->setText(order);
   showSystemGroup();
   updateParentFilter();
-  updateLinks();
-}
-
-void TAssetDetailsFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  updateLinks();
 }
 
 void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
@@ -616,35 +587,14 @@ void TAssetDetailsFrm::declareSaveSteps() {
 }
 
 void TAssetDetailsFrm::CopyAssetActionExecute() {
-  if (FormState != fsBrowse || !AssetSP->Active() || AssetSP->IsEmpty())
-    return;
   std::vector<std::pair<QString, QVariant>> values;
-  for (int i = 0; i < AssetSP->FieldCount(); ++i)
+  for (int i = 0; AssetSP->Active() && i < AssetSP->FieldCount(); ++i)
     values.emplace_back(AssetSP->Fields(i).FieldName(), AssetSP->Fields(i).Value());
-  NewActionExecute();
-  if (FormState != fsInsert)
+  // Everything but the number and what the defaults filled. The
+  // depreciation start goes last, so what its rule says comes once the
+  // copy is whole.
+  if (!CopyRecord({S("AssetNo")}, {S("DeprStartDate")}))
     return;
-  if (AssetSP->State() == TDataSetState::dsBrowse)
-    AssetSP->Edit();
-  // Everything but the key, the number, the lock and what the defaults
-  // filled. A value the new asset's rules refuse (a depreciation start in
-  // a year closed since) stays empty, said by its rule, and the rest is
-  // copied all the same: the depreciation start goes last, so what it says
-  // comes once the copy is whole.
-  std::stable_partition(values.begin(), values.end(), [](const auto &v) {
-    return v.first.compare(u"DeprStartDate", Qt::CaseInsensitive) != 0;
-  });
-  for (const auto &[name, value] : values) {
-    if (name.compare(u"AssetNo", Qt::CaseInsensitive) == 0 || value.isNull())
-      continue;
-    TField &field = AssetSP->FieldByName(name);
-    if (!field.IsNull() || field.ReadOnly)
-      continue;
-    try {
-      field.SetValue(value);
-    } catch (const EAbort &) {
-    }
-  }
   for (const char16_t *computed : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"}) {
     TField &field = AssetSP->FieldByName(computed);
     const auto it = std::find_if(values.begin(), values.end(), [computed](const auto &v) {
@@ -681,7 +631,6 @@ void TAssetDetailsFrm::fieldChanged(const QString &name) {
   } else if (name == QLatin1String("PurchasePrice") || name == QLatin1String("DeprInitialPercent")) {
     RecalculateDeprRates();
   }
-  updateLinks();
 }
 
 void TAssetDetailsFrm::ownerChanged() {
@@ -742,7 +691,6 @@ void TAssetDetailsFrm::showContractSchedule() {
     m_scheduledProviderCaption->setVisible(scheduled);
   if (scheduled)
     static_cast<QLabel *>(ServiceProviderPane)->setText(ServiceProvidercmb->FaceText());
-  updateLinks();
 }
 
 void TAssetDetailsFrm::updateParentFilter() {
@@ -786,35 +734,6 @@ void TAssetDetailsFrm::assetTypeChosen() {
     AssetSP->Post();
     Session->Call(S("Asset_UpdateSchedule_ByAssetID"), {{S("AssetID"), PrimaryID}});
   }
-}
-
-// --- links -----------------------------------------------------------------------------
-
-bool TAssetDetailsFrm::LinkEnabled(const QString &linkName) const {
-  const TAssetLink *link = FindLink(linkName);
-  if (!link || !MainDM || (link->right && !MainDM->HasMainFrmRight(S(link->right))))
-    return false;
-  if (!IsFormClassRegistered(S(link->form)))
-    return false;
-  TDataSet *source = link->fromContractList ? ContractScheduleSP : AssetSP;
-  // A link without a record behind it opens nothing.
-  return source->Active() && !source->IsEmpty() && !source->FieldByName(link->keyField).IsNull();
-}
-
-void TAssetDetailsFrm::updateLinks() {
-  for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
-    if (it.value())
-      it.value()->setEnabled(LinkEnabled(it.key()));
-}
-
-void TAssetDetailsFrm::OpenLink(const QString &linkName) {
-  if (!LinkEnabled(linkName))
-    return;
-  const TAssetLink *link = FindLink(linkName);
-  TDataSet *source = link->fromContractList ? ContractScheduleSP : AssetSP;
-  TOpenedForm form = OpenRecordFormOnRecord(S(link->form), source->FieldByName(link->keyField).AsLargeInt());
-  if (link->gotoPart && !source->FieldByName(link->gotoField).IsNull())
-    form.Goto(S(link->gotoPart), source->FieldByName(link->gotoField).AsLargeInt());
 }
 
 void RegisterAssetForms() {

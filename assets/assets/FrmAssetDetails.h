@@ -124,7 +124,6 @@ public:
   QAction *ApplyDepreciationScheduleAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void SetFormState(int State) override;
   void FormCreate() override;
 
   // New asset with the shown asset's values but its key, number and lock.
@@ -141,10 +140,6 @@ public:
   void LoadChildAssets();
   void ExpandAllChildren();
   void OpenChildAsset();
-  // Opens the record behind a caption of the form (see the link names).
-  void OpenLink(const QString &linkName);
-  // Whether a caption of the form opens something now.
-  bool LinkEnabled(const QString &linkName) const;
   // The asset type picker, after checking a site is chosen.
   void PickAssetType();
 
@@ -187,7 +182,6 @@ private:
   void fieldChanged(const QString &name);
   void showSystemGroup();
   void showContractSchedule();
-  void updateLinks();
   // Which controls and actions each state, the asset's schedule and the
   // user's rights enable.
   void declareStateRights();
@@ -205,7 +199,6 @@ private:
   // The owner and its contact fill each other; this stops the echo.
   bool m_ownerGuard = false;
   bool m_recalculating = false;
-  QHash<QString, QLabel *> m_links;
   QLabel *m_scheduledProviderCaption = nullptr;
 };
 

@@ -70,19 +70,23 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                        .Category = S("StoreGrid")});
   OpenJobAction = DeclareAction({.Name = S("OpenJobAction"), .Text = S("Open Job"),
                                  .Run = [this] { openFromHistory("TJobDetailsFrm", u"JobID"); },
-                                 .Category = S("HistoryGrid")});
+                                 .Category = S("HistoryGrid"),
+                                 .Right = S("OpenJobDetailsAction")});
   OpenPurchaseOrderAction =
       DeclareAction({.Name = S("OpenPurchaseOrderAction"), .Text = S("Open Purchase Order"),
                      .Run = [this] { openFromHistory("TPurchaseOrderDetailsFrm", u"PurchaseOrderID"); },
-                     .Category = S("HistoryGrid")});
+                     .Category = S("HistoryGrid"),
+                     .Right = S("OpenPurchaseOrderDetailsAction")});
   OpenDeliveryDocketAction =
       DeclareAction({.Name = S("OpenDeliveryDocketAction"), .Text = S("Open Delivery Docket"),
                      .Run = [this] { openFromHistory("TDeliveryDocketDetailsFrm", u"DeliveryDocketID"); },
-                     .Category = S("HistoryGrid")});
+                     .Category = S("HistoryGrid"),
+                     .Right = S("OpenDeliveryDocketDetailsAction")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildPages();
@@ -97,10 +101,9 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
 TInventoryDetailsFrm::~TInventoryDetailsFrm() = default;
 
 void TInventoryDetailsFrm::declareData() {
-  InventoryDetailsSP = DeclareMainDataSet(S("Inventory_Details_ByInventoryID"));
-  InventoryDetailsSP->setObjectName(S("InventoryDetailsSP"));
-  StorePositionInventorySP = DeclareRecordDataSet(S("StorePositionInventory_List_ByInventoryID"));
-  StorePositionInventorySP->setObjectName(S("StorePositionInventorySP"));
+  InventoryDetailsSP = DeclareMainDataSet("InventoryDetailsSP", "Inventory_Details_ByInventoryID");
+  StorePositionInventorySP =
+      DeclareRecordDataSet("StorePositionInventorySP", "StorePositionInventory_List_ByInventoryID");
   // Levels come from the main connection: committed stock only, moves
   // included the moment they are made.
   StoreLevelSP = NewStoredProc(this, "StoreLevelSP", "Inventory_GetStoreLevel_ByInventory", MainDM->ADOConnection);
@@ -224,10 +227,6 @@ void TInventoryDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenJobAction->setEnabled(MainDM->HasMainFrmRight(S("OpenJobDetailsAction")));
-  OpenPurchaseOrderAction->setEnabled(MainDM->HasMainFrmRight(S("OpenPurchaseOrderDetailsAction")));
-  OpenDeliveryDocketAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDeliveryDocketDetailsAction")));
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
 }
 
 // --- the record ----------------------------------------------------------------------
@@ -317,32 +316,7 @@ void TInventoryDetailsFrm::AdjustInventoryActionExecute() {
   });
 }
 
-void TInventoryDetailsFrm::CopyInventoryActionExecute() {
-  if (FormState != fsBrowse || PrimaryID <= 0 || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
-    return;
-  // The values of the item copied; the new row keeps its own key and lock.
-  QVariantMap values;
-  for (int i = 0; i < InventoryDetailsSP->FieldCount(); ++i) {
-    const TField &field = InventoryDetailsSP->Fields(i);
-    values.insert(field.FieldName(), field.Value());
-  }
-  NewActionExecute();
-  if (FormState != fsInsert)
-    return;
-  TDataSet &row = *InventoryDetailsSP;
-  if (row.State() == TDataSetState::dsBrowse)
-    row.Edit();
-  for (int i = 0; i < row.FieldCount(); ++i) {
-    TField &field = row.Fields(i);
-    const QString name = field.FieldName();
-    if (name.compare(S("InventoryID"), Qt::CaseInsensitive) == 0 ||
-        name.compare(S("RecordLockedBy"), Qt::CaseInsensitive) == 0 ||
-        name.compare(S("InActive"), Qt::CaseInsensitive) == 0)
-      continue;
-    if (field.IsNull() && !values.value(name).isNull())
-      field.SetValue(values.value(name));
-  }
-}
+void TInventoryDetailsFrm::CopyInventoryActionExecute() { CopyRecord({S("InActive")}); }
 
 void TInventoryDetailsFrm::openFromHistory(const char *formClass, const char16_t *keyField) {
   if (!StorePositionInventorySP->Active() || StorePositionInventorySP->IsEmpty())

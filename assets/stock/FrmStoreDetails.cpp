@@ -101,7 +101,8 @@ TStoreDetailsFrm::TStoreDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildPages();
@@ -116,10 +117,8 @@ TStoreDetailsFrm::TStoreDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
 TStoreDetailsFrm::~TStoreDetailsFrm() = default;
 
 void TStoreDetailsFrm::declareData() {
-  StoreDetailsSP = DeclareMainDataSet(S("Store_Details_ByStoreID"));
-  StoreDetailsSP->setObjectName(S("StoreDetailsSP"));
-  StorePositionSP = DeclareRecordDataSet(S("StorePosition_Details_ByStoreID"));
-  StorePositionSP->setObjectName(S("StorePositionSP"));
+  StoreDetailsSP = DeclareMainDataSet("StoreDetailsSP", "Store_Details_ByStoreID");
+  StorePositionSP = DeclareRecordDataSet("StorePositionSP", "StorePosition_Details_ByStoreID");
   // The stock of the store as committed, moves included the moment they
   // are made.
   InventoryLevelSP =
@@ -192,8 +191,8 @@ void TStoreDetailsFrm::buildPages() {
                                   .Columns = {{S("PositionName"), 260, S("Position")},
                                               {S("InActive"), 70, S("InActive")}},
                                   .EditableIn = InEditing});
-  PositionsTS = Column{Row{parts.Button(AddStorePositionAction, S("AddStorePositionBtn")),
-                           parts.Button(RemoveStorePositionAction, S("RemoveStorePositionBtn")), st},
+  PositionsTS = Column{parts.ListButtons(AddStorePositionAction, RemoveStorePositionAction, S("AddStorePositionBtn"),
+                                         S("RemoveStorePositionBtn")),
                        StorePositionGrid}
                     .Page(S("PositionsTS"));
   AddDetailsPage(PositionsTS, S("Positions"), StorePositionSP);
@@ -219,7 +218,6 @@ void TStoreDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
 }
 
 void TStoreDetailsFrm::SetPrimaryID(qint64 Value) {

@@ -89,10 +89,12 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                        OpenRecordFormOnRecord(S("TAssetDetailsFrm"),
                                                               AssetSP->FieldByName(u"AssetID").AsLargeInt());
                                    },
-                                   .Category = S("AssetGrid")});
+                                   .Category = S("AssetGrid"),
+                                   .Right = S("OpenAssetDetailsAction")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   buildTop();
   buildFrequencyPage();
   NoteTS = new QWidget;
@@ -143,37 +145,29 @@ int TAssetTypeDetailsFrm::detailsHeight() const {
 }
 
 void TAssetTypeDetailsFrm::declareData() {
-  const auto record = [this](const char *name, const char *procedure) {
-    TADOStoredProc *list = DeclareRecordDataSet(S(procedure));
-    list->setObjectName(S(name));
-    return list;
-  };
-  const auto detail = [this](const char *name, const char *procedure, TDataSet *master, const char *key) {
-    TADOStoredProc *list = DeclareDetailDataSet(S(procedure), master, S(key));
-    list->setObjectName(S(name));
-    return list;
-  };
-  AssetTypeSP = DeclareMainDataSet(S("LU_AssetType_Details_ByAssetTypeID"));
-  AssetTypeSP->setObjectName(S("AssetTypeSP"));
-  AssetTypeFrequencySP = record("AssetTypeFrequencySP", "AssetTypeFrequency_Details_ByAssetTypeID");
-  AssetTypeFrequencyCheckSP = detail("AssetTypeFrequencyCheckSP", "AssetTypeFrequencyCheck_Details_ByAssetTypeFrequencyID",
-                                     AssetTypeFrequencySP, "AssetTypeFrequencyID");
-  AssetTypeFieldSP = record("AssetTypeFieldSP", "LU_AssetTypeField_Details_ByAssetTypeID");
-  AssetTypeFieldValueSP = detail("AssetTypeFieldValueSP", "LU_AssetTypeFieldValue_Details_ByAssetTypeFieldID",
-                                 AssetTypeFieldSP, "AssetTypeFieldID");
-  AssetTypeDeprScheduleSP = record("AssetTypeDeprScheduleSP", "AssetTypeDeprSchedule_Details_ByAssetTypeID");
+  AssetTypeSP = DeclareMainDataSet("AssetTypeSP", "LU_AssetType_Details_ByAssetTypeID");
+  AssetTypeFrequencySP = DeclareRecordDataSet("AssetTypeFrequencySP", "AssetTypeFrequency_Details_ByAssetTypeID");
+  AssetTypeFrequencyCheckSP =
+      DeclareDetailDataSet("AssetTypeFrequencyCheckSP", "AssetTypeFrequencyCheck_Details_ByAssetTypeFrequencyID",
+                           AssetTypeFrequencySP, "AssetTypeFrequencyID");
+  AssetTypeFieldSP = DeclareRecordDataSet("AssetTypeFieldSP", "LU_AssetTypeField_Details_ByAssetTypeID");
+  AssetTypeFieldValueSP =
+      DeclareDetailDataSet("AssetTypeFieldValueSP", "LU_AssetTypeFieldValue_Details_ByAssetTypeFieldID",
+                           AssetTypeFieldSP, "AssetTypeFieldID");
+  AssetTypeDeprScheduleSP =
+      DeclareRecordDataSet("AssetTypeDeprScheduleSP", "AssetTypeDeprSchedule_Details_ByAssetTypeID");
   AssetTypeDeprScheduleRateSP =
-      detail("AssetTypeDeprScheduleRateSP", "AssetTypeDeprScheduleRate_Details_ByAssetTypeDeprScheduleID",
-             AssetTypeDeprScheduleSP, "AssetTypeDeprScheduleID");
+      DeclareDetailDataSet("AssetTypeDeprScheduleRateSP", "AssetTypeDeprScheduleRate_Details_ByAssetTypeDeprScheduleID",
+                           AssetTypeDeprScheduleSP, "AssetTypeDeprScheduleID");
   AssetTypeDeprScheduleConditionSP =
-      detail("AssetTypeDeprScheduleConditionSP",
-             // The server keeps the first 63 characters of a name.
-             "AssetTypeDeprScheduleCondition_Details_ByAssetTypeDeprScheduleI",
-             AssetTypeDeprScheduleSP, "AssetTypeDeprScheduleID");
-  AssetTypeDeficiencySP = record("AssetTypeDeficiencySP", "AssetType_Deficiencies_ByAssetTypeID");
-  AssetTypeJSASP = record("AssetTypeJSASP", "AssetTypeJSA_Details_ByAssetTypeID");
-  AssetTypeImportSP = record("AssetTypeImportSP", "AssetTypeImport_Details_ByAssetTypeID");
-  AssetSP = record("AssetSP", "AssetType_Asset_ByAssetTypeID");
+      DeclareDetailDataSet("AssetTypeDeprScheduleConditionSP",
+                           // The server keeps the first 63 characters of a name.
+                           "AssetTypeDeprScheduleCondition_Details_ByAssetTypeDeprScheduleI", AssetTypeDeprScheduleSP,
+                           "AssetTypeDeprScheduleID");
+  AssetTypeDeficiencySP = DeclareRecordDataSet("AssetTypeDeficiencySP", "AssetType_Deficiencies_ByAssetTypeID");
+  AssetTypeJSASP = DeclareRecordDataSet("AssetTypeJSASP", "AssetTypeJSA_Details_ByAssetTypeID");
+  AssetTypeImportSP = DeclareRecordDataSet("AssetTypeImportSP", "AssetTypeImport_Details_ByAssetTypeID");
+  AssetSP = DeclareRecordDataSet("AssetSP", "AssetType_Asset_ByAssetTypeID");
   // A type may have a hundred thousand assets: counted, not listed, until
   // their page shows.
   AssetSP->SetCountProcedure(S("AssetType_Asset_GetCount"));
@@ -512,12 +506,11 @@ void TAssetTypeDetailsFrm::buildFrequencyPage() {
                                                          .LookupText = S("StandardDesc"),
                                                          .LookupRefresh = refresh}},
                                             .EditableIn = InEditing});
-  FrequencyTS = Row{Column{Row{parts.Button(AddAssetTypeFrequencyAction, S("AddAssetTypeFrequencyBtn")),
-                               parts.Button(RemoveAssetTypeFrequencyAction, S("RemoveAssetTypeFrequencyBtn")), st},
+  FrequencyTS = Row{Column{parts.ListButtons(AddAssetTypeFrequencyAction, RemoveAssetTypeFrequencyAction,
+                                             S("AddAssetTypeFrequencyBtn"), S("RemoveAssetTypeFrequencyBtn")),
                            AssetTypeFrequencyGrid},
-                    Column{Row{parts.Button(AddAssetTypeFrequencyCheckAction, S("AddAssetTypeFrequencyCheckBtn")),
-                               parts.Button(RemoveAssetTypeFrequencyCheckAction, S("RemoveAssetTypeFrequencyCheckBtn")),
-                               st},
+                    Column{parts.ListButtons(AddAssetTypeFrequencyCheckAction, RemoveAssetTypeFrequencyCheckAction,
+                                             S("AddAssetTypeFrequencyCheckBtn"), S("RemoveAssetTypeFrequencyCheckBtn")),
                            AssetTypeFrequencyCheckGrid}}
                     .Page(S("FrequencyTS"));
   AddDetailsPage(FrequencyTS, S("Frequency Checks"), AssetTypeFrequencySP);
@@ -557,19 +550,19 @@ void TAssetTypeDetailsFrm::buildHiddenPages() {
                   .EditableIn = InEditing});
   auto *scheduleTabs = new QTabWidget;
   scheduleTabs->setObjectName(S("DepreciationSchedulePC"));
-  scheduleTabs->addTab(Column{Row{parts.Button(DeprRates->NewAction, S("AddDepreciationRateBtn")),
-                                  parts.Button(DeprRates->DeleteAction, S("RemoveDepreciationRateBtn")), st},
+  scheduleTabs->addTab(Column{parts.ListButtons(DeprRates->NewAction, DeprRates->DeleteAction,
+                                                S("AddDepreciationRateBtn"), S("RemoveDepreciationRateBtn")),
                               DepreciationRateGrid}
                            .Page(S("DepreciationRateTS")),
                        S("Depreciation Rates"));
-  scheduleTabs->addTab(Column{Row{parts.Button(DeprConditions->NewAction, S("AddDepreciationConditionBtn")),
-                                  parts.Button(DeprConditions->DeleteAction, S("RemoveDepreciationConditionBtn")), st},
+  scheduleTabs->addTab(Column{parts.ListButtons(DeprConditions->NewAction, DeprConditions->DeleteAction,
+                                                S("AddDepreciationConditionBtn"), S("RemoveDepreciationConditionBtn")),
                               DepreciationConditionGrid}
                            .Page(S("DepreciationConditionTS")),
                        S("Conditions for Schedule"));
   scheduleTabs->setTabVisible(1, false);
-  DepreciationTS = Row{Column{Row{parts.Button(DeprSchedules->NewAction, S("AddDepreciationScheduleBtn")),
-                                  parts.Button(DeprSchedules->DeleteAction, S("RemoveDepreciationScheduleBtn")), st},
+  DepreciationTS = Row{Column{parts.ListButtons(DeprSchedules->NewAction, DeprSchedules->DeleteAction,
+                                                S("AddDepreciationScheduleBtn"), S("RemoveDepreciationScheduleBtn")),
                               DepreciationScheduleGrid},
                        Column{schedulePnl, scheduleTabs}}
                        .Page(S("DepreciationTS"));
@@ -593,8 +586,8 @@ void TAssetTypeDetailsFrm::buildHiddenPages() {
                         d.Memo(S("Action"), S("Action"), S("DeficiencyActionMemo"))}
           .Page(S("DeficiencyCodePnl"));
   StateRules->Enable(deficiencyPnl, InEditing);
-  DeficiencyTS = Row{Column{Row{parts.Button(Deficiencies->NewAction, S("AddDeficiencyBtn")),
-                                parts.Button(Deficiencies->DeleteAction, S("RemoveDeficiencyBtn")), st},
+  DeficiencyTS = Row{Column{parts.ListButtons(Deficiencies->NewAction, Deficiencies->DeleteAction,
+                                              S("AddDeficiencyBtn"), S("RemoveDeficiencyBtn")),
                             DeficiencyGrid},
                      deficiencyPnl}
                      .Page(S("DeficiencyTS"));
@@ -611,8 +604,8 @@ void TAssetTypeDetailsFrm::buildHiddenPages() {
                                             .LookupText = S("ImportTypeDesc")},
                                            {S("ImportCode"), 160, S("Import Key")}},
                                .EditableIn = InEditing});
-  ImportTS = Column{Row{parts.Button(ImportKeys->NewAction, S("AddImportCodeBtn")),
-                        parts.Button(ImportKeys->DeleteAction, S("RemoveImportCodeBtn")), st},
+  ImportTS = Column{parts.ListButtons(ImportKeys->NewAction, ImportKeys->DeleteAction, S("AddImportCodeBtn"),
+                                      S("RemoveImportCodeBtn")),
                     ImportCodeGrid}
                  .Page(S("ImportTS"));
 }
@@ -647,9 +640,7 @@ void TAssetTypeDetailsFrm::buildDefectPage() {
                     .Page(S("JSADetailTS"));
   StateRules->Enable(JSADetailTS, InEditing);
   StateRules->Enable(memos, InEditing);
-  DefectTS = Row{Column{Row{parts.Button(AddJSAAction, S("AddJSABtn")), parts.Button(RemoveJSAAction, S("RemoveJSABtn")),
-                            st},
-                        JSAGrid},
+  DefectTS = Row{Column{parts.ListButtons(AddJSAAction, RemoveJSAAction, S("AddJSABtn"), S("RemoveJSABtn")), JSAGrid},
                  JSADetailTS, memos}
                  .Page(S("DefectTS"));
   // The hidden lists' pages sit between Attributes and Defect, as the
@@ -695,8 +686,6 @@ void TAssetTypeDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
-  OpenAssetAction->setEnabled(MainDM->HasMainFrmRight(S("OpenAssetDetailsAction")));
 }
 
 // --- the record ----------------------------------------------------------------------

@@ -92,6 +92,12 @@ void TStateRules::Enable(QAction *action, TStateSet in) {
   m_rules.push_back({action, in, [](QObject *o, bool on) { static_cast<QAction *>(o)->setEnabled(on); }});
 }
 
+void TStateRules::Enable(QAction *action, TStateSet in, std::function<bool()> also) {
+  m_rules.push_back({action, in, [also = std::move(also)](QObject *o, bool on) {
+                       static_cast<QAction *>(o)->setEnabled(on && also());
+                     }});
+}
+
 void TStateRules::Enable(QWidget *widget, TStateSet in) {
   m_rules.push_back({widget, in, [](QObject *o, bool on) { static_cast<QWidget *>(o)->setEnabled(on); }});
 }

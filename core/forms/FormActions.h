@@ -60,6 +60,9 @@ struct TActionDecl {
   QString ToolTip{};
   // The action's "Category" property, where it is not given by ShownIn.
   QString Category{};
+  // The main window's right the command needs (it opens another form):
+  // without it the command stays disabled whatever the state.
+  QString Right{};
 };
 
 // Makes the action of a declaration on owner; the caller places it.
@@ -74,6 +77,8 @@ public:
 
   void Enable(QAction *action, TStateSet in);
   void Enable(QWidget *widget, TStateSet in);
+  // Enabled in those states while also holds.
+  void Enable(QAction *action, TStateSet in, std::function<bool()> also);
   // In those states the grid's cells edit and select one by one; otherwise
   // whole rows are selected and nothing edits.
   void Editable(TGridLink *grid, TStateSet in);

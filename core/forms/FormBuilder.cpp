@@ -1,12 +1,16 @@
 #include "FormBuilder.h"
 
 #include "ADODataSet.h"
+#include "ChildList.h"
+#include "DMMain.h"
+#include "DMSetting.h"
 #include "DataSet.h"
 #include "DateEdit.h"
 #include "FieldBindings.h"
 #include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
+#include "TemplateFrmMaintenance.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,10 +159,46 @@ TBoundField TBoundField::WithPicker(const QString &name, std::function<void()> p
   return field;
 }
 
-TBoundField TBoundField::WithLink(const QString &name, std::function<void()> open) const {
+TBoundField TBoundField::LinksTo(const QString &name, const TLinkDecl &link) const {
   TBoundField field = *this;
   field.CaptionName = name;
-  field.OpenLink = std::move(open);
+  field.Link = std::make_shared<TLinkDecl>(link);
+  return field;
+}
+
+void TBoundField::Rename(const QString &caption) {
+  if (Label.isEmpty()) {
+    // A check box carries its caption itself.
+    if (auto *box = qobject_cast<QCheckBox *>(Editor))
+      box->setText(caption);
+  } else {
+    Label = caption;
+  }
+  if (Binding)
+    Binding->setProperty("Caption", caption);
+  if (QLabel *label = Caption())
+    label->setText(caption);
+}
+
+TBoundField TBoundField::RenamedBy(const QString &option) const {
+  TBoundField field = *this;
+  const QString caption = MainDM ? MainDM->GetProgramSetting(option) : QString();
+  if (!caption.isEmpty())
+    field.Rename(caption);
+  return field;
+}
+
+TBoundField TBoundField::RenamedBySetting(int index) const {
+  TBoundField field = *this;
+  const QString caption = SettingDM ? SettingDM->GetStringSetting(index) : QString();
+  if (!caption.isEmpty())
+    field.Rename(caption);
+  return field;
+}
+
+TBoundField TBoundField::ShownWithOption(const QString &option) const {
+  TBoundField field = *this;
+  field.Shown = Shown && MainDM && ProgramOptionIsOn(MainDM->GetProgramSetting(option));
   return field;
 }
 
@@ -219,6 +259,19 @@ QPushButton *TPageParts::Button(const QString &name, const QString &text, std::f
   return button;
 }
 
+Row TPageParts::ListButtons(const TChildList &list, const QList<QAction *> &more) {
+  return ListButtons(list.NewAction, list.DeleteAction, {}, {}, more);
+}
+
+Row TPageParts::ListButtons(QAction *add, QAction *remove, const QString &addName, const QString &removeName,
+                            const QList<QAction *> &more) {
+  Row row{Button(add, addName), Button(remove, removeName)};
+  for (QAction *action : more)
+    row.Add(Button(action));
+  row.Add(st);
+  return row;
+}
+
 void ScrollWhenSmall(QWidget *page) {
   QLayout *content = page->layout();
   if (!content)
@@ -243,23 +296,6 @@ Item::Item(const LayoutItem &layout) : m_value(std::make_shared<LayoutItem>(layo
 Item::Item(const Tab &tab) : m_value(std::make_shared<Tab>(tab)) {}
 
 namespace {
-
-// Runs a link caption's command when the caption is clicked.
-class TCaptionClick : public QObject {
-public:
-  TCaptionClick(QLabel *caption, std::function<void()> open) : QObject(caption), m_open(std::move(open)) {}
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-      return false;
-    RunGuarded(static_cast<QWidget *>(watched)->window(), m_open);
-    return true;
-  }
-
-private:
-  std::function<void()> m_open;
-};
 
 QLabel *labelFor(const QString &text, QWidget *buddy, QWidget *host) {
   auto *label = new QLabel(text, host);
@@ -291,17 +327,18 @@ void LayoutItem::placeField(const TBoundField &f, QWidget *host, const std::func
     QLabel *label = labelFor(f.Label, f.Editor, host);
     if (!f.CaptionName.isEmpty())
       label->setObjectName(f.CaptionName);
-    if (f.OpenLink) {
-      // Underlined with a hand cursor while the user may open the form
-      // (TMainDM::SetLinkLabelAccess); a click opens it.
-      QFont font = label->font();
-      font.setUnderline(true);
-      label->setFont(font);
-      label->setCursor(Qt::PointingHandCursor);
-      label->installEventFilter(new TCaptionClick(label, f.OpenLink));
-    }
+    // The form's links (TFieldLinks) find the caption and open its form.
+    if (f.Link)
+      new TLinkCaption(label, *f.Link);
+    if (!f.Shown)
+      label->hide();
     f.SetCaption(label);
     placeWidget(label);
+  }
+  if (!f.Shown) {
+    f.Editor->hide();
+    if (f.Picker)
+      f.Picker->hide();
   }
   if (!f.Picker) {
     placeWidget(f.Editor);

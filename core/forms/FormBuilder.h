@@ -13,6 +13,7 @@
 // of a dataset, with its label) and nested layouts.
 
 #include "DataSetModel.h"
+#include "FieldLinks.h"
 #include "FormActions.h"
 #include "LookupComboBox.h"
 
@@ -37,8 +38,11 @@ class TGridLink;
 class TFieldBinding;
 class TFieldBindings;
 struct TPickWith;
+class TChildList;
 
 namespace FormBuilder {
+
+class Row;
 
 // An editor bound to a field, with the label that goes before it.
 // The field keeps its editor: a form reaches it through the field it
@@ -51,10 +55,12 @@ struct TBoundField {
 
   // A button right of the editor that picks its value ("..."), when set.
   QPushButton *Picker = nullptr;
-  // The caption opens another form: shown as a link, name as its object
-  // name, open run under the error policy when it is clicked.
+  // The caption's object name (its link's name), when it has one.
   QString CaptionName{};
-  std::function<void()> OpenLink{};
+  // The form the caption opens on the field's record (see TFieldLinks).
+  std::shared_ptr<TLinkDecl> Link{};
+  // Whether the field shows at all (an option or a right hides it).
+  bool Shown = true;
   // The caption the layout made for the field (null before, or without
   // a label); shared by the copies of the field.
   QLabel *Caption() const;
@@ -67,8 +73,19 @@ struct TBoundField {
   // picker and fills the field (and its companions) from the record chosen,
   // in edit state only (RecordPicker.h).
   TBoundField PickWith(const QString &name, const TPickWith &pick) const;
-  // This field with a caption, named name, that opens another form.
-  TBoundField WithLink(const QString &name, std::function<void()> open) const;
+  // This field with a caption, named name, that opens another form on the
+  // record the link names; the form enables and opens it.
+  TBoundField LinksTo(const QString &name, const TLinkDecl &link) const;
+  // This field captioned by a program option where the installation sets
+  // one (the tenant label), or by a typed setting of SettingDM.
+  TBoundField RenamedBy(const QString &option) const;
+  TBoundField RenamedBySetting(int index) const;
+  // This field, its caption and picker shown only while a program option is
+  // on. (What a right shows or enables is a row of the form's state ×
+  // rights table.)
+  TBoundField ShownWithOption(const QString &option) const;
+  // The caption's text (its check box's for a check field).
+  void Rename(const QString &caption);
 };
 
 // Makes editors and their bindings on one dataset's bindings. Editors are
@@ -131,6 +148,13 @@ public:
   // error policy.
   QPushButton *Button(const QString &name, const QString &text, std::function<void()> run,
                       TStateSet enabledIn = InAnyState);
+  // The row over a child grid: its list's New and Delete buttons (and
+  // buttons of the commands of more after them), kept to the left.
+  Row ListButtons(const TChildList &list, const QList<QAction *> &more = {});
+  // The same of two commands of the form's; names as Button gives them
+  // unless given.
+  Row ListButtons(QAction *add, QAction *remove, const QString &addName = {}, const QString &removeName = {},
+                  const QList<QAction *> &more = {});
   // Any widget enabled in some states only.
   template <class W> W *EnabledIn(W *widget, TStateSet in) {
     if (m_rules)
@@ -196,6 +220,8 @@ public:
   QWidget *Emerge(QWidget *parent = nullptr) const;
   // A page: a new widget holding the items, named.
   QWidget *Page(const QString &name, QWidget *parent = nullptr) const;
+  // Adds an item after those given (a layout made from a list).
+  void Add(const Item &item) { m_items.push_back(item); }
 
 private:
   friend class Item;

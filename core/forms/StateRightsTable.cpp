@@ -3,7 +3,9 @@
 #include "DataSet.h"
 
 #include <QAction>
+#include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 
 TStateRightsTable::TStateRightsTable(std::function<bool(const QString &)> hasRight, QObject *parent)
     : QObject(parent), m_hasRight(std::move(hasRight)) {}
@@ -58,13 +60,16 @@ bool TStateRightsTable::rowAllows(const TStateRightRule &rule, int formState) {
   for (const QString &right : rule.Rights)
     if (!HasRight(right))
       return false;
+  if (!rule.AnyRights.isEmpty() &&
+      std::none_of(rule.AnyRights.cbegin(), rule.AnyRights.cend(), [this](const QString &r) { return HasRight(r); }))
+    return false;
   return !rule.Also || rule.Also();
 }
 
-bool TStateRightsTable::Allows(const QObject *target, int formState) {
+bool TStateRightsTable::decide(const QObject *target, int formState, bool shows) {
   bool any = false;
   for (const TStateRightRule &rule : m_rules)
-    if (rule.Target == target) {
+    if (rule.Target == target && rule.Shows == shows) {
       any = true;
       if (rowAllows(rule, formState))
         return true;
@@ -72,17 +77,50 @@ bool TStateRightsTable::Allows(const QObject *target, int formState) {
   return !any;
 }
 
+bool TStateRightsTable::Allows(const QObject *target, int formState) { return decide(target, formState, false); }
+
+bool TStateRightsTable::Shows(const QObject *target, int formState) { return decide(target, formState, true); }
+
+namespace {
+
+// A page of a tab widget shows by its tab; any other widget by itself.
+void ShowTarget(QObject *target, bool shown) {
+  if (auto *action = qobject_cast<QAction *>(target)) {
+    action->setVisible(shown);
+    return;
+  }
+  auto *widget = qobject_cast<QWidget *>(target);
+  if (!widget)
+    return;
+  QWidget *stack = widget->parentWidget();
+  if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr);
+      tabs && tabs->indexOf(widget) >= 0) {
+    tabs->setTabVisible(tabs->indexOf(widget), shown);
+    return;
+  }
+  widget->setVisible(shown);
+}
+
+} // namespace
+
 void TStateRightsTable::Apply(int formState) {
   // Every right of the table is read before the first target is set, so
   // that the rights come from one reading.
-  for (const TStateRightRule &rule : m_rules)
+  for (const TStateRightRule &rule : m_rules) {
     for (const QString &right : rule.Rights)
       HasRight(right);
-  QList<QObject *> done;
+    for (const QString &right : rule.AnyRights)
+      HasRight(right);
+  }
+  QList<QPair<QObject *, bool>> done;
   for (const TStateRightRule &rule : m_rules) {
-    if (!rule.Target || done.contains(rule.Target))
+    if (!rule.Target || done.contains({rule.Target, rule.Shows}))
       continue;
-    done << rule.Target;
+    done.append({rule.Target, rule.Shows});
+    if (rule.Shows) {
+      ShowTarget(rule.Target, Shows(rule.Target, formState));
+      continue;
+    }
     const bool enabled = Allows(rule.Target, formState);
     if (auto *action = qobject_cast<QAction *>(rule.Target))
       action->setEnabled(enabled);

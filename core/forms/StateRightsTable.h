@@ -29,8 +29,13 @@ struct TStateRightRule {
   // Every one of these rights is needed (action names of the form's rights
   // table); empty: none.
   QStringList Rights{};
+  // At least one of these rights is needed besides; empty: none.
+  QStringList AnyRights{};
   // A condition of the form's own beyond the table; empty: none.
   std::function<bool()> Also{};
+  // The row decides whether the target shows (a page of a tab widget: its
+  // tab) rather than whether it is enabled.
+  bool Shows = false;
 };
 
 class TStateRightsTable : public QObject {
@@ -47,7 +52,9 @@ public:
   // Whether target is enabled in formState with the record as it is; a
   // target with several rows is enabled when any of them allows it.
   bool Allows(const QObject *target, int formState);
-  // Enables or disables every target of the table.
+  // Whether target shows, by its visibility rows as Allows by the others.
+  bool Shows(const QObject *target, int formState);
+  // Enables or disables, shows or hides every target of the table.
   void Apply(int formState);
   // The rights read so far (each name once).
   int RightsRead() const { return int(m_rights.size()); }
@@ -55,6 +62,7 @@ public:
 
 private:
   bool rowAllows(const TStateRightRule &rule, int formState);
+  bool decide(const QObject *target, int formState, bool shows);
   std::function<bool(const QString &)> m_hasRight;
   QPointer<TDataSet> m_record;
   QString m_stateField;

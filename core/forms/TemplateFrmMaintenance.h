@@ -47,6 +47,7 @@ class TMemTable;
 class TMainDM;
 class TProjectTemplateMaintenanceFrm;
 class TStateRightsTable;
+class TFieldLinks;
 namespace FormBuilder {
 class TPageParts;
 }
@@ -377,6 +378,11 @@ public:
   // moves and by Save after its master, cancelled by Cancel.
   TADOStoredProc *DeclareDetailDataSet(const QString &procedureName, TDataSet *master, const QString &masterKey,
                                        const QString &keyParam = {});
+  // The same, each named name (its object name) in the one call.
+  TADOStoredProc *DeclareMainDataSet(const char *name, const char *procedure);
+  TADOStoredProc *DeclareRecordDataSet(const char *name, const char *procedure, const char *keyParam = nullptr);
+  TADOStoredProc *DeclareDetailDataSet(const char *name, const char *procedure, TDataSet *master, const char *masterKey,
+                                       const char *keyParam = nullptr);
   // Cancels the pending rows of the details of master, and of theirs.
   void CancelDetails(TDataSet *master);
   // The bindings of one dataset's editors, made on first use; the save road
@@ -438,6 +444,13 @@ public:
   QStringList DeclaredActionNames() const;
   // Widgets, actions and grids that follow the form's state.
   TStateRules *StateRules = nullptr;
+  // The links the form's fields declared (TBoundField::LinksTo) and those
+  // declared on it by hand; FormCreate takes them in, and the form enables
+  // them as the record moves.
+  TFieldLinks *Links = nullptr;
+  // Whether a link can be followed now, and following it.
+  bool LinkEnabled(const QString &linkName) const;
+  void OpenLink(const QString &linkName);
   // Grids and buttons of the form's pages, their state rules on this form.
   FormBuilder::TPageParts Parts();
   // --- buttons and menus of the record forms
@@ -473,6 +486,12 @@ public:
   void CopyRecordToSearchResults(TDataSet &DataSet);
 
   void NewActionExecute();
+  // Copy: in browse, a new record filled with the values of the one shown,
+  // but for its key, its lock, the fields excluded and those the new
+  // record's defaults filled; the fields of last are copied after the
+  // others, so that their rules see the copy whole. A value the new record
+  // refuses stays empty. False when no new record was begun.
+  bool CopyRecord(const QStringList &excluded = {}, const QStringList &last = {});
   void EditActionExecute();
   void SaveActionExecute();
   void CancelActionExecute();

@@ -7,6 +7,7 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FieldLinks.h"
 #include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -212,6 +215,7 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   FormDetailSP->SetProcedureName(QStringLiteral("sa_SearchForm_Detail_ByFormCaption"));
   StateRules = new TStateRules(this);
   StateRules->setObjectName(QStringLiteral("StateRules"));
+  Links = new TFieldLinks(this, [](const QString &right) { return !MainDM || MainDM->HasMainFrmRight(right); });
   // Made with the form, so that pages declared with it hand their grids'
   // dropped files to their own handlers.
   FileDrop = new TFileDropHandler(this);
@@ -332,8 +336,17 @@ QAction *TProjectTemplateMaintenanceFrm::DeclareAction(const TActionDecl &decl) 
   m_declaredActions << action->objectName();
   if (decl.ShownIn & ShownAsButton)
     ActionListPnl->layout()->addWidget(Parts().Button(action));
-  if (decl.EnabledIn != InAnyState)
+  if (!decl.Right.isEmpty()) {
+    // Read once, when the form first applies its state (after login).
+    auto allowed = std::make_shared<std::optional<bool>>();
+    StateRules->Enable(action, decl.EnabledIn, [allowed, right = decl.Right] {
+      if (!*allowed)
+        *allowed = !MainDM || MainDM->HasMainFrmRight(right);
+      return **allowed;
+    });
+  } else if (decl.EnabledIn != InAnyState) {
     StateRules->Enable(action, decl.EnabledIn);
+  }
   return action;
 }
 
@@ -354,6 +367,62 @@ TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QStri
                                                                      const QString &masterKey,
                                                                      const QString &keyParam) {
   return Session->DeclareDetail(procedureName, master, masterKey, keyParam);
+}
+
+namespace {
+TADOStoredProc *DeclaredAs(TADOStoredProc *list, const char *name) {
+  list->setObjectName(QString::fromUtf8(name));
+  return list;
+}
+QString KeyParamText(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+} // namespace
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareMainDataSet(const char *name, const char *procedure) {
+  return DeclaredAs(DeclareMainDataSet(QString::fromUtf8(procedure)), name);
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const char *name, const char *procedure,
+                                                                     const char *keyParam) {
+  return DeclaredAs(DeclareRecordDataSet(QString::fromUtf8(procedure), KeyParamText(keyParam)), name);
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const char *name, const char *procedure,
+                                                                     TDataSet *master, const char *masterKey,
+                                                                     const char *keyParam) {
+  return DeclaredAs(
+      DeclareDetailDataSet(QString::fromUtf8(procedure), master, QString::fromUtf8(masterKey), KeyParamText(keyParam)),
+      name);
+}
+
+bool TProjectTemplateMaintenanceFrm::CopyRecord(const QStringList &excluded, const QStringList &last) {
+  if (FormState != fsBrowse || PrimaryID <= 0 || !MainDataSet || !MainDataSet->Active() || MainDataSet->IsEmpty())
+    return false;
+  std::vector<std::pair<QString, QVariant>> values;
+  for (int i = 0; i < MainDataSet->FieldCount(); ++i)
+    values.emplace_back(MainDataSet->Fields(i).FieldName(), MainDataSet->Fields(i).Value());
+  NewActionExecute();
+  if (FormState != fsInsert)
+    return false;
+  TDataSet &row = *MainDataSet;
+  if (row.State() == TDataSetState::dsBrowse)
+    row.Edit();
+  const auto named = [](const QStringList &names, const QString &name) {
+    return names.contains(name, Qt::CaseInsensitive);
+  };
+  std::stable_partition(values.begin(), values.end(), [&](const auto &v) { return !named(last, v.first); });
+  const QStringList never = excluded + QStringList{FormPrimaryField, QStringLiteral("RecordLockedBy")};
+  for (const auto &[name, value] : values) {
+    if (value.isNull() || named(never, name))
+      continue;
+    TField *field = row.FindField(name);
+    if (!field || !field->IsNull() || field->ReadOnly)
+      continue;
+    try {
+      field->SetValue(value);
+    } catch (const EAbort &) {
+    }
+  }
+  return true;
 }
 
 void TProjectTemplateMaintenanceFrm::CancelDetails(TDataSet *master) { Session->CancelDependents(master); }
@@ -415,6 +484,8 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   FormBuilder::ScrollWhenSmall(TemplateDetailsPanel);
   if (auto *pane = TemplateDetailsPanel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
     new TPageInFrontFit(DetailsPageControl, pane);
+  Links->SetRecord(MainDataSet);
+  Links->Collect();
 
   // A child window of the main window; alone (tests, tools) a plain window.
   if (TTemplateMainFrm::Instance()) {
@@ -478,6 +549,7 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(qint64 Value) {
   setWindowTitle(caption);
   SetSwitchButtonHint(caption);
   RestoreGridPositions();
+  Links->Update();
 }
 
 void TProjectTemplateMaintenanceFrm::SetRecordSetID(int) {}
@@ -518,7 +590,12 @@ void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
   StateRules->Apply(FormState);
   if (TStateRightsTable *rights = Session->RightsTable())
     rights->Apply(FormState);
+  Links->Update();
 }
+
+bool TProjectTemplateMaintenanceFrm::LinkEnabled(const QString &linkName) const { return Links->Enabled(linkName); }
+
+void TProjectTemplateMaintenanceFrm::OpenLink(const QString &linkName) { Links->Open(linkName); }
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
   // In insert and edit the first keystroke puts the row back in edit; the

@@ -111,8 +111,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
                                          {S("TrainingDate"), 100, S("Date")},
                                          {S("LicenceNo"), 120, S("Licence No")}},
                              .EditableIn = InEditing});
-  TrainingTS = Column{Row{parts.Button(Trainings->NewAction), parts.Button(Trainings->DeleteAction), st}, TrainingGrid}
-                   .Page(S("TrainingTS"));
+  TrainingTS = Column{parts.ListButtons(*Trainings), TrainingGrid}.Page(S("TrainingTS"));
 
   LeaveSetupGrid = parts.Grid({.Name = S("LeaveSetupGrid"),
                                .DataSet = CompanyContactLeaveSP,
@@ -161,7 +160,7 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
       LeaveStartChosen(LeaveStartDatePicker->Date());
   });
   LeaveTS = Column{S("Entitlement Setup"),
-                   Row{parts.Button(Leaves->NewAction), parts.Button(Leaves->DeleteAction), st},
+                   parts.ListButtons(*Leaves),
                    LeaveSetupGrid,
                    Flow{Row{S("Type"), LeaveLeaveTypeLuCmb}, Row{S("Start Date"), LeaveStartDatePicker},
                         Row{S("End Date"), LeaveEndDatePicker},
@@ -203,9 +202,8 @@ TCompanyContactRegisters::TCompanyContactRegisters(TCompanyDetailsFrm *form) : Q
   if (m_vqn)
     KeepDisabled(form, {Authorisations->NewAction, Authorisations->DeleteAction, Certificates->AddCertificateAction,
                         Certificates->ViewCertificateAction});
-  AuthorisationTS = Column{Row{parts.Button(Authorisations->NewAction), parts.Button(Authorisations->DeleteAction),
-                               parts.Button(Certificates->AddCertificateAction),
-                               parts.Button(Certificates->ViewCertificateAction), st},
+  AuthorisationTS = Column{parts.ListButtons(*Authorisations,
+                                             {Certificates->AddCertificateAction, Certificates->ViewCertificateAction}),
                            sheets.Sheets}
                         .Page(S("AuthorisationTS"));
 

@@ -30,8 +30,7 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
   VQN_InsuranceSP = NewStoredProc(this, "VQN_InsuranceSP", "VQN_GetSupplierInsurance", MainDM->ADOConnection);
   LU_InsuranceType_ALLSP = form->DeclareLookup("LU_InsuranceType_ALLSP", "LU_InsuranceType_All");
   LU_InsuranceCompaniesSP = form->DeclareLookup("LU_InsuranceCompaniesSP", "Company_List_Insurance");
-  CompanyInsuranceSP = form->DeclareRecordDataSet(QStringLiteral("Company_Insurance_ByCompanyID"));
-  CompanyInsuranceSP->setObjectName(S("CompanyInsuranceSP"));
+  CompanyInsuranceSP = form->DeclareRecordDataSet("CompanyInsuranceSP", "Company_Insurance_ByCompanyID");
   // Expired rows stay counted but are not listed.
   HideExpiredRows(CompanyInsuranceSP, S("Status"));
   Policies = new TChildList(form->Session, CompanyInsuranceSP,
@@ -110,11 +109,10 @@ TCompanyInsurancePage::TCompanyInsurancePage(TCompanyDetailsFrm *form) : QObject
                                                       {S("PolicyNumber"), 140, S("Policy Number")}}},
                                          m_vqn);
   VQNInsuranceGrid = sheets.VQNGrid;
-  InsuranceTS = Column{Row{parts.Button(Policies->NewAction), parts.Button(Policies->DeleteAction),
-                           parts.Button(Certificates->AddCertificateAction),
-                           parts.Button(Certificates->ViewCertificateAction), st},
-                       sheets.Sheets}
-                    .Page(S("InsuranceTS"));
+  InsuranceTS =
+      Column{parts.ListButtons(*Policies, {Certificates->AddCertificateAction, Certificates->ViewCertificateAction}),
+             sheets.Sheets}
+          .Page(S("InsuranceTS"));
   form->AddDetailsPage(InsuranceTS, S("Insurance"));
   if (!m_vqn)
     return;

@@ -44,19 +44,15 @@ TCompanyRatesPage::TCompanyRatesPage(TCompanyDetailsFrm *form) : QObject(form), 
   setObjectName(S("CompanyRatesPage"));
   LU_RateTypeSP = form->DeclareLookup("LU_RateTypeSP", "LU_RateType_List_All");
   LU_CostTypeSP = form->DeclareLookup("LU_CostTypeSP", "LU_CostType_All");
-  CompanyWorkTypeSP = form->DeclareRecordDataSet(QStringLiteral("Company_WorkType_ByCompanyID"));
-  CompanyWorkTypeSP->setObjectName(S("CompanyWorkTypeSP"));
-  CompanyWorkTypeDateSP = form->DeclareDetailDataSet(QStringLiteral("CompanyWorkTypeDate_ByCompanyWorkTypeID"), CompanyWorkTypeSP,
-                                                     S("CompanyWorkTypeID"));
-  CompanyWorkTypeDateSP->setObjectName(S("CompanyWorkTypeDateSP"));
-  CompanyWorkTypeDateRateSP = form->DeclareDetailDataSet(QStringLiteral("CompanyWorkTypeDateRate_Details_ByCompanyWorkTypeDateID"),
-                                                         CompanyWorkTypeDateSP, S("CompanyWorkTypeDateID"));
-  CompanyWorkTypeDateRateSP->setObjectName(S("CompanyWorkTypeDateRateSP"));
-  CompanyCostTypeSP = form->DeclareRecordDataSet(QStringLiteral("Company_CostType_ByCompanyID"));
-  CompanyCostTypeSP->setObjectName(S("CompanyCostTypeSP"));
-  CompanyCostTypeRateSP = form->DeclareDetailDataSet(QStringLiteral("Company_CostTypeRate_ByCompanyCostTypeID"), CompanyCostTypeSP,
-                                                     S("CompanyCostTypeID"));
-  CompanyCostTypeRateSP->setObjectName(S("CompanyCostTypeRateSP"));
+  CompanyWorkTypeSP = form->DeclareRecordDataSet("CompanyWorkTypeSP", "Company_WorkType_ByCompanyID");
+  CompanyWorkTypeDateSP = form->DeclareDetailDataSet("CompanyWorkTypeDateSP", "CompanyWorkTypeDate_ByCompanyWorkTypeID",
+                                                     CompanyWorkTypeSP, "CompanyWorkTypeID");
+  CompanyWorkTypeDateRateSP =
+      form->DeclareDetailDataSet("CompanyWorkTypeDateRateSP", "CompanyWorkTypeDateRate_Details_ByCompanyWorkTypeDateID",
+                                 CompanyWorkTypeDateSP, "CompanyWorkTypeDateID");
+  CompanyCostTypeSP = form->DeclareRecordDataSet("CompanyCostTypeSP", "Company_CostType_ByCompanyID");
+  CompanyCostTypeRateSP = form->DeclareDetailDataSet(
+      "CompanyCostTypeRateSP", "Company_CostTypeRate_ByCompanyCostTypeID", CompanyCostTypeSP, "CompanyCostTypeID");
 
   WorkTypes = new TChildList(form->Session, CompanyWorkTypeSP,
                              {.TableName = S("CompanyWorkType"),
@@ -192,12 +188,9 @@ void TCompanyRatesPage::buildWorkTypePage() {
                            .LookupText = S("Description")});
   WorkRateGrid = parts.Grid(
       {.Name = S("WorkRateGrid"), .DataSet = CompanyWorkTypeDateRateSP, .Columns = rateColumns, .EditableIn = InEditing});
-  const auto buttons = [&parts](TChildList *list) {
-    return Row{parts.Button(list->NewAction), parts.Button(list->DeleteAction), st};
-  };
-  WorkTypeTS = Row{Column{buttons(WorkTypes), WorkTypeGrid},
-                   Column{S("Rate Sets"), buttons(WorkTypeDates), WorkTypeDateGrid, S("Rates"), buttons(Rates),
-                          WorkRateGrid}}
+  WorkTypeTS = Row{Column{parts.ListButtons(*WorkTypes), WorkTypeGrid},
+                   Column{S("Rate Sets"), parts.ListButtons(*WorkTypeDates), WorkTypeDateGrid, S("Rates"),
+                          parts.ListButtons(*Rates), WorkRateGrid}}
                    .Page(S("WorkTypeTS"));
   m_form->AddDetailsPage(WorkTypeTS, S("Work Type"), CompanyWorkTypeSP);
 }
@@ -218,11 +211,11 @@ void TCompanyRatesPage::buildCostTypePage() {
                                  .Columns = {{S("StartAmount"), 120, S("Start Amount")},
                                              {S("MarkupPercent"), 90, S("Markup %")}},
                                  .EditableIn = InEditing});
-  CostTypeTS = Row{Column{Row{parts.Button(CostTypes->NewAction, S("NewCostTypeBtn")),
-                              parts.Button(CostTypes->DeleteAction, S("DeleteCostTypeBtn")), st},
+  CostTypeTS = Row{Column{parts.ListButtons(CostTypes->NewAction, CostTypes->DeleteAction, S("NewCostTypeBtn"),
+                                            S("DeleteCostTypeBtn")),
                           CostTypeGrid},
-                   Column{Row{parts.Button(CostTypeRates->NewAction, S("NewCostTypeRateBtn")),
-                              parts.Button(CostTypeRates->DeleteAction, S("DeleteCostTypeRateBtn")), st},
+                   Column{parts.ListButtons(CostTypeRates->NewAction, CostTypeRates->DeleteAction,
+                                            S("NewCostTypeRateBtn"), S("DeleteCostTypeRateBtn")),
                           CostTypeRateGrid}}
                    .Page(S("CostTypeTS"));
   m_form->AddDetailsPage(CostTypeTS, S("Cost Type"), CompanyCostTypeSP);

@@ -30,10 +30,8 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
   setObjectName(S("CompanyServicesPage"));
   LU_SupplierCompanySP = form->DeclareLookup("LU_SupplierCompanySP", "Company_List_SupplierServiceProvider");
   LU_OverheadTypeSP = form->DeclareLookup("LU_OverheadTypeSP", "LU_Overhead_All");
-  CompanyRegionSP = form->DeclareRecordDataSet(QStringLiteral("Company_Region_ByCompanyID"));
-  CompanyRegionSP->setObjectName(S("CompanyRegionSP"));
-  SupplierSP = form->DeclareRecordDataSet(QStringLiteral("Company_SupplierCompany_ByCompanyID"));
-  SupplierSP->setObjectName(S("SupplierSP"));
+  CompanyRegionSP = form->DeclareRecordDataSet("CompanyRegionSP", "Company_Region_ByCompanyID");
+  SupplierSP = form->DeclareRecordDataSet("SupplierSP", "Company_SupplierCompany_ByCompanyID");
   OverheadSP = NewStoredProc(this, "OverheadSP", "Company_ListOverhead", MainDM->ADOConnection);
   Regions = new TChildList(form->Session, CompanyRegionSP,
                            {.TableName = S("CompanyRegion"),
@@ -70,10 +68,8 @@ TCompanyServicesPage::TCompanyServicesPage(TCompanyDetailsFrm *form) : QObject(f
                                           .LookupKey = S("CompanyID"),
                                           .LookupText = S("CompanyName")}},
                              .EditableIn = InEditing});
-  QWidget *regions =
-      Column{Row{parts.Button(Regions->NewAction), parts.Button(Regions->DeleteAction), st}, RegionGrid}.Emerge();
-  QWidget *suppliers =
-      Column{Row{parts.Button(Suppliers->NewAction), parts.Button(Suppliers->DeleteAction), st}, SupplierGrid}.Emerge();
+  QWidget *regions = Column{parts.ListButtons(*Regions), RegionGrid}.Emerge();
+  QWidget *suppliers = Column{parts.ListButtons(*Suppliers), SupplierGrid}.Emerge();
   auto *inner = new QTabWidget(form);
   inner->setObjectName(S("ServicePageCtrl"));
   inner->addTab(regions, S("Service Region"));
@@ -170,8 +166,7 @@ void TCompanyServicesPage::RefreshOverheads() {
 
 TCompanyCommentsPage::TCompanyCommentsPage(TCompanyDetailsFrm *form) : QObject(form) {
   setObjectName(S("CompanyCommentsPage"));
-  CompanyCommentSP = form->DeclareRecordDataSet(QStringLiteral("Company_GetComment_ByCompanyID"));
-  CompanyCommentSP->setObjectName(S("CompanyCommentSP"));
+  CompanyCommentSP = form->DeclareRecordDataSet("CompanyCommentSP", "Company_GetComment_ByCompanyID");
   Authors = new TAuthoredComments(form, CompanyCommentSP,
                                   {.TableName = S("CompanyComment"),
                                    .KeyField = S("CompanyCommentID"),

@@ -178,10 +178,7 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                            .EditableIn = InEditing,
                            .Menu = {OpenSiteAction, CreateDebtorAction}});
   new TRowColours(TenantGrid, [this](int row, int column) { return TenantColours(row, column); });
-  TenantTS = Column{Row{parts.Button(Tenants->NewAction), parts.Button(Tenants->DeleteAction),
-                        parts.Button(TenantHistoryAction), st},
-                    TenantGrid}
-                 .Page(S("TenantTS"));
+  TenantTS = Column{parts.ListButtons(*Tenants, {TenantHistoryAction}), TenantGrid}.Page(S("TenantTS"));
   form->AddDetailsPage(TenantTS, MainDM->GetProgramSetting(S("TenantLabel")), CompanyTenantSP);
 }
 

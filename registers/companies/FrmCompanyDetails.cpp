@@ -154,7 +154,8 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
                                    InEditing);
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); }});
+                                            .Run = [this] { Document->OpenDocumentDetails(); },
+                                            .Right = S("OpenDocumentDetailsAction")});
 
   Departments = new TChildList(Session, DepartmentsSP,
                                {.TableName = S("CompanyDepartment"),
@@ -256,10 +257,8 @@ void TCompanyDetailsFrm::declareData() {
   DepartmentsSP = DeclareRecordDataSet(S("Company_Department_ByCompanyID"));
   CompanyAddressSP = DeclareRecordDataSet(S("Company_Address_ByCompanyID"));
   ListBillingContactSP = DeclareRecordDataSet(S("Company_GetContact_ByCompanyID"));
-  CompanyDepartmentContactsSP = DeclareRecordDataSet(S("Company_Contact_ByCompanyID"));
-  CompanyDepartmentContactsSP->setObjectName(S("CompanyDepartmentContactsSP"));
-  CompanyContactSP = DeclareRecordDataSet(S("Company_Contact_ByCompanyID"));
-  CompanyContactSP->setObjectName(S("CompanyContactSP"));
+  CompanyDepartmentContactsSP = DeclareRecordDataSet("CompanyDepartmentContactsSP", "Company_Contact_ByCompanyID");
+  CompanyContactSP = DeclareRecordDataSet("CompanyContactSP", "Company_Contact_ByCompanyID");
   DepartmentsSP->setObjectName(S("DepartmentsSP"));
   CompanyAddressSP->setObjectName(S("CompanyAddressSP"));
   CompanyCompTypeSP->setObjectName(S("CompanyCompTypeSP"));
@@ -269,8 +268,7 @@ void TCompanyDetailsFrm::declareData() {
   // The save checks the company's types whatever page shows.
   ReadAtOnce(CompanyCompTypeSP);
   // What a contact's default work type is chosen from: the company's own.
-  CompanyWorkTypeListSP = DeclareRecordDataSet(S("Company_WorkType_List_ByCompanyID"));
-  CompanyWorkTypeListSP->setObjectName(S("CompanyWorkTypeListSP"));
+  CompanyWorkTypeListSP = DeclareRecordDataSet("CompanyWorkTypeListSP", "Company_WorkType_List_ByCompanyID");
   ReadAtOnce(CompanyWorkTypeListSP);
   CompanyContactRoleSP = NewStoredProc(this, "CompanyContactRoleSP", "Company_ContactRole_ByCompanyContactID",
                                        FormConnection);
@@ -342,40 +340,48 @@ void TCompanyDetailsFrm::buildDetailsPage() {
   CompanyLogo->installEventFilter(this);
 
   QWidget *companyFields =
-          FormBuilder::Form{name, f.Text(S("WebAddress"), S("Web Address")), br,
-               lookup("CompanyStatusID", "Company Status", LU_CompanyStatusSP, "CompanyStatusID", "CompanyStatusDesc",
-                      "CompanyStatusLuCmb"),
-               lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
-                      "BusinessTypeLuCmb"),
-               br, masked(f.Text(S("ABN"), optionLabel("ABNLabel", "ABN"), S("ABNEdit")), maskSetting(ABNMaskSetting)),
-               masked(f.Text(S("ACN"), optionLabel("ACNLabel", "ACN"), S("ACNEdit")), maskSetting(ACNMaskSetting)),
-               br,
-               lockedUnless(masked(f.Text(S("VendorID"), S("Creditor Code"), S("CreditorCodeEdit")),
-                                   MainDM->GetProgramSetting(S("CreditorMask")), true),
-                            "EditCreditorID"),
-               lockedUnless(masked(f.Text(S("EntityID"), S("Entity Code"), S("EntityCodeEdit")), QString(), true),
-                            "EditEntityID"),
-               br,
-               lookup("PaymentTermID", "Payment", LU_PaymentTermSP, "PaymentTermID", "PaymentTermDesc",
-                      "PaymentTermLuCmb"),
-               taxCode, br,
-               lockedUnless(lookup("DatabaseID", "Database", LU_DatabaseSP, "DatabaseID", "DatabaseDesc",
-                                   "DatabaseLuCmb"),
-                            "EditDatabase"),
-               f.Number(S("ResponseTimeMins"), S("Response Time (minutes)")), br,
-               f.Text(S("OtherCompanyName"), optionLabel("OtherCompanyNameLabel", "Official Name"),
-                      S("OtherCompanyNameEdit")),
-               masked(f.Text(S("OtherCompanyNumber"), optionLabel("OtherCompanyNumberLabel", "Company Number"),
-                             S("OtherCompanyNumberEdit")),
-                      maskSetting(ACNMaskSetting)),
-               br,
-               f.Time(S("NormalHourStartTime"), S("Normal Hours Start")),
-               f.Time(S("NormalHourEndTime"), S("Normal Hours End")), br,
-               f.Check(S("CreatePO"), S("Create PO")), f.Check(S("SingleInvoice"), S("Individual Invoice")), br,
-               f.Check(S("MultipleJobPerInvoice"), S("Multiple Jobs Per Invoice")),
-               f.Check(S("ServiceAllRegion"), S("Service All Region")), br,
-               f.Check(S("InActive"), S("Inactive"))}
-              .Emerge(this);
+      FormBuilder::Form{
+          name,
+          f.Text(S("WebAddress"), S("Web Address")),
+          br,
+          lookup("CompanyStatusID", "Company Status", LU_CompanyStatusSP, "CompanyStatusID", "CompanyStatusDesc",
+                 "CompanyStatusLuCmb"),
+          lookup("BusinessTypeID", "Business Type", LU_BusinessTypeSP, "BusinessTypeID", "BusinessTypeDesc",
+                 "BusinessTypeLuCmb"),
+          br,
+          masked(f.Text(S("ABN"), S("ABN"), S("ABNEdit")).RenamedBy(S("ABNLabel")), maskSetting(ABNMaskSetting)),
+          masked(f.Text(S("ACN"), S("ACN"), S("ACNEdit")).RenamedBy(S("ACNLabel")), maskSetting(ACNMaskSetting)),
+          br,
+          lockedUnless(masked(f.Text(S("VendorID"), S("Creditor Code"), S("CreditorCodeEdit")),
+                              MainDM->GetProgramSetting(S("CreditorMask")), true),
+                       "EditCreditorID"),
+          lockedUnless(masked(f.Text(S("EntityID"), S("Entity Code"), S("EntityCodeEdit")), QString(), true),
+                       "EditEntityID"),
+          br,
+          lookup("PaymentTermID", "Payment", LU_PaymentTermSP, "PaymentTermID", "PaymentTermDesc", "PaymentTermLuCmb"),
+          taxCode,
+          br,
+          lockedUnless(lookup("DatabaseID", "Database", LU_DatabaseSP, "DatabaseID", "DatabaseDesc", "DatabaseLuCmb"),
+                       "EditDatabase"),
+          f.Number(S("ResponseTimeMins"), S("Response Time (minutes)")),
+          br,
+          f.Text(S("OtherCompanyName"), S("Official Name"), S("OtherCompanyNameEdit"))
+              .RenamedBy(S("OtherCompanyNameLabel")),
+          masked(f.Text(S("OtherCompanyNumber"), S("Company Number"), S("OtherCompanyNumberEdit"))
+                     .RenamedBy(S("OtherCompanyNumberLabel")),
+                 maskSetting(ACNMaskSetting)),
+          br,
+          f.Time(S("NormalHourStartTime"), S("Normal Hours Start")),
+          f.Time(S("NormalHourEndTime"), S("Normal Hours End")),
+          br,
+          f.Check(S("CreatePO"), S("Create PO")),
+          f.Check(S("SingleInvoice"), S("Individual Invoice")),
+          br,
+          f.Check(S("MultipleJobPerInvoice"), S("Multiple Jobs Per Invoice")),
+          f.Check(S("ServiceAllRegion"), S("Service All Region")),
+          br,
+          f.Check(S("InActive"), S("Inactive"))}
+          .Emerge(this);
   companyFields->layout()->setContentsMargins(0, 0, 0, 0);
   QWidget *account = Group{S("Account Information"),
                            {f.Text(S("AccountName"), S("Account Name")), br, f.Text(S("BSBNumber"), S("BSB No.")),
@@ -416,8 +422,8 @@ void TCompanyDetailsFrm::buildDepartmentsPage() {
                                             .LookupKey = S("CompanyContactID"),
                                             .LookupText = S("C_ContactName")}},
                                .EditableIn = InEditing});
-  DepartmentsTS = Column{Row{parts.Button(Departments->NewAction, S("NewDepartmentBtn")),
-                             parts.Button(Departments->DeleteAction, S("DeleteDepartmentBtn")), st},
+  DepartmentsTS = Column{parts.ListButtons(Departments->NewAction, Departments->DeleteAction, S("NewDepartmentBtn"),
+                                           S("DeleteDepartmentBtn")),
                          DepartmentGrid}
                       .Page(S("DepartmentsTS"));
   AddDetailsPage(DepartmentsTS, S("Departments"), DepartmentsSP);
@@ -457,8 +463,8 @@ void TCompanyDetailsFrm::buildAddressesPage() {
     if (FormState != fsBrowse)
       CheckEmailAddresses(addressEmail->text(), this);
   });
-  AddressesTS = Column{Row{parts.Button(Addresses->NewAction, S("NewAddressBtn")),
-                           parts.Button(Addresses->DeleteAction, S("DeleteAddressBtn")), st},
+  AddressesTS = Column{parts.ListButtons(Addresses->NewAction, Addresses->DeleteAction, S("NewAddressBtn"),
+                                         S("DeleteAddressBtn")),
                        Flow{CompanyAddressGrid, parts.EnabledIn(panel, InEditing)}}
                     .Page(S("AddressesTS"));
   AddDetailsPage(AddressesTS, S("Addresses "), CompanyAddressSP);
@@ -570,10 +576,10 @@ void TCompanyDetailsFrm::buildContactsPage() {
   ContactPageCtrl->addTab(ContactDetailsTS, S("Contact Details"));
   ContactPageCtrl->addTab(ContactPrivateDetailTS, S("Private Details"));
 
-  ContactsTS = Column{Row{parts.Button(Contacts->NewAction, S("NewContactBtn")),
-                          parts.Button(Contacts->DeleteAction, S("DeleteContactBtn")), st},
-                      Flow{ContactGrid, ContactPageCtrl}}
-                   .Page(S("ContactsTS"));
+  ContactsTS =
+      Column{parts.ListButtons(Contacts->NewAction, Contacts->DeleteAction, S("NewContactBtn"), S("DeleteContactBtn")),
+             Flow{ContactGrid, ContactPageCtrl}}
+          .Page(S("ContactsTS"));
   // The tab counts the contacts the list shows.
   CountOnlyRowsWhere(CompanyContactSP, S("ContactStatusID"), AvailableContactStatus);
   AddDetailsPage(ContactsTS, S("Contacts"), CompanyContactSP);
@@ -583,7 +589,6 @@ void TCompanyDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   ContactRoleTV->setVisible(hasRight("EditContactRole"));
   m_mayViewPrivateDetails = hasRight("ViewContactPrivateDetailAction");
   if (!m_mayViewPrivateDetails)

@@ -53,7 +53,8 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   ApprovalContacts = new TChildList(Session, KeyApprovalContactSP,
                                     {.TableName = S("KeyApprovalContact"),
                                      .KeyField = S("KeyApprovalContactID"),
@@ -89,14 +90,10 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
 TKeyDetailFrm::~TKeyDetailFrm() = default;
 
 void TKeyDetailFrm::declareData() {
-  KeyDetailsSP = DeclareMainDataSet(S("Key_Details_ByKeyID"));
-  KeyDetailsSP->setObjectName(S("KeyDetailsSP"));
-  KeyLockSP = DeclareRecordDataSet(S("Key_KeyLock_ByKeyID"));
-  KeyLockSP->setObjectName(S("KeyLockSP"));
-  KeyApprovalContactSP = DeclareRecordDataSet(S("Key_ApprovalContact_ByKeyID"));
-  KeyApprovalContactSP->setObjectName(S("KeyApprovalContactSP"));
-  KeyContactSP = DeclareRecordDataSet(S("Key_Contact_ByKeyID"));
-  KeyContactSP->setObjectName(S("KeyContactSP"));
+  KeyDetailsSP = DeclareMainDataSet("KeyDetailsSP", "Key_Details_ByKeyID");
+  KeyLockSP = DeclareRecordDataSet("KeyLockSP", "Key_KeyLock_ByKeyID");
+  KeyApprovalContactSP = DeclareRecordDataSet("KeyApprovalContactSP", "Key_ApprovalContact_ByKeyID");
+  KeyContactSP = DeclareRecordDataSet("KeyContactSP", "Key_Contact_ByKeyID");
   ListKeyContactSP = DeclareLookup("ListKeyContactSP", "CompanyContact_ListKeyContact");
   ListKeyApprovalContactSP = DeclareLookup("ListKeyApprovalContactSP", "CompanyContact_ListKeyApprovalContact");
 }
@@ -173,7 +170,6 @@ void TKeyDetailFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
 }
 
 void TKeyDetailFrm::InitNewRecord(TDataSet &DataSet) {

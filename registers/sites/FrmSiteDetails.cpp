@@ -66,12 +66,6 @@ constexpr int BuildingRole = Qt::UserRole + 1;
 constexpr int LevelRole = Qt::UserRole + 2;
 constexpr int RoomRole = Qt::UserRole + 3;
 
-// A label the program options may rename.
-QString optionLabel(const char *option, const char *fallback) {
-  const QString text = MainDM->GetProgramSetting(S(option));
-  return text.isEmpty() ? S(fallback) : text;
-}
-
 // An empty place of the form another part of the program fills.
 QWidget *host(const char *name) {
   auto *widget = new QWidget;
@@ -114,15 +108,18 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
                                             .EnabledIn = InEditing});
   OpenTenantCompanyAction = DeclareAction({.Name = S("OpenTenantCompanyAction"), .Text = S("Open Tenant Company"),
                                            .Run = [this] { OpenTenantCompanyActionExecute(); },
-                                           .Category = S("TenantsGrid")});
+                                           .Category = S("TenantsGrid"),
+                                           .Right = S("OpenCompanyDetailsAction")});
   OpenTenantCompanyContactAction = DeclareAction({.Name = S("OpenTenantCompanyContactAction"),
                                                   .Text = S("Open Tenant Contact"),
                                                   .Run = [this] { OpenTenantCompanyContactActionExecute(); },
-                                                  .Category = S("TenantsGrid")});
+                                                  .Category = S("TenantsGrid"),
+                                                  .Right = S("OpenCompanyDetailsAction")});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
                                             .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   OpenBuildingDocumentAction = DeclareAction({.Name = S("OpenBuildingDocumentAction"),
                                               .Text = S("Open Document"),
                                               .Run = [this] { BuildingDocument->OpenDocumentDetails(); },
@@ -204,11 +201,9 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
 TSiteDetailsFrm::~TSiteDetailsFrm() = default;
 
 void TSiteDetailsFrm::declareData() {
-  SiteDetailsSP = DeclareMainDataSet(S("Site_Details_BySiteID"));
-  SiteDetailsSP->setObjectName(S("SiteDetailsSP"));
+  SiteDetailsSP = DeclareMainDataSet("SiteDetailsSP", "Site_Details_BySiteID");
   // The buildings as the site's edit has them, uncommitted ones too.
-  ListBuildingSP = DeclareRecordDataSet(S("Site_ListBuilding_BySiteID"));
-  ListBuildingSP->setObjectName(S("ListBuildingSP"));
+  ListBuildingSP = DeclareRecordDataSet("ListBuildingSP", "Site_ListBuilding_BySiteID");
   BuildingLevelRoomListSP =
       NewStoredProc(this, "BuildingLevelRoomListSP", "Site_BuildingTreeList_BySiteID", FormConnection);
   SiteBuildingDetailsSP =
@@ -281,19 +276,21 @@ void TSiteDetailsFrm::buildDetailPage() {
                     S("CompanyID"), {S("CompanyName")}, S(name));
   };
   // Captions that open the company (and contact) their field holds.
-  std::vector<TBoundField> linked;
-  const auto link = [&](const TBoundField &field, const char *caption) {
-    const QString name = S(caption);
-    linked.push_back(field.WithLink(name, [this, name] { OpenLinkedCompany(name); }));
-    return linked.back();
+  const auto link = [](const TBoundField &field, const char *caption, const char16_t *company,
+                       const char16_t *contact = nullptr) {
+    return field.LinksTo(S(caption), {.Form = kCompanyForm,
+                                      .KeyField = QString::fromUtf16(company),
+                                      .Right = S("OpenCompanyDetailsAction"),
+                                      .Part = contact ? S("Contact") : QString(),
+                                      .PartKeyField = contact ? QString::fromUtf16(contact) : QString()});
   };
-  const TBoundField owner =
-      link(company("OwnerCompanyID", "Owner Company", kOwnerType, "OwnerCompanyIDcmb"), "OwnerCompanyLbl");
-  const TBoundField pmCompany =
-      link(company("PMCompanyID", "PM Company", kPropertyManagerType, "PMCompanyLookup"), "PMCompanyLbl");
-  const TBoundField pmContact = link(lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID",
-                                            "FullName", "PMContactLookup"),
-                                     "PMContactLbl");
+  const TBoundField owner = link(company("OwnerCompanyID", "Owner Company", kOwnerType, "OwnerCompanyIDcmb"),
+                                 "OwnerCompanyLbl", u"OwnerCompanyID");
+  const TBoundField pmCompany = link(company("PMCompanyID", "PM Company", kPropertyManagerType, "PMCompanyLookup"),
+                                     "PMCompanyLbl", u"PMCompanyID");
+  const TBoundField pmContact = link(
+      lookup("PMContactID", "PM Contact", ListPMCompanyContactSP, "CompanyContactID", "FullName", "PMContactLookup"),
+      "PMContactLbl", u"PMCompanyID", u"PMContactID");
   const TBoundField address = f.Memo(S("Address"), S("Address"), S("AddressEdit"));
   const TBoundField qjSite = f.Text(S("SiteID_QJ"), S("QJ Site"), S("SiteID_QJEdit"));
   const TBoundField propertyNumber = f.Text(S("PropertyNumber"), S("Property Number"), S("PropertyNumberEdit"));
@@ -314,36 +311,55 @@ void TSiteDetailsFrm::buildDetailPage() {
                                             .toString();
                                       }});
   QWidget *panel =
-      FormBuilder::Form{address, br,
-           addressFields->Suburb,
-           addressFields->Postcode.WithPicker(S("PickSitePostcodeBtn"), [this] { PickSitePostcode(); }), br,
-           f.Lookup(S("StateID"), optionLabel("StateLabel", "State"), ListStateSP, S("StateID"), {S("StateDesc")},
-                    S("StateLuCmb")),
-           f.Text(S("Country"), S("Country"), S("CountryEdit")), br,
-           lookup("RegionID", "Region", LU_RegionSP, "RegionID", "RegionDesc", "RegionLuCmb"),
-           f.Text(S("CIM"), S("Site Code"), S("wwDBEdit3")), br,
-           f.Text(S("ZoningRequirement"), optionLabel("ZoningLabel", "Zoning Requirement"), S("ZoningRequirementEdit")),
-           f.Text(S("FolioNo"), optionLabel("FolioLabel", "Folio Number"), S("FolioNoEdit")), br,
-           f.Text(S("Volume"), optionLabel("VolumeLabel", "Volume"), S("VolumeEdit")),
-           f.Text(S("SiteSize"), optionLabel("SiteSizeLabel", "Site Size"), S("SiteSizeEdit")), br,
-           f.Number(S("SiteSQM"), S("Site SQM"), S("SiteSQMEdit")), S("Site Coverage (%)"), SiteCoverageEdit, br,
-           owner,
-           link(lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
-                       "OwnerContactIDcmb"),
-                "OwnerContactLbl"),
-           br,
-           pmCompany, pmContact,
-           br,
-           link(company("ElectricityCompanyID", "Electricity Company", kUtilityType, "ElectricityCompanyIDcmb"),
-                "ElectricityCompanyLbl"),
-           link(company("GasCompanyID", "Gas Company", kUtilityType, "GasCompanyIDcmb"), "GasCompanyLbl"),
-           br,
-           link(company("WaterCompanyID", "Water Company", kUtilityType, "WaterCompanyIDcmb"), "WaterCompanyLbl"),
-           link(company("LocalGovernmentAuthorityID", "Local Government", kLocalGovernmentType,
-                        "LocalGovernmentAuthorityLuCmb"),
-                "LocalGovernmentAuthorityLbl"),
-           br, propertyNumber, qjSite, br,
-           spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"), br, st}
+      FormBuilder::Form{
+          address,
+          br,
+          addressFields->Suburb,
+          addressFields->Postcode.WithPicker(S("PickSitePostcodeBtn"), [this] { PickSitePostcode(); }),
+          br,
+          f.Lookup(S("StateID"), S("State"), ListStateSP, S("StateID"), {S("StateDesc")}, S("StateLuCmb"))
+              .RenamedBy(S("StateLabel")),
+          f.Text(S("Country"), S("Country"), S("CountryEdit")),
+          br,
+          lookup("RegionID", "Region", LU_RegionSP, "RegionID", "RegionDesc", "RegionLuCmb"),
+          f.Text(S("CIM"), S("Site Code"), S("wwDBEdit3")),
+          br,
+          f.Text(S("ZoningRequirement"), S("Zoning Requirement"), S("ZoningRequirementEdit"))
+              .RenamedBy(S("ZoningLabel")),
+          f.Text(S("FolioNo"), S("Folio Number"), S("FolioNoEdit")).RenamedBy(S("FolioLabel")),
+          br,
+          f.Text(S("Volume"), S("Volume"), S("VolumeEdit")).RenamedBy(S("VolumeLabel")),
+          f.Text(S("SiteSize"), S("Site Size"), S("SiteSizeEdit")).RenamedBy(S("SiteSizeLabel")),
+          br,
+          f.Number(S("SiteSQM"), S("Site SQM"), S("SiteSQMEdit")),
+          S("Site Coverage (%)"),
+          SiteCoverageEdit,
+          br,
+          owner,
+          link(lookup("OwnerContactID", "Owner Contact", ListOwnerCompanyContactSP, "CompanyContactID", "FullName",
+                      "OwnerContactIDcmb"),
+               "OwnerContactLbl", u"OwnerCompanyID", u"OwnerContactID"),
+          br,
+          pmCompany,
+          pmContact,
+          br,
+          link(company("ElectricityCompanyID", "Electricity Company", kUtilityType, "ElectricityCompanyIDcmb"),
+               "ElectricityCompanyLbl", u"ElectricityCompanyID"),
+          link(company("GasCompanyID", "Gas Company", kUtilityType, "GasCompanyIDcmb"), "GasCompanyLbl",
+               u"GasCompanyID"),
+          br,
+          link(company("WaterCompanyID", "Water Company", kUtilityType, "WaterCompanyIDcmb"), "WaterCompanyLbl",
+               u"WaterCompanyID"),
+          link(company("LocalGovernmentAuthorityID", "Local Government", kLocalGovernmentType,
+                       "LocalGovernmentAuthorityLuCmb"),
+               "LocalGovernmentAuthorityLbl", u"LocalGovernmentAuthorityID"),
+          br,
+          propertyNumber,
+          qjSite,
+          br,
+          spaceField(f, SiteDetailsSP, "VQNSiteSpaceDlg", "VQNSiteLbl"),
+          br,
+          st}
           .Page(S("SiteDetailPnl"));
   // Its two pairs a line stack on a small screen.
   TReflowGridLayout::Replace(panel);
@@ -357,9 +373,6 @@ void TSiteDetailsFrm::buildDetailPage() {
   // A contact the user chose, not one the PM company brought along.
   connect(pmContact.As<TLookupComboBox>(), &TLookupComboBox::keyValueChosen, this,
           [this] { m_pmContactChanged = FormState != fsBrowse; });
-  for (const TBoundField &field : linked)
-    if (QLabel *caption = field.Caption())
-      m_linkLabels << caption;
   SiteDetailTS = Column{Parts().EnabledIn(panel, InEditing)}.Page(S("SiteDetailTS"));
   AddDetailsPage(SiteDetailTS, S("Detail"));
 }
@@ -490,8 +503,8 @@ QWidget *TSiteDetailsFrm::buildBuildingPage() {
                                          .LookupText = S("FullName")}},
                             .EditableIn = InEditing,
                             .Menu = {OpenTenantCompanyAction, OpenTenantCompanyContactAction}});
-  BuildingTenantsTS = Column{Row{parts.Button(Tenants->NewAction, S("NewSiteBuildingCompanyBtn")),
-                                 parts.Button(Tenants->DeleteAction, S("DeleteSiteBuildingCompanyBtn")), st},
+  BuildingTenantsTS = Column{parts.ListButtons(Tenants->NewAction, Tenants->DeleteAction,
+                                               S("NewSiteBuildingCompanyBtn"), S("DeleteSiteBuildingCompanyBtn")),
                              TenantsGrid}
                           .Page(S("BuildingTenantsTS"));
   BuildingDocumentTS = new QWidget;
@@ -574,11 +587,6 @@ void TSiteDetailsFrm::FormCreate() {
   TProjectTemplateMaintenanceFrm::FormCreate();
   if (CreationFailed())
     return;
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
-  OpenTenantCompanyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")));
-  OpenTenantCompanyContactAction->setEnabled(OpenTenantCompanyAction->isEnabled());
-  for (QLabel *label : std::as_const(m_linkLabels))
-    MainDM->SetLinkLabelAccess(label, S("OpenCompanyDetailsAction"));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
   m_mayViewAlarmCode = hasRight("ViewAlarmCodeAction");
   AlarmCodePnl->setVisible(m_mayViewAlarmCode);
@@ -1126,43 +1134,6 @@ void TSiteDetailsFrm::OpenTenantCompanyContactActionExecute() {
 
 void RegisterSiteForms() {
   RegisterFormClass(kFormName, [] { return new TSiteDetailsFrm; });
-}
-
-// --- links of the details ------------------------------------------------------------
-
-namespace {
-// The captions that open a company (and contact) of the site.
-struct TLinkLabel {
-  const char *label;
-  const char16_t *company;
-  const char16_t *contact;
-};
-constexpr TLinkLabel kLinkLabels[] = {
-    {"OwnerCompanyLbl", u"OwnerCompanyID", nullptr},
-    {"OwnerContactLbl", u"OwnerCompanyID", u"OwnerContactID"},
-    {"PMCompanyLbl", u"PMCompanyID", nullptr},
-    {"PMContactLbl", u"PMCompanyID", u"PMContactID"},
-    {"ElectricityCompanyLbl", u"ElectricityCompanyID", nullptr},
-    {"GasCompanyLbl", u"GasCompanyID", nullptr},
-    {"WaterCompanyLbl", u"WaterCompanyID", nullptr},
-    {"LocalGovernmentAuthorityLbl", u"LocalGovernmentAuthorityID", nullptr}};
-
-} // namespace
-
-void TSiteDetailsFrm::OpenLinkedCompany(const QString &labelName) {
-  if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteDetailsSP->Active() || SiteDetailsSP->IsEmpty())
-    return;
-  for (const TLinkLabel &link : kLinkLabels) {
-    if (labelName != QLatin1String(link.label))
-      continue;
-    const TField &company = SiteDetailsSP->FieldByName(link.company);
-    if (company.IsNull())
-      return;
-    TOpenedForm form = OpenRecordFormOnRecord(kCompanyForm, company.AsLargeInt());
-    if (link.contact && !SiteDetailsSP->FieldByName(link.contact).IsNull())
-      form.Goto(S("Contact"), SiteDetailsSP->FieldByName(link.contact).AsLargeInt());
-    return;
-  }
 }
 
 void TSiteDetailsFrm::PickSitePostcode() {

@@ -160,8 +160,6 @@ public:
   void OpenTenantCompanyContactActionExecute();
   // The postcode picker on the site's address (insert and edit).
   void PickSitePostcode();
-  // The company (and contact) a link label of the details names.
-  void OpenLinkedCompany(const QString &labelName);
   // Links the row of record (the site, building, level or room) to a space
   // of the space management product.
   void PickSpace(TDataSet *record);
@@ -213,7 +211,6 @@ private:
   bool m_mayViewAlarmCode = false;
   bool m_alarmCodeChanged = false;
   bool m_pmContactChanged = false;
-  QList<QLabel *> m_linkLabels;
   std::vector<FormBuilder::TBoundField> m_spaceFields;
   QTreeWidgetItem *m_shownNode = nullptr;
 };

@@ -15,8 +15,7 @@ using namespace FormBuilder;
 TSiteAuthorisationPage::TSiteAuthorisationPage(TSiteDetailsFrm *form) : QObject(form) {
   setObjectName(S("SiteAuthorisationPage"));
   LU_AuthorisationSP = form->DeclareLookup("LU_AuthorisationSP", "LU_AuthorisationType_All");
-  SiteAuthorisationSP = form->DeclareRecordDataSet(S("Site_Authorisation_BySiteID"));
-  SiteAuthorisationSP->setObjectName(S("SiteAuthorisationSP"));
+  SiteAuthorisationSP = form->DeclareRecordDataSet("SiteAuthorisationSP", "Site_Authorisation_BySiteID");
   Authorisations = new TChildList(form->Session, SiteAuthorisationSP,
                                   {.TableName = S("SiteAuthorisation"),
                                    .KeyField = S("SiteAuthorisationID"),
@@ -38,8 +37,8 @@ TSiteAuthorisationPage::TSiteAuthorisationPage(TSiteDetailsFrm *form) : QObject(
   AuthorisationTS = form->findChild<QWidget *>(S("AuthorisationTS"));
   auto *box = new QVBoxLayout(AuthorisationTS);
   box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(Column{Row{parts.Button(Authorisations->NewAction, S("AddAuthorisationBtn")),
-                            parts.Button(Authorisations->DeleteAction, S("RemoveAuthorisationBtn")), st},
+  box->addWidget(Column{parts.ListButtons(Authorisations->NewAction, Authorisations->DeleteAction,
+                                          S("AddAuthorisationBtn"), S("RemoveAuthorisationBtn")),
                         SiteAuthroisationGrid}
                      .Emerge());
   ShowCountOnTab(AuthorisationTS, S("Authorisation"), SiteAuthorisationSP);

@@ -58,8 +58,7 @@ TSiteContactsPage::TSiteContactsPage(TSiteDetailsFrm *form) : QObject(form), m_f
   ListDepartmentSP = form->DeclareLookup("ListDepartmentSP", "Site_ListCompanyDepartment_All");
   LU_ServiceTypeSP = form->DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
   LU_RoleSP = form->DeclareLookup("LU_RoleSP", "LU_Role_All");
-  SiteContactsSP = form->DeclareRecordDataSet(S("Site_Contact_BySiteID"));
-  SiteContactsSP->setObjectName(S("SiteContactsSP"));
+  SiteContactsSP = form->DeclareRecordDataSet("SiteContactsSP", "Site_Contact_BySiteID");
   Contacts = new TChildList(form->Session, SiteContactsSP,
                             {.TableName = S("SiteContact"),
                              .KeyField = S("SiteContactID"),
@@ -99,8 +98,7 @@ TSiteContactsPage::TSiteContactsPage(TSiteDetailsFrm *form) : QObject(form), m_f
        .EditableIn = InEditing,
        .Menu = {OpenCompanyAction, OpenCompanyContactAction}});
   ContactTS = hostOf(form, "ContactTS");
-  Column{Row{parts.Button(Contacts->NewAction), parts.Button(Contacts->DeleteAction), st}, ContactGrid}.AttachTo(
-      ContactTS);
+  Column{parts.ListButtons(*Contacts), ContactGrid}.AttachTo(ContactTS);
   ShowCountOnTab(ContactTS, S("Contacts"), SiteContactsSP);
   connect(SiteContactsSP, &TDataSet::fieldChanged, this, [this](int field) {
     if (SiteContactsSP->Fields(field).FieldName() == u"SiteCompanyID")
@@ -135,8 +133,7 @@ TSiteCostsPage::TSiteCostsPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   LU_SiteCostSP = form->DeclareLookup("LU_SiteCostSP", "LU_SiteCostType_All");
   ListTaxCodeSP = form->DeclareLookupIfInstalled("ListTaxCodeSP", "LU_TaxCode_All");
   ListFinancialYearSP = form->DeclareLookupIfInstalled("ListFinancialYearSP", "LU_FinancialYear_All");
-  SiteCostSP = form->DeclareRecordDataSet(S("Site_SiteCosts_BySiteID"));
-  SiteCostSP->setObjectName(S("SiteCostSP"));
+  SiteCostSP = form->DeclareRecordDataSet("SiteCostSP", "Site_SiteCosts_BySiteID");
   Costs = new TChildList(form->Session, SiteCostSP,
                          {.TableName = S("SiteCosts"),
                           .KeyField = S("SiteCostID"),
@@ -187,10 +184,8 @@ TSiteCostsPage::TSiteCostsPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
                                       SiteCostCompanyLbl, company, br, comments, st}
                         .Page(S("SiteCostDetailPnl"));
   SiteCostsTS = hostOf(form, "SiteCostsTS");
-  Row{Column{Row{parts.Button(Costs->NewAction), parts.Button(Costs->DeleteAction), st}, SiteCostGrid,
-             Row{st, S("Total"), SiteCostTotalLbl}},
-      detail}
-      .AttachTo(SiteCostsTS);
+  Row{Column{parts.ListButtons(*Costs), SiteCostGrid, Row{st, S("Total"), SiteCostTotalLbl}}, detail}.AttachTo(
+      SiteCostsTS);
   ShowCountOnTab(SiteCostsTS, S("Costs"), SiteCostSP);
 
   const auto recalc = [this](TDataSet &) { RecalcCostTotal(); };
@@ -233,8 +228,7 @@ void TSiteCostsPage::SiteCostCompanyLblClick() {
 
 TSiteCommentsPage::TSiteCommentsPage(TSiteDetailsFrm *form) : QObject(form) {
   setObjectName(S("SiteCommentsPage"));
-  SiteCommentsSP = form->DeclareRecordDataSet(S("Site_Comments_BySiteID"));
-  SiteCommentsSP->setObjectName(S("SiteCommentsSP"));
+  SiteCommentsSP = form->DeclareRecordDataSet("SiteCommentsSP", "Site_Comments_BySiteID");
   Authors = new TAuthoredComments(form, SiteCommentsSP,
                                   {.TableName = S("SiteComments"),
                                    .KeyField = S("SiteCommentID"),

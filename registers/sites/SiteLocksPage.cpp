@@ -34,14 +34,12 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   setObjectName(S("SiteLocksPage"));
   ListKeySP = form->DeclareLookup("ListKeySP", "Site_ListKey_All");
   ListManufactureSP = form->DeclareLookup("ListManufactureSP", "Company_List_Manufacturer");
-  BuildingLockSP = form->DeclareRecordDataSet(S("Site_SiteBuilding_BySiteID"));
-  BuildingLockSP->setObjectName(S("BuildingLockSP"));
+  BuildingLockSP = form->DeclareRecordDataSet("BuildingLockSP", "Site_SiteBuilding_BySiteID");
   // Moving between buildings and locks posts the row being edited first
   // and reads the rows of the new one.
-  SiteLockSP = form->DeclareDetailDataSet(S("Site_Lock_BySiteeBuildingID"), BuildingLockSP, S("SiteBuildingID"));
-  SiteLockSP->setObjectName(S("SiteLockSP"));
-  KeyLockSP = form->DeclareDetailDataSet(S("Site_KeyLock_ByLockID"), SiteLockSP, S("LockID"));
-  KeyLockSP->setObjectName(S("KeyLockSP"));
+  SiteLockSP =
+      form->DeclareDetailDataSet("SiteLockSP", "Site_Lock_BySiteeBuildingID", BuildingLockSP, "SiteBuildingID");
+  KeyLockSP = form->DeclareDetailDataSet("KeyLockSP", "Site_KeyLock_ByLockID", SiteLockSP, "LockID");
   // Another building reads its locks again, which closes the keys with them.
   ChainEvent(BuildingLockSP->BeforeScroll, [this](TDataSet &) {
     if (KeyLockSP->Active())
@@ -61,8 +59,8 @@ TSiteLocksPage::TSiteLocksPage(TSiteDetailsFrm *form) : QObject(form), m_form(fo
   OpenKeyAction = form->DeclareAction({.Name = S("OpenKeyAction"),
                                        .Text = S("Open Key"),
                                        .Run = [this] { OpenKeyActionExecute(); },
-                                       .Category = S("KeyLockGrid")});
-  OpenKeyAction->setEnabled(MainDM->HasMainFrmRight(S("OpenKeyDetailAction")));
+                                       .Category = S("KeyLockGrid"),
+                                       .Right = S("OpenKeyDetailAction")});
   Keys = new TChildList(form->Session, KeyLockSP,
                         {.TableName = S("KeyLock"),
                          .KeyField = S("KeyLockID"),
@@ -135,14 +133,15 @@ void TSiteLocksPage::buildPage() {
   const TBoundField description = f.Text(S("LockDescription"), S("Lock"), S("LockDescriptionEdit"));
   LockDescriptionEdit = description.Editor;
   const TBoundField maker = f.Lookup(S("ManufacturerCompanyID"), S("Manufacturer"), ListManufactureSP, S("CompanyID"),
-                                     {S("CompanyName")}, S("ManufactureLuCmb"));
-  LockManufacturerLbl = new QLabel(S("Manufacturer"));
-  LockManufacturerLbl->setObjectName(S("LockManufacturerLbl"));
-  LockManufacturerLbl->installEventFilter(this);
-  MainDM->SetLinkLabelAccess(LockManufacturerLbl, S("OpenCompanyDetailsAction"));
-  QWidget *lockPanel = FormBuilder::Form{description, br, LockManufacturerLbl, maker.Editor, br,
+                                     {S("CompanyName")}, S("ManufactureLuCmb"))
+                                .LinksTo(S("LockManufacturerLbl"), {.Form = S("TCompanyDetailsFrm"),
+                                                                    .KeyField = S("ManufacturerCompanyID"),
+                                                                    .Right = S("OpenCompanyDetailsAction"),
+                                                                    .Source = SiteLockSP});
+  QWidget *lockPanel = FormBuilder::Form{description, br, maker, br,
                                          f.Memo(S("Location"), S("Location"), S("LockLocationMemo")), st}
                            .Page(S("LockDetailPnl"));
+  LockManufacturerLbl = maker.Caption();
 
   LocksTS = m_form->findChild<QWidget *>(S("TabSheet1"));
   // Four panes side by side; on a narrow window two a line.
@@ -155,12 +154,12 @@ void TSiteLocksPage::buildPage() {
                   0, 1);
   lockPanel->setParent(LocksTS);
   layout->AddCell(new QWidgetItem(parts.EnabledIn(lockPanel, InEditing)), 0, 2);
-  layout->AddCell(new QWidgetItem(Column{S("Keys"),
-                                         Row{parts.Button(Keys->NewAction, S("NewKeyBtn")),
-                                             parts.Button(Keys->DeleteAction, S("DeleteKeyBtn")), st},
-                                         KeyLockGrid}
-                                      .Emerge(LocksTS)),
-                  0, 3);
+  layout->AddCell(
+      new QWidgetItem(Column{S("Keys"),
+                             parts.ListButtons(Keys->NewAction, Keys->DeleteAction, S("NewKeyBtn"), S("DeleteKeyBtn")),
+                             KeyLockGrid}
+                          .Emerge(LocksTS)),
+      0, 3);
 }
 
 void TSiteLocksPage::lockStateChanged() { m_form->StateRights->Apply(m_form->FormState); }
@@ -185,17 +184,3 @@ void TSiteLocksPage::OpenKeyActionExecute() {
   OpenRecordFormOnRecord(S("TKeyDetailFrm"), KeyLockSP->FieldByName(u"KeyID").AsLargeInt());
 }
 
-void TSiteLocksPage::LockManufacturerLblClick() {
-  if (!MainDM->HasMainFrmRight(S("OpenCompanyDetailsAction")) || !SiteLockSP->Active() || SiteLockSP->IsEmpty() ||
-      SiteLockSP->FieldByName(u"ManufacturerCompanyID").IsNull())
-    return;
-  OpenRecordFormOnRecord(S("TCompanyDetailsFrm"), SiteLockSP->FieldByName(u"ManufacturerCompanyID").AsLargeInt());
-}
-
-bool TSiteLocksPage::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == LockManufacturerLbl && event->type() == QEvent::MouseButtonRelease) {
-    RunGuarded(m_form, [this] { LockManufacturerLblClick(); });
-    return true;
-  }
-  return QObject::eventFilter(watched, event);
-}

@@ -40,10 +40,6 @@ public:
   void NewLockActionExecute();
   void CancelLockActionExecute();
   void OpenKeyActionExecute();
-  void LockManufacturerLblClick();
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void declareLocks();

@@ -48,10 +48,8 @@ TSiteSchedulePage::TSiteSchedulePage(TSiteDetailsFrm *form) : QObject(form), m_f
   AttendanceEndDatePicker = picker(form, "AttendanceEndDatePicker", today);
 
   // Both lists load with the site; their ranges are the pickers'.
-  ScheduleDateSP = form->DeclareRecordDataSet(S("Site_ScheduleDate_BySiteID"));
-  ScheduleDateSP->setObjectName(S("ScheduleDateSP"));
-  SiteAttendanceSP = form->DeclareRecordDataSet(S("Site_AttendanceDetails_BySiteID"));
-  SiteAttendanceSP->setObjectName(S("SiteAttendanceSP"));
+  ScheduleDateSP = form->DeclareRecordDataSet("ScheduleDateSP", "Site_ScheduleDate_BySiteID");
+  SiteAttendanceSP = form->DeclareRecordDataSet("SiteAttendanceSP", "Site_AttendanceDetails_BySiteID");
   for (auto [set, from, to] : {std::tuple{ScheduleDateSP, ScheduleStartDatePicker, ScheduleEndDatePicker},
                                {SiteAttendanceSP, AttendanceStartDatePicker, AttendanceEndDatePicker}}) {
     set->Parameters().ParamByName(u"@StartDate").SetValue(from->Date());

@@ -40,11 +40,9 @@ constexpr Summed kSummed[] = {{"GrossAreaSqm", 2}, {"NettAreaSqm", 2}, {"Storage
 
 TSiteTenancyPage::TSiteTenancyPage(TSiteDetailsFrm *form) : QObject(form), m_form(form) {
   setObjectName(S("SiteTenancyPage"));
-  SiteTenancySP = form->DeclareRecordDataSet(S("Site_Tenancy_BySiteID"));
-  SiteTenancySP->setObjectName(S("SiteTenancySP"));
-  SiteTenancyServiceSP =
-      form->DeclareDetailDataSet(S("SiteTenancy_ListServices_BySiteTenancyID"), SiteTenancySP, S("SiteTenancyID"));
-  SiteTenancyServiceSP->setObjectName(S("SiteTenancyServiceSP"));
+  SiteTenancySP = form->DeclareRecordDataSet("SiteTenancySP", "Site_Tenancy_BySiteID");
+  SiteTenancyServiceSP = form->DeclareDetailDataSet("SiteTenancyServiceSP", "SiteTenancy_ListServices_BySiteTenancyID",
+                                                    SiteTenancySP, "SiteTenancyID");
   Tenancies = new TChildList(form->Session, SiteTenancySP,
                              {.TableName = S("SiteTenancy"),
                               .KeyField = S("SiteTenancyID"),
@@ -123,8 +121,7 @@ TSiteTenancyPage::TSiteTenancyPage(TSiteDetailsFrm *form) : QObject(form), m_for
   totals->addStretch(1);
 
   TenancyTS = form->TenancyTS;
-  Column{Row{parts.Button(Tenancies->NewAction, S("NewTenancyBtn")),
-             parts.Button(Tenancies->DeleteAction, S("DeleteTenancyTBtn")), st},
+  Column{parts.ListButtons(Tenancies->NewAction, Tenancies->DeleteAction, S("NewTenancyBtn"), S("DeleteTenancyTBtn")),
          TenancyGrid, footer,
          Row{parts.EnabledIn(description.Editor, InEditing),
              Column{Row{S("Services"), parts.Button(NewServiceAction, S("AddTenancyBtn")),

@@ -104,8 +104,7 @@ TJobDetailsFrm::~TJobDetailsFrm() = default;
 // --- data -----------------------------------------------------------------------------
 
 void TJobDetailsFrm::declareData() {
-  JobsSP = DeclareMainDataSet(S("Job_Detail_ByJobID"));
-  JobsSP->setObjectName(S("JobsSP"));
+  JobsSP = DeclareMainDataSet("JobsSP", "Job_Detail_ByJobID");
 
   // The lists that follow the job's parties.
   const auto follow = [this](const char *name, const char *procedure, const char *field, TDependentDecl decl) {
@@ -164,8 +163,7 @@ void TJobDetailsFrm::declareData() {
   };
   // The project's variations (ListProjectVariationSP, following ProjectID)
   // come with the projects subsystem; until then their combo is disabled.
-  JobAssetSP = DeclareRecordDataSet(S("Job_Asset_ByJobID"));
-  JobAssetSP->setObjectName(S("JobAssetSP"));
+  JobAssetSP = DeclareRecordDataSet("JobAssetSP", "Job_Asset_ByJobID");
 
   LU_JobStatusSP = DeclareLookup("LU_JobStatusSP", "LU_JobStatus_All");
   LU_JobTypeSP = DeclareLookup("LU_JobTypeSP", "LU_JobType_All");
@@ -226,7 +224,8 @@ void TJobDetailsFrm::declareActions() {
                              .ShownIn = ShownInMenu});
   OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
                                             .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid")});
+                                            .Category = S("DocumentGrid"),
+                                            .Right = S("OpenDocumentDetailsAction")});
   SetSiteBuildingLevelRoomAction =
       DeclareAction({.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."),
                      .Run = [this] { SetSiteBuildingLevelRoomActionExecute(); }});
@@ -394,13 +393,8 @@ void TJobDetailsFrm::applyCreationRights() {
   StatusCaption->setVisible(status);
   JobStatusPnl->setVisible(!status);
   JobPageControl->setTabVisible(JobPageControl->indexOf(JobStatusHistoryTS), right("ViewStatusHistoryAction"));
-  applyLinkRights();
-  OpenDocumentDetailAction->setEnabled(MainDM->HasMainFrmRight(S("OpenDocumentDetailsAction")));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
   PriorityImageBtn->setVisible(MainDM->HasPriorityImage());
-  RootCauseMemo->setVisible(ProgramOptionIsOn(MainDM->GetProgramSetting(S("ShowRootCause"))));
-  if (QLabel *caption = findChild<QLabel *>(S("RootCauseLbl")))
-    caption->setVisible(RootCauseMemo->isVisibleTo(this));
   JobPageControl->setTabVisible(JobPageControl->indexOf(SpecificationTS), SettingDM && SettingDM->GetBoolSetting(2));
   // The account is chosen only where the option says so; otherwise the
   // code it books to shows.
@@ -478,9 +472,6 @@ void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
                                             S("SafetyCheckID"))
                            .isNull();
   JobPageControl->setTabVisible(JobPageControl->indexOf(SafetyCheckTS), safety);
-  for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
-    if (it.value())
-      it.value()->setEnabled(loaded);
 }
 
 void TJobDetailsFrm::showStatus() {

@@ -247,8 +247,6 @@ public:
   // Whether a purchase order of a linked job held the controls the last
   // time the form went into edit.
   bool LinkedPurchaseOrder() const { return m_poExists; }
-  // Opens the record behind a caption of the header (its object name).
-  void OpenLink(const QString &linkName);
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
@@ -276,7 +274,6 @@ private:
   // The job type's description template, filled in its dialog, becomes
   // the job's description.
   void fillFromTemplate(const QVariant &jobTypeId);
-  void applyLinkRights();
   void fieldChanged(const QString &name);
   // Fills field from the one active row of list, when there is one.
   void fillOnlyCandidate(TDataSet *list, const QString &field, const QString &key);
@@ -306,7 +303,6 @@ private:
   bool m_approversNarrowed = false;
   bool m_editScheduleJob = false;
   QString m_locationText;
-  QHash<QString, QLabel *> m_links;
 };
 
 // Makes the job form known by class name.

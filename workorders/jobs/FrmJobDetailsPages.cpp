@@ -64,39 +64,21 @@ QWidget *EmptyPage(const char *name) {
   return page;
 }
 
-struct TLinkRow {
-  const char *name;
-  const char *form;
-  const char16_t *keyField;
-  const char *gotoPart;
-  const char16_t *gotoField;
-};
+// A caption of the job that opens the record its field holds, as a child
+// window, while a job is shown.
+TLinkDecl JobLink(const char *form, const char *right, const char *keyField, const char *part = nullptr,
+                  const char *partField = nullptr) {
+  return {.Form = S(form),
+          .KeyField = S(keyField),
+          .Right = S(right),
+          .Part = part ? S(part) : QString(),
+          .PartKeyField = partField ? S(partField) : QString(),
+          .EnabledWhen = TLinkEnabling::WithRecord,
+          .AsChild = true};
+}
 
-constexpr TLinkRow kOpen[] = {
-    {"ClientLbl", "TCompanyDetailsFrm", u"ClientCompanyID", nullptr, nullptr},
-    {"DepartmentLbl", "TCompanyDetailsFrm", u"ClientCompanyID", "Department", u"CompanyDepartmentID"},
-    {"TenantLbl", "TCompanyDetailsFrm", u"ClientCompanyID", "Tenant", u"CompanyTenantID"},
-    {"IssuedToCompanyLbl", "TCompanyDetailsFrm", u"IssuedToCompanyID", nullptr, nullptr},
-    {"TechicianLbl", "TCompanyDetailsFrm", u"IssuedToCompanyID", "Contact", u"IssuedToContactID"},
-    {"SubContractorLbl", "TCompanyDetailsFrm", u"SubContractorID", nullptr, nullptr},
-    {"ContractLbl", "TContractDetailFrm", u"ContractID", nullptr, nullptr},
-    {"PurchaseContractLbl", "TContractDetailFrm", u"PurchaseContractID", nullptr, nullptr},
-    {"ProjectLbl", "TProjectDetailFrm", u"ProjectID", nullptr, nullptr},
-    {"SiteLbl", "TSiteDetailsFrm", u"SiteID", nullptr, nullptr},
-    {"BuildingLbl", "TSiteDetailsFrm", u"SiteID", "Building", u"BuildingSiteID"},
-    {"OriginatingJobLbl", "TJobDetailsFrm", u"ParentID", nullptr, nullptr},
-};
-
-const char *RightOf(const QString &link) {
-  if (link == QLatin1String("ContractLbl") || link == QLatin1String("PurchaseContractLbl"))
-    return "OpenContractDetailAction";
-  if (link == QLatin1String("ProjectLbl"))
-    return "OpenProjectDetailAction";
-  if (link == QLatin1String("SiteLbl") || link == QLatin1String("BuildingLbl"))
-    return "OpenSiteDetailsAction";
-  if (link == QLatin1String("OriginatingJobLbl"))
-    return "OpenJobDetailsAction";
-  return "OpenCompanyDetailsAction";
+TLinkDecl JobCompanyLink(const char *keyField, const char *part = nullptr, const char *partField = nullptr) {
+  return JobLink("TCompanyDetailsFrm", "OpenCompanyDetailsAction", keyField, part, partField);
 }
 
 } // namespace
@@ -105,24 +87,22 @@ const char *RightOf(const QString &link) {
 
 void TJobDetailsFrm::buildHeader() {
   TFormFields f(*Fields, this);
-  const auto linked = [this](TBoundField field, const char *link) {
-    return field.WithLink(S(link), [this, link] { OpenLink(S(link)); });
-  };
-  const TBoundField client = linked(f.Lookup(S("ClientCompanyID"), S("Client"), ListCompanyClientSP, S("CompanyID"),
-                                             {S("CompanyName")}, S("ClientCompanyIDcmb")),
-                                    "ClientLbl");
+  const TBoundField client = f.Lookup(S("ClientCompanyID"), S("Client"), ListCompanyClientSP, S("CompanyID"),
+                                      {S("CompanyName")}, S("ClientCompanyIDcmb"))
+                                 .LinksTo(S("ClientLbl"), JobCompanyLink("ClientCompanyID"));
   const TBoundField department =
-      linked(f.Lookup(S("CompanyDepartmentID"), S("Department"), CompanyDepartmentSP, S("CompanyDepartmentID"),
-                      {S("DepartmentDesc")}, S("DepartmentLuCmb")),
-             "DepartmentLbl");
-  const QString tenantLabel = MainDM->GetProgramSetting(S("TenantLabel"));
+      f.Lookup(S("CompanyDepartmentID"), S("Department"), CompanyDepartmentSP, S("CompanyDepartmentID"),
+               {S("DepartmentDesc")}, S("DepartmentLuCmb"))
+          .LinksTo(S("DepartmentLbl"), JobCompanyLink("ClientCompanyID", "Department", "CompanyDepartmentID"));
   const TBoundField tenant =
-      linked(f.Lookup(S("CompanyTenantID"), tenantLabel.isEmpty() ? S("Tenant") : tenantLabel, ListTenantSP,
-                      S("CompanyTenantID"), {S("CompanyTenant"), S("DebtorID"), S("CustomerNumber")}, S("TenantLucmb")),
-             "TenantLbl");
-  const TBoundField contract = linked(f.Lookup(S("ContractID"), S("Contract"), ListContractSP, S("ContractID"),
-                                               {S("ContractDescription")}, S("ContractLuCMB")),
-                                      "ContractLbl");
+      f.Lookup(S("CompanyTenantID"), S("Tenant"), ListTenantSP, S("CompanyTenantID"),
+               {S("CompanyTenant"), S("DebtorID"), S("CustomerNumber")}, S("TenantLucmb"))
+          .RenamedBy(S("TenantLabel"))
+          .LinksTo(S("TenantLbl"), JobCompanyLink("ClientCompanyID", "Tenant", "CompanyTenantID"));
+  const TBoundField contract =
+      f.Lookup(S("ContractID"), S("Contract"), ListContractSP, S("ContractID"), {S("ContractDescription")},
+               S("ContractLuCMB"))
+          .LinksTo(S("ContractLbl"), JobLink("TContractDetailFrm", "OpenContractDetailAction", "ContractID"));
   const TBoundField controller = f.Lookup(S("ControlledBy"), S("Controlled By"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName"), S("CompanyName")},
                                           S("ControlledByLuCmb"));
@@ -232,23 +212,18 @@ FormBuilder::TBoundField TJobDetailsFrm::pickText(const char *field, const char 
 
 void TJobDetailsFrm::buildDetailsPage() {
   TFormFields f(*Fields, this);
-  const auto linked = [this](TBoundField field, const char *link) {
-    return field.WithLink(S(link), [this, link] { OpenLink(S(link)); });
-  };
-  const QString supplierLabel = MainDM->GetProgramSetting(S("SupplierLabel"));
-  const QString technicianLabel = MainDM->GetProgramSetting(S("TechnicianLabel"));
   // The phones of the company and of its technician, for the clipboard,
   // beside each.
-  const TBoundField issuedTo =
-      linked(f.Lookup(S("IssuedToCompanyID"), supplierLabel.isEmpty() ? S("Issued To") : supplierLabel, ListSupplierSP,
-                      S("CompanyID"), {S("CompanyName")}, S("IssuedtoCompanyIDcmb")),
-             "IssuedToCompanyLbl")
-          .WithPicker(S("CopyIssuedToPhoneBtn"), [this] { CopyIssuedToPhone(); });
+  const TBoundField issuedTo = f.Lookup(S("IssuedToCompanyID"), S("Issued To"), ListSupplierSP, S("CompanyID"),
+                                        {S("CompanyName")}, S("IssuedtoCompanyIDcmb"))
+                                   .RenamedBy(S("SupplierLabel"))
+                                   .LinksTo(S("IssuedToCompanyLbl"), JobCompanyLink("IssuedToCompanyID"))
+                                   .WithPicker(S("CopyIssuedToPhoneBtn"), [this] { CopyIssuedToPhone(); });
   const TBoundField technician =
-      linked(f.Lookup(S("IssuedToContactID"), technicianLabel.isEmpty() ? S("Technician") : technicianLabel,
-                      ListContactByCompanySP, S("CompanyContactID"), {S("FullName"), S("CompanyName")},
-                      S("IssuedtoContactIDcmb")),
-             "TechicianLbl")
+      f.Lookup(S("IssuedToContactID"), S("Technician"), ListContactByCompanySP, S("CompanyContactID"),
+               {S("FullName"), S("CompanyName")}, S("IssuedtoContactIDcmb"))
+          .RenamedBy(S("TechnicianLabel"))
+          .LinksTo(S("TechicianLbl"), JobCompanyLink("IssuedToCompanyID", "Contact", "IssuedToContactID"))
           .WithPicker(S("CopyTechnicianPhoneBtn"), [this] { CopyTechnicianPhone(); });
   for (QPushButton *copy : {issuedTo.Picker, technician.Picker}) {
     copy->setText(tr("Copy"));
@@ -258,14 +233,14 @@ void TJobDetailsFrm::buildDetailsPage() {
   }
   CopyIssuedToPhoneBtn = issuedTo.Picker;
   CopyTechnicianPhoneBtn = technician.Picker;
-  const TBoundField subContractor =
-      linked(f.Lookup(S("SubContractorID"), S("Sub Contractor"), ListSubContractorSP, S("CompanyID"),
-                      {S("CompanyName")}, S("SubContractorLuCmb")),
-             "SubContractorLbl");
+  const TBoundField subContractor = f.Lookup(S("SubContractorID"), S("Sub Contractor"), ListSubContractorSP,
+                                             S("CompanyID"), {S("CompanyName")}, S("SubContractorLuCmb"))
+                                        .LinksTo(S("SubContractorLbl"), JobCompanyLink("SubContractorID"));
   const TBoundField purchaseContract =
-      linked(f.Lookup(S("PurchaseContractID"), S("Contract"), ListPurchaseContractSP, S("ContractID"),
-                      {S("ContractDescription")}, S("PurchaseContractLuCmb")),
-             "PurchaseContractLbl");
+      f.Lookup(S("PurchaseContractID"), S("Contract"), ListPurchaseContractSP, S("ContractID"),
+               {S("ContractDescription")}, S("PurchaseContractLuCmb"))
+          .LinksTo(S("PurchaseContractLbl"),
+                   JobLink("TContractDetailFrm", "OpenContractDetailAction", "PurchaseContractID"));
   SiteBuildingLevelRoomEdit = new QPlainTextEdit(this);
   SiteBuildingLevelRoomEdit->setObjectName(S("SiteBuildingLevelRoomEdit"));
   SiteBuildingLevelRoomEdit->setReadOnly(true);
@@ -279,6 +254,10 @@ void TJobDetailsFrm::buildDetailsPage() {
   auto *buildingLink = new QLabel(this);
   buildingLink->setObjectName(S("BuildingLbl"));
   buildingLink->hide();
+  Links->Declare(S("SiteLbl"), JobLink("TSiteDetailsFrm", "OpenSiteDetailsAction", "SiteID"), siteLink);
+  Links->Declare(S("BuildingLbl"),
+                 JobLink("TSiteDetailsFrm", "OpenSiteDetailsAction", "SiteID", "Building", "BuildingSiteID"),
+                 buildingLink);
   connect(siteLink, &QLabel::linkActivated, this, [this](const QString &which) {
     OpenLink(which == QLatin1String("building") ? S("BuildingLbl") : S("SiteLbl"));
   });
@@ -286,23 +265,21 @@ void TJobDetailsFrm::buildDetailsPage() {
   const TBoundField required = f.Date(S("RequiredDate"), S("Required"), S("RequiredDate"));
   const TBoundField description = f.Memo(S("JobDesc"), S("Description"), S("JobDescEdit"));
   // Captions an installation may rename (String settings 63 and 39).
-  const auto setting = [](int index, const char *fallback) {
-    const QString text = SettingDM ? SettingDM->GetStringSetting(index) : QString();
-    return text.isEmpty() ? S(fallback) : text;
-  };
-  const TBoundField rootCause = f.Memo(S("RootCause"), setting(63, "Root Cause"), S("RootCauseMemo"));
+  const TBoundField rootCause = f.Memo(S("RootCause"), S("Root Cause"), S("RootCauseMemo"))
+                                    .RenamedBySetting(63)
+                                    .ShownWithOption(S("ShowRootCause"));
   const TBoundField estimated = f.Money(S("EstimatedPrice"), S("Estimated Price"), S("EstimatedPriceEdit"));
   const TBoundField fixed = f.Money(S("FixedPrice"), S("Fixed Price"), S("FixedPriceEdit"));
   const TBoundField reference =
-      f.Text(S("ClientPurchaseOrderNo"), setting(39, "Ref. No"), S("ClientPurchaseOrderNoEdit"));
+      f.Text(S("ClientPurchaseOrderNo"), S("Ref. No"), S("ClientPurchaseOrderNoEdit")).RenamedBySetting(39);
   const TBoundField location = f.Text(S("CallerLocation"), S("Caller Location"), S("CallerLocation"));
   ParentDetailPane = new QLabel(this);
   ParentDetailPane->setObjectName(S("ParentDetailPane"));
   ParentDetailPane->setTextInteractionFlags(Qt::TextSelectableByMouse);
   ParentDetailPane->setWordWrap(true);
   QLabel *parent = ParentDetailPane;
-  const TBoundField parentJob = TBoundField{S("Parent Job"), parent, nullptr}.WithLink(
-      S("OriginatingJobLbl"), [this] { OpenLink(S("OriginatingJobLbl")); });
+  const TBoundField parentJob = TBoundField{S("Parent Job"), parent, nullptr}.LinksTo(
+      S("OriginatingJobLbl"), JobLink("TJobDetailsFrm", "OpenJobDetailsAction", "ParentID"));
 
   JobDetailPnl = FormBuilder::Form{issuedTo, technician, br,
                                    subContractor, purchaseContract, br,
@@ -336,11 +313,6 @@ void TJobDetailsFrm::buildDetailsPage() {
     caption->setObjectName(S("LabelJobRefNo"));
   EstimatedPriceEdit = estimated.As<QLineEdit>();
   FixedPriceEdit = fixed.As<QLineEdit>();
-  for (const char *name : {"ClientLbl", "DepartmentLbl", "TenantLbl", "ContractLbl", "IssuedToCompanyLbl",
-                           "TechicianLbl", "SubContractorLbl", "PurchaseContractLbl", "SiteLbl", "BuildingLbl",
-                           "OriginatingJobLbl"})
-    if (auto *label = findChild<QLabel *>(S(name)))
-      m_links.insert(S(name), label);
 
   // The user's own choices: the checks and the fields that follow them.
   connect(IssuedtoCompanyIDcmb, &TLookupComboBox::keyValueChosen, this,
@@ -367,7 +339,7 @@ void TJobDetailsFrm::buildDetails2Page() {
   // subsystem, bookings with the bookings register.
   const TBoundField project =
       lookupOr(ListProjectSP, "ProjectID", "Project", "ProjectID", {S("ProjectName"), S("ProjectID")}, "ProjectNameCmb")
-          .WithLink(S("ProjectLbl"), [this] { OpenLink(S("ProjectLbl")); });
+          .LinksTo(S("ProjectLbl"), JobLink("TProjectDetailFrm", "OpenProjectDetailAction", "ProjectID"));
   const TBoundField variation = lookupOr(ListProjectVariationSP, "ProjectVariationID", "Project Variation",
                                          "ProjectVariationID", {S("VariationDesc")}, "ProjectVariationIDcmb");
   const TBoundField group = lookupOr(ListProjectGroupSP, "ProjectGroupID", "Item Group", "ProjectGroupID",
@@ -414,8 +386,6 @@ void TJobDetailsFrm::buildDetails2Page() {
       JobsSP->FieldByName(u"ApprovedByEnteredBy").SetValue(MainDM->UserID);
     });
   });
-  if (auto *link = findChild<QLabel *>(S("ProjectLbl")))
-    m_links.insert(S("ProjectLbl"), link);
 }
 
 void TJobDetailsFrm::buildOtherPages() {
@@ -727,29 +697,6 @@ void TJobDetailsFrm::SetSiteBuildingLevelRoomActionExecute() {
   JobsSP->FieldByName(u"BuildingSiteID").SetValue(place->Value(S("SiteBuildingID")));
   JobsSP->FieldByName(u"SiteBuildingLevelID").SetValue(place->Value(S("SiteBuildingLevelID")));
   JobsSP->FieldByName(u"SiteBuildingLevelRoomID").SetValue(place->Value(S("SiteBuildingLevelRoomID")));
-}
-
-// --- links ------------------------------------------------------------------------------
-
-void TJobDetailsFrm::applyLinkRights() {
-  for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
-    MainDM->SetLinkLabelAccess(it.value(), S(RightOf(it.key())));
-}
-
-void TJobDetailsFrm::OpenLink(const QString &linkName) {
-  if (!JobsSP->Active() || JobsSP->IsEmpty() || !MainDM->HasMainFrmRight(S(RightOf(linkName))))
-    return;
-  for (const TLinkRow &link : kOpen) {
-    if (linkName != QLatin1String(link.name))
-      continue;
-    const TField &key = JobsSP->FieldByName(link.keyField);
-    if (key.IsNull() || !IsFormClassRegistered(S(link.form)))
-      return;
-    TOpenedForm form = OpenRecordFormOnRecord(S(link.form), key.AsLargeInt(), true);
-    if (link.gotoPart && !JobsSP->FieldByName(link.gotoField).IsNull())
-      form.Goto(S(link.gotoPart), JobsSP->FieldByName(link.gotoField).AsLargeInt());
-    return;
-  }
 }
 
 void TJobDetailsFrm::fillFromTemplate(const QVariant &jobTypeId) {

@@ -320,17 +320,16 @@ void TJobStatusDlg::buildPages() {
                                   parts.Button(MoveStatusDownAction)},
                               JobStatusGrid}
                            .Page(S("JobStatusPnl"));
-  ConditionTS = Column{Row{parts.Button(AddConditionAction), parts.Button(RemoveConditionAction),
-                           parts.Button(MoveConditionUpAction), parts.Button(MoveConditionDownAction),
-                           parts.Button(CopyConditionAction), parts.Button(PasteConditionAction), st},
+  ConditionTS = Column{parts.ListButtons(
+                           AddConditionAction, RemoveConditionAction, {}, {},
+                           {MoveConditionUpAction, MoveConditionDownAction, CopyConditionAction, PasteConditionAction}),
                        ConditionGrid}
                     .Page(S("ConditionTS"));
-  NotificationTS = Column{Row{parts.Button(AddNotificationAction), parts.Button(RemoveNotificationAction),
-                              parts.Button(CopyNotificationAction), parts.Button(PasteNotificationAction), st},
+  NotificationTS = Column{parts.ListButtons(AddNotificationAction, RemoveNotificationAction, {}, {},
+                                            {CopyNotificationAction, PasteNotificationAction}),
                           NotificationGrid}
                        .Page(S("NotificationTS"));
-  ReportTS =
-      Column{Row{parts.Button(AddReportAction), parts.Button(RemoveReportAction), st}, ReportGrid}.Page(S("ReportTS"));
+  ReportTS = Column{parts.ListButtons(AddReportAction, RemoveReportAction), ReportGrid}.Page(S("ReportTS"));
   DetailPC = new QTabWidget;
   DetailPC->setObjectName(S("DetailPC"));
   DetailPC->addTab(ConditionTS, S("Conditions (0)"));

@@ -82,15 +82,11 @@ TDataSet *TJobTypeFrm::listOrEmpty(TADOStoredProc *list, const char *key, const 
 }
 
 void TJobTypeFrm::declareData() {
-  JobTypeDetailSP = DeclareMainDataSet(QStringLiteral("JobType_Detail_ByJobTypeID"));
-  JobTypeDetailSP->setObjectName(S("JobTypeDetailSP"));
-  JobTypeFieldSP = DeclareRecordDataSet(QStringLiteral("JobType_FieldDetail_ByJobTypeID"));
-  JobTypeFieldSP->setObjectName(S("JobTypeFieldSP"));
-  JobTypeFieldValueSP =
-      DeclareDetailDataSet(QStringLiteral("JobType_FieldValueDetail_ByJobTypeFieldID"), JobTypeFieldSP, S("JobTypeFieldID"));
-  JobTypeFieldValueSP->setObjectName(S("JobTypeFieldValueSP"));
-  JobTypeContactSP = DeclareRecordDataSet(QStringLiteral("JobType_ContactDetail_ByJobTypeID"));
-  JobTypeContactSP->setObjectName(S("JobTypeContactSP"));
+  JobTypeDetailSP = DeclareMainDataSet("JobTypeDetailSP", "JobType_Detail_ByJobTypeID");
+  JobTypeFieldSP = DeclareRecordDataSet("JobTypeFieldSP", "JobType_FieldDetail_ByJobTypeID");
+  JobTypeFieldValueSP = DeclareDetailDataSet("JobTypeFieldValueSP", "JobType_FieldValueDetail_ByJobTypeFieldID",
+                                             JobTypeFieldSP, "JobTypeFieldID");
+  JobTypeContactSP = DeclareRecordDataSet("JobTypeContactSP", "JobType_ContactDetail_ByJobTypeID");
 
   LU_AssetStatusSP = listOrEmpty(DeclareLookupIfInstalled("LU_AssetStatusSP", "LU_AssetStatus_All"),
                                  "AssetStatusID", "AssetStatusDesc", "LU_AssetStatusSP");
@@ -230,10 +226,10 @@ void TJobTypeFrm::buildPages() {
     ContactGrid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     ContactGrid->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
   });
-  ContactsTS = Column{Row{parts.Button(AddContactAction, S("AddContactBtn")),
-                          parts.Button(RemoveContactAction, S("RemoveContactBtn")), st},
-                      ContactGrid}
-                   .Page(S("ContactsTS"));
+  ContactsTS =
+      Column{parts.ListButtons(AddContactAction, RemoveContactAction, S("AddContactBtn"), S("RemoveContactBtn")),
+             ContactGrid}
+          .Page(S("ContactsTS"));
   AddDetailsPage(ContactsTS, S("Contacts"), JobTypeContactSP);
 }
 
