@@ -131,7 +131,6 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   connect(AssetSP, &TDataSet::currentChanged, this, [this](int) { showSystemGroup(); });
   declareStateRights();
   StateRules->Follow([this](int state) { AdditionalFieldInsp->SetReadOnly(state == fsBrowse); });
-  });
   FormCreate();
   if (CreationFailed())
     return;
