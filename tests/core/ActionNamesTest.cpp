@@ -27,8 +27,10 @@ struct AskedRight {
 const QString kMainForm = QStringLiteral("TMainFrm");
 
 // The rights a source file asks for by a written-out name: the main
-// window's ("HasMainFrmRight"), a form's ("HasActionRight" with the form's
-// name or the file's own kFormName or form), the helpers of a form that ask its own
+// window's ("HasMainFrmRight", and the right declared on an action or a
+// link, ".Right ="), a form's ("HasActionRight" with the form's name or the
+// file's own kFormName or form, and the rows of its state × rights table,
+// ".Rights =" and ".AnyRights ="), the helpers of a form that ask its own
 // rights ("hasRight", "right"), and the task pane's page rights.
 QList<AskedRight> rightsAskedIn(const QString &path, const QString &text) {
   static const QRegularExpression formName(
@@ -40,6 +42,10 @@ QList<AskedRight> rightsAskedIn(const QString &path, const QString &text) {
   static const QRegularExpression ownRight(QStringLiteral(R"re(\b(?:hasRight|right)\("(\w+)"\))re"));
   static const QRegularExpression pageRight(
       QStringLiteral(R"re(\{"\w+Btn", "[^"]*", "(\w+Action)", "\w+"\})re"));
+  static const QRegularExpression declaredRight(
+      QStringLiteral(R"re(\.Right\s*=\s*(?:S|QStringLiteral|QLatin1String)\("(\w+)"\))re"));
+  static const QRegularExpression tableRights(QStringLiteral(R"re(\.(?:Any)?Rights\s*=\s*\{([^}]*)\})re"));
+  static const QRegularExpression quoted(QStringLiteral(R"re("(\w+)")re"));
   const QRegularExpressionMatch own = formName.match(text);
   const QString fileForm = own.hasMatch() ? own.captured(1) : QString();
   QList<AskedRight> asked;
@@ -52,6 +58,12 @@ QList<AskedRight> rightsAskedIn(const QString &path, const QString &text) {
       asked.append({fileForm, m.captured(1), path});
   for (const QRegularExpressionMatch &m : pageRight.globalMatch(text))
     asked.append({kMainForm, m.captured(1), path});
+  for (const QRegularExpressionMatch &m : declaredRight.globalMatch(text))
+    asked.append({kMainForm, m.captured(1), path});
+  if (!fileForm.isEmpty())
+    for (const QRegularExpressionMatch &rows : tableRights.globalMatch(text))
+      for (const QRegularExpressionMatch &m : quoted.globalMatch(rows.captured(1)))
+        asked.append({fileForm, m.captured(1), path});
   return asked;
 }
 
@@ -106,13 +118,18 @@ const QString kFormName = QStringLiteral("TJobDetailsFrm");
   d->setVisible(right("ViewStatusHistoryAction"));
   e->setVisible(hasRight("SendNotificationActoin"));
     {"JobsByViewShapeBtn", "Jobs", "ViewJobBarAction", "TaskPaneJobLabel"},
+  DeclareAction({.Name = S("OpenSiteAction"), .Right = S("OpenSiteDetailsActoin")});
+  rights->Add({{.Target = f, .In = InEditing, .Rights = {S("ChangeStatus")}},
+               {.Target = g, .In = InBrowse, .AnyRights = {S("EditChargeActoin"), QStringLiteral("EditChargeAction")}}});
 )cpp"));
   QStringList names;
   for (const AskedRight &right : asked)
     names << right.form + QLatin1Char('.') + right.action;
   names.sort();
-  EXPECT_EQ(names, QStringList({"TJobDetailsFrm.EditChargeAction", "TJobDetailsFrm.SendNotificationActoin",
-                                "TJobDetailsFrm.ViewStatusHistoryAction", "TMainFrm.OpenDocumentDetailsAction",
+  EXPECT_EQ(names, QStringList({"TJobDetailsFrm.ChangeStatus", "TJobDetailsFrm.EditChargeAction",
+                                "TJobDetailsFrm.EditChargeAction", "TJobDetailsFrm.EditChargeActoin",
+                                "TJobDetailsFrm.SendNotificationActoin", "TJobDetailsFrm.ViewStatusHistoryAction",
+                                "TMainFrm.OpenDocumentDetailsAction", "TMainFrm.OpenSiteDetailsActoin",
                                 "TMainFrm.ViewJobBarAction", "TReportFrm.HideReportAction"}));
   const QSet<QString> seed = seeded();
   EXPECT_TRUE(seed.contains(QStringLiteral("TJobDetailsFrm.SendNotificationAction")));
