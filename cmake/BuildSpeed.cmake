@@ -19,7 +19,7 @@
 # few of its neighbours, not its whole target. The files of a batch share one
 # anonymous namespace: a file whose helper is named like another file's of
 # the same target is listed below to compile on its own, or the name is one
-# the target's files keep for themselves (a local S()), renamed per file.
+# the target's files keep for themselves (a kFormName), renamed per file.
 #
 # A target none of whose files (or the headers of the same name beside them)
 # declares a Qt meta-object gets no moc step; the first Q_OBJECT of such a
@@ -79,14 +79,12 @@ function(tavimor_targets_below out dir)
 endfunction()
 
 # The helpers that files of these targets keep for themselves under one name
-# (a local S() in nearly every file, a kFormName in every form): in a batch,
+# (a kFormName in every form): in a batch,
 # each file's are renamed after the file by a macro around its inclusion.
 # Only names that no header uses belong here.
 set(tavimor_file_private_targets tavimor_registers tavimor_assets tavimor_workorders_setup tavimor_workorders_jobs
     assets_tests workorders_tests)
-set(tavimor_file_private_names S kFormName kReferenced optionLabel isEditing kPassword KeyOrNull kData)
-# Targets whose files take S() from Utf8.h, one definition for them all.
-set(tavimor_utf8_helper_targets tavimor_assets tavimor_workorders_setup tavimor_workorders_jobs)
+set(tavimor_file_private_names kFormName kReferenced optionLabel isEditing kPassword KeyOrNull kData)
 # Files with a helper named like another file's of the same target: each
 # compiles on its own, outside the batches.
 set(tavimor_unbatched_sources
@@ -304,11 +302,7 @@ function(tavimor_build_speed)
       string(CONCAT before "#define TAVIMOR_FILE_NAME_(name, file) name##_##file\n"
                     "#define TAVIMOR_FILE_NAME(name, file) TAVIMOR_FILE_NAME_(name, file)\n")
       set(after "#undef TAVIMOR_FILE_NAME\n#undef TAVIMOR_FILE_NAME_\n")
-      set(private_names ${tavimor_file_private_names})
-      if(target IN_LIST tavimor_utf8_helper_targets)
-        list(REMOVE_ITEM private_names S)
-      endif()
-      foreach(name IN LISTS private_names)
+      foreach(name IN LISTS tavimor_file_private_names)
         string(APPEND before "#define ${name} TAVIMOR_FILE_NAME(${name}, TAVIMOR_UNITY_FILE)\n")
         string(APPEND after "#undef ${name}\n")
       endforeach()

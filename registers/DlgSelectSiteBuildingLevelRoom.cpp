@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "Utf8.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,8 +16,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Item data: the four keys (null where the node stops), and whether the
 // node's children have been read.

@@ -10,13 +10,12 @@
 #include "Connection.h"
 #include "FormRegistry.h"
 #include "FrmAssetDetails.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QTabWidget>
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // Asset 43 was worked on by three jobs: 502 (fixed figures beside
 // estimates, completed), 501 (estimates alone) and 503 (not received yet,

@@ -17,6 +17,7 @@
 #include "FrmAssetDetails.h"
 #include "DataSet.h"
 #include "DateEdit.h"
+#include "Utf8.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -40,8 +41,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // A picture whose every pixel differs, so that a wrong turn shows.
 QImage Gradient(int width, int height) {

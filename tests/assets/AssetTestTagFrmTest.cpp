@@ -19,6 +19,7 @@
 #include "FrmAssetDetails.h"
 #include "LookupComboBox.h"
 #include "ProcCall.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,8 +31,6 @@
 #include <QTabWidget>
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 void Choose(QGroupBox *group, int index) {
   auto *button = group->findChild<QRadioButton *>(group->objectName() + QString::number(index));

@@ -6,10 +6,9 @@
 #include "AssetRegisterFixture.h"
 
 #include "Connection.h"
+#include "Utf8.h"
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 class AssetTestTagProcsTest : public AssetRegisterTest {
 protected:
