@@ -9,30 +9,20 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DateEdit.h"
-#include "Exceptions.h"
-#include "FieldBindings.h"
-#include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
-#include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
-#include <QTableView>
-
-using namespace FormBuilder;
 
 namespace {
 
@@ -340,6 +330,16 @@ void TJobDetailsFrm::declareStateRights() {
       {.Target = JobStatus, .In = InEditing, .Rights = {S("ChangeStatus")}},
       {.Target = FunctionCombo, .In = InBrowse},
       {.Target = FunctionCombo, .In = InEditing, .Rights = {S("ChangeFunction")}},
+
+      // What shows: the status is picked by those who may change it and
+      // read by the others; charging and the status history by right.
+      {.Target = JobStatus, .Rights = {S("ChangeStatus")}, .Shows = true},
+      {.Target = StatusCaption, .Rights = {S("ChangeStatus")}, .Shows = true},
+      {.Target = JobStatusPnl, .Also = [this] { return !StateRights->HasRight(S("ChangeStatus")); }, .Shows = true},
+      {.Target = JobStatusHistoryTS, .Rights = {S("ViewStatusHistoryAction")}, .Shows = true},
+      {.Target = SalePaymentTypeGroup, .Rights = {S("EditChargeAction")}, .Shows = true},
+      {.Target = IndividualSalesInvoiceCB, .Rights = {S("EditChargeAction")}, .Shows = true},
+      {.Target = OnChargeCB, .Rights = {S("EditChargeAction")}, .Shows = true},
   });
 }
 
@@ -385,14 +385,6 @@ void TJobDetailsFrm::applyCreationRights() {
   const auto right = [](const char *name) { return MainDM->HasActionRight(S(name), kFormName, MainDM->UserID); };
   NewAssetCB->setAttribute(Qt::WA_TransparentForMouseEvents, !right("EditNewAssetAction"));
   NewAssetCB->setFocusPolicy(right("EditNewAssetAction") ? Qt::StrongFocus : Qt::NoFocus);
-  const bool charge = right("EditChargeAction");
-  for (QWidget *w : std::initializer_list<QWidget *>{SalePaymentTypeGroup, IndividualSalesInvoiceCB, OnChargeCB})
-    w->setVisible(charge);
-  const bool status = right("ChangeStatus");
-  JobStatus->setVisible(status);
-  StatusCaption->setVisible(status);
-  JobStatusPnl->setVisible(!status);
-  JobPageControl->setTabVisible(JobPageControl->indexOf(JobStatusHistoryTS), right("ViewStatusHistoryAction"));
   MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
   PriorityImageBtn->setVisible(MainDM->HasPriorityImage());
   JobPageControl->setTabVisible(JobPageControl->indexOf(SpecificationTS), SettingDM && SettingDM->GetBoolSetting(2));

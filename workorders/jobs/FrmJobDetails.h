@@ -2,9 +2,7 @@
 
 #include "TemplateFrmMaintenance.h"
 
-#include <QHash>
 #include <functional>
-#include <memory>
 
 namespace FormBuilder {
 struct TBoundField;

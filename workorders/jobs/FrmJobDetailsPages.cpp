@@ -12,15 +12,11 @@
 
 #include "ADODataSet.h"
 #include "CopyButton.h"
-#include "Connection.h"
-#include "PgResult.h"
 #include "DMMain.h"
-#include "DMSetting.h"
 #include "DateEdit.h"
 #include "FieldBinding.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
-#include "FormRegistry.h"
 #include "RecordPicker.h"
 #include "DocumentTypes.h"
 #include "FrmDocument.h"
@@ -47,7 +43,6 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
-#include <QTableView>
 
 using namespace FormBuilder;
 
