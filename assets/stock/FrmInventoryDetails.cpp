@@ -8,19 +8,14 @@
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
-#include "LookupComboBox.h"
-#include "MessageService.h"
-#include "ProcCall.h"
 #include "RecordPicker.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
-#include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 
 using namespace FormBuilder;
 
@@ -126,26 +121,30 @@ void TInventoryDetailsFrm::declareData() {
 void TInventoryDetailsFrm::buildPages() {
   TPageParts parts = Parts();
   TFormFields f(*Fields, this);
-  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, const char *text,
-                          const char *name) -> QWidget * {
-    if (!list) {
-      auto *none = new QLabel(this);
-      none->setObjectName(S(name));
-      return none;
-    }
-    return f.Lookup(S(field), S(label), list, S(key), {S(text)}, S(name)).Editor;
+  // Service types and accounts are searched by code or description in
+  // their pickers (the chart of accounts is too rich for one line).
+  // Without purchasing there is nothing to show or pick.
+  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *text, const char *name,
+                          const char *picker, const char *pickerClass) {
+    if (list)
+      return f.Lookup(S(field), S(label), list, S(field), {S(text)}, S(name))
+          .PickWith(S(picker), {.ClassName = S(pickerClass)});
+    TBoundField none;
+    none.Editor = new QLabel(this);
+    none.Editor->setObjectName(S(name));
+    none.Picker = parts.Button(S(picker), S("..."), {}, InEditing);
+    none.Picker->setVisible(false);
+    return none;
   };
-  AccountLUCmb = lookup("AccountID", "Account", LU_AccountSP, "AccountID", "AccCombined", "AccountLUCmb");
-  // The service types, searched by code or description in their picker.
-  PickServiceTypeBtn =
-      parts.Button(S("PickServiceTypeBtn"), S("..."), [this] { PickServiceType(); }, InEditing);
-  PickServiceTypeBtn->setVisible(LU_ServiceTypeSP != nullptr);
-  // The chart of accounts is too rich for one line: the account picker.
-  PickAccountBtn = parts.Button(S("PickAccountBtn"), S("..."), [this] { PickAccount(); }, InEditing);
+  const TBoundField account =
+      lookup("AccountID", "Account", LU_AccountSP, "AccCombined", "AccountLUCmb", "PickAccountBtn", "TAccountSelectDlg");
+  AccountLUCmb = account.Editor;
+  PickAccountBtn = account.Picker;
   AccountCodeLbl = new QLabel(this);
   AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
-  QWidget *serviceType =
-      lookup("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeID", "ServiceTypeDesc", "ServiceTypeLuCmb");
+  const TBoundField serviceType = lookup("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeDesc",
+                                         "ServiceTypeLuCmb", "PickServiceTypeBtn", "TServiceTypeSelectDlg");
+  PickServiceTypeBtn = serviceType.Picker;
   QWidget *details =
       FormBuilder::Form{
           f.Lookup(S("InventoryTypeID"), S("Inventory Type"), LU_InventoryTypeSP, S("InventoryTypeID"),
@@ -163,7 +162,7 @@ void TInventoryDetailsFrm::buildPages() {
           f.Memo(S("InventoryDesc"), S("Description"), S("InventoryDescMemo")),
           br,
           S("Service Type"),
-          serviceType,
+          serviceType.Editor,
           PickServiceTypeBtn,
           S("Account"),
           AccountLUCmb,
@@ -223,12 +222,6 @@ void TInventoryDetailsFrm::buildPages() {
   CommentTS = Comments->AddPage();
 }
 
-void TInventoryDetailsFrm::FormCreate() {
-  TProjectTemplateMaintenanceFrm::FormCreate();
-  if (CreationFailed())
-    return;
-}
-
 // --- the record ----------------------------------------------------------------------
 
 void TInventoryDetailsFrm::SetPrimaryID(qint64 Value) {
@@ -248,32 +241,6 @@ void TInventoryDetailsFrm::RefreshStoreLevels() {
     return;
   // The tab counts the levels by itself (AddDetailsPage).
   OpenWith(*StoreLevelSP, {{S("InventoryID"), PrimaryID}});
-}
-
-void TInventoryDetailsFrm::PickServiceType() {
-  if (FormState == fsBrowse || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
-    return;
-  const TField &serviceType = InventoryDetailsSP->FieldByName(u"ServiceTypeID");
-  const std::optional<TPickedRecord> picked = PickRecord(
-      this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), serviceType.IsNull() ? 0 : serviceType.AsInteger()}});
-  if (!picked)
-    return;
-  if (InventoryDetailsSP->State() == TDataSetState::dsBrowse)
-    InventoryDetailsSP->Edit();
-  InventoryDetailsSP->FieldByName(u"ServiceTypeID").SetValue(picked->Key);
-}
-
-void TInventoryDetailsFrm::PickAccount() {
-  if (FormState == fsBrowse || !InventoryDetailsSP->Active() || InventoryDetailsSP->IsEmpty())
-    return;
-  const TField &account = InventoryDetailsSP->FieldByName(u"AccountID");
-  const std::optional<TPickedRecord> picked =
-      PickRecord(this, S("TAccountSelectDlg"), {}, {{S("AccountID"), account.IsNull() ? 0 : account.AsInteger()}});
-  if (!picked)
-    return;
-  if (InventoryDetailsSP->State() == TDataSetState::dsBrowse)
-    InventoryDetailsSP->Edit();
-  InventoryDetailsSP->FieldByName(u"AccountID").SetValue(picked->Key);
 }
 
 void TInventoryDetailsFrm::showAccountCode() {

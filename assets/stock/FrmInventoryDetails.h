@@ -2,8 +2,6 @@
 
 #include "TemplateFrmMaintenance.h"
 
-#include <memory>
-
 class QAction;
 class QLabel;
 class QPushButton;
@@ -60,7 +58,6 @@ public:
   QAction *OpenDocumentDetailAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void FormCreate() override;
 
   // The store levels read again (main connection), the tab counted.
   void RefreshStoreLevels();
@@ -70,10 +67,6 @@ public:
   void AdjustInventoryActionExecute();
   // A new item with the values of the current one (Copy).
   void CopyInventoryActionExecute();
-  // The account chosen in the account picker becomes the item's.
-  void PickAccount();
-  // The service type chosen in its picker becomes the item's.
-  void PickServiceType();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
