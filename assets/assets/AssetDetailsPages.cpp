@@ -10,8 +10,6 @@
 #include "DMMain.h"
 #include "DeprRates.h"
 #include "DlgDepreciationScheduleSelect.h"
-#include "Exceptions.h"
-#include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "DocumentTypes.h"
 #include "FrmDocument.h"
@@ -22,7 +20,6 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>

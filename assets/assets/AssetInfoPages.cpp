@@ -13,7 +13,6 @@
 #include "Utf8.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>

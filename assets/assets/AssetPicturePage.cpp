@@ -4,7 +4,6 @@
 #include "DesktopOpen.h"
 #include "DMMain.h"
 #include "DlgWebCam.h"
-#include "EditSession.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
 #include "FrmAssetDetails.h"

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableView>
 
 using namespace FormBuilder;

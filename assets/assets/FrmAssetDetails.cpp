@@ -10,7 +10,6 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DlgSelectAssetType.h"
-#include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"

@@ -3,7 +3,6 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <QSet>
-#include <memory>
 
 class QLabel;
 class QPushButton;
