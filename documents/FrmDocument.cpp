@@ -205,7 +205,7 @@ TDocument::TDocument(QWidget *Owner, QWidget *TabSheet, int DocumentTypeID, TADO
 
 TDocument::TDocument(TProjectTemplateMaintenanceFrm *Form, TDocumentPageDecl Decl)
     : m_owner(Form), m_hostClassName(QString::fromLatin1(Form->metaObject()->className())), m_name(Decl.Name),
-      m_documentTypeId(Decl.Kind), m_connection(Form->FormConnection), m_declared(true) {
+      m_documentTypeId(Decl.Kind), m_declared(true), m_connection(Form->FormConnection) {
   QWidget *sheet = Decl.Page;
   if (!sheet) {
     sheet = new QWidget;
@@ -571,4 +571,13 @@ void TDocument::UploadDroppedFiles(QObject * /*Sender*/, std::unique_ptr<TTVQFil
   // Also after failures: a link row of a rolled-back file must not linger.
   if (stored || LinksSP->Active())
     reloadLinks();
+}
+
+QAction *DeclareOpenDocumentAction(TProjectTemplateMaintenanceFrm &form, TDocument *const &document,
+                                   const QString &category) {
+  return form.DeclareAction({.Name = QStringLiteral("OpenDocumentDetailAction"),
+                             .Text = QStringLiteral("Open Document"),
+                             .Run = [&document] { document->OpenDocumentDetails(); },
+                             .Category = category,
+                             .Right = QStringLiteral("OpenDocumentDetailsAction")});
 }

@@ -115,3 +115,12 @@ private:
   TDocumentLinkModel *m_model = nullptr;
   QPointer<TADOStoredProc> m_links;
 };
+
+class QAction;
+
+// A record form's "Open Document" command: opens the document current on the
+// form's Documents tab (document, which the form may make after declaring
+// the command), for a user with the right to open documents. category:
+// the grid whose menu offers it; empty: none.
+QAction *DeclareOpenDocumentAction(TProjectTemplateMaintenanceFrm &form, TDocument *const &document,
+                                   const QString &category = QStringLiteral("DocumentGrid"));

@@ -107,10 +107,7 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
                                  },
                              .ShownIn = ShownAsButton,
                              .Category = S("ActionButton")});
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildHeader();
   buildDetail1();
   Picture = new TAssetPicture(this);

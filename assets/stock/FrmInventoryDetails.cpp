@@ -77,11 +77,7 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                      .Run = [this] { openFromHistory("TDeliveryDocketDetailsFrm", u"DeliveryDocketID"); },
                      .Category = S("HistoryGrid"),
                      .Right = S("OpenDeliveryDocketDetailsAction")});
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
-                                            .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildPages();

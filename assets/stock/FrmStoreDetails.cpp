@@ -98,11 +98,7 @@ TStoreDetailsFrm::TStoreDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
                                        .Text = S("Move Inventory"),
                                        .Run = [this] { MoveInventoryActionExecute(); },
                                        .Category = S("InventoryGrid")});
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
-                                            .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildPages();

@@ -91,10 +91,7 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                    },
                                    .Category = S("AssetGrid"),
                                    .Right = S("OpenAssetDetailsAction")});
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildTop();
   buildFrequencyPage();
   NoteTS = new QWidget;

@@ -152,10 +152,7 @@ TCompanyDetailsFrm::TCompanyDetailsFrm(QWidget *parent) : TProjectTemplateMainte
                                     &TCompanyDetailsFrm::ChangeCompanyLogoActionExecute, InEditing);
   ClearCompanyLogoAction = command("ClearCompanyLogoAction", "Clear", &TCompanyDetailsFrm::ClearCompanyLogoActionExecute,
                                    InEditing);
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
-                                            .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document, {});
 
   Departments = new TChildList(Session, DepartmentsSP,
                                {.TableName = S("CompanyDepartment"),

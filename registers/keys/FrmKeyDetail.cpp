@@ -50,11 +50,7 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
   KeyConnection = FormConnection;
 
   declareData();
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
-                                            .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   ApprovalContacts = new TChildList(Session, KeyApprovalContactSP,
                                     {.TableName = S("KeyApprovalContact"),
                                      .KeyField = S("KeyApprovalContactID"),

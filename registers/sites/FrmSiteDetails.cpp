@@ -115,11 +115,7 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
                                                   .Run = [this] { OpenTenantCompanyContactActionExecute(); },
                                                   .Category = S("TenantsGrid"),
                                                   .Right = S("OpenCompanyDetailsAction")});
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"),
-                                            .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   OpenBuildingDocumentAction = DeclareAction({.Name = S("OpenBuildingDocumentAction"),
                                               .Text = S("Open Document"),
                                               .Run = [this] { BuildingDocument->OpenDocumentDetails(); },

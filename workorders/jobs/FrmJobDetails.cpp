@@ -212,10 +212,7 @@ void TJobDetailsFrm::declareActions() {
                                                          JobsSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
                                  },
                              .ShownIn = ShownInMenu});
-  OpenDocumentDetailAction = DeclareAction({.Name = S("OpenDocumentDetailAction"), .Text = S("Open Document"),
-                                            .Run = [this] { Document->OpenDocumentDetails(); },
-                                            .Category = S("DocumentGrid"),
-                                            .Right = S("OpenDocumentDetailsAction")});
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   SetSiteBuildingLevelRoomAction =
       DeclareAction({.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."),
                      .Run = [this] { SetSiteBuildingLevelRoomActionExecute(); }});
