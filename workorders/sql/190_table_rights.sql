@@ -36,3 +36,8 @@ SELECT "sa_Declare_TableRights"('Document', 'TJobDetailsFrm', 'NewJobAction', 'E
 SELECT "sa_Declare_TableRights"('DocumentLink', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
 SELECT "sa_Declare_TableRights"('JobAsset', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'CopyJobAction');
 SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+-- Cost statuses are set up by an administrator. A job's labour and
+-- additional-cost lines are written inside the job's edit.
+SELECT "sa_Declare_TableForAdministrators"('LU_CostStatus');
+SELECT "sa_Declare_TableRights"('JobLabour', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
