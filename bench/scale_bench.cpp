@@ -28,6 +28,7 @@
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "Exceptions.h"
+#include "FormConnectionPool.h"
 #include "ServerSession.h"
 
 #include <QCoreApplication>
@@ -55,8 +56,9 @@ constexpr int kFirstUserID = 1000;
 // The application the change history names for this program.
 constexpr int kThisApplication = 1;
 // The program keeps one form connection warm after its login, and a record
-// window's connection goes back to that pool when the window closes: at
-// rest a program holds its main connection and one idle form connection.
+// window's connection goes back to that pool when the window closes; the
+// pool closes it when no window has taken it for its idle life. At rest, a
+// program holds its main connection alone.
 constexpr int kIdleFormConnections = 1;
 
 const char *const kData = R"SQL(
@@ -141,6 +143,7 @@ public:
         const Action a = done < 3 ? Action(done) : Action(std::uniform_int_distribution<int>(0, 2)(m_random));
         m_step = a;
         ms[a].push_back(BenchTimed([&] { act(a); }));
+        m_lastFormUse = std::chrono::steady_clock::now();
         pause(std::exponential_distribution<double>(1 / m_shared.meanPauseS)(m_random));
       }
     } catch (const std::exception &e) {
@@ -153,6 +156,12 @@ public:
       if (m_shared.firstFailure.isEmpty())
         m_shared.firstFailure = QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(": ") + QString::fromUtf8(e.what());
     }
+    // The windows are closed: the form connection waits in the program's
+    // pool for its idle life, then the pool closes it (a smoke run does not
+    // wait).
+    if (!BenchSmoke())
+      std::this_thread::sleep_until(m_lastFormUse + TFormConnectionPool::IdleLife);
+    m_form.Close();
     // At rest until the connections are counted, then gone.
     std::unique_lock lock(m_shared.mutex);
     for (int a = 0; a < aCount; ++a)
@@ -268,6 +277,7 @@ private:
   TADOConnection m_main, m_form;
   int m_saves = 0;
   Action m_step = aLogin;
+  std::chrono::steady_clock::time_point m_lastFormUse = std::chrono::steady_clock::now();
 };
 
 double percentile(std::vector<double> v, double p) {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 #include <algorithm>
 
@@ -25,7 +26,11 @@ void JoinSession(TADOConnection &connection, const QByteArray &token) {
   MarkServerSession(connection);
 }
 
-TFormConnectionPool::TFormConnectionPool() : m_context(std::make_unique<QObject>()) {}
+TFormConnectionPool::TFormConnectionPool() : m_context(std::make_unique<QObject>()) {
+  m_expiry = new QTimer(m_context.get());
+  m_expiry->setSingleShot(true);
+  QObject::connect(m_expiry, &QTimer::timeout, m_context.get(), [this] { expire(); });
+}
 TFormConnectionPool::~TFormConnectionPool() = default;
 
 TFormConnectionPool::Loan TFormConnectionPool::loanOf(const TADOConnection &connection,
@@ -79,15 +84,40 @@ void TFormConnectionPool::GiveBack(TADOConnection &connection) {
     connection.Close();
     return;
   }
-  Idle idle{std::make_unique<TADOConnection>(), now.connectionString};
+  keepIdle(connection, now.connectionString);
+}
+
+void TFormConnectionPool::keepIdle(TADOConnection &connection, const QString &connectionString) {
+  Idle idle{std::make_unique<TADOConnection>(), connectionString, std::chrono::steady_clock::now()};
   idle.connection->AdoptSession(connection);
   m_idle.push_back(std::move(idle));
+  if (!m_expiry->isActive())
+    m_expiry->start(m_idleLife);
+}
+
+void TFormConnectionPool::SetIdleLife(std::chrono::milliseconds life) {
+  m_idleLife = life;
+  expire();
+}
+
+void TFormConnectionPool::expire() {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(m_idle, [&](const Idle &idle) { return now - idle.since >= m_idleLife; });
+  if (m_idle.empty()) {
+    m_expiry->stop();
+    return;
+  }
+  const auto oldest = std::min_element(m_idle.begin(), m_idle.end(),
+                                       [](const Idle &a, const Idle &b) { return a.since < b.since; })->since;
+  m_expiry->start(std::chrono::duration_cast<std::chrono::milliseconds>(oldest + m_idleLife - now) +
+                  std::chrono::milliseconds(1));
 }
 
 void TFormConnectionPool::Clear() {
   ++m_generation;
   m_lent.clear();
   m_idle.clear();
+  m_expiry->stop();
 }
 
 void TFormConnectionPool::Warm(TADOConnection &main) {
@@ -130,8 +160,6 @@ bool TFormConnectionPool::addIdle(TADOConnection &connection, const QString &con
   if (generation != m_generation || int(m_idle.size()) >= MaxIdle || !connection.IsAlive() ||
       connection.InTransaction())
     return false;
-  Idle idle{std::make_unique<TADOConnection>(), connectionString};
-  idle.connection->AdoptSession(connection);
-  m_idle.push_back(std::move(idle));
+  keepIdle(connection, connectionString);
   return true;
 }

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
 
 class QObject;
+class QTimer;
 class TADOConnection;
 
 // Connections of record forms kept open after their form closes, each joined
@@ -18,12 +20,19 @@ class TADOConnection;
 // or a new main session (Clear) closes the idle ones, and one lent before
 // comes back closed. Only connections this pool lent come back into it, and
 // never with a transaction open.
+//
+// An idle connection is kept for a while only: a program nobody is using
+// holds its main connection alone, so that a site's programs at rest cost
+// the server one process each.
 class TFormConnectionPool {
 public:
   // How many idle connections are kept: one, for the next form; every
   // connection kept costs the server a process, and a site's programs
   // together must stay within its connection limit.
   static constexpr int MaxIdle = 1;
+  // How long an idle connection waits for the next form before it is
+  // closed: a user working opens the next form well within it.
+  static constexpr std::chrono::milliseconds IdleLife{30000};
 
   TFormConnectionPool();
   ~TFormConnectionPool();
@@ -44,6 +53,9 @@ public:
   // and none lent so far comes back.
   void Clear();
   int IdleCount() const { return int(m_idle.size()); }
+  // How long idle connections are kept from now on (IdleLife unless
+  // changed).
+  void SetIdleLife(std::chrono::milliseconds life);
 
   // Opens one connection of the login on main in a thread of its own and
   // keeps it idle (after a login, so that the first form opens without
@@ -62,10 +74,15 @@ private:
   struct Idle {
     std::unique_ptr<TADOConnection> connection;
     QString connectionString;
+    std::chrono::steady_clock::time_point since;
   };
   static Loan loanOf(const TADOConnection &connection, const QString &connectionString);
 
   bool addIdle(TADOConnection &connection, const QString &connectionString, quint64 generation);
+  void keepIdle(TADOConnection &connection, const QString &connectionString);
+  // Closes the idle connections that have waited their life, and waits for
+  // the next one to.
+  void expire();
 
   std::vector<Loan> m_lent;
   std::vector<Idle> m_idle;
@@ -73,8 +90,11 @@ private:
   // generation serves no other.
   quint64 m_generation = 0;
   bool m_warming = false;
+  std::chrono::milliseconds m_idleLife = IdleLife;
   // What a warming thread reports back to; goes with the pool.
   std::unique_ptr<QObject> m_context;
+  // Owned by m_context.
+  QTimer *m_expiry = nullptr;
 };
 
 // A token that joins another connection to the login on main; empty when

@@ -91,6 +91,39 @@ TEST_F(FormConnectionPoolTest, OnlyOneClosedFormsConnectionIsKept) {
   EXPECT_EQ(BackendOf(*OpenForm()), backends[0]);
 }
 
+// A program nobody uses holds its main connection alone: the connection
+// kept for the next form is closed when no form has taken it in time, and
+// one a form took in time goes on serving it.
+TEST_F(FormConnectionPoolTest, AKeptConnectionNoFormTakesInTimeIsClosed) {
+  dm->FormConnections->SetIdleLife(std::chrono::milliseconds(300));
+  TWidgetDetailsFrm *first = OpenForm();
+  const int kept = BackendOf(*first);
+  Close(first);
+  ASSERT_EQ(dm->FormConnections->IdleCount(), 1);
+
+  // Taken at once: the form works on it after the kept one's life is over.
+  TWidgetDetailsFrm *second = OpenForm();
+  ASSERT_EQ(BackendOf(*second), kept);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 600)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(SessionUserOf(*second), QString::number(aliceID));
+
+  // Given back and left alone: closed, and its server process ends.
+  Close(second);
+  ASSERT_EQ(dm->FormConnections->IdleCount(), 1);
+  waited.restart();
+  while (dm->FormConnections->IdleCount() > 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
+  EXPECT_TRUE(Ended(kept));
+  EXPECT_GE(waited.elapsed(), 200) << "closed before its life was over";
+
+  // The next form connects afresh.
+  EXPECT_NE(BackendOf(*OpenForm()), kept);
+}
+
 // What happens between a form closing and the next one opening.
 struct PoolLoginCase {
   const char *label;
