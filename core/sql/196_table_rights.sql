@@ -22,8 +22,9 @@ SELECT "sa_Declare_TableForAdministrators"('LU_Function');
 SELECT "sa_Declare_TableForAdministrators"('LU_SearchStatus');
 
 
--- Each user's own marks: the news read, the result grids' layouts.
-SELECT "sa_Declare_TableForLoggedIn"('NewsFeedRead');
+-- Each user's own marks: the result grids' layouts. The news a user has
+-- read are marked by the news functions, for the logged-in user only.
+SELECT "sa_Declare_TableForFunctions"('NewsFeedRead');
 SELECT "sa_Declare_TableForLoggedIn"('sa_SearchSelectedString');
 
 -- Written by the history functions as records are saved, and by the news

@@ -19,7 +19,9 @@ SELECT "sa_Declare_TableForFunctions"('sa_ReportSource');
 SELECT "sa_Declare_TableRights"('sa_ReportHidden', 'TReportFrm', 'HideReportAction');
 SELECT "sa_Declare_TableRights"('sa_ReportSchedule', 'TMainFrm', 'OpenReportsAction');
 SELECT "sa_Declare_TableRights"('sa_ReportScheduleRecipient', 'TMainFrm', 'OpenReportsAction');
-SELECT "sa_Declare_TableForLoggedIn"('NewsFeedRemoved');
+-- A user's removed news are written by the news functions, for that user
+-- only.
+SELECT "sa_Declare_TableForFunctions"('NewsFeedRemoved');
 
 SELECT "sa_Declare_TableRights"('EmailTemplate', 'TMainFrm', 'OpenEmailTemplate');
 SELECT "sa_Declare_TableRights"('EmailTemplateAttachment', 'TMainFrm', 'OpenEmailTemplate');
