@@ -50,7 +50,7 @@ void TAssetDetailsFrm::LoadAttributes() {
   // still being typed went with it, and must not be stored outside it.
   if (FormState == fsBrowse)
     AdditionalFieldInsp->Discard();
-  const bool any = AssetSP->Active() && !AssetSP->IsEmpty();
+  const bool any = HasRecord();
   const QVariant type = any ? AssetSP->FieldByName(u"AssetTypeID").Value() : QVariant();
   AdditionalFieldInsp->Load(any ? QVariant(PrimaryID) : QVariant(), type.isNull() ? QVariant(-1) : type);
   // A type without attributes has no page for them.
@@ -79,8 +79,8 @@ void TAssetDetailsFrm::buildComponentPage() {
                                              {S("SerialNumber"), 130, S("Serial Number")},
                                              {S("ModelNumber"), 130, S("Model Number")},
                                              {S("Rating"), 100, S("Rating")}},
-                                 .EditableIn = InEditing});
-  ChainEvent(AssetComponentSP->AfterInsert, [grid](TDataSet &) { grid->setFocus(); });
+                                 .EditableIn = InEditing,
+                                 .FocusesNewRow = true});
   ComponentTS = Column{parts.ListButtons(AddComponentAction, DeleteComponentAction, S("AddComponentBtn"),
                                          S("DeleteComponentBtn")),
                        grid}
@@ -193,7 +193,8 @@ void TAssetDetailsFrm::buildDepreciationPages() {
   TPageParts parts = Parts();
   TFormFields f(*Fields, this);
   GenerateDepreciationAction = DeclareAction({.Name = S("GenerateDepreciationAction"), .Text = S("Generate Schedule"),
-                                              .Run = [this] { DeprBtnClick(); }, .EnabledIn = InEditing});
+                                              .Run = [this] { DeprBtnClick(); }, .EnabledIn = InEditing,
+                                              .NeedsRecord = true});
   DeprPanel = FormBuilder::Form{f.Money(S("PurchasePrice"), S("Purchase Price"), S("DeprPurchasePriceEdit")),
                                 f.Date(S("DeprStartDate"), S("Depreciation Start"), S("DeprStartDateEdit")),
                                 f.Money(S("DeprAdjustment"), S("Opening Book Value"), S("DeprAdjustmentEdit")),
@@ -211,8 +212,7 @@ void TAssetDetailsFrm::buildDepreciationPages() {
                                              {S("PercentDepr"), 130, S("Percent Depreciated")},
                                              {S("DV"), 50, S("DV")},
                                              {S("Claimed"), 70, S("Claimed")}}});
-  AccumDeprLbl = new QLabel(this);
-  AccumDeprLbl->setObjectName(S("AccumDeprLbl"));
+  AccumDeprLbl = parts.Label(S("AccumDeprLbl"));
   // Never typed (see declareStateRights).
   const auto computed = [&](const char *field, const char *label) {
     return f.Money(S(field), S(label), S(field) + S("Edit"));
@@ -231,7 +231,8 @@ void TAssetDetailsFrm::buildDepreciationPages() {
   // The asset's own rates, copied from a schedule of its type.
   ApplyDepreciationScheduleAction =
       DeclareAction({.Name = S("ApplyDepreciationScheduleAction"), .Text = S("Apply Depreciation Schedule"),
-                     .Run = [this] { ApplyDepreciationScheduleActionExecute(); }, .EnabledIn = InEditing});
+                     .Run = [this] { ApplyDepreciationScheduleActionExecute(); }, .EnabledIn = InEditing,
+                     .NeedsRecord = true});
   QTableView *rates = parts.Grid({.Name = S("DepreciationGrid"),
                                   .DataSet = AssetDeprRateSP,
                                   .Columns = {{S("YearNo"), 70, S("Year No")},
@@ -252,8 +253,6 @@ void TAssetDetailsFrm::buildDepreciationPages() {
 }
 
 void TAssetDetailsFrm::DeprBtnClick() {
-  if (!AssetSP->Active() || AssetSP->IsEmpty() || !editing())
-    return;
   Session->CommitEditors();
   if (AssetSP->FieldByName(u"PurchasePrice").IsNull() ||
       (AssetSP->FieldByName(u"InstallationDate").IsNull() && AssetSP->FieldByName(u"DeprStartDate").IsNull())) {
@@ -281,7 +280,7 @@ void TAssetDetailsFrm::showAccumulatedDepreciation() {
 }
 
 void TAssetDetailsFrm::checkDeprStartDate(TField &field) {
-  if (!editing())
+  if (!InInsertOrEditState())
     return;
   // An emptied date is asked about as the zero date, which no year holds.
   const QDate date = field.IsNull() ? QDate(1899, 12, 30) : field.AsDate();
@@ -298,7 +297,7 @@ void TAssetDetailsFrm::checkDeprStartDate(TField &field) {
 
 void TAssetDetailsFrm::RecalculateDeprRates() {
   if (m_recalculating || !AssetSP->Active() || AssetSP->IsEmpty() || !AssetDeprRateSP->Active() ||
-      AssetDeprRateSP->IsEmpty() || !editing())
+      AssetDeprRateSP->IsEmpty() || !InInsertOrEditState())
     return;
   const QScopedValueRollback<bool> release(m_recalculating, true);
   TDataSet &rates = *AssetDeprRateSP;
@@ -328,8 +327,6 @@ void TAssetDetailsFrm::RecalculateDeprRates() {
 }
 
 void TAssetDetailsFrm::ApplyDepreciationScheduleActionExecute() {
-  if (!editing() || !AssetSP->Active() || AssetSP->IsEmpty())
-    return;
   if (AssetSP->State() != TDataSetState::dsBrowse)
     AssetSP->Post();
   TDepreciationScheduleSelectDlg dialog(this, FormConnection, PrimaryID, AssetSP->FieldByName(u"AssetTypeID").Value());

@@ -3,7 +3,6 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "FormBuilder.h"
-#include "FormRegistry.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -142,7 +141,8 @@ TAssetServicesPage::TAssetServicesPage(TAssetDetailsFrm *form) : QObject(form), 
   setObjectName(S("AssetServicesPage"));
   ServiceListSP = form->DeclareRecordDataSet("ServiceListSP", "Asset_ListServices_ByAssetID");
   AddServiceAction = form->DeclareAction({.Name = S("AddServiceAction"), .Text = S("Add"),
-                                          .Run = [this] { AddServiceActionExecute(); }, .EnabledIn = InEditing});
+                                          .Run = [this] { AddServiceActionExecute(); }, .EnabledIn = InEditing,
+                                          .NeedsRecord = true});
   DeleteServiceAction = form->DeclareAction({.Name = S("DeleteServiceAction"), .Text = S("Delete"),
                                              .Run = [this] { DeleteServiceActionExecute(); },
                                              .EnabledIn = InEditing});
@@ -161,8 +161,6 @@ TAssetServicesPage::TAssetServicesPage(TAssetDetailsFrm *form) : QObject(form), 
 }
 
 void TAssetServicesPage::AddServiceActionExecute() {
-  if (m_form->FormState == fsBrowse || m_form->PrimaryID <= 0)
-    return;
   const std::optional<TPickedRecord> place = PickRecord(m_form, S("TSelectSiteBuildingLevelRoomDlg"));
   if (!place)
     return;
@@ -233,9 +231,14 @@ void TAssetInformationPage::LoadShownSubPage() {
 
 void TAssetInformationPage::buildJobHistory() {
   AssetJobSP = NewStoredProc(this, "AssetJobSP", "Asset_JobList_ByAssetID", MainDM->ADOConnection);
-  AssetJobCostSP = NewStoredProc(this, "AssetJobCostSP", "Asset_JobCostList_ByJobID", MainDM->ADOConnection);
-  OpenJobAction = m_form->DeclareAction({.Name = S("OpenJobAction"), .Text = S("Open Job"),
-                                         .Run = [this] { OpenJobActionExecute(); }, .Category = S("AssetJobGrid")});
+  // The cost lines follow the job in view.
+  AssetJobCostSP = m_form->DeclareDependentList("AssetJobCostSP", "Asset_JobCostList_ByJobID",
+                                                {.Source = AssetJobSP, .SourceField = S("JobID")});
+  AssetJobCostSP->SetConnection(MainDM->ADOConnection);
+  // The job form opens with the main window's right, and only on a job.
+  OpenJobAction = m_form->DeclareLinkAction(
+      {.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("AssetJobGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"), .Source = AssetJobSP});
   TPageParts parts = m_form->Parts();
   AssetJobGrid = parts.Grid({.Name = S("AssetJobGrid"),
                              .DataSet = AssetJobSP,
@@ -279,18 +282,6 @@ void TAssetInformationPage::buildJobHistory() {
       colours.Background = m_form->LightenColor(QColor(Qt::green));
     return colours;
   });
-  const auto showCosts = [this](TDataSet &) {
-    RunGuarded(m_form, [this] {
-      const bool any = AssetJobSP->Active() && !AssetJobSP->IsEmpty();
-      OpenWith(*AssetJobCostSP, {{S("JobID"), any ? AssetJobSP->FieldByName(u"JobID").Value() : QVariant(-1)}});
-    });
-  };
-  ChainEvent(AssetJobSP->AfterOpen, showCosts);
-  ChainEvent(AssetJobSP->AfterScroll, showCosts);
-  connect(AssetJobSP, &TDataSet::currentChanged, this, [this](int) { updateOpenJob(); });
-  ChainEvent(AssetJobSP->AfterOpen, [this](TDataSet &) { updateOpenJob(); });
-  ChainEvent(AssetJobSP->AfterClose, [this](TDataSet &) { updateOpenJob(); });
-  updateOpenJob();
   auto *split = new QSplitter(Qt::Vertical, m_form);
   split->addWidget(AssetJobGrid);
   split->addWidget(AssetJobCostGrid);
@@ -299,26 +290,14 @@ void TAssetInformationPage::buildJobHistory() {
              [this] { OpenWith(*AssetJobSP, {{S("AssetID"), m_form->PrimaryID}}); });
 }
 
-bool TAssetInformationPage::OpenJobEnabled() const {
-  // The job form opens with the main window's right, and only on a job.
-  return MainDM && MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) && IsFormClassRegistered(S("TJobDetailsFrm")) &&
-         AssetJobSP->Active() && !AssetJobSP->IsEmpty() && !AssetJobSP->FieldByName(u"JobID").IsNull();
-}
-
-void TAssetInformationPage::updateOpenJob() { OpenJobAction->setEnabled(OpenJobEnabled()); }
-
-void TAssetInformationPage::OpenJobActionExecute() {
-  if (!OpenJobEnabled())
-    return;
-  OpenRecordFormOnRecord(S("TJobDetailsFrm"), AssetJobSP->FieldByName(u"JobID").AsLargeInt());
-}
-
 void TAssetInformationPage::buildChecks() {
   ListAssetTypeFrequencySP =
       NewStoredProc(this, "ListAssetTypeFrequencySP", "AssetTypeFrequency_List_ByAssetID", MainDM->ADOConnection);
-  ListAssetTypeFrequencyCheckSP =
-      NewStoredProc(this, "ListAssetTypeFrequencyCheckSP", "AssetTypeFrequencyCheck_List_ByAssetTypeFrequencyID",
-                    MainDM->ADOConnection);
+  // The checks follow the frequency in view.
+  ListAssetTypeFrequencyCheckSP = m_form->DeclareDependentList(
+      "ListAssetTypeFrequencyCheckSP", "AssetTypeFrequencyCheck_List_ByAssetTypeFrequencyID",
+      {.Source = ListAssetTypeFrequencySP, .SourceField = S("AssetTypeFrequencyID")});
+  ListAssetTypeFrequencyCheckSP->SetConnection(MainDM->ADOConnection);
   TPageParts parts = m_form->Parts();
   CheckGrid = parts.Grid({.Name = S("CheckGrid"),
                           .DataSet = ListAssetTypeFrequencySP,
@@ -332,16 +311,6 @@ void TAssetInformationPage::buildChecks() {
                                .Columns = {{S("Item"), 160, S("Item")},
                                            {S("Description"), 320, S("Description")},
                                            {S("L_Standard"), 220, S("Standard")}}});
-  const auto showChecks = [this](TDataSet &) {
-    RunGuarded(m_form, [this] {
-      const bool any = ListAssetTypeFrequencySP->Active() && !ListAssetTypeFrequencySP->IsEmpty();
-      OpenWith(*ListAssetTypeFrequencyCheckSP,
-               {{S("AssetTypeFrequencyID"),
-                 any ? ListAssetTypeFrequencySP->FieldByName(u"AssetTypeFrequencyID").Value() : QVariant(-1)}});
-    });
-  };
-  ChainEvent(ListAssetTypeFrequencySP->AfterOpen, showChecks);
-  ChainEvent(ListAssetTypeFrequencySP->AfterScroll, showChecks);
   auto *split = new QSplitter(Qt::Vertical, m_form);
   split->addWidget(CheckGrid);
   split->addWidget(CheckAssetGrid);

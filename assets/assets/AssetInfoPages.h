@@ -49,7 +49,8 @@ public:
   QWidget *InformationTS = nullptr;
   QTabWidget *AssetInformationPageCtrl = nullptr;
 
-  // Job history and its cost lines, on the main connection.
+  // Job history and its cost lines, on the main connection; "Open Job"
+  // needs a job row, the main window's right to jobs and the job form.
   TADOStoredProc *AssetJobSP = nullptr;
   TADOStoredProc *AssetJobCostSP = nullptr;
   QTableView *AssetJobGrid = nullptr;
@@ -80,16 +81,12 @@ public:
   void AddSubPage(QWidget *page, const QString &caption, std::function<void()> load);
   // Reads the sub-page in front, when the page shows.
   void LoadShownSubPage();
-  void OpenJobActionExecute();
-  // "Open Job": a job row, the main window's right to jobs and the job form.
-  bool OpenJobEnabled() const;
 
 private:
   void buildJobHistory();
   void buildChecks();
   void buildHistories();
   void buildCharts();
-  void updateOpenJob();
   bool shown() const;
 
   struct TSubPage {

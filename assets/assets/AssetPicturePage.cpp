@@ -67,8 +67,8 @@ TAssetPicture::TAssetPicture(TAssetDetailsFrm *form) : QObject(form), m_form(for
   AssetPicture = new TPictureBox(form);
   AssetPicture->setObjectName(S("AssetPicture"));
   const auto declare = [form](const char *name, const char *text, const char *hint, std::function<void()> run) {
-    return form->DeclareAction(
-        {.Name = S(name), .Text = S(text), .Run = std::move(run), .EnabledIn = InEditing, .ToolTip = S(hint)});
+    return form->DeclareAction({.Name = S(name), .Text = S(text), .Run = std::move(run), .EnabledIn = InEditing,
+                                .ToolTip = S(hint), .NeedsRecord = true});
   };
   ChangeAssetPictureAction = declare("ChangeAssetPictureAction", "Change", "Add / Change Picture",
                                      [this] { ChangeAssetPictureActionExecute(); });
@@ -84,8 +84,7 @@ TAssetPicture::TAssetPicture(TAssetDetailsFrm *form) : QObject(form), m_form(for
                      parts.Button(CaptureAssetPictureAction, S("CaptureAssetPictureBtn")),
                      parts.Button(RotatePictureAction, S("RotatePictureBtn")),
                      parts.Button(ClearAssetPictureAction, S("ClearAssetPictureBtn")), st}}
-              .Emerge(form);
-  Panel->setObjectName(S("AssetPicturePnl"));
+              .Page(S("AssetPicturePnl"), form);
   Panel->setMinimumWidth(260);
 
   // The double-click works in every state.
@@ -93,13 +92,10 @@ TAssetPicture::TAssetPicture(TAssetDetailsFrm *form) : QObject(form), m_form(for
   // The row read again inside an edit (Generate Schedule re-reads it) keeps
   // a turn that is not stored yet.
   ChainEvent(form->AssetSP->AfterOpen, [this](TDataSet &) {
-    if (!(PictureChanged && m_form->FormState != fsBrowse && hasRow()))
+    if (!(PictureChanged && m_form->FormState != fsBrowse && m_form->HasRecord()))
       ShowFromRow();
   });
-  connect(form->AssetSP, &TDataSet::fieldChanged, this, [this](int field) {
-    if (m_form->AssetSP->Fields(field).FieldName().compare(u"AssetPicture", Qt::CaseInsensitive) == 0)
-      ShowFromRow();
-  });
+  form->DeclareFieldChange(form->AssetSP, {S("AssetPicture")}, [this] { ShowFromRow(); });
   // A new edit starts from the picture as stored; an edit cancelled shows
   // it again.
   form->StateRules->Follow([this](int state) {
@@ -110,14 +106,12 @@ TAssetPicture::TAssetPicture(TAssetDetailsFrm *form) : QObject(form), m_form(for
                          .Phase = TSavePhase::BeforeValidation,
                          .Run =
                              [this] {
-                               if (PictureChanged && hasRow() && !AssetPicture->Picture().isNull())
+                               if (PictureChanged && m_form->HasRecord() && !AssetPicture->Picture().isNull())
                                  writeShownPicture();
                                PictureChanged = false;
                                return true;
                              }});
 }
-
-bool TAssetPicture::hasRow() const { return m_form->AssetSP->Active() && !m_form->AssetSP->IsEmpty(); }
 
 void TAssetPicture::editRow() {
   if (m_form->AssetSP->State() == TDataSetState::dsBrowse)
@@ -133,7 +127,7 @@ void TAssetPicture::writeShownPicture() {
 
 void TAssetPicture::ShowFromRow() {
   AssetPicture->SetPicture(QImage());
-  if (!hasRow())
+  if (!m_form->HasRecord())
     return;
   const TField &blob = m_form->AssetSP->FieldByName(u"AssetPicture");
   const QByteArray bytes = blob.IsNull() ? QByteArray() : blob.AsBytes();
@@ -149,8 +143,6 @@ void TAssetPicture::ShowFromRow() {
 }
 
 void TAssetPicture::ChangeAssetPictureActionExecute() {
-  if (!hasRow())
-    return;
   QFileDialog openPictureDlg(m_form);
   openPictureDlg.setObjectName(S("OpenPictureDlg"));
   openPictureDlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -165,7 +157,7 @@ void TAssetPicture::ChangeAssetPictureActionExecute() {
 }
 
 void TAssetPicture::LoadPicture(const QString &fileName) {
-  if (!hasRow())
+  if (!m_form->HasRecord())
     return;
   // Read and checked before the row changes: a file refused leaves the
   // stored picture as it was.
@@ -174,7 +166,7 @@ void TAssetPicture::LoadPicture(const QString &fileName) {
 }
 
 void TAssetPicture::StorePicture(const QImage &picture) {
-  if (!hasRow() || picture.isNull())
+  if (!m_form->HasRecord() || picture.isNull())
     return;
   const QByteArray jpeg = MainDM->ImageToJpegStream(picture);
   editRow();
@@ -186,8 +178,6 @@ void TAssetPicture::StorePicture(const QImage &picture) {
 }
 
 void TAssetPicture::CaptureAssetPictureActionExecute() {
-  if (!hasRow())
-    return;
   TWebCamDlg webCam(m_form);
   if (webCam.exec() != QDialog::Accepted)
     return;
@@ -195,8 +185,6 @@ void TAssetPicture::CaptureAssetPictureActionExecute() {
 }
 
 void TAssetPicture::ClearAssetPictureActionExecute() {
-  if (!hasRow())
-    return;
   if (MessageDlg(tr("Are you sure you would like to remove the picture from this asset?"),
                  TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, m_form) != mrYes)
     return;
@@ -228,7 +216,7 @@ QImage TAssetPicture::RotateQuarter(const QImage &picture) {
 }
 
 QString TAssetPicture::OpenPicture() {
-  if (!hasRow() || m_form->AssetSP->FieldByName(u"AssetPicture").IsNull())
+  if (!m_form->HasRecord() || m_form->AssetSP->FieldByName(u"AssetPicture").IsNull())
     return {};
   const QByteArray bytes = m_form->AssetSP->FieldByName(u"AssetPicture").AsBytes();
   if (bytes.isEmpty())

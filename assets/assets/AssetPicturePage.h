@@ -49,6 +49,8 @@ public:
 
   // The picture of the asset row (or a note that it cannot be shown).
   void ShowFromRow();
+  // Change, Capture and Clear run through their actions, which need a
+  // record being edited.
   void ChangeAssetPictureActionExecute();
   // The picture in file stored in the row (the file's own checks first).
   void LoadPicture(const QString &fileName);
@@ -66,7 +68,6 @@ public:
   static QImage RotateQuarter(const QImage &picture);
 
 private:
-  bool hasRow() const;
   void editRow();
   void writeShownPicture();
 

@@ -114,7 +114,8 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
                                              .LookupText = S("ReadingTypeDesc"),
                                              .LookupRefresh = refresh}},
                                 .EditableIn = InEditing,
-                                .AppendRow = AddReadingTypeAction});
+                                .AppendRow = AddReadingTypeAction,
+                                .FocusesNewRow = true});
   // Further types are chosen for the graph with Shift and Ctrl; the graph
   // follows the choice once the click is over.
   ReadingTypeGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -128,9 +129,8 @@ TAssetReadingsPage::TAssetReadingsPage(TAssetDetailsFrm *form) : QObject(form), 
                              .DataSet = AssetReadingValueSP,
                              .Columns = {{S("ReadingDate"), 150, S("Date")}, {S("ReadingValue"), 120, S("Value")}},
                              .EditableIn = InEditing,
-                             .AppendRow = AddReadingAction});
-  ChainEvent(AssetReadingSP->AfterInsert, [this](TDataSet &) { ReadingTypeGrid->setFocus(); });
-  ChainEvent(AssetReadingValueSP->AfterInsert, [this](TDataSet &) { ReadingsGrid->setFocus(); });
+                             .AppendRow = AddReadingAction,
+                             .FocusesNewRow = true});
 
   auto *chart = new QChart;
   chart->legend()->hide();

@@ -6,10 +6,8 @@
 
 #include "ADODataSet.h"
 #include "AssetInfoPages.h"
-#include "DMMain.h"
 #include "DlgTestTag.h"
 #include "FormBuilder.h"
-#include "FormRegistry.h"
 #include "FrmAssetDetails.h"
 #include "Utf8.h"
 
@@ -40,10 +38,12 @@ void TAssetDetailsFrm::buildTestTagPages() {
   AssetDefectSP = DeclareRecordDataSet("AssetDefectSP", "Asset_Defect_ByAssetID");
 
   NewTesTagAction = DeclareAction({.Name = S("NewTesTagAction"), .Text = S("New Test && Tag"),
-                                   .Run = [this] { NewTesTagActionExecute(); }, .EnabledIn = InEditing});
-  OpenTestTagJobAction = DeclareAction({.Name = S("OpenTestTagJobAction"), .Text = S("Open Job"),
-                                        .Run = [this] { OpenTestTagJobActionExecute(); },
-                                        .Category = S("TestTagGrid")});
+                                   .Run = [this] { NewTesTagActionExecute(); }, .EnabledIn = InEditing,
+                                   .NeedsRecord = true});
+  // No job on the row (or no right to jobs): nothing opens, not a job "0".
+  OpenTestTagJobAction = DeclareLinkAction(
+      {.Name = S("OpenTestTagJobAction"), .Text = S("Open Job"), .Category = S("TestTagGrid")},
+      {.Form = kJobForm, .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"), .Source = TestTagDetailsSP});
   TPageParts parts = Parts();
   QTableView *tests = parts.Grid({.Name = S("TestTagGrid"),
                                   .DataSet = TestTagDetailsSP,
@@ -72,42 +72,18 @@ void TAssetDetailsFrm::buildTestTagPages() {
   colours.setColor(QPalette::Highlight, LightenColor(colours.color(QPalette::Highlight)));
   colours.setColor(QPalette::HighlightedText, colours.color(QPalette::WindowText));
   defects->setPalette(colours);
-  ViewDefectBtn = new QPushButton(S("..."), this);
-  ViewDefectBtn->setObjectName(S("ViewDefectBtn"));
+  // Enabled by the state rights table (declareStateRights).
+  ViewDefectBtn = parts.Button(S("ViewDefectBtn"), S("..."), [this] { ViewDefectBtnClick(); });
   ViewDefectBtn->setMaximumWidth(40);
-  connect(ViewDefectBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { ViewDefectBtnClick(); }); });
   // Above the grid, so that a narrow window still reaches it.
   DefectTS = Column{Row{ViewDefectBtn, st}, defects}.Page(S("DefectTS"));
   InformationPage->AddSubPage(DefectTS, S("Defects"), [this] {
     if (AssetDefectSP->Active())
       AssetDefectSP->Requery();
   });
-
-  for (TDataSet *list : {static_cast<TDataSet *>(TestTagDetailsSP), static_cast<TDataSet *>(AssetDefectSP)}) {
-    connect(list, &TDataSet::currentChanged, this, [this](int) { updateTestTagActions(); });
-    ChainEvent(list->AfterOpen, [this](TDataSet &) { updateTestTagActions(); });
-    ChainEvent(list->AfterClose, [this](TDataSet &) { updateTestTagActions(); });
-  }
-  StateRules->Follow([this](int) { updateTestTagActions(); });
-}
-
-bool TAssetDetailsFrm::TestTagJobEnabled() const {
-  // The job form opens with the main window's right, and only on a job.
-  return MainDM && MainDM->HasMainFrmRight(S("OpenJobDetailsAction")) && IsFormClassRegistered(kJobForm) &&
-         TestTagDetailsSP->Active() && !TestTagDetailsSP->IsEmpty() &&
-         !TestTagDetailsSP->FieldByName(u"JobID").IsNull();
-}
-
-void TAssetDetailsFrm::updateTestTagActions() {
-  if (OpenTestTagJobAction)
-    OpenTestTagJobAction->setEnabled(TestTagJobEnabled());
-  if (ViewDefectBtn)
-    ViewDefectBtn->setEnabled(HasAssetDefectViewer() && AssetDefectSP->Active() && !AssetDefectSP->IsEmpty());
 }
 
 void TAssetDetailsFrm::NewTesTagActionExecute() {
-  if (!editing() || !AssetSP->Active() || AssetSP->IsEmpty())
-    return;
   bool passed = true;
   int action = 0;
   QDate tested;
@@ -130,14 +106,6 @@ void TAssetDetailsFrm::NewTesTagActionExecute() {
   }
   ReadNow(TestTagDetailsSP);
   TestTagDetailsSP->Requery();
-  updateTestTagActions();
-}
-
-void TAssetDetailsFrm::OpenTestTagJobActionExecute() {
-  // No job (or no right to jobs): nothing opens, not a job "0".
-  if (!TestTagJobEnabled())
-    return;
-  OpenRecordFormOnRecord(kJobForm, TestTagDetailsSP->FieldByName(u"JobID").AsLargeInt());
 }
 
 void TAssetDetailsFrm::ViewDefectBtnClick() {

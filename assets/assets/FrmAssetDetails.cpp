@@ -4,6 +4,7 @@
 #include "AssetInfoPages.h"
 #include "AssetPicturePage.h"
 #include "AssetReadingsPage.h"
+#include "AssetTestTagPage.h"
 #include "AttributeInspector.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
@@ -100,13 +101,13 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
                              .Text = S("Map"),
                              .Run =
                                  [this] {
-                                   if (AssetSP->Active() && !AssetSP->IsEmpty())
-                                     MainDM->OpenMapLink(AssetSP->FieldByName(u"SiteID").AsInteger(),
-                                                         AssetSP->FieldByName(u"SiteBuildingID").AsInteger(),
-                                                         AssetSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
+                                   MainDM->OpenMapLink(AssetSP->FieldByName(u"SiteID").AsInteger(),
+                                                       AssetSP->FieldByName(u"SiteBuildingID").AsInteger(),
+                                                       AssetSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
                                  },
                              .ShownIn = ShownAsButton,
-                             .Category = S("ActionButton")});
+                             .Category = S("ActionButton"),
+                             .NeedsRecord = true});
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildHeader();
   buildDetail1();
@@ -122,8 +123,7 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   buildOtherPages();
   buildTestTagPages();
   declareSaveSteps();
-  connect(AssetSP, &TDataSet::fieldChanged, this,
-          [this](int field) { RunGuarded(this, [this, field] { fieldChanged(AssetSP->Fields(field).FieldName()); }); });
+  declareFieldChanges();
   connect(AssetSP, &TDataSet::currentChanged, this, [this](int) { showSystemGroup(); });
   declareStateRights();
   StateRules->Follow([this](int state) { AdditionalFieldInsp->SetReadOnly(state == fsBrowse); });
@@ -153,9 +153,7 @@ void TAssetDetailsFrm::declareData() {
     decl.Source = AssetSP;
     decl.SourceField = S(field);
     decl.FollowsField = true;
-    TADOStoredProc *list = Session->DeclareDependentList(S(procedure), std::move(decl));
-    list->setObjectName(S(name));
-    return list;
+    return DeclareDependentList(name, procedure, std::move(decl));
   };
   ListBuilding_BySiteSP =
       follow("ListBuilding_BySiteSP", "SiteBuilding_List_BySiteID", "SiteID",
@@ -181,8 +179,10 @@ void TAssetDetailsFrm::declareData() {
   LU_AssetTypeStandardSP =
       follow("LU_AssetTypeStandardSP", "AssetType_ListStandard_ByAssetTypeID", "AssetTypeID", {});
   ListAssetBySiteSP = follow("ListAssetBySiteSP", "Asset_List_BySiteID", "SiteID", {});
-  // The owner and its contact fill each other (see ownerChanged).
-  ListOwnerContactSP = NewStoredProc(this, "ListOwnerContactSP", "CompanyContact_List_ByOwnerCompanyID", FormConnection);
+  // The owner and its contact fill each other (see ownerChanged); without
+  // an owner every owner's contact is offered.
+  ListOwnerContactSP = DeclareList("ListOwnerContactSP", "CompanyContact_List_ByOwnerCompanyID",
+                                   {{.Param = S("CompanyID"), .Source = AssetSP, .SourceField = S("OwnerCompanyID")}});
 
   ListSiteSP = DeclareLookup("ListSiteSP", "Site_List_All");
   // Every asset type, for the text of the asset's; the picker offers those
@@ -206,8 +206,6 @@ void TAssetDetailsFrm::declareData() {
     // book value and the disposal figures from the server.
     for (const char16_t *name : {u"DepreciatedPrice", u"DeprClaim", u"DeprRefund", u"DeprCapital"})
       ds.FieldByName(name).ReadOnly = true;
-    OpenWith(*ListOwnerContactSP,
-             {{S("CompanyID"), ds.IsEmpty() ? QVariant() : ds.FieldByName(u"OwnerCompanyID").Value()}});
     updateParentFilter();
   });
 }
@@ -264,8 +262,7 @@ void TAssetDetailsFrm::declareLists() {
 
 void TAssetDetailsFrm::buildHeader() {
   TFormFields f(*Fields, this);
-  SystemGroupLbl = new QLabel(this);
-  SystemGroupLbl->setObjectName(S("SystemGroupLbl"));
+  SystemGroupLbl = Parts().Label(S("SystemGroupLbl"));
   SystemGroupLbl->setMinimumWidth(120);
   const TBoundField system = f.Lookup(S("AssetSystemID"), S("System"), LU_AssetSystemSP, S("AssetSystemID"),
                                       {S("AssetSystemDesc")}, S("AssetSystemIDcmb"));
@@ -360,13 +357,11 @@ void TAssetDetailsFrm::buildDetail1() {
   OwnerCompanyIDcmb = owner.As<TLookupComboBox>();
   OwnerContactIDcmb = ownerContact.As<TLookupComboBox>();
   ServiceProvidercmb = provider.As<TLookupComboBox>();
-  ServiceProviderPane = new QLabel(this);
-  ServiceProviderPane->setObjectName(S("ServiceProviderPane"));
+  TPageParts parts = Parts();
+  ServiceProviderPane = parts.Label(S("ServiceProviderPane"));
   ServiceProviderPane->hide();
-  ContractPane = new QLabel(this);
-  ContractPane->setObjectName(S("ContractPane"));
-  SchedulePane = new QLabel(this);
-  SchedulePane->setObjectName(S("SchedulePane"));
+  ContractPane = parts.Label(S("ContractPane"));
+  SchedulePane = parts.Label(S("SchedulePane"));
   // The contract and schedule are those of the schedule list's row.
   TLinkDecl contractLink = AssetLink("TContractDetailFrm", "OpenContractDetailAction", "ContractID");
   contractLink.Source = ContractScheduleSP;
@@ -431,7 +426,7 @@ void TAssetDetailsFrm::buildDetail1() {
   connect(OwnerCompanyIDcmb, &TLookupComboBox::keyValueChosen, this, [this] {
     RunGuarded(this, [this] {
       // An owner with exactly one contact gets it.
-      if (editing() && ListOwnerContactSP->Active() && ListOwnerContactSP->RecordCount() == 1 &&
+      if (InInsertOrEditState() && ListOwnerContactSP->Active() && ListOwnerContactSP->RecordCount() == 1 &&
           !AssetSP->FieldByName(u"OwnerCompanyID").IsNull())
         AssetSP->FieldByName(u"OwnerContactID").SetValue(ListOwnerContactSP->ValueAt(
             0, ListOwnerContactSP->FieldByName(u"CompanyContactID").Index()));
@@ -441,8 +436,7 @@ void TAssetDetailsFrm::buildDetail1() {
 
 void TAssetDetailsFrm::buildDetail2() {
   TFormFields f(*Fields, this);
-  PurchaseOrderPane = new QLabel(this);
-  PurchaseOrderPane->setObjectName(S("PONumberLinkLbl"));
+  PurchaseOrderPane = Parts().Label(S("PONumberLinkLbl"));
   const TBoundField bookValue = f.Money(S("DepreciatedPrice"), S("Current Book Value"), S("DepreciatedPriceEdit"));
   QWidget *details = FormBuilder::Form{f.Text(S("ModelNumber"), S("Model Nº"), S("ModelNumberEdit")),
                                      f.Text(S("SerialNumber"), S("Serial Nº"), S("SerialNumberEdit")), br,
@@ -495,13 +489,6 @@ void TAssetDetailsFrm::buildAttributePage() {
 
 // --- the record -------------------------------------------------------------------------
 
-void TAssetDetailsFrm::FormCreate() {
-  TProjectTemplateMaintenanceFrm::FormCreate();
-  if (CreationFailed())
-    return;
-  MapAction->setVisible(!(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty());
-}
-
 void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   RunGuarded(this, [this] {
@@ -511,7 +498,7 @@ void TAssetDetailsFrm::SetPrimaryID(qint64 Value) {
   // The purchase order that bought the asset, its key kept for opening it.
   QString order;
   C_PurchaseOrderID = QVariant();
-  if (Value > 0 && AssetSP->Active() && !AssetSP->IsEmpty())
+  if (Value > 0 && HasRecord())
     RunGuarded(this, [this, &order] {
       const TProcCall found = Call(*MainDM->ADOConnection, S("Asset_GetPurchaseOrder"), {{S("AssetID"), PrimaryID}});
       order = found.Value(S("PurchaseOrderNo")).toString();
@@ -532,13 +519,6 @@ void TAssetDetailsFrm::InitNewRecord(TDataSet &DataSet) {
   applyDefaultStatus(DataSet);
 }
 
-void TAssetDetailsFrm::SearchResultsAfterOpen() {
-  TProjectTemplateMaintenanceFrm::SearchResultsAfterOpen();
-  // Copy follows the results as well as the state.
-  if (TStateRightsTable *rights = Session->RightsTable())
-    rights->Apply(FormState);
-}
-
 void TAssetDetailsFrm::declareStateRights() {
   // A system that schedules follow changes on new assets and on assets no
   // schedule holds.
@@ -546,14 +526,19 @@ void TAssetDetailsFrm::declareStateRights() {
     return !ContractScheduleSP->Active() || ContractScheduleSP->IsEmpty() ||
            ContractScheduleSP->FieldByName(u"AssetSystemID").IsNull();
   };
-  const auto found = [this] { return sa_SearchResults_DS->Active() && !sa_SearchResults_DS->IsEmpty(); };
   TStateRightsTable *rights = DeclareStateRights();
   rights->Add({
       // The status changes only with its own right.
       {.Target = AssetStatusIDcmb, .In = InEditing, .Rights = {S("ChangeStatus")}},
       {.Target = AssetSystemIDcmb, .In = InInsert},
       {.Target = AssetSystemIDcmb, .In = InEdit, .Also = unscheduled},
-      {.Target = CopyAssetAction, .In = InBrowse, .Rights = {S("CopyAssetAction")}, .Also = found},
+      // Copy follows the results as well as the state.
+      {.Target = CopyAssetAction, .In = InBrowse, .Rights = {S("CopyAssetAction")}, .RowOf = sa_SearchResults_DS},
+      // A defect is shown in the work orders' dialog, once there is one.
+      {.Target = ViewDefectBtn, .RowOf = AssetDefectSP, .Also = HasAssetDefectViewer},
+      // The map opens where the installation names a map site.
+      {.Target = MapAction, .Also = [] { return !(SettingDM ? SettingDM->GetStringSetting(1) : QString()).isEmpty(); },
+       .Shows = true},
   });
   // The book value and the disposal figures are the server's: shown, never
   // typed.
@@ -606,39 +591,35 @@ void TAssetDetailsFrm::CopyAssetActionExecute() {
 
 // --- what one field changes ---------------------------------------------------------------
 
-void TAssetDetailsFrm::fieldChanged(const QString &name) {
-  if (name == QLatin1String("AssetSystemID")) {
-    showSystemGroup();
-  } else if (name == QLatin1String("AssetTypeID")) {
-    LoadAttributes();
-  } else if (name == QLatin1String("OwnerCompanyID")) {
-    ownerChanged();
-  } else if (name == QLatin1String("OwnerContactID")) {
-    ownerContactChanged();
-  } else if (name == QLatin1String("SiteID")) {
-    updateParentFilter();
-  } else if (name == QLatin1String("InstallationDate")) {
-    if (editing() && !AssetSP->FieldByName(u"WarrantyJobID").IsNull())
-      AssetSP->FieldByName(u"WarrantyJobID").Clear();
-  } else if (name == QLatin1String("RegistrationDate")) {
-    if (editing() && !AssetSP->FieldByName(u"RegistrationJobID").IsNull())
-      AssetSP->FieldByName(u"RegistrationJobID").Clear();
-  } else if (name == QLatin1String("PurchasePrice") || name == QLatin1String("DeprInitialPercent")) {
-    RecalculateDeprRates();
-  }
+void TAssetDetailsFrm::declareFieldChanges() {
+  DeclareFieldChange(AssetSP, {S("AssetSystemID")}, [this] { showSystemGroup(); });
+  DeclareFieldChange(AssetSP, {S("AssetTypeID")}, [this] { LoadAttributes(); });
+  DeclareFieldChange(AssetSP, {S("OwnerCompanyID")}, [this] { ownerChanged(); });
+  DeclareFieldChange(AssetSP, {S("OwnerContactID")}, [this] { ownerContactChanged(); }, InEditing);
+  DeclareFieldChange(AssetSP, {S("SiteID")}, [this] { updateParentFilter(); });
+  // A date typed again is no longer the one a job recorded.
+  const auto clears = [this](const char16_t *job) {
+    return [this, job] {
+      if (!AssetSP->FieldByName(job).IsNull())
+        AssetSP->FieldByName(job).Clear();
+    };
+  };
+  DeclareFieldChange(AssetSP, {S("InstallationDate")}, clears(u"WarrantyJobID"), InEditing);
+  DeclareFieldChange(AssetSP, {S("RegistrationDate")}, clears(u"RegistrationJobID"), InEditing);
+  DeclareFieldChange(AssetSP, {S("PurchasePrice"), S("DeprInitialPercent")}, [this] { RecalculateDeprRates(); });
 }
 
 void TAssetDetailsFrm::ownerChanged() {
-  if (!m_ownerGuard && editing()) {
+  if (!m_ownerGuard && InInsertOrEditState()) {
     const QScopedValueRollback<bool> release(m_ownerGuard, true);
     AssetSP->FieldByName(u"OwnerContactID").Clear();
   }
-  OpenWith(*ListOwnerContactSP, {{S("CompanyID"), AssetSP->FieldByName(u"OwnerCompanyID").Value()}});
+  // The contact list follows the owner by itself (declareData).
   OwnerContactIDcmb->SetKeyValue(AssetSP->FieldByName(u"OwnerContactID").Value());
 }
 
 void TAssetDetailsFrm::ownerContactChanged() {
-  if (m_ownerGuard || !editing())
+  if (m_ownerGuard)
     return;
   const QScopedValueRollback<bool> release(m_ownerGuard, true);
   const QVariant contact = AssetSP->FieldByName(u"OwnerContactID").Value();
@@ -650,7 +631,7 @@ void TAssetDetailsFrm::ownerContactChanged() {
 }
 
 void TAssetDetailsFrm::buildingChosen() {
-  if (!editing())
+  if (!InInsertOrEditState())
     return;
   // A building that was built when the asset was put in dates it.
   if (!AssetSP->FieldByName(u"InstallationDate").IsNull() || AssetSP->FieldByName(u"SiteBuildingID").IsNull())
@@ -685,7 +666,7 @@ void TAssetDetailsFrm::showContractSchedule() {
   if (m_scheduledProviderCaption)
     m_scheduledProviderCaption->setVisible(scheduled);
   if (scheduled)
-    static_cast<QLabel *>(ServiceProviderPane)->setText(ServiceProvidercmb->FaceText());
+    ServiceProviderPane->setText(ServiceProvidercmb->FaceText());
 }
 
 void TAssetDetailsFrm::updateParentFilter() {
@@ -697,7 +678,7 @@ void TAssetDetailsFrm::updateParentFilter() {
 // --- asset type ------------------------------------------------------------------------
 
 void TAssetDetailsFrm::PickAssetType() {
-  if (!AssetSP->Active() || AssetSP->IsEmpty())
+  if (!HasRecord())
     return;
   if (AssetSP->FieldByName(u"SiteID").IsNull()) {
     MessageDlg(tr("Please select a site and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
@@ -725,7 +706,7 @@ void TAssetDetailsFrm::assetTypeChosen() {
   if (AssetSP->FieldByName(u"ExpectedLifeYears").IsNull() && !life.isNull())
     AssetSP->FieldByName(u"ExpectedLifeYears").SetValue(life);
   AssetTypeLuCmb->SetKeyValue(type);
-  if (FormState == fsEdit || FormState == fsInsert) {
+  if (InInsertOrEditState()) {
     AssetSP->Post();
     Session->Call(S("Asset_UpdateSchedule_ByAssetID"), {{S("AssetID"), PrimaryID}});
   }

@@ -87,7 +87,7 @@ public:
   QWidget *DepreciationTS = nullptr;
   QWidget *DeprPanel = nullptr;
   QWidget *DeprFPanel = nullptr;
-  QWidget *ServiceProviderPane = nullptr;
+  QLabel *ServiceProviderPane = nullptr;
   QLabel *SystemGroupLbl = nullptr;
   QLabel *AccumDeprLbl = nullptr;
   QLabel *ContractPane = nullptr;
@@ -123,7 +123,6 @@ public:
   QAction *ApplyDepreciationScheduleAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void FormCreate() override;
 
   // New asset with the shown asset's values but its key, number and lock.
   void CopyAssetActionExecute();
@@ -148,19 +147,16 @@ public:
   QWidget *TestTagTS = nullptr;
   QWidget *DefectTS = nullptr;
   QAction *NewTesTagAction = nullptr;
+  // Opens the row's repair job (with the main window's right to jobs).
   QAction *OpenTestTagJobAction = nullptr;
   QPushButton *ViewDefectBtn = nullptr;
   // Records a test and tag through its dialog, inside the edit.
   void NewTesTagActionExecute();
-  void OpenTestTagJobActionExecute();
   // The defect of the row, read only.
   void ViewDefectBtnClick();
-  // Whether "Open Job" opens the row's repair job now.
-  bool TestTagJobEnabled() const;
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
-  void SearchResultsAfterOpen() override;
 
 private:
   void declareData();
@@ -175,10 +171,9 @@ private:
   void buildOtherPages();
   void declareSaveSteps();
   void buildTestTagPages();
-  void updateTestTagActions();
   // The status marked as the one new assets start with.
   void applyDefaultStatus(TDataSet &DataSet);
-  void fieldChanged(const QString &name);
+  void declareFieldChanges();
   void showSystemGroup();
   void showContractSchedule();
   // Which controls and actions each state, the asset's schedule and the
@@ -193,7 +188,6 @@ private:
   void childExpanded(QTreeWidgetItem *item);
   void assetTypeChosen();
   void buildingChosen();
-  bool editing() const { return FormState == fsInsert || FormState == fsEdit; }
 
   // The owner and its contact fill each other; this stops the echo.
   bool m_ownerGuard = false;

@@ -4,6 +4,7 @@
 #include "FormActions.h"
 #include "FormRegistry.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
@@ -21,7 +22,14 @@ void TFieldLinks::Declare(const QString &name, const TLinkDecl &link, QLabel *ca
         entry.Caption = caption;
       return;
     }
-  m_links.push_back({name, link, caption});
+  m_links.push_back({name, link, caption, nullptr});
+}
+
+void TFieldLinks::Declare(const QString &name, const TLinkDecl &link, QAction *action) {
+  Declare(name, link);
+  for (TEntry &entry : m_links)
+    if (entry.Name == name)
+      entry.Action = action;
 }
 
 void TFieldLinks::Collect() {
@@ -109,13 +117,16 @@ void TFieldLinks::Open(const QString &name) {
 
 void TFieldLinks::Update() {
   for (const TEntry &entry : m_links) {
-    if (!entry.Caption || entry.Link.EnabledWhen == TLinkEnabling::Always)
+    if ((!entry.Caption && !entry.Action) || entry.Link.EnabledWhen == TLinkEnabling::Always)
       continue;
     const TDataSet *source = sourceOf(entry);
     const bool enabled = entry.Link.EnabledWhen == TLinkEnabling::WithKey
                              ? Enabled(entry.Name)
                              : source && source->Active() && !source->IsEmpty();
-    entry.Caption->setEnabled(enabled);
+    if (entry.Caption)
+      entry.Caption->setEnabled(enabled);
+    if (entry.Action)
+      entry.Action->setEnabled(enabled);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QWidget;
 class TDataSet;
@@ -51,6 +52,8 @@ public:
   // Clicks on it are the caller's (a field's caption opens its link by
   // itself, see LinksTo).
   void Declare(const QString &name, const TLinkDecl &link, QLabel *caption = nullptr);
+  // A link a command follows: the action is enabled as a caption would be.
+  void Declare(const QString &name, const TLinkDecl &link, QAction *action);
   // Takes in the links the form's fields declared on their captions, marks
   // the captions by the rights and follows the sources. Called once the
   // form is built.
@@ -72,6 +75,7 @@ private:
     QString Name;
     TLinkDecl Link;
     QPointer<QLabel> Caption;
+    QPointer<QAction> Action{};
   };
   const TEntry *find(const QString &name) const;
   TDataSet *sourceOf(const TEntry &entry) const;

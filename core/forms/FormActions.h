@@ -63,6 +63,10 @@ struct TActionDecl {
   // The main window's right the command needs (it opens another form):
   // without it the command stays disabled whatever the state.
   QString Right{};
+  // On a record form: the command runs only while the form shows a record
+  // (its main dataset open on a row) in a state of EnabledIn; otherwise it
+  // does nothing, whoever triggers it.
+  bool NeedsRecord = false;
 };
 
 // Makes the action of a declaration on owner; the caller places it.

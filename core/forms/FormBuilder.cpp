@@ -217,6 +217,11 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
   if (decl.EditableIn != InNoState && m_rules)
     m_rules->Editable(made, decl.EditableIn);
   made->SetAppendAction(decl.AppendRow);
+  if (decl.FocusesNewRow && decl.DataSet)
+    ChainEvent(decl.DataSet->AfterInsert, [shown = QPointer<QTableView>(view)](TDataSet &) {
+      if (shown)
+        shown->setFocus();
+    });
   if (QAction *run = decl.DoubleClick)
     QObject::connect(made, &TGridLink::doubleClicked, run, [run] {
       if (run->isEnabled())
@@ -257,6 +262,12 @@ QPushButton *TPageParts::Button(const QString &name, const QString &text, std::f
   if (enabledIn != InAnyState && m_rules)
     m_rules->Enable(button, enabledIn);
   return button;
+}
+
+QLabel *TPageParts::Label(const QString &name, const QString &text) {
+  auto *label = new QLabel(text, m_owner);
+  label->setObjectName(name);
+  return label;
 }
 
 Row TPageParts::ListButtons(const TChildList &list, const QList<QAction *> &more) {

@@ -131,6 +131,9 @@ struct TGridDecl {
   // Rows of the dataset (by position) the grid shows; none: every row.
   // The dataset keeps the others.
   std::function<bool(int row)> RowFilter{};
+  // The grid takes the focus when a row is added to its list, so that the
+  // new row is typed into at once.
+  bool FocusesNewRow = false;
 };
 
 // Makes the grids and buttons of a form's pages; what follows the form's
@@ -155,6 +158,9 @@ public:
   // unless given.
   Row ListButtons(QAction *add, QAction *remove, const QString &addName = {}, const QString &removeName = {},
                   const QList<QAction *> &more = {});
+  // A text of the page that the form writes (a total, a name looked up),
+  // named name.
+  QLabel *Label(const QString &name, const QString &text = {});
   // Any widget enabled in some states only.
   template <class W> W *EnabledIn(W *widget, TStateSet in) {
     if (m_rules)

@@ -16,11 +16,35 @@ void TStateRightsTable::SetRecord(TDataSet *record, const QString &stateField, c
   m_stateField2 = stateField2;
 }
 
-void TStateRightsTable::Add(TStateRightRule rule) { m_rules.push_back(std::move(rule)); }
+void TStateRightsTable::Add(TStateRightRule rule) {
+  follow(rule.RowOf);
+  m_rules.push_back(std::move(rule));
+}
 
 void TStateRightsTable::Add(std::initializer_list<TStateRightRule> rules) {
   for (const TStateRightRule &rule : rules)
-    m_rules.push_back(rule);
+    Add(TStateRightRule(rule));
+}
+
+void TStateRightsTable::follow(TDataSet *list) {
+  if (!list || m_followed.contains(list))
+    return;
+  m_followed << list;
+  const auto again = [this, list] {
+    // Nothing is decided before the form first applies its state.
+    if (m_state < 0)
+      return;
+    QList<QPair<QObject *, bool>> done;
+    for (const TStateRightRule &rule : m_rules)
+      if (rule.RowOf == list && rule.Target && !done.contains({rule.Target, rule.Shows})) {
+        done.append({rule.Target, rule.Shows});
+        applyTarget(rule.Target, rule.Shows, m_state);
+      }
+  };
+  for (auto signal : {&TDataSet::dataSetReset, &TDataSet::stateChanged})
+    connect(list, signal, this, again);
+  for (auto signal : {&TDataSet::currentChanged, &TDataSet::rowRemoved})
+    connect(list, signal, this, again);
 }
 
 bool TStateRightsTable::HasRight(const QString &name) {
@@ -56,6 +80,8 @@ bool TStateRightsTable::rowAllows(const TStateRightRule &rule, int formState) {
   if (!StateIn(rule.In, formState))
     return false;
   if (!valueIn(m_record, m_stateField, rule.StateValues) || !valueIn(m_record, m_stateField2, rule.StateValues2))
+    return false;
+  if (rule.RowOf && (!rule.RowOf->Active() || rule.RowOf->IsEmpty()))
     return false;
   for (const QString &right : rule.Rights)
     if (!HasRight(right))
@@ -112,19 +138,24 @@ void TStateRightsTable::Apply(int formState) {
     for (const QString &right : rule.AnyRights)
       HasRight(right);
   }
+  m_state = formState;
   QList<QPair<QObject *, bool>> done;
   for (const TStateRightRule &rule : m_rules) {
     if (!rule.Target || done.contains({rule.Target, rule.Shows}))
       continue;
     done.append({rule.Target, rule.Shows});
-    if (rule.Shows) {
-      ShowTarget(rule.Target, Shows(rule.Target, formState));
-      continue;
-    }
-    const bool enabled = Allows(rule.Target, formState);
-    if (auto *action = qobject_cast<QAction *>(rule.Target))
-      action->setEnabled(enabled);
-    else if (auto *widget = qobject_cast<QWidget *>(rule.Target))
-      widget->setEnabled(enabled);
+    applyTarget(rule.Target, rule.Shows, formState);
   }
+}
+
+void TStateRightsTable::applyTarget(QObject *target, bool shows, int formState) {
+  if (shows) {
+    ShowTarget(target, Shows(target, formState));
+    return;
+  }
+  const bool enabled = Allows(target, formState);
+  if (auto *action = qobject_cast<QAction *>(target))
+    action->setEnabled(enabled);
+  else if (auto *widget = qobject_cast<QWidget *>(target))
+    widget->setEnabled(enabled);
 }

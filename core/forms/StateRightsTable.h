@@ -31,6 +31,10 @@ struct TStateRightRule {
   QStringList Rights{};
   // At least one of these rights is needed besides; empty: none.
   QStringList AnyRights{};
+  // A list that must stand on a row (open and not empty); the table
+  // follows it, deciding the target again when the list opens, closes or
+  // moves. Null: none.
+  TDataSet *RowOf = nullptr;
   // A condition of the form's own beyond the table; empty: none.
   std::function<bool()> Also{};
   // The row decides whether the target shows (a page of a tab widget: its
@@ -63,10 +67,17 @@ public:
 private:
   bool rowAllows(const TStateRightRule &rule, int formState);
   bool decide(const QObject *target, int formState, bool shows);
+  // Enables or shows one target as its rows decide.
+  void applyTarget(QObject *target, bool shows, int formState);
+  // Decides again the targets of the rows that follow list.
+  void follow(TDataSet *list);
   std::function<bool(const QString &)> m_hasRight;
   QPointer<TDataSet> m_record;
   QString m_stateField;
   QString m_stateField2;
   std::vector<TStateRightRule> m_rules;
   QHash<QString, bool> m_rights;
+  // The state last applied; -1 before the first Apply.
+  int m_state = -1;
+  QList<const TDataSet *> m_followed;
 };

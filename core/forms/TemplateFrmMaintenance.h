@@ -48,6 +48,7 @@ class TMainDM;
 class TProjectTemplateMaintenanceFrm;
 class TStateRightsTable;
 class TFieldLinks;
+struct TLinkDecl;
 namespace FormBuilder {
 class TPageParts;
 }
@@ -383,6 +384,11 @@ public:
   TADOStoredProc *DeclareRecordDataSet(const char *name, const char *procedure, const char *keyParam = nullptr);
   TADOStoredProc *DeclareDetailDataSet(const char *name, const char *procedure, TDataSet *master, const char *masterKey,
                                        const char *keyParam = nullptr);
+  // A list that follows a field of the record or of another list's row
+  // (TEditSession::DeclareDependentList), and a list of several inputs
+  // (TEditSession::DeclareList), each named name in the one call.
+  TADOStoredProc *DeclareDependentList(const char *name, const char *procedure, TDependentDecl decl);
+  TADOStoredProc *DeclareList(const char *name, const char *procedure, std::vector<TListInput> inputs);
   // Cancels the pending rows of the details of master, and of theirs.
   void CancelDetails(TDataSet *master);
   // The bindings of one dataset's editors, made on first use; the save road
@@ -451,6 +457,15 @@ public:
   // Whether a link can be followed now, and following it.
   bool LinkEnabled(const QString &linkName) const;
   void OpenLink(const QString &linkName);
+  // A command that opens another form on the record a row names (a link,
+  // see TLinkDecl): enabled only while the link can be followed (the right,
+  // the target form and a key in the source's current row), it opens the
+  // target when run. The link is declared under the action's name.
+  QAction *DeclareLinkAction(TActionDecl decl, TLinkDecl link);
+  // What a change of one of fields in dataSet's current row does, run
+  // under the error policy and only in the states of in.
+  void DeclareFieldChange(TDataSet *dataSet, const QStringList &fields, std::function<void()> run,
+                          TStateSet in = InAnyState);
   // Grids and buttons of the form's pages, their state rules on this form.
   FormBuilder::TPageParts Parts();
   // --- buttons and menus of the record forms
@@ -528,6 +543,8 @@ public:
   bool ValidateRow(TDataSet &row, const QString &table) override;
   void RowChecked() override;
   void RowDone() override;
+  // The main dataset is open on a record.
+  bool HasRecord() const;
 
 protected:
   // --- what a record form may add

@@ -330,6 +330,12 @@ void TProjectTemplateMaintenanceFrm::RefreshLookups() {
 
 QAction *TProjectTemplateMaintenanceFrm::DeclareAction(const TActionDecl &decl) {
   TActionDecl made = decl;
+  // Whoever triggers it, a command that needs a record runs only on one.
+  if (decl.NeedsRecord && decl.Run)
+    made.Run = [this, run = decl.Run, in = decl.EnabledIn] {
+      if (StateIn(in, FormState) && HasRecord())
+        run();
+    };
   if (decl.ShownIn & ShownInMenu)
     made.Category = QStringLiteral("ActionButton"); // BuildActionMenu puts these first
   QAction *action = MakeDeclaredAction(this, made);
@@ -361,6 +367,20 @@ FormBuilder::TPageParts TProjectTemplateMaintenanceFrm::Parts() { return FormBui
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareRecordDataSet(const QString &procedureName,
                                                                      const QString &keyParam) {
   return Session->DeclareRecordDataSet(procedureName, keyParam);
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDependentList(const char *name, const char *procedure,
+                                                                     TDependentDecl decl) {
+  TADOStoredProc *list = Session->DeclareDependentList(QString::fromUtf8(procedure), std::move(decl));
+  list->setObjectName(QString::fromUtf8(name));
+  return list;
+}
+
+TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareList(const char *name, const char *procedure,
+                                                            std::vector<TListInput> inputs) {
+  TADOStoredProc *list = Session->DeclareList(QString::fromUtf8(procedure), std::move(inputs));
+  list->setObjectName(QString::fromUtf8(name));
+  return list;
 }
 
 TADOStoredProc *TProjectTemplateMaintenanceFrm::DeclareDetailDataSet(const QString &procedureName, TDataSet *master,
@@ -596,6 +616,28 @@ void TProjectTemplateMaintenanceFrm::SetFormState(int State) {
 bool TProjectTemplateMaintenanceFrm::LinkEnabled(const QString &linkName) const { return Links->Enabled(linkName); }
 
 void TProjectTemplateMaintenanceFrm::OpenLink(const QString &linkName) { Links->Open(linkName); }
+
+QAction *TProjectTemplateMaintenanceFrm::DeclareLinkAction(TActionDecl decl, TLinkDecl link) {
+  const QString name = decl.Name;
+  decl.Run = [this, name] { OpenLink(name); };
+  QAction *action = DeclareAction(decl);
+  if (link.EnabledWhen == TLinkEnabling::Always)
+    link.EnabledWhen = TLinkEnabling::WithKey;
+  Links->Declare(name, link, action);
+  return action;
+}
+
+void TProjectTemplateMaintenanceFrm::DeclareFieldChange(TDataSet *dataSet, const QStringList &fields,
+                                                        std::function<void()> run, TStateSet in) {
+  connect(dataSet, &TDataSet::fieldChanged, this, [this, dataSet, fields, run = std::move(run), in](int field) {
+    if (StateIn(in, FormState) && fields.contains(dataSet->Fields(field).FieldName(), Qt::CaseInsensitive))
+      RunGuarded(this, run);
+  });
+}
+
+bool TProjectTemplateMaintenanceFrm::HasRecord() const {
+  return MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty();
+}
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
   // In insert and edit the first keystroke puts the row back in edit; the
