@@ -84,8 +84,6 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   DetailsPageControl->setCurrentWidget(InventoryDetailsTS);
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QSize>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -342,6 +343,11 @@ public:
   // typed (the next Save takes the lock and writes it again) instead of
   // returning to the record as the database holds it.
   bool KeepsEditAfterFailedCommit = false;
+  // The size the form opens at and the height its details pane is given
+  // (SetDetailsPanelHeight); a form sets them in its constructor only where
+  // its own differ. A smaller screen or work area still fits the window.
+  QSize DefaultSize{1350, 750};
+  int DefaultDetailsPanelHeight = 360;
   // Whether Save and Cancel ask first when the program options say so.
   bool ConfirmsSave = true;
   bool ConfirmsCancel = true;

@@ -487,6 +487,9 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   Links->SetRecord(MainDataSet);
   Links->Collect();
 
+  // Sized before it shows: a child window is placed at this size within the
+  // main window's work area, a window alone is fitted to its screen.
+  resize(DefaultSize);
   // A child window of the main window; alone (tests, tools) a plain window.
   if (TTemplateMainFrm::Instance()) {
     UseMaximizedSetting();
@@ -511,6 +514,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
           });
       });
   }
+  SetDetailsPanelHeight(DefaultDetailsPanelHeight);
 }
 
 void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
