@@ -473,6 +473,9 @@ public:
   // Puts one of the form's pages before the "Change History" tab; with a
   // dataset its tab reads "<caption> (<rows>)".
   void AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted = nullptr);
+  // Puts a control of the record (its Inactive box) on the status line,
+  // after what is there, enabled in the states given.
+  void AddToStatusPanel(QWidget *control, TStateSet enabledIn);
 
   void FormCreate() override;
 

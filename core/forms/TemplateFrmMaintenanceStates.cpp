@@ -235,6 +235,12 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
     FormConnection->Close();
 }
 
+void TProjectTemplateMaintenanceFrm::AddToStatusPanel(QWidget *control, TStateSet enabledIn) {
+  StateRules->Enable(control, enabledIn);
+  if (auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout()))
+    status->addWidget(control);
+}
+
 void TProjectTemplateMaintenanceFrm::AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted) {
   FormBuilder::ScrollWhenSmall(page);
   DetailsPageControl->insertTab(DetailsPageControl->indexOf(ChangeHistoryTS), page, caption);
