@@ -63,7 +63,8 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                        .Run = [this] { MoveInventoryActionExecute(); },
                                        .Category = S("StoreGrid")});
   // The history row's job, order or docket, opened from its grid.
-  Links->Declare(S("HistoryJob"), {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Source = StorePositionInventorySP});
+  Links->Declare(S("HistoryJob"),
+                 {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Source = StorePositionInventorySP});
   Links->Declare(S("HistoryPurchaseOrder"), {.Form = S("TPurchaseOrderDetailsFrm"), .KeyField = S("PurchaseOrderID"),
                                              .Source = StorePositionInventorySP});
   Links->Declare(S("HistoryDeliveryDocket"), {.Form = S("TDeliveryDocketDetailsFrm"), .KeyField = S("DeliveryDocketID"),

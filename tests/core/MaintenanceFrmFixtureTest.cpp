@@ -136,7 +136,8 @@ qint64 MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, c
 TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule,
                                                 const std::function<void(TWidgetDetailsFrm &)> &declare) {
   TWidgetDetailsFrm *form = nullptr;
-  As(dataModule ? dataModule : dm.get(), [&] { form = new TWidgetDetailsFrm(QStringLiteral("Widget Details"), declare); });
+  As(dataModule ? dataModule : dm.get(),
+     [&] { form = new TWidgetDetailsFrm(QStringLiteral("Widget Details"), declare); });
   return Keep(form);
 }
 
