@@ -74,7 +74,6 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   ConnectionName = QStringLiteral("Document");
   RemembersLastID = true;
   DeclareActionNoun(QStringLiteral("Document"));
-  resize(1350, 750);
 
   DeclareMainDataSet(QStringLiteral("Document_DetailsForDocumentFrm_ByDocumentID"));
   ContentTypeSP = DeclareRecordDataSet(QStringLiteral("Document_ContentType_ByDocumentID"));
@@ -152,7 +151,6 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   if (CreationFailed())
     return;
   DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(ChangeHistoryTS), false);
-  SetDetailsPanelHeight(360);
 }
 
 void TDocumentDetailsFrm::buildDetails() {

@@ -130,8 +130,6 @@ TAssetDetailsFrm::TAssetDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanc
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   DetailsPageControl->setCurrentWidget(AssetTS);
 }
 

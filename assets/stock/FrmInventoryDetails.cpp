@@ -12,7 +12,6 @@
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
-#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -63,20 +62,25 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
                                        .Text = S("Move Inventory"),
                                        .Run = [this] { MoveInventoryActionExecute(); },
                                        .Category = S("StoreGrid")});
+  // The history row's job, order or docket, opened from its grid.
+  Links->Declare(S("HistoryJob"),
+                 {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Source = StorePositionInventorySP});
+  Links->Declare(S("HistoryPurchaseOrder"), {.Form = S("TPurchaseOrderDetailsFrm"), .KeyField = S("PurchaseOrderID"),
+                                             .Source = StorePositionInventorySP});
+  Links->Declare(S("HistoryDeliveryDocket"), {.Form = S("TDeliveryDocketDetailsFrm"), .KeyField = S("DeliveryDocketID"),
+                                              .Source = StorePositionInventorySP});
   OpenJobAction = DeclareAction({.Name = S("OpenJobAction"), .Text = S("Open Job"),
-                                 .Run = [this] { openFromHistory("TJobDetailsFrm", u"JobID"); },
+                                 .Run = [this] { OpenLink(S("HistoryJob")); },
                                  .Category = S("HistoryGrid"),
                                  .Right = S("OpenJobDetailsAction")});
-  OpenPurchaseOrderAction =
-      DeclareAction({.Name = S("OpenPurchaseOrderAction"), .Text = S("Open Purchase Order"),
-                     .Run = [this] { openFromHistory("TPurchaseOrderDetailsFrm", u"PurchaseOrderID"); },
-                     .Category = S("HistoryGrid"),
-                     .Right = S("OpenPurchaseOrderDetailsAction")});
-  OpenDeliveryDocketAction =
-      DeclareAction({.Name = S("OpenDeliveryDocketAction"), .Text = S("Open Delivery Docket"),
-                     .Run = [this] { openFromHistory("TDeliveryDocketDetailsFrm", u"DeliveryDocketID"); },
-                     .Category = S("HistoryGrid"),
-                     .Right = S("OpenDeliveryDocketDetailsAction")});
+  OpenPurchaseOrderAction = DeclareAction({.Name = S("OpenPurchaseOrderAction"), .Text = S("Open Purchase Order"),
+                                           .Run = [this] { OpenLink(S("HistoryPurchaseOrder")); },
+                                           .Category = S("HistoryGrid"),
+                                           .Right = S("OpenPurchaseOrderDetailsAction")});
+  OpenDeliveryDocketAction = DeclareAction({.Name = S("OpenDeliveryDocketAction"), .Text = S("Open Delivery Docket"),
+                                            .Run = [this] { OpenLink(S("HistoryDeliveryDocket")); },
+                                            .Category = S("HistoryGrid"),
+                                            .Right = S("OpenDeliveryDocketDetailsAction")});
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
@@ -84,8 +88,6 @@ TInventoryDetailsFrm::TInventoryDetailsFrm(QWidget *parent) : TProjectTemplateMa
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   DetailsPageControl->setCurrentWidget(InventoryDetailsTS);
 }
 
@@ -102,13 +104,13 @@ void TInventoryDetailsFrm::declareData() {
   LU_InventoryItemSP = DeclareLookup("LU_InventoryItemSP", "LU_InventoryItem_List_All");
   // The sub-items of the item chosen; the only one is filled in.
   LU_InventorySubItemSP = Session->DeclareDependentList(S("LU_InventorySubItem_List_ByInventoryItemID"),
-                                                        {.Source = InventoryDetailsSP,
+                                                        {.Name = S("LU_InventorySubItemSP"),
+                                                         .Source = InventoryDetailsSP,
                                                          .SourceField = S("InventoryItemID"),
                                                          .FollowsField = true,
                                                          .ClearOnChange = {S("InventorySubItemID")},
                                                          .FillOnlyCandidate = S("InventorySubItemID"),
                                                          .CandidateKey = S("InventorySubItemID")});
-  LU_InventorySubItemSP->setObjectName(S("LU_InventorySubItemSP"));
   // Service types and accounts belong to purchasing, which may not be installed.
   LU_ServiceTypeSP = DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
   LU_AccountSP = DeclareLookupIfInstalled("LU_AccountSP", "LU_Account_All");
@@ -129,15 +131,18 @@ void TInventoryDetailsFrm::buildPages() {
     none.Editor = new QLabel(this);
     none.Editor->setObjectName(S(name));
     none.Picker = parts.Button(S(picker), S("..."), {}, InEditing);
-    none.Picker->setVisible(false);
     return none;
   };
   const TBoundField account =
       lookup("AccountID", "Account", LU_AccountSP, "AccCombined", "AccountLUCmb", "PickAccountBtn", "TAccountSelectDlg");
   AccountLUCmb = account.Editor;
   PickAccountBtn = account.Picker;
-  AccountCodeLbl = new QLabel(this);
-  AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
+  // Where the account is not picked, the one the service type gives shows.
+  AccountCodeLbl = f.Computed(S("AccountCodeLbl"), [this](const TDataSet &item) {
+    const TField &serviceType = item.FieldByName(u"ServiceTypeID");
+    return serviceType.IsNull() || !LU_ServiceTypeSP ? QString()
+                                                     : MainDM->CalculateAccountCode(serviceType.AsInteger(), 0, 0, 0);
+  });
   const TBoundField serviceType = lookup("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeDesc",
                                          "ServiceTypeLuCmb", "PickServiceTypeBtn", "TServiceTypeSelectDlg");
   PickServiceTypeBtn = serviceType.Picker;
@@ -173,17 +178,15 @@ void TInventoryDetailsFrm::buildPages() {
   InventoryDetailsTS = Column{details}.Page(S("InventoryDetailsTS"));
   StateRules->Enable(details, InEditing);
   AddDetailsPage(InventoryDetailsTS, S("Inventory Details"));
-  if (auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout())) {
-    QWidget *inactive = f.Check(S("InActive"), S("Inactive"), S("InActiveCB")).Editor;
-    StateRules->Enable(inactive, InEditing);
-    status->addWidget(inactive);
-  }
+  AddToStatusPanel(f.Check(S("InActive"), S("Inactive"), S("InActiveCB")).Editor, InEditing);
+  // The account is picked where the option says so; without purchasing
+  // there is nothing to pick.
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
-  AccountLUCmb->setVisible(editAccount);
-  PickAccountBtn->setVisible(editAccount && LU_AccountSP);
-  AccountCodeLbl->setVisible(!editAccount);
-  connect(InventoryDetailsSP, &TDataSet::fieldChanged, this, [this](int) { showAccountCode(); });
-  connect(InventoryDetailsSP, &TDataSet::currentChanged, this, [this](int) { showAccountCode(); });
+  DeclareStateRights()->Add(
+      {{.Target = AccountLUCmb, .Also = [editAccount] { return editAccount; }, .Shows = true},
+       {.Target = PickAccountBtn, .Also = [this, editAccount] { return editAccount && LU_AccountSP; }, .Shows = true},
+       {.Target = AccountCodeLbl, .Also = [editAccount] { return !editAccount; }, .Shows = true},
+       {.Target = PickServiceTypeBtn, .Also = [this] { return LU_ServiceTypeSP != nullptr; }, .Shows = true}});
 
   HistoryGrid = parts.Grid({.Name = S("HistoryGrid"),
                             .DataSet = StorePositionInventorySP,
@@ -239,25 +242,6 @@ void TInventoryDetailsFrm::RefreshStoreLevels() {
   OpenWith(*StoreLevelSP, {{S("InventoryID"), PrimaryID}});
 }
 
-void TInventoryDetailsFrm::showAccountCode() {
-  if (!AccountCodeLbl || !AccountCodeLbl->isVisibleTo(this) || !InventoryDetailsSP->Active() ||
-      InventoryDetailsSP->IsEmpty()) {
-    if (AccountCodeLbl)
-      AccountCodeLbl->clear();
-    return;
-  }
-  const TField &serviceType = InventoryDetailsSP->FieldByName(u"ServiceTypeID");
-  QString code;
-  if (!serviceType.IsNull() && LU_ServiceTypeSP) {
-    try {
-      code = MainDM->CalculateAccountCode(serviceType.AsInteger(), 0, 0, 0);
-    } catch (const std::exception &) {
-      // No account for the service type: the label stays empty.
-    }
-  }
-  AccountCodeLbl->setText(code);
-}
-
 // --- moves, adjustments and copies -----------------------------------------------------
 
 void TInventoryDetailsFrm::MoveInventoryActionExecute() {
@@ -280,15 +264,6 @@ void TInventoryDetailsFrm::AdjustInventoryActionExecute() {
 }
 
 void TInventoryDetailsFrm::CopyInventoryActionExecute() { CopyRecord({S("InActive")}); }
-
-void TInventoryDetailsFrm::openFromHistory(const char *formClass, const char16_t *keyField) {
-  if (!StorePositionInventorySP->Active() || StorePositionInventorySP->IsEmpty())
-    return;
-  const TField &key = StorePositionInventorySP->FieldByName(keyField);
-  if (key.IsNull())
-    return;
-  OpenRecordFormOnRecord(S(formClass), key.AsLargeInt());
-}
 
 void RegisterInventoryForms() {
   RegisterFormClass(kFormName, [] { return new TInventoryDetailsFrm; });

@@ -74,9 +74,6 @@ protected:
 private:
   void declareData();
   void buildPages();
-  void showAccountCode();
-
-  void openFromHistory(const char *formClass, const char16_t *keyField);
 };
 
 // Makes the stock item form known by class name.

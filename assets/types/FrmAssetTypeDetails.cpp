@@ -115,7 +115,6 @@ TAssetTypeDetailsFrm::TAssetTypeDetailsFrm(QWidget *parent) : TProjectTemplateMa
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
   SetDetailsPanelHeight(std::max(360, detailsHeight()));
   DetailsPageControl->setCurrentWidget(FrequencyTS);
 }

@@ -64,8 +64,6 @@ TUserDetailsFrm::TUserDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   ResetProgramSettingsAction = command("ResetProgramSettingsAction", tr("Reset Program Settings"),
                                        &TUserDetailsFrm::ResetProgramSettingsActionExecute);
 
-  // The size its frame asks for in the main window.
-  resize(1350, 750);
   buildPages();
   StateRules->Enable(TemplateStatusPanel, InEditing);
   StateRules->Follow([this](int state) {
@@ -74,7 +72,6 @@ TUserDetailsFrm::TUserDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   FormCreate();
   if (CreationFailed())
     return;
-  SetDetailsPanelHeight(360);
 }
 
 void TUserDetailsFrm::buildPages() {

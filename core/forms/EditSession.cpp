@@ -308,7 +308,7 @@ TADOStoredProc *TEditSession::DeclareRecordDataSet(const QString &procedure, con
 
 TADOStoredProc *TEditSession::DeclareDependentList(const QString &procedure, TDependentDecl decl) {
   auto *ds = new TADOStoredProc(parent() ? parent() : this);
-  ds->setObjectName(procedure);
+  ds->setObjectName(decl.Name.isEmpty() ? procedure : decl.Name);
   ds->SetConnection(m_connection);
   ds->SetProcedureName(procedure);
   if (decl.Param.isEmpty())

@@ -70,6 +70,8 @@ public:
 
 // Where a list's parameter comes from.
 struct TDependentDecl {
+  // The list's objectName; empty: its procedure's name.
+  QString Name{};
   // The record or a list whose field gives the parameter.
   TDataSet *Source = nullptr;
   QString SourceField{};

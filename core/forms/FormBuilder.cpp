@@ -127,6 +127,26 @@ TBoundField TFormFields::Search(const QString &field, const QString &label, cons
   return {label, e, &m_bindings.Lookup(e, field, list, keyField, listFields)};
 }
 
+QLabel *TFormFields::Computed(const QString &name, std::function<QString(const TDataSet &row)> text) {
+  auto *label = new QLabel(m_owner);
+  label->setObjectName(name);
+  TDataSet *rows = m_bindings.DataSet();
+  const auto show = [label, rows, text = std::move(text)] {
+    QString shown;
+    if (!label->isHidden() && rows->Active() && !rows->IsEmpty()) {
+      try {
+        shown = text(*rows);
+      } catch (const std::exception &) {
+        // Nothing to show for this row.
+      }
+    }
+    label->setText(shown);
+  };
+  QObject::connect(rows, &TDataSet::fieldChanged, label, show);
+  QObject::connect(rows, &TDataSet::currentChanged, label, show);
+  return label;
+}
+
 // --- what a field may carry ------------------------------------------------------------
 
 QLabel *TBoundField::Caption() const { return CaptionRef ? CaptionRef->data() : nullptr; }

@@ -110,6 +110,11 @@ public:
   // server as the user types (see TListSearch).
   TBoundField Search(const QString &field, const QString &label, const TListSearch &search,
                      const QString &keyField, const QStringList &listFields, const QString &name = {});
+  // A label, named name, showing what text makes of the dataset's current
+  // row, again whenever the row moves or one of its fields changes. It is
+  // empty without a row, while the form hides it (nothing is worked out
+  // then) and when text fails.
+  QLabel *Computed(const QString &name, std::function<QString(const TDataSet &row)> text);
 
 private:
   template <class Editor> Editor *make(const QString &field, const QString &name);

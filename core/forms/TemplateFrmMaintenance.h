@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QSize>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -343,6 +344,11 @@ public:
   // typed (the next Save takes the lock and writes it again) instead of
   // returning to the record as the database holds it.
   bool KeepsEditAfterFailedCommit = false;
+  // The size the form opens at and the height its details pane is given
+  // (SetDetailsPanelHeight); a form sets them in its constructor only where
+  // its own differ. A smaller screen or work area still fits the window.
+  QSize DefaultSize{1350, 750};
+  int DefaultDetailsPanelHeight = 360;
   // Whether Save and Cancel ask first when the program options say so.
   bool ConfirmsSave = true;
   bool ConfirmsCancel = true;
@@ -482,6 +488,9 @@ public:
   // Puts one of the form's pages before the "Change History" tab; with a
   // dataset its tab reads "<caption> (<rows>)".
   void AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted = nullptr);
+  // Puts a control of the record (its Inactive box) on the status line,
+  // after what is there, enabled in the states given.
+  void AddToStatusPanel(QWidget *control, TStateSet enabledIn);
 
   void FormCreate() override;
 

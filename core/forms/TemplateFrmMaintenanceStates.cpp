@@ -235,6 +235,12 @@ TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
     FormConnection->Close();
 }
 
+void TProjectTemplateMaintenanceFrm::AddToStatusPanel(QWidget *control, TStateSet enabledIn) {
+  StateRules->Enable(control, enabledIn);
+  if (auto *status = qobject_cast<QBoxLayout *>(TemplateStatusPanel->layout()))
+    status->addWidget(control);
+}
+
 void TProjectTemplateMaintenanceFrm::AddDetailsPage(QWidget *page, const QString &caption, TDataSet *counted) {
   FormBuilder::ScrollWhenSmall(page);
   DetailsPageControl->insertTab(DetailsPageControl->indexOf(ChangeHistoryTS), page, caption);
@@ -507,6 +513,9 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
   Links->SetRecord(MainDataSet);
   Links->Collect();
 
+  // Sized before it shows: a child window is placed at this size within the
+  // main window's work area, a window alone is fitted to its screen.
+  resize(DefaultSize);
   // A child window of the main window; alone (tests, tools) a plain window.
   if (TTemplateMainFrm::Instance()) {
     UseMaximizedSetting();
@@ -531,6 +540,7 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
           });
       });
   }
+  SetDetailsPanelHeight(DefaultDetailsPanelHeight);
 }
 
 void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {

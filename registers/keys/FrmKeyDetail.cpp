@@ -78,8 +78,6 @@ TKeyDetailFrm::TKeyDetailFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(p
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   DetailsPageControl->setCurrentWidget(KeyLocksTS);
 }
 

@@ -189,8 +189,6 @@ TSiteDetailsFrm::TSiteDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   DetailsPageControl->setCurrentWidget(SiteDetailTS);
 }
 

@@ -16,10 +16,12 @@
 #include "Exceptions.h"
 #include "FrmInventoryDetails.h"
 #include "FrmStoreDetails.h"
+#include "FormRegistry.h"
 #include "LookupComboBox.h"
 #include "PgResult.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -462,6 +464,60 @@ TEST_F(StockFrmTest, ACreditNotesCostIsStoredNegative) {
 namespace {
 
 class StockFrmMoreTest : public StockFrmTest {};
+
+// What a history row's Open command opened, and on which key.
+struct TOpenedFrom : QWidget, TRecordFormLink {
+  explicit TOpenedFrom(QList<qint64> *opened) : m_opened(opened) {}
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 key) override { *m_opened << key; }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+  QList<qint64> *m_opened;
+};
+
+struct HistoryOpenCase {
+  const char *label;
+  const char *formClass;
+  const char *keyField;
+  QAction *TInventoryDetailsFrm::*action;
+};
+
+class StockHistoryOpenTest : public StockFrmMoreTest, public ::testing::WithParamInterface<HistoryOpenCase> {};
+
+// The job, order or docket of the history row in view opens on its key; a
+// row without one opens nothing.
+TEST_P(StockHistoryOpenTest, TheRowsRecordOpensOnItsKey) {
+  const HistoryOpenCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"%1\" = 7001 WHERE \"StorePositionInventoryID\" = 3")
+          .arg(QLatin1String(c.keyField)));
+  QList<qint64> opened;
+  RegisterFormClass(QLatin1String(c.formClass), [&opened] {
+    auto *form = new TOpenedFrom(&opened);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    return form;
+  });
+  TInventoryDetailsFrm *form = Item(31);
+  ASSERT_TRUE(form->StorePositionInventorySP->Locate(QStringLiteral("StorePositionInventoryID"), 4));
+  (form->*c.action)->trigger();
+  EXPECT_EQ(opened, QList<qint64>()) << "a row without the key";
+  ASSERT_TRUE(form->StorePositionInventorySP->Locate(QStringLiteral("StorePositionInventoryID"), 3));
+  (form->*c.action)->trigger();
+  EXPECT_EQ(opened, QList<qint64>{7001});
+  UnregisterFormClass(QLatin1String(c.formClass));
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (dynamic_cast<TOpenedFrom *>(w))
+      w->close();
+  EXPECT_EQ(Said(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StockHistoryOpenTest,
+    ::testing::Values(HistoryOpenCase{"Job", "TJobDetailsFrm", "JobID", &TInventoryDetailsFrm::OpenJobAction},
+                      HistoryOpenCase{"PurchaseOrder", "TPurchaseOrderDetailsFrm", "PurchaseOrderID",
+                                      &TInventoryDetailsFrm::OpenPurchaseOrderAction},
+                      HistoryOpenCase{"DeliveryDocket", "TDeliveryDocketDetailsFrm", "DeliveryDocketID",
+                                      &TInventoryDetailsFrm::OpenDeliveryDocketAction}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(StockFrmMoreTest, ACopyIsANewItemSavedOnlyBySave) {
   TInventoryDetailsFrm *form = Item(31);

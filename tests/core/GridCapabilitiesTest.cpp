@@ -1,20 +1,30 @@
-// The grid capabilities of a record form, declared on its edit session and
-// shown on one form: an editable pivot of (row, column, value) rows whose
-// cells go back to their rows inside the edit, bands over columns built
-// from the data, totals under columns kept while rows are typed, lines
-// priced by the price line, and a tree over a parent-keyed list.
+// The capabilities of the framework shown together on one record form: an
+// editable pivot of (row, column, value) rows whose cells go back to their
+// rows inside the edit, bands over columns built from the data, totals under
+// columns kept while rows are typed, lines priced by the price line, a tree
+// over a parent-keyed list, and fields that describe themselves: one picked
+// through the registry that links to the record picked, one an option
+// renames, and a label worked out from the record.
 
 #include "ColumnTotals.h"
 #include "EditSession.h"
+#include "Exceptions.h"
+#include "FieldLinks.h"
 #include "FormBuilder.h"
+#include "FormRegistry.h"
 #include "GridStrip.h"
 #include "KeyTreeModel.h"
 #include "MaintenanceFrmFixture.h"
+#include "ModalDriver.h"
 #include "PivotTable.h"
 #include "PriceLine.h"
+#include "RecordPicker.h"
 #include "Utf8.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QTest>
 #include <QTreeView>
 
 using namespace FormBuilder;
@@ -63,10 +73,37 @@ CREATE TABLE "WidgetNode" (
 CREATE FUNCTION "WidgetNode_ByWidgetID"("WidgetID" integer) RETURNS SETOF "WidgetNode" LANGUAGE sql STABLE AS $$
   SELECT * FROM "WidgetNode" n WHERE n."WidgetID" = "WidgetNode_ByWidgetID"."WidgetID" ORDER BY n."NodeID"
 $$;
+CREATE FUNCTION "Widget_Pick"("Search" varchar) RETURNS TABLE ("WidgetID" bigint, "Name" varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT w."WidgetID", w."Name" FROM "Widget" w
+  WHERE coalesce("Widget_Pick"."Search", '') = '' OR w."Name" ILIKE '%' || "Widget_Pick"."Search" || '%'
+  ORDER BY w."WidgetID"
+$$;
 )SQL";
 
+// The widgets a widget is related to are picked from, and open in, forms
+// of the registry.
+const QString kRelatedPicker = QStringLiteral("TRelatedWidgetPickDlg");
+const QString kRelatedForm = QStringLiteral("TRelatedWidgetFrm");
+
+TPickerDecl RelatedPicker() {
+  return {.ClassName = kRelatedPicker,
+          .ObjectName = QStringLiteral("RelatedWidgetPickDlg"),
+          .Title = QStringLiteral("Please select a widget..."),
+          .Procedure = QStringLiteral("Widget_Pick"),
+          .ListName = QStringLiteral("WidgetPickSP"),
+          .GridName = QStringLiteral("WidgetPickGrid"),
+          .KeyField = QStringLiteral("WidgetID"),
+          .Columns = {{QStringLiteral("Name"), 150, QStringLiteral("Widget")}},
+          .Search = {{.Field = QStringLiteral("Name"),
+                      .Name = QStringLiteral("NameSearchEdit"),
+                      .Input = QStringLiteral("Search")}},
+          .NothingChosen = QStringLiteral("Please choose a widget")};
+}
+
 // A widget with its quarterly amounts as a pivot banded by half year, its
-// priced lines with their totals, and its parts as a tree.
+// priced lines with their totals, its parts as a tree, and its details: the
+// widget it is related to, its code and its label.
 class TGridShowcaseFrm : public TProjectTemplateMaintenanceFrm {
 public:
   TGridShowcaseFrm() {
@@ -74,6 +111,7 @@ public:
     WindowCaption = QStringLiteral("Widget");
     FormPrimaryField = QStringLiteral("WidgetID");
     TableName = QStringLiteral("Widget");
+    ConnectionName = QStringLiteral("Widget");
     DeclareMainDataSet(QStringLiteral("Widget_Details_ByWidgetID"));
     RowsSP = DeclareLookup("RowsSP", "WidgetCell_Rows");
     ColumnsSP = DeclareLookup("ColumnsSP", "WidgetCell_Columns");
@@ -147,6 +185,27 @@ public:
 
     AddDetailsPage(Column{PivotBands, PivotGrid, PivotFooter, LinesBands, LinesGrid, LinesFooter, PartsTree}.Emerge(),
                    S("Grids"));
+
+    TFormFields f(*Fields, this);
+    const TBoundField related =
+        f.Number(S("CategoryID"), S("Related"), S("RelatedEdit"))
+            .PickWith(S("PickRelatedBtn"), {.ClassName = kRelatedPicker, .Key = S("WidgetID")})
+            .LinksTo(S("RelatedLbl"), {.Form = kRelatedForm,
+                                       .KeyField = S("CategoryID"),
+                                       .Right = S("OpenRelatedAction"),
+                                       .EnabledWhen = TLinkEnabling::WithKey});
+    const TBoundField code = f.Text(S("Code"), S("Code"), S("CodeEdit")).RenamedBy(S("TenantLabel"));
+    // The label reads "<name> (<code>)"; a widget without a code has none.
+    LabelLbl = f.Computed(S("LabelLbl"), [this](const TDataSet &row) {
+      ++LabelsWorkedOut;
+      if (row.FieldByName(u"Code").IsNull())
+        throw Exception(S("No code"));
+      return S("%1 (%2)").arg(row.FieldByName(u"Name").AsString(), row.FieldByName(u"Code").AsString());
+    });
+    PickRelatedBtn = related.Picker;
+    AddDetailsPage(FormBuilder::Form{related, br, code, br, LabelLbl}.Emerge(), S("Details"));
+    RelatedCaption = related.Caption();
+    CodeCaption = code.Caption();
     FormCreate();
   }
 
@@ -183,6 +242,11 @@ public:
   TColumnTotals *LineTotals = nullptr;
   TKeyTreeModel *PartsModel = nullptr;
   QTreeView *PartsTree = nullptr;
+  QPushButton *PickRelatedBtn = nullptr;
+  QLabel *RelatedCaption = nullptr;
+  QLabel *CodeCaption = nullptr;
+  QLabel *LabelLbl = nullptr;
+  int LabelsWorkedOut = 0;
 };
 
 class GridCapabilitiesTest : public MaintenanceFrmTest {
@@ -196,6 +260,34 @@ public:
   }
 
 protected:
+  void SetUp() override {
+    MaintenanceFrmTest::SetUp();
+    RegisterPicker(RelatedPicker());
+    RegisterFormClass(kRelatedForm, [] { return new TWidgetDetailsFrm; });
+  }
+  void TearDown() override {
+    UnregisterFormClass(kRelatedForm);
+    UnregisterFormClass(kRelatedPicker);
+    MaintenanceFrmTest::TearDown();
+  }
+  // The main window's right to open the related widget, for the user's level.
+  void GrantOpenRelated(bool allowed) {
+    Sql(S("INSERT INTO \"sa_SecurityLevel\" VALUES (2, 'Users', NULL)"));
+    Sql(S("INSERT INTO \"sa_SecurityAction\" (\"ActionID\", \"ActionName\", \"FormName\") "
+          "VALUES (901, 'OpenRelatedAction', 'TMainFrm')"));
+    Sql(S("INSERT INTO \"sa_SecurityRight\" (\"ActionID\", \"SecurityLevel\", \"Allow\") VALUES (901, 2, $1::integer)"),
+        {Text(allowed ? S("1") : S("2"))});
+  }
+  // The related forms open now, by their record.
+  QList<qint64> OpenRelatedForms() {
+    QList<qint64> keys;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *related = qobject_cast<TWidgetDetailsFrm *>(w); related && related->isVisible()) {
+        keys << related->PrimaryID;
+        Keep(related);
+      }
+    return keys;
+  }
   TGridShowcaseFrm *OpenOn(int widget) {
     auto *form = Keep(new TGridShowcaseFrm);
     form->SetPrimaryID(widget);
@@ -377,6 +469,126 @@ TEST_F(GridCapabilitiesTest, ATreeHangsEachRowUnderItsParentAndFollowsTheList) {
   form->NodesSP->Post();
   EXPECT_EQ(Outline(tree), QStringLiteral("Pump(Motor(Rotor Stator) Casing(Bolt)) Loose Left(Right)"));
   Cancel(*form);
+}
+
+// --- fields that describe themselves ----------------------------------------------------------
+
+struct RelatedCase {
+  const char *label;
+  bool right;
+};
+
+class ShowcaseRelatedTest : public GridCapabilitiesTest, public ::testing::WithParamInterface<RelatedCase> {};
+
+// The related widget is picked in edit only and kept by Save with the line
+// priced in the same edit; its caption then opens it for a user with the
+// right, and is no link at all for one without.
+TEST_P(ShowcaseRelatedTest, APickedRecordIsSavedAndItsCaptionOpensItWithTheRight) {
+  const bool right = GetParam().right;
+  GrantOpenRelated(right);
+  const qint64 gearbox = AddWidget(S("Gearbox"));
+  const int crane = int(AddWidget(S("Crane"), S("C1")));
+  Sql(S("INSERT INTO \"WidgetLine\" (\"LineID\", \"WidgetID\", \"Quantity\") VALUES (1, $1, 3)"), {Int(crane)});
+  TGridShowcaseFrm *form = OpenOn(crane);
+  ASSERT_NE(form->RelatedCaption, nullptr);
+  EXPECT_FALSE(form->RelatedCaption->isEnabled()) << "nothing related yet";
+  EXPECT_FALSE(form->PickRelatedBtn->isEnabled()) << "browse";
+  bool opened = false;
+  {
+    auto answer = OnNextModal<TPickerDlg>([&opened](TPickerDlg &d) {
+      opened = true;
+      d.reject();
+    });
+    Q_EMIT form->PickRelatedBtn->clicked(false);
+  }
+  EXPECT_FALSE(opened) << "a press that reaches the picker in browse opens nothing";
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  ASSERT_TRUE(form->PickRelatedBtn->isEnabled());
+  {
+    auto answer = OnNextModal<TPickerDlg>([gearbox](TPickerDlg &d) {
+      d.List()->Locate(S("WidgetID"), gearbox);
+      d.TemplateOkBtn->click();
+    });
+    form->PickRelatedBtn->click();
+  }
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"CategoryID").Value().toLongLong(), gearbox);
+  // The line's charge and tax follow its cost and markup as they are typed.
+  TDataSet &lines = *form->LinesSP;
+  ASSERT_TRUE(lines.Locate(S("LineID"), 1));
+  lines.Edit();
+  for (const auto &[field, amount] : {std::pair{"Cost", "12.34"}, {"MarkupPercent", "15"}, {"TaxRate", "10"}})
+    lines.FieldByName(S(field)).SetValue(QVariant::fromValue(*TMoney::Parse(S(amount))));
+  ASSERT_FALSE(lines.FieldByName(u"IncTax").IsNull());
+  EXPECT_EQ(form->LineTotals->Total(S("ExTax")), lines.FieldByName(u"ExTax").Value());
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(WidgetField(crane, S("CategoryID")), QString::number(gearbox));
+  // As the server prices the same line.
+  EXPECT_EQ(Scalar(S("SELECT l.\"ExTax\" || '+' || l.\"Tax\" || '=' || l.\"IncTax\" FROM \"WidgetLine\" l "
+                     "WHERE l.\"LineID\" = 1")),
+            Scalar(S("SELECT p.\"ExTax\"::numeric(19,4) || '+' || p.\"Tax\"::numeric(19,4) || '=' || "
+                     "p.\"IncTax\"::numeric(19,4) "
+                     "FROM \"PriceLine_Calculate\"(3, 12.34, 15, NULL, 10, 0) p")));
+
+  EXPECT_EQ(form->RelatedCaption->isEnabled(), right);
+  EXPECT_EQ(form->RelatedCaption->font().underline(), right) << "clickable only to a user who may follow it";
+  QTest::mouseClick(form->RelatedCaption, Qt::LeftButton);
+  EXPECT_EQ(OpenRelatedForms(), right ? QList<qint64>{gearbox} : QList<qint64>{});
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, ShowcaseRelatedTest,
+                         ::testing::Values(RelatedCase{"WithTheRight", true}, RelatedCase{"WithoutIt", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct CaptionCase {
+  const char *label;
+  const char *option;
+  const char *caption;
+};
+
+class ShowcaseCaptionTest : public GridCapabilitiesTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(ShowcaseCaptionTest, TheCodesCaptionFollowsTheOption) {
+  const CaptionCase &c = GetParam();
+  SetOption(S("TenantLabel"), c.option ? S(c.option) : QString());
+  TGridShowcaseFrm *form = OpenOn(int(AddWidget(S("Pump"))));
+  ASSERT_NE(form->CodeCaption, nullptr);
+  EXPECT_EQ(form->CodeCaption->text(), S(c.caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ShowcaseCaptionTest,
+                         ::testing::Values(CaptionCase{"Renamed", "Unit No", "Unit No"},
+                                           CaptionCase{"Unset", nullptr, "Code"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// The label follows the record on a page not in front, is empty when it
+// cannot be worked out, and is not worked out while the form hides it.
+TEST_F(GridCapabilitiesTest, ALabelWorkedOutFromTheRecordFollowsItsFields) {
+  const int pump = int(AddWidget(S("Pump"), S("P1")));
+  TGridShowcaseFrm *form = OpenOn(pump);
+  ASSERT_NE(form->DetailsPageControl->currentWidget(), form->LabelLbl->parentWidget());
+  EXPECT_EQ(form->LabelLbl->text(), S("Pump (P1)"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  if (form->MainDataSet->State() == TDataSetState::dsBrowse)
+    form->MainDataSet->Edit();
+  TField &code = form->MainDataSet->FieldByName(u"Code");
+  code.SetValue(S("P2"));
+  EXPECT_EQ(form->LabelLbl->text(), S("Pump (P2)"));
+  code.SetValue(QVariant());
+  EXPECT_EQ(form->LabelLbl->text(), QString()) << "no code, no label";
+  form->LabelLbl->hide();
+  const int workedOut = form->LabelsWorkedOut;
+  code.SetValue(S("P3"));
+  EXPECT_EQ(form->LabelsWorkedOut, workedOut);
+  EXPECT_EQ(form->LabelLbl->text(), QString());
+  form->LabelLbl->show();
+  Cancel(*form);
+  EXPECT_EQ(form->LabelLbl->text(), S("Pump (P1)"));
+  EXPECT_EQ(messages.Texts(), QStringList());
 }
 
 } // namespace grid_capabilities_test

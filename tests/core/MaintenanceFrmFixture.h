@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 // A small record form over a table of the tests' own ("Widget"), declared
@@ -19,7 +20,9 @@
 class TWidgetDetailsFrm : public TProjectTemplateMaintenanceFrm {
   Q_OBJECT
 public:
-  explicit TWidgetDetailsFrm(const QString &formCaption = QStringLiteral("Widget Details"));
+  // declare: what a test's form states of its own before FormCreate.
+  explicit TWidgetDetailsFrm(const QString &formCaption = QStringLiteral("Widget Details"),
+                             const std::function<void(TWidgetDetailsFrm &)> &declare = {});
   TADOStoredProc *CategoriesSP = nullptr;
 };
 
@@ -35,7 +38,8 @@ protected:
   // Inserts a widget through a connection of its own; returns its key.
   qint64 AddWidget(const QString &name, const QString &code = {}, const QString &qty = {});
   // Creates the form with dataModule as the current MainDM.
-  TWidgetDetailsFrm *OpenForm(TMainDM *dataModule = nullptr);
+  TWidgetDetailsFrm *OpenForm(TMainDM *dataModule = nullptr,
+                              const std::function<void(TWidgetDetailsFrm &)> &declare = {});
   // Waits until the result grid's pause has loaded a record.
   static void WaitForScroll(TWidgetDetailsFrm &form);
   // A column of the Widget row as text; "<none>" when the row is gone.

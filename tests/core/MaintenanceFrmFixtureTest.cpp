@@ -84,7 +84,8 @@ INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName") VALUES (1
 
 } // namespace
 
-TWidgetDetailsFrm::TWidgetDetailsFrm(const QString &formCaption) {
+TWidgetDetailsFrm::TWidgetDetailsFrm(const QString &formCaption,
+                                     const std::function<void(TWidgetDetailsFrm &)> &declare) {
   FormCaption = formCaption;
   WindowCaption = QStringLiteral("Widget");
   FormPrimaryField = QStringLiteral("WidgetID");
@@ -106,6 +107,8 @@ TWidgetDetailsFrm::TWidgetDetailsFrm(const QString &formCaption) {
                                QStringLiteral("CategoryID"), {QStringLiteral("CategoryName")})}
                      .Emerge(),
                  QStringLiteral("Details"));
+  if (declare)
+    declare(*this);
   FormCreate();
 }
 
@@ -130,9 +133,11 @@ qint64 MaintenanceFrmTest::AddWidget(const QString &name, const QString &code, c
       .toLongLong();
 }
 
-TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule) {
+TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule,
+                                                const std::function<void(TWidgetDetailsFrm &)> &declare) {
   TWidgetDetailsFrm *form = nullptr;
-  As(dataModule ? dataModule : dm.get(), [&] { form = new TWidgetDetailsFrm; });
+  As(dataModule ? dataModule : dm.get(),
+     [&] { form = new TWidgetDetailsFrm(QStringLiteral("Widget Details"), declare); });
   return Keep(form);
 }
 

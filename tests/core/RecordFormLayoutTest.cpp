@@ -5,14 +5,18 @@
 
 #include "DMSetting.h"
 #include "FormBuilder.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
+#include <functional>
+#include <memory>
 
 using namespace FormBuilder;
 
@@ -143,6 +147,59 @@ TEST_F(MaintenanceFrmTest, PagesScrollInASmallWindowInsteadOfSqueezingTheirEdito
   EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
   EXPECT_GE(name->height(), name->minimumSizeHint().height());
   EXPECT_GE(name->width(), name->minimumSizeHint().width());
+}
+
+// The size a form opens at and its details pane's height: the framework's
+// unless the form states its own.
+struct OpeningSizeCase {
+  const char *label;
+  std::function<void(TWidgetDetailsFrm &)> declare;
+  QSize size;
+  int detailsHeight;
+};
+
+class RecordFormOpeningSizeTest : public MaintenanceFrmTest, public ::testing::WithParamInterface<OpeningSizeCase> {};
+
+TEST_P(RecordFormOpeningSizeTest, AFormOpensAtTheDeclaredSize) {
+  const OpeningSizeCase &c = GetParam();
+  const qint64 id = AddWidget(QStringLiteral("Pump"));
+  TWidgetDetailsFrm *form = OpenForm(nullptr, c.declare);
+  SettleLayouts();
+  EXPECT_EQ(form->size(), c.size);
+  EXPECT_EQ(form->SplitterPanel->sizes().value(1), c.detailsHeight);
+  // Edit gives a collapsed pane that height back.
+  const int total = form->SplitterPanel->sizes().value(0) + form->SplitterPanel->sizes().value(1);
+  form->SplitterPanel->setSizes({total, 0});
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->SplitterPanel->sizes().value(1), c.detailsHeight);
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RecordFormOpeningSizeTest,
+                         ::testing::Values(OpeningSizeCase{"StatesNothing", {}, QSize(1350, 750), 360},
+                                           OpeningSizeCase{"StatesItsOwn",
+                                                           [](TWidgetDetailsFrm &form) {
+                                                             form.DefaultSize = QSize(1100, 700);
+                                                             form.DefaultDetailsPanelHeight = 280;
+                                                           },
+                                                           QSize(1100, 700), 280}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(MaintenanceFrmTest, AFormLargerThanTheScreenOpensFittedToIt) {
+  TScreenFit::Install();
+  const std::unique_ptr<TScreenFit> fit(qApp->findChild<TScreenFit *>(QString(), Qt::FindDirectChildrenOnly));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.width(), 1350);
+  TWidgetDetailsFrm *form = OpenForm();
+  SettleLayouts();
+  EXPECT_TRUE(screen.contains(form->frameGeometry())) << form->width() << "x" << form->height();
+  // As wide as the screen lets it be, the frame aside; as high as declared
+  // where the screen is high enough.
+  EXPECT_GE(form->width(), screen.width() - 8);
+  EXPECT_EQ(form->height(), std::min(750, screen.height() - 34));
 }
 
 // A search, then Edit and Save or Cancel: the results stay in view, in a

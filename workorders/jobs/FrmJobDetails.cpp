@@ -84,8 +84,6 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   if (CreationFailed())
     return;
   applyCreationRights();
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   JobPageControl->setCurrentWidget(JobDetailsTS);
 }
 

@@ -60,8 +60,6 @@ TJobTypeFrm::TJobTypeFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(paren
   FormCreate();
   if (CreationFailed())
     return;
-  resize(1350, 750);
-  SetDetailsPanelHeight(360);
   DetailsPageControl->setCurrentWidget(DetailsTS);
 }
 
