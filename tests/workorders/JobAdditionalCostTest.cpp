@@ -109,6 +109,9 @@ TEST_F(JobAdditionalCostTest, TheJobsCancelTakesTheLinesBackAndItsSaveKeepsThem)
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
   TJobAdditionalCostPage &page = *form->AdditionalCostPage;
+  for (QWidget *part : std::initializer_list<QWidget *>{page.AdditionalCostGrid, page.AdditionalCostDetailsBtn,
+                                                        page.AdditionalCostFooter})
+    EXPECT_TRUE(page.AdditionalCostsTS->isAncestorOf(part)) << part->objectName().toStdString();
   EXPECT_EQ(page.AdditionalCostsTS->windowTitle(), QStringLiteral("Additional Costs (0)"));
   EXPECT_FALSE(form->NewAdditionalCostAction->isEnabled());
 

@@ -17,6 +17,7 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -91,11 +92,15 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
   AdditionalCostDetailsBtn = new QPushButton(S("..."), page);
   AdditionalCostDetailsBtn->setObjectName(S("AdditionalCostDetailsBtn"));
   connect(AdditionalCostDetailsBtn, &QPushButton::clicked, AdditionalCostDetailsAction, &QAction::trigger);
-  Column{Row{parts.ListButtons(form.NewAdditionalCostAction, form.DeleteAdditionalCostAction,
-                               S("NewAdditionalCostBtn"), S("DeleteAdditionalCostBtn")),
-             AdditionalCostDetailsBtn, st},
-         AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter}
-      .AttachTo(page);
+  const Column content{Row{parts.ListButtons(form.NewAdditionalCostAction, form.DeleteAdditionalCostAction,
+                                             S("NewAdditionalCostBtn"), S("DeleteAdditionalCostBtn")),
+                           AdditionalCostDetailsBtn, st},
+                       AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter};
+  // A page handed with a layout of its own takes the content into it.
+  if (QLayout *layout = page->layout())
+    layout->addWidget(content.Emerge(page));
+  else
+    content.AttachTo(page);
   ShowCountOnTab(page, S("Additional Costs"), JobAdditionalCostSP);
 
   for (auto *event : {&JobAdditionalCostSP->AfterOpen, &JobAdditionalCostSP->AfterScroll})
