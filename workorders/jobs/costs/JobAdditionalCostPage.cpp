@@ -75,6 +75,8 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
                                             OpenSupplierCompanyAction, OpenAddCostAssetAction}},
                                   &link);
   AdditionalCostGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // A few lines stay in view; a page too small for them scrolls.
+  AdditionalCostGrid->setMinimumHeight(120);
   AdditionalCostBands = new TGridStrip(AdditionalCostGrid);
   AdditionalCostBands->setObjectName(S("AdditionalCostBands"));
   AdditionalCostBands->FollowBands([model = link->Model()](int c) {
