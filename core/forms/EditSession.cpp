@@ -115,6 +115,9 @@ void TEditSession::connectLists() {
   for (const auto &d : m_dependents)
     if (!d->DataSet->Connection())
       d->DataSet->SetConnection(m_connection);
+  for (const auto &l : m_inputLists)
+    if (!l->DataSet->Connection())
+      l->DataSet->SetConnection(m_connection);
 }
 
 void TEditSession::Begin() {

@@ -154,6 +154,30 @@ TEST_F(EditSessionTest, ADialogWithoutItsCallersTransactionHasOneOfItsOwn) {
   EXPECT_EQ(Widgets(QStringLiteral("Alone")), 1);
 }
 
+// A dialog declares its lists before it knows its caller's connection: a
+// list of several inputs runs on that connection too once it is borrowed,
+// and follows its source's field.
+TEST_F(EditSessionTest, AListOfInputsDeclaredBeforeTheBorrowRunsOnTheCallersConnection) {
+  TsaADOConnection connection;
+  connection.SetConnectionString(ConnStr());
+  connection.Open();
+  Sql(QStringLiteral("INSERT INTO \"Widget\" (\"WidgetID\", \"Name\", \"CategoryID\") VALUES (90020, 'Borrowed', 7)"));
+  QObject dialog;
+  auto *session = new TEditSession(&dialog);
+  TADOStoredProc *source = NewWidgetList(&dialog, &connection, 90020);
+  TADOStoredProc *list = session->DeclareList(
+      QStringLiteral("Widget_ByCategoryID"),
+      {{.Param = QStringLiteral("CategoryID"), .Source = source, .SourceField = QStringLiteral("CategoryID")}});
+  session->Borrow(&connection);
+  session->Begin();
+  EXPECT_EQ(list->Connection(), &connection);
+  session->Reread(list);
+  ASSERT_TRUE(list->Active());
+  EXPECT_EQ(list->RecordCount(), 1);
+  session->Rollback();
+  delete session;
+}
+
 // --- nothing unsaved is dropped ---------------------------------------------------------
 
 TEST_F(EditSessionTest, AListEditedOnTheFormsConnectionOutsideTheFormFailsLoudly) {

@@ -2,6 +2,7 @@
 
 #include "JobCompletion.h"
 #include "JobDatesPage.h"
+#include "JobAdditionalCostPage.h"
 #include "NotificationsView.h"
 #include "StoredColour.h"
 
@@ -222,8 +223,11 @@ void TJobDetailsFrm::declareActions() {
   DeleteLabourAction = line("DeleteLabourAction", "Delete Labour");
   NewMaterialAction = line("NewMaterialAction", "New Material");
   DeleteMaterialAction = line("DeleteMaterialAction", "Delete Material");
-  NewAdditionalCostAction = line("NewAdditionalCostAction", "New Additional Cost");
-  DeleteAdditionalCostAction = line("DeleteAdditionalCostAction", "Delete Additional Cost");
+  NewAdditionalCostAction = DeclareAction({.Name = S("NewAdditionalCostAction"), .Text = S("New Additional Cost"),
+                                           .Run = [this] { AdditionalCostPage->NewAdditionalCost(); }});
+  DeleteAdditionalCostAction =
+      DeclareAction({.Name = S("DeleteAdditionalCostAction"), .Text = S("Delete Additional Cost"),
+                     .Run = [this] { AdditionalCostPage->DeleteAdditionalCost(); }});
   NewAttendanceAction = line("NewAttendanceAction", "New Attendance");
   DeleteAttendanceAction = line("DeleteAttendanceAction", "Delete Attendance");
 }
