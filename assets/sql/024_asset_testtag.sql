@@ -42,7 +42,7 @@ CREATE TYPE "AssetDefectRow" AS (
   "JobAssetDefectID" integer, "JobAssetID" bigint, "AssetID" bigint, "DefectDate" timestamp, "DefectDesc" text,
   "Location" varchar(200), "DefectRiskID" integer, "Comment" text, "CompletedDate" timestamp,
   "EstimatedHours" numeric(18,2), "ChargeRequired" boolean, "JobID" bigint, "EstimatedCost" numeric(19,4),
-  "JobAdditionalCostID" integer, "RepairRequiredYear" integer, "DefectCause" text, "ProbabilityID" integer,
+  "JobAdditionalCostID" bigint, "RepairRequiredYear" integer, "DefectCause" text, "ProbabilityID" integer,
   "ConsequenceID" integer, "ResidualProbabilityID" integer, "ResidualConsequenceID" integer, "Size" numeric(18,2),
   "SizeUnitOfMeasureID" integer, "DefectCategoryID" integer, "Priced" boolean, "PermitRequired" boolean);
 COMMENT ON TYPE "AssetDefectRow" IS 'A defect of an asset as the asset form''s defect list shows it.';

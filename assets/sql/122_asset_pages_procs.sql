@@ -100,23 +100,8 @@ COMMENT ON FUNCTION "Asset_Service_Delete"(bigint) IS 'Removes a place an asset 
 -- this subsystem's, so these bodies are PL/pgSQL, resolved when they run.
 -- ===========================================================================
 
--- Jobs have no cost lines of their own yet: the list keeps its columns
--- and stays empty until purchasing records them.
-CREATE OR REPLACE FUNCTION "Asset_JobCostList_ByJobID"(
-  "JobID" bigint)
-RETURNS TABLE ("JobAdditionalCostID" integer, "CostDate" timestamp, "Description" varchar(8000),
-               "ServiceTypeDesc" varchar(200), "PurchaseOrderNo" varchar(17), "Qty" numeric(18,0),
-               "GrossCost" numeric(19,4), "IsAssetCost" integer)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT NULL::integer, NULL::timestamp, NULL::varchar(8000), NULL::varchar(200), NULL::varchar(17),
-         NULL::numeric(18,0), NULL::numeric(19,4), NULL::integer
-  WHERE false
-$$;
-
-COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(bigint) IS
-  'The cost lines of a job of an asset''s history (none until jobs carry cost lines).';
+-- The cost lines of a job of the history are listed with the jobs'
+-- functions ("Asset_JobCostList_ByJobID").
 
 -- What an asset's defects cost per month is listed with its test and tag
 -- ("Asset_DefectCost_ByAssetID").

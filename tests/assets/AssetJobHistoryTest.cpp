@@ -81,10 +81,26 @@ FROM "Asset_JobList_ByAssetID"(43) WHERE "JobID" = %1)SQL")
 INSTANTIATE_TEST_SUITE_P(Jobs, AssetJobRowTest, ::testing::ValuesIn(kJobRows),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(AssetJobsTest, AnAssetWithoutJobsHasNoHistoryAndAJobNoCostLinesYet) {
+TEST_F(AssetJobsTest, AnAssetWithoutJobsHasNoHistoryAndAJobWithoutCostsNoCostLines) {
   auto clerk = AssetClerk(false);
   EXPECT_EQ(Row(*clerk, S("SELECT count(*) AS n FROM \"Asset_JobList_ByAssetID\"(42)")).value(S("n")), S("0"));
   EXPECT_EQ(Row(*clerk, S("SELECT count(*) AS n FROM \"Asset_JobCostList_ByJobID\"(502)")).value(S("n")), S("0"));
+}
+
+// A job's additional costs in date order, those bought for an asset
+// marked; another job's costs are not listed.
+TEST_F(AssetJobsTest, AJobsCostLinesAreListedInDateOrderWithTheAssetsOwnMarked) {
+  Sql(S(R"SQL(
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "CostDate", "Description", "Qty", "GrossCost", "AssetID")
+VALUES (9001, 502, '2026-03-06', 'Replacement head', 2, 110.0000, 43),
+       (9002, 502, '2026-03-05', 'Call-out', 1, 55.0000, NULL),
+       (9003, 501, '2026-01-10', 'Another job''s cost', 1, 10.0000, NULL);
+)SQL"));
+  auto clerk = AssetClerk(false);
+  EXPECT_EQ(Row(*clerk, S("SELECT string_agg(concat_ws('/', \"JobAdditionalCostID\", \"Description\", \"Qty\", "
+                          "\"GrossCost\", \"IsAssetCost\"), ';') AS v FROM \"Asset_JobCostList_ByJobID\"(502)"))
+                .value(S("v")),
+            S("9002/Call-out/1/55.0000/0;9001/Replacement head/2/110.0000/1"));
 }
 
 // --- jobs per month -----------------------------------------------------------------------

@@ -28,7 +28,7 @@ CREATE TABLE "JobAssetDefect" (
   "ChargeRequired" boolean NOT NULL DEFAULT false,
   "JobID" bigint REFERENCES "Job" ("JobID") ON DELETE SET NULL,
   "EstimatedCost" numeric(19,4),
-  "JobAdditionalCostID" integer,
+  "JobAdditionalCostID" bigint,
   "RepairRequiredYear" integer,
   "DefectCause" text,
   "ProbabilityID" integer REFERENCES "LU_Probability" ("ProbabilityID"),

@@ -186,3 +186,39 @@ $$;
 
 COMMENT ON FUNCTION "Asset_DefectCost_ByAssetID"(bigint) IS
   'The estimated cost of an asset''s defects by month, the last twelve months.';
+
+-- The additional-cost lines of a job of the asset's history, those bought
+-- for an asset marked ("IsAssetCost"); their order numbers where purchasing
+-- keeps orders.
+CREATE OR REPLACE FUNCTION "Asset_JobCostList_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("JobAdditionalCostID" bigint, "CostDate" timestamp, "Description" varchar(8000),
+               "ServiceTypeDesc" varchar(200), "PurchaseOrderNo" varchar(17), "Qty" numeric(18,0),
+               "GrossCost" numeric(19,4), "IsAssetCost" integer)
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF NOT "sa_HasTables"('PurchaseOrder') THEN
+    RETURN QUERY
+    SELECT c."JobAdditionalCostID", c."CostDate", c."Description", st."ServiceTypeDesc"::varchar(200),
+           NULL::varchar(17), c."Qty", c."GrossCost", (c."AssetID" IS NOT NULL)::integer
+    FROM "JobAdditionalCost" c
+    LEFT JOIN "LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
+    WHERE c."JobID" = "Asset_JobCostList_ByJobID"."JobID"
+    ORDER BY c."CostDate", c."JobAdditionalCostID";
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT c."JobAdditionalCostID", c."CostDate", c."Description", st."ServiceTypeDesc"::varchar(200),
+         o."PurchaseOrderNo"::varchar(17), c."Qty", c."GrossCost", (c."AssetID" IS NOT NULL)::integer
+  FROM "JobAdditionalCost" c
+  LEFT JOIN "LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
+  LEFT JOIN "PurchaseOrder" o ON o."PurchaseOrderID" = c."PurchaseOrderID"
+  WHERE c."JobID" = "Asset_JobCostList_ByJobID"."JobID"
+  ORDER BY c."CostDate", c."JobAdditionalCostID";
+END
+$$;
+
+COMMENT ON FUNCTION "Asset_JobCostList_ByJobID"(bigint) IS
+  'The additional-cost lines of a job of an asset''s history.';
