@@ -4,6 +4,7 @@
 #include "DMMain.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QComboBox>
@@ -94,14 +95,11 @@ void TSelectSiteBuildingLevelRoomDlg::FillTree(int SearchField, const QString &T
     delete root;
     return;
   }
-  TParameters &p = SearchSP->Parameters();
-  SearchSP->Close();
-  p.ParamByName(u"@CompanyID").SetValue(m_companyId);
-  p.ParamByName(u"@CompanyTenantID").SetValue(m_companyTenantId);
-  p.ParamByName(u"@SearchField").SetValue(SearchField);
-  p.ParamByName(u"@SearchText").SetValue(Text);
-  p.ParamByName(u"@MaxRows").SetValue(MaxSearchRows);
-  SearchSP->Open();
+  OpenWith(*SearchSP, {{"CompanyID", m_companyId},
+                       {"CompanyTenantID", m_companyTenantId},
+                       {"SearchField", SearchField},
+                       {"SearchText", Text},
+                       {"MaxRows", MaxSearchRows}});
   // A found place shows everything below it when opened; its ancestors
   // show only the paths to what was found.
   static const char16_t *const keyNames[] = {u"SiteID", u"SiteBuildingID", u"SiteBuildingLevelID",
@@ -137,14 +135,11 @@ void TSelectSiteBuildingLevelRoomDlg::loadChildren(QTreeWidgetItem *node) {
   if (node->data(0, LoadedRole).toBool())
     return;
   node->setData(0, LoadedRole, true);
-  TParameters &p = ChildrenSP->Parameters();
-  ChildrenSP->Close();
-  p.ParamByName(u"@CompanyID").SetValue(m_companyId);
-  p.ParamByName(u"@CompanyTenantID").SetValue(m_companyTenantId);
-  p.ParamByName(u"@ParentSiteID").SetValue(node->data(0, KeyRole));
-  p.ParamByName(u"@ParentBuildingID").SetValue(node->data(0, KeyRole + 1));
-  p.ParamByName(u"@ParentLevelID").SetValue(node->data(0, KeyRole + 2));
-  ChildrenSP->Open();
+  OpenWith(*ChildrenSP, {{"CompanyID", m_companyId},
+                         {"CompanyTenantID", m_companyTenantId},
+                         {"ParentSiteID", node->data(0, KeyRole)},
+                         {"ParentBuildingID", node->data(0, KeyRole + 1)},
+                         {"ParentLevelID", node->data(0, KeyRole + 2)}});
   QList<QTreeWidgetItem *> children;
   for (ChildrenSP->First(); !ChildrenSP->Eof(); ChildrenSP->Next())
     children << makeNode(ChildrenSP->FieldByName(u"Caption").AsString(),
