@@ -120,6 +120,9 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, TDataSet &rows, QWidget *parent)
 void TPickerDlg::build(TADOConnection *connection) {
   setObjectName(m_decl.ObjectName.isEmpty() ? m_decl.ClassName : m_decl.ObjectName);
   setWindowTitle(m_decl.Title);
+  setSizeGripEnabled(m_decl.SizeGrip);
+  if (m_decl.Maximizable)
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   if (!m_list) {
     m_proc = new TADOStoredProc(this);
     m_proc->setObjectName(m_decl.ListName);

@@ -131,6 +131,9 @@ struct TPickerDecl {
   QString NothingChosen{};
   TMsgDlgType NothingChosenKind = TMsgDlgType::mtError;
   QSize Size{};
+  // The user may resize the window by its grip, and maximise it.
+  bool SizeGrip = false;
+  bool Maximizable = false;
 };
 
 // The dialog of a declared picker: search boxes over a grid, OK and Cancel;
