@@ -123,6 +123,10 @@ QVariant TKeyTreeModel::data(const QModelIndex &index, int role) const {
     return {};
   if (role == Qt::UserRole)
     return KeyOf(index);
+  if (role == Qt::ToolTipRole) {
+    const TField *tip = m_decl.TipField.isEmpty() ? nullptr : m_list->FindField(m_decl.TipField);
+    return tip ? QVariant(m_list->DisplayTextAt(row, tip->Index())) : QVariant();
+  }
   if (role == Qt::CheckStateRole && index.column() == 0 && !m_decl.CheckField.isEmpty())
     return IsTicked(index) ? Qt::Checked : Qt::Unchecked;
   if (role == Qt::DecorationRole && index.column() == 0 && !m_decl.LevelIcons.empty()) {
@@ -160,7 +164,7 @@ QString TKeyTreeModel::keyText(int node) const {
 }
 
 bool TKeyTreeModel::mayHaveUnread(int node) const {
-  if (!m_decl.ReadChildren || node < 0 || m_read.contains(keyText(node)))
+  if (!m_decl.ReadChildren || node < 0 || !m_nodes[size_t(node)].Children.empty() || m_read.contains(keyText(node)))
     return false;
   const TField *flag = m_decl.HasChildrenField.isEmpty() ? nullptr : m_list->FindField(m_decl.HasChildrenField);
   return !flag || m_list->ValueAt(m_nodes[size_t(node)].ListRow, flag->Index()).toBool();

@@ -29,12 +29,15 @@ struct TKeyTreeDecl {
   // Reads the children of the node of this key the first time it is
   // opened, appending them to the end of the list. Until then a node shows
   // that it can be opened when HasChildrenField is true (every node does
-  // when no such field is named).
+  // when no such field is named); a node whose children the list holds
+  // already has nothing to read.
   std::function<void(const QVariant &key)> ReadChildren{};
   QString HasChildrenField{};
   // The icon of a node by its depth (roots first); the last one serves the
   // levels below.
   std::vector<QIcon> LevelIcons{};
+  // A field shown as the node's tooltip.
+  QString TipField{};
   // A boolean field shown as the node's check box; ticking writes it.
   QString CheckField{};
   // Ticking or unticking a node does the same to every node below it.

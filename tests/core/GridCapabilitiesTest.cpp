@@ -460,6 +460,15 @@ TEST_F(TreeComponentTest, ANodesChildrenAreReadOnceWhenItIsFirstOpened) {
   open(tree.IndexOf(8));
   EXPECT_FALSE(tree.hasChildren(tree.IndexOf(8)));
 
+  // A node whose children the list already holds reads nothing more.
+  List.Append();
+  List.FieldByName(u"NodeID").SetValue(9);
+  List.FieldByName(u"ParentID").SetValue(5);
+  List.FieldByName(u"Name").SetValue(S("Shed"));
+  List.FieldByName(u"HasChildren").SetValue(false);
+  List.Post();
+  EXPECT_FALSE(tree.canFetchMore(tree.IndexOf(5)));
+
   // Found by its path, every node on the way read as opening it would.
   const QModelIndex lift = tree.OpenPath({1, 2, 4});
   EXPECT_EQ(lift.data().toString(), QStringLiteral("Lift"));
@@ -468,7 +477,8 @@ TEST_F(TreeComponentTest, ANodesChildrenAreReadOnceWhenItIsFirstOpened) {
   // A path that breaks off ends at its last node found.
   EXPECT_EQ(tree.OpenPath({1, 5, 99}).data().toString(), QStringLiteral("South"));
   EXPECT_FALSE(tree.OpenPath({99}).isValid());
-  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Lobby Lift) South(Dock)) Depot Yard"));
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Lobby Lift) South(Shed)) Depot Yard"));
+  EXPECT_EQ(Reads, (QList<int>{0, 1, 8, 2}));
 
   // The list read afresh starts the tree over: nothing counts as read.
   List.EmptyTable();
@@ -524,12 +534,13 @@ TEST_F(TreeComponentTest, TicksAreTheListsFieldAndAParentTicksItsChildrenWhereDe
   EXPECT_FALSE(plain.IndexOf(1).data(Qt::CheckStateRole).isValid());
 }
 
-TEST_F(TreeComponentTest, EachLevelShowsItsIconAndTheLastServesTheLevelsBelow) {
+TEST_F(TreeComponentTest, EachLevelShowsItsIconAndTheLastServesTheLevelsBelowANodeItsTip) {
   QPixmap red(8, 8), blue(8, 8);
   red.fill(Qt::red);
   blue.fill(Qt::blue);
   TKeyTreeDecl decl = Decl();
   decl.LevelIcons = {QIcon(red), QIcon(blue)};
+  decl.TipField = S("Name");
   TKeyTreeModel tree(std::move(decl));
   tree.OpenPath({1, 2, 3});
   const auto colour = [&tree](int key) {
@@ -538,8 +549,10 @@ TEST_F(TreeComponentTest, EachLevelShowsItsIconAndTheLastServesTheLevelsBelow) {
   EXPECT_EQ(colour(1), QColor(Qt::red));
   EXPECT_EQ(colour(2), QColor(Qt::blue));
   EXPECT_EQ(colour(3), QColor(Qt::blue));
+  EXPECT_EQ(tree.IndexOf(3).data(Qt::ToolTipRole), QVariant(S("Lobby")));
   TKeyTreeModel plain(Decl());
   EXPECT_FALSE(plain.IndexOf(1).data(Qt::DecorationRole).isValid());
+  EXPECT_FALSE(plain.IndexOf(1).data(Qt::ToolTipRole).isValid());
 }
 
 } // namespace grid_capabilities_test
