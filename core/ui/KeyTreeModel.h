@@ -97,8 +97,8 @@ private:
   QPointer<TDataSet> m_list;
   std::vector<TNode> m_nodes;
   std::vector<int> m_roots;
-  // Nodes whose children have been read, by key: the list is read again
-  // without losing what was opened.
+  // Nodes whose children have been read, by key, so that a rebuild for a
+  // row changed does not read them again; a list read afresh forgets them.
   QSet<QString> m_read;
   // The tree changes the list itself and follows it without a rebuild.
   int m_quiet = 0;
