@@ -15,10 +15,12 @@
 #include "DMSetting.h"
 #include "DlgSelectSiteBuildingLevelRoom.h"
 #include "FrmSiteDetails.h"
+#include "KeyTreeModel.h"
 #include "MessageService.h"
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -74,7 +76,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   auto picker = std::make_unique<TSelectSiteBuildingLevelRoomDlg>();
   for (int run = 0; run < kRuns; ++run)
     fill.push_back(BenchTimed([&] { picker->FillTree(-1, QString()); }));
-  BenchExpect(picker->SiteTV->topLevelItemCount() == kSites, "The picker does not list every site.");
+  BenchExpect(picker->SiteTree->rowCount() == kSites, "The picker does not list every site.");
 
   // What each search finds: a site (its whole tree below it), buildings
   // 4567 and 45670..45679, rooms 1234567 and 12345670.. none above, one
@@ -89,19 +91,22 @@ void Measure(TADOConnection &setup, TBenchSession &) {
     for (const Search &s : searches) {
       search.push_back(BenchTimed([&] { picker->FillTree(0, QString::fromUtf8(s.text)); }));
       if (s.roots >= 0 && s.text[0] != 'r' && !BenchSmoke())
-        BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "A search found nothing.");
+        BenchExpect(picker->SiteTree->rowCount() >= 1, "A search found nothing.");
     }
   picker->FillTree(0, QString::fromLatin1(BenchSmoke() ? "building 456" : "building 4567"));
-  BenchExpect(picker->SiteTV->topLevelItemCount() >= 1, "The building search found nothing.");
+  BenchExpect(picker->SiteTree->rowCount() >= 1, "The building search found nothing.");
 
   picker->FillTree(-1, QString());
-  QTreeWidgetItem *site = picker->SiteTV->topLevelItem(0);
-  site->setExpanded(true);
-  BenchExpect(site->childCount() == 200, "The first site does not show its 200 buildings.");
+  // Opened in a shown window, as the user opens them.
+  picker->show();
+  QApplication::processEvents();
+  const QModelIndex site = picker->SiteTree->index(0, 0);
+  picker->SiteTV->expand(site);
+  BenchExpect(picker->SiteTree->rowCount(site) == 200, "The first site does not show its 200 buildings.");
   for (int run = 0; run < BenchSize(10, 1); ++run) {
-    QTreeWidgetItem *building = site->child(run * 7);
-    expand.push_back(BenchTimed([&] { building->setExpanded(true); }));
-    BenchExpect(building->childCount() == 4, "A building does not show its four levels.");
+    const QModelIndex building = picker->SiteTree->index(run * 7, 0, site);
+    expand.push_back(BenchTimed([&] { picker->SiteTV->expand(building); }));
+    BenchExpect(picker->SiteTree->rowCount(building) == 4, "A building does not show its four levels.");
   }
   picker.reset();
 

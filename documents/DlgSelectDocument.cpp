@@ -8,6 +8,7 @@
 #include "FileIconProvider.h"
 #include "FormBuilder.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 #include "Scanner.h"
 
 #include <QComboBox>
@@ -56,7 +57,6 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   DocumentListSP = make("DocumentListSP", "Document_Details_ByCategoryID;1");
   UnattachedSP = make("UnattachedSP", "Document_ListUnattached_ByUserID;1");
-  FormCategorySP = make("FormCategorySP", "sa_SearchForm_GetDocumentCategory;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
 
   FormBuilder::TPageParts parts = Parts();
@@ -133,17 +133,12 @@ void TSelectDocumentDlg::loadChildren(QTreeWidgetItem *parent) {
   const qint64 id = parent ? NodeID(parent) : kTopLevel;
   if (parent)
     qDeleteAll(parent->takeChildren());
-  CategoryListSP->Close();
-  CategoryListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(id);
-  CategoryListSP->Open();
+  OpenWith(*CategoryListSP, {{"DocumentCategoryID", id}});
   for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
     addNode(parent, dnkCategory, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
             CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString());
   CategoryListSP->Close();
-  DocumentListSP->Close();
-  DocumentListSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(id);
-  DocumentListSP->Parameters().ParamByName(u"@SearchValue").SetValue(SearchValue);
-  DocumentListSP->Open();
+  OpenWith(*DocumentListSP, {{"DocumentCategoryID", id}, {"SearchValue", SearchValue}});
   for (DocumentListSP->First(); !DocumentListSP->Eof(); DocumentListSP->Next())
     addNode(parent, dnkDocument, DocumentListSP->FieldByName(u"DocumentID").AsLargeInt(),
             DocumentListSP->FieldByName(u"DocumentName").AsString() + QStringLiteral(" (") +
@@ -161,9 +156,7 @@ void TSelectDocumentDlg::FillDocumentTree() {
     throw;
   }
   DocumentTV->setUpdatesEnabled(true);
-  UnattachedSP->Close();
-  UnattachedSP->Parameters().ParamByName(u"@UserID").SetValue(MainDM->UserID);
-  UnattachedSP->Open();
+  OpenWith(*UnattachedSP, {{"UserID", MainDM->UserID}});
 }
 
 // A selection holds siblings only: nodes under another parent than the
@@ -185,16 +178,13 @@ void TSelectDocumentDlg::SetSingleSelect(bool Value) {
 }
 
 void TSelectDocumentDlg::SelectFormCategory(const QString &FormName) {
-  FormCategorySP->Parameters().ParamByName(u"@FormName").SetValue(FormName);
-  FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Unassign();
-  FormCategorySP->ExecProc();
-  const qint64 categoryId = FormCategorySP->Parameters().ParamByName(u"@DocumentCategoryID").Value().toLongLong();
+  const qint64 categoryId = Call(*MainDM->ADOConnection, QStringLiteral("sa_SearchForm_GetDocumentCategory"),
+                                 {{"FormName", FormName}})
+                                .Out<qint64>(QStringLiteral("DocumentCategoryID"));
   if (categoryId <= 0)
     return;
   QList<qint64> ancestors;
-  CategoryParentsSP->Close();
-  CategoryParentsSP->Parameters().ParamByName(u"@DocumentCategoryID").SetValue(categoryId);
-  CategoryParentsSP->Open();
+  OpenWith(*CategoryParentsSP, {{"DocumentCategoryID", categoryId}});
   for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
     ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
   CategoryParentsSP->Close();

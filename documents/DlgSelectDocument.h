@@ -39,7 +39,6 @@ public:
   TADOStoredProc *CategoryListSP = nullptr;
   TADOStoredProc *DocumentListSP = nullptr;
   TADOStoredProc *UnattachedSP = nullptr;
-  TADOStoredProc *FormCategorySP = nullptr;
   TADOStoredProc *CategoryParentsSP = nullptr;
 
   // The result, valid after OK.

@@ -8,6 +8,7 @@
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "ProcCall.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -41,7 +42,6 @@ TAccountSelectDlg::TAccountSelectDlg(QWidget *parent) : TProjectTemplateMenuBase
   };
   SegmentSP = make("SegmentSP", "LU_Segment_All;1");
   AccountListSP = make("AccountListSP", "Account_DetailedList_All;1");
-  DebtorSegmentSP = make("DebtorSegmentSP", "Account_GetAccountSegmentID_ByDebtor;1");
 
   // The filter row: never posted, edited for the dialog's life.
   FilterMT = new TMemTable(this);
@@ -118,8 +118,7 @@ void TAccountSelectDlg::buildColumns() {
     TADOStoredProc values(this);
     values.SetProcedureName(QStringLiteral("LU_AccountSegment_BySegmentID"));
     values.SetConnection(MainDM->ADOConnection);
-    values.Parameters().ParamByName(u"@SegmentID").SetValue(segment);
-    values.Open();
+    OpenWith(values, {{"SegmentID", segment}});
     for (values.First(); !values.Eof(); values.Next())
       combo->addItem(values.FieldByName(u"AccountSegmentCode").AsString() + QStringLiteral(" - ") +
                          values.FieldByName(u"AccountSegmentDesc").AsString(),
@@ -170,16 +169,15 @@ void TAccountSelectDlg::filterChanged(const QString &field, const QVariant &valu
 void TAccountSelectDlg::refilter() {
   AccountListSP->DisableControls();
   AccountListSP->Close();
-  TParameters &params = AccountListSP->Parameters();
   for (int i = 0; i < FilterMT->FieldCount(); ++i) {
     const TField &field = FilterMT->Fields(i);
     if (IsListParameter(field.FieldName()))
-      params.ParamByName(QStringLiteral("@") + field.FieldName()).SetValue(field.Value());
+      SetInputs(*AccountListSP, {{field.FieldName(), field.Value()}});
   }
   // Only active accounts are offered; the account the dialog was opened on
   // is listed even when it sorts after the first rows.
-  params.ParamByName(u"@InActive").SetValue(false);
-  params.ParamByName(u"@ShownAccountID").SetValue(m_shownAccountId > 0 ? QVariant(m_shownAccountId) : QVariant());
+  SetInputs(*AccountListSP, {{"InActive", false},
+                             {"ShownAccountID", m_shownAccountId > 0 ? QVariant(m_shownAccountId) : QVariant()}});
   try {
     AccountListSP->Open();
   } catch (...) {
@@ -194,10 +192,9 @@ void TAccountSelectDlg::SetCompanyTenantID(int CompanyTenantID) {
   const int debtorSegment = SettingDM ? SettingDM->GetIntSetting(kAccountDebtorSegmentID) : 0;
   if (!FilterMT->Active() || debtorSegment == 0 || CompanyTenantID == 0)
     return;
-  DebtorSegmentSP->Parameters().ParamByName(u"@CompanyTenantID").SetValue(CompanyTenantID);
-  DebtorSegmentSP->Parameters().ParamByName(u"@AccountSegmentID").Unassign();
-  DebtorSegmentSP->ExecProc();
-  const QVariant value = DebtorSegmentSP->Parameters().ParamByName(u"@AccountSegmentID").Value();
+  const QVariant value = Call(*MainDM->ADOConnection, QStringLiteral("Account_GetAccountSegmentID_ByDebtor"),
+                             {{"CompanyTenantID", CompanyTenantID}})
+                            .Value(QStringLiteral("AccountSegmentID"));
   const int index = int(m_segmentIds.indexOf(debtorSegment));
   if (index >= 0) {
     QComboBox *combo = SegmentCombos[index];

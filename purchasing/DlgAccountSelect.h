@@ -41,7 +41,6 @@ public:
 
   TADOStoredProc *SegmentSP = nullptr;
   TADOStoredProc *AccountListSP = nullptr;
-  TADOStoredProc *DebtorSegmentSP = nullptr;
   TMemTable *FilterMT = nullptr;
   QWidget *FilterPnl = nullptr;
   QLineEdit *AccountCodeEdit = nullptr;

@@ -2,8 +2,12 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DataSet.h"
+#include "EditSession.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "KeyTreeModel.h"
+#include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QComboBox>
@@ -11,37 +15,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace FormBuilder;
 
 namespace {
 
-// Item data: the four keys (null where the node stops), and whether the
-// node's children have been read.
-constexpr int KeyRole = Qt::UserRole; // + 0..3: site, building, level, room
-constexpr int LoadedRole = Qt::UserRole + 4;
+const char *const kLocationFields[] = {"SiteID", "SiteBuildingID", "SiteBuildingLevelID", "SiteBuildingLevelRoomID"};
 
 QVariant nullable(const TField &field) { return field.IsNull() ? QVariant() : QVariant(field.AsInteger()); }
 
-QTreeWidgetItem *makeNode(const QString &caption, const QVariantList &keys, bool hasChildren, bool loaded) {
-  auto *node = new QTreeWidgetItem({caption});
-  node->setToolTip(0, caption);
-  for (int level = 0; level < 4; ++level)
-    node->setData(0, KeyRole + level, level < keys.size() ? keys[level] : QVariant());
-  node->setData(0, LoadedRole, loaded || !hasChildren);
-  node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
-                                            : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  return node;
-}
-
-bool sameKeys(const QTreeWidgetItem *node, const QVariantList &keys) {
-  for (int level = 0; level < 4; ++level) {
-    const QVariant mine = node->data(0, KeyRole + level);
-    if (mine.isNull() != keys[level].isNull() || (!mine.isNull() && mine.toInt() != keys[level].toInt()))
-      return false;
+// A node's key: its keys down to its level, "801/811" for a building.
+QString nodeKey(const QVariantList &keys) {
+  QStringList parts;
+  for (const QVariant &key : keys) {
+    if (key.isNull())
+      break;
+    parts << key.toString();
   }
-  return true;
+  return parts.join(QLatin1Char('/'));
 }
 
 } // namespace
@@ -51,12 +43,29 @@ TSelectSiteBuildingLevelRoomDlg::TSelectSiteBuildingLevelRoomDlg(QWidget *parent
   setWindowTitle(tr("Select Site, Building, Level and Room"));
   ChildrenSP = NewStoredProc(this, "ChildrenSP", "Site_TreeList_Children", MainDM->ADOConnection);
   SearchSP = NewStoredProc(this, "SearchSP", "Site_TreeList_Search", MainDM->ADOConnection);
-  SiteTV = new QTreeWidget(Body());
+  NodesMT = new TMemTable(this);
+  NodesMT->setObjectName(S("NodesMT"));
+  NodesMT->AddField(S("NodeKey"), TFieldType::ftString, 64);
+  NodesMT->AddField(S("ParentKey"), TFieldType::ftString, 64);
+  NodesMT->AddField(S("Caption"), TFieldType::ftString, 255);
+  NodesMT->AddField(S("HasChildren"), TFieldType::ftBoolean);
+  for (const char *field : kLocationFields)
+    NodesMT->AddField(S(field), TFieldType::ftInteger);
+  NodesMT->Open();
+  SiteTree = Session->DeclareTree({.List = NodesMT,
+                                   .KeyField = S("NodeKey"),
+                                   .ParentField = S("ParentKey"),
+                                   .TextFields = {S("Caption")},
+                                   .ReadChildren = [this](const QVariant &node) { readChildren(node); },
+                                   .HasChildrenField = S("HasChildren"),
+                                   .TipField = S("Caption")});
+  SiteTV = new QTreeView(Body());
   SiteTV->setObjectName(S("SiteTV"));
   SiteTV->setHeaderHidden(true);
+  SiteTV->setUniformRowHeights(true);
+  SiteTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SiteTV->setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(SiteTV, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem *node) { RunGuarded(this, [this, node] { loadChildren(node); }); });
+  SiteTV->setModel(SiteTree);
   SearchText = new QLineEdit(Body());
   SearchText->setObjectName(S("SearchText"));
   SearchText->installEventFilter(this);
@@ -83,118 +92,100 @@ void TSelectSiteBuildingLevelRoomDlg::SetCompanyFilter(const QVariant &CompanyID
   RunGuarded(this, [this] { FillTree(SearchCmb->currentIndex(), QString()); });
 }
 
+void TSelectSiteBuildingLevelRoomDlg::addNode(const QString &caption, const QVariantList &keys, bool hasChildren) {
+  const QString key = nodeKey(keys);
+  const qsizetype up = key.lastIndexOf(QLatin1Char('/'));
+  NodesMT->Append();
+  NodesMT->FieldByName(u"NodeKey").SetValue(key);
+  NodesMT->FieldByName(u"ParentKey").SetValue(up < 0 ? QVariant() : QVariant(key.left(up)));
+  NodesMT->FieldByName(u"Caption").SetValue(caption);
+  NodesMT->FieldByName(u"HasChildren").SetValue(hasChildren);
+  for (int level = 0; level < 4; ++level)
+    NodesMT->FieldByName(S(kLocationFields[level])).SetValue(level < keys.size() ? keys[level] : QVariant());
+  NodesMT->Post();
+}
+
 void TSelectSiteBuildingLevelRoomDlg::FillTree(int SearchField, const QString &Text) {
-  SiteTV->setUpdatesEnabled(false);
-  SiteTV->clear();
-  const auto resume = qScopeGuard([this] { SiteTV->setUpdatesEnabled(true); });
+  // The tree follows the rows once, when they are all in.
+  NodesMT->DisableControls();
+  const auto resume = qScopeGuard([this] { NodesMT->EnableControls(); });
+  NodesMT->EmptyTable();
   if (Text.isEmpty() || SearchField < 0) {
-    auto *root = new QTreeWidgetItem;
-    loadChildren(root);
-    SiteTV->addTopLevelItems(root->takeChildren());
-    delete root;
+    readChildren(QVariant());
     return;
   }
-  TParameters &p = SearchSP->Parameters();
-  SearchSP->Close();
-  p.ParamByName(u"@CompanyID").SetValue(m_companyId);
-  p.ParamByName(u"@CompanyTenantID").SetValue(m_companyTenantId);
-  p.ParamByName(u"@SearchField").SetValue(SearchField);
-  p.ParamByName(u"@SearchText").SetValue(Text);
-  p.ParamByName(u"@MaxRows").SetValue(MaxSearchRows);
-  SearchSP->Open();
+  OpenWith(*SearchSP, {{"CompanyID", m_companyId},
+                       {"CompanyTenantID", m_companyTenantId},
+                       {"SearchField", SearchField},
+                       {"SearchText", Text},
+                       {"MaxRows", MaxSearchRows}});
   // A found place shows everything below it when opened; its ancestors
   // show only the paths to what was found.
-  static const char16_t *const keyNames[] = {u"SiteID", u"SiteBuildingID", u"SiteBuildingLevelID",
-                                             u"SiteBuildingLevelRoomID"};
   static const char16_t *const captionNames[] = {u"SiteName", u"BuildingName", u"LevelDescription",
                                                  u"RoomDescription"};
-  QTreeWidgetItem *path[4] = {};
+  QString path[4];
   for (SearchSP->First(); !SearchSP->Eof(); SearchSP->Next()) {
     const int kind = SearchSP->FieldByName(u"NodeKind").AsInteger();
     QVariantList keys;
     for (int level = 0; level <= kind; ++level)
-      keys << nullable(SearchSP->FieldByName(keyNames[level]));
+      keys << nullable(SearchSP->FieldByName(S(kLocationFields[level])));
     for (int level = 0; level <= kind; ++level) {
       const QVariantList upTo = keys.mid(0, level + 1) + QVariantList(3 - level);
-      if (path[level] && sameKeys(path[level], upTo))
+      const QString key = nodeKey(upTo);
+      if (path[level] == key)
         continue;
       const bool found = level == kind;
-      QTreeWidgetItem *node = makeNode(SearchSP->FieldByName(captionNames[level]).AsString(), upTo,
-                                       found ? SearchSP->FieldByName(u"HasChildren").AsBoolean() : true, !found);
-      if (level == 0)
-        SiteTV->addTopLevelItem(node);
-      else
-        path[level - 1]->addChild(node);
-      path[level] = node;
+      addNode(SearchSP->FieldByName(captionNames[level]).AsString(), upTo,
+              found ? SearchSP->FieldByName(u"HasChildren").AsBoolean() : true);
+      path[level] = key;
       for (int below = level + 1; below < 4; ++below)
-        path[below] = nullptr;
+        path[below].clear();
     }
   }
   SearchSP->Close();
 }
 
-void TSelectSiteBuildingLevelRoomDlg::loadChildren(QTreeWidgetItem *node) {
-  if (node->data(0, LoadedRole).toBool())
-    return;
-  node->setData(0, LoadedRole, true);
-  TParameters &p = ChildrenSP->Parameters();
-  ChildrenSP->Close();
-  p.ParamByName(u"@CompanyID").SetValue(m_companyId);
-  p.ParamByName(u"@CompanyTenantID").SetValue(m_companyTenantId);
-  p.ParamByName(u"@ParentSiteID").SetValue(node->data(0, KeyRole));
-  p.ParamByName(u"@ParentBuildingID").SetValue(node->data(0, KeyRole + 1));
-  p.ParamByName(u"@ParentLevelID").SetValue(node->data(0, KeyRole + 2));
-  ChildrenSP->Open();
-  QList<QTreeWidgetItem *> children;
+void TSelectSiteBuildingLevelRoomDlg::readChildren(const QVariant &node) {
+  const QStringList parents = node.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const auto parent = [&parents](int level) { return level < parents.size() ? QVariant(parents[level].toInt()) : QVariant(); };
+  OpenWith(*ChildrenSP, {{"CompanyID", m_companyId},
+                         {"CompanyTenantID", m_companyTenantId},
+                         {"ParentSiteID", parent(0)},
+                         {"ParentBuildingID", parent(1)},
+                         {"ParentLevelID", parent(2)}});
+  NodesMT->DisableControls();
+  const auto resume = qScopeGuard([this] { NodesMT->EnableControls(); });
   for (ChildrenSP->First(); !ChildrenSP->Eof(); ChildrenSP->Next())
-    children << makeNode(ChildrenSP->FieldByName(u"Caption").AsString(),
-                         {nullable(ChildrenSP->FieldByName(u"SiteID")),
-                          nullable(ChildrenSP->FieldByName(u"SiteBuildingID")),
-                          nullable(ChildrenSP->FieldByName(u"SiteBuildingLevelID")),
-                          nullable(ChildrenSP->FieldByName(u"SiteBuildingLevelRoomID"))},
-                         ChildrenSP->FieldByName(u"HasChildren").AsBoolean(), false);
+    addNode(ChildrenSP->FieldByName(u"Caption").AsString(),
+            {nullable(ChildrenSP->FieldByName(u"SiteID")), nullable(ChildrenSP->FieldByName(u"SiteBuildingID")),
+             nullable(ChildrenSP->FieldByName(u"SiteBuildingLevelID")),
+             nullable(ChildrenSP->FieldByName(u"SiteBuildingLevelRoomID"))},
+            ChildrenSP->FieldByName(u"HasChildren").AsBoolean());
   ChildrenSP->Close();
-  node->addChildren(children);
 }
 
 void TSelectSiteBuildingLevelRoomDlg::SelectLocation(const QVariant &SiteID, const QVariant &BuildingID,
                                                      const QVariant &LevelID, const QVariant &RoomID) {
   const QVariantList wanted{SiteID, BuildingID, LevelID, RoomID};
   // Down the tree one level at a time, reading the levels on the way.
-  QTreeWidgetItem *found = nullptr;
-  QList<QTreeWidgetItem *> candidates;
-  for (int i = 0; i < SiteTV->topLevelItemCount(); ++i)
-    candidates << SiteTV->topLevelItem(i);
-  for (int level = 0; level < 4 && !candidates.isEmpty(); ++level) {
-    const QVariantList upTo = wanted.mid(0, level + 1) + QVariantList(3 - level);
-    QTreeWidgetItem *step = nullptr;
-    for (QTreeWidgetItem *node : candidates)
-      if (sameKeys(node, upTo)) {
-        step = node;
-        break;
-      }
-    if (!step)
-      return;
-    if (level == 3 || wanted[level + 1].isNull()) {
-      found = step;
-      break;
-    }
-    RunGuarded(this, [this, step] { loadChildren(step); });
-    candidates.clear();
-    for (int i = 0; i < step->childCount(); ++i)
-      candidates << step->child(i);
-  }
-  if (!found)
+  QVariantList path;
+  for (int level = 0; level < 4 && !wanted[level].isNull(); ++level)
+    path << nodeKey(wanted.mid(0, level + 1));
+  if (path.isEmpty())
     return;
-  for (QTreeWidgetItem *up = found->parent(); up; up = up->parent())
-    up->setExpanded(true);
-  SiteTV->setCurrentItem(found);
-  SiteTV->scrollToItem(found, QAbstractItemView::PositionAtCenter);
+  QModelIndex found;
+  RunGuarded(this, [&] { found = SiteTree->OpenPath(path); });
+  if (!found.isValid() || SiteTree->KeyOf(found).toString() != path.last().toString())
+    return;
+  for (QModelIndex up = found.parent(); up.isValid(); up = up.parent())
+    SiteTV->expand(up);
+  SiteTV->setCurrentIndex(found);
+  SiteTV->scrollTo(found, QAbstractItemView::PositionAtCenter);
 }
 
 QVariant TSelectSiteBuildingLevelRoomDlg::key(int level) const {
-  const QTreeWidgetItem *node = SiteTV->currentItem();
-  return node ? node->data(0, KeyRole + level) : QVariant();
+  const int row = SiteTree->ListRowOf(SiteTV->currentIndex());
+  return row < 0 ? QVariant() : NodesMT->ValueAt(row, NodesMT->FieldByName(S(kLocationFields[level])).Index());
 }
 
 QVariant TSelectSiteBuildingLevelRoomDlg::GetSiteID() const { return key(0); }
@@ -203,8 +194,6 @@ QVariant TSelectSiteBuildingLevelRoomDlg::GetLevelID() const { return key(2); }
 QVariant TSelectSiteBuildingLevelRoomDlg::GetRoomID() const { return key(3); }
 
 namespace {
-const char *const kLocationFields[] = {"SiteID", "SiteBuildingID", "SiteBuildingLevelID", "SiteBuildingLevelRoomID"};
-
 QVariant LocationValue(const QVariantMap &values, const char *name) {
   for (auto it = values.cbegin(); it != values.cend(); ++it)
     if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -6,9 +6,10 @@
 
 class QComboBox;
 class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TADOStoredProc;
+class TKeyTreeModel;
+class TMemTable;
 
 // The location picker: sites, their buildings, levels and rooms as a tree
 // that reads each level from the server when it is opened, with a search
@@ -45,7 +46,11 @@ public:
   void SetPickCurrent(const QVariantMap &current) override;
   std::optional<TPickedRecord> PickedRecord() const override;
 
-  QTreeWidget *SiteTV = nullptr;
+  QTreeView *SiteTV = nullptr;
+  // The places shown, one row a node, keyed by their keys down to the
+  // node's level ("801/811"), with the four keys and a caption.
+  TMemTable *NodesMT = nullptr;
+  TKeyTreeModel *SiteTree = nullptr;
   QLineEdit *SearchText = nullptr;
   QComboBox *SearchCmb = nullptr;
   TADOStoredProc *ChildrenSP = nullptr;
@@ -55,8 +60,9 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  // Reads the children of a node the first time it opens.
-  void loadChildren(QTreeWidgetItem *node);
+  // Reads the children of the node of a key (the sites for none).
+  void readChildren(const QVariant &nodeKey);
+  void addNode(const QString &caption, const QVariantList &keys, bool hasChildren);
   QVariant key(int level) const;
   QVariant m_companyId;
   QVariant m_companyTenantId;

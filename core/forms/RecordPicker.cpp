@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -73,6 +74,29 @@ std::optional<TPickedRecord> PickRecord(QWidget *owner, const QString &className
   return picker->PickedRecord();
 }
 
+std::vector<TPickedRecord> TRecordPicker::PickedRecords() const {
+  std::vector<TPickedRecord> picked;
+  if (std::optional<TPickedRecord> one = PickedRecord())
+    picked.push_back(std::move(*one));
+  return picked;
+}
+
+std::vector<TPickedRecord> PickRecords(QWidget *owner, const QString &className, const QVariantMap &filter) {
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(className));
+  auto *picker = dynamic_cast<TRecordPicker *>(made.get());
+  auto *dialog = qobject_cast<QDialog *>(made.get());
+  if (!picker || !dialog)
+    return {};
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (owner)
+    dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);
+  if (!filter.isEmpty())
+    picker->SetPickFilter(filter);
+  if (dialog->exec() != QDialog::Accepted)
+    return {};
+  return picker->PickedRecords();
+}
+
 void RegisterPicker(const QString &className, std::function<QWidget *()> make) {
   RegisterFormClass(className, std::move(make));
 }
@@ -85,21 +109,38 @@ void RegisterPicker(const TPickerDecl &decl) {
 
 TPickerDlg::TPickerDlg(TPickerDecl decl, QWidget *parent, TADOConnection *connection)
     : TProjectTemplateMenuBaseDlg(parent), m_decl(std::move(decl)) {
+  build(connection);
+}
+
+TPickerDlg::TPickerDlg(TPickerDecl decl, TDataSet &rows, QWidget *parent)
+    : TProjectTemplateMenuBaseDlg(parent), m_decl(std::move(decl)), m_list(&rows) {
+  build(nullptr);
+}
+
+void TPickerDlg::build(TADOConnection *connection) {
   setObjectName(m_decl.ObjectName.isEmpty() ? m_decl.ClassName : m_decl.ObjectName);
   setWindowTitle(m_decl.Title);
-  m_list = new TADOStoredProc(this);
-  m_list->setObjectName(m_decl.ListName);
-  m_list->SetProcedureName(m_decl.Procedure);
-  m_list->SetConnection(connection ? connection : static_cast<TADOConnection *>(MainDM->ADOConnection));
-  m_list->OnFilterRecord = [this](TDataSet &row) {
-    for (const TBox &box : m_boxes) {
-      const QString wanted = box.Edit->text().trimmed();
-      if (box.Decl.Input.isEmpty() && !wanted.isEmpty() &&
-          !row.FieldByName(box.Decl.Field).AsString().contains(wanted, Qt::CaseInsensitive))
-        return false;
-    }
-    return m_decl.HideOnSearchWhere.isEmpty() || !m_searched || !row.FieldByName(m_decl.HideOnSearchWhere).AsBoolean();
-  };
+  setSizeGripEnabled(m_decl.SizeGrip);
+  if (m_decl.Maximizable)
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  if (!m_list) {
+    m_proc = new TADOStoredProc(this);
+    m_proc->setObjectName(m_decl.ListName);
+    m_proc->SetProcedureName(m_decl.Procedure);
+    m_proc->SetConnection(connection ? connection : static_cast<TADOConnection *>(MainDM->ADOConnection));
+    m_list = m_proc;
+  }
+  // The caller's rows keep their own filter: they offer what they hold.
+  if (m_proc)
+    m_proc->OnFilterRecord = [this](TDataSet &row) {
+      for (const TBox &box : m_boxes) {
+        const QString wanted = box.Edit->text().trimmed();
+        if (box.Decl.Input.isEmpty() && !wanted.isEmpty() &&
+            !row.FieldByName(box.Decl.Field).AsString().contains(wanted, Qt::CaseInsensitive))
+          return false;
+      }
+      return m_decl.HideOnSearchWhere.isEmpty() || !m_searched || !row.FieldByName(m_decl.HideOnSearchWhere).AsBoolean();
+    };
 
   std::vector<TGridColumn> columns = m_decl.Columns;
   if (m_decl.WidthsInChars) {
@@ -108,7 +149,19 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, QWidget *parent, TADOConnection *connec
       column.Width *= charWidth;
   }
   m_grid = Parts().Grid({.Name = m_decl.GridName, .DataSet = m_list, .Columns = columns}, &m_gridLink);
-  m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_grid->setSelectionMode(m_decl.PicksSeveral ? QAbstractItemView::ExtendedSelection
+                                                : QAbstractItemView::SingleSelection);
+  if (m_decl.PicksSeveral) {
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SelectAllBtn = new QPushButton(tr("Select &All"), ButtonsPnl);
+    SelectAllBtn->setObjectName(QStringLiteral("SelectAllBtn"));
+    if (auto *buttons = qobject_cast<QHBoxLayout *>(ButtonsPnl->layout()))
+      buttons->insertWidget(0, SelectAllBtn);
+    connect(SelectAllBtn, &QPushButton::clicked, this, [this] {
+      m_grid->selectAll();
+      m_grid->setFocus();
+    });
+  }
   m_grid->verticalHeader()->hide();
   connect(m_gridLink, &TGridLink::doubleClicked, this, [this] { OkClicked(); });
   connect(m_gridLink, &TGridLink::enterPressed, this, [this] { OkClicked(); });
@@ -196,16 +249,25 @@ int TPickerDlg::VisualColumn(const QString &field) const {
 }
 
 void TPickerDlg::Search() {
+  if (!m_proc) {
+    // The caller's rows are read already.
+    if (m_decl.PicksSeveral)
+      m_grid->clearSelection();
+    return;
+  }
   for (const TBox &box : m_boxes)
     if (!box.Decl.Input.isEmpty())
-      SetInputs(*m_list, {{box.Decl.Input, box.Edit->text()}});
+      SetInputs(*m_proc, {{box.Decl.Input, box.Edit->text()}});
   for (auto it = m_filter.cbegin(); it != m_filter.cend(); ++it)
-    SetInputs(*m_list, {{it.key(), it.value()}});
+    SetInputs(*m_proc, {{it.key(), it.value()}});
   m_grid->setUpdatesEnabled(false);
   m_list->DisableControls();
   const auto restore = qScopeGuard([this] {
     m_list->EnableControls();
     m_grid->setUpdatesEnabled(true);
+    // The user picks: nothing is selected to begin with.
+    if (m_decl.PicksSeveral)
+      m_grid->clearSelection();
   });
   m_list->Close();
   m_list->Open();
@@ -269,10 +331,20 @@ void TPickerDlg::fitBoxes() {
 int TPickerDlg::currentRow() const {
   if (!m_list->Active() || m_list->IsEmpty())
     return -1;
-  if (!m_decl.SelectedRowOnly)
+  if (!m_decl.SelectedRowOnly && !m_decl.PicksSeveral)
     return m_list->RecNo() - 1;
-  const QModelIndexList rows = m_grid->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
+  const std::vector<int> rows = chosenRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> TPickerDlg::chosenRows() const {
+  std::vector<int> rows;
+  if (!m_list->Active() || m_list->IsEmpty())
+    return rows;
+  for (const QModelIndex &selected : m_grid->selectionModel()->selectedRows())
+    rows.push_back(selected.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 QVariant TPickerDlg::CurrentKey() const {
@@ -304,8 +376,19 @@ void TPickerDlg::SetPickCurrent(const QVariantMap &current) {
     m_grid->selectRow(m_list->RecNo() - 1);
 }
 
-std::optional<TPickedRecord> TPickerDlg::PickedRecord() const {
-  const int row = currentRow();
+std::optional<TPickedRecord> TPickerDlg::PickedRecord() const { return pickedAt(currentRow()); }
+
+std::vector<TPickedRecord> TPickerDlg::PickedRecords() const {
+  if (!m_decl.PicksSeveral)
+    return TRecordPicker::PickedRecords();
+  std::vector<TPickedRecord> picked;
+  for (const int row : chosenRows())
+    if (std::optional<TPickedRecord> one = pickedAt(row))
+      picked.push_back(std::move(*one));
+  return picked;
+}
+
+std::optional<TPickedRecord> TPickerDlg::pickedAt(int row) const {
   if (row < 0)
     return std::nullopt;
   TPickedRecord picked{m_list->ValueAt(row, m_list->FieldByName(m_decl.KeyField).Index()), {}};

@@ -25,9 +25,11 @@
 #include <vector>
 
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class TADOConnection;
 class TADOStoredProc;
+class TDataSet;
 class TGridLink;
 
 // The record a picker hands back.
@@ -52,6 +54,9 @@ public:
   virtual void SetPickCurrent(const QVariantMap &current) = 0;
   // After OK: the record chosen; nothing when none is.
   virtual std::optional<TPickedRecord> PickedRecord() const = 0;
+  // After OK: every record chosen, for pickers that let the user choose
+  // several; the one chosen otherwise.
+  virtual std::vector<TPickedRecord> PickedRecords() const;
 };
 
 // Runs the picker registered as className over owner, narrowed by filter,
@@ -59,6 +64,9 @@ public:
 // user cancelled, chose nothing, or no picker of that name is registered.
 std::optional<TPickedRecord> PickRecord(QWidget *owner, const QString &className, const QVariantMap &filter = {},
                                         const QVariantMap &current = {});
+// The same for a picker that lets the user choose several: the records
+// chosen in the list's order, none when the user cancelled or chose none.
+std::vector<TPickedRecord> PickRecords(QWidget *owner, const QString &className, const QVariantMap &filter = {});
 
 // A search box of a declared picker, standing over its column.
 struct TPickerSearch {
@@ -113,6 +121,9 @@ struct TPickerDecl {
   // The chosen record is the selected row of the grid (nothing selected:
   // nothing chosen), not merely the current one.
   bool SelectedRowOnly = false;
+  // The user selects several rows (none to begin with), or every one with
+  // Select All; the records chosen are the selected rows in list order.
+  bool PicksSeveral = false;
   // The dialog places the boxes and the grid itself (SearchRow(), Grid()),
   // for pickers that show more beside the list.
   bool OwnLayout = false;
@@ -120,6 +131,9 @@ struct TPickerDecl {
   QString NothingChosen{};
   TMsgDlgType NothingChosenKind = TMsgDlgType::mtError;
   QSize Size{};
+  // The user may resize the window by its grip, and maximise it.
+  bool SizeGrip = false;
+  bool Maximizable = false;
 };
 
 // The dialog of a declared picker: search boxes over a grid, OK and Cancel;
@@ -128,10 +142,18 @@ class TPickerDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
   Q_OBJECT
 public:
   explicit TPickerDlg(TPickerDecl decl, QWidget *parent = nullptr, TADOConnection *connection = nullptr);
+  // Offers the caller's open rows instead of reading the declared
+  // procedure; they stay the caller's (no search boxes narrow them).
+  TPickerDlg(TPickerDecl decl, TDataSet &rows, QWidget *parent = nullptr);
 
   const TPickerDecl &Decl() const { return m_decl; }
-  TADOStoredProc *List() const { return m_list; }
+  // The list read from the declared procedure; null over the caller's rows.
+  TADOStoredProc *List() const { return m_proc; }
+  // The rows offered.
+  TDataSet *Rows() const { return m_list; }
   QTableView *Grid() const { return m_grid; }
+  // Selects every row; on a picker of several only (null otherwise).
+  QPushButton *SelectAllBtn = nullptr;
   TGridLink *GridLink() const { return m_gridLink; }
   // The box over the field's column (as declared); null when it has none.
   QLineEdit *SearchBox(const QString &field) const;
@@ -149,6 +171,7 @@ public:
   void SetPickFilter(const QVariantMap &filter) override;
   void SetPickCurrent(const QVariantMap &current) override;
   std::optional<TPickedRecord> PickedRecord() const override;
+  std::vector<TPickedRecord> PickedRecords() const override;
 
 protected:
   void OkClicked() override;
@@ -164,10 +187,14 @@ private:
   void narrow();
   void fitBoxes();
   void placeBoxes();
+  void build(TADOConnection *connection);
   int currentRow() const;
+  std::vector<int> chosenRows() const;
+  std::optional<TPickedRecord> pickedAt(int row) const;
 
   TPickerDecl m_decl;
-  TADOStoredProc *m_list = nullptr;
+  TADOStoredProc *m_proc = nullptr;
+  TDataSet *m_list = nullptr;
   QTableView *m_grid = nullptr;
   TGridLink *m_gridLink = nullptr;
   QWidget *m_boxRow = nullptr;

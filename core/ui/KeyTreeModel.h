@@ -4,10 +4,17 @@
 // list): a row whose parent is empty or not in the list is a root. The
 // tree follows the list: it is built again when the list is read again or
 // a row is added, changed or removed.
+//
+// A tree too large to read whole reads a node's children when the node is
+// first opened (ReadChildren); its check boxes are a boolean field of the
+// list (CheckField), written inside the list's edit like any other field.
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class TDataSet;
@@ -19,6 +26,22 @@ struct TKeyTreeDecl {
   // The fields shown, one column each; the first is the tree's.
   QStringList TextFields{};
   QStringList Captions{};
+  // Reads the children of the node of this key the first time it is
+  // opened, appending them to the end of the list. Until then a node shows
+  // that it can be opened when HasChildrenField is true (every node does
+  // when no such field is named); a node whose children the list holds
+  // already has nothing to read.
+  std::function<void(const QVariant &key)> ReadChildren{};
+  QString HasChildrenField{};
+  // The icon of a node by its depth (roots first); the last one serves the
+  // levels below.
+  std::vector<QIcon> LevelIcons{};
+  // A field shown as the node's tooltip.
+  QString TipField{};
+  // A boolean field shown as the node's check box; ticking writes it.
+  QString CheckField{};
+  // Ticking or unticking a node does the same to every node below it.
+  bool TickChildren = false;
 };
 
 class TKeyTreeModel : public QAbstractItemModel {
@@ -33,6 +56,16 @@ public:
   // The list row of a node; -1 for none.
   int ListRowOf(const QModelIndex &index) const;
   void Rebuild();
+  // Follows keys from a root down, reading each node's children on the
+  // way as opening it would: the node of the last key, or of the last key
+  // found when the path breaks off (invalid when the first is not a root).
+  QModelIndex OpenPath(const QVariantList &keys);
+  // Ticks or unticks the node (and those below it where the tree says so);
+  // false when the tree has no check boxes or the node is none.
+  bool SetTicked(const QModelIndex &index, bool ticked);
+  bool IsTicked(const QModelIndex &index) const;
+  // The keys of the ticked nodes, in list order.
+  QVariantList TickedKeys() const;
 
   QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
   QModelIndex parent(const QModelIndex &child) const override;
@@ -40,6 +73,11 @@ public:
   int columnCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+  bool hasChildren(const QModelIndex &parent = {}) const override;
+  bool canFetchMore(const QModelIndex &parent) const override;
+  void fetchMore(const QModelIndex &parent) override;
 
 private:
   struct TNode {
@@ -49,9 +87,19 @@ private:
     std::vector<int> Children;
   };
   const std::vector<int> &childrenOf(int node) const;
+  QModelIndex indexOfNode(int node) const;
+  QString keyText(int node) const;
+  bool mayHaveUnread(int node) const;
+  void listChanged();
+  void tick(int node, bool ticked);
 
   TKeyTreeDecl m_decl;
   QPointer<TDataSet> m_list;
   std::vector<TNode> m_nodes;
   std::vector<int> m_roots;
+  // Nodes whose children have been read, by key, so that a rebuild for a
+  // row changed does not read them again; a list read afresh forgets them.
+  QSet<QString> m_read;
+  // The tree changes the list itself and follows it without a rebuild.
+  int m_quiet = 0;
 };

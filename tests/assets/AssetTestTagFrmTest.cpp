@@ -430,13 +430,18 @@ TEST_F(CreateAssetDlgTest, TheRequisitionLinesPickedAreHandedBack) {
     lines.FieldByName(u"Description").SetValue(S("Line %1").arg(key));
     lines.Post();
   }
-  TCreateRequisitionAssetDlg dialog;
+  TPickerDlg dialog(CreateRequisitionAssetPicker(), lines);
   EXPECT_EQ(dialog.windowTitle(), S("Select asset(s) to create"));
-  dialog.SetAssetList(&lines);
+  const auto chosen = [&dialog] {
+    QList<QVariant> keys;
+    for (const TPickedRecord &picked : dialog.PickedRecords())
+      keys << picked.Key;
+    return keys;
+  };
   dialog.TemplateOkBtn->click();
-  EXPECT_TRUE(dialog.SelectedCostIDs().isEmpty()) << "nothing selected, nothing created";
+  EXPECT_TRUE(chosen().isEmpty()) << "nothing selected, nothing created";
   dialog.SelectAllBtn->click();
-  EXPECT_EQ(dialog.SelectedCostIDs(), (QList<QVariant>{301, 302, 303}));
+  EXPECT_EQ(chosen(), (QList<QVariant>{301, 302, 303}));
 }
 
 } // namespace

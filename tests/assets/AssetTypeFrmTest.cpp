@@ -530,11 +530,16 @@ TEST_F(AssetTypeFrmTest, TheAssetPickerHandsBackTheSelectedAssets) {
   std::unique_ptr<TADOStoredProc> owned(list);
   list->Open();
   ASSERT_EQ(list->RecordCount(), 2);
-  TAssetSelectDlg dialog;
-  dialog.SetAssetList(list);
-  EXPECT_TRUE(dialog.SelectedAssetIDs().isEmpty()) << "nothing selected, nothing handed back";
+  TPickerDlg dialog(AssetSelectPicker(), *list);
+  const auto chosen = [&dialog] {
+    QList<QVariant> keys;
+    for (const TPickedRecord &picked : dialog.PickedRecords())
+      keys << picked.Key;
+    return keys;
+  };
+  EXPECT_TRUE(chosen().isEmpty()) << "nothing selected, nothing handed back";
   dialog.SelectAllBtn->click();
-  EXPECT_EQ(dialog.SelectedAssetIDs(), (QList<QVariant>{41, 42}));
+  EXPECT_EQ(chosen(), (QList<QVariant>{41, 42}));
 }
 
 } // namespace

@@ -22,10 +22,15 @@
 #include "Utf8.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QPixmap>
 #include <QTest>
 #include <QTreeView>
+#include <utility>
 
 using namespace FormBuilder;
 
@@ -589,6 +594,176 @@ TEST_F(GridCapabilitiesTest, ALabelWorkedOutFromTheRecordFollowsItsFields) {
   Cancel(*form);
   EXPECT_EQ(form->LabelLbl->text(), S("Pump (P1)"));
   EXPECT_EQ(messages.Texts(), QStringList());
+
+// A large tree's nodes as a server would hand them out, parent by parent:
+// {key, parent, name, has children}.
+struct TStoredNode {
+  int Key;
+  int Parent;
+  const char *Name;
+  bool HasChildren;
+};
+const TStoredNode kStoredNodes[] = {{1, 0, "Site", true},   {2, 1, "North", true}, {3, 2, "Lobby", false},
+                                    {4, 2, "Lift", false},  {5, 1, "South", true}, {6, 5, "Dock", false},
+                                    {7, 0, "Depot", false}, {8, 0, "Yard", true}};
+
+// The tree's list: read from the stored nodes a parent at a time, with a
+// tick of its own.
+class TreeComponentTest : public ::testing::Test {
+protected:
+  TreeComponentTest() {
+    const std::pair<const char *, TFieldType> fields[] = {{"NodeID", TFieldType::ftInteger},
+                                                          {"ParentID", TFieldType::ftInteger},
+                                                          {"Name", TFieldType::ftString},
+                                                          {"HasChildren", TFieldType::ftBoolean},
+                                                          {"Ticked", TFieldType::ftBoolean}};
+    for (const auto &[name, type] : fields)
+      List.AddField(S(name), type, type == TFieldType::ftString ? 50 : 0);
+    List.Open();
+    ReadUnder(0);
+  }
+  void ReadUnder(int parent) {
+    Reads << parent;
+    for (const TStoredNode &node : kStoredNodes)
+      if (node.Parent == parent) {
+        List.Append();
+        List.FieldByName(u"NodeID").SetValue(node.Key);
+        List.FieldByName(u"ParentID").SetValue(parent == 0 ? QVariant() : QVariant(parent));
+        List.FieldByName(u"Name").SetValue(S(node.Name));
+        List.FieldByName(u"HasChildren").SetValue(node.HasChildren);
+        List.FieldByName(u"Ticked").SetValue(false);
+        List.Post();
+      }
+  }
+  TKeyTreeDecl Decl() {
+    return {.List = &List,
+            .KeyField = S("NodeID"),
+            .ParentField = S("ParentID"),
+            .TextFields = {S("Name")},
+            .ReadChildren = [this](const QVariant &key) { ReadUnder(key.toInt()); },
+            .HasChildrenField = S("HasChildren")};
+  }
+  TMemTable List;
+  QList<int> Reads;
+};
+
+TEST_F(TreeComponentTest, ANodesChildrenAreReadOnceWhenItIsFirstOpened) {
+  TKeyTreeModel tree(Decl());
+  QTreeView view;
+  view.setModel(&tree);
+  // Opened as the user opens a node: the view lays out what it shows.
+  const auto open = [&view](const QModelIndex &node) {
+    view.expand(node);
+    view.doItemsLayout();
+  };
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site Depot Yard"));
+  EXPECT_TRUE(tree.hasChildren(tree.IndexOf(1)));
+  // Depot says it has nothing below it: no expander, nothing read.
+  EXPECT_FALSE(tree.hasChildren(tree.IndexOf(7)));
+
+  open(tree.IndexOf(1));
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North South) Depot Yard"));
+  view.collapse(tree.IndexOf(1));
+  open(tree.IndexOf(1));
+  EXPECT_EQ(Reads, (QList<int>{0, 1}));
+
+  // A node said to have children that has none loses its expander once read.
+  open(tree.IndexOf(8));
+  EXPECT_FALSE(tree.hasChildren(tree.IndexOf(8)));
+
+  // A node whose children the list already holds reads nothing more.
+  List.Append();
+  List.FieldByName(u"NodeID").SetValue(9);
+  List.FieldByName(u"ParentID").SetValue(5);
+  List.FieldByName(u"Name").SetValue(S("Shed"));
+  List.FieldByName(u"HasChildren").SetValue(false);
+  List.Post();
+  EXPECT_FALSE(tree.canFetchMore(tree.IndexOf(5)));
+
+  // Found by its path, every node on the way read as opening it would.
+  const QModelIndex lift = tree.OpenPath({1, 2, 4});
+  EXPECT_EQ(lift.data().toString(), QStringLiteral("Lift"));
+  EXPECT_EQ(tree.IndexOf(4), lift);
+  EXPECT_EQ(Reads, (QList<int>{0, 1, 8, 2}));
+  // A path that breaks off ends at its last node found.
+  EXPECT_EQ(tree.OpenPath({1, 5, 99}).data().toString(), QStringLiteral("South"));
+  EXPECT_FALSE(tree.OpenPath({99}).isValid());
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Lobby Lift) South(Shed)) Depot Yard"));
+  EXPECT_EQ(Reads, (QList<int>{0, 1, 8, 2}));
+
+  // The list read afresh starts the tree over: nothing counts as read.
+  List.EmptyTable();
+  List.Close();
+  List.Open();
+  ReadUnder(0);
+  open(tree.IndexOf(1));
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North South) Depot Yard"));
+}
+
+TEST_F(TreeComponentTest, TicksAreTheListsFieldAndAParentTicksItsChildrenWhereDeclared) {
+  struct {
+    const char *Name;
+    bool TickChildren;
+    const char *Ticked;
+  } const cases[] = {{"only the node", false, "1"}, {"the node and those below", true, "1 2 5 3 4 6"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    List.EmptyTable();
+    List.Close();
+    List.Open();
+    ReadUnder(0);
+    TKeyTreeDecl decl = Decl();
+    decl.CheckField = S("Ticked");
+    decl.TickChildren = c.TickChildren;
+    TKeyTreeModel tree(std::move(decl));
+    // Every node read: a tick reaches only the nodes read.
+    tree.OpenPath({1, 2, 3});
+    tree.OpenPath({1, 5, 6});
+    const QModelIndex site = tree.IndexOf(1);
+    EXPECT_TRUE(tree.flags(site) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(site.data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+
+    // Ticked as the view's check box does it.
+    EXPECT_TRUE(tree.setData(site, Qt::Checked, Qt::CheckStateRole));
+    QStringList ticked;
+    for (const QVariant &key : tree.TickedKeys())
+      ticked << key.toString();
+    EXPECT_EQ(ticked.join(QLatin1Char(' ')), S(c.Ticked));
+    EXPECT_EQ(site.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_TRUE(List.Locate(S("NodeID"), 1));
+    EXPECT_TRUE(List.FieldByName(u"Ticked").AsBoolean());
+    // The tree stays as it was: no rebuild for its own writes.
+    EXPECT_EQ(tree.IndexOf(1), site);
+
+    EXPECT_TRUE(tree.SetTicked(site, false));
+    EXPECT_TRUE(tree.TickedKeys().isEmpty());
+  }
+  // A tree without check boxes has none to tick.
+  TKeyTreeModel plain(Decl());
+  EXPECT_FALSE(plain.flags(plain.IndexOf(1)) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(plain.SetTicked(plain.IndexOf(1), true));
+  EXPECT_FALSE(plain.IndexOf(1).data(Qt::CheckStateRole).isValid());
+}
+
+TEST_F(TreeComponentTest, EachLevelShowsItsIconAndTheLastServesTheLevelsBelowANodeItsTip) {
+  QPixmap red(8, 8), blue(8, 8);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  TKeyTreeDecl decl = Decl();
+  decl.LevelIcons = {QIcon(red), QIcon(blue)};
+  decl.TipField = S("Name");
+  TKeyTreeModel tree(std::move(decl));
+  tree.OpenPath({1, 2, 3});
+  const auto colour = [&tree](int key) {
+    return tree.IndexOf(key).data(Qt::DecorationRole).value<QIcon>().pixmap(8, 8).toImage().pixelColor(0, 0);
+  };
+  EXPECT_EQ(colour(1), QColor(Qt::red));
+  EXPECT_EQ(colour(2), QColor(Qt::blue));
+  EXPECT_EQ(colour(3), QColor(Qt::blue));
+  EXPECT_EQ(tree.IndexOf(3).data(Qt::ToolTipRole), QVariant(S("Lobby")));
+  TKeyTreeModel plain(Decl());
+  EXPECT_FALSE(plain.IndexOf(1).data(Qt::DecorationRole).isValid());
+  EXPECT_FALSE(plain.IndexOf(1).data(Qt::ToolTipRole).isValid());
 }
 
 } // namespace grid_capabilities_test

@@ -7,13 +7,21 @@
 #include "MaintenanceFrmFixture.h"
 #include "ModalDriver.h"
 
+#include "ADODataSet.h"
+#include "DMMain.h"
 #include "FieldBindings.h"
+#include "ProcCall.h"
 #include "FormBuilder.h"
 #include "RecordPicker.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
 
 using namespace FormBuilder;
 
@@ -144,6 +152,90 @@ TEST_F(RecordPickerTest, PickRecordOpensThePickerByNameOnTheCallersRecordAndHand
   EXPECT_EQ(picked->Value(QStringLiteral("code")).toString(), QStringLiteral("BG"));
   EXPECT_EQ(picked->Value(QStringLiteral("CategoryName")).toString(), QStringLiteral("Blue-green"));
   EXPECT_TRUE(picked->Value(QStringLiteral("InActive")).isNull()) << "only the declared fields come back";
+}
+
+TEST_F(RecordPickerTest, APickerOfSeveralHandsBackTheSelectedRowsInListOrder) {
+  const QString several = QStringLiteral("TWidgetCategoriesPickDlg");
+  TPickerDecl decl = CategoryPicker();
+  decl.ClassName = several;
+  decl.PicksSeveral = true;
+  decl.Search.clear();
+  decl.NothingChosen = QStringLiteral("Please select at least one category");
+  RegisterPicker(decl);
+  const auto forget = qScopeGuard([&] { UnregisterFormClass(several); });
+  const auto keys = [](const std::vector<TPickedRecord> &picked) {
+    QList<int> chosen;
+    for (const TPickedRecord &record : picked)
+      chosen << record.Key.toInt();
+    return chosen;
+  };
+  enum class How { TwoRows, SelectAll, Cancel };
+  struct {
+    const char *Name;
+    How Choice;
+    QList<int> Picked;
+  } const cases[] = {{"two rows, the later first", How::TwoRows, {2, 4}},
+                     {"select all", How::SelectAll, {2, 3, 4}},
+                     {"cancel", How::Cancel, {}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool noneAtFirst = false;
+    std::vector<TPickedRecord> picked;
+    {
+      auto answer = OnNextModal<TPickerDlg>([&](TPickerDlg &d) {
+        noneAtFirst = d.Grid()->selectionModel()->selectedRows().isEmpty();
+        // OK with nothing selected says so and waits.
+        messages.Expect(QStringLiteral("Please select at least one category"));
+        d.TemplateOkBtn->click();
+        ASSERT_TRUE(d.isVisible());
+        ASSERT_NE(d.SelectAllBtn, nullptr);
+        switch (c.Choice) {
+        case How::TwoRows:
+          d.Grid()->selectionModel()->select(d.Grid()->model()->index(2, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+          d.Grid()->selectionModel()->select(d.Grid()->model()->index(0, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+          d.TemplateOkBtn->click();
+          break;
+        case How::SelectAll:
+          d.SelectAllBtn->click();
+          d.TemplateOkBtn->click();
+          break;
+        case How::Cancel:
+          d.SelectAllBtn->click();
+          d.TemplateCancelBtn->click();
+          break;
+        }
+      });
+      picked = PickRecords(nullptr, several, {{QStringLiteral("AfterID"), 1}});
+    }
+    EXPECT_TRUE(noneAtFirst);
+    EXPECT_EQ(keys(picked), c.Picked);
+    if (!picked.empty())
+      EXPECT_EQ(picked.front().Value(QStringLiteral("Code")).toString(), QStringLiteral("B"));
+  }
+  // A picker of one hands back its one record through the same call.
+  {
+    auto answer = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+      EXPECT_EQ(d.SelectAllBtn, nullptr);
+      d.List()->Locate(QStringLiteral("CategoryID"), 3);
+      d.TemplateOkBtn->click();
+    });
+    EXPECT_EQ(keys(PickRecords(nullptr, kPicker)), QList<int>{3});
+  }
+  EXPECT_TRUE(PickRecords(nullptr, QStringLiteral("TNoSuchPickerDlg")).empty());
+
+  // Over the caller's own rows: offered as they are, left as they were.
+  std::unique_ptr<TADOStoredProc> rows(
+      NewStoredProc(nullptr, "RowsSP", "Widget_Category_Pick", MainDM->ADOConnection));
+  OpenWith(*rows, {{"AfterID", 2}});
+  TPickerDlg over(decl, *rows);
+  EXPECT_EQ(over.List(), nullptr);
+  EXPECT_EQ(over.Rows(), rows.get());
+  EXPECT_TRUE(over.PickedRecords().empty());
+  over.SelectAllBtn->click();
+  EXPECT_EQ(keys(over.PickedRecords()), (QList<int>{3, 4}));
+  EXPECT_FALSE(rows->OnFilterRecord);
 }
 
 TEST_F(RecordPickerTest, EnterAndDoubleClickPickTheRowCancelPicksNothing) {

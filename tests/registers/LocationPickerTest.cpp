@@ -1,8 +1,10 @@
 #include "DlgSelectSiteBuildingLevelRoom.h"
 #include "RecordFormFixture.h"
 
+#include "KeyTreeModel.h"
+
 #include <QComboBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -38,17 +40,21 @@ protected:
   // The tree as "Site[Building[Level[Room]]]"; with expand, every node is
   // opened first (which reads the levels not read yet).
   QString Outline(bool expand) const {
-    std::function<QString(QTreeWidgetItem *)> node = [&](QTreeWidgetItem *item) {
-      if (expand)
-        item->setExpanded(true);
+    const QAbstractItemModel &tree = *picker->SiteTree;
+    std::function<QString(const QModelIndex &)> node = [&](const QModelIndex &item) {
+      if (expand) {
+        picker->SiteTV->expand(item);
+        picker->SiteTV->doItemsLayout();
+      }
       QStringList children;
-      for (int i = 0; i < item->childCount(); ++i)
-        children << node(item->child(i));
-      return item->text(0) + (children.isEmpty() ? QString() : QLatin1Char('[') + children.join(QLatin1Char(',')) + QLatin1Char(']'));
+      for (int i = 0; i < tree.rowCount(item); ++i)
+        children << node(tree.index(i, 0, item));
+      return item.data().toString() +
+             (children.isEmpty() ? QString() : QLatin1Char('[') + children.join(QLatin1Char(',')) + QLatin1Char(']'));
     };
     QStringList roots;
-    for (int i = 0; i < picker->SiteTV->topLevelItemCount(); ++i)
-      roots << node(picker->SiteTV->topLevelItem(i));
+    for (int i = 0; i < tree.rowCount(); ++i)
+      roots << node(tree.index(i, 0));
     return roots.join(QLatin1Char(','));
   }
   QVariantList Keys() const {
@@ -63,8 +69,7 @@ TEST_F(LocationPickerTest, ShowsTheSitesAndReadsEachLevelWhenOpened) {
   EXPECT_EQ(Outline(true), QStringLiteral("Empty Yard,North Depot[Alpha[Ground[Lever Room,Lobby],Level 2[Office,Store]],"
                                           "Beta],South Depot[Gamma[Ground[Hall]]]"));
   // A site without buildings has nothing to open.
-  EXPECT_EQ(picker->SiteTV->topLevelItem(0)->childIndicatorPolicy(),
-            QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  EXPECT_FALSE(picker->SiteTree->hasChildren(picker->SiteTree->index(0, 0)));
 }
 
 struct SearchCase {
@@ -123,7 +128,7 @@ TEST_F(LocationPickerTest, SelectLocationFocusesTheNodeOfExactlyThoseKeys) {
   EXPECT_EQ(Keys(), QVariantList(4)) << "no node focused";
   picker->SelectLocation(801, 811, 822, 834);
   EXPECT_EQ(Keys(), QVariantList({801, 811, 822, 834}));
-  EXPECT_EQ(picker->SiteTV->currentItem()->text(0), QStringLiteral("Lobby"));
+  EXPECT_EQ(picker->SiteTV->currentIndex().data().toString(), QStringLiteral("Lobby"));
   picker->SelectLocation(801, QVariant(), QVariant(), QVariant());
   EXPECT_EQ(Keys(), QVariantList({801, QVariant(), QVariant(), QVariant()}));
   picker->SelectLocation(801, 811, 999, QVariant());
