@@ -1,6 +1,7 @@
 #include "FrmJobDetails.h"
 
 #include "JobCompletion.h"
+#include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
 #include "StoredColour.h"
@@ -61,6 +62,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildDetailsPage();
   buildDetails2Page();
   buildOtherPages();
+  CostsTab = new TJobCostsTab(*this, CostTS);
   buildAttributes();
   buildStatusPanel();
   watchDoubleClicks();

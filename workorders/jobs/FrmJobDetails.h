@@ -21,6 +21,7 @@ class TADOStoredProc;
 class TAttributeInspector;
 class TDateEdit;
 class TDocument;
+class TJobCostsTab;
 class TJobDatesPage;
 class TListPage;
 class TNotificationsView;
@@ -94,6 +95,7 @@ public:
   QWidget *DatesTS = nullptr;
   TJobDatesPage *DatesPage = nullptr;
   QWidget *CostTS = nullptr;
+  TJobCostsTab *CostsTab = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;
