@@ -6,6 +6,24 @@
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
+-- The tab's commands on the job form, administered with the form's others
+-- ===========================================================================
+
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TJobDetailsFrm', a.name, a.description
+FROM (VALUES
+  (1, 'ViewInventoryAction', 'View a stock line of a job'),
+  (2, 'OpenInventoryAction', 'Open the stock item of a job''s stock line'),
+  (3, 'OpenInventoryPurchaseOrderAction', 'Open the purchase order of a job''s stock line'),
+  (4, 'OpenInventoryPurchaseInvoiceAction', 'Open the purchase invoice of a job''s stock line'),
+  (5, 'OpenPurchaseOrderAction2', 'Open a purchase order of a job'),
+  (6, 'OpenSalesInvoiceAction', 'Open a sale invoice of a job')
+) AS a (ord, name, description)
+WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s WHERE s."FormName" = 'TJobDetailsFrm' AND s."ActionName" = a.name)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;
+
+-- ===========================================================================
 -- Lookups
 -- ===========================================================================
 
@@ -69,7 +87,7 @@ COMMENT ON FUNCTION "Job_Costs"(bigint) IS
 -- ===========================================================================
 
 -- The job's material: its stock lines with the stock item, the cost tax
--- code and the order number; what is used shows as a positive quantity
+-- code and the order number (when purchasing keeps orders); what is used shows as a positive quantity
 -- (the line holds it taken away, below nothing). Purchase and sale
 -- invoices do not carry stock lines yet: their columns stay empty.
 CREATE OR REPLACE FUNCTION "Job_StorePositionInventory_ByJobID"(
@@ -77,8 +95,8 @@ CREATE OR REPLACE FUNCTION "Job_StorePositionInventory_ByJobID"(
 RETURNS TABLE ("StorePositionInventoryID" bigint, "InventoryID" integer, "StorePositionID" integer,
                "PurchaseOrderID" bigint, "PurchaseInvoiceID" bigint,
                "QtyRequested" numeric(18,4), "QtyOnHand" numeric(18,4), "QtyOrdered" numeric(18,4),
-               "C_QtyOnHand" numeric(18,4), "CostPerItem" numeric(19,4), "CostExTax" numeric(19,4), "CostTax" numeric(19,4),
-               "CostIncTax" numeric(19,4), "MarkupPercent" numeric(18,2), "ChargePerItem" numeric(19,4),
+               "C_QtyOnHand" numeric(18,4), "CostPerItem" numeric(19,4), "CostExTax" numeric(19,4),
+               "CostTax" numeric(19,4), "CostIncTax" numeric(19,4), "MarkupPercent" numeric(18,2), "ChargePerItem" numeric(19,4),
                "ChargeExTax" numeric(19,4), "ChargeTax" numeric(19,4), "ChargeIncTax" numeric(19,4),
                "TaxCodeID" integer, "InventoryDesc" varchar(1000), "TaxCodeDesc" varchar(50),
                "PurchaseOrderNo" varchar(17), "PIInvoiceNo" varchar(20), "PIInvoiceDate" timestamp,
@@ -91,15 +109,16 @@ BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
   SELECT s."StorePositionInventoryID", s."InventoryID", s."StorePositionID", s."PurchaseOrderID",
-         NULL::bigint, s."QtyRequested", s."QtyOnHand", s."QtyOrdered", abs(s."QtyOnHand"), s."CostPerItem", s."CostExTax",
-         s."CostTax", s."CostIncTax", s."MarkupPercent", s."ChargePerItem", s."ChargeExTax", s."ChargeTax",
+         NULL::bigint, s."QtyRequested", s."QtyOnHand", s."QtyOrdered", abs(s."QtyOnHand"), s."CostPerItem",
+         s."CostExTax", s."CostTax", s."CostIncTax", s."MarkupPercent", s."ChargePerItem", s."ChargeExTax", s."ChargeTax",
          s."ChargeIncTax", s."TaxCodeID", i."InventoryDesc", t."Description",
-         o."PurchaseOrderNo"::varchar(17), s."InvoiceNo", s."InvoiceDate", NULL::varchar(50), NULL::varchar(20),
+         CASE WHEN s."PurchaseOrderID" IS NULL THEN NULL
+              ELSE public."StorePositionInventory_OrderNo"(s."PurchaseOrderID") END::varchar(17),
+         s."InvoiceNo", s."InvoiceDate", NULL::varchar(50), NULL::varchar(20),
          s."Notes", s."DateCreated"
   FROM public."StorePositionInventory" s
   JOIN public."Inventory" i ON i."InventoryID" = s."InventoryID"
   LEFT JOIN public."LU_TaxCode" t ON t."TaxCodeID" = s."TaxCodeID"
-  LEFT JOIN public."PurchaseOrder" o ON o."PurchaseOrderID" = s."PurchaseOrderID"
   WHERE s."JobID" = "Job_StorePositionInventory_ByJobID"."JobID"
   ORDER BY s."DateCreated" NULLS FIRST, s."StorePositionInventoryID";
 END
@@ -202,7 +221,8 @@ BEGIN
   BEGIN
     SET CONSTRAINTS "StorePositionInventory_KeepJobLevel" IMMEDIATE;
   EXCEPTION WHEN check_violation THEN
-    RAISE EXCEPTION 'There is not enough stock on hand for the inventory of this job. Please change the quantity used and try again.'
+    RAISE EXCEPTION 'There is not enough stock on hand for the inventory of this job. '
+                    'Please change the quantity used and try again.'
       USING ERRCODE = '23514';
   END;
   -- Lines added after a refused Save wait for the next one again.
@@ -229,6 +249,10 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- Orders are purchasing's; without it a job has none.
+  IF NOT public."sa_HasTables"('PurchaseOrder', 'LU_PurchaseOrderStatus') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   WITH line AS (
     SELECT l."PurchaseOrderID" AS po, coalesce(l."CostExTax", 0) AS cost, l."Paid" AS paid
@@ -269,6 +293,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('SaleInvoice', 'LU_SaleInvoiceStatus') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT i."SaleInvoiceID", i."InvoiceNo", i."InvoiceDate"::timestamp, st."SaleInvoiceStatusDesc",
          i."SaleInvoiceStatusID", 0::numeric(19,4), 0::numeric(19,4), 0::numeric(19,4), 0::numeric(19,4),
