@@ -80,7 +80,9 @@ INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrde
     return Scalar(QStringLiteral("SELECT \"QtyOnHand\" FROM \"StorePositionInventoryLevel\" "
                                  "WHERE \"InventoryID\" = 31 AND \"StorePositionID\" = 11"));
   }
-  static QString Money(const char *amount) { return MainDM->FormatCurrency(*TMoney::Parse(QString::fromLatin1(amount))); }
+  static QString Money(const char *amount) {
+    return MainDM->FormatCurrency(*TMoney::Parse(QString::fromLatin1(amount)));
+  }
   // Adds a line of item 31 using used of it through the dialog, with OK.
   void AddLine(TJobDetailsFrm &form, const char *used) {
     auto driver = OnNextModal<TInventoryDlg>([used](TInventoryDlg &dialog) {
@@ -172,7 +174,8 @@ TEST_F(JobCostsTabTest, SaveRefusesStockThePositionNoLongerHoldsAndStaysInEdit) 
   // Meanwhile the store used most of what was there.
   Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
                      "\"StorePositionID\", \"QtyOnHand\") VALUES (2, 31, 11, -5)"));
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("There is not enough stock on hand for the inventory of this job."));
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("There is not enough stock on hand for the inventory of this job."));
   Save(*form);
   EXPECT_EQ(form->FormState, fsEdit) << Said();
   EXPECT_EQ(form->CostsTab->JobMaterialSP->RecordCount(), 2);

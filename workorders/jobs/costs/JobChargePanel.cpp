@@ -10,8 +10,8 @@
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
+#include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 
 using namespace FormBuilder;
@@ -22,13 +22,13 @@ QLabel *Figure(const char *name, QWidget *parent) {
   auto *label = new QLabel(parent);
   label->setObjectName(S(name));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setMinimumWidth(90);
+  label->setMinimumWidth(70);
   return label;
 }
 
 } // namespace
 
-TJobChargePanel::TJobChargePanel(TJobDetailsFrm &form, QWidget *detailsPage) : QWidget(detailsPage), m_form(form) {
+TJobChargePanel::TJobChargePanel(TJobDetailsFrm &form, QWidget *parent) : QWidget(parent), m_form(form) {
   setObjectName(S("ChargeDetailPnl"));
   TFormFields f(*form.Fields, this);
   const TBoundField estimated = f.Money(S("EstimatedCharge"), S("Chg. Est."), S("EstimatedChargeEdit"));
@@ -48,14 +48,16 @@ TJobChargePanel::TJobChargePanel(TJobDetailsFrm &form, QWidget *detailsPage) : Q
   FixedChargeIncTaxLbl = Figure("FixedChargeIncTaxLbl", this);
   ActualHourLbl = Figure("ActualHourLbl", this);
   ActualHourLbl->setText(S("0.0"));
-  Column{Group{S("Charge"),
-               {EditChargePnl, br,
-                S("Cost Est. (Inc Tax)"), EstimatedPriceIncTaxLbl, S("Fixed Cost (Inc Tax)"), FixedPriceIncTaxLbl, br,
-                S("Chg. Est. (Inc Tax)"), EstimatedChargeIncTaxLbl, S("Fixed Chg. (Inc Tax)"), FixedChargeIncTaxLbl,
-                br, required, S("Actual Hrs"), ActualHourLbl, br, invoice, st}}}
-      .AttachTo(this);
-  if (QLayout *page = detailsPage->layout())
-    page->addWidget(this);
+  // Two rows of their own, so that the amounts with tax do not share the
+  // columns of the editors above them.
+  auto *group = new QGroupBox(S("Charge"), this);
+  group->setObjectName(S("ChargeGrp"));
+  Column{Row{EditChargePnl, required, S("Actual Hrs"), ActualHourLbl, invoice, st},
+         Row{S("Cost Est. (Inc Tax)"), EstimatedPriceIncTaxLbl, S("Fixed Cost (Inc Tax)"), FixedPriceIncTaxLbl,
+             S("Chg. Est. (Inc Tax)"), EstimatedChargeIncTaxLbl, S("Fixed Chg. (Inc Tax)"), FixedChargeIncTaxLbl, st}}
+      .AttachTo(group);
+  Column{group}.AttachTo(this);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   form.DeclareStateRights()->Add({.Target = this, .In = InEditing});
 
   ChainEvent(form.JobsSP->AfterOpen, [this](TDataSet &) { ShowIncTax(); });

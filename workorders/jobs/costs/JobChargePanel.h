@@ -14,8 +14,7 @@ class TJobDetailsFrm;
 class TJobChargePanel : public QWidget {
   Q_OBJECT
 public:
-  // Placed at the foot of the details page.
-  TJobChargePanel(TJobDetailsFrm &form, QWidget *detailsPage);
+  explicit TJobChargePanel(TJobDetailsFrm &form, QWidget *parent = nullptr);
 
   QWidget *EditChargePnl = nullptr;
   QLineEdit *EstimatedChargeEdit = nullptr;

@@ -47,6 +47,16 @@ QString MoneyText(TMoney amount) {
   return MainDM ? MainDM->FormatCurrency(amount) : QString::number(amount.ToDouble(), 'f', 2);
 }
 
+// Where a page of the form holds its content: inside the scroller the form
+// gives its pages, or the page itself.
+QLayout *PageLayout(QWidget *page) {
+  auto *content = page->findChild<QWidget *>(page->objectName() + S("Content"));
+  QWidget *host = content && content->layout() ? content : page;
+  if (!host->layout())
+    new QVBoxLayout(host);
+  return host->layout();
+}
+
 void Reread(TDataSet *list) {
   if (list && list->Active())
     list->Requery();
@@ -70,17 +80,15 @@ TJobCostsTab::TJobCostsTab(TJobDetailsFrm &form, QWidget *costTS) : QObject(&for
   AdditionalCostsTS = page("AdditionalCostsTS", "Additional Costs (0)");
   PurchaseOrderTS = page("PurchaseOrderTS", "Purchase Order (0)");
   SalesInvoiceTS = page("SalesInvoiceTS", "Sales Invoice (0)");
-  if (QLayout *layout = costTS->layout())
-    layout->addWidget(CostPageCtrl);
-  else
-    Column{CostPageCtrl}.AttachTo(costTS);
+  PageLayout(costTS)->addWidget(CostPageCtrl);
 
   declareOpenActions();
   buildSummary();
   buildMaterials();
   buildPurchaseOrders();
   buildSaleInvoices();
-  ChargePanel = new TJobChargePanel(form, form.JobDetailsTS);
+  ChargePanel = new TJobChargePanel(form);
+  PageLayout(form.JobDetailsTS)->addWidget(ChargePanel);
   showCharges();
 
   // The summary is read when the cost details show, and again for each job
@@ -126,7 +134,9 @@ QWidget *TJobCostsTab::Page(const QString &name) const {
 
 bool TJobCostsTab::editing() const { return m_form.FormState == fsInsert || m_form.FormState == fsEdit; }
 
-bool TJobCostsTab::chargeVisible() const { return m_form.DeclareStateRights()->HasRight(S("EditChargeAction")); }
+bool TJobCostsTab::chargeVisible() const {
+  return (m_form.StateRights ? m_form.StateRights : m_form.DeclareStateRights())->HasRight(S("EditChargeAction"));
+}
 
 qint64 TJobCostsTab::jobKey() const { return m_form.PrimaryID; }
 
@@ -226,34 +236,31 @@ void TJobCostsTab::CalculateActualHours(TDataSet &labour) { ChargePanel->SetActu
 
 void TJobCostsTab::declareOpenActions() {
   // Forms of registers not built yet stay disabled until they are.
-  const auto open = [this](const char *name, const char *category, const char *right, std::function<void()> run,
-                           const char *className) {
+  const auto open = [this](const char *name, const char *text, const char *category, const char *right,
+                           std::function<void()> run, const char *className) {
     return m_form.DeclareAction({.Name = S(name),
-                                 .Text = S(name).startsWith(S("OpenSales")) ? S("Open Sales Invoice")
-                                         : S(name).contains(S("Invoice"))   ? S("Open Purchase Invoice")
-                                         : S(name).contains(S("Order"))     ? S("Open Purchase Order")
-                                                                            : S("Open Inventory"),
+                                 .Text = S(text),
                                  .Run = std::move(run),
                                  .EnabledIn = IsFormClassRegistered(S(className)) ? InAnyState : InNoState,
                                  .Category = S(category),
                                  .Right = S(right)});
   };
   OpenInventoryAction = open(
-      "OpenInventoryAction", "JobMaterialsGrid", "OpenInventoryDetailsAction",
+      "OpenInventoryAction", "Open Inventory", "JobMaterialsGrid", "OpenInventoryDetailsAction",
       [this] { openFrom(JobMaterialSP, "InventoryID", "TInventoryDetailsFrm", false); }, "TInventoryDetailsFrm");
   OpenInventoryPurchaseOrderAction = open(
-      "OpenInventoryPurchaseOrderAction", "JobMaterialsGrid", "OpenPurchaseOrderDetailsAction",
+      "OpenInventoryPurchaseOrderAction", "Open Purchase Order", "JobMaterialsGrid", "OpenPurchaseOrderDetailsAction",
       [this] { openFrom(JobMaterialSP, "PurchaseOrderID", "TPurchaseOrderDetailsFrm", false); },
       "TPurchaseOrderDetailsFrm");
   OpenInventoryPurchaseInvoiceAction = open(
-      "OpenInventoryPurchaseInvoiceAction", "JobMaterialsGrid", "OpenPurchaseInvoiceAction",
+      "OpenInventoryPurchaseInvoiceAction", "Open Purchase Invoice", "JobMaterialsGrid", "OpenPurchaseInvoiceAction",
       [this] { openFrom(JobMaterialSP, "PurchaseInvoiceID", "TPurchaseInvoiceFrm", true); }, "TPurchaseInvoiceFrm");
   OpenPurchaseOrderAction2 = open(
-      "OpenPurchaseOrderAction2", "PurchaseOrderGrid", "OpenPurchaseOrderDetailsAction",
+      "OpenPurchaseOrderAction2", "Open Purchase Order", "PurchaseOrderGrid", "OpenPurchaseOrderDetailsAction",
       [this] { openFrom(PurchaseOrderDetailSP, "PurchaseOrderID", "TPurchaseOrderDetailsFrm", false); },
       "TPurchaseOrderDetailsFrm");
   OpenSalesInvoiceAction = open(
-      "OpenSalesInvoiceAction", "SaleInvoiceGrid", "OpenSaleInvoiceAction",
+      "OpenSalesInvoiceAction", "Open Sales Invoice", "SaleInvoiceGrid", "OpenSaleInvoiceAction",
       [this] { openFrom(SaleInvoiceSP, "SaleInvoiceID", "TSaleInvoiceFrm", false); }, "TSaleInvoiceFrm");
   ViewInventoryAction =
       m_form.DeclareAction({.Name = S("ViewInventoryAction"), .Text = S("..."), .Run = [this] { viewInventory(); }});
