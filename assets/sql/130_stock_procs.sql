@@ -100,12 +100,52 @@ COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(bigint) IS 'The number of a
 -- added at its position. Runs as the owner, so a client writing a line (the
 -- line dialog) moves the level it may not write itself; the level's check
 -- refuses a line that would take a position below nothing.
+--
+-- Two triggers run it: the store's own lines (moves, adjustments, orders)
+-- change the level at once; a job's material changes it when the job's
+-- transaction ends (or when the job's Save applies it just before), so a
+-- job held open in edit does not hold the level's lock and keep moves and
+-- other jobs at that position waiting. The argument names the lines each
+-- trigger keeps: 'store' or 'job'. A job's line, applied late, sets the
+-- level to the sum of the position's lines as they are then: its changes
+-- in the edit (a line added, then used less) count as a whole, whatever
+-- order they are applied in.
 CREATE OR REPLACE FUNCTION "StorePositionInventory_KeepLevel"()
 RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  item integer;
+  position integer;
 BEGIN
+  IF ((TG_OP <> 'INSERT' AND OLD."JobID" IS NOT NULL) OR (TG_OP <> 'DELETE' AND NEW."JobID" IS NOT NULL))
+     <> (TG_ARGV[0] = 'job') THEN
+    RETURN NULL;
+  END IF;
+  IF TG_ARGV[0] = 'job' THEN
+    FOR item, position IN
+      SELECT DISTINCT l.item, l.position
+      FROM (VALUES (CASE WHEN TG_OP <> 'INSERT' THEN OLD."InventoryID" END,
+                    CASE WHEN TG_OP <> 'INSERT' THEN OLD."StorePositionID" END),
+                   (CASE WHEN TG_OP <> 'DELETE' THEN NEW."InventoryID" END,
+                    CASE WHEN TG_OP <> 'DELETE' THEN NEW."StorePositionID" END)) AS l(item, position)
+      WHERE l.position IS NOT NULL
+    LOOP
+      INSERT INTO public."StorePositionInventoryLevel" ("InventoryID", "StorePositionID", "QtyOnHand")
+      VALUES (item, position, 0)
+      ON CONFLICT ON CONSTRAINT "StorePositionInventoryLevel_pkey" DO NOTHING;
+      -- Locked first, so that the sum, read next, counts every line that
+      -- another session committed at the position before.
+      PERFORM 1 FROM public."StorePositionInventoryLevel" v
+      WHERE v."InventoryID" = item AND v."StorePositionID" = position FOR UPDATE;
+      UPDATE public."StorePositionInventoryLevel" v
+      SET "QtyOnHand" = (SELECT coalesce(sum(s."QtyOnHand"), 0) FROM public."StorePositionInventory" s
+                         WHERE s."InventoryID" = item AND s."StorePositionID" = position)
+      WHERE v."InventoryID" = item AND v."StorePositionID" = position;
+    END LOOP;
+    RETURN NULL;
+  END IF;
   IF TG_OP IN ('UPDATE', 'DELETE') AND OLD."StorePositionID" IS NOT NULL AND coalesce(OLD."QtyOnHand", 0) <> 0 THEN
     UPDATE public."StorePositionInventoryLevel" v SET "QtyOnHand" = v."QtyOnHand" - OLD."QtyOnHand"
     WHERE v."InventoryID" = OLD."InventoryID" AND v."StorePositionID" = OLD."StorePositionID";
@@ -133,8 +173,13 @@ COMMENT ON FUNCTION "StorePositionInventory_KeepLevel"() IS
 
 DROP TRIGGER IF EXISTS "StorePositionInventory_KeepLevel" ON "StorePositionInventory";
 CREATE TRIGGER "StorePositionInventory_KeepLevel"
-AFTER INSERT OR UPDATE OF "InventoryID", "StorePositionID", "QtyOnHand" OR DELETE ON "StorePositionInventory"
-FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_KeepLevel"();
+AFTER INSERT OR UPDATE OF "InventoryID", "StorePositionID", "QtyOnHand", "JobID" OR DELETE ON "StorePositionInventory"
+FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_KeepLevel"('store');
+DROP TRIGGER IF EXISTS "StorePositionInventory_KeepJobLevel" ON "StorePositionInventory";
+CREATE CONSTRAINT TRIGGER "StorePositionInventory_KeepJobLevel"
+AFTER INSERT OR UPDATE OF "InventoryID", "StorePositionID", "QtyOnHand", "JobID" OR DELETE ON "StorePositionInventory"
+DEFERRABLE INITIALLY DEFERRED
+FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_KeepLevel"('job');
 
 -- A client writes stock lines itself only as the line dialog does: a job's
 -- material, taken from a position (a quantity below nothing) or given back

@@ -384,9 +384,11 @@ TEST_F(TableRights, AJobsMaterialIsTakenAndGivenBackWithoutTheAdjustRight) {
                                  "VALUES (9002, 9001, 9001, 77, -4)"));
   denied->Execute(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = -1 "
                                  "WHERE \"StorePositionInventoryID\" = 9002"));
+  // A job's material changes the level when the job's edit is saved; until
+  // then the level is as it was.
   EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"QtyOnHand\"::integer AS q FROM \"Inventory_GetStoreLevel_ByInventory\"(9001)"))
                 .value(QStringLiteral("q")),
-            QStringLiteral("5"));
+            QStringLiteral("6"));
   denied->Execute(QStringLiteral("DELETE FROM \"StorePositionInventory\" WHERE \"StorePositionInventoryID\" = 9002"));
   denied->CommitTrans();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"QtyOnHand\"::integer FROM \"StorePositionInventoryLevel\" "

@@ -1,6 +1,7 @@
 #include "FrmJobDetails.h"
 
 #include "JobCompletion.h"
+#include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "JobAdditionalCostPage.h"
 #include "NotificationsView.h"
@@ -62,6 +63,8 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildDetailsPage();
   buildDetails2Page();
   buildOtherPages();
+  CostsTab = new TJobCostsTab(*this, CostTS);
+  AdditionalCostPage = new TJobAdditionalCostPage(*this, CostsTab->Page(S("AdditionalCostsTS")));
   buildAttributes();
   buildStatusPanel();
   watchDoubleClicks();

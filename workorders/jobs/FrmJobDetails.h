@@ -22,6 +22,7 @@ class TAttributeInspector;
 class TDateEdit;
 class TDocument;
 class TJobAdditionalCostPage;
+class TJobCostsTab;
 class TJobDatesPage;
 class TListPage;
 class TNotificationsView;
@@ -96,6 +97,7 @@ public:
   TJobDatesPage *DatesPage = nullptr;
   QWidget *CostTS = nullptr;
   TJobAdditionalCostPage *AdditionalCostPage = nullptr;
+  TJobCostsTab *CostsTab = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;

@@ -7,7 +7,6 @@
 #include "DlgJobTemplate.h"
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
-#include "JobAdditionalCostPage.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
 
@@ -399,8 +398,6 @@ void TJobDetailsFrm::buildOtherPages() {
   }
   CostTS = EmptyPage("CostTS");
   AddDetailsPage(CostTS, S("Costs"));
-  AdditionalCostPage = new TJobAdditionalCostPage(*this, EmptyPage("AdditionalCostsTS"));
-  CostTS->layout()->addWidget(AdditionalCostPage->AdditionalCostsTS);
   SubJobTS = EmptyPage("SubJobTS");
   AddDetailsPage(SubJobTS, S("Sub Jobs (0)"));
   InformationTS = EmptyPage("InformationTS");

@@ -41,3 +41,6 @@ SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TJobDetailsFrm', 'NewJobActio
 SELECT "sa_Declare_TableForAdministrators"('LU_CostStatus');
 SELECT "sa_Declare_TableRights"('JobLabour', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
 SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+-- The job's material is written by the stock line dialog inside the job's
+-- edit, under the job form's rights as well as the stock item form's.
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');

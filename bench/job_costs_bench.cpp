@@ -1,0 +1,180 @@
+// The job's costs on 1,000,000 jobs: a job with 500 labour lines, 500
+// additional costs and 50 stock lines shows its costs tab (the job loaded
+// with the tab in front, its summary and lists read); the stock line dialog
+// opens on a line inside the job's edit; the totals recompute after a
+// change (the summary read again on the job's connection, and the footer
+// totals of the stock lines); and a job with 50 labour lines, 50 costs, 20
+// assets and 100 notifications opens. Runs as a logged-in member of the
+// client group against TAVIMOR_BENCH_SERVER on a copy of
+// TAVIMOR_BENCH_TEMPLATE (see BenchServer.h); the lines are made by the
+// set-up as the owner. The goals are under 100 ms, 50 ms, 10 ms and 150 ms
+// (median).
+
+#include "ADODataSet.h"
+#include "BenchServer.h"
+#include "BenchSession.h"
+#include "ColumnTotals.h"
+#include "Connection.h"
+#include "DlgInventory.h"
+#include "FrmJobDetails.h"
+#include "JobCostsTab.h"
+#include "TemplateFrmMaintenance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("tavimor_job_costs_bench_%1").arg(QCoreApplication::applicationPid());
+
+const int kJobs = BenchSize(1000000, 3000);
+const int kRuns = BenchSize(10, 1);
+
+const char *const kData = R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
+  (1, 1, 'New', 1, true), (2, 2, 'Issued', 1, false), (3, 3, 'Closed', 1, false);
+INSERT INTO "Company" ("CompanyID", "CompanyName") SELECT c, 'Company ' || c FROM generate_series(1, 300) c;
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") SELECT s, 'Site ' || s, 1 + s % 200
+FROM generate_series(1, 2000) s;
+INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "SiteID", "CallerName", "JobDesc", "ReceivedDate")
+SELECT i, 1 + i % 3, 1 + i % 200, 1 + i % 2000, 'Caller ' || md5(i::text), 'Work ' || i,
+       timestamp '2020-01-01' + (i % 2000) * interval '1 day'
+FROM generate_series(1, %1) i;
+INSERT INTO "LU_CostStatus" ("CostStatusID", "CostStatusDesc") VALUES (1, 'Entered');
+INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
+INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (1, 1, 'A1');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "ChargePerItem")
+SELECT i, 'ITEM-' || i, 'Item ' || i, 10 + i % 7, 15 + i % 7 FROM generate_series(1, 200) i;
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "QtyOnHand")
+SELECT i, i, 1, 100000 FROM generate_series(1, 200) i;
+-- Labour and additional costs over every thousandth job, and the two jobs
+-- measured: job 1 with 500 of each and 50 stock lines, job 2 with 50 of
+-- each, 20 assets and 100 notifications.
+INSERT INTO "JobLabour" ("JobID", "LabourDate", "Hours", "Minutes", "CostRate", "ChargeRate", "CostExTax",
+                         "CostTax", "CostIncTax", "ChargeExTax", "ChargeTax", "ChargeIncTax")
+SELECT j, timestamp '2024-01-01' + l * interval '1 hour', 1 + l % 3, 15 * (l % 4), 40, 60, 40 + l % 9,
+       4, 44 + l % 9, 60 + l % 9, 6, 66 + l % 9
+FROM (SELECT 1 AS j, generate_series(1, 500) AS l
+      UNION ALL SELECT 2, generate_series(1, 50)
+      UNION ALL SELECT j, 1 FROM generate_series(1000, %1, 1000) j) v;
+INSERT INTO "JobAdditionalCost" ("JobID", "CostDate", "Description", "Qty", "CostPerItem", "NetCost", "CostGST",
+                                 "GrossCost", "MarkupPercent", "NetCharge", "ChargeGST", "ChargeTotal")
+SELECT j, timestamp '2024-01-01' + c * interval '1 hour', 'Cost ' || c, 1 + c % 3, 10, 10 * (1 + c % 3), 1,
+       11 * (1 + c % 3), 50, 15 * (1 + c % 3), 1.5, 16.5 * (1 + c % 3)
+FROM (SELECT 1 AS j, generate_series(1, 500) AS c
+      UNION ALL SELECT 2, generate_series(1, 50)
+      UNION ALL SELECT j, 1 FROM generate_series(1000, %1, 1000) j) v;
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "JobID",
+                                      "QtyRequested", "QtyOnHand", "CostPerItem", "CostExTax", "ChargeExTax",
+                                      "ChargeIncTax", "DateCreated")
+SELECT 1000 + s, 1 + s % 200, 1, 1, 2, -2, 10, 20, 30, 33, timestamp '2024-01-01' + s * interval '1 hour'
+FROM generate_series(1, 50) s;
+INSERT INTO "LU_AssetSystem" ("AssetSystemID", "AssetSystemDesc", "GroupDesc") VALUES (1, 'Fire Detection', 'Fire');
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetSystemID", "AssetTypeDesc") VALUES (1, 1, 'Policy 1');
+INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "AssetTypeID", "AssetSystemID", "SiteID")
+SELECT a, 'A' || a, 'Asset ' || a, 1, 1, 3 FROM generate_series(1, 20) a;
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") SELECT a, 2, a FROM generate_series(1, 20) a;
+INSERT INTO "JobNotification" ("JobNotificationID", "JobID", "DateSent", "NotificationSubject", "NotificationMessage")
+SELECT n, 2, timestamp '2024-01-01' + n * interval '1 hour', 'Subject ' || n, 'Message ' || n
+FROM generate_series(1, 100) n;
+ANALYZE;
+UPDATE "Plendrik" SET "ConfirmSave" = false, "ConfirmCancel" = false;
+)SQL";
+
+void Measure(TADOConnection &setup, TBenchSession &) {
+  auto *form = new TJobDetailsFrm;
+  form->SetFormState(fsBrowse);
+  TJobCostsTab &costs = *form->CostsTab;
+
+  // The costs tab of job 1: loaded with the tab in front, its summary and
+  // lists read.
+  std::vector<double> tab;
+  for (int run = 0; run < kRuns; ++run) {
+    form->SetPrimaryID(-1);
+    form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
+    tab.push_back(BenchTimed([&] {
+      form->SetPrimaryID(1);
+      form->SetFormState(fsBrowse);
+      form->JobPageControl->setCurrentWidget(form->CostTS);
+      costs.CostPageCtrl->setCurrentWidget(costs.CostDetailTS);
+    }));
+    BenchExpect(costs.JobCostsSP->RecordCount() == 1 && costs.JobMaterialSP->RecordCount() == 50,
+                "the summary and the stock lines read");
+  }
+  const qint64 cost = BenchNumber(setup, QStringLiteral("SELECT (sum(\"CostExTax\") * 100)::bigint FROM ("
+                                                        "SELECT \"CostExTax\" FROM \"JobLabour\" WHERE \"JobID\" = 1 "
+                                                        "UNION ALL SELECT \"NetCost\" FROM \"JobAdditionalCost\" "
+                                                        "WHERE \"JobID\" = 1 UNION ALL SELECT \"CostExTax\" FROM "
+                                                        "\"StorePositionInventory\" WHERE \"JobID\" = 1) c"));
+  BenchExpect(costs.JobCostsSP->FieldByName(u"TotalCost").AsCurrency().Units() == cost * 100,
+              "the summary adds up every line of the job");
+
+  // Inside the job's edit: the stock line dialog on a line, then a change
+  // (one more line) and the totals again.
+  form->EditAction->trigger();
+  BenchExpect(form->FormState == fsEdit, "the job is in edit");
+  costs.CostPageCtrl->setCurrentWidget(costs.MaterialsTS);
+  std::vector<double> dialog;
+  for (int run = 0; run < kRuns; ++run) {
+    const int line = costs.JobMaterialSP->FieldByName(u"StorePositionInventoryID").AsInteger();
+    dialog.push_back(BenchTimed([&] {
+      TInventoryDlg open(form);
+      open.OpenLine(form->JobConnection, line, false, true);
+      open.show();
+      QCoreApplication::processEvents();
+      BenchExpect(open.InventorySP->RecordCount() == 1, "the dialog shows its line");
+      open.reject();
+    }));
+  }
+  std::vector<double> summary, footer;
+  for (int run = 0; run < kRuns; ++run) {
+    form->JobConnection->Exec(QStringLiteral(
+        "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+        "\"StorePositionID\", \"JobID\", \"QtyRequested\", \"QtyOnHand\", \"CostPerItem\", \"CostExTax\", "
+        "\"ChargeExTax\") VALUES (%1, 1, 1, 1, 1, -1, 10, 10, 15)")
+                                  .arg(5000 + run));
+    costs.JobMaterialSP->Requery();
+    footer.push_back(BenchTimed([&] { costs.MaterialTotals->Recalculate(); }));
+    summary.push_back(BenchTimed([&] { costs.RefreshSummary(); }));
+    BenchExpect(costs.JobMaterialSP->RecordCount() == 51 + run &&
+                    costs.JobCostsSP->FieldByName(u"TotalCost").AsCurrency().Units() == (cost + 1000 * (run + 1)) * 100,
+                "the totals count the new line");
+  }
+  form->CancelAction->trigger();
+  BenchExpect(form->FormState == fsBrowse, "the edit is cancelled");
+
+  // Job 2 opened on its details page: 50 labour lines, 50 costs, 20 assets
+  // and 100 notifications.
+  std::vector<double> open;
+  for (int run = 0; run < kRuns; ++run) {
+    form->SetPrimaryID(-1);
+    form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
+    open.push_back(BenchTimed([&] {
+      form->SetPrimaryID(2);
+      form->SetFormState(fsBrowse);
+    }));
+    BenchExpect(form->JobAssetSP->RecordCount() == 20 && costs.JobCostsSP->RecordCount() == 1,
+                "the job's assets and summary read");
+  }
+  delete form;
+
+  std::printf("%-58s %8s %8s %8s\n", "job costs", "min ms", "median", "max");
+  PrintSpread("costs tab of a job with 500 labour lines and 500 costs", tab, 100);
+  PrintSpread("stock line dialog opens inside the job's edit", dialog, 50);
+  PrintSpread("summary read again after a change", summary, 10);
+  PrintSpread("footer totals of the stock lines after a change", footer, 10);
+  PrintSpread("open a job: 50 labour, 50 costs, 20 assets, 100 notes", open, 150);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QByteArray data = QString::fromUtf8(kData).arg(kJobs).toUtf8();
+  return RunBench("job_costs_bench", kDatabase, "Filling 1,000,000 jobs with costs...", data.constData(), Measure);
+}

@@ -1,0 +1,283 @@
+// The server side of the job's costs tab: the summary of what a job's lines
+// cost and charge, its stock lines and purchase orders, the stock line's
+// edit right and delete, the priced-up guard of stock lines, and store
+// levels that a job held open in edit does not lock. Called as logged-in
+// users; none answers a session that has not logged in.
+#include "JobsFixture.h"
+
+#include "Exceptions.h"
+#include "JobCostsTab.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using ::PrintTo;
+
+// Job 1 and job 2; a store position 11 holding 10 of item 31 and an empty
+// position 12; supplier 40 with order 700 for job 1.
+class JobCostsProcsTest : public JobsTest {
+protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    AddJob(1, 1);
+    AddJob(2, 1);
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (40, 'Filters Direct');
+INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
+INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1'), (12, 1, 'A2');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "ChargePerItem") VALUES
+  (31, 'FLT-1', 'Pleated filter', 18.50, 27.75);
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "QtyOnHand",
+                                      "DateCreated") VALUES (1, 31, 11, 10, '2026-12-01');
+INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES (1, 'Raised')
+ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID",
+                             "JobID", "DateCreated") VALUES (700, 'PO-700', 1, 40, 1, '2026-12-02');
+)SQL"));
+  }
+
+  void AddLabour(int job, const char *cost, const char *costInc, const char *charge, const char *chargeInc,
+                 bool invoiced = false) {
+    Sql(QStringLiteral("INSERT INTO \"JobLabour\" (\"JobID\", \"CostExTax\", \"CostIncTax\", \"ChargeExTax\", "
+                       "\"ChargeIncTax\", \"PurchaseInvoiceID\", \"PurchaseOrderID\") "
+                       "VALUES ($1, $2::numeric, $3::numeric, $4::numeric, $5::numeric, $6, 700)"),
+        {Int(job), Text(cost), Text(costInc), Text(charge), Text(chargeInc),
+         invoiced ? Int(900) : SqlParam::Null()});
+  }
+  void AddStock(int id, int job, const char *used, const char *cost, const char *charge) {
+    Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                       "\"StorePositionID\", \"JobID\", \"QtyOnHand\", \"CostExTax\", \"CostIncTax\", "
+                       "\"ChargeExTax\", \"ChargeIncTax\", \"DateCreated\") "
+                       "VALUES ($1, 31, 11, $2, $3::numeric, $4::numeric, $4::numeric * 1.1, $5::numeric, "
+                       "$5::numeric * 1.1, '2026-12-03')"),
+        {Int(id), Int(job), Text(used), Text(cost), Text(charge)});
+  }
+  void AddCost(int job, const char *cost, const char *charge, bool creditNote = false) {
+    Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Qty\", \"NetCost\", \"GrossCost\", "
+                       "\"NetCharge\", \"ChargeTotal\", \"CreditNote\") "
+                       "VALUES ($1, 1, $2::numeric, $2::numeric * 1.1, $3::numeric, $3::numeric * 1.1, $4::boolean)"),
+        {Int(job), Text(cost), Text(charge), Text(creditNote ? QStringLiteral("true") : QStringLiteral("false"))});
+  }
+  QHash<QString, QString> Costs(int job) {
+    return Rows(Client(), QStringLiteral("SELECT * FROM \"Job_Costs\"($1)"), {Int(job)}).value(0);
+  }
+  // A second user, of its own level, logged in on a connection of its own.
+  std::unique_ptr<TADOConnection> LoggedIn(const QString &name, int level) {
+    AddUser({.name = name, .password = QStringLiteral("Costs#2026"), .securityLevel = level});
+    auto c = NotLoggedIn();
+    EXPECT_EQ(CheckLogin(*c, name, QStringLiteral("Costs#2026")).value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    return c;
+  }
+  // Level 3 with the job form's rights but for those named.
+  void DenyJobRights(std::initializer_list<const char *> actions) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES (3, 'Clerk') ON CONFLICT DO NOTHING"));
+    for (const char *action : actions)
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = $1 AND a.\"ActionName\" = $2"),
+          {Text(QStringLiteral("TJobDetailsFrm")), Text(QString::fromLatin1(action))});
+  }
+  QString Level(int position) const {
+    return Scalar(QStringLiteral("SELECT \"QtyOnHand\" FROM \"StorePositionInventoryLevel\" "
+                                 "WHERE \"InventoryID\" = 31 AND \"StorePositionID\" = $1"),
+                  {Int(position)});
+  }
+};
+
+// ---------------------------------------------------------------- summary
+
+TEST_F(JobCostsProcsTest, TheSummaryAddsUpTheJobsLabourStockAndAdditionalCostLines) {
+  AddLabour(1, "100", "110", "150", "165", true);
+  AddLabour(1, "40.5", "44.55", "60", "66");
+  AddStock(501, 1, "-2", "37", "55.5");
+  AddCost(1, "30", "45");
+  // A credit note takes its cost away; it charges nothing.
+  AddCost(1, "-25", "0", true);
+  // Another job's lines count for that job only.
+  AddLabour(2, "1000", "1100", "1", "1.1");
+  AddStock(502, 2, "-1", "18.5", "27.75");
+  const auto costs = Costs(1);
+  EXPECT_EQ(costs.value(QStringLiteral("TotalCost")), QStringLiteral("182.5000"));
+  EXPECT_EQ(costs.value(QStringLiteral("TotalCharge")), QStringLiteral("310.5000"));
+  EXPECT_EQ(costs.value(QStringLiteral("GrossMargin")), QStringLiteral("128.0000"));
+  EXPECT_EQ(costs.value(QStringLiteral("TotalCostIncTax")), QStringLiteral("200.7500"));
+  EXPECT_EQ(costs.value(QStringLiteral("TotalChargeIncTax")), QStringLiteral("341.5500"));
+  // What purchase invoices carry: the first labour line only.
+  EXPECT_EQ(costs.value(QStringLiteral("InvoicePaid")), QStringLiteral("100.0000"));
+  EXPECT_EQ(costs.value(QStringLiteral("InvoicePaidIncTax")), QStringLiteral("110.0000"));
+  EXPECT_EQ(costs.value(QStringLiteral("Invoiced")), QStringLiteral("0.0000"));
+  // A job without lines costs nothing, in one row.
+  EXPECT_EQ(Costs(3).value(QStringLiteral("TotalCost")), QStringLiteral("0.0000"));
+  EXPECT_EQ(Costs(2).value(QStringLiteral("GrossMargin")), QStringLiteral("-989.7500"));
+}
+
+struct MarkupCase {
+  const char *label;
+  const char *cost;
+  const char *charge;
+  double markup;
+};
+const MarkupCase kMarkupCases[] = {
+    {"ChargeAboveCost", "100", "125", 25},
+    {"ChargeBelowCost", "200", "150", -25},
+    {"AThirdToFourDecimals", "300", "400", 33.3333},
+    {"NoCostGivesNothing", "0", "50", 0},
+    {"ANegativeCostGivesNothing", "-10", "5", 0},
+};
+class JobMarkupTest : public ::testing::TestWithParam<MarkupCase> {};
+TEST_P(JobMarkupTest, IsTheChargeOverTheCostInPercent) {
+  const MarkupCase &c = GetParam();
+  EXPECT_DOUBLE_EQ(TJobCostsTab::MarkupPercent(*TMoney::Parse(QString::fromLatin1(c.cost)),
+                                               *TMoney::Parse(QString::fromLatin1(c.charge))),
+                   c.markup);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, JobMarkupTest, ::testing::ValuesIn(kMarkupCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(JobGrossMarginTest, IsRedBelowNothingGreenAboveAndPlainAtNothing) {
+  const QColor text(1, 2, 3);
+  EXPECT_EQ(TJobCostsTab::GrossMarginColour(*TMoney::Parse(u"-0.01"), text), QColor(255, 0, 0));
+  EXPECT_EQ(TJobCostsTab::GrossMarginColour(TMoney(), text), text);
+  EXPECT_EQ(TJobCostsTab::GrossMarginColour(*TMoney::Parse(u"0.01"), text), QColor(0, 128, 0));
+}
+
+// ---------------------------------------------------------- lines and orders
+
+TEST_F(JobCostsProcsTest, TheJobsStockLinesAndOrdersAreListedWithWhatTheyShow) {
+  AddStock(501, 1, "-2", "37", "55.5");
+  AddStock(502, 2, "-1", "18.5", "27.75");
+  AddLabour(1, "100", "110", "150", "165");
+  const auto lines = Rows(Client(), QStringLiteral("SELECT \"StorePositionInventoryID\", \"InventoryDesc\", "
+                                                   "\"C_QtyOnHand\" FROM \"Job_StorePositionInventory_ByJobID\"(1)"));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0].value(QStringLiteral("StorePositionInventoryID")), QStringLiteral("501"));
+  EXPECT_EQ(lines[0].value(QStringLiteral("InventoryDesc")), QStringLiteral("Pleated filter"));
+  EXPECT_EQ(lines[0].value(QStringLiteral("C_QtyOnHand")), QStringLiteral("2.0000"));
+  const auto orders = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_PurchaseOrderDetail_ByJobID\"(1)"));
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders[0].value(QStringLiteral("PurchaseOrderNo")), QStringLiteral("PO-700"));
+  EXPECT_EQ(orders[0].value(QStringLiteral("Supplier")), QStringLiteral("Filters Direct"));
+  EXPECT_EQ(orders[0].value(QStringLiteral("Total")), QStringLiteral("100.0000"));
+  EXPECT_EQ(orders[0].value(QStringLiteral("PurchaseOrderStatus")), QStringLiteral("Raised"));
+  EXPECT_TRUE(Rows(Client(), QStringLiteral("SELECT * FROM \"Job_PurchaseOrderDetail_ByJobID\"(2)")).isEmpty());
+}
+
+TEST_F(JobCostsProcsTest, NoFunctionOfTheTabAnswersASessionThatHasNotLoggedIn) {
+  auto stranger = NotLoggedIn();
+  for (const char *call : {"SELECT * FROM \"Job_Costs\"(1)", "SELECT * FROM \"Job_StorePositionInventory_ByJobID\"(1)",
+                           "SELECT * FROM \"Job_PurchaseOrderDetail_ByJobID\"(1)",
+                           "SELECT * FROM \"Job_GetSalesInvoice_ByJobID\"(1)",
+                           "SELECT * FROM \"Job_GetSalesInvoiceItem_BySaleInvoiceID\"(1)",
+                           "SELECT * FROM \"Job_CheckEditRightForInventory\"(1)",
+                           "SELECT \"StorePositionInventory_Delete\"(1)", "SELECT \"Job_ApplyStockLevels\"(1)",
+                           "SELECT * FROM \"LU_CostStatus_All\"()"})
+    EXPECT_FALSE(Refusal(*stranger, QString::fromLatin1(call)).isEmpty()) << call;
+}
+
+// A priced-up job's stock lines change only with "EditPricedUpAction", on
+// the server as on the form; a user without the job's rights changes none.
+TEST_F(JobCostsProcsTest, APricedUpJobsStockLinesChangeOnlyWithTheRightToChangePricedUpJobs) {
+  AddStock(501, 1, "-2", "37", "55.5");
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"PricedUp\" = true WHERE \"JobID\" = 1"));
+  DenyJobRights({"EditPricedUpAction"});
+  auto clerk = LoggedIn(QStringLiteral("cost_clerk"), 3);
+  const QString add = QStringLiteral(
+      "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
+      "\"JobID\", \"QtyOnHand\") VALUES (503, 31, 11, 1, -1)");
+  EXPECT_EQ(Refusal(*clerk, add), QStringLiteral("The job is priced up: its lines can not be changed."));
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("SELECT \"StorePositionInventory_Delete\"(501)")),
+            QStringLiteral("The job is priced up: its lines can not be changed."));
+  EXPECT_EQ(Rows(*clerk, QStringLiteral("SELECT * FROM \"Job_CheckEditRightForInventory\"(501)"))
+                .value(0)
+                .value(QStringLiteral("CanEditInventory")),
+            QStringLiteral("f"));
+  // The administrator holds every right.
+  EXPECT_EQ(Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckEditRightForInventory\"(501)"))
+                .value(0)
+                .value(QStringLiteral("CanEditInventory")),
+            QStringLiteral("t"));
+  EXPECT_EQ(Refusal(Client(), QStringLiteral("SELECT \"StorePositionInventory_Delete\"(501)")), QString());
+  // The job not priced up: the clerk may.
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"PricedUp\" = false WHERE \"JobID\" = 1"));
+  EXPECT_EQ(Refusal(*clerk, add), QString());
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("SELECT \"StorePositionInventory_Delete\"(503)")), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"JobID\" = 1")),
+            QStringLiteral("0"));
+}
+
+TEST_F(JobCostsProcsTest, AUserWithoutTheJobsRightsDeletesNoStockLine) {
+  AddStock(501, 1, "-2", "37", "55.5");
+  DenyJobRights({"NewJobAction", "EditJobAction", "SaveJobAction"});
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"FormName\" = 'TInventoryDetailsFrm'"));
+  auto clerk = LoggedIn(QStringLiteral("viewer_clerk"), 3);
+  EXPECT_FALSE(Refusal(*clerk, QStringLiteral("SELECT \"StorePositionInventory_Delete\"(501)")).isEmpty());
+  EXPECT_EQ(Rows(*clerk, QStringLiteral("SELECT * FROM \"Job_CheckEditRightForInventory\"(501)"))
+                .value(0)
+                .value(QStringLiteral("CanEditInventory")),
+            QStringLiteral("f"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"JobID\" = 1")),
+            QStringLiteral("1"));
+  // A store line (a move's, an order's) is not the tab's to delete.
+  EXPECT_EQ(Refusal(Client(), QStringLiteral("SELECT \"StorePositionInventory_Delete\"(1)")),
+            QStringLiteral("The material no longer exists."));
+}
+
+// ------------------------------------------------------------- store levels
+
+// A job held open in edit with a stock line at a position does not keep
+// another user's move at that position waiting: the level changes when the
+// job is saved, checked again then.
+TEST_F(JobCostsProcsTest, AMoveGoesThroughWhileAJobWithAStockLineThereIsInEdit) {
+  TADOConnection &job = Client();
+  auto mover = LoggedIn(QStringLiteral("store_clerk"), 1);
+  job.BeginTrans();
+  job.Exec(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                          "\"StorePositionID\", \"JobID\", \"QtyOnHand\") VALUES (503, 31, 11, 1, -3)"));
+  QElapsedTimer took;
+  took.start();
+  EXPECT_EQ(Refusal(*mover, QStringLiteral("SELECT \"Inventory_MoveBetweenStore\"(31, 11, 12, 5)")), QString());
+  EXPECT_LT(took.elapsed(), 1000);
+  EXPECT_EQ(Level(11), QStringLiteral("5.0000"));
+  // Save applies the job's line: 5 less 3.
+  job.Exec(QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)"));
+  job.CommitTrans();
+  EXPECT_EQ(Level(11), QStringLiteral("2.0000"));
+  EXPECT_EQ(Level(12), QStringLiteral("5.0000"));
+}
+
+TEST_F(JobCostsProcsTest, SaveRefusesAStockLineThePositionNoLongerHoldsAndKeepsTheEdit) {
+  TADOConnection &job = Client();
+  auto mover = LoggedIn(QStringLiteral("store_clerk"), 1);
+  job.BeginTrans();
+  job.Exec(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                          "\"StorePositionID\", \"JobID\", \"QtyOnHand\") VALUES (503, 31, 11, 1, -4)"));
+  EXPECT_EQ(Refusal(*mover, QStringLiteral("SELECT \"Inventory_MoveBetweenStore\"(31, 11, 12, 8)")), QString());
+  EXPECT_EQ(Refusal(job, QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)")),
+            QStringLiteral("There is not enough stock on hand for the inventory of this job. Please change the "
+                           "quantity used and try again."));
+  // The edit goes on: the line used less is saved.
+  job.Exec(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = -2 "
+                          "WHERE \"StorePositionInventoryID\" = 503"));
+  job.Exec(QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)"));
+  job.CommitTrans();
+  EXPECT_EQ(Level(11), QStringLiteral("0.0000"));
+}
+
+TEST_F(JobCostsProcsTest, AJobEditCancelledLeavesTheLevelAsItWas) {
+  TADOConnection &job = Client();
+  job.BeginTrans();
+  job.Exec(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                          "\"StorePositionID\", \"JobID\", \"QtyOnHand\") VALUES (503, 31, 11, 1, -4)"));
+  job.RollbackTrans();
+  EXPECT_EQ(Level(11), QStringLiteral("10.0000"));
+  // Outside an edit a job's line changes the level as it is written.
+  AddStock(504, 1, "-1", "18.5", "27.75");
+  EXPECT_EQ(Level(11), QStringLiteral("9.0000"));
+}
+
+} // namespace

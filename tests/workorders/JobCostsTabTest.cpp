@@ -1,0 +1,278 @@
+// The job form's costs tab on a real server: its six pages and their
+// counts, the cost summary, the job's stock lines added, deleted and viewed
+// in the stock line dialog inside the job's edit (Cancel undoes them, Save
+// keeps them and only then changes the store's level), the charges hidden
+// without "EditChargeAction", and the charge panel of the details page.
+
+#include "RecordFormFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "ColumnTotals.h"
+#include "DMMain.h"
+#include "DlgInventory.h"
+#include "FrmJobDetails.h"
+#include "JobChargePanel.h"
+#include "JobCostsTab.h"
+#include "DataSet.h"
+#include "StateRightsTable.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class JobCostsTabTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
+  (1, 1, 'New', 1, true);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
+ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (13, 'Coolair Services');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "EstimatedPrice", "EstimatedCharge") VALUES
+  (501, 1, 'Caller', 150, 200), (502, 1, 'Other', NULL, NULL);
+INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
+INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "ChargePerItem") VALUES
+  (31, 'FLT-1', 'Pleated filter', 18.50, 27.75);
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "QtyOnHand")
+VALUES (1, 31, 11, 10);
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "JobID",
+  "QtyRequested", "QtyOnHand", "CostPerItem", "CostExTax", "CostIncTax", "ChargeExTax", "ChargeIncTax", "DateCreated")
+VALUES (801, 31, 11, 501, 2, -2, 18.50, 37, 40.70, 55.50, 61.05, '2026-12-01');
+INSERT INTO "JobLabour" ("JobID", "Hours", "CostExTax", "CostIncTax", "ChargeExTax", "ChargeIncTax") VALUES
+  (501, 2, 100, 110, 125, 137.50);
+INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES (1, 'New')
+ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID",
+                             "JobID") VALUES (601, 'PO601', 1, 13, 501);
+)SQL"));
+    RegisterJobForms();
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TJobDetailsFrm"));
+    RecordFormTest::TearDown();
+  }
+  TJobDetailsFrm *OpenOn(qint64 key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
+  static QString Tabs(const QTabWidget &pages) {
+    QStringList tabs;
+    for (int i = 0; i < pages.count(); ++i)
+      if (pages.isTabVisible(i))
+        tabs << pages.widget(i)->objectName() + QLatin1Char('=') + pages.tabText(i);
+    return tabs.join(QLatin1Char('|'));
+  }
+  QString Lines() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"StorePositionInventoryID\"::text || ':' || \"QtyOnHand\"::text, "
+                                 "',' ORDER BY \"StorePositionInventoryID\") FROM \"StorePositionInventory\" "
+                                 "WHERE \"JobID\" = 501"));
+  }
+  QString Level() const {
+    return Scalar(QStringLiteral("SELECT \"QtyOnHand\" FROM \"StorePositionInventoryLevel\" "
+                                 "WHERE \"InventoryID\" = 31 AND \"StorePositionID\" = 11"));
+  }
+  static QString Money(const char *amount) {
+    return MainDM->FormatCurrency(*TMoney::Parse(QString::fromLatin1(amount)));
+  }
+  // Adds a line of item 31 using used of it through the dialog, with OK.
+  void AddLine(TJobDetailsFrm &form, const char *used) {
+    auto driver = OnNextModal<TInventoryDlg>([used](TInventoryDlg &dialog) {
+      dialog.InventorySP->FieldByName(u"InventoryID").SetValue(31);
+      dialog.UsedEdit->setText(QString::fromLatin1(used));
+      Q_EMIT dialog.UsedEdit->editingFinished();
+      dialog.TemplateOkBtn->click();
+    });
+    form.NewMaterialAction->trigger();
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+};
+
+TEST_F(JobCostsTabTest, TheTabShowsItsSixPagesInOrderWithTheJobsCounts) {
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  EXPECT_EQ(Tabs(*costs.CostPageCtrl),
+            QStringLiteral("CostDetailTS=Cost Details|LabourCostsTS=Labour (0)|MaterialsTS=Inventory (1)|"
+                           "AdditionalCostsTS=Additional Costs (0)|PurchaseOrderTS=Purchase Order (1)|"
+                           "SalesInvoiceTS=Sales Invoice (0)"));
+  EXPECT_EQ(costs.Page(QStringLiteral("LabourCostsTS")), costs.LabourCostsTS);
+  EXPECT_EQ(costs.Page(QStringLiteral("AdditionalCostsTS")), costs.AdditionalCostsTS);
+  EXPECT_EQ(costs.Page(QStringLiteral("NoSuchTS")), nullptr);
+  EXPECT_EQ(costs.PurchaseOrderDetailSP->FieldByName(u"PurchaseOrderNo").AsString(), QStringLiteral("PO601"));
+  // Another job: its own counts.
+  form->SetPrimaryID(502);
+  EXPECT_EQ(costs.CostPageCtrl->tabText(2), QStringLiteral("Inventory (0)"));
+  EXPECT_EQ(costs.CostPageCtrl->tabText(4), QStringLiteral("Purchase Order (0)"));
+}
+
+TEST_F(JobCostsTabTest, TheSummaryShowsTheJobsEstimatesAndWhatItsLinesCostAndCharge) {
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  form->JobPageControl->setCurrentWidget(form->CostTS);
+  costs.CostPageCtrl->setCurrentWidget(costs.CostDetailTS);
+  const auto figure = [&costs](const char *field) { return costs.Figure(QString::fromLatin1(field))->text(); };
+  EXPECT_EQ(figure("EstimatedPrice"), Money("150"));
+  EXPECT_EQ(figure("EstimatedCharge"), Money("200"));
+  EXPECT_EQ(figure("TotalCost"), Money("137"));
+  EXPECT_EQ(figure("TotalCostIncTax"), Money("150.7"));
+  EXPECT_EQ(figure("TotalCharge"), Money("180.5"));
+  EXPECT_EQ(figure("TotalChargeIncTax"), Money("198.55"));
+  EXPECT_EQ(figure("GrossMargin"), Money("43.5"));
+  EXPECT_EQ(figure("C_MarkupPercent"), QStringLiteral("31.75"));
+  EXPECT_TRUE(costs.Figure(QStringLiteral("GrossMargin"))->styleSheet().contains(QStringLiteral("#008000")));
+  // A line added by another window shows when the page comes back.
+  Sql(QStringLiteral("INSERT INTO \"JobLabour\" (\"JobID\", \"CostExTax\", \"ChargeExTax\") VALUES (501, 100, 0)"));
+  costs.CostPageCtrl->setCurrentWidget(costs.MaterialsTS);
+  costs.CostPageCtrl->setCurrentWidget(costs.CostDetailTS);
+  EXPECT_EQ(figure("TotalCost"), Money("237"));
+  EXPECT_TRUE(costs.Figure(QStringLiteral("GrossMargin"))->styleSheet().contains(QStringLiteral("#ff0000")));
+}
+
+// A stock line added in the job's edit belongs to it: Cancel undoes it,
+// Save keeps it; the store's level changes at Save only.
+TEST_F(JobCostsTabTest, AStockLineAddedInTheEditIsUndoneByCancelAndKeptBySave) {
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  EXPECT_EQ(Level(), QStringLiteral("8.0000"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->NewMaterialAction->isEnabled());
+  AddLine(*form, "3");
+  EXPECT_EQ(costs.JobMaterialSP->RecordCount(), 2) << Said();
+  EXPECT_EQ(costs.CostPageCtrl->tabText(2), QStringLiteral("Inventory (2)"));
+  EXPECT_EQ(costs.MaterialTotals->Text(2), QStringLiteral("5"));
+  EXPECT_EQ(Level(), QStringLiteral("8.0000"));
+  Cancel(*form);
+  EXPECT_EQ(Lines(), QStringLiteral("801:-2.0000"));
+  EXPECT_EQ(costs.JobMaterialSP->RecordCount(), 1);
+
+  Edit(*form);
+  AddLine(*form, "3");
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"JobID\" = 501")),
+            QStringLiteral("2"));
+  EXPECT_EQ(Level(), QStringLiteral("5.0000"));
+}
+
+TEST_F(JobCostsTabTest, SaveRefusesStockThePositionNoLongerHoldsAndStaysInEdit) {
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  AddLine(*form, "6");
+  // Meanwhile the store used most of what was there.
+  Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                     "\"StorePositionID\", \"QtyOnHand\") VALUES (2, 31, 11, -5)"));
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("There is not enough stock on hand for the inventory of this job."));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(form->CostsTab->JobMaterialSP->RecordCount(), 2);
+  Cancel(*form);
+  EXPECT_EQ(Level(), QStringLiteral("3.0000"));
+}
+
+TEST_F(JobCostsTabTest, ALineIsDeletedOnlyWhenTheUserSaysYes) {
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  Edit(*form);
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Are you sure you want to delete this material?"), mrNo);
+  form->DeleteMaterialAction->trigger();
+  EXPECT_EQ(costs.JobMaterialSP->RecordCount(), 1);
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Are you sure you want to delete this material?"), mrYes);
+  form->DeleteMaterialAction->trigger();
+  EXPECT_EQ(costs.JobMaterialSP->RecordCount(), 0);
+  EXPECT_EQ(costs.CostPageCtrl->tabText(2), QStringLiteral("Inventory (0)"));
+  Cancel(*form);
+  EXPECT_EQ(Lines(), QStringLiteral("801:-2.0000"));
+}
+
+// Viewed from a job in browse, the line's panel is read-only; in edit it
+// is open to a user who may change it.
+TEST_F(JobCostsTabTest, ViewingALineOpensItsPanelOnlyInTheEdit) {
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  for (const bool edit : {false, true}) {
+    if (edit)
+      Edit(*form);
+    bool enabled = !edit;
+    bool noteReadOnly = edit;
+    auto driver = OnNextModal<TInventoryDlg>([&](TInventoryDlg &dialog) {
+      enabled = dialog.InventoryPnl->isEnabled();
+      noteReadOnly = dialog.NoteMemo->isReadOnly();
+      EXPECT_EQ(dialog.InventorySP->FieldByName(u"StorePositionInventoryID").AsInteger(), 801);
+      dialog.TemplateCancelBtn->click();
+    });
+    form->CostsTab->ViewInventoryAction->trigger();
+    EXPECT_EQ(enabled, edit);
+    EXPECT_EQ(noteReadOnly, !edit);
+  }
+  Cancel(*form);
+}
+
+TEST_F(JobCostsTabTest, WithoutTheChargeRightTheChargesAreHidden) {
+  for (const bool charges : {true, false}) {
+    if (!charges) {
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = 'EditChargeAction'"));
+    }
+    LogIn(charges ? QStringLiteral("manager") : QStringLiteral("clerk"));
+    TJobDetailsFrm *form = OpenOn(501);
+    ASSERT_NE(form, nullptr);
+    TJobCostsTab &costs = *form->CostsTab;
+    EXPECT_EQ(costs.CostPageCtrl->isTabVisible(costs.CostPageCtrl->indexOf(costs.SalesInvoiceTS)), charges);
+    EXPECT_EQ(!costs.ChargePanel->isHidden(), charges);
+    EXPECT_EQ(costs.JobMaterialsGrid->isColumnHidden(7), !charges);
+    EXPECT_FALSE(costs.JobMaterialsGrid->isColumnHidden(4));
+    form->close();
+  }
+}
+
+TEST_F(JobCostsTabTest, TheChargePanelShowsTheJobsPricingWithTaxAndItsActualHours) {
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"FixedPrice\" = 99.99 WHERE \"JobID\" = 501"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobChargePanel &panel = *form->CostsTab->ChargePanel;
+  EXPECT_EQ(panel.objectName(), QStringLiteral("ChargeDetailPnl"));
+  EXPECT_EQ(panel.EstimatedChargeEdit->text(), Money("200"));
+  // No issued-to company and no tenant: no tax.
+  EXPECT_EQ(panel.FixedPriceIncTaxLbl->text(), Money("99.99"));
+  EXPECT_EQ(panel.ActualHourLbl->text(), QStringLiteral("0.0"));
+  // The hook the labour lines fill: both "Actual Hrs" labels.
+  auto *labourHours = new QLabel(form->CostsTab->LabourCostsTS);
+  labourHours->setObjectName(QStringLiteral("LabourActualHourLbl"));
+  TMemTable labour;
+  labour.AddField(QStringLiteral("Hours"), TFieldType::ftFloat);
+  labour.AddField(QStringLiteral("Minutes"), TFieldType::ftInteger);
+  labour.Open();
+  for (const auto &[hours, minutes] : {std::pair{1, 30}, {0, 45}}) {
+    labour.Append();
+    labour.FieldByName(u"Hours").SetValue(hours);
+    labour.FieldByName(u"Minutes").SetValue(minutes);
+    labour.Post();
+  }
+  form->CostsTab->CalculateActualHours(labour);
+  EXPECT_EQ(panel.ActualHourLbl->text(), QStringLiteral("2.25"));
+  EXPECT_EQ(labourHours->text(), QStringLiteral("2.25"));
+  EXPECT_FALSE(panel.isEnabled());
+  Edit(*form);
+  EXPECT_TRUE(panel.isEnabled());
+  form->JobsSP->FieldByName(u"EstimatedPrice").SetValue(123.45);
+  EXPECT_EQ(panel.EstimatedPriceIncTaxLbl->text(), Money("123.45"));
+  Cancel(*form);
+}
+
+} // namespace

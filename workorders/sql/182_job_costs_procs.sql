@@ -1,0 +1,331 @@
+-- ---------------------------------------------------------------------------
+-- The job's costs tab: the summary of what a job costs and charges, its
+-- stock lines, the purchase orders raised for it and the sale invoices that
+-- bill it; the delete and edit-right checks of its stock lines; the cost
+-- statuses; and the store levels that a job's stock lines change at Save.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- The tab's commands on the job form, administered with the form's others
+-- ===========================================================================
+
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TJobDetailsFrm', a.name, a.description
+FROM (VALUES
+  (1, 'ViewInventoryAction', 'View a stock line of a job'),
+  (2, 'OpenInventoryAction', 'Open the stock item of a job''s stock line'),
+  (3, 'OpenInventoryPurchaseOrderAction', 'Open the purchase order of a job''s stock line'),
+  (4, 'OpenInventoryPurchaseInvoiceAction', 'Open the purchase invoice of a job''s stock line'),
+  (5, 'OpenPurchaseOrderAction2', 'Open a purchase order of a job'),
+  (6, 'OpenSalesInvoiceAction', 'Open a sale invoice of a job')
+) AS a (ord, name, description)
+WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s WHERE s."FormName" = 'TJobDetailsFrm' AND s."ActionName" = a.name)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;
+
+-- ===========================================================================
+-- Lookups
+-- ===========================================================================
+
+SELECT "sa_Define_List"('LU_CostStatus_All', '"LU_CostStatus"', '{CostStatusDesc,CostStatusID}');
+
+-- ===========================================================================
+-- The summary
+-- ===========================================================================
+
+-- What the job's lines cost and charge (labour, stock and additional cost),
+-- ex and inc tax; the cost carried by purchase invoices; what its sale
+-- invoices bill. Stock lines that are not the job's material (orders,
+-- moves) count nowhere here.
+CREATE OR REPLACE FUNCTION "Job_Costs"(
+  "JobID" bigint)
+RETURNS TABLE ("TotalCost" numeric(19,4), "TotalCharge" numeric(19,4), "GrossMargin" numeric(19,4),
+               "Invoiced" numeric(19,4), "TotalCostIncTax" numeric(19,4), "TotalChargeIncTax" numeric(19,4),
+               "InvoicedIncTax" numeric(19,4), "InvoicePaid" numeric(19,4), "InvoicePaidIncTax" numeric(19,4))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  WITH line AS (
+    SELECT coalesce(l."CostExTax", 0) AS cost, coalesce(l."CostIncTax", 0) AS cost_inc,
+           coalesce(l."ChargeExTax", 0) AS charge, coalesce(l."ChargeIncTax", 0) AS charge_inc,
+           l."PurchaseInvoiceID" IS NOT NULL AS purchase_invoiced
+    FROM public."JobLabour" l WHERE l."JobID" = "Job_Costs"."JobID"
+    UNION ALL
+    SELECT coalesce(s."CostExTax", 0), coalesce(s."CostIncTax", 0), coalesce(s."ChargeExTax", 0),
+           coalesce(s."ChargeIncTax", 0), s."InvoiceNo" IS NOT NULL
+    FROM public."StorePositionInventory" s WHERE s."JobID" = "Job_Costs"."JobID"
+    UNION ALL
+    SELECT coalesce(a."NetCost", 0), coalesce(a."GrossCost", 0), coalesce(a."NetCharge", 0),
+           coalesce(a."ChargeTotal", 0), a."PurchaseInvoiceID" IS NOT NULL
+    FROM public."JobAdditionalCost" a WHERE a."JobID" = "Job_Costs"."JobID"),
+  totals AS (
+    SELECT coalesce(sum(line.cost), 0) AS cost, coalesce(sum(line.cost_inc), 0) AS cost_inc,
+           coalesce(sum(line.charge), 0) AS charge, coalesce(sum(line.charge_inc), 0) AS charge_inc,
+           coalesce(sum(line.cost) FILTER (WHERE line.purchase_invoiced), 0) AS paid,
+           coalesce(sum(line.cost_inc) FILTER (WHERE line.purchase_invoiced), 0) AS paid_inc
+    FROM line),
+  invoiced AS (
+    SELECT coalesce(sum(i."JobAmount"), 0) AS amount,
+           coalesce(sum(i."JobAmount" * CASE WHEN i."TotalExcGST" = 0 THEN 1
+                                             ELSE i."TotalIncGST" / i."TotalExcGST" END), 0) AS amount_inc
+    FROM public."Job_GetSalesInvoice_ByJobID"("Job_Costs"."JobID") i)
+  SELECT t.cost::numeric(19,4), t.charge::numeric(19,4), (t.charge - t.cost)::numeric(19,4),
+         v.amount::numeric(19,4), t.cost_inc::numeric(19,4), t.charge_inc::numeric(19,4),
+         v.amount_inc::numeric(19,4), t.paid::numeric(19,4), t.paid_inc::numeric(19,4)
+  FROM totals t CROSS JOIN invoiced v;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_Costs"(bigint) IS
+  'What a job''s labour, stock and additional-cost lines cost and charge, and what its sale invoices bill.';
+
+-- ===========================================================================
+-- The job's stock lines
+-- ===========================================================================
+
+-- The job's material: its stock lines with the stock item, the cost tax
+-- code and the order number (when purchasing keeps orders); what is used shows as a positive quantity
+-- (the line holds it taken away, below nothing). Purchase and sale
+-- invoices do not carry stock lines yet: their columns stay empty.
+CREATE OR REPLACE FUNCTION "Job_StorePositionInventory_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("StorePositionInventoryID" bigint, "InventoryID" integer, "StorePositionID" integer,
+               "PurchaseOrderID" bigint, "PurchaseInvoiceID" bigint,
+               "QtyRequested" numeric(18,4), "QtyOnHand" numeric(18,4), "QtyOrdered" numeric(18,4),
+               "C_QtyOnHand" numeric(18,4), "CostPerItem" numeric(19,4), "CostExTax" numeric(19,4),
+               "CostTax" numeric(19,4), "CostIncTax" numeric(19,4), "MarkupPercent" numeric(18,2), "ChargePerItem" numeric(19,4),
+               "ChargeExTax" numeric(19,4), "ChargeTax" numeric(19,4), "ChargeIncTax" numeric(19,4),
+               "TaxCodeID" integer, "InventoryDesc" varchar(1000), "TaxCodeDesc" varchar(50),
+               "PurchaseOrderNo" varchar(17), "PIInvoiceNo" varchar(20), "PIInvoiceDate" timestamp,
+               "PurchaseInvoiceStatusDesc" varchar(50), "SaleInvoiceNo" varchar(20), "NotesStr" varchar(8000),
+               "DateCreated" timestamp)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT s."StorePositionInventoryID", s."InventoryID", s."StorePositionID", s."PurchaseOrderID",
+         NULL::bigint, s."QtyRequested", s."QtyOnHand", s."QtyOrdered", abs(s."QtyOnHand"), s."CostPerItem",
+         s."CostExTax", s."CostTax", s."CostIncTax", s."MarkupPercent", s."ChargePerItem", s."ChargeExTax", s."ChargeTax",
+         s."ChargeIncTax", s."TaxCodeID", i."InventoryDesc", t."Description",
+         CASE WHEN s."PurchaseOrderID" IS NULL THEN NULL
+              ELSE public."StorePositionInventory_OrderNo"(s."PurchaseOrderID") END::varchar(17),
+         s."InvoiceNo", s."InvoiceDate", NULL::varchar(50), NULL::varchar(20),
+         s."Notes", s."DateCreated"
+  FROM public."StorePositionInventory" s
+  JOIN public."Inventory" i ON i."InventoryID" = s."InventoryID"
+  LEFT JOIN public."LU_TaxCode" t ON t."TaxCodeID" = s."TaxCodeID"
+  WHERE s."JobID" = "Job_StorePositionInventory_ByJobID"."JobID"
+  ORDER BY s."DateCreated" NULLS FIRST, s."StorePositionInventoryID";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_StorePositionInventory_ByJobID"(bigint) IS
+  'A job''s stock lines with their stock item, tax code and order number.';
+
+-- Whether the session's user may change a stock line of a job: one of the
+-- job's own, not yet on a purchase invoice, and of a job that is not priced
+-- up unless the user may change priced-up jobs.
+CREATE OR REPLACE FUNCTION "Job_CheckEditRightForInventory"(
+  "StorePositionInventoryID" bigint,
+  "CanEditInventory" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT s."InvoiceNo" IS NULL AND NOT s."Paid"
+         AND public."sa_SessionHasRight"('TJobDetailsFrm', 'EditJobAction')
+         AND (NOT j."PricedUp" OR public."sa_SessionHasRight"('TJobDetailsFrm', 'EditPricedUpAction'))
+  INTO "Job_CheckEditRightForInventory"."CanEditInventory"
+  FROM public."StorePositionInventory" s
+  JOIN public."Job" j ON j."JobID" = s."JobID"
+  WHERE s."StorePositionInventoryID" = "Job_CheckEditRightForInventory"."StorePositionInventoryID";
+  "Job_CheckEditRightForInventory"."CanEditInventory" :=
+    coalesce("Job_CheckEditRightForInventory"."CanEditInventory", false);
+END
+$$;
+
+COMMENT ON FUNCTION "Job_CheckEditRightForInventory"(bigint, boolean) IS
+  'Whether the session''s user may change a job''s stock line.';
+
+-- Removes a job's stock line, as the caller: the table's rights and the
+-- priced-up guard apply. Only job material is removed here; a line of an
+-- order or a move is the store's.
+CREATE OR REPLACE FUNCTION "StorePositionInventory_Delete"(
+  "StorePositionInventoryID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  DELETE FROM public."StorePositionInventory" s
+  WHERE s."StorePositionInventoryID" = "StorePositionInventory_Delete"."StorePositionInventoryID"
+    AND s."JobID" IS NOT NULL;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'The material no longer exists.' USING ERRCODE = 'P0002';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "StorePositionInventory_Delete"(bigint) IS 'Removes a stock line of a job.';
+
+-- A priced-up job's stock lines change only for users who may change
+-- priced-up jobs, whatever window writes them. The owner's functions pass.
+CREATE OR REPLACE FUNCTION "StorePositionInventory_CheckPricedUp"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF pg_catalog.pg_has_role(current_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+    RETURN coalesce(NEW, OLD);
+  END IF;
+  IF EXISTS (SELECT 1 FROM public."Job" j
+             WHERE j."PricedUp"
+               AND j."JobID" IN (CASE WHEN TG_OP <> 'INSERT' THEN OLD."JobID" END,
+                                 CASE WHEN TG_OP <> 'DELETE' THEN NEW."JobID" END))
+     AND NOT public."sa_SessionHasRight"('TJobDetailsFrm', 'EditPricedUpAction') THEN
+    RAISE EXCEPTION 'The job is priced up: its lines can not be changed.' USING ERRCODE = '42501';
+  END IF;
+  RETURN coalesce(NEW, OLD);
+END
+$$;
+
+COMMENT ON FUNCTION "StorePositionInventory_CheckPricedUp"() IS
+  'Refuses a change of a priced-up job''s stock line without the right to change priced-up jobs.';
+
+CREATE OR REPLACE TRIGGER "StorePositionInventory_CheckPricedUp"
+BEFORE INSERT OR UPDATE OR DELETE ON "StorePositionInventory"
+FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_CheckPricedUp"();
+
+-- Applies the store levels of the job's stock lines written in this
+-- transaction now, instead of at the commit: Save calls it just before it
+-- commits, so the levels are locked only for that moment, and a position
+-- that no longer holds what the lines take refuses the Save with a text the
+-- user can act on (the job stays in edit with its lines).
+CREATE OR REPLACE FUNCTION "Job_ApplyStockLevels"(
+  "JobID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  BEGIN
+    SET CONSTRAINTS "StorePositionInventory_KeepJobLevel" IMMEDIATE;
+  EXCEPTION WHEN check_violation THEN
+    RAISE EXCEPTION 'There is not enough stock on hand for the inventory of this job. '
+                    'Please change the quantity used and try again.'
+      USING ERRCODE = '23514';
+  END;
+  -- Lines added after a refused Save wait for the next one again.
+  SET CONSTRAINTS "StorePositionInventory_KeepJobLevel" DEFERRED;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_ApplyStockLevels"(bigint) IS
+  'Applies the store levels of the job stock lines written in the transaction; refuses stock below nothing.';
+
+-- ===========================================================================
+-- Purchase orders and sale invoices of a job
+-- ===========================================================================
+
+-- The purchase orders raised for the job, each with the ex-tax total of the
+-- job's lines on it, and whether all those lines are paid.
+CREATE OR REPLACE FUNCTION "Job_PurchaseOrderDetail_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(17), "DateCreated" timestamp,
+               "Supplier" varchar(100), "Entity" varchar(100), "Total" numeric(19,4), "Paid" boolean,
+               "PurchaseOrderStatus" varchar(50))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  -- Orders are purchasing's; without it a job has none.
+  IF NOT public."sa_HasTables"('PurchaseOrder', 'LU_PurchaseOrderStatus') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  WITH line AS (
+    SELECT l."PurchaseOrderID" AS po, coalesce(l."CostExTax", 0) AS cost, l."Paid" AS paid
+    FROM public."JobLabour" l WHERE l."JobID" = "Job_PurchaseOrderDetail_ByJobID"."JobID"
+    UNION ALL
+    SELECT s."PurchaseOrderID", coalesce(s."CostExTax", 0), s."Paid"
+    FROM public."StorePositionInventory" s WHERE s."JobID" = "Job_PurchaseOrderDetail_ByJobID"."JobID"
+    UNION ALL
+    SELECT a."PurchaseOrderID", coalesce(a."NetCost", 0), a."Paid"
+    FROM public."JobAdditionalCost" a WHERE a."JobID" = "Job_PurchaseOrderDetail_ByJobID"."JobID")
+  SELECT o."PurchaseOrderID", o."PurchaseOrderNo"::varchar(17), o."DateCreated"::timestamp,
+         left(c."CompanyName", 100)::varchar(100), NULL::varchar(100),
+         coalesce((SELECT sum(line.cost) FROM line WHERE line.po = o."PurchaseOrderID"), 0)::numeric(19,4),
+         coalesce((SELECT bool_and(line.paid) FROM line WHERE line.po = o."PurchaseOrderID"), false),
+         st."PurchaseOrderStatus"
+  FROM public."PurchaseOrder" o
+  JOIN public."LU_PurchaseOrderStatus" st ON st."PurchaseOrderStatusID" = o."PurchaseOrderStatusID"
+  LEFT JOIN public."Company" c ON c."CompanyID" = o."SupplierCompanyID"
+  WHERE o."JobID" = "Job_PurchaseOrderDetail_ByJobID"."JobID"
+  ORDER BY o."DateCreated", o."PurchaseOrderID";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_PurchaseOrderDetail_ByJobID"(bigint) IS
+  'The purchase orders of a job with the total of the job''s lines on each.';
+
+-- The sale invoices that bill the job, with the part of each that is the
+-- job's. Sale invoices carry no items yet (invoicing brings them): until
+-- then no invoice bills a job.
+CREATE OR REPLACE FUNCTION "Job_GetSalesInvoice_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "InvoiceDate" timestamp,
+               "SaleInvoiceStatusDesc" varchar(50), "SaleInvoiceStatusID" integer, "PaidAmount" numeric(19,4),
+               "TotalIncGST" numeric(19,4), "GSTAmount" numeric(19,4), "TotalExcGST" numeric(19,4),
+               "JobAmount" numeric(19,4))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('SaleInvoice', 'LU_SaleInvoiceStatus') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT i."SaleInvoiceID", i."InvoiceNo", i."InvoiceDate"::timestamp, st."SaleInvoiceStatusDesc",
+         i."SaleInvoiceStatusID", 0::numeric(19,4), 0::numeric(19,4), 0::numeric(19,4), 0::numeric(19,4),
+         0::numeric(19,4)
+  FROM public."SaleInvoice" i
+  JOIN public."LU_SaleInvoiceStatus" st ON st."SaleInvoiceStatusID" = i."SaleInvoiceStatusID"
+  WHERE false AND "Job_GetSalesInvoice_ByJobID"."JobID" IS NOT NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_GetSalesInvoice_ByJobID"(bigint) IS
+  'The sale invoices that bill a job, with the job''s part of each (none until invoices carry items).';
+
+-- The items of a sale invoice, each with the job it bills.
+CREATE OR REPLACE FUNCTION "Job_GetSalesInvoiceItem_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint)
+RETURNS TABLE ("StartDate" timestamp, "EndDate" timestamp, "Description" varchar(500),
+               "ServiceTypeDesc" varchar(200), "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4),
+               "TotalIncGST" numeric(19,4), "JobID" bigint)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT NULL::timestamp, NULL::timestamp, NULL::varchar(500), NULL::varchar(200), NULL::numeric(19,4),
+         NULL::numeric(19,4), NULL::numeric(19,4), NULL::bigint
+  WHERE false AND "Job_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID" IS NOT NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_GetSalesInvoiceItem_BySaleInvoiceID"(bigint) IS
+  'The items of a sale invoice with the job each bills (none until invoices carry items).';
