@@ -594,6 +594,7 @@ TEST_F(GridCapabilitiesTest, ALabelWorkedOutFromTheRecordFollowsItsFields) {
   Cancel(*form);
   EXPECT_EQ(form->LabelLbl->text(), S("Pump (P1)"));
   EXPECT_EQ(messages.Texts(), QStringList());
+}
 
 // A large tree's nodes as a server would hand them out, parent by parent:
 // {key, parent, name, has children}.

@@ -114,27 +114,27 @@ TEST_F(JobCostsProcsTest, TheSummaryAddsUpTheJobsLabourStockAndAdditionalCostLin
   EXPECT_EQ(Costs(2).value(QStringLiteral("GrossMargin")), QStringLiteral("-989.7500"));
 }
 
-struct MarkupCase {
+struct SummaryMarkupCase {
   const char *label;
   const char *cost;
   const char *charge;
   double markup;
 };
-const MarkupCase kMarkupCases[] = {
+const SummaryMarkupCase kSummaryMarkupCases[] = {
     {"ChargeAboveCost", "100", "125", 25},
     {"ChargeBelowCost", "200", "150", -25},
     {"AThirdToFourDecimals", "300", "400", 33.3333},
     {"NoCostGivesNothing", "0", "50", 0},
     {"ANegativeCostGivesNothing", "-10", "5", 0},
 };
-class JobMarkupTest : public ::testing::TestWithParam<MarkupCase> {};
+class JobMarkupTest : public ::testing::TestWithParam<SummaryMarkupCase> {};
 TEST_P(JobMarkupTest, IsTheChargeOverTheCostInPercent) {
-  const MarkupCase &c = GetParam();
+  const SummaryMarkupCase &c = GetParam();
   EXPECT_DOUBLE_EQ(TJobCostsTab::MarkupPercent(*TMoney::Parse(QString::fromLatin1(c.cost)),
                                                *TMoney::Parse(QString::fromLatin1(c.charge))),
                    c.markup);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, JobMarkupTest, ::testing::ValuesIn(kMarkupCases),
+INSTANTIATE_TEST_SUITE_P(Cases, JobMarkupTest, ::testing::ValuesIn(kSummaryMarkupCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST(JobGrossMarginTest, IsRedBelowNothingGreenAboveAndPlainAtNothing) {
