@@ -22,6 +22,7 @@ class TAttributeInspector;
 class TDateEdit;
 class TDocument;
 class TJobDatesPage;
+class TJobLabourPage;
 class TListPage;
 class TNotificationsView;
 struct TListPageDecl;
@@ -94,6 +95,7 @@ public:
   QWidget *DatesTS = nullptr;
   TJobDatesPage *DatesPage = nullptr;
   QWidget *CostTS = nullptr;
+  TJobLabourPage *LabourPage = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;

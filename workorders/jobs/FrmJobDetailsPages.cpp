@@ -8,6 +8,7 @@
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
 #include "JobDatesPage.h"
+#include "JobLabourPage.h"
 #include "NotificationsView.h"
 
 #include "ADODataSet.h"
@@ -398,6 +399,7 @@ void TJobDetailsFrm::buildOtherPages() {
   }
   CostTS = EmptyPage("CostTS");
   AddDetailsPage(CostTS, S("Costs"));
+  LabourPage = new TJobLabourPage(*this, CostTS);
   SubJobTS = EmptyPage("SubJobTS");
   AddDetailsPage(SubJobTS, S("Sub Jobs (0)"));
   InformationTS = EmptyPage("InformationTS");
