@@ -61,6 +61,24 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- Orders and invoices are the purchasing subsystem's, made later.
+  IF NOT public."sa_HasTables"('PurchaseOrder', 'LU_PurchaseOrderStatus', 'PurchaseInvoice',
+                               'LU_PurchaseInvoiceStatus') THEN
+    RETURN QUERY
+    SELECT l."JobLabourID", l."LabourDate", concat_ws(' ', c."FirstName", c."LastName")::varchar(101),
+           w."WorkTypeDesc", r."RateDesc", l."Hours", l."Minutes", l."LabourHours", l."PurchaseOrderID",
+           NULL::varchar(20), NULL::varchar(50), l."CostRate", l."CostExTax", l."CostTax", l."CostIncTax",
+           l."ChargeRate", l."ChargeExTax", l."ChargeTax", l."ChargeIncTax", l."Comment", l."PurchaseInvoiceID",
+           NULL::varchar(20), NULL::date, NULL::varchar(50), NULL::varchar(20), l."SupplierCompanyID",
+           NULL::integer, NULL::integer
+    FROM public."JobLabour" l
+    LEFT JOIN public."CompanyContact" c ON c."CompanyContactID" = l."CompanyContactID"
+    LEFT JOIN public."LU_WorkType" w ON w."WorkTypeID" = l."WorkTypeID"
+    LEFT JOIN public."LU_RateType" r ON r."RateTypeID" = l."RateTypeID"
+    WHERE l."JobID" = "Job_Labour_ByJobID"."JobID"
+    ORDER BY l."LabourDate", l."JobLabourID";
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT l."JobLabourID", l."LabourDate", concat_ws(' ', c."FirstName", c."LastName")::varchar(101),
          w."WorkTypeDesc", r."RateDesc", l."Hours", l."Minutes", l."LabourHours", l."PurchaseOrderID",

@@ -217,7 +217,7 @@ void TJobLabourDlg::openLookups() {
     return NewStoredProc(this, name, procedure, main);
   };
   // Lists of subsystems that may not be installed: none then.
-  const auto installed = [&](const char *name, const char *procedure) -> TADOStoredProc * {
+  const auto DeclareLookupIfInstalled = [&](const char *name, const char *procedure) -> TADOStoredProc * {
     try {
       if (!MainDM->ProcedureInstalled(QString::fromLatin1(procedure)))
         return nullptr;
@@ -231,11 +231,13 @@ void TJobLabourDlg::openLookups() {
       list("CompanyWorkTypes_ByCompanyContactIDSP", "Company_WorkType_ByCompanyContactID");
   ListContactByCompanySP = list("ListContactByCompanySP", "Job_ListContact_ByCompanyID");
   ListSupplierSP = list("ListSupplierSP", "Company_List_SupplierServiceProvider");
-  ListTaxCodeSP = installed("ListTaxCodeSP", "LU_TaxCode_All");
-  LU_CostStatusSP = installed("LU_CostStatusSP", "LU_CostStatus_All");
-  LU_ServiceTypeSP = installed("LU_ServiceTypeSP", "LU_ServiceType_All");
-  LU_AccountSP = installed("LU_AccountSP", "LU_Account_All");
-  PurchaseOrderListSP = installed("PurchaseOrderListSP", "JobAdditionalCost_ListPO_BySupplierID");
+  ListTaxCodeSP = DeclareLookupIfInstalled("ListTaxCodeSP", "LU_TaxCode_All");
+  LU_CostStatusSP = DeclareLookupIfInstalled("LU_CostStatusSP", "LU_CostStatus_All");
+  LU_ServiceTypeSP = DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = DeclareLookupIfInstalled("LU_AccountSP", "LU_Account_All");
+  PurchaseOrderListSP = DeclareLookupIfInstalled("PurchaseOrderListSP", "JobAdditionalCost_ListPO_BySupplierID");
+  // The order a new line of the supplier goes on, when orders are kept.
+  GetPurchaseOrderSP = DeclareLookupIfInstalled("GetPurchaseOrderSP", "Job_GetPurchaseOrder_BySupplier");
   // The job as its edit has it, on the caller's connection (given later).
   GetJobDetailSP = NewStoredProc(this, "GetJobDetailSP", "Job_Detail_ByJobID");
   OpenWith(*ListSupplierSP, {{S("Filter"), false}});
@@ -352,10 +354,15 @@ void TJobLabourDlg::afterInsert(TDataSet &line) {
     fill(u"TaxCodeID", taxCode([tenant] { return MainDM->GetCompanyTenantTaxCodeID(tenant); }));
   fill(u"ServiceTypeID", job(u"ServiceTypeID"));
   fill(u"AccountID", job(u"AccountID"));
-  if (!job(u"IssuedToCompanyID").isNull() && MainDM->ProcedureInstalled(S("Job_GetPurchaseOrder_BySupplier")))
-    fill(u"PurchaseOrderID", Call(*Session->Connection(), S("Job_GetPurchaseOrder_BySupplier"),
-                                  {{S("JobID"), job(u"JobID")}, {S("SupplierCompanyID"), job(u"IssuedToCompanyID")}})
-                                 .Value(S("PurchaseOrderID")));
+  if (!job(u"IssuedToCompanyID").isNull() && GetPurchaseOrderSP) {
+    // Asked in the job's edit, where an order raised in it is seen.
+    GetPurchaseOrderSP->SetConnection(Session->Connection());
+    OpenWith(*GetPurchaseOrderSP,
+             {{S("JobID"), job(u"JobID")}, {S("SupplierCompanyID"), job(u"IssuedToCompanyID")}});
+    if (!GetPurchaseOrderSP->IsEmpty())
+      fill(u"PurchaseOrderID", GetPurchaseOrderSP->FieldByName(u"PurchaseOrderID").Value());
+    GetPurchaseOrderSP->Close();
+  }
   fill(u"CreatedBy", MainDM->UserID);
 }
 

@@ -46,6 +46,7 @@ public:
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
   TADOStoredProc *LU_AccountSP = nullptr;
   TADOStoredProc *PurchaseOrderListSP = nullptr;
+  TADOStoredProc *GetPurchaseOrderSP = nullptr;
 
   QWidget *LabourPnl = nullptr;
   QWidget *LabourPanel = nullptr;

@@ -4,6 +4,7 @@
 #include "ColumnTotals.h"
 #include "DMMain.h"
 #include "EditSession.h"
+#include "FieldBindings.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -16,6 +17,7 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -118,13 +120,20 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   LabourActualHourLbl->setObjectName(S("LabourActualHourLbl"));
   LabourRequiredHourLbl = new QLabel(page);
   LabourRequiredHourLbl->setObjectName(S("LabourRequiredHourLbl"));
+  // The job's own mark, changed only by those who may edit priced-up jobs.
+  LabourPricedUpChk =
+      TFormFields(*form.Fields, page).Check(S("PricedUp"), S("Priced Up"), S("LabourPricedUpChk")).As<QCheckBox>();
+  LabourPricedUpChk->setEnabled(false);
+  if (MainDM->HasActionRight(S("EditPricedUpAction"), S("TJobDetailsFrm"), MainDM->UserID))
+    form.StateRules->Enable(LabourPricedUpChk, InEditing);
   // The page may come with a layout of its own: the lines go into it.
   auto *rows = qobject_cast<QBoxLayout *>(page->layout());
   if (!rows)
     rows = new QVBoxLayout(page);
   Row buttons = parts.ListButtons(form.NewLabourAction, form.DeleteLabourAction, S("NewLabourBtn"),
                                   S("DeleteLabourBtn"));
-  auto *top = Row{buttons, cxButton7, S("Actual Hrs"), LabourActualHourLbl, S("Req'd Hrs"), LabourRequiredHourLbl, st}
+  auto *top = Row{buttons, cxButton7, S("Actual Hrs"), LabourActualHourLbl, S("Req'd Hrs"), LabourRequiredHourLbl, st,
+                   LabourPricedUpChk}
                   .Page(S("LabourButtonsPnl"));
   rows->addWidget(top);
   rows->addWidget(LabourBands);

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -30,6 +31,7 @@ public:
   QPushButton *cxButton7 = nullptr;
   QLabel *LabourActualHourLbl = nullptr;
   QLabel *LabourRequiredHourLbl = nullptr;
+  QCheckBox *LabourPricedUpChk = nullptr;
   QAction *MoveLabourAction = nullptr;
   QAction *OpenLabourPurchaseOrderAction = nullptr;
   QAction *OpenLabourPurchaseInvoiceAction = nullptr;
