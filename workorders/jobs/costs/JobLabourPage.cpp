@@ -21,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSize>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -126,10 +127,14 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   LabourPricedUpChk->setEnabled(false);
   if (MainDM->HasActionRight(S("EditPricedUpAction"), S("TJobDetailsFrm"), MainDM->UserID))
     form.StateRules->Enable(LabourPricedUpChk, InEditing);
-  // The page may come with a layout of its own: the lines go into it.
-  auto *rows = qobject_cast<QBoxLayout *>(page->layout());
+  // The page may come with a layout of its own, or with one moved into a
+  // scroll area: the lines go into it.
+  QWidget *host = page;
+  if (auto *scroll = page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly); scroll && scroll->widget())
+    host = scroll->widget();
+  auto *rows = qobject_cast<QBoxLayout *>(host->layout());
   if (!rows)
-    rows = new QVBoxLayout(page);
+    rows = new QVBoxLayout(host);
   Row buttons = parts.ListButtons(form.NewLabourAction, form.DeleteLabourAction, S("NewLabourBtn"),
                                   S("DeleteLabourBtn"));
   auto *top = Row{buttons, cxButton7, S("Actual Hrs"), LabourActualHourLbl, S("Req'd Hrs"), LabourRequiredHourLbl, st,
