@@ -193,7 +193,8 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
                      ServiceTypeLuCmb,      br, S("Account"), AccountLuCmb,       AccountCodeLbl,
                      br,       invoiceNo,   invoiceDate}
                     .Page(S("LabourPanel"));
-  LabourPnl = FormBuilder::Form{LabourPanel, br, Row{CostPnl, ChargePnl}, br, markup, S("P Order #"), PurchaseOrderLuCmb}
+  LabourPnl = Column{LabourPanel, Row{CostPnl, ChargePnl, st},
+                     FormBuilder::Form{markup, S("P Order #"), PurchaseOrderLuCmb, st}}
                   .Page(S("LabourPnl"));
   Column{LabourPnl, CommentMemo}.AttachTo(Body());
 
