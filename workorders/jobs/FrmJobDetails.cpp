@@ -4,6 +4,7 @@
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "JobAdditionalCostPage.h"
+#include "JobLabourPage.h"
 #include "NotificationsView.h"
 #include "StoredColour.h"
 
@@ -64,6 +65,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildDetails2Page();
   buildOtherPages();
   CostsTab = new TJobCostsTab(*this, CostTS);
+  LabourPage = new TJobLabourPage(*this, CostsTab->Page(S("LabourCostsTS")));
   AdditionalCostPage = new TJobAdditionalCostPage(*this, CostsTab->Page(S("AdditionalCostsTS")));
   buildAttributes();
   buildStatusPanel();

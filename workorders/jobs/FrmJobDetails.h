@@ -24,6 +24,7 @@ class TDocument;
 class TJobAdditionalCostPage;
 class TJobCostsTab;
 class TJobDatesPage;
+class TJobLabourPage;
 class TListPage;
 class TNotificationsView;
 struct TListPageDecl;
@@ -98,6 +99,7 @@ public:
   QWidget *CostTS = nullptr;
   TJobAdditionalCostPage *AdditionalCostPage = nullptr;
   TJobCostsTab *CostsTab = nullptr;
+  TJobLabourPage *LabourPage = nullptr;
   QWidget *SubJobTS = nullptr;
   QWidget *InformationTS = nullptr;
   QWidget *AttributePnl = nullptr;

@@ -1,0 +1,534 @@
+#include "JobLabourDlg.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "EditSession.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormActions.h"
+#include "FormBuilder.h"
+#include "LookupComboBox.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+#include "ResultOutput.h"
+#include "TemplateFrmMaintenance.h"
+#include "Utf8.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <functional>
+
+using namespace FormBuilder;
+
+namespace {
+
+const char16_t *const kMoneyFields[] = {u"CostRate",  u"MarkupPercent", u"ChargeRate",  u"CostExTax",
+                                        u"CostTax",   u"CostIncTax",    u"ChargeExTax", u"ChargeTax",
+                                        u"ChargeIncTax"};
+
+bool Is(const QString &name, const char *field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
+
+std::optional<TMoney> MoneyOf(const TField &field) {
+  if (field.IsNull())
+    return std::nullopt;
+  const QVariant value = field.Value();
+  if (value.userType() == qMetaTypeId<TMoney>())
+    return value.value<TMoney>();
+  return TMoney::Parse(value.toString());
+}
+
+void SetMoney(TField &field, TMoney value) {
+  if (MoneyOf(field) == value)
+    return;
+  field.SetValue(QVariant::fromValue(value));
+}
+
+TMoney &Slot(TJobLabourLine &line, const char16_t *field) {
+  const QStringView name(field);
+  if (name == u"CostRate")
+    return line.CostRate;
+  if (name == u"MarkupPercent")
+    return line.MarkupPercent;
+  if (name == u"ChargeRate")
+    return line.ChargeRate;
+  if (name == u"CostExTax")
+    return line.CostExTax;
+  if (name == u"CostTax")
+    return line.CostTax;
+  if (name == u"CostIncTax")
+    return line.CostIncTax;
+  if (name == u"ChargeExTax")
+    return line.ChargeExTax;
+  if (name == u"ChargeTax")
+    return line.ChargeTax;
+  return line.ChargeIncTax;
+}
+
+// The control and the caption that names it.
+void ShowWithCaption(QWidget *control, bool shown) {
+  control->setVisible(shown);
+  if (QWidget *host = control->parentWidget())
+    for (QLabel *label : host->findChildren<QLabel *>())
+      if (label->buddy() == control)
+        label->setVisible(shown);
+}
+
+} // namespace
+
+TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
+  setObjectName(S("TJobLabourDlg"));
+  setWindowTitle(tr("Labour"));
+  openLookups();
+  JobLabourSP = Session->DeclareDependentList(
+      S("JobLabour_Detail_ByJobLabourID"),
+      {.Param = S("@JobLabourID"), .Key = [this] { return m_lineId > 0 ? QVariant(m_lineId) : QVariant(); }});
+  JobLabourSP->setObjectName(S("JobLabourSP"));
+  Session->Own(JobLabourSP, tr("Labour"));
+  ChainEvent(JobLabourSP->AfterInsert, [this](TDataSet &line) { afterInsert(line); });
+  ChainEvent(JobLabourSP->AfterOpen, [](TDataSet &line) {
+    line.FieldByName(u"Minutes").OnValidate = [](TField &minutes) {
+      if (!minutes.IsNull() && (minutes.AsInteger() < 0 || minutes.AsInteger() > 59))
+        throw Exception(QObject::tr("'%1' is not a valid value for field 'Minutes'. The allowed range is 0 to 59.")
+                            .arg(minutes.AsInteger()));
+    };
+  });
+  connect(JobLabourSP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+
+  TFieldBindings &bindings = *Session->BindingsFor(JobLabourSP);
+  bindings.SetAutoEdit(true);
+  TFormFields f(bindings, this);
+  const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, QStringList texts,
+                          const char *name) -> TBoundField {
+    if (list)
+      return f.Lookup(S(field), S(label), list, S(key), texts, S(name));
+    // A list of a subsystem that is not installed: nothing to choose.
+    auto *none = new QLabel(this);
+    none->setObjectName(S(name));
+    none->setEnabled(false);
+    TBoundField empty;
+    empty.Editor = none;
+    return empty;
+  };
+  const TBoundField date = f.Date(S("LabourDate"), S("Date"), S("DateDtp"));
+  DateDtp = date.Editor;
+  const TBoundField contact = f.Lookup(S("CompanyContactID"), S("Technician"), ListContactByCompanySP,
+                                       S("CompanyContactID"), {S("FullName")}, S("ContactLuCmb"));
+  ContactLuCmb = contact.Editor;
+  if (auto *contacts = qobject_cast<TLookupComboBox *>(ContactLuCmb))
+    contacts->SetDropDownFilter(S("InActive=0 or InActive = null"));
+  const TBoundField hours = f.Number(S("Hours"), S("Hours"), S("HoursSpinEdit"));
+  HoursSpinEdit = hours.As<QLineEdit>();
+  const TBoundField minutes = f.Number(S("Minutes"), S("Minutes"), S("MinutesSpinEdit"));
+  MinutesSpinEdit = minutes.As<QLineEdit>();
+  const TBoundField workType = f.Lookup(S("WorkTypeID"), S("Work Type"), CompanyWorkTypes_ByCompanyContactIDSP,
+                                        S("WorkTypeID"), {S("WorkTypeDescription")}, S("WorkTypeLuCmb"));
+  WorkTypeLuCmb = workType.Editor;
+  const TBoundField rateType =
+      f.Lookup(S("RateTypeID"), S("Rate Type"), RateTypeCostListSP, S("RateTypeId"),
+               {S("RateDesc"), S("CostRate"), S("MarkupPercent"), S("ChargeRate"), S("Contracted")}, S("RateTypeLuCmb"));
+  RateTypeLuCmb = rateType.Editor;
+  const TBoundField supplier = f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"),
+                                        {S("CompanyName")}, S("SupplierLuCmb"));
+  SupplierLuCmb = supplier.Editor;
+  const TBoundField status =
+      lookup("CostStatusID", "Status", LU_CostStatusSP, "CostStatusID", {S("CostStatusDesc")}, "StatusLuCmb");
+  StatusLuCmb = status.Editor;
+  const TBoundField serviceType = lookup("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeID",
+                                         {S("ServiceTypeDesc")}, "ServiceTypeLuCmb");
+  ServiceTypeLuCmb = serviceType.Editor;
+  const TBoundField account =
+      lookup("AccountID", "Account", LU_AccountSP, "AccountID", {S("AccCombined")}, "AccountLuCmb");
+  AccountLuCmb = account.Editor;
+  AccountCodeLbl = new QLabel(this);
+  AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
+  const TBoundField invoiceNo = f.Text(S("InvoiceNo"), S("P Invoice #"), S("InvoiceNoEdit"));
+  InvoiceNoEdit = invoiceNo.As<QLineEdit>();
+  const TBoundField invoiceDate = f.Date(S("InvoiceNoDate"), S("PI Date"), S("InvoiceDatePicker"));
+  InvoiceDatePicker = invoiceDate.Editor;
+
+  const TBoundField costRate = f.Money(S("CostRate"), S("Rate/Hr (Ex Tax)"), S("CostRateEdit"));
+  CostRateEdit = costRate.As<QLineEdit>();
+  const TBoundField costEx = f.Money(S("CostExTax"), S("Total (Ex Tax)"), S("CostExTaxEdit"));
+  CostExTaxEdit = costEx.As<QLineEdit>();
+  const TBoundField costCode = lookup("CostTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", {S("Description")},
+                                      "LabourCostTaxCodeLuCmb");
+  LabourCostTaxCodeLuCmb = costCode.Editor;
+  const TBoundField costInc = f.Money(S("CostIncTax"), S("Total (Inc Tax)"), S("CostIncTaxEdit"));
+  CostIncTaxEdit = costInc.As<QLineEdit>();
+  const TBoundField chargeRate = f.Money(S("ChargeRate"), S("Rate/Hr (Ex Tax)"), S("ChargeRateEdit"));
+  ChargeRateEdit = chargeRate.As<QLineEdit>();
+  const TBoundField chargeEx = f.Money(S("ChargeExTax"), S("Total (Ex Tax)"), S("ChargeExTaxEdit"));
+  ChargeExTaxEdit = chargeEx.As<QLineEdit>();
+  const TBoundField chargeCode =
+      lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", {S("Description")}, "LabourTaxCodeLuCmb");
+  LabourTaxCodeLuCmb = chargeCode.Editor;
+  const TBoundField chargeInc = f.Money(S("ChargeIncTax"), S("Total (Inc Tax)"), S("ChargeIncTaxEdit"));
+  ChargeIncTaxEdit = chargeInc.As<QLineEdit>();
+  // One tax-code list serves both: costs offer the codes for what is
+  // bought, charges those for what is sold, while the list drops down.
+  if (auto *codes = qobject_cast<TLookupComboBox *>(LabourCostTaxCodeLuCmb))
+    codes->SetDropDownFilter(S("InActive = 0 and Expense = 1"));
+  if (auto *codes = qobject_cast<TLookupComboBox *>(LabourTaxCodeLuCmb))
+    codes->SetDropDownFilter(S("InActive = 0 and Revenue = 1"));
+  const TBoundField markup = f.Number(S("MarkupPercent"), S("Markup %"), S("MarkupPercentEdit"));
+  MarkupPercentEdit = markup.As<QLineEdit>();
+  const TBoundField order = lookup("PurchaseOrderID", "P Order #", PurchaseOrderListSP, "PurchaseOrderID",
+                                   {S("PurchaseOrderNo")}, "PurchaseOrderLuCmb");
+  PurchaseOrderLuCmb = order.Editor;
+  const TBoundField comment = f.Memo(S("Comment"), S("Comment"), S("CommentMemo"));
+  CommentMemo = comment.As<QPlainTextEdit>();
+
+  CostPnl = new QGroupBox(tr("Cost"), this);
+  CostPnl->setObjectName(S("CostPnl"));
+  FormBuilder::Form{costRate, br, costEx, br, S("Tax Code"), LabourCostTaxCodeLuCmb, br, costInc, br, st}.AttachTo(CostPnl);
+  ChargePnl = new QGroupBox(tr("Charge"), this);
+  ChargePnl->setObjectName(S("ChargePnl"));
+  FormBuilder::Form{chargeRate, br, chargeEx, br, S("Tax Code"), LabourTaxCodeLuCmb, br, chargeInc, br, st}.AttachTo(ChargePnl);
+  LabourPanel = FormBuilder::Form{date,     contact,     br, hours,       minutes, br, workType,  rateType,
+                     br,       supplier,    br, S("Status"), StatusLuCmb,         S("Service Type"),
+                     ServiceTypeLuCmb,      br, S("Account"), AccountLuCmb,       AccountCodeLbl,
+                     br,       invoiceNo,   invoiceDate}
+                    .Page(S("LabourPanel"));
+  LabourPnl = Column{LabourPanel, Row{CostPnl, ChargePnl, st},
+                     FormBuilder::Form{markup, S("P Order #"), PurchaseOrderLuCmb, st}}
+                  .Page(S("LabourPnl"));
+  Column{LabourPnl, CommentMemo}.AttachTo(Body());
+
+  // The invoice number is entered by those who may change it.
+  const bool invoiceRight =
+      MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
+  InvoiceNoEdit->setReadOnly(!invoiceRight);
+  InvoiceDatePicker->setEnabled(invoiceRight);
+  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  AccountLuCmb->setVisible(editAccount);
+  AccountCodeLbl->setVisible(!editAccount);
+  ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
+  resize(900, 560);
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+void TJobLabourDlg::openLookups() {
+  TADOConnection *main = MainDM->ADOConnection;
+  const auto list = [&](const char *name, const char *procedure) {
+    return NewStoredProc(this, name, procedure, main);
+  };
+  // Lists of subsystems that may not be installed: none then.
+  const auto DeclareLookupIfInstalled = [&](const char *name, const char *procedure) -> TADOStoredProc * {
+    try {
+      if (!MainDM->ProcedureInstalled(QString::fromLatin1(procedure)))
+        return nullptr;
+    } catch (const std::exception &) {
+      return nullptr;
+    }
+    return list(name, procedure);
+  };
+  RateTypeCostListSP = list("RateTypeCostListSP", "LU_RateType_CostList");
+  CompanyWorkTypes_ByCompanyContactIDSP =
+      list("CompanyWorkTypes_ByCompanyContactIDSP", "Company_WorkType_ByCompanyContactID");
+  ListContactByCompanySP = list("ListContactByCompanySP", "Job_ListContact_ByCompanyID");
+  ListSupplierSP = list("ListSupplierSP", "Company_List_SupplierServiceProvider");
+  ListTaxCodeSP = DeclareLookupIfInstalled("ListTaxCodeSP", "LU_TaxCode_All");
+  LU_CostStatusSP = DeclareLookupIfInstalled("LU_CostStatusSP", "LU_CostStatus_All");
+  LU_ServiceTypeSP = DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = DeclareLookupIfInstalled("LU_AccountSP", "LU_Account_All");
+  PurchaseOrderListSP = DeclareLookupIfInstalled("PurchaseOrderListSP", "JobAdditionalCost_ListPO_BySupplierID");
+  // The order a new line of the supplier goes on, when orders are kept.
+  GetPurchaseOrderSP = DeclareLookupIfInstalled("GetPurchaseOrderSP", "Job_GetPurchaseOrder_BySupplier");
+  // The job as its edit has it, on the caller's connection (given later).
+  GetJobDetailSP = NewStoredProc(this, "GetJobDetailSP", "Job_Detail_ByJobID");
+  OpenWith(*ListSupplierSP, {{S("Filter"), false}});
+  for (TADOStoredProc *lookup : {ListTaxCodeSP, LU_CostStatusSP, LU_ServiceTypeSP, LU_AccountSP})
+    if (lookup)
+      lookup->Open();
+}
+
+void TJobLabourDlg::NewLabour(TADOConnection *Connection, qint64 JobID, qint64 SupplierCompanyID, int, bool) {
+  openLine(Connection, JobID, SupplierCompanyID, 0);
+  JobLabourSP->Append();
+  if (JobID > 0)
+    JobLabourSP->FieldByName(u"JobID").SetValue(JobID);
+  openContacts();
+  openWorkTypes();
+}
+
+void TJobLabourDlg::OpenLabour(TADOConnection *Connection, qint64 JobID, qint64 SupplierCompanyID,
+                               qint64 JobLabourID, bool) {
+  openLine(Connection, JobID, SupplierCompanyID, JobLabourID);
+  if (JobLabourSP->IsEmpty())
+    throw Exception(tr("The labour line %1 does not exist.").arg(JobLabourID));
+  // Asked on the caller's connection: a line added in its open edit is
+  // not yet seen elsewhere.
+  TProcCall rights = Call(*Connection, S("Job_CheckEditRightForLabour"), {{S("JobLabourID"), JobLabourID}});
+  m_canEditCost = rights.Out<bool>(S("CanEditCost"));
+  m_canEditCharge = rights.Out<bool>(S("CanEditCharge"));
+  LabourPanel->setEnabled(m_canEditCost && m_canEditCharge);
+  MarkupPercentEdit->setEnabled(m_canEditCost || m_canEditCharge);
+  CostPnl->setEnabled(m_canEditCost);
+  ChargePnl->setEnabled(m_canEditCharge);
+  const bool onInvoice = !JobLabourSP->FieldByName(u"PurchaseInvoiceID").IsNull();
+  PurchaseOrderLuCmb->setEnabled(!onInvoice);
+  ShowWithCaption(InvoiceNoEdit, !onInvoice);
+  ShowWithCaption(InvoiceDatePicker, !onInvoice);
+  const bool hoursRight = MainDM->HasActionRight(S("EditLabourHours"), S("TJobLabourDlg"), MainDM->UserID);
+  HoursSpinEdit->setEnabled(hoursRight);
+  MinutesSpinEdit->setEnabled(hoursRight);
+  CommentMemo->setReadOnly(!LabourPnl->isEnabled());
+  openContacts();
+  openWorkTypes();
+  OpenWith(*RateTypeCostListSP,
+           {{S("SiteID"), job(u"SiteID")},
+            {S("ClientCompanyID"), job(u"ClientCompanyID")},
+            {S("CostCompanyID"), JobLabourSP->FieldByName(u"SupplierCompanyID").Value()},
+            {S("IssuedToCompanyID"), job(u"IssuedToCompanyID")},
+            {S("WorkTypeID"), JobLabourSP->FieldByName(u"WorkTypeID").Value()},
+            {S("Date"), JobLabourSP->FieldByName(u"LabourDate").Value()},
+            {S("ContractID"), job(u"ContractID")},
+            {S("PurchaseContractID"), job(u"PurchaseContractID")}});
+  showAccountCode();
+}
+
+void TJobLabourDlg::openLine(TADOConnection *connection, qint64 jobId, qint64 supplierId, qint64 lineId) {
+  m_lineId = lineId;
+  GetJobDetailSP->SetConnection(connection);
+  OpenWith(*GetJobDetailSP, {{S("JobID"), jobId}});
+  if (PurchaseOrderListSP)
+    OpenWith(*PurchaseOrderListSP, {{S("SupplierCompanyID"), supplierId > 0 ? QVariant(supplierId) : QVariant()},
+                                    {S("JobID"), jobId}});
+  // The caller's connection, inside its open edit: the dialog's work is
+  // kept under a savepoint of its own.
+  Session->Borrow(connection);
+  Session->Begin();
+  Session->Reread(JobLabourSP);
+}
+
+QVariant TJobLabourDlg::job(const char16_t *field) const {
+  if (!GetJobDetailSP->Active() || GetJobDetailSP->IsEmpty())
+    return {};
+  return GetJobDetailSP->FieldByName(field).Value();
+}
+
+void TJobLabourDlg::ShowCharge(bool Value) {
+  ChargePnl->setVisible(Value);
+  if (!Value)
+    resize(610, height());
+}
+
+// --- a new line ------------------------------------------------------------------------
+
+void TJobLabourDlg::afterInsert(TDataSet &line) {
+  m_defaulting = true;
+  const auto done = qScopeGuard([this] { m_defaulting = false; });
+  MainDM->ApplyDefaultFields(line, S("JobLabour"));
+  const auto fill = [&line](const char16_t *field, const QVariant &value) {
+    if (line.FieldByName(field).IsNull() && !value.isNull())
+      line.FieldByName(field).SetValue(value);
+  };
+  const QVariant completed = job(u"CompletedDate");
+  fill(u"LabourDate", completed.isNull() ? QVariant(QDateTime(QDate::currentDate(), QTime(0, 0))) : completed);
+  fill(u"SupplierCompanyID", job(u"IssuedToCompanyID"));
+  fill(u"CompanyContactID", job(u"IssuedToContactID"));
+  if (line.FieldByName(u"WorkTypeID").IsNull() && !job(u"IssuedToContactID").isNull()) {
+    openWorkTypes();
+    if (CompanyWorkTypes_ByCompanyContactIDSP->Locate(S("DefaultWorkType"), true))
+      line.FieldByName(u"WorkTypeID").SetValue(CompanyWorkTypes_ByCompanyContactIDSP->FieldByName(u"WorkTypeID").Value());
+    applyDefaultRateType();
+  }
+  fill(u"Hours", 0);
+  fill(u"Minutes", 0);
+  // A company or tenant without a tax code leaves the line's empty.
+  const auto taxCode = [](const std::function<int()> &read) {
+    try {
+      const int code = read();
+      return code > 0 ? QVariant(code) : QVariant();
+    } catch (const std::exception &) {
+      return QVariant();
+    }
+  };
+  if (const int supplier = job(u"IssuedToCompanyID").toInt(); supplier > 0)
+    fill(u"CostTaxCodeID", taxCode([supplier] { return MainDM->GetCompanyTaxCodeID(supplier); }));
+  if (const int tenant = job(u"CompanyTenantID").toInt(); tenant > 0)
+    fill(u"TaxCodeID", taxCode([tenant] { return MainDM->GetCompanyTenantTaxCodeID(tenant); }));
+  fill(u"ServiceTypeID", job(u"ServiceTypeID"));
+  fill(u"AccountID", job(u"AccountID"));
+  if (!job(u"IssuedToCompanyID").isNull() && GetPurchaseOrderSP) {
+    // Asked in the job's edit, where an order raised in it is seen.
+    GetPurchaseOrderSP->SetConnection(Session->Connection());
+    OpenWith(*GetPurchaseOrderSP,
+             {{S("JobID"), job(u"JobID")}, {S("SupplierCompanyID"), job(u"IssuedToCompanyID")}});
+    if (!GetPurchaseOrderSP->IsEmpty())
+      fill(u"PurchaseOrderID", GetPurchaseOrderSP->FieldByName(u"PurchaseOrderID").Value());
+    GetPurchaseOrderSP->Close();
+  }
+  fill(u"CreatedBy", MainDM->UserID);
+}
+
+void TJobLabourDlg::applyDefaultRateType() {
+  bool ok = false;
+  const int rateType = MainDM->GetProgramSetting(S("DefaultRateTypeID")).trimmed().toInt(&ok);
+  if (ok)
+    JobLabourSP->FieldByName(u"RateTypeID").SetValue(rateType);
+}
+
+// --- what follows a change -------------------------------------------------------------
+
+void TJobLabourDlg::fieldChanged(int field) {
+  if (Recalculating)
+    return;
+  const QString name = JobLabourSP->Fields(field).FieldName();
+  RunGuarded(this, [&] {
+    if (Is(name, "Hours") || Is(name, "Minutes"))
+      timeChanged();
+    else if (Is(name, "SupplierCompanyID"))
+      supplierChanged();
+    else if (Is(name, "CompanyContactID"))
+      contactChanged();
+    else if (Is(name, "LabourDate") || Is(name, "WorkTypeID"))
+      rateLookup();
+    else if (Is(name, "RateTypeID"))
+      applyRateType();
+    else if (IsJobLabourPriceField(name))
+      RecalculateLine(name);
+    if (Is(name, "ServiceTypeID") || Is(name, "SupplierCompanyID"))
+      showAccountCode();
+  });
+}
+
+void TJobLabourDlg::openContacts() {
+  OpenWith(*ListContactByCompanySP,
+           {{S("CompanyID"), JobLabourSP->FieldByName(u"SupplierCompanyID").Value()},
+            {S("ServiceTypeID"), job(u"ServiceTypeID")}});
+}
+
+void TJobLabourDlg::openWorkTypes() {
+  OpenWith(*CompanyWorkTypes_ByCompanyContactIDSP,
+           {{S("CompanyContactID"), JobLabourSP->FieldByName(u"CompanyContactID").Value()}});
+}
+
+void TJobLabourDlg::supplierChanged() {
+  openContacts();
+  if (!m_defaulting)
+    JobLabourSP->FieldByName(u"PurchaseOrderID").Clear();
+  rateLookup();
+}
+
+// A technician chosen brings the work type they do by default, and with it
+// the default rate type.
+void TJobLabourDlg::contactChanged() {
+  openWorkTypes();
+  if (m_defaulting) {
+    rateLookup();
+    return;
+  }
+  TField &workType = JobLabourSP->FieldByName(u"WorkTypeID");
+  if (CompanyWorkTypes_ByCompanyContactIDSP->Locate(S("DefaultWorkType"), true))
+    workType.SetValue(CompanyWorkTypes_ByCompanyContactIDSP->FieldByName(u"WorkTypeID").Value());
+  else
+    workType.Clear();
+  applyDefaultRateType();
+  rateLookup();
+}
+
+void TJobLabourDlg::rateLookup() {
+  OpenWith(*RateTypeCostListSP,
+           {{S("SiteID"), job(u"SiteID")},
+            {S("ClientCompanyID"), job(u"ClientCompanyID")},
+            {S("CostCompanyID"), JobLabourSP->FieldByName(u"SupplierCompanyID").Value()},
+            {S("IssuedToCompanyID"), job(u"IssuedToCompanyID")},
+            {S("WorkTypeID"), JobLabourSP->FieldByName(u"WorkTypeID").Value()},
+            {S("Date"), JobLabourSP->FieldByName(u"LabourDate").Value()},
+            {S("ContractID"), job(u"ContractID")},
+            {S("PurchaseContractID"), job(u"PurchaseContractID")}});
+  applyRateType();
+}
+
+// The listed cost rate, markup and charge rate, in that order, each running
+// the recalculation: a listed markup gives way to the one the two rates
+// imply.
+void TJobLabourDlg::applyRateType() {
+  const TField &rateType = JobLabourSP->FieldByName(u"RateTypeID");
+  if (rateType.IsNull() || !RateTypeCostListSP->Active() ||
+      !RateTypeCostListSP->Locate(S("RateTypeId"), rateType.Value()))
+    return;
+  for (const char16_t *field : {u"CostRate", u"MarkupPercent", u"ChargeRate"})
+    SetMoney(JobLabourSP->FieldByName(field), MoneyOf(RateTypeCostListSP->FieldByName(field)).value_or(TMoney()));
+}
+
+void TJobLabourDlg::timeChanged() {
+  const qint64 minutes = qint64(JobLabourSP->FieldByName(u"Hours").AsInteger()) * 60 +
+                         JobLabourSP->FieldByName(u"Minutes").AsInteger();
+  TField &hours = JobLabourSP->FieldByName(u"LabourHours");
+  const TMoney value = TMoney::FromInt(minutes) / 60;
+  if (MoneyOf(hours) == value)
+    RecalculateLine(S("LabourHours"));
+  else
+    SetMoney(hours, value);
+}
+
+TMoney TJobLabourDlg::rateOf(const char16_t *taxCodeField) const {
+  const TField &code = JobLabourSP->FieldByName(taxCodeField);
+  if (code.IsNull() || !ListTaxCodeSP || !ListTaxCodeSP->Active())
+    return TMoney();
+  const QVariant rate = ListTaxCodeSP->Lookup(S("TaxCodeID"), {code.Value()}, S("Rate"));
+  if (rate.isNull())
+    return TMoney();
+  if (rate.userType() == qMetaTypeId<TMoney>())
+    return rate.value<TMoney>();
+  return TMoney::Parse(rate.toString()).value_or(TMoney());
+}
+
+void TJobLabourDlg::RecalculateLine(const QString &ChangedField) {
+  if (Recalculating || !JobLabourSP->Active() || JobLabourSP->IsEmpty())
+    return;
+  Recalculating = true;
+  const auto done = qScopeGuard([this] { Recalculating = false; });
+  TDataSet &ds = *JobLabourSP;
+  if (ds.State() == TDataSetState::dsBrowse)
+    ds.Edit();
+  TJobLabourLine line;
+  line.Hours = ds.FieldByName(u"Hours").AsInteger();
+  line.Minutes = ds.FieldByName(u"Minutes").AsInteger();
+  for (const char16_t *field : kMoneyFields)
+    Slot(line, field) = MoneyOf(ds.FieldByName(field)).value_or(TMoney());
+  line.CostTaxRate = rateOf(u"CostTaxCodeID");
+  line.ChargeTaxRate = rateOf(u"TaxCodeID");
+  line.CostReadOnly = !m_canEditCost;
+  line.ChargeReadOnly = !m_canEditCharge;
+  RecalculateJobLabourLine(line, ChangedField, RoundingFrom(MainDM->GetProgramSetting(S("RoundingType"))));
+  for (const char16_t *field : kMoneyFields)
+    SetMoney(ds.FieldByName(field), Slot(line, field));
+}
+
+void TJobLabourDlg::showAccountCode() {
+  const TField &serviceType = JobLabourSP->FieldByName(u"ServiceTypeID");
+  QString code;
+  if (!serviceType.IsNull()) {
+    try {
+      code = MainDM->CalculateAccountCode(serviceType.AsInteger(), job(u"SiteID").toInt(),
+                                          JobLabourSP->FieldByName(u"SupplierCompanyID").AsInteger(),
+                                          job(u"CompanyTenantID").toInt());
+    } catch (const std::exception &) {
+      // No account for the service type: the label stays empty.
+    }
+  }
+  AccountCodeLbl->setText(code);
+}
+
+// --- OK --------------------------------------------------------------------------------
+
+void TJobLabourDlg::OkClicked() {
+  if (!Session->CommitEditors())
+    return;
+  // Checked before anything is written: a refused line is never posted.
+  if (!MainDM->CheckMandatoryFields(this, *JobLabourSP, S("JobLabour"))) {
+    MessageDlg(tr("Field highlighted is required. Please fix and try again."), TMsgDlgType::mtError,
+               TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  if (SaveSession())
+    accept();
+}
