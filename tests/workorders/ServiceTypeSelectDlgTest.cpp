@@ -60,14 +60,14 @@ TEST_F(ServiceTypeSelectDlgTest, AKeyItDoesNotHoldLeavesTheFirstRow) {
   EXPECT_EQ(dlg.ServiceTypeSP->RecNo(), 1);
 }
 
-struct SearchCase {
+struct ServiceTypeSearchCase {
   const char *label;
   const char *code;
   const char *description;
   QList<int> shown;
 };
 
-const SearchCase kSearchCases[] = {
+const ServiceTypeSearchCase kSearchCases[] = {
     {"DescriptionFragmentAnywhere", "", "lect", {2}},
     {"CodeFragmentAnywhere", "01", "", {1, 2}},
     {"BothBoxesTogether", "ELEC", "Repairs", {2}},
@@ -79,10 +79,10 @@ const SearchCase kSearchCases[] = {
     {"EmptiedBoxesStillHideInactiveOnes", "", "", {1, 2, 4, 5}},
 };
 
-class ServiceTypeSearchTest : public ServiceTypeSelectDlgTest, public ::testing::WithParamInterface<SearchCase> {};
+class ServiceTypeSearchTest : public ServiceTypeSelectDlgTest, public ::testing::WithParamInterface<ServiceTypeSearchCase> {};
 
 TEST_P(ServiceTypeSearchTest, ListsWhatBothBoxesMatch) {
-  const SearchCase &c = GetParam();
+  const ServiceTypeSearchCase &c = GetParam();
   TServiceTypeSelectDlg dlg;
   dlg.show();
   // Typed into the boxes as a user does; the last case types and clears.
