@@ -101,7 +101,7 @@ TEST_F(JobCostsTabTest, TheTabShowsItsSixPagesInOrderWithTheJobsCounts) {
   ASSERT_NE(form, nullptr);
   TJobCostsTab &costs = *form->CostsTab;
   EXPECT_EQ(Tabs(*costs.CostPageCtrl),
-            QStringLiteral("CostDetailTS=Cost Details|LabourCostsTS=Labour (0)|MaterialsTS=Inventory (1)|"
+            QStringLiteral("CostDetailTS=Cost Details|LabourCostsTS=Labour (1)|MaterialsTS=Inventory (1)|"
                            "AdditionalCostsTS=Additional Costs (0)|PurchaseOrderTS=Purchase Order (1)|"
                            "SalesInvoiceTS=Sales Invoice (0)"));
   EXPECT_EQ(costs.Page(QStringLiteral("LabourCostsTS")), costs.LabourCostsTS);
@@ -250,10 +250,12 @@ TEST_F(JobCostsTabTest, TheChargePanelShowsTheJobsPricingWithTaxAndItsActualHour
   EXPECT_EQ(panel.EstimatedChargeEdit->text(), Money("200"));
   // No issued-to company and no tenant: no tax.
   EXPECT_EQ(panel.FixedPriceIncTaxLbl->text(), Money("99.99"));
-  EXPECT_EQ(panel.ActualHourLbl->text(), QStringLiteral("0.0"));
+  // The job's one labour line of 2 hours, on the panel and the labour page.
+  auto *labourHours = form->CostsTab->LabourCostsTS->findChild<QLabel *>(QStringLiteral("LabourActualHourLbl"));
+  ASSERT_NE(labourHours, nullptr);
+  EXPECT_EQ(panel.ActualHourLbl->text(), QStringLiteral("2"));
+  EXPECT_EQ(labourHours->text(), QStringLiteral("2"));
   // The hook the labour lines fill: both "Actual Hrs" labels.
-  auto *labourHours = new QLabel(form->CostsTab->LabourCostsTS);
-  labourHours->setObjectName(QStringLiteral("LabourActualHourLbl"));
   TMemTable labour;
   labour.AddField(QStringLiteral("Hours"), TFieldType::ftFloat);
   labour.AddField(QStringLiteral("Minutes"), TFieldType::ftInteger);
