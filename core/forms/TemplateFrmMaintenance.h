@@ -529,6 +529,14 @@ public:
   void RowChecked() override;
   void RowDone() override;
 
+  // The main dataset is open on a record.
+  bool HasRecord() const;
+  // A rule of the form run when one of fields of the main dataset changes,
+  // in the form states of in only (a rule of the user's edit: InEditing),
+  // after the lists that follow the field were read again. The rules of one
+  // change run in the order declared, under the error policy together.
+  void DeclareFieldChange(const QStringList &fields, std::function<void()> run, TStateSet in = InAnyState);
+
 protected:
   // --- what a record form may add
   // Loads the record: the declared datasets reopened with the key (those
@@ -617,4 +625,11 @@ private:
     bool Done;
   };
   std::vector<TPageWork> m_pageWork;
+  struct TFieldChange {
+    QStringList Fields;
+    std::function<void()> Run;
+    TStateSet In;
+  };
+  std::vector<TFieldChange> m_fieldChanges;
+  void fieldChanged(int field);
 };
