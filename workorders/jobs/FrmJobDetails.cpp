@@ -63,13 +63,10 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildOtherPages();
   buildAttributes();
   buildStatusPanel();
-  watchDoubleClicks();
   declareStateRights();
   declareSaveSteps();
   narrowDropDowns();
-
-  connect(JobsSP, &TDataSet::fieldChanged, this,
-          [this](int field) { RunGuarded(this, [this, field] { fieldChanged(JobsSP->Fields(field).FieldName()); }); });
+  declareFieldChanges();
   ChainEvent(JobsSP->AfterPost, [this](TDataSet &) { IssuedToUpdating = false; });
   // The base's Refresh reads the job again; the job's runs the workflow first.
   disconnect(RefreshAction, nullptr, this, nullptr);
@@ -163,9 +160,7 @@ void TJobDetailsFrm::declareData() {
   // The owner of the job's site first, while the job is edited.
   ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
     SetInputs(*ListCompanyClientSP,
-              {{S("SiteID"), editing() && JobsSP->Active() && !JobsSP->IsEmpty()
-                                 ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
-                                 : QVariant()}});
+              {{S("SiteID"), editing() && HasRecord() ? KeyOrNull(JobsSP->FieldByName(u"SiteID")) : QVariant()}});
   };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
@@ -206,7 +201,7 @@ void TJobDetailsFrm::declareActions() {
                              .Text = S("Map"),
                              .Run =
                                  [this] {
-                                   if (JobsSP->Active() && !JobsSP->IsEmpty())
+                                   if (HasRecord())
                                      MainDM->OpenMapLink(JobsSP->FieldByName(u"SiteID").AsInteger(),
                                                          JobsSP->FieldByName(u"BuildingSiteID").AsInteger(),
                                                          JobsSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
@@ -233,13 +228,13 @@ void TJobDetailsFrm::declareActions() {
 // --- the state × rights table -------------------------------------------------------------
 
 bool TJobDetailsFrm::scheduleAllows(const char16_t *field) const {
-  if (!JobsSP->Active() || JobsSP->IsEmpty())
+  if (!HasRecord())
     return true;
   return JobsSP->FieldByName(u"ScheduleID").IsNull() || m_editScheduleJob || JobsSP->FieldByName(field).IsNull();
 }
 
 bool TJobDetailsFrm::pricedUp() const {
-  return JobsSP->Active() && !JobsSP->IsEmpty() && JobsSP->FieldByName(u"PricedUp").AsBoolean();
+  return HasRecord() && JobsSP->FieldByName(u"PricedUp").AsBoolean();
 }
 
 void TJobDetailsFrm::declareStateRights() {
@@ -356,7 +351,7 @@ void TJobDetailsFrm::SetFormState(int State) {
   const int before = FormState;
   TProjectTemplateMaintenanceFrm::SetFormState(State);
   // Edit fills what the job's table gives by default and the job lacks.
-  if (State == fsEdit && before != fsEdit && FormState == fsEdit && JobsSP->Active() && !JobsSP->IsEmpty())
+  if (State == fsEdit && before != fsEdit && FormState == fsEdit && HasRecord())
     RunGuarded(this, [this] { MainDM->ApplyDefaultFields(*JobsSP, TableName); });
   if (DatesPage)
     DatesPage->SetFormState(FormState, m_editScheduleJob);
@@ -433,7 +428,7 @@ void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty();
+  const bool loaded = HasRecord();
   const QString title = loaded ? S("Job - %1 : %2").arg(Value).arg(JobsSP->FieldByName(u"CallerName").AsString())
                                : WindowCaption;
   setWindowTitle(title);
@@ -469,7 +464,7 @@ void TJobDetailsFrm::showStatus() {
   QString text;
   QColor font = palette().color(QPalette::WindowText);
   QColor back = palette().color(QPalette::Window);
-  if (JobsSP->Active() && !JobsSP->IsEmpty() && LU_JobStatusSP->Active()) {
+  if (HasRecord() && LU_JobStatusSP->Active()) {
     const QVariant status = JobsSP->FieldByName(u"JobStatusID").Value();
     text = LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("JobStatusDescription")).toString();
     font = JobColour(LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("FontColor")), font);
@@ -481,7 +476,7 @@ void TJobDetailsFrm::showStatus() {
 }
 
 void TJobDetailsFrm::showPaymentType() {
-  if (!SalePaymentTypeButtons || !JobsSP->Active() || JobsSP->IsEmpty())
+  if (!SalePaymentTypeButtons || !HasRecord())
     return;
   const int item = JobsSP->FieldByName(u"ProgressiveBilling").AsBoolean()  ? 1
                    : JobsSP->FieldByName(u"PaymentInAdvance").AsBoolean() ? 2
@@ -696,7 +691,7 @@ bool TJobDetailsFrm::warnOfWarranty() {
 }
 
 void TJobDetailsFrm::CopyJobActionExecute() {
-  if (FormState != fsBrowse || PrimaryID <= 0 || !JobsSP->Active() || JobsSP->IsEmpty())
+  if (FormState != fsBrowse || PrimaryID <= 0 || !HasRecord())
     return;
   const qint64 from = PrimaryID;
   NewActionExecute();

@@ -153,7 +153,6 @@ public:
   QWidget *ProjectVariationIDcmb = nullptr;
   QWidget *ProjectItemLuCmb = nullptr;
   QWidget *BookingLuCmb = nullptr;
-  TLookupComboBox *ApprovalRequestedByLUCmb = nullptr;
   QWidget *ApprovalTypeLuCmb = nullptr;
   TLookupComboBox *ApprovedByLuCmb = nullptr;
   // The parent job's text beside the "Parent Job" link.
@@ -211,10 +210,6 @@ public:
   // The workflow runs for the job, then the job is read again.
   void RefreshJobExecute();
   void SetSiteBuildingLevelRoomActionExecute();
-  // The pickers beside the service type and the account: OK stores the
-  // picked key, Cancel nothing.
-  void PickServiceType();
-  void PickAccount();
   // The caller's, phone's or e-mail's pick list, read for the job as it
   // is now (what drops down).
   void FillCallerList();
@@ -272,7 +267,8 @@ private:
   // The job type's description template, filled in its dialog, becomes
   // the job's description.
   void fillFromTemplate(const QVariant &jobTypeId);
-  void fieldChanged(const QString &name);
+  // What the job's fields change when they change.
+  void declareFieldChanges();
   // Fills field from the one active row of list, when there is one.
   void fillOnlyCandidate(TDataSet *list, const QString &field, const QString &key);
   void issuedToCompanyChosen();
@@ -282,7 +278,6 @@ private:
   void showStatus();
   void showPaymentType();
   void showAccountCode();
-  void watchDoubleClicks();
   void buildAttributes();
   void paintContract(TLookupComboBox *combo, const char16_t *field);
   // The warranty warning of Save.
