@@ -13,6 +13,7 @@
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
@@ -208,9 +209,21 @@ void TJobDetailsFrm::declareActions() {
                                  },
                              .ShownIn = ShownInMenu});
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
-  SetSiteBuildingLevelRoomAction =
-      DeclareAction({.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."),
-                     .Run = [this] { SetSiteBuildingLevelRoomActionExecute(); }});
+  // The place: site, building, level and room in one picker of the
+  // client's (and tenant's) sites, looked at in browse.
+  SetSiteBuildingLevelRoomAction = DeclareAction(
+      {.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."), .Run = [this] {
+         PickInto(this, *JobsSP, S("SiteID"),
+                  {.ClassName = S("TSelectSiteBuildingLevelRoomDlg"),
+                   .Fills = {{S("SiteBuildingID"), S("BuildingSiteID")},
+                             {S("SiteBuildingLevelID"), S("SiteBuildingLevelID")},
+                             {S("SiteBuildingLevelRoomID"), S("SiteBuildingLevelRoomID")}},
+                   .Filter = [this] {
+                     return QVariantMap{{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
+                                        {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}};
+                   },
+                   .OpensInBrowse = true});
+       }});
   // The lines of pages that come later: no control shows them yet.
   const auto line = [this](const char *name, const char *text) {
     return DeclareAction({.Name = S(name), .Text = S(text), .Run = [] {}});

@@ -209,7 +209,6 @@ public:
   void CopyJobActionExecute();
   // The workflow runs for the job, then the job is read again.
   void RefreshJobExecute();
-  void SetSiteBuildingLevelRoomActionExecute();
   // The caller's, phone's or e-mail's pick list, read for the job as it
   // is now (what drops down).
   void FillCallerList();

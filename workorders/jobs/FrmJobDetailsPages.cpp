@@ -681,26 +681,6 @@ void TJobDetailsFrm::showLocation() {
   SiteBuildingLevelRoomEdit->setStyleSheet(inactive ? S("QPlainTextEdit { color: red; }") : QString());
 }
 
-void TJobDetailsFrm::SetSiteBuildingLevelRoomActionExecute() {
-  if (!HasRecord())
-    return;
-  const std::optional<TPickedRecord> place =
-      PickRecord(this, S("TSelectSiteBuildingLevelRoomDlg"),
-                 {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
-                  {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}},
-                 {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))},
-                  {S("SiteBuildingID"), KeyOrNull(JobsSP->FieldByName(u"BuildingSiteID"))},
-                  {S("SiteBuildingLevelID"), KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelID"))},
-                  {S("SiteBuildingLevelRoomID"), KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelRoomID"))}});
-  if (!place || !editing())
-    return;
-  putInEdit();
-  JobsSP->FieldByName(u"SiteID").SetValue(place->Value(S("SiteID")));
-  JobsSP->FieldByName(u"BuildingSiteID").SetValue(place->Value(S("SiteBuildingID")));
-  JobsSP->FieldByName(u"SiteBuildingLevelID").SetValue(place->Value(S("SiteBuildingLevelID")));
-  JobsSP->FieldByName(u"SiteBuildingLevelRoomID").SetValue(place->Value(S("SiteBuildingLevelRoomID")));
-}
-
 void TJobDetailsFrm::fillFromTemplate(const QVariant &jobTypeId) {
   if (jobTypeId.isNull())
     return;
