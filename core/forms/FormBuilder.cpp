@@ -202,14 +202,18 @@ TBoundField TBoundField::OnDoubleClick(std::function<void()> open) const {
 }
 
 TBoundField TBoundField::WhenChosen(std::function<void(const QVariant &key)> run, TStateSet in) const {
-  auto *combo = qobject_cast<TLookupComboBox *>(Editor);
+  auto *combo = qobject_cast<QComboBox *>(Editor);
   if (!combo)
     return *this;
-  QObject::connect(combo, &TLookupComboBox::keyValueChosen, combo, [combo, in, run = std::move(run)](const QVariant &key) {
+  const auto chosen = [combo, in, run = std::move(run)](const QVariant &key) {
     const TTemplateMaintenanceFrm *form = FormAround(combo);
     if (!form || StateIn(in, form->FormState))
       RunGuarded(combo, [&] { run(key); });
-  });
+  };
+  if (auto *lookup = qobject_cast<TLookupComboBox *>(combo))
+    QObject::connect(lookup, &TLookupComboBox::keyValueChosen, lookup, chosen);
+  else
+    QObject::connect(combo, &QComboBox::activated, combo, [chosen](int row) { chosen(row); });
   return *this;
 }
 

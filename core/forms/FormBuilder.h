@@ -78,7 +78,8 @@ struct TBoundField {
   TBoundField OnDoubleClick(std::function<void()> open) const;
   // The user's choice of a key in this lookup field runs run with the key,
   // after the field took it, in the states of in of the form the field sits
-  // on, under the error policy.
+  // on, under the error policy. A plain combo box (free text with a list to
+  // pick from) gives the row picked instead.
   TBoundField WhenChosen(std::function<void(const QVariant &key)> run, TStateSet in = InAnyState) const;
   // This field with a caption, named name, that opens another form on the
   // record the link names; the form enables and opens it.

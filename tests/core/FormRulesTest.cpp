@@ -9,6 +9,7 @@
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -40,6 +41,12 @@ public:
                              .arg(key.toString(), MainDataSet->FieldByName(u"CategoryID").AsString());
                 },
                 InEditing);
+    // Free text with a list to pick from: the row picked.
+    auto *picks = new QComboBox(this);
+    picks->addItems({Str("first"), Str("second")});
+    FormBuilder::TBoundField{Str("Pick"), picks, nullptr}.WhenChosen(
+        [this](const QVariant &row) { Ran << Str("row %1").arg(row.toInt()); }, InEditing);
+    PickCombo = picks;
     DeclareFieldChange({Str("Code")}, [this] { Ran << Str("code"); });
     DeclareFieldChange({Str("qty"), Str("code")}, [this] { Ran << Str("code or qty, editing"); }, InEditing);
     DeclareFieldChange({Str("Code")}, [this] { Ran << Str("code, browse"); }, InBrowse);
@@ -53,6 +60,7 @@ public:
   }
   QPlainTextEdit *NameMemo = nullptr;
   TLookupComboBox *CategoryCombo = nullptr;
+  QComboBox *PickCombo = nullptr;
   QStringList Ran;
   int Opened = 0;
 };
@@ -125,12 +133,14 @@ TEST_F(FormRulesTest, AChoiceRunsAfterTheFieldTookItInTheStatesDeclared) {
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
   Q_EMIT form->CategoryCombo->keyValueChosen(2);
+  Q_EMIT form->PickCombo->activated(1);
   EXPECT_TRUE(form->Ran.isEmpty()) << "browse";
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit);
   form->CategoryCombo->SetKeyValue(2);
   Q_EMIT form->CategoryCombo->keyValueChosen(2);
-  EXPECT_EQ(form->Ran, QStringList{Str("chosen 2, field 2")});
+  Q_EMIT form->PickCombo->activated(1);
+  EXPECT_EQ(form->Ran, (QStringList{Str("chosen 2, field 2"), Str("row 1")}));
   Cancel(*form);
 }
 
