@@ -244,9 +244,10 @@ protected:
   void InitNewRecord(TDataSet &DataSet) override;
 
 private:
-  // A free text with a list to pick from, read by fill as it drops down.
+  // A free text with a list to pick from, read by fill as it drops down;
+  // in edit the item picked becomes the field's value, or goes to chosen.
   FormBuilder::TBoundField pickText(const char *field, const char *label, const char *name, int maxLength,
-                                    std::function<void()> fill);
+                                    std::function<void()> fill, std::function<void(int row)> chosen = {});
   void declareData();
   void declareActions();
   void buildHeader();

@@ -51,12 +51,7 @@ namespace {
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 
 // A page whose content comes with a later part of the job form.
-QWidget *EmptyPage(const char *name) {
-  auto *page = new QWidget;
-  page->setObjectName(S(name));
-  page->setLayout(new QVBoxLayout);
-  return page;
-}
+QWidget *EmptyPage(const char *name) { return Column{}.Page(S(name)); }
 
 // A caption of the job that opens the record its field holds, as a child
 // window, while a job is shown.
@@ -100,7 +95,8 @@ void TJobDetailsFrm::buildHeader() {
   const TBoundField controller = f.Lookup(S("ControlledBy"), S("Controlled By"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName"), S("CompanyName")},
                                           S("ControlledByLuCmb"));
-  const TBoundField caller = pickText("CallerName", "Caller Name", "CallerLuCmb", 50, [this] { FillCallerList(); });
+  const TBoundField caller = pickText("CallerName", "Caller Name", "CallerLuCmb", 50, [this] { FillCallerList(); },
+                                      [this](int row) { CallerChosen(row); });
   const TBoundField phone =
       pickText("CallerPhoneNo", "Caller Phone", "CallerPhoneNoLuCmb", 20, [this] { FillCallerPhoneList(); });
   const TBoundField email = pickText("CallerEmailAddress", "Caller Email", "CallerEmailAddressLuCmb", 200,
@@ -170,20 +166,6 @@ void TJobDetailsFrm::buildHeader() {
   JobPiprityIDcmb = priority.As<TLookupComboBox>();
   PriorityImageBtn = priority.Picker;
   PriorityImageBtn->setToolTip(tr("Priority Image"));
-  connect(CallerLuCmb, qOverload<int>(&QComboBox::activated), this,
-          [this](int row) { RunGuarded(this, [this, row] { CallerChosen(row); }); });
-  const auto pickInto = [this](QComboBox *combo, const char16_t *field) {
-    connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, field](int row) {
-      RunGuarded(this, [this, combo, field, row] {
-        if (!editing() || row < 0)
-          return;
-        putInEdit();
-        JobsSP->FieldByName(field).SetValue(combo->itemText(row));
-      });
-    });
-  };
-  pickInto(CallerPhoneNoLuCmb, u"CallerPhoneNo");
-  pickInto(CallerEmailAddressLuCmb, u"CallerEmailAddress");
   // The caller's phone and e-mail go to the clipboard with one click.
   AddCopyButton(CallerPhoneNoLuCmb->lineEdit(), S("CopyCallerPhoneBtn"));
   AddCopyButton(CallerEmailAddressLuCmb->lineEdit(), S("CopyCallerEmailBtn"));
@@ -196,14 +178,26 @@ void TJobDetailsFrm::buildHeader() {
 }
 
 FormBuilder::TBoundField TJobDetailsFrm::pickText(const char *field, const char *label, const char *name,
-                                                   int maxLength, std::function<void()> fill) {
+                                                   int maxLength, std::function<void()> fill,
+                                                   std::function<void(int row)> chosen) {
   auto *combo = new TPickComboBox(this);
   combo->setObjectName(S(name));
   combo->lineEdit()->setMaxLength(maxLength);
   combo->BeforeDropDown = [this, fill = std::move(fill)] { RunGuarded(this, fill); };
   TFieldBinding &binding = Fields->Text(combo->lineEdit(), S(field));
   binding.setProperty("Caption", S(label));
-  return {S(label), combo, &binding};
+  // By default the item picked becomes the field's value.
+  if (!chosen)
+    chosen = [this, combo, column = S(field)](int row) {
+      putInEdit();
+      JobsSP->FieldByName(column).SetValue(combo->itemText(row));
+    };
+  return TBoundField{S(label), combo, &binding}.WhenChosen(
+      [chosen = std::move(chosen)](const QVariant &row) {
+        if (row.toInt() >= 0)
+          chosen(row.toInt());
+      },
+      InEditing);
 }
 
 void TJobDetailsFrm::buildDetailsPage() {
@@ -731,7 +725,7 @@ void TJobDetailsFrm::FillCallerEmailList() {
 }
 
 void TJobDetailsFrm::CallerChosen(int row) {
-  if (!editing() || row < 0 || !ListCallerSP->Active() || row >= ListCallerSP->RecordCount())
+  if (row < 0 || !ListCallerSP->Active() || row >= ListCallerSP->RecordCount())
     return;
   const auto value = [this, row](const char16_t *column) {
     return ListCallerSP->ValueAt(row, ListCallerSP->FieldByName(column).Index());
