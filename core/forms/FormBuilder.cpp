@@ -12,6 +12,7 @@
 #include "LookupComboBox.h"
 #include "TemplateFrmMaintenance.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -176,6 +177,69 @@ TBoundField TBoundField::WithPicker(const QString &name, std::function<void()> p
   if (pick)
     QObject::connect(field.Picker, &QPushButton::clicked, field.Picker,
                      [owner, pick = std::move(pick)] { RunGuarded(owner, pick); });
+  return field;
+}
+
+namespace {
+// Runs a command on a double click on the widget it watches.
+class TDoubleClick : public QObject {
+public:
+  TDoubleClick(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonDblClick)
+      return false;
+    m_run();
+    return true;
+  }
+
+private:
+  std::function<void()> m_run;
+};
+
+// The record form a widget sits on; null on a dialog.
+TTemplateMaintenanceFrm *FormAround(QWidget *widget) {
+  for (QWidget *w = widget; w; w = w->parentWidget())
+    if (auto *form = qobject_cast<TTemplateMaintenanceFrm *>(w))
+      return form;
+  return nullptr;
+}
+} // namespace
+
+TBoundField TBoundField::OnDoubleClick(std::function<void()> open) const {
+  if (!Editor)
+    return *this;
+  TFieldBinding *binding = Binding;
+  QWidget *editor = Editor;
+  // A memo takes its mouse events on its viewport.
+  auto *area = qobject_cast<QAbstractScrollArea *>(Editor);
+  QWidget *watched = area ? area->viewport() : Editor;
+  watched->installEventFilter(new TDoubleClick(Editor, [editor, binding, open = std::move(open)] {
+    const TDataSet *record = binding ? binding->DataSet() : nullptr;
+    if (record && record->Active() && !record->IsEmpty())
+      RunGuarded(editor, open);
+  }));
+  return *this;
+}
+
+TBoundField TBoundField::WhenChosen(std::function<void(const QVariant &key)> run, TStateSet in) const {
+  auto *combo = qobject_cast<QComboBox *>(Editor);
+  if (!combo)
+    return *this;
+  const auto chosen = [combo, in, run = std::move(run)](const QVariant &key) {
+    const TTemplateMaintenanceFrm *form = FormAround(combo);
+    if (!form || StateIn(in, form->FormState))
+      RunGuarded(combo, [&] { run(key); });
+  };
+  if (auto *lookup = qobject_cast<TLookupComboBox *>(combo))
+    QObject::connect(lookup, &TLookupComboBox::keyValueChosen, lookup, chosen);
+  else
+    QObject::connect(combo, &QComboBox::activated, combo, [chosen](int row) { chosen(row); });
+  return *this;
+}
+
+TBoundField TBoundField::CaptionNamed(const QString &name) const {
+  TBoundField field = *this;
+  field.CaptionName = name;
   return field;
 }
 

@@ -73,9 +73,19 @@ struct TBoundField {
   // picker and fills the field (and its companions) from the record chosen,
   // in edit state only (RecordPicker.h).
   TBoundField PickWith(const QString &name, const TPickWith &pick) const;
+  // This field's larger view or dialog, opened by a double click on its
+  // editor while the field's dataset holds a record, under the error policy.
+  TBoundField OnDoubleClick(std::function<void()> open) const;
+  // The user's choice of a key in this lookup field runs run with the key,
+  // after the field took it, in the states of in of the form the field sits
+  // on, under the error policy. A plain combo box (free text with a list to
+  // pick from) gives the row picked instead.
+  TBoundField WhenChosen(std::function<void(const QVariant &key)> run, TStateSet in = InAnyState) const;
   // This field with a caption, named name, that opens another form on the
   // record the link names; the form enables and opens it.
   TBoundField LinksTo(const QString &name, const TLinkDecl &link) const;
+  // This field with its caption named name (for a caption without a link).
+  TBoundField CaptionNamed(const QString &name) const;
   // This field captioned by a program option where the installation sets
   // one (the tenant label), or by a typed setting of SettingDM.
   TBoundField RenamedBy(const QString &option) const;

@@ -426,7 +426,34 @@ TTemplateMaintenanceFrm *FormOf(QWidget *widget) {
   return nullptr;
 }
 
+// The picker of pick on the record's current row; its choice taken while
+// editing() holds.
+bool pickInto(QWidget *owner, TDataSet &record, const QString &field, const TPickWith &pick,
+              const std::function<bool()> &editing) {
+  if (!record.Active() || record.IsEmpty() || (!editing() && !pick.OpensInBrowse))
+    return false;
+  QVariantMap current{{pick.Key.isEmpty() ? field : pick.Key, record.FieldByName(field).Value()}};
+  for (const auto &[from, to] : pick.Fills)
+    current.insert(from, record.FieldByName(to).Value());
+  const std::optional<TPickedRecord> picked =
+      PickRecord(owner, pick.ClassName, pick.Filter ? pick.Filter() : QVariantMap(), current);
+  // The form may have left its edit while the picker was up.
+  if (!picked || !editing())
+    return false;
+  if (record.State() == TDataSetState::dsBrowse)
+    record.Edit();
+  record.FieldByName(field).SetValue(picked->Key);
+  for (const auto &[from, to] : pick.Fills)
+    record.FieldByName(to).SetValue(picked->Value(from));
+  return true;
+}
+
 } // namespace
+
+bool PickInto(QWidget *owner, TDataSet &record, const QString &field, const TPickWith &pick) {
+  const TTemplateMaintenanceFrm *form = FormOf(owner);
+  return pickInto(owner, record, field, pick, [form] { return form && form->FormState != fsBrowse; });
+}
 
 FormBuilder::TBoundField FormBuilder::TBoundField::PickWith(const QString &name, const TPickWith &pick) const {
   TFieldBinding *binding = Binding;
@@ -441,28 +468,13 @@ FormBuilder::TBoundField FormBuilder::TBoundField::PickWith(const QString &name,
     return binding->Writable();
   };
   if (auto *form = qobject_cast<TProjectTemplateMaintenanceFrm *>(FormOf(owner)); form && form->StateRules) {
-    form->StateRules->Enable(button, InEditing);
-    button->setEnabled(form->FormState != fsBrowse);
+    form->StateRules->Enable(button, pick.OpensInBrowse ? InAnyState : InEditing);
+    button->setEnabled(pick.OpensInBrowse || form->FormState != fsBrowse);
   }
   QObject::connect(button, &QPushButton::clicked, button, [owner, binding, pick, editing] {
     RunGuarded(owner, [&] {
-      if (!editing())
-        return;
-      TDataSet &record = *binding->DataSet();
-      QVariantMap current{
-          {pick.Key.isEmpty() ? binding->FieldName() : pick.Key, record.FieldByName(binding->FieldName()).Value()}};
-      for (const auto &[from, to] : pick.Fills)
-        current.insert(from, record.FieldByName(to).Value());
-      const std::optional<TPickedRecord> picked =
-          PickRecord(owner, pick.ClassName, pick.Filter ? pick.Filter() : QVariantMap(), current);
-      // The form may have left its edit while the picker was up.
-      if (!picked || !editing())
-        return;
-      if (record.State() == TDataSetState::dsBrowse)
-        record.Edit();
-      record.FieldByName(binding->FieldName()).SetValue(picked->Key);
-      for (const auto &[from, to] : pick.Fills)
-        record.FieldByName(to).SetValue(picked->Value(from));
+      if (binding && binding->DataSet())
+        pickInto(owner, *binding->DataSet(), binding->FieldName(), pick, editing);
     });
   });
   return field;

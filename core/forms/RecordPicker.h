@@ -222,4 +222,14 @@ struct TPickWith {
   std::vector<std::pair<QString, QString>> Fills{};
   // The filter when the button is pressed (none: no filter).
   std::function<QVariantMap()> Filter{};
+  // The picker opens in browse too, on where the record stands, to be
+  // looked at: nothing is taken.
+  bool OpensInBrowse = false;
 };
+
+// What a field's picker button does, for a command of the form's own (a
+// place kept in several fields and shown as one text): opens pick's picker
+// on record's current row, whose field holds its key, and fills field and
+// pick's companions from the record chosen while the form owner sits on is
+// in edit. Nothing opens without a record. True when a record was taken.
+bool PickInto(QWidget *owner, TDataSet &record, const QString &field, const TPickWith &pick);

@@ -402,6 +402,11 @@ public:
   TFieldBindings *BindingsFor(TDataSet *dataSet);
   // A step of the save (see TSavePipeline): pages add theirs.
   void DeclareSaveStep(TSaveStep step) { Session->Pipeline.Add(std::move(step)); }
+  // A rule of the form run when one of fields of the main dataset changes,
+  // in the form states of in only (a rule of the user's edit: InEditing),
+  // after the lists that follow the field were read again. The rules of one
+  // change run in the order declared, under the error policy together.
+  void DeclareFieldChange(const QStringList &fields, std::function<void()> run, TStateSet in = InAnyState);
   // The state × rights table of the form's actions and controls, over the
   // record-state field(s) of MainDataSet; rights are read once per form.
   TStateRightsTable *DeclareStateRights(const QString &stateField = {}, const QString &stateField2 = {});
@@ -555,6 +560,9 @@ public:
   // The main dataset is open on a record.
   bool HasRecord() const;
 
+  // The main dataset is open on a record.
+  bool HasRecord() const;
+
 protected:
   // --- what a record form may add
   // Loads the record: the declared datasets reopened with the key (those
@@ -643,4 +651,11 @@ private:
     bool Done;
   };
   std::vector<TPageWork> m_pageWork;
+  struct TFieldChange {
+    QStringList Fields;
+    std::function<void()> Run;
+    TStateSet In;
+  };
+  std::vector<TFieldChange> m_fieldChanges;
+  void fieldChanged(int field);
 };

@@ -280,6 +280,28 @@ void TProjectTemplateMaintenanceFrm::RowDone() {
   ShowTabSheet(SearchResultsTS);
 }
 
+bool TProjectTemplateMaintenanceFrm::HasRecord() const {
+  return MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty();
+}
+
+void TProjectTemplateMaintenanceFrm::DeclareFieldChange(const QStringList &fields, std::function<void()> run,
+                                                        TStateSet in) {
+  // Connected with the first rule, so that the lists declared before it,
+  // which follow the record's fields, are read again first.
+  if (m_fieldChanges.empty())
+    connect(MainDataSet, &TDataSet::fieldChanged, this, &TProjectTemplateMaintenanceFrm::fieldChanged);
+  m_fieldChanges.push_back({fields, std::move(run), in});
+}
+
+void TProjectTemplateMaintenanceFrm::fieldChanged(int field) {
+  const QString name = MainDataSet->Fields(field).FieldName();
+  RunGuarded(this, [this, &name] {
+    for (const TFieldChange &rule : m_fieldChanges)
+      if (StateIn(rule.In, FormState) && rule.Fields.contains(name, Qt::CaseInsensitive))
+        rule.Run();
+  });
+}
+
 void TProjectTemplateMaintenanceFrm::DeclareActionNoun(const QString &noun) {
   NewAction->setObjectName(QStringLiteral("New%1Action").arg(noun));
   EditAction->setObjectName(QStringLiteral("Edit%1Action").arg(noun));

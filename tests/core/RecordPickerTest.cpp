@@ -383,3 +383,52 @@ TEST_F(RecordPickerFieldTest, ACancelledPickLeavesTheFields) {
 }
 
 } // namespace
+
+namespace {
+
+// A command of the form's own picks a record whose key is one field among
+// several it fills (a place of site, building and room): it is looked at in
+// browse and taken in edit only.
+TEST_F(RecordPickerTest, ACommandFillsTheKeyFieldAndItsCompanionsInEditAndOnlyShowsInBrowse) {
+  const qint64 id = AddWidget(QStringLiteral("Pump"), QStringLiteral("P1"));
+  Sql(QStringLiteral("UPDATE \"Widget\" SET \"CategoryID\" = 2 WHERE \"WidgetID\" = $1"),
+      {SqlParam::Text(QByteArray::number(id))});
+  TWidgetDetailsFrm *form = OpenForm();
+  const TPickWith pick{.ClassName = kPicker,
+                       .Fills = {{QStringLiteral("Code"), QStringLiteral("Code")},
+                                 {QStringLiteral("CategoryName"), QStringLiteral("Name")}},
+                       .OpensInBrowse = true};
+  // Opens the picker, notes where it started and chooses category 4.
+  const auto pickFour = [&](QVariant *startedOn) {
+    bool opened = false;
+    auto answer = OnNextModal<TPickerDlg>([&](TPickerDlg &d) {
+      opened = true;
+      *startedOn = d.CurrentKey();
+      d.List()->Locate(QStringLiteral("CategoryID"), 4);
+      d.TemplateOkBtn->click();
+    });
+    const bool taken = PickInto(form, *form->MainDataSet, QStringLiteral("CategoryID"), pick);
+    if (!opened)
+      answer.reset();
+    return std::pair{opened, taken};
+  };
+  QVariant startedOn;
+  EXPECT_EQ(pickFour(&startedOn), std::pair(false, false)) << "no record, no picker";
+
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  EXPECT_EQ(pickFour(&startedOn), std::pair(true, false)) << "browse: looked at only";
+  EXPECT_EQ(startedOn, QVariant(2)) << "on the record's category";
+  EXPECT_EQ(form->MainDataSet->FieldByName(u"CategoryID").AsInteger(), 2);
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(pickFour(&startedOn), std::pair(true, true));
+  Save(*form);
+  EXPECT_EQ(messages.Texts(), QStringList());
+  EXPECT_EQ(WidgetField(id, QStringLiteral("CategoryID")), QStringLiteral("4"));
+  EXPECT_EQ(WidgetField(id, QStringLiteral("Code")), QStringLiteral("BG"));
+  EXPECT_EQ(WidgetField(id, QStringLiteral("Name")), QStringLiteral("Blue-green"));
+}
+
+} // namespace

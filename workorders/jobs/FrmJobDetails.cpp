@@ -16,6 +16,7 @@
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
@@ -69,13 +70,10 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   AdditionalCostPage = new TJobAdditionalCostPage(*this, CostsTab->Page(S("AdditionalCostsTS")));
   buildAttributes();
   buildStatusPanel();
-  watchDoubleClicks();
   declareStateRights();
   declareSaveSteps();
   narrowDropDowns();
-
-  connect(JobsSP, &TDataSet::fieldChanged, this,
-          [this](int field) { RunGuarded(this, [this, field] { fieldChanged(JobsSP->Fields(field).FieldName()); }); });
+  declareFieldChanges();
   ChainEvent(JobsSP->AfterPost, [this](TDataSet &) { IssuedToUpdating = false; });
   // The base's Refresh reads the job again; the job's runs the workflow first.
   disconnect(RefreshAction, nullptr, this, nullptr);
@@ -167,9 +165,7 @@ void TJobDetailsFrm::declareData() {
   // The owner of the job's site first, while the job is edited.
   ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
     SetInputs(*ListCompanyClientSP,
-              {{S("SiteID"), editing() && JobsSP->Active() && !JobsSP->IsEmpty()
-                                 ? KeyOrNull(JobsSP->FieldByName(u"SiteID"))
-                                 : QVariant()}});
+              {{S("SiteID"), editing() && HasRecord() ? KeyOrNull(JobsSP->FieldByName(u"SiteID")) : QVariant()}});
   };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
@@ -210,16 +206,28 @@ void TJobDetailsFrm::declareActions() {
                              .Text = S("Map"),
                              .Run =
                                  [this] {
-                                   if (JobsSP->Active() && !JobsSP->IsEmpty())
+                                   if (HasRecord())
                                      MainDM->OpenMapLink(JobsSP->FieldByName(u"SiteID").AsInteger(),
                                                          JobsSP->FieldByName(u"BuildingSiteID").AsInteger(),
                                                          JobsSP->FieldByName(u"SiteBuildingLevelRoomID").AsInteger());
                                  },
                              .ShownIn = ShownInMenu});
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
-  SetSiteBuildingLevelRoomAction =
-      DeclareAction({.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."),
-                     .Run = [this] { SetSiteBuildingLevelRoomActionExecute(); }});
+  // The place: site, building, level and room in one picker of the
+  // client's (and tenant's) sites, looked at in browse.
+  SetSiteBuildingLevelRoomAction = DeclareAction(
+      {.Name = S("SetSiteBuildingLevelRoomAction"), .Text = S("..."), .Run = [this] {
+         PickInto(this, *JobsSP, S("SiteID"),
+                  {.ClassName = S("TSelectSiteBuildingLevelRoomDlg"),
+                   .Fills = {{S("SiteBuildingID"), S("BuildingSiteID")},
+                             {S("SiteBuildingLevelID"), S("SiteBuildingLevelID")},
+                             {S("SiteBuildingLevelRoomID"), S("SiteBuildingLevelRoomID")}},
+                   .Filter = [this] {
+                     return QVariantMap{{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
+                                        {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}};
+                   },
+                   .OpensInBrowse = true});
+       }});
   // The lines of pages that come later: no control shows them yet.
   const auto line = [this](const char *name, const char *text) {
     return DeclareAction({.Name = S(name), .Text = S(text), .Run = [] {}});
@@ -240,13 +248,13 @@ void TJobDetailsFrm::declareActions() {
 // --- the state × rights table -------------------------------------------------------------
 
 bool TJobDetailsFrm::scheduleAllows(const char16_t *field) const {
-  if (!JobsSP->Active() || JobsSP->IsEmpty())
+  if (!HasRecord())
     return true;
   return JobsSP->FieldByName(u"ScheduleID").IsNull() || m_editScheduleJob || JobsSP->FieldByName(field).IsNull();
 }
 
 bool TJobDetailsFrm::pricedUp() const {
-  return JobsSP->Active() && !JobsSP->IsEmpty() && JobsSP->FieldByName(u"PricedUp").AsBoolean();
+  return HasRecord() && JobsSP->FieldByName(u"PricedUp").AsBoolean();
 }
 
 void TJobDetailsFrm::declareStateRights() {
@@ -363,7 +371,7 @@ void TJobDetailsFrm::SetFormState(int State) {
   const int before = FormState;
   TProjectTemplateMaintenanceFrm::SetFormState(State);
   // Edit fills what the job's table gives by default and the job lacks.
-  if (State == fsEdit && before != fsEdit && FormState == fsEdit && JobsSP->Active() && !JobsSP->IsEmpty())
+  if (State == fsEdit && before != fsEdit && FormState == fsEdit && HasRecord())
     RunGuarded(this, [this] { MainDM->ApplyDefaultFields(*JobsSP, TableName); });
   if (DatesPage)
     DatesPage->SetFormState(FormState, m_editScheduleJob);
@@ -440,7 +448,7 @@ void TJobDetailsFrm::InitNewRecord(TDataSet &DataSet) {
 
 void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
-  const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty();
+  const bool loaded = HasRecord();
   const QString title = loaded ? S("Job - %1 : %2").arg(Value).arg(JobsSP->FieldByName(u"CallerName").AsString())
                                : WindowCaption;
   setWindowTitle(title);
@@ -476,7 +484,7 @@ void TJobDetailsFrm::showStatus() {
   QString text;
   QColor font = palette().color(QPalette::WindowText);
   QColor back = palette().color(QPalette::Window);
-  if (JobsSP->Active() && !JobsSP->IsEmpty() && LU_JobStatusSP->Active()) {
+  if (HasRecord() && LU_JobStatusSP->Active()) {
     const QVariant status = JobsSP->FieldByName(u"JobStatusID").Value();
     text = LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("JobStatusDescription")).toString();
     font = JobColour(LU_JobStatusSP->Lookup(S("JobStatusID"), {status}, S("FontColor")), font);
@@ -488,7 +496,7 @@ void TJobDetailsFrm::showStatus() {
 }
 
 void TJobDetailsFrm::showPaymentType() {
-  if (!SalePaymentTypeButtons || !JobsSP->Active() || JobsSP->IsEmpty())
+  if (!SalePaymentTypeButtons || !HasRecord())
     return;
   const int item = JobsSP->FieldByName(u"ProgressiveBilling").AsBoolean()  ? 1
                    : JobsSP->FieldByName(u"PaymentInAdvance").AsBoolean() ? 2
@@ -703,7 +711,7 @@ bool TJobDetailsFrm::warnOfWarranty() {
 }
 
 void TJobDetailsFrm::CopyJobActionExecute() {
-  if (FormState != fsBrowse || PrimaryID <= 0 || !JobsSP->Active() || JobsSP->IsEmpty())
+  if (FormState != fsBrowse || PrimaryID <= 0 || !HasRecord())
     return;
   const qint64 from = PrimaryID;
   NewActionExecute();

@@ -159,7 +159,6 @@ public:
   QWidget *ProjectVariationIDcmb = nullptr;
   QWidget *ProjectItemLuCmb = nullptr;
   QWidget *BookingLuCmb = nullptr;
-  TLookupComboBox *ApprovalRequestedByLUCmb = nullptr;
   QWidget *ApprovalTypeLuCmb = nullptr;
   TLookupComboBox *ApprovedByLuCmb = nullptr;
   // The parent job's text beside the "Parent Job" link.
@@ -216,11 +215,6 @@ public:
   void CopyJobActionExecute();
   // The workflow runs for the job, then the job is read again.
   void RefreshJobExecute();
-  void SetSiteBuildingLevelRoomActionExecute();
-  // The pickers beside the service type and the account: OK stores the
-  // picked key, Cancel nothing.
-  void PickServiceType();
-  void PickAccount();
   // The caller's, phone's or e-mail's pick list, read for the job as it
   // is now (what drops down).
   void FillCallerList();
@@ -256,9 +250,10 @@ protected:
   void InitNewRecord(TDataSet &DataSet) override;
 
 private:
-  // A free text with a list to pick from, read by fill as it drops down.
+  // A free text with a list to pick from, read by fill as it drops down;
+  // in edit the item picked becomes the field's value, or goes to chosen.
   FormBuilder::TBoundField pickText(const char *field, const char *label, const char *name, int maxLength,
-                                    std::function<void()> fill);
+                                    std::function<void()> fill, std::function<void(int row)> chosen = {});
   void declareData();
   void declareActions();
   void buildHeader();
@@ -278,7 +273,8 @@ private:
   // The job type's description template, filled in its dialog, becomes
   // the job's description.
   void fillFromTemplate(const QVariant &jobTypeId);
-  void fieldChanged(const QString &name);
+  // What the job's fields change when they change.
+  void declareFieldChanges();
   // Fills field from the one active row of list, when there is one.
   void fillOnlyCandidate(TDataSet *list, const QString &field, const QString &key);
   void issuedToCompanyChosen();
@@ -288,7 +284,6 @@ private:
   void showStatus();
   void showPaymentType();
   void showAccountCode();
-  void watchDoubleClicks();
   void buildAttributes();
   void paintContract(TLookupComboBox *combo, const char16_t *field);
   // The warranty warning of Save.

@@ -13,11 +13,6 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-namespace {
-
-
-} // namespace
-
 void TJobDetailsFrm::buildAttributes() {
   AttributePnl = new QGroupBox(S("Attributes"), this);
   AttributePnl->setObjectName(S("AttributePnl"));
@@ -62,7 +57,7 @@ void TJobDetailsFrm::BuildAttributeInspector() {
   // still being typed went with it, and must not be stored outside it.
   if (FormState == fsBrowse)
     AdditionalFieldInsp->Discard();
-  const bool loaded = JobsSP->Active() && !JobsSP->IsEmpty() && PrimaryID > 0;
+  const bool loaded = HasRecord() && PrimaryID > 0;
   const TField *type = loaded ? &JobsSP->FieldByName(u"JobTypeID") : nullptr;
   AdditionalFieldInsp->Load(loaded ? QVariant(PrimaryID) : QVariant(),
                             type && !type->IsNull() ? type->Value() : QVariant());

@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QBoxLayout>
@@ -52,12 +51,7 @@ namespace {
 QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
 
 // A page whose content comes with a later part of the job form.
-QWidget *EmptyPage(const char *name) {
-  auto *page = new QWidget;
-  page->setObjectName(S(name));
-  page->setLayout(new QVBoxLayout);
-  return page;
-}
+QWidget *EmptyPage(const char *name) { return Column{}.Page(S(name)); }
 
 // A caption of the job that opens the record its field holds, as a child
 // window, while a job is shown.
@@ -101,7 +95,8 @@ void TJobDetailsFrm::buildHeader() {
   const TBoundField controller = f.Lookup(S("ControlledBy"), S("Controlled By"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName"), S("CompanyName")},
                                           S("ControlledByLuCmb"));
-  const TBoundField caller = pickText("CallerName", "Caller Name", "CallerLuCmb", 50, [this] { FillCallerList(); });
+  const TBoundField caller = pickText("CallerName", "Caller Name", "CallerLuCmb", 50, [this] { FillCallerList(); },
+                                      [this](int row) { CallerChosen(row); });
   const TBoundField phone =
       pickText("CallerPhoneNo", "Caller Phone", "CallerPhoneNoLuCmb", 20, [this] { FillCallerPhoneList(); });
   const TBoundField email = pickText("CallerEmailAddress", "Caller Email", "CallerEmailAddressLuCmb", 200,
@@ -113,9 +108,11 @@ void TJobDetailsFrm::buildHeader() {
   const TBoundField serviceType =
       f.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"), {S("ServiceTypeDesc")},
                S("ServiceTypeLuCmb"))
-          .WithPicker(S("PickServiceTypeBtn"), [this] { PickServiceType(); });
+          .PickWith(S("PickServiceTypeBtn"), {.ClassName = S("TServiceTypeSelectDlg")});
+  // A job type picked by the user fills the description from its template.
   const TBoundField jobType =
-      f.Lookup(S("JobTypeID"), S("Job Type"), LU_JobTypeSP, S("JobTypeID"), {S("JobTypeDesc")}, S("JobTypeIDcmb"));
+      f.Lookup(S("JobTypeID"), S("Job Type"), LU_JobTypeSP, S("JobTypeID"), {S("JobTypeDesc")}, S("JobTypeIDcmb"))
+          .WhenChosen([this](const QVariant &key) { fillFromTemplate(key); }, InEditing);
   // What each priority means, as a picture the installation keeps.
   const TBoundField priority = f.Lookup(S("JobPriorityID"), S("Priority"), LU_JobPrioritySP, S("JobPriorityID"),
                                         {S("JobPriorityDesc")}, S("JobPiprityIDcmb"))
@@ -125,7 +122,10 @@ void TJobDetailsFrm::buildHeader() {
   // code the job books to.
   const TBoundField account =
       f.Lookup(S("AccountID"), S("Account"), ListAccountSP, S("AccountID"), {S("C_AccountDisplay")}, S("AccountLuCmb"))
-          .WithPicker(S("PickAccountBtn"), [this] { PickAccount(); });
+          .PickWith(S("PickAccountBtn"),
+                    {.ClassName = S("TAccountSelectDlg"), .Filter = [this] {
+                       return QVariantMap{{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").AsInteger()}};
+                     }});
   AccountCaption = new QLabel(S("Account"), this);
   AccountCaption->setObjectName(S("AccountCaption"));
   AccountPnl = new QLabel(this);
@@ -163,26 +163,9 @@ void TJobDetailsFrm::buildHeader() {
   AccountLuCmb = account.As<TLookupComboBox>();
   PickAccountBtn = account.Picker;
   JobTypeIDcmb = jobType.As<TLookupComboBox>();
-  // A job type picked by the user fills the description from its template.
-  connect(JobTypeIDcmb, &TLookupComboBox::keyValueChosen, this,
-          [this](const QVariant &key) { RunGuarded(this, [this, key] { fillFromTemplate(key); }); });
   JobPiprityIDcmb = priority.As<TLookupComboBox>();
   PriorityImageBtn = priority.Picker;
   PriorityImageBtn->setToolTip(tr("Priority Image"));
-  connect(CallerLuCmb, qOverload<int>(&QComboBox::activated), this,
-          [this](int row) { RunGuarded(this, [this, row] { CallerChosen(row); }); });
-  const auto pickInto = [this](QComboBox *combo, const char16_t *field) {
-    connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, field](int row) {
-      RunGuarded(this, [this, combo, field, row] {
-        if (!editing() || row < 0)
-          return;
-        putInEdit();
-        JobsSP->FieldByName(field).SetValue(combo->itemText(row));
-      });
-    });
-  };
-  pickInto(CallerPhoneNoLuCmb, u"CallerPhoneNo");
-  pickInto(CallerEmailAddressLuCmb, u"CallerEmailAddress");
   // The caller's phone and e-mail go to the clipboard with one click.
   AddCopyButton(CallerPhoneNoLuCmb->lineEdit(), S("CopyCallerPhoneBtn"));
   AddCopyButton(CallerEmailAddressLuCmb->lineEdit(), S("CopyCallerEmailBtn"));
@@ -195,14 +178,26 @@ void TJobDetailsFrm::buildHeader() {
 }
 
 FormBuilder::TBoundField TJobDetailsFrm::pickText(const char *field, const char *label, const char *name,
-                                                   int maxLength, std::function<void()> fill) {
+                                                   int maxLength, std::function<void()> fill,
+                                                   std::function<void(int row)> chosen) {
   auto *combo = new TPickComboBox(this);
   combo->setObjectName(S(name));
   combo->lineEdit()->setMaxLength(maxLength);
   combo->BeforeDropDown = [this, fill = std::move(fill)] { RunGuarded(this, fill); };
   TFieldBinding &binding = Fields->Text(combo->lineEdit(), S(field));
   binding.setProperty("Caption", S(label));
-  return {S(label), combo, &binding};
+  // By default the item picked becomes the field's value.
+  if (!chosen)
+    chosen = [this, combo, column = S(field)](int row) {
+      putInEdit();
+      JobsSP->FieldByName(column).SetValue(combo->itemText(row));
+    };
+  return TBoundField{S(label), combo, &binding}.WhenChosen(
+      [chosen = std::move(chosen)](const QVariant &row) {
+        if (row.toInt() >= 0)
+          chosen(row.toInt());
+      },
+      InEditing);
 }
 
 void TJobDetailsFrm::buildDetailsPage() {
@@ -213,13 +208,15 @@ void TJobDetailsFrm::buildDetailsPage() {
                                         {S("CompanyName")}, S("IssuedtoCompanyIDcmb"))
                                    .RenamedBy(S("SupplierLabel"))
                                    .LinksTo(S("IssuedToCompanyLbl"), JobCompanyLink("IssuedToCompanyID"))
-                                   .WithPicker(S("CopyIssuedToPhoneBtn"), [this] { CopyIssuedToPhone(); });
+                                   .WithPicker(S("CopyIssuedToPhoneBtn"), [this] { CopyIssuedToPhone(); })
+                                   .WhenChosen([this](const QVariant &) { issuedToCompanyChosen(); }, InEditing);
   const TBoundField technician =
       f.Lookup(S("IssuedToContactID"), S("Technician"), ListContactByCompanySP, S("CompanyContactID"),
                {S("FullName"), S("CompanyName")}, S("IssuedtoContactIDcmb"))
           .RenamedBy(S("TechnicianLabel"))
           .LinksTo(S("TechicianLbl"), JobCompanyLink("IssuedToCompanyID", "Contact", "IssuedToContactID"))
-          .WithPicker(S("CopyTechnicianPhoneBtn"), [this] { CopyTechnicianPhone(); });
+          .WithPicker(S("CopyTechnicianPhoneBtn"), [this] { CopyTechnicianPhone(); })
+          .WhenChosen([this](const QVariant &) { issuedToContactChosen(); }, InEditing);
   for (QPushButton *copy : {issuedTo.Picker, technician.Picker}) {
     copy->setText(tr("Copy"));
     copy->setToolTip(tr("Copy"));
@@ -258,15 +255,21 @@ void TJobDetailsFrm::buildDetailsPage() {
   });
   const TBoundField received = f.Date(S("ReceivedDate"), S("Received"), S("Received"));
   const TBoundField required = f.Date(S("RequiredDate"), S("Required"), S("RequiredDate"));
-  const TBoundField description = f.Memo(S("JobDesc"), S("Description"), S("JobDescEdit"));
+  // A double click on either memo opens its larger dialog.
+  const TBoundField description =
+      f.Memo(S("JobDesc"), S("Description"), S("JobDescEdit")).OnDoubleClick([this] { JobDescEditDblClick(); });
   // Captions an installation may rename (String settings 63 and 39).
   const TBoundField rootCause = f.Memo(S("RootCause"), S("Root Cause"), S("RootCauseMemo"))
+                                    .OnDoubleClick([this] { RootCauseMemoDblClick(); })
+                                    .CaptionNamed(S("RootCauseLbl"))
                                     .RenamedBySetting(63)
                                     .ShownWithOption(S("ShowRootCause"));
   const TBoundField estimated = f.Money(S("EstimatedPrice"), S("Estimated Price"), S("EstimatedPriceEdit"));
   const TBoundField fixed = f.Money(S("FixedPrice"), S("Fixed Price"), S("FixedPriceEdit"));
   const TBoundField reference =
-      f.Text(S("ClientPurchaseOrderNo"), S("Ref. No"), S("ClientPurchaseOrderNoEdit")).RenamedBySetting(39);
+      f.Text(S("ClientPurchaseOrderNo"), S("Ref. No"), S("ClientPurchaseOrderNoEdit"))
+          .CaptionNamed(S("LabelJobRefNo"))
+          .RenamedBySetting(39);
   const TBoundField location = f.Text(S("CallerLocation"), S("Caller Location"), S("CallerLocation"));
   ParentDetailPane = new QLabel(this);
   ParentDetailPane->setObjectName(S("ParentDetailPane"));
@@ -286,9 +289,7 @@ void TJobDetailsFrm::buildDetailsPage() {
                                    estimated, fixed, br,
                                    parentJob, br, st}
                      .Page(S("JobDetailPnl"));
-  JobDetailsTS = new QWidget;
-  JobDetailsTS->setObjectName(S("JobDetailsTS"));
-  Column{JobDetailPnl}.AttachTo(JobDetailsTS);
+  JobDetailsTS = Column{JobDetailPnl}.Page(S("JobDetailsTS"));
   AddDetailsPage(JobDetailsTS, S("Details"));
 
   IssuedtoCompanyIDcmb = issuedTo.As<TLookupComboBox>();
@@ -302,18 +303,8 @@ void TJobDetailsFrm::buildDetailsPage() {
   RequiredDate = required.As<TDateEdit>();
   JobDescEdit = description.As<QPlainTextEdit>();
   RootCauseMemo = rootCause.As<QPlainTextEdit>();
-  if (QLabel *caption = rootCause.Caption())
-    caption->setObjectName(S("RootCauseLbl"));
-  if (QLabel *caption = reference.Caption())
-    caption->setObjectName(S("LabelJobRefNo"));
   EstimatedPriceEdit = estimated.As<QLineEdit>();
   FixedPriceEdit = fixed.As<QLineEdit>();
-
-  // The user's own choices: the checks and the fields that follow them.
-  connect(IssuedtoCompanyIDcmb, &TLookupComboBox::keyValueChosen, this,
-          [this] { RunGuarded(this, [this] { issuedToCompanyChosen(); }); });
-  connect(IssuedtoContactIDcmb, &TLookupComboBox::keyValueChosen, this,
-          [this] { RunGuarded(this, [this] { issuedToContactChosen(); }); });
 }
 
 void TJobDetailsFrm::buildDetails2Page() {
@@ -341,8 +332,8 @@ void TJobDetailsFrm::buildDetails2Page() {
                                      {S("ProjectGroupDesc")}, "ProjectItemLuCmb");
   const TBoundField booking = lookupOr(LU_BookingListSP, "BookingID", "Booking", "BookingID",
                                        {S("BookingID"), S("StartDate"), S("BookedBy"), S("Resource")}, "BookingLuCmb");
-  ProjectDetailPnl = FormBuilder::Group{S("Project"), {project, br, variation, br, group, br, booking, br, st}}.Emerge();
-  ProjectDetailPnl->setObjectName(S("ProjectDetailPnl"));
+  ProjectDetailPnl = FormBuilder::Group{S("Project"), {project, br, variation, br, group, br, booking, br, st}}.Page(
+      S("ProjectDetailPnl"));
 
   // Whom the approval is asked of, and who gave it, are the client's
   // people; approval types come with the approval set-up.
@@ -350,37 +341,34 @@ void TJobDetailsFrm::buildDetails2Page() {
                                          S("CompanyContactID"), {S("FullName")}, S("ApprovalRequestedByLUCmb"));
   const TBoundField approvalType = lookupOr(ListApprovalTypeSP, "ApprovalTypeID", "Approval Type", "ApprovalTypeID",
                                             {S("ApprovalTypeDesc")}, "ApprovalTypeLuCmb");
-  const TBoundField approvedBy = f.Lookup(S("ApprovedByContactID"), S("Approved By"), ListApprovalSP,
-                                          S("CompanyContactID"), {S("Contact")}, S("ApprovedByLuCmb"));
+  // The user who records an approval is kept with it.
+  const TBoundField approvedBy =
+      f.Lookup(S("ApprovedByContactID"), S("Approved By"), ListApprovalSP, S("CompanyContactID"), {S("Contact")},
+               S("ApprovedByLuCmb"))
+          .WhenChosen(
+              [this](const QVariant &) {
+                if (!JobsSP->FieldByName(u"ApprovedByEnteredBy").IsNull())
+                  return;
+                putInEdit();
+                JobsSP->FieldByName(u"ApprovedByEnteredBy").SetValue(MainDM->UserID);
+              },
+              InEditing);
   ApprovalPnl = FormBuilder::Group{S("Approval"),
                                    {requested, br, approvalType, br, approvedBy, br,
                                     f.Money(S("ApprovalAmount"), S("Amount Approved"), S("AmountApprovedEdit")),
                                     br, st}}
-                    .Emerge();
-  ApprovalPnl->setObjectName(S("ApprovalPnl"));
-  ApprovalTS = new QWidget;
-  ApprovalTS->setObjectName(S("ApprovalTS"));
+                    .Page(S("ApprovalPnl"));
   // The approval's dates join it from the dates page.
   QWidget *approval = Column{ApprovalPnl, st}.Page(S("ApprovalColumn"));
-  Row{Column{ProjectDetailPnl, st}, approval, st}.AttachTo(ApprovalTS);
+  ApprovalTS = Row{Column{ProjectDetailPnl, st}, approval, st}.Page(S("ApprovalTS"));
   AddDetailsPage(ApprovalTS, S("Details 2"));
 
   ProjectNameCmb = project.Editor;
   ProjectVariationIDcmb = variation.Editor;
   ProjectItemLuCmb = group.Editor;
   BookingLuCmb = booking.Editor;
-  ApprovalRequestedByLUCmb = requested.As<TLookupComboBox>();
   ApprovalTypeLuCmb = approvalType.Editor;
   ApprovedByLuCmb = approvedBy.As<TLookupComboBox>();
-  // The user who records an approval is kept with it.
-  connect(ApprovedByLuCmb, &TLookupComboBox::keyValueChosen, this, [this] {
-    RunGuarded(this, [this] {
-      if (!editing() || !JobsSP->FieldByName(u"ApprovedByEnteredBy").IsNull())
-        return;
-      putInEdit();
-      JobsSP->FieldByName(u"ApprovedByEnteredBy").SetValue(MainDM->UserID);
-    });
-  });
 }
 
 void TJobDetailsFrm::buildOtherPages() {
@@ -501,89 +489,106 @@ void TJobDetailsFrm::buildStatusPanel() {
 
 // --- what a field changes ----------------------------------------------------------------------
 
-void TJobDetailsFrm::fieldChanged(const QString &name) {
+void TJobDetailsFrm::declareFieldChanges() {
   // What is shown of the contracts and the account follows their fields
   // in any state.
-  if (name == QLatin1String("ContractID"))
-    ShowContractExpiry();
-  else if (name == QLatin1String("PurchaseContractID"))
-    ShowPurchaseContractExpiry();
-  if (name == QLatin1String("ServiceTypeID") || name == QLatin1String("SiteID") ||
-      name == QLatin1String("IssuedToCompanyID") || name == QLatin1String("CompanyTenantID"))
-    showAccountCode();
+  DeclareFieldChange({S("ContractID")}, [this] { ShowContractExpiry(); });
+  DeclareFieldChange({S("PurchaseContractID")}, [this] { ShowPurchaseContractExpiry(); });
+  DeclareFieldChange({S("ServiceTypeID"), S("SiteID"), S("IssuedToCompanyID"), S("CompanyTenantID")},
+                     [this] { showAccountCode(); });
   // The accounts follow the customer as well as the department, the
   // approvers the department as well as the client.
-  if (name == QLatin1String("CompanyTenantID") && ListAccountSP->Active())
-    Session->Reread(ListAccountSP);
-  if (name == QLatin1String("CompanyDepartmentID") && ListApprovalSP->Active())
-    Session->Reread(ListApprovalSP);
-  if (name == QLatin1String("JobTypeID"))
-    BuildAttributeInspector();
-  if (name == QLatin1String("SiteID") || name == QLatin1String("BuildingSiteID") ||
-      name == QLatin1String("SiteBuildingLevelID") || name == QLatin1String("SiteBuildingLevelRoomID")) {
-    showLocation();
-    if (name == QLatin1String("SiteID") && ListContractSP->Active())
-      Session->Reread(ListContractSP);
-  } else if (name == QLatin1String("JobStatusID")) {
-    showStatus();
-  } else if (name == QLatin1String("ParentID")) {
-    showParentDetail();
-  } else if (!editing()) {
-    return;
-  } else if (name == QLatin1String("ClientCompanyID") || name == QLatin1String("CompanyTenantID")) {
-    // The client's lists were read again before this (they follow the
-    // field): a department or tenant is taken only when it is the one
-    // active candidate.
-    if (name == QLatin1String("ClientCompanyID")) {
-      fillOnlyCandidate(CompanyDepartmentSP, S("CompanyDepartmentID"), S("CompanyDepartmentID"));
-      fillOnlyCandidate(ListTenantSP, S("CompanyTenantID"), S("CompanyTenantID"));
-    }
-    // The client's (or tenant's) default site, where the server knows one.
-    if (MainDM->ProcedureInstalled(S("Job_CalculateDefaultSite"))) {
-      const TProcCall site = Call(*MainDM->ADOConnection, S("Job_CalculateDefaultSite"),
-                                  {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
-                                   {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
-      if (const QVariant key = site.Value(S("SiteID")); !key.isNull())
-        JobsSP->FieldByName(u"SiteID").SetValue(key);
-      if (const QVariant key = site.Value(S("SiteBuildingID")); !key.isNull())
-        JobsSP->FieldByName(u"BuildingSiteID").SetValue(key);
-    }
-  } else if (name == QLatin1String("IssuedToCompanyID")) {
-    DatesPage->IssuedToCompanyChanged();
-    if (!IssuedToUpdating) {
-      IssuedToUpdating = true;
-      JobsSP->FieldByName(u"IssuedToContactID").Clear();
-      IssuedToUpdating = false;
-    }
-  } else if (name == QLatin1String("IssuedToContactID")) {
-    if (IssuedToUpdating)
-      return;
-    const QScopedValueRollback<bool> release(IssuedToUpdating, true);
-    const QVariant contact = JobsSP->FieldByName(u"IssuedToContactID").Value();
-    if (JobsSP->FieldByName(u"IssuedToCompanyID").IsNull() && !contact.isNull()) {
-      const QVariant company = ListCompanyContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));
-      if (!company.isNull())
-        JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(company);
-      IssuedtoContactIDcmb->SetKeyValue(contact);
-    }
-  } else if (name == QLatin1String("CallerName")) {
-    JobsSP->FieldByName(u"CallerPhoneNo").Clear();
-    JobsSP->FieldByName(u"CallerEmailAddress").Clear();
-    const QString caller = JobsSP->FieldByName(u"CallerName").AsString().trimmed();
-    if (caller.isEmpty())
-      return;
-    const TProcCall latest = CommittedCall(S("Caller_GetLatest"), {{S("CallerName"), caller}});
-    if (const QVariant phone = latest.Value(S("CallerPhoneNo")); !phone.isNull())
-      JobsSP->FieldByName(u"CallerPhoneNo").SetValue(phone);
-    if (const QVariant email = latest.Value(S("CallerEmailAddress")); !email.isNull())
-      JobsSP->FieldByName(u"CallerEmailAddress").SetValue(email);
-  } else if (name == QLatin1String("FunctionID")) {
-    // A service type the new function does not offer is cleared.
-    const QVariant service = JobsSP->FieldByName(u"ServiceTypeID").Value();
-    if (!service.isNull() && LU_ServiceTypeSP->Active() &&
-        LU_ServiceTypeSP->Lookup(S("ServiceTypeID"), {service}, S("ServiceTypeID")).isNull())
-      JobsSP->FieldByName(u"ServiceTypeID").Clear();
-  }
+  const auto reread = [this](TADOStoredProc *list) {
+    return [this, list] {
+      if (list->Active())
+        Session->Reread(list);
+    };
+  };
+  DeclareFieldChange({S("CompanyTenantID")}, reread(ListAccountSP));
+  DeclareFieldChange({S("CompanyDepartmentID")}, reread(ListApprovalSP));
+  DeclareFieldChange({S("JobTypeID")}, [this] { BuildAttributeInspector(); });
+  DeclareFieldChange({S("SiteID"), S("BuildingSiteID"), S("SiteBuildingLevelID"), S("SiteBuildingLevelRoomID")},
+                     [this] { showLocation(); });
+  DeclareFieldChange({S("SiteID")}, reread(ListContractSP));
+  DeclareFieldChange({S("JobStatusID")}, [this] { showStatus(); });
+  DeclareFieldChange({S("ParentID")}, [this] { showParentDetail(); });
+
+  // The user's edit. The client's lists were read again before this (they
+  // follow the field): a department or tenant is taken only when it is the
+  // one active candidate.
+  DeclareFieldChange(
+      {S("ClientCompanyID")},
+      [this] {
+        fillOnlyCandidate(CompanyDepartmentSP, S("CompanyDepartmentID"), S("CompanyDepartmentID"));
+        fillOnlyCandidate(ListTenantSP, S("CompanyTenantID"), S("CompanyTenantID"));
+      },
+      InEditing);
+  // The client's (or tenant's) default site, where the server knows one.
+  DeclareFieldChange(
+      {S("ClientCompanyID"), S("CompanyTenantID")},
+      [this] {
+        if (!MainDM->ProcedureInstalled(S("Job_CalculateDefaultSite")))
+          return;
+        const TProcCall site = Call(*MainDM->ADOConnection, S("Job_CalculateDefaultSite"),
+                                    {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
+                                     {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
+        if (const QVariant key = site.Value(S("SiteID")); !key.isNull())
+          JobsSP->FieldByName(u"SiteID").SetValue(key);
+        if (const QVariant key = site.Value(S("SiteBuildingID")); !key.isNull())
+          JobsSP->FieldByName(u"BuildingSiteID").SetValue(key);
+      },
+      InEditing);
+  DeclareFieldChange(
+      {S("IssuedToCompanyID")},
+      [this] {
+        DatesPage->IssuedToCompanyChanged();
+        if (!IssuedToUpdating) {
+          IssuedToUpdating = true;
+          JobsSP->FieldByName(u"IssuedToContactID").Clear();
+          IssuedToUpdating = false;
+        }
+      },
+      InEditing);
+  DeclareFieldChange(
+      {S("IssuedToContactID")},
+      [this] {
+        if (IssuedToUpdating)
+          return;
+        const QScopedValueRollback<bool> release(IssuedToUpdating, true);
+        const QVariant contact = JobsSP->FieldByName(u"IssuedToContactID").Value();
+        if (JobsSP->FieldByName(u"IssuedToCompanyID").IsNull() && !contact.isNull()) {
+          const QVariant company = ListCompanyContactSP->Lookup(S("CompanyContactID"), {contact}, S("CompanyID"));
+          if (!company.isNull())
+            JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(company);
+          IssuedtoContactIDcmb->SetKeyValue(contact);
+        }
+      },
+      InEditing);
+  DeclareFieldChange(
+      {S("CallerName")},
+      [this] {
+        JobsSP->FieldByName(u"CallerPhoneNo").Clear();
+        JobsSP->FieldByName(u"CallerEmailAddress").Clear();
+        const QString caller = JobsSP->FieldByName(u"CallerName").AsString().trimmed();
+        if (caller.isEmpty())
+          return;
+        const TProcCall latest = CommittedCall(S("Caller_GetLatest"), {{S("CallerName"), caller}});
+        if (const QVariant phone = latest.Value(S("CallerPhoneNo")); !phone.isNull())
+          JobsSP->FieldByName(u"CallerPhoneNo").SetValue(phone);
+        if (const QVariant email = latest.Value(S("CallerEmailAddress")); !email.isNull())
+          JobsSP->FieldByName(u"CallerEmailAddress").SetValue(email);
+      },
+      InEditing);
+  // A service type the new function does not offer is cleared.
+  DeclareFieldChange(
+      {S("FunctionID")},
+      [this] {
+        const QVariant service = JobsSP->FieldByName(u"ServiceTypeID").Value();
+        if (!service.isNull() && LU_ServiceTypeSP->Active() &&
+            LU_ServiceTypeSP->Lookup(S("ServiceTypeID"), {service}, S("ServiceTypeID")).isNull())
+          JobsSP->FieldByName(u"ServiceTypeID").Clear();
+      },
+      InEditing);
 }
 
 void TJobDetailsFrm::fillOnlyCandidate(TDataSet *list, const QString &field, const QString &key) {
@@ -604,8 +609,6 @@ void TJobDetailsFrm::fillOnlyCandidate(TDataSet *list, const QString &field, con
 }
 
 void TJobDetailsFrm::issuedToCompanyChosen() {
-  if (!editing())
-    return;
   const TField &company = JobsSP->FieldByName(u"IssuedToCompanyID");
   if (!company.IsNull()) {
     QString text = issuedToWarnings(company.Value(), IssuedtoCompanyIDcmb->FaceText());
@@ -626,8 +629,6 @@ void TJobDetailsFrm::issuedToCompanyChosen() {
 }
 
 void TJobDetailsFrm::issuedToContactChosen() {
-  if (!editing())
-    return;
   const TField &contact = JobsSP->FieldByName(u"IssuedToContactID");
   if (contact.IsNull())
     return;
@@ -647,7 +648,7 @@ void TJobDetailsFrm::issuedToContactChosen() {
 void TJobDetailsFrm::showLocation() {
   m_locationText.clear();
   bool inactive = false;
-  if (JobsSP->Active() && !JobsSP->IsEmpty()) {
+  if (HasRecord()) {
     const TField &site = JobsSP->FieldByName(u"SiteID");
     const TField &building = JobsSP->FieldByName(u"BuildingSiteID");
     const TField &level = JobsSP->FieldByName(u"SiteBuildingLevelID");
@@ -674,63 +675,16 @@ void TJobDetailsFrm::showLocation() {
   SiteBuildingLevelRoomEdit->setStyleSheet(inactive ? S("QPlainTextEdit { color: red; }") : QString());
 }
 
-void TJobDetailsFrm::SetSiteBuildingLevelRoomActionExecute() {
-  if (!JobsSP->Active() || JobsSP->IsEmpty())
-    return;
-  const std::optional<TPickedRecord> place =
-      PickRecord(this, S("TSelectSiteBuildingLevelRoomDlg"),
-                 {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
-                  {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}},
-                 {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))},
-                  {S("SiteBuildingID"), KeyOrNull(JobsSP->FieldByName(u"BuildingSiteID"))},
-                  {S("SiteBuildingLevelID"), KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelID"))},
-                  {S("SiteBuildingLevelRoomID"), KeyOrNull(JobsSP->FieldByName(u"SiteBuildingLevelRoomID"))}});
-  if (!place || !editing())
-    return;
-  putInEdit();
-  JobsSP->FieldByName(u"SiteID").SetValue(place->Value(S("SiteID")));
-  JobsSP->FieldByName(u"BuildingSiteID").SetValue(place->Value(S("SiteBuildingID")));
-  JobsSP->FieldByName(u"SiteBuildingLevelID").SetValue(place->Value(S("SiteBuildingLevelID")));
-  JobsSP->FieldByName(u"SiteBuildingLevelRoomID").SetValue(place->Value(S("SiteBuildingLevelRoomID")));
-}
-
 void TJobDetailsFrm::fillFromTemplate(const QVariant &jobTypeId) {
-  if (jobTypeId.isNull() || FormState == fsBrowse)
+  if (jobTypeId.isNull())
     return;
   TJobTemplateDlg fill(this);
   fill.LoadTemplateFields(jobTypeId.toInt());
   if (!fill.HasTemplateFields || fill.exec() != QDialog::Accepted)
     return;
-  if (JobsSP->State() == TDataSetState::dsBrowse)
-    JobsSP->Edit();
+  putInEdit();
   JobsSP->FieldByName(u"JobDesc").SetValue(fill.TemplateText);
   JobsSP->Post();
-}
-
-// --- pickers ----------------------------------------------------------------------------
-
-void TJobDetailsFrm::PickServiceType() {
-  if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
-    return;
-  const TField &serviceType = JobsSP->FieldByName(u"ServiceTypeID");
-  const std::optional<TPickedRecord> picked = PickRecord(
-      this, S("TServiceTypeSelectDlg"), {}, {{S("ServiceTypeID"), serviceType.IsNull() ? 0 : serviceType.AsInteger()}});
-  if (!picked)
-    return;
-  putInEdit();
-  JobsSP->FieldByName(u"ServiceTypeID").SetValue(picked->Key);
-}
-
-void TJobDetailsFrm::PickAccount() {
-  if (!editing() || !JobsSP->Active() || JobsSP->IsEmpty())
-    return;
-  const std::optional<TPickedRecord> picked = PickRecord(
-      this, S("TAccountSelectDlg"), {{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").AsInteger()}},
-      {{S("AccountID"), JobsSP->FieldByName(u"AccountID").AsLargeInt()}});
-  if (!picked)
-    return;
-  putInEdit();
-  JobsSP->FieldByName(u"AccountID").SetValue(picked->Key);
 }
 
 // --- the caller ------------------------------------------------------------------------
@@ -771,7 +725,7 @@ void TJobDetailsFrm::FillCallerEmailList() {
 }
 
 void TJobDetailsFrm::CallerChosen(int row) {
-  if (!editing() || row < 0 || !ListCallerSP->Active() || row >= ListCallerSP->RecordCount())
+  if (row < 0 || !ListCallerSP->Active() || row >= ListCallerSP->RecordCount())
     return;
   const auto value = [this, row](const char16_t *column) {
     return ListCallerSP->ValueAt(row, ListCallerSP->FieldByName(column).Index());
@@ -789,7 +743,7 @@ void TJobDetailsFrm::CallerChosen(int row) {
 
 void TJobDetailsFrm::CopyIssuedToPhone() {
   const TField &company = JobsSP->FieldByName(u"IssuedToCompanyID");
-  if (!JobsSP->Active() || JobsSP->IsEmpty() || company.IsNull())
+  if (!HasRecord() || company.IsNull())
     return;
   const QString phone =
       Call(*MainDM->ADOConnection, S("Company_GetPhoneNo"), {{S("CompanyID"), company.Value()}}).Value(S("PhoneNo")).toString();
@@ -798,7 +752,7 @@ void TJobDetailsFrm::CopyIssuedToPhone() {
 
 void TJobDetailsFrm::CopyTechnicianPhone() {
   const TField &contact = JobsSP->FieldByName(u"IssuedToContactID");
-  if (!JobsSP->Active() || JobsSP->IsEmpty() || contact.IsNull() || !ListContactByCompanySP->Active())
+  if (!HasRecord() || contact.IsNull() || !ListContactByCompanySP->Active())
     return;
   const QVariant phone = ListContactByCompanySP->Lookup(S("CompanyContactID"), {contact.Value()}, S("PhoneNo"));
   QApplication::clipboard()->setText(phone.toString());
@@ -807,8 +761,6 @@ void TJobDetailsFrm::CopyTechnicianPhone() {
 // --- description and root cause ---------------------------------------------------------
 
 void TJobDetailsFrm::JobDescEditDblClick() {
-  if (!JobsSP->Active() || JobsSP->IsEmpty())
-    return;
   // What is typed goes to the job first, so the dialog shows it.
   if (editing() && !Session->CommitEditors())
     return;
@@ -829,8 +781,6 @@ void TJobDetailsFrm::JobDescEditDblClick() {
 }
 
 void TJobDetailsFrm::RootCauseMemoDblClick() {
-  if (!JobsSP->Active() || JobsSP->IsEmpty())
-    return;
   if (editing() && !Session->CommitEditors())
     return;
   TJobMemoDlg dialog(S("Root Cause"), JobsSP->FieldByName(u"RootCause").AsString(), !editing(), this);
@@ -839,27 +789,6 @@ void TJobDetailsFrm::RootCauseMemoDblClick() {
     return;
   putInEdit();
   JobsSP->FieldByName(u"RootCause").SetValue(dialog.Text());
-}
-
-void TJobDetailsFrm::watchDoubleClicks() {
-  // A double click on either memo opens its larger dialog.
-  class DoubleClick : public QObject {
-  public:
-    DoubleClick(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-      if (event->type() != QEvent::MouseButtonDblClick)
-        return false;
-      m_run();
-      return true;
-    }
-
-  private:
-    std::function<void()> m_run;
-  };
-  JobDescEdit->viewport()->installEventFilter(
-      new DoubleClick(JobDescEdit, [this] { RunGuarded(this, [this] { JobDescEditDblClick(); }); }));
-  RootCauseMemo->viewport()->installEventFilter(
-      new DoubleClick(RootCauseMemo, [this] { RunGuarded(this, [this] { RootCauseMemoDblClick(); }); }));
 }
 
 // --- contracts and account ---------------------------------------------------------------
@@ -895,7 +824,7 @@ void TJobDetailsFrm::showAccountCode() {
   if (!AccountPnl || !AccountPnl->isVisibleTo(this))
     return;
   QString code;
-  if (JobsSP->Active() && !JobsSP->IsEmpty())
+  if (HasRecord())
     code = MainDM->CalculateAccountCode(JobsSP->FieldByName(u"ServiceTypeID").AsInteger(),
                                         JobsSP->FieldByName(u"SiteID").AsInteger(),
                                         JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(),
@@ -912,7 +841,7 @@ void TJobDetailsFrm::PriorityImageBtnClick() {
 
 void TJobDetailsFrm::showParentDetail() {
   QString text;
-  if (JobsSP->Active() && !JobsSP->IsEmpty() && !JobsSP->FieldByName(u"ParentID").IsNull())
+  if (HasRecord() && !JobsSP->FieldByName(u"ParentID").IsNull())
     text = Call(*MainDM->ADOConnection, S("Job_GetParentDetail_ByParentID"),
                 {{S("ParentID"), JobsSP->FieldByName(u"ParentID").Value()}})
                .Value(S("ParentDetail"))
@@ -924,7 +853,7 @@ void TJobDetailsFrm::showParentDetail() {
 
 void TJobDetailsFrm::narrowDropDowns() {
   const auto job = [this](const char16_t *field) {
-    return JobsSP->Active() && !JobsSP->IsEmpty() ? KeyOrNull(JobsSP->FieldByName(field)) : QVariant();
+    return HasRecord() ? KeyOrNull(JobsSP->FieldByName(field)) : QVariant();
   };
   const auto reopen = [](TADOStoredProc *list, TProcCall::Inputs inputs) { OpenWith(*list, inputs); };
   const auto narrow = [this](TLookupComboBox *combo, std::function<void()> before, std::function<void()> after) {
