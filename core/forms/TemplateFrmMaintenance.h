@@ -473,8 +473,8 @@ public:
   // the target form and a key in the source's current row), it opens the
   // target when run. The link is declared under the action's name.
   QAction *DeclareLinkAction(TActionDecl decl, TLinkDecl link);
-  // What a change of one of fields in dataSet's current row does, run
-  // under the error policy and only in the states of in.
+  // The same for a change of one of fields in another dataset's current
+  // row (a page's list).
   void DeclareFieldChange(TDataSet *dataSet, const QStringList &fields, std::function<void()> run,
                           TStateSet in = InAnyState);
   // Grids and buttons of the form's pages, their state rules on this form.
@@ -557,9 +557,6 @@ public:
   bool ValidateRow(TDataSet &row, const QString &table) override;
   void RowChecked() override;
   void RowDone() override;
-  // The main dataset is open on a record.
-  bool HasRecord() const;
-
   // The main dataset is open on a record.
   bool HasRecord() const;
 
@@ -652,10 +649,11 @@ private:
   };
   std::vector<TPageWork> m_pageWork;
   struct TFieldChange {
+    TDataSet *DataSet;
     QStringList Fields;
     std::function<void()> Run;
     TStateSet In;
   };
   std::vector<TFieldChange> m_fieldChanges;
-  void fieldChanged(int field);
+  void fieldChanged(TDataSet *dataSet, int field);
 };

@@ -286,18 +286,24 @@ bool TProjectTemplateMaintenanceFrm::HasRecord() const {
 
 void TProjectTemplateMaintenanceFrm::DeclareFieldChange(const QStringList &fields, std::function<void()> run,
                                                         TStateSet in) {
-  // Connected with the first rule, so that the lists declared before it,
-  // which follow the record's fields, are read again first.
-  if (m_fieldChanges.empty())
-    connect(MainDataSet, &TDataSet::fieldChanged, this, &TProjectTemplateMaintenanceFrm::fieldChanged);
-  m_fieldChanges.push_back({fields, std::move(run), in});
+  DeclareFieldChange(MainDataSet, fields, std::move(run), in);
 }
 
-void TProjectTemplateMaintenanceFrm::fieldChanged(int field) {
-  const QString name = MainDataSet->Fields(field).FieldName();
-  RunGuarded(this, [this, &name] {
+void TProjectTemplateMaintenanceFrm::DeclareFieldChange(TDataSet *dataSet, const QStringList &fields,
+                                                        std::function<void()> run, TStateSet in) {
+  // Connected with the dataset's first rule, so that the lists declared
+  // before it, which follow the record's fields, are read again first.
+  if (std::none_of(m_fieldChanges.begin(), m_fieldChanges.end(),
+                   [dataSet](const TFieldChange &rule) { return rule.DataSet == dataSet; }))
+    connect(dataSet, &TDataSet::fieldChanged, this, [this, dataSet](int field) { fieldChanged(dataSet, field); });
+  m_fieldChanges.push_back({dataSet, fields, std::move(run), in});
+}
+
+void TProjectTemplateMaintenanceFrm::fieldChanged(TDataSet *dataSet, int field) {
+  const QString name = dataSet->Fields(field).FieldName();
+  RunGuarded(this, [this, dataSet, &name] {
     for (const TFieldChange &rule : m_fieldChanges)
-      if (StateIn(rule.In, FormState) && rule.Fields.contains(name, Qt::CaseInsensitive))
+      if (rule.DataSet == dataSet && StateIn(rule.In, FormState) && rule.Fields.contains(name, Qt::CaseInsensitive))
         rule.Run();
   });
 }
@@ -657,18 +663,6 @@ QAction *TProjectTemplateMaintenanceFrm::DeclareLinkAction(TActionDecl decl, TLi
     link.EnabledWhen = TLinkEnabling::WithKey;
   Links->Declare(name, link, action);
   return action;
-}
-
-void TProjectTemplateMaintenanceFrm::DeclareFieldChange(TDataSet *dataSet, const QStringList &fields,
-                                                        std::function<void()> run, TStateSet in) {
-  connect(dataSet, &TDataSet::fieldChanged, this, [this, dataSet, fields, run = std::move(run), in](int field) {
-    if (StateIn(in, FormState) && fields.contains(dataSet->Fields(field).FieldName(), Qt::CaseInsensitive))
-      RunGuarded(this, run);
-  });
-}
-
-bool TProjectTemplateMaintenanceFrm::HasRecord() const {
-  return MainDataSet && MainDataSet->Active() && !MainDataSet->IsEmpty();
 }
 
 void TProjectTemplateMaintenanceFrm::colourEditors() {
