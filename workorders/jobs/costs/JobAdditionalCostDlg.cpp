@@ -2,7 +2,6 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
-#include "DlgServiceTypeSelect.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
