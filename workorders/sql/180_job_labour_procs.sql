@@ -9,13 +9,16 @@
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
--- Priced-up jobs keep their labour
+-- Priced-up jobs keep their lines
 -- ===========================================================================
 
--- Refuses a line added to, changed on, moved from or onto, or deleted from a
--- priced-up job, unless the session's user may edit priced-up jobs. The
--- owner's sessions (the database tool, demonstration data) pass.
-CREATE OR REPLACE FUNCTION "JobLabour_CheckPricedUp"()
+-- The guard of every kind of a job's cost line (labour here, additional
+-- costs and stock after): a line added to, changed on, moved from or onto,
+-- or deleted from a priced-up job is refused unless the session's user may
+-- edit priced-up jobs. The owner's own sessions, logged in as nobody (the
+-- database tool, demonstration data), pass. The trigger's argument is the
+-- refusal, the job's key standing in it for %s.
+CREATE OR REPLACE FUNCTION "Job_CheckLinePricedUp"()
 RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
@@ -23,29 +26,32 @@ AS $$
 DECLARE
   job bigint;
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
-    RETURN NULL;
+  IF public."sa_SessionUserID"() IS NULL
+     AND pg_catalog.pg_has_role(session_user,
+           (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
+    RETURN coalesce(NEW, OLD);
   END IF;
   FOREACH job IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN OLD."JobID" END,
                              CASE WHEN TG_OP <> 'DELETE' THEN NEW."JobID" END] LOOP
     IF job IS NOT NULL
        AND EXISTS (SELECT 1 FROM public."Job" j WHERE j."JobID" = job AND j."PricedUp")
        AND NOT public."sa_SessionHasRight"('TJobDetailsFrm', 'EditPricedUpAction') THEN
-      RAISE EXCEPTION 'Job % is priced up: its labour can be changed only with the right to edit priced-up jobs.', job
-        USING ERRCODE = '42501';
+      RAISE EXCEPTION USING MESSAGE = pg_catalog.format(TG_ARGV[0], job), ERRCODE = '42501';
     END IF;
   END LOOP;
-  RETURN NULL;
+  RETURN coalesce(NEW, OLD);
 END
 $$;
 
-COMMENT ON FUNCTION "JobLabour_CheckPricedUp"() IS
-  'Refuses labour changes on a priced-up job without the right to edit priced-up jobs.';
+COMMENT ON FUNCTION "Job_CheckLinePricedUp"() IS
+  'Refuses a change of a priced-up job''s cost line without the right to edit priced-up jobs.';
 
 CREATE OR REPLACE TRIGGER "JobLabour_PricedUp"
 AFTER INSERT OR UPDATE OR DELETE ON "JobLabour"
-FOR EACH ROW EXECUTE FUNCTION "JobLabour_CheckPricedUp"();
+FOR EACH ROW EXECUTE FUNCTION "Job_CheckLinePricedUp"(
+  'Job %s is priced up: its labour can be changed only with the right to edit priced-up jobs.');
+
+DROP FUNCTION IF EXISTS "JobLabour_CheckPricedUp"();
 
 -- ===========================================================================
 -- The list and the line

@@ -245,10 +245,12 @@ $$;
 
 COMMENT ON FUNCTION "JobAdditionalCost_Delete"(bigint) IS 'Deletes an additional-cost line.';
 
--- Every write of a job's line: refused on a priced-up job without
--- "EditPricedUpAction" (before and after the change: a line is not moved
--- onto or off such a job either), and the invoice number signed by the
--- session's user whenever one is entered.
+-- A priced-up job's lines are guarded as its labour is; an entered invoice
+-- number is signed by the session's user.
+CREATE OR REPLACE TRIGGER "JobAdditionalCost_PricedUp"
+BEFORE INSERT OR UPDATE OR DELETE ON "JobAdditionalCost"
+FOR EACH ROW EXECUTE FUNCTION "Job_CheckLinePricedUp"('The job is priced up: its costs can not be changed.');
+
 CREATE OR REPLACE FUNCTION "JobAdditionalCost_Guard"()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -260,16 +262,7 @@ BEGIN
   IF public."sa_SessionUserID"() IS NULL
      AND pg_catalog.pg_has_role(session_user,
            (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-  END IF;
-  IF TG_OP <> 'INSERT' AND OLD."JobID" IS NOT NULL AND NOT public."JobAdditionalCost_MayChange"(OLD."JobID") THEN
-    RAISE EXCEPTION 'The job is priced up: its costs can not be changed.' USING ERRCODE = '42501';
-  END IF;
-  IF TG_OP = 'DELETE' THEN
-    RETURN OLD;
-  END IF;
-  IF NEW."JobID" IS NOT NULL AND NOT public."JobAdditionalCost_MayChange"(NEW."JobID") THEN
-    RAISE EXCEPTION 'The job is priced up: its costs can not be changed.' USING ERRCODE = '42501';
+    RETURN NEW;
   END IF;
   IF TG_OP = 'INSERT' OR NEW."InvoiceNo" IS DISTINCT FROM OLD."InvoiceNo" THEN
     NEW."InvoiceNoEnteredBy" := CASE WHEN coalesce(btrim(NEW."InvoiceNo"), '') = '' THEN NULL
@@ -282,8 +275,8 @@ END
 $$;
 
 COMMENT ON FUNCTION "JobAdditionalCost_Guard"() IS
-  'Refuses changes of a priced-up job''s costs without the right; signs an entered invoice number.';
+  'Signs an entered invoice number of an additional cost with the session''s user.';
 
 CREATE OR REPLACE TRIGGER "JobAdditionalCost_Guard"
-BEFORE INSERT OR UPDATE OR DELETE ON "JobAdditionalCost"
+BEFORE INSERT OR UPDATE ON "JobAdditionalCost"
 FOR EACH ROW EXECUTE FUNCTION "JobAdditionalCost_Guard"();

@@ -176,34 +176,12 @@ $$;
 COMMENT ON FUNCTION "StorePositionInventory_Delete"(bigint) IS 'Removes a stock line of a job.';
 
 -- A priced-up job's stock lines change only for users who may change
--- priced-up jobs, whatever window writes them. The owner's functions pass.
-CREATE OR REPLACE FUNCTION "StorePositionInventory_CheckPricedUp"()
-RETURNS trigger
-LANGUAGE plpgsql
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
-    RETURN coalesce(NEW, OLD);
-  END IF;
-  IF EXISTS (SELECT 1 FROM public."Job" j
-             WHERE j."PricedUp"
-               AND j."JobID" IN (CASE WHEN TG_OP <> 'INSERT' THEN OLD."JobID" END,
-                                 CASE WHEN TG_OP <> 'DELETE' THEN NEW."JobID" END))
-     AND NOT public."sa_SessionHasRight"('TJobDetailsFrm', 'EditPricedUpAction') THEN
-    RAISE EXCEPTION 'The job is priced up: its lines can not be changed.' USING ERRCODE = '42501';
-  END IF;
-  RETURN coalesce(NEW, OLD);
-END
-$$;
-
-COMMENT ON FUNCTION "StorePositionInventory_CheckPricedUp"() IS
-  'Refuses a change of a priced-up job''s stock line without the right to change priced-up jobs.';
-
+-- priced-up jobs, whatever window writes them: guarded as its labour is.
 CREATE OR REPLACE TRIGGER "StorePositionInventory_CheckPricedUp"
 BEFORE INSERT OR UPDATE OR DELETE ON "StorePositionInventory"
-FOR EACH ROW EXECUTE FUNCTION "StorePositionInventory_CheckPricedUp"();
+FOR EACH ROW EXECUTE FUNCTION "Job_CheckLinePricedUp"('The job is priced up: its lines can not be changed.');
+
+DROP FUNCTION IF EXISTS "StorePositionInventory_CheckPricedUp"();
 
 -- Applies the store levels of the job's stock lines written in this
 -- transaction now, instead of at the commit: Save calls it just before it
