@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DataSet.h"
 #include "DataSetModel.h"
+#include "DMMain.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
@@ -214,6 +215,31 @@ void TTemplateMenuBaseDlg::OkClicked() {
 }
 
 void TTemplateMenuBaseDlg::CancelClicked() { reject(); }
+
+void TTemplateMenuBaseDlg::AcceptLine(TDataSet &line, const QString &table) {
+  if (!Session->CommitEditors())
+    return;
+  // Checked before anything is written: a refused line is never posted.
+  if (!MainDM->CheckMandatoryFields(this, line, table)) {
+    MessageDlg(tr("Field highlighted is required. Please fix and try again."), TMsgDlgType::mtError,
+               TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  if (SaveSession())
+    accept();
+}
+
+TMoney TTemplateMenuBaseDlg::TaxRateOf(TDataSet *taxCodes, const TDataSet &line, const char16_t *taxCodeField) {
+  const TField &code = line.FieldByName(taxCodeField);
+  if (code.IsNull() || !taxCodes || !taxCodes->Active())
+    return TMoney();
+  const QVariant rate = taxCodes->Lookup(QStringLiteral("TaxCodeID"), {code.Value()}, QStringLiteral("Rate"));
+  if (rate.isNull())
+    return TMoney();
+  if (rate.userType() == qMetaTypeId<TMoney>())
+    return rate.value<TMoney>();
+  return TMoney::Parse(rate.toString()).value_or(TMoney());
+}
 
 bool TTemplateMenuBaseDlg::SaveSession() {
   if (!Session->Editing())

@@ -2,6 +2,7 @@
 
 #include "EditSession.h"
 #include "FormActions.h"
+#include "Money.h"
 
 #include <QColor>
 #include <QDialog>
@@ -111,6 +112,14 @@ protected:
   virtual void OkClicked();
   // Cancel's work; the default closes the dialog with Cancel.
   virtual void CancelClicked();
+  // OK of a dialog that edits one line of table in its caller's edit: what
+  // is typed is taken, a line lacking a field the table requires is refused
+  // with the message (the dialog stays open, nothing is written), and the
+  // line is saved into the caller's edit (SaveSession); then it closes.
+  void AcceptLine(TDataSet &line, const QString &table);
+  // The rate of the tax code the line's field names, from a list of tax
+  // codes (TaxCodeID, Rate); nothing without a code, a list or a rate.
+  static TMoney TaxRateOf(TDataSet *taxCodes, const TDataSet &line, const char16_t *taxCodeField);
   // Places the two buttons for the dialog's width: side by side at the right,
   // or centred when the dialog is narrow.
   void FormShow();
