@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
@@ -192,6 +193,8 @@ TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   connect(CostPerItemEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { costPerItemTyped(); }); });
   connect(UsedEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { usedTyped(); }); });
   resize(900, 520);
+
+  Enabling = DeclareEnabling(this, {{.Target = InventoryPnl, .In = InEditing, .Also = [this] { return CanEditLine; }}});
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -307,18 +310,6 @@ void TInventoryDlg::afterInsert(TDataSet &line) {
 
 // --- the cascade -----------------------------------------------------------------------
 
-TMoney TInventoryDlg::rateOf(const char16_t *taxCodeField) const {
-  const TField &code = InventorySP->FieldByName(taxCodeField);
-  if (code.IsNull() || !ListTaxCodeSP || !ListTaxCodeSP->Active())
-    return TMoney();
-  const QVariant rate = ListTaxCodeSP->Lookup(S("TaxCodeID"), {code.Value()}, S("Rate"));
-  if (rate.isNull())
-    return TMoney();
-  if (rate.userType() == qMetaTypeId<TMoney>())
-    return rate.value<TMoney>();
-  return TMoney::Parse(rate.toString()).value_or(TMoney());
-}
-
 void TInventoryDlg::RecalculateLine(const QString &ChangedField) {
   if (Recalculating || !InventorySP->Active() || InventorySP->IsEmpty())
     return;
@@ -342,8 +333,8 @@ void TInventoryDlg::RecalculateLine(const QString &ChangedField) {
                         std::pair{u"ChargeIncTax", &TInventoryLine::ChargeIncTax}};
     for (const auto &[name, slot] : slots)
       line.*slot = MoneyOf(ds.FieldByName(name));
-    line.TaxRate = rateOf(u"TaxCodeID");
-    line.ChargeTaxRate = rateOf(u"ChargeTaxCodeID");
+    line.TaxRate = TaxRateOf(ListTaxCodeSP, *InventorySP, u"TaxCodeID");
+    line.ChargeTaxRate = TaxRateOf(ListTaxCodeSP, *InventorySP, u"ChargeTaxCodeID");
     RecalculateInventoryLine(line, ChangedField, MainDM->GetProgramSetting(S("RoundingType")));
     for (const auto &[name, slot] : slots)
       SetMoney(ds.FieldByName(name), line.*slot);
@@ -482,13 +473,5 @@ void TInventoryDlg::OkClicked() {
     return;
   if (UsedEdit->hasFocus() && !RunGuarded(this, [this] { usedTyped(); }))
     return;
-  if (!Session->CommitEditors())
-    return;
-  if (!MainDM->CheckMandatoryFields(this, *InventorySP, S("StorePositionInventory"))) {
-    MessageDlg(tr("Field highlighted is required. Please fix and try again."), TMsgDlgType::mtError,
-               TMsgDlgBtn::mbOK, this);
-    return;
-  }
-  if (SaveSession())
-    accept();
+  AcceptLine(*InventorySP, S("StorePositionInventory"));
 }

@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class TADOConnection;
 class TADOStoredProc;
+class TDeclaredEnabling;
 class TLookupComboBox;
 
 // "Inventory": one stock line of a job (material), a purchase order or a
@@ -32,6 +33,11 @@ public:
   // Recomputes the line after changedField changed (see the cascade).
   void RecalculateLine(const QString &ChangedField);
 
+  // What may be changed: the caller's state and CanEditLine.
+  TDeclaredEnabling *Enabling = nullptr;
+  // Whether the caller lets the line be changed (the server's answer for
+  // a job's line); Enabling->Apply() after changing it.
+  bool CanEditLine = true;
   TADOStoredProc *InventorySP = nullptr;
   TADOStoredProc *ListInventorySP = nullptr;
   TADOStoredProc *ListJobInventorySP = nullptr;
@@ -82,7 +88,6 @@ private:
   void showTexts();
   void costPerItemTyped();
   void usedTyped();
-  TMoney rateOf(const char16_t *taxCodeField) const;
 
   int m_lineId = -1;
 };

@@ -11,6 +11,7 @@
 #include "ColumnTotals.h"
 #include "DlgServiceTypeSelect.h"
 #include "FrmJobDetails.h"
+#include "JobCostsTab.h"
 #include "GridStrip.h"
 #include "JobAdditionalCostDlg.h"
 #include "JobAdditionalCostPage.h"
@@ -108,7 +109,7 @@ TEST_F(JobAdditionalCostTest, TheJobsCancelTakesTheLinesBackAndItsSaveKeepsThem)
   LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
-  TJobAdditionalCostPage &page = *form->AdditionalCostPage;
+  TJobAdditionalCostPage &page = *form->CostsTab->AdditionalCostPage;
   for (QWidget *part : std::initializer_list<QWidget *>{page.AdditionalCostGrid, page.AdditionalCostDetailsBtn,
                                                         page.AdditionalCostFooter})
     EXPECT_TRUE(page.AdditionalCostsTS->isAncestorOf(part)) << part->objectName().toStdString();

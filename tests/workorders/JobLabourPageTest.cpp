@@ -10,6 +10,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "FrmJobDetails.h"
+#include "JobCostsTab.h"
 #include "JobLabourDlg.h"
 #include "JobLabourPage.h"
 #include "RecordPicker.h"
@@ -89,7 +90,7 @@ TEST_P(JobLabourEditTest, ALineAddedInTheEditFollowsTheJobsSaveOrCancel) {
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
   AddLabour(*form);
-  TJobLabourPage &page = *form->LabourPage;
+  TJobLabourPage &page = *form->CostsTab->LabourPage;
   ASSERT_EQ(page.JobLabourSP->RecordCount(), 1) << Said();
   // The technician and supplier come from the job; the totals from the rate.
   EXPECT_EQ(page.JobLabourSP->FieldByName(u"ContactName").AsString(), QStringLiteral("Sam Service"));
@@ -140,7 +141,7 @@ TEST_F(JobLabourPageTest, AMissingMandatoryFieldKeepsTheDialogOpenAndWritesNothi
   });
   form->NewLabourAction->trigger();
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(form->LabourPage->JobLabourSP->RecordCount(), 0);
+  EXPECT_EQ(form->CostsTab->LabourPage->JobLabourSP->RecordCount(), 0);
   Save(*form);
   EXPECT_EQ(Lines(602), QStringLiteral("0"));
 }
@@ -149,11 +150,11 @@ TEST_F(JobLabourPageTest, DeleteAsksThenTakesTheLineOutUntilTheJobIsCancelled) {
   AddLine(601);
   TJobDetailsFrm *form = OpenOn(601);
   Edit(*form);
-  ASSERT_EQ(form->LabourPage->JobLabourSP->RecordCount(), 1) << Said();
+  ASSERT_EQ(form->CostsTab->LabourPage->JobLabourSP->RecordCount(), 1) << Said();
   messages.Expect(QStringLiteral("Are you sure you want to delete this job labour?"), mrYes);
   form->DeleteLabourAction->trigger();
-  EXPECT_EQ(form->LabourPage->JobLabourSP->RecordCount(), 0);
-  EXPECT_EQ(form->LabourPage->LabourActualHourLbl->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->CostsTab->LabourPage->JobLabourSP->RecordCount(), 0);
+  EXPECT_EQ(form->CostsTab->LabourPage->LabourActualHourLbl->text(), QStringLiteral("0"));
   Cancel(*form);
   EXPECT_EQ(Lines(601), QStringLiteral("1"));
 }
@@ -175,7 +176,7 @@ TEST_P(JobLabourMoveTest, MoveLabourSaysWhatItDid) {
   const LabourMoveCase &c = GetParam();
   AddLine(c.job);
   TJobDetailsFrm *form = OpenOn(c.job);
-  TJobLabourPage &page = *form->LabourPage;
+  TJobLabourPage &page = *form->CostsTab->LabourPage;
   ASSERT_EQ(page.JobLabourSP->RecordCount(), 1) << Said();
   page.LabourGrid->selectionModel()->clearSelection();
   if (c.select)

@@ -3,8 +3,6 @@
 #include "JobCompletion.h"
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
-#include "JobAdditionalCostPage.h"
-#include "JobLabourPage.h"
 #include "NotificationsView.h"
 #include "StoredColour.h"
 
@@ -66,8 +64,6 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildDetails2Page();
   buildOtherPages();
   CostsTab = new TJobCostsTab(*this, CostTS);
-  LabourPage = new TJobLabourPage(*this, CostsTab->Page(S("LabourCostsTS")));
-  AdditionalCostPage = new TJobAdditionalCostPage(*this, CostsTab->Page(S("AdditionalCostsTS")));
   buildAttributes();
   buildStatusPanel();
   declareStateRights();
@@ -228,7 +224,7 @@ void TJobDetailsFrm::declareActions() {
                    },
                    .OpensInBrowse = true});
        }});
-  // The lines of pages that come later: no control shows them yet.
+  // The commands of the cost lines: the costs tab's pages run them.
   const auto line = [this](const char *name, const char *text) {
     return DeclareAction({.Name = S(name), .Text = S(text), .Run = [] {}});
   };
@@ -236,11 +232,8 @@ void TJobDetailsFrm::declareActions() {
   DeleteLabourAction = line("DeleteLabourAction", "Delete Labour");
   NewMaterialAction = line("NewMaterialAction", "New Material");
   DeleteMaterialAction = line("DeleteMaterialAction", "Delete Material");
-  NewAdditionalCostAction = DeclareAction({.Name = S("NewAdditionalCostAction"), .Text = S("New Additional Cost"),
-                                           .Run = [this] { AdditionalCostPage->NewAdditionalCost(); }});
-  DeleteAdditionalCostAction =
-      DeclareAction({.Name = S("DeleteAdditionalCostAction"), .Text = S("Delete Additional Cost"),
-                     .Run = [this] { AdditionalCostPage->DeleteAdditionalCost(); }});
+  NewAdditionalCostAction = line("NewAdditionalCostAction", "New Additional Cost");
+  DeleteAdditionalCostAction = line("DeleteAdditionalCostAction", "Delete Additional Cost");
   NewAttendanceAction = line("NewAttendanceAction", "New Attendance");
   DeleteAttendanceAction = line("DeleteAttendanceAction", "Delete Attendance");
 }

@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
@@ -264,9 +265,8 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   AccountCodeLbl->setVisible(!editAccount);
   // The invoice number is recorded by those who may change it (the server
   // signs it with their name).
-  const bool changeInvoiceNo = MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
-  InvoiceNoEdit->setReadOnly(!changeInvoiceNo);
-  InvoiceDate->setEnabled(changeInvoiceNo);
+  m_changeInvoiceNo = MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
+  InvoiceNoEdit->setReadOnly(!m_changeInvoiceNo);
 
   for (const auto &typed : {std::pair{CostPerItemEdit, u"CostPerItem"}, std::pair{NetCostEdit, u"NetCost"},
                             std::pair{CostGSTEdit, u"CostGST"}, std::pair{GrossCostEdit, u"GrossCost"}})
@@ -285,6 +285,20 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   connect(SupplierLuCmb, &TLookupComboBox::keyValueChosen, this,
           [this] { RunGuarded(this, [this] { LookupSupplierMarkup(); }); });
   resize(980, 560);
+
+  // The line's cost and charge are changed as the server allows (a new
+  // line: both); the markup of a contract's job is the contract's.
+  const auto onInvoice = [this] { return onAnInvoice(); };
+  Enabling = DeclareEnabling(
+      this, {{.Target = AddCostPanel, .In = InEditing},
+             {.Target = InvoiceDate, .Also = [this] { return m_changeInvoiceNo; }},
+             {.Target = SupplierLuCmb, .Also = [this] { return !m_supplierFixed; }},
+             {.Target = DetailPnl, .Also = [this] { return CanEditCost && CanEditCharge; }},
+             {.Target = MarkupPercentEdit,
+              .Also = [this] { return (CanEditCost || CanEditCharge) && job(u"ContractID").isNull(); }},
+             {.Target = CostPnl, .Also = [this] { return CanEditCost; }},
+             {.Target = ChargePnl, .Also = [this] { return CanEditCharge; }},
+             {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }}});
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -381,9 +395,8 @@ void TJobAdditionalCostDlg::OpenCost(TADOConnection *Connection, qint64 JobID, i
   const TDataSet &line = *JobAdditionalCostSP;
   const bool poFromJobOnly =
       MainDM->GetProgramSetting(S("POFromJobOnly")).trimmed().compare(S("false"), Qt::CaseInsensitive) != 0;
-  SupplierLuCmb->setEnabled(!(SupplierCompanyID != 0 && !line.IsEmpty() &&
-                              line.FieldByName(u"SupplierCompanyID").AsInteger() == SupplierCompanyID &&
-                              poFromJobOnly));
+  m_supplierFixed = SupplierCompanyID != 0 && !line.IsEmpty() &&
+                    line.FieldByName(u"SupplierCompanyID").AsInteger() == SupplierCompanyID && poFromJobOnly;
   // What the user may change is the server's to say.
   const TProcCall rights =
       Session->Call(S("Job_CheckEditRightForCostCharge"), {{S("JobAdditionalCostID"), JobAdditionalCostID}});
@@ -455,13 +468,8 @@ void TJobAdditionalCostDlg::afterInsert(TDataSet &line) {
 // --- rights and layout ---------------------------------------------------------------------
 
 void TJobAdditionalCostDlg::applyRights() {
-  const TDataSet &line = *JobAdditionalCostSP;
-  DetailPnl->setEnabled(CanEditCost && CanEditCharge);
-  MarkupPercentEdit->setEnabled((CanEditCost || CanEditCharge) && job(u"ContractID").isNull());
-  CostPnl->setEnabled(CanEditCost);
-  ChargePnl->setEnabled(CanEditCharge);
-  const bool onInvoice = !line.IsEmpty() && !line.FieldByName(u"PurchaseInvoiceID").IsNull();
-  PurchaseOrderLuCmb->setEnabled(!onInvoice);
+  Enabling->Apply();
+  const bool onInvoice = onAnInvoice();
   // An invoice's line shows no invoice number of its own.
   for (QWidget *w : {static_cast<QWidget *>(PInvoiceNoLbl), static_cast<QWidget *>(InvoiceNoEdit),
                      static_cast<QWidget *>(PIDateLbl), InvoiceDate})
@@ -470,6 +478,11 @@ void TJobAdditionalCostDlg::applyRights() {
     edit->setReadOnly(!CanEditCost);
   for (QLineEdit *edit : {ChargePerItemEdit, NetChargeEdit, ChargeGSTEdit, ChargeTotalEdit})
     edit->setReadOnly(!CanEditCharge);
+}
+
+bool TJobAdditionalCostDlg::onAnInvoice() const {
+  const TDataSet &line = *JobAdditionalCostSP;
+  return line.Active() && !line.IsEmpty() && !line.FieldByName(u"PurchaseInvoiceID").IsNull();
 }
 
 void TJobAdditionalCostDlg::ShowCharge(bool Value) {
@@ -495,18 +508,6 @@ void TJobAdditionalCostDlg::arrangeAllowance() {
 
 // --- the cascade -----------------------------------------------------------------------
 
-TMoney TJobAdditionalCostDlg::rateOf(const char16_t *taxCodeField) const {
-  const TField &code = JobAdditionalCostSP->FieldByName(taxCodeField);
-  if (code.IsNull() || !ListTaxCodeSP || !ListTaxCodeSP->Active())
-    return TMoney();
-  const QVariant rate = ListTaxCodeSP->Lookup(S("TaxCodeID"), {code.Value()}, S("Rate"));
-  if (rate.isNull())
-    return TMoney();
-  if (rate.userType() == qMetaTypeId<TMoney>())
-    return rate.value<TMoney>();
-  return TMoney::Parse(rate.toString()).value_or(TMoney());
-}
-
 void TJobAdditionalCostDlg::RecalculateLine(const QString &ChangedField) {
   if (Recalculating || !JobAdditionalCostSP->Active() || JobAdditionalCostSP->IsEmpty())
     return;
@@ -530,8 +531,8 @@ void TJobAdditionalCostDlg::RecalculateLine(const QString &ChangedField) {
     TAdditionalCostLine line;
     for (const auto &[name, slot] : slots)
       line.*slot = MoneyOf(ds.FieldByName(name));
-    line.CostTaxRate = rateOf(u"CostTaxCodeID");
-    line.ChargeTaxRate = rateOf(u"ChargeTaxCodeID");
+    line.CostTaxRate = TaxRateOf(ListTaxCodeSP, *JobAdditionalCostSP, u"CostTaxCodeID");
+    line.ChargeTaxRate = TaxRateOf(ListTaxCodeSP, *JobAdditionalCostSP, u"ChargeTaxCodeID");
     line.CostReadOnly = !CanEditCost;
     line.ChargeReadOnly = !CanEditCharge;
     line.CreditNote = IsCreditNote || ds.FieldByName(u"CreditNote").AsBoolean();
@@ -687,13 +688,6 @@ bool TJobAdditionalCostDlg::takeTypedAmounts() {
 
 void TJobAdditionalCostDlg::OkClicked() {
   // What is typed but not yet in the line counts.
-  if (!takeTypedAmounts() || !Session->CommitEditors())
-    return;
-  if (!MainDM->CheckMandatoryFields(this, *JobAdditionalCostSP, S("JobAdditionalCost"))) {
-    MessageDlg(tr("Field highlighted is required. Please fix and try again."), TMsgDlgType::mtError,
-               TMsgDlgBtn::mbOK, this);
-    return;
-  }
-  if (SaveSession())
-    accept();
+  if (takeTypedAmounts())
+    AcceptLine(*JobAdditionalCostSP, S("JobAdditionalCost"));
 }

@@ -11,6 +11,7 @@ class QPushButton;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 class TLookupComboBox;
 
 // "Additional Cost": one cost line of a job (a service, material or hire
@@ -40,6 +41,8 @@ public:
   void LookupSupplierMarkup();
   void LookupClientMarkup();
 
+  // What may be changed: the caller's state, the line's rights.
+  TDeclaredEnabling *Enabling = nullptr;
   TADOStoredProc *JobAdditionalCostSP = nullptr;
   TADOStoredProc *GetJobDetailSP = nullptr;
   TADOStoredProc *ListCostTypeSP = nullptr;
@@ -111,13 +114,16 @@ private:
   void costTypeChosen();
   void arrangeAllowance();
   void applyRights();
+  bool onAnInvoice() const;
   void showTexts();
   bool takeTypedAmounts();
   void amountTyped(QLineEdit *edit, const char16_t *field);
   bool hasJob() const;
   QVariant job(const char16_t *field) const;
-  TMoney rateOf(const char16_t *taxCodeField) const;
 
   qint64 m_lineId = -1;
   qint64 m_jobId = 0;
+  bool m_changeInvoiceNo = false;
+  // The caller's supplier is the line's and orders come from the job only.
+  bool m_supplierFixed = false;
 };

@@ -4,6 +4,7 @@
 #include "ColumnTotals.h"
 #include "DMMain.h"
 #include "DataSetModel.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -43,6 +44,10 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
   AdditionalCostDetailsAction->setObjectName(S("AdditionalCostDetailsAction"));
   connect(AdditionalCostDetailsAction, &QAction::triggered, this,
           [this] { RunGuarded(&m_form, [this] { OpenAdditionalCost(); }); });
+  connect(form.NewAdditionalCostAction, &QAction::triggered, this,
+          [this] { RunGuarded(&m_form, [this] { NewAdditionalCost(); }); });
+  connect(form.DeleteAdditionalCostAction, &QAction::triggered, this,
+          [this] { RunGuarded(&m_form, [this] { DeleteAdditionalCost(); }); });
 
   const bool charge = chargeShown();
   const auto column = [](const char *field, int width, const char *caption, bool shown = true) {
@@ -91,9 +96,8 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
   AdditionalCostTotals = form.Session->DeclareTotals(link->Model(), {{S("NetCost")}, {S("NetCharge")}});
   AdditionalCostTotals->ShowIn(AdditionalCostFooter);
 
-  AdditionalCostDetailsBtn = new QPushButton(S("..."), page);
-  AdditionalCostDetailsBtn->setObjectName(S("AdditionalCostDetailsBtn"));
-  connect(AdditionalCostDetailsBtn, &QPushButton::clicked, AdditionalCostDetailsAction, &QAction::trigger);
+  // Follows its command: enabled on a line of a saved job.
+  AdditionalCostDetailsBtn = parts.Button(AdditionalCostDetailsAction);
   const Column content{Row{parts.ListButtons(form.NewAdditionalCostAction, form.DeleteAdditionalCostAction,
                                              S("NewAdditionalCostBtn"), S("DeleteAdditionalCostBtn")),
                            AdditionalCostDetailsBtn, st},
@@ -155,7 +159,8 @@ QAction *TJobAdditionalCostPage::openAction(const char *name, const char *text, 
       OpenRecordFormOnRecord(S(formClass), key.AsLargeInt());
     });
   });
-  action->setEnabled(IsFormClassRegistered(S(formClass)) && MainDM->HasMainFrmRight(S(right)));
+  const bool opens = IsFormClassRegistered(S(formClass)) && MainDM->HasMainFrmRight(S(right));
+  m_form.StateRules->Enable(action, InAnyState, [opens] { return opens; });
   return action;
 }
 
@@ -163,7 +168,6 @@ void TJobAdditionalCostPage::followRow() {
   const bool row = JobAdditionalCostSP->Active() && !JobAdditionalCostSP->IsEmpty();
   OpenAddCostAssetAction->setVisible(row && JobAdditionalCostSP->FieldByName(u"AssetID").AsLargeInt() > 0);
   AdditionalCostDetailsAction->setEnabled(row && m_form.PrimaryID >= 1);
-  AdditionalCostDetailsBtn->setEnabled(AdditionalCostDetailsAction->isEnabled());
 }
 
 void TJobAdditionalCostPage::requery(int row) {
@@ -184,7 +188,7 @@ void TJobAdditionalCostPage::runDialog(bool newLine) {
   if (newLine) {
     dialog.NewCost(m_form.JobConnection, m_form.PrimaryID, issuedTo, 0, false);
   } else {
-    dialog.AddCostPanel->setEnabled(m_form.FormState != fsBrowse);
+    dialog.Enabling->SetState(m_form.FormState);
     dialog.OpenCost(m_form.JobConnection, m_form.PrimaryID, issuedTo,
                     JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").AsLargeInt(), false);
   }

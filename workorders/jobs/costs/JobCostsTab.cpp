@@ -1,11 +1,14 @@
 #include "JobCostsTab.h"
 
+#include "JobAdditionalCostPage.h"
 #include "JobChargePanel.h"
 #include "JobCompletion.h"
+#include "JobLabourPage.h"
 
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSetModel.h"
 #include "DlgInventory.h"
 #include "FormBuilder.h"
@@ -123,6 +126,9 @@ TJobCostsTab::TJobCostsTab(TJobDetailsFrm &form, QWidget *costTS) : QObject(&for
                               return true;
                             },
                         .NamedInErrors = false});
+
+  LabourPage = new TJobLabourPage(form, LabourCostsTS);
+  AdditionalCostPage = new TJobAdditionalCostPage(form, AdditionalCostsTS);
 }
 
 QWidget *TJobCostsTab::Page(const QString &name) const {
@@ -366,7 +372,8 @@ void TJobCostsTab::viewInventory() {
   const bool browse = m_form.FormState == fsBrowse;
   TInventoryDlg dialog(&m_form);
   dialog.OpenLine(m_form.JobConnection, int(line), false, true);
-  dialog.InventoryPnl->setEnabled(!browse && may);
+  dialog.CanEditLine = may;
+  dialog.Enabling->SetState(m_form.FormState);
   dialog.NoteMemo->setReadOnly(browse || !may);
   dialog.SetChargeVisible(chargeVisible());
   if (dialog.exec() == QDialog::Accepted)

@@ -15,15 +15,17 @@ class QTableView;
 class TADOStoredProc;
 class TColumnTotals;
 class TDataSet;
+class TJobAdditionalCostPage;
 class TJobChargePanel;
 class TJobDetailsFrm;
+class TJobLabourPage;
 
 // The job form's "Costs" tab: the page control CostPageCtrl with its six
 // pages in order, the cost and charge summary (Job_Costs), the job's stock
 // lines (through the stock line dialog, on the job's connection inside its
 // edit), its purchase orders and the sale invoices that bill it; and the
-// charge panel of the details page. The labour and additional-cost pages
-// are left empty and named, for their own components to fill.
+// charge panel of the details page; the labour and additional-cost pages
+// are filled by their own components, which the tab makes.
 //
 // The lists are the job's, read with it; the summary is read when the cost
 // details show (the Details page, the Costs tab or its Cost Details page
@@ -66,6 +68,8 @@ public:
   QAction *OpenSalesInvoiceAction = nullptr;
 
   TJobChargePanel *ChargePanel = nullptr;
+  TJobLabourPage *LabourPage = nullptr;
+  TJobAdditionalCostPage *AdditionalCostPage = nullptr;
 
   // The figure of the summary showing a field of Job_Costs or of the job
   // ("TotalCost", "C_MarkupPercent", "EstimatedPrice", ...).

@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
@@ -199,15 +200,30 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   Column{LabourPnl, CommentMemo}.AttachTo(Body());
 
   // The invoice number is entered by those who may change it.
-  const bool invoiceRight =
-      MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
-  InvoiceNoEdit->setReadOnly(!invoiceRight);
-  InvoiceDatePicker->setEnabled(invoiceRight);
+  m_invoiceRight = MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
+  InvoiceNoEdit->setReadOnly(!m_invoiceRight);
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
   AccountLuCmb->setVisible(editAccount);
   AccountCodeLbl->setVisible(!editAccount);
   ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
   resize(900, 560);
+
+  // The line's rights come from the server when it is opened; a new line's
+  // are whole. The hours of a line already there need a right of their own.
+  const auto onInvoice = [this] {
+    return JobLabourSP->Active() && !JobLabourSP->IsEmpty() && !JobLabourSP->FieldByName(u"PurchaseInvoiceID").IsNull();
+  };
+  const auto hoursMayChange = [this] { return m_lineId == 0 || m_hoursRight; };
+  Enabling = DeclareEnabling(
+      this, {{.Target = LabourPnl, .In = InEditing},
+             {.Target = InvoiceDatePicker, .Also = [this] { return m_invoiceRight; }},
+             {.Target = LabourPanel, .Also = [this] { return m_canEditCost && m_canEditCharge; }},
+             {.Target = MarkupPercentEdit, .Also = [this] { return m_canEditCost || m_canEditCharge; }},
+             {.Target = CostPnl, .Also = [this] { return m_canEditCost; }},
+             {.Target = ChargePnl, .Also = [this] { return m_canEditCharge; }},
+             {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
+             {.Target = HoursSpinEdit, .Also = hoursMayChange},
+             {.Target = MinutesSpinEdit, .Also = hoursMayChange}});
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -266,17 +282,11 @@ void TJobLabourDlg::OpenLabour(TADOConnection *Connection, qint64 JobID, qint64 
   TProcCall rights = Call(*Connection, S("Job_CheckEditRightForLabour"), {{S("JobLabourID"), JobLabourID}});
   m_canEditCost = rights.Out<bool>(S("CanEditCost"));
   m_canEditCharge = rights.Out<bool>(S("CanEditCharge"));
-  LabourPanel->setEnabled(m_canEditCost && m_canEditCharge);
-  MarkupPercentEdit->setEnabled(m_canEditCost || m_canEditCharge);
-  CostPnl->setEnabled(m_canEditCost);
-  ChargePnl->setEnabled(m_canEditCharge);
+  m_hoursRight = MainDM->HasActionRight(S("EditLabourHours"), S("TJobLabourDlg"), MainDM->UserID);
+  Enabling->Apply();
   const bool onInvoice = !JobLabourSP->FieldByName(u"PurchaseInvoiceID").IsNull();
-  PurchaseOrderLuCmb->setEnabled(!onInvoice);
   ShowWithCaption(InvoiceNoEdit, !onInvoice);
   ShowWithCaption(InvoiceDatePicker, !onInvoice);
-  const bool hoursRight = MainDM->HasActionRight(S("EditLabourHours"), S("TJobLabourDlg"), MainDM->UserID);
-  HoursSpinEdit->setEnabled(hoursRight);
-  MinutesSpinEdit->setEnabled(hoursRight);
   CommentMemo->setReadOnly(!LabourPnl->isEnabled());
   openContacts();
   openWorkTypes();
@@ -469,18 +479,6 @@ void TJobLabourDlg::timeChanged() {
     SetMoney(hours, value);
 }
 
-TMoney TJobLabourDlg::rateOf(const char16_t *taxCodeField) const {
-  const TField &code = JobLabourSP->FieldByName(taxCodeField);
-  if (code.IsNull() || !ListTaxCodeSP || !ListTaxCodeSP->Active())
-    return TMoney();
-  const QVariant rate = ListTaxCodeSP->Lookup(S("TaxCodeID"), {code.Value()}, S("Rate"));
-  if (rate.isNull())
-    return TMoney();
-  if (rate.userType() == qMetaTypeId<TMoney>())
-    return rate.value<TMoney>();
-  return TMoney::Parse(rate.toString()).value_or(TMoney());
-}
-
 void TJobLabourDlg::RecalculateLine(const QString &ChangedField) {
   if (Recalculating || !JobLabourSP->Active() || JobLabourSP->IsEmpty())
     return;
@@ -494,8 +492,8 @@ void TJobLabourDlg::RecalculateLine(const QString &ChangedField) {
   line.Minutes = ds.FieldByName(u"Minutes").AsInteger();
   for (const char16_t *field : kMoneyFields)
     Slot(line, field) = MoneyOf(ds.FieldByName(field)).value_or(TMoney());
-  line.CostTaxRate = rateOf(u"CostTaxCodeID");
-  line.ChargeTaxRate = rateOf(u"TaxCodeID");
+  line.CostTaxRate = TaxRateOf(ListTaxCodeSP, *JobLabourSP, u"CostTaxCodeID");
+  line.ChargeTaxRate = TaxRateOf(ListTaxCodeSP, *JobLabourSP, u"TaxCodeID");
   line.CostReadOnly = !m_canEditCost;
   line.ChargeReadOnly = !m_canEditCharge;
   RecalculateJobLabourLine(line, ChangedField, RoundingFrom(MainDM->GetProgramSetting(S("RoundingType"))));
@@ -520,15 +518,4 @@ void TJobLabourDlg::showAccountCode() {
 
 // --- OK --------------------------------------------------------------------------------
 
-void TJobLabourDlg::OkClicked() {
-  if (!Session->CommitEditors())
-    return;
-  // Checked before anything is written: a refused line is never posted.
-  if (!MainDM->CheckMandatoryFields(this, *JobLabourSP, S("JobLabour"))) {
-    MessageDlg(tr("Field highlighted is required. Please fix and try again."), TMsgDlgType::mtError,
-               TMsgDlgBtn::mbOK, this);
-    return;
-  }
-  if (SaveSession())
-    accept();
-}
+void TJobLabourDlg::OkClicked() { AcceptLine(*JobLabourSP, S("JobLabour")); }

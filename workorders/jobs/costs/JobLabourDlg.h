@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 class TLookupComboBox;
 
 // "Labour": one labour line of a job, who worked when, for how long, at
@@ -28,13 +29,16 @@ public:
   // the callers' sake and do nothing.
   void NewLabour(TADOConnection *Connection, qint64 JobID, qint64 SupplierCompanyID, int Reserved, bool Flag);
   // The line JobLabourID with what the user may change of it. A caller that
-  // is not editing disables LabourPnl first: the dialog then only shows.
+  // is not editing gives its state to Enabling first: the dialog then only
+  // shows.
   void OpenLabour(TADOConnection *Connection, qint64 JobID, qint64 SupplierCompanyID, qint64 JobLabourID, bool Flag);
   // Shows or hides the charge group; hidden, the dialog is 610 wide.
   void ShowCharge(bool Value);
   // Recomputes the line after ChangedField changed (see the cascade).
   void RecalculateLine(const QString &ChangedField);
 
+  // What may be changed: the caller's state, the line's rights.
+  TDeclaredEnabling *Enabling = nullptr;
   TADOStoredProc *JobLabourSP = nullptr;
   TADOStoredProc *GetJobDetailSP = nullptr;
   TADOStoredProc *RateTypeCostListSP = nullptr;
@@ -96,12 +100,13 @@ private:
   void openWorkTypes();
   void showAccountCode();
   QVariant job(const char16_t *field) const;
-  TMoney rateOf(const char16_t *taxCodeField) const;
   void applyDefaultRateType();
 
   qint64 m_lineId = 0;
   bool m_canEditCost = true;
   bool m_canEditCharge = true;
+  bool m_invoiceRight = false;
+  bool m_hoursRight = false;
   // The line's defaults are being written: each write runs its field's
   // handling, but the technician's change keeps the work type just given.
   bool m_defaulting = false;

@@ -5,6 +5,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
@@ -60,7 +61,8 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
     action->setProperty("Category", S("LabourGrid"));
     // The form opens once it is installed; until then the command is there,
     // disabled.
-    action->setEnabled(IsFormClassRegistered(S(className)) && MainDM->HasMainFrmRight(S(right)));
+    const bool opens = IsFormClassRegistered(S(className)) && MainDM->HasMainFrmRight(S(right));
+    form.StateRules->Enable(action, InAnyState, [opens] { return opens; });
     connect(action, &QAction::triggered, this,
             [this, key, className] { RunGuarded(&m_form, [&] { openLinked(key, S(className)); }); });
     return action;
@@ -190,7 +192,7 @@ void TJobLabourPage::OpenLabour() {
   if (m_form.PrimaryID < 1 || line == 0)
     return;
   TJobLabourDlg dlg(&m_form);
-  dlg.LabourPnl->setEnabled(m_form.FormState != fsBrowse);
+  dlg.Enabling->SetState(m_form.FormState);
   dlg.OpenLabour(m_form.JobConnection, m_form.PrimaryID,
                  m_form.JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(), line, false);
   dlg.ShowCharge(chargeShown());
