@@ -195,14 +195,6 @@ public:
 private:
   std::function<void()> m_run;
 };
-
-// The record form a widget sits on; null on a dialog.
-TTemplateMaintenanceFrm *FormAround(QWidget *widget) {
-  for (QWidget *w = widget; w; w = w->parentWidget())
-    if (auto *form = qobject_cast<TTemplateMaintenanceFrm *>(w))
-      return form;
-  return nullptr;
-}
 } // namespace
 
 TBoundField TBoundField::OnDoubleClick(std::function<void()> open) const {
@@ -226,7 +218,7 @@ TBoundField TBoundField::WhenChosen(std::function<void(const QVariant &key)> run
   if (!combo)
     return *this;
   const auto chosen = [combo, in, run = std::move(run)](const QVariant &key) {
-    const TTemplateMaintenanceFrm *form = FormAround(combo);
+    const TTemplateMaintenanceFrm *form = TTemplateMaintenanceFrm::Of(combo);
     if (!form || StateIn(in, form->FormState))
       RunGuarded(combo, [&] { run(key); });
   };

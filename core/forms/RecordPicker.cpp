@@ -418,14 +418,6 @@ void TPickerDlg::showEvent(QShowEvent *event) {
 
 namespace {
 
-// The record form a field's editor sits on; null on a dialog.
-TTemplateMaintenanceFrm *FormOf(QWidget *widget) {
-  for (QWidget *w = widget; w; w = w->parentWidget())
-    if (auto *form = qobject_cast<TTemplateMaintenanceFrm *>(w))
-      return form;
-  return nullptr;
-}
-
 // The picker of pick on the record's current row; its choice taken while
 // editing() holds.
 bool pickInto(QWidget *owner, TDataSet &record, const QString &field, const TPickWith &pick,
@@ -451,7 +443,7 @@ bool pickInto(QWidget *owner, TDataSet &record, const QString &field, const TPic
 } // namespace
 
 bool PickInto(QWidget *owner, TDataSet &record, const QString &field, const TPickWith &pick) {
-  const TTemplateMaintenanceFrm *form = FormOf(owner);
+  const TTemplateMaintenanceFrm *form = TTemplateMaintenanceFrm::Of(owner);
   return pickInto(owner, record, field, pick, [form] { return form && form->FormState != fsBrowse; });
 }
 
@@ -463,11 +455,12 @@ FormBuilder::TBoundField FormBuilder::TBoundField::PickWith(const QString &name,
   const auto editing = [binding] {
     if (!binding || !binding->DataSet() || !binding->DataSet()->Active() || binding->DataSet()->IsEmpty())
       return false;
-    if (const TTemplateMaintenanceFrm *form = FormOf(binding->Editor()))
+    if (const TTemplateMaintenanceFrm *form = TTemplateMaintenanceFrm::Of(binding->Editor()))
       return form->FormState != fsBrowse;
     return binding->Writable();
   };
-  if (auto *form = qobject_cast<TProjectTemplateMaintenanceFrm *>(FormOf(owner)); form && form->StateRules) {
+  if (auto *form = qobject_cast<TProjectTemplateMaintenanceFrm *>(TTemplateMaintenanceFrm::Of(owner));
+      form && form->StateRules) {
     form->StateRules->Enable(button, pick.OpensInBrowse ? InAnyState : InEditing);
     button->setEnabled(pick.OpensInBrowse || form->FormState != fsBrowse);
   }

@@ -110,6 +110,13 @@ TTemplateMaintenanceFrm::TTemplateMaintenanceFrm(QWidget *parent) : TTemplateChi
 
 TTemplateMaintenanceFrm::~TTemplateMaintenanceFrm() = default;
 
+TTemplateMaintenanceFrm *TTemplateMaintenanceFrm::Of(QWidget *widget) {
+  for (QWidget *w = widget; w; w = w->parentWidget())
+    if (auto *form = qobject_cast<TTemplateMaintenanceFrm *>(w))
+      return form;
+  return nullptr;
+}
+
 void TTemplateMaintenanceFrm::buildLayout() {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -98,6 +98,8 @@ class TTemplateMaintenanceFrm : public TTemplateChildFrm {
 public:
   explicit TTemplateMaintenanceFrm(QWidget *parent = nullptr);
   ~TTemplateMaintenanceFrm() override;
+  // The record form a widget sits on; null on a dialog.
+  static TTemplateMaintenanceFrm *Of(QWidget *widget);
 
   // --- the record and the state
   qint64 PrimaryID = -1;

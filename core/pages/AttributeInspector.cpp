@@ -326,18 +326,23 @@ void TAttributeInspector::addDefinition(TADOStoredProc &definitions) {
 TADOStoredProc *TAttributeInspector::openLookup(int definitionId, const QString &tableName, TRowInfo &info) {
   // The table named by the definition is only a key into the registry; the
   // server answers with a registered list procedure or refuses.
-  TParameters &params = m_lookupSource->Parameters();
-  params.ParamByName(u"@ActualTableName").SetValue(tableName);
-  for (const char16_t *output : {u"@ListActive_ProcedureName", u"@ListAll_ProcedureName", u"@PrimaryIDFieldName",
-                                 u"@DescriptionFieldName"})
-    params.ParamByName(output).SetValue(QVariant());
+  // Its outputs go in as well: cleared, so that the last table's answer is
+  // not handed back.
+  SetInputs(*m_lookupSource, {{S("ActualTableName"), tableName},
+                              {S("ListActive_ProcedureName"), QVariant()},
+                              {S("ListAll_ProcedureName"), QVariant()},
+                              {S("PrimaryIDFieldName"), QVariant()},
+                              {S("DescriptionFieldName"), QVariant()}});
   m_lookupSource->ExecProc();
-  info.LookupKeyField = params.ParamByName(u"@PrimaryIDFieldName").Value().toString().trimmed();
-  info.LookupTextField = params.ParamByName(u"@DescriptionFieldName").Value().toString().trimmed();
+  const auto answer = [this](const char16_t *output) {
+    return m_lookupSource->Parameters().ParamByName(output).Value().toString().trimmed();
+  };
+  info.LookupKeyField = answer(u"@PrimaryIDFieldName");
+  info.LookupTextField = answer(u"@DescriptionFieldName");
   auto *list = new TADOStoredProc(this);
   list->setObjectName(m_owner.LookupProcPrefix + QString::number(definitionId));
   list->SetConnection(MainDM->ADOConnection);
-  list->SetProcedureName(params.ParamByName(u"@ListActive_ProcedureName").Value().toString().trimmed());
+  list->SetProcedureName(answer(u"@ListActive_ProcedureName"));
   m_lookups.insert(definitionId, list);
   list->Open();
   return list;

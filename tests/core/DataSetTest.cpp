@@ -72,6 +72,28 @@ TEST_F(MemDataSetTest, FieldsReadTypedValuesAndKeepNullApart) {
   EXPECT_THROW(table.FieldByName(u"NoSuchField"), EDatabaseError);
 }
 
+// Callers hand a field's Value() straight to a procedure's key inputs: a null
+// field must read as no value at all, never as a typed empty one, whatever
+// the dataset's state.
+TEST_F(MemDataSetTest, ANullFieldReadsAsNoValueInEveryState) {
+  const auto readsAsNoValue = [](const TField &field) { return field.IsNull() && !field.Value().isValid(); };
+  table.Locate(QStringLiteral("ID"), 3);
+  EXPECT_TRUE(readsAsNoValue(table.FieldByName(u"Since"))) << "stored null";
+  table.Edit();
+  table.FieldByName(u"Balance").Clear();
+  EXPECT_TRUE(readsAsNoValue(table.FieldByName(u"Balance"))) << "cleared in edit";
+  table.FieldByName(u"ID").SetValue(QVariant(QMetaType::fromType<qint64>()));
+  EXPECT_TRUE(readsAsNoValue(table.FieldByName(u"ID"))) << "typed null written";
+  table.Cancel();
+  table.Append();
+  EXPECT_TRUE(readsAsNoValue(table.FieldByName(u"Since"))) << "untouched in insert";
+  table.Cancel();
+  TMemTable empty;
+  empty.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+  empty.Open();
+  EXPECT_TRUE(readsAsNoValue(empty.FieldByName(u"ID"))) << "no record";
+}
+
 TEST_F(MemDataSetTest, WritingNeedsEditStateAndAConvertibleValue) {
   EXPECT_THROW(table.FieldByName(u"Name").SetValue(QStringLiteral("x")), EDatabaseError);
   table.Edit();

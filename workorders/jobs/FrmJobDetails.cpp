@@ -30,9 +30,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("TJobDetailsFrm");
 
-
-QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
-
 // A status colour as stored, or the window's own when it has none.
 QColor JobColour(const QVariant &value, const QColor &fallback) {
   const QColor colour = StoredColour(value);
@@ -111,8 +108,8 @@ void TJobDetailsFrm::declareData() {
   ListContractSP = follow("ListContractSP", "Job_ListContract_ByCompanyIDSiteID", "ClientCompanyID",
                           {.Param = S("@CompanyID")});
   ListContractSP->BeforeOpen = [this](TDataSet &) {
-    SetInputs(*ListContractSP, {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))},
-                                {S("CompanyDepartmentID"), KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID"))}});
+    SetInputs(*ListContractSP, {{S("SiteID"), JobsSP->FieldByName(u"SiteID").Value()},
+                                {S("CompanyDepartmentID"), JobsSP->FieldByName(u"CompanyDepartmentID").Value()}});
   };
   ListContactByCompanySP = follow("ListContactByCompanySP", "Job_ListContact_ByCompanyID", "IssuedToCompanyID",
                                   {.Param = S("@CompanyID")});
@@ -121,13 +118,13 @@ void TJobDetailsFrm::declareData() {
     const TField &sub = JobsSP->FieldByName(u"SubContractorID");
     if (!sub.IsNull())
       SetInputs(*ListContactByCompanySP, {{S("CompanyID"), sub.Value()}});
-    SetInputs(*ListContactByCompanySP, {{S("ServiceTypeID"), KeyOrNull(JobsSP->FieldByName(u"ServiceTypeID"))}});
+    SetInputs(*ListContactByCompanySP, {{S("ServiceTypeID"), JobsSP->FieldByName(u"ServiceTypeID").Value()}});
   };
   LU_ServiceTypeSP = follow("LU_ServiceTypeSP", "LU_ServiceType_ByFunction", "FunctionID", {});
   // The accounts of the department's and customer's segment values.
   ListAccountSP = follow("ListAccountSP", "Account_ListAccount_ByDepartment", "CompanyDepartmentID", {});
   ListAccountSP->BeforeOpen = [this](TDataSet &) {
-    SetInputs(*ListAccountSP, {{S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
+    SetInputs(*ListAccountSP, {{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").Value()}});
   };
   // The client's people: who is asked for the approval, who approves it,
   // who calls in work.
@@ -136,8 +133,8 @@ void TJobDetailsFrm::declareData() {
   ListApprovalSP = follow("ListApprovalSP", "Job_ListApproval_ByCompanyDepartmentID", "ClientCompanyID",
                           {.Param = S("@CompanyID")});
   ListApprovalSP->BeforeOpen = [this](TDataSet &) {
-    SetInputs(*ListApprovalSP, {{S("CompanyDepartmentID"), KeyOrNull(JobsSP->FieldByName(u"CompanyDepartmentID"))},
-                                {S("RequiredAmount"), KeyOrNull(JobsSP->FieldByName(u"ApprovalAmount"))},
+    SetInputs(*ListApprovalSP, {{S("CompanyDepartmentID"), JobsSP->FieldByName(u"CompanyDepartmentID").Value()},
+                                {S("RequiredAmount"), JobsSP->FieldByName(u"ApprovalAmount").Value()},
                                 {S("Filtered"), m_approversNarrowed}});
   };
   ListCallerSP = follow("ListCallerSP", "Caller_List_All", "ClientCompanyID", {.Param = S("@CompanyID")});
@@ -147,7 +144,7 @@ void TJobDetailsFrm::declareData() {
   ListPurchaseContractSP = follow("ListPurchaseContractSP", "Job_ListPurchaseContract_ByCompanyIDSiteID",
                                   "IssuedToCompanyID", {.Param = S("@CompanyID")});
   ListPurchaseContractSP->BeforeOpen = [this](TDataSet &) {
-    SetInputs(*ListPurchaseContractSP, {{S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))}});
+    SetInputs(*ListPurchaseContractSP, {{S("SiteID"), JobsSP->FieldByName(u"SiteID").Value()}});
   };
   // The project's variations (ListProjectVariationSP, following ProjectID)
   // come with the projects subsystem; until then their combo is disabled.
@@ -161,7 +158,7 @@ void TJobDetailsFrm::declareData() {
   // The owner of the job's site first, while the job is edited.
   ListCompanyClientSP->BeforeOpen = [this](TDataSet &) {
     SetInputs(*ListCompanyClientSP,
-              {{S("SiteID"), editing() && HasRecord() ? KeyOrNull(JobsSP->FieldByName(u"SiteID")) : QVariant()}});
+              {{S("SiteID"), editing() && HasRecord() ? JobsSP->FieldByName(u"SiteID").Value() : QVariant()}});
   };
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
@@ -219,8 +216,8 @@ void TJobDetailsFrm::declareActions() {
                              {S("SiteBuildingLevelID"), S("SiteBuildingLevelID")},
                              {S("SiteBuildingLevelRoomID"), S("SiteBuildingLevelRoomID")}},
                    .Filter = [this] {
-                     return QVariantMap{{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
-                                        {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}};
+                     return QVariantMap{{S("CompanyID"), JobsSP->FieldByName(u"ClientCompanyID").Value()},
+                                        {S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").Value()}};
                    },
                    .OpensInBrowse = true});
        }});
@@ -523,7 +520,7 @@ QString TJobDetailsFrm::authorisationWarnings(const QVariant &contactId, const Q
   QString text;
   const TProcCall check = Call(*MainDM->ADOConnection, S("Job_CheckIssuedToAuthorisation_ByCompanyContactID"),
                                {{S("CompanyContactID"), contactId},
-                                {S("SiteID"), KeyOrNull(JobsSP->FieldByName(u"SiteID"))}});
+                                {S("SiteID"), JobsSP->FieldByName(u"SiteID").Value()}});
   if (const QVariant expired = check.Value(S("AuthExpiredString")); !expired.isNull())
     text = contactText + S(" has expired ") + expired.toString() + S(".");
   if (const QVariant required = check.Value(S("AuthRequiredString")); !required.isNull())

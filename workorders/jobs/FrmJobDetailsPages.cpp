@@ -47,9 +47,6 @@ using namespace FormBuilder;
 
 namespace {
 
-
-QVariant KeyOrNull(const TField &field) { return field.IsNull() ? QVariant() : field.Value(); }
-
 // A page whose content comes with a later part of the job form.
 QWidget *EmptyPage(const char *name) { return Column{}.Page(S(name)); }
 
@@ -530,8 +527,8 @@ void TJobDetailsFrm::declareFieldChanges() {
         if (!MainDM->ProcedureInstalled(S("Job_CalculateDefaultSite")))
           return;
         const TProcCall site = Call(*MainDM->ADOConnection, S("Job_CalculateDefaultSite"),
-                                    {{S("CompanyID"), KeyOrNull(JobsSP->FieldByName(u"ClientCompanyID"))},
-                                     {S("CompanyTenantID"), KeyOrNull(JobsSP->FieldByName(u"CompanyTenantID"))}});
+                                    {{S("CompanyID"), JobsSP->FieldByName(u"ClientCompanyID").Value()},
+                                     {S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").Value()}});
         if (const QVariant key = site.Value(S("SiteID")); !key.isNull())
           JobsSP->FieldByName(u"SiteID").SetValue(key);
         if (const QVariant key = site.Value(S("SiteBuildingID")); !key.isNull())
@@ -635,7 +632,7 @@ void TJobDetailsFrm::issuedToContactChosen() {
   const QString name = IssuedtoContactIDcmb->FaceText();
   QString text = authorisationWarnings(contact.Value(), name);
   if (!Call(*MainDM->ADOConnection, S("Job_CheckIssuedToEmail"),
-            {{S("IssuedToCompanyID"), KeyOrNull(JobsSP->FieldByName(u"IssuedToCompanyID"))},
+            {{S("IssuedToCompanyID"), JobsSP->FieldByName(u"IssuedToCompanyID").Value()},
              {S("IssuedToContactID"), contact.Value()}})
            .Out<bool>(S("Success")))
     text += S("\r\n") + name + S(" email address is not specified.");
@@ -655,10 +652,10 @@ void TJobDetailsFrm::showLocation() {
     const TField &room = JobsSP->FieldByName(u"SiteBuildingLevelRoomID");
     if (!site.IsNull() || !building.IsNull() || !level.IsNull() || !room.IsNull()) {
       const TProcCall names = Call(*MainDM->ADOConnection, S("Job_Location_Names"),
-                                   {{S("SiteID"), KeyOrNull(site)},
-                                    {S("SiteBuildingID"), KeyOrNull(building)},
-                                    {S("SiteBuildingLevelID"), KeyOrNull(level)},
-                                    {S("SiteBuildingLevelRoomID"), KeyOrNull(room)}});
+                                   {{S("SiteID"), site.Value()},
+                                    {S("SiteBuildingID"), building.Value()},
+                                    {S("SiteBuildingLevelID"), level.Value()},
+                                    {S("SiteBuildingLevelRoomID"), room.Value()}});
       if (!site.IsNull())
         m_locationText += names.Value(S("L_Site")).toString() + S("\r\n");
       if (!building.IsNull())
@@ -853,7 +850,7 @@ void TJobDetailsFrm::showParentDetail() {
 
 void TJobDetailsFrm::narrowDropDowns() {
   const auto job = [this](const char16_t *field) {
-    return HasRecord() ? KeyOrNull(JobsSP->FieldByName(field)) : QVariant();
+    return HasRecord() ? JobsSP->FieldByName(field).Value() : QVariant();
   };
   const auto reopen = [](TADOStoredProc *list, TProcCall::Inputs inputs) { OpenWith(*list, inputs); };
   const auto narrow = [this](TLookupComboBox *combo, std::function<void()> before, std::function<void()> after) {
