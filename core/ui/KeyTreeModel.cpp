@@ -227,8 +227,8 @@ QVariant TKeyTreeModel::data(const QModelIndex &index, int role) const {
     return IsTicked(index) ? Qt::Checked : Qt::Unchecked;
   if (role == Qt::DecorationRole && index.column() == 0 && m_decl.Icon)
     return m_decl.Icon(row, IsOpen(index));
-  if (role == Qt::ForegroundRole && m_decl.Colour) {
-    const QColor colour = m_decl.Colour(row, index.column());
+  if (role == Qt::BackgroundRole && m_decl.Background) {
+    const QColor colour = m_decl.Background(row, index.column());
     return colour.isValid() ? QVariant(colour) : QVariant();
   }
   if (role == Qt::DisplayRole && m_decl.Text) {

@@ -51,11 +51,11 @@ struct TKeyTreeDecl {
   // A node's icon from its list row and whether it is open; it takes the
   // place of LevelIcons.
   std::function<QIcon(int row, bool open)> Icon{};
-  // A node's text and colour in a column, from its list row: for columns
-  // worked out rather than read. A null text shows the column's field; an
-  // invalid colour the view's own.
+  // A node's text and background colour in a column, from its list row:
+  // for columns worked out rather than read and rows marked apart. A null
+  // text shows the column's field; an invalid colour the view's own.
   std::function<QString(int row, int column)> Text{};
-  std::function<QColor(int row, int column)> Colour{};
+  std::function<QColor(int row, int column)> Background{};
   // A field shown as the node's tooltip.
   QString TipField{};
   // A boolean field shown as the node's check box; ticking writes it.

@@ -858,14 +858,14 @@ TEST_F(TreeComponentTest, ARowAddedOrChangedInPlaceShowsWhereItIsAndTheViewKeeps
   EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Foyer Boiler) South(Lift)) Depot Yard Gate Camp(Hut)"));
 }
 
-TEST_F(TreeComponentTest, AColumnsTextAndColourComeFromTheNodesRowWhereDeclared) {
+TEST_F(TreeComponentTest, AColumnsTextAndBackgroundComeFromTheNodesRowWhereDeclared) {
   TKeyTreeDecl decl = Decl();
   decl.Captions = {S("Name"), S("Twice")};
   const int key = List.FieldByName(u"NodeID").Index(), more = List.FieldByName(u"HasChildren").Index();
   decl.Text = [&](int row, int column) {
     return column == 1 ? QString::number(List.ValueAt(row, key).toInt() * 2) : QString();
   };
-  decl.Colour = [&](int row, int column) {
+  decl.Background = [&](int row, int column) {
     return column == 1 && List.ValueAt(row, more).toBool() ? QColor(Qt::red) : QColor();
   };
   TKeyTreeModel tree(std::move(decl));
@@ -874,10 +874,10 @@ TEST_F(TreeComponentTest, AColumnsTextAndColourComeFromTheNodesRowWhereDeclared)
   const QModelIndex yard = tree.IndexOf(8), depot = tree.IndexOf(7);
   EXPECT_EQ(yard.data().toString(), S("Yard"));
   EXPECT_EQ(yard.siblingAtColumn(1).data().toString(), S("16"));
-  EXPECT_EQ(yard.siblingAtColumn(1).data(Qt::ForegroundRole), QVariant(QColor(Qt::red)));
-  EXPECT_FALSE(yard.data(Qt::ForegroundRole).isValid());
+  EXPECT_EQ(yard.siblingAtColumn(1).data(Qt::BackgroundRole), QVariant(QColor(Qt::red)));
+  EXPECT_FALSE(yard.data(Qt::BackgroundRole).isValid());
   EXPECT_EQ(depot.siblingAtColumn(1).data().toString(), S("14"));
-  EXPECT_FALSE(depot.siblingAtColumn(1).data(Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(depot.siblingAtColumn(1).data(Qt::BackgroundRole).isValid());
 }
 
 } // namespace grid_capabilities_test
