@@ -121,7 +121,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
                QStringLiteral("Buildings (200)"),
            "The site did not open whole.");
     tree.push_back(BenchTimed([&] { form->DetailsPageControl->setCurrentWidget(form->BuildingTS); }));
-    BenchExpect(form->BuildingTV->topLevelItemCount() == 200, "The Buildings page does not show the site's tree.");
+    BenchExpect(form->BuildingTV->model()->rowCount() == 200, "The Buildings page does not show the site's tree.");
     delete form;
   }
 

@@ -3,16 +3,18 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "EditSession.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
 #include "InputQuery.h"
+#include "KeyTreeModel.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 constexpr qint64 kTopLevel = -1;
@@ -23,10 +25,32 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   setWindowTitle(QStringLiteral("Document Category"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-  DocumentCategoryTV = new QTreeWidget(Body());
+  CategoriesMT = new TMemTable(this);
+  CategoriesMT->setObjectName(QStringLiteral("CategoriesMT"));
+  CategoriesMT->AddField(QStringLiteral("DocumentCategoryID"), TFieldType::ftLargeint);
+  CategoriesMT->AddField(QStringLiteral("ParentDocumentCategoryID"), TFieldType::ftLargeint);
+  CategoriesMT->AddField(QStringLiteral("DocumentCategoryDesc"), TFieldType::ftString, 1024);
+  // Rows from the database may have children; a node just added shows its
+  // expand button once it has some.
+  CategoriesMT->AddField(QStringLiteral("Loaded"), TFieldType::ftBoolean);
+  CategoriesMT->Open();
+  // Children are read anew at every opening.
+  CategoryTree = Session->DeclareTree({.List = CategoriesMT,
+                                       .KeyField = QStringLiteral("DocumentCategoryID"),
+                                       .ParentField = QStringLiteral("ParentDocumentCategoryID"),
+                                       .TextFields = {QStringLiteral("DocumentCategoryDesc")},
+                                       .ReadChildren = [this](const QVariant &id) { loadChildren(id); },
+                                       .HasChildrenField = QStringLiteral("Loaded"),
+                                       .ReadOnEveryOpening = true,
+                                       .Icon = [this](int, bool open) {
+                                         return style()->standardIcon(open ? QStyle::SP_DirOpenIcon
+                                                                           : QStyle::SP_DirClosedIcon);
+                                       }});
+  DocumentCategoryTV = new QTreeView(Body());
   DocumentCategoryTV->setObjectName(QStringLiteral("DocumentCategoryTV"));
   DocumentCategoryTV->setHeaderHidden(true);
-  DocumentCategoryTV->setColumnCount(1);
+  DocumentCategoryTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  CategoryTree->ShowIn(DocumentCategoryTV);
   FormBuilder::TPageParts parts = Parts();
   RenameBtn = parts.Button(QStringLiteral("RenameBtn"), QStringLiteral("&Rename"), [this] { RenameCategory(); });
   NewBtn = parts.Button(QStringLiteral("NewBtn"), QStringLiteral("&New"), {});
@@ -56,18 +80,10 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
 
-  connect(DocumentCategoryTV, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-    loadChildren(node);
-    node->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
-  });
-  connect(DocumentCategoryTV, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
-    node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
-  });
-
   resize(317, 300 + 40);
   setMinimumSize(317, 100);
   FormCreate();
-  loadChildren(nullptr);
+  loadChildren(QVariant());
 }
 
 TDocumentCategoryDlg::~TDocumentCategoryDlg() {
@@ -82,120 +98,83 @@ void TDocumentCategoryDlg::reject() {
   TProjectTemplateMenuBaseDlg::reject();
 }
 
-qint64 TDocumentCategoryDlg::NodeID(const QTreeWidgetItem *node) {
-  return node ? node->data(0, Qt::UserRole).toLongLong() : 0;
+qint64 TDocumentCategoryDlg::NodeID(const QModelIndex &node) const {
+  return CategoryTree->KeyOf(node).toLongLong();
 }
 
-QTreeWidgetItem *TDocumentCategoryDlg::addNode(QTreeWidgetItem *parent, qint64 id, const QString &caption,
-                                               bool loaded) {
-  auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DocumentCategoryTV);
-  node->setText(0, caption);
-  node->setData(0, Qt::UserRole, id);
-  node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
-  // Rows from the database may have children; a node just added shows its
-  // expand button once it has some.
-  node->setChildIndicatorPolicy(loaded ? QTreeWidgetItem::ShowIndicator
-                                       : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  return node;
+void TDocumentCategoryDlg::addNode(const QVariant &parentId, qint64 id, const QString &caption, bool loaded) {
+  CategoryTree->AppendNode({{QStringLiteral("DocumentCategoryID"), id},
+                            {QStringLiteral("ParentDocumentCategoryID"), parentId},
+                            {QStringLiteral("DocumentCategoryDesc"), caption},
+                            {QStringLiteral("Loaded"), loaded}});
 }
 
-// Children are read anew at every expansion.
-void TDocumentCategoryDlg::loadChildren(QTreeWidgetItem *parent) {
-  DocumentCategoryTV->setUpdatesEnabled(false);
-  if (parent)
-    qDeleteAll(parent->takeChildren());
-  try {
-    OpenWith(*CategoryListSP, {{"DocumentCategoryID", parent ? NodeID(parent) : kTopLevel}});
-  } catch (...) {
-    DocumentCategoryTV->setUpdatesEnabled(true);
-    throw;
-  }
+void TDocumentCategoryDlg::loadChildren(const QVariant &parentId) {
+  OpenWith(*CategoryListSP, {{"DocumentCategoryID", parentId.isNull() ? kTopLevel : parentId.toLongLong()}});
   for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
-    addNode(parent, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
+    addNode(parentId, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
             CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString(), true);
   CategoryListSP->Close();
-  DocumentCategoryTV->setUpdatesEnabled(true);
 }
 
 void TDocumentCategoryDlg::SetDocumentCategoryID(qint64 DocumentCategoryID) {
   if (DocumentCategoryID <= 0)
     return;
-  QList<qint64> ancestors;
+  QVariantList path;
   OpenWith(*CategoryParentsSP, {{"DocumentCategoryID", DocumentCategoryID}});
   for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
-    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
+    path << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
   CategoryParentsSP->Close();
-
-  // From a node through its later siblings, the one with the ID.
-  const auto findFrom = [](QTreeWidgetItem *node, qint64 id) -> QTreeWidgetItem * {
-    QTreeWidgetItem *parent = node->parent();
-    QTreeWidget *tree = node->treeWidget();
-    int index = parent ? parent->indexOfChild(node) : tree->indexOfTopLevelItem(node);
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (; index < count; ++index) {
-      QTreeWidgetItem *sibling = parent ? parent->child(index) : tree->topLevelItem(index);
-      if (NodeID(sibling) == id)
-        return sibling;
-    }
-    return nullptr;
-  };
-  QTreeWidgetItem *node = DocumentCategoryTV->topLevelItem(0);
-  for (qint64 ancestor : ancestors) {
-    if (!node)
-      return;
-    QTreeWidgetItem *found = findFrom(node, ancestor);
-    if (!found)
-      return;
-    found->setExpanded(true);
-    node = found->child(0);
-  }
-  if (!node)
-    return;
-  if (QTreeWidgetItem *target = findFrom(node, DocumentCategoryID)) {
-    DocumentCategoryTV->setCurrentItem(target);
-    target->setSelected(true);
-    DocumentCategoryTV->scrollToItem(target, QAbstractItemView::PositionAtCenter);
+  path << DocumentCategoryID;
+  const QModelIndex target = CategoryTree->OpenPath(path);
+  const bool found = CategoryTree->KeyOf(target).toLongLong() == DocumentCategoryID;
+  for (QModelIndex up = found ? target.parent() : target; up.isValid(); up = up.parent())
+    DocumentCategoryTV->expand(up);
+  if (found) {
+    DocumentCategoryTV->setCurrentIndex(target);
+    DocumentCategoryTV->scrollTo(target, QAbstractItemView::PositionAtCenter);
   }
 }
 
-qint64 TDocumentCategoryDlg::GetDocumentCategoryID() const { return NodeID(DocumentCategoryTV->currentItem()); }
+qint64 TDocumentCategoryDlg::GetDocumentCategoryID() const { return NodeID(DocumentCategoryTV->currentIndex()); }
 
 void TDocumentCategoryDlg::RenameCategory() {
-  QTreeWidgetItem *node = DocumentCategoryTV->currentItem();
-  if (!node)
+  const QModelIndex node = DocumentCategoryTV->currentIndex();
+  if (!node.isValid())
     return;
-  QString caption = node->text(0);
+  QString caption = node.data().toString();
   if (!InputQuery(this, QStringLiteral("Rename Document Category"), QStringLiteral("Please enter the new name"),
                   caption))
     return;
   Session->Call("LU_DocumentCategory_Rename",
                 {{"DocumentCategoryID", NodeID(node)}, {"DocumentCategoryDesc", caption}});
-  node->setText(0, caption);
+  CategoriesMT->SetRecNo(CategoryTree->ListRowOf(node) + 1);
+  CategoriesMT->Edit();
+  CategoriesMT->FieldByName(u"DocumentCategoryDesc").SetValue(caption);
+  CategoriesMT->Post();
 }
 
 void TDocumentCategoryDlg::NewCategory() {
-  QTreeWidgetItem *focused = DocumentCategoryTV->currentItem();
-  insertCategory(focused ? focused->parent() : nullptr, QStringLiteral("New Document Category"),
+  insertCategory(DocumentCategoryTV->currentIndex().parent(), QStringLiteral("New Document Category"),
                  QStringLiteral("Please enter a name for the new category"));
 }
 
 void TDocumentCategoryDlg::NewSubCategory() {
-  insertCategory(DocumentCategoryTV->currentItem(), QStringLiteral("New Document Sub-Category"),
+  insertCategory(DocumentCategoryTV->currentIndex(), QStringLiteral("New Document Sub-Category"),
                  QStringLiteral("Please enter a name for the new category"));
 }
 
-void TDocumentCategoryDlg::insertCategory(QTreeWidgetItem *parent, const QString &caption, const QString &prompt) {
+void TDocumentCategoryDlg::insertCategory(const QModelIndex &parent, const QString &caption, const QString &prompt) {
   QString name;
   if (!InputQuery(this, caption, prompt, name))
     return;
   const QVariant id =
       Session
           ->Call("LU_DocumentCategory_Insert",
-                 {{"ParentDocumentCategoryID", parent ? NodeID(parent) : kTopLevel}, {"DocumentCategoryDesc", name}})
+                 {{"ParentDocumentCategoryID", parent.isValid() ? NodeID(parent) : kTopLevel},
+                  {"DocumentCategoryDesc", name}})
           .Value("DocumentCategoryID");
   if (id.isNull())
     throw EDatabaseError(QStringLiteral("LU_DocumentCategory_Insert returned no key."));
-  DocumentCategoryTV->setUpdatesEnabled(false);
-  addNode(parent, id.toLongLong(), name, false);
-  DocumentCategoryTV->setUpdatesEnabled(true);
+  addNode(CategoryTree->KeyOf(parent), id.toLongLong(), name, false);
 }

@@ -6,11 +6,13 @@
 
 class QAction;
 class QMenu;
+class QModelIndex;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TADOStoredProc;
+class TKeyTreeModel;
 class TMainDM;
+class TMemTable;
 class TsaADOConnection;
 
 // Picks a category in the category tree; adds and renames categories.
@@ -26,7 +28,9 @@ public:
   void reject() override;
   TsaADOConnection *CategoryConnection = nullptr;
 
-  QTreeWidget *DocumentCategoryTV = nullptr;
+  QTreeView *DocumentCategoryTV = nullptr;
+  TMemTable *CategoriesMT = nullptr;
+  TKeyTreeModel *CategoryTree = nullptr;
   QPushButton *RenameBtn = nullptr;
   QPushButton *NewBtn = nullptr;
   QMenu *NewMenu = nullptr;
@@ -44,11 +48,11 @@ public:
   void NewCategory();
   void NewSubCategory();
 
-  static qint64 NodeID(const QTreeWidgetItem *node);
+  qint64 NodeID(const QModelIndex &node) const;
 
 private:
   QPointer<TMainDM> m_connectionLender;
-  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, qint64 id, const QString &caption, bool loaded);
-  void loadChildren(QTreeWidgetItem *parent);
-  void insertCategory(QTreeWidgetItem *parent, const QString &caption, const QString &prompt);
+  void addNode(const QVariant &parentId, qint64 id, const QString &caption, bool loaded);
+  void loadChildren(const QVariant &parentId);
+  void insertCategory(const QModelIndex &parent, const QString &caption, const QString &prompt);
 };

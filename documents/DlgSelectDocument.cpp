@@ -4,9 +4,11 @@
 #include "DMMain.h"
 #include "DataSetModel.h"
 #include "DocumentStore.h"
+#include "EditSession.h"
 #include "Exceptions.h"
 #include "FileIconProvider.h"
 #include "FormBuilder.h"
+#include "KeyTreeModel.h"
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "Scanner.h"
@@ -19,17 +21,16 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <algorithm>
 
 namespace {
 constexpr qint64 kTopLevel = -1;
-constexpr int kKindRole = Qt::UserRole;
-constexpr int kIdRole = Qt::UserRole + 1;
+QString categoryKey(qint64 id) { return QStringLiteral("c%1").arg(id); }
 const QString kSelectFolder = QStringLiteral("Please select which folder this new document will go into.");
 } // namespace
 
@@ -46,10 +47,34 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
 
   SearchText = new QLineEdit(Body());
   SearchText->setObjectName(QStringLiteral("SearchText"));
-  DocumentTV = new QTreeWidget(Body());
+  NodesMT = new TMemTable(this);
+  NodesMT->setObjectName(QStringLiteral("NodesMT"));
+  NodesMT->AddField(QStringLiteral("NodeKey"), TFieldType::ftString, 24);
+  NodesMT->AddField(QStringLiteral("ParentKey"), TFieldType::ftString, 24);
+  NodesMT->AddField(QStringLiteral("Kind"), TFieldType::ftInteger);
+  NodesMT->AddField(QStringLiteral("ID"), TFieldType::ftLargeint);
+  NodesMT->AddField(QStringLiteral("Caption"), TFieldType::ftString, 1024);
+  NodesMT->Open();
+  // A category's documents are read again on each opening: others may
+  // have stored some meanwhile.
+  DocumentTree = Session->DeclareTree(
+      {.List = NodesMT,
+       .KeyField = QStringLiteral("NodeKey"),
+       .ParentField = QStringLiteral("ParentKey"),
+       .TextFields = {QStringLiteral("Caption")},
+       .ReadChildren = [this](const QVariant &key) { loadChildren(key); },
+       .ReadOnEveryOpening = true,
+       .Icon = [this](int row, bool open) {
+         if (NodesMT->ValueAt(row, NodesMT->FieldByName(u"Kind").Index()).toInt() == dnkDocument)
+           return style()->standardIcon(QStyle::SP_FileIcon);
+         return style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+       }});
+  DocumentTV = new QTreeView(Body());
   DocumentTV->setObjectName(QStringLiteral("DocumentTV"));
   DocumentTV->setHeaderHidden(true);
+  DocumentTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DocumentTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  DocumentTree->ShowIn(DocumentTV);
 
   const auto make = [this](const char *name, const char *procedure) {
     return NewStoredProc(this, name, procedure, MainDM->ADOConnection);
@@ -94,17 +119,8 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
       .AttachTo(Body());
 
   connect(ViewTypeCmb, &QComboBox::activated, this, [this] { ViewTypeCmbCloseUp(); });
-  connect(DocumentTV, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-    if (NodeKind(node) == dnkCategory) {
-      loadChildren(node);
-      node->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
-    }
-  });
-  connect(DocumentTV, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
-    if (NodeKind(node) == dnkCategory)
-      node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
-  });
-  connect(DocumentTV, &QTreeWidget::itemSelectionChanged, this, [this] { keepSiblingSelection(); });
+  connect(DocumentTV->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { keepSiblingSelection(); });
 
   resize(520, 480);
   FormCreate();
@@ -113,62 +129,63 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
 
 TSelectDocumentDlg::~TSelectDocumentDlg() = default;
 
-int TSelectDocumentDlg::NodeKind(const QTreeWidgetItem *node) { return node ? node->data(0, kKindRole).toInt() : -1; }
+int TSelectDocumentDlg::NodeKind(const QModelIndex &node) const {
+  const int row = DocumentTree->ListRowOf(node);
+  return row < 0 ? -1 : NodesMT->ValueAt(row, NodesMT->FieldByName(u"Kind").Index()).toInt();
+}
 
-qint64 TSelectDocumentDlg::NodeID(const QTreeWidgetItem *node) { return node ? node->data(0, kIdRole).toLongLong() : 0; }
+qint64 TSelectDocumentDlg::NodeID(const QModelIndex &node) const {
+  const int row = DocumentTree->ListRowOf(node);
+  return row < 0 ? 0 : NodesMT->ValueAt(row, NodesMT->FieldByName(u"ID").Index()).toLongLong();
+}
 
-QTreeWidgetItem *TSelectDocumentDlg::addNode(QTreeWidgetItem *parent, int kind, qint64 id, const QString &caption) {
-  auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DocumentTV);
-  node->setText(0, caption);
-  node->setData(0, kKindRole, kind);
-  node->setData(0, kIdRole, id);
-  node->setIcon(0, style()->standardIcon(kind == dnkDocument ? QStyle::SP_FileIcon : QStyle::SP_DirClosedIcon));
-  node->setChildIndicatorPolicy(kind == dnkCategory ? QTreeWidgetItem::ShowIndicator
-                                                    : QTreeWidgetItem::DontShowIndicator);
-  return node;
+void TSelectDocumentDlg::addNode(const QVariant &parentKey, int kind, qint64 id, const QString &caption) {
+  DocumentTree->AppendNode(
+      {{QStringLiteral("NodeKey"), (kind == dnkDocument ? QStringLiteral("d%1") : QStringLiteral("c%1")).arg(id)},
+       {QStringLiteral("ParentKey"), parentKey},
+       {QStringLiteral("Kind"), kind},
+       {QStringLiteral("ID"), id},
+       {QStringLiteral("Caption"), caption}});
 }
 
 // Sub-categories first, then the category's documents matching the search.
-void TSelectDocumentDlg::loadChildren(QTreeWidgetItem *parent) {
-  const qint64 id = parent ? NodeID(parent) : kTopLevel;
-  if (parent)
-    qDeleteAll(parent->takeChildren());
+void TSelectDocumentDlg::loadChildren(const QVariant &parentKey) {
+  const qint64 id = parentKey.isNull() ? kTopLevel : parentKey.toString().mid(1).toLongLong();
   OpenWith(*CategoryListSP, {{"DocumentCategoryID", id}});
   for (CategoryListSP->First(); !CategoryListSP->Eof(); CategoryListSP->Next())
-    addNode(parent, dnkCategory, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
+    addNode(parentKey, dnkCategory, CategoryListSP->FieldByName(u"DocumentCategoryID").AsLargeInt(),
             CategoryListSP->FieldByName(u"DocumentCategoryDesc").AsString());
   CategoryListSP->Close();
   OpenWith(*DocumentListSP, {{"DocumentCategoryID", id}, {"SearchValue", SearchValue}});
   for (DocumentListSP->First(); !DocumentListSP->Eof(); DocumentListSP->Next())
-    addNode(parent, dnkDocument, DocumentListSP->FieldByName(u"DocumentID").AsLargeInt(),
+    addNode(parentKey, dnkDocument, DocumentListSP->FieldByName(u"DocumentID").AsLargeInt(),
             DocumentListSP->FieldByName(u"DocumentName").AsString() + QStringLiteral(" (") +
                 DocumentListSP->FieldByName(u"DateEntered").AsString() + u')');
   DocumentListSP->Close();
 }
 
 void TSelectDocumentDlg::FillDocumentTree() {
-  DocumentTV->setUpdatesEnabled(false);
-  DocumentTV->clear();
-  try {
-    loadChildren(nullptr);
-  } catch (...) {
-    DocumentTV->setUpdatesEnabled(true);
-    throw;
+  {
+    // The tree follows the rows once, when they are all in.
+    NodesMT->DisableControls();
+    const auto resume = qScopeGuard([this] { NodesMT->EnableControls(); });
+    NodesMT->EmptyTable();
+    loadChildren(QVariant());
   }
-  DocumentTV->setUpdatesEnabled(true);
   OpenWith(*UnattachedSP, {{"UserID", MainDM->UserID}});
 }
 
 // A selection holds siblings only: nodes under another parent than the
 // focused one are let go.
 void TSelectDocumentDlg::keepSiblingSelection() {
-  QTreeWidgetItem *current = DocumentTV->currentItem();
-  if (!current)
+  const QModelIndex current = DocumentTV->currentIndex();
+  if (!current.isValid())
     return;
-  const QSignalBlocker quiet(DocumentTV);
-  for (QTreeWidgetItem *node : DocumentTV->selectedItems())
-    if (node->parent() != current->parent())
-      node->setSelected(false);
+  QItemSelectionModel *selection = DocumentTV->selectionModel();
+  const QSignalBlocker quiet(selection);
+  for (const QModelIndex &node : selection->selectedRows())
+    if (node.parent() != current.parent())
+      selection->select(node, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 void TSelectDocumentDlg::SetSingleSelect(bool Value) {
@@ -183,34 +200,19 @@ void TSelectDocumentDlg::SelectFormCategory(const QString &FormName) {
                                 .Out<qint64>(QStringLiteral("DocumentCategoryID"));
   if (categoryId <= 0)
     return;
-  QList<qint64> ancestors;
+  QVariantList path;
   OpenWith(*CategoryParentsSP, {{"DocumentCategoryID", categoryId}});
   for (CategoryParentsSP->First(); !CategoryParentsSP->Eof(); CategoryParentsSP->Next())
-    ancestors << CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt();
+    path << categoryKey(CategoryParentsSP->FieldByName(u"DocumentCategoryID").AsLargeInt());
   CategoryParentsSP->Close();
-
-  const auto findFrom = [this](QTreeWidgetItem *node, qint64 id) -> QTreeWidgetItem * {
-    QTreeWidgetItem *parent = node->parent();
-    const int count = parent ? parent->childCount() : DocumentTV->topLevelItemCount();
-    for (int i = parent ? parent->indexOfChild(node) : DocumentTV->indexOfTopLevelItem(node); i < count; ++i) {
-      QTreeWidgetItem *sibling = parent ? parent->child(i) : DocumentTV->topLevelItem(i);
-      if (NodeKind(sibling) == dnkCategory && NodeID(sibling) == id)
-        return sibling;
-    }
-    return nullptr;
-  };
-  QTreeWidgetItem *node = DocumentTV->topLevelItem(0);
-  for (qint64 ancestor : ancestors) {
-    QTreeWidgetItem *found = node ? findFrom(node, ancestor) : nullptr;
-    if (!found)
-      return;
-    found->setExpanded(true);
-    node = found->child(0);
-  }
-  if (QTreeWidgetItem *target = node ? findFrom(node, categoryId) : nullptr) {
-    DocumentTV->setCurrentItem(target);
-    target->setSelected(true);
-    DocumentTV->scrollToItem(target, QAbstractItemView::PositionAtCenter);
+  path << categoryKey(categoryId);
+  const QModelIndex target = DocumentTree->OpenPath(path);
+  const bool found = DocumentTree->KeyOf(target) == path.constLast();
+  for (QModelIndex up = found ? target.parent() : target; up.isValid(); up = up.parent())
+    DocumentTV->expand(up);
+  if (found) {
+    DocumentTV->setCurrentIndex(target);
+    DocumentTV->scrollTo(target, QAbstractItemView::PositionAtCenter);
   }
 }
 
@@ -224,13 +226,13 @@ void TSelectDocumentDlg::ViewTypeCmbCloseUp() {
 void TSelectDocumentDlg::OkClicked() {
   SelectedDocumentIDs.clear();
   if (PageControl->currentIndex() == 0) {
-    QList<QTreeWidgetItem *> selected = DocumentTV->selectedItems();
+    QModelIndexList selected = DocumentTV->selectionModel()->selectedRows();
     // Tree order: the selection holds siblings only.
-    std::sort(selected.begin(), selected.end(), [this](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-      return DocumentTV->indexFromItem(a).row() < DocumentTV->indexFromItem(b).row();
-    });
-    if (DocumentTV->currentItem() && !selected.isEmpty() && NodeKind(selected.constFirst()) == dnkDocument) {
-      for (QTreeWidgetItem *node : selected)
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    if (DocumentTV->currentIndex().isValid() && !selected.isEmpty() &&
+        NodeKind(selected.constFirst()) == dnkDocument) {
+      for (const QModelIndex &node : selected)
         SelectedDocumentIDs << NodeID(node);
       accept();
       return;
@@ -251,7 +253,7 @@ void TSelectDocumentDlg::OkClicked() {
 void TSelectDocumentDlg::ViewDocumentBtnClick() {
   qint64 documentId = 0;
   if (PageControl->currentIndex() == 0) {
-    QTreeWidgetItem *node = DocumentTV->currentItem();
+    const QModelIndex node = DocumentTV->currentIndex();
     if (NodeKind(node) == dnkDocument)
       documentId = NodeID(node);
   } else if (!UnattachedSP->IsEmpty()) {
@@ -268,40 +270,35 @@ void TSelectDocumentDlg::ViewDocumentBtnClick() {
   MainDM->OpenDocument(documentId, true);
 }
 
-QTreeWidgetItem *TSelectDocumentDlg::targetNode() const {
-  QTreeWidgetItem *node = DocumentTV->currentItem();
-  if (NodeKind(node) == dnkCategory)
-    return node;
-  return node ? node->parent() : nullptr;
+QModelIndex TSelectDocumentDlg::targetNode() const {
+  const QModelIndex node = DocumentTV->currentIndex();
+  return NodeKind(node) == dnkCategory ? node : node.parent();
 }
 
 qint64 TSelectDocumentDlg::TargetCategoryID() const { return NodeID(targetNode()); }
 
 void TSelectDocumentDlg::focusNewDocument(qint64 categoryId, qint64 documentId) {
-  QTreeWidgetItem *target = nullptr;
-  for (QTreeWidgetItemIterator it(DocumentTV); *it && !target; ++it)
-    if (NodeKind(*it) == dnkCategory && NodeID(*it) == categoryId)
-      target = *it;
-  if (!target)
+  const QModelIndex target = DocumentTree->IndexOf(categoryKey(categoryId));
+  if (!target.isValid())
     return;
-  // Collapsed and expanded again, so its children are read anew.
-  target->setExpanded(false);
-  target->setExpanded(true);
-  target->setSelected(false);
-  for (int i = 0; i < target->childCount(); ++i) {
-    QTreeWidgetItem *child = target->child(i);
+  // Closed and opened again, so its children are read anew.
+  DocumentTV->collapse(target);
+  DocumentTV->expand(target);
+  QItemSelectionModel *selection = DocumentTV->selectionModel();
+  selection->select(target, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+  for (int i = 0; i < DocumentTree->rowCount(target); ++i) {
+    const QModelIndex child = DocumentTree->index(i, 0, target);
     if (NodeKind(child) == dnkDocument && NodeID(child) == documentId) {
       DocumentTV->clearSelection();
-      DocumentTV->setCurrentItem(child);
-      child->setSelected(true);
-      DocumentTV->scrollToItem(child, QAbstractItemView::PositionAtCenter);
+      DocumentTV->setCurrentIndex(child);
+      DocumentTV->scrollTo(child, QAbstractItemView::PositionAtCenter);
     }
   }
   DocumentTV->setFocus();
 }
 
 void TSelectDocumentDlg::AddDocumentBtnClick() {
-  if (!DocumentTV->currentItem()) {
+  if (!DocumentTV->currentIndex().isValid()) {
     MessageDlg(kSelectFolder, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     return;
   }
@@ -339,7 +336,7 @@ void TSelectDocumentDlg::AddDocumentBtnClick() {
 }
 
 void TSelectDocumentDlg::ScanDocumentBtnClick() {
-  if (!DocumentTV->currentItem()) {
+  if (!DocumentTV->currentIndex().isValid()) {
     MessageDlg(kSelectFolder, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     return;
   }

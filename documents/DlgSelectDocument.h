@@ -9,11 +9,13 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QModelIndex;
 class QTableView;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TADOStoredProc;
 class TDataSetModel;
+class TKeyTreeModel;
+class TMemTable;
 class TScanner;
 
 // Picks stored documents: from the category tree of the whole register or
@@ -31,7 +33,10 @@ public:
   QStackedWidget *PageControl = nullptr;
   QLineEdit *SearchText = nullptr;
   QPushButton *GoBtn = nullptr;
-  QTreeWidget *DocumentTV = nullptr;
+  QTreeView *DocumentTV = nullptr;
+  // The tree's nodes: categories and documents, keyed "c12" and "d34".
+  TMemTable *NodesMT = nullptr;
+  TKeyTreeModel *DocumentTree = nullptr;
   QTableView *UnattachedDocumentGrid = nullptr;
   QPushButton *ViewDocumentBtn = nullptr;
   QPushButton *AddDocumentBtn = nullptr;
@@ -57,18 +62,18 @@ public:
   // The category new documents go into; 0 when there is none.
   qint64 TargetCategoryID() const;
 
-  static int NodeKind(const QTreeWidgetItem *node);
-  static qint64 NodeID(const QTreeWidgetItem *node);
+  int NodeKind(const QModelIndex &node) const;
+  qint64 NodeID(const QModelIndex &node) const;
 
 protected:
   void OkClicked() override;
 
 private:
-  QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int kind, qint64 id, const QString &caption);
-  void loadChildren(QTreeWidgetItem *parent);
+  void addNode(const QVariant &parentKey, int kind, qint64 id, const QString &caption);
+  void loadChildren(const QVariant &parentKey);
   void keepSiblingSelection();
   void focusNewDocument(qint64 categoryId, qint64 documentId);
-  QTreeWidgetItem *targetNode() const;
+  QModelIndex targetNode() const;
 
   bool m_singleSelect = false;
   std::unique_ptr<TDataSetModel> m_unattachedModel;

@@ -7,20 +7,42 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QTreeView>
+#include <algorithm>
 
 TKeyTreeModel::TKeyTreeModel(TKeyTreeDecl decl, QObject *parent)
     : QAbstractItemModel(parent), m_decl(std::move(decl)), m_list(m_decl.List) {
   if (m_list) {
-    const auto again = [this] { listChanged(); };
     // A list read afresh has none of the children read before.
     connect(m_list, &TDataSet::dataSetReset, this, [this] {
       if (m_quiet == 0)
         m_read.clear();
       listChanged();
     });
-    connect(m_list, &TDataSet::rowInserted, this, again);
-    connect(m_list, &TDataSet::rowRemoved, this, again);
-    connect(m_list, &TDataSet::rowChanged, this, again);
+    // A row appended joins the tree when it is posted, with its key and
+    // parent known.
+    connect(m_list, &TDataSet::rowInserted, this, [this](int row) {
+      if (m_quiet != 0)
+        return;
+      if (row == m_list->RecordCount() - 1 && m_list->State() == TDataSetState::dsInsert)
+        m_posting = row;
+      else if (!rowAdded(row))
+        Rebuild();
+    });
+    connect(m_list, &TDataSet::rowRemoved, this, [this](int row) {
+      if (row == m_posting)
+        m_posting = -1;
+      else
+        listChanged();
+    });
+    connect(m_list, &TDataSet::rowChanged, this, [this](int row) {
+      if (m_quiet != 0 || (row == m_posting && m_list->State() == TDataSetState::dsInsert))
+        return;
+      const bool added = row == m_posting;
+      m_posting = -1;
+      if (!(added ? rowAdded(row) : rowChangedInPlace(row)))
+        Rebuild();
+    });
   }
   Rebuild();
 }
@@ -30,10 +52,82 @@ void TKeyTreeModel::listChanged() {
     Rebuild();
 }
 
+int TKeyTreeModel::nodeOfKey(const QString &key) const {
+  for (size_t n = 0; n < m_nodes.size(); ++n)
+    if (m_nodes[n].ListRow >= 0 && keyText(int(n)) == key)
+      return int(n);
+  return -1;
+}
+
+int TKeyTreeModel::parentNodeOfRow(int row) const {
+  const TField *parent = m_list->FindField(m_decl.ParentField);
+  const QVariant up = parent ? m_list->ValueAt(row, parent->Index()) : QVariant();
+  return up.isNull() ? -1 : nodeOfKey(up.toString());
+}
+
+// A root naming the key as its parent came before its parent.
+bool TKeyTreeModel::aRootNames(const QString &key) const {
+  const TField *parent = m_list->FindField(m_decl.ParentField);
+  for (const int root : m_roots)
+    if (m_list->ValueAt(m_nodes[size_t(root)].ListRow, parent->Index()).toString() == key)
+      return true;
+  return false;
+}
+
+// A row appended under a node or as a root joins the tree where it is, so
+// that the view keeps its open nodes; anything else builds the tree again.
+bool TKeyTreeModel::rowAdded(int row) {
+  const TField *key = m_list->FindField(m_decl.KeyField);
+  if (!key || !m_list->FindField(m_decl.ParentField) || row != m_list->RecordCount() - 1)
+    return false;
+  const QString added = m_list->ValueAt(row, key->Index()).toString();
+  if (nodeOfKey(added) >= 0 || aRootNames(added))
+    return false;
+  const int upNode = parentNodeOfRow(row);
+  std::vector<int> &siblings = upNode < 0 ? m_roots : m_nodes[size_t(upNode)].Children;
+  const int place = int(siblings.size());
+  beginInsertRows(indexOfNode(upNode), place, place);
+  siblings.push_back(int(m_nodes.size()));
+  m_nodes.push_back({row, upNode, place, {}});
+  endInsertRows();
+  return true;
+}
+
+// A row changed that keeps its key and parent is shown again in place.
+bool TKeyTreeModel::rowChangedInPlace(int row) {
+  const TField *parent = m_list->FindField(m_decl.ParentField);
+  int node = -1;
+  for (size_t n = 0; n < m_nodes.size() && node < 0; ++n)
+    if (m_nodes[n].ListRow == row)
+      node = int(n);
+  if (!parent || node < 0)
+    return false;
+  const QString key = keyText(node);
+  for (const int child : m_nodes[size_t(node)].Children)
+    if (m_list->ValueAt(m_nodes[size_t(child)].ListRow, parent->Index()).toString() != key)
+      return false;
+  if (aRootNames(key) || parentNodeOfRow(row) != m_nodes[size_t(node)].Parent || nodeOfKey(key) != node)
+    return false;
+  const QModelIndex at = indexOfNode(node);
+  Q_EMIT dataChanged(at, at.siblingAtColumn(columnCount() - 1));
+  return true;
+}
+
+void TKeyTreeModel::AppendNode(std::initializer_list<std::pair<QString, QVariant>> values) {
+  m_list->Append();
+  for (const auto &[field, value] : values)
+    m_list->FieldByName(field).SetValue(value);
+  m_list->Post();
+}
+
 void TKeyTreeModel::Rebuild() {
   beginResetModel();
   m_nodes.clear();
   m_roots.clear();
+  // The view closes every node on a reset.
+  m_posting = -1;
+  m_open.clear();
+  m_stale.clear();
   if (m_list && m_list->Active()) {
     const TField *key = m_list->FindField(m_decl.KeyField);
     const TField *parent = m_list->FindField(m_decl.ParentField);
@@ -95,7 +189,9 @@ int TKeyTreeModel::rowCount(const QModelIndex &parent) const {
   return int(childrenOf(parent.isValid() ? int(parent.internalId()) : -1).size());
 }
 
-int TKeyTreeModel::columnCount(const QModelIndex &) const { return std::max<int>(1, int(m_decl.TextFields.size())); }
+int TKeyTreeModel::columnCount(const QModelIndex &) const {
+  return std::max({1, int(m_decl.TextFields.size()), int(m_decl.Captions.size())});
+}
 
 int TKeyTreeModel::ListRowOf(const QModelIndex &index) const {
   return index.isValid() ? m_nodes[size_t(index.internalId())].ListRow : -1;
@@ -112,7 +208,7 @@ QModelIndex TKeyTreeModel::IndexOf(const QVariant &key) const {
   if (!field || key.isNull())
     return {};
   for (size_t n = 0; n < m_nodes.size(); ++n)
-    if (m_list->ValueAt(m_nodes[n].ListRow, field->Index()).toString() == key.toString())
+    if (m_nodes[n].ListRow >= 0 && m_list->ValueAt(m_nodes[n].ListRow, field->Index()).toString() == key.toString())
       return createIndex(m_nodes[n].Place, 0, quintptr(n));
   return {};
 }
@@ -129,6 +225,17 @@ QVariant TKeyTreeModel::data(const QModelIndex &index, int role) const {
   }
   if (role == Qt::CheckStateRole && index.column() == 0 && !m_decl.CheckField.isEmpty())
     return IsTicked(index) ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::DecorationRole && index.column() == 0 && m_decl.Icon)
+    return m_decl.Icon(row, IsOpen(index));
+  if (role == Qt::BackgroundRole && m_decl.Background) {
+    const QColor colour = m_decl.Background(row, index.column());
+    return colour.isValid() ? QVariant(colour) : QVariant();
+  }
+  if (role == Qt::DisplayRole && m_decl.Text) {
+    const QString text = m_decl.Text(row, index.column());
+    if (!text.isNull())
+      return text;
+  }
   if (role == Qt::DecorationRole && index.column() == 0 && !m_decl.LevelIcons.empty()) {
     size_t depth = 0;
     for (int up = m_nodes[size_t(index.internalId())].Parent; up >= 0; up = m_nodes[size_t(up)].Parent)
@@ -219,6 +326,83 @@ void TKeyTreeModel::fetchMore(const QModelIndex &parent) {
     m_nodes[size_t(node)].Children.push_back(added);
   }
   endInsertRows();
+}
+
+void TKeyTreeModel::ShowIn(QTreeView *view) {
+  view->setModel(this);
+  connect(view, &QTreeView::expanded, this, &TKeyTreeModel::opened);
+  connect(view, &QTreeView::collapsed, this, &TKeyTreeModel::closed);
+}
+
+bool TKeyTreeModel::IsOpen(const QModelIndex &index) const {
+  return index.isValid() && m_open.contains(int(index.internalId()));
+}
+
+void TKeyTreeModel::opened(const QModelIndex &index) {
+  if (!index.isValid() || index.model() != this)
+    return;
+  const int node = int(index.internalId());
+  m_open.insert(node);
+  // Read at once, not when the view next lays itself out; children put in
+  // by hand before a first reading do not stand for it.
+  if (m_stale.contains(node) || (m_decl.ReadOnEveryOpening && !m_read.contains(keyText(node)))) {
+    m_stale.remove(node);
+    readAgain(node);
+  } else {
+    fetchMore(index);
+  }
+  const QModelIndex at = indexOfNode(node);
+  Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
+}
+
+void TKeyTreeModel::closed(const QModelIndex &index) {
+  if (!index.isValid() || index.model() != this)
+    return;
+  const int node = int(index.internalId());
+  m_open.remove(node);
+  if (m_decl.ReadOnEveryOpening && m_read.contains(keyText(node)))
+    m_stale.insert(node);
+  Q_EMIT dataChanged(index, index, {Qt::DecorationRole});
+}
+
+// Drops the node's children and all below them from the tree and the list,
+// then reads its children as on a first opening.
+void TKeyTreeModel::readAgain(int node) {
+  const QModelIndex at = indexOfNode(node);
+  std::vector<int> gone;
+  for (std::vector<int> next = m_nodes[size_t(node)].Children; !next.empty();) {
+    const int below = next.back();
+    next.pop_back();
+    gone.push_back(below);
+    next.insert(next.end(), m_nodes[size_t(below)].Children.begin(), m_nodes[size_t(below)].Children.end());
+  }
+  if (!gone.empty()) {
+    beginRemoveRows(at, 0, int(m_nodes[size_t(node)].Children.size()) - 1);
+    std::vector<int> rows;
+    for (const int below : gone) {
+      m_read.remove(keyText(below));
+      m_open.remove(below);
+      m_stale.remove(below);
+      rows.push_back(m_nodes[size_t(below)].ListRow);
+      m_nodes[size_t(below)].ListRow = -1;
+    }
+    std::sort(rows.begin(), rows.end());
+    {
+      ++m_quiet;
+      const auto loud = qScopeGuard([this] { --m_quiet; });
+      for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        m_list->SetRecNo(*row + 1);
+        m_list->Delete();
+      }
+    }
+    for (TNode &kept : m_nodes)
+      if (kept.ListRow >= 0)
+        kept.ListRow -= int(std::lower_bound(rows.begin(), rows.end(), kept.ListRow) - rows.begin());
+    m_nodes[size_t(node)].Children.clear();
+    endRemoveRows();
+  }
+  m_read.remove(keyText(node));
+  fetchMore(at);
 }
 
 QModelIndex TKeyTreeModel::OpenPath(const QVariantList &keys) {

@@ -3,20 +3,29 @@
 // A tree over a list whose rows name their parent by key (a parent-keyed
 // list): a row whose parent is empty or not in the list is a root. The
 // tree follows the list: it is built again when the list is read again or
-// a row is added, changed or removed.
+// a row is removed; a row appended or changed in place joins or shows again
+// where it is, so that the view keeps its open nodes.
 //
 // A tree too large to read whole reads a node's children when the node is
 // first opened (ReadChildren); its check boxes are a boolean field of the
 // list (CheckField), written inside the list's edit like any other field.
+//
+// A tree whose children change under it (another user stores a document)
+// reads a node's children again each time the node is opened; it follows
+// the view's openings through ShowIn, which its open/closed icons need too.
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QIcon>
 #include <QPointer>
 #include <QSet>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
+class QTreeView;
 class TDataSet;
 
 struct TKeyTreeDecl {
@@ -36,6 +45,17 @@ struct TKeyTreeDecl {
   // The icon of a node by its depth (roots first); the last one serves the
   // levels below.
   std::vector<QIcon> LevelIcons{};
+  // Reads a node's children on each opening, dropping those read before or
+  // appended since.
+  bool ReadOnEveryOpening = false;
+  // A node's icon from its list row and whether it is open; it takes the
+  // place of LevelIcons.
+  std::function<QIcon(int row, bool open)> Icon{};
+  // A node's text and background colour in a column, from its list row:
+  // for columns worked out rather than read and rows marked apart. A null
+  // text shows the column's field; an invalid colour the view's own.
+  std::function<QString(int row, int column)> Text{};
+  std::function<QColor(int row, int column)> Background{};
   // A field shown as the node's tooltip.
   QString TipField{};
   // A boolean field shown as the node's check box; ticking writes it.
@@ -56,6 +76,11 @@ public:
   // The list row of a node; -1 for none.
   int ListRowOf(const QModelIndex &index) const;
   void Rebuild();
+  // Appends a row of these field values to the list.
+  void AppendNode(std::initializer_list<std::pair<QString, QVariant>> values);
+  // Shows the tree in the view, following its openings and closings.
+  void ShowIn(QTreeView *view);
+  bool IsOpen(const QModelIndex &index) const;
   // Follows keys from a root down, reading each node's children on the
   // way as opening it would: the node of the last key, or of the last key
   // found when the path breaks off (invalid when the first is not a root).
@@ -81,7 +106,7 @@ public:
 
 private:
   struct TNode {
-    int ListRow = -1;
+    int ListRow = -1; // -1: dropped when its parent was read again
     int Parent = -1; // node number; -1: a root
     int Place = 0;   // among its parent's children
     std::vector<int> Children;
@@ -91,7 +116,15 @@ private:
   QString keyText(int node) const;
   bool mayHaveUnread(int node) const;
   void listChanged();
+  int nodeOfKey(const QString &key) const;
+  int parentNodeOfRow(int row) const;
+  bool aRootNames(const QString &key) const;
+  bool rowAdded(int row);
+  bool rowChangedInPlace(int row);
   void tick(int node, bool ticked);
+  void opened(const QModelIndex &index);
+  void closed(const QModelIndex &index);
+  void readAgain(int node);
 
   TKeyTreeDecl m_decl;
   QPointer<TDataSet> m_list;
@@ -100,6 +133,11 @@ private:
   // Nodes whose children have been read, by key, so that a rebuild for a
   // row changed does not read them again; a list read afresh forgets them.
   QSet<QString> m_read;
+  // Open nodes, and those closed since their children were read.
+  QSet<int> m_open;
+  QSet<int> m_stale;
+  // The row being appended; -1 for none.
+  int m_posting = -1;
   // The tree changes the list itself and follows it without a rebuild.
   int m_quiet = 0;
 };

@@ -16,6 +16,7 @@
 #include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
+#include "KeyTreeModel.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "NotificationsView.h"
@@ -44,8 +45,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTableView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 using namespace FormBuilder;
@@ -55,16 +57,15 @@ namespace {
 const QString kFormName = QStringLiteral("TSiteDetailsFrm");
 const QString kCompanyForm = QStringLiteral("TCompanyDetailsFrm");
 
-// Item data of the building tree's nodes.
 // Company types of the site's company fields.
 constexpr int kOwnerType = 6;
 constexpr int kPropertyManagerType = 21;
 constexpr int kUtilityType = 22;
 constexpr int kLocalGovernmentType = 23;
-constexpr int KindRole = Qt::UserRole;
-constexpr int BuildingRole = Qt::UserRole + 1;
-constexpr int LevelRole = Qt::UserRole + 2;
-constexpr int RoomRole = Qt::UserRole + 3;
+// The building tree's key fields, by node kind.
+const char *const kNodeKeyFields[] = {"SiteBuildingID", "SiteBuildingLevelID", "SiteBuildingLevelRoomID"};
+// A node's key in the building tree: "b1", "l2", "r3" by its kind.
+QString treeKey(int kind, qint64 id) { return QChar(u"blr"[kind]) + QString::number(id); }
 
 // An empty place of the form another part of the program fills.
 QWidget *host(const char *name) {
@@ -391,10 +392,26 @@ void TSiteDetailsFrm::buildMoreDetailPage() {
 }
 
 void TSiteDetailsFrm::buildBuildingsPage() {
-  BuildingTV = new QTreeWidget(this);
+  BuildingNodesMT = new TMemTable(this);
+  BuildingNodesMT->setObjectName(S("BuildingNodesMT"));
+  BuildingNodesMT->AddField(S("NodeKey"), TFieldType::ftString, 24);
+  BuildingNodesMT->AddField(S("ParentKey"), TFieldType::ftString, 24);
+  BuildingNodesMT->AddField(S("Kind"), TFieldType::ftInteger);
+  for (const char *field : kNodeKeyFields)
+    BuildingNodesMT->AddField(S(field), TFieldType::ftInteger);
+  BuildingNodesMT->AddField(S("Caption"), TFieldType::ftString, 1024);
+  BuildingNodesMT->Open();
+  BuildingTree = Session->DeclareTree({.List = BuildingNodesMT,
+                                       .KeyField = S("NodeKey"),
+                                       .ParentField = S("ParentKey"),
+                                       .TextFields = {S("Caption")},
+                                       .TipField = S("Caption")});
+  BuildingTV = new QTreeView(this);
   BuildingTV->setObjectName(S("BuildingTV"));
   BuildingTV->setHeaderHidden(true);
   BuildingTV->setMinimumWidth(220);
+  BuildingTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  BuildingTree->ShowIn(BuildingTV);
   BuildingPageCtrl = new QStackedWidget(this);
   BuildingPageCtrl->setObjectName(S("BuildingPageCtrl"));
   BuildingPanelTS = buildBuildingPage();
@@ -402,7 +419,8 @@ void TSiteDetailsFrm::buildBuildingsPage() {
   RoomTS = buildRoomPage();
   for (QWidget *page : {BuildingPanelTS, LevelTS, RoomTS})
     BuildingPageCtrl->addWidget(page);
-  connect(BuildingTV, &QTreeWidget::currentItemChanged, this, &TSiteDetailsFrm::treeFocusChanged);
+  connect(BuildingTV->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current) { treeFocusChanged(current); });
   // The tree above the pages on a narrow window.
   BuildingTS = Column{Row{Parts().Button(EditBuildingAction, S("EditBuildingBtn")), st},
                       Flow{BuildingTV, BuildingPageCtrl}}
@@ -766,39 +784,35 @@ void TSiteDetailsFrm::ShowCoverage() {
 
 // --- the building tree ----------------------------------------------------------------
 
+QVariant TSiteDetailsFrm::nodeValue(const QModelIndex &node, const QString &field) const {
+  const int row = BuildingTree->ListRowOf(node);
+  return row < 0 ? QVariant() : BuildingNodesMT->ValueAt(row, BuildingNodesMT->FieldByName(field).Index());
+}
+
 int TSiteDetailsFrm::FocusedNodeKind() const {
-  const QTreeWidgetItem *node = BuildingTV->currentItem();
-  return node ? node->data(0, KindRole).toInt() : -1;
+  const QModelIndex node = BuildingTV->currentIndex();
+  return node.isValid() ? nodeValue(node, S("Kind")).toInt() : -1;
 }
 
 int TSiteDetailsFrm::FocusedKey(int kind) const {
-  const QTreeWidgetItem *node = BuildingTV->currentItem();
-  if (!node)
-    return 0;
-  return node->data(0, kind == nkBuilding ? BuildingRole : kind == nkLevel ? LevelRole : RoomRole).toInt();
+  return nodeValue(BuildingTV->currentIndex(), S(kNodeKeyFields[kind])).toInt();
 }
 
-QTreeWidgetItem *TSiteDetailsFrm::findNode(int kind, qint64 key) const {
-  const int role = kind == nkBuilding ? BuildingRole : kind == nkLevel ? LevelRole : RoomRole;
-  for (QTreeWidgetItemIterator it(BuildingTV); *it; ++it)
-    if ((*it)->data(0, KindRole).toInt() == kind && (*it)->data(0, role).toLongLong() == key)
-      return *it;
-  return nullptr;
-}
+QModelIndex TSiteDetailsFrm::findNode(int kind, qint64 key) const { return BuildingTree->IndexOf(treeKey(kind, key)); }
 
 bool TSiteDetailsFrm::FocusNode(int kind, qint64 key) {
   DetailsPageControl->setCurrentWidget(BuildingTS);
-  QTreeWidgetItem *node = findNode(kind, key);
-  if (!node)
+  const QModelIndex node = findNode(kind, key);
+  if (!node.isValid())
     return false;
-  BuildingTV->setCurrentItem(node);
-  return BuildingTV->currentItem() == node;
+  BuildingTV->setCurrentIndex(node);
+  return BuildingTV->currentIndex() == node;
 }
 
 void TSiteDetailsFrm::clearBuildingTree() {
-  const QSignalBlocker quiet(BuildingTV);
-  BuildingTV->clear();
-  m_shownNode = nullptr;
+  const QSignalBlocker quiet(BuildingTV->selectionModel());
+  BuildingNodesMT->EmptyTable();
+  m_shownNode = QPersistentModelIndex();
   for (TADOStoredProc *set : {SiteBuildingCompanySP, SiteBuildingLevelRoomSP, SiteBuildingLevelSP, SiteBuildingDetailsSP})
     set->Close();
 }
@@ -808,72 +822,70 @@ void TSiteDetailsFrm::BuildBuildingTree() {
   const int key = FocusedKey(kind);
   const bool wasLoading = m_loading;
   m_loading = true;
-  QTreeWidgetItem *target = nullptr;
+  QModelIndex target;
   {
-    const QSignalBlocker quiet(BuildingTV);
-    BuildingTV->clear();
-    m_shownNode = nullptr;
-    reopen(BuildingLevelRoomListSP, "SiteID", PrimaryID);
-    // Built apart and handed to the tree at once: a view told of every node
-    // one by one takes long over thousands of rooms.
-    QList<QTreeWidgetItem *> buildings;
-    QTreeWidgetItem *building = nullptr;
-    QTreeWidgetItem *level = nullptr;
-    int buildingKey = -1, levelKey = -1, roomKey = -1;
-    const auto node = [](QTreeWidgetItem *parent, int nodeKind, const QString &caption, int b, int l, int r) {
-      auto *item = new QTreeWidgetItem(parent, {caption});
-      item->setToolTip(0, caption);
-      item->setData(0, KindRole, nodeKind);
-      item->setData(0, BuildingRole, b);
-      item->setData(0, LevelRole, l);
-      item->setData(0, RoomRole, r);
-      return item;
-    };
-    TADOStoredProc &rows = *BuildingLevelRoomListSP;
-    const TField &buildingID = rows.FieldByName(u"SiteBuildingID"), &buildingName = rows.FieldByName(u"BuildingName");
-    const TField &levelID = rows.FieldByName(u"SiteBuildingLevelID"), &levelName = rows.FieldByName(u"LevelDescription");
-    const TField &roomID = rows.FieldByName(u"SiteBuildingLevelRoomID"), &roomName = rows.FieldByName(u"RoomDescription");
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int b = buildingID.AsInteger();
-      if (b != buildingKey) {
-        building = node(nullptr, nkBuilding, buildingName.AsString(), b, 0, 0);
-        buildings << building;
-        buildingKey = b;
-        levelKey = -1;
-        if (kind == nkBuilding && key == b)
-          target = building;
+    const QSignalBlocker quiet(BuildingTV->selectionModel());
+    m_shownNode = QPersistentModelIndex();
+    QString targetKey;
+    {
+      // The tree follows the rows once, when they are all in: thousands of
+      // rooms told to it one by one take long.
+      BuildingNodesMT->DisableControls();
+      const auto resume = qScopeGuard([this] { BuildingNodesMT->EnableControls(); });
+      BuildingNodesMT->EmptyTable();
+      reopen(BuildingLevelRoomListSP, "SiteID", PrimaryID);
+      const auto node = [this, kind, key, &targetKey](int nodeKind, const QString &caption, int b, int l, int r) {
+        const int keys[] = {b, l, r};
+        const QString nodeKey = treeKey(nodeKind, keys[nodeKind]);
+        BuildingTree->AppendNode(
+            {{S("NodeKey"), nodeKey},
+             {S("ParentKey"), nodeKind == nkBuilding ? QVariant() : treeKey(nodeKind - 1, keys[nodeKind - 1])},
+             {S("Kind"), nodeKind},
+             {S(kNodeKeyFields[0]), b},
+             {S(kNodeKeyFields[1]), l},
+             {S(kNodeKeyFields[2]), r},
+             {S("Caption"), caption}});
+        if (kind == nodeKind && key == keys[nodeKind])
+          targetKey = nodeKey;
+      };
+      TADOStoredProc &rows = *BuildingLevelRoomListSP;
+      const TField &buildingID = rows.FieldByName(u"SiteBuildingID"), &buildingName = rows.FieldByName(u"BuildingName");
+      const TField &levelID = rows.FieldByName(u"SiteBuildingLevelID"), &levelName = rows.FieldByName(u"LevelDescription");
+      const TField &roomID = rows.FieldByName(u"SiteBuildingLevelRoomID"), &roomName = rows.FieldByName(u"RoomDescription");
+      int buildingKey = -1, levelKey = -1, roomKey = -1;
+      for (rows.First(); !rows.Eof(); rows.Next()) {
+        const int b = buildingID.AsInteger();
+        if (b != buildingKey) {
+          node(nkBuilding, buildingName.AsString(), b, 0, 0);
+          buildingKey = b;
+          levelKey = -1;
+        }
+        if (levelID.IsNull())
+          continue;
+        const int l = levelID.AsInteger();
+        if (l != levelKey) {
+          node(nkLevel, levelName.AsString(), b, l, 0);
+          levelKey = l;
+          roomKey = -1;
+        }
+        if (roomID.IsNull())
+          continue;
+        const int r = roomID.AsInteger();
+        if (r != roomKey) {
+          node(nkRoom, roomName.AsString(), b, l, r);
+          roomKey = r;
+        }
       }
-      if (levelID.IsNull())
-        continue;
-      const int l = levelID.AsInteger();
-      if (l != levelKey) {
-        level = node(building, nkLevel, levelName.AsString(), b, l, 0);
-        levelKey = l;
-        roomKey = -1;
-        if (kind == nkLevel && key == l)
-          target = level;
-      }
-      if (roomID.IsNull())
-        continue;
-      const int r = roomID.AsInteger();
-      if (r != roomKey) {
-        QTreeWidgetItem *room = node(level, nkRoom, roomName.AsString(), b, l, r);
-        roomKey = r;
-        if (kind == nkRoom && key == r)
-          target = room;
-      }
+      rows.Close();
     }
-    rows.Close();
-    BuildingTV->addTopLevelItems(buildings);
-    if (!target && !buildings.isEmpty())
-      target = buildings.first();
-    for (QTreeWidgetItem *up = target ? target->parent() : nullptr; up; up = up->parent())
-      up->setExpanded(true);
+    target = targetKey.isEmpty() ? BuildingTree->index(0, 0) : BuildingTree->IndexOf(targetKey);
+    for (QModelIndex up = target.parent(); up.isValid(); up = up.parent())
+      BuildingTV->expand(up);
   }
-  BuildingPageCtrl->setVisible(target != nullptr);
-  if (target) {
-    BuildingTV->setCurrentItem(target);
-    treeFocusChanged(target, nullptr);
+  BuildingPageCtrl->setVisible(target.isValid());
+  if (target.isValid()) {
+    BuildingTV->setCurrentIndex(target);
+    treeFocusChanged(target);
   } else {
     BuildingPageCtrl->setCurrentWidget(BuildingPanelTS);
     reopen(SiteBuildingDetailsSP, "SiteBuildingID", QVariant());
@@ -882,11 +894,11 @@ void TSiteDetailsFrm::BuildBuildingTree() {
 }
 
 // Validates the row of the node losing the focus; false keeps the focus.
-bool TSiteDetailsFrm::leaveNode(QTreeWidgetItem *node) {
+bool TSiteDetailsFrm::leaveNode(const QModelIndex &node) {
   ClearValidationMessages();
-  if (!node || FormState == fsBrowse)
+  if (!node.isValid() || FormState == fsBrowse)
     return true;
-  const int kind = node->data(0, KindRole).toInt();
+  const int kind = nodeValue(node, S("Kind")).toInt();
   TADOStoredProc *set = kind == nkBuilding ? SiteBuildingDetailsSP : kind == nkLevel ? SiteBuildingLevelSP
                                                                                      : SiteBuildingLevelRoomSP;
   if (!set->Active() || set->IsEmpty())
@@ -904,31 +916,31 @@ bool TSiteDetailsFrm::leaveNode(QTreeWidgetItem *node) {
   return true;
 }
 
-void TSiteDetailsFrm::treeFocusChanged(QTreeWidgetItem *current, QTreeWidgetItem *) {
-  if (!current || current == m_shownNode)
+void TSiteDetailsFrm::treeFocusChanged(const QModelIndex &current) {
+  if (!current.isValid() || m_shownNode == current)
     return;
   bool left = true;
   RunGuarded(this, [&] { left = leaveNode(m_shownNode); });
   if (!left) {
-    const QSignalBlocker quiet(BuildingTV);
-    BuildingTV->setCurrentItem(m_shownNode);
+    const QSignalBlocker quiet(BuildingTV->selectionModel());
+    BuildingTV->setCurrentIndex(m_shownNode);
     return;
   }
   m_shownNode = current;
-  const int kind = current->data(0, KindRole).toInt();
+  const int kind = nodeValue(current, S("Kind")).toInt();
   RunGuarded(this, [&] {
     switch (kind) {
     case nkBuilding:
       BuildingPageCtrl->setCurrentWidget(BuildingPanelTS);
-      reopen(SiteBuildingDetailsSP, "SiteBuildingID", current->data(0, BuildingRole));
+      reopen(SiteBuildingDetailsSP, "SiteBuildingID", nodeValue(current, S("SiteBuildingID")));
       break;
     case nkLevel:
       BuildingPageCtrl->setCurrentWidget(LevelTS);
-      reopen(SiteBuildingLevelSP, "SiteBuildingLevelID", current->data(0, LevelRole));
+      reopen(SiteBuildingLevelSP, "SiteBuildingLevelID", nodeValue(current, S("SiteBuildingLevelID")));
       break;
     default:
       BuildingPageCtrl->setCurrentWidget(RoomTS);
-      reopen(SiteBuildingLevelRoomSP, "SiteBuildingLevelRoomID", current->data(0, RoomRole));
+      reopen(SiteBuildingLevelRoomSP, "SiteBuildingLevelRoomID", nodeValue(current, S("SiteBuildingLevelRoomID")));
       break;
     }
   });

@@ -4,6 +4,7 @@
 #include "FormBuilder.h"
 #include "TemplateFrmMaintenance.h"
 
+#include <QPersistentModelIndex>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,8 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class TKeyTreeModel;
 class TADOStoredProc;
 class TChildList;
 class TDocument;
@@ -91,7 +92,10 @@ public:
   QWidget *BuildingTS = nullptr;
   QWidget *TenancyTS = nullptr;
   QWidget *DocumentTS = nullptr;
-  QTreeWidget *BuildingTV = nullptr;
+  QTreeView *BuildingTV = nullptr;
+  // The tree's nodes: buildings, levels and rooms, keyed "b1", "l2", "r3".
+  TMemTable *BuildingNodesMT = nullptr;
+  TKeyTreeModel *BuildingTree = nullptr;
   QStackedWidget *BuildingPageCtrl = nullptr;
   QWidget *BuildingPanelTS = nullptr;
   QWidget *LevelTS = nullptr;
@@ -195,8 +199,9 @@ private:
   void inactiveTicked();
   void reopenContacts(TADOStoredProc *list, const QVariant &companyId);
   void clearBuildingTree();
-  void treeFocusChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
-  bool leaveNode(QTreeWidgetItem *node);
+  void treeFocusChanged(const QModelIndex &current);
+  bool leaveNode(const QModelIndex &node);
+  QVariant nodeValue(const QModelIndex &node, const QString &field) const;
   void loadBuilding();
   void loadRoomAttributes();
   void showPhoto();
@@ -205,14 +210,14 @@ private:
   void storeAlarmCode();
   void reopen(TADOStoredProc *set, const char *param, const QVariant &key);
   bool hasRight(const char *action) const;
-  QTreeWidgetItem *findNode(int kind, qint64 key) const;
+  QModelIndex findNode(int kind, qint64 key) const;
 
   bool m_loading = false;
   bool m_mayViewAlarmCode = false;
   bool m_alarmCodeChanged = false;
   bool m_pmContactChanged = false;
   std::vector<FormBuilder::TBoundField> m_spaceFields;
-  QTreeWidgetItem *m_shownNode = nullptr;
+  QPersistentModelIndex m_shownNode;
 };
 
 // Makes the site register's forms known by class name.

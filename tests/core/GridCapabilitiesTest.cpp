@@ -625,7 +625,8 @@ protected:
   }
   void ReadUnder(int parent) {
     Reads << parent;
-    for (const TStoredNode &node : kStoredNodes)
+    QList<TStoredNode> stored(std::begin(kStoredNodes), std::end(kStoredNodes));
+    for (const TStoredNode &node : stored + StoredSince)
       if (node.Parent == parent) {
         List.Append();
         List.FieldByName(u"NodeID").SetValue(node.Key);
@@ -646,6 +647,8 @@ protected:
   }
   TMemTable List;
   QList<int> Reads;
+  // Stored after the tree was first read.
+  QList<TStoredNode> StoredSince;
 };
 
 TEST_F(TreeComponentTest, ANodesChildrenAreReadOnceWhenItIsFirstOpened) {
@@ -765,6 +768,116 @@ TEST_F(TreeComponentTest, EachLevelShowsItsIconAndTheLastServesTheLevelsBelowANo
   TKeyTreeModel plain(Decl());
   EXPECT_FALSE(plain.IndexOf(1).data(Qt::DecorationRole).isValid());
   EXPECT_FALSE(plain.IndexOf(1).data(Qt::ToolTipRole).isValid());
+}
+
+TEST_F(TreeComponentTest, ANodeIsReadAgainOnEveryOpeningWhereDeclaredAndShowsWhetherItIsOpen) {
+  QPixmap red(8, 8), blue(8, 8);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  TKeyTreeDecl decl = Decl();
+  decl.ReadOnEveryOpening = true;
+  decl.Icon = [&](int, bool open) { return QIcon(open ? red : blue); };
+  TKeyTreeModel tree(std::move(decl));
+  QTreeView view;
+  tree.ShowIn(&view);
+  const auto open = [&view](const QModelIndex &node) {
+    view.expand(node);
+    view.doItemsLayout();
+  };
+  const auto colour = [&tree](int key) {
+    return tree.IndexOf(key).data(Qt::DecorationRole).value<QIcon>().pixmap(8, 8).toImage().pixelColor(0, 0);
+  };
+  open(tree.IndexOf(1));
+  open(tree.IndexOf(2));
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Lobby Lift) South) Depot Yard"));
+  EXPECT_EQ(Reads, (QList<int>{0, 1, 2}));
+  EXPECT_EQ(colour(1), QColor(Qt::red));
+  EXPECT_EQ(colour(5), QColor(Qt::blue));
+
+  view.collapse(tree.IndexOf(1));
+  EXPECT_EQ(colour(1), QColor(Qt::blue));
+  StoredSince << TStoredNode{9, 1, "East", false};
+  open(tree.IndexOf(1));
+  // What was below it is read afresh: North's children wait for its next
+  // opening, and the list holds no row twice.
+  EXPECT_EQ(Reads, (QList<int>{0, 1, 2, 1}));
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North South East) Depot Yard"));
+  EXPECT_EQ(List.RecordCount(), 6);
+  EXPECT_TRUE(view.isExpanded(tree.IndexOf(1)));
+  EXPECT_EQ(colour(1), QColor(Qt::red));
+  EXPECT_EQ(tree.IndexOf(7).data().toString(), QStringLiteral("Depot"));
+  EXPECT_FALSE(tree.IndexOf(3).isValid());
+  open(tree.IndexOf(2));
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Lobby Lift) South East) Depot Yard"));
+  EXPECT_EQ(Reads, (QList<int>{0, 1, 2, 1, 2}));
+
+  // Undeclared, a node opened again reads nothing.
+  Reads.clear();
+  TKeyTreeModel once(Decl());
+  QTreeView other;
+  once.ShowIn(&other);
+  other.expand(once.IndexOf(5));
+  other.doItemsLayout();
+  other.collapse(once.IndexOf(5));
+  other.expand(once.IndexOf(5));
+  other.doItemsLayout();
+  EXPECT_EQ(Reads, QList<int>{5});
+}
+
+TEST_F(TreeComponentTest, ARowAddedOrChangedInPlaceShowsWhereItIsAndTheViewKeepsItsOpenNodes) {
+  TKeyTreeModel tree(Decl());
+  QTreeView view;
+  tree.ShowIn(&view);
+  view.expand(tree.IndexOf(1));
+  view.expand(tree.IndexOf(2));
+  const auto write = [this](int key, const QVariant &parent, const char *name) {
+    if (List.Locate(S("NodeID"), key)) {
+      List.Edit();
+    } else {
+      List.Append();
+      List.FieldByName(u"NodeID").SetValue(key);
+      List.FieldByName(u"HasChildren").SetValue(false);
+    }
+    List.FieldByName(u"ParentID").SetValue(parent);
+    List.FieldByName(u"Name").SetValue(S(name));
+    List.Post();
+  };
+  write(9, 2, "Boiler");
+  write(3, 2, "Foyer");
+  write(10, QVariant(), "Gate");
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Foyer Lift Boiler) South) Depot Yard Gate"));
+  EXPECT_TRUE(view.isExpanded(tree.IndexOf(1)));
+  EXPECT_TRUE(view.isExpanded(tree.IndexOf(2)));
+
+  // A row that changes its parent moves.
+  write(4, 5, "Lift");
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Foyer Boiler) South(Lift)) Depot Yard Gate"));
+  // An appended row that an earlier row names as its parent takes it in.
+  write(11, 12, "Hut");
+  write(12, QVariant(), "Camp");
+  EXPECT_EQ(Outline(tree), QStringLiteral("Site(North(Foyer Boiler) South(Lift)) Depot Yard Gate Camp(Hut)"));
+}
+
+TEST_F(TreeComponentTest, AColumnsTextAndBackgroundComeFromTheNodesRowWhereDeclared) {
+  TKeyTreeDecl decl = Decl();
+  decl.Captions = {S("Name"), S("Twice")};
+  const int key = List.FieldByName(u"NodeID").Index(), more = List.FieldByName(u"HasChildren").Index();
+  decl.Text = [&](int row, int column) {
+    return column == 1 ? QString::number(List.ValueAt(row, key).toInt() * 2) : QString();
+  };
+  decl.Background = [&](int row, int column) {
+    return column == 1 && List.ValueAt(row, more).toBool() ? QColor(Qt::red) : QColor();
+  };
+  TKeyTreeModel tree(std::move(decl));
+  EXPECT_EQ(tree.columnCount(), 2);
+  EXPECT_EQ(tree.headerData(1, Qt::Horizontal).toString(), S("Twice"));
+  const QModelIndex yard = tree.IndexOf(8), depot = tree.IndexOf(7);
+  EXPECT_EQ(yard.data().toString(), S("Yard"));
+  EXPECT_EQ(yard.siblingAtColumn(1).data().toString(), S("16"));
+  EXPECT_EQ(yard.siblingAtColumn(1).data(Qt::BackgroundRole), QVariant(QColor(Qt::red)));
+  EXPECT_FALSE(yard.data(Qt::BackgroundRole).isValid());
+  EXPECT_EQ(depot.siblingAtColumn(1).data().toString(), S("14"));
+  EXPECT_FALSE(depot.siblingAtColumn(1).data(Qt::BackgroundRole).isValid());
 }
 
 } // namespace grid_capabilities_test

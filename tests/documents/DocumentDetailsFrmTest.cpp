@@ -19,7 +19,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -283,7 +283,7 @@ TEST_F(DocumentDetailsFrmTest, ImportFilesStoresEachFileButRefusesAnEmptyOne) {
   DialogScript script;
   script
       .Then<TDocumentCategoryDlg>([](TDocumentCategoryDlg &dialog) {
-        dialog.DocumentCategoryTV->setCurrentItem(dialog.DocumentCategoryTV->topLevelItem(0));
+        dialog.DocumentCategoryTV->setCurrentIndex(dialog.DocumentCategoryTV->model()->index(0, 0));
         dialog.TemplateOkBtn->click();
       })
       .Then<QFileDialog>(ChooseFiles(folder, {QStringLiteral("alpha.txt"), QStringLiteral("empty.txt"),

@@ -14,7 +14,7 @@
 #include <QListWidget>
 #include <QMimeDatabase>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,12 +126,15 @@ protected:
       ok ? box.accept() : box.reject();
     });
   }
-  static QStringList Captions(QTreeWidget *tree, QTreeWidgetItem *parent = nullptr) {
+  static QStringList Captions(QTreeView *tree, const QModelIndex &parent = {}) {
     QStringList out;
-    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < n; ++i)
-      out << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+    for (int i = 0; i < tree->model()->rowCount(parent); ++i)
+      out << tree->model()->index(i, 0, parent).data().toString();
     return out;
+  }
+  static QModelIndex Top(QTreeView *tree, int row) { return tree->model()->index(row, 0); }
+  static QModelIndex Named(QTreeView *tree, const QString &caption) {
+    return tree->model()->match(Top(tree, 0), Qt::DisplayRole, caption, 1, Qt::MatchExactly).value(0);
   }
 };
 
@@ -146,11 +149,11 @@ TEST_F(CategoryDlgTest, SetDocumentCategoryIDOpensTheAncestorsAndFocusesTheCateg
   EXPECT_EQ(dialog.GetDocumentCategoryID(), 0) << "nothing focused before";
   dialog.SetDocumentCategoryID(fire);
   EXPECT_EQ(dialog.GetDocumentCategoryID(), fire);
-  QTreeWidgetItem *current = dialog.DocumentCategoryTV->currentItem();
-  ASSERT_NE(current, nullptr);
-  EXPECT_TRUE(current->isSelected());
-  EXPECT_TRUE(current->parent()->isExpanded());
-  EXPECT_TRUE(current->parent()->parent()->isExpanded());
+  const QModelIndex current = dialog.DocumentCategoryTV->currentIndex();
+  ASSERT_TRUE(current.isValid());
+  EXPECT_TRUE(dialog.DocumentCategoryTV->selectionModel()->isSelected(current));
+  EXPECT_TRUE(dialog.DocumentCategoryTV->isExpanded(current.parent()));
+  EXPECT_TRUE(dialog.DocumentCategoryTV->isExpanded(current.parent().parent()));
 
   TDocumentCategoryDlg other;
   for (int missing : {0, -4, 999999}) {
@@ -162,7 +165,7 @@ TEST_F(CategoryDlgTest, SetDocumentCategoryIDOpensTheAncestorsAndFocusesTheCateg
 TEST_F(CategoryDlgTest, NewCategoryBesideAFocusedTopLevelNodeIsTopLevel) {
   AddCategory(QStringLiteral("Plans"));
   TDocumentCategoryDlg dialog;
-  dialog.DocumentCategoryTV->setCurrentItem(dialog.DocumentCategoryTV->topLevelItem(0));
+  dialog.DocumentCategoryTV->setCurrentIndex(Top(dialog.DocumentCategoryTV, 0));
   QString asked;
   {
     auto box = Answer(QStringLiteral("Manuals"), &asked);
@@ -170,13 +173,13 @@ TEST_F(CategoryDlgTest, NewCategoryBesideAFocusedTopLevelNodeIsTopLevel) {
   }
   EXPECT_EQ(asked, QStringLiteral("New Document Category/Please enter a name for the new category/"));
   EXPECT_EQ(Captions(dialog.DocumentCategoryTV), (QStringList{"Plans", "Manuals"}));
-  EXPECT_EQ(dialog.GetDocumentCategoryID(), TDocumentCategoryDlg::NodeID(dialog.DocumentCategoryTV->topLevelItem(0)))
+  EXPECT_EQ(dialog.GetDocumentCategoryID(), dialog.NodeID(Top(dialog.DocumentCategoryTV, 0)))
       << "the new node is not focused";
   {
     auto box = Answer(QStringLiteral("Ignored"), nullptr, false);
     dialog.NewCategoryAction->trigger();
   }
-  EXPECT_EQ(dialog.DocumentCategoryTV->topLevelItemCount(), 2) << "a cancelled name adds nothing";
+  EXPECT_EQ(dialog.DocumentCategoryTV->model()->rowCount(), 2) << "a cancelled name adds nothing";
   dialog.TemplateOkBtn->click();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" "
                                   "WHERE \"DocumentCategoryDesc\" = 'Manuals' AND \"ParentDocumentCategoryID\" IS NULL")),
@@ -187,8 +190,8 @@ TEST_F(CategoryDlgTest, SubCategoryUnderACollapsedNodeShowsAtOnceAndAgainAfterEx
   const int plans = AddCategory(QStringLiteral("Plans"));
   AddCategory(QStringLiteral("Existing"), plans);
   TDocumentCategoryDlg dialog;
-  QTreeWidgetItem *node = dialog.DocumentCategoryTV->topLevelItem(0);
-  dialog.DocumentCategoryTV->setCurrentItem(node);
+  const QModelIndex node = Top(dialog.DocumentCategoryTV, 0);
+  dialog.DocumentCategoryTV->setCurrentIndex(node);
   QString asked;
   {
     auto box = Answer(QStringLiteral("Drainage"), &asked);
@@ -196,21 +199,21 @@ TEST_F(CategoryDlgTest, SubCategoryUnderACollapsedNodeShowsAtOnceAndAgainAfterEx
   }
   EXPECT_EQ(asked, QStringLiteral("New Document Sub-Category/Please enter a name for the new category/"));
   EXPECT_EQ(Captions(dialog.DocumentCategoryTV, node), QStringList{"Drainage"});
-  node->setExpanded(true);
+  dialog.DocumentCategoryTV->expand(node);
   EXPECT_EQ(Captions(dialog.DocumentCategoryTV, node), (QStringList{"Drainage", "Existing"}));
 }
 
 TEST_F(CategoryDlgTest, RenameChangesTheNodeAndTheDatabase) {
   const int plans = AddCategory(QStringLiteral("Plans"));
   TDocumentCategoryDlg dialog;
-  dialog.DocumentCategoryTV->setCurrentItem(dialog.DocumentCategoryTV->topLevelItem(0));
+  dialog.DocumentCategoryTV->setCurrentIndex(Top(dialog.DocumentCategoryTV, 0));
   QString asked;
   {
     auto box = Answer(QStringLiteral("Floor Plans"), &asked);
     dialog.RenameBtn->click();
   }
   EXPECT_EQ(asked, QStringLiteral("Rename Document Category/Please enter the new name/Plans"));
-  EXPECT_EQ(dialog.DocumentCategoryTV->topLevelItem(0)->text(0), QStringLiteral("Floor Plans"));
+  EXPECT_EQ(Top(dialog.DocumentCategoryTV, 0).data().toString(), QStringLiteral("Floor Plans"));
   dialog.TemplateOkBtn->click();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DocumentCategoryDesc\" FROM \"LU_DocumentCategory\" "
                                   "WHERE \"DocumentCategoryID\" = $1"),
@@ -244,10 +247,10 @@ TEST_P(CategoryNoLossTest, ACategoryTypedIsKeptByOkAndTakenBackByCancel) {
   const QString typed = QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" WHERE \"DocumentCategoryDesc\" = 'Typed'");
   const QString all = QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\"");
   TDocumentCategoryDlg dialog;
-  QTreeWidgetItem *node = dialog.DocumentCategoryTV->findItems(QStringLiteral("Plans"), Qt::MatchExactly).value(0);
-  QTreeWidgetItem *other = dialog.DocumentCategoryTV->findItems(QStringLiteral("Manuals"), Qt::MatchExactly).value(0);
-  ASSERT_TRUE(node && other);
-  dialog.DocumentCategoryTV->setCurrentItem(node);
+  const QModelIndex node = Named(dialog.DocumentCategoryTV, QStringLiteral("Plans"));
+  const QModelIndex other = Named(dialog.DocumentCategoryTV, QStringLiteral("Manuals"));
+  ASSERT_TRUE(node.isValid() && other.isValid());
+  dialog.DocumentCategoryTV->setCurrentIndex(node);
   {
     auto box = Answer(QStringLiteral("Typed"));
     edit.make(dialog);
@@ -255,10 +258,10 @@ TEST_P(CategoryNoLossTest, ACategoryTypedIsKeptByOkAndTakenBackByCancel) {
   switch (road.Step) {
   case TDialogRoad::None:
   case TDialogRoad::ChangePage: break;
-  case TDialogRoad::ChangeRow: dialog.DocumentCategoryTV->setCurrentItem(other); break;
+  case TDialogRoad::ChangeRow: dialog.DocumentCategoryTV->setCurrentIndex(other); break;
   case TDialogRoad::Reread:
-    node->setExpanded(false);
-    node->setExpanded(true);
+    dialog.DocumentCategoryTV->collapse(node);
+    dialog.DocumentCategoryTV->expand(node);
     break;
   }
   EXPECT_EQ(Scalar(typed), QStringLiteral("0")) << "nothing is committed before OK";

@@ -1,6 +1,7 @@
 #include "../core/ModalDriver.h"
 #include "DlgSelectDocument.h"
 #include "DocumentsFixture.h"
+#include "KeyTreeModel.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,8 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -26,23 +26,28 @@ protected:
         {Int(id), categoryId > 0 ? Int(categoryId) : SqlParam::Null()});
     return id;
   }
-  static QTreeWidgetItem *Find(QTreeWidget *tree, const QString &prefix) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-      if ((*it)->text(0).startsWith(prefix))
-        return *it;
-    return nullptr;
+  static QModelIndex Find(QTreeView *tree, const QString &prefix, const QModelIndex &parent = {}) {
+    const QAbstractItemModel *model = tree->model();
+    for (int i = 0; i < model->rowCount(parent); ++i) {
+      const QModelIndex node = model->index(i, 0, parent);
+      if (node.data().toString().startsWith(prefix))
+        return node;
+      if (const QModelIndex below = Find(tree, prefix, node); below.isValid())
+        return below;
+    }
+    return {};
   }
-  static QStringList Children(QTreeWidgetItem *node) {
+  static QStringList Children(const QModelIndex &node) {
     QStringList out;
-    for (int i = 0; i < node->childCount(); ++i)
-      out << node->child(i)->text(0).section(QStringLiteral(" ("), 0, 0);
+    for (int i = 0; i < node.model()->rowCount(node); ++i)
+      out << node.model()->index(i, 0, node).data().toString().section(QStringLiteral(" ("), 0, 0);
     return out;
   }
   // Focuses the first node and selects the given ones, as Ctrl+clicks do.
-  static void Select(QTreeWidget *tree, const QList<QTreeWidgetItem *> &nodes) {
-    tree->setCurrentItem(nodes.constFirst(), 0, QItemSelectionModel::ClearAndSelect);
-    for (QTreeWidgetItem *node : nodes.mid(1))
-      node->setSelected(true);
+  static void Select(QTreeView *tree, const QList<QModelIndex> &nodes) {
+    tree->selectionModel()->setCurrentIndex(nodes.constFirst(), QItemSelectionModel::ClearAndSelect);
+    for (const QModelIndex &node : nodes.mid(1))
+      tree->selectionModel()->select(node, QItemSelectionModel::Select);
   }
 };
 
@@ -66,8 +71,8 @@ TEST_F(SelectDocumentDlgTest, OkReturnsTheSelectedDocumentsInTreeOrderOrRefuses)
     SCOPED_TRACE(k.label);
     messages.Clear();
     TSelectDocumentDlg dialog;
-    Find(dialog.DocumentTV, QStringLiteral("Plans"))->setExpanded(true);
-    QList<QTreeWidgetItem *> nodes;
+    dialog.DocumentTV->expand(Find(dialog.DocumentTV, QStringLiteral("Plans")));
+    QList<QModelIndex> nodes;
     for (const QString &prefix : k.nodes)
       nodes << Find(dialog.DocumentTV, prefix);
     Select(dialog.DocumentTV, nodes);
@@ -81,8 +86,8 @@ TEST_F(SelectDocumentDlgTest, OkReturnsTheSelectedDocumentsInTreeOrderOrRefuses)
 TEST_F(SelectDocumentDlgTest, AFocusedNodeThatIsNotSelectedIsRefused) {
   AddDocumentIn(0, QStringLiteral("top.pdf"));
   TSelectDocumentDlg dialog;
-  dialog.DocumentTV->setCurrentItem(Find(dialog.DocumentTV, QStringLiteral("top.pdf")), 0,
-                                    QItemSelectionModel::NoUpdate);
+  dialog.DocumentTV->selectionModel()->setCurrentIndex(Find(dialog.DocumentTV, QStringLiteral("top.pdf")),
+                                                       QItemSelectionModel::NoUpdate);
   dialog.DocumentTV->clearSelection();
   dialog.TemplateOkBtn->click();
   EXPECT_EQ(messages.Texts(), QStringList{kSelectDocument});
@@ -96,8 +101,8 @@ TEST_F(SelectDocumentDlgTest, AddStoresTheFilesInTheFocusedDocumentsCategoryAndS
   const QString first = WriteScratchFile(QStringLiteral("first.txt"), "1");
   const QString second = WriteScratchFile(QStringLiteral("second.txt"), "2");
   TSelectDocumentDlg dialog;
-  QTreeWidgetItem *category = Find(dialog.DocumentTV, QStringLiteral("Plans"));
-  category->setExpanded(true);
+  QModelIndex category = Find(dialog.DocumentTV, QStringLiteral("Plans"));
+  dialog.DocumentTV->expand(category);
   Select(dialog.DocumentTV, {Find(dialog.DocumentTV, QStringLiteral("existing.pdf"))});
   {
     auto box = OnNextModal<QFileDialog>([&](QFileDialog &d) {
@@ -113,8 +118,8 @@ TEST_F(SelectDocumentDlgTest, AddStoresTheFilesInTheFocusedDocumentsCategoryAndS
   EXPECT_EQ(messages.Texts(),
             QStringList{QStringLiteral("Document \"empty.txt\" failed to upload. Document is empty.")});
   EXPECT_EQ(Children(category), (QStringList{"existing.pdf", "first.txt", "second.txt"}));
-  ASSERT_NE(dialog.DocumentTV->currentItem(), nullptr);
-  EXPECT_TRUE(dialog.DocumentTV->currentItem()->text(0).startsWith(QStringLiteral("second.txt")));
+  ASSERT_TRUE(dialog.DocumentTV->currentIndex().isValid());
+  EXPECT_TRUE(dialog.DocumentTV->currentIndex().data().toString().startsWith(QStringLiteral("second.txt")));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"DocumentName\", ',' ORDER BY \"DocumentName\") FROM \"Document\" "
                                   "WHERE \"DocumentCategoryID\" = $1"),
                    {Int(plans)}),
@@ -140,12 +145,12 @@ TEST_F(SelectDocumentDlgTest, TheSearchFiltersOnlyAfterGo) {
   AddDocumentIn(plans, QStringLiteral("floor.pdf"));
   TSelectDocumentDlg dialog;
   dialog.SearchText->setText(QStringLiteral("ROOF"));
-  QTreeWidgetItem *category = Find(dialog.DocumentTV, QStringLiteral("Plans"));
-  category->setExpanded(true);
+  QModelIndex category = Find(dialog.DocumentTV, QStringLiteral("Plans"));
+  dialog.DocumentTV->expand(category);
   EXPECT_EQ(Children(category), (QStringList{"floor.pdf", "roof.pdf"}));
   dialog.GoBtn->click();
   category = Find(dialog.DocumentTV, QStringLiteral("Plans"));
-  category->setExpanded(true);
+  dialog.DocumentTV->expand(category);
   EXPECT_EQ(Children(category), QStringList{"roof.pdf"});
 }
 
@@ -181,10 +186,10 @@ TEST_F(SelectDocumentDlgTest, OpensAtTheFormsCategoryAndSingleSelectAllowsOneNod
   EXPECT_EQ(dialog.DocumentTV->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(dialog.UnattachedDocumentGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
   dialog.SelectFormCategory(QStringLiteral("TAssetDetailsFrm"));
-  EXPECT_EQ(dialog.DocumentTV->currentItem(), nullptr);
+  EXPECT_FALSE(dialog.DocumentTV->currentIndex().isValid());
   dialog.SelectFormCategory(QStringLiteral("TCompanyDetailsFrm"));
-  ASSERT_NE(dialog.DocumentTV->currentItem(), nullptr);
-  EXPECT_EQ(TSelectDocumentDlg::NodeID(dialog.DocumentTV->currentItem()), certificates);
+  ASSERT_TRUE(dialog.DocumentTV->currentIndex().isValid());
+  EXPECT_EQ(dialog.NodeID(dialog.DocumentTV->currentIndex()), certificates);
   EXPECT_EQ(dialog.TargetCategoryID(), certificates);
 }
 

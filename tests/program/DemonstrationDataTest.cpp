@@ -34,7 +34,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -738,10 +738,11 @@ TEST_F(DemonstrationDataTest, TheSitesEntryOpensTheSiteFormOnBuildingsLevelsAndR
   WaitForTheRecord(*form);
   ASSERT_GT(form->PrimaryID, 0);
   form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
-  ASSERT_GT(form->BuildingTV->topLevelItemCount(), 0);
-  const QTreeWidgetItem *building = form->BuildingTV->topLevelItem(0);
-  ASSERT_GT(building->childCount(), 0) << "levels";
-  EXPECT_GT(building->child(0)->childCount(), 0) << "rooms";
+  const QAbstractItemModel *tree = form->BuildingTV->model();
+  ASSERT_GT(tree->rowCount(), 0);
+  const QModelIndex building = tree->index(0, 0);
+  ASSERT_GT(tree->rowCount(building), 0) << "levels";
+  EXPECT_GT(tree->rowCount(tree->index(0, 0, building)), 0) << "rooms";
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 

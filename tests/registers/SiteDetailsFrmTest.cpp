@@ -21,7 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -68,16 +68,18 @@ protected:
     edit->insert(text);
   }
   // The tree as "Building[Level[Room,...],...],..." in its order.
-  static QString Outline(const QTreeWidget *tree) {
-    std::function<QString(const QTreeWidgetItem *)> node = [&](const QTreeWidgetItem *item) {
+  static QString Outline(const QTreeView *tree) {
+    const QAbstractItemModel *model = tree->model();
+    std::function<QString(const QModelIndex &)> node = [&](const QModelIndex &item) {
       QStringList children;
-      for (int i = 0; i < item->childCount(); ++i)
-        children << node(item->child(i));
-      return item->text(0) + (children.isEmpty() ? QString() : QLatin1Char('[') + children.join(QLatin1Char(',')) + QLatin1Char(']'));
+      for (int i = 0; i < model->rowCount(item); ++i)
+        children << node(model->index(i, 0, item));
+      return item.data().toString() +
+             (children.isEmpty() ? QString() : QLatin1Char('[') + children.join(QLatin1Char(',')) + QLatin1Char(']'));
     };
     QStringList roots;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-      roots << node(tree->topLevelItem(i));
+    for (int i = 0; i < model->rowCount(); ++i)
+      roots << node(model->index(i, 0));
     return roots.join(QLatin1Char(','));
   }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
@@ -89,7 +91,7 @@ TEST_F(SiteDetailsFrmTest, OpensOnASiteWithItsTreeCoverageAndCaptions) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Site - North Depot"));
   EXPECT_EQ(TabText(form, form->BuildingTS), QStringLiteral("Buildings (2)"));
   // The tree is read when its page shows.
-  EXPECT_EQ(form->BuildingTV->topLevelItemCount(), 0);
+  EXPECT_EQ(form->BuildingTV->model()->rowCount(), 0);
   form->DetailsPageControl->setCurrentWidget(form->BuildingTS);
   EXPECT_EQ(Outline(form->BuildingTV), QStringLiteral("Alpha[Ground[Lever Room,Lobby],Level 2[Office,Store]],Beta"));
   // 150 + 50 square metres of footprint on a 400 square metre site.
