@@ -1,7 +1,9 @@
 // The job's costs on 1,000,000 jobs: a job with 500 labour lines, 500
 // additional costs and 50 stock lines shows its costs tab (the job loaded
-// with the tab in front, its summary and lists read); the stock line dialog
-// opens on a line inside the job's edit; the totals recompute after a
+// with the tab in front, its summary and lists read); the stock, labour and
+// additional-cost line dialogs open on a line inside the job's edit (the
+// labour line with its technician's work types and its supplier's rates,
+// the cost line with its cost types); the totals recompute after a
 // change (the summary read again on the job's connection, and the footer
 // totals of the stock lines); and a job with 50 labour lines, 50 costs, 20
 // assets and 100 notifications opens. Runs as a logged-in member of the
@@ -17,7 +19,9 @@
 #include "Connection.h"
 #include "DlgInventory.h"
 #include "FrmJobDetails.h"
+#include "JobAdditionalCostDlg.h"
 #include "JobCostsTab.h"
+#include "JobLabourDlg.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QApplication>
@@ -51,20 +55,38 @@ INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPer
 SELECT i, 'ITEM-' || i, 'Item ' || i, 10 + i % 7, 15 + i % 7 FROM generate_series(1, 200) i;
 INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "QtyOnHand")
 SELECT i, i, 1, 100000 FROM generate_series(1, 200) i;
+-- The supplier of every line, Company 250: its technician, a work type with
+-- two rates from 2023, and its markup tiers on materials.
+INSERT INTO "LU_WorkType" ("WorkTypeID", "WorkTypeDesc") VALUES (1, 'Electrical');
+INSERT INTO "LU_RateType" ("RateTypeID", "RateDesc") VALUES (1, 'Normal Hours'), (2, 'Overtime');
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "DefaultWorkTypeID")
+VALUES (1, 250, 'Dana', 'Reid', 1);
+INSERT INTO "CompanyWorkType" ("CompanyWorkTypeID", "CompanyID", "WorkTypeID") VALUES (1, 250, 1);
+INSERT INTO "CompanyWorkTypeDate" ("CompanyWorkTypeDateID", "CompanyWorkTypeID", "StartDate") VALUES
+  (1, 1, timestamp '2023-01-01');
+INSERT INTO "CompanyWorkTypeDateRate" ("CompanyWorkTypeDateRateID", "CompanyWorkTypeDateID", "RateTypeID", "CostRate",
+                                       "MinimumHour", "MarkupPercent", "ChargeRate") VALUES
+  (1, 1, 1, 40, 1, 50, 60), (2, 1, 2, 60, 2, 50, 90);
+INSERT INTO "CompanyCostType" ("CompanyCostTypeID", "CompanyID", "CostTypeID") VALUES (1, 250, 1);
+INSERT INTO "CompanyCostTypeRate" ("CompanyCostTypeRateID", "CompanyCostTypeID", "StartAmount", "MarkupPercent")
+VALUES (1, 1, 0, 50), (2, 1, 1000, 25);
 -- Labour and additional costs over every thousandth job, and the two jobs
 -- measured: job 1 with 500 of each and 50 stock lines, job 2 with 50 of
 -- each, 20 assets and 100 notifications.
 INSERT INTO "JobLabour" ("JobID", "LabourDate", "Hours", "Minutes", "CostRate", "ChargeRate", "CostExTax",
-                         "CostTax", "CostIncTax", "ChargeExTax", "ChargeTax", "ChargeIncTax")
+                         "CostTax", "CostIncTax", "ChargeExTax", "ChargeTax", "ChargeIncTax", "SupplierCompanyID",
+                         "CompanyContactID", "WorkTypeID", "RateTypeID")
 SELECT j, timestamp '2024-01-01' + l * interval '1 hour', 1 + l % 3, 15 * (l % 4), 40, 60, 40 + l % 9,
-       4, 44 + l % 9, 60 + l % 9, 6, 66 + l % 9
+       4, 44 + l % 9, 60 + l % 9, 6, 66 + l % 9, 250, 1, 1, 1
 FROM (SELECT 1 AS j, generate_series(1, 500) AS l
       UNION ALL SELECT 2, generate_series(1, 50)
       UNION ALL SELECT j, 1 FROM generate_series(1000, %1, 1000) j) v;
 INSERT INTO "JobAdditionalCost" ("JobID", "CostDate", "Description", "Qty", "CostPerItem", "NetCost", "CostGST",
-                                 "GrossCost", "MarkupPercent", "NetCharge", "ChargeGST", "ChargeTotal")
+                                 "GrossCost", "MarkupPercent", "NetCharge", "ChargeGST", "ChargeTotal",
+                                 "SupplierCompanyID", "CostTypeID")
 SELECT j, timestamp '2024-01-01' + c * interval '1 hour', 'Cost ' || c, 1 + c % 3, 10, 10 * (1 + c % 3), 1,
-       11 * (1 + c % 3), 50, 15 * (1 + c % 3), 1.5, 16.5 * (1 + c % 3)
+       11 * (1 + c % 3), 50, 15 * (1 + c % 3), 1.5, 16.5 * (1 + c % 3), 250, 1
 FROM (SELECT 1 AS j, generate_series(1, 500) AS c
       UNION ALL SELECT 2, generate_series(1, 50)
       UNION ALL SELECT j, 1 FROM generate_series(1000, %1, 1000) j) v;
@@ -84,6 +106,20 @@ FROM generate_series(1, 100) n;
 ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false, "ConfirmCancel" = false;
 )SQL";
+
+// The milliseconds a line dialog takes to open on its line and show; what it
+// shows is checked before it closes.
+template <typename Dialog, typename Open, typename Shows>
+double TimedDialog(QWidget *parent, Open open, Shows shows, const char *what) {
+  return BenchTimed([&] {
+    Dialog dialog(parent);
+    open(dialog);
+    dialog.show();
+    QCoreApplication::processEvents();
+    BenchExpect(shows(dialog), what);
+    dialog.reject();
+  });
+}
 
 void Measure(TADOConnection &setup, TBenchSession &) {
   auto *form = new TJobDetailsFrm;
@@ -121,14 +157,39 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   std::vector<double> dialog;
   for (int run = 0; run < kRuns; ++run) {
     const int line = costs.JobMaterialSP->FieldByName(u"StorePositionInventoryID").AsInteger();
-    dialog.push_back(BenchTimed([&] {
-      TInventoryDlg open(form);
-      open.OpenLine(form->JobConnection, line, false, true);
-      open.show();
-      QCoreApplication::processEvents();
-      BenchExpect(open.InventorySP->RecordCount() == 1, "the dialog shows its line");
-      open.reject();
-    }));
+    dialog.push_back(TimedDialog<TInventoryDlg>(
+        form, [&](TInventoryDlg &open) { open.OpenLine(form->JobConnection, line, false, true); },
+        [](TInventoryDlg &open) { return open.InventorySP->RecordCount() == 1; }, "the dialog shows its line"));
+  }
+  // The labour and cost dialogs on the job's lines, as their pages open
+  // them: the first line, then one further down each run.
+  std::vector<double> labour, additional;
+  for (int run = 0; run < kRuns; ++run) {
+    const auto nth = [&](const char *key, const char *table) {
+      return BenchNumber(setup,
+                         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"JobID\" = 1 ORDER BY 1 OFFSET $1 LIMIT 1")
+                             .arg(QLatin1String(key), QLatin1String(table)),
+                         {SqlParam::Text(QByteArray::number(run * 50))});
+    };
+    const qint64 labourLine = nth("JobLabourID", "JobLabour");
+    labour.push_back(TimedDialog<TJobLabourDlg>(
+        form, [&](TJobLabourDlg &open) { open.OpenLabour(form->JobConnection, 1, 250, labourLine, false); },
+        [&](TJobLabourDlg &open) {
+          return open.JobLabourSP->RecordCount() == 1 &&
+                 open.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt() == labourLine &&
+                 open.CompanyWorkTypes_ByCompanyContactIDSP->RecordCount() == 1 &&
+                 open.RateTypeCostListSP->RecordCount() == 2;
+        },
+        "the labour dialog shows its line, the technician's work type and the supplier's two rates"));
+    const qint64 costLine = nth("JobAdditionalCostID", "JobAdditionalCost");
+    additional.push_back(TimedDialog<TJobAdditionalCostDlg>(
+        form, [&](TJobAdditionalCostDlg &open) { open.OpenCost(form->JobConnection, 1, 250, costLine, false); },
+        [&](TJobAdditionalCostDlg &open) {
+          return open.JobAdditionalCostSP->RecordCount() == 1 &&
+                 open.JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").AsLargeInt() == costLine &&
+                 open.ListCostTypeSP->RecordCount() == 1;
+        },
+        "the cost dialog shows its line and the cost types"));
   }
   std::vector<double> summary, footer;
   for (int run = 0; run < kRuns; ++run) {
@@ -165,6 +226,8 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   std::printf("%-58s %8s %8s %8s\n", "job costs", "min ms", "median", "max");
   PrintSpread("costs tab of a job with 500 labour lines and 500 costs", tab, 100);
   PrintSpread("stock line dialog opens inside the job's edit", dialog, 50);
+  PrintSpread("labour line dialog opens inside the job's edit", labour, 50);
+  PrintSpread("additional-cost dialog opens inside the job's edit", additional, 50);
   PrintSpread("summary read again after a change", summary, 10);
   PrintSpread("footer totals of the stock lines after a change", footer, 10);
   PrintSpread("open a job: 50 labour, 50 costs, 20 assets, 100 notes", open, 150);

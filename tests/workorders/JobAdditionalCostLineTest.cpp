@@ -31,6 +31,13 @@ const CostLineCase kCases[] = {
     {"ChargeOf125OnCost100IsMarkup25", "Qty=1;MarkupPercent=10;CostPerItem=100;ChargePerItem=125", "ChargePerItem",
      "MarkupPercent=25;NetCharge=125"},
     {"EmptyQuantityBecomesOne", "Qty=-;CostPerItem=10", "CostPerItem", "Qty=1;NetCost=10;GrossCost=10"},
+    {"QuantityOfNothingBecomesOne", "Qty=0;CostPerItem=10", "CostPerItem", "Qty=1;NetCost=10;GrossCost=10"},
+    // Items given back: the totals turn negative with the quantity.
+    {"NegativeQuantityGivesNegativeTotals",
+     "Qty=-2;CostTaxRate=10;ChargeTaxRate=10;MarkupPercent=50;CostPerItem=10;ChargePerItem=15", "Qty",
+     "Qty=-2;NetCost=-20;CostGST=-2;GrossCost=-22;ChargePerItem=15;NetCharge=-30;ChargeGST=-3;ChargeTotal=-33"},
+    {"NetCostTypedOverANegativeQuantityGivesThePerItemCost", "Qty=-4;CostTaxRate=10;NetCost=-50", "NetCost",
+     "CostPerItem=12.50;NetCost=-50;CostGST=-5;GrossCost=-55"},
     {"SupplierPriceMarkedUpIsTheCost", "Qty=1;SupplierMarkupPercent=20;SupplierCostPerItem=100",
      "SupplierCostPerItem", "CostPerItem=120;NetCost=120;SupplierCostPerItem=100"},
     {"CostTypedGivesTheSupplierPriceBack", "Qty=1;SupplierMarkupPercent=20;SupplierCostPerItem=100;CostPerItem=132",

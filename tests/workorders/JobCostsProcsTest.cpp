@@ -37,24 +37,32 @@ INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrde
 )SQL"));
   }
 
+  // The lines are written by the owner, or by a user on a connection given.
+  void Write(TADOConnection *as, const QString &sql, const SqlParams &params) {
+    if (as)
+      as->Exec(sql, params);
+    else
+      Sql(sql, params);
+  }
   void AddLabour(int job, const char *cost, const char *costInc, const char *charge, const char *chargeInc,
-                 bool invoiced = false) {
-    Sql(QStringLiteral("INSERT INTO \"JobLabour\" (\"JobID\", \"CostExTax\", \"CostIncTax\", \"ChargeExTax\", "
+                 bool invoiced = false, TADOConnection *as = nullptr) {
+    Write(as, QStringLiteral("INSERT INTO \"JobLabour\" (\"JobID\", \"CostExTax\", \"CostIncTax\", \"ChargeExTax\", "
                        "\"ChargeIncTax\", \"PurchaseInvoiceID\", \"PurchaseOrderID\") "
                        "VALUES ($1, $2::numeric, $3::numeric, $4::numeric, $5::numeric, $6, 700)"),
         {Int(job), Text(cost), Text(costInc), Text(charge), Text(chargeInc),
          invoiced ? Int(900) : SqlParam::Null()});
   }
-  void AddStock(int id, int job, const char *used, const char *cost, const char *charge) {
-    Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+  void AddStock(int id, int job, const char *used, const char *cost, const char *charge,
+                TADOConnection *as = nullptr) {
+    Write(as, QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
                        "\"StorePositionID\", \"JobID\", \"QtyOnHand\", \"CostExTax\", \"CostIncTax\", "
                        "\"ChargeExTax\", \"ChargeIncTax\", \"DateCreated\") "
                        "VALUES ($1, 31, 11, $2, $3::numeric, $4::numeric, $4::numeric * 1.1, $5::numeric, "
                        "$5::numeric * 1.1, '2026-12-03')"),
         {Int(id), Int(job), Text(used), Text(cost), Text(charge)});
   }
-  void AddCost(int job, const char *cost, const char *charge, bool creditNote = false) {
-    Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Qty\", \"NetCost\", \"GrossCost\", "
+  void AddCost(int job, const char *cost, const char *charge, bool creditNote = false, TADOConnection *as = nullptr) {
+    Write(as, QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Qty\", \"NetCost\", \"GrossCost\", "
                        "\"NetCharge\", \"ChargeTotal\", \"CreditNote\") "
                        "VALUES ($1, 1, $2::numeric, $2::numeric * 1.1, $3::numeric, $3::numeric * 1.1, $4::boolean)"),
         {Int(job), Text(cost), Text(charge), Text(creditNote ? QStringLiteral("true") : QStringLiteral("false"))});
@@ -112,6 +120,36 @@ TEST_F(JobCostsProcsTest, TheSummaryAddsUpTheJobsLabourStockAndAdditionalCostLin
   // A job without lines costs nothing, in one row.
   EXPECT_EQ(Costs(3).value(QStringLiteral("TotalCost")), QStringLiteral("0.0000"));
   EXPECT_EQ(Costs(2).value(QStringLiteral("GrossMargin")), QStringLiteral("-989.7500"));
+}
+
+// Two users adding lines to one job at once: each keeps what it added, the
+// store level takes both stock lines, and every total is the sum of the
+// lines.
+TEST_F(JobCostsProcsTest, TwoUsersAddingLinesToOneJobBothKeepTheirLinesAndTheTotalsAddUp) {
+  TADOConnection &first = Client();
+  auto second = LoggedIn(QStringLiteral("second_clerk"), 1);
+  first.BeginTrans();
+  second->BeginTrans();
+  AddLabour(1, "100", "110", "150", "165", false, &first);
+  AddLabour(1, "40.5", "44.55", "60", "66", false, second.get());
+  AddCost(1, "30", "45", false, &first);
+  AddCost(1, "20", "30", false, second.get());
+  AddStock(501, 1, "-2", "37", "55.5", &first);
+  AddStock(502, 1, "-3", "55.5", "83.25", second.get());
+  first.Exec(QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)"));
+  first.CommitTrans();
+  second->Exec(QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)"));
+  second->CommitTrans();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"JobLabour\" WHERE \"JobID\" = 1) || '/' || "
+                                  "(SELECT count(*) FROM \"JobAdditionalCost\" WHERE \"JobID\" = 1) || '/' || "
+                                  "(SELECT count(*) FROM \"StorePositionInventory\" WHERE \"JobID\" = 1)")),
+            QStringLiteral("2/2/2"));
+  EXPECT_EQ(Level(11), QStringLiteral("5.0000"));
+  const auto costs = Costs(1);
+  EXPECT_EQ(costs.value(QStringLiteral("TotalCost")), QStringLiteral("283.0000"));
+  EXPECT_EQ(costs.value(QStringLiteral("TotalCharge")), QStringLiteral("423.7500"));
+  EXPECT_EQ(costs.value(QStringLiteral("TotalCostIncTax")), QStringLiteral("311.3000"));
+  EXPECT_EQ(costs.value(QStringLiteral("TotalChargeIncTax")), QStringLiteral("466.1250"));
 }
 
 struct SummaryMarkupCase {

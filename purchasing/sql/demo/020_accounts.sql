@@ -1,14 +1,8 @@
 -- ---------------------------------------------------------------------------
--- Demonstration chart of accounts: tax codes, two financial years starting
--- in July, three segments with their values, accounts with budgets, and
--- service types booking to them.
+-- Demonstration chart of accounts: two financial years starting in July,
+-- three segments with their values, accounts with budgets, and service
+-- types booking to them (the tax codes come with the registers' rows).
 -- ---------------------------------------------------------------------------
-
-INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Rate", "Default", "Expense", "Revenue") VALUES
-  (1, 'GST 10%', 10, true, true, true),
-  (2, 'GST Free', 0, false, true, true),
-  (3, 'Input Taxed', 0, false, true, false)
-ON CONFLICT ("TaxCodeID") DO NOTHING;
 
 -- The financial year under way and the next one.
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate")

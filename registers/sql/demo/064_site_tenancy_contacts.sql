@@ -29,7 +29,7 @@ INSERT INTO "SiteContact" ("SiteContactID", "SiteID", "SiteBuildingID", "SiteCom
   (4, 4, 4, 2, 22, 3, NULL, 4)
 ON CONFLICT ("SiteContactID") DO NOTHING;
 
--- Tax codes and financial years are the accounts' demonstration rows.
+-- Tax codes and financial years are the demonstration's own rows.
 INSERT INTO "SiteCosts" ("SiteCostID", "SiteID", "ReferenceNo", "SiteCostDate", "SiteCostTypeID", "AmountDue",
                          "SiteBuildingID", "TaxCodeID", "FinancialYearID", "CompanyID", "Comments") VALUES
   (1, 1, 'RATES-1101', localtimestamp - interval '60 days', 1, 18250.50, NULL, 2, 1, 1, 'First quarter.'),
