@@ -227,6 +227,8 @@ CREATE INDEX "Job_JobStatusID_ControlledBy" ON "Job" ("JobStatusID", "Controlled
 CREATE INDEX "Job_JobStatusID_Client" ON "Job" ("JobStatusID", "ClientCompanyID", "SiteID", "BuildingSiteID");
 CREATE INDEX "Job_JobStatusID_IssuedTo" ON "Job" ("JobStatusID", "IssuedToCompanyID", "IssuedToContactID");
 
+-- A supplier's jobs, newest first (the jobs labour can be moved to).
+CREATE INDEX "Job_IssuedToCompanyID" ON "Job" ("IssuedToCompanyID", "JobID") WHERE "IssuedToCompanyID" IS NOT NULL;
 CREATE INDEX "Job_ParentID" ON "Job" ("ParentID") WHERE "ParentID" IS NOT NULL;
 CREATE INDEX "Job_JobTypeID" ON "Job" ("JobTypeID");
 
