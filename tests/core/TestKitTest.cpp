@@ -88,6 +88,18 @@ TEST_F(ShardResetTest, EmptiesTablesAndPutsTheSeededRowsBack) {
   EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"sa_NextID\"")), QStringLiteral("0"));
 }
 
+// A table a suite makes for its tests is emptied between them.
+TEST_F(ShardResetTest, EmptiesATableTheSuiteMade) {
+  TADOConnection c;
+  c.SetConnectionString(ConnStr());
+  c.Open();
+  c.Execute(QStringLiteral("CREATE TABLE \"ShardOwn\" (n integer); INSERT INTO \"ShardOwn\" VALUES (1), (2)"));
+
+  ResetDatabase();
+
+  EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM \"ShardOwn\"")), QStringLiteral("0"));
+}
+
 // Every kind of change to a seeded table is put back, after the copy was
 // made and again after a reset: a reset leaves alone only the tables
 // nothing wrote since the one before.
@@ -123,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         SeededChange{"added", "INSERT INTO \"LU_DocumentType\" VALUES (900, 'Extra')"},
         SeededChange{"replaced_by_as_many", "DELETE FROM \"LU_DocumentType\" WHERE \"DocumentTypeID\" = 2; "
                                             "INSERT INTO \"LU_DocumentType\" VALUES (900, 'Extra')"},
+        SeededChange{"written_as_a_replica", "SET session_replication_role = replica; "
+                                             "DELETE FROM \"LU_DocumentType\" WHERE \"DocumentTypeID\" = 2; "
+                                             "RESET session_replication_role"},
         SeededChange{"emptied_in_a_rolled_back_savepoint_then_renamed",
                      "BEGIN; SAVEPOINT s; DELETE FROM \"LU_DocumentType\"; ROLLBACK TO SAVEPOINT s; "
                      "UPDATE \"LU_DocumentType\" SET \"DocumentTypeDesc\" = 'Renamed' "

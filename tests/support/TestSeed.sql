@@ -35,20 +35,38 @@ BEGIN
 END
 $$;
 
--- Every row written since the last reset carries a transaction newer than
--- the one that reset (the cluster is new: its transaction numbers do not
--- wrap around in a test run).
-CREATE FUNCTION test_seed.current_xid() RETURNS bigint LANGUAGE sql AS $$
-  SELECT pg_current_xact_id()::text::bigint % 4294967296
+-- Every statement that writes a table of the copy notes the table, so that
+-- a reset puts back only the tables written since the last one instead of
+-- looking into every table. The note has no unique index: two sessions
+-- writing one table never wait for each other because of it. It is taken in
+-- replica mode too, so a test that writes as a replica is seen as well; a
+-- write rolled back takes its note with it, and changed nothing.
+CREATE UNLOGGED TABLE test_seed."Written" (rel oid NOT NULL);
+CREATE INDEX "Written_rel" ON test_seed."Written" (rel);
+CREATE FUNCTION test_seed.note_write() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  INSERT INTO test_seed."Written" (rel)
+  SELECT TG_RELID WHERE NOT EXISTS (SELECT 1 FROM test_seed."Written" w WHERE w.rel = TG_RELID);
+  RETURN NULL;
+END
 $$;
-CREATE TABLE test_seed."Baseline" (xid bigint NOT NULL);
-INSERT INTO test_seed."Baseline" VALUES (test_seed.current_xid());
+DO $$
+DECLARE
+  r regclass;
+BEGIN
+  FOR r IN SELECT c.oid::regclass FROM pg_class c
+           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' LOOP
+    EXECUTE format('CREATE TRIGGER test_seed_written AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %s '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION test_seed.note_write()', r);
+    EXECUTE format('ALTER TABLE %s ENABLE ALWAYS TRIGGER test_seed_written', r);
+  END LOOP;
+END
+$$;
 
 CREATE FUNCTION test_seed.reset(new_suite boolean) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   r record;
-  since bigint := (SELECT xid FROM test_seed."Baseline");
-  changed boolean;
 BEGIN
   PERFORM set_config('session_replication_role', 'replica', true);
   FOR r IN SELECT c.oid::regclass AS rel, s.relname AS seed,
@@ -58,25 +76,21 @@ BEGIN
                      AND NOT t.attisdropped AND t.attgenerated = '') AS columns
            FROM pg_class c
            LEFT JOIN pg_class s ON s.relnamespace = 'test_seed'::regnamespace AND s.relname = c.relname
-           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
-             AND (s.oid IS NOT NULL OR pg_relation_size(c.oid) > 0) LOOP
-    -- A table is put back only when something changed it: a seeded one
-    -- whose rows are not as many as its seed's or one of which is newer
-    -- than the last reset, another one that holds rows.
-    IF r.seed IS NULL THEN
-      EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s)', r.rel) INTO changed;
-    ELSE
-      EXECUTE format('SELECT (SELECT count(*) FROM %s) <> (SELECT count(*) FROM test_seed.%I) '
-                     'OR EXISTS (SELECT 1 FROM %s WHERE xmin::text::bigint > $1)', r.rel, r.seed, r.rel)
-        INTO changed USING since;
-    END IF;
-    CONTINUE WHEN NOT changed;
+           WHERE c.oid IN (SELECT w.rel FROM test_seed."Written" w)
+              -- A table a suite made for itself has no note: emptied when it
+              -- holds rows.
+              OR (c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
+                  AND NOT EXISTS (SELECT 1 FROM pg_trigger t
+                                  WHERE t.tgrelid = c.oid AND t.tgname = 'test_seed_written')
+                  AND pg_relation_size(c.oid) > 0) LOOP
     EXECUTE format('DELETE FROM %s', r.rel);
     IF r.seed IS NOT NULL THEN
       EXECUTE format('INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE SELECT %s FROM test_seed.%I',
                      r.rel, r.columns, r.columns, r.seed);
     END IF;
   END LOOP;
+  -- The reset's own writes were noted too.
+  DELETE FROM test_seed."Written";
   PERFORM setval(s.seq, s.last_value, s.is_called) FROM test_seed."Sequences" s
   WHERE to_regclass(s.seq::text) IS NOT NULL;
   -- Sequences made since (the program makes key sequences and counters of
@@ -98,7 +112,6 @@ BEGIN
       PERFORM setval(r.seq, r.start_value, false);
     END;
   END LOOP;
-  UPDATE test_seed."Baseline" SET xid = test_seed.current_xid();
 END
 $$;
 
