@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QTabWidget>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 
