@@ -32,8 +32,8 @@ class TDataSet;
 struct TKeyTreeColumnLook {
   // Empty: the view's own.
   Qt::Alignment Alignment{};
-  // A money field shown as an amount in the currency of the desk (symbol,
-  // negatives in parentheses), as forms show amounts.
+  // A money field shown as the machine's locale writes currency (its
+  // symbol, negatives in parentheses), as the program's amounts show.
   bool Money = false;
 };
 
