@@ -18,7 +18,6 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeWidget>
 
 namespace {
 // The Int setting naming the segment that stands for the debtor.
@@ -248,13 +247,7 @@ void TAccountDlg::buildPages() {
                    "DeleteAccountBudgetBtn", [this] { DeleteAccountBudget(); })}
       .AttachTo(AccountTab);
 
-  BudgetTV = new QTreeWidget(BudgetTab);
-  BudgetTV->setObjectName(QStringLiteral("BudgetTV"));
-  BudgetTV->setHeaderLabels({QString(), QStringLiteral("Budget"), QStringLiteral("YTD Budget"),
-                             QStringLiteral("YTD Paid"), QStringLiteral("YTD In Progress"),
-                             QStringLiteral("Total Allocated"), QStringLiteral("Difference")});
-  BudgetTV->header()->resizeSection(0, 250);
-  Column{BudgetTV}.AttachTo(BudgetTab);
+  buildBudgetTree();
 
   std::vector<TGridColumn> serviceColumns = {
       {QStringLiteral("ServiceTypeDesc"), 200, QStringLiteral("Service Type")},

@@ -7,16 +7,18 @@
 #include <QPointer>
 #include <QVector>
 
+class QDate;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TADOStoredProc;
 class TDataSet;
 class TGridLink;
+class TKeyTreeModel;
 class TMainDM;
+class TMemTable;
 class TsaADOConnection;
 
 // Maintains the chart of accounts: segments and their values, accounts and
@@ -61,7 +63,11 @@ public:
   QTableView *AccountBudgetGrid = nullptr;
   QTableView *ServiceTypeGrid = nullptr;
   TGridLink *AccountGridLink = nullptr;
-  QTreeWidget *BudgetTV = nullptr;
+  // The budget tree's nodes: years, then a year's accounts rolled up
+  // segment value by segment value, each node keyed by its path of keys.
+  TMemTable *BudgetNodesMT = nullptr;
+  TKeyTreeModel *BudgetTree = nullptr;
+  QTreeView *BudgetTV = nullptr;
   QPushButton *SyncDepartmentBtn = nullptr;
   QPushButton *SyncDebtorBtn = nullptr;
 
@@ -93,9 +99,10 @@ private:
   void wireServiceTypes();
   void segmentChanged();
   void accountSegmentChanged();
-  void expandBudgetNode(QTreeWidgetItem *node);
-  void addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
-                     const QVector<qint64> &path, qint64 yearId, const QVariant &yearStart);
+  void buildBudgetTree();
+  // Reads the roll-up of the next segment below the node of this path.
+  void readBudgetChildren(const QVariant &path);
+  void addBudgetNode(const QString &path, const QString &caption, const TDataSet &amounts, const QDate &yearStart);
   // The service types' rows of sites and leases; false when the user gives up.
   bool populate();
   // Where AccountConnection came from and goes back to.

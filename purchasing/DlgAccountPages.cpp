@@ -6,25 +6,26 @@
 #include "AccountRules.h"
 #include "DataSet.h"
 #include "DMMain.h"
+#include "EditSession.h"
 #include "Exceptions.h"
+#include "FormBuilder.h"
 #include "GridLink.h"
+#include "KeyTreeModel.h"
 #include "MessageService.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 // Accounts take no segments with this package: it keeps its own chart.
 constexpr int kXero = 6;
 constexpr int kLastSegment = 8;
-// Where a budget-tree node keeps its place.
-constexpr int kLevelRole = Qt::UserRole;
-constexpr int kYearRole = Qt::UserRole + 1;
-constexpr int kYearStartRole = Qt::UserRole + 2;
-constexpr int kPathRole = Qt::UserRole + 3;
+// The budget tree's amounts, one column each after the node's caption.
+const char *const kBudgetAmounts[] = {"Budget", "YtdBudget", "Paid", "InProgress", "Allocated", "Difference"};
 
 bool Confirmed(QWidget *owner, const QString &question) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, owner) == mrYes;
@@ -205,76 +206,99 @@ void TAccountDlg::DeleteAccountBudget() {
 
 // --- the budget tree --------------------------------------------------------
 
+void TAccountDlg::buildBudgetTree() {
+  BudgetNodesMT = new TMemTable(this);
+  BudgetNodesMT->setObjectName(QStringLiteral("BudgetNodesMT"));
+  for (const char *field : {"NodeKey", "ParentKey", "Caption"})
+    BudgetNodesMT->AddField(QString::fromLatin1(field), TFieldType::ftString, 255);
+  BudgetNodesMT->AddField(QStringLiteral("YearStart"), TFieldType::ftDate);
+  QStringList shown{QStringLiteral("Caption")};
+  for (const char *amount : kBudgetAmounts) {
+    BudgetNodesMT->AddField(QString::fromLatin1(amount), TFieldType::ftCurrency);
+    shown << QString::fromLatin1(amount);
+  }
+  BudgetNodesMT->Open();
+  const TKeyTreeColumnLook money{.Alignment = Qt::AlignRight | Qt::AlignVCenter, .Money = true};
+  const int parent = BudgetNodesMT->FieldByName(u"ParentKey").Index();
+  // Others may budget meanwhile: a node's roll-up is read on every opening.
+  BudgetTree = Session->DeclareTree(
+      {.List = BudgetNodesMT,
+       .KeyField = QStringLiteral("NodeKey"),
+       .ParentField = QStringLiteral("ParentKey"),
+       .TextFields = shown,
+       .Captions = {QString(), QStringLiteral("Budget"), QStringLiteral("YTD Budget"), QStringLiteral("YTD Paid"),
+                    QStringLiteral("YTD In Progress"), QStringLiteral("Total Allocated"),
+                    QStringLiteral("Difference")},
+       .ReadChildren = [this](const QVariant &path) { readBudgetChildren(path); },
+       .ReadOnEveryOpening = true,
+       // The years stand out from their segments.
+       .Background = [this, parent](int row, int) {
+         return BudgetNodesMT->ValueAt(row, parent).isNull() ? QColor(Qt::lightGray) : QColor();
+       },
+       .Looks = {{}, money, money, money, money, money, money}});
+  BudgetTV = new QTreeView(BudgetTab);
+  BudgetTV->setObjectName(QStringLiteral("BudgetTV"));
+  BudgetTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  BudgetTree->ShowIn(BudgetTV);
+  BudgetTV->header()->resizeSection(0, 250);
+  FormBuilder::Column{BudgetTV}.AttachTo(BudgetTab);
+}
+
 void TAccountDlg::FillBudgetTree() {
-  BudgetTV->clear();
+  // The tree follows the years once, when they are all in.
+  BudgetNodesMT->DisableControls();
+  const auto resume = qScopeGuard([this] { BudgetNodesMT->EnableControls(); });
+  BudgetNodesMT->EmptyTable();
   BudgetYearSP->Close();
   BudgetYearSP->Open();
+  const auto closer = qScopeGuard([this] { BudgetYearSP->Close(); });
   for (BudgetYearSP->First(); !BudgetYearSP->Eof(); BudgetYearSP->Next())
-    addBudgetNode(nullptr, 0, BudgetYearSP->FieldByName(u"Caption").AsString(), *BudgetYearSP, {},
-                  BudgetYearSP->FieldByName(u"FinancialYearID").AsLargeInt(),
-                  BudgetYearSP->FieldByName(u"StartDate").Value());
-  BudgetYearSP->Close();
-  connect(BudgetTV, &QTreeWidget::itemExpanded, this, &TAccountDlg::expandBudgetNode, Qt::UniqueConnection);
+    addBudgetNode(BudgetYearSP->FieldByName(u"FinancialYearID").AsString(),
+                  BudgetYearSP->FieldByName(u"Caption").AsString(), *BudgetYearSP,
+                  BudgetYearSP->FieldByName(u"StartDate").AsDate());
 }
 
-void TAccountDlg::addBudgetNode(QTreeWidgetItem *parent, int level, const QString &caption, const TDataSet &row,
-                                const QVector<qint64> &path, qint64 yearId, const QVariant &yearStart) {
-  auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(BudgetTV);
-  node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-  node->setData(0, kLevelRole, level);
-  node->setData(0, kYearRole, yearId);
-  node->setData(0, kYearStartRole, yearStart);
-  node->setData(0, kPathRole, QVariant::fromValue(path));
-  const TMoney budget = row.FieldByName(u"Budget").AsCurrency();
-  const TMoney paid = row.FieldByName(u"Invoiced").AsCurrency();
-  const TMoney inProgress = row.FieldByName(u"InProgress").AsCurrency();
-  const TMoney ytd = AccountRules::YtdBudget(budget, yearStart.toDate(), QDate::currentDate());
-  const TMoney allocated = inProgress + paid;
-  node->setText(0, caption);
-  const TMoney amounts[] = {budget, ytd, paid, inProgress, allocated, ytd - allocated};
-  for (int i = 0; i < 6; ++i) {
-    node->setText(i + 1, MainDM->FormatCurrency(amounts[i]));
-    node->setTextAlignment(i + 1, Qt::AlignRight | Qt::AlignVCenter);
-  }
-  if (level == 0)
-    for (int i = 0; i < 7; ++i)
-      node->setBackground(i, QColor(Qt::lightGray));
+// A node's path is its year's key, then the segment values it rolls up
+// ("7/12/40": year 7, value 12 of segment 1, value 40 of segment 2).
+void TAccountDlg::addBudgetNode(const QString &path, const QString &caption, const TDataSet &amounts,
+                                const QDate &yearStart) {
+  const TMoney budget = amounts.FieldByName(u"Budget").AsCurrency();
+  const TMoney paid = amounts.FieldByName(u"Invoiced").AsCurrency();
+  const TMoney inProgress = amounts.FieldByName(u"InProgress").AsCurrency();
+  const TMoney ytd = AccountRules::YtdBudget(budget, yearStart, QDate::currentDate());
+  const qsizetype up = path.lastIndexOf(QLatin1Char('/'));
+  BudgetTree->AppendNode({{QStringLiteral("NodeKey"), path},
+                          {QStringLiteral("ParentKey"), up < 0 ? QVariant() : QVariant(path.left(up))},
+                          {QStringLiteral("Caption"), caption},
+                          {QStringLiteral("YearStart"), yearStart},
+                          {QStringLiteral("Budget"), QVariant::fromValue(budget)},
+                          {QStringLiteral("YtdBudget"), QVariant::fromValue(ytd)},
+                          {QStringLiteral("Paid"), QVariant::fromValue(paid)},
+                          {QStringLiteral("InProgress"), QVariant::fromValue(inProgress)},
+                          {QStringLiteral("Allocated"), QVariant::fromValue(inProgress + paid)},
+                          {QStringLiteral("Difference"), QVariant::fromValue(ytd - (inProgress + paid))}});
 }
 
-void TAccountDlg::expandBudgetNode(QTreeWidgetItem *node) {
-  RunGuarded(this, [&] {
-    const int level = node->data(0, kLevelRole).toInt();
-    qDeleteAll(node->takeChildren());
-    if (level >= kLastSegment)
-      return;
-    const QVector<qint64> path = node->data(0, kPathRole).value<QVector<qint64>>();
-    const qint64 yearId = node->data(0, kYearRole).toLongLong();
-    const QVariant yearStart = node->data(0, kYearStartRole);
-    TADOStoredProc rollUp(this);
-    rollUp.SetProcedureName(QStringLiteral("Account_BudgetSegment%1").arg(level + 1));
-    rollUp.SetConnection(AccountConnection);
-    SetInputs(rollUp, {{"YearID", yearId}});
-    for (int k = 0; k < path.size(); ++k)
-      SetInputs(rollUp, {{QStringLiteral("AccountSegmentID%1").arg(k + 1), path[k]}});
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BudgetTV->setUpdatesEnabled(false);
-    try {
-      rollUp.Open();
-      const QString valueField = QStringLiteral("AccountSegmentID%1").arg(level + 1);
-      for (rollUp.First(); !rollUp.Eof(); rollUp.Next()) {
-        QVector<qint64> childPath = path;
-        childPath << rollUp.FieldByName(valueField).AsLargeInt();
-        addBudgetNode(node, level + 1, rollUp.FieldByName(u"AccountSegmentCode").AsString(), rollUp, childPath,
-                      yearId, yearStart);
-      }
-    } catch (...) {
-      BudgetTV->setUpdatesEnabled(true);
-      QApplication::restoreOverrideCursor();
-      throw;
-    }
-    BudgetTV->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
-  });
+void TAccountDlg::readBudgetChildren(const QVariant &path) {
+  const QStringList keys = path.toString().split(QLatin1Char('/'));
+  const int level = int(keys.size()) - 1;
+  if (level >= kLastSegment)
+    return;
+  const int node = BudgetTree->ListRowOf(BudgetTree->IndexOf(path));
+  const QDate yearStart = BudgetNodesMT->ValueAt(node, BudgetNodesMT->FieldByName(u"YearStart").Index()).toDate();
+  TADOStoredProc rollUp(this);
+  rollUp.SetProcedureName(QStringLiteral("Account_BudgetSegment%1").arg(level + 1));
+  rollUp.SetConnection(AccountConnection);
+  SetInputs(rollUp, {{"YearID", keys[0].toLongLong()}});
+  for (int k = 1; k < keys.size(); ++k)
+    SetInputs(rollUp, {{QStringLiteral("AccountSegmentID%1").arg(k), keys[k].toLongLong()}});
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  rollUp.Open();
+  const QString valueField = QStringLiteral("AccountSegmentID%1").arg(level + 1);
+  for (rollUp.First(); !rollUp.Eof(); rollUp.Next())
+    addBudgetNode(path.toString() + QLatin1Char('/') + rollUp.FieldByName(valueField).AsString(),
+                  rollUp.FieldByName(u"AccountSegmentCode").AsString(), rollUp, yearStart);
 }
 
 // --- service types ----------------------------------------------------------

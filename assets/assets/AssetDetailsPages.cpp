@@ -10,7 +10,9 @@
 #include "DMMain.h"
 #include "DeprRates.h"
 #include "DlgDepreciationScheduleSelect.h"
+#include "EditSession.h"
 #include "FormBuilder.h"
+#include "KeyTreeModel.h"
 #include "DocumentTypes.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
@@ -25,19 +27,16 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace FormBuilder;
 
 namespace {
 
 
-// Columns of the child-asset tree, and the node's asset key.
+// Columns of the child-asset tree.
 const char *const kChildColumns[] = {"AssetName",      "AssetNo",         "AssetSystemDesc",   "AssetTypeDesc",
                                      "ModelNumber",    "AssetStatusDesc", "AssetConditionDesc"};
-constexpr int kAssetIdRole = Qt::UserRole;
-// Whether the node's children have been read.
-constexpr int kLoadedRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -97,18 +96,36 @@ void TAssetDetailsFrm::buildChildAssetPage() {
                                         .Run = [this] { ExpandAllChildren(); }});
   CollapseAllAsetChildAction = DeclareAction({.Name = S("CollapseAllAsetChildAction"), .Text = S("Collapse All"),
                                               .Run = [this] { ChildAssetTV->collapseAll(); }});
-  ChildAssetTV = new QTreeWidget(this);
+  ChildAssetNodesMT = new TMemTable(this);
+  ChildAssetNodesMT->setObjectName(S("ChildAssetNodesMT"));
+  ChildAssetNodesMT->AddField(S("NodeKey"), TFieldType::ftString, 1024);
+  ChildAssetNodesMT->AddField(S("ParentKey"), TFieldType::ftString, 1024);
+  ChildAssetNodesMT->AddField(S("AssetID"), TFieldType::ftLargeint);
+  ChildAssetNodesMT->AddField(S("HasChildren"), TFieldType::ftBoolean);
+  QStringList shown;
+  for (const char *column : kChildColumns) {
+    ChildAssetNodesMT->AddField(S(column), TFieldType::ftString, 1024);
+    shown << S(column);
+  }
+  ChildAssetNodesMT->Open();
+  ChildAssetTree = Session->DeclareTree({.List = ChildAssetNodesMT,
+                                         .KeyField = S("NodeKey"),
+                                         .ParentField = S("ParentKey"),
+                                         .TextFields = shown,
+                                         .Captions = {S("Asset Name"), S("Asset No"), S("Asset System"),
+                                                      S("Asset Policy"), S("Model Number"), S("Status"),
+                                                      S("Condition")},
+                                         .ReadChildren = [this](const QVariant &path) { readChildAssets(path); },
+                                         .HasChildrenField = S("HasChildren")});
+  ChildAssetTV = new QTreeView(this);
   ChildAssetTV->setObjectName(S("ChildAssetTV"));
-  ChildAssetTV->setHeaderLabels({S("Asset Name"), S("Asset No"), S("Asset System"), S("Asset Policy"),
-                                 S("Model Number"), S("Status"), S("Condition")});
   ChildAssetTV->setSelectionBehavior(QAbstractItemView::SelectRows);
   ChildAssetTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ChildAssetTV->setContextMenuPolicy(Qt::ActionsContextMenu);
   ChildAssetTV->addAction(OpenChildAssetAction);
+  ChildAssetTree->ShowIn(ChildAssetTV);
   ChildAssetTV->header()->resizeSection(0, 240);
-  connect(ChildAssetTV, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem *item) { RunGuarded(this, [this, item] { childExpanded(item); }); });
-  connect(ChildAssetTV, &QTreeWidget::itemDoubleClicked, this, [this] { OpenChildAssetAction->trigger(); });
+  connect(ChildAssetTV, &QTreeView::doubleClicked, this, [this] { OpenChildAssetAction->trigger(); });
   TPageParts parts = Parts();
   ChildAssetTS = Column{Row{parts.Button(ExpandAllChildAction, S("ExpandAllChildBtn")),
                             parts.Button(CollapseAllAsetChildAction, S("CollapseAllAsetChildBtn")), st},
@@ -118,73 +135,69 @@ void TAssetDetailsFrm::buildChildAssetPage() {
 }
 
 void TAssetDetailsFrm::LoadChildAssets() {
-  if (!ChildAssetTV)
+  if (!ChildAssetTree)
     return;
-  ChildAssetTV->setUpdatesEnabled(false);
-  ChildAssetTV->clear();
-  const auto resume = qScopeGuard([this] { ChildAssetTV->setUpdatesEnabled(true); });
-  if (PrimaryID > 0)
-    fillChildren(nullptr, PrimaryID);
+  {
+    // The tree follows the assets once, when they are all in.
+    ChildAssetNodesMT->DisableControls();
+    const auto resume = qScopeGuard([this] { ChildAssetNodesMT->EnableControls(); });
+    ChildAssetNodesMT->EmptyTable();
+    if (PrimaryID > 0)
+      readChildAssets(QVariant());
+  }
   DetailsPageControl->setTabText(DetailsPageControl->indexOf(ChildAssetTS),
-                                 S("Child Assets (") + QString::number(ChildAssetTV->topLevelItemCount()) + S(")"));
+                                 S("Child Assets (") + QString::number(ChildAssetTree->rowCount()) + S(")"));
 }
 
-void TAssetDetailsFrm::fillChildren(QTreeWidgetItem *parent, qint64 assetId) {
+// A node's path is the keys of the assets from below this one down to it
+// ("43/44"). An asset that already stands above a node is shown there but
+// not opened, so parents that loop (written before the database refused
+// them) cannot make the tree endless.
+void TAssetDetailsFrm::readChildAssets(const QVariant &path) {
+  const QString up = path.toString();
+  const QStringList above = up.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   TADOStoredProc &rows = *GetChildAssetSP;
-  OpenWith(rows, {{S("AssetID"), assetId}});
+  OpenWith(rows, {{S("AssetID"), above.isEmpty() ? PrimaryID : above.last().toLongLong()}});
   const auto closer = qScopeGuard([&rows] { rows.Close(); });
   for (rows.First(); !rows.Eof(); rows.Next()) {
-    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ChildAssetTV);
-    for (int c = 0; c < int(std::size(kChildColumns)); ++c)
-      node->setText(c, rows.FieldByName(S(kChildColumns[c])).AsString());
-    node->setData(0, kAssetIdRole, rows.FieldByName(u"AssetID").AsLargeInt());
-    node->setData(0, kLoadedRole, false);
-    // The expand button shows until the node is read.
-    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    const QString asset = rows.FieldByName(u"AssetID").AsString();
+    ChildAssetNodesMT->Append();
+    ChildAssetNodesMT->FieldByName(u"NodeKey").SetValue(up.isEmpty() ? asset : up + QLatin1Char('/') + asset);
+    ChildAssetNodesMT->FieldByName(u"ParentKey").SetValue(up.isEmpty() ? QVariant() : QVariant(up));
+    ChildAssetNodesMT->FieldByName(u"AssetID").SetValue(rows.FieldByName(u"AssetID").Value());
+    ChildAssetNodesMT->FieldByName(u"HasChildren")
+        .SetValue(asset != QString::number(PrimaryID) && !above.contains(asset));
+    for (const char *column : kChildColumns)
+      ChildAssetNodesMT->FieldByName(S(column)).SetValue(rows.FieldByName(S(column)).AsString());
+    ChildAssetNodesMT->Post();
   }
 }
 
-void TAssetDetailsFrm::childExpanded(QTreeWidgetItem *item) {
-  if (!item || item->data(0, kLoadedRole).toBool())
-    return;
-  item->setData(0, kLoadedRole, true);
-  ChildAssetTV->setUpdatesEnabled(false);
-  const auto resume = qScopeGuard([this] { ChildAssetTV->setUpdatesEnabled(true); });
-  fillChildren(item, item->data(0, kAssetIdRole).toLongLong());
-  item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-}
-
 void TAssetDetailsFrm::ExpandAllChildren() {
-  // Level by level; an asset that already stands above a node is not
-  // opened below it again, so parents that loop (written before the
-  // database refused them) cannot make this endless.
-  std::vector<QTreeWidgetItem *> level;
-  for (int i = 0; i < ChildAssetTV->topLevelItemCount(); ++i)
-    level.push_back(ChildAssetTV->topLevelItem(i));
+  // Level by level, each opening reading the node's children; a node whose
+  // asset stands above it has none to open.
+  std::vector<QModelIndex> level;
+  for (int i = 0; i < ChildAssetTree->rowCount(); ++i)
+    level.push_back(ChildAssetTree->index(i, 0));
   while (!level.empty()) {
-    std::vector<QTreeWidgetItem *> next;
-    for (QTreeWidgetItem *node : level) {
-      QSet<qint64> above{PrimaryID};
-      for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
-        above.insert(up->data(0, kAssetIdRole).toLongLong());
-      if (above.contains(node->data(0, kAssetIdRole).toLongLong())) {
-        node->setData(0, kLoadedRole, true);
-        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    std::vector<QModelIndex> next;
+    for (const QModelIndex &node : level) {
+      if (!ChildAssetTree->hasChildren(node))
         continue;
-      }
-      node->setExpanded(true);
-      for (int i = 0; i < node->childCount(); ++i)
-        next.push_back(node->child(i));
+      ChildAssetTV->expand(node);
+      for (int i = 0; i < ChildAssetTree->rowCount(node); ++i)
+        next.push_back(ChildAssetTree->index(i, 0, node));
     }
     level = std::move(next);
   }
 }
 
 void TAssetDetailsFrm::OpenChildAsset() {
-  QTreeWidgetItem *node = ChildAssetTV->currentItem();
-  if (!node)
+  const int row = ChildAssetTree->ListRowOf(ChildAssetTV->currentIndex());
+  if (row < 0)
     return;
-  OpenRecordFormOnRecord(objectName(), node->data(0, kAssetIdRole).toLongLong());
+  OpenRecordFormOnRecord(objectName(), ChildAssetNodesMT->ValueAt(row, ChildAssetNodesMT->FieldByName(u"AssetID").Index())
+                                           .toLongLong());
 }
 
 // --- depreciation ---------------------------------------------------------------------------

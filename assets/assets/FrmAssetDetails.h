@@ -6,8 +6,7 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TADOStoredProc;
 class TAssetInformationPage;
 class TAssetPicture;
@@ -17,7 +16,9 @@ class TAttributeInspector;
 class TCommentLink;
 class TChildList;
 class TDocument;
+class TKeyTreeModel;
 class TLookupComboBox;
+class TMemTable;
 
 // The asset register: one asset searched, shown, created, copied, edited and
 // saved. The asset row and everything edited with it (attributes,
@@ -107,7 +108,11 @@ public:
   TLookupComboBox *OwnerContactIDcmb = nullptr;
   TLookupComboBox *ServiceProvidercmb = nullptr;
   TLookupComboBox *ParentAssetLuCmb = nullptr;
-  QTreeWidget *ChildAssetTV = nullptr;
+  // The assets below this one, each node keyed by the path of assets down
+  // to it; a node's children are read when it is first opened.
+  TMemTable *ChildAssetNodesMT = nullptr;
+  TKeyTreeModel *ChildAssetTree = nullptr;
+  QTreeView *ChildAssetTV = nullptr;
 
   QAction *CopyAssetAction = nullptr;
   QAction *AddComponentAction = nullptr;
@@ -184,8 +189,7 @@ private:
   void ownerContactChanged();
   void showAccumulatedDepreciation();
   void checkDeprStartDate(TField &field);
-  void fillChildren(QTreeWidgetItem *parent, qint64 assetId);
-  void childExpanded(QTreeWidgetItem *item);
+  void readChildAssets(const QVariant &path);
   void assetTypeChosen();
   void buildingChosen();
 

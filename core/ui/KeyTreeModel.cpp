@@ -3,9 +3,12 @@
 #include "ConstraintText.h"
 #include "DataSet.h"
 #include "Exceptions.h"
+#include "Field.h"
 #include "MessageService.h"
+#include "Money.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QTreeView>
 #include <algorithm>
@@ -242,6 +245,10 @@ QVariant TKeyTreeModel::data(const QModelIndex &index, int role) const {
       ++depth;
     return m_decl.LevelIcons[std::min(depth, m_decl.LevelIcons.size() - 1)];
   }
+  const TKeyTreeColumnLook *look =
+      index.column() < int(m_decl.Looks.size()) ? &m_decl.Looks[size_t(index.column())] : nullptr;
+  if (role == Qt::TextAlignmentRole)
+    return look && look->Alignment ? QVariant(int(look->Alignment)) : QVariant();
   if (role != Qt::DisplayRole && role != Qt::EditRole)
     return {};
   if (index.column() >= int(m_decl.TextFields.size()))
@@ -249,8 +256,16 @@ QVariant TKeyTreeModel::data(const QModelIndex &index, int role) const {
   const TField *field = m_list->FindField(m_decl.TextFields[index.column()]);
   if (!field)
     return {};
-  return role == Qt::DisplayRole ? QVariant(m_list->DisplayTextAt(row, field->Index()))
-                                 : m_list->ValueAt(row, field->Index());
+  const QVariant value = m_list->ValueAt(row, field->Index());
+  if (role == Qt::EditRole)
+    return value;
+  if (look && look->Money && !value.isNull()) {
+    bool money = false;
+    const QVariant amount = ConvertForField(value, TFieldType::ftCurrency, &money);
+    if (money)
+      return FormatCurrencyAmount(amount.value<TMoney>(), QLocale::system());
+  }
+  return m_list->DisplayTextAt(row, field->Index());
 }
 
 QVariant TKeyTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

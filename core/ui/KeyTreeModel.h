@@ -28,6 +28,15 @@
 class QTreeView;
 class TDataSet;
 
+// How a column of a tree shows its field.
+struct TKeyTreeColumnLook {
+  // Empty: the view's own.
+  Qt::Alignment Alignment{};
+  // A money field shown as the machine's locale writes currency (its
+  // symbol, negatives in parentheses), as the program's amounts show.
+  bool Money = false;
+};
+
 struct TKeyTreeDecl {
   TDataSet *List = nullptr;
   QString KeyField{};
@@ -56,6 +65,9 @@ struct TKeyTreeDecl {
   // text shows the column's field; an invalid colour the view's own.
   std::function<QString(int row, int column)> Text{};
   std::function<QColor(int row, int column)> Background{};
+  // Each column's look, in column order; the columns past them show their
+  // field's text as the view places it.
+  std::vector<TKeyTreeColumnLook> Looks{};
   // A field shown as the node's tooltip.
   QString TipField{};
   // A boolean field shown as the node's check box; ticking writes it.

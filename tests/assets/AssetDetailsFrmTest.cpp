@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QStandardItem>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -480,8 +480,8 @@ TEST_F(AssetDetailsFrmTest, AnAssetKeyedPastTheIntegerRangeIsSavedFoundAndOpened
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->PrimaryID, key);
   EXPECT_EQ(Field(*again, u"AssetName"), QStringLiteral("Chiller"));
-  ASSERT_EQ(again->ChildAssetTV->topLevelItemCount(), 1);
-  EXPECT_EQ(again->ChildAssetTV->topLevelItem(0)->text(1), QStringLiteral("A-CHILD"));
+  ASSERT_EQ(again->ChildAssetTV->model()->rowCount(), 1);
+  EXPECT_EQ(again->ChildAssetTV->model()->index(0, 1).data().toString(), QStringLiteral("A-CHILD"));
   Edit(*again);
   ASSERT_EQ(again->FormState, fsEdit) << Said();
   Put(*again, u"AssetName", QStringLiteral("Chiller 2"));
@@ -519,19 +519,20 @@ TEST_F(AssetDetailsFrmTest, TheChildTreeReadsEachNodeOnceAndExpandAllEnds) {
   TAssetDetailsFrm *form = OpenOn(41);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(TabText(*form, form->ChildAssetTS), QStringLiteral("Child Assets (1)"));
-  ASSERT_EQ(form->ChildAssetTV->topLevelItemCount(), 1);
-  QTreeWidgetItem *child = form->ChildAssetTV->topLevelItem(0);
-  EXPECT_EQ(child->text(0), QStringLiteral("Detector head"));
-  EXPECT_EQ(child->childCount(), 0);
+  const QAbstractItemModel &tree = *form->ChildAssetTV->model();
+  ASSERT_EQ(tree.rowCount(), 1);
+  const QModelIndex child = tree.index(0, 0);
+  EXPECT_EQ(child.data().toString(), QStringLiteral("Detector head"));
+  EXPECT_EQ(tree.rowCount(child), 0);
   form->ExpandAllChildAction->trigger();
   // 43 holds 44, which holds 41 again: shown, but not opened below itself.
-  ASSERT_EQ(child->childCount(), 1);
-  QTreeWidgetItem *grandchild = child->child(0);
-  EXPECT_EQ(grandchild->text(1), QStringLiteral("A-44"));
-  ASSERT_EQ(grandchild->childCount(), 1);
-  EXPECT_EQ(grandchild->child(0)->text(1), QStringLiteral("A-41"));
-  EXPECT_EQ(grandchild->child(0)->childCount(), 0);
-  EXPECT_FALSE(grandchild->child(0)->isExpanded());
+  ASSERT_EQ(tree.rowCount(child), 1);
+  const QModelIndex grandchild = tree.index(0, 0, child);
+  EXPECT_EQ(grandchild.siblingAtColumn(1).data().toString(), QStringLiteral("A-44"));
+  ASSERT_EQ(tree.rowCount(grandchild), 1);
+  EXPECT_EQ(tree.index(0, 1, grandchild).data().toString(), QStringLiteral("A-41"));
+  EXPECT_EQ(tree.rowCount(tree.index(0, 0, grandchild)), 0);
+  EXPECT_FALSE(form->ChildAssetTV->isExpanded(tree.index(0, 0, grandchild)));
 }
 
 TEST_F(AssetDetailsFrmTest, TheAttributesPageShowsForATypeWithAttributes) {

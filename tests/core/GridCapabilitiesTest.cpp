@@ -617,7 +617,8 @@ protected:
                                                           {"ParentID", TFieldType::ftInteger},
                                                           {"Name", TFieldType::ftString},
                                                           {"HasChildren", TFieldType::ftBoolean},
-                                                          {"Ticked", TFieldType::ftBoolean}};
+                                                          {"Ticked", TFieldType::ftBoolean},
+                                                          {"Amount", TFieldType::ftCurrency}};
     for (const auto &[name, type] : fields)
       List.AddField(S(name), type, type == TFieldType::ftString ? 50 : 0);
     List.Open();
@@ -878,6 +879,30 @@ TEST_F(TreeComponentTest, AColumnsTextAndBackgroundComeFromTheNodesRowWhereDecla
   EXPECT_FALSE(yard.data(Qt::BackgroundRole).isValid());
   EXPECT_EQ(depot.siblingAtColumn(1).data().toString(), S("14"));
   EXPECT_FALSE(depot.siblingAtColumn(1).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(TreeComponentTest, AColumnIsPlacedAndShowsMoneyAsItsLookSays) {
+  ASSERT_TRUE(List.Locate(S("NodeID"), 8));
+  List.Edit();
+  List.FieldByName(u"Amount").SetValue(QVariant::fromValue(TMoney::FromUnits(-12345000)));
+  List.Post();
+  TKeyTreeDecl decl = Decl();
+  // The same amount as money and as the field's own text.
+  decl.TextFields = {S("Name"), S("Amount"), S("Amount")};
+  decl.Looks = {{}, {.Alignment = Qt::AlignRight | Qt::AlignVCenter, .Money = true}};
+  TKeyTreeModel tree(std::move(decl));
+  const QModelIndex yard = tree.IndexOf(8), depot = tree.IndexOf(7);
+  const QString money = yard.siblingAtColumn(1).data().toString();
+  EXPECT_EQ(money, FormatCurrencyAmount(TMoney::FromInt(-1234) - TMoney::FromUnits(5000), QLocale::system()));
+  EXPECT_TRUE(money.startsWith(QLatin1Char('(')) && money.endsWith(QLatin1Char(')'))) << money.toStdString();
+  EXPECT_EQ(yard.siblingAtColumn(1).data(Qt::EditRole).value<TMoney>(), TMoney::FromUnits(-12345000));
+  EXPECT_EQ(yard.siblingAtColumn(1).data(Qt::TextAlignmentRole), QVariant(int(Qt::AlignRight | Qt::AlignVCenter)));
+  EXPECT_EQ(yard.siblingAtColumn(2).data().toString(), List.DisplayTextAt(tree.ListRowOf(yard), 5));
+  EXPECT_NE(yard.siblingAtColumn(2).data().toString(), money);
+  for (const int column : {0, 2})
+    EXPECT_FALSE(yard.siblingAtColumn(column).data(Qt::TextAlignmentRole).isValid()) << column;
+  // No amount, no text.
+  EXPECT_TRUE(depot.siblingAtColumn(1).data().toString().isEmpty());
 }
 
 } // namespace grid_capabilities_test

@@ -23,7 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,6 +36,22 @@ QStringList Titles(const QTableView *grid) {
   for (int i = 0; i < grid->model()->columnCount(); ++i)
     titles << grid->model()->headerData(i, Qt::Horizontal).toString();
   return titles;
+}
+
+// Opens the budget tree's nodes at these rows from a year down, as the user
+// opens them: how many years there are, each node opened with how many it
+// holds, then the caption and budget of the node at the last row.
+QString OpenedBudget(TAccountDlg &dlg, std::initializer_list<int> opened, int last) {
+  const QAbstractItemModel &tree = *dlg.BudgetTV->model();
+  QStringList seen{QString::number(tree.rowCount()) + QLatin1Char(':')};
+  QModelIndex node;
+  for (const int row : opened) {
+    node = tree.index(row, 0, node);
+    dlg.BudgetTV->expand(node);
+    seen << QStringLiteral("%1(%2)").arg(node.data().toString()).arg(tree.rowCount(node));
+  }
+  const QModelIndex shown = tree.index(last, 0, node);
+  return (seen << shown.data().toString() << shown.siblingAtColumn(1).data().toString()).join(QLatin1Char(' '));
 }
 
 class AccountDlgTest : public AccountsTest {
@@ -382,16 +398,8 @@ TEST_F(AccountDlgTest, BudgetTreeRollsUpYearThenSegments) {
                      "\"Budget\") VALUES (1, 1, 2, 1200), (2, 2, 2, 2400), (3, 3, 2, 600)"));
   TAccountDlg dlg;
   dlg.AccountPC->setCurrentWidget(dlg.BudgetTab);
-  ASSERT_EQ(dlg.BudgetTV->topLevelItemCount(), 2);
-  QTreeWidgetItem *year = dlg.BudgetTV->topLevelItem(1);
-  EXPECT_EQ(year->text(0), QStringLiteral("2026/27"));
-  year->setExpanded(true);
-  ASSERT_EQ(year->childCount(), 2);
-  EXPECT_EQ(year->child(0)->text(0), QStringLiteral("41"));
-  year->child(0)->setExpanded(true);
-  ASSERT_EQ(year->child(0)->childCount(), 2);
-  EXPECT_EQ(year->child(0)->child(1)->text(0), QStringLiteral("300"));
-  EXPECT_EQ(year->child(0)->child(1)->text(1), dm->FormatCurrency(TMoney::FromInt(2400)));
+  EXPECT_EQ(OpenedBudget(dlg, {1, 0}, 1),
+            QStringLiteral("2: 2026/27(2) 41(2) 300 ") + dm->FormatCurrency(TMoney::FromInt(2400)));
 }
 
 // Keys outgrow an integer: a segment value and a financial year keyed past
@@ -431,16 +439,8 @@ TEST_F(AccountDlgTest, ValuesAndYearsKeyedPastTheIntegerRangeMakeAccountsAndRoll
 
   TAccountDlg again;
   again.AccountPC->setCurrentWidget(again.BudgetTab);
-  ASSERT_EQ(again.BudgetTV->topLevelItemCount(), 3);
-  QTreeWidgetItem *wide = again.BudgetTV->topLevelItem(2);
-  EXPECT_EQ(wide->text(0), QStringLiteral("2027/28"));
-  wide->setExpanded(true);
-  ASSERT_EQ(wide->childCount(), 1);
-  EXPECT_EQ(wide->child(0)->text(0), QStringLiteral("61"));
-  wide->child(0)->setExpanded(true);
-  ASSERT_EQ(wide->child(0)->childCount(), 1);
-  EXPECT_EQ(wide->child(0)->child(0)->text(0), QStringLiteral("200"));
-  EXPECT_EQ(wide->child(0)->child(0)->text(1), dm->FormatCurrency(TMoney::FromInt(900)));
+  EXPECT_EQ(OpenedBudget(again, {2, 0}, 0),
+            QStringLiteral("3: 2027/28(1) 61(1) 200 ") + dm->FormatCurrency(TMoney::FromInt(900)));
 }
 
 // --- the months of a financial year ----------------------------------------
