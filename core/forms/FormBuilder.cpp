@@ -10,6 +10,7 @@
 #include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
+#include "RowColours.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAbstractScrollArea>
@@ -303,6 +304,9 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
       if (run->isEnabled())
         run->trigger();
     });
+  if (!decl.BackgroundField.isEmpty() || !decl.TextColourField.isEmpty())
+    new TRowColours(view, StoredColourRule(decl.DataSet, decl.BackgroundField, decl.TextColourField),
+                    TSelectedCell::BoldOnLightenedHighlight);
   if (!decl.Menu.isEmpty()) {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addActions(decl.Menu);

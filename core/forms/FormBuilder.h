@@ -149,6 +149,12 @@ struct TGridDecl {
   // The grid takes the focus when a row is added to its list, so that the
   // new row is typed into at once.
   bool FocusesNewRow = false;
+  // Fields of the rows holding each row's stored background and text
+  // colours (a null one keeps the grid's). A grid with either draws its
+  // selected cells bold in the window's text colour on the lightened
+  // highlight.
+  QString BackgroundField{};
+  QString TextColourField{};
 };
 
 // Makes the grids and buttons of a form's pages; what follows the form's

@@ -13,12 +13,17 @@
 #include "DMMain.h"
 #include "DlgInventory.h"
 #include "FrmJobDetails.h"
+#include "JobAdditionalCostPage.h"
 #include "JobChargePanel.h"
 #include "JobCostsTab.h"
+#include "JobLabourPage.h"
+#include "MenuStyle.h"
+#include "RowColours.h"
 #include "DataSet.h"
 #include "StateRightsTable.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +225,42 @@ TEST_F(JobCostsTabTest, ViewingALineOpensItsPanelOnlyInTheEdit) {
     EXPECT_EQ(noteReadOnly, !edit);
   }
   Cancel(*form);
+}
+
+// The labour and additional-cost rows carry their colours; a selected
+// cell stands out bold on the lightened highlight whatever its row's.
+struct CostGridColourCase {
+  const char *grid;
+  QTableView *(*of)(TJobCostsTab &);
+};
+const CostGridColourCase kCostGridColours[] = {
+    {"LabourGrid", [](TJobCostsTab &tab) { return tab.LabourPage->LabourGrid; }},
+    {"AdditionalCostGrid", [](TJobCostsTab &tab) { return tab.AdditionalCostPage->AdditionalCostGrid; }},
+};
+
+TEST_F(JobCostsTabTest, TheLabourAndCostGridsPaintTheirRowsAndTheSelectedCellBold) {
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Description\", \"Qty\", \"NetCost\") "
+                     "VALUES (501, 'Crane hire', 1, 300)"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  for (const CostGridColourCase &c : kCostGridColours) {
+    QTableView *grid = c.of(*form->CostsTab);
+    ASSERT_EQ(grid->objectName(), QString::fromLatin1(c.grid));
+    ASSERT_EQ(grid->model()->rowCount(), 1) << c.grid;
+    auto *colours = qobject_cast<TRowColours *>(grid->itemDelegate());
+    ASSERT_NE(colours, nullptr) << c.grid;
+    const QModelIndex cell = grid->model()->index(0, 1);
+    grid->selectionModel()->clear();
+    EXPECT_FALSE(colours->Style(cell).font.bold()) << c.grid;
+    grid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QStyleOptionViewItem selected = colours->Style(cell);
+    EXPECT_TRUE(selected.font.bold()) << c.grid;
+    EXPECT_EQ(selected.backgroundBrush.color(),
+              LightenColor(grid->palette().color(QPalette::Active, QPalette::Highlight),
+                           ColorDepthClass(ScreenDepth(grid))))
+        << c.grid;
+    EXPECT_EQ(selected.palette.color(QPalette::Text), grid->palette().color(QPalette::WindowText)) << c.grid;
+  }
 }
 
 TEST_F(JobCostsTabTest, WithoutTheChargeRightTheChargesAreHidden) {

@@ -77,7 +77,9 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
                                                column("SaleInvoiceNo", 70, "S Inv. No.", charge)},
                                    .DoubleClick = AdditionalCostDetailsAction,
                                    .Menu = {OpenPurchaseOrderAction, OpenPurchaseInvoiceAction,
-                                            OpenSupplierCompanyAction, OpenAddCostAssetAction}},
+                                            OpenSupplierCompanyAction, OpenAddCostAssetAction},
+                                   .BackgroundField = S("BackgroundColor"),
+                                   .TextColourField = S("FontColor")},
                                   &link);
   AdditionalCostGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   // A few lines stay in view; a page too small for them scrolls.

@@ -100,7 +100,9 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
                                        {S("PIInvoiceDate"), 80, S("Date")},
                                        {S("PurchaseInvoiceStatusDesc"), 80, S("Status")},
                                        {S("SaleInvoiceNo"), 80, S("S Inv. No.")}},
-                           .Menu = {MoveLabourAction, OpenLabourPurchaseOrderAction, OpenLabourPurchaseInvoiceAction}});
+                           .Menu = {MoveLabourAction, OpenLabourPurchaseOrderAction, OpenLabourPurchaseInvoiceAction},
+                           .BackgroundField = S("BackgroundColor"),
+                           .TextColourField = S("FontColor")});
   // Move Labour takes every row selected.
   LabourGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   LabourGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
