@@ -20,6 +20,7 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,6 +145,62 @@ TEST_F(JobAdditionalCostTest, TheJobsCancelTakesTheLinesBackAndItsSaveKeepsThem)
   Cancel(*form);
   EXPECT_EQ(Lines(), QStringLiteral("1"));
 }
+
+// The page's "Priced Up" box shows the job's mark; it changes in the
+// job's edit and only for those who may change priced-up jobs.
+struct PricedUpBoxCase {
+  const char *label;
+  qint64 job;
+  bool mayPriceUp;
+  bool edit;
+  bool enabled;
+};
+const PricedUpBoxCase kPricedUpBoxes[] = {
+    {"InBrowse", 501, true, false, false},
+    {"InTheEditWithTheRight", 501, true, true, true},
+    {"InTheEditWithoutTheRight", 501, false, true, false},
+    {"OfAPricedUpJobWithTheRight", 503, true, true, true},
+    {"OfAPricedUpJobWithoutTheRight", 503, false, true, false},
+};
+class JobAdditionalCostPricedUpTest : public JobAdditionalCostTest,
+                                      public ::testing::WithParamInterface<PricedUpBoxCase> {};
+
+TEST_P(JobAdditionalCostPricedUpTest, ThePagesPricedUpBoxShowsTheJobsMarkAndFollowsTheRight) {
+  const PricedUpBoxCase &c = GetParam();
+  if (c.mayPriceUp)
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  else
+    LogInWithout({QStringLiteral("EditPricedUpAction")});
+  TJobDetailsFrm *form = OpenOn(c.job);
+  ASSERT_NE(form, nullptr);
+  TJobAdditionalCostPage &page = *form->CostsTab->AdditionalCostPage;
+  QCheckBox *box = page.PricedUpAdditionalCostCB;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->objectName(), QStringLiteral("PricedUpAdditionalCostCB"));
+  EXPECT_EQ(box->text(), QStringLiteral("Priced Up"));
+  EXPECT_TRUE(page.AdditionalCostsTS->isAncestorOf(box));
+  EXPECT_EQ(box->isChecked(), c.job == 503);
+  if (c.edit) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+  }
+  EXPECT_EQ(box->isEnabled(), c.enabled);
+  if (!c.enabled) {
+    if (c.edit)
+      Cancel(*form);
+    return;
+  }
+  // Bound to the job: the mark the box takes is the job's when it is saved.
+  box->click();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PricedUp\"::text FROM \"Job\" WHERE \"JobID\" = $1"), {Int(c.job)}),
+            c.job == 503 ? QStringLiteral("false") : QStringLiteral("true"));
+  EXPECT_FALSE(box->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, JobAdditionalCostPricedUpTest, ::testing::ValuesIn(kPricedUpBoxes),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(JobAdditionalCostTest, TwoLinesOfOneEditGetTwoReferences) {
   LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);

@@ -15,9 +15,11 @@
 #include "JobAdditionalCostDlg.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,9 +102,16 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
 
   // Follows its command: enabled on a line of a saved job.
   AdditionalCostDetailsBtn = parts.Button(AdditionalCostDetailsAction);
+  // The job's own mark, changed in its edit only by those who may change
+  // priced-up jobs.
+  const TBoundField pricedUp =
+      TFormFields(*form.Fields, page).Check(S("PricedUp"), S("Priced Up"), S("PricedUpAdditionalCostCB"));
+  PricedUpAdditionalCostCB = pricedUp.As<QCheckBox>();
+  form.DeclareStateRights()->Add(
+      {.Target = PricedUpAdditionalCostCB, .In = InEditing, .Rights = {S("EditPricedUpAction")}});
   const Column content{Row{parts.ListButtons(form.NewAdditionalCostAction, form.DeleteAdditionalCostAction,
                                              S("NewAdditionalCostBtn"), S("DeleteAdditionalCostBtn")),
-                           AdditionalCostDetailsBtn, st},
+                           AdditionalCostDetailsBtn, st, pricedUp},
                        AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter};
   // A page handed with a layout of its own takes the content into it.
   if (QLayout *layout = page->layout())

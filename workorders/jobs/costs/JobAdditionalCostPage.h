@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAction;
+class QCheckBox;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -38,6 +39,8 @@ public:
   QAction *OpenPurchaseInvoiceAction = nullptr;
   QAction *OpenSupplierCompanyAction = nullptr;
   QAction *OpenAddCostAssetAction = nullptr;
+  // The job's "Priced Up" mark.
+  QCheckBox *PricedUpAdditionalCostCB = nullptr;
 
 private:
   bool chargeShown() const;
