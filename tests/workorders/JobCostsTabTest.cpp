@@ -12,6 +12,7 @@
 #include "ColumnTotals.h"
 #include "DMMain.h"
 #include "DlgInventory.h"
+#include "FormRegistry.h"
 #include "FrmJobDetails.h"
 #include "JobAdditionalCostPage.h"
 #include "JobChargePanel.h"
@@ -23,6 +24,7 @@
 #include "StateRightsTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +263,60 @@ TEST_F(JobCostsTabTest, TheLabourAndCostGridsPaintTheirRowsAndTheSelectedCellBol
         << c.grid;
     EXPECT_EQ(selected.palette.color(QPalette::Text), grid->palette().color(QPalette::WindowText)) << c.grid;
   }
+}
+
+// A form standing for the purchase invoice form: what it was opened on.
+struct TCostsOpenedInvoiceFrm : QWidget, TRecordFormLink {
+  explicit TCostsOpenedInvoiceFrm(QList<qint64> *opened) : m_opened(opened) {}
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 key) override { *m_opened << key; }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+  QList<qint64> *m_opened;
+};
+
+// A stock line shows the purchase invoice that carries it; its command
+// opens that invoice's form by class name, disabled while no such form is
+// installed.
+TEST_F(JobCostsTabTest, AStockLinesPurchaseInvoiceShowsAndOpensOnceItsFormIsThere) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Entered')
+ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID")
+VALUES (950, 'INV-950', 1, 13);
+UPDATE "StorePositionInventory" SET "PurchaseInvoiceID" = 950 WHERE "StorePositionInventoryID" = 801;
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "JobID",
+  "QtyOnHand", "DateCreated") VALUES (802, 31, 11, 501, -1, '2026-12-02');
+)SQL"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->CostsTab->OpenInventoryPurchaseInvoiceAction->isEnabled()) << "no purchase invoice form yet";
+  form->close();
+
+  QList<qint64> opened;
+  RegisterFormClass(QStringLiteral("TPurchaseInvoiceFrm"), [&opened] {
+    auto *invoice = new TCostsOpenedInvoiceFrm(&opened);
+    invoice->setAttribute(Qt::WA_DeleteOnClose);
+    return invoice;
+  });
+  form = OpenOn(501);
+  TJobCostsTab &costs = *form->CostsTab;
+  ASSERT_TRUE(costs.OpenInventoryPurchaseInvoiceAction->isEnabled());
+  ASSERT_TRUE(costs.JobMaterialSP->Locate(QStringLiteral("StorePositionInventoryID"), 801));
+  const int row = costs.JobMaterialSP->RecNo() - 1;
+  EXPECT_EQ(costs.JobMaterialsGrid->model()->index(row, 9).data().toString(), QStringLiteral("INV-950"));
+  EXPECT_EQ(costs.JobMaterialsGrid->model()->index(row, 11).data().toString(), QStringLiteral("Entered"));
+  costs.OpenInventoryPurchaseInvoiceAction->trigger();
+  EXPECT_EQ(opened, QList<qint64>{950});
+
+  ASSERT_TRUE(costs.JobMaterialSP->Locate(QStringLiteral("StorePositionInventoryID"), 802));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Purchase invoice does not exists."));
+  costs.OpenInventoryPurchaseInvoiceAction->trigger();
+  EXPECT_EQ(opened, QList<qint64>{950}) << "nothing opens for a line on no invoice";
+  UnregisterFormClass(QStringLiteral("TPurchaseInvoiceFrm"));
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (dynamic_cast<TCostsOpenedInvoiceFrm *>(w))
+      w->close();
 }
 
 TEST_F(JobCostsTabTest, WithoutTheChargeRightTheChargesAreHidden) {
