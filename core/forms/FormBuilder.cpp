@@ -10,6 +10,7 @@
 #include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
+#include "ResultOutput.h"
 #include "RowColours.h"
 #include "TemplateFrmMaintenance.h"
 
@@ -307,6 +308,8 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
   if (!decl.BackgroundField.isEmpty() || !decl.TextColourField.isEmpty())
     new TRowColours(view, StoredColourRule(decl.DataSet, decl.BackgroundField, decl.TextColourField),
                     TSelectedCell::BoldOnLightenedHighlight);
+  if (decl.MenuMore)
+    new TGridMenuMore(view, decl.MenuMore);
   if (!decl.Menu.isEmpty()) {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addActions(decl.Menu);

@@ -31,6 +31,7 @@
 class QAction;
 class QLabel;
 class QLayout;
+class QMenu;
 class QPushButton;
 class QTableView;
 class TDataSet;
@@ -155,6 +156,9 @@ struct TGridDecl {
   // highlight.
   QString BackgroundField{};
   QString TextColourField{};
+  // Items of the current row added to the record form's grid menu (a grid
+  // without a Menu of its own) below the others, each time it opens.
+  std::function<void(QMenu &menu)> MenuMore{};
 };
 
 // Makes the grids and buttons of a form's pages; what follows the form's

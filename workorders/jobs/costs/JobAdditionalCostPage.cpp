@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +34,7 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
   // On the job's connection: the lines the job's edit added show, before
   // the job's Save commits them.
   JobAdditionalCostSP = form.DeclareRecordDataSet("JobAdditionalCostSP", "JobAdditionalCost_Details_ByJobID");
+  CostDocumentSP = NewStoredProc(this, "CostDocumentSP", "JobAdditionalCost_ListDocument_ByJobAdditionalCostID");
 
   OpenPurchaseOrderAction = openAction("OpenPurchaseOrderAction", "Open Purchase Order", "TPurchaseOrderDetailsFrm",
                                        "PurchaseOrderID", "OpenPurchaseOrderDetailsAction");
@@ -78,10 +80,9 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
                                                column("PurchaseInvoiceStatusDesc", 75, "Status"),
                                                column("SaleInvoiceNo", 70, "S Inv. No.", charge)},
                                    .DoubleClick = AdditionalCostDetailsAction,
-                                   .Menu = {OpenPurchaseOrderAction, OpenPurchaseInvoiceAction,
-                                            OpenSupplierCompanyAction, OpenAddCostAssetAction},
                                    .BackgroundField = S("BackgroundColor"),
-                                   .TextColourField = S("FontColor")},
+                                   .TextColourField = S("FontColor"),
+                                   .MenuMore = [this](QMenu &menu) { addCostDocuments(menu); }},
                                   &link);
   AdditionalCostGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   // A few lines stay in view; a page too small for them scrolls.
@@ -156,6 +157,8 @@ QAction *TJobAdditionalCostPage::openAction(const char *name, const char *text, 
                                             const char *keyField, const char *right) {
   auto *action = new QAction(S(text), this);
   action->setObjectName(S(name));
+  // In the form's menu of the grid.
+  action->setProperty("Category", S("AdditionalCostGrid"));
   const bool purchaseInvoice = QByteArray(keyField) == "LinkPurchaseInvoiceID";
   connect(action, &QAction::triggered, this, [this, formClass, keyField, purchaseInvoice] {
     RunGuarded(&m_form, [&] {
@@ -173,6 +176,26 @@ QAction *TJobAdditionalCostPage::openAction(const char *name, const char *text, 
   const bool opens = IsFormClassRegistered(S(formClass)) && MainDM->HasMainFrmRight(S(right));
   m_form.StateRules->Enable(action, InAnyState, [opens] { return opens; });
   return action;
+}
+
+// The documents of the current line, each opened as the user chooses
+// (print, open or save). Read on the main connection: committed documents.
+void TJobAdditionalCostPage::addCostDocuments(QMenu &menu) {
+  menu.addSeparator();
+  if (!JobAdditionalCostSP->Active() || JobAdditionalCostSP->IsEmpty())
+    return;
+  CostDocumentSP->SetConnection(MainDM->ADOConnection);
+  OpenWith(*CostDocumentSP,
+           {{S("JobAdditionalCostID"), JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").Value()}});
+  const int key = CostDocumentSP->FieldByName(u"DocumentID").Index();
+  const int name = CostDocumentSP->FieldByName(u"DocumentName").Index();
+  for (int row = 0; row < CostDocumentSP->RecordCount(); ++row) {
+    const qint64 document = CostDocumentSP->ValueAt(row, key).toLongLong();
+    QAction *item = menu.addAction(S("Open ") + CostDocumentSP->ValueAt(row, name).toString());
+    item->setData(document);
+    connect(item, &QAction::triggered, this,
+            [this, document] { RunGuarded(&m_form, [document] { MainDM->OpenDocument(document, true); }); });
+  }
 }
 
 void TJobAdditionalCostPage::followRow() {

@@ -4,6 +4,7 @@
 
 class QAction;
 class QCheckBox;
+class QMenu;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -29,6 +30,8 @@ public:
 
   QWidget *AdditionalCostsTS = nullptr;
   TADOStoredProc *JobAdditionalCostSP = nullptr;
+  // The documents of the current line, read for the grid's menu.
+  TADOStoredProc *CostDocumentSP = nullptr;
   QTableView *AdditionalCostGrid = nullptr;
   TGridStrip *AdditionalCostBands = nullptr;
   TGridStrip *AdditionalCostFooter = nullptr;
@@ -49,6 +52,7 @@ private:
   QAction *openAction(const char *name, const char *text, const char *formClass, const char *keyField,
                       const char *right);
   void followRow();
+  void addCostDocuments(QMenu &menu);
   void warnOfOtherServiceTypes();
 
   TJobDetailsFrm &m_form;
