@@ -112,8 +112,8 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
       {.Target = PricedUpAdditionalCostCB, .In = InEditing, .Rights = {S("EditPricedUpAction")}});
   const Column content{Row{parts.ListButtons(form.NewAdditionalCostAction, form.DeleteAdditionalCostAction,
                                              S("NewAdditionalCostBtn"), S("DeleteAdditionalCostBtn")),
-                           AdditionalCostDetailsBtn, st, pricedUp},
-                       AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter};
+                           AdditionalCostDetailsBtn, st},
+                       AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter, Row{pricedUp, st}};
   // A page handed with a layout of its own takes the content into it.
   if (QLayout *layout = page->layout())
     layout->addWidget(content.Emerge(page));
