@@ -13,8 +13,8 @@
 // (median).
 
 #include "ADODataSet.h"
+#include "BenchJobForm.h"
 #include "BenchServer.h"
-#include "BenchSession.h"
 #include "ColumnTotals.h"
 #include "Connection.h"
 #include "DlgInventory.h"
@@ -32,22 +32,9 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("tavimor_job_costs_bench_%1").arg(QCoreApplication::applicationPid());
-
-const int kJobs = BenchSize(1000000, 3000);
-const int kRuns = BenchSize(10, 1);
-
+// Besides the jobs (%1 of them): the lines, their store, supplier and rates,
+// and job 2's assets and notifications.
 const char *const kData = R"SQL(
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
-  (1, 1, 'New', 1, true), (2, 2, 'Issued', 1, false), (3, 3, 'Closed', 1, false);
-INSERT INTO "Company" ("CompanyID", "CompanyName") SELECT c, 'Company ' || c FROM generate_series(1, 300) c;
-INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") SELECT s, 'Site ' || s, 1 + s % 200
-FROM generate_series(1, 2000) s;
-INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "SiteID", "CallerName", "JobDesc", "ReceivedDate")
-SELECT i, 1 + i % 3, 1 + i % 200, 1 + i % 2000, 'Caller ' || md5(i::text), 'Work ' || i,
-       timestamp '2020-01-01' + (i % 2000) * interval '1 day'
-FROM generate_series(1, %1) i;
 INSERT INTO "LU_CostStatus" ("CostStatusID", "CostStatusDesc") VALUES (1, 'Entered');
 INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
 INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (1, 1, 'A1');
@@ -103,8 +90,6 @@ INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") SELECT a, 2, a FROM ge
 INSERT INTO "JobNotification" ("JobNotificationID", "JobID", "DateSent", "NotificationSubject", "NotificationMessage")
 SELECT n, 2, timestamp '2024-01-01' + n * interval '1 hour', 'Subject ' || n, 'Message ' || n
 FROM generate_series(1, 100) n;
-ANALYZE;
-UPDATE "Plendrik" SET "ConfirmSave" = false, "ConfirmCancel" = false;
 )SQL";
 
 // The milliseconds a line dialog takes to open on its line and show; what it
@@ -121,26 +106,23 @@ double TimedDialog(QWidget *parent, Open open, Shows shows, const char *what) {
   });
 }
 
-void Measure(TADOConnection &setup, TBenchSession &) {
-  auto *form = new TJobDetailsFrm;
-  form->SetFormState(fsBrowse);
+void Measure(TADOConnection &setup, TBenchSession &, TJobDetailsFrm &jobForm) {
+  TJobDetailsFrm *form = &jobForm;
   TJobCostsTab &costs = *form->CostsTab;
+  const int runs = BenchJobFormRuns();
 
   // The costs tab of job 1: loaded with the tab in front, its summary and
   // lists read.
-  std::vector<double> tab;
-  for (int run = 0; run < kRuns; ++run) {
-    form->SetPrimaryID(-1);
-    form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
-    tab.push_back(BenchTimed([&] {
-      form->SetPrimaryID(1);
-      form->SetFormState(fsBrowse);
-      form->JobPageControl->setCurrentWidget(form->CostTS);
-      costs.CostPageCtrl->setCurrentWidget(costs.CostDetailTS);
-    }));
-    BenchExpect(costs.JobCostsSP->RecordCount() == 1 && costs.JobMaterialSP->RecordCount() == 50,
-                "the summary and the stock lines read");
-  }
+  const std::vector<double> tab = TimeJobOpening(
+      *form, 1,
+      [&] {
+        form->JobPageControl->setCurrentWidget(form->CostTS);
+        costs.CostPageCtrl->setCurrentWidget(costs.CostDetailTS);
+      },
+      [&] {
+        BenchExpect(costs.JobCostsSP->RecordCount() == 1 && costs.JobMaterialSP->RecordCount() == 50,
+                    "the summary and the stock lines read");
+      });
   const qint64 cost = BenchNumber(setup, QStringLiteral("SELECT (sum(\"CostExTax\") * 100)::bigint FROM ("
                                                         "SELECT \"CostExTax\" FROM \"JobLabour\" WHERE \"JobID\" = 1 "
                                                         "UNION ALL SELECT \"NetCost\" FROM \"JobAdditionalCost\" "
@@ -155,7 +137,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   BenchExpect(form->FormState == fsEdit, "the job is in edit");
   costs.CostPageCtrl->setCurrentWidget(costs.MaterialsTS);
   std::vector<double> dialog;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const int line = costs.JobMaterialSP->FieldByName(u"StorePositionInventoryID").AsInteger();
     dialog.push_back(TimedDialog<TInventoryDlg>(
         form, [&](TInventoryDlg &open) { open.OpenLine(form->JobConnection, line, false, true); },
@@ -164,7 +146,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   // The labour and cost dialogs on the job's lines, as their pages open
   // them: the first line, then one further down each run.
   std::vector<double> labour, additional;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const auto nth = [&](const char *key, const char *table) {
       return BenchNumber(setup,
                          QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"JobID\" = 1 ORDER BY 1 OFFSET $1 LIMIT 1")
@@ -192,7 +174,7 @@ void Measure(TADOConnection &setup, TBenchSession &) {
         "the cost dialog shows its line and the cost types"));
   }
   std::vector<double> summary, footer;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     form->JobConnection->Exec(QStringLiteral(
         "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
         "\"StorePositionID\", \"JobID\", \"QtyRequested\", \"QtyOnHand\", \"CostPerItem\", \"CostExTax\", "
@@ -210,18 +192,10 @@ void Measure(TADOConnection &setup, TBenchSession &) {
 
   // Job 2 opened on its details page: 50 labour lines, 50 costs, 20 assets
   // and 100 notifications.
-  std::vector<double> open;
-  for (int run = 0; run < kRuns; ++run) {
-    form->SetPrimaryID(-1);
-    form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
-    open.push_back(BenchTimed([&] {
-      form->SetPrimaryID(2);
-      form->SetFormState(fsBrowse);
-    }));
+  const std::vector<double> open = TimeJobOpening(*form, 2, nullptr, [&] {
     BenchExpect(form->JobAssetSP->RecordCount() == 20 && costs.JobCostsSP->RecordCount() == 1,
                 "the job's assets and summary read");
-  }
-  delete form;
+  });
 
   std::printf("%-58s %8s %8s %8s\n", "job costs", "min ms", "median", "max");
   PrintSpread("costs tab of a job with 500 labour lines and 500 costs", tab, 100);
@@ -236,8 +210,5 @@ void Measure(TADOConnection &setup, TBenchSession &) {
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const QByteArray data = QString::fromUtf8(kData).arg(kJobs).toUtf8();
-  return RunBench("job_costs_bench", kDatabase, "Filling 1,000,000 jobs with costs...", data.constData(), Measure);
+  return RunJobFormBench(argc, argv, "job_costs_bench", "Filling 1,000,000 jobs with costs...", kData, Measure);
 }

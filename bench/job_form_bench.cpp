@@ -8,8 +8,8 @@
 // BenchServer.h). The goals are under 50 ms, 150 ms and 100 ms (median).
 
 #include "ADODataSet.h"
+#include "BenchJobForm.h"
 #include "BenchServer.h"
-#include "BenchSession.h"
 #include "Connection.h"
 #include "Exceptions.h"
 #include "FrmJobDetails.h"
@@ -27,39 +27,24 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("tavimor_job_form_bench_%1").arg(QCoreApplication::applicationPid());
-
-const int kJobs = BenchSize(1000000, 3000);
 const int kRounds = BenchSize(5, 1);
-const int kRuns = BenchSize(10, 1);
 
+// Besides the jobs: the workflow issues a new job once a company is set;
+// companies 1-200 are clients, the others suppliers; job 1 has a status
+// history of 40 moves.
 const char *const kData = R"SQL(
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
-  (1, 1, 'New', 1, true), (2, 2, 'Issued', 1, false), (3, 3, 'Closed', 1, false);
 INSERT INTO "LU_JobStatusCondition" ("JobStatusConditionID", "JobStatusID", "ConditionOrder", "ConditionTypeID",
                                      "ConditionSource", "ValueExpr", "Value", "PassedStatusID", "FailedStatusID")
 VALUES (1, 1, 1, 1, 'JobSource_IssuedToCompanyID', 'IS NOT', 'NULL', 2, 1);
-INSERT INTO "Company" ("CompanyID", "CompanyName") SELECT c, 'Company ' || c FROM generate_series(1, 300) c;
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
 SELECT c, c, CASE WHEN c <= 200 THEN 1 ELSE 2 END FROM generate_series(1, 300) c;
-INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") SELECT s, 'Site ' || s, 1 + s % 200
-FROM generate_series(1, 2000) s;
-INSERT INTO "Job" ("JobID", "JobStatusID", "ClientCompanyID", "SiteID", "CallerName", "JobDesc", "ReceivedDate")
-SELECT i, 1 + i % 3, 1 + i % 200, 1 + i % 2000, 'Caller ' || md5(i::text), 'Work ' || i,
-       timestamp '2020-01-01' + (i % 2000) * interval '1 day'
-FROM generate_series(1, %1) i;
--- Job 1: a status history of 40 moves.
 INSERT INTO "JobStatusHistory" ("JobID", "JobStatusID", "FromJobStatusID", "ChangeDate")
 SELECT 1, 1 + h % 3, 1 + (h + 1) % 3, timestamp '2024-01-01' + h * interval '1 hour' FROM generate_series(1, 40) h;
-ANALYZE;
-UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 
-void Measure(TADOConnection &setup, TBenchSession &session) {
+void Measure(TADOConnection &setup, TBenchSession &session, TJobDetailsFrm &jobForm) {
   TMainDM &dm = session.dm;
-  auto *form = new TJobDetailsFrm;
-  form->SetFormState(fsBrowse);
+  TJobDetailsFrm *form = &jobForm;
 
   // Search: each field as a user would search it; the rows counted apart
   // by the owner with the same condition, up to the limit.
@@ -118,21 +103,13 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
     }
 
   // Open job 1 with its status history page.
-  std::vector<double> open;
-  for (int run = 0; run < kRuns; ++run) {
-    form->SetPrimaryID(-1);
-    form->JobPageControl->setCurrentWidget(form->JobDetailsTS);
-    open.push_back(BenchTimed([&] {
-      form->SetPrimaryID(1);
-      form->SetFormState(fsBrowse);
-      form->JobPageControl->setCurrentWidget(form->JobStatusHistoryTS);
-    }));
-    BenchExpect(form->JobStatusHistorySP->RecordCount() >= 40, "the job's status history read");
-  }
+  const std::vector<double> open = TimeJobOpening(
+      *form, 1, [form] { form->JobPageControl->setCurrentWidget(form->JobStatusHistoryTS); },
+      [form] { BenchExpect(form->JobStatusHistorySP->RecordCount() >= 40, "the job's status history read"); });
 
   // Save of an edited job: every step and the status check.
   std::vector<double> save;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < BenchJobFormRuns(); ++run) {
     // Jobs 3, 6, 9, ... are new: the workflow issues them once a company is set.
     form->SetPrimaryID(3 * (run + 1));
     form->EditAction->trigger();
@@ -145,7 +122,6 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
                        {SqlParam::Text(QByteArray::number(3 * (run + 1)))}) == 2,
                 "the workflow moved the job");
   }
-  delete form;
 
   std::printf("%-58s %8s %8s %8s\n", "job form", "min ms", "median", "max");
   for (size_t i = 0; i < std::size(searches); ++i)
@@ -158,8 +134,5 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const QByteArray data = QString::fromUtf8(kData).arg(kJobs).toUtf8();
-  return RunBench("job_form_bench", kDatabase, "Filling 1,000,000 jobs...", data.constData(), Measure);
+  return RunJobFormBench(argc, argv, "job_form_bench", "Filling 1,000,000 jobs...", kData, Measure);
 }

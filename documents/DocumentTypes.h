@@ -36,5 +36,6 @@ enum TDocumentTypeID : int {
   dtJobSurveyDefect = 30,
   dtJobSurvey = 31,
   dtALTenant = 33,
-  dtALSiteProperty = 34
+  dtALSiteProperty = 34,
+  dtJobAdditionalCost = 35
 };

@@ -105,6 +105,8 @@ CREATE TABLE "StorePositionInventory" (
   "CompanyContactID" integer REFERENCES "CompanyContact",
   "JobID" bigint,
   "PurchaseOrderID" bigint,
+  -- The purchase invoice that carries the line.
+  "PurchaseInvoiceID" bigint,
   "DeliveryDocketID" integer,
   "CostPerItem" numeric(19,4),
   "MarkupPercent" numeric(18,2),
@@ -139,6 +141,8 @@ CREATE INDEX "StorePositionInventory_StorePositionID" ON "StorePositionInventory
 CREATE INDEX "StorePositionInventory_JobID" ON "StorePositionInventory" ("JobID") WHERE "JobID" IS NOT NULL;
 CREATE INDEX "StorePositionInventory_PurchaseOrderID" ON "StorePositionInventory" ("PurchaseOrderID")
   WHERE "PurchaseOrderID" IS NOT NULL;
+CREATE INDEX "StorePositionInventory_PurchaseInvoiceID" ON "StorePositionInventory" ("PurchaseInvoiceID")
+  WHERE "PurchaseInvoiceID" IS NOT NULL;
 COMMENT ON TABLE "StorePositionInventory" IS 'A stock line: a movement of a stock item at a store position.';
 
 -- A row of a stock item's movement history: the line with its store,

@@ -92,6 +92,31 @@ $$;
 
 COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(bigint) IS 'The number of a purchase order; null when none.';
 
+-- The number, date and status of the purchase invoice that carries a
+-- stock line, when purchasing keeps invoices; no row when none.
+CREATE OR REPLACE FUNCTION "StorePositionInventory_PurchaseInvoice"(
+  "PurchaseInvoiceID" bigint)
+RETURNS TABLE ("InvoiceNo" varchar(20), "InvoiceDate" timestamp, "PurchaseInvoiceStatusDesc" varchar(50))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('PurchaseInvoice', 'LU_PurchaseInvoiceStatus') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY EXECUTE
+    'SELECT i."InvoiceNo"::varchar(20), i."InvoiceDate"::timestamp, s."PurchaseInvoiceStatusDesc"::varchar(50) '
+    'FROM public."PurchaseInvoice" i '
+    'LEFT JOIN public."LU_PurchaseInvoiceStatus" s ON s."PurchaseInvoiceStatusID" = i."PurchaseInvoiceStatusID" '
+    'WHERE i."PurchaseInvoiceID" = $1'
+    USING "StorePositionInventory_PurchaseInvoice"."PurchaseInvoiceID";
+END
+$$;
+
+COMMENT ON FUNCTION "StorePositionInventory_PurchaseInvoice"(bigint) IS
+  'The number, date and status of a stock line''s purchase invoice; no row when none.';
+
 -- ===========================================================================
 -- Stock levels
 -- ===========================================================================

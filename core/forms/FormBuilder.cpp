@@ -10,6 +10,8 @@
 #include "FlowLayout.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
+#include "ResultOutput.h"
+#include "RowColours.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAbstractScrollArea>
@@ -303,6 +305,11 @@ QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
       if (run->isEnabled())
         run->trigger();
     });
+  if (!decl.BackgroundField.isEmpty() || !decl.TextColourField.isEmpty())
+    new TRowColours(view, StoredColourRule(decl.DataSet, decl.BackgroundField, decl.TextColourField),
+                    TSelectedCell::BoldOnLightenedHighlight);
+  if (decl.MenuMore)
+    new TGridMenuMore(view, decl.MenuMore);
   if (!decl.Menu.isEmpty()) {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addActions(decl.Menu);

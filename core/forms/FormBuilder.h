@@ -31,6 +31,7 @@
 class QAction;
 class QLabel;
 class QLayout;
+class QMenu;
 class QPushButton;
 class QTableView;
 class TDataSet;
@@ -149,6 +150,15 @@ struct TGridDecl {
   // The grid takes the focus when a row is added to its list, so that the
   // new row is typed into at once.
   bool FocusesNewRow = false;
+  // Fields of the rows holding each row's stored background and text
+  // colours (a null one keeps the grid's). A grid with either draws its
+  // selected cells bold in the window's text colour on the lightened
+  // highlight.
+  QString BackgroundField{};
+  QString TextColourField{};
+  // Items of the current row added to the record form's grid menu (a grid
+  // without a Menu of its own) below the others, each time it opens.
+  std::function<void(QMenu &menu)> MenuMore{};
 };
 
 // Makes the grids and buttons of a form's pages; what follows the form's

@@ -446,6 +446,16 @@ void TGridMenu::GridMenuPopup(QTableView *grid) {
     if (action != ExportGridAction && action->isVisible() &&
         action->property("Category").toString() == grid->objectName() && !grid->objectName().isEmpty())
       addAction(action);
+  if (const auto *more = grid->findChild<TGridMenuMore *>(QString(), Qt::FindDirectChildrenOnly))
+    more->AddTo(*this);
+}
+
+TGridMenuMore::TGridMenuMore(QTableView *grid, std::function<void(QMenu &menu)> more)
+    : QObject(grid), m_more(std::move(more)) {}
+
+void TGridMenuMore::AddTo(QMenu &menu) const {
+  if (m_more)
+    m_more(menu);
 }
 
 void TGridMenu::ExportGridActionExecute() {

@@ -73,9 +73,23 @@ void ApplyLookupComboRefresh(QWidget *form, const QString &refreshDropDownList);
 
 } // namespace ResultOutput
 
+// What a grid adds below the others each time its menu (TGridMenu) opens,
+// from its current row (the documents of a line); a child of the grid,
+// declared with it (TGridDecl::MenuMore).
+class TGridMenuMore : public QObject {
+  Q_OBJECT
+public:
+  TGridMenuMore(QTableView *grid, std::function<void(QMenu &menu)> more);
+  void AddTo(QMenu &menu) const;
+
+private:
+  std::function<void(QMenu &menu)> m_more;
+};
+
 // The pop-up menu of a form's grids (GridMenu), rebuilt at every pop-up:
 // "Export" and every visible action of the form's ActionList whose
-// "Category" property is the grid's objectName.
+// "Category" property is the grid's objectName, then what the grid adds
+// (TGridMenuMore).
 class TGridMenu : public QMenu {
   Q_OBJECT
 public:

@@ -64,24 +64,12 @@ void TTemplateMenuBaseFrm::EnsureFormCreated() {
     FormCreate();
 }
 
-int TTemplateMenuBaseFrm::ColorDepthClass(int bitsPerPixel) {
-  switch (bitsPerPixel) {
-  case 1: return 0;
-  case 4: return 1;
-  case 15: return 3;
-  case 16: return 4;
-  case 24:
-  case 32: return 5;
-  default: return 2;
-  }
-}
+int TTemplateMenuBaseFrm::ColorDepthClass(int bitsPerPixel) { return ::ColorDepthClass(bitsPerPixel); }
 
 int TTemplateMenuBaseFrm::GetColorDepthClass() const { return ColorDepthClass(ScreenDepth(m_form)); }
 
 QColor TTemplateMenuBaseFrm::LightenColor(const QColor &color, int colorDepthClass) {
-  if (colorDepthClass != 4 && colorDepthClass != 5)
-    return color;
-  return TintColor(color, 3, 2);
+  return ::LightenColor(color, colorDepthClass);
 }
 
 QColor TTemplateMenuBaseFrm::LightenColor(const QColor &color) const {

@@ -4,7 +4,6 @@
 #include "EditSession.h"
 #include "FormActions.h"
 #include "RowColours.h"
-#include "StoredColour.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QBoxLayout>
@@ -18,19 +17,8 @@ TListPage::TListPage(TListPageDecl decl, QWidget *parent) : QWidget(parent) {
   connect(Committed, &TCommittedList::CaptionChanged, this, &TListPage::CaptionChanged);
   FormBuilder::TPageParts parts(this, nullptr);
   Grid = parts.Grid({.Name = decl.GridName, .DataSet = List(), .Columns = decl.Columns}, &GridLink);
-  if (!decl.BackgroundField.isEmpty() || !decl.TextColourField.isEmpty()) {
-    new TRowColours(Grid, [this, back = decl.BackgroundField, text = decl.TextColourField](int row, int) {
-      TCellColours colours;
-      TDataSet &rows = *List();
-      if (!back.isEmpty())
-        if (const int field = rows.FieldByName(back).Index(); !rows.IsNullAt(row, field))
-          colours.Background = StoredColour(rows.ValueAt(row, field));
-      if (!text.isEmpty())
-        if (const int field = rows.FieldByName(text).Index(); !rows.IsNullAt(row, field))
-          colours.Text = StoredColour(rows.ValueAt(row, field));
-      return colours;
-    });
-  }
+  if (!decl.BackgroundField.isEmpty() || !decl.TextColourField.isEmpty())
+    new TRowColours(Grid, StoredColourRule(List(), decl.BackgroundField, decl.TextColourField));
   FormBuilder::Column{Grid}.AttachTo(this);
 }
 

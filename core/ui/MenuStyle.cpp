@@ -27,6 +27,24 @@ int ScreenDepth(const QWidget *widget) {
   return screen ? screen->depth() : 32;
 }
 
+int ColorDepthClass(int bitsPerPixel) {
+  switch (bitsPerPixel) {
+  case 1: return 0;
+  case 4: return 1;
+  case 15: return 3;
+  case 16: return 4;
+  case 24:
+  case 32: return 5;
+  default: return 2;
+  }
+}
+
+QColor LightenColor(const QColor &color, int colorDepthClass) {
+  if (colorDepthClass != 4 && colorDepthClass != 5)
+    return color;
+  return TintColor(color, 3, 2);
+}
+
 TMenuStyle::TMenuStyle() : QProxyStyle() {}
 
 void TMenuStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -21,6 +21,10 @@ QColor TintColor(const QColor &color, int numerator, int denominator);
 // Bits per pixel of the screen a widget is on (of the primary screen
 // without one).
 int ScreenDepth(const QWidget *widget);
+// 0..5 from bits per pixel: displays of class 4 and 5 show tints.
+int ColorDepthClass(int bitsPerPixel);
+// A highlight made lighter; only displays of class 4 and 5 show it.
+QColor LightenColor(const QColor &color, int colorDepthClass);
 
 // The program's menu look: a 20-pixel glyph column in the menu colour, a
 // white text area, selected items in a tint of the highlight with a frame,

@@ -2,11 +2,14 @@
 
 #include "DataSet.h"
 #include "DataSetModel.h"
+#include "MenuStyle.h"
 
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QTableView>
 
-TRowColours::TRowColours(QTableView *view, TRule rule) : QStyledItemDelegate(view), m_view(view), m_rule(std::move(rule)) {
+TRowColours::TRowColours(QTableView *view, TRule rule, TSelectedCell selected)
+    : QStyledItemDelegate(view), m_view(view), m_rule(std::move(rule)), m_selected(selected) {
   view->setItemDelegate(this);
 }
 
@@ -27,6 +30,7 @@ void TRowColours::initStyleOption(QStyleOptionViewItem *option, const QModelInde
   const int row = model->DataSetRowOf(index.row());
   if (row < 0)
     return;
+  option->font.setBold(false);
   const TCellColours colours = m_rule ? m_rule(row, index.column()) : TCellColours{};
   if (colours.Text.isValid()) {
     option->palette.setColor(QPalette::Text, colours.Text);
@@ -34,10 +38,37 @@ void TRowColours::initStyleOption(QStyleOptionViewItem *option, const QModelInde
   }
   if (colours.Background.isValid())
     option->backgroundBrush = colours.Background;
-  if (m_view->selectionModel() && m_view->selectionModel()->isRowSelected(index.row(), index.parent())) {
-    option->font.setBold(true);
+  const bool selected = m_view->selectionModel() && (m_selected == TSelectedCell::BoldOnLightenedHighlight
+                                                         ? m_view->selectionModel()->isSelected(index)
+                                                         : m_view->selectionModel()->isRowSelected(index.row(),
+                                                                                                   index.parent()));
+  if (!selected)
+    return;
+  option->font.setBold(true);
+  if (m_selected == TSelectedCell::BoldOnLightenedHighlight) {
+    const QColor highlight = option->palette.color(QPalette::Active, QPalette::Highlight);
+    option->backgroundBrush = LightenColor(highlight, ColorDepthClass(ScreenDepth(m_view)));
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::WindowText));
+    option->state &= ~QStyle::State_Selected;
+  } else if (colours.Background.isValid()) {
     // The row's own colours stay visible under the selection.
-    if (colours.Background.isValid())
-      option->state &= ~QStyle::State_Selected;
+    option->state &= ~QStyle::State_Selected;
   }
+}
+
+TRowColours::TRule StoredColourRule(TDataSet *list, const QString &backgroundField, const QString &textField) {
+  return [list = QPointer<TDataSet>(list), backgroundField, textField](int row, int) {
+    TCellColours colours;
+    if (!list || !list->Active())
+      return colours;
+    const auto stored = [&](const QString &name) {
+      if (name.isEmpty())
+        return QColor();
+      const int field = list->FieldByName(name).Index();
+      return list->IsNullAt(row, field) ? QColor() : StoredColour(list->ValueAt(row, field));
+    };
+    colours.Background = stored(backgroundField);
+    colours.Text = stored(textField);
+    return colours;
+  };
 }

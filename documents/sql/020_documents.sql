@@ -24,7 +24,7 @@ INSERT INTO "LU_DocumentType" ("DocumentTypeID", "DocumentTypeDesc") VALUES
   (20, 'Purchase Order'), (21, 'Sale Invoice'), (22, 'Petty Cash'), (23, 'Delivery Docket'),
   (24, 'Inventory Item'), (25, 'Store'), (26, 'Key'), (27, 'Project'), (28, 'Project Item'),
   (29, 'Job Asset Defect'), (30, 'Job Survey Defect'), (31, 'Job Survey'),
-  (33, 'Assisted Living Tenant'), (34, 'Assisted Living Site Property');
+  (33, 'Assisted Living Tenant'), (34, 'Assisted Living Site Property'), (35, 'Additional Cost');
 
 -- A document attached to one record, named by its kind and key.
 CREATE TABLE "DocumentLink" (

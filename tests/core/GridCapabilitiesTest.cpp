@@ -14,11 +14,13 @@
 #include "FormRegistry.h"
 #include "GridStrip.h"
 #include "KeyTreeModel.h"
+#include "MenuStyle.h"
 #include "MaintenanceFrmFixture.h"
 #include "ModalDriver.h"
 #include "PivotTable.h"
 #include "PriceLine.h"
 #include "RecordPicker.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QApplication>
@@ -64,7 +66,9 @@ CREATE TABLE "WidgetLine" (
   "TaxRate" numeric(19,4),
   "ExTax" numeric(19,4),
   "Tax" numeric(19,4),
-  "IncTax" numeric(19,4)
+  "IncTax" numeric(19,4),
+  "BackColour" integer,
+  "TextColour" integer
 );
 CREATE FUNCTION "WidgetLine_ByWidgetID"("WidgetID" integer) RETURNS SETOF "WidgetLine" LANGUAGE sql STABLE AS $$
   SELECT * FROM "WidgetLine" l WHERE l."WidgetID" = "WidgetLine_ByWidgetID"."WidgetID" ORDER BY l."LineID"
@@ -160,7 +164,9 @@ public:
                             .Columns = {{.FieldName = S("Quantity")}, {.FieldName = S("Cost")}, {.FieldName = S("MarkupPercent")},
                                         {.FieldName = S("TaxRate")},
                                         {.FieldName = S("ExTax")}, {.FieldName = S("Tax")}, {.FieldName = S("IncTax")}},
-                            .EditableIn = InEditing},
+                            .EditableIn = InEditing,
+                            .BackgroundField = S("BackColour"),
+                            .TextColourField = S("TextColour")},
                            &linesLink);
     LinesBands = new TGridStrip(LinesGrid);
     LinesBands->FollowBands([model = linesLink->Model()](int column) {
@@ -437,6 +443,41 @@ TEST_F(GridCapabilitiesTest, TotalsFollowALineAsItIsTypedAndPricedAndCountTheLin
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ExTax\" || '+' || \"Tax\" || '=' || \"IncTax\" FROM \"WidgetLine\" "
                                   "WHERE \"LineID\" = 2")),
             QStringLiteral("12.0000+1.5000=13.5000"));
+}
+
+TEST_F(GridCapabilitiesTest, ALinesStoredColoursPaintItsRowAndASelectedCellIsBoldOnTheLightenedHighlight) {
+  const int widget = int(AddWidget(QStringLiteral("Pump")));
+  // Stored colours keep red in the lowest byte: 255 is red, 16711680 blue.
+  Sql(QStringLiteral("INSERT INTO \"WidgetLine\" VALUES (1, $1, 1, 1, 0, 0, 1, 0, 1, 255, 16711680), "
+                     "(2, $1, 1, 1, 0, 0, 1, 0, 1, NULL, NULL)"),
+      {Int(widget)});
+  TGridShowcaseFrm *form = OpenOn(widget);
+  QTableView *grid = form->LinesGrid;
+  auto *colours = qobject_cast<TRowColours *>(grid->itemDelegate());
+  ASSERT_NE(colours, nullptr) << "the declared colours paint the grid";
+  grid->selectionModel()->clear();
+  const QModelIndex coloured = grid->model()->index(0, 1);
+  const QModelIndex plain = grid->model()->index(1, 1);
+
+  QStyleOptionViewItem cell = colours->Style(coloured);
+  EXPECT_EQ(cell.backgroundBrush.color(), QColor(255, 0, 0));
+  EXPECT_EQ(cell.palette.color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_FALSE(cell.font.bold());
+  cell = colours->Style(plain);
+  EXPECT_EQ(cell.backgroundBrush.style(), Qt::NoBrush) << "a row without colours keeps the grid's";
+  EXPECT_EQ(cell.palette.color(QPalette::Text), grid->palette().color(QPalette::Text));
+
+  const QColor lightened =
+      LightenColor(grid->palette().color(QPalette::Active, QPalette::Highlight), ColorDepthClass(ScreenDepth(grid)));
+  for (const QModelIndex &selected : {coloured, plain}) {
+    grid->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+    cell = colours->Style(selected);
+    EXPECT_TRUE(cell.font.bold()) << selected.row();
+    EXPECT_EQ(cell.backgroundBrush.color(), lightened) << selected.row();
+    EXPECT_EQ(cell.palette.color(QPalette::Text), grid->palette().color(QPalette::WindowText)) << selected.row();
+    EXPECT_FALSE(cell.state & QStyle::State_Selected) << "the lightened highlight is the selection";
+  }
+  EXPECT_FALSE(colours->Style(grid->model()->index(1, 2)).font.bold()) << "the selected cell only";
 }
 
 // --- a tree over a parent-keyed list ---------------------------------------------------------

@@ -10,20 +10,26 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DlgServiceTypeSelect.h"
+#include "DlgViewDocument.h"
+#include "DMMain.h"
 #include "FrmJobDetails.h"
 #include "JobCostsTab.h"
 #include "GridStrip.h"
 #include "JobAdditionalCostDlg.h"
 #include "JobAdditionalCostPage.h"
 #include "LookupComboBox.h"
+#include "ResultOutput.h"
+#include "SubsystemHooks.h"
 #include "TestDatabase.h"
 #include "Utf8.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QUrl>
 
 namespace {
 
@@ -143,6 +149,103 @@ TEST_F(JobAdditionalCostTest, TheJobsCancelTakesTheLinesBackAndItsSaveKeepsThem)
   EXPECT_EQ(page.JobAdditionalCostSP->RecordCount(), 0);
   Cancel(*form);
   EXPECT_EQ(Lines(), QStringLiteral("1"));
+}
+
+// The page's "Priced Up" box shows the job's mark; it changes in the
+// job's edit and only for those who may change priced-up jobs.
+struct PricedUpBoxCase {
+  const char *label;
+  qint64 job;
+  bool mayPriceUp;
+  bool edit;
+  bool enabled;
+};
+const PricedUpBoxCase kPricedUpBoxes[] = {
+    {"InBrowse", 501, true, false, false},
+    {"InTheEditWithTheRight", 501, true, true, true},
+    {"InTheEditWithoutTheRight", 501, false, true, false},
+    {"OfAPricedUpJobWithTheRight", 503, true, true, true},
+    {"OfAPricedUpJobWithoutTheRight", 503, false, true, false},
+};
+class JobAdditionalCostPricedUpTest : public JobAdditionalCostTest,
+                                      public ::testing::WithParamInterface<PricedUpBoxCase> {};
+
+TEST_P(JobAdditionalCostPricedUpTest, ThePagesPricedUpBoxShowsTheJobsMarkAndFollowsTheRight) {
+  const PricedUpBoxCase &c = GetParam();
+  if (c.mayPriceUp)
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  else
+    LogInWithout({QStringLiteral("EditPricedUpAction")});
+  TJobDetailsFrm *form = OpenOn(c.job);
+  ASSERT_NE(form, nullptr);
+  TJobAdditionalCostPage &page = *form->CostsTab->AdditionalCostPage;
+  QCheckBox *box = page.PricedUpAdditionalCostCB;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->objectName(), QStringLiteral("PricedUpAdditionalCostCB"));
+  EXPECT_EQ(box->text(), QStringLiteral("Priced Up"));
+  EXPECT_TRUE(page.AdditionalCostsTS->isAncestorOf(box));
+  EXPECT_EQ(box->isChecked(), c.job == 503);
+  if (c.edit) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+  }
+  EXPECT_EQ(box->isEnabled(), c.enabled);
+  if (!c.enabled) {
+    if (c.edit)
+      Cancel(*form);
+    return;
+  }
+  // Bound to the job: the mark the box takes is the job's when it is saved.
+  box->click();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PricedUp\"::text FROM \"Job\" WHERE \"JobID\" = $1"), {Int(c.job)}),
+            c.job == 503 ? QStringLiteral("false") : QStringLiteral("true"));
+  EXPECT_FALSE(box->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, JobAdditionalCostPricedUpTest, ::testing::ValuesIn(kPricedUpBoxes),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// The grid's menu offers, after its commands, the documents of the line
+// it is opened on: those linked to the line and the receipt it was
+// recorded with; each opens as the user chooses.
+TEST_F(JobAdditionalCostTest, TheGridsMenuOffersTheDocumentsOfTheCurrentLine) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Document" ("DocumentID", "DocumentName", "URL") VALUES
+  (9001, 'Crane hire invoice', 'https://example.com/crane'), (9002, 'Receipt', 'https://example.com/receipt'),
+  (9003, 'Delivery note', 'https://example.com/delivery');
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "RefID", "Qty", "DocumentID") VALUES
+  (81, 501, 1, 1, 9002), (82, 501, 2, 1, NULL), (83, 501, 3, 1, NULL);
+INSERT INTO "DocumentLink" ("DocumentID", "DocumentTypeID", "PrimaryID") VALUES (9001, 35, 81), (9003, 35, 82);
+)SQL"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobAdditionalCostPage &page = *form->CostsTab->AdditionalCostPage;
+  const auto menuOn = [&](qint64 line) {
+    EXPECT_TRUE(page.JobAdditionalCostSP->Locate(QStringLiteral("JobAdditionalCostID"), line));
+    form->GridMenu->GridMenuPopup(page.AdditionalCostGrid);
+    QStringList items;
+    for (QAction *item : form->GridMenu->actions())
+      items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    return items.join(QLatin1Char('|'));
+  };
+  const QString commands = QStringLiteral("Export|Open Purchase Order|Open Purchase Invoice|Open Supplier|-");
+  EXPECT_EQ(menuOn(81), commands + QStringLiteral("|Open Crane hire invoice|Open Receipt"));
+  EXPECT_EQ(menuOn(83), commands) << "a line without documents";
+  EXPECT_EQ(menuOn(82), commands + QStringLiteral("|Open Delivery note"));
+
+  QList<QUrl> opened;
+  MainDM->OpenUrl = [&opened](const QUrl &url) {
+    opened << url;
+    return true;
+  };
+  SubsystemHooks::SetDocumentActionAsker([](const QString &) { return int(vdaOpen); });
+  form->GridMenu->actions().last()->trigger();
+  SubsystemHooks::SetDocumentActionAsker(nullptr);
+  MainDM->OpenUrl = nullptr;
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/delivery"))}) << Said();
 }
 
 TEST_F(JobAdditionalCostTest, TwoLinesOfOneEditGetTwoReferences) {
@@ -382,6 +485,7 @@ TEST_F(JobAdditionalCostTest, EveryFunctionRefusesASessionNotLoggedIn) {
       "SELECT * FROM \"Job_GetPurchaseOrder_BySupplier\"(501, 13)",
       "SELECT * FROM \"Job_CheckEditRightForCostCharge\"(71)",
       "SELECT \"JobAdditionalCost_Delete\"(71)",
+      "SELECT * FROM \"JobAdditionalCost_ListDocument_ByJobAdditionalCostID\"(71)",
       "DELETE FROM \"JobAdditionalCost\" WHERE \"JobAdditionalCostID\" = 71",
       "INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Qty\") VALUES (501, 1)",
   };

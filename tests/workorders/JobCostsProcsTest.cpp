@@ -203,6 +203,53 @@ TEST_F(JobCostsProcsTest, TheJobsStockLinesAndOrdersAreListedWithWhatTheyShow) {
   EXPECT_TRUE(Rows(Client(), QStringLiteral("SELECT * FROM \"Job_PurchaseOrderDetail_ByJobID\"(2)")).isEmpty());
 }
 
+// A stock line on a purchase invoice shows that invoice and can no longer
+// be changed from the job; one off any shows the supplier's invoice number
+// typed on it.
+struct StockInvoiceCase {
+  const char *label;
+  bool onInvoice;
+  const char *typedNo;
+  const char *shown; // PurchaseInvoiceID|PIInvoiceNo|PIInvoiceDate|PurchaseInvoiceStatusDesc
+  const char *mayEdit;
+};
+const StockInvoiceCase kStockInvoiceCases[] = {
+    {"OnAPurchaseInvoice", true, nullptr, "950|INV-950|2026-12-05 00:00:00|Entered", "f"},
+    {"OnAnInvoiceAndTyped", true, "S-1", "950|INV-950|2026-12-05 00:00:00|Entered", "f"},
+    {"OnNoInvoice", false, nullptr, "<null>|<null>|<null>|<null>", "t"},
+    {"OnlyTyped", false, "S-1", "<null>|S-1|<null>|<null>", "f"},
+};
+class JobStockInvoiceTest : public JobCostsProcsTest, public ::testing::WithParamInterface<StockInvoiceCase> {};
+
+TEST_P(JobStockInvoiceTest, TheStockLineShowsThePurchaseInvoiceThatCarriesIt) {
+  const StockInvoiceCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Entered')
+ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
+                               "InvoiceDate") VALUES (950, 'INV-950', 1, 40, '2026-12-05');
+)SQL"));
+  AddStock(501, 1, "-2", "37", "55.5");
+  Sql(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"PurchaseInvoiceID\" = $1, \"InvoiceNo\" = $2 "
+                     "WHERE \"StorePositionInventoryID\" = 501"),
+      {c.onInvoice ? Int(950) : SqlParam::Null(), c.typedNo ? Text(QString::fromLatin1(c.typedNo)) : SqlParam::Null()});
+  const auto line = Rows(Client(), QStringLiteral("SELECT \"PurchaseInvoiceID\", \"PIInvoiceNo\", \"PIInvoiceDate\", "
+                                                  "\"PurchaseInvoiceStatusDesc\" "
+                                                  "FROM \"Job_StorePositionInventory_ByJobID\"(1)"))
+                        .value(0);
+  QStringList shown;
+  for (const char *field : {"PurchaseInvoiceID", "PIInvoiceNo", "PIInvoiceDate", "PurchaseInvoiceStatusDesc"})
+    shown << line.value(QString::fromLatin1(field));
+  EXPECT_EQ(shown.join(QLatin1Char('|')), QString::fromLatin1(c.shown));
+  EXPECT_EQ(Rows(Client(), QStringLiteral("SELECT * FROM \"Job_CheckEditRightForInventory\"(501)"))
+                .value(0)
+                .value(QStringLiteral("CanEditInventory")),
+            QString::fromLatin1(c.mayEdit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Invoices, JobStockInvoiceTest, ::testing::ValuesIn(kStockInvoiceCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(JobCostsProcsTest, NoFunctionOfTheTabAnswersASessionThatHasNotLoggedIn) {
   auto stranger = NotLoggedIn();
   for (const char *call : {"SELECT * FROM \"Job_Costs\"(1)", "SELECT * FROM \"Job_StorePositionInventory_ByJobID\"(1)",
@@ -211,7 +258,8 @@ TEST_F(JobCostsProcsTest, NoFunctionOfTheTabAnswersASessionThatHasNotLoggedIn) {
                            "SELECT * FROM \"Job_GetSalesInvoiceItem_BySaleInvoiceID\"(1)",
                            "SELECT * FROM \"Job_CheckEditRightForInventory\"(1)",
                            "SELECT \"StorePositionInventory_Delete\"(1)", "SELECT \"Job_ApplyStockLevels\"(1)",
-                           "SELECT * FROM \"LU_CostStatus_All\"()"})
+                           "SELECT * FROM \"LU_CostStatus_All\"()",
+                           "SELECT * FROM \"StorePositionInventory_PurchaseInvoice\"(1)"})
     EXPECT_FALSE(Refusal(*stranger, QString::fromLatin1(call)).isEmpty()) << call;
 }
 

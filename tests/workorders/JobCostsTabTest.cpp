@@ -12,13 +12,20 @@
 #include "ColumnTotals.h"
 #include "DMMain.h"
 #include "DlgInventory.h"
+#include "FormRegistry.h"
 #include "FrmJobDetails.h"
+#include "JobAdditionalCostPage.h"
 #include "JobChargePanel.h"
 #include "JobCostsTab.h"
+#include "JobLabourPage.h"
+#include "MenuStyle.h"
+#include "RowColours.h"
 #include "DataSet.h"
 #include "StateRightsTable.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +227,96 @@ TEST_F(JobCostsTabTest, ViewingALineOpensItsPanelOnlyInTheEdit) {
     EXPECT_EQ(noteReadOnly, !edit);
   }
   Cancel(*form);
+}
+
+// The labour and additional-cost rows carry their colours; a selected
+// cell stands out bold on the lightened highlight whatever its row's.
+struct CostGridColourCase {
+  const char *grid;
+  QTableView *(*of)(TJobCostsTab &);
+};
+const CostGridColourCase kCostGridColours[] = {
+    {"LabourGrid", [](TJobCostsTab &tab) { return tab.LabourPage->LabourGrid; }},
+    {"AdditionalCostGrid", [](TJobCostsTab &tab) { return tab.AdditionalCostPage->AdditionalCostGrid; }},
+};
+
+TEST_F(JobCostsTabTest, TheLabourAndCostGridsPaintTheirRowsAndTheSelectedCellBold) {
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Description\", \"Qty\", \"NetCost\") "
+                     "VALUES (501, 'Crane hire', 1, 300)"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  for (const CostGridColourCase &c : kCostGridColours) {
+    QTableView *grid = c.of(*form->CostsTab);
+    ASSERT_EQ(grid->objectName(), QString::fromLatin1(c.grid));
+    ASSERT_EQ(grid->model()->rowCount(), 1) << c.grid;
+    auto *colours = qobject_cast<TRowColours *>(grid->itemDelegate());
+    ASSERT_NE(colours, nullptr) << c.grid;
+    const QModelIndex cell = grid->model()->index(0, 1);
+    grid->selectionModel()->clear();
+    EXPECT_FALSE(colours->Style(cell).font.bold()) << c.grid;
+    grid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QStyleOptionViewItem selected = colours->Style(cell);
+    EXPECT_TRUE(selected.font.bold()) << c.grid;
+    EXPECT_EQ(selected.backgroundBrush.color(),
+              LightenColor(grid->palette().color(QPalette::Active, QPalette::Highlight),
+                           ColorDepthClass(ScreenDepth(grid))))
+        << c.grid;
+    EXPECT_EQ(selected.palette.color(QPalette::Text), grid->palette().color(QPalette::WindowText)) << c.grid;
+  }
+}
+
+// A form standing for the purchase invoice form: what it was opened on.
+struct TCostsOpenedInvoiceFrm : QWidget, TRecordFormLink {
+  explicit TCostsOpenedInvoiceFrm(QList<qint64> *opened) : m_opened(opened) {}
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 key) override { *m_opened << key; }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+  QList<qint64> *m_opened;
+};
+
+// A stock line shows the purchase invoice that carries it; its command
+// opens that invoice's form by class name, disabled while no such form is
+// installed.
+TEST_F(JobCostsTabTest, AStockLinesPurchaseInvoiceShowsAndOpensOnceItsFormIsThere) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Entered')
+ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID")
+VALUES (950, 'INV-950', 1, 13);
+UPDATE "StorePositionInventory" SET "PurchaseInvoiceID" = 950 WHERE "StorePositionInventoryID" = 801;
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "StorePositionID", "JobID",
+  "QtyOnHand", "DateCreated") VALUES (802, 31, 11, 501, -1, '2026-12-02');
+)SQL"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->CostsTab->OpenInventoryPurchaseInvoiceAction->isEnabled()) << "no purchase invoice form yet";
+  form->close();
+
+  QList<qint64> opened;
+  RegisterFormClass(QStringLiteral("TPurchaseInvoiceFrm"), [&opened] {
+    auto *invoice = new TCostsOpenedInvoiceFrm(&opened);
+    invoice->setAttribute(Qt::WA_DeleteOnClose);
+    return invoice;
+  });
+  form = OpenOn(501);
+  TJobCostsTab &costs = *form->CostsTab;
+  ASSERT_TRUE(costs.OpenInventoryPurchaseInvoiceAction->isEnabled());
+  ASSERT_TRUE(costs.JobMaterialSP->Locate(QStringLiteral("StorePositionInventoryID"), 801));
+  const int row = costs.JobMaterialSP->RecNo() - 1;
+  EXPECT_EQ(costs.JobMaterialsGrid->model()->index(row, 9).data().toString(), QStringLiteral("INV-950"));
+  EXPECT_EQ(costs.JobMaterialsGrid->model()->index(row, 11).data().toString(), QStringLiteral("Entered"));
+  costs.OpenInventoryPurchaseInvoiceAction->trigger();
+  EXPECT_EQ(opened, QList<qint64>{950});
+
+  ASSERT_TRUE(costs.JobMaterialSP->Locate(QStringLiteral("StorePositionInventoryID"), 802));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Purchase invoice does not exists."));
+  costs.OpenInventoryPurchaseInvoiceAction->trigger();
+  EXPECT_EQ(opened, QList<qint64>{950}) << "nothing opens for a line on no invoice";
+  UnregisterFormClass(QStringLiteral("TPurchaseInvoiceFrm"));
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (dynamic_cast<TCostsOpenedInvoiceFrm *>(w))
+      w->close();
 }
 
 TEST_F(JobCostsTabTest, WithoutTheChargeRightTheChargesAreHidden) {

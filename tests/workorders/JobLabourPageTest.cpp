@@ -13,6 +13,7 @@
 #include "JobCostsTab.h"
 #include "JobLabourDlg.h"
 #include "JobLabourPage.h"
+#include "NotificationsView.h"
 #include "RecordPicker.h"
 #include "ScriptedMessages.h"
 #include "TestDatabase.h"
@@ -21,6 +22,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -199,5 +202,74 @@ INSTANTIATE_TEST_SUITE_P(
         LabourMoveCase{"WithNothingSelected", 601, false, "Please select labour record to move and try again.", "1"},
         LabourMoveCase{"ToTheJobChosen", 601, true, "Selected labour moved to job 602 successfully.", "0"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// What a move records on the server (here a notification of the job the
+// line left) shows in the job's notification list once it is committed: at
+// once for a move made in browse, at the job's Save for one made in its
+// edit.
+struct LabourMoveNoticeCase {
+  const char *label;
+  bool edit;
+};
+
+class JobLabourMoveNoticeTest : public JobLabourPageTest,
+                                public ::testing::WithParamInterface<LabourMoveNoticeCase> {};
+
+TEST_P(JobLabourMoveNoticeTest, TheNotificationListShowsWhatTheMoveRecordedOnceCommitted) {
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION "test_NoteLabourMoved"() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = public, pg_temp AS $$
+BEGIN
+  INSERT INTO "JobNotification" ("JobNotificationID", "JobID", "NotificationSubject")
+  VALUES ((SELECT coalesce(max(n."JobNotificationID"), 0) + 1 FROM "JobNotification" n), OLD."JobID", 'Labour moved');
+  RETURN NEW;
+END $$;
+CREATE TRIGGER "test_NoteLabourMoved" AFTER UPDATE OF "JobID" ON "JobLabour"
+FOR EACH ROW EXECUTE FUNCTION "test_NoteLabourMoved"();
+)SQL"));
+  const LabourMoveNoticeCase &c = GetParam();
+  AddLine(601);
+  TJobDetailsFrm *form = OpenOn(601);
+  // The other tests of the database move labour without it; an edit left
+  // open would hold the table.
+  const auto dropped = qScopeGuard([this, form] {
+    if (form->FormState != fsBrowse)
+      Cancel(*form);
+    Sql(QStringLiteral("DROP TRIGGER \"test_NoteLabourMoved\" ON \"JobLabour\"; "
+                       "DROP FUNCTION \"test_NoteLabourMoved\"()"));
+  });
+  form->JobPageControl->setCurrentWidget(form->NotificationsTS);
+  TNotificationsView &notifications = *form->NotificationsPage;
+  ASSERT_TRUE(notifications.List()->Active());
+  ASSERT_EQ(notifications.List()->RecordCount(), 0);
+  const auto caption = [form] { return form->JobPageControl->tabText(form->JobPageControl->indexOf(form->NotificationsTS)); };
+  if (c.edit) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+  }
+  TJobLabourPage &page = *form->CostsTab->LabourPage;
+  page.LabourGrid->selectionModel()->select(page.LabourGrid->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  messages.Expect(QStringLiteral("Selected labour moved to job 602 successfully."));
+  auto pick = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+    ASSERT_TRUE(d.List()->Locate(QStringLiteral("JobID"), 602));
+    d.TemplateOkBtn->click();
+  });
+  page.MoveLabourAction->trigger();
+  EXPECT_EQ(notifications.List()->RecordCount(), c.edit ? 0 : 1) << Said();
+  EXPECT_EQ(caption(), c.edit ? QStringLiteral("Notifications (0)") : QStringLiteral("Notifications (1)"));
+  if (c.edit) {
+    Save(*form);
+    ASSERT_EQ(form->FormState, fsBrowse) << Said();
+    EXPECT_EQ(notifications.List()->RecordCount(), 1);
+    EXPECT_EQ(caption(), QStringLiteral("Notifications (1)"));
+  }
+  EXPECT_EQ(notifications.List()->FieldByName(u"NotificationSubject").AsString(), QStringLiteral("Labour moved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, JobLabourMoveNoticeTest,
+                         ::testing::Values(LabourMoveNoticeCase{"InBrowseShownAtOnce", false},
+                                           LabourMoveNoticeCase{"InTheEditShownAtSave", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

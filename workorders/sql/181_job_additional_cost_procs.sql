@@ -245,6 +245,34 @@ $$;
 
 COMMENT ON FUNCTION "JobAdditionalCost_Delete"(bigint) IS 'Deletes an additional-cost line.';
 
+-- The documents of a line, for the menu of the job's cost grid: those
+-- linked to it (document kind 35) and the receipt it was recorded with,
+-- by name.
+CREATE OR REPLACE FUNCTION "JobAdditionalCost_ListDocument_ByJobAdditionalCostID"(
+  "JobAdditionalCostID" bigint)
+RETURNS TABLE ("DocumentID" bigint, "DocumentName" varchar(200))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT d."DocumentID", d."DocumentName"
+  FROM public."Document" d
+  WHERE d."DocumentID" IN (
+          SELECT l."DocumentID" FROM public."DocumentLink" l
+          WHERE l."DocumentTypeID" = 35
+            AND l."PrimaryID" = "JobAdditionalCost_ListDocument_ByJobAdditionalCostID"."JobAdditionalCostID"
+          UNION
+          SELECT c."DocumentID" FROM public."JobAdditionalCost" c
+          WHERE c."JobAdditionalCostID" = "JobAdditionalCost_ListDocument_ByJobAdditionalCostID"."JobAdditionalCostID")
+  ORDER BY d."DocumentName", d."DocumentID";
+END
+$$;
+
+COMMENT ON FUNCTION "JobAdditionalCost_ListDocument_ByJobAdditionalCostID"(bigint) IS
+  'The documents of an additional-cost line: those linked to it and its receipt.';
+
 -- A priced-up job's lines are guarded as its labour is; an entered invoice
 -- number is signed by the session's user.
 CREATE OR REPLACE TRIGGER "JobAdditionalCost_PricedUp"

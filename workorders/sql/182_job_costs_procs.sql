@@ -88,8 +88,10 @@ COMMENT ON FUNCTION "Job_Costs"(bigint) IS
 
 -- The job's material: its stock lines with the stock item, the cost tax
 -- code and the order number (when purchasing keeps orders); what is used shows as a positive quantity
--- (the line holds it taken away, below nothing). Purchase and sale
--- invoices do not carry stock lines yet: their columns stay empty.
+-- (the line holds it taken away, below nothing). A line on a purchase
+-- invoice shows that invoice's number, date and status, any other the
+-- supplier's invoice number typed on it. Sale invoices do not carry stock
+-- lines yet: their column stays empty.
 CREATE OR REPLACE FUNCTION "Job_StorePositionInventory_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("StorePositionInventoryID" bigint, "InventoryID" integer, "StorePositionID" integer,
@@ -109,16 +111,20 @@ BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
   SELECT s."StorePositionInventoryID", s."InventoryID", s."StorePositionID", s."PurchaseOrderID",
-         NULL::bigint, s."QtyRequested", s."QtyOnHand", s."QtyOrdered", abs(s."QtyOnHand"), s."CostPerItem",
+         s."PurchaseInvoiceID", s."QtyRequested", s."QtyOnHand", s."QtyOrdered", abs(s."QtyOnHand"), s."CostPerItem",
          s."CostExTax", s."CostTax", s."CostIncTax", s."MarkupPercent", s."ChargePerItem", s."ChargeExTax", s."ChargeTax",
          s."ChargeIncTax", s."TaxCodeID", i."InventoryDesc", t."Description",
          CASE WHEN s."PurchaseOrderID" IS NULL THEN NULL
               ELSE public."StorePositionInventory_OrderNo"(s."PurchaseOrderID") END::varchar(17),
-         s."InvoiceNo", s."InvoiceDate", NULL::varchar(50), NULL::varchar(20),
+         coalesce(pi."InvoiceNo", s."InvoiceNo"), coalesce(pi."InvoiceDate", s."InvoiceDate"),
+         pi."PurchaseInvoiceStatusDesc", NULL::varchar(20),
          s."Notes", s."DateCreated"
   FROM public."StorePositionInventory" s
   JOIN public."Inventory" i ON i."InventoryID" = s."InventoryID"
   LEFT JOIN public."LU_TaxCode" t ON t."TaxCodeID" = s."TaxCodeID"
+  -- Asked only for the lines on an invoice.
+  LEFT JOIN LATERAL (SELECT v.* FROM public."StorePositionInventory_PurchaseInvoice"(s."PurchaseInvoiceID") v
+                     WHERE s."PurchaseInvoiceID" IS NOT NULL) pi ON true
   WHERE s."JobID" = "Job_StorePositionInventory_ByJobID"."JobID"
   ORDER BY s."DateCreated" NULLS FIRST, s."StorePositionInventoryID";
 END
@@ -138,7 +144,7 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  SELECT s."InvoiceNo" IS NULL AND NOT s."Paid"
+  SELECT s."InvoiceNo" IS NULL AND s."PurchaseInvoiceID" IS NULL AND NOT s."Paid"
          AND public."sa_SessionHasRight"('TJobDetailsFrm', 'EditJobAction')
          AND (NOT j."PricedUp" OR public."sa_SessionHasRight"('TJobDetailsFrm', 'EditPricedUpAction'))
   INTO "Job_CheckEditRightForInventory"."CanEditInventory"

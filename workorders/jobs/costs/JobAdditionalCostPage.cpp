@@ -15,10 +15,13 @@
 #include "JobAdditionalCostDlg.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -31,6 +34,7 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
   // On the job's connection: the lines the job's edit added show, before
   // the job's Save commits them.
   JobAdditionalCostSP = form.DeclareRecordDataSet("JobAdditionalCostSP", "JobAdditionalCost_Details_ByJobID");
+  CostDocumentSP = NewStoredProc(this, "CostDocumentSP", "JobAdditionalCost_ListDocument_ByJobAdditionalCostID");
 
   OpenPurchaseOrderAction = openAction("OpenPurchaseOrderAction", "Open Purchase Order", "TPurchaseOrderDetailsFrm",
                                        "PurchaseOrderID", "OpenPurchaseOrderDetailsAction");
@@ -76,8 +80,9 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
                                                column("PurchaseInvoiceStatusDesc", 75, "Status"),
                                                column("SaleInvoiceNo", 70, "S Inv. No.", charge)},
                                    .DoubleClick = AdditionalCostDetailsAction,
-                                   .Menu = {OpenPurchaseOrderAction, OpenPurchaseInvoiceAction,
-                                            OpenSupplierCompanyAction, OpenAddCostAssetAction}},
+                                   .BackgroundField = S("BackgroundColor"),
+                                   .TextColourField = S("FontColor"),
+                                   .MenuMore = [this](QMenu &menu) { addCostDocuments(menu); }},
                                   &link);
   AdditionalCostGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   // A few lines stay in view; a page too small for them scrolls.
@@ -98,10 +103,17 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
 
   // Follows its command: enabled on a line of a saved job.
   AdditionalCostDetailsBtn = parts.Button(AdditionalCostDetailsAction);
+  // The job's own mark, changed in its edit only by those who may change
+  // priced-up jobs.
+  const TBoundField pricedUp =
+      TFormFields(*form.Fields, page).Check(S("PricedUp"), S("Priced Up"), S("PricedUpAdditionalCostCB"));
+  PricedUpAdditionalCostCB = pricedUp.As<QCheckBox>();
+  form.DeclareStateRights()->Add(
+      {.Target = PricedUpAdditionalCostCB, .In = InEditing, .Rights = {S("EditPricedUpAction")}});
   const Column content{Row{parts.ListButtons(form.NewAdditionalCostAction, form.DeleteAdditionalCostAction,
                                              S("NewAdditionalCostBtn"), S("DeleteAdditionalCostBtn")),
                            AdditionalCostDetailsBtn, st},
-                       AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter};
+                       AdditionalCostBands, AdditionalCostGrid, AdditionalCostFooter, Row{pricedUp, st}};
   // A page handed with a layout of its own takes the content into it.
   if (QLayout *layout = page->layout())
     layout->addWidget(content.Emerge(page));
@@ -145,6 +157,8 @@ QAction *TJobAdditionalCostPage::openAction(const char *name, const char *text, 
                                             const char *keyField, const char *right) {
   auto *action = new QAction(S(text), this);
   action->setObjectName(S(name));
+  // In the form's menu of the grid.
+  action->setProperty("Category", S("AdditionalCostGrid"));
   const bool purchaseInvoice = QByteArray(keyField) == "LinkPurchaseInvoiceID";
   connect(action, &QAction::triggered, this, [this, formClass, keyField, purchaseInvoice] {
     RunGuarded(&m_form, [&] {
@@ -162,6 +176,26 @@ QAction *TJobAdditionalCostPage::openAction(const char *name, const char *text, 
   const bool opens = IsFormClassRegistered(S(formClass)) && MainDM->HasMainFrmRight(S(right));
   m_form.StateRules->Enable(action, InAnyState, [opens] { return opens; });
   return action;
+}
+
+// The documents of the current line, each opened as the user chooses
+// (print, open or save). Read on the main connection: committed documents.
+void TJobAdditionalCostPage::addCostDocuments(QMenu &menu) {
+  menu.addSeparator();
+  if (!JobAdditionalCostSP->Active() || JobAdditionalCostSP->IsEmpty())
+    return;
+  CostDocumentSP->SetConnection(MainDM->ADOConnection);
+  OpenWith(*CostDocumentSP,
+           {{S("JobAdditionalCostID"), JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").Value()}});
+  const int key = CostDocumentSP->FieldByName(u"DocumentID").Index();
+  const int name = CostDocumentSP->FieldByName(u"DocumentName").Index();
+  for (int row = 0; row < CostDocumentSP->RecordCount(); ++row) {
+    const qint64 document = CostDocumentSP->ValueAt(row, key).toLongLong();
+    QAction *item = menu.addAction(S("Open ") + CostDocumentSP->ValueAt(row, name).toString());
+    item->setData(document);
+    connect(item, &QAction::triggered, this,
+            [this, document] { RunGuarded(&m_form, [document] { MainDM->OpenDocument(document, true); }); });
+  }
 }
 
 void TJobAdditionalCostPage::followRow() {

@@ -3,6 +3,8 @@
 #include <QObject>
 
 class QAction;
+class QCheckBox;
+class QMenu;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -28,6 +30,8 @@ public:
 
   QWidget *AdditionalCostsTS = nullptr;
   TADOStoredProc *JobAdditionalCostSP = nullptr;
+  // The documents of the current line, read for the grid's menu.
+  TADOStoredProc *CostDocumentSP = nullptr;
   QTableView *AdditionalCostGrid = nullptr;
   TGridStrip *AdditionalCostBands = nullptr;
   TGridStrip *AdditionalCostFooter = nullptr;
@@ -38,6 +42,8 @@ public:
   QAction *OpenPurchaseInvoiceAction = nullptr;
   QAction *OpenSupplierCompanyAction = nullptr;
   QAction *OpenAddCostAssetAction = nullptr;
+  // The job's "Priced Up" mark.
+  QCheckBox *PricedUpAdditionalCostCB = nullptr;
 
 private:
   bool chargeShown() const;
@@ -46,6 +52,7 @@ private:
   QAction *openAction(const char *name, const char *text, const char *formClass, const char *keyField,
                       const char *right);
   void followRow();
+  void addCostDocuments(QMenu &menu);
   void warnOfOtherServiceTypes();
 
   TJobDetailsFrm &m_form;

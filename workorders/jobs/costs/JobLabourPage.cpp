@@ -16,6 +16,7 @@
 #include "JobCompletion.h"
 #include "JobLabourDlg.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "RecordPicker.h"
 #include "Utf8.h"
 
@@ -100,7 +101,9 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
                                        {S("PIInvoiceDate"), 80, S("Date")},
                                        {S("PurchaseInvoiceStatusDesc"), 80, S("Status")},
                                        {S("SaleInvoiceNo"), 80, S("S Inv. No.")}},
-                           .Menu = {MoveLabourAction, OpenLabourPurchaseOrderAction, OpenLabourPurchaseInvoiceAction}});
+                           .Menu = {MoveLabourAction, OpenLabourPurchaseOrderAction, OpenLabourPurchaseInvoiceAction},
+                           .BackgroundField = S("BackgroundColor"),
+                           .TextColourField = S("FontColor")});
   // Move Labour takes every row selected.
   LabourGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   LabourGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -265,6 +268,11 @@ void TJobLabourPage::MoveLabour() {
                TMsgDlgBtn::mbOK, &m_form);
     JobLabourSP->Requery();
     CalculateActualHours();
+    // The notifications are the committed ones, read on the main
+    // connection: a move made in browse is committed and shows now; one
+    // inside the job's edit shows when its Save reads them with the job.
+    if (TNotificationsView *notifications = m_form.NotificationsPage)
+      notifications->SetKey(notifications->Key(), notifications->List()->Active());
   } catch (const std::exception &e) {
     MessageDlg(tr("Moving labour failed. ") + QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
                &m_form);
