@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DMMain.h"
 #include "Exceptions.h"
+#include "FileIconProvider.h"
 #include "MessageService.h"
 
 #include <QFileDialog>
@@ -16,6 +17,8 @@ QPushButton *NewNamedButton(QWidget *parent, const char *name, const QString &ca
 
 QString AskSaveFileName(QWidget *parent, const QString &suffix, const QString &filter, const QString &proposal) {
   QFileDialog dialog(parent);
+  TNameOnlyIconProvider icons;
+  dialog.setIconProvider(&icons);
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

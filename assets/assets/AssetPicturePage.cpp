@@ -5,6 +5,7 @@
 #include "DMMain.h"
 #include "DlgWebCam.h"
 #include "Exceptions.h"
+#include "FileIconProvider.h"
 #include "FormBuilder.h"
 #include "FrmAssetDetails.h"
 #include "MessageService.h"
@@ -144,6 +145,8 @@ void TAssetPicture::ShowFromRow() {
 
 void TAssetPicture::ChangeAssetPictureActionExecute() {
   QFileDialog openPictureDlg(m_form);
+  TNameOnlyIconProvider icons;
+  openPictureDlg.setIconProvider(&icons);
   openPictureDlg.setObjectName(S("OpenPictureDlg"));
   openPictureDlg.setAcceptMode(QFileDialog::AcceptOpen);
   openPictureDlg.setFileMode(QFileDialog::ExistingFile);

@@ -20,6 +20,7 @@
 #include "DlgSelectDocument.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FileIconProvider.h"
 #include "FlowLayout.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
@@ -631,6 +632,10 @@ void TCompanyDetailsFrm::showLogo() {
 
 void TCompanyDetailsFrm::ChangeCompanyLogoActionExecute() {
   QFileDialog picture(this);
+  // Types named by the file name: a dialog that read each file listed would
+  // hang on a pipe or a device in the folder.
+  TNameOnlyIconProvider icons;
+  picture.setIconProvider(&icons);
   picture.setObjectName(S("CompanyLogoDlg"));
   picture.setAcceptMode(QFileDialog::AcceptOpen);
   picture.setFileMode(QFileDialog::ExistingFile);
