@@ -185,9 +185,13 @@ $$;
 
 COMMENT ON FUNCTION "DeliveryDocketLine_Check"() IS 'Refuses a docket line that fails the line checks.';
 
+-- Run only for a line that fails one of the checks the function words.
 CREATE OR REPLACE TRIGGER "DeliveryDocketLine_Check"
 BEFORE INSERT OR UPDATE ON "DeliveryDocketLine"
-FOR EACH ROW EXECUTE FUNCTION "DeliveryDocketLine_Check"();
+FOR EACH ROW
+WHEN (NEW."PurchaseOrderID" IS NULL OR coalesce(NEW."QtyOnHand", 0) = 0 OR NEW."StorePositionID" IS NULL
+      OR coalesce(NEW."CostPerItem", 0) = 0)
+EXECUTE FUNCTION "DeliveryDocketLine_Check"();
 
 -- Keeps the stock line of a docket line: written, changed and removed with
 -- it, in the same transaction, so the stock functions' level trigger moves
@@ -205,10 +209,25 @@ BEGIN
     DELETE FROM public."StorePositionInventory" s WHERE s."StorePositionInventoryID" = OLD."StorePositionInventoryID";
     RETURN NULL;
   END IF;
-  IF TG_OP = 'UPDATE' AND NEW."StorePositionInventoryID" <> OLD."StorePositionInventoryID" THEN
-    DELETE FROM public."StorePositionInventory" s WHERE s."StorePositionInventoryID" = OLD."StorePositionInventoryID";
+  IF TG_OP = 'UPDATE' THEN
+    -- Only the docket's own stock line.
+    UPDATE public."StorePositionInventory" s
+    SET "StorePositionInventoryID" = NEW."StorePositionInventoryID", "InventoryID" = NEW."InventoryID",
+        "StorePositionID" = NEW."StorePositionID", "CompanyContactID" = NEW."CompanyContactID",
+        "JobID" = NEW."JobID", "PurchaseOrderID" = NEW."PurchaseOrderID", "DeliveryDocketID" = NEW."DeliveryDocketID",
+        "CostPerItem" = NEW."CostPerItem", "DateCreated" = NEW."DateCreated", "CreatedBy" = NEW."CreatedBy",
+        "QtyRequested" = NEW."QtyRequested", "QtyOnHand" = NEW."QtyOnHand", "QtyOrdered" = NEW."QtyOrdered",
+        "Notes" = NEW."Notes", "MarkupPercent" = NEW."MarkupPercent", "MarkupAmount" = NEW."MarkupAmount",
+        "TaxCodeID" = NEW."TaxCodeID"
+    WHERE s."StorePositionInventoryID" = OLD."StorePositionInventoryID" AND s."DeliveryDocketID" IS NOT NULL;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'The stock line of docket line % is gone.', OLD."StorePositionInventoryID"
+        USING ERRCODE = 'no_data_found';
+    END IF;
+    RETURN NULL;
   END IF;
-  INSERT INTO public."StorePositionInventory" AS s
+  -- A key another stock line holds is refused as a duplicate.
+  INSERT INTO public."StorePositionInventory"
     ("StorePositionInventoryID", "InventoryID", "StorePositionID", "CompanyContactID", "JobID", "PurchaseOrderID",
      "DeliveryDocketID", "CostPerItem", "DateCreated", "CreatedBy", "QtyRequested", "QtyOnHand", "QtyOrdered",
      "Notes", "MarkupPercent", "MarkupAmount", "TaxCodeID")
@@ -216,22 +235,7 @@ BEGIN
     (NEW."StorePositionInventoryID", NEW."InventoryID", NEW."StorePositionID", NEW."CompanyContactID", NEW."JobID",
      NEW."PurchaseOrderID", NEW."DeliveryDocketID", NEW."CostPerItem", NEW."DateCreated", NEW."CreatedBy",
      NEW."QtyRequested", NEW."QtyOnHand", NEW."QtyOrdered", NEW."Notes", NEW."MarkupPercent", NEW."MarkupAmount",
-     NEW."TaxCodeID")
-  ON CONFLICT ON CONSTRAINT "StorePositionInventory_pkey" DO UPDATE
-  SET "InventoryID" = EXCLUDED."InventoryID", "StorePositionID" = EXCLUDED."StorePositionID",
-      "CompanyContactID" = EXCLUDED."CompanyContactID", "JobID" = EXCLUDED."JobID",
-      "PurchaseOrderID" = EXCLUDED."PurchaseOrderID", "DeliveryDocketID" = EXCLUDED."DeliveryDocketID",
-      "CostPerItem" = EXCLUDED."CostPerItem", "DateCreated" = EXCLUDED."DateCreated",
-      "CreatedBy" = EXCLUDED."CreatedBy", "QtyRequested" = EXCLUDED."QtyRequested",
-      "QtyOnHand" = EXCLUDED."QtyOnHand", "QtyOrdered" = EXCLUDED."QtyOrdered", "Notes" = EXCLUDED."Notes",
-      "MarkupPercent" = EXCLUDED."MarkupPercent", "MarkupAmount" = EXCLUDED."MarkupAmount",
-      "TaxCodeID" = EXCLUDED."TaxCodeID"
-  -- Only the docket's own stock line: a key taken by any other is refused.
-  WHERE s."DeliveryDocketID" IS NOT NULL;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'The stock line % belongs to another record.', NEW."StorePositionInventoryID"
-      USING ERRCODE = 'unique_violation';
-  END IF;
+     NEW."TaxCodeID");
   RETURN NULL;
 END
 $$;
