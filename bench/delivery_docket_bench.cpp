@@ -12,7 +12,6 @@
 #include "BenchSession.h"
 #include "Connection.h"
 #include "FrmDeliveryDocketDetails.h"
-#include "PgResult.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,24 +45,20 @@ SELECT d, 51, 'DD-' || d FROM generate_series(1, 10) d;
 ANALYZE;
 )SQL";
 
-QString DocketText(TADOConnection &c, const QString &sql) {
-  const PgResult r = c.Exec(sql);
-  return QString::fromUtf8(r.Value(0, 0));
-}
-
 void Measure(TADOConnection &setup, TBenchSession &) {
-  const QString totalSql = QStringLiteral("SELECT sum(\"QtyOnHand\") FROM \"StorePositionInventoryLevel\"");
+  // Whole quantities are received: the total is a whole number.
+  const QString totalSql = QStringLiteral("SELECT sum(\"QtyOnHand\")::bigint FROM \"StorePositionInventoryLevel\"");
   auto *form = new TDeliveryDocketDetailsFrm;
   std::vector<double> typed, saved;
   for (int run = 0; run < kRuns; ++run) {
     const int docket = run + 1;
-    const double before = DocketText(setup, totalSql).toDouble();
+    const qint64 before = BenchNumber(setup, totalSql);
     form->SetPrimaryID(docket);
     form->SetFormState(fsBrowse);
     form->EditAction->trigger();
     BenchExpect(form->FormState == fsEdit, "the docket is in edit");
     TDataSet &line = *form->DeliveryDocketLineSP;
-    double received = 0;
+    qint64 received = 0;
     QElapsedTimer typing;
     typing.start();
     for (int n = 0; n < kLines; ++n) {
@@ -78,11 +73,11 @@ void Measure(TADOConnection &setup, TBenchSession &) {
       received += 1 + n % 5;
     }
     typed.push_back(double(typing.nsecsElapsed()) / 1e6 / kLines);
-    BenchExpect(DocketText(setup, totalSql).toDouble() == before, "nothing received before Save");
+    BenchExpect(BenchNumber(setup, totalSql) == before, "nothing received before Save");
     saved.push_back(BenchTimed([&] { form->SaveAction->trigger(); }));
     BenchExpect(form->FormState == fsBrowse, "the docket is saved");
     BenchExpect(form->DeliveryDocketLineSP->RecordCount() == kLines, "the saved docket shows its lines");
-    BenchExpect(DocketText(setup, totalSql).toDouble() == before + received,
+    BenchExpect(BenchNumber(setup, totalSql) == before + received,
                 "the store's total moved by exactly the docket's lines");
     BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE "
                                                   "\"DeliveryDocketID\" = $1"),
