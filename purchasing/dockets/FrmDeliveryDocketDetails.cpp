@@ -38,6 +38,7 @@ TDeliveryDocketDetailsFrm::TDeliveryDocketDetailsFrm(QWidget *parent) : TProject
   WindowCaption = S("Delivery Docket");
   FormPrimaryField = S("DeliveryDocketID");
   TableName = S("DeliveryDocket");
+  CaptionField = S("DeliveryDocketID");
   ConnectionName = S("Delivery Docket");
   RemembersLastID = true;
   SwitchImageIndex = -1;
@@ -119,20 +120,22 @@ void TDeliveryDocketDetailsFrm::declareLines() {
 void TDeliveryDocketDetailsFrm::buildPages() {
   TPageParts parts = Parts();
   TFormFields f(*Fields, this);
+  // The notes beside the docket's fields, so that its lines get the height.
   DeliveryDocketDetailsPnl =
-      FormBuilder::Form{f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"),
-                                 {S("CompanyName")}, S("SupplierLuCmb"))
-                            .LinksTo(S("SupplierLbl"), {.Form = S("TCompanyDetailsFrm"),
-                                                        .KeyField = S("SupplierCompanyID"),
-                                                        .Right = S("OpenCompanyDetailsAction")}),
-                        f.Text(S("DeliveryDocketNo"), S("Delivery Docket No"), S("DeliveryDocketNoEdit")),
-                        br,
-                        f.Date(S("DateReceived"), S("Date Received"), S("DateReceivedEdit")),
-                        f.Lookup(S("ReceivedByContactID"), S("Received By"), ListCompanyContactSP,
-                                 S("CompanyContactID"), {S("ContactName"), S("CompanyName")},
-                                 S("ReceivedByLuCmb")),
-                        br,
-                        f.Memo(S("Notes"), S("Notes"), S("NotesMemo"))}
+      Row{FormBuilder::Form{f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"),
+                                     {S("CompanyName")}, S("SupplierLuCmb"))
+                                .LinksTo(S("SupplierLbl"), {.Form = S("TCompanyDetailsFrm"),
+                                                            .KeyField = S("SupplierCompanyID"),
+                                                            .Right = S("OpenCompanyDetailsAction")}),
+                            br,
+                            f.Text(S("DeliveryDocketNo"), S("Delivery Docket No"), S("DeliveryDocketNoEdit")),
+                            br,
+                            f.Date(S("DateReceived"), S("Date Received"), S("DateReceivedEdit")),
+                            br,
+                            f.Lookup(S("ReceivedByContactID"), S("Received By"), ListCompanyContactSP,
+                                     S("CompanyContactID"), {S("ContactName"), S("CompanyName")},
+                                     S("ReceivedByLuCmb"))},
+          FormBuilder::Form{f.Memo(S("Notes"), S("Notes"), S("NotesMemo"))}}
           .Page(S("DeliveryDocketDetailsPnl"));
   StateRules->Enable(DeliveryDocketDetailsPnl, InEditing);
 

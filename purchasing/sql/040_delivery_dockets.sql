@@ -82,7 +82,7 @@ WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID
 
 CREATE VIEW "DeliveryDocketSearch" AS
   SELECT d."DeliveryDocketID", d."DeliveryDocketNo", c."CompanyName" AS "SupplierName", d."DateReceived",
-         d."SupplierCompanyID", false AS "InActive"
+         false AS "InActive"
   FROM "DeliveryDocket" d
   LEFT JOIN "Company" c ON c."CompanyID" = d."SupplierCompanyID";
 COMMENT ON VIEW "DeliveryDocketSearch" IS 'Delivery dockets as the docket form''s search lists them.';
