@@ -7,7 +7,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "DeliveryDocket" (
-  "DeliveryDocketID" integer PRIMARY KEY,
+  "DeliveryDocketID" bigint PRIMARY KEY,
   "SupplierCompanyID" integer REFERENCES "Company" ("CompanyID"),
   "DeliveryDocketNo" varchar(20),
   "DateReceived" timestamp,
@@ -16,14 +16,19 @@ CREATE TABLE "DeliveryDocket" (
   "RecordLockedBy" varchar(30)
 );
 CREATE INDEX "DeliveryDocket_SupplierCompanyID" ON "DeliveryDocket" ("SupplierCompanyID");
-CREATE INDEX "DeliveryDocket_DeliveryDocketNo" ON "DeliveryDocket" ("DeliveryDocketNo", "DeliveryDocketID");
+-- The search's fields: the docket number from its start and anywhere in
+-- it, and the date received.
+CREATE INDEX "DeliveryDocket_DeliveryDocketNo_Prefix" ON "DeliveryDocket" (lower("DeliveryDocketNo") text_pattern_ops);
+CREATE INDEX "DeliveryDocket_DeliveryDocketNo_Contains" ON "DeliveryDocket"
+  USING gin (lower("DeliveryDocketNo") gin_trgm_ops);
+CREATE INDEX "DeliveryDocket_DateReceived" ON "DeliveryDocket" ("DateReceived");
 COMMENT ON TABLE "DeliveryDocket" IS 'A supplier''s delivery docket: goods received into stock.';
 
 -- The carried columns (contact, job, requested and ordered quantities,
 -- markup) are not set by the docket form; they are kept for the stock line.
 CREATE TABLE "DeliveryDocketLine" (
   "StorePositionInventoryID" bigint PRIMARY KEY,
-  "DeliveryDocketID" integer NOT NULL REFERENCES "DeliveryDocket" ON DELETE CASCADE,
+  "DeliveryDocketID" bigint NOT NULL REFERENCES "DeliveryDocket" ON DELETE CASCADE,
   "InventoryID" integer REFERENCES "Inventory",
   "StorePositionID" integer REFERENCES "StorePosition",
   "CompanyContactID" integer REFERENCES "CompanyContact",

@@ -12,8 +12,8 @@ SELECT "sa_Define_RowsByKey"('DeliveryDocket_Details_ByDeliveryDocketID', '"Deli
 -- The docket's lines with the total of each with its tax, as the grid shows
 -- and edits them; edited rows are written to the line table.
 CREATE OR REPLACE FUNCTION "DeliveryDocket_StorePositionInventory_ByDeliveryDocketID"(
-  "DeliveryDocketID" integer)
-RETURNS TABLE ("StorePositionInventoryID" bigint, "DeliveryDocketID" integer, "InventoryID" integer,
+  "DeliveryDocketID" bigint)
+RETURNS TABLE ("StorePositionInventoryID" bigint, "DeliveryDocketID" bigint, "InventoryID" integer,
                "StorePositionID" integer, "CompanyContactID" integer, "JobID" bigint, "PurchaseOrderID" bigint,
                "CostPerItem" numeric(19,4), "DateCreated" timestamp, "CreatedBy" bigint,
                "QtyRequested" numeric(18,4), "QtyOnHand" numeric(18,4), "QtyOrdered" numeric(18,4),
@@ -34,7 +34,7 @@ AS $$
   ORDER BY l."StorePositionInventoryID"
 $$;
 
-COMMENT ON FUNCTION "DeliveryDocket_StorePositionInventory_ByDeliveryDocketID"(integer) IS
+COMMENT ON FUNCTION "DeliveryDocket_StorePositionInventory_ByDeliveryDocketID"(bigint) IS
   'The lines of a delivery docket with the total cost of each, tax included.';
 
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
