@@ -5,6 +5,7 @@
 #include "DlgTransmission.h"
 #include "FormActions.h"
 #include "FormRegistry.h"
+#include "FrmDeliveryDocketDetails.h"
 #include "SubsystemHooks.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ template <class Dialog> QWidget *MakeDialog() {
 void RegisterPurchasingForms() {
   RegisterFormClass(QStringLiteral("TAccountDlg"), &MakeDialog<TAccountDlg>);
   RegisterFormClass(QStringLiteral("TFinancialYearDlg"), &MakeDialog<TFinancialYearDlg>);
+  RegisterDeliveryDocketForms();
   SubsystemHooks::SetTransmissionRunner(
       [](QWidget *owner, const QString &formCaption, int operation, qint64 recordId) {
         TTransmissionDlg dialog(owner);

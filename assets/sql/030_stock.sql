@@ -107,7 +107,7 @@ CREATE TABLE "StorePositionInventory" (
   "PurchaseOrderID" bigint,
   -- The purchase invoice that carries the line.
   "PurchaseInvoiceID" bigint,
-  "DeliveryDocketID" integer,
+  "DeliveryDocketID" bigint,
   "CostPerItem" numeric(19,4),
   "MarkupPercent" numeric(18,2),
   "MarkupAmount" numeric(19,4),
@@ -149,7 +149,7 @@ COMMENT ON TABLE "StorePositionInventory" IS 'A stock line: a movement of a stoc
 -- position, order number and contact.
 CREATE TYPE "StorePositionInventoryHistoryRow" AS (
   "StorePositionInventoryID" bigint, "InventoryID" integer, "StorePositionID" integer, "CompanyContactID" integer,
-  "JobID" bigint, "PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(17), "DeliveryDocketID" integer,
+  "JobID" bigint, "PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(17), "DeliveryDocketID" bigint,
   "DateCreated" timestamp, "CostPerItem" numeric(19,4), "MarkupPercent" numeric(18,2), "MarkupAmount" numeric(19,4),
   "CreatedBy" bigint, "StoreDesc" varchar, "PositionName" varchar(30), "QtyRequested" numeric(18,4),
   "QtyOnHand" numeric(18,4), "QtyOrdered" numeric(18,4), "ContactName" varchar(112), "Notes" varchar,

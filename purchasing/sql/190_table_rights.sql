@@ -16,3 +16,8 @@ SELECT "sa_Declare_TableRights"('SaleInvoice', 'TMainFrm', 'OpenSaleInvoiceActio
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseOrderStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceStatus');
+
+-- A docket's lines receive stock: their trigger writes the stock lines.
+SELECT "sa_Declare_TableRights"('DeliveryDocket', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction');
+SELECT "sa_Declare_TableRights"('DeliveryDocketLine', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddDeliveryDocketLineAction', 'RemoveDeliveryDocketLineAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddCommentAction', 'DeleteCommentAction');

@@ -93,6 +93,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TAssetDetailsFrm"), {dtAsset, true}},
     {QStringLiteral("TAssetTypeDetailsFrm"), {dtAssetType, true}},
     {QStringLiteral("TCompanyDetailsFrm"), {dtCompany, true}},
+    {QStringLiteral("TDeliveryDocketDetailsFrm"), {dtDeliveryDocket, false}},
     {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
     {QStringLiteral("TJobDetailsFrm"), {dtJob, false}},
     {QStringLiteral("TKeyDetailFrm"), {dtKey, false}},

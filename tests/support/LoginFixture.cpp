@@ -120,3 +120,28 @@ void LoginFixture::SetOption(const QString &column, const QString &value) const 
   if (dm)
     dm->ForgetProgramOptions();
 }
+
+std::unique_ptr<TADOConnection> LoginFixture::ClientNotLoggedIn() const {
+  auto c = std::make_unique<TADOConnection>();
+  c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
+  c->Open();
+  return c;
+}
+
+std::unique_ptr<TADOConnection> LoginFixture::OrdinaryClient(const QString &name, const QString &password,
+                                                             const QStringList &deniedForms) {
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                     "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
+  Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
+  if (!deniedForms.isEmpty())
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = ANY ($1::varchar[])"),
+        {Text(QStringLiteral("{%1}").arg(deniedForms.join(QLatin1Char(','))))});
+  if (Scalar(QStringLiteral("SELECT count(*) FROM \"sa_User\" WHERE \"UserName\" = $1"), {Text(name)}) ==
+      QLatin1String("0"))
+    AddUser({name, password});
+  auto c = ClientNotLoggedIn();
+  EXPECT_EQ(CheckLogin(*c, name, password).value(QStringLiteral("Success")), QStringLiteral("1"));
+  return c;
+}

@@ -70,6 +70,12 @@ protected:
   // The role this test process is authenticated as by the test server.
   QString SessionRole() const { return Scalar(QStringLiteral("SELECT session_user")); }
   void SetOption(const QString &column, const QString &value) const;
+  // A client connection to the suite database that has not logged in.
+  std::unique_ptr<TADOConnection> ClientNotLoggedIn() const;
+  // A client connection logged in as an ordinary user (level 2, made on
+  // first use) whose level is denied every action of the forms named.
+  std::unique_ptr<TADOConnection> OrdinaryClient(const QString &name, const QString &password,
+                                                 const QStringList &deniedForms = {});
 
 private:
   TADOConnection &admin() const;
