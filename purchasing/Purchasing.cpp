@@ -3,6 +3,7 @@
 #include "DlgAccount.h"
 #include "DlgFinancialYear.h"
 #include "DlgTransmission.h"
+#include "FrmPurchaseOrderDetails.h"
 #include "FormActions.h"
 #include "FormRegistry.h"
 #include "SubsystemHooks.h"
@@ -24,6 +25,7 @@ template <class Dialog> QWidget *MakeDialog() {
 void RegisterPurchasingForms() {
   RegisterFormClass(QStringLiteral("TAccountDlg"), &MakeDialog<TAccountDlg>);
   RegisterFormClass(QStringLiteral("TFinancialYearDlg"), &MakeDialog<TFinancialYearDlg>);
+  RegisterPurchaseOrderForms();
   SubsystemHooks::SetTransmissionRunner(
       [](QWidget *owner, const QString &formCaption, int operation, qint64 recordId) {
         TTransmissionDlg dialog(owner);
