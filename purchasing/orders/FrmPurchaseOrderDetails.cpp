@@ -2,6 +2,8 @@
 
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
+#include "DeclaredEnabling.h"
+#include "DlgPurchaseOrderItem.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -57,6 +59,21 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
                                              .ShownIn = ShownInMenu,
                                              .EnabledIn = InBrowse,
                                              .NeedsRecord = true});
+  AddPurchaseOrderItemAction = DeclareAction({.Name = S("AddPurchaseOrderItemAction"),
+                                              .Text = S("Add Item"),
+                                              .Run = [this] { RunItemDialog(true); },
+                                              .ShownIn = ShownInMenu,
+                                              .EnabledIn = InEditing,
+                                              .NeedsRecord = true});
+  DeletePurchaseOrderItemAction = DeclareAction({.Name = S("DeletePurchaseOrderItemAction"),
+                                                 .Text = S("Delete Item"),
+                                                 .Run = [this] { DeletePurchaseOrderItemActionExecute(); },
+                                                 .EnabledIn = InEditing,
+                                                 .NeedsRecord = true});
+  ViewPurchaseOrderItemAction = DeclareAction({.Name = S("ViewPurchaseOrderItemAction"),
+                                               .Text = S("..."),
+                                               .Run = [this] { RunItemDialog(false); },
+                                               .NeedsRecord = true});
   buildHeader();
   buildPages();
   declareStateRights();
@@ -184,8 +201,12 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                      {S("Description"), 260, S("Description")},
                                      {S("Qty"), 60, S("Qty")},
                                      {S("CostExTax"), 110, S("Cost (Ex Tax)")},
-                                     {S("CostIncTax"), 110, S("Cost (Inc Tax)")}}});
-  ItemTS = Column{ItemGrid}.Page(S("ItemTS"));
+                                     {S("CostIncTax"), 110, S("Cost (Inc Tax)")}},
+                         .DoubleClick = ViewPurchaseOrderItemAction});
+  ItemTS = Column{parts.ListButtons(AddPurchaseOrderItemAction, DeletePurchaseOrderItemAction, S("AddItemBtn"),
+                                    S("DeleteItemBtn"), {ViewPurchaseOrderItemAction}),
+                  ItemGrid}
+               .Page(S("ItemTS"));
   AddDetailsPage(ItemTS, S("Purchase Order Detail"), PurchaseOrderItemSP);
 }
 
@@ -335,6 +356,38 @@ void TPurchaseOrderDetailsFrm::CancelPOActionExecute() {
   }
   SetPrimaryID(key);
   SetFormState(fsBrowse);
+}
+
+void TPurchaseOrderDetailsFrm::RunItemDialog(bool newItem) {
+  if (PrimaryID <= 0 || (newItem && FormState == fsBrowse) || (!newItem && !HasRows(PurchaseOrderItemSP)))
+    return;
+  // The dialog reads the order as it is typed.
+  if (PurchaseOrderDetailsSP->State() != TDataSetState::dsBrowse)
+    PurchaseOrderDetailsSP->Post();
+  TPurchaseOrderItemDlg dialog(this);
+  if (newItem) {
+    dialog.NewItem(PurchaseOrderConnection, PrimaryID);
+  } else {
+    dialog.Enabling->SetState(FormState);
+    dialog.OpenItem(PurchaseOrderConnection, PurchaseOrderItemSP->FieldByName(u"PurchaseOrderItemID").AsLargeInt(),
+                    PrimaryID);
+  }
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  PurchaseOrderItemSP->Close();
+  PurchaseOrderItemSP->Open();
+  if (HasRows(PurchaseOrderItemSP))
+    DetailsPageControl->setCurrentWidget(ItemTS);
+}
+
+void TPurchaseOrderDetailsFrm::DeletePurchaseOrderItemActionExecute() {
+  if (FormState == fsBrowse || !HasRows(PurchaseOrderItemSP))
+    return;
+  if (MessageDlg(S("Are you sure you would like to remove the current item?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  // Inside the order's edit: its Cancel brings the item back.
+  PurchaseOrderItemSP->Delete();
 }
 
 void TPurchaseOrderDetailsFrm::SubmitPurchaseOrderActionExecute() {

@@ -58,6 +58,9 @@ public:
 
   QAction *CancelPOAction = nullptr;
   QAction *SubmitPurchaseOrderAction = nullptr;
+  QAction *AddPurchaseOrderItemAction = nullptr;
+  QAction *DeletePurchaseOrderItemAction = nullptr;
+  QAction *ViewPurchaseOrderItemAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
@@ -65,6 +68,11 @@ public:
   // Cancel Purchase Order: asked first; the service and material lines go
   // only once the cancel itself has succeeded.
   void CancelPOActionExecute();
+  // An item in its dialog, inside the order's edit: a new one, or the
+  // current one (read only in browse).
+  void RunItemDialog(bool newItem);
+  // The current item removed, inside the order's edit.
+  void DeletePurchaseOrderItemActionExecute();
   // The order to the accounting package (operation 9).
   void SubmitPurchaseOrderActionExecute();
   // Whether Edit found the order at the accounting package: its header,

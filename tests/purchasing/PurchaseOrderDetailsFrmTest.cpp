@@ -9,6 +9,7 @@
 
 #include "ADODataSet.h"
 #include "Connection.h"
+#include "DlgPurchaseOrderItem.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseOrderDetails.h"
 #include "GridStrip.h"
@@ -219,6 +220,77 @@ TEST_F(PurchaseOrderDetailsFrmTest, TheLabourFooterAddsUpWholeMinutes) {
   form->DetailsPageControl->setCurrentWidget(form->LabourTS);
   EXPECT_EQ(form->LabourFooter->Text(2), QStringLiteral("1"));
   EXPECT_EQ(form->LabourFooter->Text(3), QStringLiteral("0"));
+}
+
+} // namespace
+
+namespace {
+
+// The item dialog inside the order's edit.
+class PurchaseOrderItemDlgTest : public PurchaseOrderDetailsFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseOrderDetailsFrmTest::SetUp();
+    Sql(QStringLiteral("INSERT INTO \"PurchaseOrder\" (\"PurchaseOrderID\", \"PurchaseOrderNo\", "
+                       "\"PurchaseOrderStatusID\", \"SupplierCompanyID\") VALUES (41, '41', 1, 7)"));
+  }
+  QString Items() const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(concat_ws(' ', \"Qty\", \"CostPerItem\", \"CostExTax\", "
+                                 "\"CostGST\", \"CostIncTax\"), ';'), '-') FROM \"PurchaseOrderItem\" "
+                                 "WHERE \"PurchaseOrderID\" = 41"));
+  }
+  // Adds an item typed as its total inc tax at tax code 1, quantity left
+  // empty; ok: the dialog's OK, else its Cancel. Returns the item's amounts
+  // as the dialog showed them.
+  QString AddItem(TPurchaseOrderDetailsFrm &form, bool ok) {
+    QString shown;
+    const auto driver = OnNextModal<TPurchaseOrderItemDlg>([&shown, ok](TPurchaseOrderItemDlg &d) {
+      TDataSet &item = *d.ItemDetailSP;
+      item.FieldByName(u"Description").SetValue(QStringLiteral("Filters"));
+      item.FieldByName(u"Qty").Clear();
+      item.FieldByName(u"CostTaxCodeID").SetValue(1);
+      item.FieldByName(u"CostIncTax").SetValue(QStringLiteral("110.00"));
+      shown = QStringList{item.FieldByName(u"Qty").AsString(), item.FieldByName(u"CostExTax").AsString(),
+                          item.FieldByName(u"CostGST").AsString(), item.FieldByName(u"CostIncTax").AsString()}
+                  .join(QLatin1Char(' '));
+      (ok ? d.TemplateOkBtn : d.TemplateCancelBtn)->click();
+    });
+    form.AddPurchaseOrderItemAction->trigger();
+    return shown;
+  }
+};
+
+TEST_F(PurchaseOrderItemDlgTest, AnItemTypedAsItsTotalIsKeptWithTheOrdersSave) {
+  TPurchaseOrderDetailsFrm *form = Order(41);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->DetailsPageControl->isTabVisible(form->DetailsPageControl->indexOf(form->ItemTS)));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(AddItem(*form, true), QStringLiteral("1.0000 100.0000 10.0000 110.0000"));
+  EXPECT_EQ(form->PurchaseOrderItemSP->RecordCount(), 1);
+  // Items and lines never show together.
+  EXPECT_TRUE(form->DetailsPageControl->isTabVisible(form->DetailsPageControl->indexOf(form->ItemTS)));
+  EXPECT_FALSE(form->DetailsPageControl->isTabVisible(form->DetailsPageControl->indexOf(form->ServiceTS)));
+  // Not committed until the order is saved.
+  EXPECT_EQ(Items(), QStringLiteral("-"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Items(), QStringLiteral("1 100.0000 100.0000 10.0000 110.0000"));
+}
+
+TEST_F(PurchaseOrderItemDlgTest, TheDialogsCancelAndTheOrdersCancelLeaveNoItem) {
+  TPurchaseOrderDetailsFrm *form = Order(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  AddItem(*form, false);
+  EXPECT_FALSE(form->PurchaseOrderItemSP->Active() && !form->PurchaseOrderItemSP->IsEmpty());
+  AddItem(*form, true);
+  EXPECT_EQ(form->PurchaseOrderItemSP->RecordCount(), 1);
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Items(), QStringLiteral("-"));
+  EXPECT_TRUE(form->PurchaseOrderItemSP->IsEmpty());
 }
 
 } // namespace
