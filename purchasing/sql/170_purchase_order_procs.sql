@@ -181,6 +181,51 @@ $$;
 COMMENT ON FUNCTION "PurchaseOrder_CalculateStatus"(bigint, integer) IS 'The status of an order as it stands.';
 
 -- ===========================================================================
+-- Raising an order for a job's cost line
+-- ===========================================================================
+
+-- A new order (status 1, numbered by its key) to the line's supplier for
+-- the line's job, in the caller's transaction (the job's edit: its Save
+-- keeps it, its Cancel does not); the caller puts the line on it, as the
+-- line's edit holds it. The order is the session user's; the order form's
+-- rights decide whether it may be made.
+CREATE OR REPLACE FUNCTION "JobAdditionalCost_CreatePurchaseOrder"(
+  "JobAdditionalCostID" bigint,
+  "PurchaseOrderID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  line public."JobAdditionalCost";
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT * INTO line FROM public."JobAdditionalCost" c
+  WHERE c."JobAdditionalCostID" = "JobAdditionalCost_CreatePurchaseOrder"."JobAdditionalCostID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Additional cost % does not exist.', "JobAdditionalCost_CreatePurchaseOrder"."JobAdditionalCostID"
+      USING ERRCODE = 'P0002';
+  END IF;
+  IF line."PurchaseOrderID" IS NOT NULL THEN
+    RAISE EXCEPTION 'The additional cost is on purchase order % already.', line."PurchaseOrderID"
+      USING ERRCODE = '55000';
+  END IF;
+  IF line."SupplierCompanyID" IS NULL THEN
+    RAISE EXCEPTION 'Please choose the supplier of the additional cost before raising its purchase order.'
+      USING ERRCODE = '23502';
+  END IF;
+  "PurchaseOrderID" := (SELECT n."IDValue" FROM public."sa_GetNextID"('PurchaseOrder') n);
+  INSERT INTO public."PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID",
+                                      "SupplierCompanyID", "JobID", "CreatedBy", "Paid", "DeliveryAddress")
+  VALUES ("PurchaseOrderID", "PurchaseOrderID"::text, 1, line."SupplierCompanyID", line."JobID",
+          public."sa_SessionUserID"(), false,
+          (SELECT a."DeliveryAddress" FROM public."PurchaseOrder_GetDeliveryAddress"() a));
+END
+$$;
+
+COMMENT ON FUNCTION "JobAdditionalCost_CreatePurchaseOrder"(bigint, bigint) IS
+  'Raises a new purchase order for a job''s cost line in the caller''s transaction.';
+
+-- ===========================================================================
 -- Cancelling an order
 -- ===========================================================================
 

@@ -214,6 +214,10 @@ TEST_F(PurchaseOrderProcsTest, OnlyUsersOfTheOrderFormWriteOrdersAndItems) {
   EXPECT_EQ(StateOf(*clerk, QStringLiteral("INSERT INTO \"PurchaseOrderItem\" (\"PurchaseOrderID\", \"Qty\") "
                                            "VALUES (40, 1)")),
             QStringLiteral("42501"));
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", \"Qty\", "
+                     "\"SupplierCompanyID\") VALUES (409, 12, 1, 7)"));
+  EXPECT_EQ(StateOf(*clerk, QStringLiteral("SELECT * FROM \"JobAdditionalCost_CreatePurchaseOrder\"(409)")),
+            QStringLiteral("42501"));
   auto allowed = Clerk(QStringLiteral("order_writer"));
   Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
   EXPECT_EQ(StateOf(*allowed, QStringLiteral("INSERT INTO \"PurchaseOrderItem\" (\"PurchaseOrderID\", \"Qty\") "
