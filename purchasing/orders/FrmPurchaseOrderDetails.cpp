@@ -41,6 +41,7 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
   WindowCaption = S("Purchase Order");
   FormPrimaryField = S("PurchaseOrderID");
   TableName = S("PurchaseOrder");
+  CaptionField = S("PurchaseOrderID");
   ConnectionName = S("Purchase Order");
   RemembersLastID = true;
   DeclareActionNoun(S("PurchaseOrder"));

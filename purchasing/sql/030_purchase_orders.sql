@@ -36,7 +36,7 @@ ON CONFLICT ("TableName") DO NOTHING;
 
 CREATE VIEW "PurchaseOrderSearch" AS
   SELECT o."PurchaseOrderID", o."PurchaseOrderNo", o."DateCreated", c."CompanyName" AS "SupplierName", o."JobID",
-         s."PurchaseOrderStatus", false AS "InActive"
+         s."PurchaseOrderStatus" AS "Status"
   FROM "PurchaseOrder" o
   LEFT JOIN "Company" c ON c."CompanyID" = o."SupplierCompanyID"
   LEFT JOIN "LU_PurchaseOrderStatus" s ON s."PurchaseOrderStatusID" = o."PurchaseOrderStatusID";
