@@ -80,8 +80,7 @@ FROM (VALUES
   (7, 'SendToSupplierAction', 'E-mail a purchase order to its supplier'),
   (8, 'AddPurchaseOrderItemAction', 'Add items of a purchase order'),
   (9, 'DeletePurchaseOrderItemAction', 'Delete items of a purchase order'),
-  (10, 'AddCommentAction', 'Add comments on purchase orders'),
-  (11, 'DeleteCommentAction', 'Delete own comments on purchase orders')
+  (10, 'ViewPurchaseOrderItemAction', 'View an item of a purchase order')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

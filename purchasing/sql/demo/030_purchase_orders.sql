@@ -1,7 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- Demonstration purchase orders: each order of a job goes to the job's
--- issued-to company and carries the job's cost lines; the orders without a
--- job carry free-form items. Status 3 is a cancelled order.
+-- issued-to company and carries the job's cost lines; the orders without
+-- lines carry free-form items. Status 3 is a cancelled order.
 -- ---------------------------------------------------------------------------
 
 UPDATE "LU_PurchaseOrderStatus" SET "PurchaseOrderStatus" = 'Cancelled', "VisibleTree" = false
@@ -31,5 +31,7 @@ SELECT o."PurchaseOrderID", o."DateCreated", v.description, v.qty, v.price, v.qt
 FROM "PurchaseOrder" o
 CROSS JOIN (VALUES ('Cleaning chemicals, 5 L', 4, 38.5), ('Safety gloves, box of 100', 2, 24.9),
                    ('Replacement filter cartridges', 6, 17.25)) AS v(description, qty, price)
-WHERE o."JobID" IS NULL
-  AND NOT EXISTS (SELECT 1 FROM "PurchaseOrderItem" i WHERE i."PurchaseOrderID" = o."PurchaseOrderID");
+WHERE NOT EXISTS (SELECT 1 FROM "PurchaseOrderItem" i WHERE i."PurchaseOrderID" = o."PurchaseOrderID")
+  AND NOT EXISTS (SELECT 1 FROM "JobAdditionalCost" c WHERE c."PurchaseOrderID" = o."PurchaseOrderID")
+  AND NOT EXISTS (SELECT 1 FROM "JobLabour" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID")
+  AND NOT EXISTS (SELECT 1 FROM "StorePositionInventory" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID");
