@@ -6,6 +6,7 @@
 #include "FormActions.h"
 #include "FormRegistry.h"
 #include "FrmDeliveryDocketDetails.h"
+#include "FrmPurchaseOrderDetails.h"
 #include "SubsystemHooks.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ template <class Dialog> QWidget *MakeDialog() {
 void RegisterPurchasingForms() {
   RegisterFormClass(QStringLiteral("TAccountDlg"), &MakeDialog<TAccountDlg>);
   RegisterFormClass(QStringLiteral("TFinancialYearDlg"), &MakeDialog<TFinancialYearDlg>);
+  RegisterPurchaseOrderForms();
   RegisterDeliveryDocketForms();
   SubsystemHooks::SetTransmissionRunner(
       [](QWidget *owner, const QString &formCaption, int operation, qint64 recordId) {

@@ -14,6 +14,8 @@ CREATE TABLE "LU_PurchaseOrderStatus" (
 
 COMMENT ON TABLE "LU_PurchaseOrderStatus" IS 'A step of the purchase-order workflow.';
 
+-- Status 1 is a new order's, 3 a cancelled one's; the server works out the
+-- others each time the order is read. "Paid" is the order finalised.
 CREATE TABLE "PurchaseOrder" (
   "PurchaseOrderID" bigint PRIMARY KEY,
   "PurchaseOrderNo" varchar(20) NOT NULL,
@@ -21,10 +23,17 @@ CREATE TABLE "PurchaseOrder" (
   "SupplierCompanyID" integer REFERENCES "Company" ("CompanyID"),
   "JobID" bigint REFERENCES "Job" ("JobID"),
   "DateCreated" date NOT NULL DEFAULT current_date,
-  "RecordLockedBy" varchar(30)
+  "RecordLockedBy" varchar(30),
+  "CreatedBy" bigint,
+  "Notes" varchar(500),
+  "Paid" boolean NOT NULL DEFAULT false,
+  "DeliveryAddress" varchar(2000),
+  -- The organisation's own company that places the order.
+  "EntityCompanyID" integer REFERENCES "Company" ("CompanyID")
 );
 
 CREATE INDEX "PurchaseOrder_PurchaseOrderStatusID" ON "PurchaseOrder" ("PurchaseOrderStatusID", "PurchaseOrderID");
+CREATE INDEX "PurchaseOrder_JobID" ON "PurchaseOrder" ("JobID") WHERE "JobID" IS NOT NULL;
 
 COMMENT ON TABLE "PurchaseOrder" IS 'An order placed with a supplier.';
 

@@ -10,7 +10,11 @@
 SELECT "sa_Declare_TableRights"('AccountBudget', 'TMainFrm', 'OpenAccountMaintenanceAction');
 SELECT "sa_Declare_TableRights"('AccountingPackage', 'TMainFrm', 'OpenAccountMaintenanceAction');
 
-SELECT "sa_Declare_TableRights"('PurchaseOrder', 'TMainFrm', 'OpenPurchaseOrderDetailsAction');
+-- An order, its items and the job's service lines it carries are changed by
+-- the users who may create, edit, save or cancel orders.
+SELECT "sa_Declare_TableRights"('PurchaseOrder', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'CancelPOAction');
+SELECT "sa_Declare_TableRights"('PurchaseOrderItem', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddPurchaseOrderItemAction', 'DeletePurchaseOrderItemAction');
+SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'CancelPOAction');
 SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TMainFrm', 'OpenPurchaseInvoiceAction');
 SELECT "sa_Declare_TableRights"('SaleInvoice', 'TMainFrm', 'OpenSaleInvoiceAction');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseOrderStatus');

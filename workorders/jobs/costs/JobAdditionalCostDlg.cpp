@@ -230,11 +230,27 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   POLabel = CaptionOf(order, this, "POLabel");
   RecalculateBtn = new QPushButton(tr("Recalculate"), this);
   RecalculateBtn->setObjectName(S("RecalculateBtn"));
-  // Raising an order needs the order's lines and numbering, which the
-  // purchase orders do not keep yet.
+  // Raises an order for the line, inside the caller's edit.
   CreatePurchaseOrderBtn = new QPushButton(tr("Create PO"), this);
   CreatePurchaseOrderBtn->setObjectName(S("CreatePurchaseOrderBtn"));
-  CreatePurchaseOrderBtn->setEnabled(false);
+  connect(CreatePurchaseOrderBtn, &QPushButton::clicked, this, [this] {
+    RunGuarded(this, [this] {
+      TDataSet &line = *JobAdditionalCostSP;
+      if (line.State() != TDataSetState::dsBrowse)
+        line.Post();
+      if (line.IsEmpty() || !line.FieldByName(u"PurchaseOrderID").IsNull() ||
+          MessageDlg(tr("Are you sure you would like to create a purchase order for the current additional cost?"),
+                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+        return;
+      const QVariant order = Session->Call(S("JobAdditionalCost_CreatePurchaseOrder"),
+                                           {{S("JobAdditionalCostID"), line.FieldByName(u"JobAdditionalCostID").Value()}})
+                                 .Value(S("PurchaseOrderID"));
+      Session->Reread(PurchaseOrderListSP);
+      line.Edit();
+      line.FieldByName(u"PurchaseOrderID").SetValue(order);
+      line.Post();
+    });
+  });
 
   CostPnl = new QGroupBox(tr("Cost"), this);
   CostPnl->setObjectName(S("CostPnl"));
@@ -298,7 +314,13 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
               .Also = [this] { return (CanEditCost || CanEditCharge) && job(u"ContractID").isNull(); }},
              {.Target = CostPnl, .Also = [this] { return CanEditCost; }},
              {.Target = ChargePnl, .Also = [this] { return CanEditCharge; }},
-             {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }}});
+             {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
+             {.Target = CreatePurchaseOrderBtn,
+              .In = InEditing,
+              .Also = [this, onInvoice] {
+                return !onInvoice() && (!ProgramOptionIsOn(MainDM->GetProgramSetting(S("POFromJobOnly"))) ||
+                                        !PurchaseOrderListSP->Active() || PurchaseOrderListSP->IsEmpty());
+              }}});
 }
 
 // --- opening ---------------------------------------------------------------------------

@@ -1,0 +1,150 @@
+#include "DlgPurchaseOrderItem.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DeclaredEnabling.h"
+#include "EditSession.h"
+#include "FieldBindings.h"
+#include "FormActions.h"
+#include "FormBuilder.h"
+#include "LookupComboBox.h"
+#include "ProcCall.h"
+#include "Utf8.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace FormBuilder;
+
+namespace {
+
+// The fields whose change moves the others.
+const char16_t *const kItemCostFields[] = {u"Qty", u"CostPerItem", u"CostExTax", u"CostIncTax", u"CostTaxCodeID"};
+
+} // namespace
+
+TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(S("TPurchaseOrderItemDlg"));
+  setWindowTitle(tr("Purchase Order Item"));
+  const auto lookup = [this](const char *name, const char *procedure) {
+    TADOStoredProc *list = NewStoredProc(this, name, procedure, MainDM->ADOConnection);
+    list->Open();
+    return list;
+  };
+  LU_CostTypeSP = lookup("LU_CostTypeSP", "LU_CostType_All");
+  LU_ServiceTypeSP = lookup("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = lookup("LU_AccountSP", "LU_Account_All");
+  LU_TaxCodeSP = lookup("LU_TaxCodeSP", "LU_TaxCode_All");
+
+  ItemDetailSP = Session->DeclareDependentList(S("PurchaseOrder_ItemDetail_ByPurchaseOrderItemID"),
+                                               {.Param = S("@PurchaseOrderItemID"),
+                                                .Key = [this] { return QVariant(m_itemId); }});
+  ItemDetailSP->setObjectName(S("ItemDetailSP"));
+  Session->Own(ItemDetailSP, tr("Purchase Order Item"));
+  connect(ItemDetailSP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+
+  TFieldBindings &bindings = *Session->BindingsFor(ItemDetailSP);
+  bindings.SetAutoEdit(true);
+  TFormFields f(bindings, this);
+  const TBoundField qty = f.Number(S("Qty"), S("Qty"), S("QtyEdit"));
+  const TBoundField perItem = f.Money(S("CostPerItem"), S("Cost/Item (Ex Tax)"), S("CostPerItemEdit"));
+  const TBoundField exTax = f.Money(S("CostExTax"), S("Total (Ex Tax)"), S("CostExTaxEdit"));
+  const TBoundField incTax = f.Money(S("CostIncTax"), S("Total (Inc Tax)"), S("CostIncTaxEdit"));
+  const TBoundField taxCode = f.Lookup(S("CostTaxCodeID"), S("Tax Code"), LU_TaxCodeSP, S("TaxCodeID"),
+                                       {S("Description")}, S("TaxCodeLuCmb"));
+  // Only visible tax codes for what is bought are offered.
+  taxCode.As<TLookupComboBox>()->SetDropDownFilter(S("InActive = 0 and Expense = 1 and Visible = 1"));
+  const TBoundField description = f.Memo(S("Description"), S("Description"), S("DescriptionMemo"));
+  QtyEdit = qty.As<QLineEdit>();
+  CostPerItemEdit = perItem.As<QLineEdit>();
+  CostExTaxEdit = exTax.As<QLineEdit>();
+  CostIncTaxEdit = incTax.As<QLineEdit>();
+  DescriptionMemo = description.As<QPlainTextEdit>();
+  DetailPnl = FormBuilder::Form{f.Date(S("CostDate"), S("Date"), S("DatePicker")),
+                                f.Lookup(S("CostTypeID"), S("Cost Type"), LU_CostTypeSP, S("CostTypeID"),
+                                         {S("CostTypeDesc")}, S("CostTypeLuCmb")),
+                                br,
+                                description,
+                                br,
+                                f.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"),
+                                         {S("ServiceTypeDesc")}, S("ServiceTypeLuCmb")),
+                                f.Lookup(S("AccountID"), S("Account"), LU_AccountSP, S("AccountID"),
+                                         {S("AccountDescription")}, S("AccountLuCmb")),
+                                br,
+                                qty,
+                                perItem,
+                                br,
+                                exTax,
+                                taxCode,
+                                br,
+                                incTax,
+                                st}
+                  .Page(S("DetailPnl"));
+  Column{DetailPnl}.AttachTo(Body());
+  resize(640, 420);
+  Enabling = DeclareEnabling(this, {{.Target = DetailPnl, .In = InEditing}});
+}
+
+void TPurchaseOrderItemDlg::NewItem(TADOConnection *Connection, qint64 PurchaseOrderID) {
+  openItem(Connection, -1, PurchaseOrderID);
+  ItemDetailSP->Append();
+  ItemDetailSP->FieldByName(u"PurchaseOrderItemID").SetValue(MainDM->GetNextID(S("PurchaseOrderItem")));
+  ItemDetailSP->FieldByName(u"PurchaseOrderID").SetValue(PurchaseOrderID);
+  ItemDetailSP->FieldByName(u"CostDate").SetValue(QDateTime::currentDateTime());
+  ItemDetailSP->FieldByName(u"Qty").SetValue(1);
+}
+
+void TPurchaseOrderItemDlg::OpenItem(TADOConnection *Connection, qint64 PurchaseOrderItemID, qint64 PurchaseOrderID) {
+  openItem(Connection, PurchaseOrderItemID, PurchaseOrderID);
+}
+
+void TPurchaseOrderItemDlg::openItem(TADOConnection *connection, qint64 itemId, qint64 orderId) {
+  m_itemId = itemId;
+  m_orderId = orderId;
+  // The order's connection, inside its open edit: the dialog's work is
+  // kept under a savepoint of its own.
+  Session->Borrow(connection);
+  Session->Begin();
+  Session->Reread(ItemDetailSP);
+}
+
+void TPurchaseOrderItemDlg::fieldChanged(int field) {
+  if (Recalculating)
+    return;
+  const QString name = ItemDetailSP->Fields(field).FieldName();
+  for (const char16_t *cost : kItemCostFields)
+    if (name.compare(QString::fromUtf16(cost), Qt::CaseInsensitive) == 0) {
+      RunGuarded(this, [&] { RecalculateCost(name); });
+      return;
+    }
+}
+
+void TPurchaseOrderItemDlg::RecalculateCost(const QString &ChangedField) {
+  if (Recalculating || !ItemDetailSP->Active() || ItemDetailSP->IsEmpty())
+    return;
+  Recalculating = true;
+  try {
+    TDataSet &item = *ItemDetailSP;
+    const TProcCall cost = Session->Call(S("PurchaseOrderItem_Calculate"),
+                                         {{S("Changed"), ChangedField},
+                                          {S("Qty"), item.FieldByName(u"Qty").Value()},
+                                          {S("CostPerItem"), item.FieldByName(u"CostPerItem").Value()},
+                                          {S("CostExTax"), item.FieldByName(u"CostExTax").Value()},
+                                          {S("CostIncTax"), item.FieldByName(u"CostIncTax").Value()},
+                                          {S("CostTaxCodeID"), item.FieldByName(u"CostTaxCodeID").Value()}});
+    if (item.State() == TDataSetState::dsBrowse)
+      item.Edit();
+    item.FieldByName(u"Qty").SetValue(cost.Value(S("NewQty")));
+    item.FieldByName(u"CostPerItem").SetValue(cost.Value(S("NewCostPerItem")));
+    item.FieldByName(u"CostExTax").SetValue(cost.Value(S("NewCostExTax")));
+    item.FieldByName(u"CostGST").SetValue(cost.Value(S("NewCostGST")));
+    item.FieldByName(u"CostIncTax").SetValue(cost.Value(S("NewCostIncTax")));
+  } catch (...) {
+    Recalculating = false;
+    throw;
+  }
+  Recalculating = false;
+}
+
+void TPurchaseOrderItemDlg::OkClicked() { AcceptLine(*ItemDetailSP, S("PurchaseOrderItem")); }

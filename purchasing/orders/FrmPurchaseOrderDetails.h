@@ -1,0 +1,107 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QTableView;
+class TADOStoredProc;
+class TColumnTotals;
+class TGridStrip;
+
+// The purchase order: one order to a supplier, tied to a job and to the
+// ordering entity, with its free-form items or the job's service, stock
+// and labour lines it carries. The order and its lines are edited in one
+// transaction of the form's own connection; the jobs' locks, the status and
+// the transmission run on the main connection. An order reaches the
+// accounting package only after its save has committed.
+class TPurchaseOrderDetailsFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TPurchaseOrderDetailsFrm(QWidget *parent = nullptr);
+  ~TPurchaseOrderDetailsFrm() override;
+
+  static constexpr int CancelledStatus = 3;
+  static constexpr int CreatePurchaseOrderOperation = 9;
+  static constexpr int CancelPurchaseOrderOperation = 10;
+
+  TsaADOConnection *PurchaseOrderConnection = nullptr;
+  TADOStoredProc *PurchaseOrderDetailsSP = nullptr;
+  TADOStoredProc *PurchaseOrderServiceSP = nullptr;
+  TADOStoredProc *PurchaseOrderLineSP = nullptr;
+  TADOStoredProc *PurchaseOrderLabourSP = nullptr;
+  TADOStoredProc *PurchaseOrderItemSP = nullptr;
+  // Lookups, on the main connection.
+  TADOStoredProc *ListSupplierSP = nullptr;
+  TADOStoredProc *ListEntitySP = nullptr;
+  TADOStoredProc *LU_PurchaseOrderStatusSP = nullptr;
+  // The order's jobs another user is editing (main connection).
+  TADOStoredProc *JobLockedSP = nullptr;
+  // The default delivery address of a new order (the form's connection).
+  TADOStoredProc *DeliveryAddressSP = nullptr;
+
+  QWidget *DetailPnl = nullptr;
+  QPlainTextEdit *NotesMemo = nullptr;
+  QPlainTextEdit *DeliveryAddressMemo = nullptr;
+  QWidget *ServiceTS = nullptr;
+  QWidget *InventoryTS = nullptr;
+  QWidget *LabourTS = nullptr;
+  QWidget *ItemTS = nullptr;
+  QTableView *ServiceGrid = nullptr;
+  QTableView *InventoryGrid = nullptr;
+  QTableView *LabourGrid = nullptr;
+  QTableView *ItemGrid = nullptr;
+  TGridStrip *ServiceFooter = nullptr;
+  TGridStrip *LabourFooter = nullptr;
+  TColumnTotals *ServiceTotals = nullptr;
+  TColumnTotals *LabourTotals = nullptr;
+
+  QAction *CancelPOAction = nullptr;
+  QAction *SubmitPurchaseOrderAction = nullptr;
+  QAction *AddPurchaseOrderItemAction = nullptr;
+  QAction *DeletePurchaseOrderItemAction = nullptr;
+  QAction *ViewPurchaseOrderItemAction = nullptr;
+
+  void SetPrimaryID(qint64 Value) override;
+  void SetFormState(int State) override;
+
+  // Cancel Purchase Order: asked first; the service and material lines go
+  // only once the cancel itself has succeeded.
+  void CancelPOActionExecute();
+  // An item in its dialog, inside the order's edit: a new one, or the
+  // current one (read only in browse).
+  void RunItemDialog(bool newItem);
+  // The current item removed, inside the order's edit.
+  void DeletePurchaseOrderItemActionExecute();
+  // The order to the accounting package (operation 9).
+  void SubmitPurchaseOrderActionExecute();
+  // Whether Edit found the order at the accounting package: its header,
+  // notes and lines are then kept as sent.
+  bool Transmitted() const { return m_transmitted; }
+  // The labour footer's hours and minutes: the lines' time added up in
+  // whole minutes.
+  static std::pair<int, int> LabourTime(const TDataSet &labour);
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+  bool CheckEdit() override;
+  bool CheckRecord() override;
+  void AfterCommit(qint64 key) override;
+
+private:
+  void declareData();
+  void buildHeader();
+  void buildPages();
+  void declareStateRights();
+  // Items and lines are never shown together: the items page while the
+  // order has items, the line pages while it has none.
+  void showTabLayout();
+  void showLabourTime();
+  bool sentToPackage(const QString &action) const;
+
+  bool m_invoiced = false;
+  bool m_transmitted = false;
+};
+
+// Makes the purchase order form known by class name.
+void RegisterPurchaseOrderForms();
