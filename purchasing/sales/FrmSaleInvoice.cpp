@@ -205,11 +205,17 @@ void TSaleInvoiceFrm::buildHeader() {
   InvoiceKeyPnl = FormBuilder::Form{f.Date(S("InvoiceDate"), S("Date"), S("InvoiceDateEdit")),
                        f.Text(S("InvoiceNo"), S("Invoice No."), S("InvoiceNoEdit")), br, customer, st}
                       .Page(S("InvoiceKeyPnl"));
+  // Paid amounts are the accounting package's where there is one.
+  const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit"));
+  PaidAmountEdit = paid.Editor;
   TaxRateLbl = f.Computed(S("TaxRateLbl"), [this](const TDataSet &) { return TaxRate().ToString(); });
   QWidget *other =
       FormBuilder::Form{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
                     {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
-           f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit")), br,
+           // A note opens the invoice it corrects.
+           f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
+               .LinksTo(S("ReferenceLbl"), {.Form = kFormName, .KeyField = S("ParentID"), .Right = S("OpenSaleInvoiceAction")}),
+           paid, br,
            f.Date(S("PaidDate"), S("Date Paid"), S("PaidDateEdit")),
            f.Date(S("PostedDate"), S("Posted"), S("PostedDateEdit")),
            f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), br, S("Tax Rate"), TaxRateLbl, st}
@@ -316,6 +322,7 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = OpenSaleTransactionAction, .In = InBrowse, .Rights = {S("OpenSaleTransactionAction")},
        .Also = [saved] { return saved() && MainDM->HasAccountingPackage(); }},
 
+      {.Target = PaidAmountEdit, .In = InEditing, .Also = [] { return !MainDM->HasAccountingPackage(); }},
       // Number, date and customer are fixed once the invoice is no longer new.
       {.Target = InvoiceKeyPnl, .In = InInsert},
       {.Target = InvoiceKeyPnl, .In = InEdit, .StateValues = isNew},

@@ -43,6 +43,7 @@ public:
   TGridStrip *InvoiceItemFooter = nullptr;
   TColumnTotals *InvoiceItemTotals = nullptr;
   QLabel *TaxRateLbl = nullptr;
+  QWidget *PaidAmountEdit = nullptr;
   QLabel *xInvoiceStatus = nullptr;
 
   QAction *ApproveInvoiceAction = nullptr;

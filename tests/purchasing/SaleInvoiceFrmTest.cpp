@@ -356,6 +356,27 @@ TEST_F(SaleInvoiceFrmTest, ACreditNoteIsNumberedByItsKeyAndStaysInInsert) {
   Cancel(*form);
 }
 
+TEST_F(SaleInvoiceFrmTest, ANoteLinksToTheInvoiceItCorrectsAndThePackageKeepsWhatIsPaid) {
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceTypeID\", "
+                     "\"SaleInvoiceStatusID\", \"CompanyTenantID\", \"ParentID\", \"Reference\") "
+                     "VALUES (126, 'C000126', 2, 1, 601, 123, 'INV000123')"));
+  TSaleInvoiceFrm *note = Invoice(126);
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->LinkEnabled(QStringLiteral("ReferenceLbl")));
+  Edit(*note);
+  EXPECT_TRUE(note->PaidAmountEdit->isEnabled());
+  Cancel(*note);
+  TSaleInvoiceFrm *invoice = Invoice(124);
+  ASSERT_NE(invoice, nullptr);
+  EXPECT_FALSE(invoice->LinkEnabled(QStringLiteral("ReferenceLbl")));
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  TSaleInvoiceFrm *packaged = Invoice(125);
+  ASSERT_NE(packaged, nullptr);
+  Edit(*packaged);
+  EXPECT_FALSE(packaged->PaidAmountEdit->isEnabled());
+  Cancel(*packaged);
+}
+
 // --- the lines' commands --------------------------------------------------------------------
 
 TEST_F(SaleInvoiceFrmTest, DeletePermanentlyKeepsTheLineAsNothing) {
