@@ -11,6 +11,7 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "GridLink.h"
+#include "LookupComboBox.h"
 #include "DataSetModel.h"
 #include "GridStrip.h"
 #include "MessageService.h"
@@ -200,27 +201,30 @@ void TSaleInvoiceFrm::buildHeader() {
                     .SetValue(CustomerSP->Lookup(S("CompanyTenantID"), {tenant}, S("CompanyTenantContactID")));
                 InvoiceDetailSP->FieldByName(u"CompanyID")
                     .SetValue(CustomerSP->Lookup(S("CompanyTenantID"), {tenant}, S("CompanyID")));
+                // Inside the edit: the server's line commands see the customer.
+                InvoiceDetailSP->Post();
               },
               InEditing);
-  InvoiceKeyPnl = FormBuilder::Form{f.Date(S("InvoiceDate"), S("Date"), S("InvoiceDateEdit")),
-                       f.Text(S("InvoiceNo"), S("Invoice No."), S("InvoiceNoEdit")), br, customer, st}
+  CustomerLuCmb = customer.As<TLookupComboBox>();
+  InvoiceKeyPnl = Header{f.Date(S("InvoiceDate"), S("Date"), S("InvoiceDateEdit")),
+                         f.Text(S("InvoiceNo"), S("Invoice No."), S("InvoiceNoEdit")), customer, st}
                       .Page(S("InvoiceKeyPnl"));
   // Paid amounts are the accounting package's where there is one.
   const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit"));
   PaidAmountEdit = paid.Editor;
   TaxRateLbl = f.Computed(S("TaxRateLbl"), [this](const TDataSet &) { return TaxRate().ToString(); });
   QWidget *other =
-      FormBuilder::Form{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
-                    {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
-           // A note opens the invoice it corrects.
-           f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
-               .LinksTo(S("ReferenceLbl"), {.Form = kFormName, .KeyField = S("ParentID"), .Right = S("OpenSaleInvoiceAction")}),
-           paid, br,
-           f.Date(S("PaidDate"), S("Date Paid"), S("PaidDateEdit")),
-           f.Date(S("PostedDate"), S("Posted"), S("PostedDateEdit")),
-           f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), br, S("Tax Rate"), TaxRateLbl, st}
+      Header{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
+                      {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
+             // A note opens the invoice it corrects.
+             f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
+                 .LinksTo(S("ReferenceLbl"),
+                          {.Form = kFormName, .KeyField = S("ParentID"), .Right = S("OpenSaleInvoiceAction")}),
+             paid, f.Date(S("PaidDate"), S("Date Paid"), S("PaidDateEdit")),
+             f.Date(S("PostedDate"), S("Posted"), S("PostedDateEdit")),
+             f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), S("Tax Rate"), TaxRateLbl, st}
           .Page(S("InvoiceOtherPnl"));
-  InvoiceHeaderPnl = Row{InvoiceKeyPnl, other}.Page(S("InvoiceHeaderPnl"), TemplateDetailsPanel);
+  InvoiceHeaderPnl = Column{InvoiceKeyPnl, other}.Page(S("InvoiceHeaderPnl"), TemplateDetailsPanel);
   StateRules->Enable(InvoiceHeaderPnl, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, InvoiceHeaderPnl);

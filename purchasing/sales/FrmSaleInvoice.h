@@ -9,6 +9,7 @@ class TColumnTotals;
 class TCommentLink;
 class TDocument;
 class TGridStrip;
+class TLookupComboBox;
 class TStateRightsTable;
 
 // The sale invoice: a bill to one customer made of lines, or a credit or
@@ -43,6 +44,7 @@ public:
   TGridStrip *InvoiceItemFooter = nullptr;
   TColumnTotals *InvoiceItemTotals = nullptr;
   QLabel *TaxRateLbl = nullptr;
+  TLookupComboBox *CustomerLuCmb = nullptr;
   QWidget *PaidAmountEdit = nullptr;
   QLabel *xInvoiceStatus = nullptr;
 

@@ -94,6 +94,13 @@ CREATE INDEX "SaleTransaction_CompanyTenantID" ON "SaleTransaction" ("CompanyTen
 
 COMMENT ON TABLE "SaleTransaction" IS 'A receivables document of a customer, as the accounting package holds it.';
 
+-- A charge waiting for an invoice as the attach dialog lists it, with the
+-- user's tick ("Issue") in a column of its own.
+CREATE TYPE "SaleInvoiceUnInvoicedRow" AS (
+  "SaleInvoiceItemID" bigint, "CompanyTenantID" integer, "StartDate" timestamp, "EndDate" timestamp,
+  "Description" varchar(4000), "LabourHours" numeric(18,2), "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4),
+  "TotalIncGST" numeric(19,4), "JobID" bigint, "LeaseID" integer, "Issue" boolean);
+
 -- A document as the transactions dialog lists it: its amount as a charge
 -- or, for a payment, as a payment (money, so that their sums are exact).
 CREATE TYPE "SaleTransactionRow" AS (
@@ -142,8 +149,9 @@ ON CONFLICT ("TableName") DO NOTHING;
 
 -- A deleted invoice counts as inactive.
 CREATE VIEW "SaleInvoiceSearch" AS
-  SELECT i."SaleInvoiceID", i."InvoiceNo", i."InvoiceDate", t."CompanyTenant", ty."SaleInvoiceTypeDesc",
-         s."SaleInvoiceStatusDesc", i."TotalIncGST", i."SaleInvoiceStatusID" = 8 AS "InActive"
+  SELECT i."SaleInvoiceID", i."InvoiceNo", i."InvoiceDate", t."CompanyTenant" AS "Customer",
+         ty."SaleInvoiceTypeDesc" AS "Invoice Type", s."SaleInvoiceStatusDesc" AS "Status",
+         i."TotalIncGST" AS "Total (Inc GST)", i."SaleInvoiceStatusID" = 8 AS "InActive"
   FROM "SaleInvoice" i
   LEFT JOIN "CompanyTenant" t ON t."CompanyTenantID" = i."CompanyTenantID"
   LEFT JOIN "LU_SaleInvoiceType" ty ON ty."SaleInvoiceTypeID" = i."SaleInvoiceTypeID"

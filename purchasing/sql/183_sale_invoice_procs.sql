@@ -365,10 +365,7 @@ COMMENT ON FUNCTION "SaleInvoice_ListSaleInvoice_ByCompanyTenantID"(integer, big
 CREATE OR REPLACE FUNCTION "SaleInvoice_ListUnInvoiceItem_ByCompanyID"(
   "Month" integer,
   "CompanyID" integer)
-RETURNS TABLE ("SaleInvoiceItemID" bigint, "CompanyTenantID" integer, "StartDate" timestamp, "EndDate" timestamp,
-               "Description" varchar(4000), "LabourHours" numeric(18,2), "TotalExcGST" numeric(19,4),
-               "GSTAmount" numeric(19,4), "TotalIncGST" numeric(19,4), "JobID" bigint, "LeaseID" integer,
-               "Issue" boolean)
+RETURNS SETOF "SaleInvoiceUnInvoicedRow"
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$

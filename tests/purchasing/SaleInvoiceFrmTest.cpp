@@ -479,6 +479,34 @@ TEST_F(SaleInvoiceFrmTest, ADetachedLineIsAttachedAgainByItsTickWithoutTouchingP
             QStringLiteral("124|t"));
 }
 
+TEST_F(SaleInvoiceFrmTest, ANewInvoiceTakesTheChargesOfTheCustomerChosen) {
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"CompanyTenantID\", \"Description\", "
+                     "\"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") VALUES (1601, 602, 'Door closer', 80, 8, 88)"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  form->InvoiceDetailSP->Edit();
+  form->InvoiceDetailSP->FieldByName(u"CompanyTenantID").SetValue(602);
+  Q_EMIT form->CustomerLuCmb->keyValueChosen(602);
+  EXPECT_EQ(form->TaxRate().ToString(), QStringLiteral("10.0000"));
+  auto tick = OnNextModal<TCreateInvoiceDlg>([](TCreateInvoiceDlg &d) {
+    ASSERT_TRUE(d.ItemMT->Locate(QStringLiteral("SaleInvoiceItemID"), 1601));
+    d.ItemMT->Edit();
+    d.ItemMT->FieldByName(u"Issue").SetValue(true);
+    d.ItemMT->Post();
+    d.TemplateOkBtn->click();
+  });
+  form->AttachInvoiceItemAction->trigger();
+  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 1) << Said();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"CompanyID\", \"TotalIncGST\") FROM \"SaleInvoice\" "
+                                 "WHERE \"SaleInvoiceID\" = %1")
+                      .arg(form->PrimaryID)),
+            QStringLiteral("60|88.0000"));
+}
+
 TEST_F(SaleInvoiceFrmTest, AddingALineNeedsACustomer) {
   SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
   TSaleInvoiceFrm *form = Invoice(124);

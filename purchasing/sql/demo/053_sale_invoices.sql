@@ -5,6 +5,10 @@
 -- its older jobs, with the receivables the accounting package reports.
 -- ---------------------------------------------------------------------------
 
+-- New invoices are numbered INV and six digits.
+UPDATE "Plendrik" SET "InvoiceNumberPrefix" = 'INV', "InvoiceNumberLength" = 6
+WHERE "InvoiceNumberPrefix" IS NULL AND "InvoiceNumberLength" IS NULL;
+
 INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc", "OrderNo", "VisibleTree") VALUES
   (7, 'Returned', 7, false), (8, 'Deleted', 8, false)
 ON CONFLICT ("SaleInvoiceStatusID") DO NOTHING;
@@ -29,7 +33,7 @@ WHERE i."CompanyTenantID" IS NULL AND i."CompanyID" IS NOT NULL;
 INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "LabourHours",
                                "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "JobID",
                                "JobLabourID")
-SELECT t."CompanyTenantID", j."SiteID", l."LabourDate", l."LabourDate", 'Labour, job ' || j."JobID", l."LabourHours",
+SELECT t."CompanyTenantID", j."SiteID", l."LabourDate"::date, l."LabourDate"::date, 'Labour, job ' || j."JobID", l."LabourHours",
        l."ChargeExTax", l."ChargeTax", l."ChargeIncTax", l."TaxCodeID", l."ServiceTypeID", j."JobID", l."JobLabourID"
 FROM "JobLabour" l
 JOIN "Job" j ON j."JobID" = l."JobID"
@@ -41,7 +45,7 @@ WHERE l."ChargeIncTax" > 0
 INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "TotalExcGST",
                                "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "JobID",
                                "JobAdditionalCostID")
-SELECT t."CompanyTenantID", j."SiteID", a."CostDate", a."CostDate", left(coalesce(a."Description", 'Cost'), 4000),
+SELECT t."CompanyTenantID", j."SiteID", a."CostDate"::date, a."CostDate"::date, left(coalesce(a."Description", 'Cost'), 4000),
        a."NetCharge", a."ChargeGST", a."ChargeTotal", a."ChargeTaxCodeID", a."ServiceTypeID", j."JobID",
        a."JobAdditionalCostID"
 FROM "JobAdditionalCost" a
