@@ -35,6 +35,7 @@ bool answeredYes(const QString &question, QWidget *owner) {
 void TSaleInvoiceFrm::setStatus(int status) {
   Call(*InvoiceConnection, S("SaleInvoice_SetStatus"), {{S("SaleInvoiceID"), key()}, {S("StatusID"), status}});
   SetPrimaryID(PrimaryID);
+  RefreshSearchResultRow();
 }
 
 void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
@@ -54,6 +55,7 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
       transmission.exec();
     }
     SetPrimaryID(id);
+    RefreshSearchResultRow();
   }
   SetFormState(fsBrowse);
 }
@@ -122,6 +124,7 @@ void TSaleInvoiceFrm::ReturnInvoiceActionExecute() {
     transmission.Prepare(FormCaption, 2, id);
     transmission.exec();
     SetPrimaryID(id);
+    RefreshSearchResultRow();
     SetFormState(fsBrowse);
     return;
   }
