@@ -102,6 +102,22 @@ protected:
     const auto *model = qobject_cast<const TDataSetModel *>(form.InvoiceItemGrid->model());
     return model ? model->ColumnOf(QString::fromLatin1(field)) : -1;
   }
+  // Attaches a waiting charge ticked in the attach dialog; the charges the
+  // dialog offered.
+  static int Attach(TSaleInvoiceFrm &form, qint64 item) {
+    int offered = -1;
+    auto tick = OnNextModal<TCreateInvoiceDlg>([&offered, item](TCreateInvoiceDlg &d) {
+      offered = d.ItemMT->RecordCount();
+      if (d.ItemMT->Locate(QStringLiteral("SaleInvoiceItemID"), item)) {
+        d.ItemMT->Edit();
+        d.ItemMT->FieldByName(u"Issue").SetValue(true);
+        d.ItemMT->Post();
+      }
+      d.TemplateOkBtn->click();
+    });
+    form.AttachInvoiceItemAction->trigger();
+    return offered;
+  }
   static QString Shown(TSaleInvoiceFrm &form, const char *field) {
     const int column = AmountColumn(form, field);
     auto *delegate = qobject_cast<TSaleInvoiceAmountDelegate *>(form.InvoiceItemGrid->itemDelegateForColumn(column));
@@ -460,17 +476,7 @@ TEST_F(SaleInvoiceFrmTest, ADetachedLineIsAttachedAgainByItsTickWithoutTouchingP
   messages.Expect(QStringLiteral("Would you like to attach these line item(s) to a different existing invoice?"), mrNo);
   form->DetachInvoiceItemAction->trigger();
   ASSERT_EQ(form->InvoiceItemSP->RecordCount(), 2) << Said();
-  int offered = -1;
-  auto tick = OnNextModal<TCreateInvoiceDlg>([&offered](TCreateInvoiceDlg &d) {
-    offered = d.ItemMT->RecordCount();
-    d.ItemMT->First();
-    d.ItemMT->Edit();
-    d.ItemMT->FieldByName(u"Issue").SetValue(true);
-    d.ItemMT->Post();
-    d.TemplateOkBtn->click();
-  });
-  form->AttachInvoiceItemAction->trigger();
-  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(Attach(*form, 1243), 1);
   EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 3) << Said();
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << Said();
@@ -490,14 +496,7 @@ TEST_F(SaleInvoiceFrmTest, ANewInvoiceTakesTheChargesOfTheCustomerChosen) {
   form->InvoiceDetailSP->FieldByName(u"CompanyTenantID").SetValue(602);
   Q_EMIT form->CustomerLuCmb->keyValueChosen(602);
   EXPECT_EQ(form->TaxRate().ToString(), QStringLiteral("10.0000"));
-  auto tick = OnNextModal<TCreateInvoiceDlg>([](TCreateInvoiceDlg &d) {
-    ASSERT_TRUE(d.ItemMT->Locate(QStringLiteral("SaleInvoiceItemID"), 1601));
-    d.ItemMT->Edit();
-    d.ItemMT->FieldByName(u"Issue").SetValue(true);
-    d.ItemMT->Post();
-    d.TemplateOkBtn->click();
-  });
-  form->AttachInvoiceItemAction->trigger();
+  EXPECT_EQ(Attach(*form, 1601), 1);
   EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 1) << Said();
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << Said();
