@@ -7,6 +7,7 @@
 #include "FrmInventoryDetails.h"
 #include "FrmJobDetails.h"
 #include "FrmKeyDetail.h"
+#include "FrmSaleInvoice.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
 #include "FrmStoreDetails.h"
@@ -29,5 +30,6 @@ void RegisterProgramForms() {
   RegisterAssetForms();
   RegisterJobForms();
   RegisterPurchasingForms();
+  RegisterSaleInvoiceForms();
   RegisterReportingForms();
 }

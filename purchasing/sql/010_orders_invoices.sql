@@ -47,17 +47,53 @@ CREATE TABLE "LU_SaleInvoiceStatus" (
 
 COMMENT ON TABLE "LU_SaleInvoiceStatus" IS 'A step of the sale-invoice workflow.';
 
+-- An invoice (type 1), a credit note (2) or a debit note (3). Notes store
+-- their amounts negative and refer to the invoice they correct. The totals
+-- and arrears are the server's, summed from the lines.
 CREATE TABLE "SaleInvoice" (
   "SaleInvoiceID" bigint PRIMARY KEY,
   "InvoiceNo" varchar(20) NOT NULL,
+  "SaleInvoiceTypeID" integer NOT NULL DEFAULT 1 CHECK ("SaleInvoiceTypeID" IN (1, 2, 3)),
   "SaleInvoiceStatusID" integer NOT NULL REFERENCES "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID"),
-  -- The debtor billed.
+  -- The company of the debtor billed.
   "CompanyID" integer REFERENCES "Company" ("CompanyID"),
+  -- The debtor billed.
+  "CompanyTenantID" integer REFERENCES "CompanyTenant" ("CompanyTenantID"),
+  "CompanyTenantAddressID" integer REFERENCES "CompanyAddress" ("CompanyAddressID"),
+  "CompanyTenantContactID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
   "InvoiceDate" date NOT NULL DEFAULT current_date,
-  "RecordLockedBy" varchar(30)
+  "TotalExcGST" numeric(19,4) NOT NULL DEFAULT 0,
+  "GSTAmount" numeric(19,4) NOT NULL DEFAULT 0,
+  "TotalIncGST" numeric(19,4) NOT NULL DEFAULT 0,
+  "PaidAmount" numeric(19,4) NOT NULL DEFAULT 0,
+  "BatchNo" varchar(15),
+  "RecordLockedBy" varchar(30),
+  -- Company contacts.
+  "CreatedBy" integer REFERENCES "CompanyContact" ("CompanyContactID"),
+  "ApprovedBy" integer REFERENCES "CompanyContact" ("CompanyContactID"),
+  "SiteID" integer REFERENCES "Site" ("SiteID"),
+  "EntityID" varchar(5),
+  "Note" varchar(8000),
+  "Description" varchar(8000),
+  "Arrear30" numeric(19,4) NOT NULL DEFAULT 0,
+  "Arrear60" numeric(19,4) NOT NULL DEFAULT 0,
+  "Arrear90" numeric(19,4) NOT NULL DEFAULT 0,
+  "Arrear" numeric(19,4) NOT NULL DEFAULT 0,
+  -- A note: the invoice it corrects, and that invoice's number.
+  "ParentID" bigint REFERENCES "SaleInvoice" ("SaleInvoiceID"),
+  "Reference" varchar(50),
+  "PaidDate" timestamp,
+  "PostedDate" timestamp,
+  "DueDate" timestamp
 );
 
 CREATE INDEX "SaleInvoice_SaleInvoiceStatusID" ON "SaleInvoice" ("SaleInvoiceStatusID", "SaleInvoiceID");
+CREATE INDEX "SaleInvoice_CompanyTenantID" ON "SaleInvoice" ("CompanyTenantID", "InvoiceDate");
+-- The form's search: by number (from its start or anywhere in it) and date.
+CREATE INDEX "SaleInvoice_InvoiceNo_Prefix" ON "SaleInvoice" (lower("InvoiceNo") text_pattern_ops);
+CREATE INDEX "SaleInvoice_InvoiceNo_Contains" ON "SaleInvoice" USING gin (lower("InvoiceNo") gin_trgm_ops);
+CREATE INDEX "SaleInvoice_InvoiceDate" ON "SaleInvoice" ("InvoiceDate");
+CREATE INDEX "SaleInvoice_ParentID" ON "SaleInvoice" ("ParentID") WHERE "ParentID" IS NOT NULL;
 
 COMMENT ON TABLE "SaleInvoice" IS 'An invoice sent to a client or tenant.';
 

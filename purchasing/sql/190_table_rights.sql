@@ -17,6 +17,11 @@ SELECT "sa_Declare_TableRights"('PurchaseOrderItem', 'TPurchaseOrderDetailsFrm',
 SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'CancelPOAction');
 SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TMainFrm', 'OpenPurchaseInvoiceAction');
 SELECT "sa_Declare_TableRights"('SaleInvoice', 'TMainFrm', 'OpenSaleInvoiceAction');
+SELECT "sa_Declare_TableRights"('SaleInvoiceItem', 'TMainFrm', 'OpenSaleInvoiceAction');
+-- Written by the accounting package's side, read by the form.
+SELECT "sa_Declare_TableForAdministrators"('SaleTransaction');
+SELECT "sa_Declare_TableForAdministrators"('LU_TransactionType');
+SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceType');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseOrderStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceStatus');

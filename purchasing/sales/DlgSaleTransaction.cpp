@@ -1,0 +1,61 @@
+#include "DlgSaleTransaction.h"
+
+#include "ADODataSet.h"
+#include "ColumnTotals.h"
+#include "DMMain.h"
+#include "FormBuilder.h"
+#include "GridStrip.h"
+#include "ProcCall.h"
+#include "Utf8.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+  setObjectName(S("SaleTransactionDlg"));
+  setWindowTitle(S("Transaction Details"));
+  resize(760, 460);
+  SalesTransactionSP = NewStoredProc(this, "SalesTransactionSP", "SaleInvoice_GetSalesTransactions_ByCompanyTenantID",
+                                     MainDM->ADOConnection);
+  TPageParts parts = Parts();
+  TenantLbl = parts.Label(S("TenantLbl"));
+  TransactionGrid = parts.Grid({.Name = S("TransactionGrid"),
+                                .DataSet = SalesTransactionSP,
+                                .Columns = {{S("DOCDATE"), 90, S("Date")},
+                                            {S("DOCNUMBR"), 140, S("Doc. Number")},
+                                            {S("TransactionTypeDesc"), 160, S("Doc. Type")},
+                                            {S("cCharge"), 120, S("Charges")},
+                                            {S("cPayment"), 120, S("Payments")}}});
+  TransactionFooter = new TGridStrip(TransactionGrid, Body());
+  TransactionFooter->setObjectName(S("TransactionFooter"));
+  TransactionTotals = new TColumnTotals(TransactionGrid->model(), {{S("cCharge")}, {S("cPayment")}}, this);
+  TransactionTotals->ShowIn(TransactionFooter);
+  BalanceLbl = parts.Label(S("BalanceLbl"), FormatCurrencyAmount(TMoney(), QLocale()));
+  connect(TransactionTotals, &TColumnTotals::changed, this, [this] { showBalance(); });
+  Column{Row{S("Tenant"), TenantLbl, st}, TransactionGrid, TransactionFooter, Row{st, S("Balance"), BalanceLbl}}
+      .AttachTo(Body());
+  TemplateCancelBtn->hide();
+}
+
+void TSaleTransactionDlg::LoadTenant(int CompanyTenantID) {
+  const QVariant tenant = CompanyTenantID;
+  TenantLbl->setText(CommittedCall(S("Company_TenantDetail_ByCompanyTenantID"), {{S("CompanyTenantID"), tenant}})
+                         .Value(S("CompanyTenant"))
+                         .toString());
+  OpenWith(*SalesTransactionSP, {{S("CompanyTenantID"), tenant}});
+  TransactionTotals->Recalculate();
+  showBalance();
+}
+
+void TSaleTransactionDlg::showBalance() {
+  // An empty list leaves the balance as it was.
+  if (!SalesTransactionSP->Active() || SalesTransactionSP->IsEmpty())
+    return;
+  const TMoney charges = TransactionTotals->Total(S("cCharge")).value<TMoney>();
+  const TMoney payments = TransactionTotals->Total(S("cPayment")).value<TMoney>();
+  BalanceLbl->setText(FormatCurrencyAmount(charges - payments, QLocale()));
+}

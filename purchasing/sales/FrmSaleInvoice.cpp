@@ -1,0 +1,484 @@
+#include "FrmSaleInvoice.h"
+
+#include "ADODataSet.h"
+#include "AuthoredComments.h"
+#include "ColumnTotals.h"
+#include "DMMain.h"
+#include "DocumentTypes.h"
+#include "FieldBindings.h"
+#include "FieldLinks.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "GridLink.h"
+#include "LookupComboBox.h"
+#include "DataSetModel.h"
+#include "GridStrip.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+#include "RecordPicker.h"
+#include "SaleInvoiceAmountDelegate.h"
+#include "SaleInvoiceLine.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDate>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TSaleInvoiceFrm");
+// The three amounts of a line, as the grid shows them.
+const char *const kAmountFields[] = {"TotalExcGST", "GSTAmount", "TotalIncGST"};
+
+} // namespace
+
+TSaleInvoiceFrm::TSaleInvoiceFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Sale Invoice Details");
+  WindowCaption = S("Sale Invoices");
+  FormPrimaryField = S("SaleInvoiceID");
+  TableName = S("SaleInvoice");
+  CaptionField = S("InvoiceNo");
+  ConnectionName = S("Sale Invoice");
+  DeletedRecordRefusal = S("Can not edit record. Record has being deleted.");
+  LookupOpenRefusal = S("Local lookup table can not open");
+  RemembersLastID = true;
+  DefaultDetailsPanelHeight = 450;
+  InvoiceConnection = FormConnection;
+
+  declareData();
+  declareActions();
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
+  Comments = new TCommentLink(this);
+  buildHeader();
+  buildPages();
+  declareStateRights();
+  declareSaveSteps();
+  declareCascade();
+  FormCreate();
+  if (CreationFailed())
+    return;
+  DetailsPageControl->setCurrentWidget(InvoiceDetailTS);
+}
+
+TSaleInvoiceFrm::~TSaleInvoiceFrm() = default;
+
+// --- data ----------------------------------------------------------------------------
+
+void TSaleInvoiceFrm::declareData() {
+  InvoiceDetailSP = DeclareMainDataSet("InvoiceDetailSP", "SaleInvoice_Details_BySaleInvoiceID");
+  InvoiceItemSP = DeclareRecordDataSet("InvoiceItemSP", "SaleInvoice_Item_BySaleInvoiceID");
+  CustomerSP = DeclareLookup("CustomerSP", "Company_CompanyTenants_All");
+  LU_SaleInvoiceTypeSP = DeclareLookup("LU_SaleInvoiceTypeSP", "LU_SaleInvoiceType_All");
+  LU_SaleInvoiceStatusSP = DeclareLookup("LU_SaleInvoiceStatusSP", "LU_SaleInvoiceStatus_All");
+  LU_ServiceTypeSP = DeclareLookup("LU_ServiceTypeSP", "LU_ServiceType_All");
+  // A line made inactive keeps nothing to charge.
+  DeclareFieldChange(
+      InvoiceItemSP, {S("InActive")},
+      [this] {
+        if (!InvoiceItemSP->FieldByName(u"InActive").AsBoolean())
+          return;
+        const bool was = std::exchange(m_cascading, true);
+        for (const char *field : kAmountFields)
+          InvoiceItemSP->FieldByName(S(field)).SetAsCurrency(TMoney());
+        m_cascading = was;
+      },
+      InEditing);
+}
+
+void TSaleInvoiceFrm::declareCascade() {
+  DeclareFieldChange(InvoiceItemSP, {S("TotalExcGST")}, [this] { cascade(false); }, InEditing);
+  DeclareFieldChange(InvoiceItemSP, {S("TotalIncGST")}, [this] { cascade(true); }, InEditing);
+}
+
+void TSaleInvoiceFrm::cascade(bool fromIncTax) {
+  if (m_cascading)
+    return;
+  m_cascading = true;
+  const auto cleared = qScopeGuard([this] { m_cascading = false; });
+  const TField &typed = InvoiceItemSP->FieldByName(fromIncTax ? u"TotalIncGST" : u"TotalExcGST");
+  const TSaleInvoiceLineAmounts amounts =
+      SaleInvoiceLineAmounts(typed.AsCurrency(), TaxRate(), fromIncTax,
+                             RoundingFrom(MainDM->GetProgramSetting(S("RoundingType"))));
+  InvoiceItemSP->FieldByName(u"GSTAmount").SetAsCurrency(amounts.GSTAmount);
+  InvoiceItemSP->FieldByName(fromIncTax ? u"TotalExcGST" : u"TotalIncGST")
+      .SetAsCurrency(fromIncTax ? amounts.TotalExcGST : amounts.TotalIncGST);
+}
+
+int TSaleInvoiceFrm::InvoiceType() const {
+  return HasRecord() ? InvoiceDetailSP->FieldByName(u"SaleInvoiceTypeID").AsInteger() : 0;
+}
+
+int TSaleInvoiceFrm::InvoiceStatus() const {
+  return HasRecord() ? InvoiceDetailSP->FieldByName(u"SaleInvoiceStatusID").AsInteger() : 0;
+}
+
+TMoney TSaleInvoiceFrm::TaxRate() const {
+  if (!HasRecord() || !CustomerSP->Active())
+    return {};
+  const QVariant rate = CustomerSP->Lookup(S("CompanyTenantID"),
+                                           {InvoiceDetailSP->FieldByName(u"CompanyTenantID").Value()}, S("TaxRate"));
+  return rate.isNull() ? TMoney() : TMoney::Parse(rate.toString()).value_or(TMoney());
+}
+
+QVariant TSaleInvoiceFrm::key() const { return QVariant(PrimaryID); }
+
+bool TSaleInvoiceFrm::linesOpen() const {
+  return FormState == fsInsert || (FormState == fsEdit && InvoiceStatus() == sisNew);
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void TSaleInvoiceFrm::declareActions() {
+  const auto command = [this](const char *name, const char *text, void (TSaleInvoiceFrm::*run)(),
+                              quint8 shown = ShownInMenu, const char *category = nullptr) {
+    return DeclareAction({.Name = S(name),
+                          .Text = S(text),
+                          .Run = [this, run] { (this->*run)(); },
+                          .ShownIn = shown,
+                          .Category = category ? S(category) : QString(),
+                          .NeedsRecord = true});
+  };
+  ApproveInvoiceAction = command("ApproveInvoiceAction", "Approve Invoice", &TSaleInvoiceFrm::ApproveInvoiceActionExecute);
+  DeleteInvoiceAction = command("DeleteInvoiceAction", "Delete Invoice", &TSaleInvoiceFrm::DeleteInvoiceActionExecute);
+  UndeleteInvoiceAction =
+      command("UndeleteInvoiceAction", "Undelete Invoice", &TSaleInvoiceFrm::UndeleteInvoiceActionExecute);
+  ReturnInvoiceAction = command("ReturnInvoiceAction", "Return Invoice", &TSaleInvoiceFrm::ReturnInvoiceActionExecute);
+  CreateCreditNoteAction =
+      command("CreateCreditNoteAction", "Create Credit Note", &TSaleInvoiceFrm::CreateCreditNoteActionExecute);
+  ChangeCustomerAction =
+      command("ChangeCustomerAction", "Change Customer", &TSaleInvoiceFrm::ChangeCustomerActionExecute);
+  OpenSaleTransactionAction = command("OpenSaleTransactionAction", "Transaction Details",
+                                      &TSaleInvoiceFrm::OpenSaleTransactionActionExecute);
+  NewInvoiceItemAction = command("NewInvoiceItemAction", "Add Invoice Item",
+                                 &TSaleInvoiceFrm::NewInvoiceItemActionExecute, ShownNowhere, "InvoiceItemGrid");
+  AttachInvoiceItemAction = command("AttachInvoiceItemAction", "Attach Invoice Item",
+                                    &TSaleInvoiceFrm::AttachInvoiceItemActionExecute, ShownNowhere, "InvoiceItemGrid");
+  DeleteInvoiceItemAction =
+      command("DeleteInvoiceItemAction", "Delete Invoice Item (Regenerate)",
+              &TSaleInvoiceFrm::DeleteInvoiceItemActionExecute, ShownNowhere, "InvoiceItemGrid");
+  DeleteInvoiceItemPermanentlyAction =
+      command("DeleteInvoiceItemPermanentlyAction", "Delete Invoice Item (Permanently)",
+              &TSaleInvoiceFrm::DeleteInvoiceItemPermanentlyActionExecute, ShownNowhere, "InvoiceItemGrid");
+  DetachInvoiceItemAction = command("DetachInvoiceItemAction", "Detach Invoice Item",
+                                    &TSaleInvoiceFrm::DetachInvoiceItemActionExecute, ShownNowhere, "InvoiceItemGrid");
+  OpenJobAction = DeclareLinkAction({.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("InvoiceItemGrid")},
+                                    {.Form = S("TJobDetailsFrm"),
+                                     .KeyField = S("JobID"),
+                                     .Right = S("OpenJobDetailsAction"),
+                                     .Source = InvoiceItemSP});
+}
+
+// --- layout ----------------------------------------------------------------------------
+
+void TSaleInvoiceFrm::buildHeader() {
+  TFormFields f(*Fields, this);
+  const auto customer =
+      f.Lookup(S("CompanyTenantID"), S("Customer"), CustomerSP, S("CompanyTenantID"), {S("CompanyTenant")},
+               S("CustomerLuCmb"))
+          .LinksTo(S("CustomerLbl"), {.Form = S("TCompanyDetailsFrm"),
+                                      .KeyField = S("CompanyID"),
+                                      .Right = S("OpenCompanyDetailsAction"),
+                                      .Part = S("Tenant"),
+                                      .PartKeyField = S("CompanyTenantID")})
+          .WhenChosen(
+              [this](const QVariant &tenant) {
+                // The customer's billing address and contact come with it.
+                InvoiceDetailSP->FieldByName(u"CompanyTenantAddressID")
+                    .SetValue(CustomerSP->Lookup(S("CompanyTenantID"), {tenant}, S("TenantBillingAddressID")));
+                InvoiceDetailSP->FieldByName(u"CompanyTenantContactID")
+                    .SetValue(CustomerSP->Lookup(S("CompanyTenantID"), {tenant}, S("CompanyTenantContactID")));
+                InvoiceDetailSP->FieldByName(u"CompanyID")
+                    .SetValue(CustomerSP->Lookup(S("CompanyTenantID"), {tenant}, S("CompanyID")));
+                // Inside the edit: the server's line commands see the customer.
+                InvoiceDetailSP->Post();
+              },
+              InEditing);
+  CustomerLuCmb = customer.As<TLookupComboBox>();
+  InvoiceKeyPnl = Header{f.Date(S("InvoiceDate"), S("Date"), S("InvoiceDateEdit")),
+                         f.Text(S("InvoiceNo"), S("Invoice No."), S("InvoiceNoEdit")), customer, st}
+                      .Page(S("InvoiceKeyPnl"));
+  // Paid amounts are the accounting package's where there is one.
+  const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit"));
+  PaidAmountEdit = paid.Editor;
+  TaxRateLbl = f.Computed(S("TaxRateLbl"), [this](const TDataSet &) { return TaxRate().ToString(); });
+  QWidget *other =
+      Header{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
+                      {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
+             // A note opens the invoice it corrects.
+             f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
+                 .LinksTo(S("ReferenceLbl"),
+                          {.Form = kFormName, .KeyField = S("ParentID"), .Right = S("OpenSaleInvoiceAction")}),
+             paid, f.Date(S("PaidDate"), S("Date Paid"), S("PaidDateEdit")),
+             f.Date(S("PostedDate"), S("Posted"), S("PostedDateEdit")),
+             f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), S("Tax Rate"), TaxRateLbl, st}
+          .Page(S("InvoiceOtherPnl"));
+  InvoiceHeaderPnl = Column{InvoiceKeyPnl, other}.Page(S("InvoiceHeaderPnl"), TemplateDetailsPanel);
+  StateRules->Enable(InvoiceHeaderPnl, InEditing);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, InvoiceHeaderPnl);
+}
+
+void TSaleInvoiceFrm::buildPages() {
+  TPageParts parts = Parts();
+  TGridLink *link = nullptr;
+  InvoiceItemGrid = parts.Grid({.Name = S("InvoiceItemGrid"),
+                                .DataSet = InvoiceItemSP,
+                                .Columns = {{S("Description"), 220, S("Description")},
+                                            {S("StartDate"), 90, S("Start Date")},
+                                            {S("EndDate"), 90, S("End Date")},
+                                            {.FieldName = S("ServiceTypeID"),
+                                             .Width = 110,
+                                             .Caption = S("Service Type"),
+                                             .LookupList = LU_ServiceTypeSP,
+                                             .LookupKey = S("ServiceTypeID"),
+                                             .LookupText = S("ServiceTypeDesc")},
+                                            {S("LabourHours"), 50, S("Hours")},
+                                            {S("TotalExcGST"), 100, S("Total (Ex GST)")},
+                                            {S("GSTAmount"), 80, S("Tax Amount")},
+                                            {S("TotalIncGST"), 100, S("Total (Inc GST)")},
+                                            {S("InActive"), 60, S("Inactive")}},
+                                .EditableIn = InEditing,
+                                .Menu = {OpenJobAction}},
+                               &link);
+  InvoiceItemGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A credit note's amounts are typed and shown without their sign.
+  auto *amounts = new TSaleInvoiceAmountDelegate([this] { return InvoiceType(); }, InvoiceItemGrid);
+  // The grid's columns are laid out as its list opens.
+  const auto placeAmounts = [this, link, amounts] {
+    for (const char *field : kAmountFields)
+      if (const int column = link->Model()->ColumnOf(S(field)); column >= 0)
+        InvoiceItemGrid->setItemDelegateForColumn(column, amounts);
+  };
+  placeAmounts();
+  connect(link->Model(), &QAbstractItemModel::modelReset, amounts, placeAmounts);
+  connect(link->Model(), &QAbstractItemModel::columnsInserted, amounts, placeAmounts);
+  InvoiceItemFooter = new TGridStrip(InvoiceItemGrid, this);
+  InvoiceItemFooter->setObjectName(S("InvoiceItemFooter"));
+  InvoiceItemTotals = Session->DeclareTotals(InvoiceItemGrid->model(),
+                                             {{S("TotalExcGST")}, {S("GSTAmount")}, {S("TotalIncGST")}});
+  InvoiceItemTotals->SetFormat([this](const QVariant &total) {
+    return SaleInvoiceShownAmount(total.value<TMoney>(), InvoiceType(), QLocale());
+  });
+  InvoiceItemTotals->ShowIn(InvoiceItemFooter);
+  QWidget *lineButtons = Column{parts.Button(NewInvoiceItemAction, S("NewInvoiceItemBtn")),
+                                parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
+                                parts.Button(DeleteInvoiceItemAction, S("DeleteInvoiceItemBtn")),
+                                parts.Button(DeleteInvoiceItemPermanentlyAction, S("DeleteInvoiceItemPermanentlyBtn")),
+                                parts.Button(DetachInvoiceItemAction, S("DetachInvoiceItemBtn")), st}
+                             .Page(S("InvoiceItemBtnPnl"));
+  InvoiceDetailTS = Row{lineButtons, Column{InvoiceItemGrid, InvoiceItemFooter}}.Page(S("InvoiceDetailTS"));
+  AddDetailsPage(InvoiceDetailTS, S("Invoice Detail"));
+
+  TFormFields f(*Fields, this);
+  NoteTS = Column{f.Memo(S("Note"), QString(), S("NoteMemo"))}.Page(S("NoteTS"));
+  AddDetailsPage(NoteTS, S("Note"));
+  StateRules->Follow([this](int state) {
+    for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
+      memo->setReadOnly(state == fsBrowse);
+  });
+
+  Document = new TDocument(this, {.Kind = dtSaleInvoice});
+  DocumentTS = Document->Page();
+  CommentTS = Comments->AddPage();
+
+  xInvoiceStatus = parts.Label(S("xInvoiceStatus"));
+  AddToStatusPanel(xInvoiceStatus, InAnyState);
+}
+
+// --- states and rights -----------------------------------------------------------------
+
+void TSaleInvoiceFrm::declareStateRights() {
+  StateRights = DeclareStateRights(S("SaleInvoiceStatusID"), S("SaleInvoiceTypeID"));
+  const auto saved = [this] { return PrimaryID >= 1; };
+  const auto returnable = [this] {
+    const int status = InvoiceStatus();
+    return PrimaryID >= 1 && status != sisNew && status != sisReturned && status != sisDeleted &&
+           !MainDM->CheckWebServiceTransmission(FormCaption, S("Return Sales Invoice"), PrimaryID);
+  };
+  const auto creditable = [this] {
+    const int status = InvoiceStatus();
+    return PrimaryID >= 1 && status != sisReturned && status != sisDeleted;
+  };
+  const QVariantList isNew{sisNew};
+  StateRights->Add({
+      {.Target = ApproveInvoiceAction, .In = InBrowse, .StateValues = isNew, .Rights = {S("ApproveInvoiceAction")},
+       .Also = saved},
+      {.Target = DeleteInvoiceAction, .In = InBrowse, .StateValues = isNew, .Rights = {S("DeleteInvoiceAction")},
+       .Also = saved},
+      {.Target = UndeleteInvoiceAction, .In = InBrowse, .StateValues = {sisDeleted},
+       .Rights = {S("UndeleteInvoiceAction")}, .Also = saved},
+      {.Target = ReturnInvoiceAction, .In = InBrowse, .Rights = {S("ReturnInvoiceAction")}, .Also = returnable},
+      {.Target = CreateCreditNoteAction, .In = InBrowse, .StateValues2 = {sitInvoice},
+       .Rights = {S("CreateCreditNoteAction")}, .Also = creditable},
+      {.Target = ChangeCustomerAction, .In = InBrowse, .Rights = {S("ChangeCustomerAction")}, .Also = saved},
+      {.Target = OpenSaleTransactionAction, .In = InBrowse, .Rights = {S("OpenSaleTransactionAction")},
+       .Also = [saved] { return saved() && MainDM->HasAccountingPackage(); }},
+
+      {.Target = PaidAmountEdit, .In = InEditing, .Also = [] { return !MainDM->HasAccountingPackage(); }},
+      // Number, date and customer are fixed once the invoice is no longer new.
+      {.Target = InvoiceKeyPnl, .In = InInsert},
+      {.Target = InvoiceKeyPnl, .In = InEdit, .StateValues = isNew},
+      {.Target = NewInvoiceItemAction, .In = InInsert},
+      {.Target = NewInvoiceItemAction, .In = InEdit, .StateValues = isNew},
+      {.Target = AttachInvoiceItemAction, .In = InInsert},
+      {.Target = AttachInvoiceItemAction, .In = InEdit, .StateValues = isNew},
+      {.Target = DeleteInvoiceItemAction, .In = InInsert},
+      {.Target = DeleteInvoiceItemAction, .In = InEdit, .StateValues = isNew},
+      {.Target = DeleteInvoiceItemPermanentlyAction, .In = InInsert},
+      {.Target = DeleteInvoiceItemPermanentlyAction, .In = InEdit, .StateValues = isNew},
+      // Lines go to no invoice only from one not sent anywhere yet.
+      {.Target = DetachInvoiceItemAction, .In = InInsert, .StateValues2 = {sitInvoice, sitDebitNote}},
+      {.Target = DetachInvoiceItemAction, .In = InEdit, .StateValues = isNew,
+       .StateValues2 = {sitInvoice, sitDebitNote}},
+  });
+  if (QWidget *type = findChild<QWidget *>(S("InvoiceTypeLuCmb")))
+    StateRules->Follow([type](int) { type->setEnabled(false); });
+  StateRules->Follow([this](int) { showLinesOpen(); });
+}
+
+void TSaleInvoiceFrm::showLinesOpen() {
+  if (!InvoiceItemSP)
+    return;
+  const bool open = linesOpen();
+  for (const char *field : {"Description", "StartDate", "EndDate", "LabourHours", "TotalExcGST", "GSTAmount",
+                            "TotalIncGST", "InActive", "ServiceTypeID"})
+    if (TField *f = InvoiceItemSP->FindField(S(field)))
+      f->ReadOnly = !open;
+}
+
+void TSaleInvoiceFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  showLinesOpen();
+  showStatus();
+}
+
+void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  showLinesOpen();
+  showStatus();
+  if (InvoiceItemTotals)
+    InvoiceItemTotals->Recalculate();
+}
+
+void TSaleInvoiceFrm::showStatus() {
+  if (!xInvoiceStatus)
+    return;
+  xInvoiceStatus->setText(HasRecord() && LU_SaleInvoiceStatusSP->Active()
+                              ? LU_SaleInvoiceStatusSP
+                                    ->Lookup(S("SaleInvoiceStatusID"), {InvoiceStatus()}, S("SaleInvoiceStatusDesc"))
+                                    .toString()
+                              : QString());
+}
+
+// --- a new invoice ---------------------------------------------------------------------
+
+void TSaleInvoiceFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  DataSet.FieldByName(u"InvoiceDate").SetValue(QDate::currentDate());
+  DataSet.FieldByName(u"CreatedBy").SetValue(MainDM->GetCompanyContactID());
+  DataSet.FieldByName(u"SaleInvoiceTypeID").SetValue(int(sitInvoice));
+  DataSet.FieldByName(u"SaleInvoiceStatusID").SetValue(int(sisNew));
+  DataSet.FieldByName(u"InvoiceNo").SetValue(SaleInvoiceNumber(MainDM->GetProgramSetting(S("InvoiceNumberPrefix")),
+                                                               MainDM->GetProgramSetting(S("InvoiceNumberLength")),
+                                                               PrimaryID));
+}
+
+// --- the save --------------------------------------------------------------------------
+
+void TSaleInvoiceFrm::declareSaveSteps() {
+  DeclareSaveStep({.Name = S("Check the lines add up"),
+                   .Phase = TSavePhase::Validation,
+                   .Order = -2000,
+                   .Run =
+                       [this] {
+                         if (!InvoiceItemSP->Active())
+                           return true;
+                         for (int row = 0; row < InvoiceItemSP->RecordCount(); ++row) {
+                           const auto amount = [&](const char *field) {
+                             return InvoiceItemSP->ValueAt(row, InvoiceItemSP->FieldByName(S(field)).Index())
+                                 .value<TMoney>();
+                           };
+                           if (amount("TotalExcGST") + amount("GSTAmount") != amount("TotalIncGST")) {
+                             MessageDlg(S("This Invoice contains items where the Amount + GST is not equal to the "
+                                          "Total.\r\nPlease correct this before saving"),
+                                        TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+                             return false;
+                           }
+                         }
+                         return true;
+                       },
+                   .NamedInErrors = false});
+  // On the form's connection: the invoice being inserted is seen there only.
+  DeclareSaveStep({.Name = S("Check the accounting period"),
+                   .Phase = TSavePhase::Validation,
+                   .Order = -1900,
+                   .Run =
+                       [this] {
+                         const TProcCall period =
+                             Session->Call(S("WebServiceOut_CheckSalesFiscalPeriod"), {{S("SaleInvoiceID"), key()}});
+                         if (period.Value(S("Result")).toInt() != 0) {
+                           MessageDlg(period.Value(S("Message")).toString(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
+                                      this);
+                           return true;
+                         }
+                         if (period.Value(S("IsOpen")).toBool())
+                           return true;
+                         MessageDlg(S("Can not save. Financial period for current invoice date is closed."),
+                                    TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+                         return false;
+                       },
+                   .NamedInErrors = false});
+  DeclareSaveStep({.Name = S("Invoice totals"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Run =
+                       [this] {
+                         Session->Call(S("SaleInvoice_UpdateTotals"), {{S("SaleInvoiceID"), key()}});
+                         Session->Call(S("SaleInvoice_UpdateArrear"), {{S("SaleInvoiceID"), key()}});
+                         return true;
+                       }});
+}
+
+// --- registration ----------------------------------------------------------------------
+
+void RegisterSaleInvoiceForms() {
+  RegisterFormClass(kFormName, [] { return new TSaleInvoiceFrm; });
+  // Change Customer offers only the customers of the invoice's company.
+  RegisterPicker(TPickerDecl{.ClassName = S("TSelectCustomerDlg"),
+                             .ObjectName = S("SelectCustomerDlg"),
+                             .Title = S("Select Customer"),
+                             .Procedure = S("Company_CompanyTenants_ByCompanyID"),
+                             .ListName = S("CompanyTenantSP"),
+                             .GridName = S("CustomerGrid"),
+                             .KeyField = S("CompanyTenantID"),
+                             .Columns = {{S("CompanyTenant"), 260, S("Customer")}, {S("EntityID"), 80, S("Entity")}},
+                             .OpenWhenShown = true,
+                             .NothingChosen = S("Please select a customer then try again."),
+                             .NothingChosenKind = TMsgDlgType::mtWarning});
+  // The customer's other new invoices, which lines may move to.
+  RegisterPicker(TPickerDecl{.ClassName = S("TSaleInvoiceDlg"),
+                             .ObjectName = S("SaleInvoiceDlg"),
+                             .Title = S("Sales Invoice"),
+                             .Procedure = S("SaleInvoice_ListSaleInvoice_ByCompanyTenantID"),
+                             .ListName = S("SaleInvoiceSP"),
+                             .GridName = S("SaleInvoiceGrid"),
+                             .KeyField = S("SaleInvoiceID"),
+                             .Columns = {{S("InvoiceNo"), 110, S("Invoice No.")},
+                                         {S("InvoiceDate"), 90, S("Invoice Date")},
+                                         {S("TotalExcGST"), 110, S("Total (Exc GST)")},
+                                         {S("GSTAmount"), 90, S("GST")},
+                                         {S("TotalIncGST"), 110, S("Total (Inc GST)")}},
+                             .OpenWhenShown = true,
+                             .NothingChosen = S("Please select an invoice then try again.")});
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "TemplateFrmMaintenance.h"
+
+class QLabel;
+class QTableView;
+class TADOStoredProc;
+class TColumnTotals;
+class TCommentLink;
+class TDocument;
+class TGridStrip;
+class TLookupComboBox;
+class TStateRightsTable;
+
+// The sale invoice: a bill to one customer made of lines, or a credit or
+// debit note correcting one. The invoice and its lines are edited in one
+// transaction of the form's own connection; an invoice's status decides
+// what may change, and its invoice-level commands run in browse, each
+// taking effect at once.
+class TSaleInvoiceFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TSaleInvoiceFrm(QWidget *parent = nullptr);
+  ~TSaleInvoiceFrm() override;
+
+  TsaADOConnection *InvoiceConnection = nullptr;
+  TADOStoredProc *InvoiceDetailSP = nullptr;
+  TADOStoredProc *InvoiceItemSP = nullptr;
+  TADOStoredProc *CustomerSP = nullptr;
+  TADOStoredProc *LU_SaleInvoiceTypeSP = nullptr;
+  TADOStoredProc *LU_SaleInvoiceStatusSP = nullptr;
+  TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TDocument *Document = nullptr;
+  TCommentLink *Comments = nullptr;
+
+  QWidget *InvoiceHeaderPnl = nullptr;
+  // Invoice No., Date and Customer: fixed once an invoice is approved.
+  QWidget *InvoiceKeyPnl = nullptr;
+  QWidget *InvoiceDetailTS = nullptr;
+  QWidget *NoteTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *CommentTS = nullptr;
+  QTableView *InvoiceItemGrid = nullptr;
+  TGridStrip *InvoiceItemFooter = nullptr;
+  TColumnTotals *InvoiceItemTotals = nullptr;
+  QLabel *TaxRateLbl = nullptr;
+  TLookupComboBox *CustomerLuCmb = nullptr;
+  QWidget *PaidAmountEdit = nullptr;
+  QLabel *xInvoiceStatus = nullptr;
+
+  QAction *ApproveInvoiceAction = nullptr;
+  QAction *DeleteInvoiceAction = nullptr;
+  QAction *UndeleteInvoiceAction = nullptr;
+  QAction *ReturnInvoiceAction = nullptr;
+  QAction *CreateCreditNoteAction = nullptr;
+  QAction *ChangeCustomerAction = nullptr;
+  QAction *OpenSaleTransactionAction = nullptr;
+  QAction *NewInvoiceItemAction = nullptr;
+  QAction *AttachInvoiceItemAction = nullptr;
+  QAction *DeleteInvoiceItemAction = nullptr;
+  QAction *DeleteInvoiceItemPermanentlyAction = nullptr;
+  QAction *DetachInvoiceItemAction = nullptr;
+  QAction *OpenJobAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+
+  TStateRightsTable *StateRights = nullptr;
+
+  void SetPrimaryID(qint64 Value) override;
+  void SetFormState(int State) override;
+
+  // The invoice's type and status as its row holds them (0 without one).
+  int InvoiceType() const;
+  int InvoiceStatus() const;
+  // The customer's tax rate in percent (0 without a customer).
+  TMoney TaxRate() const;
+
+  // --- the invoice's commands
+  void ApproveInvoiceActionExecute();
+  void DeleteInvoiceActionExecute();
+  void UndeleteInvoiceActionExecute();
+  void ReturnInvoiceActionExecute();
+  void CreateCreditNoteActionExecute();
+  void ChangeCustomerActionExecute();
+  void OpenSaleTransactionActionExecute();
+  // --- the lines' commands
+  void NewInvoiceItemActionExecute();
+  void AttachInvoiceItemActionExecute();
+  void DeleteInvoiceItemActionExecute();
+  void DeleteInvoiceItemPermanentlyActionExecute();
+  void DetachInvoiceItemActionExecute();
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+
+private:
+  void declareData();
+  void declareActions();
+  void buildHeader();
+  void buildPages();
+  void declareStateRights();
+  void declareSaveSteps();
+  void declareCascade();
+  // A line's amounts from the one typed (fromIncTax: the total with tax).
+  void cascade(bool fromIncTax);
+  // Lines change only while the invoice is new (or being inserted).
+  bool linesOpen() const;
+  void showLinesOpen();
+  // The selected lines' keys, in the grid's order (the current line when
+  // none is selected).
+  QList<qint64> selectedLines() const;
+  // The invoice's key as a server value.
+  QVariant key() const;
+  // Writes the invoice's status at once (browse) and shows it.
+  void setStatus(int status);
+  // A note made from this invoice (a credit note or a return): the new
+  // invoice begun, typed and its lines copied; false when none was begun.
+  bool beginNote(int type, const QString &number, bool creditLines);
+  void showStatus();
+
+  // Guards the amount handlers against the amounts they write.
+  bool m_cascading = false;
+};
+
+// Makes the sale invoice form known by class name.
+void RegisterSaleInvoiceForms();

@@ -1,0 +1,561 @@
+-- ---------------------------------------------------------------------------
+-- The sale invoice form's functions: its row and lines, their lookups, a
+-- line's tax, the totals and arrears the server keeps, and the accounting
+-- period check.
+--
+-- The invoice and its lines are written inside the form's edit by the
+-- session's own user: the tables' declared rights guard every statement.
+-- ---------------------------------------------------------------------------
+
+SELECT "sa_Define_List"('LU_SaleInvoiceType_All', '"LU_SaleInvoiceType"', ARRAY['SaleInvoiceTypeID']);
+SELECT "sa_Define_List"('LU_SaleInvoiceStatus_All', '"LU_SaleInvoiceStatus"', ARRAY['OrderNo', 'SaleInvoiceStatusID']);
+SELECT "sa_Define_List"('LU_TransactionType_All', '"LU_TransactionType"', ARRAY['LinkID']);
+
+-- The form's search: invoices matching up to three filters, newest first.
+CREATE OR REPLACE FUNCTION "SaleInvoice_Search"(
+  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
+  "UserID" bigint, "InActive" boolean,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
+RETURNS SETOF "SaleInvoiceSearch"
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY
+  SELECT * FROM "sa_Search_Rows"(NULL::"SaleInvoiceSearch", 'Sale Invoice Details',
+    ARRAY['InvoiceNo', 'SaleInvoiceID'],
+    "SaleInvoice_Search"."Field1", "SaleInvoice_Search"."Field1Value1",
+    "SaleInvoice_Search"."Field1Value2", "SaleInvoice_Search"."Field1Condition",
+    "SaleInvoice_Search"."Field2", "SaleInvoice_Search"."Field2Value1",
+    "SaleInvoice_Search"."Field2Value2", "SaleInvoice_Search"."Field2Condition",
+    "SaleInvoice_Search"."Field3", "SaleInvoice_Search"."Field3Value1",
+    "SaleInvoice_Search"."Field3Value2", "SaleInvoice_Search"."Field3Condition",
+    "SaleInvoice_Search"."InActive");
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_Search"(integer, integer, integer, integer, bigint, boolean,
+  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
+  'The sale invoice form''s search: invoices matching up to three filters, by number.';
+
+-- ===========================================================================
+-- A line's amounts
+-- ===========================================================================
+
+-- A line's tax and totals from one amount typed: the amount without tax
+-- (the tax on it, then the total with it) or, with "FromIncTax", the total
+-- with tax (the tax within it, then the amount without). The tax goes to the
+-- cent by the rounding type (0 nearest, 1 up, 2 down) and the three add up
+-- exactly. The program's side is SaleInvoiceLineAmounts.
+CREATE OR REPLACE FUNCTION "SaleInvoiceItem_Calculate"(
+  "Amount" numeric(19,4),
+  "TaxRate" numeric(19,4),
+  "FromIncTax" boolean,
+  "RoundingType" integer,
+  OUT "TotalExcGST" numeric(19,4),
+  OUT "GSTAmount" numeric(19,4),
+  OUT "TotalIncGST" numeric(19,4))
+LANGUAGE plpgsql STABLE
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+  amount_limit CONSTANT numeric := 922337203685477.5807;
+  amount numeric := round(coalesce("SaleInvoiceItem_Calculate"."Amount", 0), 4);
+  rate numeric := round(coalesce("SaleInvoiceItem_Calculate"."TaxRate", 0), 4);
+  rounding integer := coalesce("SaleInvoiceItem_Calculate"."RoundingType", 0);
+  tax numeric;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF rounding NOT IN (0, 1, 2) THEN
+    RAISE EXCEPTION 'The rounding type % is not known.', rounding USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  IF NOT (abs(amount) <= amount_limit AND abs(rate) <= amount_limit) THEN
+    RAISE EXCEPTION 'The amount is too large.' USING ERRCODE = 'numeric_value_out_of_range';
+  END IF;
+  IF coalesce("SaleInvoiceItem_Calculate"."FromIncTax", false) THEN
+    IF rate = -100 THEN
+      RAISE EXCEPTION 'The amount is too large.' USING ERRCODE = 'numeric_value_out_of_range';
+    END IF;
+    tax := amount - round(round(amount * 100, 4) / (100 + rate), 4);
+  ELSE
+    tax := round(round(amount * rate, 4) / 100, 4);
+  END IF;
+  tax := CASE rounding WHEN 1 THEN ceil(tax * 100) / 100 WHEN 2 THEN floor(tax * 100) / 100 ELSE round(tax, 2) END;
+  IF coalesce("SaleInvoiceItem_Calculate"."FromIncTax", false) THEN
+    "TotalIncGST" := amount;
+    "TotalExcGST" := amount - tax;
+  ELSE
+    "TotalExcGST" := amount;
+    "TotalIncGST" := amount + tax;
+  END IF;
+  "GSTAmount" := tax;
+  IF NOT (abs("TotalExcGST") <= amount_limit AND abs("TotalIncGST") <= amount_limit) THEN
+    RAISE EXCEPTION 'The amount is too large.' USING ERRCODE = 'numeric_value_out_of_range';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoiceItem_Calculate"(numeric, numeric, boolean, integer) IS
+  'A sale invoice line''s tax and totals from its amount without or with tax.';
+
+-- ===========================================================================
+-- The invoice, its lines and its customers
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "SaleInvoice_Details_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint)
+RETURNS SETOF "SaleInvoice"
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT i.* FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = "SaleInvoice_Details_BySaleInvoiceID"."SaleInvoiceID"
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_Details_BySaleInvoiceID"(bigint) IS 'One sale invoice, edited in place.';
+
+CREATE OR REPLACE FUNCTION "SaleInvoice_Item_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint)
+RETURNS SETOF "SaleInvoiceItem"
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT l.* FROM "SaleInvoiceItem" l
+  WHERE l."SaleInvoiceID" = "SaleInvoice_Item_BySaleInvoiceID"."SaleInvoiceID"
+  ORDER BY l."StartDate" NULLS LAST, l."SaleInvoiceItemID"
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_Item_BySaleInvoiceID"(bigint) IS 'The lines of a sale invoice, edited in place.';
+
+-- The customers (debtors) with what an invoice takes from them: their
+-- company, billing address and contact, and the rate of their tax code.
+CREATE OR REPLACE FUNCTION "Company_CompanyTenants_All"()
+RETURNS TABLE ("CompanyTenantID" integer, "CompanyTenant" varchar(100), "DebtorID" varchar(50),
+               "CustomerNumber" varchar(15), "CompanyID" integer, "TaxRate" numeric(18,2),
+               "TenantBillingAddressID" integer, "CompanyTenantContactID" integer, "EntityID" varchar(5),
+               "InActive" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT t."CompanyTenantID", coalesce(t."CompanyTenant", c."CompanyName")::varchar(100), t."DebtorID",
+         t."CustomerNumber", t."CompanyID", coalesce(tc."Rate", 0), t."TenantBillingAddressID",
+         t."CompanyTenantContactID", t."EntityID", t."InActive" OR coalesce(c."InActive", false)
+  FROM "CompanyTenant" t
+  JOIN "Company" c ON c."CompanyID" = t."CompanyID"
+  LEFT JOIN "LU_TaxCode" tc ON tc."TaxCodeID" = coalesce(t."TaxCodeID", c."TaxCodeID")
+  ORDER BY 2, t."CompanyTenantID"
+$$;
+
+COMMENT ON FUNCTION "Company_CompanyTenants_All"() IS
+  'Every customer with its company, billing address and contact, and its tax rate.';
+
+-- ===========================================================================
+-- What the server keeps
+-- ===========================================================================
+
+-- The invoice's totals: the sums of its active lines.
+CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateTotals"(
+  "SaleInvoiceID" bigint)
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  UPDATE "SaleInvoice" i
+  SET "TotalExcGST" = s.ex, "GSTAmount" = s.tax, "TotalIncGST" = s.inc
+  FROM (SELECT coalesce(sum(l."TotalExcGST"), 0) ex, coalesce(sum(l."GSTAmount"), 0) tax,
+               coalesce(sum(l."TotalIncGST"), 0) inc
+        FROM "SaleInvoiceItem" l
+        WHERE l."SaleInvoiceID" = "SaleInvoice_UpdateTotals"."SaleInvoiceID" AND NOT l."InActive") s
+  WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateTotals"."SaleInvoiceID"
+    AND (i."TotalExcGST", i."GSTAmount", i."TotalIncGST") IS DISTINCT FROM (s.ex, s.tax, s.inc)
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_UpdateTotals"(bigint) IS 'Sums a sale invoice''s active lines into its totals.';
+
+-- The customer's arrears on the invoice: what the customer's other approved
+-- invoices still owe, by how many days ago they were dated.
+CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateArrear"(
+  "SaleInvoiceID" bigint)
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  UPDATE "SaleInvoice" i
+  SET "Arrear30" = a.d30, "Arrear60" = a.d60, "Arrear90" = a.d90, "Arrear" = a.d30 + a.d60 + a.d90
+  FROM (SELECT coalesce(sum(o.due) FILTER (WHERE o.age BETWEEN 30 AND 59), 0) d30,
+               coalesce(sum(o.due) FILTER (WHERE o.age BETWEEN 60 AND 89), 0) d60,
+               coalesce(sum(o.due) FILTER (WHERE o.age >= 90), 0) d90
+        FROM (SELECT o."TotalIncGST" - o."PaidAmount" due, current_date - o."InvoiceDate" age
+              FROM "SaleInvoice" me
+              JOIN "SaleInvoice" o ON o."CompanyTenantID" = me."CompanyTenantID"
+              WHERE me."SaleInvoiceID" = "SaleInvoice_UpdateArrear"."SaleInvoiceID"
+                AND o."SaleInvoiceID" <> me."SaleInvoiceID" AND o."SaleInvoiceStatusID" = 2) o) a
+  WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateArrear"."SaleInvoiceID"
+    AND (i."Arrear30", i."Arrear60", i."Arrear90", i."Arrear") IS DISTINCT FROM (a.d30, a.d60, a.d90,
+                                                                                a.d30 + a.d60 + a.d90)
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_UpdateArrear"(bigint) IS
+  'The customer''s arrears on a sale invoice: its other approved invoices'' amounts due, by age.';
+
+-- ===========================================================================
+-- The accounting period
+-- ===========================================================================
+
+-- Whether the invoice's date lies in an open period. A financial year that
+-- has been closed (made inactive) closes its days; a date outside every
+-- year is open. It reads the invoice as the caller's transaction sees it,
+-- so an invoice still being inserted is found.
+CREATE OR REPLACE FUNCTION "WebServiceOut_CheckSalesFiscalPeriod"(
+  "SaleInvoiceID" bigint,
+  "IsOpen" INOUT boolean DEFAULT NULL,
+  "Result" INOUT integer DEFAULT NULL,
+  "Message" INOUT varchar(4000) DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  invoice_date date;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT i."InvoiceDate" INTO invoice_date
+  FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = "WebServiceOut_CheckSalesFiscalPeriod"."SaleInvoiceID";
+  IF NOT FOUND THEN
+    "IsOpen" := false;
+    "Result" := 1;
+    "Message" := format('Sale invoice %s does not exist.', "WebServiceOut_CheckSalesFiscalPeriod"."SaleInvoiceID");
+    RETURN;
+  END IF;
+  "IsOpen" := NOT EXISTS (SELECT 1 FROM "LU_FinancialYear" y
+                          WHERE y."InActive" AND invoice_date BETWEEN y."StartDate" AND y."EndDate");
+  "Result" := 0;
+  "Message" := '';
+END
+$$;
+
+COMMENT ON FUNCTION "WebServiceOut_CheckSalesFiscalPeriod"(bigint, boolean, integer, varchar) IS
+  'Whether a sale invoice''s date lies in an open accounting period.';
+
+-- ===========================================================================
+-- The invoice's status
+-- ===========================================================================
+
+-- Moves an invoice from one status to the next as the form's commands do,
+-- each for a user holding its right: approve (new to approved), delete (new
+-- to deleted), undelete (deleted to new) and return (approved or later to
+-- returned). Any other move is refused.
+CREATE OR REPLACE FUNCTION "SaleInvoice_SetStatus"(
+  "SaleInvoiceID" bigint,
+  "StatusID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  current_status integer;
+  action varchar(50);
+  allowed boolean;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  SELECT i."SaleInvoiceStatusID" INTO current_status
+  FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = "SaleInvoice_SetStatus"."SaleInvoiceID"
+  FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Sale invoice % does not exist.', "SaleInvoice_SetStatus"."SaleInvoiceID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  CASE "SaleInvoice_SetStatus"."StatusID"
+    WHEN 2 THEN action := 'ApproveInvoiceAction'; allowed := current_status = 1;
+    WHEN 8 THEN action := 'DeleteInvoiceAction'; allowed := current_status = 1;
+    WHEN 1 THEN action := 'UndeleteInvoiceAction'; allowed := current_status = 8;
+    WHEN 7 THEN action := 'ReturnInvoiceAction'; allowed := current_status NOT IN (1, 7, 8);
+    ELSE allowed := false;
+  END CASE;
+  IF action IS NOT NULL AND NOT "sa_SessionHasRight"('TSaleInvoiceFrm', action) THEN
+    RAISE EXCEPTION 'You are not allowed to change the status of this invoice.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF NOT allowed THEN
+    RAISE EXCEPTION 'Sale invoice % can not go from status % to status %.', "SaleInvoice_SetStatus"."SaleInvoiceID",
+      current_status, "SaleInvoice_SetStatus"."StatusID" USING ERRCODE = 'check_violation';
+  END IF;
+  UPDATE "SaleInvoice" i
+  SET "SaleInvoiceStatusID" = "SaleInvoice_SetStatus"."StatusID",
+      "ApprovedBy" = CASE WHEN "SaleInvoice_SetStatus"."StatusID" = 2
+                          THEN (SELECT u."CompanyContactID" FROM "sa_User" u WHERE u."UserID" = "sa_SessionUserID"())
+                          ELSE i."ApprovedBy" END
+  WHERE i."SaleInvoiceID" = "SaleInvoice_SetStatus"."SaleInvoiceID";
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_SetStatus"(bigint, integer) IS
+  'Approves, deletes, undeletes or returns a sale invoice for a user with the right to.';
+
+-- ===========================================================================
+-- Lines from other lines and other invoices
+-- ===========================================================================
+
+-- Copies an invoice's active lines onto a note made from it: onto a credit
+-- note ("CreditNote") negative, onto a debit note positive, each pointing
+-- back at the line it copies.
+CREATE OR REPLACE FUNCTION "SaleInvoice_CopyLineItem"(
+  "FromID" bigint,
+  "ToID" bigint,
+  "CreditNote" boolean)
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "ChargeTypeID", "CompanyTenantID", "SiteID", "StartDate",
+                                 "EndDate", "Description", "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST",
+                                 "TaxCodeID", "AccountID", "ServiceTypeID", "LeaseID", "JobID", "ContractScheduleID",
+                                 "ContractMonth", "IssuedToCompanyID", "ControlledBy", "CallerName", "CreditNote",
+                                 "ParentID", "CreatedBy")
+  SELECT "SaleInvoice_CopyLineItem"."ToID", l."ChargeTypeID", l."CompanyTenantID", l."SiteID", l."StartDate",
+         l."EndDate", l."Description", l."LabourHours",
+         CASE WHEN "SaleInvoice_CopyLineItem"."CreditNote" THEN -abs(l."TotalExcGST") ELSE abs(l."TotalExcGST") END,
+         CASE WHEN "SaleInvoice_CopyLineItem"."CreditNote" THEN -abs(l."GSTAmount") ELSE abs(l."GSTAmount") END,
+         CASE WHEN "SaleInvoice_CopyLineItem"."CreditNote" THEN -abs(l."TotalIncGST") ELSE abs(l."TotalIncGST") END,
+         l."TaxCodeID", l."AccountID", l."ServiceTypeID", l."LeaseID", l."JobID", l."ContractScheduleID",
+         l."ContractMonth", l."IssuedToCompanyID", l."ControlledBy", l."CallerName",
+         coalesce("SaleInvoice_CopyLineItem"."CreditNote", false), l."SaleInvoiceItemID", "sa_SessionUserID"()
+  FROM "SaleInvoiceItem" l
+  WHERE l."SaleInvoiceID" = "SaleInvoice_CopyLineItem"."FromID" AND NOT l."InActive"
+  ORDER BY l."SaleInvoiceItemID"
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_CopyLineItem"(bigint, bigint, boolean) IS
+  'Copies a sale invoice''s active lines onto a credit note (negative) or a debit note (positive).';
+
+-- The customer's other new invoices, which lines of an invoice may move to.
+CREATE OR REPLACE FUNCTION "SaleInvoice_ListSaleInvoice_ByCompanyTenantID"(
+  "CompanyTenantID" integer,
+  "SaleInvoiceID" bigint)
+RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "SaleInvoiceTypeID" integer, "InvoiceDate" date,
+               "CompanyTenantID" integer, "Description" varchar(8000), "TotalExcGST" numeric(19,4),
+               "GSTAmount" numeric(19,4), "TotalIncGST" numeric(19,4), "PaidAmount" numeric(19,4),
+               "SaleInvoiceStatusID" integer, "RecordLockedBy" varchar(30))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT i."SaleInvoiceID", i."InvoiceNo", i."SaleInvoiceTypeID", i."InvoiceDate", i."CompanyTenantID",
+         i."Description", i."TotalExcGST", i."GSTAmount", i."TotalIncGST", i."PaidAmount", i."SaleInvoiceStatusID",
+         i."RecordLockedBy"
+  FROM "SaleInvoice" i
+  WHERE i."CompanyTenantID" = "SaleInvoice_ListSaleInvoice_ByCompanyTenantID"."CompanyTenantID"
+    AND i."SaleInvoiceID" <> coalesce("SaleInvoice_ListSaleInvoice_ByCompanyTenantID"."SaleInvoiceID", -1)
+    AND i."SaleInvoiceStatusID" = 1 AND i."SaleInvoiceTypeID" <> 2
+  ORDER BY i."InvoiceDate" DESC, i."SaleInvoiceID" DESC
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_ListSaleInvoice_ByCompanyTenantID"(integer, bigint) IS
+  'A customer''s other new invoices, which lines may move to.';
+
+-- The charges waiting for an invoice of a company's customers that start in
+-- a month (1 to 12) of any year, or have no start; "Issue" is the user's
+-- tick, a column of the list's own.
+CREATE OR REPLACE FUNCTION "SaleInvoice_ListUnInvoiceItem_ByCompanyID"(
+  "Month" integer,
+  "CompanyID" integer)
+RETURNS SETOF "SaleInvoiceUnInvoicedRow"
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT l."SaleInvoiceItemID", l."CompanyTenantID", l."StartDate", l."EndDate", l."Description", l."LabourHours",
+         l."TotalExcGST", l."GSTAmount", l."TotalIncGST", l."JobID", l."LeaseID", false
+  FROM "SaleInvoiceItem" l
+  JOIN "CompanyTenant" t ON t."CompanyTenantID" = l."CompanyTenantID"
+  WHERE l."SaleInvoiceID" IS NULL AND NOT l."InActive"
+    AND t."CompanyID" = "SaleInvoice_ListUnInvoiceItem_ByCompanyID"."CompanyID"
+    AND (l."StartDate" IS NULL
+         OR extract(month FROM l."StartDate") = "SaleInvoice_ListUnInvoiceItem_ByCompanyID"."Month")
+  ORDER BY l."StartDate" NULLS LAST, l."SaleInvoiceItemID"
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_ListUnInvoiceItem_ByCompanyID"(integer, integer) IS
+  'A company''s customers'' charges not invoiced yet that start in a month.';
+
+-- Puts a charge that waits for an invoice on the invoice, when it is one of
+-- the invoice's customer's company's charges and the invoice is new.
+CREATE OR REPLACE FUNCTION "SaleInvoice_AttachItem"(
+  "SaleInvoiceID" bigint,
+  "SaleInvoiceItemID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  UPDATE "SaleInvoiceItem" l SET "SaleInvoiceID" = "SaleInvoice_AttachItem"."SaleInvoiceID"
+  FROM "SaleInvoice" i
+  JOIN "CompanyTenant" it ON it."CompanyTenantID" = i."CompanyTenantID"
+  JOIN "CompanyTenant" lt ON lt."CompanyID" = it."CompanyID"
+  WHERE l."SaleInvoiceItemID" = "SaleInvoice_AttachItem"."SaleInvoiceItemID" AND l."SaleInvoiceID" IS NULL
+    AND lt."CompanyTenantID" = l."CompanyTenantID"
+    AND i."SaleInvoiceID" = "SaleInvoice_AttachItem"."SaleInvoiceID" AND i."SaleInvoiceStatusID" = 1;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'The line % can not be attached to this invoice.', "SaleInvoice_AttachItem"."SaleInvoiceItemID"
+      USING ERRCODE = 'check_violation';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_AttachItem"(bigint, bigint) IS
+  'Puts a charge of the invoice''s customer''s company that waits for an invoice on a new invoice.';
+
+-- A line typed on an invoice: its amount is the total with tax, split by
+-- the tax code's rate and the rounding option.
+CREATE OR REPLACE FUNCTION "SaleInvoice_CreateNewItem"(
+  "SaleInvoiceID" bigint,
+  "ServiceTypeID" integer,
+  "TaxCodeID" integer,
+  "Amount" numeric(18,2),
+  "CallerName" varchar(50),
+  "Description" varchar(4000),
+  "ControlledBy" integer,
+  "IssuedToCompanyID" integer,
+  "LeaseID" integer,
+  "CompanyTenantID" integer,
+  "SiteID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  amounts record;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF coalesce("SaleInvoice_CreateNewItem"."Amount", 0) <= 0 THEN
+    RAISE EXCEPTION 'The charge must be greater than zero.' USING ERRCODE = 'check_violation';
+  END IF;
+  SELECT * INTO amounts
+  FROM "SaleInvoiceItem_Calculate"("SaleInvoice_CreateNewItem"."Amount",
+                                   (SELECT t."Rate" FROM "LU_TaxCode" t
+                                    WHERE t."TaxCodeID" = "SaleInvoice_CreateNewItem"."TaxCodeID"),
+                                   true, (SELECT coalesce(p."RoundingType", 0) FROM "Plendrik" p));
+  INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "ServiceTypeID", "TaxCodeID", "TotalExcGST", "GSTAmount",
+                                 "TotalIncGST", "CallerName", "Description", "ControlledBy", "IssuedToCompanyID",
+                                 "LeaseID", "CompanyTenantID", "SiteID", "StartDate", "CreatedBy")
+  VALUES ("SaleInvoice_CreateNewItem"."SaleInvoiceID", "SaleInvoice_CreateNewItem"."ServiceTypeID",
+          "SaleInvoice_CreateNewItem"."TaxCodeID", amounts."TotalExcGST", amounts."GSTAmount", amounts."TotalIncGST",
+          "SaleInvoice_CreateNewItem"."CallerName", "SaleInvoice_CreateNewItem"."Description",
+          "SaleInvoice_CreateNewItem"."ControlledBy", "SaleInvoice_CreateNewItem"."IssuedToCompanyID",
+          "SaleInvoice_CreateNewItem"."LeaseID", "SaleInvoice_CreateNewItem"."CompanyTenantID",
+          "SaleInvoice_CreateNewItem"."SiteID", LOCALTIMESTAMP, "sa_SessionUserID"());
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_CreateNewItem"(bigint, integer, integer, numeric, varchar, varchar, integer, integer,
+                                                integer, integer, integer) IS
+  'A line typed on a sale invoice, its total with tax split by its tax code.';
+
+-- ===========================================================================
+-- The customer
+-- ===========================================================================
+
+-- Bills another customer of the same company: the invoice and its lines
+-- move to it, for a user with the right to change an invoice's customer.
+CREATE OR REPLACE FUNCTION "SaleInvoice_ChangeCustomer"(
+  "SaleInvoiceID" bigint,
+  "CompanyTenantID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  tenant record;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF NOT "sa_SessionHasRight"('TSaleInvoiceFrm', 'ChangeCustomerAction') THEN
+    RAISE EXCEPTION 'You are not allowed to change the customer of an invoice.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  SELECT t."CompanyTenantID", t."CompanyID", t."TenantBillingAddressID", t."CompanyTenantContactID" INTO tenant
+  FROM "SaleInvoice" i
+  JOIN "CompanyTenant" old ON old."CompanyTenantID" = i."CompanyTenantID"
+  JOIN "CompanyTenant" t ON t."CompanyID" = old."CompanyID"
+  WHERE i."SaleInvoiceID" = "SaleInvoice_ChangeCustomer"."SaleInvoiceID"
+    AND t."CompanyTenantID" = "SaleInvoice_ChangeCustomer"."CompanyTenantID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Please select a customer of the invoice''s company.' USING ERRCODE = 'check_violation';
+  END IF;
+  UPDATE "SaleInvoice" i
+  SET "CompanyTenantID" = tenant."CompanyTenantID", "CompanyID" = tenant."CompanyID",
+      "CompanyTenantAddressID" = tenant."TenantBillingAddressID",
+      "CompanyTenantContactID" = tenant."CompanyTenantContactID"
+  WHERE i."SaleInvoiceID" = "SaleInvoice_ChangeCustomer"."SaleInvoiceID";
+  UPDATE "SaleInvoiceItem" l SET "CompanyTenantID" = tenant."CompanyTenantID"
+  WHERE l."SaleInvoiceID" = "SaleInvoice_ChangeCustomer"."SaleInvoiceID";
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_ChangeCustomer"(bigint, integer) IS
+  'Bills another customer of the same company with a sale invoice and its lines.';
+
+-- The customer's receivables documents, newest first, with the amount of
+-- each as a charge or, for a payment, as a payment.
+CREATE OR REPLACE FUNCTION "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"(
+  "CompanyTenantID" integer)
+RETURNS SETOF "SaleTransactionRow"
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT d."CUSTNMBR", d."DOCNUMBR", d."DOCTYPE", tt."TransactionTypeDesc", d."DOCDATE", d."ORTRXAMT", d."CURTRXAM",
+         d."CHEKNMBR",
+         CASE WHEN NOT tt."Payment" THEN round(d."ORTRXAMT", 4)::numeric(19,4) END,
+         CASE WHEN tt."Payment" THEN round(d."ORTRXAMT", 4)::numeric(19,4) END
+  FROM "SaleTransaction" d
+  LEFT JOIN "LU_TransactionType" tt ON tt."LinkID" = d."DOCTYPE"
+  WHERE d."CompanyTenantID" = "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."CompanyTenantID"
+  ORDER BY d."DOCDATE" DESC, d."SaleTransactionID" DESC
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"(integer) IS
+  'A customer''s receivables documents, newest first, as charges and payments.';
+
+-- One customer: its name and company.
+CREATE OR REPLACE FUNCTION "Company_TenantDetail_ByCompanyTenantID"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("CompanyTenantID" integer, "CompanyTenant" varchar(100), "CompanyID" integer)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT t."CompanyTenantID", coalesce(t."CompanyTenant", c."CompanyName")::varchar(100), t."CompanyID"
+  FROM "CompanyTenant" t
+  JOIN "Company" c ON c."CompanyID" = t."CompanyID"
+  WHERE t."CompanyTenantID" = "Company_TenantDetail_ByCompanyTenantID"."CompanyTenantID"
+$$;
+
+COMMENT ON FUNCTION "Company_TenantDetail_ByCompanyTenantID"(integer) IS 'One customer''s name and company.';
+
+-- Marks a job billed on a sale invoice deleted, for a user of sale invoices
+-- removing the job's lines; the job itself is the job form's, so this runs
+-- as the owner with those checks.
+CREATE OR REPLACE FUNCTION "SaleInvoice_MarkJobDeleted"(
+  "JobID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasMainFrmRight"('OpenSaleInvoiceAction') THEN
+    RAISE EXCEPTION 'You are not allowed to change sale invoices.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  UPDATE public."Job" j SET "JobDeletedDate" = LOCALTIMESTAMP
+  WHERE j."JobID" = "SaleInvoice_MarkJobDeleted"."JobID" AND j."JobDeletedDate" IS NULL
+    AND EXISTS (SELECT 1 FROM public."SaleInvoiceItem" l WHERE l."JobID" = j."JobID");
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_MarkJobDeleted"(bigint) IS 'Marks a job billed on a sale invoice deleted.';

@@ -1,0 +1,574 @@
+// The sale invoice form on a real server: a new invoice numbered and
+// undone by Cancel, the lines' amounts worked out as they are typed, a
+// credit note's amounts typed positive and kept negative, Save's checks,
+// the status commands under their rights, the lines deleted, kept as
+// nothing or detached, notes made by Return and Create Credit Note, and the
+// customer's transactions.
+
+#include "RecordFormFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "ColumnTotals.h"
+#include "DataSetModel.h"
+#include "DlgCreateInvoice.h"
+#include "DlgCreateInvoiceItem.h"
+#include "DlgSaleTransaction.h"
+#include "FrmSaleInvoice.h"
+#include "GridStrip.h"
+#include "SaleInvoiceAmountDelegate.h"
+#include "SaleInvoiceLine.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace sale_invoice_frm_test {
+
+const char *const kSaleInvoiceData = R"SQL(
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc", "OrderNo") VALUES
+  (1, 'New', 1), (2, 'Approved', 2), (7, 'Returned', 7), (8, 'Deleted', 8) ON CONFLICT DO NOTHING;
+INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Rate") VALUES (61, 'GST', 10) ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (60, 'Harbour Holdings'), (66, 'Other Co');
+INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant", "TaxCodeID") VALUES
+  (601, 60, 'Harbour Holdings - Level 3', 61), (602, 60, 'Harbour Holdings - Retail', 61),
+  (660, 66, 'Other Co', 61);
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
+                           "CompanyTenantID", "InvoiceDate") VALUES
+  (123, 'INV000123', 1, 2, 60, 601, current_date),
+  (124, 'INV000124', 1, 1, 60, 601, current_date),
+  (125, 'INV000125', 1, 1, 60, 601, current_date);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "CompanyTenantID", "Description",
+                               "TotalExcGST", "GSTAmount", "TotalIncGST") VALUES
+  (1231, 123, 601, 'Boiler service', 100, 10, 110),
+  (1241, 124, 601, 'Lift repair', 200, 20, 220),
+  (1242, 124, 601, 'Lamp change', 50, 5, 55),
+  (1243, 124, 601, 'Gutter clean', 30, 3, 33);
+UPDATE "SaleInvoice" SET "TotalExcGST" = 100, "GSTAmount" = 10, "TotalIncGST" = 110 WHERE "SaleInvoiceID" = 123;
+INSERT INTO "LU_TransactionType" ("LinkID", "TransactionTypeDesc", "Payment") VALUES (1, 'Invoice', false),
+  (9, 'Payment', true);
+INSERT INTO "SaleTransaction" ("CompanyTenantID", "DOCNUMBR", "DOCTYPE", "DOCDATE", "ORTRXAMT") VALUES
+  (601, 'INV000123', 1, '2026-03-01', 110), (601, 'PAY-1', 9, '2026-03-20', 50);
+UPDATE "sa_NextID" SET "IDValue" = 200 WHERE "IDName" = 'SaleInvoice';
+INSERT INTO "sa_NextID" ("IDName", "IDValue") SELECT 'SaleInvoice', 200
+WHERE NOT EXISTS (SELECT 1 FROM "sa_NextID" WHERE "IDName" = 'SaleInvoice');
+)SQL";
+
+class SaleInvoiceFrmTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromLatin1(kSaleInvoiceData));
+    RegisterSaleInvoiceForms();
+    LogIn(QStringLiteral("billing"), QStringLiteral("Secret-1"), 2);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+  }
+  void TearDown() override {
+    RecordFormTest::TearDown();
+    QLocale::setDefault(QLocale::c());
+    UnregisterFormClass(QStringLiteral("TSaleInvoiceFrm"));
+  }
+  TSaleInvoiceFrm *Invoice(qint64 key) { return Open<TSaleInvoiceFrm>(QStringLiteral("TSaleInvoiceFrm"), key); }
+  QString Value(const QString &sql) const { return Scalar(sql); }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // Denies the level a right of the form.
+  void Deny(const char *action) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TSaleInvoiceFrm' AND a.\"ActionName\" = $1"),
+        {Text(QString::fromLatin1(action))});
+  }
+  // Types text into a cell of the line grid, as the user does.
+  static void TypeInto(TSaleInvoiceFrm &form, const char *field, const QString &text) {
+    QTableView *grid = form.InvoiceItemGrid;
+    const QModelIndex index = grid->model()->index(form.InvoiceItemSP->RecNo() - 1, AmountColumn(form, field));
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    // As leaving the cell does.
+    QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+  }
+  static int AmountColumn(TSaleInvoiceFrm &form, const char *field) {
+    const auto *model = qobject_cast<const TDataSetModel *>(form.InvoiceItemGrid->model());
+    return model ? model->ColumnOf(QString::fromLatin1(field)) : -1;
+  }
+  // Attaches a waiting charge ticked in the attach dialog; the charges the
+  // dialog offered.
+  static int Attach(TSaleInvoiceFrm &form, qint64 item) {
+    int offered = -1;
+    auto tick = OnNextModal<TCreateInvoiceDlg>([&offered, item](TCreateInvoiceDlg &d) {
+      offered = d.ItemMT->RecordCount();
+      if (d.ItemMT->Locate(QStringLiteral("SaleInvoiceItemID"), item)) {
+        d.ItemMT->Edit();
+        d.ItemMT->FieldByName(u"Issue").SetValue(true);
+        d.ItemMT->Post();
+      }
+      d.TemplateOkBtn->click();
+    });
+    form.AttachInvoiceItemAction->trigger();
+    return offered;
+  }
+  static QString Shown(TSaleInvoiceFrm &form, const char *field) {
+    const int column = AmountColumn(form, field);
+    auto *delegate = qobject_cast<TSaleInvoiceAmountDelegate *>(form.InvoiceItemGrid->itemDelegateForColumn(column));
+    return delegate ? delegate->ShownText(form.InvoiceItemGrid->model()->index(form.InvoiceItemSP->RecNo() - 1, column))
+                    : QString();
+  }
+  static QString Amount(TSaleInvoiceFrm &form, const char *field) {
+    return form.InvoiceItemSP->FieldByName(QString::fromLatin1(field)).AsCurrency().ToString();
+  }
+};
+
+// --- a new invoice ---------------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, NewNumbersTheInvoiceAndCancelLeavesNoRow) {
+  SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
+  SetOption(QStringLiteral("InvoiceNumberLength"), QStringLiteral("6"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 key = form->PrimaryID;
+  EXPECT_EQ(form->InvoiceDetailSP->FieldByName(u"InvoiceNo").AsString(),
+            QStringLiteral("INV%1").arg(key, 6, 10, QLatin1Char('0')));
+  EXPECT_EQ(form->InvoiceType(), sitInvoice);
+  EXPECT_EQ(form->InvoiceStatus(), sisNew);
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = %1").arg(key)),
+            QStringLiteral("0"));
+  EXPECT_EQ(messages.Texts(), QStringList()) << Said();
+}
+
+TEST_F(SaleInvoiceFrmTest, AnEmptyNumberLengthCountsAsNothing) {
+  SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
+  Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"InvoiceNumberLength\" = NULL"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  EXPECT_EQ(form->InvoiceDetailSP->FieldByName(u"InvoiceNo").AsString(), QStringLiteral("INV%1").arg(form->PrimaryID));
+  Cancel(*form);
+}
+
+// --- the lines' amounts ----------------------------------------------------------------
+
+struct SaleInvoiceTypingCase {
+  const char *label;
+  int type;
+  const char *field;
+  const char *typed;
+  // ex, tax, inc as stored, and the field as shown.
+  const char *ex, *tax, *inc, *shown;
+};
+
+const SaleInvoiceTypingCase kSaleInvoiceTypingCases[] = {
+    {"ExGivesTaxAndInc", sitInvoice, "TotalExcGST", "100", "100.0000", "10.0000", "110.0000", "$100.00"},
+    {"IncGivesTaxAndEx", sitInvoice, "TotalIncGST", "99.99", "90.9000", "9.0900", "99.9900", "$99.99"},
+    {"ACreditNoteKeepsTypedAmountsNegative", sitCreditNote, "TotalIncGST", "1,234.50", "-1122.2700", "-112.2300",
+     "-1234.5000", "$1,234.50"},
+};
+
+class SaleInvoiceTypingTest : public SaleInvoiceFrmTest,
+                              public ::testing::WithParamInterface<SaleInvoiceTypingCase> {};
+
+TEST_P(SaleInvoiceTypingTest, TypingOneAmountWorksOutTheOthersOnce) {
+  const SaleInvoiceTypingCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceTypeID\" = $1 WHERE \"SaleInvoiceID\" = 124"),
+      {Int(c.type)});
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1242));
+  TypeInto(*form, c.field, QString::fromLatin1(c.typed));
+  EXPECT_EQ((QStringList{Amount(*form, "TotalExcGST"), Amount(*form, "GSTAmount"), Amount(*form, "TotalIncGST")}),
+            (QStringList{QString::fromLatin1(c.ex), QString::fromLatin1(c.tax), QString::fromLatin1(c.inc)}));
+  EXPECT_EQ(Shown(*form, c.field), QString::fromLatin1(c.shown));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceItemID\" = 1242")),
+            QString::fromLatin1(c.inc));
+  EXPECT_EQ(messages.Texts(), QStringList()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SaleInvoiceTypingTest, ::testing::ValuesIn(kSaleInvoiceTypingCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, AnInactiveLineChargesNothing) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
+  form->InvoiceItemSP->Edit();
+  form->InvoiceItemSP->FieldByName(u"InActive").SetValue(true);
+  EXPECT_EQ((QStringList{Amount(*form, "TotalExcGST"), Amount(*form, "GSTAmount"), Amount(*form, "TotalIncGST")}),
+            (QStringList{QStringLiteral("0.0000"), QStringLiteral("0.0000"), QStringLiteral("0.0000")}));
+  Cancel(*form);
+}
+
+// --- Save's checks -----------------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, ALineThatDoesNotAddUpStopsSaveAndOneThatDoesSaves) {
+  Sql(QStringLiteral("UPDATE \"SaleInvoiceItem\" SET \"TotalExcGST\" = 100, \"GSTAmount\" = 10, "
+                     "\"TotalIncGST\" = 110.01 WHERE \"SaleInvoiceItemID\" = 1243"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("This Invoice contains items where the Amount + GST is not "
+                                                       "equal to the Total.\r\nPlease correct this before saving"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1243));
+  form->InvoiceItemSP->Edit();
+  form->InvoiceItemSP->FieldByName(u"TotalExcGST").SetAsCurrency(TMoney::FromInt(100));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  // The totals are the server's, from the lines.
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QStringLiteral("385.0000"));
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+}
+
+TEST_F(SaleInvoiceFrmTest, AClosedPeriodStopsSave) {
+  Sql(QStringLiteral("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", \"EndDate\", "
+                     "\"InActive\") VALUES (90, 'Closed', current_date - 5, current_date + 5, true)"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Can not save. Financial period for current invoice date is "
+                                                       "closed."));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit);
+  Cancel(*form);
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+}
+
+// --- the status ----------------------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, ApproveWithoutATransmittingPackageApprovesAtOnce) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("5"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->ApproveInvoiceAction->isEnabled());
+  EXPECT_FALSE(form->ReturnInvoiceAction->isEnabled());
+  form->ApproveInvoiceAction->trigger();
+  EXPECT_EQ(form->InvoiceStatus(), sisApproved);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QStringLiteral("2"));
+  EXPECT_FALSE(form->ApproveInvoiceAction->isEnabled());
+  EXPECT_TRUE(form->ReturnInvoiceAction->isEnabled());
+  EXPECT_EQ(messages.Texts(), QStringList()) << Said();
+}
+
+TEST_F(SaleInvoiceFrmTest, ApproveWithPackageTwoTransmitsTheInvoice) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->ApproveInvoiceAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(\"Operation\", ',') FROM \"WebServiceOutgoing\" "
+                                 "WHERE \"RecordID\" = 124")),
+            QStringLiteral("CreateSalesInvoice"));
+  EXPECT_EQ(form->InvoiceStatus(), sisApproved);
+}
+
+TEST_F(SaleInvoiceFrmTest, TheServerRefusesAStatusWithoutItsRight) {
+  Deny("ApproveInvoiceAction");
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->ApproveInvoiceAction->isEnabled());
+  EXPECT_THROW(Call(*form->InvoiceConnection, QStringLiteral("SaleInvoice_SetStatus"),
+                    {{QStringLiteral("SaleInvoiceID"), 124}, {QStringLiteral("StatusID"), 2}}),
+               EDatabaseError);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QStringLiteral("1"));
+}
+
+TEST_F(SaleInvoiceFrmTest, DeleteAndUndelete) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(QStringLiteral("Are you sure you want to delete this invoice?"), mrYes);
+  form->DeleteInvoiceAction->trigger();
+  EXPECT_EQ(form->InvoiceStatus(), sisDeleted);
+  EXPECT_TRUE(form->UndeleteInvoiceAction->isEnabled());
+  EXPECT_FALSE(form->ApproveInvoiceAction->isEnabled());
+  form->UndeleteInvoiceAction->trigger();
+  EXPECT_EQ(form->InvoiceStatus(), sisNew);
+}
+
+// --- notes made from an invoice ------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, ReturnMakesASavedCreditNoteAndReturningThatADebitNote) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->ReturnInvoiceAction->isEnabled());
+  messages.Expect(QStringLiteral("Are you sure you want to return this invoice?"), mrYes);
+  form->ReturnInvoiceAction->trigger();
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  const qint64 credit = form->PrimaryID;
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"InvoiceNo\", \"SaleInvoiceTypeID\", \"Reference\", "
+                                 "\"ParentID\", \"SaleInvoiceStatusID\", \"TotalIncGST\") FROM \"SaleInvoice\" "
+                                 "WHERE \"SaleInvoiceID\" = %1")
+                      .arg(credit)),
+            QStringLiteral("INV000123R|2|INV000123|123|2|-110.0000"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 123")),
+            QStringLiteral("7"));
+
+  // The credit note, approved, is returned by a debit note.
+  messages.Expect(QStringLiteral("Are you sure you want to return this invoice?"), mrYes);
+  ASSERT_TRUE(form->ReturnInvoiceAction->isEnabled());
+  form->ReturnInvoiceAction->trigger();
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"InvoiceNo\", \"SaleInvoiceTypeID\", \"Reference\", "
+                                 "\"TotalIncGST\") FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = %1")
+                      .arg(form->PrimaryID)),
+            QStringLiteral("INV000123RR|3|INV000123R|110.0000"));
+  EXPECT_EQ(messages.Texts().size(), 2) << Said();
+}
+
+TEST_F(SaleInvoiceFrmTest, AReturnWhoseSaveFailsLeavesTheInvoiceUnreturned) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  Sql(QStringLiteral("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", \"EndDate\", "
+                     "\"InActive\") VALUES (90, 'Closed', current_date - 5, current_date + 5, true)"));
+  const QString before = Value(QStringLiteral("SELECT count(*) FROM \"SaleInvoice\""));
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(QStringLiteral("Are you sure you want to return this invoice?"), mrYes);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Can not save. Financial period for current invoice date is "
+                                                       "closed."));
+  form->ReturnInvoiceAction->trigger();
+  EXPECT_EQ(form->FormState, fsInsert);
+  Cancel(*form);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 123")),
+            QStringLiteral("2"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM \"SaleInvoice\"")), before);
+}
+
+TEST_F(SaleInvoiceFrmTest, ACreditNoteIsNumberedByItsKeyAndStaysInInsert) {
+  Sql(QStringLiteral("UPDATE \"sa_NextID\" SET \"IDValue\" = 41 WHERE \"IDName\" = 'SaleInvoice'"));
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CreateCreditNoteAction->isEnabled());
+  form->CreateCreditNoteAction->trigger();
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  EXPECT_EQ(form->PrimaryID, 42);
+  EXPECT_EQ(form->InvoiceDetailSP->FieldByName(u"InvoiceNo").AsString(), QStringLiteral("C000042"));
+  EXPECT_EQ(form->InvoiceDetailSP->FieldByName(u"Reference").AsString(), QStringLiteral("INV000123"));
+  EXPECT_EQ(form->InvoiceDetailSP->FieldByName(u"ParentID").AsLargeInt(), 123);
+  ASSERT_EQ(form->InvoiceItemSP->RecordCount(), 1);
+  EXPECT_EQ(Amount(*form, "TotalIncGST"), QStringLiteral("-110.0000"));
+  EXPECT_EQ(Shown(*form, "TotalIncGST"), QStringLiteral("$110.00"));
+  Cancel(*form);
+}
+
+TEST_F(SaleInvoiceFrmTest, ANoteLinksToTheInvoiceItCorrectsAndThePackageKeepsWhatIsPaid) {
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceTypeID\", "
+                     "\"SaleInvoiceStatusID\", \"CompanyTenantID\", \"ParentID\", \"Reference\") "
+                     "VALUES (126, 'C000126', 2, 1, 601, 123, 'INV000123')"));
+  TSaleInvoiceFrm *note = Invoice(126);
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->LinkEnabled(QStringLiteral("ReferenceLbl")));
+  Edit(*note);
+  EXPECT_TRUE(note->PaidAmountEdit->isEnabled());
+  Cancel(*note);
+  TSaleInvoiceFrm *invoice = Invoice(124);
+  ASSERT_NE(invoice, nullptr);
+  EXPECT_FALSE(invoice->LinkEnabled(QStringLiteral("ReferenceLbl")));
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  TSaleInvoiceFrm *packaged = Invoice(125);
+  ASSERT_NE(packaged, nullptr);
+  Edit(*packaged);
+  EXPECT_FALSE(packaged->PaidAmountEdit->isEnabled());
+  Cancel(*packaged);
+}
+
+// --- the lines' commands --------------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, DeletePermanentlyKeepsTheLineAsNothing) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
+  form->InvoiceItemGrid->selectionModel()->clearSelection();
+  messages.Expect(QStringLiteral("Are you sure you would like to delete the selected invoice line item(s) permanently?"),
+                  mrYes);
+  messages.Expect(QStringLiteral("Would you like to change the status of the job for this invoice line to deleted?"),
+                  mrNo);
+  form->DeleteInvoiceItemPermanentlyAction->trigger();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\", \"InActive\") "
+                                 "FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceItemID\" = 1241")),
+            QStringLiteral("0.0000|0.0000|0.0000|t"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QStringLiteral("88.0000"));
+}
+
+TEST_F(SaleInvoiceFrmTest, DetachWithOneOtherInvoiceMovesTheLinesWithoutAsking) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  QItemSelectionModel *selection = form->InvoiceItemGrid->selectionModel();
+  const QAbstractItemModel *model = form->InvoiceItemGrid->model();
+  selection->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selection->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  messages.Expect(QStringLiteral("Would you like to attach these line item(s) to a different existing invoice?"),
+                  mrYes);
+  form->DetachInvoiceItemAction->trigger();
+  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 1) << Said();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(\"SaleInvoiceItemID\"::text, ',' ORDER BY 1) FROM "
+                                 "\"SaleInvoiceItem\" WHERE \"SaleInvoiceID\" = 125")),
+            QStringLiteral("1241,1242"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 125")),
+            QStringLiteral("275.0000"));
+}
+
+TEST_F(SaleInvoiceFrmTest, DetachAnsweredNoLeavesTheLineWithoutInvoiceAndCancelUndoesIt) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1243));
+  messages.Expect(QStringLiteral("Would you like to attach these line item(s) to a different existing invoice?"), mrNo);
+  form->DetachInvoiceItemAction->trigger();
+  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 2) << Said();
+  Cancel(*form);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceID\" FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceItemID\" = 1243")),
+            QStringLiteral("124"));
+}
+
+TEST_F(SaleInvoiceFrmTest, DetachIsNotOfferedOnACreditNoteNorOnAnApprovedInvoice) {
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceTypeID\" = 2 WHERE \"SaleInvoiceID\" = 124"));
+  TSaleInvoiceFrm *credit = Invoice(124);
+  ASSERT_NE(credit, nullptr);
+  Edit(*credit);
+  EXPECT_FALSE(credit->DetachInvoiceItemAction->isEnabled());
+  EXPECT_TRUE(credit->DeleteInvoiceItemAction->isEnabled());
+  Cancel(*credit);
+  TSaleInvoiceFrm *approved = Invoice(123);
+  ASSERT_NE(approved, nullptr);
+  Edit(*approved);
+  ASSERT_EQ(approved->FormState, fsEdit) << Said();
+  EXPECT_FALSE(approved->DetachInvoiceItemAction->isEnabled());
+  EXPECT_FALSE(approved->InvoiceKeyPnl->isEnabled());
+  Cancel(*approved);
+}
+
+TEST_F(SaleInvoiceFrmTest, ADetachedLineIsAttachedAgainByItsTickWithoutTouchingPaid) {
+  Sql(QStringLiteral("UPDATE \"SaleInvoiceItem\" SET \"Paid\" = true, \"StartDate\" = NULL "
+                     "WHERE \"SaleInvoiceItemID\" = 1243"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1243));
+  messages.Expect(QStringLiteral("Would you like to attach these line item(s) to a different existing invoice?"), mrNo);
+  form->DetachInvoiceItemAction->trigger();
+  ASSERT_EQ(form->InvoiceItemSP->RecordCount(), 2) << Said();
+  EXPECT_EQ(Attach(*form, 1243), 1);
+  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 3) << Said();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"SaleInvoiceID\", \"Paid\") FROM \"SaleInvoiceItem\" "
+                                 "WHERE \"SaleInvoiceItemID\" = 1243")),
+            QStringLiteral("124|t"));
+}
+
+TEST_F(SaleInvoiceFrmTest, ANewInvoiceTakesTheChargesOfTheCustomerChosen) {
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"CompanyTenantID\", \"Description\", "
+                     "\"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") VALUES (1601, 602, 'Door closer', 80, 8, 88)"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  form->InvoiceDetailSP->Edit();
+  form->InvoiceDetailSP->FieldByName(u"CompanyTenantID").SetValue(602);
+  Q_EMIT form->CustomerLuCmb->keyValueChosen(602);
+  EXPECT_EQ(form->TaxRate().ToString(), QStringLiteral("10.0000"));
+  EXPECT_EQ(Attach(*form, 1601), 1);
+  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 1) << Said();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"CompanyID\", \"TotalIncGST\") FROM \"SaleInvoice\" "
+                                 "WHERE \"SaleInvoiceID\" = %1")
+                      .arg(form->PrimaryID)),
+            QStringLiteral("60|88.0000"));
+}
+
+TEST_F(SaleInvoiceFrmTest, AddingALineNeedsACustomer) {
+  SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("Please select a customer then try again."));
+  form->NewInvoiceItemAction->trigger();
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+  Cancel(*form);
+}
+
+// A charge of nothing or less is no line; a small one is.
+TEST_F(SaleInvoiceFrmTest, TheNewLineRefusesAChargeOfNothingOrLess) {
+  const QString missing = QStringLiteral(
+      "- Please select a site\r\n- Please select a service type\r\n- Caller name can not be blank\r\n");
+  const QString rest = QStringLiteral("- Please select a tax code\r\n- Please select a controller\r\n"
+                                      "- Please select the issued to company\r\n- Description can not be blank\r\n");
+  const QString intro = QStringLiteral("Please fix the following and try again;\r\n\r\n");
+  for (const char *charge : {"-5", "0.40"}) {
+    TCreateInvoiceItemDlg dialog;
+    dialog.CallerNameEdit->clear();
+    dialog.TaxCodeLuCmb->SetKeyValue(QVariant());
+    dialog.ChargeEdit->setText(QString::fromLatin1(charge));
+    const bool refused = QString::fromLatin1(charge) == QLatin1String("-5");
+    messages.Expect(TMsgDlgType::mtInformation,
+                    intro + missing + (refused ? QStringLiteral("- Charge must be greater then zero\r\n") : QString()) +
+                        rest);
+    dialog.TemplateOkBtn->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(messages.Texts().size(), 2) << Said();
+  // The server splits the charge by the line's tax code.
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  form->Session->Call(QStringLiteral("SaleInvoice_CreateNewItem"),
+                      {{QStringLiteral("SaleInvoiceID"), 124},
+                       {QStringLiteral("TaxCodeID"), 61},
+                       {QStringLiteral("Amount"), QStringLiteral("0.40")},
+                       {QStringLiteral("CompanyTenantID"), 601},
+                       {QStringLiteral("Description"), QStringLiteral("Key cut")}});
+  EXPECT_THROW(form->Session->Call(QStringLiteral("SaleInvoice_CreateNewItem"),
+                                   {{QStringLiteral("SaleInvoiceID"), 124},
+                                    {QStringLiteral("TaxCodeID"), 61},
+                                    {QStringLiteral("Amount"), QStringLiteral("-5")}}),
+               EDatabaseError);
+  Save(*form);
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") FROM "
+                                 "\"SaleInvoiceItem\" WHERE \"Description\" = 'Key cut'")),
+            QStringLiteral("0.3600|0.0400|0.4000"));
+}
+
+// --- the customer's transactions -------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
+  TSaleTransactionDlg dialog;
+  dialog.LoadTenant(601);
+  EXPECT_EQ(dialog.TenantLbl->text(), QStringLiteral("Harbour Holdings - Level 3"));
+  EXPECT_EQ(dialog.SalesTransactionSP->FieldByName(u"DOCNUMBR").AsString().trimmed(), QStringLiteral("PAY-1"));
+  EXPECT_EQ(dialog.TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>().ToString(),
+            QStringLiteral("110.0000"));
+  EXPECT_EQ(dialog.BalanceLbl->text(), QStringLiteral("$60.00"));
+}
+
+} // namespace sale_invoice_frm_test
