@@ -17,6 +17,7 @@
 #include "DlgSaleTransaction.h"
 #include "FrmSaleInvoice.h"
 #include "GridStrip.h"
+#include "LookupComboBox.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 
