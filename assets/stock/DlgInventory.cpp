@@ -221,6 +221,11 @@ void TInventoryDlg::openLookups() {
   ListTaxCodeSP = DeclareLookupIfInstalled("ListTaxCodeSP", "LU_TaxCode_All");
   // Cost statuses come with the purchase invoices.
   LU_CostStatusSP = DeclareLookupIfInstalled("LU_CostStatusSP", "LU_CostStatus_All");
+  // Lists of tables whose changes every program hears of are read once for
+  // the program session; the stock lists follow levels, which are not told.
+  for (TADOStoredProc *kept : {LU_ServiceTypeSP, ListTaxCodeSP, LU_CostStatusSP})
+    if (kept)
+      kept->SetShared(true);
   for (TADOStoredProc *lookup :
        {ListInventorySP, ListJobInventorySP, LU_ServiceTypeSP, LU_AccountSP, ListTaxCodeSP, LU_CostStatusSP}) {
     if (!lookup)

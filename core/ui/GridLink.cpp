@@ -345,17 +345,23 @@ void TGridLink::fitCaptions() {
 
 int TGridLink::captionWidth(int column) const {
   const QHeaderView *header = m_view->horizontalHeader();
+  const QString text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  const QString key = text + QChar(0x1f) + header->font().key() + QChar(0x1f) + header->style()->name();
+  if (const auto known = m_captionWidths.constFind(key); known != m_captionWidths.constEnd())
+    return *known;
   QStyleOptionHeader option;
   option.initFrom(header);
   option.orientation = Qt::Horizontal;
   option.section = column;
-  option.text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  option.text = text;
   // Captions may be drawn in bold (a section of the current cell), as the
   // header itself measures them.
   QFont bold = header->font();
   bold.setBold(true);
   option.fontMetrics = QFontMetrics(bold);
-  return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+  const int width = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+  m_captionWidths.insert(key, width);
+  return width;
 }
 
 std::vector<TGridColumn> TGridLink::ColumnLayout() const {

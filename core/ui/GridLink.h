@@ -76,6 +76,9 @@ private:
   // The columns the user sized, which keep their width whatever their
   // captions need.
   QSet<QString> m_userSized;
+  // Caption widths measured so far, by caption and font: every read of the
+  // rows fits the captions again, and measuring text is slow.
+  mutable QHash<QString, int> m_captionWidths;
   bool m_sizing = false;
   bool m_syncing = false;
   bool m_settingLayout = false;

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QtMath>
 #include <QTimer>
 #include <QToolTip>
 
@@ -21,7 +23,40 @@ const QString kInActive = QStringLiteral("InActive");
 const QString kActiveFilter = QStringLiteral("InActive = 0 or InActive = null");
 } // namespace
 
-TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent), m_view(new QTableView) {
+TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent) {
+  // Sized by this length, not by its rows (see sizeHint).
+  setMinimumContentsLength(12);
+  connect(this, &QComboBox::currentIndexChanged, this, &TLookupComboBox::indexChanged);
+  connect(this, &QComboBox::activated, this, &TLookupComboBox::chosen);
+}
+
+// Measuring every row of a long list for the size hint is wasted work: the
+// combo is as wide as its minimum contents with an icon, as QComboBox's
+// AdjustToMinimumContentsLengthWithIcon makes it. That policy is not set,
+// since setting it makes the popup at once.
+QSize TLookupComboBox::sizeHint() const {
+  if (sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow)
+    return QComboBox::sizeHint();
+  const QFontMetrics &fm = fontMetrics();
+  QSize hint(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + iconSize().width() + 4,
+             std::max({qCeil(QFontMetricsF(fm).height()) + 2, 16, iconSize().height() + 2}));
+  if (!placeholderText().isEmpty())
+    hint.setWidth(std::max(hint.width(), fm.boundingRect(placeholderText()).width()));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  return style()->sizeFromContents(QStyle::CT_ComboBox, &option, hint, this);
+}
+
+QSize TLookupComboBox::minimumSizeHint() const {
+  return sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow ? QComboBox::minimumSizeHint() : sizeHint();
+}
+
+QTableView *TLookupComboBox::ListView() const {
+  if (m_view)
+    return m_view;
+  // The popup and its view cost more to make than the rest of the combo.
+  auto *self = const_cast<TLookupComboBox *>(this);
+  m_view = new QTableView;
   m_view->horizontalHeader()->hide();
   m_view->verticalHeader()->hide();
   m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -30,12 +65,10 @@ TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent), m_view(ne
   m_view->setShowGrid(false);
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setView(m_view);
-  // Measuring every row of a long list for the size hint is wasted work.
-  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setMinimumContentsLength(12);
-  connect(this, &QComboBox::currentIndexChanged, this, &TLookupComboBox::indexChanged);
-  connect(this, &QComboBox::activated, this, &TLookupComboBox::chosen);
+  self->setView(m_view);
+  if (m_search)
+    m_view->installEventFilter(self);
+  return m_view;
 }
 
 TLookupComboBox::~TLookupComboBox() { filterInactive(false); }
@@ -52,7 +85,9 @@ void TLookupComboBox::SetListSource(TDataSet *list, const QString &keyField, con
   model->SetColumns(std::move(columns));
   model->SetRowEnabled([this](int row) { return rowActive(row); });
   setModel(model);
-  setModelColumn(0);
+  // Setting the column makes the popup: the first column is the default.
+  if (modelColumn() != 0)
+    setModelColumn(0);
   // QComboBox moves its current row itself while rows come and go; the row
   // of the key is chosen again after every change, and after QComboBox's
   // own handling, so these connect after setModel.
@@ -212,11 +247,12 @@ void TLookupComboBox::showPopup() {
   filterInactive(true);
   m_dropped = true;
   // Wide enough for every list column.
-  m_view->resizeColumnsToContents();
-  int width = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
-  for (int c = 0; c < m_view->model()->columnCount(); ++c)
-    width += m_view->columnWidth(c);
-  m_view->setMinimumWidth(std::max(width, this->width()));
+  QTableView *view = ListView();
+  view->resizeColumnsToContents();
+  int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < view->model()->columnCount(); ++c)
+    width += view->columnWidth(c);
+  view->setMinimumWidth(std::max(width, this->width()));
   QComboBox::showPopup();
 }
 
@@ -294,7 +330,8 @@ TADOStoredProc *TLookupComboBox::SetServerSearch(const TListSearch &search) {
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(200);
     connect(m_searchTimer, &QTimer::timeout, this, [this] { Search(m_typed); });
-    m_view->installEventFilter(this);
+    if (m_view)
+      m_view->installEventFilter(this);
   }
   m_search->SetConnection(search.Connection);
   m_search->SetProcedureName(search.Procedure);
@@ -342,7 +379,7 @@ void TLookupComboBox::Search(const QString &text) {
     showPopup(); // reads the rows for m_typed
   } else {
     runSearch(m_typed);
-    m_view->resizeColumnsToContents();
+    ListView()->resizeColumnsToContents();
   }
   if (m_dropped && !m_typed.isEmpty() && isVisible())
     QToolTip::showText(mapToGlobal(QPoint(0, height())), tr("Starts with: %1").arg(m_typed), this);

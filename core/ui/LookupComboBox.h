@@ -45,7 +45,11 @@ public:
 
   void SetListSource(TDataSet *list, const QString &keyField, const QStringList &listFields);
   TDataSet *ListSource() const { return m_list; }
-  QTableView *ListView() const { return m_view; }
+  // The list that drops down; made when first needed, as most combos of a
+  // window are never opened.
+  QTableView *ListView() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   // Null shows an empty combo.
   QVariant KeyValue() const { return m_key; }
@@ -121,7 +125,7 @@ private:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
   QPointer<TDataSet> m_list;
-  QTableView *m_view;
+  mutable QTableView *m_view = nullptr;
   QString m_keyField;
   QVariant m_key;
   int m_refreshMode = rmNone;

@@ -4,6 +4,7 @@
 #include "ScriptedMessages.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +102,26 @@ TEST_F(LookupBindingTest, ShowsTheTextOfTheKeyEvenOfAnInactiveRow) {
   // The list columns are the list fields, in order.
   ASSERT_EQ(list()->model()->columnCount(), 2);
   EXPECT_EQ(list()->model()->index(0, 1).data().toString(), QStringLiteral("low"));
+}
+
+// A window holds many combos and opens few: the list that drops down is
+// made the first time it is needed, with the rows the combo shows by then.
+TEST_F(LookupBindingTest, TheListIsMadeWhenItFirstDropsDown) {
+  bind();
+  users.Edit();
+  EXPECT_TRUE(SecurityLevelLuCmb.findChildren<QAbstractItemView *>().isEmpty());
+  QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Down);
+  EXPECT_EQ(level(), QVariant(2));
+  EXPECT_TRUE(SecurityLevelLuCmb.findChildren<QAbstractItemView *>().isEmpty());
+  SecurityLevelLuCmb.showPopup();
+  QTableView *shown = list();
+  EXPECT_EQ(SecurityLevelLuCmb.view(), shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_TRUE(shown->horizontalHeader()->isHidden());
+  ASSERT_EQ(shown->model()->rowCount(), 3);
+  EXPECT_EQ(shown->model()->index(1, 0).data().toString(), QStringLiteral("Bravo"));
+  EXPECT_EQ(shown->currentIndex().row(), 1);
+  closeList();
 }
 
 TEST_F(LookupBindingTest, InactiveRowsAreFilteredOnlyWhileTheListIsDown) {

@@ -16,8 +16,11 @@
 #include "FrmJobDetails.h"
 #include "JobAdditionalCostPage.h"
 #include "JobChargePanel.h"
+#include "JobAdditionalCostDlg.h"
 #include "JobCostsTab.h"
+#include "JobLabourDlg.h"
 #include "JobLabourPage.h"
+#include "ListCache.h"
 #include "MenuStyle.h"
 #include "RowColours.h"
 #include "DataSet.h"
@@ -31,6 +34,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 
 namespace {
 
@@ -373,5 +378,43 @@ TEST_F(JobCostsTabTest, TheChargePanelShowsTheJobsPricingWithTaxAndItsActualHour
   EXPECT_EQ(panel.EstimatedPriceIncTaxLbl->text(), Money("123.45"));
   Cancel(*form);
 }
+
+// The line dialogs' lookup lists (tax codes among them) are read once for
+// the program session, not on every opening, and read again once another
+// session commits a change to them.
+struct JobCostsDialogListCase {
+  const char *label;
+  std::function<int()> taxCodes; // opens the dialog and counts its tax codes
+};
+
+class JobCostsDialogListTest : public JobCostsTabTest,
+                               public ::testing::WithParamInterface<JobCostsDialogListCase> {};
+
+TEST_P(JobCostsDialogListTest, ListsAreReadOnceAndFollowACommittedChange) {
+  Sql(QStringLiteral("INSERT INTO \"LU_TaxCode\" (\"TaxCodeID\", \"Description\", \"Rate\") VALUES (1, 'GST', 10)"));
+  TListCache &lists = TListCache::Of(*MainDM->ADOConnection);
+  const int before = lists.Reads();
+  EXPECT_EQ(GetParam().taxCodes(), 1);
+  const int first = lists.Reads();
+  EXPECT_GT(first, before);
+  EXPECT_EQ(GetParam().taxCodes(), 1);
+  EXPECT_EQ(lists.Reads(), first);
+  Sql(QStringLiteral("INSERT INTO \"LU_TaxCode\" (\"TaxCodeID\", \"Description\", \"Rate\") VALUES (2, 'Free', 0)"));
+  int codes = 0;
+  for (int wait = 0; wait < 50 && (codes = GetParam().taxCodes()) != 2; ++wait)
+    QTest::qWait(20);
+  EXPECT_EQ(codes, 2);
+}
+
+template <typename Dialog> int TaxCodesOf() {
+  Dialog dialog;
+  return dialog.ListTaxCodeSP->RecordCount();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, JobCostsDialogListTest,
+                         ::testing::Values(JobCostsDialogListCase{"Labour", TaxCodesOf<TJobLabourDlg>},
+                                           JobCostsDialogListCase{"AdditionalCost", TaxCodesOf<TJobAdditionalCostDlg>},
+                                           JobCostsDialogListCase{"Stock", TaxCodesOf<TInventoryDlg>}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -344,6 +344,12 @@ void TJobAdditionalCostDlg::openLookups() {
   ListTaxCodeSP = lookup("ListTaxCodeSP", "LU_TaxCode_All");
   LU_CostStatusSP = lookup("LU_CostStatusSP", "LU_CostStatus_All");
   ListContactByCompanySP = lookup("ListContactByCompanySP", "Job_ListContact_ByCompanyID");
+  // Lists of tables whose changes every program hears of are read once for
+  // the program session, not on each opening.
+  for (TADOStoredProc *kept :
+       {ListCostTypeSP, ListSupplierSP, LU_ServiceTypeSP, ListTaxCodeSP, LU_CostStatusSP, ListContactByCompanySP})
+    if (kept)
+      kept->SetShared(true);
   if (ListContactByCompanySP) {
     const QString company = MainDM->GetProgramSetting(S("CompanyID")).trimmed();
     SetInputs(*ListContactByCompanySP, {{S("CompanyID"), company.isEmpty() ? QVariant() : QVariant(company.toInt())},

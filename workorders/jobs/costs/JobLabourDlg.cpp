@@ -257,6 +257,11 @@ void TJobLabourDlg::openLookups() {
   GetPurchaseOrderSP = DeclareLookupIfInstalled("GetPurchaseOrderSP", "Job_GetPurchaseOrder_BySupplier");
   // The job as its edit has it, on the caller's connection (given later).
   GetJobDetailSP = NewStoredProc(this, "GetJobDetailSP", "Job_Detail_ByJobID");
+  // Lists of tables whose changes every program hears of are read once for
+  // the program session, not on each opening.
+  for (TADOStoredProc *kept : {ListSupplierSP, ListContactByCompanySP, ListTaxCodeSP, LU_CostStatusSP, LU_ServiceTypeSP})
+    if (kept)
+      kept->SetShared(true);
   OpenWith(*ListSupplierSP, {{S("Filter"), false}});
   for (TADOStoredProc *lookup : {ListTaxCodeSP, LU_CostStatusSP, LU_ServiceTypeSP, LU_AccountSP})
     if (lookup)
