@@ -103,7 +103,7 @@ TEST_P(JobLabourEditTest, ALineAddedInTheEditFollowsTheJobsSaveOrCancel) {
   EXPECT_EQ(page.JobLabourSP->FieldByName(u"CostTax").AsCurrency(), TMoney::FromInt(10));
   EXPECT_EQ(page.LabourTotals->Total(QStringLiteral("CostExTax")).value<TMoney>(), TMoney::FromInt(100));
   EXPECT_EQ(page.LabourActualHourLbl->text(), QStringLiteral("2.5"));
-  EXPECT_TRUE(page.LabourPricedUpChk->isEnabled());
+  EXPECT_TRUE(page.PricedUpLabourCB->isEnabled());
   // Inside the job's transaction: nobody else sees it yet.
   EXPECT_EQ(Lines(601), QStringLiteral("0"));
   const LabourEndCase &c = GetParam();
@@ -112,7 +112,7 @@ TEST_P(JobLabourEditTest, ALineAddedInTheEditFollowsTheJobsSaveOrCancel) {
   else
     Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_FALSE(page.LabourPricedUpChk->isEnabled());
+  EXPECT_FALSE(page.PricedUpLabourCB->isEnabled());
   EXPECT_EQ(Lines(601), QString::fromLatin1(c.linesAfter));
   EXPECT_EQ(page.JobLabourSP->RecordCount(), QString::fromLatin1(c.linesAfter).toInt());
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();

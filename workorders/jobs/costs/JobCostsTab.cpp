@@ -329,10 +329,10 @@ void TJobCostsTab::buildMaterials() {
   MaterialTotals->ShowIn(footer);
 
   TFormFields f(*m_form.Fields, &m_form);
-  const TBoundField pricedUp = f.Check(S("PricedUp"), S("Priced Up"), S("MaterialPricedUpCB"));
-  MaterialPricedUpCB = pricedUp.As<QCheckBox>();
+  const TBoundField pricedUp = f.Check(S("PricedUp"), S("Priced Up"), S("PricedUpMaterialCB"));
+  PricedUpMaterialCB = pricedUp.As<QCheckBox>();
   m_form.DeclareStateRights()->Add(
-      {.Target = MaterialPricedUpCB, .In = InEditing, .Rights = {S("EditPricedUpAction")}});
+      {.Target = PricedUpMaterialCB, .In = InEditing, .Rights = {S("EditPricedUpAction")}});
   Column{parts.ListButtons(m_form.NewMaterialAction, m_form.DeleteMaterialAction, S("NewMaterialBtn"),
                            S("DeleteMaterialBtn"), {ViewInventoryAction}),
          bands, JobMaterialsGrid, footer, Row{pricedUp, st}}

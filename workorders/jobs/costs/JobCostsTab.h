@@ -58,7 +58,7 @@ public:
   QTableView *SaleInvoiceItemGrid = nullptr;
   TColumnTotals *MaterialTotals = nullptr;
   TColumnTotals *SaleInvoiceTotals = nullptr;
-  QCheckBox *MaterialPricedUpCB = nullptr;
+  QCheckBox *PricedUpMaterialCB = nullptr;
 
   QAction *ViewInventoryAction = nullptr;
   QAction *OpenInventoryAction = nullptr;

@@ -129,11 +129,11 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   LabourRequiredHourLbl = new QLabel(page);
   LabourRequiredHourLbl->setObjectName(S("LabourRequiredHourLbl"));
   // The job's own mark, changed only by those who may edit priced-up jobs.
-  LabourPricedUpChk =
-      TFormFields(*form.Fields, page).Check(S("PricedUp"), S("Priced Up"), S("LabourPricedUpChk")).As<QCheckBox>();
-  LabourPricedUpChk->setEnabled(false);
+  PricedUpLabourCB =
+      TFormFields(*form.Fields, page).Check(S("PricedUp"), S("Priced Up"), S("PricedUpLabourCB")).As<QCheckBox>();
+  PricedUpLabourCB->setEnabled(false);
   if (MainDM->HasActionRight(S("EditPricedUpAction"), S("TJobDetailsFrm"), MainDM->UserID))
-    form.StateRules->Enable(LabourPricedUpChk, InEditing);
+    form.StateRules->Enable(PricedUpLabourCB, InEditing);
   // The page may come with a layout of its own, or with one moved into a
   // scroll area: the lines go into it.
   QWidget *host = page;
@@ -145,7 +145,7 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   Row buttons = parts.ListButtons(form.NewLabourAction, form.DeleteLabourAction, S("NewLabourBtn"),
                                   S("DeleteLabourBtn"));
   auto *top = Row{buttons, cxButton7, S("Actual Hrs"), LabourActualHourLbl, S("Req'd Hrs"), LabourRequiredHourLbl, st,
-                   LabourPricedUpChk}
+                   PricedUpLabourCB}
                   .Page(S("LabourButtonsPnl"));
   rows->addWidget(top);
   rows->addWidget(LabourBands);

@@ -31,7 +31,7 @@ public:
   QPushButton *cxButton7 = nullptr;
   QLabel *LabourActualHourLbl = nullptr;
   QLabel *LabourRequiredHourLbl = nullptr;
-  QCheckBox *LabourPricedUpChk = nullptr;
+  QCheckBox *PricedUpLabourCB = nullptr;
   QAction *MoveLabourAction = nullptr;
   QAction *OpenLabourPurchaseOrderAction = nullptr;
   QAction *OpenLabourPurchaseInvoiceAction = nullptr;
