@@ -80,6 +80,12 @@ protected:
   TSaleInvoiceFrm *Invoice(qint64 key) { return Open<TSaleInvoiceFrm>(QStringLiteral("TSaleInvoiceFrm"), key); }
   QString Value(const QString &sql) const { return Scalar(sql); }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // Save stopped by the error it shows; the invoice stays in its edit.
+  void SaveRefused(TSaleInvoiceFrm &form, const char *error) {
+    messages.Expect(TMsgDlgType::mtError, QString::fromUtf8(error));
+    Save(form);
+    EXPECT_EQ(form.FormState, fsEdit);
+  }
   // Denies the level a right of the form.
   void Deny(const char *action) {
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
@@ -226,10 +232,8 @@ TEST_F(SaleInvoiceFrmTest, ALineThatDoesNotAddUpStopsSaveAndOneThatDoesSaves) {
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
   Edit(*form);
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("This Invoice contains items where the Amount + GST is not "
-                                                       "equal to the Total.\r\nPlease correct this before saving"));
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsEdit);
+  SaveRefused(*form, "This Invoice contains items where the Amount + GST is not equal to the Total.\r\nPlease correct "
+                     "this before saving");
   ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1243));
   form->InvoiceItemSP->Edit();
   form->InvoiceItemSP->FieldByName(u"TotalExcGST").SetAsCurrency(TMoney::FromInt(100));
@@ -247,10 +251,7 @@ TEST_F(SaleInvoiceFrmTest, AClosedPeriodStopsSave) {
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
   Edit(*form);
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Can not save. Financial period for current invoice date is "
-                                                       "closed."));
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsEdit);
+  SaveRefused(*form, "Can not save. Financial period for current invoice date is closed.");
   Cancel(*form);
   EXPECT_EQ(messages.Texts().size(), 1) << Said();
 }
