@@ -6,6 +6,7 @@
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "StatementTimeout.h"
+#include "TransmissionLog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,18 +14,7 @@
 #include <QTimer>
 
 namespace {
-// Send-log action names: what the calling forms ask the log about.
-const QString kCreatingSite = QStringLiteral("Creating site");
-const QString kCreateSalesInvoice = QStringLiteral("Create Sales Invoice");
-const QString kReturnSalesInvoice = QStringLiteral("Return Sales Invoice");
-const QString kCreateSalesCredit = QStringLiteral("Create Sales Credit");
-const QString kApprovePurchaseInvoice = QStringLiteral("Approve Purchase Invoice");
-const QString kRejectPurchaseInvoice = QStringLiteral("Reject Purchase Invoice");
-const QString kCreateTenant = QStringLiteral("Create Tenant");
-const QString kCreatePurchaseOrder = QStringLiteral("Create Purchase Order");
-const QString kCancelPurchaseOrder = QStringLiteral("Cancel Purchase Order");
-const QString kCreateJob = QStringLiteral("Create Job");
-const QString kCreateUpdateUser = QStringLiteral("Create Update User");
+using namespace TransmissionLog;
 
 // Logged for a call that brought no answer at all (an error, a time-out).
 constexpr int kNoAnswer = -1;

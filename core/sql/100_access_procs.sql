@@ -63,6 +63,7 @@ AS $$
     ('sa_Define_List', 'server only'),
     ('sa_Watch_List', 'server only'),
     ('sa_Define_RowsByKey', 'server only'),
+    ('sa_Define_Search', 'server only'),
     ('Job_Define_Pending', 'server only'),
     ('sa_Session_Register', 'server only'),
     ('sa_LoginMark_Set', 'server only'),

@@ -719,6 +719,51 @@ COMMENT ON FUNCTION "sa_Search_Rows"(anyelement, varchar, text[], varchar, varch
                                      text[]) IS
   'The filtered, ordered, limited rows of a search over a table or view, as that relation''s row type.';
 
+-- Writes a form's search procedure: FunctionName taking the parameters every
+-- search procedure takes and returning the rows of Relation that
+-- "sa_Search_Rows" finds, ordered by OrderBy; FormCaption names the form
+-- whose search definitions it follows. For searches that list their
+-- relation's rows as they stand, so that they need not each be written out.
+CREATE OR REPLACE FUNCTION "sa_Define_Search"(
+  "FunctionName" text, "Relation" regclass, "FormCaption" text, "OrderBy" text[], "Description" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  arg_types constant text := 'integer, integer, integer, integer, bigint, boolean, varchar, varchar, varchar, '
+                             'varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar';
+BEGIN
+  PERFORM "sa_ColumnList"("sa_Define_Search"."Relation", "sa_Define_Search"."OrderBy");
+  EXECUTE format($def$CREATE OR REPLACE FUNCTION %1$I(
+  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
+  "UserID" bigint, "InActive" boolean,
+  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
+  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
+  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
+RETURNS SETOF %2$s LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS %3$L$def$,
+    "sa_Define_Search"."FunctionName", "sa_Define_Search"."Relation",
+    format($body$
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  RETURN QUERY
+  SELECT * FROM "sa_Search_Rows"(NULL::%2$s, %3$L, %4$L::text[],
+    %1$I."Field1", %1$I."Field1Value1", %1$I."Field1Value2", %1$I."Field1Condition",
+    %1$I."Field2", %1$I."Field2Value1", %1$I."Field2Value2", %1$I."Field2Condition",
+    %1$I."Field3", %1$I."Field3Value1", %1$I."Field3Value2", %1$I."Field3Condition",
+    %1$I."InActive");
+END
+$body$,
+      "sa_Define_Search"."FunctionName", "sa_Define_Search"."Relation", "sa_Define_Search"."FormCaption",
+      "sa_Define_Search"."OrderBy"));
+  EXECUTE format('COMMENT ON FUNCTION %I(%s) IS %L', "sa_Define_Search"."FunctionName", arg_types,
+                 "sa_Define_Search"."Description");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Define_Search"(text, regclass, text, text[], text) IS
+  'Writes a form''s search procedure listing the rows of a table or view that match up to three filters.';
+
 -- The relation a form's search lists (the table or view its search
 -- procedure returns rows of) and its key column, both quoted, so that the
 -- form reads a saved record's result row as the search shows it. Both null

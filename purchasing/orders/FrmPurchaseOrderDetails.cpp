@@ -13,6 +13,7 @@
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "SubsystemHooks.h"
+#include "TransmissionLog.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -25,8 +26,8 @@ using namespace FormBuilder;
 namespace {
 
 const QString kFormName = QStringLiteral("TPurchaseOrderDetailsFrm");
-const QString kOrderCreatedAction = QStringLiteral("Create Purchase Order");
-const QString kOrderCancelledAction = QStringLiteral("Cancel Purchase Order");
+const QString &kOrderCreatedAction = TransmissionLog::kCreatePurchaseOrder;
+const QString &kOrderCancelledAction = TransmissionLog::kCancelPurchaseOrder;
 
 // Packages that take orders only as they are saved, never by Submit.
 bool SubmitsOrders(int package) { return package != 1 && package != 4 && package != 5; }

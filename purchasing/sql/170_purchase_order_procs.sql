@@ -412,30 +412,6 @@ FOR EACH ROW EXECUTE FUNCTION "PurchaseOrderItem_Keep"();
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "PurchaseOrder_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "PurchaseOrderSearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"PurchaseOrderSearch", 'Purchase Order Details',
-    ARRAY['PurchaseOrderNo', 'PurchaseOrderID'],
-    "PurchaseOrder_Search"."Field1", "PurchaseOrder_Search"."Field1Value1",
-    "PurchaseOrder_Search"."Field1Value2", "PurchaseOrder_Search"."Field1Condition",
-    "PurchaseOrder_Search"."Field2", "PurchaseOrder_Search"."Field2Value1",
-    "PurchaseOrder_Search"."Field2Value2", "PurchaseOrder_Search"."Field2Condition",
-    "PurchaseOrder_Search"."Field3", "PurchaseOrder_Search"."Field3Value1",
-    "PurchaseOrder_Search"."Field3Value2", "PurchaseOrder_Search"."Field3Condition",
-    "PurchaseOrder_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "PurchaseOrder_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The purchase order form''s search: orders matching up to three filters, by number.';
+SELECT "sa_Define_Search"('PurchaseOrder_Search', '"PurchaseOrderSearch"',
+  'Purchase Order Details', ARRAY['PurchaseOrderNo', 'PurchaseOrderID'],
+  'The purchase order form''s search: orders matching up to three filters, by number.');

@@ -251,30 +251,6 @@ FOR EACH ROW EXECUTE FUNCTION "DeliveryDocketLine_Receive"();
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "DeliveryDocket_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "DeliveryDocketSearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"DeliveryDocketSearch", 'Delivery Docket Details',
-    ARRAY['DeliveryDocketID'],
-    "DeliveryDocket_Search"."Field1", "DeliveryDocket_Search"."Field1Value1",
-    "DeliveryDocket_Search"."Field1Value2", "DeliveryDocket_Search"."Field1Condition",
-    "DeliveryDocket_Search"."Field2", "DeliveryDocket_Search"."Field2Value1",
-    "DeliveryDocket_Search"."Field2Value2", "DeliveryDocket_Search"."Field2Condition",
-    "DeliveryDocket_Search"."Field3", "DeliveryDocket_Search"."Field3Value1",
-    "DeliveryDocket_Search"."Field3Value2", "DeliveryDocket_Search"."Field3Condition",
-    "DeliveryDocket_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "DeliveryDocket_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The delivery docket form''s search: dockets matching up to three filters, by key.';
+SELECT "sa_Define_Search"('DeliveryDocket_Search', '"DeliveryDocketSearch"',
+  'Delivery Docket Details', ARRAY['DeliveryDocketID'],
+  'The delivery docket form''s search: dockets matching up to three filters, by key.');

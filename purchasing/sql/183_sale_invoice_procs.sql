@@ -12,34 +12,9 @@ SELECT "sa_Define_List"('LU_SaleInvoiceStatus_All', '"LU_SaleInvoiceStatus"', AR
 SELECT "sa_Define_List"('LU_TransactionType_All', '"LU_TransactionType"', ARRAY['LinkID']);
 
 -- The form's search: invoices matching up to three filters, newest first.
-CREATE OR REPLACE FUNCTION "SaleInvoice_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "SaleInvoiceSearch"
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"SaleInvoiceSearch", 'Sale Invoice Details',
-    ARRAY['InvoiceNo', 'SaleInvoiceID'],
-    "SaleInvoice_Search"."Field1", "SaleInvoice_Search"."Field1Value1",
-    "SaleInvoice_Search"."Field1Value2", "SaleInvoice_Search"."Field1Condition",
-    "SaleInvoice_Search"."Field2", "SaleInvoice_Search"."Field2Value1",
-    "SaleInvoice_Search"."Field2Value2", "SaleInvoice_Search"."Field2Condition",
-    "SaleInvoice_Search"."Field3", "SaleInvoice_Search"."Field3Value1",
-    "SaleInvoice_Search"."Field3Value2", "SaleInvoice_Search"."Field3Condition",
-    "SaleInvoice_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "SaleInvoice_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The sale invoice form''s search: invoices matching up to three filters, by number.';
+SELECT "sa_Define_Search"('SaleInvoice_Search', '"SaleInvoiceSearch"',
+  'Sale Invoice Details', ARRAY['InvoiceNo', 'SaleInvoiceID'],
+  'The sale invoice form''s search: invoices matching up to three filters, by number.');
 
 -- ===========================================================================
 -- A line's amounts

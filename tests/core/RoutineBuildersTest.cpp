@@ -105,3 +105,29 @@ TEST_F(RoutineBuildersTest, OddNamesStayIdentifiers) {
             QStringLiteral("two"));
   EXPECT_EQ(Column(QStringLiteral(R"(SELECT count(*) FROM "Shelf")")), QStringLiteral("4"));
 }
+
+// A search written by the builder takes the parameters every search
+// procedure takes and hands its filters to the form's search definitions.
+TEST_F(RoutineBuildersTest, ASearchFiltersByTheFormsDefinitionsInItsOrder) {
+  db.Execute(QStringLiteral(R"SQL(
+    INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName") VALUES (990001, 'Shelf Details', 'Shelf_Search');
+    INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
+    VALUES (990001, 990001, 'Description', 'ShelfDesc', 'string', 1);
+  )SQL"));
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_Search"('Shelf_Search', '"Shelf"', 'Shelf Details',
+                                                      '{ShelfDesc,ShelfID}', 'The shelves found.'))"));
+  const QString search = QStringLiteral(
+      R"(SELECT "ShelfID" FROM "Shelf_Search"(1, 1, 0, 100, 1, $1, $2, $3, NULL, '0', NULL, NULL, NULL, NULL,
+                                               NULL, NULL, NULL, NULL))");
+  EXPECT_EQ(Column(search, {SqlParam::Text("false"), SqlParam::Null(), SqlParam::Null()}), QStringLiteral("3,4,1"));
+  EXPECT_EQ(Column(search, {SqlParam::Text("true"), SqlParam::Text("ShelfDesc"), SqlParam::Text("elec")}),
+            QStringLiteral("2,4"));
+  EXPECT_EQ(Column(search, {SqlParam::Text("false"), SqlParam::Text("ShelfDesc"), SqlParam::Text("elec")}),
+            QStringLiteral("4"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT obj_description('"Shelf_Search"'::regproc))")),
+            QStringLiteral("The shelves found."));
+  // An order column the relation lacks fails the schema file.
+  EXPECT_EQ(SqlState(QStringLiteral(R"(SELECT "sa_Define_Search"('Shelf_Lost', '"Shelf"', 'Shelf Details',
+                                                                 '{ShelfName}', 'None.'))")),
+            QStringLiteral("42703"));
+}

@@ -80,6 +80,12 @@ protected:
   TSaleInvoiceFrm *Invoice(qint64 key) { return Open<TSaleInvoiceFrm>(QStringLiteral("TSaleInvoiceFrm"), key); }
   QString Value(const QString &sql) const { return Scalar(sql); }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // Save stopped by the error it shows; the invoice stays in its edit.
+  void SaveRefused(TSaleInvoiceFrm &form, const char *error) {
+    messages.Expect(TMsgDlgType::mtError, QString::fromUtf8(error));
+    Save(form);
+    EXPECT_EQ(form.FormState, fsEdit);
+  }
   // Denies the level a right of the form.
   void Deny(const char *action) {
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
@@ -226,10 +232,8 @@ TEST_F(SaleInvoiceFrmTest, ALineThatDoesNotAddUpStopsSaveAndOneThatDoesSaves) {
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
   Edit(*form);
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("This Invoice contains items where the Amount + GST is not "
-                                                       "equal to the Total.\r\nPlease correct this before saving"));
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsEdit);
+  SaveRefused(*form, "This Invoice contains items where the Amount + GST is not equal to the Total.\r\nPlease correct "
+                     "this before saving");
   ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1243));
   form->InvoiceItemSP->Edit();
   form->InvoiceItemSP->FieldByName(u"TotalExcGST").SetAsCurrency(TMoney::FromInt(100));
@@ -247,10 +251,7 @@ TEST_F(SaleInvoiceFrmTest, AClosedPeriodStopsSave) {
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
   Edit(*form);
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Can not save. Financial period for current invoice date is "
-                                                       "closed."));
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsEdit);
+  SaveRefused(*form, "Can not save. Financial period for current invoice date is closed.");
   Cancel(*form);
   EXPECT_EQ(messages.Texts().size(), 1) << Said();
 }
@@ -396,46 +397,75 @@ TEST_F(SaleInvoiceFrmTest, ANoteLinksToTheInvoiceItCorrectsAndThePackageKeepsWha
 
 // --- the lines' commands --------------------------------------------------------------------
 
-TEST_F(SaleInvoiceFrmTest, DeletePermanentlyKeepsTheLineAsNothing) {
+// A line command on invoice 124 whose result Save keeps: the lines it
+// works on chosen and its questions answered by choose, then an item row
+// and an invoice's total read after Save.
+struct SavedLineCommandCase {
+  const char *label;
+  void (*choose)(TSaleInvoiceFrm &form, ScriptedMessages &messages);
+  QAction *TSaleInvoiceFrm::*action;
+  int linesLeft; // -1: not looked at
+  const char *itemsSql;
+  const char *items;
+  int totalOf;
+  const char *total;
+};
+
+class SaleInvoiceLineCommandTest : public SaleInvoiceFrmTest,
+                                   public ::testing::WithParamInterface<SavedLineCommandCase> {};
+
+TEST_P(SaleInvoiceLineCommandTest, SaveKeepsWhatTheCommandDid) {
+  const SavedLineCommandCase &c = GetParam();
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
   Edit(*form);
-  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
-  form->InvoiceItemGrid->selectionModel()->clearSelection();
-  messages.Expect(QStringLiteral("Are you sure you would like to delete the selected invoice line item(s) permanently?"),
-                  mrYes);
-  messages.Expect(QStringLiteral("Would you like to change the status of the job for this invoice line to deleted?"),
-                  mrNo);
-  form->DeleteInvoiceItemPermanentlyAction->trigger();
+  c.choose(*form, messages);
+  (form->*c.action)->trigger();
+  if (c.linesLeft >= 0)
+    EXPECT_EQ(form->InvoiceItemSP->RecordCount(), c.linesLeft) << Said();
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\", \"InActive\") "
-                                 "FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceItemID\" = 1241")),
-            QStringLiteral("0.0000|0.0000|0.0000|t"));
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
-            QStringLiteral("88.0000"));
+  EXPECT_EQ(Value(QString::fromLatin1(c.itemsSql)), QString::fromLatin1(c.items));
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = %1")
+                      .arg(c.totalOf)),
+            QString::fromLatin1(c.total));
 }
 
-TEST_F(SaleInvoiceFrmTest, DetachWithOneOtherInvoiceMovesTheLinesWithoutAsking) {
-  TSaleInvoiceFrm *form = Invoice(124);
-  ASSERT_NE(form, nullptr);
-  Edit(*form);
-  QItemSelectionModel *selection = form->InvoiceItemGrid->selectionModel();
-  const QAbstractItemModel *model = form->InvoiceItemGrid->model();
-  selection->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  selection->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  messages.Expect(QStringLiteral("Would you like to attach these line item(s) to a different existing invoice?"),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaleInvoiceLineCommandTest,
+    ::testing::Values(
+        SavedLineCommandCase{
+            "DeletePermanentlyKeepsTheLineAsNothing",
+            [](TSaleInvoiceFrm &form, ScriptedMessages &messages) {
+              ASSERT_TRUE(form.InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
+              form.InvoiceItemGrid->selectionModel()->clearSelection();
+              messages.Expect(
+                  QStringLiteral("Are you sure you would like to delete the selected invoice line item(s) permanently?"),
                   mrYes);
-  form->DetachInvoiceItemAction->trigger();
-  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 1) << Said();
-  Save(*form);
-  ASSERT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(\"SaleInvoiceItemID\"::text, ',' ORDER BY 1) FROM "
-                                 "\"SaleInvoiceItem\" WHERE \"SaleInvoiceID\" = 125")),
-            QStringLiteral("1241,1242"));
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"TotalIncGST\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 125")),
-            QStringLiteral("275.0000"));
-}
+              messages.Expect(
+                  QStringLiteral("Would you like to change the status of the job for this invoice line to deleted?"),
+                  mrNo);
+            },
+            &TSaleInvoiceFrm::DeleteInvoiceItemPermanentlyAction, -1,
+            "SELECT concat_ws('|', \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\", \"InActive\") "
+            "FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceItemID\" = 1241",
+            "0.0000|0.0000|0.0000|t", 124, "88.0000"},
+        // With one other invoice of the customer open, the lines go to it.
+        SavedLineCommandCase{
+            "DetachWithOneOtherInvoiceMovesTheLinesWithoutAsking",
+            [](TSaleInvoiceFrm &form, ScriptedMessages &messages) {
+              QItemSelectionModel *selection = form.InvoiceItemGrid->selectionModel();
+              const QAbstractItemModel *model = form.InvoiceItemGrid->model();
+              selection->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+              selection->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+              messages.Expect(
+                  QStringLiteral("Would you like to attach these line item(s) to a different existing invoice?"), mrYes);
+            },
+            &TSaleInvoiceFrm::DetachInvoiceItemAction, 1,
+            "SELECT string_agg(\"SaleInvoiceItemID\"::text, ',' ORDER BY 1) FROM "
+            "\"SaleInvoiceItem\" WHERE \"SaleInvoiceID\" = 125",
+            "1241,1242", 125, "275.0000"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(SaleInvoiceFrmTest, DetachAnsweredNoLeavesTheLineWithoutInvoiceAndCancelUndoesIt) {
   TSaleInvoiceFrm *form = Invoice(124);
