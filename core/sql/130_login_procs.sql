@@ -10,15 +10,22 @@
 -- Session registry
 -- ===========================================================================
 
--- The user this session logged in as; null before a login.
+-- The user this session logged in as; null before a login. PL/pgSQL, so
+-- that its query is planned once per session: row policies and every
+-- rights check ask it.
 CREATE OR REPLACE FUNCTION "sa_SessionUserID"()
 RETURNS bigint
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT s."UserID"
-  FROM "sa_Session" s
-  WHERE s."BackendPID" = pg_backend_pid() AND "sa_LoggedIn"()
+DECLARE
+  user_id bigint;
+BEGIN
+  SELECT s."UserID" INTO user_id
+  FROM public."sa_Session" s
+  WHERE s."BackendPID" = pg_catalog.pg_backend_pid() AND public."sa_LoggedIn"();
+  RETURN user_id;
+END
 $$;
 
 COMMENT ON FUNCTION "sa_SessionUserID"() IS

@@ -10,26 +10,37 @@
 -- the main window shows and every server-side check read it from here.
 CREATE OR REPLACE FUNCTION "sa_AdministrativeAction"()
 RETURNS TABLE ("FormName" varchar(200), "ActionName" varchar(50))
-LANGUAGE sql IMMUTABLE
+LANGUAGE plpgsql IMMUTABLE
 ROWS 2
 AS $$
-  SELECT "sa_RequireLogin"();
-  VALUES ('TMainFrm'::varchar(200), 'OpenUserDetailsAction'::varchar(50)),
-         ('TMainFrm', 'OpenSecurityAdminAction')
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY VALUES ('TMainFrm'::varchar(200), 'OpenUserDetailsAction'::varchar(50)),
+                      ('TMainFrm', 'OpenSecurityAdminAction');
+END
 $$;
 
 COMMENT ON FUNCTION "sa_AdministrativeAction"() IS
   'The administrative actions, denied to a level without an allowing right row.';
 
 -- The user logged in on this session, when the account may still be used.
+-- The session's rights are asked by every form and every write: these
+-- functions are PL/pgSQL so that their queries are planned once per
+-- session, where a SQL function with SET or SECURITY DEFINER is planned
+-- again on every call.
 CREATE OR REPLACE FUNCTION "sa_SessionSecurityLevel"()
 RETURNS integer
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT u."SecurityLevel" FROM "sa_User" u
-  WHERE u."UserID" = "sa_SessionUserID"() AND NOT u."Disabled"
+DECLARE
+  level integer;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT u."SecurityLevel" INTO level FROM public."sa_User" u
+  WHERE u."UserID" = public."sa_SessionUserID"() AND NOT u."Disabled";
+  RETURN level;
+END
 $$;
 
 COMMENT ON FUNCTION "sa_SessionSecurityLevel"() IS
@@ -46,20 +57,23 @@ CREATE OR REPLACE FUNCTION "sa_SecurityLevel_Rights"(
   "SecurityLevel" integer,
   "FormName" varchar(200))
 RETURNS TABLE ("ActionName" varchar(50), "Allow" smallint)
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 ROWS 30
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
   SELECT coalesce(a."ActionName", ad."ActionName"),
          CASE WHEN ad."ActionName" IS NOT NULL AND "sa_SecurityLevel_Rights"."SecurityLevel" = 1 THEN 1
               ELSE coalesce(r."Allow", 2) END::smallint
-  FROM (SELECT * FROM "sa_SecurityAction" x WHERE x."FormName" = "sa_SecurityLevel_Rights"."FormName") a
-  FULL JOIN (SELECT * FROM "sa_AdministrativeAction"() y WHERE y."FormName" = "sa_SecurityLevel_Rights"."FormName") ad
+  FROM (SELECT * FROM public."sa_SecurityAction" x WHERE x."FormName" = "sa_SecurityLevel_Rights"."FormName") a
+  FULL JOIN (SELECT * FROM public."sa_AdministrativeAction"() y WHERE y."FormName" = "sa_SecurityLevel_Rights"."FormName") ad
     ON ad."ActionName" = a."ActionName"
-  LEFT JOIN "sa_SecurityRight" r
+  LEFT JOIN public."sa_SecurityRight" r
     ON r."ActionID" = a."ActionID" AND r."SecurityLevel" = "sa_SecurityLevel_Rights"."SecurityLevel"
-  WHERE r."Allow" IS NOT NULL OR ad."ActionName" IS NOT NULL
+  WHERE r."Allow" IS NOT NULL OR ad."ActionName" IS NOT NULL;
+END
 $$;
 
 COMMENT ON FUNCTION "sa_SecurityLevel_Rights"(integer, varchar) IS
@@ -71,14 +85,21 @@ CREATE OR REPLACE FUNCTION "sa_SessionHasRight"(
   "FormName" varchar(200),
   "ActionName" varchar(50))
 RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT "sa_SessionSecurityLevel"() IS NOT NULL
-     AND coalesce((SELECT r."Allow" = 1
-                   FROM "sa_SecurityLevel_Rights"("sa_SessionSecurityLevel"(), "sa_SessionHasRight"."FormName") r
-                   WHERE r."ActionName" = "sa_SessionHasRight"."ActionName"), true)
+DECLARE
+  level integer;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  level := public."sa_SessionSecurityLevel"();
+  IF level IS NULL THEN
+    RETURN false;
+  END IF;
+  RETURN coalesce((SELECT r."Allow" = 1
+                   FROM public."sa_SecurityLevel_Rights"(level, "sa_SessionHasRight"."FormName") r
+                   WHERE r."ActionName" = "sa_SessionHasRight"."ActionName"), true);
+END
 $$;
 
 COMMENT ON FUNCTION "sa_SessionHasRight"(varchar, varchar) IS
@@ -86,11 +107,13 @@ COMMENT ON FUNCTION "sa_SessionHasRight"(varchar, varchar) IS
 
 CREATE OR REPLACE FUNCTION "sa_SessionHasMainFrmRight"("ActionName" varchar(50))
 RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT "sa_SessionHasRight"('TMainFrm', "sa_SessionHasMainFrmRight"."ActionName")
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN public."sa_SessionHasRight"('TMainFrm', "sa_SessionHasMainFrmRight"."ActionName");
+END
 $$;
 
 COMMENT ON FUNCTION "sa_SessionHasMainFrmRight"(varchar) IS
@@ -100,12 +123,14 @@ COMMENT ON FUNCTION "sa_SessionHasMainFrmRight"(varchar) IS
 -- may maintain users or security.
 CREATE OR REPLACE FUNCTION "sa_SessionIsAdministrator"()
 RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT EXISTS (SELECT 1 FROM "sa_AdministrativeAction"() a
-                 WHERE "sa_SessionHasRight"(a."FormName", a."ActionName"))
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN EXISTS (SELECT 1 FROM public."sa_AdministrativeAction"() a
+                 WHERE public."sa_SessionHasRight"(a."FormName", a."ActionName"));
+END
 $$;
 
 COMMENT ON FUNCTION "sa_SessionIsAdministrator"() IS
