@@ -12,10 +12,12 @@
 CREATE OR REPLACE FUNCTION "PurchaseOrder_MailText"(
   "PurchaseOrderID" bigint)
 RETURNS text
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
-  SELECT concat_ws(E'\r\n',
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN (SELECT concat_ws(E'\r\n',
            'Purchase Order No: ' || o."PurchaseOrderNo",
            'Date: ' || to_char(o."DateCreated", 'DD/MM/YYYY'),
            'Supplier: ' || coalesce(s."CompanyName", ''),
@@ -41,7 +43,8 @@ AS $$
   FROM public."PurchaseOrder" o
   LEFT JOIN public."Company" s ON s."CompanyID" = o."SupplierCompanyID"
   LEFT JOIN public."Company" e ON e."CompanyID" = o."EntityCompanyID"
-  WHERE o."PurchaseOrderID" = "PurchaseOrder_MailText"."PurchaseOrderID"
+  WHERE o."PurchaseOrderID" = "PurchaseOrder_MailText"."PurchaseOrderID");
+END
 $$;
 
 COMMENT ON FUNCTION "PurchaseOrder_MailText"(bigint) IS 'A purchase order written out for its supplier.';
