@@ -5,6 +5,7 @@
 #include "DeclaredEnabling.h"
 #include "DlgPurchaseOrderItem.h"
 #include "DMMain.h"
+#include "FormActions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -17,6 +18,7 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -31,6 +33,11 @@ const QString &kOrderCancelledAction = TransmissionLog::kCancelPurchaseOrder;
 
 // Packages that take orders only as they are saved, never by Submit.
 bool SubmitsOrders(int package) { return package != 1 && package != 4 && package != 5; }
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 bool HasRows(const TDataSet *list) { return list && list->Active() && !list->IsEmpty(); }
 
@@ -61,6 +68,12 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
                                              .ShownIn = ShownInMenu,
                                              .EnabledIn = InBrowse,
                                              .NeedsRecord = true});
+  SendToSupplierAction = DeclareAction({.Name = S("SendToSupplierAction"),
+                                        .Text = S("Email To Supplier"),
+                                        .Run = [this] { SendToSupplierActionExecute(); },
+                                        .ShownIn = ShownInMenu,
+                                        .EnabledIn = InBrowse,
+                                        .NeedsRecord = true});
   AddPurchaseOrderItemAction = DeclareAction({.Name = S("AddPurchaseOrderItemAction"),
                                               .Text = S("Add Item"),
                                               .Run = [this] { RunItemDialog(true); },
@@ -229,6 +242,10 @@ void TPurchaseOrderDetailsFrm::declareStateRights() {
                   return PrimaryID > 0 && HasRecord() && MainDM->HasAccountingPackage() &&
                          SubmitsOrders(MainDM->GetAccountingPackage()) && sentToPackage(kOrderCreatedAction);
                 }},
+               {.Target = SendToSupplierAction,
+                .In = InBrowse,
+                .Rights = {S("SendToSupplierAction")},
+                .Also = [this] { return PrimaryID > 0 && HasRecord(); }},
                // What the package has received stays as it was sent.
                {.Target = DetailPnl, .In = InEditing, .Also = [this] { return !m_transmitted; }}});
 }
@@ -395,6 +412,22 @@ void TPurchaseOrderDetailsFrm::DeletePurchaseOrderItemActionExecute() {
 void TPurchaseOrderDetailsFrm::SubmitPurchaseOrderActionExecute() {
   if (FormState == fsBrowse && PrimaryID > 0)
     SubsystemHooks::RunTransmission(this, FormCaption, CreatePurchaseOrderOperation, PrimaryID);
+}
+
+void TPurchaseOrderDetailsFrm::SendToSupplierActionExecute() {
+  if (FormState != fsBrowse || PrimaryID <= 0)
+    return;
+  bool queued = false;
+  {
+    const WaitCursor wait;
+    // On the main connection: only what is committed is mailed.
+    queued = RunGuarded(this, [this] {
+      CommittedCall(S("PurchaseOrder_SendNotificationToSupplier"), {{S("PurchaseOrderID"), PrimaryID}});
+    });
+  }
+  if (queued)
+    MessageDlg(S("Purchase order notification to supplier sent successfully."), TMsgDlgType::mtInformation,
+               TMsgDlgBtn::mbOK, this);
 }
 
 bool TPurchaseOrderDetailsFrm::sentToPackage(const QString &action) const {

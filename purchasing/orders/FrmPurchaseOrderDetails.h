@@ -58,6 +58,7 @@ public:
 
   QAction *CancelPOAction = nullptr;
   QAction *SubmitPurchaseOrderAction = nullptr;
+  QAction *SendToSupplierAction = nullptr;
   QAction *AddPurchaseOrderItemAction = nullptr;
   QAction *DeletePurchaseOrderItemAction = nullptr;
   QAction *ViewPurchaseOrderItemAction = nullptr;
@@ -75,6 +76,9 @@ public:
   void DeletePurchaseOrderItemActionExecute();
   // The order to the accounting package (operation 9).
   void SubmitPurchaseOrderActionExecute();
+  // Email To Supplier: the stored order queued for the agent to mail to
+  // its supplier, the order attached.
+  void SendToSupplierActionExecute();
   // Whether Edit found the order at the accounting package: its header,
   // notes and lines are then kept as sent.
   bool Transmitted() const { return m_transmitted; }

@@ -10,6 +10,8 @@ CREATE TABLE "JobNotification" (
   "JobNotificationID" bigint PRIMARY KEY,
   -- The job it is about; the jobs' table comes later in the schema.
   "JobID" bigint,
+  -- The purchase order it sends to its supplier; that table comes later too.
+  "PurchaseOrderID" bigint,
   "CompanyID" integer REFERENCES "Company" ON DELETE CASCADE,
   "DateSent" timestamp,
   "NotificationSubject" varchar(500),
@@ -34,6 +36,7 @@ CREATE TABLE "JobNotification" (
 );
 CREATE INDEX "JobNotification_CompanyID" ON "JobNotification" ("CompanyID", "DateSent");
 CREATE INDEX "JobNotification_JobID" ON "JobNotification" ("JobID");
+CREATE INDEX "JobNotification_PurchaseOrderID" ON "JobNotification" ("PurchaseOrderID");
 -- The mail sender's queue: what has neither been sent nor failed.
 CREATE INDEX "JobNotification_Queue" ON "JobNotification" ("QueuedDate")
   WHERE "DateSent" IS NULL AND "ErrorDate" IS NULL;

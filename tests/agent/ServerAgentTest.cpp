@@ -274,6 +274,33 @@ TEST_F(AgentTest, RecipientFieldsAndAttachmentsOfANotification) {
   EXPECT_EQ(mail.Attachments()[0], qMakePair(QStringLiteral("Quote.pdf"), QByteArray("%PDF-1.4")));
 }
 
+TEST_F(AgentTest, APurchaseOrderMailedToItsSupplierArrivesOnceWithTheOrderAttached) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (907, 'Harbour Supplies');
+INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "EmailAddress", "MainAddress")
+VALUES (970, 907, 'office@harbour.test', true);
+INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES (1, 'Raised')
+ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID")
+VALUES (940, '940', 1, 907);
+INSERT INTO "PurchaseOrderItem" ("PurchaseOrderID", "Description", "Qty", "CostExTax") VALUES (940, 'Filters', 2, 20);
+)SQL"));
+  auto buyer = OrdinaryClient(QStringLiteral("order_buyer"), QStringLiteral("Orders#2026"));
+  buyer->Exec(QStringLiteral("SELECT \"PurchaseOrder_SendNotificationToSupplier\"(940)"));
+  auto agent = Agent();
+  EXPECT_EQ(agent->SendQueuedMail().sent, 1);
+  ASSERT_EQ(receiver->Count(), 1);
+  const TReceivedMail mail = receiver->Mails()[0];
+  EXPECT_EQ(mail.recipients, QStringList{QStringLiteral("office@harbour.test")});
+  EXPECT_EQ(mail.Header("Subject"), QStringLiteral("Purchase Order 940"));
+  ASSERT_EQ(mail.Attachments().size(), 1);
+  EXPECT_EQ(mail.Attachments()[0].first, QStringLiteral("Purchase Order 940.txt"));
+  const QByteArray order = mail.Attachments()[0].second;
+  EXPECT_TRUE(order.startsWith("Purchase Order No: 940\r\n")) << order.toStdString();
+  EXPECT_TRUE(order.contains("2\tFilters\t20.00")) << order.toStdString();
+  EXPECT_EQ(agent->SendQueuedMail().sent, 0) << "sent once only";
+}
+
 // ===========================================================================
 // Failures, retries and back-off
 // ===========================================================================

@@ -9,6 +9,7 @@
 
 #include "ADODataSet.h"
 #include "Connection.h"
+#include "DMMain.h"
 #include "DlgPurchaseOrderItem.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseOrderDetails.h"
@@ -210,6 +211,54 @@ TEST_F(PurchaseOrderDetailsFrmTest, CancelPurchaseOrderWithoutAPackageCancelsAnd
   EXPECT_EQ(OrderState(), QStringLiteral("3 services -"));
   EXPECT_FALSE(form->CancelPOAction->isEnabled());
   EXPECT_EQ(form->FormState, fsBrowse);
+}
+
+TEST_F(PurchaseOrderDetailsFrmTest, EmailToSupplierMailsTheSavedOrderOnceAndNamesASupplierWithoutAnAddress) {
+  const QString queued = QStringLiteral(
+      "SELECT count(*) || ' ' || coalesce(string_agg(r.\"EmailAddress\" || ' ' || d.\"DocumentName\", ','), '-') "
+      "FROM \"JobNotification\" n "
+      "JOIN \"JobNotificationRecipient\" r ON r.\"JobNotificationID\" = n.\"JobNotificationID\" "
+      "JOIN \"JobNotificationAttachment\" a ON a.\"JobNotificationID\" = n.\"JobNotificationID\" "
+      "JOIN \"Document\" d ON d.\"DocumentID\" = a.\"DocumentID\" WHERE n.\"PurchaseOrderID\" = 40");
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->SendToSupplierAction->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  // An order being edited is not mailed as it stands.
+  EXPECT_FALSE(form->SendToSupplierAction->isEnabled());
+  form->PurchaseOrderDetailsSP->Edit();
+  form->PurchaseOrderDetailsSP->FieldByName(u"Notes").SetValue(QStringLiteral("Deliver by noon"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(queued), QStringLiteral("0 -"));
+
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Harbour Supplies email address is not specified."));
+  form->SendToSupplierAction->trigger();
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Harbour Supplies email address is not specified.")});
+  EXPECT_EQ(Scalar(queued), QStringLiteral("0 -"));
+
+  Sql(QStringLiteral("INSERT INTO \"CompanyAddress\" (\"CompanyAddressID\", \"CompanyID\", \"EmailAddress\", "
+                     "\"MainAddress\") VALUES (70, 7, 'office@harbour.test', true)"));
+  messages.Expect(TMsgDlgType::mtInformation,
+                  QStringLiteral("Purchase order notification to supplier sent successfully."));
+  form->SendToSupplierAction->trigger();
+  EXPECT_EQ(messages.Last(), QStringLiteral("Purchase order notification to supplier sent successfully."));
+  EXPECT_EQ(Scalar(queued), QStringLiteral("1 office@harbour.test Purchase Order 40.txt"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT convert_from(d.\"Document\", 'UTF8') LIKE '%Deliver by noon%' FROM "
+                                  "\"JobNotificationAttachment\" a JOIN \"Document\" d ON d.\"DocumentID\" = "
+                                  "a.\"DocumentID\"")),
+            QStringLiteral("t"));
+}
+
+TEST_F(PurchaseOrderDetailsFrmTest, EmailToSupplierIsOnlyForUsersWithItsRight) {
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 1, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = "
+                     "'TPurchaseOrderDetailsFrm' AND a.\"ActionName\" = 'SendToSupplierAction'"));
+  MainDM->ForgetRights();
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->SendToSupplierAction->isEnabled());
 }
 
 TEST_F(PurchaseOrderDetailsFrmTest, TheLabourFooterAddsUpWholeMinutes) {

@@ -255,4 +255,102 @@ TEST_F(PurchaseOrderProcsTest, ANewServiceLineGoesToTheJobOfTheOrdersLines) {
             QStringLiteral("<null>"));
 }
 
+// --- the order mailed to its supplier ---------------------------------------------
+
+struct SupplierMailCase {
+  const char *label;
+  const char *setUp;   // run by the owner first; nullptr: the supplier has no address
+  const char *denied;  // an action of the order form level 2 is refused
+  const char *refusal; // nullptr: queued
+  const char *queued;  // what waits in the send log for order 40
+};
+
+class PurchaseOrderMailTest : public PurchaseOrderProcsTest,
+                              public ::testing::WithParamInterface<SupplierMailCase> {
+protected:
+  // Each queued mail of order 40: subject, recipient and attached file.
+  QString Queued() const {
+    return Scalar(QStringLiteral(
+        "SELECT coalesce(string_agg(n.\"NotificationSubject\" || ' to ' || coalesce(r.\"ContactName\", '') || ' <' "
+        "|| r.\"EmailAddress\" || '> with ' || d.\"DocumentName\", '; ' ORDER BY n.\"JobNotificationID\"), '-') "
+        "FROM \"JobNotification\" n "
+        "JOIN \"JobNotificationRecipient\" r ON r.\"JobNotificationID\" = n.\"JobNotificationID\" "
+        "JOIN \"JobNotificationAttachment\" a ON a.\"JobNotificationID\" = n.\"JobNotificationID\" "
+        "JOIN \"Document\" d ON d.\"DocumentID\" = a.\"DocumentID\" "
+        "WHERE n.\"PurchaseOrderID\" = 40 AND n.\"DateSent\" IS NULL"));
+  }
+};
+
+TEST_P(PurchaseOrderMailTest, QueuesTheOrderForItsSupplierOnce) {
+  const SupplierMailCase &c = GetParam();
+  if (c.setUp)
+    Sql(QString::fromLatin1(c.setUp));
+  if (c.denied)
+    Deny(QString::fromLatin1(c.denied));
+  auto clerk = Clerk(QStringLiteral("order_clerk"));
+  const QString refusal = Refusal(*clerk, QStringLiteral("SELECT \"PurchaseOrder_SendNotificationToSupplier\"(40)"));
+  EXPECT_EQ(refusal, c.refusal ? QString::fromLatin1(c.refusal) : QString());
+  EXPECT_EQ(Queued(), QString::fromLatin1(c.queued));
+  if (!c.refusal) {
+    // The attachment is the order itself, with its lines.
+    const QString order = Scalar(QStringLiteral(
+        "SELECT convert_from(d.\"Document\", 'UTF8') FROM \"JobNotificationAttachment\" a "
+        "JOIN \"JobNotification\" n ON n.\"JobNotificationID\" = a.\"JobNotificationID\" "
+        "JOIN \"Document\" d ON d.\"DocumentID\" = a.\"DocumentID\" WHERE n.\"PurchaseOrderID\" = 40"));
+    EXPECT_TRUE(order.startsWith(QStringLiteral("Purchase Order No: 40\r\n"))) << order.toStdString();
+    EXPECT_TRUE(order.contains(QStringLiteral("2\tFilters\t20.00"))) << order.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PurchaseOrderMailTest,
+    ::testing::Values(
+        SupplierMailCase{"to_the_main_contact",
+                         "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
+                         "\"LastName\", \"EmailAddress\") VALUES (71, 7, 'Ada', 'Stone', ' ada@harbour.test '); "
+                         "INSERT INTO \"CompanyAddress\" (\"CompanyAddressID\", \"CompanyID\", \"EmailAddress\", "
+                         "\"MainContactID\", \"MainAddress\") VALUES (70, 7, 'office@harbour.test', 71, true); "
+                         "UPDATE \"JobAdditionalCost\" SET \"Description\" = 'Filters' WHERE \"JobAdditionalCostID\" = 402",
+                         nullptr, nullptr, "Purchase Order 40 to Ada Stone <ada@harbour.test> with Purchase Order 40.txt"},
+        SupplierMailCase{"to_the_main_address_when_the_contact_has_none",
+                         "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
+                         "\"LastName\", \"EmailAddress\") VALUES (71, 7, 'Ada', 'Stone', ' '); "
+                         "INSERT INTO \"CompanyAddress\" (\"CompanyAddressID\", \"CompanyID\", \"EmailAddress\", "
+                         "\"MainContactID\", \"MainAddress\") VALUES (70, 7, 'office@harbour.test', 71, true); "
+                         "UPDATE \"JobAdditionalCost\" SET \"Description\" = 'Filters' WHERE \"JobAdditionalCostID\" = 402",
+                         nullptr, nullptr,
+                         "Purchase Order 40 to Harbour Supplies <office@harbour.test> with Purchase Order 40.txt"},
+        SupplierMailCase{"supplier_without_an_address",
+                         "INSERT INTO \"CompanyAddress\" (\"CompanyAddressID\", \"CompanyID\", \"EmailAddress\", "
+                         "\"MainAddress\") VALUES (70, 7, '', true)",
+                         nullptr, "Harbour Supplies email address is not specified.", "-"},
+        SupplierMailCase{"without_the_right",
+                         "INSERT INTO \"CompanyAddress\" (\"CompanyAddressID\", \"CompanyID\", \"EmailAddress\", "
+                         "\"MainAddress\") VALUES (70, 7, 'office@harbour.test', true)",
+                         "SendToSupplierAction",
+                         "You do not have the right to e-mail purchase orders to suppliers.", "-"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseOrderProcsTest, OnlyACommittedOrderIsMailedAndNeverBeforeLogin) {
+  Sql(QStringLiteral("INSERT INTO \"CompanyAddress\" (\"CompanyAddressID\", \"CompanyID\", \"EmailAddress\", "
+                     "\"MainAddress\") VALUES (70, 7, 'office@harbour.test', true)"));
+  const QString sent = QStringLiteral("SELECT count(*) FROM \"JobNotification\" WHERE \"PurchaseOrderID\" = 41");
+  auto anonymous = NotLoggedIn();
+  EXPECT_FALSE(Refusal(*anonymous, QStringLiteral("SELECT \"PurchaseOrder_SendNotificationToSupplier\"(40)")).isEmpty());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobNotification\"")), QStringLiteral("0"));
+
+  // An order still being typed in another session is not there to mail.
+  auto writer = Clerk(QStringLiteral("order_writer"));
+  writer->Exec(QStringLiteral("BEGIN"));
+  writer->Exec(QStringLiteral("INSERT INTO \"PurchaseOrder\" (\"PurchaseOrderID\", \"PurchaseOrderNo\", "
+                              "\"PurchaseOrderStatusID\", \"SupplierCompanyID\") VALUES (41, '41', 1, 7)"));
+  auto clerk = Clerk(QStringLiteral("order_clerk"));
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("SELECT \"PurchaseOrder_SendNotificationToSupplier\"(41)")),
+            QStringLiteral("Purchase order 41 does not exist."));
+  EXPECT_EQ(Scalar(sent), QStringLiteral("0"));
+  writer->Exec(QStringLiteral("COMMIT"));
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("SELECT \"PurchaseOrder_SendNotificationToSupplier\"(41)")), QString());
+  EXPECT_EQ(Scalar(sent), QStringLiteral("1"));
+}
+
 } // namespace
