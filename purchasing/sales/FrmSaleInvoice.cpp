@@ -159,6 +159,11 @@ void TSaleInvoiceFrm::declareActions() {
       command("CreateCreditNoteAction", "Create Credit Note", &TSaleInvoiceFrm::CreateCreditNoteActionExecute);
   ChangeCustomerAction =
       command("ChangeCustomerAction", "Change Customer", &TSaleInvoiceFrm::ChangeCustomerActionExecute);
+  // The monthly run needs no invoice loaded.
+  CreateInvoiceAction = DeclareAction({.Name = S("CreateInvoiceAction"),
+                                       .Text = S("Create Invoice"),
+                                       .Run = [this] { CreateInvoiceActionExecute(); },
+                                       .ShownIn = ShownInMenu});
   OpenSaleTransactionAction = command("OpenSaleTransactionAction", "Transaction Details",
                                       &TSaleInvoiceFrm::OpenSaleTransactionActionExecute);
   NewInvoiceItemAction = command("NewInvoiceItemAction", "Add Invoice Item",
@@ -323,6 +328,7 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = CreateCreditNoteAction, .In = InBrowse, .StateValues2 = {sitInvoice},
        .Rights = {S("CreateCreditNoteAction")}, .Also = creditable},
       {.Target = ChangeCustomerAction, .In = InBrowse, .Rights = {S("ChangeCustomerAction")}, .Also = saved},
+      {.Target = CreateInvoiceAction, .In = InBrowse, .Rights = {S("CreateInvoiceAction")}},
       {.Target = OpenSaleTransactionAction, .In = InBrowse, .Rights = {S("OpenSaleTransactionAction")},
        .Also = [saved] { return saved() && MainDM->HasAccountingPackage(); }},
 

@@ -54,6 +54,7 @@ public:
   QAction *ReturnInvoiceAction = nullptr;
   QAction *CreateCreditNoteAction = nullptr;
   QAction *ChangeCustomerAction = nullptr;
+  QAction *CreateInvoiceAction = nullptr;
   QAction *OpenSaleTransactionAction = nullptr;
   QAction *NewInvoiceItemAction = nullptr;
   QAction *AttachInvoiceItemAction = nullptr;
@@ -81,6 +82,7 @@ public:
   void ReturnInvoiceActionExecute();
   void CreateCreditNoteActionExecute();
   void ChangeCustomerActionExecute();
+  void CreateInvoiceActionExecute();
   void OpenSaleTransactionActionExecute();
   // --- the lines' commands
   void NewInvoiceItemActionExecute();

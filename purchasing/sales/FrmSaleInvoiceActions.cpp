@@ -8,6 +8,7 @@
 #include "DMMain.h"
 #include "DlgCreateInvoice.h"
 #include "DlgCreateInvoiceItem.h"
+#include "DlgCreateSaleInvoiceItem.h"
 #include "DlgSaleTransaction.h"
 #include "DlgTransmission.h"
 #include "MessageService.h"
@@ -17,6 +18,8 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -216,6 +219,17 @@ void TSaleInvoiceFrm::NewInvoiceItemActionExecute() {
                  {S("CompanyTenantID"), tenant},
                  {S("SiteID"), dialog.SiteLuCmb->KeyValue()}});
   InvoiceItemSP->Requery();
+}
+
+void TSaleInvoiceFrm::CreateInvoiceActionExecute() {
+  TCreateSaleInvoiceItemDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  // The user who runs it is the session's: the server takes it from there.
+  Session->Call(S("SaleInvoice_CreateMonthlyItems_ByYearMonth"),
+                {{S("InvoiceDate"), QDateTime(dialog.InvoiceDateEdit->date(), QTime())},
+                 {S("CompanyTenantIDFilter"), dialog.TenantLuCmb->KeyValue()},
+                 {S("SiteID"), dialog.SiteLuCmb->KeyValue()}});
 }
 
 void TSaleInvoiceFrm::AttachInvoiceItemActionExecute() {

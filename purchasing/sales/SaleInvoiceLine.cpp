@@ -3,6 +3,7 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +23,33 @@ QString SaleInvoiceNumber(const QString &prefix, const QString &digits, qint64 k
                         .arg(SaleInvoiceNumberLength));
   width = std::min({width, 255, int(SaleInvoiceNumberLength - prefix.size())});
   return prefix + bare.rightJustified(width, QLatin1Char('0'));
+}
+
+QDate SaleInvoiceMonthlyRunDate(const QString &month, const QString &day, const QDate &today) {
+  bool number = false;
+  const int setting = month.trimmed().toInt(&number);
+  if (!number)
+    return today;
+  const QDate first(today.year(), today.month(), 1);
+  const QDate lastMonth = first.addMonths(-1);
+  switch (setting) {
+  case 1: {
+    const int dayOfMonth = day.trimmed().toInt(&number);
+    if (!number || dayOfMonth < 1)
+      return today;
+    return first.addDays(std::min(dayOfMonth, today.daysInMonth()) - 1);
+  }
+  case 2:
+    return first;
+  case 3:
+    return lastMonth;
+  case 4:
+    return first.addDays(today.daysInMonth() - 1);
+  case 5:
+    return first.addDays(-1);
+  default:
+    return today;
+  }
 }
 
 TSaleInvoiceLineAmounts SaleInvoiceLineAmounts(TMoney amount, TMoney taxRate, bool fromIncTax, TRounding rounding) {

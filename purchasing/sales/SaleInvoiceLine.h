@@ -6,6 +6,7 @@
 
 #include "PriceLine.h"
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,14 @@ constexpr int SaleInvoiceNumberLength = 20;
 // the invoice, and a prefix and key that do not fit at all are refused
 // (Exception with the user's message).
 QString SaleInvoiceNumber(const QString &prefix, const QString &digits, qint64 key);
+
+// The invoice date the monthly run proposes on today, by the settings
+// SalesInvoiceCreateMonth and SalesInvoiceCreateDay read as text: 0 today,
+// 1 that day of this month (past the month's end its last day; not set,
+// today), 2 the first of this month, 3 the first of last month, 4 the last
+// of this month, 5 the last of last month. Empty, not a number or any other
+// number: today.
+QDate SaleInvoiceMonthlyRunDate(const QString &month, const QString &day, const QDate &today);
 
 // A line's three amounts.
 struct TSaleInvoiceLineAmounts {

@@ -534,3 +534,134 @@ END
 $$;
 
 COMMENT ON FUNCTION "SaleInvoice_MarkJobDeleted"(bigint) IS 'Marks a job billed on a sale invoice deleted.';
+
+-- ===========================================================================
+-- The monthly run
+-- ===========================================================================
+
+-- Bills what is due by the end of the month of "InvoiceDate": each job
+-- charge (labour or additional cost) dated in or before that month becomes
+-- a line of its job's client's customer once, and every such line still
+-- waiting goes on a new invoice of its customer dated "InvoiceDate". A
+-- second run for the month finds nothing left to bill. "CompanyTenantIDFilter"
+-- and "SiteID" narrow the run to one customer or one site. The invoices are
+-- made by the session's user, who must hold the right to run it.
+CREATE OR REPLACE FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(
+  "InvoiceDate" timestamp,
+  "CompanyTenantIDFilter" integer,
+  "SiteID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  month_end date;
+  user_id bigint;
+  contact_id integer;
+  prefix varchar(10);
+  width integer;
+  customer record;
+  invoice_id bigint;
+  invoice_no text;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF NOT "sa_SessionHasRight"('TSaleInvoiceFrm', 'CreateInvoiceAction') THEN
+    RAISE EXCEPTION 'You are not allowed to create the month''s invoices.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate" IS NULL
+     OR NOT isfinite("SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate") THEN
+    RAISE EXCEPTION 'Please enter the invoice date.' USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  month_end := (date_trunc('month', "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate")
+                + interval '1 month')::date;
+  user_id := "sa_SessionUserID"();
+  contact_id := (SELECT u."CompanyContactID" FROM "sa_User" u WHERE u."UserID" = user_id);
+
+  -- Job charges not billed yet, each as a line of its job's client.
+  INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "LabourHours",
+                                 "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID",
+                                 "JobID", "JobLabourID", "JobAdditionalCostID", "CreatedBy")
+  SELECT c."CompanyTenantID", c."SiteID", c."StartDate", c."StartDate", c."Description", c."LabourHours",
+         c."TotalExcGST", c."GSTAmount", c."TotalIncGST", c."TaxCodeID", c."ServiceTypeID", c."AccountID",
+         c."JobID", c."JobLabourID", c."JobAdditionalCostID", user_id
+  FROM (
+    SELECT t."CompanyTenantID", j."SiteID", j."JobID", l."JobLabourID", NULL, l."LabourDate"::date,
+           'Labour, job ' || j."JobID", l."LabourHours", coalesce(l."ChargeExTax", 0), coalesce(l."ChargeTax", 0),
+           l."ChargeIncTax", l."TaxCodeID", l."ServiceTypeID", l."AccountID"
+    FROM "JobLabour" l
+    JOIN "Job" j ON j."JobID" = l."JobID" AND j."JobDeletedDate" IS NULL
+    JOIN LATERAL (SELECT min(c."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" c
+                  WHERE c."CompanyID" = j."ClientCompanyID" AND NOT c."InActive") t ON t."CompanyTenantID" IS NOT NULL
+    WHERE l."ChargeIncTax" > 0 AND (l."LabourDate" IS NULL OR l."LabourDate" < month_end)
+      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobLabourID" = l."JobLabourID")
+    UNION ALL
+    SELECT t."CompanyTenantID", j."SiteID", j."JobID", NULL, a."JobAdditionalCostID", a."CostDate"::date,
+           left(coalesce(a."Description", 'Cost, job ' || j."JobID"), 4000), NULL, coalesce(a."NetCharge", 0),
+           coalesce(a."ChargeGST", 0), a."ChargeTotal", a."ChargeTaxCodeID", a."ServiceTypeID", a."AccountID"
+    FROM "JobAdditionalCost" a
+    JOIN "Job" j ON j."JobID" = a."JobID" AND j."JobDeletedDate" IS NULL
+    JOIN LATERAL (SELECT min(c."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" c
+                  WHERE c."CompanyID" = j."ClientCompanyID" AND NOT c."InActive") t ON t."CompanyTenantID" IS NOT NULL
+    WHERE a."ChargeTotal" > 0 AND (a."CostDate" IS NULL OR a."CostDate" < month_end)
+      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobAdditionalCostID" = a."JobAdditionalCostID")
+  ) AS c ("CompanyTenantID", "SiteID", "JobID", "JobLabourID", "JobAdditionalCostID", "StartDate",
+          "Description", "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID")
+  WHERE ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter" IS NULL
+         OR c."CompanyTenantID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter")
+    AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
+         OR c."SiteID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID")
+  ORDER BY c."JobID", c."StartDate", c."JobLabourID", c."JobAdditionalCostID"
+  -- A charge a run at the same time has just billed is left to it.
+  ON CONFLICT DO NOTHING;
+
+  -- Contract months and lease charges are billed here too once their
+  -- registers exist: each makes its lines waiting like the job charges
+  -- above, and the invoices below take them up.
+
+  -- One new invoice for each customer with lines waiting for the month.
+  prefix := coalesce((SELECT p."InvoiceNumberPrefix" FROM "Plendrik" p LIMIT 1), '');
+  width := greatest(coalesce((SELECT p."InvoiceNumberLength" FROM "Plendrik" p LIMIT 1), 0), 0);
+  FOR customer IN
+    SELECT t."CompanyTenantID", t."CompanyID", t."TenantBillingAddressID", t."CompanyTenantContactID", t."EntityID"
+    FROM "CompanyTenant" t
+    WHERE EXISTS (SELECT 1 FROM "SaleInvoiceItem" w
+                  WHERE w."CompanyTenantID" = t."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
+                    AND w."JobID" IS NOT NULL AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
+                    AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
+                         OR w."SiteID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID"))
+      AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter" IS NULL
+           OR t."CompanyTenantID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter")
+    ORDER BY t."CompanyTenantID"
+  LOOP
+    invoice_id := "sa_GetNextID"('SaleInvoice');
+    -- Numbered as the form numbers a new invoice: padded to the length
+    -- set, as far as the number column allows, a longer key never cut.
+    invoice_no := prefix || lpad(invoice_id::text,
+                                 greatest(least(width, 255, 20 - length(prefix)), length(invoice_id::text)), '0');
+    IF length(invoice_no) > 20 THEN
+      RAISE EXCEPTION 'The invoice number % is longer than 20 characters.', invoice_no
+        USING ERRCODE = 'string_data_right_truncation';
+    END IF;
+    INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
+                               "CompanyTenantID", "CompanyTenantAddressID", "CompanyTenantContactID", "EntityID",
+                               "InvoiceDate", "CreatedBy")
+    VALUES (invoice_id, invoice_no, 1, 1, customer."CompanyID", customer."CompanyTenantID",
+            customer."TenantBillingAddressID", customer."CompanyTenantContactID", customer."EntityID",
+            "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate"::date, contact_id);
+    UPDATE "SaleInvoiceItem" w SET "SaleInvoiceID" = invoice_id
+    WHERE w."CompanyTenantID" = customer."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
+      AND w."JobID" IS NOT NULL AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
+      AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
+           OR w."SiteID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID");
+    IF FOUND THEN
+      PERFORM "SaleInvoice_UpdateTotals"(invoice_id);
+    ELSE
+      -- A run at the same time took this customer's lines.
+      DELETE FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = invoice_id;
+    END IF;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(timestamp, integer, integer) IS
+  'Bills the job charges due by the end of a month on new invoices, one for each customer, once.';

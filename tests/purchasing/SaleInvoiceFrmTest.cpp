@@ -14,6 +14,7 @@
 #include "DataSetModel.h"
 #include "DlgCreateInvoice.h"
 #include "DlgCreateInvoiceItem.h"
+#include "DlgCreateSaleInvoiceItem.h"
 #include "DlgSaleTransaction.h"
 #include "FrmSaleInvoice.h"
 #include "GridStrip.h"
@@ -22,6 +23,7 @@
 #include "SaleInvoiceLine.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -600,6 +602,46 @@ TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
   EXPECT_EQ(dialog.TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>().ToString(),
             QStringLiteral("110.0000"));
   EXPECT_EQ(dialog.BalanceLbl->text(), QStringLiteral("$60.00"));
+}
+
+// --- the monthly run -----------------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, CreateInvoiceBillsTheWaitingChargesOfTheCustomerChosenOnTheDateProposed) {
+  SetOption(QStringLiteral("SalesInvoiceCreateMonth"), QStringLiteral("5"));
+  Sql(QStringLiteral(
+      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
+      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+      "VALUES (1, 1, 'New', 1); "
+      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
+      "VALUES (31, 1, 'Caller', 60), (32, 1, 'Caller', 66); "
+      "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
+      "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110), "
+      "(321, 32, current_date - 40, 50, 5, 55)"));
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CreateInvoiceAction->isEnabled());
+  QDate proposed;
+  auto run = OnNextModal<TCreateSaleInvoiceItemDlg>([&proposed](TCreateSaleInvoiceItemDlg &d) {
+    proposed = d.InvoiceDateEdit->date();
+    d.TenantLuCmb->SetKeyValue(601);
+    d.TemplateOkBtn->click();
+  });
+  form->CreateInvoiceAction->trigger();
+  const QDate lastOfLastMonth = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addDays(-1);
+  EXPECT_EQ(proposed, lastOfLastMonth);
+  // Only the chosen customer is billed, labour dated 40 days ago being due
+  // by the end of last month.
+  EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(i.\"CompanyTenantID\" || ':' || i.\"InvoiceDate\" || ':' || "
+                                 "i.\"TotalIncGST\", ',') FROM \"SaleInvoice\" i WHERE i.\"SaleInvoiceID\" > 200")),
+            QStringLiteral("601:%1:110.0000").arg(lastOfLastMonth.toString(Qt::ISODate)));
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(SaleInvoiceFrmTest, CreateInvoiceIsOfferedOnlyWithItsRight) {
+  Deny("CreateInvoiceAction");
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->CreateInvoiceAction->isEnabled());
 }
 
 } // namespace sale_invoice_frm_test
