@@ -440,9 +440,15 @@ void TPurchaseOrderDetailsFrm::showTabLayout() {
   if (!DetailsPageControl || !ItemTS)
     return;
   const bool items = HasRows(PurchaseOrderItemSP);
+  QWidget *front = DetailsPageControl->currentWidget();
   for (QWidget *page : {ServiceTS, InventoryTS, LabourTS})
     DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(page), !items);
   DetailsPageControl->setTabVisible(DetailsPageControl->indexOf(ItemTS), items);
+  // Hiding the page in front brings the next one shown forward, the change
+  // history: the order's lines stay in front instead.
+  const bool linesInFront = front == ServiceTS || front == InventoryTS || front == LabourTS || front == ItemTS;
+  if (linesInFront && !DetailsPageControl->isTabVisible(DetailsPageControl->indexOf(front)))
+    DetailsPageControl->setCurrentWidget(items ? ItemTS : ServiceTS);
 }
 
 std::pair<int, int> TPurchaseOrderDetailsFrm::LabourTime(const TDataSet &labour) {

@@ -327,6 +327,16 @@ TEST_F(PurchaseOrderItemDlgTest, AnItemTypedAsItsTotalIsKeptWithTheOrdersSave) {
   EXPECT_EQ(Items(), QStringLiteral("1 100.0000 100.0000 10.0000 110.0000"));
 }
 
+// An order of items opens on its items, not on the change history that Qt
+// brings forward when the lines' page in front is hidden.
+TEST_F(PurchaseOrderItemDlgTest, AnOrderOfItemsOpensOnItsItems) {
+  Sql(QStringLiteral("INSERT INTO \"PurchaseOrderItem\" (\"PurchaseOrderID\", \"Description\", \"Qty\", "
+                     "\"CostPerItem\") VALUES (41, 'Filters', 2, 5)"));
+  TPurchaseOrderDetailsFrm *form = Order(41);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ItemTS);
+}
+
 TEST_F(PurchaseOrderItemDlgTest, TheDialogsCancelAndTheOrdersCancelLeaveNoItem) {
   TPurchaseOrderDetailsFrm *form = Order(41);
   ASSERT_NE(form, nullptr);
