@@ -204,8 +204,34 @@ RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  held numeric;
+  item text;
+  place text;
 BEGIN
   IF TG_OP = 'DELETE' THEN
+    -- Stock received here and since used (on a job, moved away) can not be
+    -- given back: said in words before the level's own check refuses the
+    -- delete. The level is locked first, so no move slips in between. A
+    -- job's line moves the level only when the transaction ends, so its
+    -- level here need not count it yet.
+    IF OLD."JobID" IS NULL AND OLD."StorePositionID" IS NOT NULL AND coalesce(OLD."QtyOnHand", 0) > 0 THEN
+      SELECT v."QtyOnHand" INTO held FROM public."StorePositionInventoryLevel" v
+      WHERE v."InventoryID" = OLD."InventoryID" AND v."StorePositionID" = OLD."StorePositionID"
+      FOR UPDATE;
+      IF coalesce(held, 0) < OLD."QtyOnHand" THEN
+        SELECT coalesce(nullif(i."InventoryDesc", ''), i."InventoryNo", OLD."InventoryID"::text) INTO item
+        FROM public."Inventory" i WHERE i."InventoryID" = OLD."InventoryID";
+        SELECT coalesce(p."PositionName", '') || ' (' || coalesce(st."StoreDesc", '') || ')' INTO place
+        FROM public."StorePosition" p JOIN public."Store" st ON st."StoreID" = p."StoreID"
+        WHERE p."StorePositionID" = OLD."StorePositionID";
+        RAISE EXCEPTION 'This line can not be removed: % of the % received have been used since, and only % of "%" is left at store position %.',
+          trim_scale(OLD."QtyOnHand" - greatest(coalesce(held, 0), 0)), trim_scale(OLD."QtyOnHand"),
+          trim_scale(greatest(coalesce(held, 0), 0)), coalesce(item, OLD."InventoryID"::text),
+          coalesce(place, OLD."StorePositionID"::text)
+          USING ERRCODE = 'check_violation';
+      END IF;
+    END IF;
     DELETE FROM public."StorePositionInventory" s WHERE s."StorePositionInventoryID" = OLD."StorePositionInventoryID";
     RETURN NULL;
   END IF;

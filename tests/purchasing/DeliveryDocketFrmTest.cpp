@@ -1,7 +1,8 @@
 // The delivery docket form on a real server: a line's four checks with the
 // table's rules, the total typed giving the cost per item, the lines
-// received into stock by Save and not by Cancel, the footer's totals, a new
-// docket without lines, and two users editing one docket.
+// received into stock by Save and not by Cancel, the footer's totals, a line
+// whose stock was used refused in words with the edit kept, a new docket
+// without lines, and two users editing one docket.
 
 #include "DeliveryDocketFixture.h"
 
@@ -182,6 +183,32 @@ TEST_F(DeliveryDocketFrmTest, ANewDocketWithoutLinesIsStored) {
                                   "\"DeliveryDocketID\" = $1"),
                    {Int(key)}),
             QStringLiteral("BL-77:52:<none>"));
+}
+
+TEST_F(DeliveryDocketFrmTest, RemovingALineWhoseStockWasUsedSaysSoAndKeepsTheEdit) {
+  TDeliveryDocketDetailsFrm *form = EditWithLine(12, "3", "18.5");
+  ASSERT_NE(form, nullptr);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  ASSERT_EQ(Level(31, 12), QStringLiteral("3.0000"));
+  // Two of the three used since.
+  Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                     "\"StorePositionID\", \"QtyOnHand\", \"DateCreated\") VALUES (601, 31, 12, -2, now())"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  messages.Expect(QStringLiteral("Are you sure you would like to remove the current item?"), mrYes);
+  messages.Expect(TMsgDlgType::mtError,
+                  QStringLiteral("This line can not be removed: 2 of the 3 received have been used since, and only 1 of "
+                                 "\"Pleated filter\" is left at store position A2 (Main Store)."));
+  form->RemoveDeliveryDocketLineAction->trigger();
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->DeliveryDocketLineSP->RecordCount(), 1);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"DeliveryDocketLine\" WHERE \"DeliveryDocketID\" = 91")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Level(31, 12), QStringLiteral("1.0000"));
+  EXPECT_TRUE(LevelsAreTheirLines());
 }
 
 TEST_F(DeliveryDocketFrmTest, EditRefusesADocketAnotherUserHolds) {

@@ -1,11 +1,13 @@
 // Delivery dockets on the server as clients reach them: the line checks
 // (kept lines only), the cost per item from a total, receiving lines into
-// stock in the docket's transaction, the orders a line is chosen from, and
-// what a user without rights and a session before login are refused.
+// stock in the docket's transaction, a line whose stock was used since kept
+// with a refusal in words, the orders a line is chosen from, and what a user
+// without rights and a session before login are refused.
 
 #include "DeliveryDocketFixture.h"
 
 #include "Connection.h"
+#include "Exceptions.h"
 #include "PgResult.h"
 
 namespace {
@@ -175,6 +177,72 @@ TEST_F(DeliveryDocketTest, ALineTakesNoOtherRecordsStockLine) {
   EXPECT_EQ(Level(31, 11), QStringLiteral("5.0000"));
   EXPECT_EQ(Level(31, 12), QStringLiteral("<none>"));
 }
+
+// --- removing a line whose stock was used ---------------------------------------------------
+
+// The text a statement fails with; empty when it succeeds.
+QString FailureText(TADOConnection &c, const QString &sql) {
+  try {
+    c.Exec(sql);
+  } catch (const EDatabaseError &e) {
+    return e.Message();
+  }
+  return {};
+}
+
+struct UsedDocketLineCase {
+  const char *label;
+  const char *used;    // taken from position A1 after the docket's 4 were received
+  const char *refusal; // empty: the line is removed
+  const char *level;   // A1's quantity afterwards
+};
+
+const UsedDocketLineCase kUsedDocketLines[] = {
+    {"NothingUsed", "0", "", "5.0000"},
+    {"UsedButTheLineStillThere", "5", "", "0.0000"},
+    {"PartOfTheLineUsed", "6",
+     "This line can not be removed: 1 of the 4 received have been used since, and only 3 of \"Pleated filter\" is "
+     "left at store position A1 (Main Store).",
+     "3.0000"},
+    {"AllOfThePositionUsed", "9",
+     "This line can not be removed: 4 of the 4 received have been used since, and only 0 of \"Pleated filter\" is "
+     "left at store position A1 (Main Store).",
+     "0.0000"},
+};
+
+class UsedDocketLineTest : public DeliveryDocketTest, public ::testing::WithParamInterface<UsedDocketLineCase> {};
+
+TEST_P(UsedDocketLineTest, TheLineIsRemovedOnlyWhileItsStockIsThere) {
+  const UsedDocketLineCase &c = GetParam();
+  auto clerk = DocketClerk(false);
+  ASSERT_EQ(FailureState(*clerk, kInsertDocketLine, {Int(501), Int(71), DocketNumber("4"), Int(11), DocketNumber("18.5")}),
+            QString());
+  ASSERT_EQ(Level(31, 11), QStringLiteral("9.0000"));
+  // Stock taken from the position since, as a move out of it is.
+  Sql(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
+                     "\"StorePositionID\", \"QtyOnHand\", \"DateCreated\") VALUES (601, 31, 11, -$1::numeric, now())"),
+      {DocketNumber(c.used)});
+
+  // In the docket's edit, as the form removes a line.
+  clerk->BeginTrans();
+  EXPECT_EQ(FailureText(*clerk, QStringLiteral("DELETE FROM \"DeliveryDocketLine\" WHERE \"StorePositionInventoryID\" = 501")),
+            QString::fromUtf8(c.refusal));
+  // The edit goes on after a refusal, and saves what it holds.
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocket\" SET \"DeliveryDocketNo\" = 'DD-4411' "
+                                                "WHERE \"DeliveryDocketID\" = 91")),
+            QString());
+  clerk->CommitTrans();
+  const bool refused = *c.refusal != '\0';
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"DeliveryDocketLine\" WHERE \"StorePositionInventoryID\" = 501")),
+            refused ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"StorePositionInventoryID\" = 501")),
+            refused ? QStringLiteral("1") : QStringLiteral("0"));
+  EXPECT_EQ(Level(31, 11), QString::fromUtf8(c.level));
+  EXPECT_TRUE(LevelsAreTheirLines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsedDocketLineTest, ::testing::ValuesIn(kUsedDocketLines),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- what a line is chosen from ------------------------------------------------------------
 
