@@ -7,9 +7,10 @@
 -- History of one debtor
 --
 -- Leases, schedules, contracts and surveys belong to later subsystems, and
--- jobs and sale invoices do not name a debtor yet: until they do, each list
--- has its columns and no rows. The subsystem that links its records to a
--- debtor fills its list in here.
+-- jobs do not name a debtor yet: until they do, each list has its columns
+-- and no rows. The subsystem that links its records to a debtor fills its
+-- list in here. Sale invoices name the debtor billed; they are purchasing's,
+-- so their list reads them only where purchasing is installed.
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Lease"(
@@ -49,9 +50,22 @@ RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "InvoiceDate" da
                "GSTAmount" numeric(18,2), "TotalIncGST" numeric(18,2), "PaidAmount" numeric(18,2),
                "SaleInvoiceStatusDesc" varchar(50))
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('SaleInvoice', 'LU_SaleInvoiceType', 'LU_SaleInvoiceStatus') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT i."SaleInvoiceID", i."InvoiceNo", i."InvoiceDate", ty."SaleInvoiceTypeDesc", i."Reference"::varchar(100),
+         i."TotalExcGST"::numeric(18,2), i."GSTAmount"::numeric(18,2), i."TotalIncGST"::numeric(18,2),
+         i."PaidAmount"::numeric(18,2), st."SaleInvoiceStatusDesc"
+  FROM public."SaleInvoice" i
+  LEFT JOIN public."LU_SaleInvoiceType" ty ON ty."SaleInvoiceTypeID" = i."SaleInvoiceTypeID"
+  LEFT JOIN public."LU_SaleInvoiceStatus" st ON st."SaleInvoiceStatusID" = i."SaleInvoiceStatusID"
+  WHERE i."CompanyTenantID" = "CompanyTenant_History_SalesInvoice"."CompanyTenantID"
+  ORDER BY i."InvoiceDate" DESC, i."SaleInvoiceID" DESC;
 END
 $$;
 

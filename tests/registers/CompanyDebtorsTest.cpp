@@ -13,6 +13,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "Exceptions.h"
 #include "DataSetModel.h"
 
 #include <QAction>
@@ -182,6 +183,53 @@ TEST_F(CompanyDebtorsTest, HistoryOfADebtorWithoutAnyShowsSixEmptyTabsAndCloses)
   EXPECT_EQ(dlg.JobGrid->model()->columnCount(), 13) << "the colour columns are not shown";
   EXPECT_TRUE(dlg.TemplateOkBtn->isHidden());
   EXPECT_EQ(dlg.TemplateCancelBtn->text(), QStringLiteral("&Close"));
+}
+
+// The debtor's sale invoices, newest first: debtor 871 has two, 872 one.
+struct DebtorInvoicesCase {
+  const char *label;
+  int debtor;
+  const char *shown; // InvoiceNo|SaleInvoiceTypeDesc|Reference|TotalIncGST|PaidAmount|SaleInvoiceStatusDesc, '/'
+};
+const DebtorInvoicesCase kDebtorInvoicesCases[] = {
+    {"ItsOwnNewestFirst", 871, "SI-2|Credit Note||-11.00|0.00|New/SI-1|Invoice|Ref 1|110.00|55.50|Approved"},
+    {"AnotherDebtorsOnly", 872, "SI-3|Invoice||22.00|0.00|New"},
+    {"NoneForADebtorWithout", 874, ""},
+};
+class DebtorInvoicesTest : public CompanyDebtorsTest, public ::testing::WithParamInterface<DebtorInvoicesCase> {};
+
+TEST_P(DebtorInvoicesTest, HistoryListsTheDebtorsSaleInvoices) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New'), (2, 'Approved')
+ON CONFLICT DO NOTHING;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
+                           "CompanyTenantID", "InvoiceDate", "Reference", "TotalExcGST", "GSTAmount", "TotalIncGST",
+                           "PaidAmount") VALUES
+  (881, 'SI-1', 1, 2, 851, 871, '2026-11-01', 'Ref 1', 100, 10, 110, 55.5),
+  (882, 'SI-2', 2, 1, 851, 871, '2026-12-01', NULL, -10, -1, -11, 0),
+  (883, 'SI-3', 1, 1, 851, 872, '2026-12-02', NULL, 20, 2, 22, 0);
+)SQL"));
+  TTenantHistoryDlg dlg;
+  dlg.LoadTenant(GetParam().debtor);
+  QStringList rows;
+  TADOStoredProc &list = *dlg.SalesInvoiceSP;
+  for (list.First(); !list.Eof(); list.Next()) {
+    QStringList shown;
+    for (const char16_t *field :
+         {u"InvoiceNo", u"SaleInvoiceTypeDesc", u"Reference", u"TotalIncGST", u"PaidAmount", u"SaleInvoiceStatusDesc"})
+      shown << list.FieldByName(field).AsString();
+    rows << shown.join(QLatin1Char('|'));
+  }
+  EXPECT_EQ(rows.join(QLatin1Char('/')), QString::fromLatin1(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DebtorInvoicesTest, ::testing::ValuesIn(kDebtorInvoicesCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CompanyDebtorsTest, ADebtorsHistoryIsRefusedBeforeLogin) {
+  auto stranger = ClientNotLoggedIn();
+  EXPECT_THROW(stranger->Exec(QStringLiteral("SELECT * FROM \"CompanyTenant_History_SalesInvoice\"(871)")),
+               EDatabaseError);
 }
 
 TEST_F(CompanyDebtorsTest, HistoryActionOpensTheCurrentDebtorsHistory) {

@@ -250,6 +250,81 @@ INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoic
 INSTANTIATE_TEST_SUITE_P(Invoices, JobStockInvoiceTest, ::testing::ValuesIn(kStockInvoiceCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// Sale invoices bill jobs through their items: invoice 900 bills job 1 and
+// job 2, 901 job 2 alone, 902 (deleted) job 1; 903 bills no job.
+const char *const kSaleInvoices = R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES
+  (1, 'New'), (2, 'Approved'), (8, 'Deleted') ON CONFLICT DO NOTHING;
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (61, 'Air conditioning')
+ON CONFLICT DO NOTHING;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "InvoiceDate", "TotalExcGST",
+                           "GSTAmount", "TotalIncGST", "PaidAmount") VALUES
+  (900, 'SI-900', 2, '2026-12-10', 140, 14, 154, 50),
+  (901, 'SI-901', 1, '2026-12-11', 60, 6, 66, 0),
+  (902, 'SI-902', 8, '2026-12-09', 30, 3, 33, 0),
+  (903, 'SI-903', 1, '2026-12-12', 10, 1, 11, 0);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobID", "StartDate", "Description", "ServiceTypeID",
+                               "TotalExcGST", "GSTAmount", "TotalIncGST") VALUES
+  (900, 1, '2026-12-02', 'Labour, job 1', 61, 80, 8, 88),
+  (900, 1, '2026-12-03', 'Filters, job 1', NULL, 20, 2, 22),
+  (900, 2, '2026-12-01', 'Labour, job 2', NULL, 40, 4, 44),
+  (901, 2, '2026-12-04', 'Callout, job 2', NULL, 60, 6, 66),
+  (902, 1, '2026-12-05', 'Callout, job 1', NULL, 30, 3, 33),
+  (903, NULL, '2026-12-06', 'Typed charge', NULL, 10, 1, 11),
+  (NULL, 1, '2026-12-07', 'Waiting for an invoice', NULL, 5, 0.5, 5.5);
+)SQL";
+
+struct SaleInvoiceListCase {
+  const char *label;
+  const char *call;
+  const char *fields;
+  const char *shown; // rows joined by '/', fields by '|'
+};
+const SaleInvoiceListCase kSaleInvoiceListCases[] = {
+    {"JobsInvoicesWithItsPartOfEach", "SELECT * FROM \"Job_GetSalesInvoice_ByJobID\"(1)",
+     "InvoiceNo,InvoiceDate,SaleInvoiceStatusDesc,PaidAmount,JobAmount,TotalExcGST,GSTAmount,TotalIncGST",
+     "SI-902|2026-12-09 00:00:00|Deleted|0.0000|30.0000|30.0000|3.0000|33.0000/"
+     "SI-900|2026-12-10 00:00:00|Approved|50.0000|100.0000|140.0000|14.0000|154.0000"},
+    {"AnotherJobsInvoicesOnly", "SELECT * FROM \"Job_GetSalesInvoice_ByJobID\"(2)", "InvoiceNo,JobAmount",
+     "SI-900|40.0000/SI-901|60.0000"},
+    {"AJobNoInvoiceBills", "SELECT * FROM \"Job_GetSalesInvoice_ByJobID\"(3)", "InvoiceNo", ""},
+    {"ItemsOfAnInvoiceOfTwoJobs", "SELECT * FROM \"Job_GetSalesInvoiceItem_BySaleInvoiceID\"(900)",
+     "StartDate,Description,ServiceTypeDesc,TotalExcGST,GSTAmount,TotalIncGST,JobID",
+     "2026-12-01 00:00:00|Labour, job 2|<null>|40.0000|4.0000|44.0000|2/"
+     "2026-12-02 00:00:00|Labour, job 1|Air conditioning|80.0000|8.0000|88.0000|1/"
+     "2026-12-03 00:00:00|Filters, job 1|<null>|20.0000|2.0000|22.0000|1"},
+    {"ItemsOfAnotherInvoiceOnly", "SELECT * FROM \"Job_GetSalesInvoiceItem_BySaleInvoiceID\"(901)",
+     "Description,JobID", "Callout, job 2|2"},
+    {"ItemsOfNoInvoice", "SELECT * FROM \"Job_GetSalesInvoiceItem_BySaleInvoiceID\"(999)", "Description", ""},
+};
+class JobSaleInvoiceListTest : public JobCostsProcsTest,
+                               public ::testing::WithParamInterface<SaleInvoiceListCase> {};
+
+TEST_P(JobSaleInvoiceListTest, ShowsTheInvoicesThatBillTheJobAndTheirItems) {
+  const SaleInvoiceListCase &c = GetParam();
+  Sql(QString::fromUtf8(kSaleInvoices));
+  QStringList rows;
+  for (const auto &row : Rows(Client(), QString::fromLatin1(c.call))) {
+    QStringList shown;
+    for (const QString &field : QString::fromLatin1(c.fields).split(QLatin1Char(',')))
+      shown << row.value(field);
+    rows << shown.join(QLatin1Char('|'));
+  }
+  EXPECT_EQ(rows.join(QLatin1Char('/')), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobSaleInvoiceListTest, ::testing::ValuesIn(kSaleInvoiceListCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// What the job's invoices bill counts in the summary, a deleted one not.
+TEST_F(JobCostsProcsTest, TheSummaryCountsWhatTheJobsInvoicesBillButNotADeletedOne) {
+  Sql(QString::fromUtf8(kSaleInvoices));
+  const auto costs = Costs(1);
+  EXPECT_EQ(costs.value(QStringLiteral("Invoiced")), QStringLiteral("100.0000"));
+  EXPECT_EQ(costs.value(QStringLiteral("InvoicedIncTax")), QStringLiteral("110.0000"));
+  EXPECT_EQ(Costs(2).value(QStringLiteral("Invoiced")), QStringLiteral("100.0000"));
+}
+
 TEST_F(JobCostsProcsTest, NoFunctionOfTheTabAnswersASessionThatHasNotLoggedIn) {
   auto stranger = NotLoggedIn();
   for (const char *call : {"SELECT * FROM \"Job_Costs\"(1)", "SELECT * FROM \"Job_StorePositionInventory_ByJobID\"(1)",

@@ -126,6 +126,35 @@ TEST_F(JobCostsTabTest, TheTabShowsItsSixPagesInOrderWithTheJobsCounts) {
   EXPECT_EQ(costs.CostPageCtrl->tabText(4), QStringLiteral("Purchase Order (0)"));
 }
 
+// An invoice billing the job and another job shows on the Sales Invoice
+// page with the job's part of it, and with all its items below.
+TEST_F(JobCostsTabTest, TheSalesInvoicePageShowsTheInvoicesThatBillTheJobWithTheirItems) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (2, 'Approved')
+ON CONFLICT DO NOTHING;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "InvoiceDate", "TotalExcGST",
+                           "GSTAmount", "TotalIncGST") VALUES
+  (701, 'SI-701', 2, '2026-12-10', 140, 14, 154), (702, 'SI-702', 2, '2026-12-11', 9, 0.9, 9.9);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobID", "StartDate", "Description", "TotalExcGST", "GSTAmount",
+                               "TotalIncGST") VALUES
+  (701, 501, '2026-12-01', 'Labour', 100, 10, 110), (701, 502, '2026-12-02', 'Other job', 40, 4, 44),
+  (702, 502, '2026-12-03', 'Other job only', 9, 0.9, 9.9);
+)SQL"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  form->JobPageControl->setCurrentWidget(form->CostTS);
+  costs.CostPageCtrl->setCurrentWidget(costs.SalesInvoiceTS);
+  EXPECT_EQ(costs.CostPageCtrl->tabText(5), QStringLiteral("Sales Invoice (1)"));
+  ASSERT_EQ(costs.SaleInvoiceGrid->model()->rowCount(), 1);
+  EXPECT_EQ(costs.SaleInvoiceGrid->model()->index(0, 0).data().toString(), QStringLiteral("SI-701"));
+  // The footer adds the job's part apart from the invoices' totals.
+  EXPECT_EQ(costs.SaleInvoiceTotals->Text(4), Money("100"));
+  EXPECT_EQ(costs.SaleInvoiceTotals->Text(5), Money("140"));
+  EXPECT_EQ(costs.SaleInvoiceItemGrid->model()->rowCount(), 2);
+  EXPECT_EQ(costs.SaleInvoiceItemGrid->model()->index(1, 2).data().toString(), QStringLiteral("Other job"));
+}
+
 TEST_F(JobCostsTabTest, TheSummaryShowsTheJobsEstimatesAndWhatItsLinesCostAndCharge) {
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);

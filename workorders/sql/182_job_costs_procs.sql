@@ -35,7 +35,7 @@ SELECT "sa_Define_List"('LU_CostStatus_All', '"LU_CostStatus"', '{CostStatusDesc
 
 -- What the job's lines cost and charge (labour, stock and additional cost),
 -- ex and inc tax; the cost carried by purchase invoices; what its sale
--- invoices bill. Stock lines that are not the job's material (orders,
+-- invoices (not deleted) bill. Stock lines that are not the job's material (orders,
 -- moves) count nowhere here.
 CREATE OR REPLACE FUNCTION "Job_Costs"(
   "JobID" bigint)
@@ -71,7 +71,9 @@ BEGIN
     SELECT coalesce(sum(i."JobAmount"), 0) AS amount,
            coalesce(sum(i."JobAmount" * CASE WHEN i."TotalExcGST" = 0 THEN 1
                                              ELSE i."TotalIncGST" / i."TotalExcGST" END), 0) AS amount_inc
-    FROM public."Job_GetSalesInvoice_ByJobID"("Job_Costs"."JobID") i)
+    FROM public."Job_GetSalesInvoice_ByJobID"("Job_Costs"."JobID") i
+    -- A deleted invoice bills nothing.
+    WHERE i."SaleInvoiceStatusID" <> 8)
   SELECT t.cost::numeric(19,4), t.charge::numeric(19,4), (t.charge - t.cost)::numeric(19,4),
          v.amount::numeric(19,4), t.cost_inc::numeric(19,4), t.charge_inc::numeric(19,4),
          v.amount_inc::numeric(19,4), t.paid::numeric(19,4), t.paid_inc::numeric(19,4)
@@ -263,9 +265,9 @@ $$;
 COMMENT ON FUNCTION "Job_PurchaseOrderDetail_ByJobID"(bigint) IS
   'The purchase orders of a job with the total of the job''s lines on each.';
 
--- The sale invoices that bill the job, with the part of each that is the
--- job's. Sale invoices carry no items yet (invoicing brings them): until
--- then no invoice bills a job.
+-- The sale invoices that bill the job (any item of theirs is the job's),
+-- with the part of each that is the job's. Sale invoices are purchasing's:
+-- without them no invoice bills a job.
 CREATE OR REPLACE FUNCTION "Job_GetSalesInvoice_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "InvoiceDate" timestamp,
@@ -277,23 +279,28 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_HasTables"('SaleInvoice', 'LU_SaleInvoiceStatus') THEN
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem', 'LU_SaleInvoiceStatus') THEN
     RETURN;
   END IF;
   RETURN QUERY
   SELECT i."SaleInvoiceID", i."InvoiceNo", i."InvoiceDate"::timestamp, st."SaleInvoiceStatusDesc",
-         i."SaleInvoiceStatusID", 0::numeric(19,4), 0::numeric(19,4), 0::numeric(19,4), 0::numeric(19,4),
-         0::numeric(19,4)
-  FROM public."SaleInvoice" i
+         i."SaleInvoiceStatusID", i."PaidAmount", i."TotalIncGST", i."GSTAmount", i."TotalExcGST",
+         j.amount::numeric(19,4)
+  FROM (SELECT l."SaleInvoiceID", sum(l."TotalExcGST") AS amount
+        FROM public."SaleInvoiceItem" l
+        WHERE l."JobID" = "Job_GetSalesInvoice_ByJobID"."JobID" AND l."SaleInvoiceID" IS NOT NULL
+        GROUP BY l."SaleInvoiceID") j
+  JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = j."SaleInvoiceID"
   JOIN public."LU_SaleInvoiceStatus" st ON st."SaleInvoiceStatusID" = i."SaleInvoiceStatusID"
-  WHERE false AND "Job_GetSalesInvoice_ByJobID"."JobID" IS NOT NULL;
+  ORDER BY i."InvoiceDate", i."SaleInvoiceID";
 END
 $$;
 
 COMMENT ON FUNCTION "Job_GetSalesInvoice_ByJobID"(bigint) IS
-  'The sale invoices that bill a job, with the job''s part of each (none until invoices carry items).';
+  'The sale invoices that bill a job, with the job''s part of each.';
 
--- The items of a sale invoice, each with the job it bills.
+-- The items of a sale invoice, each with the job it bills (an invoice may
+-- bill several jobs, or none).
 CREATE OR REPLACE FUNCTION "Job_GetSalesInvoiceItem_BySaleInvoiceID"(
   "SaleInvoiceID" bigint)
 RETURNS TABLE ("StartDate" timestamp, "EndDate" timestamp, "Description" varchar(500),
@@ -304,12 +311,18 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('SaleInvoiceItem') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
-  SELECT NULL::timestamp, NULL::timestamp, NULL::varchar(500), NULL::varchar(200), NULL::numeric(19,4),
-         NULL::numeric(19,4), NULL::numeric(19,4), NULL::bigint
-  WHERE false AND "Job_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID" IS NOT NULL;
+  SELECT l."StartDate", l."EndDate", left(l."Description", 500)::varchar(500), t."ServiceTypeDesc",
+         l."TotalExcGST", l."GSTAmount", l."TotalIncGST", l."JobID"
+  FROM public."SaleInvoiceItem" l
+  LEFT JOIN public."LU_ServiceType" t ON t."ServiceTypeID" = l."ServiceTypeID"
+  WHERE l."SaleInvoiceID" = "Job_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID"
+  ORDER BY l."StartDate" NULLS LAST, l."SaleInvoiceItemID";
 END
 $$;
 
 COMMENT ON FUNCTION "Job_GetSalesInvoiceItem_BySaleInvoiceID"(bigint) IS
-  'The items of a sale invoice with the job each bills (none until invoices carry items).';
+  'The items of a sale invoice with the job each bills.';

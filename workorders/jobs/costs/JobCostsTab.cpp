@@ -422,7 +422,12 @@ void TJobCostsTab::buildSaleInvoices() {
   footer->setObjectName(S("SaleInvoiceGridFooter"));
   SaleInvoiceTotals = m_form.Session->DeclareTotals(
       link->Model(), {{S("JobAmount")}, {S("TotalExcGST")}, {S("GSTAmount")}, {S("TotalIncGST")}});
-  SaleInvoiceTotals->SetFormat([](const QVariant &value) { return MoneyText(value.value<TMoney>()); });
+  // The grid hands its amounts over as text, which the totals add up as a
+  // number: that number is the amount too.
+  SaleInvoiceTotals->SetFormat([](const QVariant &value) {
+    return MoneyText(value.metaType() == QMetaType::fromType<TMoney>() ? value.value<TMoney>()
+                                                                        : TMoney::FromDouble(value.toDouble()));
+  });
   SaleInvoiceTotals->ShowIn(footer);
   SaleInvoiceItemGrid = parts.Grid({.Name = S("SaleInvoiceItemGrid"),
                                     .DataSet = SaleInvoiceItemSP,
