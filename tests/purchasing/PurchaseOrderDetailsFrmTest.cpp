@@ -1,8 +1,8 @@
 // The purchase order form on a real server: a new order's defaults, the
 // save's checks of its lines, Edit refused for a locked order or a job
 // being edited, the order handed to the accounting package only after its
-// commit (and kept as sent by the next Edit), Cancel Purchase Order, and
-// the labour footer's time.
+// commit (and kept as sent by the next Edit), Cancel Purchase Order, its
+// authors' comments, and the labour footer's time.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
