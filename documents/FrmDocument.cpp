@@ -574,8 +574,8 @@ void TDocument::UploadDroppedFiles(QObject * /*Sender*/, std::unique_ptr<TTVQFil
 }
 
 QAction *DeclareOpenDocumentAction(TProjectTemplateMaintenanceFrm &form, TDocument *const &document,
-                                   const QString &category) {
-  return form.DeclareAction({.Name = QStringLiteral("OpenDocumentDetailAction"),
+                                   const QString &category, const QString &name) {
+  return form.DeclareAction({.Name = name,
                              .Text = QStringLiteral("Open Document"),
                              .Run = [&document] { document->OpenDocumentDetails(); },
                              .Category = category,

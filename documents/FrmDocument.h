@@ -121,6 +121,8 @@ class QAction;
 // A record form's "Open Document" command: opens the document current on the
 // form's Documents tab (document, which the form may make after declaring
 // the command), for a user with the right to open documents. category:
-// the grid whose menu offers it; empty: none.
+// the grid whose menu offers it; empty: none. name: the command's name, by
+// which its right is granted.
 QAction *DeclareOpenDocumentAction(TProjectTemplateMaintenanceFrm &form, TDocument *const &document,
-                                   const QString &category = QStringLiteral("DocumentGrid"));
+                                   const QString &category = QStringLiteral("DocumentGrid"),
+                                   const QString &name = QStringLiteral("OpenDocumentDetailAction"));

@@ -1,14 +1,17 @@
 #include "FrmPurchaseOrderDetails.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "ColumnTotals.h"
 #include "DeclaredEnabling.h"
 #include "DlgPurchaseOrderItem.h"
 #include "DMMain.h"
+#include "DocumentTypes.h"
 #include "FormActions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "FrmDocument.h"
 #include "GridStrip.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -89,6 +92,11 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
                                                .Text = S("..."),
                                                .Run = [this] { RunItemDialog(false); },
                                                .NeedsRecord = true});
+  // Spelt as the name its users' rights are granted under.
+  OpenDocumentDetailAciton =
+      DeclareOpenDocumentAction(*this, Document, S("DocumentGrid"), S("OpenDocumentDetailAciton"));
+  Comments = new TCommentLink(this);
+  CommentSP = Comments->CommentSP;
   buildHeader();
   buildPages();
   declareStateRights();
@@ -223,6 +231,10 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                   ItemGrid}
                .Page(S("ItemTS"));
   AddDetailsPage(ItemTS, S("Purchase Order Detail"), PurchaseOrderItemSP);
+
+  Document = new TDocument(this, {.Kind = dtPurchaseOrder});
+  DocumentTS = Document->Page();
+  CommentTS = Comments->AddPage();
 }
 
 void TPurchaseOrderDetailsFrm::declareStateRights() {

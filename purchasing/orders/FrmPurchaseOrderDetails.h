@@ -7,6 +7,8 @@ class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
 class TColumnTotals;
+class TCommentLink;
+class TDocument;
 class TGridStrip;
 
 // The purchase order: one order to a supplier, tied to a job and to the
@@ -39,6 +41,9 @@ public:
   TADOStoredProc *JobLockedSP = nullptr;
   // The default delivery address of a new order (the form's connection).
   TADOStoredProc *DeliveryAddressSP = nullptr;
+  TADOStoredProc *CommentSP = nullptr;
+  TCommentLink *Comments = nullptr;
+  TDocument *Document = nullptr;
 
   QWidget *DetailPnl = nullptr;
   QPlainTextEdit *NotesMemo = nullptr;
@@ -47,6 +52,8 @@ public:
   QWidget *InventoryTS = nullptr;
   QWidget *LabourTS = nullptr;
   QWidget *ItemTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *CommentTS = nullptr;
   QTableView *ServiceGrid = nullptr;
   QTableView *InventoryGrid = nullptr;
   QTableView *LabourGrid = nullptr;
@@ -62,6 +69,7 @@ public:
   QAction *AddPurchaseOrderItemAction = nullptr;
   QAction *DeletePurchaseOrderItemAction = nullptr;
   QAction *ViewPurchaseOrderItemAction = nullptr;
+  QAction *OpenDocumentDetailAciton = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;

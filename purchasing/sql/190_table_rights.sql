@@ -14,6 +14,7 @@ SELECT "sa_Declare_TableRights"('AccountingPackage', 'TMainFrm', 'OpenAccountMai
 -- the users who may create, edit, save or cancel orders.
 SELECT "sa_Declare_TableRights"('PurchaseOrder', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'CancelPOAction');
 SELECT "sa_Declare_TableRights"('PurchaseOrderItem', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddPurchaseOrderItemAction', 'DeletePurchaseOrderItemAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'CancelPOAction');
 SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TMainFrm', 'OpenPurchaseInvoiceAction');
 SELECT "sa_Declare_TableRights"('SaleInvoice', 'TMainFrm', 'OpenSaleInvoiceAction');

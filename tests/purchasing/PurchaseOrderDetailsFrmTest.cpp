@@ -1,13 +1,14 @@
 // The purchase order form on a real server: a new order's defaults, the
 // save's checks of its lines, Edit refused for a locked order or a job
 // being edited, the order handed to the accounting package only after its
-// commit (and kept as sent by the next Edit), Cancel Purchase Order, and
-// the labour footer's time.
+// commit (and kept as sent by the next Edit), Cancel Purchase Order, its
+// authors' comments, and the labour footer's time.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "Connection.h"
 #include "DMMain.h"
 #include "DlgPurchaseOrderItem.h"
@@ -17,6 +18,8 @@
 #include "Purchasing.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,6 +262,41 @@ TEST_F(PurchaseOrderDetailsFrmTest, EmailToSupplierIsOnlyForUsersWithItsRight) {
   TPurchaseOrderDetailsFrm *form = Order();
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->SendToSupplierAction->isEnabled());
+}
+
+// The user, signed as Olga, adds a comment of her own with the order's
+// save; Ivan's comment stays his: neither deleted nor changed by her.
+TEST_F(PurchaseOrderDetailsFrmTest, CommentsAreSignedAndKeptByTheirAuthors) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (601, 8, 'Olga', 'Ray'), (602, 8, 'Ivan', 'Moss');
+UPDATE "sa_User" SET "CompanyContactID" = 601 WHERE "UserName" = 'alice';
+INSERT INTO "Comment" ("CommentID", "TypeID", "PrimaryID", "CommentDate", "Comment", "CompanyContactID")
+SELECT 941, f."FormID", 40, '2026-03-01', 'Quote attached', 602 FROM "sa_SearchForm" f
+WHERE f."FormCaption" = 'Purchase Order Details';
+)SQL"));
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  QTabWidget *pages = form->DetailsPageControl;
+  EXPECT_EQ(pages->tabText(pages->indexOf(form->CommentTS)), QStringLiteral("Comments (1)"));
+  EXPECT_EQ(pages->tabText(pages->indexOf(form->DocumentTS)), QStringLiteral("Documents (0)"));
+  Edit(*form);
+  ASSERT_TRUE(form->CommentSP->Locate(QStringLiteral("CommentID"), 941));
+  EXPECT_FALSE(form->Comments->List->DeleteAction->isEnabled());
+  EXPECT_TRUE(form->Comments->Editor->isReadOnly());
+  form->Comments->List->NewAction->trigger();
+  EXPECT_TRUE(form->Comments->List->DeleteAction->isEnabled());
+  EXPECT_FALSE(form->Comments->Editor->isReadOnly());
+  form->Comments->Editor->setFocus();
+  form->Comments->Editor->insertPlainText(QStringLiteral("Supplier rang"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(',', c.\"Comment\", c.\"CompanyContactID\"), '|' "
+                                  "ORDER BY c.\"CommentID\") FROM \"Comment\" c JOIN \"sa_SearchForm\" f "
+                                  "ON f.\"FormID\" = c.\"TypeID\" WHERE f.\"FormCaption\" = 'Purchase Order Details' "
+                                  "AND c.\"PrimaryID\" = 40")),
+            QStringLiteral("Quote attached,602|Supplier rang,601"));
+  EXPECT_EQ(pages->tabText(pages->indexOf(form->CommentTS)), QStringLiteral("Comments (2)"));
 }
 
 TEST_F(PurchaseOrderDetailsFrmTest, TheLabourFooterAddsUpWholeMinutes) {
