@@ -644,4 +644,62 @@ TEST_F(SaleInvoiceFrmTest, CreateInvoiceIsOfferedOnlyWithItsRight) {
   EXPECT_FALSE(form->CreateInvoiceAction->isEnabled());
 }
 
+// --- regenerating ----------------------------------------------------------------------
+
+struct RegenerateFormCase {
+  const char *label;
+  TModalResult answer;
+  const char *invoice124; // status:lines of invoice 124 afterwards
+  const char *newInvoices; // customer:total of the invoices made
+};
+
+const RegenerateFormCase kRegenerateFormCases[] = {
+    {"YesDeletesItAndBillsTheCustomerAgain", mrYes, "8:0", "601:110.0000"},
+    {"NoLeavesItAsItWas", mrNo, "1:3", ""},
+};
+
+class SaleInvoiceRegenerateTest : public SaleInvoiceFrmTest,
+                                  public ::testing::WithParamInterface<RegenerateFormCase> {};
+
+TEST_P(SaleInvoiceRegenerateTest, RegenerateAsksThenRunsTheMonthForTheCustomer) {
+  const RegenerateFormCase &c = GetParam();
+  Sql(QStringLiteral(
+      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
+      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+      "VALUES (1, 1, 'New', 1); "
+      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
+      "VALUES (31, 1, 'Caller', 60); "
+      "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
+      "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110)"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->RegenerateSaleInvoiceAction->isEnabled());
+  messages.Expect(QStringLiteral("Are you sure you want to delete this invoice and regenerate a new one?"), c.answer);
+  form->RegenerateSaleInvoiceAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT i.\"SaleInvoiceStatusID\" || ':' || (SELECT count(*) FROM "
+                                 "\"SaleInvoiceItem\" l WHERE l.\"SaleInvoiceID\" = 124) FROM \"SaleInvoice\" i "
+                                 "WHERE i.\"SaleInvoiceID\" = 124")),
+            QString::fromLatin1(c.invoice124));
+  EXPECT_EQ(Value(QStringLiteral("SELECT coalesce(string_agg(i.\"CompanyTenantID\" || ':' || i.\"TotalIncGST\", ','), "
+                                 "'') FROM \"SaleInvoice\" i WHERE i.\"SaleInvoiceID\" > 200")),
+            QString::fromLatin1(c.newInvoices));
+  // The commands follow the status the invoice now has.
+  const bool regenerated = c.answer == mrYes;
+  EXPECT_EQ(form->InvoiceStatus(), regenerated ? sisDeleted : sisNew);
+  EXPECT_EQ(form->UndeleteInvoiceAction->isEnabled(), regenerated);
+  EXPECT_EQ(form->ApproveInvoiceAction->isEnabled(), !regenerated);
+  EXPECT_EQ(form->RegenerateSaleInvoiceAction->isEnabled(), !regenerated);
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaleInvoiceRegenerateTest, ::testing::ValuesIn(kRegenerateFormCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, RegenerateIsOfferedOnlyWithItsRight) {
+  Deny("RegenerateInvoiceAction");
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->RegenerateSaleInvoiceAction->isEnabled());
+}
+
 } // namespace sale_invoice_frm_test
