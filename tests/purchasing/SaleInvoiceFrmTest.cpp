@@ -88,6 +88,19 @@ protected:
     Save(form);
     EXPECT_EQ(form.FormState, fsEdit);
   }
+  // A job of each client's company with labour charged 40 days ago, due by
+  // the end of last month: Harbour Holdings' 110.00 and Other Co's 55.00.
+  void SeedJobCharges() {
+    Sql(QStringLiteral(
+        "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
+        "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+        "VALUES (1, 1, 'New', 1); "
+        "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
+        "VALUES (31, 1, 'Caller', 60), (32, 1, 'Caller', 66); "
+        "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
+        "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110), "
+        "(321, 32, current_date - 40, 50, 5, 55)"));
+  }
   // Denies the level a right of the form.
   void Deny(const char *action) {
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
@@ -608,15 +621,7 @@ TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
 
 TEST_F(SaleInvoiceFrmTest, CreateInvoiceBillsTheWaitingChargesOfTheCustomerChosenOnTheDateProposed) {
   SetOption(QStringLiteral("SalesInvoiceCreateMonth"), QStringLiteral("5"));
-  Sql(QStringLiteral(
-      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
-      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
-      "VALUES (1, 1, 'New', 1); "
-      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
-      "VALUES (31, 1, 'Caller', 60), (32, 1, 'Caller', 66); "
-      "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
-      "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110), "
-      "(321, 32, current_date - 40, 50, 5, 55)"));
+  SeedJobCharges();
   TSaleInvoiceFrm *form = Invoice(123);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->CreateInvoiceAction->isEnabled());
@@ -663,14 +668,7 @@ class SaleInvoiceRegenerateTest : public SaleInvoiceFrmTest,
 
 TEST_P(SaleInvoiceRegenerateTest, RegenerateAsksThenRunsTheMonthForTheCustomer) {
   const RegenerateFormCase &c = GetParam();
-  Sql(QStringLiteral(
-      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
-      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
-      "VALUES (1, 1, 'New', 1); "
-      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
-      "VALUES (31, 1, 'Caller', 60); "
-      "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
-      "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110)"));
+  SeedJobCharges();
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->RegenerateSaleInvoiceAction->isEnabled());
