@@ -154,6 +154,8 @@ void TSaleInvoiceFrm::declareActions() {
   DeleteInvoiceAction = command("DeleteInvoiceAction", "Delete Invoice", &TSaleInvoiceFrm::DeleteInvoiceActionExecute);
   UndeleteInvoiceAction =
       command("UndeleteInvoiceAction", "Undelete Invoice", &TSaleInvoiceFrm::UndeleteInvoiceActionExecute);
+  RegenerateSaleInvoiceAction = command("RegenerateSaleInvoiceAction", "Regenerate Invoice",
+                                        &TSaleInvoiceFrm::RegenerateSaleInvoiceActionExecute);
   ReturnInvoiceAction = command("ReturnInvoiceAction", "Return Invoice", &TSaleInvoiceFrm::ReturnInvoiceActionExecute);
   CreateCreditNoteAction =
       command("CreateCreditNoteAction", "Create Credit Note", &TSaleInvoiceFrm::CreateCreditNoteActionExecute);
@@ -324,6 +326,9 @@ void TSaleInvoiceFrm::declareStateRights() {
        .Also = saved},
       {.Target = UndeleteInvoiceAction, .In = InBrowse, .StateValues = {sisDeleted},
        .Rights = {S("UndeleteInvoiceAction")}, .Also = saved},
+      // Governed by a right of its own name, not the action's.
+      {.Target = RegenerateSaleInvoiceAction, .In = InBrowse, .StateValues = isNew,
+       .Rights = {S("RegenerateInvoiceAction")}, .Also = saved},
       {.Target = ReturnInvoiceAction, .In = InBrowse, .Rights = {S("ReturnInvoiceAction")}, .Also = returnable},
       {.Target = CreateCreditNoteAction, .In = InBrowse, .StateValues2 = {sitInvoice},
        .Rights = {S("CreateCreditNoteAction")}, .Also = creditable},

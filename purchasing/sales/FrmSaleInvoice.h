@@ -51,6 +51,7 @@ public:
   QAction *ApproveInvoiceAction = nullptr;
   QAction *DeleteInvoiceAction = nullptr;
   QAction *UndeleteInvoiceAction = nullptr;
+  QAction *RegenerateSaleInvoiceAction = nullptr;
   QAction *ReturnInvoiceAction = nullptr;
   QAction *CreateCreditNoteAction = nullptr;
   QAction *ChangeCustomerAction = nullptr;
@@ -79,6 +80,7 @@ public:
   void ApproveInvoiceActionExecute();
   void DeleteInvoiceActionExecute();
   void UndeleteInvoiceActionExecute();
+  void RegenerateSaleInvoiceActionExecute();
   void ReturnInvoiceActionExecute();
   void CreateCreditNoteActionExecute();
   void ChangeCustomerActionExecute();

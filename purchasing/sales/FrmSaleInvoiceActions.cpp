@@ -18,9 +18,11 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QTableView>
 
 namespace {
@@ -74,6 +76,22 @@ void TSaleInvoiceFrm::UndeleteInvoiceActionExecute() {
   if (InvoiceStatus() != sisDeleted)
     return;
   setStatus(sisNew);
+  SetFormState(fsBrowse);
+}
+
+void TSaleInvoiceFrm::RegenerateSaleInvoiceActionExecute() {
+  if (FormState != fsBrowse || !HasRecord() || InvoiceStatus() != sisNew ||
+      !answeredYes(S("Are you sure you want to delete this invoice and regenerate a new one?"), this))
+    return;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // Deleting, freeing the lines and billing the month again are one write.
+    Call(*InvoiceConnection, S("SaleInvoice_Regenerate"), {{S("SaleInvoiceID"), key()}});
+  }
+  SetPrimaryID(PrimaryID);
+  RefreshSearchResultRow();
+  InvoiceItemSP->Requery();
   SetFormState(fsBrowse);
 }
 

@@ -565,7 +565,11 @@ DECLARE
   invoice_no text;
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF NOT "sa_SessionHasRight"('TSaleInvoiceFrm', 'CreateInvoiceAction') THEN
+  -- Regenerating an invoice bills its one customer again, for every site.
+  IF NOT "sa_SessionHasRight"('TSaleInvoiceFrm', 'CreateInvoiceAction')
+     AND NOT ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter" IS NOT NULL
+              AND "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
+              AND "sa_SessionHasRight"('TSaleInvoiceFrm', 'RegenerateInvoiceAction')) THEN
     RAISE EXCEPTION 'You are not allowed to create the month''s invoices.' USING ERRCODE = 'insufficient_privilege';
   END IF;
   IF "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate" IS NULL
@@ -665,3 +669,41 @@ $$;
 
 COMMENT ON FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(timestamp, integer, integer) IS
   'Bills the job charges due by the end of a month on new invoices, one for each customer, once.';
+
+-- Deletes a new invoice, takes its lines off so that their charges are due
+-- again, and bills its customer's month afresh on a new invoice, all at
+-- once, for a user holding the right to regenerate.
+CREATE OR REPLACE FUNCTION "SaleInvoice_Regenerate"(
+  "SaleInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  invoice record;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF NOT "sa_SessionHasRight"('TSaleInvoiceFrm', 'RegenerateInvoiceAction') THEN
+    RAISE EXCEPTION 'You are not allowed to regenerate this invoice.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  SELECT i."SaleInvoiceStatusID", i."InvoiceDate", i."CompanyTenantID" INTO invoice
+  FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = "SaleInvoice_Regenerate"."SaleInvoiceID"
+  FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Sale invoice % does not exist.', "SaleInvoice_Regenerate"."SaleInvoiceID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  IF invoice."SaleInvoiceStatusID" <> 1 OR invoice."CompanyTenantID" IS NULL OR invoice."InvoiceDate" IS NULL THEN
+    RAISE EXCEPTION 'Sale invoice % can not be regenerated.', "SaleInvoice_Regenerate"."SaleInvoiceID"
+      USING ERRCODE = 'check_violation';
+  END IF;
+  UPDATE "SaleInvoice" i SET "SaleInvoiceStatusID" = 8
+  WHERE i."SaleInvoiceID" = "SaleInvoice_Regenerate"."SaleInvoiceID";
+  DELETE FROM "SaleInvoiceItem" l WHERE l."SaleInvoiceID" = "SaleInvoice_Regenerate"."SaleInvoiceID";
+  PERFORM "SaleInvoice_UpdateTotals"("SaleInvoice_Regenerate"."SaleInvoiceID");
+  PERFORM "SaleInvoice_CreateMonthlyItems_ByYearMonth"(invoice."InvoiceDate"::timestamp, invoice."CompanyTenantID", NULL);
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_Regenerate"(bigint) IS
+  'Deletes a new sale invoice and bills its customer''s month again, for a user with the right to.';

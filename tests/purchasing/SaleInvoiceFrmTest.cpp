@@ -88,6 +88,19 @@ protected:
     Save(form);
     EXPECT_EQ(form.FormState, fsEdit);
   }
+  // A job of each client's company with labour charged 40 days ago, due by
+  // the end of last month: Harbour Holdings' 110.00 and Other Co's 55.00.
+  void SeedJobCharges() {
+    Sql(QStringLiteral(
+        "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
+        "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+        "VALUES (1, 1, 'New', 1); "
+        "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
+        "VALUES (31, 1, 'Caller', 60), (32, 1, 'Caller', 66); "
+        "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
+        "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110), "
+        "(321, 32, current_date - 40, 50, 5, 55)"));
+  }
   // Denies the level a right of the form.
   void Deny(const char *action) {
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
@@ -608,15 +621,7 @@ TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
 
 TEST_F(SaleInvoiceFrmTest, CreateInvoiceBillsTheWaitingChargesOfTheCustomerChosenOnTheDateProposed) {
   SetOption(QStringLiteral("SalesInvoiceCreateMonth"), QStringLiteral("5"));
-  Sql(QStringLiteral(
-      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1); "
-      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
-      "VALUES (1, 1, 'New', 1); "
-      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ClientCompanyID\") "
-      "VALUES (31, 1, 'Caller', 60), (32, 1, 'Caller', 66); "
-      "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"LabourDate\", \"ChargeExTax\", "
-      "\"ChargeTax\", \"ChargeIncTax\") VALUES (311, 31, current_date - 40, 100, 10, 110), "
-      "(321, 32, current_date - 40, 50, 5, 55)"));
+  SeedJobCharges();
   TSaleInvoiceFrm *form = Invoice(123);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->CreateInvoiceAction->isEnabled());
@@ -642,6 +647,57 @@ TEST_F(SaleInvoiceFrmTest, CreateInvoiceIsOfferedOnlyWithItsRight) {
   TSaleInvoiceFrm *form = Invoice(123);
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->CreateInvoiceAction->isEnabled());
+}
+
+// --- regenerating ----------------------------------------------------------------------
+
+struct RegenerateFormCase {
+  const char *label;
+  TModalResult answer;
+  const char *invoice124; // status:lines of invoice 124 afterwards
+  const char *newInvoices; // customer:total of the invoices made
+};
+
+const RegenerateFormCase kRegenerateFormCases[] = {
+    {"YesDeletesItAndBillsTheCustomerAgain", mrYes, "8:0", "601:110.0000"},
+    {"NoLeavesItAsItWas", mrNo, "1:3", ""},
+};
+
+class SaleInvoiceRegenerateTest : public SaleInvoiceFrmTest,
+                                  public ::testing::WithParamInterface<RegenerateFormCase> {};
+
+TEST_P(SaleInvoiceRegenerateTest, RegenerateAsksThenRunsTheMonthForTheCustomer) {
+  const RegenerateFormCase &c = GetParam();
+  SeedJobCharges();
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->RegenerateSaleInvoiceAction->isEnabled());
+  messages.Expect(QStringLiteral("Are you sure you want to delete this invoice and regenerate a new one?"), c.answer);
+  form->RegenerateSaleInvoiceAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT i.\"SaleInvoiceStatusID\" || ':' || (SELECT count(*) FROM "
+                                 "\"SaleInvoiceItem\" l WHERE l.\"SaleInvoiceID\" = 124) FROM \"SaleInvoice\" i "
+                                 "WHERE i.\"SaleInvoiceID\" = 124")),
+            QString::fromLatin1(c.invoice124));
+  EXPECT_EQ(Value(QStringLiteral("SELECT coalesce(string_agg(i.\"CompanyTenantID\" || ':' || i.\"TotalIncGST\", ','), "
+                                 "'') FROM \"SaleInvoice\" i WHERE i.\"SaleInvoiceID\" > 200")),
+            QString::fromLatin1(c.newInvoices));
+  // The commands follow the status the invoice now has.
+  const bool regenerated = c.answer == mrYes;
+  EXPECT_EQ(form->InvoiceStatus(), regenerated ? sisDeleted : sisNew);
+  EXPECT_EQ(form->UndeleteInvoiceAction->isEnabled(), regenerated);
+  EXPECT_EQ(form->ApproveInvoiceAction->isEnabled(), !regenerated);
+  EXPECT_EQ(form->RegenerateSaleInvoiceAction->isEnabled(), !regenerated);
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaleInvoiceRegenerateTest, ::testing::ValuesIn(kRegenerateFormCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, RegenerateIsOfferedOnlyWithItsRight) {
+  Deny("RegenerateInvoiceAction");
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->RegenerateSaleInvoiceAction->isEnabled());
 }
 
 } // namespace sale_invoice_frm_test

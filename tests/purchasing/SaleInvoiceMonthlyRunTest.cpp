@@ -61,8 +61,8 @@ protected:
   void SetUp() override {
     AccountsTest::SetUp();
     Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New')
-  ON CONFLICT DO NOTHING;
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New'),
+  (2, 'Approved'), (8, 'Deleted') ON CONFLICT DO NOTHING;
 INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
 INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (7, 'Harbour Works'), (8, 'Quay Traders');
@@ -176,6 +176,61 @@ TEST_F(MonthlyRunTest, ARunWithoutADateIsRefused) {
   EXPECT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("infinity")), SqlParam::Null(), SqlParam::Null()}),
             QStringLiteral("22023"));
   EXPECT_EQ(Lines(), QStringLiteral("0"));
+}
+
+// --- regenerating an invoice -----------------------------------------------
+
+const QString kRegenerate = QStringLiteral("SELECT \"SaleInvoice_Regenerate\"($1::bigint)");
+
+struct RegenerateCase {
+  const char *label;
+  const char *denied;  // the action the clerk's level is refused, or nullptr
+  bool loggedIn;
+  const char *failure; // SQLSTATE, empty when it runs
+  const char *invoices; // invoice:status:lines after it
+};
+
+// The March invoice of Harbour Works (labour 411) is regenerated: a user
+// denied the monthly run may still regenerate; one denied regenerating, or
+// a session before login, leaves the invoice as it was.
+const RegenerateCase kRegenerateCases[] = {
+    {"DeletesItAndBillsTheCustomerAgain", nullptr, true, "", "1:8,2:1:411"},
+    {"NeedsNotTheMonthlyRunsRight", "CreateInvoiceAction", true, "", "1:8,2:1:411"},
+    {"RefusedWithoutItsRight", "RegenerateInvoiceAction", true, "42501", "1:1:411"},
+    {"RefusedBeforeLogin", nullptr, false, "42501", "1:1:411"},
+};
+
+class RegenerateTest : public MonthlyRunTest, public ::testing::WithParamInterface<RegenerateCase> {};
+
+TEST_P(RegenerateTest, DeletesTheNewInvoiceAndRunsItsCustomersMonthAgain) {
+  const RegenerateCase &c = GetParam();
+  auto clerk = Clerk(false);
+  ASSERT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("2024-03-15")), Int(70), SqlParam::Null()}), QString());
+  ASSERT_EQ(Scalar(QStringLiteral("SELECT min(\"SaleInvoiceID\") FROM \"SaleInvoice\"")), QStringLiteral("1"));
+  if (c.denied)
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TSaleInvoiceFrm' AND a.\"ActionName\" = '%1'")
+            .arg(QString::fromLatin1(c.denied)));
+  auto caller = c.loggedIn ? std::move(clerk) : NotLoggedIn();
+  EXPECT_EQ(FailureState(*caller, kRegenerate, {Int(1)}), QString::fromLatin1(c.failure));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT string_agg(concat_ws(':', i.\"SaleInvoiceID\", i.\"SaleInvoiceStatusID\", "
+                "(SELECT string_agg(l.\"JobLabourID\"::text, '+') FROM \"SaleInvoiceItem\" l "
+                "WHERE l.\"SaleInvoiceID\" = i.\"SaleInvoiceID\")), ',' ORDER BY i.\"SaleInvoiceID\") "
+                "FROM \"SaleInvoice\" i")),
+            QString::fromLatin1(c.invoices));
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, RegenerateTest, ::testing::ValuesIn(kRegenerateCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(MonthlyRunTest, OnlyANewInvoiceIsRegenerated) {
+  auto clerk = Clerk(false);
+  ASSERT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("2024-03-15")), Int(70), SqlParam::Null()}), QString());
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceStatusID\" = 2"));
+  EXPECT_EQ(FailureState(*clerk, kRegenerate, {Int(1)}), QStringLiteral("23514"));
+  EXPECT_EQ(Lines(), QStringLiteral("1"));
 }
 
 } // namespace sale_invoice_monthly_run_test
