@@ -1,16 +1,32 @@
 -- ---------------------------------------------------------------------------
--- The assets a job works on and the defects it finds on them: the columns
--- the asset register reads; the job form's asset tab adds the rest
+-- The assets a job works on, with what its inspection found, and the
+-- defects it finds on them
 -- ---------------------------------------------------------------------------
 
+-- The inspection result is the row's own: none until the asset is inspected,
+-- then "No Access", "Fail" (a defect recorded) or "Pass". Kept with the row
+-- so that the job's grid gets it back with each row it writes and the
+-- asset's job history reads it as the job recorded it.
 CREATE TABLE "JobAsset" (
   "JobAssetID" bigint PRIMARY KEY,
   "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
   "AssetID" bigint NOT NULL REFERENCES "Asset" ("AssetID") ON DELETE CASCADE,
+  "Maintained" boolean NOT NULL DEFAULT false,
+  "RequiresMoreWork" boolean NOT NULL DEFAULT false,
+  "Defect" boolean,
+  "NoAccess" boolean NOT NULL DEFAULT false,
+  "JobAssetDesc" varchar(1000),
+  "EnteredDate" timestamp,
+  "GPSLatitude" numeric(9,6) CHECK ("GPSLatitude" BETWEEN -90 AND 90),
+  "GPSLongitude" numeric(9,6) CHECK ("GPSLongitude" BETWEEN -180 AND 180),
+  "InspectionResult" varchar(9) GENERATED ALWAYS AS (
+    CASE WHEN "Maintained" THEN
+      CASE WHEN "NoAccess" THEN 'No Access' WHEN coalesce("Defect", false) THEN 'Fail' ELSE 'Pass' END
+    END) STORED,
   UNIQUE ("JobID", "AssetID")
 );
 CREATE INDEX "JobAsset_AssetID" ON "JobAsset" ("AssetID");
-COMMENT ON TABLE "JobAsset" IS 'An asset a job works on.';
+COMMENT ON TABLE "JobAsset" IS 'An asset a job works on, and whether and with what result it was inspected.';
 
 -- A defect is found by the job of its job asset and repaired by the job it
 -- names ("JobID"), which may come later.

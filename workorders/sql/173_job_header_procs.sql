@@ -175,32 +175,6 @@ SELECT "Job_Define_Pending"('Job_ListPurchaseContract_ByCompanyIDSiteID', '"Comp
   'The purchase contracts of a company at a site (none until contracts are kept).');
 
 -- ===========================================================================
--- The job's assets
--- ===========================================================================
-
--- The assets of a job, each with whether its warranty still runs.
-CREATE OR REPLACE FUNCTION "Job_Asset_ByJobID"(
-  "JobID" bigint)
-RETURNS TABLE ("JobAssetID" bigint, "AssetID" bigint, "AssetNo" varchar, "AssetName" varchar,
-               "WarrantyEndDate" date, "xUnderWarranty" boolean)
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN QUERY
-  SELECT ja."JobAssetID", ja."AssetID", a."AssetNo", a."AssetName", a."WarrantyEndDate",
-         coalesce(a."WarrantyEndDate" >= current_date, false)
-  FROM public."JobAsset" ja
-  JOIN public."Asset" a ON a."AssetID" = ja."AssetID"
-  WHERE ja."JobID" = "Job_Asset_ByJobID"."JobID"
-  ORDER BY ja."JobAssetID";
-END
-$$;
-
-COMMENT ON FUNCTION "Job_Asset_ByJobID"(bigint) IS 'The assets of a job and whether each is under warranty.';
-
--- ===========================================================================
 -- The issued-to company's phone
 -- ===========================================================================
 

@@ -34,12 +34,12 @@ COMMENT ON FUNCTION "Asset_Efficiency_ByAssetID"(bigint) IS
 
 -- A job's cost and charge are its fixed figures where it has them, else
 -- its estimates (the job's own money; cost lines come with purchasing).
--- The inspection result waits for the job's asset lines to record one.
+-- The inspection result is the one the job recorded for the asset.
 CREATE OR REPLACE FUNCTION "Asset_JobList_ByAssetID"(
   "AssetID" bigint)
 RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
                "CompletedDate" timestamp, "JobTypeDesc" varchar(50), "JobStatusDescription" varchar(50),
-               "BackgroundColor" integer, "FontColor" integer, "InspectionResult" varchar(4),
+               "BackgroundColor" integer, "FontColor" integer, "InspectionResult" varchar(9),
                "Cost" numeric(19,4), "Charge" numeric(19,4))
 LANGUAGE plpgsql STABLE
 AS $$
@@ -48,7 +48,7 @@ BEGIN
   RETURN QUERY
   SELECT j."JobID", j."JobDesc", j."CallerName"::varchar(50), j."ReceivedDate", j."CompletedDate",
          t."JobTypeDesc"::varchar(50), s."JobStatusDescription"::varchar(50), s."BackgroundColor", s."FontColor",
-         NULL::varchar(4), coalesce(j."FixedPrice", j."EstimatedPrice")::numeric(19,4),
+         ja."InspectionResult", coalesce(j."FixedPrice", j."EstimatedPrice")::numeric(19,4),
          coalesce(j."FixedCharge", j."EstimatedCharge")::numeric(19,4)
   FROM "JobAsset" ja
   JOIN "Job" j ON j."JobID" = ja."JobID"
