@@ -5,6 +5,7 @@
 #include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "FieldBindings.h"
+#include "FieldMoney.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
@@ -35,15 +36,6 @@ bool IsPriceField(const QString &name) {
     if (name.compare(QLatin1String(price), Qt::CaseInsensitive) == 0)
       return true;
   return false;
-}
-
-std::optional<TMoney> MoneyOf(const TField &field) {
-  if (field.IsNull())
-    return std::nullopt;
-  const QVariant value = field.Value();
-  if (value.userType() == qMetaTypeId<TMoney>())
-    return value.value<TMoney>();
-  return TMoney::Parse(value.toString());
 }
 
 void SetMoney(TField &field, const std::optional<TMoney> &value) {

@@ -5,6 +5,7 @@
 #include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "Exceptions.h"
+#include "FieldMoney.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -32,15 +33,6 @@ const char16_t *const kMoneyFields[] = {u"CostRate",  u"MarkupPercent", u"Charge
                                         u"ChargeIncTax"};
 
 bool Is(const QString &name, const char *field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
-
-std::optional<TMoney> MoneyOf(const TField &field) {
-  if (field.IsNull())
-    return std::nullopt;
-  const QVariant value = field.Value();
-  if (value.userType() == qMetaTypeId<TMoney>())
-    return value.value<TMoney>();
-  return TMoney::Parse(value.toString());
-}
 
 void SetMoney(TField &field, TMoney value) {
   if (MoneyOf(field) == value)
