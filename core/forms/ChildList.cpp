@@ -83,7 +83,10 @@ void TChildList::NewRow() {
   if (!m_host->ReadNow(m_dataSet))
     return;
   m_dataSet->CheckBrowseMode();
-  m_dataSet->Append();
+  if (m_decl.AddRows)
+    m_decl.AddRows();
+  else
+    m_dataSet->Append();
 }
 
 void TChildList::DeleteRow() {

@@ -55,6 +55,9 @@ struct TChildListDecl {
   std::function<bool(TDataSet &)> CheckRow{};
   // More of a new row, after its keys.
   std::function<void(TDataSet &)> InitRow{};
+  // What New does instead of appending one empty row (a picker whose
+  // records each become a row); the row being edited is posted first.
+  std::function<void()> AddRows{};
   // Deletes the current stored row where Delete alone does not (a
   // procedure that takes the row's own rows with it); the pending rows of
   // the lists that depend on it are cancelled first.

@@ -1,6 +1,7 @@
 #include "FrmJobDetails.h"
 
 #include "JobCompletion.h"
+#include "JobAssetsPage.h"
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
@@ -64,6 +65,7 @@ TJobDetailsFrm::TJobDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm
   buildAttributes();
   buildStatusPanel();
   declareStateRights();
+  AssetsPage = new TJobAssetsPage(*this, AssetsTS);
   declareSaveSteps();
   narrowDropDowns();
   declareFieldChanges();

@@ -21,6 +21,7 @@ class TADOStoredProc;
 class TAttributeInspector;
 class TDateEdit;
 class TDocument;
+class TJobAssetsPage;
 class TJobCostsTab;
 class TJobDatesPage;
 class TListPage;
@@ -102,6 +103,7 @@ public:
   TAttributeInspector *AdditionalFieldInsp = nullptr;
   QWidget *SpecificationTS = nullptr;
   QWidget *AssetsTS = nullptr;
+  TJobAssetsPage *AssetsPage = nullptr;
   QWidget *SurveyTS = nullptr;
   QWidget *SafetyCheckTS = nullptr;
   QWidget *NotificationsTS = nullptr;
