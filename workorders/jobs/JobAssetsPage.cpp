@@ -117,11 +117,12 @@ TJobAssetsPage::TJobAssetsPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
                           .EditableIn = InEditing,
                           .Menu = {OpenAssetAction, OpenAssetMapAction, MaintainedCheckAllAction,
                                    MaintainedUncheckAllAction, MoreWorkCheckAllAction, MoreWorkUncheckAllAction}});
+  // At the top of the page, above whatever fills the rest of it.
   auto *rows = qobject_cast<QBoxLayout *>(page->layout());
   if (!rows)
     rows = new QVBoxLayout(page);
-  rows->addWidget(Row{parts.ListButtons(*Assets), st}.Page(S("AssetButtonsPnl")));
-  rows->addWidget(AssetGrid, 1);
+  rows->insertWidget(0, Row{parts.ListButtons(*Assets), st}.Page(S("AssetButtonsPnl")));
+  rows->insertWidget(1, AssetGrid, 1);
 }
 
 bool TJobAssetsPage::scheduleJob() const {
