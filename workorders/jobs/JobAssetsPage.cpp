@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTableView>
 #include <QUrlQuery>
 
@@ -117,10 +118,14 @@ TJobAssetsPage::TJobAssetsPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
                           .EditableIn = InEditing,
                           .Menu = {OpenAssetAction, OpenAssetMapAction, MaintainedCheckAllAction,
                                    MaintainedUncheckAllAction, MoreWorkCheckAllAction, MoreWorkUncheckAllAction}});
-  // At the top of the page, above whatever fills the rest of it.
-  auto *rows = qobject_cast<QBoxLayout *>(page->layout());
+  // The page's layout may have been moved into a scroll area: the list
+  // goes where the page's rows are, at their top.
+  QWidget *host = page;
+  if (auto *scroll = page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly); scroll && scroll->widget())
+    host = scroll->widget();
+  auto *rows = qobject_cast<QBoxLayout *>(host->layout());
   if (!rows)
-    rows = new QVBoxLayout(page);
+    rows = new QVBoxLayout(host);
   rows->insertWidget(0, Row{parts.ListButtons(*Assets), st}.Page(S("AssetButtonsPnl")));
   rows->insertWidget(1, AssetGrid, 1);
 }
