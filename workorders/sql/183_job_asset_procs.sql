@@ -124,8 +124,11 @@ BEGIN
   END IF;
   UPDATE public."JobAsset" ja
   SET "Maintained" = "JobAsset_SetMaintained_ByJobID"."Maintained",
+      -- Outstanding as "JobAsset_GetOutstandingDefect_ByJobAssetID" counts
+      -- them, asked of the whole job at once.
       "Defect" = CASE WHEN "JobAsset_SetMaintained_ByJobID"."Maintained"
-                      THEN (SELECT o."Total" FROM public."JobAsset_GetOutstandingDefect_ByJobAssetID"(ja."JobAssetID") o) > 0
+                      THEN EXISTS (SELECT 1 FROM public."JobAssetDefect" d
+                                   WHERE d."AssetID" = ja."AssetID" AND d."CompletedDate" IS NULL)
                       ELSE ja."Defect" END
   WHERE ja."JobID" = "JobAsset_SetMaintained_ByJobID"."JobID" AND NOT ja."RequiresMoreWork";
 END
