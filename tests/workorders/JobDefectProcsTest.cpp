@@ -1,0 +1,320 @@
+// The server's side of defects and defect jobs: every function refuses a
+// session that has not logged in; a defect a job repairs is not deleted;
+// one repair job is made from several defects all or nothing, with the
+// place the defects share; adding a defect to a job and taking it off
+// again ask for their rights and for the edit lock of every job they
+// change; the risk matrix is read from the server's data.
+
+#include "JobsFixture.h"
+
+#include "Exceptions.h"
+
+namespace {
+
+using ::PrintTo;
+
+class JobDefectProcsTest : public JobsTest {
+protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    // Site 21 with buildings 1 and 2; assets 41 and 42 in building 1 (same
+    // level and room), 43 in building 2; asset 44 at site 22. Job 501
+    // inspected 41, 42 and 43 and found defects 701 to 704; job 502 is
+    // another job of the site, 503 one of site 22.
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (10, 'Harbour Holdings');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (21, 'Wharf Tower', 10), (22, 'Depot', 10);
+INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES (1, 21, 'North'), (2, 21, 'South');
+INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "SiteBuildingID") VALUES
+  (41, 'Pump A', 21, 1), (42, 'Pump B', 21, 1), (43, 'Fan C', 21, 2), (44, 'Gate D', 22, NULL);
+INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ClientCompanyID", "CallerName") VALUES
+  (501, 1, 21, 10, 'Caller'), (502, 1, 21, 10, 'Caller'), (503, 1, 22, 10, 'Caller');
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (601, 501, 41), (602, 501, 42), (603, 501, 43),
+  (604, 503, 44);
+INSERT INTO "JobAssetDefect" ("JobAssetDefectID", "JobAssetID", "AssetID", "DefectDate", "DefectDesc", "JobID")
+VALUES (701, 601, 41, '2026-03-01', 'Seal leaks', NULL), (702, 602, 42, '2026-03-01', 'Noisy bearing', NULL),
+       (703, 603, 43, '2026-03-01', 'Blade cracked', NULL), (704, 601, 41, '2026-03-02', 'Guard loose', 502),
+       (705, 604, 44, '2026-03-02', 'Hinge bent', NULL);
+)SQL"));
+  }
+
+  // Each defect's repair job, "701:-,702:-,...".
+  QString RepairJobs() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"JobAssetDefectID\" || ':' || coalesce(\"JobID\"::text, '-'), ',' "
+                                 "ORDER BY \"JobAssetDefectID\") FROM \"JobAssetDefect\""));
+  }
+  QString JobCount() const { return Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")); }
+  // The other user editing a job, as an edit holds its lock.
+  TADOConnection &EditElsewhere(int jobId) {
+    TADOConnection &other = Client();
+    other.Exec(QStringLiteral("BEGIN"));
+    EXPECT_EQ(Rows(other, QStringLiteral("SELECT \"Acquired\"::text AS v FROM \"sa_RecordLock_Acquire\"('Job', $1)"),
+                   {Int(jobId)})
+                  .first()
+                  .value(QStringLiteral("v")),
+              QStringLiteral("true"));
+    return other;
+  }
+};
+
+// ---------------------------------------------------------------- not logged in
+
+TEST_F(JobDefectProcsTest, EveryFunctionRefusesASessionThatHasNotLoggedIn) {
+  const char *const calls[] = {
+      R"(SELECT * FROM "JobAsset_GetDefect_ByJobAssetID"(601))",
+      R"(SELECT * FROM "JobAssetDefect_GetDetail_ByJobAssetDefectID"(701))",
+      R"(SELECT * FROM "JobAsset_ListDefect_ByAssetID"(41))",
+      R"(SELECT * FROM "JobAsset_ListDefect_ByJobID"(501))",
+      R"(SELECT * FROM "Job_DefectList_BySite"(21))",
+      R"(SELECT * FROM "JobAssetDefect_GetMatrixType_ByJobAssetID"(601))",
+      R"(SELECT * FROM "LU_MatrixProbability_ByMatrixTypeID"(1))",
+      R"(SELECT * FROM "LU_MatrixConsequence_ByMatrixTypeID"(1))",
+      R"(SELECT * FROM "Matrix_GetRiskDetail"(1, 1))",
+      R"(SELECT * FROM "LU_DefectCategory_All"())",
+      R"(SELECT * FROM "LU_UnitOfMeasure_All"())",
+      R"(SELECT "JobAssetDefect_Delete"(701))",
+      R"(SELECT "JobAsset_AddDefect"(502, 701))",
+      R"(SELECT "JobAsset_RemoveFromDefectJob"(704))",
+      R"(SELECT * FROM "JobAsset_CreateDefect"(501, ARRAY[701, 702]))",
+      R"(DELETE FROM "JobAssetDefect" WHERE "JobAssetDefectID" = 701)",
+  };
+  auto anonymous = NotLoggedIn();
+  for (const char *call : calls)
+    EXPECT_NE(Refusal(*anonymous, QString::fromLatin1(call)), QString()) << call;
+  EXPECT_EQ(RepairJobs(), QStringLiteral("701:-,702:-,703:-,704:502,705:-"));
+  EXPECT_EQ(JobCount(), QStringLiteral("3"));
+}
+
+// ---------------------------------------------------------------- deleting
+
+struct DefectDeleteCase {
+  const char *label;
+  const char *statement;
+  const char *refusal; // empty: deleted
+  const char *left;
+};
+
+class JobDefectDeleteTest : public JobDefectProcsTest, public ::testing::WithParamInterface<DefectDeleteCase> {};
+
+TEST_P(JobDefectDeleteTest, ADefectAJobRepairsIsNotDeleted) {
+  const DefectDeleteCase &c = GetParam();
+  const QString refusal = Refusal(Staff(), QString::fromLatin1(c.statement));
+  if (*c.refusal)
+    EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+  else
+    EXPECT_EQ(refusal, QString());
+  EXPECT_EQ(RepairJobs(), QString::fromLatin1(c.left));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defects, JobDefectDeleteTest,
+    ::testing::Values(
+        DefectDeleteCase{"AnUnrepairedOne", R"(SELECT "JobAssetDefect_Delete"(701))", "",
+                         "702:-,703:-,704:502,705:-"},
+        DefectDeleteCase{"ARepairedOne", R"(SELECT "JobAssetDefect_Delete"(704))",
+                         "Delete failed. Can not delete defect attached to job.", "701:-,702:-,703:-,704:502,705:-"},
+        DefectDeleteCase{"ARepairedOneByItsRow", R"(DELETE FROM "JobAssetDefect" WHERE "JobAssetDefectID" = 704)",
+                         "Delete failed. Can not delete defect attached to job.", "701:-,702:-,703:-,704:502,705:-"},
+        DefectDeleteCase{"OneOfAnotherSitesAsset",
+                         R"(UPDATE "JobAssetDefect" SET "AssetID" = 44 WHERE "JobAssetDefectID" = 701)",
+                         "A defect must be of its job asset's asset.", "701:-,702:-,703:-,704:502,705:-"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(JobDefectProcsTest, DeletingRefusesWhileAnotherUserEditsTheJobThatFoundIt) {
+  TADOConnection &other = EditElsewhere(501);
+  EXPECT_TRUE(Refusal(Staff(), QStringLiteral("SELECT \"JobAssetDefect_Delete\"(701)"))
+                  .contains(QStringLiteral("Job 501 is being edited by workflow_clerk")));
+  other.Exec(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(RepairJobs(), QStringLiteral("701:-,702:-,703:-,704:502,705:-"));
+}
+
+// ---------------------------------------------------------------- a defect job
+
+struct DefectJobCase {
+  const char *label;
+  const char *defects; // array literal
+  const char *place;   // site/building/level/room of the new job
+  const char *text;
+};
+
+class JobDefectCreateTest : public JobDefectProcsTest, public ::testing::WithParamInterface<DefectJobCase> {};
+
+TEST_P(JobDefectCreateTest, MakesOneJobWithThePlaceTheDefectsShare) {
+  const DefectJobCase &c = GetParam();
+  const auto made = Rows(Staff(), QStringLiteral("SELECT \"DefectID\" FROM \"JobAsset_CreateDefect\"(501, $1::integer[])"),
+                         {SqlParam::Text(QByteArray(c.defects))});
+  ASSERT_EQ(made.size(), 1);
+  const QString job = made.first().value(QStringLiteral("DefectID"));
+  const auto row = Rows(Client(), QStringLiteral("SELECT concat_ws('/', coalesce(\"SiteID\"::text, '-'), "
+                                                 "coalesce(\"BuildingSiteID\"::text, '-'), "
+                                                 "coalesce(\"SiteBuildingLevelID\"::text, '-'), "
+                                                 "coalesce(\"SiteBuildingLevelRoomID\"::text, '-')) AS place, "
+                                                 "\"JobDesc\", \"ClientCompanyID\", \"EnteredBy\" IS NOT NULL AS entered "
+                                                 "FROM \"Job\" WHERE \"JobID\" = $1::bigint"),
+                        {SqlParam::Text(job.toUtf8())});
+  ASSERT_EQ(row.size(), 1);
+  EXPECT_EQ(row[0].value(QStringLiteral("place")), QString::fromLatin1(c.place));
+  EXPECT_EQ(row[0].value(QStringLiteral("JobDesc")), QString::fromLatin1(c.text));
+  EXPECT_EQ(row[0].value(QStringLiteral("ClientCompanyID")), QStringLiteral("10"));
+  EXPECT_EQ(row[0].value(QStringLiteral("entered")), QStringLiteral("t"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobAssetDefectID\"::text, ',' ORDER BY \"JobAssetDefectID\") "
+                                  "FROM \"JobAssetDefect\" WHERE \"JobID\" = $1::bigint"),
+                   {SqlParam::Text(job.toUtf8())}),
+            QString::fromLatin1(c.defects).remove(QLatin1Char('{')).remove(QLatin1Char('}')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defects, JobDefectCreateTest,
+    ::testing::Values(DefectJobCase{"OneBuilding", "{701,702}", "21/1/-/-",
+                                    "Pump A - Seal leaks\r\nPump B - Noisy bearing\r\n"},
+                      DefectJobCase{"TwoBuildings", "{701,703}", "21/-/-/-",
+                                    "Pump A - Seal leaks\r\nFan C - Blade cracked\r\n"},
+                      DefectJobCase{"OneDefect", "{703}", "21/2/-/-", "Fan C - Blade cracked\r\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+struct DefectJobRefusalCase {
+  const char *label;
+  const char *defects;
+  const char *denied; // a right of the job form denied; null: none
+  int editedElsewhere; // a job another user edits; 0: none
+  const char *refusal;
+};
+
+class JobDefectCreateRefusalTest : public JobDefectProcsTest,
+                                   public ::testing::WithParamInterface<DefectJobRefusalCase> {};
+
+TEST_P(JobDefectCreateRefusalTest, ChangesNothingWhenRefused) {
+  const DefectJobRefusalCase &c = GetParam();
+  TADOConnection &staff = Staff(c.denied ? QStringList{QString::fromLatin1(c.denied)} : QStringList{});
+  std::optional<std::reference_wrapper<TADOConnection>> other;
+  if (c.editedElsewhere)
+    other = EditElsewhere(c.editedElsewhere);
+  const QString refusal = Refusal(staff, QStringLiteral("SELECT * FROM \"JobAsset_CreateDefect\"(501, $1::integer[])"),
+                                  {SqlParam::Text(QByteArray(c.defects))});
+  EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+  if (other)
+    other->get().Exec(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(RepairJobs(), QStringLiteral("701:-,702:-,703:-,704:502,705:-"));
+  EXPECT_EQ(JobCount(), QStringLiteral("3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defects, JobDefectCreateRefusalTest,
+    ::testing::Values(
+        DefectJobRefusalCase{"WithoutTheRight", "{701}", "CreateDefectJobAction", 0,
+                             "You do not have the right to create defect jobs."},
+        DefectJobRefusalCase{"NothingChosen", "{}", nullptr, 0, "Please select the defects"},
+        DefectJobRefusalCase{"OneAlreadyRepaired", "{701,704}", nullptr, 0, "Defect already added to job."},
+        DefectJobRefusalCase{"AnotherJobsDefect", "{701,705}", nullptr, 0,
+                             "Only defects of the job's assets make its defect job."},
+        DefectJobRefusalCase{"AnUnknownDefect", "{701,999}", nullptr, 0,
+                             "Only defects of the job's assets make its defect job."},
+        DefectJobRefusalCase{"TheJobEditedElsewhere", "{701}", nullptr, 501,
+                             "Job 501 is being edited by workflow_clerk"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- add to and remove from a job
+
+struct DefectLinkCase {
+  const char *label;
+  const char *statement;
+  const char *denied;
+  int editedElsewhere;
+  const char *refusal; // empty: done
+  const char *after;
+};
+
+class JobDefectLinkTest : public JobDefectProcsTest, public ::testing::WithParamInterface<DefectLinkCase> {};
+
+TEST_P(JobDefectLinkTest, ChecksTheRightAndTheLocksOfTheJobsItChanges) {
+  const DefectLinkCase &c = GetParam();
+  TADOConnection &staff = Staff(c.denied ? QStringList{QString::fromLatin1(c.denied)} : QStringList{});
+  std::optional<std::reference_wrapper<TADOConnection>> other;
+  if (c.editedElsewhere)
+    other = EditElsewhere(c.editedElsewhere);
+  const QString refusal = Refusal(staff, QString::fromLatin1(c.statement));
+  if (*c.refusal)
+    EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+  else
+    EXPECT_EQ(refusal, QString());
+  if (other)
+    other->get().Exec(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(RepairJobs(), QString::fromLatin1(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defects, JobDefectLinkTest,
+    ::testing::Values(
+        DefectLinkCase{"Add", R"(SELECT "JobAsset_AddDefect"(502, 701))", nullptr, 0, "",
+                       "701:502,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"AddWithoutTheRight", R"(SELECT "JobAsset_AddDefect"(502, 701))", "AttachDefectAction", 0,
+                       "You do not have the right to add defects to jobs.", "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"AddOneAlreadyAdded", R"(SELECT "JobAsset_AddDefect"(502, 704))", nullptr, 0,
+                       "Defect already added to job.", "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"AddToAJobOfAnotherSite", R"(SELECT "JobAsset_AddDefect"(503, 701))", nullptr, 0,
+                       "The defect's asset is not at the site of job 503.", "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"AddToAJobEditedElsewhere", R"(SELECT "JobAsset_AddDefect"(502, 701))", nullptr, 502,
+                       "Job 502 is being edited by workflow_clerk", "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"AddWhileTheFindingJobIsEditedElsewhere", R"(SELECT "JobAsset_AddDefect"(502, 701))", nullptr,
+                       501, "Job 501 is being edited by workflow_clerk", "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"Remove", R"(SELECT "JobAsset_RemoveFromDefectJob"(704))", nullptr, 0, "",
+                       "701:-,702:-,703:-,704:-,705:-"},
+        DefectLinkCase{"RemoveWithoutTheRight", R"(SELECT "JobAsset_RemoveFromDefectJob"(704))",
+                       "RemoveDefectFromJobAction", 0, "You do not have the right to remove defects from jobs.",
+                       "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"RemoveOneNotAdded", R"(SELECT "JobAsset_RemoveFromDefectJob"(701))", nullptr, 0,
+                       "Defect not added to job.", "701:-,702:-,703:-,704:502,705:-"},
+        DefectLinkCase{"RemoveFromAJobEditedElsewhere", R"(SELECT "JobAsset_RemoveFromDefectJob"(704))", nullptr, 502,
+                       "Job 502 is being edited by workflow_clerk", "701:-,702:-,703:-,704:502,705:-"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- lists and the risk matrix
+
+TEST_F(JobDefectProcsTest, TheJobsDefectsWaitingForRepairComeWithTheirPlace) {
+  const auto rows = Rows(Staff(), QStringLiteral("SELECT * FROM \"JobAsset_ListDefect_ByJobID\"(501)"));
+  QStringList seen;
+  for (const auto &row : rows)
+    seen << row.value(QStringLiteral("JobAssetDefectID")) + QLatin1Char(':') + row.value(QStringLiteral("AssetName")) +
+                QLatin1Char(':') + row.value(QStringLiteral("SiteBuildingID")) + QLatin1Char(':') +
+                row.value(QStringLiteral("NewDefect"));
+  EXPECT_EQ(seen.join(QLatin1Char(',')), QStringLiteral("703:Fan C:2:t,701:Pump A:1:t,702:Pump B:1:t"));
+}
+
+TEST_F(JobDefectProcsTest, TheRiskOfAPairIsTheMatrixsRatingWithItsColours) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_Probability" ("ProbabilityID", "ProbabilityDesc", "Rank") VALUES (1, 'Rare', 1), (2, 'Likely', 2);
+INSERT INTO "LU_Consequence" ("ConsequenceID", "ConsequenceDesc", "Rank") VALUES (1, 'Minor', 1), (2, 'Major', 2);
+INSERT INTO "LU_RiskRating" ("ProbabilityID", "ConsequenceID", "RiskDesc", "BackColor", "FontColor") VALUES
+  (2, 2, 'Extreme', 255, 16777215), (1, 1, 'Low', 65280, 0);
+INSERT INTO "LU_MatrixType" ("MatrixTypeID", "MatrixTypeDesc", "Default") VALUES (1, 'Full', false), (2, 'Short', true);
+INSERT INTO "LU_MatrixConsequence" ("MatrixTypeID", "ConsequenceID") VALUES (2, 2);
+)SQL"));
+  const auto risk = [&](int probability, int consequence) {
+    const auto r = Rows(Staff(), QStringLiteral("SELECT * FROM \"Matrix_GetRiskDetail\"($1, $2)"),
+                        {Int(probability), Int(consequence)});
+    return (r[0].value(QStringLiteral("RiskDesc")) + QLatin1Char('/') + r[0].value(QStringLiteral("BackColor")) +
+            QLatin1Char('/') + r[0].value(QStringLiteral("FontColor")))
+        .toStdString();
+  };
+  EXPECT_EQ(risk(2, 2), "Extreme/255/16777215");
+  EXPECT_EQ(risk(1, 1), "Low/65280/0");
+  EXPECT_EQ(risk(0, 0), "/16777215/0");
+  // The job names no matrix: the default one, which offers its one
+  // consequence and, naming no probability, every probability.
+  EXPECT_EQ(Rows(Staff(), QStringLiteral("SELECT * FROM \"JobAssetDefect_GetMatrixType_ByJobAssetID\"(601)"))
+                .first()
+                .value(QStringLiteral("MatrixTypeID")),
+            QStringLiteral("2"));
+  EXPECT_EQ(Rows(Staff(), QStringLiteral("SELECT string_agg(\"ConsequenceDesc\", ',') AS v "
+                                         "FROM \"LU_MatrixConsequence_ByMatrixTypeID\"(2)"))
+                .first()
+                .value(QStringLiteral("v")),
+            QStringLiteral("Major"));
+  EXPECT_EQ(Rows(Staff(), QStringLiteral("SELECT string_agg(\"ProbabilityDesc\", ',') AS v "
+                                         "FROM \"LU_MatrixProbability_ByMatrixTypeID\"(2)"))
+                .first()
+                .value(QStringLiteral("v")),
+            QStringLiteral("Rare,Likely"));
+}
+
+} // namespace
