@@ -1,0 +1,177 @@
+// The defect dialog on a real server: it writes inside the job's edit
+// under a savepoint of its own (its Cancel undoes only its own work, the
+// job's Cancel takes its defect back, the job's Save keeps it), its risk
+// labels show the server's rating and colours of each pair chosen, a new
+// defect is described by the standard defects picked, and the asset form's
+// "..." opens a defect in it, read only.
+
+#include "RecordFormFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "AssetTestTagPage.h"
+#include "DlgDefect.h"
+#include "AssetInfoPages.h"
+#include "FrmAssetDetails.h"
+#include "FrmJobDetails.h"
+#include "RecordPicker.h"
+#include "StoredColour.h"
+#include "TestDatabase.h"
+#include "Utf8.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+class JobDefectDlgTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
+  (1, 1, 'New', 1, true);
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (10, 'Harbour Holdings');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (21, 'Wharf Tower', 10);
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
+INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
+  (1, 5, 'Seal', 'Seal leaks'), (2, 5, 'Bearing', 'Bearing noisy'), (3, 5, 'Guard', 'Guard missing');
+INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "AssetTypeID") VALUES (41, 'Pump A', 21, 5), (42, 'Pump B', 21, NULL);
+INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ClientCompanyID", "CallerName") VALUES (501, 1, 21, 10, 'Caller');
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (601, 501, 41), (602, 501, 42);
+INSERT INTO "LU_Probability" ("ProbabilityID", "ProbabilityDesc", "Rank") VALUES (1, 'Rare', 1), (2, 'Likely', 2);
+INSERT INTO "LU_Consequence" ("ConsequenceID", "ConsequenceDesc", "Rank") VALUES (1, 'Minor', 1), (2, 'Major', 2);
+INSERT INTO "LU_RiskRating" ("ProbabilityID", "ConsequenceID", "RiskDesc", "BackColor", "FontColor") VALUES
+  (2, 2, 'Extreme', 255, 16777215), (1, 1, 'Low', 65280, 0);
+INSERT INTO "JobAssetDefect" ("JobAssetDefectID", "JobAssetID", "AssetID", "DefectDate", "DefectDesc",
+                              "ProbabilityID", "ConsequenceID")
+VALUES (701, 601, 41, '2026-03-01', 'Seal leaks', 2, 2);
+)SQL"));
+    RegisterJobForms();
+    RegisterAssetForms();
+  }
+  void TearDown() override {
+    SetAssetDefectViewer({});
+    UnregisterFormClass(QStringLiteral("TJobDetailsFrm"));
+    UnregisterFormClass(QStringLiteral("TAssetDetailsFrm"));
+    RecordFormTest::TearDown();
+  }
+  QString Defects() const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"JobAssetDefectID\" || ':' || coalesce(\"DefectDesc\", '-'), "
+                                 "',' ORDER BY \"JobAssetDefectID\"), '') FROM \"JobAssetDefect\""));
+  }
+  // Job 501 in edit, for an administrator.
+  TJobDetailsFrm *EditJob() {
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+    TJobDetailsFrm *form = Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), 501);
+    if (form)
+      Edit(*form);
+    return form;
+  }
+  // A new defect of job asset 602 typed in the dialog over the job form's
+  // edit, closed with OK or Cancel.
+  void AddDefect(TJobDetailsFrm &form, const QString &text, bool ok) {
+    TDefectDlg dialog(&form);
+    dialog.LoadJobAsset(form.JobConnection, 602);
+    dialog.NewDefect(602, 42);
+    dialog.SetReadOnly(false);
+    dialog.DefectSP->FieldByName(u"DefectDesc").SetValue(text);
+    if (ok)
+      dialog.TemplateOkBtn->click();
+    else
+      dialog.TemplateCancelBtn->click();
+  }
+};
+
+TEST_F(JobDefectDlgTest, WritesInsideTheJobsEditUnderASavepointOfItsOwn) {
+  TJobDetailsFrm *form = EditJob();
+  ASSERT_NE(form, nullptr);
+  AddDefect(*form, S("Cancelled in the dialog"), false);
+  AddDefect(*form, S("Kept by OK"), true);
+  // Nothing is committed before the job's Save: the job's Cancel takes the
+  // defect back.
+  EXPECT_EQ(Defects(), S("701:Seal leaks"));
+  Cancel(*form);
+  EXPECT_EQ(Defects(), S("701:Seal leaks"));
+  Edit(*form);
+  AddDefect(*form, S("Kept by OK"), true);
+  AddDefect(*form, S("Cancelled in the dialog"), false);
+  Save(*form);
+  const QString saved = Defects();
+  EXPECT_TRUE(saved.startsWith(S("701:Seal leaks,"))) << saved.toStdString();
+  EXPECT_TRUE(saved.endsWith(S(":Kept by OK"))) << saved.toStdString();
+  EXPECT_EQ(saved.count(QLatin1Char(',')), 1);
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+TEST_F(JobDefectDlgTest, TheRiskLabelsShowTheServersRatingOfEachPair) {
+  TJobDetailsFrm *form = EditJob();
+  ASSERT_NE(form, nullptr);
+  TDefectDlg dialog(form);
+  dialog.LoadJobAsset(form->JobConnection, 601);
+  dialog.OpenDefect(701);
+  EXPECT_EQ(dialog.RiskLbl->text(), S("Extreme"));
+  EXPECT_EQ(dialog.RiskLbl->palette().color(QPalette::Window), StoredColour(255));
+  EXPECT_EQ(dialog.RiskLbl->palette().color(QPalette::WindowText), StoredColour(16777215));
+  // Unset choices have no rating.
+  EXPECT_EQ(dialog.ResidualRiskLbl->text(), QString());
+  dialog.DefectSP->Edit();
+  dialog.DefectSP->FieldByName(u"ResidualProbabilityID").SetValue(1);
+  dialog.DefectSP->FieldByName(u"ResidualConsequenceID").SetValue(1);
+  EXPECT_EQ(dialog.ResidualRiskLbl->text(), S("Low"));
+  EXPECT_EQ(dialog.ResidualRiskLbl->palette().color(QPalette::Window), StoredColour(65280));
+  dialog.TemplateCancelBtn->click();
+  Cancel(*form);
+}
+
+TEST_F(JobDefectDlgTest, ANewDefectIsDescribedByTheStandardDefectsPicked) {
+  TJobDetailsFrm *form = EditJob();
+  ASSERT_NE(form, nullptr);
+  TDefectDlg dialog(form);
+  dialog.LoadJobAsset(form->JobConnection, 601);
+  auto pick = OnNextModal<TPickerDlg>([](TPickerDlg &picker) {
+    EXPECT_EQ(picker.windowTitle(), S("Defect List"));
+    // Bearing and Guard of the three, by item.
+    picker.Grid()->selectionModel()->select(picker.Grid()->model()->index(0, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    picker.Grid()->selectionModel()->select(picker.Grid()->model()->index(1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    picker.TemplateOkBtn->click();
+  });
+  dialog.NewDefect(601, 41);
+  EXPECT_EQ(dialog.DefectSP->FieldByName(u"DefectDesc").AsString(), S("Bearing noisy\r\nGuard missing"));
+  EXPECT_EQ(dialog.DefectSP->FieldByName(u"JobAssetID").AsLargeInt(), 601);
+  EXPECT_FALSE(dialog.IsCompleted());
+  dialog.TemplateCancelBtn->click();
+  Cancel(*form);
+}
+
+TEST_F(JobDefectDlgTest, TheAssetFormsDefectOpensInTheDialogReadOnly) {
+  RegisterDefectViewer();
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TAssetDetailsFrm *form = Open<TAssetDetailsFrm>(QStringLiteral("TAssetDetailsFrm"), 41);
+  ASSERT_NE(form, nullptr);
+  form->InformationPage->AssetInformationPageCtrl->setCurrentWidget(form->DefectTS);
+  form->DetailsPageControl->setCurrentWidget(form->InformationPage->InformationTS);
+  ASSERT_TRUE(form->ViewDefectBtn->isEnabled());
+  bool shown = false;
+  auto view = OnNextModal<TDefectDlg>([&shown](TDefectDlg &dialog) {
+    shown = true;
+    EXPECT_EQ(dialog.DefectSP->FieldByName(u"JobAssetDefectID").AsInteger(), 701);
+    EXPECT_EQ(dialog.RiskLbl->text(), S("Extreme"));
+    EXPECT_FALSE(dialog.DetailsPnl->isEnabled());
+    EXPECT_TRUE(dialog.DefectDescMemo->isReadOnly());
+    dialog.TemplateOkBtn->click();
+  });
+  form->ViewDefectBtn->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Defects(), S("701:Seal leaks"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+} // namespace
