@@ -5,6 +5,7 @@
 // again ask for their rights and for the edit lock of every job they
 // change; the risk matrix is read from the server's data.
 
+#include "JobDefectsSeed.h"
 #include "JobsFixture.h"
 
 #include "Exceptions.h"
@@ -13,29 +14,14 @@ namespace {
 
 using ::PrintTo;
 
+// Each defect's repair job as seeded.
+const char *const kDefectsAsSeeded = "701:-,702:-,703:-,704:502,705:-,706:-";
+
 class JobDefectProcsTest : public JobsTest {
 protected:
   void SetUp() override {
     JobsTest::SetUp();
-    // Site 21 with buildings 1 and 2; assets 41 and 42 in building 1 (same
-    // level and room), 43 in building 2; asset 44 at site 22. Job 501
-    // inspected 41, 42 and 43 and found defects 701 to 704; job 502 is
-    // another job of the site, 503 one of site 22.
-    Sql(QStringLiteral(R"SQL(
-INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (10, 'Harbour Holdings');
-INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (21, 'Wharf Tower', 10), (22, 'Depot', 10);
-INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES (1, 21, 'North'), (2, 21, 'South');
-INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "SiteBuildingID") VALUES
-  (41, 'Pump A', 21, 1), (42, 'Pump B', 21, 1), (43, 'Fan C', 21, 2), (44, 'Gate D', 22, NULL);
-INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ClientCompanyID", "CallerName") VALUES
-  (501, 1, 21, 10, 'Caller'), (502, 1, 21, 10, 'Caller'), (503, 1, 22, 10, 'Caller');
-INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (601, 501, 41), (602, 501, 42), (603, 501, 43),
-  (604, 503, 44);
-INSERT INTO "JobAssetDefect" ("JobAssetDefectID", "JobAssetID", "AssetID", "DefectDate", "DefectDesc", "JobID")
-VALUES (701, 601, 41, '2026-03-01', 'Seal leaks', NULL), (702, 602, 42, '2026-03-01', 'Noisy bearing', NULL),
-       (703, 603, 43, '2026-03-01', 'Blade cracked', NULL), (704, 601, 41, '2026-03-02', 'Guard loose', 502),
-       (705, 604, 44, '2026-03-02', 'Hinge bent', NULL);
-)SQL"));
+    Sql(JobDefectsSeedSql());
   }
 
   // Each defect's repair job, "701:-,702:-,...".
@@ -81,8 +67,8 @@ TEST_F(JobDefectProcsTest, EveryFunctionRefusesASessionThatHasNotLoggedIn) {
   auto anonymous = NotLoggedIn();
   for (const char *call : calls)
     EXPECT_NE(Refusal(*anonymous, QString::fromLatin1(call)), QString()) << call;
-  EXPECT_EQ(RepairJobs(), QStringLiteral("701:-,702:-,703:-,704:502,705:-"));
-  EXPECT_EQ(JobCount(), QStringLiteral("3"));
+  EXPECT_EQ(RepairJobs(), QString::fromLatin1(kDefectsAsSeeded));
+  EXPECT_EQ(JobCount(), QStringLiteral("4"));
 }
 
 // ---------------------------------------------------------------- deleting
@@ -110,14 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
     Defects, JobDefectDeleteTest,
     ::testing::Values(
         DefectDeleteCase{"AnUnrepairedOne", R"(SELECT "JobAssetDefect_Delete"(701))", "",
-                         "702:-,703:-,704:502,705:-"},
+                         "702:-,703:-,704:502,705:-,706:-"},
         DefectDeleteCase{"ARepairedOne", R"(SELECT "JobAssetDefect_Delete"(704))",
-                         "Delete failed. Can not delete defect attached to job.", "701:-,702:-,703:-,704:502,705:-"},
+                         "Delete failed. Can not delete defect attached to job.", kDefectsAsSeeded},
         DefectDeleteCase{"ARepairedOneByItsRow", R"(DELETE FROM "JobAssetDefect" WHERE "JobAssetDefectID" = 704)",
-                         "Delete failed. Can not delete defect attached to job.", "701:-,702:-,703:-,704:502,705:-"},
+                         "Delete failed. Can not delete defect attached to job.", kDefectsAsSeeded},
         DefectDeleteCase{"OneOfAnotherSitesAsset",
                          R"(UPDATE "JobAssetDefect" SET "AssetID" = 44 WHERE "JobAssetDefectID" = 701)",
-                         "A defect must be of its job asset's asset.", "701:-,702:-,703:-,704:502,705:-"}),
+                         "A defect must be of its job asset's asset.", kDefectsAsSeeded}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(JobDefectProcsTest, DeletingRefusesWhileAnotherUserEditsTheJobThatFoundIt) {
@@ -125,7 +111,7 @@ TEST_F(JobDefectProcsTest, DeletingRefusesWhileAnotherUserEditsTheJobThatFoundIt
   EXPECT_TRUE(Refusal(Staff(), QStringLiteral("SELECT \"JobAssetDefect_Delete\"(701)"))
                   .contains(QStringLiteral("Job 501 is being edited by workflow_clerk")));
   other.Exec(QStringLiteral("ROLLBACK"));
-  EXPECT_EQ(RepairJobs(), QStringLiteral("701:-,702:-,703:-,704:502,705:-"));
+  EXPECT_EQ(RepairJobs(), QString::fromLatin1(kDefectsAsSeeded));
 }
 
 // ---------------------------------------------------------------- a defect job
@@ -194,8 +180,8 @@ TEST_P(JobDefectCreateRefusalTest, ChangesNothingWhenRefused) {
   EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
   if (other)
     other->get().Exec(QStringLiteral("ROLLBACK"));
-  EXPECT_EQ(RepairJobs(), QStringLiteral("701:-,702:-,703:-,704:502,705:-"));
-  EXPECT_EQ(JobCount(), QStringLiteral("3"));
+  EXPECT_EQ(RepairJobs(), QString::fromLatin1(kDefectsAsSeeded));
+  EXPECT_EQ(JobCount(), QStringLiteral("4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,26 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
     Defects, JobDefectLinkTest,
     ::testing::Values(
         DefectLinkCase{"Add", R"(SELECT "JobAsset_AddDefect"(502, 701))", nullptr, 0, "",
-                       "701:502,702:-,703:-,704:502,705:-"},
+                       "701:502,702:-,703:-,704:502,705:-,706:-"},
         DefectLinkCase{"AddWithoutTheRight", R"(SELECT "JobAsset_AddDefect"(502, 701))", "AttachDefectAction", 0,
-                       "You do not have the right to add defects to jobs.", "701:-,702:-,703:-,704:502,705:-"},
+                       "You do not have the right to add defects to jobs.", kDefectsAsSeeded},
         DefectLinkCase{"AddOneAlreadyAdded", R"(SELECT "JobAsset_AddDefect"(502, 704))", nullptr, 0,
-                       "Defect already added to job.", "701:-,702:-,703:-,704:502,705:-"},
+                       "Defect already added to job.", kDefectsAsSeeded},
         DefectLinkCase{"AddToAJobOfAnotherSite", R"(SELECT "JobAsset_AddDefect"(503, 701))", nullptr, 0,
-                       "The defect's asset is not at the site of job 503.", "701:-,702:-,703:-,704:502,705:-"},
+                       "The defect's asset is not at the site of job 503.", kDefectsAsSeeded},
         DefectLinkCase{"AddToAJobEditedElsewhere", R"(SELECT "JobAsset_AddDefect"(502, 701))", nullptr, 502,
-                       "Job 502 is being edited by workflow_clerk", "701:-,702:-,703:-,704:502,705:-"},
+                       "Job 502 is being edited by workflow_clerk", kDefectsAsSeeded},
         DefectLinkCase{"AddWhileTheFindingJobIsEditedElsewhere", R"(SELECT "JobAsset_AddDefect"(502, 701))", nullptr,
-                       501, "Job 501 is being edited by workflow_clerk", "701:-,702:-,703:-,704:502,705:-"},
+                       501, "Job 501 is being edited by workflow_clerk", kDefectsAsSeeded},
         DefectLinkCase{"Remove", R"(SELECT "JobAsset_RemoveFromDefectJob"(704))", nullptr, 0, "",
-                       "701:-,702:-,703:-,704:-,705:-"},
+                       "701:-,702:-,703:-,704:-,705:-,706:-"},
         DefectLinkCase{"RemoveWithoutTheRight", R"(SELECT "JobAsset_RemoveFromDefectJob"(704))",
                        "RemoveDefectFromJobAction", 0, "You do not have the right to remove defects from jobs.",
-                       "701:-,702:-,703:-,704:502,705:-"},
+                       kDefectsAsSeeded},
         DefectLinkCase{"RemoveOneNotAdded", R"(SELECT "JobAsset_RemoveFromDefectJob"(701))", nullptr, 0,
-                       "Defect not added to job.", "701:-,702:-,703:-,704:502,705:-"},
+                       "Defect not added to job.", kDefectsAsSeeded},
         DefectLinkCase{"RemoveFromAJobEditedElsewhere", R"(SELECT "JobAsset_RemoveFromDefectJob"(704))", nullptr, 502,
-                       "Job 502 is being edited by workflow_clerk", "701:-,702:-,703:-,704:502,705:-"}),
+                       "Job 502 is being edited by workflow_clerk", kDefectsAsSeeded}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- lists and the risk matrix
@@ -277,7 +263,7 @@ TEST_F(JobDefectProcsTest, TheJobsDefectsWaitingForRepairComeWithTheirPlace) {
     seen << row.value(QStringLiteral("JobAssetDefectID")) + QLatin1Char(':') + row.value(QStringLiteral("AssetName")) +
                 QLatin1Char(':') + row.value(QStringLiteral("SiteBuildingID")) + QLatin1Char(':') +
                 row.value(QStringLiteral("NewDefect"));
-  EXPECT_EQ(seen.join(QLatin1Char(',')), QStringLiteral("703:Fan C:2:t,701:Pump A:1:t,702:Pump B:1:t"));
+  EXPECT_EQ(seen.join(QLatin1Char(',')), QStringLiteral("703:Fan C:2:t,706:Pump A:1:f,701:Pump A:1:t,702:Pump B:1:t"));
 }
 
 TEST_F(JobDefectProcsTest, TheRiskOfAPairIsTheMatrixsRatingWithItsColours) {
