@@ -15,6 +15,7 @@
 #include "AssetInfoPages.h"
 #include "FrmAssetDetails.h"
 #include "FrmJobDetails.h"
+#include "JobDefectsSeed.h"
 #include "RecordPicker.h"
 #include "StoredColour.h"
 #include "TestDatabase.h"
@@ -32,25 +33,19 @@ class JobDefectDlgTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
+    Sql(JobDefectsSeedSql());
+    // Pump A is a pump, whose type lists three standard defects; defect 701
+    // and 704 are rated likely and major.
     Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
-  (1, 1, 'New', 1, true);
-INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (10, 'Harbour Holdings');
-INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (21, 'Wharf Tower', 10);
 INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
 INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
   (1, 5, 'Seal', 'Seal leaks'), (2, 5, 'Bearing', 'Bearing noisy'), (3, 5, 'Guard', 'Guard missing');
-INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "AssetTypeID") VALUES (41, 'Pump A', 21, 5), (42, 'Pump B', 21, NULL);
-INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ClientCompanyID", "CallerName") VALUES (501, 1, 21, 10, 'Caller');
-INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (601, 501, 41), (602, 501, 42);
+UPDATE "Asset" SET "AssetTypeID" = 5 WHERE "AssetID" = 41;
 INSERT INTO "LU_Probability" ("ProbabilityID", "ProbabilityDesc", "Rank") VALUES (1, 'Rare', 1), (2, 'Likely', 2);
 INSERT INTO "LU_Consequence" ("ConsequenceID", "ConsequenceDesc", "Rank") VALUES (1, 'Minor', 1), (2, 'Major', 2);
 INSERT INTO "LU_RiskRating" ("ProbabilityID", "ConsequenceID", "RiskDesc", "BackColor", "FontColor") VALUES
   (2, 2, 'Extreme', 255, 16777215), (1, 1, 'Low', 65280, 0);
-INSERT INTO "JobAssetDefect" ("JobAssetDefectID", "JobAssetID", "AssetID", "DefectDate", "DefectDesc",
-                              "ProbabilityID", "ConsequenceID")
-VALUES (701, 601, 41, '2026-03-01', 'Seal leaks', 2, 2);
+UPDATE "JobAssetDefect" SET "ProbabilityID" = 2, "ConsequenceID" = 2 WHERE "JobAssetDefectID" IN (701, 704);
 )SQL"));
     RegisterJobForms();
     RegisterAssetForms();
@@ -63,7 +58,7 @@ VALUES (701, 601, 41, '2026-03-01', 'Seal leaks', 2, 2);
   }
   QString Defects() const {
     return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"JobAssetDefectID\" || ':' || coalesce(\"DefectDesc\", '-'), "
-                                 "',' ORDER BY \"JobAssetDefectID\"), '') FROM \"JobAssetDefect\""));
+                                 "',' ORDER BY \"JobAssetDefectID\"), '') FROM \"JobAssetDefect\" WHERE \"JobAssetID\" = 602"));
   }
   // Job 501 in edit, for an administrator.
   TJobDetailsFrm *EditJob() {
@@ -95,15 +90,15 @@ TEST_F(JobDefectDlgTest, WritesInsideTheJobsEditUnderASavepointOfItsOwn) {
   AddDefect(*form, S("Kept by OK"), true);
   // Nothing is committed before the job's Save: the job's Cancel takes the
   // defect back.
-  EXPECT_EQ(Defects(), S("701:Seal leaks"));
+  EXPECT_EQ(Defects(), S("702:Noisy bearing"));
   Cancel(*form);
-  EXPECT_EQ(Defects(), S("701:Seal leaks"));
+  EXPECT_EQ(Defects(), S("702:Noisy bearing"));
   Edit(*form);
   AddDefect(*form, S("Kept by OK"), true);
   AddDefect(*form, S("Cancelled in the dialog"), false);
   Save(*form);
   const QString saved = Defects();
-  EXPECT_TRUE(saved.startsWith(S("701:Seal leaks,"))) << saved.toStdString();
+  EXPECT_TRUE(saved.startsWith(S("702:Noisy bearing,"))) << saved.toStdString();
   EXPECT_TRUE(saved.endsWith(S(":Kept by OK"))) << saved.toStdString();
   EXPECT_EQ(saved.count(QLatin1Char(',')), 1);
   EXPECT_EQ(messages.Texts(), QStringList());
@@ -162,7 +157,8 @@ TEST_F(JobDefectDlgTest, TheAssetFormsDefectOpensInTheDialogReadOnly) {
   bool shown = false;
   auto view = OnNextModal<TDefectDlg>([&shown](TDefectDlg &dialog) {
     shown = true;
-    EXPECT_EQ(dialog.DefectSP->FieldByName(u"JobAssetDefectID").AsInteger(), 701);
+    // The asset's latest defect, the first of its list.
+    EXPECT_EQ(dialog.DefectSP->FieldByName(u"JobAssetDefectID").AsInteger(), 704);
     EXPECT_EQ(dialog.RiskLbl->text(), S("Extreme"));
     EXPECT_FALSE(dialog.DetailsPnl->isEnabled());
     EXPECT_TRUE(dialog.DefectDescMemo->isReadOnly());
@@ -170,7 +166,7 @@ TEST_F(JobDefectDlgTest, TheAssetFormsDefectOpensInTheDialogReadOnly) {
   });
   form->ViewDefectBtn->click();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(Defects(), S("701:Seal leaks"));
+  EXPECT_EQ(Defects(), S("702:Noisy bearing"));
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 

@@ -23,13 +23,8 @@ class JobDefectJobDlgTest : public RecordFormTest {
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
-    Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
-  (1, 1, 'New', 1, true);
-INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
-ON CONFLICT DO NOTHING;
-)SQL"));
+    Sql(S("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (2, 'Staff') "
+          "ON CONFLICT DO NOTHING"));
     Sql(JobDefectsSeedSql());
   }
   // The defects listed, "asset:defect:new" in the grid's order.

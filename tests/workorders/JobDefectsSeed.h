@@ -9,5 +9,6 @@
 // to 603) and found 701 "Seal leaks", 702 "Noisy bearing", 703 "Blade
 // cracked" and 704 "Guard loose", which job 502 repairs; job 500 found 706
 // "Paint flaking" on asset 41 earlier (job asset 600); job 503 found 705
-// "Hinge bent" on asset 44 (job asset 604). Job statuses are the fixture's.
+// "Hinge bent" on asset 44 (job asset 604). Jobs are "New" (status 1), unless
+// the fixture has its statuses already.
 QString JobDefectsSeedSql();
