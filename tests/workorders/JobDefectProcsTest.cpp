@@ -63,6 +63,13 @@ TEST_F(JobDefectProcsTest, EveryFunctionRefusesASessionThatHasNotLoggedIn) {
       R"(SELECT "JobAsset_RemoveFromDefectJob"(704))",
       R"(SELECT * FROM "JobAsset_CreateDefect"(501, ARRAY[701, 702]))",
       R"(DELETE FROM "JobAssetDefect" WHERE "JobAssetDefectID" = 701)",
+      R"(SELECT * FROM "Job_RepairStatusID"())",
+      R"(SELECT * FROM "JobAsset_Details_ByJobAssetID"(601))",
+      R"(SELECT * FROM "JobAsset_MoreWorkJobDetails_ByJobAssetID"(601))",
+      R"(SELECT * FROM "JobAsset_Asset_JSACheck"(601))",
+      R"(SELECT * FROM "JobAsset_ListCheck"(601))",
+      R"(SELECT * FROM "JobAsset_CreateMoreWorkJob"(601))",
+      R"(SELECT * FROM "JobAsset_CreateJSAJob"(601, 1))",
   };
   auto anonymous = NotLoggedIn();
   for (const char *call : calls)
@@ -302,5 +309,114 @@ INSERT INTO "LU_MatrixConsequence" ("MatrixTypeID", "ConsequenceID") VALUES (2, 
                 .value(QStringLiteral("v")),
             QStringLiteral("Rare,Likely"));
 }
+
+// ---------------------------------------------------------------- more work and safety jobs
+
+class JobDefectMoreWorkTest : public JobDefectProcsTest {
+protected:
+  void SetUp() override {
+    JobDefectProcsTest::SetUp();
+    // Pump A is a pump with two safety checks; job 501 is issued to a
+    // plumber's contact.
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (20, 'Held Plumbing');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES (31, 20, 'Pat', 'Held');
+UPDATE "Job" SET "IssuedToCompanyID" = 20, "IssuedToContactID" = 31 WHERE "JobID" = 501;
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
+INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
+  (1, 5, 'Confined space', 'Pit entry'), (2, 5, 'Electrical', 'Live terminals');
+UPDATE "Asset" SET "AssetTypeID" = 5 WHERE "AssetID" = 41;
+)SQL"));
+  }
+  QHash<QString, QString> JobMade(const QString &call) {
+    const auto made = Rows(Staff(), call);
+    if (made.isEmpty())
+      return {};
+    return Rows(Client(), QStringLiteral("SELECT j.\"ParentID\", j.\"SiteID\", j.\"ClientCompanyID\", j.\"CallerName\", "
+                                         "coalesce(j.\"JobDesc\", '-') AS \"JobDesc\", "
+                                         "coalesce(j.\"CallerLocation\", '-') AS \"CallerLocation\", "
+                                         "coalesce(j.\"IssuedToCompanyID\"::text, '-') AS \"IssuedTo\", "
+                                         "(SELECT string_agg(w.\"AssetID\"::text, ',') FROM \"JobAsset\" w "
+                                         " WHERE w.\"JobID\" = j.\"JobID\") AS \"Assets\" "
+                                         "FROM \"Job\" j WHERE j.\"JobID\" = $1::bigint"),
+                {SqlParam::Text(made.first().value(QStringLiteral("JobID")).toUtf8())})
+        .value(0);
+  }
+};
+
+TEST_F(JobDefectMoreWorkTest, AMoreWorkJobIsRaisedFromTheJobForTheAsset) {
+  const auto job = JobMade(QStringLiteral("SELECT * FROM \"JobAsset_CreateMoreWorkJob\"(601)"));
+  EXPECT_EQ(job.value(QStringLiteral("ParentID")), QStringLiteral("501"));
+  EXPECT_EQ(job.value(QStringLiteral("SiteID")), QStringLiteral("21"));
+  EXPECT_EQ(job.value(QStringLiteral("ClientCompanyID")), QStringLiteral("10"));
+  EXPECT_EQ(job.value(QStringLiteral("CallerName")), QStringLiteral("Pat Held"));
+  EXPECT_EQ(job.value(QStringLiteral("IssuedTo")), QStringLiteral("-"));
+  EXPECT_EQ(job.value(QStringLiteral("Assets")), QStringLiteral("41"));
+  EXPECT_EQ(Rows(Staff(), QStringLiteral("SELECT count(*) AS n FROM \"JobAsset_MoreWorkJobDetails_ByJobAssetID\"(601)"))
+                .first()
+                .value(QStringLiteral("n")),
+            QStringLiteral("1"));
+  // Another asset of the job has none.
+  EXPECT_EQ(Rows(Staff(), QStringLiteral("SELECT count(*) AS n FROM \"JobAsset_MoreWorkJobDetails_ByJobAssetID\"(602)"))
+                .first()
+                .value(QStringLiteral("n")),
+            QStringLiteral("0"));
+}
+
+TEST_F(JobDefectMoreWorkTest, ASafetyJobIsNamedAfterItsCheckAndMayGoToTheSameSupplier) {
+  const auto check = [&](int jobAsset) {
+    return Rows(Staff(), QStringLiteral("SELECT \"IsJSACheck\"::text AS v FROM \"JobAsset_Asset_JSACheck\"($1)"),
+                {Int(jobAsset)})
+        .first()
+        .value(QStringLiteral("v"));
+  };
+  EXPECT_EQ(check(601), QStringLiteral("true"));
+  EXPECT_EQ(check(602), QStringLiteral("false"));
+  const auto job = JobMade(QStringLiteral("SELECT * FROM \"JobAsset_CreateJSAJob\"(601, 2, 'Plant room', true)"));
+  EXPECT_EQ(job.value(QStringLiteral("JobDesc")), QStringLiteral("Electrical - Live terminals"));
+  EXPECT_EQ(job.value(QStringLiteral("CallerLocation")), QStringLiteral("Plant room"));
+  EXPECT_EQ(job.value(QStringLiteral("IssuedTo")), QStringLiteral("20"));
+  EXPECT_EQ(job.value(QStringLiteral("Assets")), QStringLiteral("41"));
+}
+
+struct MoreWorkRefusalCase {
+  const char *label;
+  const char *statement;
+  const char *denied;
+  int editedElsewhere;
+  const char *refusal;
+};
+
+class JobDefectMoreWorkRefusalTest : public JobDefectMoreWorkTest,
+                                     public ::testing::WithParamInterface<MoreWorkRefusalCase> {};
+
+TEST_P(JobDefectMoreWorkRefusalTest, MakesNoJobWhenRefused) {
+  const MoreWorkRefusalCase &c = GetParam();
+  TADOConnection &staff = Staff(c.denied ? QStringList{QString::fromLatin1(c.denied)} : QStringList{});
+  std::optional<std::reference_wrapper<TADOConnection>> other;
+  if (c.editedElsewhere)
+    other = EditElsewhere(c.editedElsewhere);
+  const QString refusal = Refusal(staff, QString::fromLatin1(c.statement));
+  EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+  if (other)
+    other->get().Exec(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(JobCount(), QStringLiteral("4"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobAsset\"")), QStringLiteral("5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobDefectMoreWorkRefusalTest,
+    ::testing::Values(
+        MoreWorkRefusalCase{"WithoutTheRight", R"(SELECT * FROM "JobAsset_CreateMoreWorkJob"(601))", "MoreWorkAction", 0,
+                            "You do not have the right to create more-work jobs."},
+        MoreWorkRefusalCase{"SafetyWithoutTheRight", R"(SELECT * FROM "JobAsset_CreateJSAJob"(601, 1))",
+                            "MoreWorkAction", 0, "You do not have the right to create more-work jobs."},
+        MoreWorkRefusalCase{"TheJobEditedElsewhere", R"(SELECT * FROM "JobAsset_CreateMoreWorkJob"(601))", nullptr, 501,
+                            "Job 501 is being edited by workflow_clerk"},
+        MoreWorkRefusalCase{"ACheckOfAnotherType", R"(SELECT * FROM "JobAsset_CreateJSAJob"(602, 1))", nullptr, 0,
+                            "Safety check 1 is not one of the asset's."},
+        MoreWorkRefusalCase{"AnUnknownJobAsset", R"(SELECT * FROM "JobAsset_CreateMoreWorkJob"(999))", nullptr, 0,
+                            "Job asset 999 does not exist."}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -290,6 +290,32 @@ COMMENT ON FUNCTION "JobAssetDefect_Delete"(integer) IS
 -- Repair jobs of defects
 -- ===========================================================================
 
+-- The status a repair job starts in: the program's default status where it
+-- is set and active, else the default one, else the first.
+CREATE OR REPLACE FUNCTION "Job_RepairStatusID"()
+RETURNS integer
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  status_id integer;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT s."JobStatusID" INTO status_id
+  FROM public."LU_JobStatus" s
+  WHERE NOT s."InActive"
+  ORDER BY s."JobStatusID" IS DISTINCT FROM (SELECT p."DefaultJobStatusID" FROM public."Plendrik" p), NOT s."Default",
+           s."OrderNo" NULLS LAST, s."JobStatusID"
+  LIMIT 1;
+  IF status_id IS NULL THEN
+    RAISE EXCEPTION 'No job status is set up, so no repair job can be created.' USING ERRCODE = 'P0002';
+  END IF;
+  RETURN status_id;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_RepairStatusID"() IS 'The status a new repair job starts in.';
+
 CREATE OR REPLACE FUNCTION "JobAsset_AddDefect"(
   "JobID" bigint,
   "JobAssetDefectID" integer)
@@ -444,15 +470,7 @@ BEGIN
   description := place.text || E'\r\n';
 
   SELECT p."RepairJobTypeID", p."RepairJobPriorityID" INTO job_type, job_priority FROM public."Plendrik" p;
-  SELECT s."JobStatusID" INTO status_id
-  FROM public."LU_JobStatus" s
-  WHERE NOT s."InActive"
-  ORDER BY s."JobStatusID" IS DISTINCT FROM (SELECT p."DefaultJobStatusID" FROM public."Plendrik" p), NOT s."Default",
-           s."OrderNo" NULLS LAST, s."JobStatusID"
-  LIMIT 1;
-  IF status_id IS NULL THEN
-    RAISE EXCEPTION 'No job status is set up, so no defect job can be created.' USING ERRCODE = 'P0002';
-  END IF;
+  status_id := public."Job_RepairStatusID"();
   "JobAsset_CreateDefect"."DefectID" := (SELECT n."IDValue" FROM public."sa_GetNextID"('Job') n);
   INSERT INTO public."Job" ("JobID", "JobStatusID", "ClientCompanyID", "SiteID", "BuildingSiteID",
                             "SiteBuildingLevelID", "SiteBuildingLevelRoomID", "JobDesc", "ReceivedDate", "EnteredBy",
@@ -468,3 +486,162 @@ $$;
 
 COMMENT ON FUNCTION "JobAsset_CreateDefect"(bigint, integer[], bigint) IS
   'Creates one repair job for defects of a job''s assets and makes it theirs, all or nothing.';
+
+-- ===========================================================================
+-- More work on a job's asset
+-- ===========================================================================
+
+-- The job asset with its asset's name and number.
+CREATE OR REPLACE FUNCTION "JobAsset_Details_ByJobAssetID"(
+  "JobAssetID" bigint)
+RETURNS TABLE ("JobAssetID" bigint, "JobID" bigint, "AssetID" bigint, "AssetName" varchar(200), "AssetNo" varchar(50))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT ja."JobAssetID", ja."JobID", ja."AssetID", a."AssetName", a."AssetNo"
+  FROM public."JobAsset" ja JOIN public."Asset" a ON a."AssetID" = ja."AssetID"
+  WHERE ja."JobAssetID" = "JobAsset_Details_ByJobAssetID"."JobAssetID"
+$$;
+
+COMMENT ON FUNCTION "JobAsset_Details_ByJobAssetID"(bigint) IS 'A job asset with its asset''s name and number.';
+
+-- The more-work and safety jobs of a job asset: the jobs raised from its
+-- job that work on its asset.
+CREATE OR REPLACE FUNCTION "JobAsset_MoreWorkJobDetails_ByJobAssetID"(
+  "JobAssetID" bigint)
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerLocation" varchar(200), "CompletedDate" timestamp,
+               "JobStatusID" integer, "JobStatusDescription" varchar(50), "JobAssetID" bigint)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID", j."JobDesc", j."CallerLocation", j."CompletedDate", j."JobStatusID",
+         s."JobStatusDescription"::varchar(50), ja."JobAssetID"
+  FROM public."JobAsset" ja
+  JOIN public."Job" j ON j."ParentID" = ja."JobID" AND j."JobDeletedDate" IS NULL
+  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+  WHERE ja."JobAssetID" = "JobAsset_MoreWorkJobDetails_ByJobAssetID"."JobAssetID"
+    AND EXISTS (SELECT 1 FROM public."JobAsset" w WHERE w."JobID" = j."JobID" AND w."AssetID" = ja."AssetID")
+  ORDER BY j."JobID"
+$$;
+
+COMMENT ON FUNCTION "JobAsset_MoreWorkJobDetails_ByJobAssetID"(bigint) IS
+  'The more-work and safety jobs raised for a job asset.';
+
+-- The standard defects of the job asset's asset are its safety checks.
+CREATE OR REPLACE FUNCTION "JobAsset_ListCheck"(
+  "JobAssetID" bigint)
+RETURNS TABLE ("AssetTypeJSAID" integer, "Name" varchar(50), "Condition" text)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT c."AssetTypeJSAID", c."Name", c."Condition"
+  FROM public."JobAsset" ja
+  CROSS JOIN LATERAL public."JobAsset_ListDefect_ByAssetID"(ja."AssetID") c
+  WHERE ja."JobAssetID" = "JobAsset_ListCheck"."JobAssetID"
+$$;
+
+COMMENT ON FUNCTION "JobAsset_ListCheck"(bigint) IS 'The safety checks of a job asset''s asset type.';
+
+-- Whether the job asset's asset type has safety (JSA) checks.
+CREATE OR REPLACE FUNCTION "JobAsset_Asset_JSACheck"(
+  "JobAssetID" bigint,
+  "IsJSACheck" INOUT boolean DEFAULT NULL)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT EXISTS (SELECT 1 FROM public."JobAsset_ListCheck"("JobAsset_Asset_JSACheck"."JobAssetID"))
+$$;
+
+COMMENT ON FUNCTION "JobAsset_Asset_JSACheck"(bigint, boolean) IS
+  'Whether a job asset''s asset type has safety checks.';
+
+-- A job for more work on a job asset's asset, raised from its job: at the
+-- job's place, for its client, service type, account, controller and
+-- contracts, in the repair job's status, type and priority, called in by
+-- the job's issued-to contact (else the user), entered by the session's
+-- user; it works on the asset. The session's user must hold More Work; the
+-- job is locked as an edit locks it.
+CREATE OR REPLACE FUNCTION "JobAsset_CreateMoreWorkJob"(
+  "JobAssetID" bigint,
+  "JobDesc" text DEFAULT NULL,
+  "CallerLocation" varchar(200) DEFAULT NULL,
+  "UseSameSupplier" boolean DEFAULT false,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  owner record;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"('TJobDetailsFrm', 'MoreWorkAction') THEN
+    RAISE EXCEPTION 'You do not have the right to create more-work jobs.' USING ERRCODE = '42501';
+  END IF;
+  SELECT ja."AssetID", j.* INTO owner
+  FROM public."JobAsset" ja JOIN public."Job" j ON j."JobID" = ja."JobID"
+  WHERE ja."JobAssetID" = "JobAsset_CreateMoreWorkJob"."JobAssetID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Job asset % does not exist.', "JobAsset_CreateMoreWorkJob"."JobAssetID" USING ERRCODE = 'P0002';
+  END IF;
+  PERFORM public."JobAssetDefect_LockJobs"(ARRAY[owner."JobID"]);
+  "JobAsset_CreateMoreWorkJob"."JobID" := (SELECT n."IDValue" FROM public."sa_GetNextID"('Job') n);
+  INSERT INTO public."Job" ("JobID", "JobStatusID", "JobTypeID", "JobPriorityID", "EnteredBy", "ReceivedDate",
+                            "SiteID", "BuildingSiteID", "SiteBuildingLevelID", "SiteBuildingLevelRoomID",
+                            "ClientCompanyID", "ServiceTypeID", "AccountID", "ControlledBy", "ContractID",
+                            "PurchaseContractID", "CallerName", "ParentID", "JobDesc", "CallerLocation",
+                            "IssuedToCompanyID")
+  SELECT "JobAsset_CreateMoreWorkJob"."JobID", public."Job_RepairStatusID"(), p."RepairJobTypeID",
+         p."RepairJobPriorityID", public."sa_SessionUserID"(), localtimestamp, owner."SiteID", owner."BuildingSiteID",
+         owner."SiteBuildingLevelID", owner."SiteBuildingLevelRoomID", owner."ClientCompanyID", owner."ServiceTypeID",
+         owner."AccountID", owner."ControlledBy", owner."ContractID", owner."PurchaseContractID",
+         coalesce((SELECT left(concat_ws(' ', c."FirstName", c."LastName"), 50) FROM public."CompanyContact" c
+                   WHERE c."CompanyContactID" = owner."IssuedToContactID"),
+                  left(public."sa_SessionUserName"(), 50)),
+         owner."JobID", "JobAsset_CreateMoreWorkJob"."JobDesc", "JobAsset_CreateMoreWorkJob"."CallerLocation",
+         CASE WHEN "JobAsset_CreateMoreWorkJob"."UseSameSupplier" THEN owner."IssuedToCompanyID" END
+  FROM (SELECT 1) one LEFT JOIN public."Plendrik" p ON true
+  LIMIT 1;
+  INSERT INTO public."JobAsset" ("JobAssetID", "JobID", "AssetID")
+  VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('JobAsset') n), "JobAsset_CreateMoreWorkJob"."JobID",
+          owner."AssetID");
+END
+$$;
+
+COMMENT ON FUNCTION "JobAsset_CreateMoreWorkJob"(bigint, text, varchar, boolean, bigint) IS
+  'Raises a job for more work on a job asset''s asset from its job, for a user holding More Work.';
+
+-- A safety job of one of the asset type's checks: a more-work job named
+-- after the check, at the location given, issued to the job's supplier
+-- when asked.
+CREATE OR REPLACE FUNCTION "JobAsset_CreateJSAJob"(
+  "JobAssetID" bigint,
+  "DefectID" integer,
+  "Location" varchar(200) DEFAULT NULL,
+  "UseSameSupplier" boolean DEFAULT false,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  check_text text;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT concat_ws(' - ', c."Name", c."Condition") INTO check_text
+  FROM public."JobAsset_ListCheck"("JobAsset_CreateJSAJob"."JobAssetID") c
+  WHERE c."AssetTypeJSAID" = "JobAsset_CreateJSAJob"."DefectID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Safety check % is not one of the asset''s.', "JobAsset_CreateJSAJob"."DefectID"
+      USING ERRCODE = '23514';
+  END IF;
+  "JobAsset_CreateJSAJob"."JobID" :=
+    public."JobAsset_CreateMoreWorkJob"("JobAsset_CreateJSAJob"."JobAssetID", check_text,
+                                        "JobAsset_CreateJSAJob"."Location", "JobAsset_CreateJSAJob"."UseSameSupplier");
+END
+$$;
+
+COMMENT ON FUNCTION "JobAsset_CreateJSAJob"(bigint, integer, varchar, boolean, bigint) IS
+  'Raises a safety job for one of a job asset''s checks, for a user holding More Work.';
