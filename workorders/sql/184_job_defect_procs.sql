@@ -507,16 +507,16 @@ $$;
 COMMENT ON FUNCTION "JobAsset_Details_ByJobAssetID"(bigint) IS 'A job asset with its asset''s name and number.';
 
 -- The more-work and safety jobs of a job asset: the jobs raised from its
--- job that work on its asset.
+-- job that work on its asset, their text on one line for the grid.
 CREATE OR REPLACE FUNCTION "JobAsset_MoreWorkJobDetails_ByJobAssetID"(
   "JobAssetID" bigint)
-RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerLocation" varchar(200), "CompletedDate" timestamp,
-               "JobStatusID" integer, "JobStatusDescription" varchar(50), "JobAssetID" bigint)
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "C_Description" text, "CallerLocation" varchar(200),
+               "CompletedDate" timestamp, "JobStatusID" integer, "JobStatusDescription" varchar(50), "JobAssetID" bigint)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
-  SELECT j."JobID", j."JobDesc", j."CallerLocation", j."CompletedDate", j."JobStatusID",
+  SELECT j."JobID", j."JobDesc", replace(j."JobDesc", E'\r\n', ' '), j."CallerLocation", j."CompletedDate", j."JobStatusID",
          s."JobStatusDescription"::varchar(50), ja."JobAssetID"
   FROM public."JobAsset" ja
   JOIN public."Job" j ON j."ParentID" = ja."JobID" AND j."JobDeletedDate" IS NULL
