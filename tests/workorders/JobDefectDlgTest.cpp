@@ -34,13 +34,8 @@ protected:
   void SetUp() override {
     RecordFormTest::SetUp();
     Sql(JobDefectsSeedSql());
-    // Pump A is a pump, whose type lists three standard defects; defect 701
-    // and 704 are rated likely and major.
+    // Defects 701 and 704 are rated likely and major.
     Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
-INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
-  (1, 5, 'Seal', 'Seal leaks'), (2, 5, 'Bearing', 'Bearing noisy'), (3, 5, 'Guard', 'Guard missing');
-UPDATE "Asset" SET "AssetTypeID" = 5 WHERE "AssetID" = 41;
 INSERT INTO "LU_Probability" ("ProbabilityID", "ProbabilityDesc", "Rank") VALUES (1, 'Rare', 1), (2, 'Likely', 2);
 INSERT INTO "LU_Consequence" ("ConsequenceID", "ConsequenceDesc", "Rank") VALUES (1, 'Minor', 1), (2, 'Major', 2);
 INSERT INTO "LU_RiskRating" ("ProbabilityID", "ConsequenceID", "RiskDesc", "BackColor", "FontColor") VALUES
@@ -131,7 +126,7 @@ TEST_F(JobDefectDlgTest, ANewDefectIsDescribedByTheStandardDefectsPicked) {
   dialog.LoadJobAsset(form->JobConnection, 601);
   auto pick = OnNextModal<TPickerDlg>([](TPickerDlg &picker) {
     EXPECT_EQ(picker.windowTitle(), S("Defect List"));
-    // Bearing and Guard of the three, by item.
+    // The first two of the three, by item.
     picker.Grid()->selectionModel()->select(picker.Grid()->model()->index(0, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     picker.Grid()->selectionModel()->select(picker.Grid()->model()->index(1, 0),
@@ -139,7 +134,7 @@ TEST_F(JobDefectDlgTest, ANewDefectIsDescribedByTheStandardDefectsPicked) {
     picker.TemplateOkBtn->click();
   });
   dialog.NewDefect(601, 41);
-  EXPECT_EQ(dialog.DefectSP->FieldByName(u"DefectDesc").AsString(), S("Bearing noisy\r\nGuard missing"));
+  EXPECT_EQ(dialog.DefectSP->FieldByName(u"DefectDesc").AsString(), S("Bearing noisy\r\nLive terminals"));
   EXPECT_EQ(dialog.DefectSP->FieldByName(u"JobAssetID").AsLargeInt(), 601);
   EXPECT_FALSE(dialog.IsCompleted());
   dialog.TemplateCancelBtn->click();

@@ -25,12 +25,6 @@ protected:
   void SetUp() override {
     RecordFormTest::SetUp();
     Sql(JobDefectsSeedSql());
-    Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
-INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
-  (1, 5, 'Confined space', 'Pit entry'), (2, 5, 'Electrical', 'Live terminals');
-UPDATE "Asset" SET "AssetTypeID" = 5 WHERE "AssetID" = 41;
-)SQL"));
     RegisterJobForms();
   }
   void TearDown() override {
@@ -73,7 +67,7 @@ TEST_F(JobDefectMoreWorkDlgTest, TheTickedSafetyChecksRaiseTheirJobs) {
   auto tick = OnNextModal<TJSACheckDlg>([](TJSACheckDlg &checks) {
     EXPECT_EQ(checks.windowTitle(), S("Defects"));
     TDataSet &t = *checks.CheckMemTbl;
-    ASSERT_EQ(t.RecordCount(), 2);
+    ASSERT_EQ(t.RecordCount(), 3);
     for (t.First(); !t.Eof(); t.Next())
       if (t.FieldByName(u"Item").AsString() == S("Electrical")) {
         t.Edit();

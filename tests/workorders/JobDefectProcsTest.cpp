@@ -316,16 +316,11 @@ class JobDefectMoreWorkTest : public JobDefectProcsTest {
 protected:
   void SetUp() override {
     JobDefectProcsTest::SetUp();
-    // Pump A is a pump with two safety checks; job 501 is issued to a
-    // plumber's contact.
+    // Job 501 is issued to a plumber's contact.
     Sql(QStringLiteral(R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (20, 'Held Plumbing');
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES (31, 20, 'Pat', 'Held');
 UPDATE "Job" SET "IssuedToCompanyID" = 20, "IssuedToContactID" = 31 WHERE "JobID" = 501;
-INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
-INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
-  (1, 5, 'Confined space', 'Pit entry'), (2, 5, 'Electrical', 'Live terminals');
-UPDATE "Asset" SET "AssetTypeID" = 5 WHERE "AssetID" = 41;
 )SQL"));
   }
   QHash<QString, QString> JobMade(const QString &call) {

@@ -9,8 +9,11 @@ ON CONFLICT DO NOTHING;
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (10, 'Harbour Holdings');
 INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (21, 'Wharf Tower', 10), (22, 'Depot', 10);
 INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES (1, 21, 'North'), (2, 21, 'South');
-INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "SiteBuildingID") VALUES
-  (41, 'Pump A', 21, 1), (42, 'Pump B', 21, 1), (43, 'Fan C', 21, 2), (44, 'Gate D', 22, NULL);
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (5, 'Pump');
+INSERT INTO "AssetTypeJSA" ("AssetTypeJSAID", "AssetTypeID", "Name", "Condition") VALUES
+  (1, 5, 'Bearing', 'Bearing noisy'), (2, 5, 'Electrical', 'Live terminals'), (3, 5, 'Guard', 'Guard missing');
+INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "SiteBuildingID", "AssetTypeID") VALUES
+  (41, 'Pump A', 21, 1, 5), (42, 'Pump B', 21, 1, NULL), (43, 'Fan C', 21, 2, NULL), (44, 'Gate D', 22, NULL, NULL);
 INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ClientCompanyID", "CallerName") VALUES
   (500, 1, 21, 10, 'Caller'), (501, 1, 21, 10, 'Caller'), (502, 1, 21, 10, 'Caller'), (503, 1, 22, 10, 'Caller');
 INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES
