@@ -121,20 +121,22 @@ TDefectDlg::TDefectDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
 
   RiskLbl = RiskLabel(this, "RiskLbl");
   ResidualRiskLbl = RiskLabel(this, "ResidualRiskLbl");
-  DetailsPnl = FormBuilder::Form{id,          date,        completed, br, location, category,  br,
-                                 size,        unit,        br,        hours,    cost,      year, br,
-                                 consequence, probability, S("Risk"), RiskLbl,  br,
-                                 residualConsequence,      residualProbability, S("Residual Risk"),
-                                 ResidualRiskLbl,          br,        charge,   permit,    priced}
+  // Three fields a line, wrapped under one another on a small screen so
+  // that no caption is cut; the three texts side by side below.
+  DetailsPnl = FormBuilder::Header{id,          date,        completed, br, location, category,  br,
+                                   size,        unit,        br,        hours,    cost,      year, br,
+                                   consequence, probability, S("Risk"), RiskLbl,  br,
+                                   residualConsequence,      residualProbability, S("Residual Risk"),
+                                   ResidualRiskLbl,          br,        charge,   permit,    priced}
                    .Page(S("DetailsPnl"));
-  auto *details = Column{DetailsPnl, desc, cause, comment}.Page(S("DefectDetailsTS"));
+  auto *details = Column{DetailsPnl, Row{Column{desc}, Column{cause}, Column{comment}}}.Page(S("DefectDetailsTS"));
   DefectPageControl = new QTabWidget(this);
   DefectPageControl->setObjectName(S("DefectPageControl"));
   DefectPageControl->addTab(details, tr("Defect Details"));
   Column{DefectPageControl}.AttachTo(Body());
   ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
   Enabling = DeclareEnabling(this, {{.Target = DetailsPnl, .In = InEditing}});
-  resize(820, 640);
+  resize(900, 560);
 }
 
 void TDefectDlg::LoadJobAsset(TADOConnection *Connection, qint64 JobAssetID) {
