@@ -23,6 +23,7 @@ class TDateEdit;
 class TDocument;
 class TJobCostsTab;
 class TJobDatesPage;
+class TJobCommentsPage;
 class TListPage;
 class TNotificationsView;
 struct TListPageDecl;
@@ -111,6 +112,8 @@ public:
   static TListPageDecl StatusHistoryDecl();
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
+  // The comments tab.
+  TJobCommentsPage *CommentsPage = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
   TListPage *StatusHistoryPage = nullptr;

@@ -8,6 +8,7 @@
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
 #include "JobDatesPage.h"
+#include "JobTabs.h"
 #include "NotificationsView.h"
 
 #include "ADODataSet.h"
@@ -406,8 +407,9 @@ void TJobDetailsFrm::buildOtherPages() {
                                                {.Into = S("NotificationsTS"), .Reads = TListPagePlace::KeyFromForm});
   Document = new TDocument(this, {.Kind = dtJob});
   DocumentTS = Document->Page();
-  JobCommentsTS = EmptyPage("JobCommentsTS");
-  AddDetailsPage(JobCommentsTS, S("Comments (0)"));
+  CommentsPage = new TJobCommentsPage(*this);
+  JobCommentsTS = CommentsPage->JobCommentsTS;
+  AddDetailsPage(JobCommentsTS, S("Comments"), CommentsPage->JobCommentSP);
   DeficiencyTS = EmptyPage("DeficiencyTS");
   AddDetailsPage(DeficiencyTS, S("Deficiency"));
   JobPageControl->setTabVisible(JobPageControl->indexOf(DeficiencyTS), false);

@@ -44,3 +44,6 @@ SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TJobDetailsFrm', 'NewJobAc
 -- The job's material is written by the stock line dialog inside the job's
 -- edit, under the job form's rights as well as the stock item form's.
 SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+-- The job's comments are written inside the job's edit, each only by its
+-- author.
+SELECT "sa_Declare_TableRights"('JobComment', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCommentAction', 'DeleteCommentAction');

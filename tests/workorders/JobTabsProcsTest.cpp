@@ -1,0 +1,148 @@
+// The server's side of the job form's smaller tabs: every function refuses
+// a session that has not logged in; a comment is signed with the writer's
+// own contact and changed or deleted by its author alone, whatever the
+// client.
+
+#include "JobsFixture.h"
+
+#include "Exceptions.h"
+
+namespace {
+
+using ::PrintTo;
+
+const QString kTabsStaffPassword = QStringLiteral("Tabs#2026");
+
+class JobTabsProcsTest : public JobsTest {
+protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (20, 'Facilities Co');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (601, 20, 'Olga', 'Ray'), (602, 20, 'Ivan', 'Moss');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (711, 1, 'Job');
+INSERT INTO "JobComment" ("JobCommentID", "JobID", "CommentDate", "CompanyContactID", "Comment") VALUES
+  (941, 711, '2026-03-01', 601, 'Olga''s'), (942, 711, '2026-03-02', 602, 'Ivan''s');
+)SQL"));
+  }
+
+  // A logged-in user of level 2, signing as Olga, denied the named rights of
+  // the job form.
+  TADOConnection &Staff(const QStringList &denied = {}) {
+    for (const QString &right : denied)
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
+          {Text(right)});
+    if (!m_staff) {
+      AddUser({.name = QStringLiteral("tabber"), .password = kTabsStaffPassword, .securityLevel = 2});
+      Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'tabber'"));
+      m_staff = NotLoggedIn();
+      EXPECT_EQ(CheckLogin(*m_staff, QStringLiteral("tabber"), kTabsStaffPassword).value(QStringLiteral("Success")),
+                QStringLiteral("1"));
+    }
+    return *m_staff;
+  }
+  QString Comments() const {
+    return Scalar(QStringLiteral("SELECT string_agg(concat_ws(',', \"JobCommentID\", \"CompanyContactID\", "
+                                 "\"Comment\"), '|' ORDER BY \"JobCommentID\") FROM \"JobComment\""));
+  }
+private:
+  std::unique_ptr<TADOConnection> m_staff;
+};
+
+TEST_F(JobTabsProcsTest, EveryFunctionAndTableRefusesASessionThatHasNotLoggedIn) {
+  const char *const calls[] = {
+      R"(SELECT * FROM "Job_GetComment_ByJobID"(711))",
+      R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID") VALUES (950, 711, 601))",
+  };
+  auto anonymous = NotLoggedIn();
+  for (const char *call : calls)
+    EXPECT_NE(Refusal(*anonymous, QString::fromUtf8(call)), QString()) << call;
+  // Nor does it read the comments.
+  EXPECT_EQ(Rows(*anonymous, QStringLiteral("SELECT count(*)::text AS n FROM \"JobComment\""))
+                .value(0)
+                .value(QStringLiteral("n"), QStringLiteral("<refused>")),
+            QStringLiteral("0"));
+}
+
+// ---------------------------------------------------------------- comments
+
+struct JobTabsCommentCase {
+  const char *label;
+  const char *statement;
+  const char *refusal; // empty: allowed
+  const char *after;   // the comments afterwards
+};
+
+class JobTabsCommentAuthorTest : public JobTabsProcsTest,
+                                 public ::testing::WithParamInterface<JobTabsCommentCase> {};
+
+TEST_P(JobTabsCommentAuthorTest, OnlyTheAuthorWritesAComment) {
+  const JobTabsCommentCase &c = GetParam();
+  const QString refusal = Refusal(Staff(), QString::fromUtf8(c.statement));
+  if (*c.refusal)
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+  else
+    EXPECT_EQ(refusal, QString());
+  EXPECT_EQ(Comments(), QString::fromUtf8(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, JobTabsCommentAuthorTest,
+    ::testing::Values(
+        JobTabsCommentCase{"OwnChanged", R"(UPDATE "JobComment" SET "Comment" = 'Mine' WHERE "JobCommentID" = 941)", "",
+                           "941,601,Mine|942,602,Ivan's"},
+        JobTabsCommentCase{"OwnDeleted", R"(DELETE FROM "JobComment" WHERE "JobCommentID" = 941)", "",
+                           "942,602,Ivan's"},
+        JobTabsCommentCase{"OwnAdded",
+                           R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID", "Comment")
+                              VALUES (943, 711, 601, 'New'))",
+                           "", "941,601,Olga's|942,602,Ivan's|943,601,New"},
+        JobTabsCommentCase{"AnothersChanged",
+                           R"(UPDATE "JobComment" SET "Comment" = 'Mine' WHERE "JobCommentID" = 942)",
+                           "Only the author of a comment may change or delete it.", "941,601,Olga's|942,602,Ivan's"},
+        JobTabsCommentCase{"AnothersDeleted", R"(DELETE FROM "JobComment" WHERE "JobCommentID" = 942)",
+                           "Only the author of a comment may change or delete it.", "941,601,Olga's|942,602,Ivan's"},
+        JobTabsCommentCase{"AnothersTakenOver",
+                           R"(UPDATE "JobComment" SET "CompanyContactID" = 601 WHERE "JobCommentID" = 942)",
+                           "Only the author of a comment may change or delete it.", "941,601,Olga's|942,602,Ivan's"},
+        JobTabsCommentCase{"OwnGivenAway",
+                           R"(UPDATE "JobComment" SET "CompanyContactID" = 602 WHERE "JobCommentID" = 941)",
+                           "A comment is signed with the contact of the login that writes it.",
+                           "941,601,Olga's|942,602,Ivan's"},
+        JobTabsCommentCase{"AddedInAnothersName",
+                           R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID", "Comment")
+                              VALUES (943, 711, 602, 'Forged'))",
+                           "A comment is signed with the contact of the login that writes it.",
+                           "941,601,Olga's|942,602,Ivan's"},
+        JobTabsCommentCase{"AddedUnsigned",
+                           R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "Comment") VALUES (943, 711, 'Anon'))",
+                           "A comment is signed with the contact of the login that writes it.",
+                           "941,601,Olga's|942,602,Ivan's"},
+        JobTabsCommentCase{"TooLong",
+                           R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID", "Comment")
+                              VALUES (943, 711, 601, repeat('x', 2001)))",
+                           "too long", "941,601,Olga's|942,602,Ivan's"}),
+    [](const ::testing::TestParamInfo<JobTabsCommentCase> &info) { return std::string(info.param.label); });
+
+TEST_F(JobTabsProcsTest, AUserWithoutTheJobsCommentRightsWritesNoComment) {
+  TADOConnection &staff = Staff({QStringLiteral("NewJobAction"), QStringLiteral("EditJobAction"),
+                                 QStringLiteral("SaveJobAction"), QStringLiteral("NewCommentAction"),
+                                 QStringLiteral("DeleteCommentAction")});
+  EXPECT_NE(Refusal(staff, QStringLiteral("UPDATE \"JobComment\" SET \"Comment\" = 'Mine' "
+                                          "WHERE \"JobCommentID\" = 941")),
+            QString());
+  EXPECT_EQ(Comments(), QStringLiteral("941,601,Olga's|942,602,Ivan's"));
+}
+
+TEST_F(JobTabsProcsTest, TheCommentsComeNewestFirstWithTheirAuthors) {
+  const auto rows = Rows(Staff(), QStringLiteral("SELECT * FROM \"Job_GetComment_ByJobID\"(711)"));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].value(QStringLiteral("JobCommentID")), QStringLiteral("942"));
+  EXPECT_EQ(rows[0].value(QStringLiteral("xCompanyContact")), QStringLiteral("Ivan Moss"));
+  EXPECT_EQ(rows[1].value(QStringLiteral("xCompanyContact")), QStringLiteral("Olga Ray"));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The job form's smaller tabs on a real server: comments signed by their
+// authors and kept or dropped with the job's edit, another user's comment
+// read only.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "AuthoredComments.h"
+#include "ChildList.h"
+#include "FrmJobDetails.h"
+#include "JobTabs.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace {
+
+class JobTabsTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
+  (1, 1, 'New', 1, true), (2, 2, 'Issued', 1, false);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
+ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (11, 'Client Co');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (601, 11, 'Olga', 'Ray'), (602, 11, 'Ivan', 'Moss');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "JobDesc") VALUES
+  (501, 1, 'Caller', 11, 'Leaking tap');
+INSERT INTO "JobComment" ("JobCommentID", "JobID", "CommentDate", "CompanyContactID", "Comment") VALUES
+  (941, 501, '2026-03-01', 602, 'Quote attached');
+)SQL"));
+    RegisterJobForms();
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TJobDetailsFrm"));
+    RecordFormTest::TearDown();
+  }
+  // Logs in as Olga, a user of level 2 denied the named rights of the job
+  // form.
+  void LogInAsOlga(const QStringList &denied = {}) {
+    for (const QString &right : denied)
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
+          {Text(right)});
+    LogIn(QStringLiteral("olga"));
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'olga'"));
+  }
+  TJobDetailsFrm *OpenOn(qint64 key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
+  static QString TabOf(TJobDetailsFrm &form, QWidget *page) {
+    return form.JobPageControl->tabText(form.JobPageControl->indexOf(page));
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // As another session sees them: committed rows only.
+  QString Committed(const char *sql) const { return Scalar(QString::fromUtf8(sql)); }
+};
+
+// ---------------------------------------------------------------- comments
+
+struct JobTabsCommentSaveCase {
+  const char *label;
+  bool save;
+  const char *stored;
+  const char *caption;
+};
+
+class JobTabsCommentSaveTest : public JobTabsTest, public ::testing::WithParamInterface<JobTabsCommentSaveCase> {};
+
+// Olga edits the job: Ivan's comment is read only to her, her own is signed
+// with her contact and goes with the job's Save or Cancel.
+TEST_P(JobTabsCommentSaveTest, AnothersCommentIsReadOnlyAndOnesOwnGoesWithTheJob) {
+  const JobTabsCommentSaveCase &c = GetParam();
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCommentsPage &page = *form->CommentsPage;
+  EXPECT_EQ(TabOf(*form, form->JobCommentsTS), QStringLiteral("Comments (1)"));
+  EXPECT_EQ(page.JobCommentsTS->objectName(), QStringLiteral("JobCommentsTS"));
+  EXPECT_FALSE(page.NewCommentAction->isEnabled()) << "browse";
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(page.JobCommentSP->Locate(QStringLiteral("JobCommentID"), 941));
+  EXPECT_FALSE(page.DeleteCommentAction->isEnabled());
+  EXPECT_TRUE(page.CommentEdit->isReadOnly());
+  page.NewCommentAction->trigger();
+  EXPECT_TRUE(page.DeleteCommentAction->isEnabled());
+  EXPECT_FALSE(page.CommentEdit->isReadOnly());
+  page.CommentEdit->setFocus();
+  page.CommentEdit->insertPlainText(QStringLiteral("Washer ordered"));
+  EXPECT_EQ(Committed(R"(SELECT count(*) FROM "JobComment")"), QStringLiteral("1")) << "inside the job's edit";
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT string_agg(concat_ws(',', "Comment", "CompanyContactID"), '|' ORDER BY "JobCommentID")
+                         FROM "JobComment" WHERE "JobID" = 501)"),
+            QString::fromUtf8(c.stored));
+  EXPECT_EQ(TabOf(*form, form->JobCommentsTS), QString::fromUtf8(c.caption));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, JobTabsCommentSaveTest,
+    ::testing::Values(
+        JobTabsCommentSaveCase{"SaveKeepsIt", true, "Quote attached,602|Washer ordered,601", "Comments (2)"},
+        JobTabsCommentSaveCase{"CancelDropsIt", false, "Quote attached,602", "Comments (1)"}),
+    [](const ::testing::TestParamInfo<JobTabsCommentSaveCase> &info) { return std::string(info.param.label); });
+
+} // namespace

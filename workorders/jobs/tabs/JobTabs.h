@@ -1,0 +1,4 @@
+#pragma once
+
+// The job form's smaller tabs, each in a class of its own.
+#include "JobCommentsPage.h"

@@ -1,0 +1,43 @@
+-- ---------------------------------------------------------------------------
+-- The job form's smaller tabs: the job's comments, and the commands of
+-- these tabs. All are written by the job form inside the job's edit.
+-- ---------------------------------------------------------------------------
+
+-- A comment on a job, signed by its author's contact; only its author
+-- changes or deletes it.
+CREATE TABLE "JobComment" (
+  "JobCommentID" bigint PRIMARY KEY,
+  "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
+  "CommentDate" timestamp,
+  "CompanyContactID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
+  "Comment" varchar(2000)
+);
+CREATE INDEX "JobComment_JobID" ON "JobComment" ("JobID", "CommentDate");
+CREATE INDEX "JobComment_CompanyContactID" ON "JobComment" ("CompanyContactID");
+COMMENT ON TABLE "JobComment" IS 'A free-text comment on a job, signed by its author.';
+
+-- ===========================================================================
+-- What the framework needs of these tables; the tabs' commands
+-- ===========================================================================
+
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
+SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
+FROM (VALUES (1, 'JobComment', 'Job Comment')) AS v(n, name, display)
+ON CONFLICT ("TableName") DO NOTHING;
+
+-- The comments' rows are edited in place; their author's name is joined in.
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable") VALUES ('Job_GetComment_ByJobID', 'JobComment')
+ON CONFLICT ("ProcedureName") DO NOTHING;
+
+-- A right that has no row in a level's list is granted.
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TJobDetailsFrm', a.name, a.description
+FROM (VALUES
+  (1, 'NewCommentAction', 'Add comments on jobs'),
+  (2, 'DeleteCommentAction', 'Delete own comments on jobs')
+) AS a (ord, name, description)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;
+
+UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
+WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
