@@ -40,17 +40,9 @@ VALUES (801, 701, 31, 2, 30, 2.5), (803, 703, 31, 1, 0, 1);
 
   // A logged-in user of level 2 denied the named rights of the job form.
   TADOConnection &Staff(const QStringList &denied = {}) {
-    for (const QString &right : denied)
-      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
-                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
-                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
-          {Text(right)});
-    if (!m_staff) {
-      AddUser({.name = QStringLiteral("labourer"), .password = kLabourStaffPassword, .securityLevel = 2});
-      m_staff = NotLoggedIn();
-      EXPECT_EQ(CheckLogin(*m_staff, QStringLiteral("labourer"), kLabourStaffPassword).value(QStringLiteral("Success")),
-                QStringLiteral("1"));
-    }
+    DenyRights(denied);
+    if (!m_staff)
+      m_staff = LogInStaff(QStringLiteral("labourer"), kLabourStaffPassword);
     return *m_staff;
   }
   QString JobOf(int line) const {

@@ -1,7 +1,9 @@
 // The server's side of the job form's smaller tabs: every function refuses
 // a session that has not logged in; a comment is signed with the writer's
 // own contact and changed or deleted by its author alone, whatever the
-// client.
+// client; "Job_UnlinkSubJob" takes its right, the right to change jobs
+// and the edit lock of the sub job and its parent, and leaves the link
+// when it refuses.
 
 #include "JobsFixture.h"
 
@@ -21,26 +23,20 @@ protected:
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (20, 'Facilities Co');
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
   (601, 20, 'Olga', 'Ray'), (602, 20, 'Ivan', 'Moss');
-INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (711, 1, 'Job');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ParentID") VALUES
+  (711, 1, 'Parent', NULL), (712, 1, 'Sub', 711), (713, 1, 'Sub too', 711);
 INSERT INTO "JobComment" ("JobCommentID", "JobID", "CommentDate", "CompanyContactID", "Comment") VALUES
   (941, 711, '2026-03-01', 601, 'Olga''s'), (942, 711, '2026-03-02', 602, 'Ivan''s');
 )SQL"));
   }
 
-  // A logged-in user of level 2, signing as Olga, denied the named rights of
-  // the job form.
+  // A logged-in user of level 2, signing as Olga, denied the named rights
+  // (see DenyRights).
   TADOConnection &Staff(const QStringList &denied = {}) {
-    for (const QString &right : denied)
-      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
-                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
-                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
-          {Text(right)});
+    DenyRights(denied);
     if (!m_staff) {
-      AddUser({.name = QStringLiteral("tabber"), .password = kTabsStaffPassword, .securityLevel = 2});
+      m_staff = LogInStaff(QStringLiteral("tabber"), kTabsStaffPassword);
       Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'tabber'"));
-      m_staff = NotLoggedIn();
-      EXPECT_EQ(CheckLogin(*m_staff, QStringLiteral("tabber"), kTabsStaffPassword).value(QStringLiteral("Success")),
-                QStringLiteral("1"));
     }
     return *m_staff;
   }
@@ -48,6 +44,11 @@ INSERT INTO "JobComment" ("JobCommentID", "JobID", "CommentDate", "CompanyContac
     return Scalar(QStringLiteral("SELECT string_agg(concat_ws(',', \"JobCommentID\", \"CompanyContactID\", "
                                  "\"Comment\"), '|' ORDER BY \"JobCommentID\") FROM \"JobComment\""));
   }
+  QString ParentOf(int job) const {
+    return Scalar(QStringLiteral("SELECT coalesce(\"ParentID\"::text, '<none>') FROM \"Job\" WHERE \"JobID\" = $1"),
+                  {Int(job)});
+  }
+
 private:
   std::unique_ptr<TADOConnection> m_staff;
 };
@@ -55,11 +56,15 @@ private:
 TEST_F(JobTabsProcsTest, EveryFunctionAndTableRefusesASessionThatHasNotLoggedIn) {
   const char *const calls[] = {
       R"(SELECT * FROM "Job_GetComment_ByJobID"(711))",
+      R"(SELECT * FROM "Job_ListSubJob_ByJobID"(711))",
+      R"(SELECT "Job_UnlinkSubJob"(712))",
+      R"(SELECT "Job_RequireEditLocks"(ARRAY[711, 712]::bigint[]))",
       R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID") VALUES (950, 711, 601))",
   };
   auto anonymous = NotLoggedIn();
   for (const char *call : calls)
     EXPECT_NE(Refusal(*anonymous, QString::fromUtf8(call)), QString()) << call;
+  EXPECT_EQ(ParentOf(712), QStringLiteral("711"));
   // Nor does it read the comments.
   EXPECT_EQ(Rows(*anonymous, QStringLiteral("SELECT count(*)::text AS n FROM \"JobComment\""))
                 .value(0)
@@ -144,5 +149,66 @@ TEST_F(JobTabsProcsTest, TheCommentsComeNewestFirstWithTheirAuthors) {
   EXPECT_EQ(rows[0].value(QStringLiteral("xCompanyContact")), QStringLiteral("Ivan Moss"));
   EXPECT_EQ(rows[1].value(QStringLiteral("xCompanyContact")), QStringLiteral("Olga Ray"));
 }
+
+// ---------------------------------------------------------------- sub jobs
+
+TEST_F(JobTabsProcsTest, UnlinkMakesTheSubJobAJobOfItsOwn) {
+  TADOConnection &staff = Staff();
+  EXPECT_EQ(Rows(staff, QStringLiteral("SELECT * FROM \"Job_ListSubJob_ByJobID\"(711)")).size(), 2);
+  EXPECT_EQ(Refusal(staff, QStringLiteral("SELECT \"Job_UnlinkSubJob\"(712)")), QString());
+  EXPECT_EQ(ParentOf(712), QStringLiteral("<none>"));
+  EXPECT_EQ(ParentOf(713), QStringLiteral("711"));
+  const auto left = Rows(staff, QStringLiteral("SELECT * FROM \"Job_ListSubJob_ByJobID\"(711)"));
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(left[0].value(QStringLiteral("JobID")), QStringLiteral("713"));
+  // A job without a parent stays as it is.
+  EXPECT_EQ(Refusal(staff, QStringLiteral("SELECT \"Job_UnlinkSubJob\"(711)")), QString());
+  EXPECT_TRUE(Refusal(staff, QStringLiteral("SELECT \"Job_UnlinkSubJob\"(999)"))
+                  .contains(QStringLiteral("Job 999 does not exist.")));
+}
+
+struct JobTabsUnlinkRefusalCase {
+  const char *label;
+  const char *denied; // comma-separated rights of the job form
+  int lockedJob;      // held by another user's edit; 0: none
+  const char *refusal;
+};
+
+class JobTabsUnlinkRefusalTest : public JobTabsProcsTest,
+                                 public ::testing::WithParamInterface<JobTabsUnlinkRefusalCase> {};
+
+TEST_P(JobTabsUnlinkRefusalTest, ARefusedUnlinkLeavesTheLink) {
+  const JobTabsUnlinkRefusalCase &c = GetParam();
+  QStringList denied;
+  if (*c.denied)
+    denied = QString::fromUtf8(c.denied).split(QLatin1Char(','));
+  TADOConnection &staff = Staff(denied);
+  if (c.lockedJob) {
+    TADOConnection &other = Client();
+    other.Exec(QStringLiteral("BEGIN"));
+    ASSERT_EQ(Rows(other, QStringLiteral("SELECT \"Acquired\"::text AS v FROM \"sa_RecordLock_Acquire\"('Job', $1)"),
+                   {Int(c.lockedJob)})
+                  .first()
+                  .value(QStringLiteral("v")),
+              QStringLiteral("true"));
+  }
+  const QString refusal = Refusal(staff, QStringLiteral("SELECT \"Job_UnlinkSubJob\"(712)"));
+  EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+  EXPECT_EQ(ParentOf(712), QStringLiteral("711"));
+  if (c.lockedJob)
+    Client().Exec(QStringLiteral("ROLLBACK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SubJobs, JobTabsUnlinkRefusalTest,
+    ::testing::Values(
+        JobTabsUnlinkRefusalCase{"WithoutItsRight", "UnlinkSubJobAction", 0,
+                                 "You do not have the right to unlink sub jobs."},
+        JobTabsUnlinkRefusalCase{"WithoutTheRightToChangeJobs", "NewJobAction,EditJobAction,SaveJobAction,CopyJobAction,"
+                                 "TMainFrm.OpenJobDetailsAction,TMainFrm.UpdateJobStatusAction",
+                                 0, "You do not have the right to change \"Job\"."},
+        JobTabsUnlinkRefusalCase{"TheSubJobEditedByAnother", "", 712, "Job 712 is being edited by workflow_clerk."},
+        JobTabsUnlinkRefusalCase{"TheParentEditedByAnother", "", 711, "Job 711 is being edited by workflow_clerk."}),
+    [](const ::testing::TestParamInfo<JobTabsUnlinkRefusalCase> &info) { return std::string(info.param.label); });
 
 } // namespace

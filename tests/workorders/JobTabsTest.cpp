@@ -1,6 +1,7 @@
 // The job form's smaller tabs on a real server: comments signed by their
 // authors and kept or dropped with the job's edit, another user's comment
-// read only.
+// read only; sub jobs listed and unlinked inside the job's edit when one
+// is open.
 
 #include "RecordFormFixture.h"
 
@@ -30,8 +31,9 @@ ON CONFLICT DO NOTHING;
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (11, 'Client Co');
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
   (601, 11, 'Olga', 'Ray'), (602, 11, 'Ivan', 'Moss');
-INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "JobDesc") VALUES
-  (501, 1, 'Caller', 11, 'Leaking tap');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "JobDesc", "ParentID") VALUES
+  (501, 1, 'Caller', 11, 'Leaking tap', NULL), (502, 1, 'Alone', 11, 'No sub jobs', NULL),
+  (511, 1, 'Sub one', 11, 'Tap washer', 501), (512, 2, 'Sub two', 11, 'Tap seat', 501);
 INSERT INTO "JobComment" ("JobCommentID", "JobID", "CommentDate", "CompanyContactID", "Comment") VALUES
   (941, 501, '2026-03-01', 602, 'Quote attached');
 )SQL"));
@@ -113,5 +115,73 @@ INSTANTIATE_TEST_SUITE_P(
         JobTabsCommentSaveCase{"SaveKeepsIt", true, "Quote attached,602|Washer ordered,601", "Comments (2)"},
         JobTabsCommentSaveCase{"CancelDropsIt", false, "Quote attached,602", "Comments (1)"}),
     [](const ::testing::TestParamInfo<JobTabsCommentSaveCase> &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- sub jobs
+
+struct JobTabsUnlinkCase {
+  const char *label;
+  int state; // fsBrowse, or fsEdit ended by Save or Cancel
+  bool save;
+  const char *parentAfter;
+  const char *captionAfter;
+};
+
+class JobTabsUnlinkTest : public JobTabsTest, public ::testing::WithParamInterface<JobTabsUnlinkCase> {};
+
+TEST_P(JobTabsUnlinkTest, UnlinkRunsInTheJobsEditWhenOneIsOpen) {
+  const JobTabsUnlinkCase &c = GetParam();
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobSubJobsPage &page = *form->SubJobsPage;
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QStringLiteral("Sub Jobs (2)"));
+  if (c.state == fsEdit) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+  }
+  ASSERT_TRUE(page.SubJobListSP->Locate(QStringLiteral("JobID"), 511));
+  ASSERT_TRUE(page.UnlinkSubJobAction->isEnabled());
+  page.UnlinkSubJobAction->trigger();
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QStringLiteral("Sub Jobs (1)"));
+  if (c.state == fsEdit) {
+    EXPECT_EQ(Committed(R"(SELECT "ParentID" FROM "Job" WHERE "JobID" = 511)"), QStringLiteral("501"))
+        << "inside the job's edit";
+    if (c.save)
+      Save(*form);
+    else
+      Cancel(*form);
+  }
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT coalesce("ParentID"::text, '<none>') FROM "Job" WHERE "JobID" = 511)"),
+            QString::fromUtf8(c.parentAfter));
+  EXPECT_EQ(Committed(R"(SELECT "ParentID" FROM "Job" WHERE "JobID" = 512)"), QStringLiteral("501"));
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QString::fromUtf8(c.captionAfter));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SubJobs, JobTabsUnlinkTest,
+    ::testing::Values(JobTabsUnlinkCase{"InBrowseAtOnce", fsBrowse, false, "<none>", "Sub Jobs (1)"},
+                      JobTabsUnlinkCase{"InEditKeptBySave", fsEdit, true, "<none>", "Sub Jobs (1)"},
+                      JobTabsUnlinkCase{"InEditUndoneByCancel", fsEdit, false, "501", "Sub Jobs (2)"}),
+    [](const ::testing::TestParamInfo<JobTabsUnlinkCase> &info) { return std::string(info.param.label); });
+
+TEST_F(JobTabsTest, UnlinkNeedsItsRightAndASubJob) {
+  LogInAsOlga({QStringLiteral("UnlinkSubJobAction")});
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QStringLiteral("Sub Jobs (2)"));
+  EXPECT_FALSE(form->SubJobsPage->UnlinkSubJobAction->isEnabled());
+  form->close();
+
+  TJobDetailsFrm *alone = OpenOn(502);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(TabOf(*alone, alone->SubJobTS), QStringLiteral("Sub Jobs (0)"));
+  EXPECT_FALSE(alone->SubJobsPage->UnlinkSubJobAction->isEnabled());
+  // Run all the same, it does nothing.
+  alone->SubJobsPage->UnlinkSubJob();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+  EXPECT_EQ(Committed(R"(SELECT count(*) FROM "Job" WHERE "ParentID" = 501)"), QStringLiteral("2"));
+}
 
 } // namespace

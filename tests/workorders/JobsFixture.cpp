@@ -44,6 +44,24 @@ TADOConnection &JobsTest::Client() {
   return *m_client;
 }
 
+void JobsTest::DenyRights(const QStringList &rights) {
+  for (const QString &right : rights) {
+    const QStringList named = right.contains(QLatin1Char('.')) ? right.split(QLatin1Char('.'))
+                                                               : QStringList{QStringLiteral("TJobDetailsFrm"), right};
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = $1 AND a.\"ActionName\" = $2"),
+        {Text(named.value(0)), Text(named.value(1))});
+  }
+}
+
+std::unique_ptr<TADOConnection> JobsTest::LogInStaff(const QString &name, const QString &password) {
+  AddUser({.name = name, .password = password, .securityLevel = 2});
+  auto c = NotLoggedIn();
+  EXPECT_EQ(CheckLogin(*c, name, password).value(QStringLiteral("Success")), QStringLiteral("1"));
+  return c;
+}
+
 std::unique_ptr<TADOConnection> JobsTest::NotLoggedIn() const {
   auto c = std::make_unique<TADOConnection>();
   c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));

@@ -24,6 +24,7 @@ class TDocument;
 class TJobCostsTab;
 class TJobDatesPage;
 class TJobCommentsPage;
+class TJobSubJobsPage;
 class TListPage;
 class TNotificationsView;
 struct TListPageDecl;
@@ -112,8 +113,9 @@ public:
   static TListPageDecl StatusHistoryDecl();
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
-  // The comments tab.
+  // The comments and sub jobs tabs.
   TJobCommentsPage *CommentsPage = nullptr;
+  TJobSubJobsPage *SubJobsPage = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
   TListPage *StatusHistoryPage = nullptr;

@@ -384,8 +384,9 @@ void TJobDetailsFrm::buildOtherPages() {
   }
   CostTS = EmptyPage("CostTS");
   AddDetailsPage(CostTS, S("Costs"));
-  SubJobTS = EmptyPage("SubJobTS");
-  AddDetailsPage(SubJobTS, S("Sub Jobs (0)"));
+  SubJobsPage = new TJobSubJobsPage(*this);
+  SubJobTS = SubJobsPage->SubJobTS;
+  AddDetailsPage(SubJobTS, S("Sub Jobs"), SubJobsPage->SubJobListSP);
   InformationTS = EmptyPage("InformationTS");
   AddDetailsPage(InformationTS, S("Information"));
   TFormFields f(*Fields, this);

@@ -1,6 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- The job form's smaller tabs: the job's comments, and the commands of
--- these tabs. All are written by the job form inside the job's edit.
+-- these tabs and of its sub jobs. All are written by the job form inside
+-- the job's edit.
 -- ---------------------------------------------------------------------------
 
 -- A comment on a job, signed by its author's contact; only its author
@@ -35,7 +36,9 @@ SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_
        'TJobDetailsFrm', a.name, a.description
 FROM (VALUES
   (1, 'NewCommentAction', 'Add comments on jobs'),
-  (2, 'DeleteCommentAction', 'Delete own comments on jobs')
+  (2, 'DeleteCommentAction', 'Delete own comments on jobs'),
+  (3, 'OpenSubJobAction', 'Open a sub job'),
+  (4, 'UnlinkSubJobAction', 'Unlink a sub job from its parent job')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -1,5 +1,6 @@
 -- ---------------------------------------------------------------------------
--- The job form's smaller tabs: comments signed by their authors.
+-- The job form's smaller tabs: comments signed by their authors, and the
+-- sub jobs and their unlink.
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
@@ -61,3 +62,90 @@ COMMENT ON FUNCTION "JobComment_CheckAuthor"() IS
 DROP TRIGGER IF EXISTS "JobComment_CheckAuthor" ON "JobComment";
 CREATE TRIGGER "JobComment_CheckAuthor" BEFORE INSERT OR UPDATE OR DELETE ON "JobComment"
   FOR EACH ROW EXECUTE FUNCTION "JobComment_CheckAuthor"();
+
+-- ===========================================================================
+-- Sub jobs
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "Job_ListSubJob_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
+               "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar,
+               "BackgroundColor" integer, "FontColor" integer)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT s."JobID", s."JobDesc", s."CallerName", s."ReceivedDate", s."CompletedDate", t."JobTypeDesc",
+         st."JobStatusDescription", st."BackgroundColor", st."FontColor"
+  FROM "Job" s
+  LEFT JOIN "LU_JobType" t ON t."JobTypeID" = s."JobTypeID"
+  LEFT JOIN "LU_JobStatus" st ON st."JobStatusID" = s."JobStatusID"
+  WHERE s."ParentID" = "Job_ListSubJob_ByJobID"."JobID"
+  ORDER BY s."JobID"
+$$;
+
+COMMENT ON FUNCTION "Job_ListSubJob_ByJobID"(bigint) IS
+  'The jobs whose parent is a job, with their type and status in its colours.';
+
+-- Takes the edit lock of each job for the calling transaction, the way an
+-- edit takes it, so that a write touching jobs other than the one being
+-- edited is refused while another user edits any of them (a lock this
+-- session holds already is taken again). A lock asks the right to change
+-- jobs.
+CREATE OR REPLACE FUNCTION "Job_RequireEditLocks"(
+  "JobIDs" bigint[])
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  job bigint;
+  held record;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  FOREACH job IN ARRAY "Job_RequireEditLocks"."JobIDs" LOOP
+    SELECT * INTO held FROM public."sa_RecordLock_Acquire"('Job', job);
+    IF NOT held."Acquired" THEN
+      RAISE EXCEPTION 'Job % is being edited by %.', job, coalesce(nullif(held."LockedBy", ''), 'another user')
+        USING ERRCODE = '55P03';
+    END IF;
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_RequireEditLocks"(bigint[]) IS
+  'Locks jobs as an edit does for the transaction, refused while another user edits one of them.';
+
+-- Makes a sub job a job of its own. It changes the sub job and what its
+-- parent lists, so both are locked the way an edit locks them: a job that
+-- another user edits is refused (the caller's own edit of the parent holds
+-- its lock already). Needs its own right and the right to change jobs.
+CREATE OR REPLACE FUNCTION "Job_UnlinkSubJob"(
+  "JobID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  parent bigint;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"('TJobDetailsFrm', 'UnlinkSubJobAction') THEN
+    RAISE EXCEPTION 'You do not have the right to unlink sub jobs.' USING ERRCODE = '42501';
+  END IF;
+  PERFORM public."sa_TableRights_Require"('Job');
+  SELECT j."ParentID" INTO parent FROM public."Job" j WHERE j."JobID" = "Job_UnlinkSubJob"."JobID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Job % does not exist.', "Job_UnlinkSubJob"."JobID" USING ERRCODE = 'P0002';
+  END IF;
+  IF parent IS NULL THEN
+    RETURN;
+  END IF;
+  PERFORM public."Job_RequireEditLocks"(ARRAY[parent, "Job_UnlinkSubJob"."JobID"]);
+  UPDATE public."Job" j SET "ParentID" = NULL WHERE j."JobID" = "Job_UnlinkSubJob"."JobID";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_UnlinkSubJob"(bigint) IS
+  'Unlinks a sub job from its parent, refused while either job is edited by another user.';

@@ -2,3 +2,4 @@
 
 // The job form's smaller tabs, each in a class of its own.
 #include "JobCommentsPage.h"
+#include "JobSubJobsPage.h"
