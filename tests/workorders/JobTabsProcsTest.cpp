@@ -3,7 +3,7 @@
 // own contact and changed or deleted by its author alone, whatever the
 // client; "Job_UnlinkSubJob" takes its right, the right to change jobs
 // and the edit lock of the sub job and its parent, and leaves the link
-// when it refuses.
+// when it refuses; an attribute value of the wrong type is refused.
 
 #include "JobsFixture.h"
 
@@ -56,6 +56,8 @@ private:
 TEST_F(JobTabsProcsTest, EveryFunctionAndTableRefusesASessionThatHasNotLoggedIn) {
   const char *const calls[] = {
       R"(SELECT * FROM "Job_GetComment_ByJobID"(711))",
+      R"(SELECT * FROM "Job_Training_ByJobID"(711))",
+      R"(SELECT * FROM "Job_Certificate_ByJobID"(711))",
       R"(SELECT * FROM "Job_ListSubJob_ByJobID"(711))",
       R"(SELECT "Job_UnlinkSubJob"(712))",
       R"(SELECT "Job_RequireEditLocks"(ARRAY[711, 712]::bigint[]))",
@@ -210,5 +212,24 @@ INSTANTIATE_TEST_SUITE_P(
         JobTabsUnlinkRefusalCase{"TheSubJobEditedByAnother", "", 712, "Job 712 is being edited by workflow_clerk."},
         JobTabsUnlinkRefusalCase{"TheParentEditedByAnother", "", 711, "Job 711 is being edited by workflow_clerk."}),
     [](const ::testing::TestParamInfo<JobTabsUnlinkRefusalCase> &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- attributes
+
+TEST_F(JobTabsProcsTest, AnAttributeValueOfTheWrongTypeIsRefused) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (61, 'Survey');
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo") VALUES
+  (611, 61, 'Rooms', 0, 1), (612, 61, 'Last visit', 3, 2);
+UPDATE "Job" SET "JobTypeID" = 61 WHERE "JobID" = 711;
+)SQL"));
+  TADOConnection &staff = Staff();
+  const QString insert =
+      QStringLiteral("INSERT INTO \"JobField\" (\"JobID\", \"JobTypeFieldID\", \"Value\") VALUES (711, $1, $2)");
+  EXPECT_EQ(Refusal(staff, insert, {Int(612), Text(QStringLiteral("2024-03-07"))}), QString());
+  EXPECT_TRUE(Refusal(staff, insert, {Int(611), Text(QStringLiteral("four"))})
+                  .contains(QStringLiteral("\"four\" is not a whole number: Rooms can not take it.")));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobTypeFieldID\" || '=' || \"Value\", ';') FROM \"JobField\"")),
+            QStringLiteral("612=2024-03-07"));
+}
 
 } // namespace

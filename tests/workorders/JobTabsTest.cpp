@@ -1,19 +1,24 @@
 // The job form's smaller tabs on a real server: comments signed by their
 // authors and kept or dropped with the job's edit, another user's comment
 // read only; sub jobs listed and unlinked inside the job's edit when one
-// is open.
+// is open; the training and certificates a job requires; the job type's
+// attributes read from their stored text and refused when of the wrong
+// type.
 
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "AttributeInspector.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
+#include "DateEdit.h"
 #include "FrmJobDetails.h"
 #include "JobTabs.h"
 #include "TestDatabase.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QStandardItem>
 #include <QTabWidget>
 
 namespace {
@@ -182,6 +187,93 @@ TEST_F(JobTabsTest, UnlinkNeedsItsRightAndASubJob) {
   alone->SubJobsPage->UnlinkSubJob();
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
   EXPECT_EQ(Committed(R"(SELECT count(*) FROM "Job" WHERE "ParentID" = 501)"), QStringLiteral("2"));
+}
+
+// ---------------------------------------------------------------- information
+
+TEST_F(JobTabsTest, TheTrainingAndCertificatesRequiredAreSavedWithTheJob) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Training" ("TrainingID", "TrainingDesc") VALUES (71, 'Working at heights');
+INSERT INTO "LU_Certificate" ("CertificateID", "CertificateDesc") VALUES (81, 'Gas safety');
+)SQL"));
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobInformationPage &info = *form->InformationPage;
+  EXPECT_EQ(TabOf(*form, form->InformationTS), QStringLiteral("Information"));
+  EXPECT_FALSE(info.NewTrainingAction->isEnabled()) << "browse";
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  info.NewTrainingAction->trigger();
+  info.JobTrainingSP->FieldByName(u"TrainingID").SetValue(71);
+  info.NewCertificateAction->trigger();
+  info.JobCertificateSP->FieldByName(u"CertificateID").SetValue(81);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT string_agg("JobID" || ':' || "TrainingID", ',') FROM "JobTraining")"),
+            QStringLiteral("501:71"));
+  EXPECT_EQ(Committed(R"(SELECT string_agg("JobID" || ':' || "CertificateID", ',') FROM "JobCertificate")"),
+            QStringLiteral("501:81"));
+}
+
+// ---------------------------------------------------------------- attributes
+
+class JobTabsAttributeTest : public JobTabsTest {
+protected:
+  void SetUp() override {
+    JobTabsTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (61, 'Survey');
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo") VALUES
+  (611, 61, 'Rooms', 0, 1), (615, 61, 'Last visit', 3, 2);
+UPDATE "Job" SET "JobTypeID" = 61 WHERE "JobID" IN (501, 502);
+INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '4'), (501, 615, '2024-03-07');
+)SQL"));
+  }
+  // The editor the inspector opens on a definition's row.
+  static QWidget *OpenEditor(TAttributeInspector &inspector, int definition) {
+    QStandardItem *item = inspector.AttributeItem(definition);
+    if (!item)
+      return nullptr;
+    inspector.setCurrentIndex(item->index());
+    inspector.edit(item->index());
+    return inspector.findChild<QWidget *>(QStringLiteral("JobTypeFieldEdit%1").arg(definition));
+  }
+};
+
+// In the job's edit the stored date shows in its picker (an empty one leaves
+// the picker unset); a value of the wrong type is refused with the server's
+// words, the row keeps its value and the job still saves.
+TEST_F(JobTabsAttributeTest, AStoredDateShowsAndAValueOfTheWrongTypeIsRefused) {
+  LogInAsOlga();
+  TJobDetailsFrm *alone = OpenOn(502);
+  ASSERT_NE(alone, nullptr);
+  Edit(*alone);
+  auto *unset = qobject_cast<TDateEdit *>(OpenEditor(*alone->AdditionalFieldInsp, 615));
+  ASSERT_NE(unset, nullptr);
+  EXPECT_FALSE(unset->Date().isValid());
+  Cancel(*alone);
+  alone->close();
+
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
+  auto *picker = qobject_cast<TDateEdit *>(OpenEditor(inspector, 615));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->Date(), QDate(2024, 3, 7));
+  EXPECT_EQ(inspector.DisplayText(615), QStringLiteral("2024-03-07"));
+  inspector.Discard();
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("\"four\" is not a whole number: Rooms can not take it."));
+  EXPECT_FALSE(inspector.StoreValue(611, QStringLiteral("four")));
+  EXPECT_EQ(inspector.DisplayText(611), QStringLiteral("4"));
+  ASSERT_TRUE(inspector.StoreValue(611, QStringLiteral("5")));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT string_agg("JobTypeFieldID" || '=' || "Value", ';' ORDER BY "JobTypeFieldID")
+                         FROM "JobField" WHERE "JobID" = 501)"),
+            QStringLiteral("611=5;615=2024-03-07"));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ class TDocument;
 class TJobCostsTab;
 class TJobDatesPage;
 class TJobCommentsPage;
+class TJobInformationPage;
 class TJobSubJobsPage;
 class TListPage;
 class TNotificationsView;
@@ -113,8 +114,9 @@ public:
   static TListPageDecl StatusHistoryDecl();
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
-  // The comments and sub jobs tabs.
+  // The comments, information and sub jobs tabs.
   TJobCommentsPage *CommentsPage = nullptr;
+  TJobInformationPage *InformationPage = nullptr;
   TJobSubJobsPage *SubJobsPage = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;

@@ -387,7 +387,8 @@ void TJobDetailsFrm::buildOtherPages() {
   SubJobsPage = new TJobSubJobsPage(*this);
   SubJobTS = SubJobsPage->SubJobTS;
   AddDetailsPage(SubJobTS, S("Sub Jobs"), SubJobsPage->SubJobListSP);
-  InformationTS = EmptyPage("InformationTS");
+  InformationPage = new TJobInformationPage(*this);
+  InformationTS = InformationPage->InformationTS;
   AddDetailsPage(InformationTS, S("Information"));
   TFormFields f(*Fields, this);
   const TBoundField specification = f.Memo(S("Specification"), QString(), S("SpecificationMemo"));

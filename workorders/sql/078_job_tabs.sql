@@ -1,7 +1,7 @@
 -- ---------------------------------------------------------------------------
--- The job form's smaller tabs: the job's comments, and the commands of
--- these tabs and of its sub jobs. All are written by the job form inside
--- the job's edit.
+-- The job form's smaller tabs: the job's comments, the training and the
+-- certificates the work asks for, and the commands of these tabs and of
+-- its sub jobs. All are written by the job form inside the job's edit.
 -- ---------------------------------------------------------------------------
 
 -- A comment on a job, signed by its author's contact; only its author
@@ -17,13 +17,34 @@ CREATE INDEX "JobComment_JobID" ON "JobComment" ("JobID", "CommentDate");
 CREATE INDEX "JobComment_CompanyContactID" ON "JobComment" ("CompanyContactID");
 COMMENT ON TABLE "JobComment" IS 'A free-text comment on a job, signed by its author.';
 
+-- The training courses the people doing a job must hold.
+CREATE TABLE "JobTraining" (
+  "JobTrainingID" bigint PRIMARY KEY,
+  "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
+  "TrainingID" integer REFERENCES "Training" ("TrainingID")
+);
+CREATE INDEX "JobTraining_JobID" ON "JobTraining" ("JobID");
+CREATE INDEX "JobTraining_TrainingID" ON "JobTraining" ("TrainingID");
+COMMENT ON TABLE "JobTraining" IS 'A training course a job requires of those who do it.';
+
+-- The certificates a job requires.
+CREATE TABLE "JobCertificate" (
+  "JobCertificateID" bigint PRIMARY KEY,
+  "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
+  "CertificateID" integer REFERENCES "LU_Certificate" ("CertificateID")
+);
+CREATE INDEX "JobCertificate_JobID" ON "JobCertificate" ("JobID");
+CREATE INDEX "JobCertificate_CertificateID" ON "JobCertificate" ("CertificateID");
+COMMENT ON TABLE "JobCertificate" IS 'A certificate a job requires.';
+
 -- ===========================================================================
 -- What the framework needs of these tables; the tabs' commands
 -- ===========================================================================
 
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
 SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
-FROM (VALUES (1, 'JobComment', 'Job Comment')) AS v(n, name, display)
+FROM (VALUES (1, 'JobComment', 'Job Comment'), (2, 'JobTraining', 'Job Training'),
+             (3, 'JobCertificate', 'Job Certificate')) AS v(n, name, display)
 ON CONFLICT ("TableName") DO NOTHING;
 
 -- The comments' rows are edited in place; their author's name is joined in.
@@ -38,7 +59,12 @@ FROM (VALUES
   (1, 'NewCommentAction', 'Add comments on jobs'),
   (2, 'DeleteCommentAction', 'Delete own comments on jobs'),
   (3, 'OpenSubJobAction', 'Open a sub job'),
-  (4, 'UnlinkSubJobAction', 'Unlink a sub job from its parent job')
+  (4, 'UnlinkSubJobAction', 'Unlink a sub job from its parent job'),
+  (5, 'NewTrainingAction', 'Add the training a job requires'),
+  (6, 'DeleteTrainingAction', 'Remove the training a job requires'),
+  (7, 'NewCertificateAction', 'Add the certificates a job requires'),
+  (8, 'DeleteCertificateAction', 'Remove the certificates a job requires'),
+  (9, 'OpenTrainingAction', 'Open the training a job requires')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

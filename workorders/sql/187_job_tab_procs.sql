@@ -1,6 +1,7 @@
 -- ---------------------------------------------------------------------------
--- The job form's smaller tabs: comments signed by their authors, and the
--- sub jobs and their unlink.
+-- The job form's smaller tabs: comments signed by their authors, the
+-- training and certificates a job requires, the sub jobs and their unlink,
+-- and the check of the values of the job type's attributes.
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
@@ -62,6 +63,15 @@ COMMENT ON FUNCTION "JobComment_CheckAuthor"() IS
 DROP TRIGGER IF EXISTS "JobComment_CheckAuthor" ON "JobComment";
 CREATE TRIGGER "JobComment_CheckAuthor" BEFORE INSERT OR UPDATE OR DELETE ON "JobComment"
   FOR EACH ROW EXECUTE FUNCTION "JobComment_CheckAuthor"();
+
+-- ===========================================================================
+-- Training and certificates the job requires
+-- ===========================================================================
+
+SELECT "sa_Define_RowsByKey"('Job_Training_ByJobID', '"JobTraining"', 'JobID', '{JobTrainingID}',
+                             'The training courses a job requires.');
+SELECT "sa_Define_RowsByKey"('Job_Certificate_ByJobID', '"JobCertificate"', 'JobID', '{JobCertificateID}',
+                             'The certificates a job requires.');
 
 -- ===========================================================================
 -- Sub jobs
@@ -149,3 +159,14 @@ $$;
 
 COMMENT ON FUNCTION "Job_UnlinkSubJob"(bigint) IS
   'Unlinks a sub job from its parent, refused while either job is edited by another user.';
+
+-- ===========================================================================
+-- The job type's attributes
+-- ===========================================================================
+
+-- A value of the wrong type is refused by the server, whoever writes it;
+-- an empty value fits every attribute.
+DROP TRIGGER IF EXISTS "JobField_CheckValue" ON "JobField";
+CREATE TRIGGER "JobField_CheckValue" BEFORE INSERT OR UPDATE OF "Value", "JobTypeFieldID" ON "JobField"
+  FOR EACH ROW WHEN (coalesce(NEW."Value", '') <> '')
+  EXECUTE FUNCTION "sa_Attribute_CheckValue"('LU_JobTypeField', 'JobTypeFieldID', 'LU_JobTypeFieldValue');

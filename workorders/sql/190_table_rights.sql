@@ -44,6 +44,8 @@ SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TJobDetailsFrm', 'NewJobAc
 -- The job's material is written by the stock line dialog inside the job's
 -- edit, under the job form's rights as well as the stock item form's.
 SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
--- The job's comments are written inside the job's edit, each only by its
--- author.
+-- The job's comments, and the training and certificates it requires, are
+-- written inside the job's edit; a comment only by its author.
 SELECT "sa_Declare_TableRights"('JobComment', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableRights"('JobTraining', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewTrainingAction', 'DeleteTrainingAction');
+SELECT "sa_Declare_TableRights"('JobCertificate', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCertificateAction', 'DeleteCertificateAction');

@@ -2,4 +2,5 @@
 
 // The job form's smaller tabs, each in a class of its own.
 #include "JobCommentsPage.h"
+#include "JobInformationPage.h"
 #include "JobSubJobsPage.h"
