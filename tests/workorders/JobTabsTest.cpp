@@ -3,7 +3,8 @@
 // read only; sub jobs listed and unlinked inside the job's edit when one
 // is open; the training and certificates a job requires; the job type's
 // attributes read from their stored text and refused when of the wrong
-// type.
+// type; the survey and safety checks read from the compliance subsystem's
+// lists once it is installed.
 
 #include "RecordFormFixture.h"
 
@@ -17,6 +18,9 @@
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QAbstractItemModel>
+#include <QGroupBox>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QStandardItem>
 #include <QTabWidget>
@@ -275,5 +279,118 @@ TEST_F(JobTabsAttributeTest, AStoredDateShowsAndAValueOfTheWrongTypeIsRefused) {
                          FROM "JobField" WHERE "JobID" = 501)"),
             QStringLiteral("611=5;615=2024-03-07"));
 }
+
+} // namespace
+
+// ---------------------------------------------------------------- survey and safety checks
+
+namespace {
+
+// The lists the compliance subsystem brings, as it would install them.
+const char *const kJobTabsComplianceLists = R"SQL(
+CREATE FUNCTION "Job_Survey_ByJobID"("JobID" bigint)
+RETURNS TABLE ("JobSurveyID" integer, "JobID" bigint, "SurveyQuestionID" integer, "ReferenceNo" varchar,
+               "Question" varchar, "Answer" varchar, "EnteredDate" timestamp, "GPSLatitude" varchar,
+               "GPSLongitude" varchar, "C_DefectCount" integer)
+LANGUAGE sql STABLE AS $$
+  SELECT * FROM (VALUES
+    (71, 501::bigint, 1, '1.1'::varchar, 'Roof access safe?'::varchar, 'No'::varchar, '2026-03-01'::timestamp,
+     '-33.865'::varchar, '151.209'::varchar, 1),
+    (72, 501, 2, '1.2', 'Lighting working?', 'Yes', '2026-03-01', '12;x', NULL, 0)) v
+  WHERE v.column2 = "Job_Survey_ByJobID"."JobID"
+$$;
+CREATE FUNCTION "JobSurvey_GetDefect_ByJobSurveyID"("JobSurveyID" integer)
+RETURNS TABLE ("JobSurveyDefectID" integer, "JobSurveyID" integer, "DefectDate" timestamp, "DefectDesc" varchar,
+               "Location" varchar, "Comment" varchar, "CompletedDate" timestamp, "EstimatedHours" numeric,
+               "ChargeRequired" boolean, "JobID" bigint)
+LANGUAGE sql STABLE AS $$
+  SELECT 81, 71, '2026-03-01'::timestamp, 'Loose ladder'::varchar, 'Roof'::varchar, NULL::varchar, NULL::timestamp,
+         1.5, false, 511::bigint
+  WHERE "JobSurvey_GetDefect_ByJobSurveyID"."JobSurveyID" = 71
+$$;
+CREATE FUNCTION "Job_GetSafetyCheck_ByJobID"("JobID" bigint)
+RETURNS TABLE ("JobSafetyCheckID" integer, "JobID" bigint, "SafetyCheckID" integer, "StartedDate" timestamp,
+               "CompletedDate" timestamp, "TechnicianID" integer, "StatusID" integer, "Signature" bytea,
+               "SafetyCheckName" varchar, "Technician" varchar, "SafetyCheckStatusDesc" varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT 91, 501::bigint, 1, '2026-03-02'::timestamp, NULL::timestamp, 601, 1, NULL::bytea, 'Hot works'::varchar,
+         'Olga Ray'::varchar, 'Started'::varchar
+  WHERE "Job_GetSafetyCheck_ByJobID"."JobID" = 501
+$$;
+CREATE FUNCTION "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"("JobSafetyCheckID" integer)
+RETURNS TABLE ("Question" varchar, "Answer" varchar, "Comment" varchar, "EnteredDate" timestamp,
+               "GPSLatitude" varchar, "GPSLongitude" varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT * FROM (VALUES ('Fire blanket on site?'::varchar, 'Yes'::varchar, NULL::varchar, NULL::timestamp,
+                         NULL::varchar, NULL::varchar),
+                        ('Permit signed?', 'Yes', 'By the manager', NULL, NULL, NULL)) v
+  WHERE "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"."JobSafetyCheckID" = 91
+$$;
+)SQL";
+
+class JobTabsComplianceTest : public JobTabsTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    JobTabsTest::SetUp();
+    if (GetParam())
+      Sql(QString::fromUtf8(kJobTabsComplianceLists));
+  }
+  void TearDown() override {
+    Sql(QStringLiteral(R"SQL(
+DROP FUNCTION IF EXISTS "Job_Survey_ByJobID"(bigint);
+DROP FUNCTION IF EXISTS "JobSurvey_GetDefect_ByJobSurveyID"(integer);
+DROP FUNCTION IF EXISTS "Job_GetSafetyCheck_ByJobID"(bigint);
+DROP FUNCTION IF EXISTS "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"(integer);
+)SQL"));
+    JobTabsTest::TearDown();
+  }
+};
+
+// Without the compliance subsystem the survey and safety-check lists are
+// empty and their commands disabled, and the job edits and saves as ever;
+// with it, they list what it holds, the defects following the answer.
+TEST_P(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceListsWhenInstalled) {
+  const bool installed = GetParam();
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobSurveyPage &survey = *form->SurveyPage;
+  TJobSafetyCheckPage &safety = *form->SafetyCheckPage;
+  EXPECT_EQ(survey.Installed(), installed);
+  EXPECT_EQ(safety.Installed(), installed);
+  EXPECT_EQ(TabOf(*form, form->SurveyTS), QString::fromLatin1(installed ? "Survey (2)" : "Survey (0)"));
+  EXPECT_EQ(TabOf(*form, form->SafetyCheckTS),
+            QString::fromLatin1(installed ? "Safety Check (1)" : "Safety Check (0)"));
+  EXPECT_EQ(survey.SurveyGrid->model()->rowCount(), installed ? 2 : 0);
+  EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), installed ? 1 : 0);
+  EXPECT_EQ(safety.SafetyCheckAnswerGrid->model()->rowCount(), installed ? 2 : 0);
+  EXPECT_EQ(safety.SignaturePnl->title(), QString::fromLatin1(installed ? "Sign off by Olga Ray" : "Sign off by "));
+  EXPECT_EQ(survey.OpenSurveyMapAction->isEnabled(), installed);
+  EXPECT_EQ(survey.SurveyMapUrl().toString(),
+            QString::fromLatin1(installed ? "https://maps.google.com/maps?daddr=-33.865000,151.209000" : ""));
+  if (installed) {
+    // An answer whose position is no number gives no address.
+    ASSERT_TRUE(survey.JobSurveySP->Locate(QStringLiteral("JobSurveyID"), 72));
+    EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), 0);
+    EXPECT_FALSE(survey.SurveyMapUrl().isValid());
+    EXPECT_FALSE(survey.OpenSurveyMapAction->isEnabled());
+  }
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  // Adding, viewing and deleting defects and creating their jobs are the
+  // compliance subsystem's dialogs' work.
+  for (QAction *action : {survey.AddSurveyDefectAction, survey.DeleteSurveyDefectAction,
+                          survey.ViewSurveyDefectAction, survey.CreateSurveyDefectJobAction})
+    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compliance, JobTabsComplianceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "Installed" : "NotInstalled");
+                         });
 
 } // namespace

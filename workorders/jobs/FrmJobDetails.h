@@ -25,7 +25,9 @@ class TJobCostsTab;
 class TJobDatesPage;
 class TJobCommentsPage;
 class TJobInformationPage;
+class TJobSafetyCheckPage;
 class TJobSubJobsPage;
+class TJobSurveyPage;
 class TListPage;
 class TNotificationsView;
 struct TListPageDecl;
@@ -114,10 +116,12 @@ public:
   static TListPageDecl StatusHistoryDecl();
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
-  // The comments, information and sub jobs tabs.
+  // The comments, information, sub jobs, survey and safety check tabs.
   TJobCommentsPage *CommentsPage = nullptr;
   TJobInformationPage *InformationPage = nullptr;
   TJobSubJobsPage *SubJobsPage = nullptr;
+  TJobSurveyPage *SurveyPage = nullptr;
+  TJobSafetyCheckPage *SafetyCheckPage = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
   TListPage *StatusHistoryPage = nullptr;

@@ -397,10 +397,12 @@ void TJobDetailsFrm::buildOtherPages() {
   AddDetailsPage(SpecificationTS, S("Specification"));
   AssetsTS = EmptyPage("AssetsTS");
   AddDetailsPage(AssetsTS, S("Assets (0)"));
-  SurveyTS = EmptyPage("SurveyTS");
-  AddDetailsPage(SurveyTS, S("Survey (0)"));
-  SafetyCheckTS = EmptyPage("SafetyCheckTS");
-  AddDetailsPage(SafetyCheckTS, S("Safety Check (0)"));
+  SurveyPage = new TJobSurveyPage(*this);
+  SurveyTS = SurveyPage->SurveyTS;
+  AddDetailsPage(SurveyTS, S("Survey"), SurveyPage->JobSurveySP);
+  SafetyCheckPage = new TJobSafetyCheckPage(*this);
+  SafetyCheckTS = SafetyCheckPage->SafetyCheckTS;
+  AddDetailsPage(SafetyCheckTS, S("Safety Check"), SafetyCheckPage->SafetyCheckSP);
   NotificationsTS = EmptyPage("NotificationsTS");
   AddDetailsPage(NotificationsTS, S("Notifications (0)"));
   // Read for the job shown when the page comes to the front (a load while

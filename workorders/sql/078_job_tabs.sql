@@ -1,7 +1,8 @@
 -- ---------------------------------------------------------------------------
 -- The job form's smaller tabs: the job's comments, the training and the
--- certificates the work asks for, and the commands of these tabs and of
--- its sub jobs. All are written by the job form inside the job's edit.
+-- certificates the work asks for, and the commands of these tabs, of its
+-- sub jobs and of its survey. All are written by the job form inside the
+-- job's edit.
 -- ---------------------------------------------------------------------------
 
 -- A comment on a job, signed by its author's contact; only its author
@@ -64,7 +65,13 @@ FROM (VALUES
   (6, 'DeleteTrainingAction', 'Remove the training a job requires'),
   (7, 'NewCertificateAction', 'Add the certificates a job requires'),
   (8, 'DeleteCertificateAction', 'Remove the certificates a job requires'),
-  (9, 'OpenTrainingAction', 'Open the training a job requires')
+  (9, 'OpenTrainingAction', 'Open the training a job requires'),
+  (10, 'AddSurveyDefectAction', 'Add a defect to a survey answer'),
+  (11, 'DeleteSurveyDefectAction', 'Delete a defect of a survey answer'),
+  (12, 'ViewSurveyDefectAction', 'View a defect of a survey answer'),
+  (13, 'CreateSurveyDefectJobAction', 'Create jobs repairing survey defects'),
+  (14, 'OpenSurveyDefectJobAction', 'Open the job repairing a survey defect'),
+  (15, 'OpenSurveyMapAction', 'Show a survey answer''s place on a map')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

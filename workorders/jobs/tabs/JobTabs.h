@@ -4,3 +4,5 @@
 #include "JobCommentsPage.h"
 #include "JobInformationPage.h"
 #include "JobSubJobsPage.h"
+#include "JobSafetyCheckPage.h"
+#include "JobSurveyPage.h"
