@@ -61,6 +61,7 @@ TEST_F(JobTabsProcsTest, EveryFunctionAndTableRefusesASessionThatHasNotLoggedIn)
       R"(SELECT * FROM "Job_ListSubJob_ByJobID"(711))",
       R"(SELECT "Job_UnlinkSubJob"(712))",
       R"(SELECT "Job_RequireEditLocks"(ARRAY[711, 712]::bigint[]))",
+      R"(SELECT "JobComment_SessionContactID"())",
       R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID") VALUES (950, 711, 601))",
   };
   auto anonymous = NotLoggedIn();
@@ -142,6 +143,13 @@ TEST_F(JobTabsProcsTest, AUserWithoutTheJobsCommentRightsWritesNoComment) {
                                           "WHERE \"JobCommentID\" = 941")),
             QString());
   EXPECT_EQ(Comments(), QStringLiteral("941,601,Olga's|942,602,Ivan's"));
+}
+
+// The server's own work is no user's edit: merging Ivan into Olga moves his
+// comments to her.
+TEST_F(JobTabsProcsTest, AMergeOfContactsMovesTheirComments) {
+  EXPECT_EQ(Refusal(Staff(), QStringLiteral("SELECT \"Action_MergeRecord\"(2, 602, 601)")), QString());
+  EXPECT_EQ(Comments(), QStringLiteral("941,601,Olga's|942,601,Ivan's"));
 }
 
 TEST_F(JobTabsProcsTest, TheCommentsComeNewestFirstWithTheirAuthors) {

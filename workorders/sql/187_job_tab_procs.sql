@@ -25,25 +25,39 @@ $$;
 
 COMMENT ON FUNCTION "Job_GetComment_ByJobID"(bigint) IS 'A job''s comments, newest first, with their author''s name.';
 
+-- The contact the session's user signs with; null without one.
+CREATE OR REPLACE FUNCTION "JobComment_SessionContactID"()
+RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT u."CompanyContactID" FROM "sa_User" u WHERE u."UserID" = "sa_SessionUserID"()
+$$;
+
+COMMENT ON FUNCTION "JobComment_SessionContactID"() IS 'The contact the session''s user signs comments with.';
+
 -- A comment is its author's: a user signs new comments with the contact of
 -- their login, and changes or deletes only comments signed so. The form
--- offers no more, and this holds for any client. Rows removed with their
--- job (a cascade, a trigger's work) and the owner's own sessions (the
--- database tool, demonstration data) are not a user's edit.
+-- offers no more, and this holds for any client. It runs as the caller:
+-- the server's own functions (a merge of two contacts moving their
+-- comments, rows removed with their job) and the owner's sessions (the
+-- database tool, demonstration data) run as the owner and are no user's
+-- edit.
 CREATE OR REPLACE FUNCTION "JobComment_CheckAuthor"()
 RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER
+LANGUAGE plpgsql
 SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
   own integer;
 BEGIN
   IF pg_trigger_depth() > 1
-     OR pg_has_role(session_user,
+     OR pg_has_role(current_user,
           (SELECT s.relowner FROM pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
-  SELECT u."CompanyContactID" INTO own FROM public."sa_User" u WHERE u."UserID" = public."sa_SessionUserID"();
+  own := public."JobComment_SessionContactID"();
   IF TG_OP IN ('UPDATE', 'DELETE') AND (own IS NULL OR OLD."CompanyContactID" IS DISTINCT FROM own) THEN
     RAISE EXCEPTION 'Only the author of a comment may change or delete it.' USING ERRCODE = '42501';
   END IF;
@@ -58,7 +72,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "JobComment_CheckAuthor"() IS
-  'Refuses a job comment signed for, changed or deleted by anyone but its author.';
+  'Refuses a job comment signed for, changed or deleted by any user but its author.';
 
 DROP TRIGGER IF EXISTS "JobComment_CheckAuthor" ON "JobComment";
 CREATE TRIGGER "JobComment_CheckAuthor" BEFORE INSERT OR UPDATE OR DELETE ON "JobComment"
