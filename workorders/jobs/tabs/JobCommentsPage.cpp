@@ -29,7 +29,6 @@ TJobCommentsPage::TJobCommentsPage(TJobDetailsFrm &form) : QObject(&form) {
   Authors->LayOut(JobCommentsTS, S("Date"));
   CommentGrid = Authors->Grid;
   CommentEdit = Authors->Editor;
-  CommentEdit->setObjectName(S("CommentEdit"));
   // A new comment starts at its text.
   ChainEvent(JobCommentSP->AfterInsert, [this](TDataSet &) { CommentEdit->setFocus(); });
 }
