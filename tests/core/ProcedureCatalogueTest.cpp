@@ -34,6 +34,12 @@ const QSet<QString> kNotYetBuilt{
     // purchasing: follow-ups of transmissions, written with the invoice forms
     QStringLiteral("PurchaseInvoice_SetApproved"),
     QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),
+    // compliance: the job form's survey and safety-check lists, read once
+    // the job form finds them installed
+    QStringLiteral("Job_Survey_ByJobID"),
+    QStringLiteral("JobSurvey_GetDefect_ByJobSurveyID"),
+    QStringLiteral("Job_GetSafetyCheck_ByJobID"),
+    QStringLiteral("Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"),
 };
 
 // Parameters a form-action procedure (named as data) may have: the form

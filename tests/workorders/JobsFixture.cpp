@@ -45,18 +45,28 @@ TADOConnection &JobsTest::Client() {
 }
 
 TADOConnection &JobsTest::Staff(const QStringList &denied) {
-  for (const QString &right : denied)
+  DenyRights(denied);
+  if (!m_staff)
+    m_staff = LogInStaff(QStringLiteral("job_staff"), kPassword);
+  return *m_staff;
+}
+
+void JobsTest::DenyRights(const QStringList &rights) {
+  for (const QString &right : rights) {
+    const QStringList named = right.contains(QLatin1Char('.')) ? right.split(QLatin1Char('.'))
+                                                               : QStringList{QStringLiteral("TJobDetailsFrm"), right};
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
                        "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
-                       "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
-        {Text(right)});
-  if (!m_staff) {
-    AddUser({.name = QStringLiteral("job_staff"), .password = kPassword, .securityLevel = 2});
-    m_staff = NotLoggedIn();
-    EXPECT_EQ(CheckLogin(*m_staff, QStringLiteral("job_staff"), kPassword).value(QStringLiteral("Success")),
-              QStringLiteral("1"));
+                       "WHERE a.\"FormName\" = $1 AND a.\"ActionName\" = $2"),
+        {Text(named.value(0)), Text(named.value(1))});
   }
-  return *m_staff;
+}
+
+std::unique_ptr<TADOConnection> JobsTest::LogInStaff(const QString &name, const QString &password) {
+  AddUser({.name = name, .password = password, .securityLevel = 2});
+  auto c = NotLoggedIn();
+  EXPECT_EQ(CheckLogin(*c, name, password).value(QStringLiteral("Success")), QStringLiteral("1"));
+  return c;
 }
 
 std::unique_ptr<TADOConnection> JobsTest::NotLoggedIn() const {

@@ -24,6 +24,11 @@ protected:
   // the named rights of the job form.
   TADOConnection &Staff(const QStringList &denied = {});
   std::unique_ptr<TADOConnection> NotLoggedIn() const;
+  // Denies level 2 the named rights: "Action" of the job form, or
+  // "Form.Action" of another form.
+  void DenyRights(const QStringList &rights);
+  // A new user of level 2 and a client connection logged in as them.
+  std::unique_ptr<TADOConnection> LogInStaff(const QString &name, const QString &password);
   // Every row of a query, columns as text ("<null>" for null).
   static QList<QHash<QString, QString>> Rows(TADOConnection &c, const QString &sql, const SqlParams &params = {});
   // The message a statement is refused with; empty when it succeeds.

@@ -24,6 +24,11 @@ class TDocument;
 class TJobAssetsPage;
 class TJobCostsTab;
 class TJobDatesPage;
+class TJobCommentsPage;
+class TJobInformationPage;
+class TJobSafetyCheckPage;
+class TJobSubJobsPage;
+class TJobSurveyPage;
 class TListPage;
 class TNotificationsView;
 struct TListPageDecl;
@@ -113,6 +118,12 @@ public:
   static TListPageDecl StatusHistoryDecl();
   QWidget *DocumentTS = nullptr;
   QWidget *JobCommentsTS = nullptr;
+  // The comments, information, sub jobs, survey and safety check tabs.
+  TJobCommentsPage *CommentsPage = nullptr;
+  TJobInformationPage *InformationPage = nullptr;
+  TJobSubJobsPage *SubJobsPage = nullptr;
+  TJobSurveyPage *SurveyPage = nullptr;
+  TJobSafetyCheckPage *SafetyCheckPage = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
   TListPage *StatusHistoryPage = nullptr;

@@ -8,6 +8,7 @@
 
 #include "ADODataSet.h"
 #include "AttributeInspector.h"
+#include "JobInformationPage.h"
 #include "Utf8.h"
 
 #include <QGroupBox>
@@ -34,7 +35,7 @@ void TJobDetailsFrm::buildAttributes() {
   JobFieldSP = AdditionalFieldInsp->Values();
   auto *box = new QVBoxLayout(AttributePnl);
   box->addWidget(AdditionalFieldInsp);
-  InformationTS->layout()->addWidget(AttributePnl);
+  InformationPage->Content->addWidget(AttributePnl);
   AttributePnl->hide();
   StateRules->Follow([this](int state) { AdditionalFieldInsp->SetReadOnly(state == fsBrowse); });
 

@@ -8,6 +8,7 @@
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
 #include "JobDatesPage.h"
+#include "JobTabs.h"
 #include "NotificationsView.h"
 
 #include "ADODataSet.h"
@@ -383,9 +384,11 @@ void TJobDetailsFrm::buildOtherPages() {
   }
   CostTS = EmptyPage("CostTS");
   AddDetailsPage(CostTS, S("Costs"));
-  SubJobTS = EmptyPage("SubJobTS");
-  AddDetailsPage(SubJobTS, S("Sub Jobs (0)"));
-  InformationTS = EmptyPage("InformationTS");
+  SubJobsPage = new TJobSubJobsPage(*this);
+  SubJobTS = SubJobsPage->SubJobTS;
+  AddDetailsPage(SubJobTS, S("Sub Jobs"), SubJobsPage->SubJobListSP);
+  InformationPage = new TJobInformationPage(*this);
+  InformationTS = InformationPage->InformationTS;
   AddDetailsPage(InformationTS, S("Information"));
   TFormFields f(*Fields, this);
   const TBoundField specification = f.Memo(S("Specification"), QString(), S("SpecificationMemo"));
@@ -394,10 +397,12 @@ void TJobDetailsFrm::buildOtherPages() {
   AddDetailsPage(SpecificationTS, S("Specification"));
   AssetsTS = EmptyPage("AssetsTS");
   AddDetailsPage(AssetsTS, S("Assets (0)"));
-  SurveyTS = EmptyPage("SurveyTS");
-  AddDetailsPage(SurveyTS, S("Survey (0)"));
-  SafetyCheckTS = EmptyPage("SafetyCheckTS");
-  AddDetailsPage(SafetyCheckTS, S("Safety Check (0)"));
+  SurveyPage = new TJobSurveyPage(*this);
+  SurveyTS = SurveyPage->SurveyTS;
+  AddDetailsPage(SurveyTS, S("Survey"), SurveyPage->JobSurveySP);
+  SafetyCheckPage = new TJobSafetyCheckPage(*this);
+  SafetyCheckTS = SafetyCheckPage->SafetyCheckTS;
+  AddDetailsPage(SafetyCheckTS, S("Safety Check"), SafetyCheckPage->SafetyCheckSP);
   NotificationsTS = EmptyPage("NotificationsTS");
   AddDetailsPage(NotificationsTS, S("Notifications (0)"));
   // Read for the job shown when the page comes to the front (a load while
@@ -406,8 +411,9 @@ void TJobDetailsFrm::buildOtherPages() {
                                                {.Into = S("NotificationsTS"), .Reads = TListPagePlace::KeyFromForm});
   Document = new TDocument(this, {.Kind = dtJob});
   DocumentTS = Document->Page();
-  JobCommentsTS = EmptyPage("JobCommentsTS");
-  AddDetailsPage(JobCommentsTS, S("Comments (0)"));
+  CommentsPage = new TJobCommentsPage(*this);
+  JobCommentsTS = CommentsPage->JobCommentsTS;
+  AddDetailsPage(JobCommentsTS, S("Comments"), CommentsPage->JobCommentSP);
   DeficiencyTS = EmptyPage("DeficiencyTS");
   AddDetailsPage(DeficiencyTS, S("Deficiency"));
   JobPageControl->setTabVisible(JobPageControl->indexOf(DeficiencyTS), false);

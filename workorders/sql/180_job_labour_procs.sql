@@ -295,8 +295,6 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   from_job bigint;
-  job bigint;
-  held record;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   SELECT l."JobID" INTO from_job FROM public."JobLabour" l
@@ -315,13 +313,7 @@ BEGIN
     RAISE EXCEPTION 'You do not have the right to move labour.' USING ERRCODE = '42501';
   END IF;
   PERFORM public."sa_TableRights_Require"('JobLabour');
-  FOREACH job IN ARRAY ARRAY[from_job, "Job_MoveLabour"."JobID"] LOOP
-    SELECT * INTO held FROM public."sa_RecordLock_Acquire"('Job', job);
-    IF NOT held."Acquired" THEN
-      RAISE EXCEPTION 'Job % is being edited by %.', job, coalesce(nullif(held."LockedBy", ''), 'another user')
-        USING ERRCODE = '55P03';
-    END IF;
-  END LOOP;
+  PERFORM public."Job_RequireEditLocks"(ARRAY[from_job, "Job_MoveLabour"."JobID"]);
   UPDATE public."JobLabour" l SET "JobID" = "Job_MoveLabour"."JobID"
   WHERE l."JobLabourID" = "Job_MoveLabour"."JobLabourID";
 END

@@ -47,3 +47,8 @@ SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'New
 -- How defects are rated and described is set up by an administrator.
 SELECT "sa_Declare_TableForAdministrators"('LU_MatrixType', 'LU_MatrixProbability', 'LU_MatrixConsequence',
                                            'LU_DefectCategory', 'LU_UnitOfMeasure');
+-- The job's comments, and the training and certificates it requires, are
+-- written inside the job's edit; a comment only by its author.
+SELECT "sa_Declare_TableRights"('JobComment', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableRights"('JobTraining', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewTrainingAction', 'DeleteTrainingAction');
+SELECT "sa_Declare_TableRights"('JobCertificate', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCertificateAction', 'DeleteCertificateAction');

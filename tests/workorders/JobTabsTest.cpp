@@ -1,0 +1,396 @@
+// The job form's smaller tabs on a real server: comments signed by their
+// authors and kept or dropped with the job's edit, another user's comment
+// read only; sub jobs listed and unlinked inside the job's edit when one
+// is open; the training and certificates a job requires; the job type's
+// attributes read from their stored text and refused when of the wrong
+// type; the survey and safety checks read from the compliance subsystem's
+// lists once it is installed.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "AttributeInspector.h"
+#include "AuthoredComments.h"
+#include "ChildList.h"
+#include "DateEdit.h"
+#include "FrmJobDetails.h"
+#include "JobTabs.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QAbstractItemModel>
+#include <QGroupBox>
+#include <QTableView>
+#include <QPlainTextEdit>
+#include <QStandardItem>
+#include <QTabWidget>
+
+namespace {
+
+class JobTabsTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
+  (1, 1, 'New', 1, true), (2, 2, 'Issued', 1, false);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
+ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (11, 'Client Co');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (601, 11, 'Olga', 'Ray'), (602, 11, 'Ivan', 'Moss');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "JobDesc", "ParentID") VALUES
+  (501, 1, 'Caller', 11, 'Leaking tap', NULL), (502, 1, 'Alone', 11, 'No sub jobs', NULL),
+  (511, 1, 'Sub one', 11, 'Tap washer', 501), (512, 2, 'Sub two', 11, 'Tap seat', 501);
+INSERT INTO "JobComment" ("JobCommentID", "JobID", "CommentDate", "CompanyContactID", "Comment") VALUES
+  (941, 501, '2026-03-01', 602, 'Quote attached');
+)SQL"));
+    RegisterJobForms();
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TJobDetailsFrm"));
+    RecordFormTest::TearDown();
+  }
+  // Logs in as Olga, a user of level 2 denied the named rights of the job
+  // form.
+  void LogInAsOlga(const QStringList &denied = {}) {
+    for (const QString &right : denied)
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
+          {Text(right)});
+    LogIn(QStringLiteral("olga"));
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 601 WHERE \"UserName\" = 'olga'"));
+  }
+  TJobDetailsFrm *OpenOn(qint64 key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
+  static QString TabOf(TJobDetailsFrm &form, QWidget *page) {
+    return form.JobPageControl->tabText(form.JobPageControl->indexOf(page));
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  // As another session sees them: committed rows only.
+  QString Committed(const char *sql) const { return Scalar(QString::fromUtf8(sql)); }
+};
+
+// ---------------------------------------------------------------- comments
+
+struct JobTabsCommentSaveCase {
+  const char *label;
+  bool save;
+  const char *stored;
+  const char *caption;
+};
+
+class JobTabsCommentSaveTest : public JobTabsTest, public ::testing::WithParamInterface<JobTabsCommentSaveCase> {};
+
+// Olga edits the job: Ivan's comment is read only to her, her own is signed
+// with her contact and goes with the job's Save or Cancel.
+TEST_P(JobTabsCommentSaveTest, AnothersCommentIsReadOnlyAndOnesOwnGoesWithTheJob) {
+  const JobTabsCommentSaveCase &c = GetParam();
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCommentsPage &page = *form->CommentsPage;
+  EXPECT_EQ(TabOf(*form, form->JobCommentsTS), QStringLiteral("Comments (1)"));
+  EXPECT_EQ(page.JobCommentsTS->objectName(), QStringLiteral("JobCommentsTS"));
+  EXPECT_FALSE(page.NewCommentAction->isEnabled()) << "browse";
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(page.JobCommentSP->Locate(QStringLiteral("JobCommentID"), 941));
+  EXPECT_FALSE(page.DeleteCommentAction->isEnabled());
+  EXPECT_TRUE(page.CommentEdit->isReadOnly());
+  page.NewCommentAction->trigger();
+  EXPECT_TRUE(page.DeleteCommentAction->isEnabled());
+  EXPECT_FALSE(page.CommentEdit->isReadOnly());
+  page.CommentEdit->setFocus();
+  page.CommentEdit->insertPlainText(QStringLiteral("Washer ordered"));
+  EXPECT_EQ(Committed(R"(SELECT count(*) FROM "JobComment")"), QStringLiteral("1")) << "inside the job's edit";
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT string_agg(concat_ws(',', "Comment", "CompanyContactID"), '|' ORDER BY "JobCommentID")
+                         FROM "JobComment" WHERE "JobID" = 501)"),
+            QString::fromUtf8(c.stored));
+  EXPECT_EQ(TabOf(*form, form->JobCommentsTS), QString::fromUtf8(c.caption));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, JobTabsCommentSaveTest,
+    ::testing::Values(
+        JobTabsCommentSaveCase{"SaveKeepsIt", true, "Quote attached,602|Washer ordered,601", "Comments (2)"},
+        JobTabsCommentSaveCase{"CancelDropsIt", false, "Quote attached,602", "Comments (1)"}),
+    [](const ::testing::TestParamInfo<JobTabsCommentSaveCase> &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- sub jobs
+
+struct JobTabsUnlinkCase {
+  const char *label;
+  int state; // fsBrowse, or fsEdit ended by Save or Cancel
+  bool save;
+  const char *parentAfter;
+  const char *captionAfter;
+};
+
+class JobTabsUnlinkTest : public JobTabsTest, public ::testing::WithParamInterface<JobTabsUnlinkCase> {};
+
+TEST_P(JobTabsUnlinkTest, UnlinkRunsInTheJobsEditWhenOneIsOpen) {
+  const JobTabsUnlinkCase &c = GetParam();
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobSubJobsPage &page = *form->SubJobsPage;
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QStringLiteral("Sub Jobs (2)"));
+  if (c.state == fsEdit) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+  }
+  ASSERT_TRUE(page.SubJobListSP->Locate(QStringLiteral("JobID"), 511));
+  ASSERT_TRUE(page.UnlinkSubJobAction->isEnabled());
+  page.UnlinkSubJobAction->trigger();
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QStringLiteral("Sub Jobs (1)"));
+  if (c.state == fsEdit) {
+    EXPECT_EQ(Committed(R"(SELECT "ParentID" FROM "Job" WHERE "JobID" = 511)"), QStringLiteral("501"))
+        << "inside the job's edit";
+    if (c.save)
+      Save(*form);
+    else
+      Cancel(*form);
+  }
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT coalesce("ParentID"::text, '<none>') FROM "Job" WHERE "JobID" = 511)"),
+            QString::fromUtf8(c.parentAfter));
+  EXPECT_EQ(Committed(R"(SELECT "ParentID" FROM "Job" WHERE "JobID" = 512)"), QStringLiteral("501"));
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QString::fromUtf8(c.captionAfter));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SubJobs, JobTabsUnlinkTest,
+    ::testing::Values(JobTabsUnlinkCase{"InBrowseAtOnce", fsBrowse, false, "<none>", "Sub Jobs (1)"},
+                      JobTabsUnlinkCase{"InEditKeptBySave", fsEdit, true, "<none>", "Sub Jobs (1)"},
+                      JobTabsUnlinkCase{"InEditUndoneByCancel", fsEdit, false, "501", "Sub Jobs (2)"}),
+    [](const ::testing::TestParamInfo<JobTabsUnlinkCase> &info) { return std::string(info.param.label); });
+
+TEST_F(JobTabsTest, UnlinkNeedsItsRightAndASubJob) {
+  LogInAsOlga({QStringLiteral("UnlinkSubJobAction")});
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TabOf(*form, form->SubJobTS), QStringLiteral("Sub Jobs (2)"));
+  EXPECT_FALSE(form->SubJobsPage->UnlinkSubJobAction->isEnabled());
+  form->close();
+
+  TJobDetailsFrm *alone = OpenOn(502);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(TabOf(*alone, alone->SubJobTS), QStringLiteral("Sub Jobs (0)"));
+  EXPECT_FALSE(alone->SubJobsPage->UnlinkSubJobAction->isEnabled());
+  // Run all the same, it does nothing.
+  alone->SubJobsPage->UnlinkSubJob();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+  EXPECT_EQ(Committed(R"(SELECT count(*) FROM "Job" WHERE "ParentID" = 501)"), QStringLiteral("2"));
+}
+
+// ---------------------------------------------------------------- information
+
+TEST_F(JobTabsTest, TheTrainingAndCertificatesRequiredAreSavedWithTheJob) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Training" ("TrainingID", "TrainingDesc") VALUES (71, 'Working at heights');
+INSERT INTO "LU_Certificate" ("CertificateID", "CertificateDesc") VALUES (81, 'Gas safety');
+)SQL"));
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobInformationPage &info = *form->InformationPage;
+  EXPECT_EQ(TabOf(*form, form->InformationTS), QStringLiteral("Information"));
+  EXPECT_FALSE(info.NewTrainingAction->isEnabled()) << "browse";
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  info.NewTrainingAction->trigger();
+  info.JobTrainingSP->FieldByName(u"TrainingID").SetValue(71);
+  info.NewCertificateAction->trigger();
+  info.JobCertificateSP->FieldByName(u"CertificateID").SetValue(81);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT string_agg("JobID" || ':' || "TrainingID", ',') FROM "JobTraining")"),
+            QStringLiteral("501:71"));
+  EXPECT_EQ(Committed(R"(SELECT string_agg("JobID" || ':' || "CertificateID", ',') FROM "JobCertificate")"),
+            QStringLiteral("501:81"));
+}
+
+// ---------------------------------------------------------------- attributes
+
+class JobTabsAttributeTest : public JobTabsTest {
+protected:
+  void SetUp() override {
+    JobTabsTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (61, 'Survey');
+INSERT INTO "LU_JobTypeField" ("JobTypeFieldID", "JobTypeID", "FieldName", "FieldTypeID", "OrderNo") VALUES
+  (611, 61, 'Rooms', 0, 1), (615, 61, 'Last visit', 3, 2);
+UPDATE "Job" SET "JobTypeID" = 61 WHERE "JobID" IN (501, 502);
+INSERT INTO "JobField" ("JobID", "JobTypeFieldID", "Value") VALUES (501, 611, '4'), (501, 615, '2024-03-07');
+)SQL"));
+  }
+  // The editor the inspector opens on a definition's row.
+  static QWidget *OpenEditor(TAttributeInspector &inspector, int definition) {
+    QStandardItem *item = inspector.AttributeItem(definition);
+    if (!item)
+      return nullptr;
+    inspector.setCurrentIndex(item->index());
+    inspector.edit(item->index());
+    return inspector.findChild<QWidget *>(QStringLiteral("JobTypeFieldEdit%1").arg(definition));
+  }
+};
+
+// In the job's edit the stored date shows in its picker (an empty one leaves
+// the picker unset); a value of the wrong type is refused with the server's
+// words, the row keeps its value and the job still saves.
+TEST_F(JobTabsAttributeTest, AStoredDateShowsAndAValueOfTheWrongTypeIsRefused) {
+  LogInAsOlga();
+  TJobDetailsFrm *alone = OpenOn(502);
+  ASSERT_NE(alone, nullptr);
+  Edit(*alone);
+  auto *unset = qobject_cast<TDateEdit *>(OpenEditor(*alone->AdditionalFieldInsp, 615));
+  ASSERT_NE(unset, nullptr);
+  EXPECT_FALSE(unset->Date().isValid());
+  Cancel(*alone);
+  alone->close();
+
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  TAttributeInspector &inspector = *form->AdditionalFieldInsp;
+  auto *picker = qobject_cast<TDateEdit *>(OpenEditor(inspector, 615));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->Date(), QDate(2024, 3, 7));
+  EXPECT_EQ(inspector.DisplayText(615), QStringLiteral("2024-03-07"));
+  inspector.Discard();
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("\"four\" is not a whole number: Rooms can not take it."));
+  EXPECT_FALSE(inspector.StoreValue(611, QStringLiteral("four")));
+  EXPECT_EQ(inspector.DisplayText(611), QStringLiteral("4"));
+  ASSERT_TRUE(inspector.StoreValue(611, QStringLiteral("5")));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Committed(R"(SELECT string_agg("JobTypeFieldID" || '=' || "Value", ';' ORDER BY "JobTypeFieldID")
+                         FROM "JobField" WHERE "JobID" = 501)"),
+            QStringLiteral("611=5;615=2024-03-07"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- survey and safety checks
+
+namespace {
+
+// The lists the compliance subsystem brings, as it would install them.
+const char *const kJobTabsComplianceLists = R"SQL(
+CREATE FUNCTION "Job_Survey_ByJobID"("JobID" bigint)
+RETURNS TABLE ("JobSurveyID" integer, "JobID" bigint, "SurveyQuestionID" integer, "ReferenceNo" varchar,
+               "Question" varchar, "Answer" varchar, "EnteredDate" timestamp, "GPSLatitude" varchar,
+               "GPSLongitude" varchar, "C_DefectCount" integer)
+LANGUAGE sql STABLE AS $$
+  SELECT * FROM (VALUES
+    (71, 501::bigint, 1, '1.1'::varchar, 'Roof access safe?'::varchar, 'No'::varchar, '2026-03-01'::timestamp,
+     '-33.865'::varchar, '151.209'::varchar, 1),
+    (72, 501, 2, '1.2', 'Lighting working?', 'Yes', '2026-03-01', '12;x', NULL, 0)) v
+  WHERE v.column2 = "Job_Survey_ByJobID"."JobID"
+$$;
+CREATE FUNCTION "JobSurvey_GetDefect_ByJobSurveyID"("JobSurveyID" integer)
+RETURNS TABLE ("JobSurveyDefectID" integer, "JobSurveyID" integer, "DefectDate" timestamp, "DefectDesc" varchar,
+               "Location" varchar, "Comment" varchar, "CompletedDate" timestamp, "EstimatedHours" numeric,
+               "ChargeRequired" boolean, "JobID" bigint)
+LANGUAGE sql STABLE AS $$
+  SELECT 81, 71, '2026-03-01'::timestamp, 'Loose ladder'::varchar, 'Roof'::varchar, NULL::varchar, NULL::timestamp,
+         1.5, false, 511::bigint
+  WHERE "JobSurvey_GetDefect_ByJobSurveyID"."JobSurveyID" = 71
+$$;
+CREATE FUNCTION "Job_GetSafetyCheck_ByJobID"("JobID" bigint)
+RETURNS TABLE ("JobSafetyCheckID" integer, "JobID" bigint, "SafetyCheckID" integer, "StartedDate" timestamp,
+               "CompletedDate" timestamp, "TechnicianID" integer, "StatusID" integer, "Signature" bytea,
+               "SafetyCheckName" varchar, "Technician" varchar, "SafetyCheckStatusDesc" varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT 91, 501::bigint, 1, '2026-03-02'::timestamp, NULL::timestamp, 601, 1, NULL::bytea, 'Hot works'::varchar,
+         'Olga Ray'::varchar, 'Started'::varchar
+  WHERE "Job_GetSafetyCheck_ByJobID"."JobID" = 501
+$$;
+CREATE FUNCTION "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"("JobSafetyCheckID" integer)
+RETURNS TABLE ("Question" varchar, "Answer" varchar, "Comment" varchar, "EnteredDate" timestamp,
+               "GPSLatitude" varchar, "GPSLongitude" varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT * FROM (VALUES ('Fire blanket on site?'::varchar, 'Yes'::varchar, NULL::varchar, NULL::timestamp,
+                         NULL::varchar, NULL::varchar),
+                        ('Permit signed?', 'Yes', 'By the manager', NULL, NULL, NULL)) v
+  WHERE "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"."JobSafetyCheckID" = 91
+$$;
+)SQL";
+
+class JobTabsComplianceTest : public JobTabsTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    JobTabsTest::SetUp();
+    if (GetParam())
+      Sql(QString::fromUtf8(kJobTabsComplianceLists));
+  }
+  void TearDown() override {
+    Sql(QStringLiteral(R"SQL(
+DROP FUNCTION IF EXISTS "Job_Survey_ByJobID"(bigint);
+DROP FUNCTION IF EXISTS "JobSurvey_GetDefect_ByJobSurveyID"(integer);
+DROP FUNCTION IF EXISTS "Job_GetSafetyCheck_ByJobID"(bigint);
+DROP FUNCTION IF EXISTS "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"(integer);
+)SQL"));
+    JobTabsTest::TearDown();
+  }
+};
+
+// Without the compliance subsystem the survey and safety-check lists are
+// empty and their commands disabled, and the job edits and saves as ever;
+// with it, they list what it holds, the defects following the answer.
+TEST_P(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceListsWhenInstalled) {
+  const bool installed = GetParam();
+  LogInAsOlga();
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobSurveyPage &survey = *form->SurveyPage;
+  TJobSafetyCheckPage &safety = *form->SafetyCheckPage;
+  EXPECT_EQ(survey.Installed(), installed);
+  EXPECT_EQ(safety.Installed(), installed);
+  EXPECT_EQ(TabOf(*form, form->SurveyTS), QString::fromLatin1(installed ? "Survey (2)" : "Survey (0)"));
+  EXPECT_EQ(TabOf(*form, form->SafetyCheckTS),
+            QString::fromLatin1(installed ? "Safety Check (1)" : "Safety Check (0)"));
+  EXPECT_EQ(survey.SurveyGrid->model()->rowCount(), installed ? 2 : 0);
+  EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), installed ? 1 : 0);
+  EXPECT_EQ(safety.SafetyCheckAnswerGrid->model()->rowCount(), installed ? 2 : 0);
+  EXPECT_EQ(safety.SignaturePnl->title(), QString::fromLatin1(installed ? "Sign off by Olga Ray" : "Sign off by "));
+  EXPECT_EQ(survey.OpenSurveyMapAction->isEnabled(), installed);
+  EXPECT_EQ(survey.SurveyMapUrl().toString(),
+            QString::fromLatin1(installed ? "https://maps.google.com/maps?daddr=-33.865000,151.209000" : ""));
+  if (installed) {
+    // An answer whose position is no number gives no address.
+    ASSERT_TRUE(survey.JobSurveySP->Locate(QStringLiteral("JobSurveyID"), 72));
+    EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), 0);
+    EXPECT_FALSE(survey.SurveyMapUrl().isValid());
+    EXPECT_FALSE(survey.OpenSurveyMapAction->isEnabled());
+  }
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  // Adding, viewing and deleting defects and creating their jobs are the
+  // compliance subsystem's dialogs' work.
+  for (QAction *action : {survey.AddSurveyDefectAction, survey.DeleteSurveyDefectAction,
+                          survey.ViewSurveyDefectAction, survey.CreateSurveyDefectJobAction})
+    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compliance, JobTabsComplianceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "Installed" : "NotInstalled");
+                         });
+
+} // namespace

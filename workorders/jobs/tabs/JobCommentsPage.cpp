@@ -1,0 +1,34 @@
+#include "JobCommentsPage.h"
+
+#include "ADODataSet.h"
+#include "AuthoredComments.h"
+#include "ChildList.h"
+#include "FrmJobDetails.h"
+#include "Utf8.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+
+TJobCommentsPage::TJobCommentsPage(TJobDetailsFrm &form) : QObject(&form) {
+  setObjectName(S("JobCommentsPage"));
+  JobCommentSP = form.DeclareRecordDataSet("JobCommentSP", "Job_GetComment_ByJobID");
+  Authors = new TAuthoredComments(&form, JobCommentSP,
+                                  {.TableName = S("JobComment"),
+                                   .KeyField = S("JobCommentID"),
+                                   .ParentField = S("JobID"),
+                                   .Noun = S("Comment"),
+                                   .DeleteQuestion = S("Are you sure you want to delete this comment?")},
+                                  S("CommentDate"));
+  Comments = Authors->List;
+  NewCommentAction = Comments->NewAction;
+  DeleteCommentAction = Comments->DeleteAction;
+  NewCommentAction->setToolTip(S("Insert Comment"));
+  DeleteCommentAction->setToolTip(S("Delete Comment"));
+  JobCommentsTS = new QWidget;
+  JobCommentsTS->setObjectName(S("JobCommentsTS"));
+  Authors->LayOut(JobCommentsTS, S("Date"));
+  CommentGrid = Authors->Grid;
+  CommentEdit = Authors->Editor;
+  // A new comment starts at its text.
+  ChainEvent(JobCommentSP->AfterInsert, [this](TDataSet &) { CommentEdit->setFocus(); });
+}
