@@ -31,3 +31,9 @@ SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceStatus');
 SELECT "sa_Declare_TableRights"('DeliveryDocket', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction');
 SELECT "sa_Declare_TableRights"('DeliveryDocketLine', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddDeliveryDocketLineAction', 'RemoveDeliveryDocketLineAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddCommentAction', 'DeleteCommentAction');
+
+-- The invoice form's cost items: the lines it adds and changes through the
+-- line dialogs. Attaching and removing go through the checked functions.
+SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseInvoiceFrm', 'NewCostAction', 'EditCostAction');
+SELECT "sa_Declare_TableRights"('JobLabour', 'TPurchaseInvoiceFrm', 'EditCostAction');
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseInvoiceFrm', 'EditCostAction');
