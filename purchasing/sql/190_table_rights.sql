@@ -37,3 +37,9 @@ SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeli
 SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseInvoiceFrm', 'NewCostAction', 'EditCostAction');
 SELECT "sa_Declare_TableRights"('JobLabour', 'TPurchaseInvoiceFrm', 'EditCostAction');
 SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseInvoiceFrm', 'EditCostAction');
+
+-- A petty cash claim, its lines and comments are changed by the users who
+-- may create, edit or save claims; approval is the claim trigger's.
+SELECT "sa_Declare_TableRights"('PettyCashClaim', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction');
+SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCostAction', 'DeleteCostAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCommentAction', 'DeleteCommentAction');
