@@ -128,6 +128,7 @@ void TPettyCashFrm::buildPages() {
   ClaimHeaderPnl = FormBuilder::Form{f.Lookup(S("CompanyContactID"), S("Contact"), ListContactSP, S("CompanyContactID"),
                                               {S("FullName"), S("CompanyName")}, S("ContactLuCmb")),
                                      br, f.Date(S("ClaimDate"), S("Claim Date"), S("ClaimDateEdit")),
+                                     br, f.Text(S("Description"), S("Description"), S("DescriptionEdit")),
                                      br, amount, br, paid}
                        .Page(S("ClaimHeaderPnl"));
   StatusPnl = FormBuilder::Form{f.Check(S("Recommended"), S("Recommended"), S("RecommendedCB")), br, approved}
