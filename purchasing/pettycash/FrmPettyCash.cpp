@@ -126,7 +126,7 @@ void TPettyCashFrm::buildPages() {
   const TBoundField approved = f.Check(S("Approved"), S("Approved"), S("ApprovePettyCashClaimCB"));
   ApprovePettyCashClaimCB = approved.As<QCheckBox>();
   ClaimHeaderPnl = FormBuilder::Form{f.Lookup(S("CompanyContactID"), S("Contact"), ListContactSP, S("CompanyContactID"),
-                                              {S("FullName"), S("CompanyName")}, S("ContactLuCmb")),
+                                              {S("FullName")}, S("ContactLuCmb")),
                                      br, f.Date(S("ClaimDate"), S("Claim Date"), S("ClaimDateEdit")),
                                      br, f.Text(S("Description"), S("Description"), S("DescriptionEdit")),
                                      br, amount, br, paid}
