@@ -192,3 +192,105 @@ END
 $$;
 
 COMMENT ON FUNCTION "Account_GetAccountDesc_All"() IS 'Accounts by code with their descriptions.';
+
+-- ---------------------------------------------------------------------------
+-- The job summary an invoice is checked against
+-- ---------------------------------------------------------------------------
+
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_JobDetail_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("CallerName" varchar, "CallerPhoneNo" varchar, "JobTypeDesc" varchar,
+               "JobStatusDescription" varchar, "Client" varchar, "Account" varchar, "ServiceTypeDesc" varchar,
+               "SiteName" varchar, "CallerLocation" varchar, "ControlledBy" text, "IssuedToCompany" varchar,
+               "Technician" text, "EstimatedPrice" numeric(19,4), "FixedPrice" numeric(19,4), "JobDesc" text)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT j."CallerName"::varchar, j."CallerPhoneNo"::varchar, t."JobTypeDesc"::varchar,
+         s."JobStatusDescription"::varchar, c."CompanyName"::varchar,
+         (a."AccountCode" || ' , ' || a."AccountDescription")::varchar, st."ServiceTypeDesc"::varchar,
+         si."SiteName"::varchar, j."CallerLocation"::varchar, trim(concat_ws(' ', k."FirstName", k."LastName")),
+         i."CompanyName"::varchar, trim(concat_ws(' ', tk."FirstName", tk."LastName")), j."EstimatedPrice",
+         j."FixedPrice", j."JobDesc"
+  FROM public."Job" j
+  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+  LEFT JOIN public."Company" c ON c."CompanyID" = j."ClientCompanyID"
+  LEFT JOIN public."Account" a ON a."AccountID" = j."AccountID"
+  LEFT JOIN public."LU_ServiceType" st ON st."ServiceTypeID" = j."ServiceTypeID"
+  LEFT JOIN public."Site" si ON si."SiteID" = j."SiteID"
+  LEFT JOIN public."CompanyContact" k ON k."CompanyContactID" = j."ControlledBy"
+  LEFT JOIN public."Company" i ON i."CompanyID" = j."IssuedToCompanyID"
+  LEFT JOIN public."CompanyContact" tk ON tk."CompanyContactID" = j."IssuedToContactID"
+  WHERE j."JobID" = "PurchaseInvoice_JobDetail_ByJobID"."JobID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_JobDetail_ByJobID"(bigint) IS 'A job''s main details, for checking an invoice.';
+
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_JobAsset_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("AssetName" varchar, "AssetNo" varchar, "Barcode" varchar, "BuildingName" varchar,
+               "Location" varchar)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT a."AssetName"::varchar, a."AssetNo"::varchar, a."Barcode"::varchar, b."BuildingName"::varchar,
+         a."Location"::varchar
+  FROM public."JobAsset" ja
+  JOIN public."Asset" a ON a."AssetID" = ja."AssetID"
+  LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = a."SiteBuildingID"
+  WHERE ja."JobID" = "PurchaseInvoice_JobAsset_ByJobID"."JobID"
+  ORDER BY a."AssetName", a."AssetID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_JobAsset_ByJobID"(bigint) IS 'The assets a job works on, for checking an invoice.';
+
+-- The comments of a job, as the job form keeps them, newest first.
+CREATE OR REPLACE FUNCTION "PurchaseOrder_JobComment_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("CommentDate" timestamp, "ContactName" text, "Comment" text)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT m."CommentDate", trim(concat_ws(' ', k."FirstName", k."LastName")), m."Comment"
+  FROM public."Comment" m
+  JOIN public."sa_SearchForm" f ON f."FormID" = m."TypeID" AND f."FormCaption" = 'Job Details'
+  LEFT JOIN public."CompanyContact" k ON k."CompanyContactID" = m."CompanyContactID"
+  WHERE m."PrimaryID" = "PurchaseOrder_JobComment_ByJobID"."JobID"
+  ORDER BY m."CommentDate" DESC, m."CommentID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseOrder_JobComment_ByJobID"(bigint) IS 'The comments of a job, newest first.';
+
+-- Clears a job's fixed price at once. The job summary offers it without a
+-- question, so the server asks for the job form's Edit and the priced-up
+-- guard of the job's own lines.
+CREATE OR REPLACE FUNCTION "Job_ClearFixedPrice"(
+  "JobID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."JobAdditionalCost_MayChange"("Job_ClearFixedPrice"."JobID") THEN
+    RAISE EXCEPTION 'You do not have the right to change the price of this job.' USING ERRCODE = '42501';
+  END IF;
+  UPDATE public."Job" j SET "FixedPrice" = NULL WHERE j."JobID" = "Job_ClearFixedPrice"."JobID";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_ClearFixedPrice"(bigint) IS
+  'Clears a job''s fixed price, for users who may change the job''s prices.';

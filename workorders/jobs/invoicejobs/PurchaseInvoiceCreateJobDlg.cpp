@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "JobDetailsDlg.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -256,4 +257,5 @@ void TPurchaseInvoiceCreateJobDlg::OkClicked() {
 
 void RegisterInvoiceJobDialogs() {
   RegisterFormClass(S("TPurchaseInvoiceCreateJobDlg"), [] { return new TPurchaseInvoiceCreateJobDlg; });
+  RegisterFormClass(S("TJobDetailsDlg"), [] { return new TJobDetailsDlg; });
 }
