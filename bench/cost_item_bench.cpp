@@ -12,6 +12,7 @@
 #include "CostItemSelectDlg.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "DataSetModel.h"
 #include "EditSession.h"
 
 #include <QApplication>
@@ -121,7 +122,7 @@ FROM generate_series(1, $1::integer * 7 / 6) i
       dlg.show();
       dlg.CostItemGrid->viewport()->repaint();
       reads.push_back(timer.nsecsElapsed());
-      listed = dlg.CostItemTbl->RecordCount();
+      listed = dlg.CostItemModel->rowCount();
       dlg.reject();
     }
     Check("read", listed, open);
@@ -139,7 +140,7 @@ FROM generate_series(1, $1::integer * 7 / 6) i
       dlg.SetSelected(true);
       dlg.CostItemGrid->viewport()->repaint();
       ticks.push_back(timer.nsecsElapsed());
-      Check("one owner", dlg.CostItemTbl->RecordCount(),
+      Check("one owner", dlg.CostItemModel->rowCount(),
             Count(owner, QStringLiteral("SELECT count(*) FROM \"JobAdditionalCost\" a JOIN \"Job\" j USING (\"JobID\") "
                                         "WHERE a.\"SupplierCompanyID\" = 1 AND j.\"SiteID\" = %1")
                              .arg(company)));
@@ -147,7 +148,7 @@ FROM generate_series(1, $1::integer * 7 / 6) i
       dlg.SetSelected(false);
       dlg.CostItemGrid->viewport()->repaint();
       unticks.push_back(timer.nsecsElapsed());
-      Check("every owner", dlg.CostItemTbl->RecordCount(), open);
+      Check("every owner", dlg.CostItemModel->rowCount(), open);
     }
     PrintSpread("line ticked: one owner's lines", Ms(ticks), 100);
     PrintSpread("last line unticked: every line", Ms(unticks), 100);

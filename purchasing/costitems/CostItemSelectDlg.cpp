@@ -6,6 +6,7 @@
 #include "EditSession.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "DataSetModel.h"
 #include "GridLink.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -60,6 +61,9 @@ constexpr TCostItemAttach kCostItemAttach[] = {
     {TCostItemSelectDlg::ctInventory, "PurchaseInvoice_AddStorePositionInventory", "StorePositionInventoryID"},
 };
 
+// The owner key of a line without one.
+constexpr qint64 kNoOwner = -1;
+
 // A dialog of another subsystem, made by its registered class name.
 std::unique_ptr<QDialog> RegisteredDialog(const QString &className, QWidget *parent) {
   std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(CreateRegisteredForm(className)));
@@ -97,7 +101,10 @@ TCostItemSelectDlg::TCostItemSelectDlg(QWidget *parent) : TProjectTemplateMenuBa
                                          {S("CostIncTax"), 90, tr("Cost (Inc Tax)")},
                                          {S("CompletedDate"), 110, tr("Completed Date")}}},
                             &link);
-  link->Model()->SetEditable(true);
+  CostItemModel = link->Model();
+  CostItemModel->SetEditable(true);
+  // Read again, sorted by a column title, the rows are in another order.
+  connect(CostItemTbl, &TDataSet::dataSetReset, this, [this] { m_ownersRead = false; });
   // Ticked lines on green lightened, as the other pickers show a choice.
   const QColor ticked = LightenColor(QColor(Qt::darkGreen));
   new TRowColours(
@@ -147,7 +154,7 @@ void TCostItemSelectDlg::LoadCostItems(TEditSession &Invoice, qint64 PurchaseInv
 
 void TCostItemSelectDlg::readList() {
   OpenWith(*GetCostItemSP, {{S("SupplierCompanyID"), m_supplierId}});
-  // A filter in force stays until the next tick.
+  // An owner filter in force stays until the next tick.
   static_cast<TCostItemTable *>(CostItemTbl)->Load(*GetCostItemSP);
   GetCostItemSP->Close();
   m_selected = 0;
@@ -178,18 +185,32 @@ void TCostItemSelectDlg::selectedChanged(bool ticked) {
     return;
   m_changing = true;
   auto done = qScopeGuard([this] { m_changing = false; });
-  const TBookmark here = CostItemTbl->GetBookmark();
+  // The grid shows the focused line's owner's lines while any is ticked.
+  // Filtered in the grid, not the list: a hundred thousand lines are
+  // compared by their owner's key alone, not through a filter text.
   const TField &owner = CostItemTbl->FieldByName(u"OwnerCompanyID");
-  CostItemTbl->SetFilter(owner.IsNull() ? S("OwnerCompanyID = null")
-                                        : S("OwnerCompanyID=") + QString::number(owner.AsLargeInt()));
-  CostItemTbl->SetFiltered(m_selected > 0);
-  if (CostItemTbl->BookmarkValid(here))
-    CostItemTbl->GotoBookmark(here);
+  if (m_selected <= 0) {
+    CostItemModel->SetRowFilter({});
+    return;
+  }
+  const qint64 key = owner.IsNull() ? kNoOwner : owner.AsLargeInt();
+  CostItemModel->SetRowFilter([this, key](int row) {
+    if (!m_ownersRead) {
+      const int field = CostItemTbl->FieldByName(u"OwnerCompanyID").Index();
+      m_owners.resize(size_t(CostItemTbl->RecordCount()));
+      for (int r = 0; r < int(m_owners.size()); ++r)
+        m_owners[size_t(r)] =
+            CostItemTbl->IsNullAt(r, field) ? kNoOwner : CostItemTbl->ValueAt(r, field).toLongLong();
+      m_ownersRead = true;
+    }
+    return row < int(m_owners.size()) && m_owners[size_t(row)] == key;
+  });
 }
 
 void TCostItemSelectDlg::OkClicked() {
   CostItemTbl->CheckBrowseMode();
-  // Only lines of one owner can be ticked, so the filter hides none of them.
+  // Only lines of one owner can be ticked, so every ticked line is one the
+  // grid shows.
   CostItemTbl->DisableControls();
   auto enable = qScopeGuard([this] { CostItemTbl->EnableControls(); });
   for (CostItemTbl->First(); !CostItemTbl->Eof(); CostItemTbl->Next()) {

@@ -2,8 +2,11 @@
 
 #include "TemplateFrmMenuBase.h"
 
+#include <vector>
+
 class QTableView;
 class TADOStoredProc;
+class TDataSetModel;
 class TDeclaredEnabling;
 class TEditSession;
 class TMemTable;
@@ -37,6 +40,8 @@ public:
   TADOStoredProc *GetCostItemSP = nullptr;
   TMemTable *CostItemTbl = nullptr;
   QTableView *CostItemGrid = nullptr;
+  // The grid's rows: every line, or those of the ticked lines' owner.
+  TDataSetModel *CostItemModel = nullptr;
   QAction *JobDetailAction = nullptr;
   QAction *NewJobAction = nullptr;
   TDeclaredEnabling *Enabling = nullptr;
@@ -55,4 +60,8 @@ private:
   bool m_mayCreateJob = false;
   bool m_changing = false;
   int m_selected = 0;
+  // Each row's owner key (kNoOwner: none), read once per order of the rows:
+  // the grid asks about every row whenever one changes.
+  std::vector<qint64> m_owners;
+  bool m_ownersRead = false;
 };

@@ -6,6 +6,7 @@
 #include "RecordFormFixture.h"
 
 #include "CostItemSelectDlg.h"
+#include "DataSetModel.h"
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "EditSession.h"
@@ -69,13 +70,15 @@ protected:
     picker->LoadCostItems(*invoice, invoiceId, supplierId);
     return picker;
   }
-  // The visible lines as "type:key" in key order.
+  // The lines the grid shows as "type:key" in key order.
   static QString Shown(TCostItemSelectDlg &picker) {
     QStringList lines;
     TDataSet &t = *picker.CostItemTbl;
-    for (int row = 0; row < t.RecordCount(); ++row)
+    for (int shown = 0; shown < picker.CostItemModel->rowCount(); ++shown) {
+      const int row = picker.CostItemModel->DataSetRowOf(shown);
       lines << t.ValueAt(row, t.FieldByName(u"ItemTypeID").Index()).toString() + QLatin1Char(':') +
                    t.ValueAt(row, t.FieldByName(u"PrimaryID").Index()).toString();
+    }
     std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) { return a.mid(2) < b.mid(2); });
     return lines.join(QLatin1Char(' '));
   }
