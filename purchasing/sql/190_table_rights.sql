@@ -32,12 +32,6 @@ SELECT "sa_Declare_TableRights"('DeliveryDocket', 'TDeliveryDocketDetailsFrm', '
 SELECT "sa_Declare_TableRights"('DeliveryDocketLine', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddDeliveryDocketLineAction', 'RemoveDeliveryDocketLineAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddCommentAction', 'DeleteCommentAction');
 
--- The invoice form's cost items: the lines it adds and changes through the
--- line dialogs. Attaching and removing go through the checked functions.
-SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseInvoiceFrm', 'NewCostAction', 'EditCostAction');
-SELECT "sa_Declare_TableRights"('JobLabour', 'TPurchaseInvoiceFrm', 'EditCostAction');
-SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseInvoiceFrm', 'EditCostAction');
-
 -- A petty cash claim, its lines and comments are changed by the users who
 -- may create, edit or save claims; approval is the claim trigger's.
 SELECT "sa_Declare_TableRights"('PettyCashClaim', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction');

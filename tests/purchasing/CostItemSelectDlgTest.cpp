@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         CostItemRefusalCase{"remove", nullptr, R"(SELECT "PurchaseInvoice_RemoveCost"(506))", ""},
         CostItemRefusalCase{"remove_without_right", "DeleteCostAction", R"(SELECT "PurchaseInvoice_RemoveCost"(506))",
                             "42501"},
-        CostItemRefusalCase{"edit_without_right", "EditCostAction",
+        // Editing an attached line is the job's to allow, as anywhere else.
+        CostItemRefusalCase{"edit_without_the_jobs_rights", "EditCostAction",
                             R"(UPDATE "JobLabour" SET "Comment" = 'x' WHERE "JobLabourID" = 502)", "42501"}),
     [](const auto &info) { return std::string(info.param.label); });
 
