@@ -180,6 +180,12 @@ void TPettyCashFrm::SetPrimaryID(qint64 Value) {
   checkApproval();
 }
 
+void TPettyCashFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  // The state paints the editors; the amount keeps the colour of its match.
+  recomputeTotals();
+}
+
 void TPettyCashFrm::InitNewRecord(TDataSet &DataSet) {
   TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
   if (DataSet.FieldByName(u"Approved").IsNull())
@@ -228,8 +234,8 @@ void TPettyCashFrm::recomputeTotals() {
         m_charge += MoneyAt(*CostDetailSP, row, charge);
       }
   }
-  ClaimTotalLbl->setText(m_claimed.ToString());
-  ChargeTotalLbl->setText(m_charge.ToString());
+  ClaimTotalLbl->setText(FormatCurrencyAmount(m_claimed, locale()));
+  ChargeTotalLbl->setText(FormatCurrencyAmount(m_charge, locale()));
   TMoney amount;
   if (ClaimDetailSP->Active() && !ClaimDetailSP->IsEmpty())
     amount = ClaimDetailSP->FieldByName(u"ClaimAmount").AsCurrency();

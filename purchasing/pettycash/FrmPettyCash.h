@@ -65,6 +65,7 @@ public:
 
 protected:
   void SetPrimaryID(qint64 Value) override;
+  void SetFormState(int State) override;
   void InitNewRecord(TDataSet &DataSet) override;
   bool CheckRecord() override;
 

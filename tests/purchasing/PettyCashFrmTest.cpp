@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -73,8 +74,13 @@ TEST_P(PettyCashTotalTest, SavesOnlyWhenTheIncludedLinesMakeTheAmount) {
   TPettyCashFrm *form = Claim();
   ASSERT_NE(form, nullptr);
   Edit(*form);
+  // 20.00 of 50.00: red from the start of the edit.
+  EXPECT_EQ(form->ClaimAmountEdit->palette().color(QPalette::Base), QColor(Qt::red));
   Include(*form, c.second, true);
   EXPECT_EQ(form->ClaimedTotal().ToString(), QString::fromLatin1(c.claimed));
+  // The amount shows beforehand whether the lines make it.
+  EXPECT_EQ(form->ClaimAmountEdit->palette().color(QPalette::Base),
+            QString::fromUtf8(c.said).isEmpty() ? QColor(Qt::green) : QColor(Qt::red));
   messages.Answer({mrOk});
   Save(*form);
   EXPECT_EQ(messages.Texts().join(QLatin1Char('|')), QString::fromUtf8(c.said));
