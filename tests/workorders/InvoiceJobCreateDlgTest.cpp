@@ -163,3 +163,14 @@ TEST_F(InvoiceJobCreateDlgTest, NothingBeforeLogin) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InvoiceJobCreateDlgTest, ListsAreReadAgainAtEveryDropDownWhenTheOptionSaysSo) {
+  SetOption(QStringLiteral("RefreshDropDownList"), QStringLiteral("1"));
+  auto d = Dialog();
+  for (TLookupComboBox *combo : {d->JobTypeCmb, d->JobPriorityLuCmb, d->AccountLuCmb, d->ServiceTypeLuCmb, d->ControllerCmb})
+    EXPECT_EQ(combo->RefreshMode(), int(TLookupComboBox::rmOnDropDown)) << combo->objectName().toStdString();
+}
+
+} // namespace

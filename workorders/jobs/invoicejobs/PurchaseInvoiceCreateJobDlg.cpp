@@ -10,6 +10,7 @@
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "ResultOutput.h"
 #include "TemplateFrmMaintenance.h"
 #include "Utf8.h"
 
@@ -134,6 +135,7 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   keyOption(JobPriorityLuCmb, "RepairJobPriorityID");
   CallerNameEdit->setText(MainDM->GetContactName().left(50));
 
+  ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
   AccountLuCmb->setVisible(editAccount);
   AccountCodeLbl->setVisible(!editAccount);
