@@ -8,6 +8,7 @@
 #include "FrmInventoryDetails.h"
 #include "FrmJobDetails.h"
 #include "FrmKeyDetail.h"
+#include "FrmPettyCash.h"
 #include "FrmSaleInvoice.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
@@ -33,5 +34,6 @@ void RegisterProgramForms() {
   RegisterDefectViewer();
   RegisterPurchasingForms();
   RegisterSaleInvoiceForms();
+  RegisterPettyCashForms();
   RegisterReportingForms();
 }

@@ -5,6 +5,7 @@
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
+#include "PurchaseInvoiceCreateJobDlg.h"
 #include "StoredColour.h"
 
 #include "ADODataSet.h"
@@ -759,4 +760,5 @@ void TJobDetailsFrm::SearchByValue(const QString &field, const QVariant &value) 
 
 void RegisterJobForms() {
   RegisterFormClass(kFormName, [] { return new TJobDetailsFrm; });
+  RegisterInvoiceJobDialogs();
 }
