@@ -1,6 +1,7 @@
 #include "FrmJobDetails.h"
 
 #include "JobCompletion.h"
+#include "JobCostDialogs.h"
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
@@ -757,4 +758,5 @@ void TJobDetailsFrm::SearchByValue(const QString &field, const QVariant &value) 
 
 void RegisterJobForms() {
   RegisterFormClass(kFormName, [] { return new TJobDetailsFrm; });
+  RegisterJobCostDialogs();
 }
