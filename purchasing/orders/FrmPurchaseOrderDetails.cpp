@@ -95,6 +95,7 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
   // Spelt as the name its users' rights are granted under.
   OpenDocumentDetailAciton =
       DeclareOpenDocumentAction(*this, Document, S("DocumentGrid"), S("OpenDocumentDetailAciton"));
+  declareLineActions();
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildHeader();
@@ -179,12 +180,16 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                         {S("GrossCost"), 110, S("Cost (Inc Tax)")},
                                         {S("InvoiceNo"), 90, S("Invoice No")},
                                         {S("InvoiceNoDate"), 90, S("Invoice Date")},
-                                        {S("JobID"), 70, S("Job")}}});
+                                        {S("JobID"), 70, S("Job")}},
+                            .DoubleClick = ViewPurchaseOrderServiceAction});
   ServiceFooter = new TGridStrip(ServiceGrid, this);
   ServiceFooter->setObjectName(S("ServiceFooter"));
   ServiceTotals = Session->DeclareTotals(ServiceGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
   ServiceTotals->ShowIn(ServiceFooter);
-  ServiceTS = Column{ServiceGrid, ServiceFooter}.Page(S("ServiceTS"));
+  ServiceTS = Column{parts.ListButtons(AddPurchaseOrderService, RemovePurchaseOrderService, S("AddServiceBtn"),
+                                       S("RemoveServiceBtn"), {ViewPurchaseOrderServiceAction}),
+                     ServiceGrid, ServiceFooter}
+                  .Page(S("ServiceTS"));
   AddDetailsPage(ServiceTS, S("Service && Materials"), PurchaseOrderServiceSP);
 
   InventoryGrid = parts.Grid({.Name = S("InventoryGrid"),
@@ -194,8 +199,12 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                           {S("CostPerItem"), 110, S("Cost Per Item (Ex Tax)")},
                                           {S("CostIncTax"), 110, S("Total Cost (Ex Tax)")},
                                           {S("InvoiceNo"), 90, S("Invoice No")},
-                                          {S("InvoiceDate"), 90, S("Invoice Date")}}});
-  InventoryTS = Column{InventoryGrid}.Page(S("InventoryTS"));
+                                          {S("InvoiceDate"), 90, S("Invoice Date")}},
+                              .DoubleClick = ViewPurchaseOrderLineAction});
+  InventoryTS = Column{parts.ListButtons(AddPurchaseOrderLineAction, RemovePurchaseOrderLineAction,
+                                         S("AddInventoryBtn"), S("RemoveInventoryBtn"), {ViewPurchaseOrderLineAction}),
+                       InventoryGrid}
+                    .Page(S("InventoryTS"));
   AddDetailsPage(InventoryTS, S("Inventory"), PurchaseOrderLineSP);
 
   LabourGrid = parts.Grid({.Name = S("LabourGrid"),
@@ -210,12 +219,13 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                        {S("ChargeExTax"), 110, S("Total Charge (Ex Tax)")},
                                        {S("InvoiceNo"), 90, S("Invoice No")},
                                        {S("InvoiceNoDate"), 90, S("Invoice Date")},
-                                       {S("JobID"), 70, S("Job")}}});
+                                       {S("JobID"), 70, S("Job")}},
+                           .DoubleClick = ViewLabourAction});
   LabourFooter = new TGridStrip(LabourGrid, this);
   LabourFooter->setObjectName(S("LabourFooter"));
   LabourTotals = Session->DeclareTotals(LabourGrid->model(), {{S("CostExTax")}, {S("ChargeExTax")}});
   LabourTotals->ShowIn(LabourFooter);
-  LabourTS = Column{LabourGrid, LabourFooter}.Page(S("LabourTS"));
+  LabourTS = Column{Row{parts.Button(ViewLabourAction), st}, LabourGrid, LabourFooter}.Page(S("LabourTS"));
   AddDetailsPage(LabourTS, S("Labour"), PurchaseOrderLabourSP);
 
   ItemGrid = parts.Grid({.Name = S("ItemGrid"),
@@ -260,6 +270,7 @@ void TPurchaseOrderDetailsFrm::declareStateRights() {
                 .Also = [this] { return PrimaryID > 0 && HasRecord(); }},
                // What the package has received stays as it was sent.
                {.Target = DetailPnl, .In = InEditing, .Also = [this] { return !m_transmitted; }}});
+  declareLineRights(*rights);
 }
 
 // --- the record -----------------------------------------------------------------------

@@ -11,10 +11,15 @@
 #include "AuthoredComments.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DlgInventory.h"
 #include "DlgPurchaseOrderItem.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseOrderDetails.h"
 #include "GridStrip.h"
+#include "JobAdditionalCostDlg.h"
+#include "JobCostDialogs.h"
+#include "JobLabourDlg.h"
+#include "LineDialogRegistry.h"
 #include "Purchasing.h"
 
 #include <QAction>
@@ -388,6 +393,154 @@ TEST_F(PurchaseOrderItemDlgTest, TheDialogsCancelAndTheOrdersCancelLeaveNoItem) 
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(Items(), QStringLiteral("-"));
   EXPECT_TRUE(form->PurchaseOrderItemSP->IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The job lines of an order in the job's and the stock's own dialogs,
+// inside the order's edit.
+class PurchaseOrderLinesTest : public PurchaseOrderDetailsFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseOrderDetailsFrmTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
+INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "ChargePerItem") VALUES
+  (31, 'FLT-1', 'Pleated filter', 18.50, 27.75);
+INSERT INTO "JobLabour" ("JobLabourID", "JobID", "Hours", "Minutes", "PurchaseOrderID") VALUES (411, 12, 2, 0, 40);
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials');
+)SQL"));
+    RegisterJobCostDialogs();
+    RegisterInventoryLineDialog();
+  }
+  void TearDown() override {
+    for (const char *dialog : {"TJobAdditionalCostDlg", "TJobLabourDlg", "TInventoryDlg"})
+      UnregisterLineDialog(QString::fromLatin1(dialog));
+    PurchaseOrderDetailsFrmTest::TearDown();
+  }
+};
+
+struct PurchaseOrderLineKind {
+  const char *label;
+  QAction *TPurchaseOrderDetailsFrm::*add;
+  QAction *TPurchaseOrderDetailsFrm::*remove;
+  TADOStoredProc *TPurchaseOrderDetailsFrm::*list;
+  const char16_t *key;
+  // Answers the dialog of a new line with OK.
+  std::function<std::unique_ptr<QTimer>()> fillNewLine;
+  // The order's lines of this kind as stored: key-less "job supplier qty".
+  const char *stored;
+};
+
+class PurchaseOrderLineKindTest : public PurchaseOrderLinesTest,
+                                  public ::testing::WithParamInterface<PurchaseOrderLineKind> {};
+
+TEST_P(PurchaseOrderLineKindTest, ALineAddedOrRemovedIsKeptByTheOrdersSaveOnly) {
+  const PurchaseOrderLineKind &kind = GetParam();
+  const QString stored = QString::fromLatin1(kind.stored);
+  const QString before = Scalar(stored);
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE((form->*kind.add)->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE((form->*kind.add)->isEnabled());
+  TADOStoredProc *list = form->*kind.list;
+  const int lines = list->Active() ? list->RecordCount() : 0;
+  {
+    const auto driver = kind.fillNewLine();
+    (form->*kind.add)->trigger();
+  }
+  EXPECT_EQ(list->RecordCount(), lines + 1) << Said();
+  EXPECT_EQ(Scalar(stored), before);
+  // The order's Cancel takes the new line back.
+  Cancel(*form);
+  EXPECT_EQ(Scalar(stored), before);
+
+  Edit(*form);
+  {
+    const auto driver = kind.fillNewLine();
+    (form->*kind.add)->trigger();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  const QString added = Scalar(stored);
+  EXPECT_NE(added, before);
+  EXPECT_EQ(list->RecordCount(), lines + 1);
+
+  Edit(*form);
+  // The newest line: the one added.
+  qint64 newest = 0;
+  for (list->First(); !list->Eof(); list->Next())
+    newest = std::max(newest, list->FieldByName(kind.key).AsLargeInt());
+  ASSERT_TRUE(list->Locate(QString::fromUtf16(kind.key), newest));
+  messages.Expect(QStringLiteral("Are you sure you would like to remove the current item?"), mrYes);
+  (form->*kind.remove)->trigger();
+  EXPECT_EQ(list->RecordCount(), lines);
+  EXPECT_EQ(Scalar(stored), added);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(stored), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PurchaseOrderLineKindTest,
+    ::testing::Values(
+        PurchaseOrderLineKind{
+            "service", &TPurchaseOrderDetailsFrm::AddPurchaseOrderService,
+            &TPurchaseOrderDetailsFrm::RemovePurchaseOrderService, &TPurchaseOrderDetailsFrm::PurchaseOrderServiceSP,
+            u"JobAdditionalCostID", [] {
+              return OnNextModal<TJobAdditionalCostDlg>([](TJobAdditionalCostDlg &d) {
+                d.JobAdditionalCostSP->FieldByName(u"CostTypeID").SetValue(1);
+                d.JobAdditionalCostSP->FieldByName(u"Description").SetValue(QStringLiteral("Valve"));
+                d.JobAdditionalCostSP->FieldByName(u"Qty").SetValue(3);
+                d.TemplateOkBtn->click();
+              });
+            },
+            "SELECT string_agg(concat_ws(' ', \"JobID\", \"SupplierCompanyID\", \"Qty\"), ',' ORDER BY "
+            "\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" WHERE \"PurchaseOrderID\" = 40"},
+        PurchaseOrderLineKind{
+            "inventory", &TPurchaseOrderDetailsFrm::AddPurchaseOrderLineAction,
+            &TPurchaseOrderDetailsFrm::RemovePurchaseOrderLineAction, &TPurchaseOrderDetailsFrm::PurchaseOrderLineSP,
+            u"StorePositionInventoryID", [] {
+              return OnNextModal<TInventoryDlg>([](TInventoryDlg &d) {
+                d.InventorySP->FieldByName(u"InventoryID").SetValue(31);
+                d.InventorySP->FieldByName(u"QtyOrdered").SetValue(4);
+                d.TemplateOkBtn->click();
+              });
+            },
+            "SELECT coalesce(string_agg(concat_ws(' ', \"InventoryID\", \"QtyOrdered\"), ','), '-') FROM "
+            "\"StorePositionInventory\" WHERE \"PurchaseOrderID\" = 40"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A labour line is shown, in browse as in the order's edit; it is changed
+// on its job.
+TEST_F(PurchaseOrderLinesTest, ALabourLineIsShownInItsDialog) {
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  for (const bool edit : {false, true}) {
+    if (edit) {
+      Edit(*form);
+      ASSERT_EQ(form->FormState, fsEdit) << Said();
+    }
+    ASSERT_TRUE(form->ViewLabourAction->isEnabled());
+    qint64 shown = 0;
+    bool enabled = true;
+    {
+      const auto driver = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
+        shown = d.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt();
+        enabled = d.LabourPnl->isEnabled();
+        d.TemplateCancelBtn->click();
+      });
+      form->ViewLabourAction->trigger();
+    }
+    EXPECT_EQ(shown, 411);
+    EXPECT_FALSE(enabled);
+  }
+  Cancel(*form);
 }
 
 } // namespace
