@@ -101,6 +101,7 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
   buildHeader();
   buildPages();
   declareStateRights();
+  DeclareFieldChange({S("SupplierCompanyID")}, [this] { SupplierChanged(); }, InEditing);
   for (TADOStoredProc *list : {PurchaseOrderItemSP, PurchaseOrderServiceSP, PurchaseOrderLineSP, PurchaseOrderLabourSP}) {
     ChainEvent(list->AfterOpen, [this](TDataSet &) { showTabLayout(); });
     ChainEvent(list->AfterClose, [this](TDataSet &) { showTabLayout(); });

@@ -99,6 +99,9 @@ public:
   void RunLabourDialog();
   // The current line of list removed, inside the order's edit.
   void RemoveLine(TADOStoredProc *list);
+  // A supplier picked for the order becomes the supplier of every service
+  // and material line, inside the order's edit.
+  void SupplierChanged();
   // The order to the accounting package (operation 9).
   void SubmitPurchaseOrderActionExecute();
   // Email To Supplier: the stored order queued for the agent to mail to

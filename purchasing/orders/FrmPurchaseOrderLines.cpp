@@ -130,3 +130,19 @@ void TPurchaseOrderDetailsFrm::RemoveLine(TADOStoredProc *list) {
   // Inside the order's edit: its Cancel brings the line back.
   list->Delete();
 }
+
+void TPurchaseOrderDetailsFrm::SupplierChanged() {
+  const QVariant supplier = PurchaseOrderDetailsSP->FieldByName(u"SupplierCompanyID").Value();
+  if (supplier.isNull() || !ListHasRows(PurchaseOrderServiceSP))
+    return;
+  const int row = PurchaseOrderServiceSP->RecNo();
+  for (PurchaseOrderServiceSP->First(); !PurchaseOrderServiceSP->Eof(); PurchaseOrderServiceSP->Next()) {
+    TField &lineSupplier = PurchaseOrderServiceSP->FieldByName(u"SupplierCompanyID");
+    if (lineSupplier.Value() == supplier)
+      continue;
+    PurchaseOrderServiceSP->Edit();
+    lineSupplier.SetValue(supplier);
+    PurchaseOrderServiceSP->Post();
+  }
+  PurchaseOrderServiceSP->SetRecNo(row);
+}

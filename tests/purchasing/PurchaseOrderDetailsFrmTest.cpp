@@ -116,6 +116,26 @@ TEST_F(PurchaseOrderDetailsFrmTest, ServiceSuppliersAreNamedOnceEach) {
   Cancel(*form);
 }
 
+// A supplier picked for the order becomes its service lines' supplier, so
+// the lines that named none or another one no longer stop the save.
+TEST_F(PurchaseOrderDetailsFrmTest, APickedSupplierBecomesTheSupplierOfEveryServiceLine) {
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", \"Qty\", "
+                     "\"SupplierCompanyID\", \"PurchaseOrderID\") VALUES (403, 12, 1, NULL, 40), (404, 12, 1, 9, 40)"));
+  const QString lines = QStringLiteral("SELECT string_agg(coalesce(\"SupplierCompanyID\"::text, '-'), ',' ORDER BY "
+                                       "\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" WHERE \"PurchaseOrderID\" = 40");
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->PurchaseOrderDetailsSP->Edit();
+  form->PurchaseOrderDetailsSP->FieldByName(u"SupplierCompanyID").SetValue(9);
+  EXPECT_EQ(Scalar(lines), QStringLiteral("7,7,-,9"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(lines), QStringLiteral("9,9,9,9"));
+  EXPECT_EQ(Field(*form, u"SupplierCompanyID"), QStringLiteral("9"));
+}
+
 TEST_F(PurchaseOrderDetailsFrmTest, EditIsRefusedForAnOrderSomeoneHolds) {
   Sql(QStringLiteral("UPDATE \"PurchaseOrder\" SET \"RecordLockedBy\" = 'alice' WHERE \"PurchaseOrderID\" = 40"));
   TPurchaseOrderDetailsFrm *form = Order();
