@@ -151,9 +151,11 @@ void TPurchaseOrderDetailsFrm::buildHeader() {
   NotesMemo = notes.As<QPlainTextEdit>();
   DeliveryAddressMemo = address.As<QPlainTextEdit>();
 
+  const TBoundField supplier = f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"),
+                                        {S("CompanyName")}, S("SupplierLuCmb"));
+  SupplierLuCmb = supplier.Editor;
   DetailPnl = FormBuilder::Form{number,
-                   f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"), {S("CompanyName")},
-                            S("SupplierLuCmb")),
+                   supplier,
                    br,
                    job,
                    f.Lookup(S("EntityCompanyID"), S("Entity"), ListEntitySP, S("CompanyID"), {S("CompanyName")},
@@ -250,6 +252,9 @@ void TPurchaseOrderDetailsFrm::buildPages() {
 
 void TPurchaseOrderDetailsFrm::declareStateRights() {
   TStateRightsTable *rights = DeclareStateRights(S("PurchaseOrderStatusID"));
+  const auto ordersOutsideJobs = [] {
+    return MainDM->GetProgramSetting(S("POFromJobOnly")).trimmed().compare(S("false"), Qt::CaseInsensitive) == 0;
+  };
   const auto standing = [this] {
     return PrimaryID > 0 && HasRecord() &&
            PurchaseOrderDetailsSP->FieldByName(u"PurchaseOrderStatusID").AsInteger() != CancelledStatus;
@@ -269,6 +274,14 @@ void TPurchaseOrderDetailsFrm::declareStateRights() {
                 .In = InBrowse,
                 .Rights = {S("SendToSupplierAction")},
                 .Also = [this] { return PrimaryID > 0 && HasRecord(); }},
+               // Orders are raised from jobs only unless the options say otherwise;
+               // a finalised order's supplier then stays the job's.
+               {.Target = NewAction, .In = InBrowse, .Rights = {S("NewPurchaseOrderAction")}, .Also = ordersOutsideJobs},
+               {.Target = SupplierLuCmb,
+                .Also = [this, ordersOutsideJobs] {
+                  return FormState == fsBrowse || ordersOutsideJobs() ||
+                         !PurchaseOrderDetailsSP->FieldByName(u"Paid").AsBoolean();
+                }},
                // What the package has received stays as it was sent.
                {.Target = DetailPnl, .In = InEditing, .Also = [this] { return !m_transmitted; }}});
   declareLineRights(*rights);

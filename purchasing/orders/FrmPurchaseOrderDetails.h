@@ -47,6 +47,7 @@ public:
   TDocument *Document = nullptr;
 
   QWidget *DetailPnl = nullptr;
+  QWidget *SupplierLuCmb = nullptr;
   QPlainTextEdit *NotesMemo = nullptr;
   QPlainTextEdit *DeliveryAddressMemo = nullptr;
   QWidget *ServiceTS = nullptr;

@@ -136,6 +136,41 @@ TEST_F(PurchaseOrderDetailsFrmTest, APickedSupplierBecomesTheSupplierOfEveryServ
   EXPECT_EQ(Field(*form, u"SupplierCompanyID"), QStringLiteral("9"));
 }
 
+struct PurchaseOrderFromJobCase {
+  const char *label;
+  const char *option; // POFromJobOnly; nullptr: empty
+  bool paid;          // the order finalised
+  bool newEnabled;
+  bool supplierInEdit;
+};
+
+class PurchaseOrderFromJobTest : public PurchaseOrderDetailsFrmTest,
+                                 public ::testing::WithParamInterface<PurchaseOrderFromJobCase> {};
+
+TEST_P(PurchaseOrderFromJobTest, OrdersAreRaisedFromJobsOnlyUnlessTheOptionIsFalse) {
+  const PurchaseOrderFromJobCase &c = GetParam();
+  SetOption(QStringLiteral("POFromJobOnly"), c.option ? QString::fromLatin1(c.option) : QString());
+  if (c.paid)
+    Sql(QStringLiteral("UPDATE \"PurchaseOrder\" SET \"Paid\" = true WHERE \"PurchaseOrderID\" = 40"));
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->NewAction->isEnabled(), c.newEnabled);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_FALSE(form->NewAction->isEnabled());
+  EXPECT_EQ(form->SupplierLuCmb->isEnabled(), c.supplierInEdit);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PurchaseOrderFromJobTest,
+    ::testing::Values(PurchaseOrderFromJobCase{"empty", nullptr, false, false, true},
+                      PurchaseOrderFromJobCase{"true", "True", false, false, true},
+                      PurchaseOrderFromJobCase{"false_in_capitals", "FALSE", false, true, true},
+                      PurchaseOrderFromJobCase{"finalised_order_from_jobs_only", "true", true, false, false},
+                      PurchaseOrderFromJobCase{"finalised_order_any_supplier", "false", true, true, true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(PurchaseOrderDetailsFrmTest, EditIsRefusedForAnOrderSomeoneHolds) {
   Sql(QStringLiteral("UPDATE \"PurchaseOrder\" SET \"RecordLockedBy\" = 'alice' WHERE \"PurchaseOrderID\" = 40"));
   TPurchaseOrderDetailsFrm *form = Order();
