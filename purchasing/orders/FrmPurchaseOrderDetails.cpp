@@ -14,6 +14,7 @@
 #include "FrmDocument.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "SubsystemHooks.h"
@@ -139,11 +140,21 @@ void TPurchaseOrderDetailsFrm::declareData() {
 
 void TPurchaseOrderDetailsFrm::buildHeader() {
   TFormFields f(*Fields, this);
+  const auto companyLink = [](const QString &keyField) {
+    return TLinkDecl{.Form = S("TCompanyDetailsFrm"),
+                     .KeyField = keyField,
+                     .Right = S("OpenCompanyDetailsAction"),
+                     .EnabledWhen = TLinkEnabling::WithKey};
+  };
   const TBoundField status = f.Lookup(S("PurchaseOrderStatusID"), S("Status"), LU_PurchaseOrderStatusSP,
                                       S("PurchaseOrderStatusID"), {S("PurchaseOrderStatus")}, S("StatusLuCmb"));
   const TBoundField finalised = f.Check(S("Paid"), S("Finalised"), S("FinalisedCB"));
   const TBoundField number = f.Text(S("PurchaseOrderNo"), S("PO No"), S("PurchaseOrderNoEdit"));
-  const TBoundField job = f.Number(S("JobID"), S("Job"), S("JobIDEdit"));
+  const TBoundField job = f.Number(S("JobID"), S("Job"), S("JobIDEdit"))
+                              .LinksTo(S("JobLbl"), {.Form = S("TJobDetailsFrm"),
+                                                     .KeyField = S("JobID"),
+                                                     .Right = S("OpenJobDetailsAction"),
+                                                     .EnabledWhen = TLinkEnabling::WithKey});
   for (const TBoundField *readOnly : {&status, &finalised, &number, &job})
     readOnly->Binding->SetReadOnly(true);
   const TBoundField notes = f.Memo(S("Notes"), S("Notes"), S("NotesMemo"));
@@ -152,14 +163,16 @@ void TPurchaseOrderDetailsFrm::buildHeader() {
   DeliveryAddressMemo = address.As<QPlainTextEdit>();
 
   const TBoundField supplier = f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"),
-                                        {S("CompanyName")}, S("SupplierLuCmb"));
+                                        {S("CompanyName")}, S("SupplierLuCmb"))
+                                  .LinksTo(S("SupplierLbl"), companyLink(S("SupplierCompanyID")));
   SupplierLuCmb = supplier.Editor;
   DetailPnl = FormBuilder::Form{number,
                    supplier,
                    br,
                    job,
                    f.Lookup(S("EntityCompanyID"), S("Entity"), ListEntitySP, S("CompanyID"), {S("CompanyName")},
-                            S("EntityLuCmb")),
+                            S("EntityLuCmb"))
+                       .LinksTo(S("EntityLbl"), companyLink(S("EntityCompanyID"))),
                    br,
                    f.Date(S("DateCreated"), S("Date Created"), S("DateCreatedEdit")),
                    status,
@@ -245,6 +258,14 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                .Page(S("ItemTS"));
   AddDetailsPage(ItemTS, S("Purchase Order Detail"), PurchaseOrderItemSP);
 
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationTS"),
+             .ListProcedure = S("JobNotification_List_ByPurchaseOrderID"),
+             .CountProcedure = S("JobNotification_Count_ByPurchaseOrderID"),
+             .KeyParam = S("PurchaseOrderID"),
+             .Send = [](const QVariant &notification) {
+               Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+             }});
   Document = new TDocument(this, {.Kind = dtPurchaseOrder});
   DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();

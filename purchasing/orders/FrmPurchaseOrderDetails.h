@@ -10,6 +10,7 @@ class TColumnTotals;
 class TCommentLink;
 class TDocument;
 class TGridStrip;
+class TNotificationsView;
 class TStateRightsTable;
 
 // The purchase order: one order to a supplier, tied to a job and to the
@@ -45,6 +46,7 @@ public:
   TADOStoredProc *CommentSP = nullptr;
   TCommentLink *Comments = nullptr;
   TDocument *Document = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
 
   QWidget *DetailPnl = nullptr;
   QWidget *SupplierLuCmb = nullptr;

@@ -87,7 +87,8 @@ FROM (VALUES
   (14, 'AddPurchaseOrderLineAction', 'Add inventory lines of a purchase order'),
   (15, 'RemovePurchaseOrderLineAction', 'Remove inventory lines of a purchase order'),
   (16, 'ViewPurchaseOrderLineAction', 'View an inventory line of a purchase order'),
-  (17, 'ViewLabourAction', 'View a labour line of a purchase order')
+  (17, 'ViewLabourAction', 'View a labour line of a purchase order'),
+  (18, 'SendNotificationAction', 'Send a notification of a purchase order again')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -20,6 +20,7 @@
 #include "JobCostDialogs.h"
 #include "JobLabourDlg.h"
 #include "LineDialogRegistry.h"
+#include "NotificationsView.h"
 #include "Purchasing.h"
 
 #include <QAction>
@@ -170,6 +171,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PurchaseOrderFromJobCase{"finalised_order_from_jobs_only", "true", true, false, false},
                       PurchaseOrderFromJobCase{"finalised_order_any_supplier", "false", true, true, true}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// The order's notifications, the supplier's mail among them, counted on
+// their tab and sent again from it; its supplier, entity and job open from
+// their captions when the order names them.
+TEST_F(PurchaseOrderDetailsFrmTest, TheOrdersNotificationsAreListedAndSentAgain) {
+  Sql(QStringLiteral("INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"PurchaseOrderID\", \"DateSent\", "
+                     "\"NotificationSubject\", \"Error\") VALUES (71, 40, '2026-03-01', 'Purchase Order 40', "
+                     "'mailbox full'), (72, 40, '2026-03-02', 'Purchase Order 40', NULL), "
+                     "(73, 41, '2026-03-02', 'Purchase Order 41', NULL)"));
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  TNotificationsView &page = *form->NotificationsPage;
+  QTabWidget *pages = form->DetailsPageControl;
+  EXPECT_EQ(pages->tabText(pages->indexOf(page.TabPage())), QStringLiteral("Notifications (2)"));
+  pages->setCurrentWidget(page.TabPage());
+  ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
+  ASSERT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), 71));
+  page.SendNotificationAction->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', \"JobNotificationID\", \"DateSent\" IS NULL, "
+                                  "coalesce(\"Error\", '-')), ',' ORDER BY \"JobNotificationID\") FROM \"JobNotification\"")),
+            QStringLiteral("71 t -,72 f -,73 f -"));
+
+  // The forms the captions open, as the program registers them.
+  for (const char *opened : {"TCompanyDetailsFrm", "TJobDetailsFrm"})
+    RegisterFormClass(QString::fromLatin1(opened), [] { return nullptr; });
+  EXPECT_TRUE(form->LinkEnabled(QStringLiteral("SupplierLbl")));
+  EXPECT_TRUE(form->LinkEnabled(QStringLiteral("JobLbl")));
+  EXPECT_FALSE(form->LinkEnabled(QStringLiteral("EntityLbl")));
+  for (const char *opened : {"TCompanyDetailsFrm", "TJobDetailsFrm"})
+    UnregisterFormClass(QString::fromLatin1(opened));
+}
 
 TEST_F(PurchaseOrderDetailsFrmTest, EditIsRefusedForAnOrderSomeoneHolds) {
   Sql(QStringLiteral("UPDATE \"PurchaseOrder\" SET \"RecordLockedBy\" = 'alice' WHERE \"PurchaseOrderID\" = 40"));
