@@ -197,7 +197,8 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                         {S("InvoiceNo"), 90, S("Invoice No")},
                                         {S("InvoiceNoDate"), 90, S("Invoice Date")},
                                         {S("JobID"), 70, S("Job")}},
-                            .DoubleClick = ViewPurchaseOrderServiceAction});
+                            .DoubleClick = ViewPurchaseOrderServiceAction,
+                            .Menu = {OpenServiceJobAction, OpenServiceInvoiceAction}});
   ServiceFooter = new TGridStrip(ServiceGrid, this);
   ServiceFooter->setObjectName(S("ServiceFooter"));
   ServiceTotals = Session->DeclareTotals(ServiceGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
@@ -216,7 +217,8 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                           {S("CostIncTax"), 110, S("Total Cost (Ex Tax)")},
                                           {S("InvoiceNo"), 90, S("Invoice No")},
                                           {S("InvoiceDate"), 90, S("Invoice Date")}},
-                              .DoubleClick = ViewPurchaseOrderLineAction});
+                              .DoubleClick = ViewPurchaseOrderLineAction,
+                              .Menu = {OpenInventoryAction}});
   InventoryTS = Column{parts.ListButtons(AddPurchaseOrderLineAction, RemovePurchaseOrderLineAction,
                                          S("AddInventoryBtn"), S("RemoveInventoryBtn"), {ViewPurchaseOrderLineAction}),
                        InventoryGrid}

@@ -82,6 +82,9 @@ public:
   QAction *RemovePurchaseOrderLineAction = nullptr;
   QAction *ViewPurchaseOrderLineAction = nullptr;
   QAction *ViewLabourAction = nullptr;
+  QAction *OpenInventoryAction = nullptr;
+  QAction *OpenServiceJobAction = nullptr;
+  QAction *OpenServiceInvoiceAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;

@@ -39,6 +39,20 @@ void TPurchaseOrderDetailsFrm::declareLineActions() {
   ViewPurchaseOrderLineAction =
       declare("ViewPurchaseOrderLineAction", "...", [this] { RunInventoryDialog(false); }, InAnyState);
   ViewLabourAction = declare("ViewLabourAction", "...", [this] { RunLabourDialog(); }, InAnyState);
+
+  // What a line names, opened from its grid's pop-up menu.
+  OpenInventoryAction = DeclareLinkAction(
+      {.Name = S("OpenInventoryAction"), .Text = S("Open Inventory"), .Category = S("InventoryGrid")},
+      {.Form = S("TInventoryDetailsFrm"), .KeyField = S("InventoryID"), .Right = S("OpenInventoryDetailsAction"),
+       .Source = PurchaseOrderLineSP});
+  OpenServiceJobAction = DeclareLinkAction(
+      {.Name = S("OpenServiceJobAction"), .Text = S("Open Job"), .Category = S("ServiceGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"),
+       .Source = PurchaseOrderServiceSP});
+  OpenServiceInvoiceAction = DeclareLinkAction(
+      {.Name = S("OpenServiceInvoiceAction"), .Text = S("Open Purchase Invoice"), .Category = S("ServiceGrid")},
+      {.Form = S("TPurchaseInvoiceFrm"), .KeyField = S("PurchaseInvoiceID"),
+       .Right = S("OpenPurchaseInvoiceAction"), .Source = PurchaseOrderServiceSP});
 }
 
 void TPurchaseOrderDetailsFrm::declareLineRights(TStateRightsTable &rights) {

@@ -88,7 +88,10 @@ FROM (VALUES
   (15, 'RemovePurchaseOrderLineAction', 'Remove inventory lines of a purchase order'),
   (16, 'ViewPurchaseOrderLineAction', 'View an inventory line of a purchase order'),
   (17, 'ViewLabourAction', 'View a labour line of a purchase order'),
-  (18, 'SendNotificationAction', 'Send a notification of a purchase order again')
+  (18, 'SendNotificationAction', 'Send a notification of a purchase order again'),
+  (19, 'OpenInventoryAction', 'Open the stock item of an inventory line of a purchase order'),
+  (20, 'OpenServiceJobAction', 'Open the job of a service line of a purchase order'),
+  (21, 'OpenServiceInvoiceAction', 'Open the purchase invoice of a service line of a purchase order')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

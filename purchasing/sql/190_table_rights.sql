@@ -31,8 +31,3 @@ SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceStatus');
 SELECT "sa_Declare_TableRights"('DeliveryDocket', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction');
 SELECT "sa_Declare_TableRights"('DeliveryDocketLine', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddDeliveryDocketLineAction', 'RemoveDeliveryDocketLineAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddCommentAction', 'DeleteCommentAction');
-
--- The job's stock and labour lines an order carries are changed in the
--- order's edit, by the users who may edit orders.
-SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddPurchaseOrderLineAction', 'RemovePurchaseOrderLineAction');
-SELECT "sa_Declare_TableRights"('JobLabour', 'TPurchaseOrderDetailsFrm', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction');

@@ -203,6 +203,30 @@ TEST_F(PurchaseOrderDetailsFrmTest, TheOrdersNotificationsAreListedAndSentAgain)
     UnregisterFormClass(QString::fromLatin1(opened));
 }
 
+// A service line's pop-up opens its job, and its purchase invoice once it
+// has one.
+TEST_F(PurchaseOrderDetailsFrmTest, AServiceLinesMenuOpensItsJobAndItsInvoice) {
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = 5 WHERE \"JobAdditionalCostID\" = 402"));
+  QStringList opened;
+  for (const char *name : {"TJobDetailsFrm", "TPurchaseInvoiceFrm"})
+    RegisterFormClass(QString::fromLatin1(name), [&opened, name] {
+      opened << QString::fromLatin1(name);
+      return nullptr;
+    });
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseOrderServiceSP->Locate(QStringLiteral("JobAdditionalCostID"), 401));
+  EXPECT_TRUE(form->OpenServiceJobAction->isEnabled());
+  EXPECT_FALSE(form->OpenServiceInvoiceAction->isEnabled());
+  form->OpenServiceJobAction->trigger();
+  ASSERT_TRUE(form->PurchaseOrderServiceSP->Locate(QStringLiteral("JobAdditionalCostID"), 402));
+  EXPECT_TRUE(form->OpenServiceInvoiceAction->isEnabled());
+  form->OpenServiceInvoiceAction->trigger();
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("TJobDetailsFrm"), QStringLiteral("TPurchaseInvoiceFrm")}));
+  for (const char *name : {"TJobDetailsFrm", "TPurchaseInvoiceFrm"})
+    UnregisterFormClass(QString::fromLatin1(name));
+}
+
 TEST_F(PurchaseOrderDetailsFrmTest, EditIsRefusedForAnOrderSomeoneHolds) {
   Sql(QStringLiteral("UPDATE \"PurchaseOrder\" SET \"RecordLockedBy\" = 'alice' WHERE \"PurchaseOrderID\" = 40"));
   TPurchaseOrderDetailsFrm *form = Order();
