@@ -99,7 +99,8 @@ public:
   void DeletePurchaseOrderItemActionExecute();
   // A service and material line or a stock line in the job's or the
   // stock's dialog, inside the order's edit: a new one, or the current one
-  // (read only in browse). The current labour line is only shown.
+  // (read only in browse); the current labour line likewise (labour lines
+  // are added on their job).
   void RunServiceDialog(bool newLine);
   void RunInventoryDialog(bool newLine);
   void RunLabourDialog();

@@ -1,7 +1,7 @@
-// The job lines a purchase order carries: service and material lines and
-// stock lines, edited in the job's and the stock's own dialogs on the
-// order's connection, so they are kept or undone with the order's edit;
-// labour lines, shown in the job's labour dialog.
+// The job lines a purchase order carries: service and material lines,
+// stock lines and labour lines, edited in the job's and the stock's own
+// dialogs on the order's connection, so they are kept or undone with the
+// order's edit.
 
 #include "FrmPurchaseOrderDetails.h"
 
@@ -123,11 +123,10 @@ void TPurchaseOrderDetailsFrm::RunInventoryDialog(bool newLine) {
 void TPurchaseOrderDetailsFrm::RunLabourDialog() {
   if (PrimaryID <= 0 || !ListHasRows(PurchaseOrderLabourSP))
     return;
-  // Shown only: a labour line is changed on its job, where its time,
-  // rates and the job's hours are worked out together.
+  postOrder();
   const TLineDialogCall call{
       .Connection = PurchaseOrderConnection,
-      .CallerState = fsBrowse,
+      .CallerState = FormState,
       .LineID = PurchaseOrderLabourSP->FieldByName(u"JobLabourID").AsLargeInt(),
       .JobID = PurchaseOrderLabourSP->FieldByName(u"JobID").AsLargeInt(),
       .SupplierCompanyID = PurchaseOrderDetailsSP->FieldByName(u"SupplierCompanyID").AsLargeInt()};

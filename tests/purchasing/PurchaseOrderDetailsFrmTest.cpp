@@ -627,31 +627,42 @@ INSTANTIATE_TEST_SUITE_P(
             "\"StorePositionInventory\" WHERE \"PurchaseOrderID\" = 40"}),
     [](const auto &info) { return std::string(info.param.label); });
 
-// A labour line is shown, in browse as in the order's edit; it is changed
-// on its job.
-TEST_F(PurchaseOrderLinesTest, ALabourLineIsShownInItsDialog) {
+// A labour line is shown in browse and changed in the order's edit only,
+// its change kept with the order's Save.
+TEST_F(PurchaseOrderLinesTest, ALabourLineIsShownInBrowseAndChangedInTheOrdersEdit) {
   TPurchaseOrderDetailsFrm *form = Order();
   ASSERT_NE(form, nullptr);
-  for (const bool edit : {false, true}) {
-    if (edit) {
-      Edit(*form);
-      ASSERT_EQ(form->FormState, fsEdit) << Said();
-    }
-    ASSERT_TRUE(form->ViewLabourAction->isEnabled());
-    qint64 shown = 0;
-    bool enabled = true;
-    {
-      const auto driver = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
-        shown = d.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt();
-        enabled = d.LabourPnl->isEnabled();
-        d.TemplateCancelBtn->click();
-      });
-      form->ViewLabourAction->trigger();
-    }
-    EXPECT_EQ(shown, 411);
-    EXPECT_FALSE(enabled);
+  ASSERT_TRUE(form->ViewLabourAction->isEnabled());
+  qint64 shown = 0;
+  bool enabled = true;
+  {
+    const auto driver = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
+      shown = d.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt();
+      enabled = d.LabourPnl->isEnabled();
+      d.TemplateCancelBtn->click();
+    });
+    form->ViewLabourAction->trigger();
   }
-  Cancel(*form);
+  EXPECT_EQ(shown, 411);
+  EXPECT_FALSE(enabled);
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  {
+    const auto driver = OnNextModal<TJobLabourDlg>([&enabled](TJobLabourDlg &d) {
+      enabled = d.LabourPnl->isEnabled();
+      d.JobLabourSP->Edit();
+      d.JobLabourSP->FieldByName(u"Hours").SetValue(3);
+      d.TemplateOkBtn->click();
+    });
+    form->ViewLabourAction->trigger();
+  }
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(form->LabourFooter->Text(2), QStringLiteral("3"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Hours\" FROM \"JobLabour\" WHERE \"JobLabourID\" = 411")),
+            QStringLiteral("3"));
 }
 
 } // namespace
