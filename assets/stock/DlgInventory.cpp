@@ -8,6 +8,7 @@
 #include "FieldMoney.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "LineDialogRegistry.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "PgResult.h"
@@ -471,4 +472,18 @@ void TInventoryDlg::OkClicked() {
   if (UsedEdit->hasFocus() && !RunGuarded(this, [this] { usedTyped(); }))
     return;
   AcceptLine(*InventorySP, S("StorePositionInventory"));
+}
+
+void RegisterInventoryLineDialog() {
+  RegisterLineDialog(S("TInventoryDlg"), [](QWidget *owner, const TLineDialogCall &call) {
+    TInventoryDlg dialog(owner);
+    if (call.LineID > 0) {
+      dialog.OpenLine(call.Connection, int(call.LineID), call.CreditNote, false);
+      dialog.Enabling->SetState(call.CallerState);
+      dialog.NoteMemo->setReadOnly(call.CallerState == 0);
+    } else {
+      dialog.NewLine(call.Connection, call.PurchaseOrderID, call.JobID, call.CreditNote, false);
+    }
+    return dialog.exec() == QDialog::Accepted;
+  });
 }

@@ -91,3 +91,7 @@ private:
 
   int m_lineId = -1;
 };
+
+// Makes the stock line dialog known by class name, for the forms below the
+// stock forms that carry stock lines (purchase orders).
+void RegisterInventoryLineDialog();

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "DMMain.h"
+#include "DlgInventory.h"
 #include "DlgMoveInventory.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -267,4 +268,5 @@ void TInventoryDetailsFrm::CopyInventoryActionExecute() { CopyRecord({S("InActiv
 
 void RegisterInventoryForms() {
   RegisterFormClass(kFormName, [] { return new TInventoryDetailsFrm; });
+  RegisterInventoryLineDialog();
 }

@@ -5,6 +5,7 @@
 #include "ChildList.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
+#include "DlgMemo.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -77,6 +78,9 @@ void TDeliveryDocketDetailsFrm::declareData() {
   DeliveryDocketLineSP =
       DeclareRecordDataSet("DeliveryDocketLineSP", "DeliveryDocket_StorePositionInventory_ByDeliveryDocketID");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
+  // Inactive suppliers too, so that a docket of one still names it; the
+  // combo offers active ones only.
+  ListSupplierSP->BeforeOpen = [this](TDataSet &) { SetInputs(*ListSupplierSP, {{S("InActive"), true}}); };
   ListCompanyContactSP = DeclareLookup("ListCompanyContactSP", "CompanyContact_List");
   ListInventorySP = DeclareLookup("ListInventorySP", "Inventory_List_All");
   ListTaxCodeSP = DeclareLookup("ListTaxCodeSP", "LU_TaxCode_All");
@@ -183,8 +187,9 @@ void TDeliveryDocketDetailsFrm::buildPages() {
   LineTotals->ShowIn(DeliveryDocketLineFooter);
 
   DetailsTS = Column{DeliveryDocketDetailsPnl,
-                     parts.ListButtons(AddDeliveryDocketLineAction, RemoveDeliveryDocketLineAction,
-                                       S("AddDeliveryDocketLineBtn"), S("RemoveDeliveryDocketLineBtn")),
+                     Row{parts.ListButtons(AddDeliveryDocketLineAction, RemoveDeliveryDocketLineAction,
+                                           S("AddDeliveryDocketLineBtn"), S("RemoveDeliveryDocketLineBtn")),
+                         LineNotesBtn = parts.Button(S("LineNotesBtn"), S("Notes..."), [this] { LineNotes(); })},
                      DeliveryDocketLineGrid, DeliveryDocketLineFooter}
                   .Page(S("DetailsTS"));
   AddDetailsPage(DetailsTS, S("Details"));
@@ -194,11 +199,23 @@ void TDeliveryDocketDetailsFrm::buildPages() {
   CommentTS = Comments->AddPage();
 }
 
+void TDeliveryDocketDetailsFrm::LineNotes() {
+  TDataSet &line = *DeliveryDocketLineSP;
+  if (!line.Active() || line.IsEmpty())
+    return;
+  const bool editing = FormState == fsInsert || FormState == fsEdit;
+  TMemoDlg dialog(S("Notes"), line.FieldByName(u"Notes").AsString(), !editing, this);
+  dialog.setObjectName(S("LineNotesDlg"));
+  if (dialog.exec() != QDialog::Accepted || !editing || dialog.Text() == line.FieldByName(u"Notes").AsString())
+    return;
+  if (line.State() == TDataSetState::dsBrowse)
+    line.Edit();
+  line.FieldByName(u"Notes").SetValue(dialog.Text());
+}
+
 void TDeliveryDocketDetailsFrm::initLine(TDataSet &line) {
   if (line.FieldByName(u"DateCreated").IsNull())
     line.FieldByName(u"DateCreated").SetValue(QDateTime::currentDateTime());
-  if (line.FieldByName(u"CreatedBy").IsNull())
-    line.FieldByName(u"CreatedBy").SetValue(MainDM->UserID);
   // The first default code of the whole list, whether in use or an expense
   // code or not.
   TField &taxCode = line.FieldByName(u"TaxCodeID");

@@ -3,6 +3,7 @@
 #include "TemplateFrmMaintenance.h"
 
 class QAction;
+class QPushButton;
 class QTableView;
 class TADOStoredProc;
 class TChildList;
@@ -57,12 +58,16 @@ public:
   QAction *OpenPurchaseOrderAction = nullptr;
   QAction *OpenJobAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
+  QPushButton *LineNotesBtn = nullptr;
 
   // A line's checks before it is posted: what the server finds missing and
   // the table's rules, listed together; false keeps the line in edit.
   bool CheckLine(TDataSet &line);
   // The total with tax typed on a line gives its cost per item.
   void TotalCostTyped();
+  // The current line's notes in a memo of their own, changed only in the
+  // docket's edit.
+  void LineNotes();
   // The line's total with tax from its quantity, cost and tax code.
   void ComputeTotalCost();
 

@@ -14,6 +14,7 @@
 #include "FrmDocument.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "SubsystemHooks.h"
@@ -95,11 +96,13 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
   // Spelt as the name its users' rights are granted under.
   OpenDocumentDetailAciton =
       DeclareOpenDocumentAction(*this, Document, S("DocumentGrid"), S("OpenDocumentDetailAciton"));
+  declareLineActions();
   Comments = new TCommentLink(this);
   CommentSP = Comments->CommentSP;
   buildHeader();
   buildPages();
   declareStateRights();
+  DeclareFieldChange({S("SupplierCompanyID")}, [this] { SupplierChanged(); }, InEditing);
   for (TADOStoredProc *list : {PurchaseOrderItemSP, PurchaseOrderServiceSP, PurchaseOrderLineSP, PurchaseOrderLabourSP}) {
     ChainEvent(list->AfterOpen, [this](TDataSet &) { showTabLayout(); });
     ChainEvent(list->AfterClose, [this](TDataSet &) { showTabLayout(); });
@@ -137,11 +140,21 @@ void TPurchaseOrderDetailsFrm::declareData() {
 
 void TPurchaseOrderDetailsFrm::buildHeader() {
   TFormFields f(*Fields, this);
+  const auto companyLink = [](const QString &keyField) {
+    return TLinkDecl{.Form = S("TCompanyDetailsFrm"),
+                     .KeyField = keyField,
+                     .Right = S("OpenCompanyDetailsAction"),
+                     .EnabledWhen = TLinkEnabling::WithKey};
+  };
   const TBoundField status = f.Lookup(S("PurchaseOrderStatusID"), S("Status"), LU_PurchaseOrderStatusSP,
                                       S("PurchaseOrderStatusID"), {S("PurchaseOrderStatus")}, S("StatusLuCmb"));
   const TBoundField finalised = f.Check(S("Paid"), S("Finalised"), S("FinalisedCB"));
   const TBoundField number = f.Text(S("PurchaseOrderNo"), S("PO No"), S("PurchaseOrderNoEdit"));
-  const TBoundField job = f.Number(S("JobID"), S("Job"), S("JobIDEdit"));
+  const TBoundField job = f.Number(S("JobID"), S("Job"), S("JobIDEdit"))
+                              .LinksTo(S("JobLbl"), {.Form = S("TJobDetailsFrm"),
+                                                     .KeyField = S("JobID"),
+                                                     .Right = S("OpenJobDetailsAction"),
+                                                     .EnabledWhen = TLinkEnabling::WithKey});
   for (const TBoundField *readOnly : {&status, &finalised, &number, &job})
     readOnly->Binding->SetReadOnly(true);
   const TBoundField notes = f.Memo(S("Notes"), S("Notes"), S("NotesMemo"));
@@ -149,13 +162,17 @@ void TPurchaseOrderDetailsFrm::buildHeader() {
   NotesMemo = notes.As<QPlainTextEdit>();
   DeliveryAddressMemo = address.As<QPlainTextEdit>();
 
+  const TBoundField supplier = f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"),
+                                        {S("CompanyName")}, S("SupplierLuCmb"))
+                                  .LinksTo(S("SupplierLbl"), companyLink(S("SupplierCompanyID")));
+  SupplierLuCmb = supplier.Editor;
   DetailPnl = FormBuilder::Form{number,
-                   f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"), {S("CompanyName")},
-                            S("SupplierLuCmb")),
+                   supplier,
                    br,
                    job,
                    f.Lookup(S("EntityCompanyID"), S("Entity"), ListEntitySP, S("CompanyID"), {S("CompanyName")},
-                            S("EntityLuCmb")),
+                            S("EntityLuCmb"))
+                       .LinksTo(S("EntityLbl"), companyLink(S("EntityCompanyID"))),
                    br,
                    f.Date(S("DateCreated"), S("Date Created"), S("DateCreatedEdit")),
                    status,
@@ -179,12 +196,17 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                         {S("GrossCost"), 110, S("Cost (Inc Tax)")},
                                         {S("InvoiceNo"), 90, S("Invoice No")},
                                         {S("InvoiceNoDate"), 90, S("Invoice Date")},
-                                        {S("JobID"), 70, S("Job")}}});
+                                        {S("JobID"), 70, S("Job")}},
+                            .DoubleClick = ViewPurchaseOrderServiceAction,
+                            .Menu = {OpenServiceJobAction, OpenServiceInvoiceAction}});
   ServiceFooter = new TGridStrip(ServiceGrid, this);
   ServiceFooter->setObjectName(S("ServiceFooter"));
   ServiceTotals = Session->DeclareTotals(ServiceGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
   ServiceTotals->ShowIn(ServiceFooter);
-  ServiceTS = Column{ServiceGrid, ServiceFooter}.Page(S("ServiceTS"));
+  ServiceTS = Column{parts.ListButtons(AddPurchaseOrderService, RemovePurchaseOrderService, S("AddServiceBtn"),
+                                       S("RemoveServiceBtn"), {ViewPurchaseOrderServiceAction}),
+                     ServiceGrid, ServiceFooter}
+                  .Page(S("ServiceTS"));
   AddDetailsPage(ServiceTS, S("Service && Materials"), PurchaseOrderServiceSP);
 
   InventoryGrid = parts.Grid({.Name = S("InventoryGrid"),
@@ -194,8 +216,13 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                           {S("CostPerItem"), 110, S("Cost Per Item (Ex Tax)")},
                                           {S("CostIncTax"), 110, S("Total Cost (Ex Tax)")},
                                           {S("InvoiceNo"), 90, S("Invoice No")},
-                                          {S("InvoiceDate"), 90, S("Invoice Date")}}});
-  InventoryTS = Column{InventoryGrid}.Page(S("InventoryTS"));
+                                          {S("InvoiceDate"), 90, S("Invoice Date")}},
+                              .DoubleClick = ViewPurchaseOrderLineAction,
+                              .Menu = {OpenInventoryAction}});
+  InventoryTS = Column{parts.ListButtons(AddPurchaseOrderLineAction, RemovePurchaseOrderLineAction,
+                                         S("AddInventoryBtn"), S("RemoveInventoryBtn"), {ViewPurchaseOrderLineAction}),
+                       InventoryGrid}
+                    .Page(S("InventoryTS"));
   AddDetailsPage(InventoryTS, S("Inventory"), PurchaseOrderLineSP);
 
   LabourGrid = parts.Grid({.Name = S("LabourGrid"),
@@ -210,12 +237,13 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                        {S("ChargeExTax"), 110, S("Total Charge (Ex Tax)")},
                                        {S("InvoiceNo"), 90, S("Invoice No")},
                                        {S("InvoiceNoDate"), 90, S("Invoice Date")},
-                                       {S("JobID"), 70, S("Job")}}});
+                                       {S("JobID"), 70, S("Job")}},
+                           .DoubleClick = ViewLabourAction});
   LabourFooter = new TGridStrip(LabourGrid, this);
   LabourFooter->setObjectName(S("LabourFooter"));
   LabourTotals = Session->DeclareTotals(LabourGrid->model(), {{S("CostExTax")}, {S("ChargeExTax")}});
   LabourTotals->ShowIn(LabourFooter);
-  LabourTS = Column{LabourGrid, LabourFooter}.Page(S("LabourTS"));
+  LabourTS = Column{Row{parts.Button(ViewLabourAction), st}, LabourGrid, LabourFooter}.Page(S("LabourTS"));
   AddDetailsPage(LabourTS, S("Labour"), PurchaseOrderLabourSP);
 
   ItemGrid = parts.Grid({.Name = S("ItemGrid"),
@@ -232,6 +260,14 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                .Page(S("ItemTS"));
   AddDetailsPage(ItemTS, S("Purchase Order Detail"), PurchaseOrderItemSP);
 
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationTS"),
+             .ListProcedure = S("JobNotification_List_ByPurchaseOrderID"),
+             .CountProcedure = S("JobNotification_Count_ByPurchaseOrderID"),
+             .KeyParam = S("PurchaseOrderID"),
+             .Send = [](const QVariant &notification) {
+               Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+             }});
   Document = new TDocument(this, {.Kind = dtPurchaseOrder});
   DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
@@ -239,6 +275,9 @@ void TPurchaseOrderDetailsFrm::buildPages() {
 
 void TPurchaseOrderDetailsFrm::declareStateRights() {
   TStateRightsTable *rights = DeclareStateRights(S("PurchaseOrderStatusID"));
+  const auto ordersOutsideJobs = [] {
+    return MainDM->GetProgramSetting(S("POFromJobOnly")).trimmed().compare(S("false"), Qt::CaseInsensitive) == 0;
+  };
   const auto standing = [this] {
     return PrimaryID > 0 && HasRecord() &&
            PurchaseOrderDetailsSP->FieldByName(u"PurchaseOrderStatusID").AsInteger() != CancelledStatus;
@@ -258,8 +297,17 @@ void TPurchaseOrderDetailsFrm::declareStateRights() {
                 .In = InBrowse,
                 .Rights = {S("SendToSupplierAction")},
                 .Also = [this] { return PrimaryID > 0 && HasRecord(); }},
+               // Orders are raised from jobs only unless the options say otherwise;
+               // a finalised order's supplier then stays the job's.
+               {.Target = NewAction, .In = InBrowse, .Rights = {S("NewPurchaseOrderAction")}, .Also = ordersOutsideJobs},
+               {.Target = SupplierLuCmb,
+                .Also = [this, ordersOutsideJobs] {
+                  return FormState == fsBrowse || ordersOutsideJobs() ||
+                         !PurchaseOrderDetailsSP->FieldByName(u"Paid").AsBoolean();
+                }},
                // What the package has received stays as it was sent.
                {.Target = DetailPnl, .In = InEditing, .Also = [this] { return !m_transmitted; }}});
+  declareLineRights(*rights);
 }
 
 // --- the record -----------------------------------------------------------------------

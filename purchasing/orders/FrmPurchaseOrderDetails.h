@@ -10,6 +10,8 @@ class TColumnTotals;
 class TCommentLink;
 class TDocument;
 class TGridStrip;
+class TNotificationsView;
+class TStateRightsTable;
 
 // The purchase order: one order to a supplier, tied to a job and to the
 // ordering entity, with its free-form items or the job's service, stock
@@ -44,8 +46,10 @@ public:
   TADOStoredProc *CommentSP = nullptr;
   TCommentLink *Comments = nullptr;
   TDocument *Document = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
 
   QWidget *DetailPnl = nullptr;
+  QWidget *SupplierLuCmb = nullptr;
   QPlainTextEdit *NotesMemo = nullptr;
   QPlainTextEdit *DeliveryAddressMemo = nullptr;
   QWidget *ServiceTS = nullptr;
@@ -70,6 +74,17 @@ public:
   QAction *DeletePurchaseOrderItemAction = nullptr;
   QAction *ViewPurchaseOrderItemAction = nullptr;
   QAction *OpenDocumentDetailAciton = nullptr;
+  // The job lines the order carries, in the job's own dialogs.
+  QAction *AddPurchaseOrderService = nullptr;
+  QAction *RemovePurchaseOrderService = nullptr;
+  QAction *ViewPurchaseOrderServiceAction = nullptr;
+  QAction *AddPurchaseOrderLineAction = nullptr;
+  QAction *RemovePurchaseOrderLineAction = nullptr;
+  QAction *ViewPurchaseOrderLineAction = nullptr;
+  QAction *ViewLabourAction = nullptr;
+  QAction *OpenInventoryAction = nullptr;
+  QAction *OpenServiceJobAction = nullptr;
+  QAction *OpenServiceInvoiceAction = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
@@ -82,6 +97,18 @@ public:
   void RunItemDialog(bool newItem);
   // The current item removed, inside the order's edit.
   void DeletePurchaseOrderItemActionExecute();
+  // A service and material line or a stock line in the job's or the
+  // stock's dialog, inside the order's edit: a new one, or the current one
+  // (read only in browse); the current labour line likewise (labour lines
+  // are added on their job).
+  void RunServiceDialog(bool newLine);
+  void RunInventoryDialog(bool newLine);
+  void RunLabourDialog();
+  // The current line of list removed, inside the order's edit.
+  void RemoveLine(TADOStoredProc *list);
+  // A supplier picked for the order becomes the supplier of every service
+  // and material line, inside the order's edit.
+  void SupplierChanged();
   // The order to the accounting package (operation 9).
   void SubmitPurchaseOrderActionExecute();
   // Email To Supplier: the stored order queued for the agent to mail to
@@ -105,6 +132,12 @@ private:
   void buildHeader();
   void buildPages();
   void declareStateRights();
+  void declareLineActions();
+  void declareLineRights(TStateRightsTable &rights);
+  // The order's header posted, so a line dialog reads it as typed.
+  void postOrder();
+  // The list read again, standing on row (1-based, clamped).
+  void requeryLines(TADOStoredProc *list, int row);
   // Items and lines are never shown together: the items page while the
   // order has items, the line pages while it has none.
   void showTabLayout();

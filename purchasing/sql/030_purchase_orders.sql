@@ -80,7 +80,18 @@ FROM (VALUES
   (7, 'SendToSupplierAction', 'E-mail a purchase order to its supplier'),
   (8, 'AddPurchaseOrderItemAction', 'Add items of a purchase order'),
   (9, 'DeletePurchaseOrderItemAction', 'Delete items of a purchase order'),
-  (10, 'ViewPurchaseOrderItemAction', 'View an item of a purchase order')
+  (10, 'ViewPurchaseOrderItemAction', 'View an item of a purchase order'),
+  (11, 'AddPurchaseOrderService', 'Add service and material lines of a purchase order'),
+  (12, 'RemovePurchaseOrderService', 'Remove service and material lines of a purchase order'),
+  (13, 'ViewPurchaseOrderServiceAction', 'View a service and material line of a purchase order'),
+  (14, 'AddPurchaseOrderLineAction', 'Add inventory lines of a purchase order'),
+  (15, 'RemovePurchaseOrderLineAction', 'Remove inventory lines of a purchase order'),
+  (16, 'ViewPurchaseOrderLineAction', 'View an inventory line of a purchase order'),
+  (17, 'ViewLabourAction', 'View a labour line of a purchase order'),
+  (18, 'SendNotificationAction', 'Send a notification of a purchase order again'),
+  (19, 'OpenInventoryAction', 'Open the stock item of an inventory line of a purchase order'),
+  (20, 'OpenServiceJobAction', 'Open the job of a service line of a purchase order'),
+  (21, 'OpenServiceInvoiceAction', 'Open the purchase invoice of a service line of a purchase order')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -164,21 +164,42 @@ $$;
 COMMENT ON FUNCTION "PurchaseOrder_CheckItemJobID_ByPurchaseOrderID"(bigint, bigint) IS
   'The job of the order''s service lines; null when none has one.';
 
--- The order's status as it stands: a cancelled order stays cancelled, and
--- so does every other status until the workflow of orders has rules of its
--- own; the status is returned for the caller to show.
+-- The order's status worked out from what it carries, stored and returned
+-- for the caller to show: an order left with no line of any kind and no
+-- item is finalised (cancelled, 3, and "Paid"); one carrying only stock or
+-- labour lines is still standing. A cancelled order stays cancelled, and
+-- every other status is the workflow's. Run on every load of the order, by
+-- any user who may read it: the status is derived, never chosen here.
 CREATE OR REPLACE FUNCTION "PurchaseOrder_CalculateStatus"(
   "PurchaseOrderID" bigint,
   "PurchaseOrderStatusID" INOUT integer DEFAULT NULL)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT o."PurchaseOrderStatusID" FROM public."PurchaseOrder" o
-  WHERE o."PurchaseOrderID" = "PurchaseOrder_CalculateStatus"."PurchaseOrderID"
+DECLARE
+  key CONSTANT bigint := "PurchaseOrder_CalculateStatus"."PurchaseOrderID";
+  carries boolean;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT o."PurchaseOrderStatusID" INTO "PurchaseOrder_CalculateStatus"."PurchaseOrderStatusID"
+  FROM public."PurchaseOrder" o WHERE o."PurchaseOrderID" = key;
+  IF NOT FOUND OR "PurchaseOrder_CalculateStatus"."PurchaseOrderStatusID" = 3 THEN
+    RETURN;
+  END IF;
+  carries := EXISTS (SELECT 1 FROM public."JobAdditionalCost" c WHERE c."PurchaseOrderID" = key)
+          OR EXISTS (SELECT 1 FROM public."StorePositionInventory" s WHERE s."PurchaseOrderID" = key)
+          OR EXISTS (SELECT 1 FROM public."JobLabour" l WHERE l."PurchaseOrderID" = key)
+          OR EXISTS (SELECT 1 FROM public."PurchaseOrderItem" i WHERE i."PurchaseOrderID" = key);
+  IF NOT carries THEN
+    UPDATE public."PurchaseOrder" o SET "PurchaseOrderStatusID" = 3, "Paid" = true
+    WHERE o."PurchaseOrderID" = key;
+    "PurchaseOrder_CalculateStatus"."PurchaseOrderStatusID" := 3;
+  END IF;
+END
 $$;
 
-COMMENT ON FUNCTION "PurchaseOrder_CalculateStatus"(bigint, integer) IS 'The status of an order as it stands.';
+COMMENT ON FUNCTION "PurchaseOrder_CalculateStatus"(bigint, integer) IS
+  'Works out and stores the status of an order from what it carries: finalised when it carries nothing.';
 
 -- ===========================================================================
 -- Raising an order for a job's cost line

@@ -193,6 +193,29 @@ WHEN (NEW."PurchaseOrderID" IS NULL OR coalesce(NEW."QtyOnHand", 0) = 0 OR NEW."
       OR coalesce(NEW."CostPerItem", 0) = 0)
 EXECUTE FUNCTION "DeliveryDocketLine_Check"();
 
+-- A docket line is signed by the session's user when it is written, and
+-- keeps its author when it is changed, whatever the client sends.
+CREATE OR REPLACE FUNCTION "DeliveryDocketLine_Sign"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    NEW."CreatedBy" := public."sa_SessionUserID"();
+  ELSE
+    NEW."CreatedBy" := OLD."CreatedBy";
+  END IF;
+  RETURN NEW;
+END
+$$;
+
+COMMENT ON FUNCTION "DeliveryDocketLine_Sign"() IS 'Signs a docket line with the session''s user who wrote it.';
+
+CREATE OR REPLACE TRIGGER "DeliveryDocketLine_Sign"
+BEFORE INSERT OR UPDATE ON "DeliveryDocketLine"
+FOR EACH ROW EXECUTE FUNCTION "DeliveryDocketLine_Sign"();
+
 -- Keeps the stock line of a docket line: written, changed and removed with
 -- it, in the same transaction, so the stock functions' level trigger moves
 -- the position's stock by exactly the docket's lines, and a docket whose

@@ -8,12 +8,17 @@
 
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
+#include "DlgMemo.h"
 #include "FormRegistry.h"
 #include "FrmDeliveryDocketDetails.h"
 #include "Money.h"
+#include "LookupComboBox.h"
 #include "ValidityRules.h"
+#include "../core/ModalDriver.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -154,6 +159,52 @@ TEST_F(DeliveryDocketFrmTest, SaveReceivesTheLinesIntoTheStoreAndTotalsThem) {
                                   "\"DeliveryDocketID\" = 91")),
               QStringLiteral("3.0000:18.5000,2.0000:20.0000"));
   EXPECT_EQ(form->DeliveryDocketLineSP->RecordCount(), 2);
+}
+
+// A line's notes in their own memo: written into the line in the docket's
+// edit and kept by its Save; shown only, with Close alone, in browse.
+TEST_F(DeliveryDocketFrmTest, ALinesNotesAreWrittenInTheirMemo) {
+  TDeliveryDocketDetailsFrm *form = EditWithLine(12, "3", "18.5");
+  ASSERT_NE(form, nullptr);
+  {
+    const auto driver = OnNextModal<TMemoDlg>([](TMemoDlg &d) {
+      d.Memo->setPlainText(QStringLiteral("Two cartons crushed"));
+      d.TemplateOkBtn->click();
+    });
+    form->LineNotesBtn->click();
+  }
+  EXPECT_EQ(form->DeliveryDocketLineSP->FieldByName(u"Notes").AsString(), QStringLiteral("Two cartons crushed"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Notes\" FROM \"StorePositionInventory\" WHERE \"DeliveryDocketID\" = 91")),
+            QStringLiteral("Two cartons crushed"));
+
+  bool readOnly = false;
+  bool okShown = true;
+  QString shown;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&](TMemoDlg &d) {
+      readOnly = d.Memo->isReadOnly();
+      okShown = d.TemplateOkBtn->isVisible();
+      shown = d.Memo->toPlainText();
+      d.TemplateCancelBtn->click();
+    });
+    form->LineNotesBtn->click();
+  }
+  EXPECT_EQ(shown, QStringLiteral("Two cartons crushed"));
+  EXPECT_TRUE(readOnly);
+  EXPECT_FALSE(okShown);
+}
+
+// A docket of a supplier made inactive since still names it.
+TEST_F(DeliveryDocketFrmTest, ADocketOfAnInactiveSupplierStillNamesIt) {
+  Sql(QStringLiteral("INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", \"CompTypeID\") "
+                     "VALUES (1, 51, 3); UPDATE \"Company\" SET \"InActive\" = true WHERE \"CompanyID\" = 51"));
+  TDeliveryDocketDetailsFrm *form = Docket(91);
+  ASSERT_NE(form, nullptr);
+  auto *supplier = form->findChild<TLookupComboBox *>(QStringLiteral("SupplierLuCmb"));
+  ASSERT_NE(supplier, nullptr);
+  EXPECT_EQ(supplier->FaceText(), QStringLiteral("Coolair Supplies"));
 }
 
 TEST_F(DeliveryDocketFrmTest, CancelReceivesNothing) {

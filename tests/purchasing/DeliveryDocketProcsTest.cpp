@@ -118,6 +118,26 @@ TEST_F(DeliveryDocketTest, ATotalThatIsNoNumberIsRefused) {
   EXPECT_EQ(FailureState(*clerk, call, {DocketNumber("1e30")}), QStringLiteral("22003"));
 }
 
+// A line is signed by the session's user who wrote it, whatever user the
+// client names; a change keeps its author.
+TEST_F(DeliveryDocketTest, ALineIsSignedByTheSessionsUser) {
+  auto clerk = DocketClerk(false);
+  const QString signedBy = QStringLiteral(
+      "SELECT l.\"CreatedBy\" = u.\"UserID\" AND s.\"CreatedBy\" = u.\"UserID\" FROM \"DeliveryDocketLine\" l "
+      "JOIN \"StorePositionInventory\" s ON s.\"StorePositionInventoryID\" = l.\"StorePositionInventoryID\" "
+      "JOIN \"sa_User\" u ON u.\"UserName\" = 'docket_clerk' WHERE l.\"StorePositionInventoryID\" = 501");
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("INSERT INTO \"DeliveryDocketLine\" (\"StorePositionInventoryID\", "
+                                                "\"DeliveryDocketID\", \"InventoryID\", \"PurchaseOrderID\", "
+                                                "\"QtyOnHand\", \"StorePositionID\", \"CostPerItem\", \"CreatedBy\") "
+                                                "VALUES (501, 91, 31, 71, 1, 11, 5, 1)")),
+            QString());
+  EXPECT_EQ(Scalar(signedBy), QStringLiteral("t"));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocketLine\" SET \"CreatedBy\" = 1, "
+                                                "\"QtyOnHand\" = 2 WHERE \"StorePositionInventoryID\" = 501")),
+            QString());
+  EXPECT_EQ(Scalar(signedBy), QStringLiteral("t"));
+}
+
 // --- receiving -------------------------------------------------------------------------
 
 TEST_F(DeliveryDocketTest, ReceivingMovesTheStoreByExactlyTheDocketsLinesWhenCommitted) {

@@ -11,10 +11,16 @@
 #include "AuthoredComments.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DlgInventory.h"
 #include "DlgPurchaseOrderItem.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseOrderDetails.h"
 #include "GridStrip.h"
+#include "JobAdditionalCostDlg.h"
+#include "JobCostDialogs.h"
+#include "JobLabourDlg.h"
+#include "LineDialogRegistry.h"
+#include "NotificationsView.h"
 #include "Purchasing.h"
 
 #include <QAction>
@@ -109,6 +115,116 @@ TEST_F(PurchaseOrderDetailsFrmTest, ServiceSuppliersAreNamedOnceEach) {
                                        "must be specified\r\n- One or more service supplier is invalid. Service "
                                        "supplier must be the same as this purchase order supplier\r\n")});
   Cancel(*form);
+}
+
+// A supplier picked for the order becomes its service lines' supplier, so
+// the lines that named none or another one no longer stop the save.
+TEST_F(PurchaseOrderDetailsFrmTest, APickedSupplierBecomesTheSupplierOfEveryServiceLine) {
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", \"Qty\", "
+                     "\"SupplierCompanyID\", \"PurchaseOrderID\") VALUES (403, 12, 1, NULL, 40), (404, 12, 1, 9, 40)"));
+  const QString lines = QStringLiteral("SELECT string_agg(coalesce(\"SupplierCompanyID\"::text, '-'), ',' ORDER BY "
+                                       "\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" WHERE \"PurchaseOrderID\" = 40");
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->PurchaseOrderDetailsSP->Edit();
+  form->PurchaseOrderDetailsSP->FieldByName(u"SupplierCompanyID").SetValue(9);
+  EXPECT_EQ(Scalar(lines), QStringLiteral("7,7,-,9"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(lines), QStringLiteral("9,9,9,9"));
+  EXPECT_EQ(Field(*form, u"SupplierCompanyID"), QStringLiteral("9"));
+}
+
+struct PurchaseOrderFromJobCase {
+  const char *label;
+  const char *option; // POFromJobOnly; nullptr: empty
+  bool paid;          // the order finalised
+  bool newEnabled;
+  bool supplierInEdit;
+};
+
+class PurchaseOrderFromJobTest : public PurchaseOrderDetailsFrmTest,
+                                 public ::testing::WithParamInterface<PurchaseOrderFromJobCase> {};
+
+TEST_P(PurchaseOrderFromJobTest, OrdersAreRaisedFromJobsOnlyUnlessTheOptionIsFalse) {
+  const PurchaseOrderFromJobCase &c = GetParam();
+  SetOption(QStringLiteral("POFromJobOnly"), c.option ? QString::fromLatin1(c.option) : QString());
+  if (c.paid)
+    Sql(QStringLiteral("UPDATE \"PurchaseOrder\" SET \"Paid\" = true WHERE \"PurchaseOrderID\" = 40"));
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->NewAction->isEnabled(), c.newEnabled);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_FALSE(form->NewAction->isEnabled());
+  EXPECT_EQ(form->SupplierLuCmb->isEnabled(), c.supplierInEdit);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PurchaseOrderFromJobTest,
+    ::testing::Values(PurchaseOrderFromJobCase{"empty", nullptr, false, false, true},
+                      PurchaseOrderFromJobCase{"true", "True", false, false, true},
+                      PurchaseOrderFromJobCase{"false_in_capitals", "FALSE", false, true, true},
+                      PurchaseOrderFromJobCase{"finalised_order_from_jobs_only", "true", true, false, false},
+                      PurchaseOrderFromJobCase{"finalised_order_any_supplier", "false", true, true, true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// The order's notifications, the supplier's mail among them, counted on
+// their tab and sent again from it; its supplier, entity and job open from
+// their captions when the order names them.
+TEST_F(PurchaseOrderDetailsFrmTest, TheOrdersNotificationsAreListedAndSentAgain) {
+  Sql(QStringLiteral("INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"PurchaseOrderID\", \"DateSent\", "
+                     "\"NotificationSubject\", \"Error\") VALUES (71, 40, '2026-03-01', 'Purchase Order 40', "
+                     "'mailbox full'), (72, 40, '2026-03-02', 'Purchase Order 40', NULL), "
+                     "(73, 41, '2026-03-02', 'Purchase Order 41', NULL)"));
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  TNotificationsView &page = *form->NotificationsPage;
+  QTabWidget *pages = form->DetailsPageControl;
+  EXPECT_EQ(pages->tabText(pages->indexOf(page.TabPage())), QStringLiteral("Notifications (2)"));
+  pages->setCurrentWidget(page.TabPage());
+  ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
+  ASSERT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), 71));
+  page.SendNotificationAction->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', \"JobNotificationID\", \"DateSent\" IS NULL, "
+                                  "coalesce(\"Error\", '-')), ',' ORDER BY \"JobNotificationID\") FROM \"JobNotification\"")),
+            QStringLiteral("71 t -,72 f -,73 f -"));
+
+  // The forms the captions open, as the program registers them.
+  for (const char *opened : {"TCompanyDetailsFrm", "TJobDetailsFrm"})
+    RegisterFormClass(QString::fromLatin1(opened), [] { return nullptr; });
+  EXPECT_TRUE(form->LinkEnabled(QStringLiteral("SupplierLbl")));
+  EXPECT_TRUE(form->LinkEnabled(QStringLiteral("JobLbl")));
+  EXPECT_FALSE(form->LinkEnabled(QStringLiteral("EntityLbl")));
+  for (const char *opened : {"TCompanyDetailsFrm", "TJobDetailsFrm"})
+    UnregisterFormClass(QString::fromLatin1(opened));
+}
+
+// A service line's pop-up opens its job, and its purchase invoice once it
+// has one.
+TEST_F(PurchaseOrderDetailsFrmTest, AServiceLinesMenuOpensItsJobAndItsInvoice) {
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = 5 WHERE \"JobAdditionalCostID\" = 402"));
+  QStringList opened;
+  for (const char *name : {"TJobDetailsFrm", "TPurchaseInvoiceFrm"})
+    RegisterFormClass(QString::fromLatin1(name), [&opened, name] {
+      opened << QString::fromLatin1(name);
+      return nullptr;
+    });
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseOrderServiceSP->Locate(QStringLiteral("JobAdditionalCostID"), 401));
+  EXPECT_TRUE(form->OpenServiceJobAction->isEnabled());
+  EXPECT_FALSE(form->OpenServiceInvoiceAction->isEnabled());
+  form->OpenServiceJobAction->trigger();
+  ASSERT_TRUE(form->PurchaseOrderServiceSP->Locate(QStringLiteral("JobAdditionalCostID"), 402));
+  EXPECT_TRUE(form->OpenServiceInvoiceAction->isEnabled());
+  form->OpenServiceInvoiceAction->trigger();
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("TJobDetailsFrm"), QStringLiteral("TPurchaseInvoiceFrm")}));
+  for (const char *name : {"TJobDetailsFrm", "TPurchaseInvoiceFrm"})
+    UnregisterFormClass(QString::fromLatin1(name));
 }
 
 TEST_F(PurchaseOrderDetailsFrmTest, EditIsRefusedForAnOrderSomeoneHolds) {
@@ -388,6 +504,165 @@ TEST_F(PurchaseOrderItemDlgTest, TheDialogsCancelAndTheOrdersCancelLeaveNoItem) 
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(Items(), QStringLiteral("-"));
   EXPECT_TRUE(form->PurchaseOrderItemSP->IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The job lines of an order in the job's and the stock's own dialogs,
+// inside the order's edit.
+class PurchaseOrderLinesTest : public PurchaseOrderDetailsFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseOrderDetailsFrmTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
+INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "ChargePerItem") VALUES
+  (31, 'FLT-1', 'Pleated filter', 18.50, 27.75);
+INSERT INTO "JobLabour" ("JobLabourID", "JobID", "Hours", "Minutes", "PurchaseOrderID") VALUES (411, 12, 2, 0, 40);
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials');
+)SQL"));
+    RegisterJobCostDialogs();
+    RegisterInventoryLineDialog();
+  }
+  void TearDown() override {
+    for (const char *dialog : {"TJobAdditionalCostDlg", "TJobLabourDlg", "TInventoryDlg"})
+      UnregisterLineDialog(QString::fromLatin1(dialog));
+    PurchaseOrderDetailsFrmTest::TearDown();
+  }
+};
+
+struct PurchaseOrderLineKind {
+  const char *label;
+  QAction *TPurchaseOrderDetailsFrm::*add;
+  QAction *TPurchaseOrderDetailsFrm::*remove;
+  TADOStoredProc *TPurchaseOrderDetailsFrm::*list;
+  const char16_t *key;
+  // Answers the dialog of a new line with OK.
+  std::function<std::unique_ptr<QTimer>()> fillNewLine;
+  // The order's lines of this kind as stored: key-less "job supplier qty".
+  const char *stored;
+};
+
+class PurchaseOrderLineKindTest : public PurchaseOrderLinesTest,
+                                  public ::testing::WithParamInterface<PurchaseOrderLineKind> {};
+
+TEST_P(PurchaseOrderLineKindTest, ALineAddedOrRemovedIsKeptByTheOrdersSaveOnly) {
+  const PurchaseOrderLineKind &kind = GetParam();
+  const QString stored = QString::fromLatin1(kind.stored);
+  const QString before = Scalar(stored);
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE((form->*kind.add)->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE((form->*kind.add)->isEnabled());
+  TADOStoredProc *list = form->*kind.list;
+  const int lines = list->Active() ? list->RecordCount() : 0;
+  {
+    const auto driver = kind.fillNewLine();
+    (form->*kind.add)->trigger();
+  }
+  EXPECT_EQ(list->RecordCount(), lines + 1) << Said();
+  EXPECT_EQ(Scalar(stored), before);
+  // The order's Cancel takes the new line back.
+  Cancel(*form);
+  EXPECT_EQ(Scalar(stored), before);
+
+  Edit(*form);
+  {
+    const auto driver = kind.fillNewLine();
+    (form->*kind.add)->trigger();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  const QString added = Scalar(stored);
+  EXPECT_NE(added, before);
+  EXPECT_EQ(list->RecordCount(), lines + 1);
+
+  Edit(*form);
+  // The newest line: the one added.
+  qint64 newest = 0;
+  for (list->First(); !list->Eof(); list->Next())
+    newest = std::max(newest, list->FieldByName(kind.key).AsLargeInt());
+  ASSERT_TRUE(list->Locate(QString::fromUtf16(kind.key), newest));
+  messages.Expect(QStringLiteral("Are you sure you would like to remove the current item?"), mrYes);
+  (form->*kind.remove)->trigger();
+  EXPECT_EQ(list->RecordCount(), lines);
+  EXPECT_EQ(Scalar(stored), added);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(stored), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PurchaseOrderLineKindTest,
+    ::testing::Values(
+        PurchaseOrderLineKind{
+            "service", &TPurchaseOrderDetailsFrm::AddPurchaseOrderService,
+            &TPurchaseOrderDetailsFrm::RemovePurchaseOrderService, &TPurchaseOrderDetailsFrm::PurchaseOrderServiceSP,
+            u"JobAdditionalCostID", [] {
+              return OnNextModal<TJobAdditionalCostDlg>([](TJobAdditionalCostDlg &d) {
+                d.JobAdditionalCostSP->FieldByName(u"CostTypeID").SetValue(1);
+                d.JobAdditionalCostSP->FieldByName(u"Description").SetValue(QStringLiteral("Valve"));
+                d.JobAdditionalCostSP->FieldByName(u"Qty").SetValue(3);
+                d.TemplateOkBtn->click();
+              });
+            },
+            "SELECT string_agg(concat_ws(' ', \"JobID\", \"SupplierCompanyID\", \"Qty\"), ',' ORDER BY "
+            "\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" WHERE \"PurchaseOrderID\" = 40"},
+        PurchaseOrderLineKind{
+            "inventory", &TPurchaseOrderDetailsFrm::AddPurchaseOrderLineAction,
+            &TPurchaseOrderDetailsFrm::RemovePurchaseOrderLineAction, &TPurchaseOrderDetailsFrm::PurchaseOrderLineSP,
+            u"StorePositionInventoryID", [] {
+              return OnNextModal<TInventoryDlg>([](TInventoryDlg &d) {
+                d.InventorySP->FieldByName(u"InventoryID").SetValue(31);
+                d.InventorySP->FieldByName(u"QtyOrdered").SetValue(4);
+                d.TemplateOkBtn->click();
+              });
+            },
+            "SELECT coalesce(string_agg(concat_ws(' ', \"InventoryID\", \"QtyOrdered\"), ','), '-') FROM "
+            "\"StorePositionInventory\" WHERE \"PurchaseOrderID\" = 40"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A labour line is shown in browse and changed in the order's edit only,
+// its change kept with the order's Save.
+TEST_F(PurchaseOrderLinesTest, ALabourLineIsShownInBrowseAndChangedInTheOrdersEdit) {
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->ViewLabourAction->isEnabled());
+  qint64 shown = 0;
+  bool enabled = true;
+  {
+    const auto driver = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
+      shown = d.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt();
+      enabled = d.LabourPnl->isEnabled();
+      d.TemplateCancelBtn->click();
+    });
+    form->ViewLabourAction->trigger();
+  }
+  EXPECT_EQ(shown, 411);
+  EXPECT_FALSE(enabled);
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  {
+    const auto driver = OnNextModal<TJobLabourDlg>([&enabled](TJobLabourDlg &d) {
+      enabled = d.LabourPnl->isEnabled();
+      d.JobLabourSP->Edit();
+      d.JobLabourSP->FieldByName(u"Hours").SetValue(3);
+      d.TemplateOkBtn->click();
+    });
+    form->ViewLabourAction->trigger();
+  }
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(form->LabourFooter->Text(2), QStringLiteral("3"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Hours\" FROM \"JobLabour\" WHERE \"JobLabourID\" = 411")),
+            QStringLiteral("3"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The server side of purchase orders: an item's cost cascade and the totals
 // the server keeps, the cancel with its rules and rights, the lines an
-// invoice took, and the jobs of an order that another user is editing.
+// invoice took, the jobs of an order that another user is editing, and the
+// status worked out from what an order carries.
 
 #include "AccountsFixture.h"
 
@@ -202,6 +203,62 @@ TEST_F(PurchaseOrderProcsTest, ASessionNotLoggedInCancelsNothing) {
   EXPECT_FALSE(Refusal(*anonymous, QStringLiteral("SELECT * FROM \"PurchaseOrder_LineInvoiced\"(40)")).isEmpty());
   EXPECT_EQ(OrderState(), QStringLiteral("1 services 401,402 labour 411"));
 }
+
+// --- the status worked out on load -------------------------------------------------
+
+struct PurchaseOrderStatusCase {
+  const char *label;
+  const char *lines; // SQL run as the owner on order 40 once its own lines are gone
+  const char *expected; // status and "Paid" after the clerk's recalculation
+};
+
+class PurchaseOrderStatusTest : public PurchaseOrderProcsTest,
+                                public ::testing::WithParamInterface<PurchaseOrderStatusCase> {};
+
+TEST_P(PurchaseOrderStatusTest, AnOrderIsFinalisedOnlyWhenItCarriesNothing) {
+  const PurchaseOrderStatusCase &c = GetParam();
+  Sql(QStringLiteral("DELETE FROM \"JobAdditionalCost\"; DELETE FROM \"JobLabour\"; "
+                     "INSERT INTO \"Inventory\" (\"InventoryID\", \"InventoryNo\") VALUES (9, 'N9')"));
+  if (c.lines)
+    Sql(QString::fromLatin1(c.lines));
+  // Any user who reads the order has its status worked out, rights to
+  // change orders or not.
+  Deny(QStringLiteral("EditPurchaseOrderAction"));
+  auto clerk = Clerk(QStringLiteral("order_viewer"));
+  const QString expected = QString::fromLatin1(c.expected);
+  EXPECT_EQ(Row(*clerk, QStringLiteral("SELECT * FROM \"PurchaseOrder_CalculateStatus\"(40)"))
+                .value(QStringLiteral("PurchaseOrderStatusID")),
+            expected.section(QLatin1Char(' '), 0, 0));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PurchaseOrderStatusID\" || ' ' || \"Paid\" FROM \"PurchaseOrder\" "
+                                  "WHERE \"PurchaseOrderID\" = 40")),
+            expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PurchaseOrderStatusTest,
+    ::testing::Values(
+        PurchaseOrderStatusCase{"nothing_at_all", nullptr, "3 true"},
+        PurchaseOrderStatusCase{"a_service_line",
+                                "INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", \"Qty\", "
+                                "\"PurchaseOrderID\") VALUES (405, 12, 1, 40)",
+                                "1 false"},
+        PurchaseOrderStatusCase{"only_stock",
+                                "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", "
+                                "\"InventoryID\", \"PurchaseOrderID\") VALUES (91, 9, 40)",
+                                "1 false"},
+        PurchaseOrderStatusCase{"only_labour",
+                                "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"Hours\", "
+                                "\"PurchaseOrderID\") VALUES (412, 12, 1, 40)",
+                                "1 false"},
+        PurchaseOrderStatusCase{"only_items",
+                                "INSERT INTO \"PurchaseOrderItem\" (\"PurchaseOrderID\", \"Qty\") VALUES (40, 1)",
+                                "1 false"},
+        PurchaseOrderStatusCase{"cancelled_with_lines_stays_cancelled",
+                                "INSERT INTO \"JobLabour\" (\"JobLabourID\", \"JobID\", \"Hours\", "
+                                "\"PurchaseOrderID\") VALUES (412, 12, 1, 40); UPDATE \"PurchaseOrder\" SET "
+                                "\"PurchaseOrderStatusID\" = 3",
+                                "3 false"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // --- who may write orders -----------------------------------------------------
 

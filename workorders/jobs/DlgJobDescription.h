@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DlgMemo.h"
 #include "TemplateFrmMenuBase.h"
 
 class QPlainTextEdit;
@@ -38,12 +39,5 @@ private:
   void placeClearButton();
 };
 
-// A long text of the job (its root cause) in a memo of its own; read-only
-// shows Close alone.
-class TJobMemoDlg : public TProjectTemplateMenuBaseDlg {
-  Q_OBJECT
-public:
-  TJobMemoDlg(const QString &caption, const QString &text, bool readOnly, QWidget *parent = nullptr);
-  QString Text() const;
-  QPlainTextEdit *Memo = nullptr;
-};
+// A long text of the job (its root cause) in a memo of its own.
+using TJobMemoDlg = TMemoDlg;

@@ -2,6 +2,7 @@
 
 #include "JobCompletion.h"
 #include "JobAssetsPage.h"
+#include "JobCostDialogs.h"
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
@@ -761,4 +762,5 @@ void TJobDetailsFrm::SearchByValue(const QString &field, const QVariant &value) 
 void RegisterJobForms() {
   RegisterFormClass(kFormName, [] { return new TJobDetailsFrm; });
   RegisterInvoiceJobDialogs();
+  RegisterJobCostDialogs();
 }

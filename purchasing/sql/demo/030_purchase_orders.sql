@@ -35,3 +35,11 @@ WHERE NOT EXISTS (SELECT 1 FROM "PurchaseOrderItem" i WHERE i."PurchaseOrderID" 
   AND NOT EXISTS (SELECT 1 FROM "JobAdditionalCost" c WHERE c."PurchaseOrderID" = o."PurchaseOrderID")
   AND NOT EXISTS (SELECT 1 FROM "JobLabour" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID")
   AND NOT EXISTS (SELECT 1 FROM "StorePositionInventory" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID");
+
+-- Every demonstration supplier and service provider takes orders by e-mail
+-- at its main address, so Email To Supplier has somewhere to send them.
+UPDATE "CompanyAddress" a
+SET "EmailAddress" = 'orders@' || lower(regexp_replace(c."CompanyName", '[^A-Za-z0-9]+', '', 'g')) || '.example'
+FROM "Company" c
+WHERE c."CompanyID" = a."CompanyID" AND a."MainAddress" AND nullif(trim(a."EmailAddress"), '') IS NULL
+  AND EXISTS (SELECT 1 FROM "CompanyCompType" t WHERE t."CompanyID" = c."CompanyID" AND t."CompTypeID" IN (2, 3));
