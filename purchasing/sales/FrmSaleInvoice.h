@@ -120,6 +120,9 @@ private:
   // invoice begun, typed and its lines copied; false when none was begun.
   bool beginNote(int type, const QString &number, bool creditLines);
   void showStatus();
+  // After Approve: offers to print the invoice on the report the options
+  // name.
+  void offerPrint();
 
   // Guards the amount handlers against the amounts they write.
   bool m_cascading = false;

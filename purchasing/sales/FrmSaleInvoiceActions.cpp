@@ -15,6 +15,7 @@
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "SaleInvoiceLine.h"
+#include "SubsystemHooks.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -47,6 +48,13 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
   if (FormState != fsBrowse || !HasRecord())
     return;
   const qint64 id = PrimaryID;
+  if (Call(*InvoiceConnection, S("SaleInvoice_CheckForMinValue_BySaleInvoiceID"), {{S("SaleInvoiceID"), key()}})
+          .Value(S("Warning"))
+          .toBool() &&
+      !answeredYes(S("One or more items on this invoice are below the minimum warning amount\r\nDo you still want to "
+                     "approve this Invoice?"),
+                   this))
+    return;
   Call(*InvoiceConnection, S("SaleInvoice_UpdateArrear"), {{S("SaleInvoiceID"), key()}});
   const int package = MainDM->GetAccountingPackage();
   if (!MainDM->HasAccountingPackage() || package == 4 || package == 5 || package == 6) {
@@ -62,7 +70,19 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
     SetPrimaryID(id);
     RefreshSearchResultRow();
   }
+  offerPrint();
   SetFormState(fsBrowse);
+}
+
+void TSaleInvoiceFrm::offerPrint() {
+  // Only an invoice that has just left New is worth printing.
+  bool numbered = false;
+  const qint64 report = MainDM->GetProgramSetting(S("SalesInvoiceReportID")).toLongLong(&numbered);
+  if (!numbered || InvoiceType() != sitInvoice || InvoiceStatus() == sisNew ||
+      !answeredYes(S("Do you want to print this invoice?"), this))
+    return;
+  if (const auto &print = SubsystemHooks::ReportPrinter())
+    print(report, S("PrimaryID=%1").arg(PrimaryID));
 }
 
 void TSaleInvoiceFrm::DeleteInvoiceActionExecute() {

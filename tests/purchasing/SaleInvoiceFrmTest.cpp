@@ -21,6 +21,7 @@
 #include "LookupComboBox.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -321,6 +323,75 @@ TEST_F(SaleInvoiceFrmTest, DeleteAndUndelete) {
   EXPECT_FALSE(form->ApproveInvoiceAction->isEnabled());
   form->UndeleteInvoiceAction->trigger();
   EXPECT_EQ(form->InvoiceStatus(), sisNew);
+}
+
+// Approve on invoice 124, whose 50.00 line is of a service type with the
+// minimum given, without a transmitting package: the minimum's question and
+// the print question answered (mrNone: not asked), then the status and what
+// was printed.
+struct SaleInvoiceApproveCase {
+  const char *label;
+  const char *minimum; // none: the service type has no minimum
+  TModalResult belowMinimum;
+  const char *reportId; // SalesInvoiceReportID; none: empty
+  TModalResult print;
+  const char *status;
+  const char *printed;
+};
+
+const SaleInvoiceApproveCase kSaleInvoiceApproveCases[] = {
+    {"BelowTheMinimumAnsweredNoLeavesItNew", "60", mrNo, "7", mrNone, "1", ""},
+    {"BelowTheMinimumAnsweredYesApprovesAndOffersToPrint", "60", mrYes, "7", mrYes, "2", "7:PrimaryID=124"},
+    {"AtTheMinimumAsksNothingAboutIt", "50", mrNone, "7", mrNo, "2", ""},
+    {"NoMinimumAndNoReportAskNothing", nullptr, mrNone, nullptr, mrNone, "2", ""},
+};
+
+class SaleInvoiceApproveTest : public SaleInvoiceFrmTest,
+                               public ::testing::WithParamInterface<SaleInvoiceApproveCase> {};
+
+TEST_P(SaleInvoiceApproveTest, WarnsBelowTheMinimumAndOffersToPrint) {
+  const SaleInvoiceApproveCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("5"));
+  Sql(QStringLiteral("INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES (71, 'Cleaning'); "
+                     "UPDATE \"SaleInvoiceItem\" SET \"ServiceTypeID\" = 71 WHERE \"SaleInvoiceItemID\" = 1242"));
+  if (c.minimum)
+    Sql(QStringLiteral("INSERT INTO \"SaleInvoiceMinimumCharge\" (\"ServiceTypeID\", \"MinWarningAmount\") "
+                       "VALUES (71, $1::numeric)"),
+        {Text(QString::fromLatin1(c.minimum))});
+  if (c.reportId)
+    SetOption(QStringLiteral("SalesInvoiceReportID"), QString::fromLatin1(c.reportId));
+  QString printed;
+  SubsystemHooks::SetReportPrinter([&printed](qint64 report, const QString &params) {
+    printed = QStringLiteral("%1:%2").arg(report).arg(params);
+    return true;
+  });
+  const auto unset = qScopeGuard([] { SubsystemHooks::SetReportPrinter({}); });
+  if (c.belowMinimum != mrNone)
+    messages.Expect(QStringLiteral("One or more items on this invoice are below the minimum warning amount\r\nDo you "
+                                   "still want to approve this Invoice?"),
+                    c.belowMinimum);
+  if (c.print != mrNone)
+    messages.Expect(QStringLiteral("Do you want to print this invoice?"), c.print);
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->ApproveInvoiceAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QString::fromLatin1(c.status));
+  EXPECT_EQ(printed, QString::fromLatin1(c.printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Approve, SaleInvoiceApproveTest, ::testing::ValuesIn(kSaleInvoiceApproveCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, ANoteIsNotOfferedForPrinting) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("5"));
+  SetOption(QStringLiteral("SalesInvoiceReportID"), QStringLiteral("7"));
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceTypeID\" = 2 WHERE \"SaleInvoiceID\" = 124"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->ApproveInvoiceAction->trigger();
+  EXPECT_EQ(form->InvoiceStatus(), sisApproved);
+  EXPECT_EQ(Said(), "");
 }
 
 // --- notes made from an invoice ------------------------------------------------------------
