@@ -342,7 +342,14 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = InvoiceKeyPnl, .In = InInsert},
       {.Target = InvoiceKeyPnl, .In = InEdit, .StateValues = isNew},
       {.Target = NewInvoiceItemAction, .In = InInsert},
-      {.Target = NewInvoiceItemAction, .In = InEdit, .StateValues = isNew},
+      // An invoice to one of the organisation's own entities takes only the
+      // lines billed to it.
+      {.Target = NewInvoiceItemAction, .In = InEdit, .StateValues = isNew,
+       .Also = [this] {
+         return !Session->Call(S("SaleInvoice_CheckEntityInvoice"), {{S("SaleInvoiceID"), key()}})
+                     .Value(S("IsEntityToEntityInvoice"))
+                     .toBool();
+       }},
       {.Target = AttachInvoiceItemAction, .In = InInsert},
       {.Target = AttachInvoiceItemAction, .In = InEdit, .StateValues = isNew},
       {.Target = DeleteInvoiceItemAction, .In = InInsert},

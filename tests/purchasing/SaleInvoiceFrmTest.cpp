@@ -394,6 +394,40 @@ TEST_F(SaleInvoiceFrmTest, ANoteIsNotOfferedForPrinting) {
   EXPECT_EQ(Said(), "");
 }
 
+// Editing new invoice 124, whose customer's company carries the entity
+// code given: whether a line may be typed on it.
+struct SaleInvoiceEntityCase {
+  const char *label;
+  const char *entity;
+  bool typedLines;
+};
+
+const SaleInvoiceEntityCase kSaleInvoiceEntityCases[] = {
+    {"AnInvoiceToAnOwnEntityTakesNoTypedLine", "E1", false},
+    {"AnInvoiceToAnyOtherCompanyDoes", nullptr, true},
+    {"ABlankEntityCodeIsNone", " ", true},
+};
+
+class SaleInvoiceEntityTest : public SaleInvoiceFrmTest,
+                              public ::testing::WithParamInterface<SaleInvoiceEntityCase> {};
+
+TEST_P(SaleInvoiceEntityTest, OffersAddInvoiceItemOnlyBetweenOtherCompanies) {
+  const SaleInvoiceEntityCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"Company\" SET \"EntityID\" = $1 WHERE \"CompanyID\" = 60"),
+      {c.entity ? Text(QString::fromLatin1(c.entity)) : SqlParam::Null()});
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(form->NewInvoiceItemAction->isEnabled(), c.typedLines);
+  // Its charges can still be attached.
+  EXPECT_TRUE(form->AttachInvoiceItemAction->isEnabled());
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Customers, SaleInvoiceEntityTest, ::testing::ValuesIn(kSaleInvoiceEntityCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // --- notes made from an invoice ------------------------------------------------------------
 
 TEST_F(SaleInvoiceFrmTest, ReturnMakesASavedCreditNoteAndReturningThatADebitNote) {
