@@ -466,6 +466,15 @@ void TSaleInvoiceFrm::declareSaveSteps() {
                          Session->Call(S("SaleInvoice_UpdateArrear"), {{S("SaleInvoiceID"), key()}});
                          return true;
                        }});
+  // The job charges its lines bill follow what they now bill.
+  DeclareSaveStep({.Name = S("Job charges"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 100,
+                   .Run =
+                       [this] {
+                         Session->Call(S("SaleInvoice_SyncJobCharge"), {{S("SaleInvoiceID"), key()}});
+                         return true;
+                       }});
 }
 
 // --- registration ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 -- ---------------------------------------------------------------------------
--- More of the sale invoice form's functions: what Approve warns about, and
--- whether an invoice bills one of the organisation's own entities.
+-- More of the sale invoice form's functions: what Approve warns about,
+-- whether an invoice bills one of the organisation's own entities, and the
+-- job charges its saved lines bill.
 -- ---------------------------------------------------------------------------
 
 -- Whether an active line of the invoice charges less (before tax, whatever
@@ -48,3 +49,45 @@ $$;
 
 COMMENT ON FUNCTION "SaleInvoice_CheckEntityInvoice"(bigint, boolean) IS
   'Whether a sale invoice bills a company that is one of the organisation''s own entities.';
+
+-- After a new invoice is saved, each job charge one of its active lines
+-- bills takes the amounts the line now bills, so that the job's cost pages
+-- show what its client is charged. Notes and invoices past New are left
+-- alone: their lines copy or have already billed the job's. The job's lines
+-- are the job form's, so this runs as the owner for a user who may save
+-- sale invoices.
+CREATE OR REPLACE FUNCTION "SaleInvoice_SyncJobCharge"(
+  "SaleInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasMainFrmRight"('OpenSaleInvoiceAction')
+          AND public."sa_SessionHasRight"('TSaleInvoiceFrm', 'SaveAction')) THEN
+    RAISE EXCEPTION 'You are not allowed to change sale invoices.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  UPDATE public."JobLabour" j
+  SET "ChargeExTax" = l."TotalExcGST", "ChargeTax" = l."GSTAmount", "ChargeIncTax" = l."TotalIncGST"
+  FROM public."SaleInvoiceItem" l
+  JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = l."SaleInvoiceID"
+  WHERE l."SaleInvoiceID" = "SaleInvoice_SyncJobCharge"."SaleInvoiceID"
+    AND i."SaleInvoiceTypeID" = 1 AND i."SaleInvoiceStatusID" = 1 AND NOT l."InActive"
+    AND j."JobLabourID" = l."JobLabourID" AND j."JobID" = l."JobID"
+    AND (j."ChargeExTax", j."ChargeTax", j."ChargeIncTax")
+        IS DISTINCT FROM (l."TotalExcGST", l."GSTAmount", l."TotalIncGST");
+  UPDATE public."JobAdditionalCost" j
+  SET "NetCharge" = l."TotalExcGST", "ChargeGST" = l."GSTAmount", "ChargeTotal" = l."TotalIncGST"
+  FROM public."SaleInvoiceItem" l
+  JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = l."SaleInvoiceID"
+  WHERE l."SaleInvoiceID" = "SaleInvoice_SyncJobCharge"."SaleInvoiceID"
+    AND i."SaleInvoiceTypeID" = 1 AND i."SaleInvoiceStatusID" = 1 AND NOT l."InActive"
+    AND j."JobAdditionalCostID" = l."JobAdditionalCostID" AND j."JobID" = l."JobID"
+    AND (j."NetCharge", j."ChargeGST", j."ChargeTotal")
+        IS DISTINCT FROM (l."TotalExcGST", l."GSTAmount", l."TotalIncGST");
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_SyncJobCharge"(bigint) IS
+  'Gives the job charges a new sale invoice bills the amounts its lines bill.';

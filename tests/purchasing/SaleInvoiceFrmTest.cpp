@@ -273,6 +273,69 @@ TEST_F(SaleInvoiceFrmTest, AClosedPeriodStopsSave) {
   EXPECT_EQ(messages.Texts().size(), 1) << Said();
 }
 
+// Invoice given with a line billing the labour of job 31 (charged 100.00,
+// 10.00 and 110.00), whose amounts are set on the form and saved: the job's
+// charge afterwards.
+struct SaleInvoiceJobChargeCase {
+  const char *label;
+  qint64 invoice;
+  const char *ex; // typed into the line's Total (Ex GST)
+  bool inactive;
+  const char *charge; // ex|tax|inc of the job's labour
+};
+
+const SaleInvoiceJobChargeCase kSaleInvoiceJobChargeCases[] = {
+    {"ANewInvoiceGivesTheJobWhatItBills", 124, "90", false, "90.0000|9.0000|99.0000"},
+    {"AnInactiveLineBillsNothingAndLeavesTheJobAlone", 124, nullptr, true, "100.0000|10.0000|110.0000"},
+    {"AnApprovedInvoiceLeavesTheJobAlone", 123, nullptr, false, "100.0000|10.0000|110.0000"},
+};
+
+class SaleInvoiceJobChargeTest : public SaleInvoiceFrmTest,
+                                 public ::testing::WithParamInterface<SaleInvoiceJobChargeCase> {};
+
+TEST_P(SaleInvoiceJobChargeTest, SaveGivesTheJobChargeWhatTheLineBills) {
+  const SaleInvoiceJobChargeCase &c = GetParam();
+  SeedJobCharges();
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"SaleInvoiceID\", \"CompanyTenantID\", "
+                     "\"Description\", \"JobID\", \"JobLabourID\", \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") "
+                     "VALUES (1300, $1::bigint, 601, 'Labour', 31, 311, 80, 8, 88)"),
+      {Text(QString::number(c.invoice))});
+  TSaleInvoiceFrm *form = Invoice(c.invoice);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1300));
+  if (c.ex)
+    TypeInto(*form, "TotalExcGST", QString::fromLatin1(c.ex));
+  if (c.inactive) {
+    form->InvoiceItemSP->Edit();
+    form->InvoiceItemSP->FieldByName(u"InActive").SetValue(true);
+    form->InvoiceItemSP->Post();
+  }
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"ChargeExTax\", \"ChargeTax\", \"ChargeIncTax\") "
+                                 "FROM \"JobLabour\" WHERE \"JobLabourID\" = 311")),
+            QString::fromLatin1(c.charge));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SaleInvoiceJobChargeTest, ::testing::ValuesIn(kSaleInvoiceJobChargeCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, OnlyAUserWhoMaySaveInvoicesChangesTheJobsCharges) {
+  SeedJobCharges();
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", "
+                     "\"JobLabourID\", \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") "
+                     "VALUES (124, 601, 31, 311, 1, 0, 1)"));
+  Deny("SaveAction");
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  EXPECT_THROW(Call(*form->InvoiceConnection, QStringLiteral("SaleInvoice_SyncJobCharge"),
+                    {{QStringLiteral("SaleInvoiceID"), 124}}),
+               EDatabaseError);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"ChargeExTax\" FROM \"JobLabour\" WHERE \"JobLabourID\" = 311")),
+            QStringLiteral("100.0000"));
+}
+
 // --- the status ----------------------------------------------------------------------------
 
 TEST_F(SaleInvoiceFrmTest, ApproveWithoutATransmittingPackageApprovesAtOnce) {
