@@ -83,6 +83,13 @@ void TSaleInvoiceFrm::declareData() {
   LU_SaleInvoiceTypeSP = DeclareLookup("LU_SaleInvoiceTypeSP", "LU_SaleInvoiceType_All");
   LU_SaleInvoiceStatusSP = DeclareLookup("LU_SaleInvoiceStatusSP", "LU_SaleInvoiceStatus_All");
   LU_ServiceTypeSP = DeclareLookup("LU_ServiceTypeSP", "LU_ServiceType_All");
+  // The customer's contacts; another customer's contact is no longer one.
+  CompanyTenantContactSP = DeclareDependentList("CompanyTenantContactSP", "CompanyContact_List_ByCompanyTenantID",
+                                                {.Source = InvoiceDetailSP,
+                                                 .SourceField = S("CompanyTenantID"),
+                                                 .Param = S("CompanyTenantID"),
+                                                 .FollowsField = true,
+                                                 .ClearOnChange = {S("CompanyTenantContactID")}});
   // A line made inactive keeps nothing to charge.
   DeclareFieldChange(
       InvoiceItemSP, {S("InActive")},
@@ -220,6 +227,9 @@ void TSaleInvoiceFrm::buildHeader() {
   const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit"));
   PaidAmountEdit = paid.Editor;
   TaxRateLbl = f.Computed(S("TaxRateLbl"), [this](const TDataSet &) { return TaxRate().ToString(); });
+  const auto contact = f.Lookup(S("CompanyTenantContactID"), S("Contact"), CompanyTenantContactSP,
+                                S("CompanyContactID"), {S("FullName")}, S("ContactLuCmb"));
+  ContactLuCmb = contact.As<TLookupComboBox>();
   QWidget *other =
       Header{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
                       {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
@@ -229,7 +239,7 @@ void TSaleInvoiceFrm::buildHeader() {
                           {.Form = kFormName, .KeyField = S("ParentID"), .Right = S("OpenSaleInvoiceAction")}),
              paid, f.Date(S("PaidDate"), S("Date Paid"), S("PaidDateEdit")),
              f.Date(S("PostedDate"), S("Posted"), S("PostedDateEdit")),
-             f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), S("Tax Rate"), TaxRateLbl, st}
+             f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), S("Tax Rate"), TaxRateLbl, contact, st}
           .Page(S("InvoiceOtherPnl"));
   InvoiceHeaderPnl = Column{InvoiceKeyPnl, other}.Page(S("InvoiceHeaderPnl"), TemplateDetailsPanel);
   StateRules->Enable(InvoiceHeaderPnl, InEditing);

@@ -30,6 +30,7 @@ public:
   TADOStoredProc *LU_SaleInvoiceTypeSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceStatusSP = nullptr;
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TADOStoredProc *CompanyTenantContactSP = nullptr;
   TDocument *Document = nullptr;
   TCommentLink *Comments = nullptr;
 
@@ -45,6 +46,7 @@ public:
   TColumnTotals *InvoiceItemTotals = nullptr;
   QLabel *TaxRateLbl = nullptr;
   TLookupComboBox *CustomerLuCmb = nullptr;
+  TLookupComboBox *ContactLuCmb = nullptr;
   QWidget *PaidAmountEdit = nullptr;
   QLabel *xInvoiceStatus = nullptr;
 

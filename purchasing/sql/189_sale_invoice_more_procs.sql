@@ -1,7 +1,7 @@
 -- ---------------------------------------------------------------------------
 -- More of the sale invoice form's functions: what Approve warns about,
--- whether an invoice bills one of the organisation's own entities, and the
--- job charges its saved lines bill.
+-- whether an invoice bills one of the organisation's own entities, the job
+-- charges its saved lines bill, and the contacts it may be addressed to.
 -- ---------------------------------------------------------------------------
 
 -- Whether an active line of the invoice charges less (before tax, whatever
@@ -91,3 +91,25 @@ $$;
 
 COMMENT ON FUNCTION "SaleInvoice_SyncJobCharge"(bigint) IS
   'Gives the job charges a new sale invoice bills the amounts its lines bill.';
+
+-- The contacts an invoice of a customer may be addressed to: those of the
+-- customer's company, by name.
+CREATE OR REPLACE FUNCTION "CompanyContact_List_ByCompanyTenantID"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("CompanyContactID" integer, "FullName" varchar(101), "InActive" boolean)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT c."CompanyContactID", concat_ws(' ', c."FirstName", c."LastName")::varchar(101), c."InActive"
+  FROM public."CompanyTenant" t
+  JOIN public."CompanyContact" c ON c."CompanyID" = t."CompanyID"
+  WHERE t."CompanyTenantID" = "CompanyContact_List_ByCompanyTenantID"."CompanyTenantID"
+  ORDER BY 2, c."CompanyContactID";
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_List_ByCompanyTenantID"(integer) IS
+  'The contacts of a customer''s company, by name.';

@@ -720,6 +720,32 @@ TEST_F(SaleInvoiceFrmTest, ANewInvoiceTakesTheChargesOfTheCustomerChosen) {
             QStringLiteral("60|88.0000"));
 }
 
+TEST_F(SaleInvoiceFrmTest, TheContactIsOneOfTheCustomersAndFollowsTheCustomerChosen) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", \"LastName\") VALUES "
+      "(6011, 60, 'Ann', 'Lee'), (6012, 60, 'Bob', 'Ray'), (6601, 66, 'Cal', 'Dow'); "
+      "UPDATE \"CompanyTenant\" SET \"CompanyTenantContactID\" = 6012 WHERE \"CompanyTenantID\" = 602; "
+      "UPDATE \"CompanyTenant\" SET \"CompanyTenantContactID\" = 6601 WHERE \"CompanyTenantID\" = 660; "
+      "UPDATE \"SaleInvoice\" SET \"CompanyTenantContactID\" = 6011 WHERE \"SaleInvoiceID\" = 124"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->ContactLuCmb, nullptr);
+  EXPECT_EQ(form->ContactLuCmb->FaceText(), QStringLiteral("Ann Lee"));
+  EXPECT_EQ(form->CompanyTenantContactSP->RecordCount(), 2);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  // Another company's customer: its contacts, and its own contact chosen.
+  form->InvoiceDetailSP->Edit();
+  form->InvoiceDetailSP->FieldByName(u"CompanyTenantID").SetValue(660);
+  Q_EMIT form->CustomerLuCmb->keyValueChosen(660);
+  EXPECT_EQ(form->CompanyTenantContactSP->RecordCount(), 1);
+  EXPECT_EQ(form->ContactLuCmb->FaceText(), QStringLiteral("Cal Dow"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"CompanyTenantContactID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QStringLiteral("6601"));
+}
+
 TEST_F(SaleInvoiceFrmTest, AddingALineNeedsACustomer) {
   SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
   TSaleInvoiceFrm *form = Invoice(124);
