@@ -15,6 +15,7 @@
 #include "DataSetModel.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "SaleInvoiceAmountDelegate.h"
@@ -79,6 +80,7 @@ TSaleInvoiceFrm::~TSaleInvoiceFrm() = default;
 void TSaleInvoiceFrm::declareData() {
   InvoiceDetailSP = DeclareMainDataSet("InvoiceDetailSP", "SaleInvoice_Details_BySaleInvoiceID");
   InvoiceItemSP = DeclareRecordDataSet("InvoiceItemSP", "SaleInvoice_Item_BySaleInvoiceID");
+  CreditNoteItemSP = DeclareRecordDataSet("CreditNoteItemSP", "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID");
   CustomerSP = DeclareLookup("CustomerSP", "Company_CompanyTenants_All");
   LU_SaleInvoiceTypeSP = DeclareLookup("LU_SaleInvoiceTypeSP", "LU_SaleInvoiceType_All");
   LU_SaleInvoiceStatusSP = DeclareLookup("LU_SaleInvoiceStatusSP", "LU_SaleInvoiceStatus_All");
@@ -295,7 +297,23 @@ void TSaleInvoiceFrm::buildPages() {
                                 parts.Button(DeleteInvoiceItemPermanentlyAction, S("DeleteInvoiceItemPermanentlyBtn")),
                                 parts.Button(DetachInvoiceItemAction, S("DetachInvoiceItemBtn")), st}
                              .Page(S("InvoiceItemBtnPnl"));
-  InvoiceDetailTS = Row{lineButtons, Column{InvoiceItemGrid, InvoiceItemFooter}}.Page(S("InvoiceDetailTS"));
+  // What credit notes have given back of this invoice, under its lines.
+  CreditNoteItemGrid = parts.Grid({.Name = S("CreditNoteItemGrid"),
+                                   .DataSet = CreditNoteItemSP,
+                                   .Columns = {{S("Description"), 220, S("Description")},
+                                               {S("ServiceTypeDesc"), 110, S("Service Type")},
+                                               {S("InvoiceDate"), 90, S("Credit Date")},
+                                               {S("LabourHours"), 50, S("Hours")},
+                                               {S("TotalExcGST"), 100, S("Total (Ex GST)")},
+                                               {S("GSTAmount"), 80, S("Tax Amount")},
+                                               {S("TotalIncGST"), 100, S("Total (Inc GST)")}}});
+  auto *creditFooter = new TGridStrip(CreditNoteItemGrid, this);
+  creditFooter->setObjectName(S("CreditNoteItemFooter"));
+  CreditNoteItemTotals = Session->DeclareTotals(CreditNoteItemGrid->model(),
+                                                {{S("TotalExcGST")}, {S("GSTAmount")}, {S("TotalIncGST")}});
+  CreditNoteItemTotals->ShowIn(creditFooter);
+  InvoiceDetailTS = Row{lineButtons, Column{InvoiceItemGrid, InvoiceItemFooter, CreditNoteItemGrid, creditFooter}}
+                        .Page(S("InvoiceDetailTS"));
   AddDetailsPage(InvoiceDetailTS, S("Invoice Detail"));
 
   TFormFields f(*Fields, this);
@@ -305,6 +323,19 @@ void TSaleInvoiceFrm::buildPages() {
     for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
       memo->setReadOnly(state == fsBrowse);
   });
+
+  // The notifications of the jobs the invoice bills.
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationsTS"),
+             .ListProcedure = S("JobNotification_List_BySaleInvoiceID"),
+             .CountProcedure = S("JobNotification_Count_BySaleInvoiceID"),
+             .KeyParam = S("SaleInvoiceID"),
+             .Send =
+                 [](const QVariant &notification) {
+                   Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+                 },
+             // The queue is the jobs': sent again by those who may send a job's.
+             .SendRightOf = S("TJobDetailsFrm")});
 
   Document = new TDocument(this, {.Kind = dtSaleInvoice});
   DocumentTS = Document->Page();
@@ -396,8 +427,9 @@ void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   showLinesOpen();
   showStatus();
-  if (InvoiceItemTotals)
-    InvoiceItemTotals->Recalculate();
+  for (TColumnTotals *totals : {InvoiceItemTotals, CreditNoteItemTotals})
+    if (totals)
+      totals->Recalculate();
 }
 
 void TSaleInvoiceFrm::showStatus() {

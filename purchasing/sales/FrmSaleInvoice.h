@@ -10,6 +10,7 @@ class TCommentLink;
 class TDocument;
 class TGridStrip;
 class TLookupComboBox;
+class TNotificationsView;
 class TStateRightsTable;
 
 // The sale invoice: a bill to one customer made of lines, or a credit or
@@ -26,6 +27,8 @@ public:
   TsaADOConnection *InvoiceConnection = nullptr;
   TADOStoredProc *InvoiceDetailSP = nullptr;
   TADOStoredProc *InvoiceItemSP = nullptr;
+  // The lines of the credit notes made from the invoice (read only).
+  TADOStoredProc *CreditNoteItemSP = nullptr;
   TADOStoredProc *CustomerSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceTypeSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceStatusSP = nullptr;
@@ -44,6 +47,9 @@ public:
   QTableView *InvoiceItemGrid = nullptr;
   TGridStrip *InvoiceItemFooter = nullptr;
   TColumnTotals *InvoiceItemTotals = nullptr;
+  QTableView *CreditNoteItemGrid = nullptr;
+  TColumnTotals *CreditNoteItemTotals = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
   QLabel *TaxRateLbl = nullptr;
   TLookupComboBox *CustomerLuCmb = nullptr;
   TLookupComboBox *ContactLuCmb = nullptr;

@@ -1,7 +1,8 @@
 -- ---------------------------------------------------------------------------
 -- More of the sale invoice form's functions: what Approve warns about,
 -- whether an invoice bills one of the organisation's own entities, the job
--- charges its saved lines bill, and the contacts it may be addressed to.
+-- charges its saved lines bill, the contacts it may be addressed to, the
+-- notifications of the jobs it bills and the lines of its credit notes.
 -- ---------------------------------------------------------------------------
 
 -- Whether an active line of the invoice charges less (before tax, whatever
@@ -113,3 +114,80 @@ $$;
 
 COMMENT ON FUNCTION "CompanyContact_List_ByCompanyTenantID"(integer) IS
   'The contacts of a customer''s company, by name.';
+
+-- ===========================================================================
+-- The notifications of the jobs an invoice bills
+-- ===========================================================================
+
+-- The notifications of the jobs the invoice's lines bill, as each job lists
+-- them, newest first, those waiting to be sent at the top.
+CREATE OR REPLACE FUNCTION "JobNotification_List_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint)
+RETURNS TABLE ("JobNotificationID" bigint, "DateSent" timestamp, "JobStatusDescription" varchar,
+               "NotificationSubject" varchar, "NotificationMessage" text, "EmailSource" varchar,
+               "NoOfRecipients" integer, "NoOfAttachments" integer, "Error" text)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT n.*
+  FROM (SELECT DISTINCT l."JobID" FROM public."SaleInvoiceItem" l
+        WHERE l."SaleInvoiceID" = "JobNotification_List_BySaleInvoiceID"."SaleInvoiceID"
+          AND l."JobID" IS NOT NULL) j
+  CROSS JOIN LATERAL public."JobNotification_List_ByJobID"(j."JobID") n
+  ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "JobNotification_List_BySaleInvoiceID"(bigint) IS
+  'The notifications of the jobs a sale invoice bills, newest first.';
+
+CREATE OR REPLACE FUNCTION "JobNotification_Count_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint,
+  "Count" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT count(*)::integer INTO "JobNotification_Count_BySaleInvoiceID"."Count"
+  FROM public."JobNotification" n
+  WHERE n."JobID" IN (SELECT l."JobID" FROM public."SaleInvoiceItem" l
+                      WHERE l."SaleInvoiceID" = "JobNotification_Count_BySaleInvoiceID"."SaleInvoiceID");
+END
+$$;
+
+COMMENT ON FUNCTION "JobNotification_Count_BySaleInvoiceID"(bigint, integer) IS
+  'How many notifications the jobs a sale invoice bills have.';
+
+-- ===========================================================================
+-- The credit notes of an invoice
+-- ===========================================================================
+
+-- The lines of the credit notes made from the invoice (not deleted), as
+-- they store them, by date.
+CREATE OR REPLACE FUNCTION "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint)
+RETURNS SETOF "SaleInvoiceCreditNoteItemRow"
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT l."SaleInvoiceItemID", l."SaleInvoiceID", l."Description", l."ServiceTypeID", t."ServiceTypeDesc",
+         l."TaxCodeID", c."InvoiceDate", l."LabourHours", l."TotalExcGST", l."GSTAmount", l."TotalIncGST",
+         l."JobID", l."LeaseID", l."InActive"
+  FROM public."SaleInvoice" c
+  JOIN public."SaleInvoiceItem" l ON l."SaleInvoiceID" = c."SaleInvoiceID"
+  LEFT JOIN public."LU_ServiceType" t ON t."ServiceTypeID" = l."ServiceTypeID"
+  WHERE c."ParentID" = "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID"."SaleInvoiceID"
+    AND c."SaleInvoiceTypeID" = 2 AND c."SaleInvoiceStatusID" <> 8
+  ORDER BY c."InvoiceDate", c."SaleInvoiceID", l."SaleInvoiceItemID";
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID"(bigint) IS
+  'The lines of the credit notes made from a sale invoice.';

@@ -19,6 +19,7 @@
 #include "FrmSaleInvoice.h"
 #include "GridStrip.h"
 #include "LookupComboBox.h"
+#include "NotificationsView.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 #include "SubsystemHooks.h"
@@ -797,6 +798,69 @@ TEST_F(SaleInvoiceFrmTest, TheNewLineRefusesAChargeOfNothingOrLess) {
   EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") FROM "
                                  "\"SaleInvoiceItem\" WHERE \"Description\" = 'Key cut'")),
             QStringLiteral("0.3600|0.0400|0.4000"));
+}
+
+// --- what the invoice shows of others --------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, TheNotificationsAreThoseOfTheJobsTheInvoiceBillsAndAreSentAgain) {
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", \"Description\") "
+      "VALUES (124, 601, 31, 'Labour'); "
+      "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"NotificationSubject\", \"DateSent\", "
+      "\"Error\") VALUES (901, 31, 'Tap fixed', '2026-12-01 10:00', 'Mailbox full'), "
+      "(902, 31, 'Invoice sent', '2026-12-02 10:00', NULL), (903, 32, 'Other job', '2026-12-03 10:00', NULL)"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  TNotificationsView &page = *form->NotificationsPage;
+  QTabWidget *tabs = form->DetailsPageControl;
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(page.TabPage())), QStringLiteral("Notifications (2)"));
+  EXPECT_LT(tabs->indexOf(page.TabPage()), tabs->indexOf(form->DocumentTS));
+  tabs->setCurrentWidget(page.TabPage());
+  ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
+  ASSERT_NE(page.SendNotificationAction, nullptr);
+  ASSERT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), 901));
+  ASSERT_TRUE(page.SendNotificationAction->isEnabled());
+  page.SendNotificationAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT coalesce(\"Error\", 'queued') || ':' || (\"DateSent\" IS NULL) FROM "
+                                 "\"JobNotification\" WHERE \"JobNotificationID\" = 901")),
+            QStringLiteral("queued:true"));
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(SaleInvoiceFrmTest, SendingANotificationAgainNeedsTheJobFormsRight) {
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\") VALUES (124, 601, 31); "
+      "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"DateSent\") "
+      "VALUES (901, 31, '2026-12-01 10:00')"));
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = 'SendNotificationAction'"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->TabPage());
+  EXPECT_FALSE(form->NotificationsPage->SendNotificationAction->isEnabled());
+}
+
+TEST_F(SaleInvoiceFrmTest, TheCreditNotesLinesAreListedUnderTheInvoicesWithTheirTotals) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceTypeID\", \"SaleInvoiceStatusID\", "
+      "\"CompanyTenantID\", \"ParentID\", \"InvoiceDate\") VALUES (130, 'C000130', 2, 2, 601, 123, '2026-03-05'), "
+      "(131, 'C000131', 2, 8, 601, 123, '2026-03-06'), (132, 'INV000132', 1, 1, 601, 123, '2026-03-07'); "
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"Description\", \"TotalExcGST\", "
+      "\"GSTAmount\", \"TotalIncGST\") VALUES (130, 601, 'Boiler service refund', -40, -4, -44), "
+      "(131, 601, 'Deleted refund', -1, 0, -1), (132, 601, 'Not a credit', 5, 0, 5)"));
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->CreditNoteItemSP->RecordCount(), 1);
+  EXPECT_EQ(form->CreditNoteItemSP->FieldByName(u"Description").AsString(), QStringLiteral("Boiler service refund"));
+  EXPECT_EQ(form->CreditNoteItemTotals->Total(QStringLiteral("TotalIncGST")).value<TMoney>().ToString(),
+            QStringLiteral("-44.0000"));
+  EXPECT_EQ(form->CreditNoteItemGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  // An invoice without credit notes lists none.
+  form->SetPrimaryID(124);
+  EXPECT_EQ(form->CreditNoteItemSP->RecordCount(), 0);
 }
 
 // --- the customer's transactions -------------------------------------------------------------
