@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
@@ -873,6 +875,34 @@ TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
   EXPECT_EQ(dialog.TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>().ToString(),
             QStringLiteral("110.0000"));
   EXPECT_EQ(dialog.BalanceLbl->text(), QStringLiteral("$60.00"));
+}
+
+TEST_F(SaleInvoiceFrmTest, TheTransactionsReportsAreTheDialogsAndRunForTheCustomerShown) {
+  Sql(QStringLiteral("INSERT INTO \"sa_Report\" (\"ReportID\", \"ReportName\") VALUES (71, 'Customer Statement'), "
+                     "(72, 'Invoice Copy'); "
+                     "INSERT INTO \"sa_ReportForm\" (\"ReportID\", \"FormName\") VALUES (71, 'TSaleTransactionDlg'), "
+                     "(72, 'TSaleInvoiceFrm')"));
+  struct {
+    qint64 report = 0;
+    qint64 primaryId = 0;
+    size_t selected = 99;
+    QString formName = QStringLiteral("unset");
+  } run;
+  SubsystemHooks::SetReportRunner([&run](QAction *item, qint64 primaryId, const std::vector<qint64> &ids,
+                                         const std::vector<int> &, const QString &formName) {
+    run = {item->property("Tag").toLongLong(), primaryId, ids.size(), formName};
+  });
+  const auto unset = qScopeGuard([] { SubsystemHooks::SetReportRunner({}); });
+  TSaleTransactionDlg dialog;
+  dialog.LoadTenant(601);
+  ASSERT_EQ(dialog.ReportMenu->actions().size(), 1);
+  EXPECT_EQ(dialog.ReportMenu->actions().at(0)->text(), QStringLiteral("Customer Statement"));
+  EXPECT_TRUE(dialog.ReportBtn->isEnabled());
+  dialog.ReportMenu->actions().at(0)->trigger();
+  EXPECT_EQ(run.report, 71);
+  EXPECT_EQ(run.primaryId, 601);
+  EXPECT_EQ(run.selected, 0u);
+  EXPECT_EQ(run.formName, QString());
 }
 
 // --- the monthly run -----------------------------------------------------------------
