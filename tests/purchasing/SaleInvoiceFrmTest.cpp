@@ -12,6 +12,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DataSetModel.h"
+#include "DMMain.h"
 #include "DlgCreateInvoice.h"
 #include "DlgCreateInvoiceItem.h"
 #include "DlgCreateSaleInvoiceItem.h"
@@ -20,6 +21,7 @@
 #include "GridStrip.h"
 #include "LookupComboBox.h"
 #include "NotificationsView.h"
+#include "ProcCall.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 #include "SubsystemHooks.h"
@@ -864,6 +866,46 @@ TEST_F(SaleInvoiceFrmTest, TheCreditNotesLinesAreListedUnderTheInvoicesWithTheir
   form->SetPrimaryID(124);
   EXPECT_EQ(form->CreditNoteItemSP->RecordCount(), 0);
 }
+
+// A stock line of job 31 billed on invoice 124 of the status given: the
+// sale invoice number the job's stock page shows for it.
+struct SaleInvoiceStockLineCase {
+  const char *label;
+  int status;
+  const char *shown;
+};
+
+const SaleInvoiceStockLineCase kSaleInvoiceStockLineCases[] = {
+    {"ABilledStockLineShowsItsInvoice", sisNew, "INV000124"},
+    {"ADeletedInvoiceBillsNothing", sisDeleted, ""},
+};
+
+class SaleInvoiceStockLineTest : public SaleInvoiceFrmTest,
+                                 public ::testing::WithParamInterface<SaleInvoiceStockLineCase> {};
+
+TEST_P(SaleInvoiceStockLineTest, TheJobsStockPageShowsTheInvoiceThatBillsALine) {
+  const SaleInvoiceStockLineCase &c = GetParam();
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"Store\" (\"StoreID\", \"StoreDesc\") VALUES (1, 'Main Store'); "
+      "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\", \"PositionName\") VALUES (11, 1, 'A1'); "
+      "INSERT INTO \"Inventory\" (\"InventoryID\", \"InventoryNo\", \"InventoryDesc\") VALUES (31, 'FLT-1', 'Filter'); "
+      "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
+      "\"QtyOnHand\", \"JobID\") VALUES (51, 31, 11, 10, NULL), (52, 31, 11, -2, 31); "
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", "
+      "\"StorePositionInventoryID\", \"Description\") VALUES (124, 601, 31, 52, 'Filter')"));
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceStatusID\" = $1::integer WHERE \"SaleInvoiceID\" = 124"),
+      {Text(QString::number(c.status))});
+  TADOStoredProc stock;
+  stock.SetConnection(MainDM->ADOConnection);
+  stock.SetProcedureName(QStringLiteral("Job_StorePositionInventory_ByJobID"));
+  OpenWith(stock, {{QStringLiteral("JobID"), 31}});
+  ASSERT_TRUE(stock.Locate(QStringLiteral("StorePositionInventoryID"), 52));
+  EXPECT_EQ(stock.FieldByName(u"SaleInvoiceNo").AsString(), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stock, SaleInvoiceStockLineTest, ::testing::ValuesIn(kSaleInvoiceStockLineCases),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- the customer's transactions -------------------------------------------------------------
 
