@@ -21,6 +21,7 @@
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 #include "StateRightsTable.h"
+#include "TransmissionLog.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -353,7 +354,7 @@ void TSaleInvoiceFrm::declareStateRights() {
   const auto returnable = [this] {
     const int status = InvoiceStatus();
     return PrimaryID >= 1 && status != sisNew && status != sisReturned && status != sisDeleted &&
-           !MainDM->CheckWebServiceTransmission(FormCaption, S("Return Sales Invoice"), PrimaryID);
+           !MainDM->CheckWebServiceTransmission(FormCaption, TransmissionLog::kReturnSalesInvoice, PrimaryID);
   };
   const auto creditable = [this] {
     const int status = InvoiceStatus();

@@ -16,6 +16,7 @@
 #include "RecordPicker.h"
 #include "SaleInvoiceLine.h"
 #include "SubsystemHooks.h"
+#include "TransmissionLog.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -27,8 +28,6 @@
 #include <QTableView>
 
 namespace {
-
-const QString kReturnLog = QStringLiteral("Return Sales Invoice");
 
 bool answeredYes(const QString &question, QWidget *owner) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, owner) == mrYes;
@@ -62,7 +61,7 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
   } else {
     // The package's side approves it: the transmission sets the status.
     const bool credit = InvoiceType() == sitCreditNote;
-    if (MainDM->CheckWebServiceStatus(FormCaption, credit ? S("Create Sales Credit") : S("Create Sales Invoice"), id)) {
+    if (MainDM->CheckWebServiceStatus(FormCaption, credit ? TransmissionLog::kCreateSalesCredit : TransmissionLog::kCreateSalesInvoice, id)) {
       TTransmissionDlg transmission(this);
       transmission.Prepare(FormCaption, credit ? 3 : 1, id);
       transmission.exec();
@@ -155,7 +154,7 @@ void TSaleInvoiceFrm::ReturnInvoiceActionExecute() {
     SetFormState(fsBrowse);
     return;
   }
-  if (!MainDM->CheckWebServiceStatus(FormCaption, kReturnLog, id)) {
+  if (!MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kReturnSalesInvoice, id)) {
     SetFormState(fsBrowse);
     return;
   }
@@ -186,7 +185,7 @@ void TSaleInvoiceFrm::ReturnInvoiceActionExecute() {
     return;
   if (ApproveInvoiceAction->isEnabled())
     ApproveInvoiceAction->trigger();
-  MainDM->UpdateWebServiceStatus(FormCaption, kReturnLog, id, 0);
+  MainDM->UpdateWebServiceStatus(FormCaption, TransmissionLog::kReturnSalesInvoice, id, 0);
   SetFormState(fsBrowse);
 }
 
