@@ -308,6 +308,8 @@ void TSaleInvoiceFrm::buildPages() {
                                                {S("TotalExcGST"), 100, S("Total (Ex GST)")},
                                                {S("GSTAmount"), 80, S("Tax Amount")},
                                                {S("TotalIncGST"), 100, S("Total (Inc GST)")}}});
+  // The invoice's own lines take the room; its credits are few.
+  CreditNoteItemGrid->setMaximumHeight(120);
   auto *creditFooter = new TGridStrip(CreditNoteItemGrid, this);
   creditFooter->setObjectName(S("CreditNoteItemFooter"));
   CreditNoteItemTotals = Session->DeclareTotals(CreditNoteItemGrid->model(),

@@ -122,5 +122,5 @@ WHERE t."CompanyTenantID" = i."CompanyTenantID" AND i."CompanyTenantContactID" I
 -- A line of a service type charging under 50.00 is worth a second look
 -- before it is approved.
 INSERT INTO "SaleInvoiceMinimumCharge" ("ServiceTypeID", "MinWarningAmount")
-SELECT DISTINCT l."ServiceTypeID", 50 FROM "SaleInvoiceItem" l WHERE l."ServiceTypeID" IS NOT NULL
+SELECT t."ServiceTypeID", 50 FROM "LU_ServiceType" t WHERE NOT t."InActive"
 ON CONFLICT ("ServiceTypeID") DO NOTHING;
