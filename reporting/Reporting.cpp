@@ -22,6 +22,8 @@ void RegisterReportingForms() {
                                      const std::vector<int> &documentTypeIds, const QString &formName) {
     ReportDM->RunReportForForm(menuItem, primaryId, selectedIds, documentTypeIds, formName);
   });
+  SubsystemHooks::SetReportPrinter(
+      [](qint64 reportId, const QString &params) { return ReportDM->PrintReport(reportId, params); });
   SubsystemHooks::SetReportLayoutChecker([](const QByteArray &layout) {
     try {
       TReportLayout::Parse(layout);

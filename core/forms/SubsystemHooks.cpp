@@ -16,6 +16,11 @@ TReportRunner &reportRunner() {
   return runner;
 }
 
+TReportPrinter &reportPrinter() {
+  static TReportPrinter printer;
+  return printer;
+}
+
 TDocumentActionAsker &documentActionAsker() {
   static TDocumentActionAsker asker;
   return asker;
@@ -46,6 +51,10 @@ void SetReportRunner(TReportRunner runner) {
 }
 
 const TReportRunner &ReportRunner() { return reportRunner(); }
+
+void SetReportPrinter(TReportPrinter printer) { reportPrinter() = std::move(printer); }
+
+const TReportPrinter &ReportPrinter() { return reportPrinter(); }
 
 void SetDocumentActionAsker(TDocumentActionAsker asker) {
   documentActionAsker() = std::move(asker);

@@ -45,6 +45,12 @@ using TReportRunner = std::function<void(
 void SetReportRunner(TReportRunner runner);
 const TReportRunner &ReportRunner();
 
+// Prints a stored report with its parameter text ("PrimaryID=12") on the
+// user's printer (the reporting subsystem); false when it did not print.
+using TReportPrinter = std::function<bool(qint64 reportId, const QString &params)>;
+void SetReportPrinter(TReportPrinter printer);
+const TReportPrinter &ReportPrinter();
+
 // Asks open, save or print for a stored document's file name (the documents
 // subsystem); answers TViewDocumentAction (5 print, 6 open, 7 save) or 0.
 using TDocumentActionAsker = std::function<int(const QString &fileName)>;

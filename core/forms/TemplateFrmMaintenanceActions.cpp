@@ -11,6 +11,7 @@
 #include "Exceptions.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "ReportMenu.h"
 #include "SubsystemHooks.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString kReportList = QStringLiteral("sa_Report_ReportList_ByUserIDFormName");
 const char *const kTag = "Tag";
 
 qint64 tagOf(const QObject *o) { return o ? o->property(kTag).toLongLong() : 0; }
@@ -69,26 +69,7 @@ QDate toolbarDate(const QString &text) {
 
 void TProjectTemplateMaintenanceFrm::FillReportMenu() {
   const QString formName = QString::fromLatin1(metaObject()->className());
-  RunGuarded(this, [&] {
-    // Report lists come with the reporting subsystem; without it the menu
-    // stays empty.
-    TADOStoredProc list;
-    list.SetConnection(MainDM->ADOConnection);
-    list.SetProcedureName(kReportList);
-    try {
-      OpenWith(list, {{"FormName", formName}, {"UserID", MainDM->UserID}});
-    } catch (const EDatabaseError &e) {
-      if (e.SqlState() == QLatin1String("42883"))
-        return;
-      throw;
-    }
-    for (list.First(); !list.Eof(); list.Next()) {
-      QAction *item = ReportMenu->addAction(list.FieldByName(u"ReportName").AsString());
-      item->setProperty(kTag, list.FieldByName(u"ReportID").AsLargeInt());
-      connect(item, &QAction::triggered, this, [this, item] { RunReport(item); });
-    }
-    list.Close();
-  });
+  RunGuarded(this, [&] { AddReportMenuItems(*ReportMenu, formName, [this](QAction *item) { RunReport(item); }); });
   connect(ReportMenu, &QMenu::aboutToShow, this, &TProjectTemplateMaintenanceFrm::ReportMenuPopup);
 }
 

@@ -6,10 +6,13 @@
 #include "FormBuilder.h"
 #include "GridStrip.h"
 #include "ProcCall.h"
+#include "ReportMenu.h"
+#include "SubsystemHooks.h"
 #include "Utf8.h"
 
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
@@ -36,12 +39,24 @@ TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenu
   TransactionTotals->ShowIn(TransactionFooter);
   BalanceLbl = parts.Label(S("BalanceLbl"), FormatCurrencyAmount(TMoney(), QLocale()));
   connect(TransactionTotals, &TColumnTotals::changed, this, [this] { showBalance(); });
-  Column{Row{S("Tenant"), TenantLbl, st}, TransactionGrid, TransactionFooter, Row{st, S("Balance"), BalanceLbl}}
+  ReportBtn = new QPushButton(S("Reports"), Body());
+  ReportBtn->setObjectName(S("ReportBtn"));
+  ReportMenu = new QMenu(ReportBtn);
+  ReportMenu->setObjectName(S("ReportMenu"));
+  ReportBtn->setMenu(ReportMenu);
+  AddReportMenuItems(*ReportMenu, S("TSaleTransactionDlg"), [this](QAction *item) {
+    if (const auto &run = SubsystemHooks::ReportRunner())
+      run(item, m_tenant, {}, {}, QString());
+  });
+  ReportBtn->setEnabled(!ReportMenu->isEmpty());
+  Column{Row{S("Tenant"), TenantLbl, st}, TransactionGrid, TransactionFooter,
+         Row{ReportBtn, st, S("Balance"), BalanceLbl}}
       .AttachTo(Body());
   TemplateCancelBtn->hide();
 }
 
 void TSaleTransactionDlg::LoadTenant(int CompanyTenantID) {
+  m_tenant = CompanyTenantID;
   const QVariant tenant = CompanyTenantID;
   TenantLbl->setText(CommittedCall(S("Company_TenantDetail_ByCompanyTenantID"), {{S("CompanyTenantID"), tenant}})
                          .Value(S("CompanyTenant"))

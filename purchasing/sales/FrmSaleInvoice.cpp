@@ -15,11 +15,13 @@
 #include "DataSetModel.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 #include "StateRightsTable.h"
+#include "TransmissionLog.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -79,10 +81,18 @@ TSaleInvoiceFrm::~TSaleInvoiceFrm() = default;
 void TSaleInvoiceFrm::declareData() {
   InvoiceDetailSP = DeclareMainDataSet("InvoiceDetailSP", "SaleInvoice_Details_BySaleInvoiceID");
   InvoiceItemSP = DeclareRecordDataSet("InvoiceItemSP", "SaleInvoice_Item_BySaleInvoiceID");
+  CreditNoteItemSP = DeclareRecordDataSet("CreditNoteItemSP", "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID");
   CustomerSP = DeclareLookup("CustomerSP", "Company_CompanyTenants_All");
   LU_SaleInvoiceTypeSP = DeclareLookup("LU_SaleInvoiceTypeSP", "LU_SaleInvoiceType_All");
   LU_SaleInvoiceStatusSP = DeclareLookup("LU_SaleInvoiceStatusSP", "LU_SaleInvoiceStatus_All");
   LU_ServiceTypeSP = DeclareLookup("LU_ServiceTypeSP", "LU_ServiceType_All");
+  // The customer's contacts; another customer's contact is no longer one.
+  CompanyTenantContactSP = DeclareDependentList("CompanyTenantContactSP", "CompanyContact_List_ByCompanyTenantID",
+                                                {.Source = InvoiceDetailSP,
+                                                 .SourceField = S("CompanyTenantID"),
+                                                 .Param = S("CompanyTenantID"),
+                                                 .FollowsField = true,
+                                                 .ClearOnChange = {S("CompanyTenantContactID")}});
   // A line made inactive keeps nothing to charge.
   DeclareFieldChange(
       InvoiceItemSP, {S("InActive")},
@@ -220,6 +230,9 @@ void TSaleInvoiceFrm::buildHeader() {
   const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit"));
   PaidAmountEdit = paid.Editor;
   TaxRateLbl = f.Computed(S("TaxRateLbl"), [this](const TDataSet &) { return TaxRate().ToString(); });
+  const auto contact = f.Lookup(S("CompanyTenantContactID"), S("Contact"), CompanyTenantContactSP,
+                                S("CompanyContactID"), {S("FullName")}, S("ContactLuCmb"));
+  ContactLuCmb = contact.As<TLookupComboBox>();
   QWidget *other =
       Header{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
                       {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
@@ -229,7 +242,7 @@ void TSaleInvoiceFrm::buildHeader() {
                           {.Form = kFormName, .KeyField = S("ParentID"), .Right = S("OpenSaleInvoiceAction")}),
              paid, f.Date(S("PaidDate"), S("Date Paid"), S("PaidDateEdit")),
              f.Date(S("PostedDate"), S("Posted"), S("PostedDateEdit")),
-             f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), S("Tax Rate"), TaxRateLbl, st}
+             f.Date(S("DueDate"), S("Due Date"), S("DueDateEdit")), S("Tax Rate"), TaxRateLbl, contact, st}
           .Page(S("InvoiceOtherPnl"));
   InvoiceHeaderPnl = Column{InvoiceKeyPnl, other}.Page(S("InvoiceHeaderPnl"), TemplateDetailsPanel);
   StateRules->Enable(InvoiceHeaderPnl, InEditing);
@@ -285,7 +298,25 @@ void TSaleInvoiceFrm::buildPages() {
                                 parts.Button(DeleteInvoiceItemPermanentlyAction, S("DeleteInvoiceItemPermanentlyBtn")),
                                 parts.Button(DetachInvoiceItemAction, S("DetachInvoiceItemBtn")), st}
                              .Page(S("InvoiceItemBtnPnl"));
-  InvoiceDetailTS = Row{lineButtons, Column{InvoiceItemGrid, InvoiceItemFooter}}.Page(S("InvoiceDetailTS"));
+  // What credit notes have given back of this invoice, under its lines.
+  CreditNoteItemGrid = parts.Grid({.Name = S("CreditNoteItemGrid"),
+                                   .DataSet = CreditNoteItemSP,
+                                   .Columns = {{S("Description"), 220, S("Description")},
+                                               {S("ServiceTypeDesc"), 110, S("Service Type")},
+                                               {S("InvoiceDate"), 90, S("Credit Date")},
+                                               {S("LabourHours"), 50, S("Hours")},
+                                               {S("TotalExcGST"), 100, S("Total (Ex GST)")},
+                                               {S("GSTAmount"), 80, S("Tax Amount")},
+                                               {S("TotalIncGST"), 100, S("Total (Inc GST)")}}});
+  // The invoice's own lines take the room; its credits are few.
+  CreditNoteItemGrid->setMaximumHeight(120);
+  auto *creditFooter = new TGridStrip(CreditNoteItemGrid, this);
+  creditFooter->setObjectName(S("CreditNoteItemFooter"));
+  CreditNoteItemTotals = Session->DeclareTotals(CreditNoteItemGrid->model(),
+                                                {{S("TotalExcGST")}, {S("GSTAmount")}, {S("TotalIncGST")}});
+  CreditNoteItemTotals->ShowIn(creditFooter);
+  InvoiceDetailTS = Row{lineButtons, Column{InvoiceItemGrid, InvoiceItemFooter, CreditNoteItemGrid, creditFooter}}
+                        .Page(S("InvoiceDetailTS"));
   AddDetailsPage(InvoiceDetailTS, S("Invoice Detail"));
 
   TFormFields f(*Fields, this);
@@ -295,6 +326,19 @@ void TSaleInvoiceFrm::buildPages() {
     for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
       memo->setReadOnly(state == fsBrowse);
   });
+
+  // The notifications of the jobs the invoice bills.
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationsTS"),
+             .ListProcedure = S("JobNotification_List_BySaleInvoiceID"),
+             .CountProcedure = S("JobNotification_Count_BySaleInvoiceID"),
+             .KeyParam = S("SaleInvoiceID"),
+             .Send =
+                 [](const QVariant &notification) {
+                   Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+                 },
+             // The queue is the jobs': sent again by those who may send a job's.
+             .SendRightOf = S("TJobDetailsFrm")});
 
   Document = new TDocument(this, {.Kind = dtSaleInvoice});
   DocumentTS = Document->Page();
@@ -312,7 +356,7 @@ void TSaleInvoiceFrm::declareStateRights() {
   const auto returnable = [this] {
     const int status = InvoiceStatus();
     return PrimaryID >= 1 && status != sisNew && status != sisReturned && status != sisDeleted &&
-           !MainDM->CheckWebServiceTransmission(FormCaption, S("Return Sales Invoice"), PrimaryID);
+           !MainDM->CheckWebServiceTransmission(FormCaption, TransmissionLog::kReturnSalesInvoice, PrimaryID);
   };
   const auto creditable = [this] {
     const int status = InvoiceStatus();
@@ -342,7 +386,14 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = InvoiceKeyPnl, .In = InInsert},
       {.Target = InvoiceKeyPnl, .In = InEdit, .StateValues = isNew},
       {.Target = NewInvoiceItemAction, .In = InInsert},
-      {.Target = NewInvoiceItemAction, .In = InEdit, .StateValues = isNew},
+      // An invoice to one of the organisation's own entities takes only the
+      // lines billed to it.
+      {.Target = NewInvoiceItemAction, .In = InEdit, .StateValues = isNew,
+       .Also = [this] {
+         return !Session->Call(S("SaleInvoice_CheckEntityInvoice"), {{S("SaleInvoiceID"), key()}})
+                     .Value(S("IsEntityToEntityInvoice"))
+                     .toBool();
+       }},
       {.Target = AttachInvoiceItemAction, .In = InInsert},
       {.Target = AttachInvoiceItemAction, .In = InEdit, .StateValues = isNew},
       {.Target = DeleteInvoiceItemAction, .In = InInsert},
@@ -379,8 +430,9 @@ void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   showLinesOpen();
   showStatus();
-  if (InvoiceItemTotals)
-    InvoiceItemTotals->Recalculate();
+  for (TColumnTotals *totals : {InvoiceItemTotals, CreditNoteItemTotals})
+    if (totals)
+      totals->Recalculate();
 }
 
 void TSaleInvoiceFrm::showStatus() {
@@ -457,6 +509,15 @@ void TSaleInvoiceFrm::declareSaveSteps() {
                        [this] {
                          Session->Call(S("SaleInvoice_UpdateTotals"), {{S("SaleInvoiceID"), key()}});
                          Session->Call(S("SaleInvoice_UpdateArrear"), {{S("SaleInvoiceID"), key()}});
+                         return true;
+                       }});
+  // The job charges its lines bill follow what they now bill.
+  DeclareSaveStep({.Name = S("Job charges"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = 100,
+                   .Run =
+                       [this] {
+                         Session->Call(S("SaleInvoice_SyncJobCharge"), {{S("SaleInvoiceID"), key()}});
                          return true;
                        }});
 }

@@ -10,6 +10,7 @@ class TCommentLink;
 class TDocument;
 class TGridStrip;
 class TLookupComboBox;
+class TNotificationsView;
 class TStateRightsTable;
 
 // The sale invoice: a bill to one customer made of lines, or a credit or
@@ -26,10 +27,13 @@ public:
   TsaADOConnection *InvoiceConnection = nullptr;
   TADOStoredProc *InvoiceDetailSP = nullptr;
   TADOStoredProc *InvoiceItemSP = nullptr;
+  // The lines of the credit notes made from the invoice (read only).
+  TADOStoredProc *CreditNoteItemSP = nullptr;
   TADOStoredProc *CustomerSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceTypeSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceStatusSP = nullptr;
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TADOStoredProc *CompanyTenantContactSP = nullptr;
   TDocument *Document = nullptr;
   TCommentLink *Comments = nullptr;
 
@@ -43,8 +47,12 @@ public:
   QTableView *InvoiceItemGrid = nullptr;
   TGridStrip *InvoiceItemFooter = nullptr;
   TColumnTotals *InvoiceItemTotals = nullptr;
+  QTableView *CreditNoteItemGrid = nullptr;
+  TColumnTotals *CreditNoteItemTotals = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
   QLabel *TaxRateLbl = nullptr;
   TLookupComboBox *CustomerLuCmb = nullptr;
+  TLookupComboBox *ContactLuCmb = nullptr;
   QWidget *PaidAmountEdit = nullptr;
   QLabel *xInvoiceStatus = nullptr;
 
@@ -120,6 +128,9 @@ private:
   // invoice begun, typed and its lines copied; false when none was begun.
   bool beginNote(int type, const QString &number, bool creditLines);
   void showStatus();
+  // After Approve: offers to print the invoice on the report the options
+  // name.
+  void offerPrint();
 
   // Guards the amount handlers against the amounts they write.
   bool m_cascading = false;

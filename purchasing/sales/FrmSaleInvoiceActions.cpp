@@ -15,6 +15,8 @@
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "SaleInvoiceLine.h"
+#include "SubsystemHooks.h"
+#include "TransmissionLog.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -26,8 +28,6 @@
 #include <QTableView>
 
 namespace {
-
-const QString kReturnLog = QStringLiteral("Return Sales Invoice");
 
 bool answeredYes(const QString &question, QWidget *owner) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, owner) == mrYes;
@@ -47,6 +47,13 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
   if (FormState != fsBrowse || !HasRecord())
     return;
   const qint64 id = PrimaryID;
+  if (Call(*InvoiceConnection, S("SaleInvoice_CheckForMinValue_BySaleInvoiceID"), {{S("SaleInvoiceID"), key()}})
+          .Value(S("Warning"))
+          .toBool() &&
+      !answeredYes(S("One or more items on this invoice are below the minimum warning amount\r\nDo you still want to "
+                     "approve this Invoice?"),
+                   this))
+    return;
   Call(*InvoiceConnection, S("SaleInvoice_UpdateArrear"), {{S("SaleInvoiceID"), key()}});
   const int package = MainDM->GetAccountingPackage();
   if (!MainDM->HasAccountingPackage() || package == 4 || package == 5 || package == 6) {
@@ -54,7 +61,7 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
   } else {
     // The package's side approves it: the transmission sets the status.
     const bool credit = InvoiceType() == sitCreditNote;
-    if (MainDM->CheckWebServiceStatus(FormCaption, credit ? S("Create Sales Credit") : S("Create Sales Invoice"), id)) {
+    if (MainDM->CheckWebServiceStatus(FormCaption, credit ? TransmissionLog::kCreateSalesCredit : TransmissionLog::kCreateSalesInvoice, id)) {
       TTransmissionDlg transmission(this);
       transmission.Prepare(FormCaption, credit ? 3 : 1, id);
       transmission.exec();
@@ -62,7 +69,19 @@ void TSaleInvoiceFrm::ApproveInvoiceActionExecute() {
     SetPrimaryID(id);
     RefreshSearchResultRow();
   }
+  offerPrint();
   SetFormState(fsBrowse);
+}
+
+void TSaleInvoiceFrm::offerPrint() {
+  // Only an invoice that has just left New is worth printing.
+  bool numbered = false;
+  const qint64 report = MainDM->GetProgramSetting(S("SalesInvoiceReportID")).toLongLong(&numbered);
+  if (!numbered || InvoiceType() != sitInvoice || InvoiceStatus() == sisNew ||
+      !answeredYes(S("Do you want to print this invoice?"), this))
+    return;
+  if (const auto &print = SubsystemHooks::ReportPrinter())
+    print(report, S("PrimaryID=%1").arg(PrimaryID));
 }
 
 void TSaleInvoiceFrm::DeleteInvoiceActionExecute() {
@@ -135,7 +154,7 @@ void TSaleInvoiceFrm::ReturnInvoiceActionExecute() {
     SetFormState(fsBrowse);
     return;
   }
-  if (!MainDM->CheckWebServiceStatus(FormCaption, kReturnLog, id)) {
+  if (!MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kReturnSalesInvoice, id)) {
     SetFormState(fsBrowse);
     return;
   }
@@ -166,7 +185,7 @@ void TSaleInvoiceFrm::ReturnInvoiceActionExecute() {
     return;
   if (ApproveInvoiceAction->isEnabled())
     ApproveInvoiceAction->trigger();
-  MainDM->UpdateWebServiceStatus(FormCaption, kReturnLog, id, 0);
+  MainDM->UpdateWebServiceStatus(FormCaption, TransmissionLog::kReturnSalesInvoice, id, 0);
   SetFormState(fsBrowse);
 }
 

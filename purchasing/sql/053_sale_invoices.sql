@@ -90,7 +90,9 @@ CREATE TABLE "SaleTransaction" (
   "CHEKNMBR" char(20)
 );
 
-CREATE INDEX "SaleTransaction_CompanyTenantID" ON "SaleTransaction" ("CompanyTenantID", "DOCDATE" DESC);
+-- In the order the transactions dialog lists them, so that it sorts nothing.
+CREATE INDEX "SaleTransaction_CompanyTenantID" ON "SaleTransaction" ("CompanyTenantID", "DOCDATE" DESC,
+                                                                   "SaleTransactionID" DESC);
 
 COMMENT ON TABLE "SaleTransaction" IS 'A receivables document of a customer, as the accounting package holds it.';
 

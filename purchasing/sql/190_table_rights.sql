@@ -37,3 +37,5 @@ SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeli
 SELECT "sa_Declare_TableRights"('PettyCashClaim', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction');
 SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCostAction', 'DeleteCostAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCommentAction', 'DeleteCommentAction');
+-- The minimum charges Approve warns about are configuration.
+SELECT "sa_Declare_TableForAdministrators"('SaleInvoiceMinimumCharge');

@@ -12,6 +12,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DataSetModel.h"
+#include "DMMain.h"
 #include "DlgCreateInvoice.h"
 #include "DlgCreateInvoiceItem.h"
 #include "DlgCreateSaleInvoiceItem.h"
@@ -19,8 +20,11 @@
 #include "FrmSaleInvoice.h"
 #include "GridStrip.h"
 #include "LookupComboBox.h"
+#include "NotificationsView.h"
+#include "ProcCall.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -28,6 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -271,6 +278,69 @@ TEST_F(SaleInvoiceFrmTest, AClosedPeriodStopsSave) {
   EXPECT_EQ(messages.Texts().size(), 1) << Said();
 }
 
+// Invoice given with a line billing the labour of job 31 (charged 100.00,
+// 10.00 and 110.00), whose amounts are set on the form and saved: the job's
+// charge afterwards.
+struct SaleInvoiceJobChargeCase {
+  const char *label;
+  qint64 invoice;
+  const char *ex; // typed into the line's Total (Ex GST)
+  bool inactive;
+  const char *charge; // ex|tax|inc of the job's labour
+};
+
+const SaleInvoiceJobChargeCase kSaleInvoiceJobChargeCases[] = {
+    {"ANewInvoiceGivesTheJobWhatItBills", 124, "90", false, "90.0000|9.0000|99.0000"},
+    {"AnInactiveLineBillsNothingAndLeavesTheJobAlone", 124, nullptr, true, "100.0000|10.0000|110.0000"},
+    {"AnApprovedInvoiceLeavesTheJobAlone", 123, nullptr, false, "100.0000|10.0000|110.0000"},
+};
+
+class SaleInvoiceJobChargeTest : public SaleInvoiceFrmTest,
+                                 public ::testing::WithParamInterface<SaleInvoiceJobChargeCase> {};
+
+TEST_P(SaleInvoiceJobChargeTest, SaveGivesTheJobChargeWhatTheLineBills) {
+  const SaleInvoiceJobChargeCase &c = GetParam();
+  SeedJobCharges();
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"SaleInvoiceID\", \"CompanyTenantID\", "
+                     "\"Description\", \"JobID\", \"JobLabourID\", \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") "
+                     "VALUES (1300, $1::bigint, 601, 'Labour', 31, 311, 80, 8, 88)"),
+      {Text(QString::number(c.invoice))});
+  TSaleInvoiceFrm *form = Invoice(c.invoice);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1300));
+  if (c.ex)
+    TypeInto(*form, "TotalExcGST", QString::fromLatin1(c.ex));
+  if (c.inactive) {
+    form->InvoiceItemSP->Edit();
+    form->InvoiceItemSP->FieldByName(u"InActive").SetValue(true);
+    form->InvoiceItemSP->Post();
+  }
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws('|', \"ChargeExTax\", \"ChargeTax\", \"ChargeIncTax\") "
+                                 "FROM \"JobLabour\" WHERE \"JobLabourID\" = 311")),
+            QString::fromLatin1(c.charge));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SaleInvoiceJobChargeTest, ::testing::ValuesIn(kSaleInvoiceJobChargeCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, OnlyAUserWhoMaySaveInvoicesChangesTheJobsCharges) {
+  SeedJobCharges();
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", "
+                     "\"JobLabourID\", \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") "
+                     "VALUES (124, 601, 31, 311, 1, 0, 1)"));
+  Deny("SaveAction");
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  EXPECT_THROW(Call(*form->InvoiceConnection, QStringLiteral("SaleInvoice_SyncJobCharge"),
+                    {{QStringLiteral("SaleInvoiceID"), 124}}),
+               EDatabaseError);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"ChargeExTax\" FROM \"JobLabour\" WHERE \"JobLabourID\" = 311")),
+            QStringLiteral("100.0000"));
+}
+
 // --- the status ----------------------------------------------------------------------------
 
 TEST_F(SaleInvoiceFrmTest, ApproveWithoutATransmittingPackageApprovesAtOnce) {
@@ -322,6 +392,109 @@ TEST_F(SaleInvoiceFrmTest, DeleteAndUndelete) {
   form->UndeleteInvoiceAction->trigger();
   EXPECT_EQ(form->InvoiceStatus(), sisNew);
 }
+
+// Approve on invoice 124, whose 50.00 line is of a service type with the
+// minimum given, without a transmitting package: the minimum's question and
+// the print question answered (mrNone: not asked), then the status and what
+// was printed.
+struct SaleInvoiceApproveCase {
+  const char *label;
+  const char *minimum; // none: the service type has no minimum
+  TModalResult belowMinimum;
+  const char *reportId; // SalesInvoiceReportID; none: empty
+  TModalResult print;
+  const char *status;
+  const char *printed;
+};
+
+const SaleInvoiceApproveCase kSaleInvoiceApproveCases[] = {
+    {"BelowTheMinimumAnsweredNoLeavesItNew", "60", mrNo, "7", mrNone, "1", ""},
+    {"BelowTheMinimumAnsweredYesApprovesAndOffersToPrint", "60", mrYes, "7", mrYes, "2", "7:PrimaryID=124"},
+    {"AtTheMinimumAsksNothingAboutIt", "50", mrNone, "7", mrNo, "2", ""},
+    {"NoMinimumAndNoReportAskNothing", nullptr, mrNone, nullptr, mrNone, "2", ""},
+};
+
+class SaleInvoiceApproveTest : public SaleInvoiceFrmTest,
+                               public ::testing::WithParamInterface<SaleInvoiceApproveCase> {};
+
+TEST_P(SaleInvoiceApproveTest, WarnsBelowTheMinimumAndOffersToPrint) {
+  const SaleInvoiceApproveCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("5"));
+  Sql(QStringLiteral("INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES (71, 'Cleaning'); "
+                     "UPDATE \"SaleInvoiceItem\" SET \"ServiceTypeID\" = 71 WHERE \"SaleInvoiceItemID\" = 1242"));
+  if (c.minimum)
+    Sql(QStringLiteral("INSERT INTO \"SaleInvoiceMinimumCharge\" (\"ServiceTypeID\", \"MinWarningAmount\") "
+                       "VALUES (71, $1::numeric)"),
+        {Text(QString::fromLatin1(c.minimum))});
+  if (c.reportId)
+    SetOption(QStringLiteral("SalesInvoiceReportID"), QString::fromLatin1(c.reportId));
+  QString printed;
+  SubsystemHooks::SetReportPrinter([&printed](qint64 report, const QString &params) {
+    printed = QStringLiteral("%1:%2").arg(report).arg(params);
+    return true;
+  });
+  const auto unset = qScopeGuard([] { SubsystemHooks::SetReportPrinter({}); });
+  if (c.belowMinimum != mrNone)
+    messages.Expect(QStringLiteral("One or more items on this invoice are below the minimum warning amount\r\nDo you "
+                                   "still want to approve this Invoice?"),
+                    c.belowMinimum);
+  if (c.print != mrNone)
+    messages.Expect(QStringLiteral("Do you want to print this invoice?"), c.print);
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->ApproveInvoiceAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"SaleInvoiceStatusID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QString::fromLatin1(c.status));
+  EXPECT_EQ(printed, QString::fromLatin1(c.printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Approve, SaleInvoiceApproveTest, ::testing::ValuesIn(kSaleInvoiceApproveCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, ANoteIsNotOfferedForPrinting) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("5"));
+  SetOption(QStringLiteral("SalesInvoiceReportID"), QStringLiteral("7"));
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceTypeID\" = 2 WHERE \"SaleInvoiceID\" = 124"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->ApproveInvoiceAction->trigger();
+  EXPECT_EQ(form->InvoiceStatus(), sisApproved);
+  EXPECT_EQ(Said(), "");
+}
+
+// Editing new invoice 124, whose customer's company carries the entity
+// code given: whether a line may be typed on it.
+struct SaleInvoiceEntityCase {
+  const char *label;
+  const char *entity;
+  bool typedLines;
+};
+
+const SaleInvoiceEntityCase kSaleInvoiceEntityCases[] = {
+    {"AnInvoiceToAnOwnEntityTakesNoTypedLine", "E1", false},
+    {"AnInvoiceToAnyOtherCompanyDoes", nullptr, true},
+    {"ABlankEntityCodeIsNone", " ", true},
+};
+
+class SaleInvoiceEntityTest : public SaleInvoiceFrmTest,
+                              public ::testing::WithParamInterface<SaleInvoiceEntityCase> {};
+
+TEST_P(SaleInvoiceEntityTest, OffersAddInvoiceItemOnlyBetweenOtherCompanies) {
+  const SaleInvoiceEntityCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"Company\" SET \"EntityID\" = $1 WHERE \"CompanyID\" = 60"),
+      {c.entity ? Text(QString::fromLatin1(c.entity)) : SqlParam::Null()});
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(form->NewInvoiceItemAction->isEnabled(), c.typedLines);
+  // Its charges can still be attached.
+  EXPECT_TRUE(form->AttachInvoiceItemAction->isEnabled());
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Customers, SaleInvoiceEntityTest, ::testing::ValuesIn(kSaleInvoiceEntityCases),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- notes made from an invoice ------------------------------------------------------------
 
@@ -552,6 +725,32 @@ TEST_F(SaleInvoiceFrmTest, ANewInvoiceTakesTheChargesOfTheCustomerChosen) {
             QStringLiteral("60|88.0000"));
 }
 
+TEST_F(SaleInvoiceFrmTest, TheContactIsOneOfTheCustomersAndFollowsTheCustomerChosen) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", \"LastName\") VALUES "
+      "(6011, 60, 'Ann', 'Lee'), (6012, 60, 'Bob', 'Ray'), (6601, 66, 'Cal', 'Dow'); "
+      "UPDATE \"CompanyTenant\" SET \"CompanyTenantContactID\" = 6012 WHERE \"CompanyTenantID\" = 602; "
+      "UPDATE \"CompanyTenant\" SET \"CompanyTenantContactID\" = 6601 WHERE \"CompanyTenantID\" = 660; "
+      "UPDATE \"SaleInvoice\" SET \"CompanyTenantContactID\" = 6011 WHERE \"SaleInvoiceID\" = 124"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->ContactLuCmb, nullptr);
+  EXPECT_EQ(form->ContactLuCmb->FaceText(), QStringLiteral("Ann Lee"));
+  EXPECT_EQ(form->CompanyTenantContactSP->RecordCount(), 2);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  // Another company's customer: its contacts, and its own contact chosen.
+  form->InvoiceDetailSP->Edit();
+  form->InvoiceDetailSP->FieldByName(u"CompanyTenantID").SetValue(660);
+  Q_EMIT form->CustomerLuCmb->keyValueChosen(660);
+  EXPECT_EQ(form->CompanyTenantContactSP->RecordCount(), 1);
+  EXPECT_EQ(form->ContactLuCmb->FaceText(), QStringLiteral("Cal Dow"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"CompanyTenantContactID\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 124")),
+            QStringLiteral("6601"));
+}
+
 TEST_F(SaleInvoiceFrmTest, AddingALineNeedsACustomer) {
   SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
   TSaleInvoiceFrm *form = Invoice(124);
@@ -605,6 +804,109 @@ TEST_F(SaleInvoiceFrmTest, TheNewLineRefusesAChargeOfNothingOrLess) {
             QStringLiteral("0.3600|0.0400|0.4000"));
 }
 
+// --- what the invoice shows of others --------------------------------------------------------
+
+TEST_F(SaleInvoiceFrmTest, TheNotificationsAreThoseOfTheJobsTheInvoiceBillsAndAreSentAgain) {
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", \"Description\") "
+      "VALUES (124, 601, 31, 'Labour'); "
+      "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"NotificationSubject\", \"DateSent\", "
+      "\"Error\") VALUES (901, 31, 'Tap fixed', '2026-12-01 10:00', 'Mailbox full'), "
+      "(902, 31, 'Invoice sent', '2026-12-02 10:00', NULL), (903, 32, 'Other job', '2026-12-03 10:00', NULL)"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  TNotificationsView &page = *form->NotificationsPage;
+  QTabWidget *tabs = form->DetailsPageControl;
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(page.TabPage())), QStringLiteral("Notifications (2)"));
+  EXPECT_LT(tabs->indexOf(page.TabPage()), tabs->indexOf(form->DocumentTS));
+  tabs->setCurrentWidget(page.TabPage());
+  ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
+  ASSERT_NE(page.SendNotificationAction, nullptr);
+  ASSERT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), 901));
+  ASSERT_TRUE(page.SendNotificationAction->isEnabled());
+  page.SendNotificationAction->trigger();
+  EXPECT_EQ(Value(QStringLiteral("SELECT coalesce(\"Error\", 'queued') || ':' || (\"DateSent\" IS NULL) FROM "
+                                 "\"JobNotification\" WHERE \"JobNotificationID\" = 901")),
+            QStringLiteral("queued:true"));
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(SaleInvoiceFrmTest, SendingANotificationAgainNeedsTheJobFormsRight) {
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\") VALUES (124, 601, 31); "
+      "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"JobID\", \"DateSent\") "
+      "VALUES (901, 31, '2026-12-01 10:00')"));
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = 'SendNotificationAction'"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->TabPage());
+  EXPECT_FALSE(form->NotificationsPage->SendNotificationAction->isEnabled());
+}
+
+TEST_F(SaleInvoiceFrmTest, TheCreditNotesLinesAreListedUnderTheInvoicesWithTheirTotals) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceTypeID\", \"SaleInvoiceStatusID\", "
+      "\"CompanyTenantID\", \"ParentID\", \"InvoiceDate\") VALUES (130, 'C000130', 2, 2, 601, 123, '2026-03-05'), "
+      "(131, 'C000131', 2, 8, 601, 123, '2026-03-06'), (132, 'INV000132', 1, 1, 601, 123, '2026-03-07'); "
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"Description\", \"TotalExcGST\", "
+      "\"GSTAmount\", \"TotalIncGST\") VALUES (130, 601, 'Boiler service refund', -40, -4, -44), "
+      "(131, 601, 'Deleted refund', -1, 0, -1), (132, 601, 'Not a credit', 5, 0, 5)"));
+  TSaleInvoiceFrm *form = Invoice(123);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->CreditNoteItemSP->RecordCount(), 1);
+  EXPECT_EQ(form->CreditNoteItemSP->FieldByName(u"Description").AsString(), QStringLiteral("Boiler service refund"));
+  EXPECT_EQ(form->CreditNoteItemTotals->Total(QStringLiteral("TotalIncGST")).value<TMoney>().ToString(),
+            QStringLiteral("-44.0000"));
+  EXPECT_EQ(form->CreditNoteItemGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  // An invoice without credit notes lists none.
+  form->SetPrimaryID(124);
+  EXPECT_EQ(form->CreditNoteItemSP->RecordCount(), 0);
+}
+
+// A stock line of job 31 billed on invoice 124 of the status given: the
+// sale invoice number the job's stock page shows for it.
+struct SaleInvoiceStockLineCase {
+  const char *label;
+  int status;
+  const char *shown;
+};
+
+const SaleInvoiceStockLineCase kSaleInvoiceStockLineCases[] = {
+    {"ABilledStockLineShowsItsInvoice", sisNew, "INV000124"},
+    {"ADeletedInvoiceBillsNothing", sisDeleted, ""},
+};
+
+class SaleInvoiceStockLineTest : public SaleInvoiceFrmTest,
+                                 public ::testing::WithParamInterface<SaleInvoiceStockLineCase> {};
+
+TEST_P(SaleInvoiceStockLineTest, TheJobsStockPageShowsTheInvoiceThatBillsALine) {
+  const SaleInvoiceStockLineCase &c = GetParam();
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"Store\" (\"StoreID\", \"StoreDesc\") VALUES (1, 'Main Store'); "
+      "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\", \"PositionName\") VALUES (11, 1, 'A1'); "
+      "INSERT INTO \"Inventory\" (\"InventoryID\", \"InventoryNo\", \"InventoryDesc\") VALUES (31, 'FLT-1', 'Filter'); "
+      "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
+      "\"QtyOnHand\", \"JobID\") VALUES (51, 31, 11, 10, NULL), (52, 31, 11, -2, 31); "
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", "
+      "\"StorePositionInventoryID\", \"Description\") VALUES (124, 601, 31, 52, 'Filter')"));
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceStatusID\" = $1::integer WHERE \"SaleInvoiceID\" = 124"),
+      {Text(QString::number(c.status))});
+  TADOStoredProc stock;
+  stock.SetConnection(MainDM->ADOConnection);
+  stock.SetProcedureName(QStringLiteral("Job_StorePositionInventory_ByJobID"));
+  OpenWith(stock, {{QStringLiteral("JobID"), 31}});
+  ASSERT_TRUE(stock.Locate(QStringLiteral("StorePositionInventoryID"), 52));
+  EXPECT_EQ(stock.FieldByName(u"SaleInvoiceNo").AsString(), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stock, SaleInvoiceStockLineTest, ::testing::ValuesIn(kSaleInvoiceStockLineCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // --- the customer's transactions -------------------------------------------------------------
 
 TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
@@ -615,6 +917,34 @@ TEST_F(SaleInvoiceFrmTest, TheTransactionsShowTheBalance) {
   EXPECT_EQ(dialog.TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>().ToString(),
             QStringLiteral("110.0000"));
   EXPECT_EQ(dialog.BalanceLbl->text(), QStringLiteral("$60.00"));
+}
+
+TEST_F(SaleInvoiceFrmTest, TheTransactionsReportsAreTheDialogsAndRunForTheCustomerShown) {
+  Sql(QStringLiteral("INSERT INTO \"sa_Report\" (\"ReportID\", \"ReportName\") VALUES (71, 'Customer Statement'), "
+                     "(72, 'Invoice Copy'); "
+                     "INSERT INTO \"sa_ReportForm\" (\"ReportID\", \"FormName\") VALUES (71, 'TSaleTransactionDlg'), "
+                     "(72, 'TSaleInvoiceFrm')"));
+  struct {
+    qint64 report = 0;
+    qint64 primaryId = 0;
+    size_t selected = 99;
+    QString formName = QStringLiteral("unset");
+  } run;
+  SubsystemHooks::SetReportRunner([&run](QAction *item, qint64 primaryId, const std::vector<qint64> &ids,
+                                         const std::vector<int> &, const QString &formName) {
+    run = {item->property("Tag").toLongLong(), primaryId, ids.size(), formName};
+  });
+  const auto unset = qScopeGuard([] { SubsystemHooks::SetReportRunner({}); });
+  TSaleTransactionDlg dialog;
+  dialog.LoadTenant(601);
+  ASSERT_EQ(dialog.ReportMenu->actions().size(), 1);
+  EXPECT_EQ(dialog.ReportMenu->actions().at(0)->text(), QStringLiteral("Customer Statement"));
+  EXPECT_TRUE(dialog.ReportBtn->isEnabled());
+  dialog.ReportMenu->actions().at(0)->trigger();
+  EXPECT_EQ(run.report, 71);
+  EXPECT_EQ(run.primaryId, 601);
+  EXPECT_EQ(run.selected, 0u);
+  EXPECT_EQ(run.formName, QString());
 }
 
 // --- the monthly run -----------------------------------------------------------------

@@ -88,12 +88,39 @@ COMMENT ON FUNCTION "Job_Costs"(bigint) IS
 -- The job's stock lines
 -- ===========================================================================
 
+-- The number of the sale invoice that bills each stock line of a job (the
+-- latest, leaving deleted invoices out). Sale invoices are purchasing's:
+-- without them no stock line is billed.
+CREATE OR REPLACE FUNCTION "Job_StockSaleInvoiceNo_ByJobID"(
+  "JobID" bigint)
+RETURNS TABLE ("StorePositionInventoryID" bigint, "InvoiceNo" varchar(20))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT DISTINCT ON (l."StorePositionInventoryID") l."StorePositionInventoryID", i."InvoiceNo"
+  FROM public."SaleInvoiceItem" l
+  JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = l."SaleInvoiceID"
+  WHERE l."JobID" = "Job_StockSaleInvoiceNo_ByJobID"."JobID" AND l."StorePositionInventoryID" IS NOT NULL
+    AND i."SaleInvoiceStatusID" <> 8
+  ORDER BY l."StorePositionInventoryID", i."InvoiceDate" DESC, i."SaleInvoiceID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_StockSaleInvoiceNo_ByJobID"(bigint) IS
+  'The number of the sale invoice that bills each stock line of a job.';
+
 -- The job's material: its stock lines with the stock item, the cost tax
 -- code and the order number (when purchasing keeps orders); what is used shows as a positive quantity
 -- (the line holds it taken away, below nothing). A line on a purchase
 -- invoice shows that invoice's number, date and status, any other the
--- supplier's invoice number typed on it. Sale invoices do not carry stock
--- lines yet: their column stays empty.
+-- supplier's invoice number typed on it; a line a sale invoice bills shows
+-- that invoice's number.
 CREATE OR REPLACE FUNCTION "Job_StorePositionInventory_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("StorePositionInventoryID" bigint, "InventoryID" integer, "StorePositionID" integer,
@@ -119,7 +146,7 @@ BEGIN
          CASE WHEN s."PurchaseOrderID" IS NULL THEN NULL
               ELSE public."StorePositionInventory_OrderNo"(s."PurchaseOrderID") END::varchar(17),
          coalesce(pi."InvoiceNo", s."InvoiceNo"), coalesce(pi."InvoiceDate", s."InvoiceDate"),
-         pi."PurchaseInvoiceStatusDesc", NULL::varchar(20),
+         pi."PurchaseInvoiceStatusDesc", si."InvoiceNo",
          s."Notes", s."DateCreated"
   FROM public."StorePositionInventory" s
   JOIN public."Inventory" i ON i."InventoryID" = s."InventoryID"
@@ -127,6 +154,8 @@ BEGIN
   -- Asked only for the lines on an invoice.
   LEFT JOIN LATERAL (SELECT v.* FROM public."StorePositionInventory_PurchaseInvoice"(s."PurchaseInvoiceID") v
                      WHERE s."PurchaseInvoiceID" IS NOT NULL) pi ON true
+  LEFT JOIN public."Job_StockSaleInvoiceNo_ByJobID"("Job_StorePositionInventory_ByJobID"."JobID") si
+    ON si."StorePositionInventoryID" = s."StorePositionInventoryID"
   WHERE s."JobID" = "Job_StorePositionInventory_ByJobID"."JobID"
   ORDER BY s."DateCreated" NULLS FIRST, s."StorePositionInventoryID";
 END

@@ -107,3 +107,20 @@ SELECT d."CompanyTenantID", d."CUSTNMBR", 'PAY-' || d."CompanyTenantID", 9, d."D
 FROM (SELECT DISTINCT ON (s."CompanyTenantID") s.* FROM "SaleTransaction" s WHERE s."DOCTYPE" = 1
       ORDER BY s."CompanyTenantID", s."DOCDATE") d
 WHERE NOT EXISTS (SELECT 1 FROM "SaleTransaction" p WHERE p."DOCNUMBR" = 'PAY-' || d."CompanyTenantID");
+
+-- Each customer's first contact is its billing contact, named on its
+-- invoices.
+UPDATE "CompanyTenant" t
+SET "CompanyTenantContactID" = (SELECT min(c."CompanyContactID") FROM "CompanyContact" c
+                                WHERE c."CompanyID" = t."CompanyID" AND NOT c."InActive")
+WHERE t."CompanyTenantContactID" IS NULL;
+
+UPDATE "SaleInvoice" i SET "CompanyTenantContactID" = t."CompanyTenantContactID"
+FROM "CompanyTenant" t
+WHERE t."CompanyTenantID" = i."CompanyTenantID" AND i."CompanyTenantContactID" IS NULL;
+
+-- A line of a service type charging under 50.00 is worth a second look
+-- before it is approved.
+INSERT INTO "SaleInvoiceMinimumCharge" ("ServiceTypeID", "MinWarningAmount")
+SELECT t."ServiceTypeID", 50 FROM "LU_ServiceType" t WHERE NOT t."InActive"
+ON CONFLICT ("ServiceTypeID") DO NOTHING;

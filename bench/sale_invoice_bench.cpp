@@ -1,0 +1,110 @@
+// The sale invoice form and its customer's transactions: an invoice of 500
+// lines loaded by the form (its row, lines with their totals, the credit
+// notes' lines, the customer's contacts) among 20 such invoices, and the
+// "Transaction Details" dialog opened on a customer of 100,000 receivables
+// documents, each with its charges, payments and balance. The form loads
+// two invoices in turn, so that each load reads its invoice afresh. Runs as
+// a logged-in member of the client group against TAVIMOR_BENCH_SERVER on a
+// copy of TAVIMOR_BENCH_TEMPLATE (see BenchServer.h). The goals are under
+// 150 ms for the invoice and under 200 ms for the transactions.
+
+#include "ADODataSet.h"
+#include "BenchServer.h"
+#include "BenchSession.h"
+#include "ColumnTotals.h"
+#include "Connection.h"
+#include "DlgSaleTransaction.h"
+#include "FrmSaleInvoice.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("tavimor_sale_invoice_bench_%1").arg(QCoreApplication::applicationPid());
+const int kLines = BenchSize(500, 20);
+const int kTransactions = BenchSize(100000, 200);
+const int kRuns = BenchSize(7, 1);
+
+QString Data() {
+  return QStringLiteral(R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New'), (2, 'Approved')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Rate") VALUES (81, 'GST', 10) ON CONFLICT DO NOTHING;
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (81, 'Maintenance') ON CONFLICT DO NOTHING;
+INSERT INTO "Company" ("CompanyID", "CompanyName", "TaxCodeID") VALUES (81, 'Bench Holdings', 81);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName")
+SELECT 8100 + c, 81, 'Contact', c::text FROM generate_series(1, 20) c;
+INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant", "TaxCodeID", "CompanyTenantContactID")
+VALUES (81, 81, 'Bench Holdings - Head Office', 81, 8101);
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
+                           "CompanyTenantID", "CompanyTenantContactID", "InvoiceDate")
+SELECT i, 'INV' || lpad(i::text, 6, '0'), 1, 1 + i % 2, 81, 81, 8101, '2026-03-31' FROM generate_series(1, 20) i;
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "CompanyTenantID", "Description", "StartDate", "EndDate",
+                               "ServiceTypeID", "TaxCodeID", "TotalExcGST", "GSTAmount", "TotalIncGST")
+SELECT 1 + n % 20, 81, 'Service line ' || n, '2026-03-01', '2026-03-31', 81, 81, 100, 10, 110
+FROM generate_series(1, 20 * %1) n;
+UPDATE "SaleInvoice" i SET "TotalExcGST" = 100 * %1, "GSTAmount" = 10 * %1, "TotalIncGST" = 110 * %1;
+INSERT INTO "LU_TransactionType" ("LinkID", "TransactionTypeDesc", "Payment") VALUES (1, 'Invoice', false),
+  (9, 'Payment', true);
+INSERT INTO "SaleTransaction" ("CompanyTenantID", "DOCNUMBR", "DOCTYPE", "DOCDATE", "ORTRXAMT")
+SELECT 81, 'DOC' || n, CASE WHEN n % 2 = 0 THEN 9 ELSE 1 END, '2020-01-01'::timestamp + n * interval '1 hour',
+       CASE WHEN n % 2 = 0 THEN 50 ELSE 110 END
+FROM generate_series(1, %2) n;
+ANALYZE;
+)SQL")
+      .arg(kLines)
+      .arg(kTransactions);
+}
+
+void Measure(TADOConnection &, TBenchSession &) {
+  auto *form = new TSaleInvoiceFrm;
+  std::vector<double> loads;
+  for (int run = 0; run < kRuns; ++run) {
+    const qint64 invoice = 1 + run % 2;
+    loads.push_back(BenchTimed([&] { form->SetPrimaryID(invoice); }));
+    BenchExpect(form->PrimaryID == invoice, "the invoice is loaded");
+    BenchExpect(form->InvoiceItemSP->RecordCount() == kLines, "the invoice shows all its lines");
+    BenchExpect(form->InvoiceItemTotals->Total(QStringLiteral("TotalIncGST")).value<TMoney>() ==
+                    TMoney::FromInt(110 * kLines),
+                "the lines' footer adds them all up");
+    BenchExpect(form->CompanyTenantContactSP->RecordCount() == 20, "the customer's contacts are listed");
+  }
+  delete form;
+
+  // Half the documents are charges of 110.00, half payments of 50.00.
+  const TMoney balance = TMoney::FromInt(60 * (kTransactions / 2));
+  std::vector<double> opens;
+  for (int run = 0; run < kRuns; ++run) {
+    TSaleTransactionDlg *dialog = nullptr;
+    opens.push_back(BenchTimed([&] {
+      dialog = new TSaleTransactionDlg;
+      dialog->LoadTenant(81);
+    }));
+    BenchExpect(dialog->SalesTransactionSP->RecordCount() == kTransactions, "every document of the customer is listed");
+    BenchExpect(dialog->TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>() -
+                        dialog->TransactionTotals->Total(QStringLiteral("cPayment")).value<TMoney>() ==
+                    balance,
+                "the balance is the charges less the payments");
+    delete dialog;
+  }
+
+  std::printf("%-58s %8s %8s %8s\n", "sale invoices", "min ms", "median", "max");
+  PrintSpread(BenchSmoke() ? "an invoice of 20 lines loaded by the form" : "an invoice of 500 lines loaded by the form",
+              loads, 150);
+  PrintSpread(BenchSmoke() ? "transactions of 200 documents opened"
+                           : "transactions of 100,000 documents opened",
+              opens, 200);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QByteArray data = Data().toUtf8();
+  return RunBench("sale_invoice_bench", kDatabase, "filling 10,000 invoice lines and 100,000 documents",
+                  data.constData(), Measure);
+}
