@@ -44,3 +44,6 @@ SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TJobDetailsFrm', 'NewJobAc
 -- The job's material is written by the stock line dialog inside the job's
 -- edit, under the job form's rights as well as the stock item form's.
 SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+-- The visits of a job are entered, corrected and deleted in the job's edit
+-- by the users holding the attendance commands.
+SELECT "sa_Declare_TableRights"('JobAttendance', 'TJobDetailsFrm', 'NewAttendanceAction', 'EditAttendanceAction', 'DeleteAttendanceAction');
