@@ -21,6 +21,7 @@ class TADOStoredProc;
 class TAttributeInspector;
 class TDateEdit;
 class TDocument;
+class TJobAttendancePage;
 class TJobCostsTab;
 class TJobDatesPage;
 class TListPage;
@@ -92,6 +93,7 @@ public:
   QWidget *ApprovalPnl = nullptr;
   QWidget *ProjectDetailPnl = nullptr;
   QWidget *AttendanceTS = nullptr;
+  TJobAttendancePage *AttendancePage = nullptr;
   QWidget *DatesTS = nullptr;
   TJobDatesPage *DatesPage = nullptr;
   QWidget *CostTS = nullptr;

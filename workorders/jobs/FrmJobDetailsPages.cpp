@@ -7,6 +7,7 @@
 #include "DlgJobTemplate.h"
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
+#include "JobAttendancePage.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
 
@@ -371,6 +372,7 @@ void TJobDetailsFrm::buildDetails2Page() {
 void TJobDetailsFrm::buildOtherPages() {
   AttendanceTS = EmptyPage("AttendanceTS");
   AddDetailsPage(AttendanceTS, S("Attendance (0)"));
+  AttendancePage = new TJobAttendancePage(*this, AttendanceTS);
   DatesTS = EmptyPage("DatesTS");
   DatesPage = new TJobDatesPage(*Session, *JobsSP, DatesTS);
   DatesTS->layout()->addWidget(DatesPage);
