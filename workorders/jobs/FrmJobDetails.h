@@ -65,6 +65,8 @@ public:
   // The values the job gives its type's attributes (the inspector's, on
   // the job's connection).
   TADOStoredProc *JobFieldSP = nullptr;
+  // The suppliers asked to quote for the job.
+  TADOStoredProc *JobQuoteSupplierSP = nullptr;
   // Lookups, on the main connection.
   TADOStoredProc *LU_JobStatusSP = nullptr;
   TADOStoredProc *LU_JobTypeSP = nullptr;

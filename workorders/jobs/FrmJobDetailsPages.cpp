@@ -7,6 +7,7 @@
 #include "DlgJobTemplate.h"
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
+#include "QuoteSuppliersDlg.h"
 #include "JobAttendancePage.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
@@ -373,6 +374,7 @@ void TJobDetailsFrm::buildOtherPages() {
   AttendanceTS = EmptyPage("AttendanceTS");
   AddDetailsPage(AttendanceTS, S("Attendance (0)"));
   AttendancePage = new TJobAttendancePage(*this, AttendanceTS);
+  JobQuoteSupplierSP = DeclareJobQuoteSuppliers(*this);
   DatesTS = EmptyPage("DatesTS");
   DatesPage = new TJobDatesPage(*Session, *JobsSP, DatesTS);
   DatesTS->layout()->addWidget(DatesPage);

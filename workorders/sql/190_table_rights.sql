@@ -47,3 +47,6 @@ SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'New
 -- The visits of a job are entered, corrected and deleted in the job's edit
 -- by the users holding the attendance commands.
 SELECT "sa_Declare_TableRights"('JobAttendance', 'TJobDetailsFrm', 'NewAttendanceAction', 'EditAttendanceAction', 'DeleteAttendanceAction');
+-- The suppliers asked to quote are changed in the job's edit by the users
+-- who may quote suppliers.
+SELECT "sa_Declare_TableRights"('JobQuoteSupplier', 'TJobDetailsFrm', 'EditQuoteSuppliersAction');
