@@ -65,10 +65,16 @@ FROM "sa_DataTable" t,
 WHERE t."TableName" = 'JobAttendance'
 ON CONFLICT ("DataTableID", "FieldName") DO NOTHING;
 
--- Changing a visit already recorded is a right of its own.
+-- Changing a visit already recorded is a right of its own; so are the
+-- map commands of the attendance list.
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
-SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + 1, 'TJobDetailsFrm',
-       'EditAttendanceAction', 'Change attendances of a job'
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TJobDetailsFrm', a.name, a.description
+FROM (VALUES
+  (1, 'EditAttendanceAction', 'Change attendances of a job'),
+  (2, 'OpenAttendanceMapAction', 'Show where a visit to a job signed in'),
+  (3, 'OpenAttendanceSignOutMapAction', 'Show where a visit to a job signed out')
+) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
 UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
