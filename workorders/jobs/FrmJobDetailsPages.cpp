@@ -372,8 +372,8 @@ void TJobDetailsFrm::buildDetails2Page() {
 
 void TJobDetailsFrm::buildOtherPages() {
   AttendanceTS = EmptyPage("AttendanceTS");
-  AddDetailsPage(AttendanceTS, S("Attendance (0)"));
   AttendancePage = new TJobAttendancePage(*this, AttendanceTS);
+  AddDetailsPage(AttendanceTS, S("Attendance (0)"));
   JobQuoteSupplierSP = DeclareJobQuoteSuppliers(*this);
   DatesTS = EmptyPage("DatesTS");
   DatesPage = new TJobDatesPage(*Session, *JobsSP, DatesTS);

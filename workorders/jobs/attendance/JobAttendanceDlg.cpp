@@ -97,8 +97,13 @@ TJobAttendanceDlg::TJobAttendanceDlg(QWidget *parent) : TTemplateMenuBaseDlg(par
     const TBoundField time = f.Time(S(field), QString(), S(name) + S("TimePicker"));
     return Row{date.Editor, time.Editor};
   };
+  // Wide enough for a whole position with its ten decimals.
+  const int positionWidth = fontMetrics().horizontalAdvance(S("-180.0000000000")) + 12;
   const auto position = [&](const char *field, const char *name) {
-    return f.Number(S(field), S(field).endsWith(S("Latitude")) ? S("GPS Latitude") : S("GPS Longitude"), S(name));
+    const TBoundField edit =
+        f.Number(S(field), S(field).endsWith(S("Latitude")) ? S("GPS Latitude") : S("GPS Longitude"), S(name));
+    edit.Editor->setMinimumWidth(positionWidth);
+    return edit;
   };
   TechnicianSignatureImg = SignatureBox(this, "TechnicianSignatureImg");
   StaffSignatureImg = SignatureBox(this, "StaffSignatureImg");
@@ -139,7 +144,7 @@ TJobAttendanceDlg::TJobAttendanceDlg(QWidget *parent) : TTemplateMenuBaseDlg(par
   DetailPnl = Column{technicianBox, staffBox}.Page(S("DetailPnl"));
   Column{DetailPnl}.AttachTo(Body());
   ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
-  resize(760, 460);
+  resize(860, 460);
 
   Enabling = DeclareEnabling(this, {{.Target = DetailPnl, .In = InEditing}});
 }
