@@ -2,7 +2,8 @@
 -- Demonstration attendance: each attended job was visited by the technician
 -- it was issued to, signed in and out near the city centre and signed; the
 -- first few signed off by the client's first contact; one late job was
--- worked through the night and one visit was entered in the office.
+-- worked through the night and one visit was entered in the office. The jobs
+-- awaiting a quote have asked three service providers, one of which quoted.
 -- ---------------------------------------------------------------------------
 
 INSERT INTO "JobAttendance" ("JobID", "SupplierCompanyID", "CompanyContactID", "SignInDate", "SignOutDate",
@@ -34,3 +35,21 @@ SELECT j."JobID", j."IssuedToCompanyID", j."IssuedToContactID", j."AttendedDate"
 FROM "Job" j
 WHERE j."AttendedDate" IS NOT NULL AND j."IssuedToContactID" IS NOT NULL
 ORDER BY j."JobID" LIMIT 1;
+
+-- Jobs awaiting a quote are the ones out for quotes.
+UPDATE "Plendrik" SET "QuoteJobStatusID" = s."JobStatusID"
+FROM "LU_JobStatus" s
+WHERE s."JobStatusDescription" = 'Awaiting Quote' AND "Plendrik"."QuoteJobStatusID" IS NULL;
+
+INSERT INTO "JobQuoteSupplier" ("JobID", "SupplierCompanyID", "EmailAddress", "FaxNo", "QuotedAmount", "Comments")
+SELECT j."JobID", c."CompanyID", a."EmailAddress", a."FaxNo",
+       CASE WHEN c.n = 1 THEN round(coalesce(j."EstimatedPrice", 200) * 1.1, 2) END,
+       CASE WHEN c.n = 1 THEN 'Can attend within the week' ELSE 'Awaiting reply' END
+FROM "Job" j
+JOIN "LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID" AND s."JobStatusDescription" = 'Awaiting Quote'
+CROSS JOIN LATERAL (SELECT t."CompanyID", row_number() OVER (ORDER BY t."CompanyID") AS n
+                    FROM (SELECT DISTINCT ct."CompanyID" FROM "CompanyCompType" ct WHERE ct."CompTypeID" = 2) t
+                    ORDER BY t."CompanyID" LIMIT 3) c
+LEFT JOIN LATERAL (SELECT ad."EmailAddress", ad."FaxNo" FROM "CompanyAddress" ad
+                   WHERE ad."CompanyID" = c."CompanyID" ORDER BY ad."MainAddress" DESC, ad."CompanyAddressID"
+                   LIMIT 1) a ON true;
