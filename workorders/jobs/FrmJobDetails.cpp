@@ -196,9 +196,9 @@ void TJobDetailsFrm::declareActions() {
                                  .Text = S("Price Up Job"),
                                  .Run = [this] { JobPriceUp(roads(), *JobsSP, *JobConnection); },
                                  .ShownIn = ShownInMenu});
+  // The quote suppliers' dialog runs it.
   EditQuoteSuppliersAction = DeclareAction({.Name = S("EditQuoteSuppliersAction"), .Text = S("Quote Suppliers"),
-                                            .Run = [] {}, .ShownIn = ShownNowhere});
-  EditQuoteSuppliersAction->setVisible(false);
+                                            .Run = [] {}, .ShownIn = ShownInMenu});
   MapAction = DeclareAction({.Name = S("MapAction"),
                              .Text = S("Map"),
                              .Run =

@@ -22,6 +22,7 @@ class TAttributeInspector;
 class TDateEdit;
 class TDocument;
 class TJobAssetsPage;
+class TJobAttendancePage;
 class TJobCostsTab;
 class TJobDatesPage;
 class TJobCommentsPage;
@@ -70,6 +71,8 @@ public:
   // The values the job gives its type's attributes (the inspector's, on
   // the job's connection).
   TADOStoredProc *JobFieldSP = nullptr;
+  // The suppliers asked to quote for the job.
+  TADOStoredProc *JobQuoteSupplierSP = nullptr;
   // Lookups, on the main connection.
   TADOStoredProc *LU_JobStatusSP = nullptr;
   TADOStoredProc *LU_JobTypeSP = nullptr;
@@ -98,6 +101,7 @@ public:
   QWidget *ApprovalPnl = nullptr;
   QWidget *ProjectDetailPnl = nullptr;
   QWidget *AttendanceTS = nullptr;
+  TJobAttendancePage *AttendancePage = nullptr;
   QWidget *DatesTS = nullptr;
   TJobDatesPage *DatesPage = nullptr;
   QWidget *CostTS = nullptr;

@@ -7,6 +7,8 @@
 #include "DlgJobTemplate.h"
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
+#include "QuoteSuppliersDlg.h"
+#include "JobAttendancePage.h"
 #include "JobDatesPage.h"
 #include "JobTabs.h"
 #include "NotificationsView.h"
@@ -371,7 +373,9 @@ void TJobDetailsFrm::buildDetails2Page() {
 
 void TJobDetailsFrm::buildOtherPages() {
   AttendanceTS = EmptyPage("AttendanceTS");
+  AttendancePage = new TJobAttendancePage(*this, AttendanceTS);
   AddDetailsPage(AttendanceTS, S("Attendance (0)"));
+  JobQuoteSupplierSP = DeclareJobQuoteSuppliers(*this);
   DatesTS = EmptyPage("DatesTS");
   DatesPage = new TJobDatesPage(*Session, *JobsSP, DatesTS);
   DatesTS->layout()->addWidget(DatesPage);

@@ -52,3 +52,9 @@ SELECT "sa_Declare_TableForAdministrators"('LU_MatrixType', 'LU_MatrixProbabilit
 SELECT "sa_Declare_TableRights"('JobComment', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableRights"('JobTraining', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewTrainingAction', 'DeleteTrainingAction');
 SELECT "sa_Declare_TableRights"('JobCertificate', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'NewCertificateAction', 'DeleteCertificateAction');
+-- The visits of a job are entered, corrected and deleted in the job's edit
+-- by the users holding the attendance commands.
+SELECT "sa_Declare_TableRights"('JobAttendance', 'TJobDetailsFrm', 'NewAttendanceAction', 'EditAttendanceAction', 'DeleteAttendanceAction');
+-- The suppliers asked to quote are changed in the job's edit by the users
+-- who may quote suppliers.
+SELECT "sa_Declare_TableRights"('JobQuoteSupplier', 'TJobDetailsFrm', 'EditQuoteSuppliersAction');
