@@ -31,3 +31,9 @@ SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceStatus');
 SELECT "sa_Declare_TableRights"('DeliveryDocket', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction');
 SELECT "sa_Declare_TableRights"('DeliveryDocketLine', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddDeliveryDocketLineAction', 'RemoveDeliveryDocketLineAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction', 'AddCommentAction', 'DeleteCommentAction');
+
+-- A purchase invoice is changed by the users who may create, edit or save
+-- it on its form; its approval only through the form's save on the server.
+SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceType');
