@@ -7,6 +7,7 @@
 #include "FrmInventoryDetails.h"
 #include "FrmJobDetails.h"
 #include "FrmKeyDetail.h"
+#include "FrmPurchaseInvoice.h"
 #include "FrmSaleInvoice.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
@@ -31,5 +32,6 @@ void RegisterProgramForms() {
   RegisterJobForms();
   RegisterPurchasingForms();
   RegisterSaleInvoiceForms();
+  RegisterPurchaseInvoiceForms();
   RegisterReportingForms();
 }
