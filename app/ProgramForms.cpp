@@ -1,5 +1,6 @@
 #include "ProgramForms.h"
 
+#include "DlgCreateSalesJob.h"
 #include "Documents.h"
 #include "FrmAssetDetails.h"
 #include "FrmAssetTypeDetails.h"
@@ -33,5 +34,6 @@ void RegisterProgramForms() {
   RegisterPurchasingForms();
   RegisterSaleInvoiceForms();
   RegisterPurchaseInvoiceForms();
+  RegisterCostDisbursementForms();
   RegisterReportingForms();
 }

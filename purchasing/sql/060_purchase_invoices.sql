@@ -74,3 +74,14 @@ FROM (VALUES (1, 'Invoice No', 'InvoiceNo', 'string'),
              (2, 'Invoice Date', 'InvoiceDate', 'date'),
              (3, 'Invoice ID', 'PurchaseInvoiceID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
+
+-- A sales job made by disbursing a purchase invoice's cost: its charge line
+-- (which carries the invoice in "CostDisbursementInvoiceID") and the site
+-- tenancy it recharges. Written only by the disbursement function.
+CREATE TABLE "CostDisbursement" (
+  "JobAdditionalCostID" bigint PRIMARY KEY REFERENCES "JobAdditionalCost" ("JobAdditionalCostID") ON DELETE CASCADE,
+  "PurchaseInvoiceID" bigint NOT NULL REFERENCES "PurchaseInvoice" ("PurchaseInvoiceID") ON DELETE CASCADE,
+  "SiteTenancyID" integer REFERENCES "SiteTenancy" ("SiteTenancyID") ON DELETE SET NULL
+);
+CREATE INDEX "CostDisbursement_PurchaseInvoiceID" ON "CostDisbursement" ("PurchaseInvoiceID");
+COMMENT ON TABLE "CostDisbursement" IS 'A sales job''s charge recharging part of a purchase invoice to a tenancy.';

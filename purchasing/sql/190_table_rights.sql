@@ -37,3 +37,4 @@ SELECT "sa_Declare_TableRights"('Comment', 'TDeliveryDocketDetailsFrm', 'NewDeli
 SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction', 'AddCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceType');
+SELECT "sa_Declare_TableForFunctions"('CostDisbursement');
