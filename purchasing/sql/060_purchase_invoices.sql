@@ -15,6 +15,16 @@ INSERT INTO "LU_PurchaseInvoiceType" ("PurchaseInvoiceTypeID", "PurchaseInvoiceT
   (1, 'Invoice'), (2, 'Credit Note'), (3, 'Debit Note')
 ON CONFLICT ("PurchaseInvoiceTypeID") DO NOTHING;
 
+-- An item of an invoice as its form lists it: the job line it is, by kind
+-- (1 additional cost, 2 labour, 3 stock line), with its money exact.
+CREATE TYPE "PurchaseInvoiceItemRow" AS (
+  "ID" bigint, "ItemTypeID" integer, "JobID" bigint, "PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(20),
+  "ServiceTypeID" integer, "ServiceTypeDesc" varchar(200), "Description" varchar(8000), "SiteName" varchar(200),
+  "CostDate" timestamp, "Qty" numeric(18,4), "NetCost" numeric(19,4), "CostGST" numeric(19,4),
+  "GrossCost" numeric(19,4), "CostPerItem" numeric(19,4), "FixedPrice" numeric(19,4), "AssetID" bigint,
+  "AssetNumber" varchar(50), "CostStatusDesc" varchar(50), "SupplierCompanyID" integer,
+  "ClientCompanyName" varchar(200));
+
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
 SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
        'TPurchaseInvoiceFrm', a.name, a.description

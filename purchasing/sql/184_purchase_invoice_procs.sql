@@ -27,13 +27,7 @@ SELECT "sa_Define_RowsByKey"('PurchaseInvoice_Details_ByPurchaseInvoiceID', '"Pu
 -- stock lines (3), read only.
 CREATE OR REPLACE FUNCTION "PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID"(
   "PurchaseInvoiceID" bigint)
-RETURNS TABLE ("ID" bigint, "ItemTypeID" integer, "JobID" bigint, "PurchaseOrderID" bigint,
-               "PurchaseOrderNo" varchar(20), "ServiceTypeID" integer, "ServiceTypeDesc" varchar(200),
-               "Description" varchar(8000), "SiteName" varchar(200), "CostDate" timestamp, "Qty" numeric(18,4),
-               "NetCost" numeric(19,4), "CostGST" numeric(19,4), "GrossCost" numeric(19,4),
-               "CostPerItem" numeric(19,4), "FixedPrice" numeric(19,4), "AssetID" bigint,
-               "AssetNumber" varchar(50), "CostStatusDesc" varchar(50), "SupplierCompanyID" integer,
-               "ClientCompanyName" varchar(200))
+RETURNS SETOF "PurchaseInvoiceItemRow"
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -514,3 +508,64 @@ $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_SetStatus"(bigint, integer) IS
   'Rejects an approved purchase invoice or deletes one not approved, for a user with the right to.';
+
+-- ===========================================================================
+-- Splitting an item
+-- ===========================================================================
+
+-- Splits an amount (without tax) off an additional-cost item of an invoice
+-- not approved, inside the invoice's edit: a new line of the same job and
+-- invoice carries it with its share of the tax, and the item keeps the
+-- rest, so the invoice's items come to what they did. Runs as the owner
+-- for a user holding the split's right, not the job form's.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_SplitItem"(
+  "FromID" bigint,
+  "Amount" numeric(18,2),
+  "PurchaseInvoiceID" bigint,
+  "JobAdditionalCostID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  item public."JobAdditionalCost";
+  amount numeric := round(coalesce("PurchaseInvoice_SplitItem"."Amount", 0), 2);
+  tax numeric;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'SplitItemAction') THEN
+    RAISE EXCEPTION 'You are not allowed to split invoice items.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  SELECT l.* INTO item FROM public."JobAdditionalCost" l
+  JOIN public."PurchaseInvoice" i ON i."PurchaseInvoiceID" = l."PurchaseInvoiceID"
+  WHERE l."JobAdditionalCostID" = "PurchaseInvoice_SplitItem"."FromID"
+    AND l."PurchaseInvoiceID" = "PurchaseInvoice_SplitItem"."PurchaseInvoiceID" AND NOT i."Approved"
+  FOR UPDATE OF l;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Item % can not be split on this invoice.', "PurchaseInvoice_SplitItem"."FromID"
+      USING ERRCODE = 'check_violation';
+  END IF;
+  IF amount <= 0 OR amount >= coalesce(item."NetCost", 0) THEN
+    RAISE EXCEPTION 'The amount split off must be more than nothing and less than the item''s cost.'
+      USING ERRCODE = 'check_violation';
+  END IF;
+  tax := CASE WHEN coalesce(item."NetCost", 0) = 0 THEN 0
+              ELSE round(amount * coalesce(item."CostGST", 0) / item."NetCost", 2) END;
+  INSERT INTO public."JobAdditionalCost" ("JobID", "CostTypeID", "Description", "CostDate", "Qty", "UnitOfMeasure",
+                                          "CostPerItem", "CostTaxCodeID", "NetCost", "CostGST", "GrossCost",
+                                          "SupplierCompanyID", "PurchaseOrderID", "PurchaseInvoiceID", "ServiceTypeID",
+                                          "AccountID", "CostStatusID", "CreatedBy")
+  VALUES (item."JobID", item."CostTypeID", item."Description", item."CostDate", 1, item."UnitOfMeasure", amount,
+          item."CostTaxCodeID", amount, tax, amount + tax, item."SupplierCompanyID", item."PurchaseOrderID",
+          item."PurchaseInvoiceID", item."ServiceTypeID", item."AccountID", item."CostStatusID",
+          public."sa_SessionUserID"())
+  RETURNING "JobAdditionalCost"."JobAdditionalCostID" INTO "PurchaseInvoice_SplitItem"."JobAdditionalCostID";
+  UPDATE public."JobAdditionalCost" l
+  SET "NetCost" = l."NetCost" - amount, "CostGST" = coalesce(l."CostGST", 0) - tax,
+      "GrossCost" = coalesce(l."GrossCost", 0) - amount - tax,
+      "CostPerItem" = round((l."NetCost" - amount) / coalesce(nullif(l."Qty", 0), 1), 4)
+  WHERE l."JobAdditionalCostID" = item."JobAdditionalCostID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_SplitItem"(bigint, numeric, bigint, bigint) IS
+  'Splits an amount off an additional-cost item of a purchase invoice not approved onto a new line.';

@@ -334,4 +334,45 @@ TEST_F(PurchaseInvoiceProcsTest, TheApprovalLimitIsToldOnlyToItsOwnUser) {
   EXPECT_EQ(Row(*clerk, limit, {Int(71)}).value(QStringLiteral("coalesce")), QStringLiteral("-"));
 }
 
+// --- splitting an item ----------------------------------------------------------
+
+struct PurchaseInvoiceSplitCase {
+  const char *label;
+  const char *amount;
+  bool approved;
+  const char *denied;
+  const char *failure; // SQLSTATE
+  const char *lines;   // net:tax:gross of the invoice's lines, largest first
+};
+
+const PurchaseInvoiceSplitCase kPurchaseInvoiceSplitCases[] = {
+    {"OffTheItemWithItsShareOfTax", "30", false, nullptr, "",
+     "70.0000:7.0000:77.0000,50.0000:0.0000:50.0000,30.0000:3.0000:33.0000"},
+    {"NotAllOfIt", "100", false, nullptr, "23514", "100.0000:10.0000:110.0000,50.0000:0.0000:50.0000"},
+    {"NotOfAnApprovedInvoice", "30", true, nullptr, "23514", "100.0000:10.0000:110.0000,50.0000:0.0000:50.0000"},
+    {"NotWithoutTheRight", "30", false, "SplitItemAction", "42501",
+     "100.0000:10.0000:110.0000,50.0000:0.0000:50.0000"},
+};
+
+class PurchaseInvoiceSplitTest : public PurchaseInvoiceProcsTest,
+                                 public ::testing::WithParamInterface<PurchaseInvoiceSplitCase> {};
+
+TEST_P(PurchaseInvoiceSplitTest, TheItemsComeToWhatTheyDid) {
+  const PurchaseInvoiceSplitCase &c = GetParam();
+  Invoice(1, QStringLiteral("160"));
+  ASSERT_EQ(Save(c.approved), QString());
+  if (c.denied)
+    Deny(QString::fromLatin1(c.denied));
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"PurchaseInvoice_SplitItem\"(301, $1, 90)"),
+                         {Text(QString::fromLatin1(c.amount))}),
+            QString::fromLatin1(c.failure));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(':', \"NetCost\", \"CostGST\", \"GrossCost\"), ',' "
+                                  "ORDER BY \"GrossCost\" DESC) FROM \"JobAdditionalCost\" "
+                                  "WHERE \"PurchaseInvoiceID\" = 90")),
+            QString::fromLatin1(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, PurchaseInvoiceSplitTest, ::testing::ValuesIn(kPurchaseInvoiceSplitCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 } // namespace purchase_invoice_procs_test
