@@ -1,6 +1,7 @@
 #include "ProgramForms.h"
 
 #include "DlgCreateSalesJob.h"
+#include "DlgSplitDetail.h"
 #include "Documents.h"
 #include "FrmAssetDetails.h"
 #include "FrmAssetTypeDetails.h"
@@ -35,5 +36,6 @@ void RegisterProgramForms() {
   RegisterSaleInvoiceForms();
   RegisterPurchaseInvoiceForms();
   RegisterCostDisbursementForms();
+  RegisterSplitDetailForms();
   RegisterReportingForms();
 }

@@ -144,6 +144,8 @@ void TPurchaseInvoiceFrm::declareActions() {
   ItemCostDisbursementAction =
       command("ItemCostDisbursementAction", "Item Cost Disbursement",
               &TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute, ShownNowhere, "CostGrid");
+  SplitItemAction = command("SplitItemAction", "Split Item", &TPurchaseInvoiceFrm::SplitItemActionExecute,
+                            ShownNowhere, "CostGrid");
   // Items are attached with the cost-item picker, which is not joined to
   // the form yet: both stay declared and disabled.
   AttachInvoiceItemAction = DeclareAction({.Name = S("AttachInvoiceItemAction"),
@@ -257,7 +259,7 @@ void TPurchaseInvoiceFrm::buildPages() {
                                      {S("GrossCost"), 100, S("Cost (Inc Tax)")},
                                      {S("CostStatusDesc"), 90, S("Status")},
                                      {S("AssetNumber"), 90, S("Asset")}},
-                         .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenPurchaseAssetAction,
+                         .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenPurchaseAssetAction, SplitItemAction,
                                   ItemCostDisbursementAction}});
   CostFooter = new TGridStrip(CostGrid, this);
   CostFooter->setObjectName(S("CostFooter"));
@@ -301,6 +303,9 @@ void TPurchaseInvoiceFrm::declareStateRights() {
       {.Target = CreateSalesJobAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")}, .Also = open},
       {.Target = ItemCostDisbursementAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")},
        .RowOf = PurchaseInvoiceItemSP, .Also = open},
+      // The server splits additional costs, of an invoice not approved.
+      {.Target = SplitItemAction, .In = InEditing, .RowOf = PurchaseInvoiceItemSP,
+       .Also = [this] { return !Approved() && PurchaseInvoiceItemSP->FieldByName(u"ItemTypeID").AsInteger() == 1; }},
       {.Target = PaidAmountEdit, .In = InEditing, .Also = [] { return !MainDM->HasAccountingPackage(); }},
       {.Target = DueDateEdit, .In = InEditing, .Rights = {S("AllowChangeOfPayment")}},
       {.Target = RecommendedCB, .In = InEditing, .Rights = {S("RecommendPurchaseInvoiceAction")}},

@@ -56,6 +56,7 @@ public:
   QAction *DeleteInvoiceAction = nullptr;
   QAction *CreateSalesJobAction = nullptr;
   QAction *ItemCostDisbursementAction = nullptr;
+  QAction *SplitItemAction = nullptr;
   QAction *OpenJobAction = nullptr;
   QAction *OpenPurchaseOrderAction = nullptr;
   QAction *OpenPurchaseAssetAction = nullptr;
@@ -78,6 +79,7 @@ public:
   void DeleteInvoiceActionExecute();
   void CreateSalesJobActionExecute();
   void ItemCostDisbursementActionExecute();
+  void SplitItemActionExecute();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;

@@ -109,6 +109,31 @@ void TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute() {
            PurchaseInvoiceItemSP->FieldByName(u"ServiceTypeID").AsInteger(), true);
 }
 
+// The split dialog belongs to the work orders: reached by its class name.
+void TPurchaseInvoiceFrm::SplitItemActionExecute() {
+  if (FormState == fsBrowse || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
+    return;
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TSplitDetailDlg")));
+  auto *dialog = qobject_cast<QDialog *>(made.get());
+  if (!dialog)
+    return;
+  dialog->setParent(this, dialog->windowFlags());
+  if (dialog->exec() != QDialog::Accepted)
+    return;
+  TMoney amount;
+  QMetaObject::invokeMethod(dialog, "Amount", Q_RETURN_ARG(TMoney, amount));
+  const QVariant line =
+      Session
+          ->Call(S("PurchaseInvoice_SplitItem"),
+                 {{S("FromID"), PurchaseInvoiceItemSP->FieldByName(u"ID").Value()},
+                  {S("Amount"), QVariant::fromValue(amount)},
+                  {S("PurchaseInvoiceID"), QVariant(PrimaryID)}})
+          .Value(S("JobAdditionalCostID"));
+  PurchaseInvoiceItemSP->Close();
+  PurchaseInvoiceItemSP->Open();
+  PurchaseInvoiceItemSP->Locate(S("ID"), line);
+}
+
 // The dialog belongs to the work orders: it is reached by its class name
 // and told the invoice through its invokable setters.
 void TPurchaseInvoiceFrm::disburse(const TMoney &amount, int serviceTypeId, bool filtered) {
