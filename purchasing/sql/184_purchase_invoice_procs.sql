@@ -49,10 +49,14 @@ AS $$
         FROM public."JobLabour" l
         WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID"."PurchaseInvoiceID"
         UNION ALL
+        -- A stock line may carry its cost without tax alone: its tax code's
+        -- rate gives the rest.
         SELECT l."StorePositionInventoryID", 3, l."JobID", l."PurchaseOrderID", l."ServiceTypeID", l."Notes",
-               l."DateCreated", coalesce(l."QtyOrdered", abs(l."QtyOnHand")), l."CostExTax", l."CostTax",
-               l."CostIncTax", l."CostPerItem", NULL, l."CostStatusID", NULL
+               l."DateCreated", coalesce(l."QtyOrdered", abs(l."QtyOnHand")), l."CostExTax", st.tax,
+               coalesce(l."CostIncTax", l."CostExTax" + st.tax), l."CostPerItem", NULL, l."CostStatusID", NULL
         FROM public."StorePositionInventory" l
+        LEFT JOIN public."LU_TaxCode" t ON t."TaxCodeID" = l."TaxCodeID"
+        CROSS JOIN LATERAL (SELECT coalesce(l."CostTax", round(l."CostExTax" * coalesce(t."Rate", 0) / 100, 2)) tax) st
         WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID"."PurchaseInvoiceID") i
   LEFT JOIN public."Job" j ON j."JobID" = i.job
   LEFT JOIN public."Site" s ON s."SiteID" = j."SiteID"

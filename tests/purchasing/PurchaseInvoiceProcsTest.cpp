@@ -375,4 +375,19 @@ TEST_P(PurchaseInvoiceSplitTest, TheItemsComeToWhatTheyDid) {
 INSTANTIATE_TEST_SUITE_P(Splits, PurchaseInvoiceSplitTest, ::testing::ValuesIn(kPurchaseInvoiceSplitCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// A stock line that carries its cost without tax alone is taxed at its tax
+// code's rate, so the invoice it is on can be saved for what it costs.
+TEST_F(PurchaseInvoiceProcsTest, AStockLineWithoutItsTaxIsTaxedAtItsCodesRate) {
+  Invoice(1, QStringLiteral("241.4"));
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo") VALUES (600, 'FILTER');
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "JobID", "QtyOnHand", "CostPerItem",
+                                      "TaxCodeID", "CostExTax", "PurchaseInvoiceID") VALUES (801, 600, 12, -4, 18.5, 1, 74, 90);
+)SQL"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"ItemTypeID\", \"NetCost\", \"CostGST\", \"GrossCost\") "
+                                  "FROM \"PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID\"(90) WHERE \"ID\" = 801")),
+            QStringLiteral("3:74.0000:7.4000:81.4000"));
+  EXPECT_EQ(Save(false), QString());
+}
+
 } // namespace purchase_invoice_procs_test

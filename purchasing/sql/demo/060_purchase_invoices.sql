@@ -37,9 +37,13 @@ SET "Amount" = t.gross * CASE WHEN i."PurchaseInvoiceID" = 12 THEN -1 ELSE 1 END
     "InvoiceCalIncGST" = true,
     "PaymentDueDate" = i."InvoiceDate" + 30,
     "Note" = 'Checked against the order.'
-FROM (SELECT p."PurchaseInvoiceID", coalesce(sum(c."GrossCost"), 0) gross
-      FROM "PurchaseInvoice" p LEFT JOIN "JobAdditionalCost" c ON c."PurchaseInvoiceID" = p."PurchaseInvoiceID"
-      GROUP BY p."PurchaseInvoiceID") t
+FROM (SELECT p."PurchaseInvoiceID",
+             coalesce((SELECT sum(c."GrossCost") FROM "JobAdditionalCost" c
+                       WHERE c."PurchaseInvoiceID" = p."PurchaseInvoiceID"), 0)
+             + coalesce((SELECT sum(l."CostExTax" + round(l."CostExTax" * coalesce(x."Rate", 0) / 100, 2))
+                         FROM "StorePositionInventory" l LEFT JOIN "LU_TaxCode" x ON x."TaxCodeID" = l."TaxCodeID"
+                         WHERE l."PurchaseInvoiceID" = p."PurchaseInvoiceID"), 0) gross
+      FROM "PurchaseInvoice" p) t
 WHERE t."PurchaseInvoiceID" = i."PurchaseInvoiceID" AND i."Note" IS NULL;
 
 -- Paid in part and in full; the older ones approved (and so recommended).
