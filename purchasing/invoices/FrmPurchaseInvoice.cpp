@@ -208,24 +208,27 @@ void TPurchaseInvoiceFrm::buildHeader() {
   const TBoundField created = f.Date(S("CreatedDate"), S("Created Date"), S("CreatedDateEdit"));
   for (const TBoundField *readOnly : {&type, &status, &created})
     readOnly->Binding->SetReadOnly(true);
-  HeaderPnl = FormBuilder::Form{supplier,
-                                f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")),
-                                f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")),
-                                br,
-                                amount,
-                                f.Check(S("InvoiceCalIncGST"), S("Amount Entered Include Tax"), S("IncTaxCB")),
-                                f.Number(S("TaxRate"), S("Tax Rate (%)"), S("TaxRateEdit")),
-                                br,
-                                paid,
-                                due,
-                                f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
-                                    .LinksTo(S("ReferenceLbl"), {.Form = kFormName,
-                                                                 .KeyField = S("ParentID"),
-                                                                 .Right = S("OpenPurchaseInvoiceAction")}),
-                                br,
-                                type,
-                                status,
-                                created}
+  // Its lines wrap on a narrow window, so that no field is cut off.
+  HeaderPnl = Header{supplier,
+                     f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")),
+                     br,
+                     f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")),
+                     amount,
+                     br,
+                     f.Check(S("InvoiceCalIncGST"), S("Amount Entered Include Tax"), S("IncTaxCB")),
+                     f.Number(S("TaxRate"), S("Tax Rate (%)"), S("TaxRateEdit")),
+                     br,
+                     paid,
+                     due,
+                     br,
+                     f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
+                         .LinksTo(S("ReferenceLbl"), {.Form = kFormName,
+                                                      .KeyField = S("ParentID"),
+                                                      .Right = S("OpenPurchaseInvoiceAction")}),
+                     type,
+                     br,
+                     status,
+                     created}
                   .Page(S("HeaderPnl"), TemplateDetailsPanel);
   StateRules->Enable(HeaderPnl, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))

@@ -49,7 +49,8 @@ FROM (VALUES
   (18, 'OpenPurchaseOrderAction', 'Open the order of a purchase invoice item'),
   (19, 'OpenDocumentDetailAction', 'Open a document of a purchase invoice'),
   (20, 'AddCommentAction', 'Add comments on purchase invoices'),
-  (21, 'DeleteCommentAction', 'Delete own comments on purchase invoices')
+  (21, 'DeleteCommentAction', 'Delete own comments on purchase invoices'),
+  (22, 'OpenPurchaseAssetAction', 'Open the asset of a purchase invoice item')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
