@@ -1,6 +1,8 @@
 #include "ProgramForms.h"
 
+#include "DlgCreateSalesJob.h"
 #include "DlgDefect.h"
+#include "DlgSplitDetail.h"
 #include "Documents.h"
 #include "FrmAssetDetails.h"
 #include "FrmAssetTypeDetails.h"
@@ -9,6 +11,7 @@
 #include "FrmJobDetails.h"
 #include "FrmKeyDetail.h"
 #include "FrmPettyCash.h"
+#include "FrmPurchaseInvoice.h"
 #include "FrmSaleInvoice.h"
 #include "FrmSecurityAdmin.h"
 #include "FrmSiteDetails.h"
@@ -35,5 +38,8 @@ void RegisterProgramForms() {
   RegisterPurchasingForms();
   RegisterSaleInvoiceForms();
   RegisterPettyCashForms();
+  RegisterPurchaseInvoiceForms();
+  RegisterCostDisbursementForms();
+  RegisterSplitDetailForms();
   RegisterReportingForms();
 }

@@ -107,15 +107,44 @@ CREATE TABLE "LU_PurchaseInvoiceStatus" (
 
 COMMENT ON TABLE "LU_PurchaseInvoiceStatus" IS 'A step of the purchase-invoice workflow.';
 
+-- A supplier's invoice (type 1), credit note (2) or debit note (3): the job
+-- lines that carry its key are its items. Credit notes hold their amounts
+-- negative. Status 1 unpaid, 2 part paid, 3 paid, 4 rejected, 5 deleted.
+-- Approval and recommendation are recorded by the server's save for the
+-- session's user; "PreviousApprovedBy" keeps who approved an invoice last
+-- unapproved, the only user a refused unapproval may give it back to.
 CREATE TABLE "PurchaseInvoice" (
   "PurchaseInvoiceID" bigint PRIMARY KEY,
   "InvoiceNo" varchar(20) NOT NULL,
   "PurchaseInvoiceStatusID" integer NOT NULL REFERENCES "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID"),
+  "PurchaseInvoiceTypeID" integer NOT NULL DEFAULT 1 CHECK ("PurchaseInvoiceTypeID" IN (1, 2, 3)),
   "SupplierCompanyID" integer REFERENCES "Company" ("CompanyID"),
   "InvoiceDate" date NOT NULL DEFAULT current_date,
-  "RecordLockedBy" varchar(30)
+  "RecordLockedBy" varchar(30),
+  "Amount" numeric(19,4) NOT NULL DEFAULT 0 CHECK (abs("Amount") < 1000000000000),
+  "AmountPaid" numeric(19,4) NOT NULL DEFAULT 0 CHECK (abs("AmountPaid") < 1000000000000),
+  "Approved" boolean NOT NULL DEFAULT false,
+  "ApprovedBy" bigint,
+  "ApprovedDate" timestamp,
+  "PreviousApprovedBy" bigint,
+  "Recommended" boolean NOT NULL DEFAULT false,
+  "RecommendedBy" bigint,
+  "RecommendedDate" timestamp,
+  "ParentID" bigint REFERENCES "PurchaseInvoice" ("PurchaseInvoiceID"),
+  "Reference" varchar(50),
+  "InvoiceCalIncGST" boolean NOT NULL DEFAULT true,
+  -- Per cent, exact: 12.5 stays 12.5.
+  "TaxRate" numeric(9,4) NOT NULL DEFAULT 0 CHECK ("TaxRate" BETWEEN 0 AND 1000),
+  "CreatedDate" timestamp NOT NULL DEFAULT localtimestamp,
+  "Note" varchar(8000),
+  "PaymentDueDate" date
 );
 
 CREATE INDEX "PurchaseInvoice_PurchaseInvoiceStatusID" ON "PurchaseInvoice" ("PurchaseInvoiceStatusID", "PurchaseInvoiceID");
+-- The form's search: by number (from its start or anywhere in it) and date.
+CREATE INDEX "PurchaseInvoice_InvoiceNo_Prefix" ON "PurchaseInvoice" (lower("InvoiceNo") text_pattern_ops);
+CREATE INDEX "PurchaseInvoice_InvoiceNo_Contains" ON "PurchaseInvoice" USING gin (lower("InvoiceNo") gin_trgm_ops);
+CREATE INDEX "PurchaseInvoice_InvoiceDate" ON "PurchaseInvoice" ("InvoiceDate");
+CREATE INDEX "PurchaseInvoice_ParentID" ON "PurchaseInvoice" ("ParentID") WHERE "ParentID" IS NOT NULL;
 
 COMMENT ON TABLE "PurchaseInvoice" IS 'A supplier''s invoice received.';

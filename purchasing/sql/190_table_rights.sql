@@ -39,3 +39,9 @@ SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPettyCashFrm', 'NewPettyC
 SELECT "sa_Declare_TableRights"('Comment', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCommentAction', 'DeleteCommentAction');
 -- The minimum charges Approve warns about are configuration.
 SELECT "sa_Declare_TableForAdministrators"('SaleInvoiceMinimumCharge');
+-- A purchase invoice is changed by the users who may create, edit or save
+-- it on its form; its approval only through the form's save on the server.
+SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceType');
+SELECT "sa_Declare_TableForFunctions"('CostDisbursement');

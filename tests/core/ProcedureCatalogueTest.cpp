@@ -32,7 +32,6 @@ const QSet<QString> kNotYetBuilt{
     QStringLiteral("Alert_Count"),             // alerts: the main window asks to_regproc first
     QStringLiteral("Supplier_DuplicateCheck"), // purchasing: the supplier register's duplicate page
     // purchasing: follow-ups of transmissions, written with the invoice forms
-    QStringLiteral("PurchaseInvoice_SetApproved"),
     QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),
     // compliance: the job form's survey and safety-check lists, read once
     // the job form finds them installed

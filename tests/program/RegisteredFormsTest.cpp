@@ -97,6 +97,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
     {QStringLiteral("TJobDetailsFrm"), {dtJob, false}},
     {QStringLiteral("TKeyDetailFrm"), {dtKey, false}},
+    {QStringLiteral("TPurchaseInvoiceFrm"), {dtPurchaseInvoice, false}},
     {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
     {QStringLiteral("TPurchaseOrderDetailsFrm"), {dtPurchaseOrder, false}},
     {QStringLiteral("TSaleInvoiceFrm"), {dtSaleInvoice, false}},

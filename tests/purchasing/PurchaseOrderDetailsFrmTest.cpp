@@ -66,7 +66,7 @@ VALUES (401, 12, 1, 50, 55, 7, 40), (402, 12, 2, 20, 22, 7, 40);
   QString OrderState() const {
     return Scalar(QStringLiteral(
         "SELECT o.\"PurchaseOrderStatusID\" || ' services ' || coalesce((SELECT string_agg(c.\"JobAdditionalCostID\"::text, "
-        "',' ORDER BY 1) FROM \"JobAdditionalCost\" c WHERE c.\"PurchaseOrderID\" = 40), '-') "
+        "',' ORDER BY c.\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" c WHERE c.\"PurchaseOrderID\" = 40), '-') "
         "FROM \"PurchaseOrder\" o WHERE o.\"PurchaseOrderID\" = 40"));
   }
 };

@@ -58,7 +58,7 @@ INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VAL
   QString OrderState() const {
     return Scalar(QStringLiteral(
         "SELECT o.\"PurchaseOrderStatusID\" || ' services ' || coalesce((SELECT string_agg(c.\"JobAdditionalCostID\"::text, ',' "
-        "ORDER BY 1) FROM \"JobAdditionalCost\" c WHERE c.\"PurchaseOrderID\" = 40), '-') || ' labour ' || "
+        "ORDER BY c.\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" c WHERE c.\"PurchaseOrderID\" = 40), '-') || ' labour ' || "
         "coalesce((SELECT string_agg(l.\"JobLabourID\"::text, ',') FROM \"JobLabour\" l "
         "WHERE l.\"PurchaseOrderID\" = 40), '-') FROM \"PurchaseOrder\" o WHERE o.\"PurchaseOrderID\" = 40"));
   }

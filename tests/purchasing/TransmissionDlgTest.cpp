@@ -195,7 +195,7 @@ INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDes
 INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'New');
 INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (9, 'PI9', 1);
 DROP FUNCTION IF EXISTS "SaleInvoice_RemoveAllItems_BySaleInvoiceID"(integer);
-DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(integer, boolean, bigint);
+DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(bigint, boolean, bigint);
 )SQL"));
   const QString caption = QStringLiteral("Invoice");
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "RETURNS void LANGUAGE sql AS 'SELECT NULL'",
                      "Return Sales Invoice", "ReturnSalesInvoice 6 by 1"},
         FollowUpCase{"RejectPurchaseInvoice", toRejectPurchaseInvoice, 9,
-                     "CREATE FUNCTION \"PurchaseInvoice_SetApproved\"(\"PurchaseInvoiceID\" integer, "
+                     "CREATE FUNCTION \"PurchaseInvoice_SetApproved\"(\"PurchaseInvoiceID\" bigint, "
                      "\"Approved\" boolean, \"UserID\" bigint) RETURNS void LANGUAGE sql AS 'SELECT NULL'",
                      "Reject Purchase Invoice", "SetInvoiceStatus 9 by 1"}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -244,8 +244,8 @@ INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoic
 CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"("PurchaseInvoiceID" bigint, "Status" smallint,
   "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
 LANGUAGE plpgsql AS $$ BEGIN "Result" := 5; "Message" := 'Period closed'; END $$;
-DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(integer, boolean, bigint);
-CREATE FUNCTION "PurchaseInvoice_SetApproved"("PurchaseInvoiceID" integer, "Approved" boolean, "UserID" bigint)
+DROP FUNCTION IF EXISTS "PurchaseInvoice_SetApproved"(bigint, boolean, bigint);
+CREATE FUNCTION "PurchaseInvoice_SetApproved"("PurchaseInvoiceID" bigint, "Approved" boolean, "UserID" bigint)
 RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp AS $$
   INSERT INTO "WebServiceLog" ("FormCaption", "ActionName", "RecordID", "Result")
   VALUES ('Approval', CASE WHEN $2 THEN 'Approved' ELSE 'Unapproved' END, $1, coalesce($3, -1))

@@ -1,0 +1,418 @@
+#include "FrmPurchaseInvoice.h"
+
+#include "ADODataSet.h"
+#include "AuthoredComments.h"
+#include "ColumnTotals.h"
+#include "DMMain.h"
+#include "DocumentTypes.h"
+#include "Exceptions.h"
+#include "FieldBindings.h"
+#include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "GridStrip.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace FormBuilder;
+
+namespace {
+
+const QString kFormName = QStringLiteral("TPurchaseInvoiceFrm");
+
+} // namespace
+
+TPurchaseInvoiceFrm::TPurchaseInvoiceFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
+  setObjectName(kFormName);
+  FormCaption = S("Purchase Invoice Details");
+  WindowCaption = S("Purchase Invoice");
+  FormPrimaryField = S("PurchaseInvoiceID");
+  TableName = S("PurchaseInvoice");
+  CaptionField = S("InvoiceNo");
+  ConnectionName = S("Purchase Invoice");
+  DeletedRecordRefusal = S("Can not edit record. Record has been deleted.");
+  LookupOpenRefusal = S("Local lookup table can not Open.");
+  RemembersLastID = true;
+  // What was typed stays for another Save when the commit fails.
+  KeepsEditAfterFailedCommit = true;
+  DeclareActionNoun(S("PurchaseInvoice"));
+  PurchaseInvoiceConnection = FormConnection;
+
+  declareData();
+  declareActions();
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
+  Comments = new TCommentLink(this);
+  buildHeader();
+  buildPages();
+  declareStateRights();
+  declareSaveSteps();
+  FormCreate();
+  if (CreationFailed())
+    return;
+  DetailsPageControl->setCurrentWidget(DetailsTS);
+}
+
+TPurchaseInvoiceFrm::~TPurchaseInvoiceFrm() = default;
+
+// --- data ----------------------------------------------------------------------------
+
+void TPurchaseInvoiceFrm::declareData() {
+  PurchaseInvoiceSP = DeclareMainDataSet("PurchaseInvoiceSP", "PurchaseInvoice_Details_ByPurchaseInvoiceID");
+  PurchaseInvoiceItemSP =
+      DeclareRecordDataSet("PurchaseInvoiceItemSP", "PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID");
+  ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
+  ListSupplierSP->BeforeOpen = [this](TDataSet &) { SetInputs(*ListSupplierSP, {{S("InActive"), true}}); };
+  LU_PurchaseInvoiceStatusSP = DeclareLookup("LU_PurchaseInvoiceStatusSP", "LU_PurchaseInvoiceStatus_All");
+  LU_PurchaseInvoiceTypeSP = DeclareLookup("LU_PurchaseInvoiceTypeSP", "LU_PurchaseInvoiceType_All");
+  DeclareFieldChange({S("InvoiceDate")}, [this] { updateDueDate(); }, InEditing);
+  DeclareFieldChange({S("Amount"), S("InvoiceCalIncGST"), S("TaxRate")}, [this] { showAmountMatch(); });
+}
+
+void TPurchaseInvoiceFrm::LookupsOpened() {
+  TProjectTemplateMaintenanceFrm::LookupsOpened();
+  const QVariant contact = MainDM->GetCompanyContactID();
+  m_approvalLimit = {};
+  if (contact.isNull())
+    return;
+  const QVariant limit = MainDM->CommittedCall(S("PurcahseInvoice_GetApprovalAmount_ByCompanyContactID"),
+                                              {{S("CompanyContactID"), contact}})
+                             .Value(S("ApprovalAmount"));
+  if (!limit.isNull())
+    m_approvalLimit = TMoney::Parse(limit.toString()).value_or(TMoney());
+}
+
+int TPurchaseInvoiceFrm::InvoiceType() const {
+  return HasRecord() ? PurchaseInvoiceSP->FieldByName(u"PurchaseInvoiceTypeID").AsInteger() : 0;
+}
+
+int TPurchaseInvoiceFrm::InvoiceStatus() const {
+  return HasRecord() ? PurchaseInvoiceSP->FieldByName(u"PurchaseInvoiceStatusID").AsInteger() : 0;
+}
+
+bool TPurchaseInvoiceFrm::Approved() const {
+  return HasRecord() && PurchaseInvoiceSP->FieldByName(u"Approved").AsBoolean();
+}
+
+// The server's own sum decides at Save; this one paints the amount.
+TMoney TPurchaseInvoiceFrm::ItemTotal() const {
+  if (!HasRecord() || !PurchaseInvoiceItemSP->Active())
+    return {};
+  TMoney net, gross, taxed;
+  const auto at = [this](int row, const char16_t *field) {
+    return PurchaseInvoiceItemSP->ValueAt(row, PurchaseInvoiceItemSP->FieldByName(field).Index()).value<TMoney>();
+  };
+  for (int row = 0; row < PurchaseInvoiceItemSP->RecordCount(); ++row) {
+    net += at(row, u"NetCost");
+    gross += at(row, u"GrossCost");
+    if (at(row, u"CostGST") != TMoney())
+      taxed += at(row, u"NetCost");
+  }
+  if (PurchaseInvoiceSP->FieldByName(u"InvoiceCalIncGST").AsBoolean())
+    return gross;
+  const TMoney rate = PurchaseInvoiceSP->FieldByName(u"TaxRate").AsCurrency();
+  return RoundCurrencyAmount(net + taxed * rate / 100, u"");
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void TPurchaseInvoiceFrm::declareActions() {
+  const auto command = [this](const char *name, const char *text, void (TPurchaseInvoiceFrm::*run)(),
+                              quint8 shown = ShownInMenu, const char *category = nullptr) {
+    return DeclareAction({.Name = S(name),
+                          .Text = S(text),
+                          .Run = [this, run] { (this->*run)(); },
+                          .ShownIn = shown,
+                          .Category = category ? S(category) : QString(),
+                          .NeedsRecord = true});
+  };
+  RejectInvoiceAction =
+      command("RejectInvoiceAction", "Reject Invoice ", &TPurchaseInvoiceFrm::RejectInvoiceActionExecute);
+  DeleteInvoiceAction =
+      command("DeleteInvoiceAction", "Delete Invoice", &TPurchaseInvoiceFrm::DeleteInvoiceActionExecute);
+  CreateSalesJobAction =
+      command("CreateSalesJobAction", "Cost Disbursement", &TPurchaseInvoiceFrm::CreateSalesJobActionExecute);
+  ItemCostDisbursementAction =
+      command("ItemCostDisbursementAction", "Item Cost Disbursement",
+              &TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute, ShownNowhere, "CostGrid");
+  SplitItemAction = command("SplitItemAction", "Split Item", &TPurchaseInvoiceFrm::SplitItemActionExecute,
+                            ShownNowhere, "CostGrid");
+  // Items are attached with the cost-item picker, which is not joined to
+  // the form yet: both stay declared and disabled.
+  AttachInvoiceItemAction = DeclareAction({.Name = S("AttachInvoiceItemAction"),
+                                           .Text = S("Attach Invoice Item"),
+                                           .ShownIn = ShownNowhere,
+                                           .EnabledIn = InNoState});
+  NewCostAction = DeclareAction(
+      {.Name = S("NewCostAction"), .Text = S("Add Invoice Item"), .ShownIn = ShownNowhere, .EnabledIn = InNoState});
+  OpenJobAction = DeclareLinkAction({.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("CostGrid")},
+                                    {.Form = S("TJobDetailsFrm"),
+                                     .KeyField = S("JobID"),
+                                     .Right = S("OpenJobDetailsAction"),
+                                     .Source = PurchaseInvoiceItemSP});
+  OpenPurchaseOrderAction =
+      DeclareLinkAction({.Name = S("OpenPurchaseOrderAction"), .Text = S("Open Purchase Order"), .Category = S("CostGrid")},
+                        {.Form = S("TPurchaseOrderDetailsFrm"),
+                         .KeyField = S("PurchaseOrderID"),
+                         .Right = S("OpenPurchaseOrderDetailsAction"),
+                         .Source = PurchaseInvoiceItemSP});
+  OpenPurchaseAssetAction =
+      DeclareLinkAction({.Name = S("OpenPurchaseAssetAction"), .Text = S("Open Asset"), .Category = S("CostGrid")},
+                        {.Form = S("TAssetDetailsFrm"),
+                         .KeyField = S("AssetID"),
+                         .Right = S("OpenAssetDetailsAction"),
+                         .Source = PurchaseInvoiceItemSP});
+}
+
+// --- layout ----------------------------------------------------------------------------
+
+void TPurchaseInvoiceFrm::buildHeader() {
+  TFormFields f(*Fields, this);
+  const TBoundField supplier =
+      f.Lookup(S("SupplierCompanyID"), S("Supplier"), ListSupplierSP, S("CompanyID"), {S("CompanyName")},
+               S("SupplierLuCmb"))
+          .LinksTo(S("SupplierLbl"),
+                   {.Form = S("TCompanyDetailsFrm"), .KeyField = S("CompanyID"), .Right = S("OpenCompanyDetailsAction")})
+          .WhenChosen(
+              [this](const QVariant &company) {
+                if (company.isNull())
+                  return;
+                PurchaseInvoiceSP->FieldByName(u"TaxRate")
+                    .SetValue(MainDM->CommittedCall(S("Company_GetSupplierTaxRate_BySupplierID"),
+                                                    {{S("SupplierCompanyID"), company}})
+                                  .Value(S("TaxRate")));
+                updateDueDate();
+              },
+              InEditing);
+  const TBoundField amount = f.Money(S("Amount"), S("Amount (Inc Tax)"), S("InvAmountEdit"));
+  InvAmountEdit = amount.Editor;
+  // Paid amounts are the accounting package's where there is one.
+  const TBoundField paid = f.Money(S("AmountPaid"), S("Amount Paid"), S("PaidAmountEdit"));
+  PaidAmountEdit = paid.Editor;
+  const TBoundField due = f.Date(S("PaymentDueDate"), S("Due Date"), S("DueDateEdit"));
+  DueDateEdit = due.Editor;
+  const TBoundField type = f.Lookup(S("PurchaseInvoiceTypeID"), S("Type"), LU_PurchaseInvoiceTypeSP,
+                                    S("PurchaseInvoiceTypeID"), {S("PurchaseInvoiceTypeDesc")}, S("TypeLuCmb"));
+  const TBoundField status = f.Lookup(S("PurchaseInvoiceStatusID"), S("Status"), LU_PurchaseInvoiceStatusSP,
+                                      S("PurchaseInvoiceStatusID"), {S("PurchaseInvoiceStatusDesc")},
+                                      S("StatusLuCmb"));
+  const TBoundField created = f.Date(S("CreatedDate"), S("Created Date"), S("CreatedDateEdit"));
+  for (const TBoundField *readOnly : {&type, &status, &created})
+    readOnly->Binding->SetReadOnly(true);
+  // Its lines wrap on a narrow window, so that no field is cut off.
+  HeaderPnl = Header{supplier,
+                     f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")),
+                     br,
+                     f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")),
+                     amount,
+                     br,
+                     f.Check(S("InvoiceCalIncGST"), S("Amount Entered Include Tax"), S("IncTaxCB")),
+                     f.Number(S("TaxRate"), S("Tax Rate (%)"), S("TaxRateEdit")),
+                     br,
+                     paid,
+                     due,
+                     br,
+                     f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
+                         .LinksTo(S("ReferenceLbl"), {.Form = kFormName,
+                                                      .KeyField = S("ParentID"),
+                                                      .Right = S("OpenPurchaseInvoiceAction")}),
+                     type,
+                     br,
+                     status,
+                     created}
+                  .Page(S("HeaderPnl"), TemplateDetailsPanel);
+  StateRules->Enable(HeaderPnl, InEditing);
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, HeaderPnl);
+
+  // Asked for here, decided by the server's save.
+  RecommendedCB = new QCheckBox(S("Recommended"), this);
+  RecommendedCB->setObjectName(S("RecommendedCB"));
+  ApprovedCB = new QCheckBox(S("Approved"), this);
+  ApprovedCB->setObjectName(S("ApprovedCB"));
+  connect(ApprovedCB, &QCheckBox::toggled, this, [this](bool on) {
+    if (on)
+      RecommendedCB->setChecked(true);
+  });
+  AddToStatusPanel(RecommendedCB, InEditing);
+  AddToStatusPanel(ApprovedCB, InEditing);
+}
+
+void TPurchaseInvoiceFrm::buildPages() {
+  TPageParts parts = Parts();
+  CostGrid = parts.Grid({.Name = S("CostGrid"),
+                         .DataSet = PurchaseInvoiceItemSP,
+                         .Columns = {{S("JobID"), 70, S("Job")},
+                                     {S("PurchaseOrderNo"), 80, S("PO")},
+                                     {S("ServiceTypeDesc"), 130, S("Service Type")},
+                                     {S("Description"), 240, S("Description")},
+                                     {S("SiteName"), 140, S("Site")},
+                                     {S("CostDate"), 90, S("Cost Date")},
+                                     {S("Qty"), 70, S("Qty / Hours")},
+                                     {S("NetCost"), 100, S("Cost (Ex Tax)")},
+                                     {S("GrossCost"), 100, S("Cost (Inc Tax)")},
+                                     {S("CostStatusDesc"), 90, S("Status")},
+                                     {S("AssetNumber"), 90, S("Asset")}},
+                         .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenPurchaseAssetAction, SplitItemAction,
+                                  ItemCostDisbursementAction}});
+  CostFooter = new TGridStrip(CostGrid, this);
+  CostFooter->setObjectName(S("CostFooter"));
+  CostTotals = Session->DeclareTotals(CostGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
+  CostTotals->ShowIn(CostFooter);
+  QWidget *costButtons = Column{parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
+                                parts.Button(NewCostAction, S("NewCostBtn")), st}
+                             .Page(S("CostBtnPnl"));
+  DetailsTS = Row{costButtons, Column{CostGrid, CostFooter}}.Page(S("DetailsTS"));
+  AddDetailsPage(DetailsTS, S("Details"), PurchaseInvoiceItemSP);
+
+  TFormFields f(*Fields, this);
+  NoteTS = Column{f.Memo(S("Note"), QString(), S("NoteMemo"))}.Page(S("NoteTS"));
+  AddDetailsPage(NoteTS, S("Notes"));
+  StateRules->Follow([this](int state) {
+    for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
+      memo->setReadOnly(state == fsBrowse);
+  });
+
+  Document = new TDocument(this, {.Kind = dtPurchaseInvoice});
+  Comments->AddPage();
+
+  xClient = parts.Label(S("xClient"));
+  AddToStatusPanel(xClient, InAnyState);
+  ChainEvent(PurchaseInvoiceItemSP->AfterScroll, [this](TDataSet &items) {
+    xClient->setText(items.IsEmpty() ? QString() : S("Client: ") + items.FieldByName(u"ClientCompanyName").AsString());
+  });
+  ChainEvent(PurchaseInvoiceItemSP->AfterOpen, [this](TDataSet &) { showAmountMatch(); });
+}
+
+// --- states and rights -----------------------------------------------------------------
+
+void TPurchaseInvoiceFrm::declareStateRights() {
+  StateRights = DeclareStateRights(S("PurchaseInvoiceStatusID"));
+  const auto open = [this] { return PrimaryID >= 1 && InvoiceStatus() != kRejectedStatus && InvoiceStatus() != kDeletedStatus; };
+  StateRights->Add({
+      {.Target = RejectInvoiceAction, .In = InBrowse, .Rights = {S("RejectInvoiceAction")},
+       .Also = [this, open] { return open() && Approved(); }},
+      {.Target = DeleteInvoiceAction, .In = InBrowse, .Rights = {S("DeleteInvoiceAction")},
+       .Also = [this, open] { return open() && !Approved(); }},
+      {.Target = CreateSalesJobAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")}, .Also = open},
+      {.Target = ItemCostDisbursementAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")},
+       .RowOf = PurchaseInvoiceItemSP, .Also = open},
+      // The server splits additional costs, of an invoice not approved.
+      {.Target = SplitItemAction, .In = InEditing, .RowOf = PurchaseInvoiceItemSP,
+       .Also = [this] { return !Approved() && PurchaseInvoiceItemSP->FieldByName(u"ItemTypeID").AsInteger() == 1; }},
+      {.Target = PaidAmountEdit, .In = InEditing, .Also = [] { return !MainDM->HasAccountingPackage(); }},
+      {.Target = DueDateEdit, .In = InEditing, .Rights = {S("AllowChangeOfPayment")}},
+      {.Target = RecommendedCB, .In = InEditing, .Rights = {S("RecommendPurchaseInvoiceAction")}},
+      // Within the limit (a credit note always is), and once approved it
+      // stays so on the form.
+      {.Target = ApprovedCB, .In = InEditing, .Rights = {S("ApprovePurchaseInvoiceAction")},
+       .Also = [this] {
+         return !m_approvedAtLoad && PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency() <= m_approvalLimit;
+       }},
+  });
+  if (QWidget *type = findChild<QWidget *>(S("TypeLuCmb")))
+    StateRules->Follow([type](int) { type->setEnabled(false); });
+}
+
+void TPurchaseInvoiceFrm::SetFormState(int State) {
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  showApproval();
+}
+
+void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
+  TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  m_approvedAtLoad = Approved();
+  m_approvedByAtLoad = HasRecord() ? PurchaseInvoiceSP->FieldByName(u"ApprovedBy").Value() : QVariant();
+  showApproval();
+  showAmountMatch();
+  if (CostTotals)
+    CostTotals->Recalculate();
+}
+
+void TPurchaseInvoiceFrm::showApproval() {
+  if (!ApprovedCB)
+    return;
+  const QSignalBlocker approvedQuiet(ApprovedCB);
+  ApprovedCB->setChecked(Approved());
+  RecommendedCB->setChecked(HasRecord() && PurchaseInvoiceSP->FieldByName(u"Recommended").AsBoolean());
+  if (StateRights)
+    StateRights->Apply(FormState);
+}
+
+void TPurchaseInvoiceFrm::showAmountMatch() {
+  if (!InvAmountEdit || !HasRecord())
+    return;
+  const TMoney amount = PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency();
+  const TMoney total = ItemTotal();
+  const auto magnitude = [](TMoney m) { return m < TMoney() ? -m : m; };
+  const bool matches = magnitude(amount) == magnitude(total) && magnitude(amount) > TMoney();
+  InvAmountEdit->setStyleSheet(matches ? S("background-color: lime;") : S("background-color: red;"));
+  if (StateRights)
+    StateRights->Apply(FormState);
+}
+
+void TPurchaseInvoiceFrm::updateDueDate() {
+  if (!HasRecord())
+    return;
+  TField &due = PurchaseInvoiceSP->FieldByName(u"PaymentDueDate");
+  if (!due.IsNull() && DueDateEdit->isEnabled())
+    return;
+  const TField &date = PurchaseInvoiceSP->FieldByName(u"InvoiceDate");
+  const TField &supplier = PurchaseInvoiceSP->FieldByName(u"SupplierCompanyID");
+  if (date.IsNull() || supplier.IsNull())
+    return;
+  due.SetValue(MainDM->CommittedCall(S("PurchaseInvoice_GetSupplierPaymentDate"),
+                                     {{S("SupplierID"), supplier.Value()},
+                                      {S("Date"), date.Value()},
+                                      {S("CreatedDate"), PurchaseInvoiceSP->FieldByName(u"CreatedDate").Value()}})
+                   .Value(S("PaymentDate")));
+}
+
+// --- a new invoice ---------------------------------------------------------------------
+
+void TPurchaseInvoiceFrm::InitNewRecord(TDataSet &DataSet) {
+  TProjectTemplateMaintenanceFrm::InitNewRecord(DataSet);
+  DataSet.FieldByName(u"InvoiceNo").SetValue(QString());
+  DataSet.FieldByName(u"InvoiceDate").SetValue(QDate::currentDate());
+  DataSet.FieldByName(u"Amount").SetValue(0);
+  DataSet.FieldByName(u"PurchaseInvoiceTypeID").SetValue(1);
+  DataSet.FieldByName(u"PurchaseInvoiceStatusID").SetValue(1);
+  DataSet.FieldByName(u"InvoiceCalIncGST")
+      .SetValue(ProgramOptionIsOn(MainDM->GetProgramSetting(S("InvoiceCalIncGST"))));
+}
+
+// --- the save --------------------------------------------------------------------------
+
+// The server checks the items against the amount and the period, and
+// records an approval it allows; a refusal says why and keeps the edit.
+void TPurchaseInvoiceFrm::declareSaveSteps() {
+  DeclareSaveStep({.Name = S("Check and approve"),
+                   .Phase = TSavePhase::AfterPost,
+                   .Order = -1000,
+                   .Run =
+                       [this] {
+                         try {
+                           Session->Call(S("PurchaseInvoice_Save"), {{S("PurchaseInvoiceID"), QVariant(PrimaryID)},
+                                                                     {S("Approve"), ApprovedCB->isChecked()},
+                                                                     {S("Recommend"), RecommendedCB->isChecked()}});
+                         } catch (const EDatabaseError &e) {
+                           MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+                           return false;
+                         }
+                         return true;
+                       },
+                   .NamedInErrors = false});
+}
+
+// --- registration ----------------------------------------------------------------------
+
+void RegisterPurchaseInvoiceForms() { RegisterFormClass(kFormName, [] { return new TPurchaseInvoiceFrm; }); }

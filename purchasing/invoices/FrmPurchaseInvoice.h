@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Money.h"
+#include "TemplateFrmMaintenance.h"
+
+class QCheckBox;
+class QLabel;
+class QTableView;
+class TADOStoredProc;
+class TColumnTotals;
+class TCommentLink;
+class TDocument;
+class TGridStrip;
+class TStateRightsTable;
+
+// A supplier's invoice, credit note or debit note: its header, and the job
+// lines that carry its key as its items. The items must come to the amount
+// before it saves; approval and recommendation are asked for on the form
+// and decided and recorded by the server's save for the session's user.
+// The invoice is edited in one transaction of the form's own connection;
+// rejection and deletion run in browse and take effect at once.
+class TPurchaseInvoiceFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  static constexpr int kRejectedStatus = 4;
+  static constexpr int kDeletedStatus = 5;
+
+  explicit TPurchaseInvoiceFrm(QWidget *parent = nullptr);
+  ~TPurchaseInvoiceFrm() override;
+
+  TsaADOConnection *PurchaseInvoiceConnection = nullptr;
+  TADOStoredProc *PurchaseInvoiceSP = nullptr;
+  TADOStoredProc *PurchaseInvoiceItemSP = nullptr;
+  TADOStoredProc *ListSupplierSP = nullptr;
+  TADOStoredProc *LU_PurchaseInvoiceStatusSP = nullptr;
+  TADOStoredProc *LU_PurchaseInvoiceTypeSP = nullptr;
+  TDocument *Document = nullptr;
+  TCommentLink *Comments = nullptr;
+
+  QWidget *HeaderPnl = nullptr;
+  QWidget *DetailsTS = nullptr;
+  QWidget *NoteTS = nullptr;
+  QTableView *CostGrid = nullptr;
+  TGridStrip *CostFooter = nullptr;
+  TColumnTotals *CostTotals = nullptr;
+  QWidget *InvAmountEdit = nullptr;
+  QWidget *PaidAmountEdit = nullptr;
+  QWidget *DueDateEdit = nullptr;
+  QCheckBox *RecommendedCB = nullptr;
+  QCheckBox *ApprovedCB = nullptr;
+  QLabel *xClient = nullptr;
+
+  QAction *AttachInvoiceItemAction = nullptr;
+  QAction *NewCostAction = nullptr;
+  QAction *RejectInvoiceAction = nullptr;
+  QAction *DeleteInvoiceAction = nullptr;
+  QAction *CreateSalesJobAction = nullptr;
+  QAction *ItemCostDisbursementAction = nullptr;
+  QAction *SplitItemAction = nullptr;
+  QAction *OpenJobAction = nullptr;
+  QAction *OpenPurchaseOrderAction = nullptr;
+  QAction *OpenPurchaseAssetAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+
+  TStateRightsTable *StateRights = nullptr;
+
+  void SetPrimaryID(qint64 Value) override;
+  void SetFormState(int State) override;
+
+  int InvoiceType() const;
+  int InvoiceStatus() const;
+  bool Approved() const;
+  // The user's approval limit, read when the form is made (0 without one).
+  TMoney ApprovalLimit() const { return m_approvalLimit; }
+  // What the items come to as the amount is entered (with or without tax).
+  TMoney ItemTotal() const;
+
+  void RejectInvoiceActionExecute();
+  void DeleteInvoiceActionExecute();
+  void CreateSalesJobActionExecute();
+  void ItemCostDisbursementActionExecute();
+  void SplitItemActionExecute();
+
+protected:
+  void InitNewRecord(TDataSet &DataSet) override;
+  void AfterCommit(qint64 key) override;
+  void LookupsOpened() override;
+
+private:
+  void declareData();
+  void declareActions();
+  void buildHeader();
+  void buildPages();
+  void declareStateRights();
+  void declareSaveSteps();
+  void showApproval();
+  void showAmountMatch();
+  void updateDueDate();
+  // Opens the disbursement dialog on an amount, for the items of one
+  // service type (filtered) or all.
+  void disburse(const TMoney &amount, int serviceTypeId, bool filtered);
+  void setStatus(int status);
+
+  TMoney m_approvalLimit;
+  // Whether the invoice was approved as last read, and by whom: an
+  // unapproval that the package refuses gives it back to them.
+  bool m_approvedAtLoad = false;
+  QVariant m_approvedByAtLoad;
+};
+
+// Makes the purchase invoice form known by class name.
+void RegisterPurchaseInvoiceForms();

@@ -1,0 +1,151 @@
+// The purchase invoice form's commands: the hand-over of an approval after
+// the save, rejection and deletion in browse, and cost disbursement.
+
+#include "FrmPurchaseInvoice.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DlgTransmission.h"
+#include "FormRegistry.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+#include "TransmissionLog.h"
+#include "Utf8.h"
+
+#include <QDialog>
+#include <QMetaObject>
+#include <memory>
+
+namespace {
+
+bool answeredYes(const QString &question, QWidget *owner) {
+  return MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, owner) == mrYes;
+}
+
+// Packages that take purchase invoice approvals.
+bool TakesApprovals(int package) { return package == 1 || package == 2; }
+
+} // namespace
+
+// Only a committed save reaches here: an approval the server recorded is
+// handed over, or its withdrawal; a refusal by the package is undone by
+// the transmission's own follow-up.
+void TPurchaseInvoiceFrm::AfterCommit(qint64 key) {
+  TProjectTemplateMaintenanceFrm::AfterCommit(key);
+  if (!MainDM->HasAccountingPackage() || !TakesApprovals(MainDM->GetAccountingPackage()) ||
+      InvoiceStatus() == kRejectedStatus)
+    return;
+  const bool asks = MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kApprovePurchaseInvoice, key);
+  int operation = -1;
+  if (Approved() && asks)
+    operation = toApprovePurchaseInvoice;
+  else if (!Approved() && !asks)
+    operation = toUnapprovePurchaseInvoice;
+  if (operation < 0)
+    return;
+  TTransmissionDlg transmission(this);
+  transmission.Prepare(FormCaption, operation, key);
+  transmission.ApprovedBy = m_approvedByAtLoad;
+  transmission.exec();
+  SetPrimaryID(key);
+}
+
+void TPurchaseInvoiceFrm::setStatus(int status) {
+  Call(*PurchaseInvoiceConnection, S("PurchaseInvoice_SetStatus"),
+       {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}, {S("StatusID"), status}});
+  SetPrimaryID(PrimaryID);
+  RefreshSearchResultRow();
+}
+
+void TPurchaseInvoiceFrm::RejectInvoiceActionExecute() {
+  if (FormState != fsBrowse || !HasRecord() ||
+      !answeredYes(S("Are you sure you want to reject this purchase invoice?"), this))
+    return;
+  const qint64 key = PrimaryID;
+  if (MainDM->HasAccountingPackage()) {
+    // The package's side rejects it: its success withdraws the approval.
+    if (MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kRejectPurchaseInvoice, key)) {
+      TTransmissionDlg transmission(this);
+      transmission.Prepare(FormCaption, toRejectPurchaseInvoice, key);
+      transmission.exec();
+      SetPrimaryID(key);
+    }
+  } else {
+    setStatus(kRejectedStatus);
+  }
+  SetFormState(fsBrowse);
+}
+
+void TPurchaseInvoiceFrm::DeleteInvoiceActionExecute() {
+  if (FormState != fsBrowse || !HasRecord() ||
+      !answeredYes(S("Are you sure you want to delete this purchase invoice?"), this))
+    return;
+  setStatus(kDeletedStatus);
+  SetFormState(fsBrowse);
+}
+
+void TPurchaseInvoiceFrm::CreateSalesJobActionExecute() {
+  if (!HasRecord())
+    return;
+  TMoney net;
+  int serviceType = 0;
+  if (PurchaseInvoiceItemSP->Active()) {
+    const int netField = PurchaseInvoiceItemSP->FieldByName(u"NetCost").Index();
+    for (int row = 0; row < PurchaseInvoiceItemSP->RecordCount(); ++row)
+      net += PurchaseInvoiceItemSP->ValueAt(row, netField).value<TMoney>();
+    if (PurchaseInvoiceItemSP->RecordCount() > 0)
+      serviceType = PurchaseInvoiceItemSP->ValueAt(0, PurchaseInvoiceItemSP->FieldByName(u"ServiceTypeID").Index())
+                        .toInt();
+  }
+  disburse(net, serviceType, false);
+}
+
+void TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute() {
+  if (!HasRecord() || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty()) {
+    MessageDlg(S("Please select an item and try again."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  disburse(PurchaseInvoiceItemSP->FieldByName(u"NetCost").AsCurrency(),
+           PurchaseInvoiceItemSP->FieldByName(u"ServiceTypeID").AsInteger(), true);
+}
+
+// The split dialog belongs to the work orders: reached by its class name.
+void TPurchaseInvoiceFrm::SplitItemActionExecute() {
+  if (FormState == fsBrowse || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
+    return;
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TSplitDetailDlg")));
+  auto *dialog = qobject_cast<QDialog *>(made.get());
+  if (!dialog)
+    return;
+  dialog->setParent(this, dialog->windowFlags());
+  if (dialog->exec() != QDialog::Accepted)
+    return;
+  TMoney amount;
+  QMetaObject::invokeMethod(dialog, "Amount", Q_RETURN_ARG(TMoney, amount));
+  const QVariant line =
+      Session
+          ->Call(S("PurchaseInvoice_SplitItem"),
+                 {{S("FromID"), PurchaseInvoiceItemSP->FieldByName(u"ID").Value()},
+                  {S("Amount"), QVariant::fromValue(amount)},
+                  {S("PurchaseInvoiceID"), QVariant(PrimaryID)}})
+          .Value(S("JobAdditionalCostID"));
+  PurchaseInvoiceItemSP->Close();
+  PurchaseInvoiceItemSP->Open();
+  PurchaseInvoiceItemSP->Locate(S("ID"), line);
+}
+
+// The dialog belongs to the work orders: it is reached by its class name
+// and told the invoice through its invokable setters.
+void TPurchaseInvoiceFrm::disburse(const TMoney &amount, int serviceTypeId, bool filtered) {
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TCreateSalesJobDlg")));
+  auto *dialog = qobject_cast<QDialog *>(made.get());
+  if (!dialog)
+    return;
+  dialog->setParent(this, dialog->windowFlags());
+  QMetaObject::invokeMethod(dialog, "SetInvoiceAmount", Q_ARG(TMoney, amount));
+  QMetaObject::invokeMethod(dialog, "LoadPurchaseInvoice", Q_ARG(qint64, PrimaryID));
+  QMetaObject::invokeMethod(dialog, "SetServiceTypeID", Q_ARG(int, serviceTypeId));
+  if (filtered)
+    QMetaObject::invokeMethod(dialog, "SetFilterByServiceType", Q_ARG(bool, true));
+  dialog->exec();
+}

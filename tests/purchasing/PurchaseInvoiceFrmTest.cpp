@@ -1,0 +1,243 @@
+// The purchase invoice form on a real server: New, Edit, Save and Cancel on
+// the edit session, the save refused in the server's words with the form
+// kept in edit, approval asked on the form and recorded by the server for
+// the user (offered only within the user's limit and right), a failed
+// commit that keeps the edit and hands nothing to the package, and Reject
+// and Delete in browse.
+
+#include "RecordFormFixture.h"
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DlgTransmission.h"
+#include "FrmPurchaseInvoice.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+namespace purchase_invoice_frm_test {
+
+const char kItemsDiffer[] =
+    "The total of items paid must equal the Invoice Amount before you can save this Invoice";
+
+// Invoice 90 of supplier 7 (160.00 with tax) pays for lines 301 and 302 of
+// job 12; alice's contact 70 may approve up to 1,000.00.
+class PurchaseInvoiceFrmTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Rate") VALUES (1, 'GST', 10);
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (12, 1, 'Caller');
+INSERT INTO "Company" ("CompanyID", "CompanyName", "TaxCodeID") VALUES (7, 'Harbour Supplies', 1);
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (1, 7, 3);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "ApprovalAmount") VALUES (70, 7, 'Alice', 1000);
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES
+  (1, 'Unpaid'), (2, 'Part Paid'), (3, 'Paid'), (4, 'Rejected'), (5, 'Deleted') ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
+                               "InvoiceDate", "Amount", "TaxRate") VALUES (90, 'S-90', 1, 7, '2025-09-01', 160, 10);
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "Qty", "NetCost", "CostGST", "GrossCost",
+                                 "SupplierCompanyID", "PurchaseInvoiceID") VALUES
+  (301, 12, 1, 100, 10, 110, 7, 90), (302, 12, 1, 50, 0, 50, 7, 90);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
+)SQL"));
+    RegisterPurchaseInvoiceForms();
+    userId = LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 2);
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 70 WHERE \"UserID\" = $1"), {Int(userId)});
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TPurchaseInvoiceFrm"));
+    RecordFormTest::TearDown();
+  }
+  TPurchaseInvoiceFrm *Invoice() { return Open<TPurchaseInvoiceFrm>(QStringLiteral("TPurchaseInvoiceFrm"), 90); }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+  void Deny(const QString &action) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TPurchaseInvoiceFrm' AND a.\"ActionName\" = $1"),
+        {Text(action)});
+  }
+  // amount:status:approved:approved by alice:recommended
+  QString Stored() const {
+    return Scalar(QStringLiteral("SELECT concat_ws(':', \"Amount\", \"PurchaseInvoiceStatusID\", \"Approved\", "
+                                 "\"ApprovedBy\" IS NOT DISTINCT FROM $1::bigint, \"Recommended\") "
+                                 "FROM \"PurchaseInvoice\" WHERE \"PurchaseInvoiceID\" = 90"),
+                  {Int(userId)});
+  }
+  static void Type(TPurchaseInvoiceFrm &form, const char16_t *field, const QVariant &value) {
+    form.PurchaseInvoiceSP->Edit();
+    form.PurchaseInvoiceSP->FieldByName(field).SetValue(value);
+  }
+
+  qint64 userId = 0;
+};
+
+struct PurchaseInvoiceFrmSaveCase {
+  const char *label;
+  const char *amount;
+  bool approve;
+  const char *refusal; // empty: it saves
+  int state;
+  const char *stored;
+};
+
+const PurchaseInvoiceFrmSaveCase kPurchaseInvoiceFrmSaveCases[] = {
+    {"ItemsEqualTheAmount", "160", false, "", fsBrowse, "160.0000:1:f:f:f"},
+    {"ItemsShortOfTheAmountKeepTheEdit", "150", false, kItemsDiffer, fsEdit, "160.0000:1:f:f:f"},
+    {"ApprovedForTheUserAndRecommended", "160", true, "", fsBrowse, "160.0000:1:t:t:t"},
+    {"ARefusedApprovalSavesNothing", "150", true, kItemsDiffer, fsEdit, "160.0000:1:f:f:f"},
+};
+
+class PurchaseInvoiceFrmSaveTest : public PurchaseInvoiceFrmTest,
+                                   public ::testing::WithParamInterface<PurchaseInvoiceFrmSaveCase> {};
+
+TEST_P(PurchaseInvoiceFrmSaveTest, TheServerChecksTheSaveAndRecordsTheApproval) {
+  const PurchaseInvoiceFrmSaveCase &c = GetParam();
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  Type(*form, u"Amount", QString::fromLatin1(c.amount));
+  ASSERT_TRUE(form->ApprovedCB->isEnabled());
+  form->ApprovedCB->setChecked(c.approve);
+  if (*c.refusal)
+    messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.refusal));
+  Save(*form);
+  EXPECT_EQ(form->FormState, c.state) << Said();
+  if (*c.refusal) {
+    EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.refusal)});
+    Cancel(*form);
+  }
+  EXPECT_EQ(Stored(), QString::fromLatin1(c.stored));
+  EXPECT_EQ(form->ApprovedCB->isChecked(), QString::fromLatin1(c.stored).contains(QStringLiteral(":1:t")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, PurchaseInvoiceFrmSaveTest, ::testing::ValuesIn(kPurchaseInvoiceFrmSaveCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct PurchaseInvoiceFrmApprovalBoxCase {
+  const char *label;
+  const char *amount;
+  const char *denied;
+  bool approved;
+  bool offered;
+};
+
+const PurchaseInvoiceFrmApprovalBoxCase kPurchaseInvoiceFrmApprovalBoxCases[] = {
+    {"WithinTheLimit", "160", nullptr, false, true},
+    {"AboveTheLimit", "1160", nullptr, false, false},
+    {"WithoutTheRight", "160", "ApprovePurchaseInvoiceAction", false, false},
+    {"AlreadyApproved", "160", nullptr, true, false},
+};
+
+class PurchaseInvoiceFrmApprovalBoxTest : public PurchaseInvoiceFrmTest,
+                                          public ::testing::WithParamInterface<PurchaseInvoiceFrmApprovalBoxCase> {};
+
+TEST_P(PurchaseInvoiceFrmApprovalBoxTest, ApprovalIsOfferedWithinTheLimitAndRightOnly) {
+  const PurchaseInvoiceFrmApprovalBoxCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Amount\" = $1, \"Approved\" = $2"),
+      {Text(QString::fromLatin1(c.amount)), Text(c.approved ? QStringLiteral("true") : QStringLiteral("false"))});
+  if (c.denied)
+    Deny(QString::fromLatin1(c.denied));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->ApprovedCB->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(form->ApprovedCB->isEnabled(), c.offered);
+  EXPECT_EQ(form->ApprovedCB->isChecked(), c.approved);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PurchaseInvoiceFrmApprovalBoxTest,
+                         ::testing::ValuesIn(kPurchaseInvoiceFrmApprovalBoxCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseInvoiceFrmTest, AFailedCommitKeepsTheEditAndHandsNothingOver) {
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION test_invoice_no_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'The ledger is closing.'; END $$;
+CREATE CONSTRAINT TRIGGER test_invoice_no_commit AFTER UPDATE ON "PurchaseInvoice" DEFERRABLE INITIALLY DEFERRED
+FOR EACH ROW EXECUTE FUNCTION test_invoice_no_commit();
+)SQL"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->ApprovedCB->setChecked(true);
+  bool transmitted = false;
+  const auto driver = OnNextModal<TTransmissionDlg>([&transmitted](TTransmissionDlg &d) {
+    transmitted = true;
+    d.reject();
+  });
+  messages.Expect(TMsgDlgType::mtError);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(form->ApprovedCB->isChecked());
+  EXPECT_FALSE(transmitted);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"WebServiceOutgoing\"")), QStringLiteral("0"));
+  Sql(QStringLiteral("DROP TRIGGER test_invoice_no_commit ON \"PurchaseInvoice\""));
+  Cancel(*form);
+  EXPECT_EQ(Stored(), QStringLiteral("160.0000:1:f:f:f"));
+}
+
+struct PurchaseInvoiceFrmCommandCase {
+  const char *label;
+  bool approved;
+  const char *action;
+  int status;
+};
+
+const PurchaseInvoiceFrmCommandCase kPurchaseInvoiceFrmCommandCases[] = {
+    {"RejectWithoutAPackage", true, "RejectInvoiceAction", 4},
+    {"Delete", false, "DeleteInvoiceAction", 5},
+};
+
+class PurchaseInvoiceFrmCommandTest : public PurchaseInvoiceFrmTest,
+                                      public ::testing::WithParamInterface<PurchaseInvoiceFrmCommandCase> {};
+
+TEST_P(PurchaseInvoiceFrmCommandTest, RunsInBrowseAtOnceAndClosesTheInvoice) {
+  const PurchaseInvoiceFrmCommandCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = $1"),
+      {Text(c.approved ? QStringLiteral("true") : QStringLiteral("false"))});
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  // Reject needs an approved invoice, Delete one that is not.
+  EXPECT_EQ(form->RejectInvoiceAction->isEnabled(), c.approved);
+  EXPECT_EQ(form->DeleteInvoiceAction->isEnabled(), !c.approved);
+  auto *action = form->findChild<QAction *>(QString::fromLatin1(c.action));
+  ASSERT_NE(action, nullptr);
+  messages.Expect(TMsgDlgType::mtConfirmation, QString(), mrYes);
+  action->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PurchaseInvoiceStatusID\" FROM \"PurchaseInvoice\"")),
+            QString::number(c.status))
+      << Said();
+  EXPECT_FALSE(form->RejectInvoiceAction->isEnabled());
+  EXPECT_FALSE(form->DeleteInvoiceAction->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PurchaseInvoiceFrmCommandTest, ::testing::ValuesIn(kPurchaseInvoiceFrmCommandCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceIsCancelledWithoutARow) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 key = form->PrimaryID;
+  EXPECT_GT(key, 90);
+  EXPECT_EQ(form->InvoiceStatus(), 1);
+  EXPECT_EQ(form->InvoiceType(), 1);
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"PurchaseInvoice\" WHERE \"PurchaseInvoiceID\" = $1"),
+                   {Int(key)}),
+            QStringLiteral("0"));
+}
+
+} // namespace purchase_invoice_frm_test

@@ -1,0 +1,228 @@
+// Cost disbursement: a split's amount from its share and back, the
+// dialog's balance, and OK making every sales job in one transaction or
+// none (a split above the invoice with LimitRecharge, a split the server
+// refuses), a made split lowered to nothing removing its job, and the
+// server's function refused without its right and before login.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DataSet.h"
+#include "DlgCreateSalesJob.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace cost_disbursement_test {
+
+// --- the arithmetic ------------------------------------------------------------
+
+struct DisbursementShareCase {
+  const char *label;
+  double percentage;
+  const char *invoice;
+  const char *amount;
+};
+
+const DisbursementShareCase kDisbursementShareCases[] = {
+    {"AThirdTo333_33", 33.333, "1000", "333.3300"},
+    {"AQuarter", 25, "1000", "250.0000"},
+    {"ToTheTenThousandth", 33.33333, "1000", "333.3333"},
+    {"HalvesToEven", 50, "0.0005", "0.0002"},
+    {"NothingOfNothing", 50, "0", "0.0000"},
+};
+
+class DisbursementShareTest : public ::testing::TestWithParam<DisbursementShareCase> {};
+
+TEST_P(DisbursementShareTest, AmountFromShare) {
+  const DisbursementShareCase &c = GetParam();
+  const TMoney invoice = *TMoney::Parse(QString::fromLatin1(c.invoice));
+  EXPECT_EQ(TCreateSalesJobDlg::AmountOfPercentage(c.percentage, invoice).ToString(), QString::fromLatin1(c.amount));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, DisbursementShareTest, ::testing::ValuesIn(kDisbursementShareCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(DisbursementShare, ShareFromAmountIsUnroundedAndNoneOfNothing) {
+  EXPECT_DOUBLE_EQ(TCreateSalesJobDlg::PercentageOfAmount(*TMoney::Parse(u"250"), *TMoney::Parse(u"1000")), 25.0);
+  EXPECT_DOUBLE_EQ(TCreateSalesJobDlg::PercentageOfAmount(*TMoney::Parse(u"123.45"), *TMoney::Parse(u"1000")),
+                   12.345);
+  EXPECT_EQ(TCreateSalesJobDlg::PercentageOfAmount(*TMoney::Parse(u"10"), TMoney()), 0.0);
+}
+
+// --- the dialog and the server ---------------------------------------------------
+
+// Invoice 90 (1,000.00 without tax) of supplier 7 for job 12; tenants 71,
+// 72 and 73 of Harbour Works at site 5, whose tenancy 51 is charged 40 %.
+class CostDisbursementTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "LU_Entity" ("EntityID", "EntityDesc") VALUES ('HW', 'Harbour Works');
+INSERT INTO "Company" ("CompanyID", "CompanyName", "EntityID") VALUES (7, 'Harbour Supplies', NULL),
+  (8, 'Harbour Works', 'HW');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (5, 'Wharf', 8), (6, 'Depot', 8);
+INSERT INTO "SiteTenancy" ("SiteTenancyID", "SiteID", "TenancyName", "PercentOfTotalNettArea") VALUES
+  (51, 5, 'Shop 1', 40), (61, 6, 'Bay 1', 30), (62, 6, 'Bay 2', 70);
+INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant", "SiteID", "EntityID") VALUES
+  (71, 8, 'Shop One', 5, 'HW'), (72, 8, 'Bay Tenant', 6, 'HW'), (73, 8, 'Third', 6, 'HW');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "SiteID") VALUES (12, 1, 'Caller', 5);
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Unpaid')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
+                               "Amount") VALUES (90, 'S-90', 1, 7, 1100);
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "Qty", "NetCost", "CostGST", "GrossCost",
+                                 "SupplierCompanyID", "PurchaseInvoiceID", "ServiceTypeID") VALUES
+  (301, 12, 1, 1000, 100, 1100, 7, 90, NULL);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
+)SQL"));
+    RegisterCostDisbursementForms();
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 2);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TCreateSalesJobDlg"));
+    RecordFormTest::TearDown();
+  }
+  std::unique_ptr<TCreateSalesJobDlg> Dialog() {
+    auto dialog = std::make_unique<TCreateSalesJobDlg>();
+    dialog->SetInvoiceAmount(*TMoney::Parse(u"1000"));
+    dialog->LoadPurchaseInvoice(90);
+    dialog->SetServiceTypeID(0);
+    return dialog;
+  }
+  // A split for a tenant at a share (the tenant's one tenancy may set it
+  // first; the share typed wins).
+  static void Split(TCreateSalesJobDlg &dialog, int tenant, double percentage) {
+    dialog.AddSplitBtn->click();
+    TDataSet &splits = *dialog.SplitMemTable;
+    splits.FieldByName(u"CompanyTenantID").SetValue(tenant);
+    splits.FieldByName(u"Percentage").SetValue(percentage);
+    splits.Post();
+  }
+  // tenant:charge of each sales job, and the count of disbursement rows
+  QString SalesJobs() const {
+    return Scalar(QStringLiteral(
+        "SELECT coalesce(string_agg(j.\"CompanyTenantID\" || ':' || l.\"NetCharge\", ',' ORDER BY l.\"JobAdditionalCostID\"), "
+        "'-') || ' ' || (SELECT count(*) FROM \"CostDisbursement\") FROM \"JobAdditionalCost\" l "
+        "JOIN \"Job\" j ON j.\"JobID\" = l.\"JobID\" WHERE l.\"CostDisbursementInvoiceID\" = 90"));
+  }
+};
+
+TEST_F(CostDisbursementTest, ThreeThirdsMakeThreeJobsAndLeaveACent) {
+  auto dialog = Dialog();
+  Split(*dialog, 71, 33.333);
+  Split(*dialog, 72, 33.333);
+  Split(*dialog, 73, 33.333);
+  EXPECT_EQ(dialog->Balance().ToString(), QStringLiteral("0.0100"));
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Sales jobs created successfully."));
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(SalesJobs(), QStringLiteral("71:333.3300,72:333.3300,73:333.3300 3"));
+}
+
+TEST_F(CostDisbursementTest, ATenantOfOneTenancyTakesItsShare) {
+  auto dialog = Dialog();
+  dialog->AddSplitBtn->click();
+  TDataSet &splits = *dialog->SplitMemTable;
+  splits.FieldByName(u"CompanyTenantID").SetValue(71);
+  EXPECT_EQ(splits.FieldByName(u"SiteTenancyID").AsInteger(), 51);
+  EXPECT_DOUBLE_EQ(splits.FieldByName(u"Percentage").AsFloat(), 40.0);
+  EXPECT_EQ(splits.FieldByName(u"Amount").AsCurrency().ToString(), QStringLiteral("400.0000"));
+  // Two tenancies: the user chooses.
+  splits.FieldByName(u"CompanyTenantID").SetValue(72);
+  EXPECT_TRUE(splits.FieldByName(u"SiteTenancyID").IsNull());
+  splits.Cancel();
+}
+
+struct CostDisbursementRefusalCase {
+  const char *label;
+  bool limitRecharge;
+  int secondTenant;
+  double secondShare;
+  const char *refusal;
+};
+
+const CostDisbursementRefusalCase kCostDisbursementRefusalCases[] = {
+    {"AboveTheInvoiceWithLimitRecharge", true, 72, 50.01,
+     "Cost disbursement is greater than invoice amount. Please adjust disbursement and try again."},
+    {"AFailureOnOneSplitMakesNoJob", false, 999, 10, "Tenant 999 does not exist."},
+};
+
+class CostDisbursementRefusalTest : public CostDisbursementTest,
+                                    public ::testing::WithParamInterface<CostDisbursementRefusalCase> {};
+
+TEST_P(CostDisbursementRefusalTest, NothingIsMadeAndTheDialogStays) {
+  const CostDisbursementRefusalCase &c = GetParam();
+  SetOption(QStringLiteral("LimitRecharge"), c.limitRecharge ? QStringLiteral("True") : QStringLiteral("False"));
+  auto dialog = Dialog();
+  Split(*dialog, 71, 50);
+  Split(*dialog, c.secondTenant, c.secondShare);
+  messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.refusal));
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(messages.Last(), QString::fromLatin1(c.refusal));
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(SalesJobs(), QStringLiteral("- 0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CostDisbursementRefusalTest, ::testing::ValuesIn(kCostDisbursementRefusalCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CostDisbursementTest, AMadeSplitLoadsWithItsShareAndLoweredToNothingRemovesItsJob) {
+  {
+    auto dialog = Dialog();
+    Split(*dialog, 71, 12.345);
+    messages.Expect(TMsgDlgType::mtInformation);
+    dialog->TemplateOkBtn->click();
+  }
+  ASSERT_EQ(SalesJobs(), QStringLiteral("71:123.4500 1"));
+  auto dialog = Dialog();
+  TDataSet &splits = *dialog->SplitMemTable;
+  ASSERT_EQ(splits.RecordCount(), 1);
+  EXPECT_DOUBLE_EQ(splits.FieldByName(u"Percentage").AsFloat(), 12.345);
+  EXPECT_FALSE(dialog->RemoveSplitBtn->isEnabled());
+  splits.Edit();
+  splits.FieldByName(u"Amount").SetAsCurrency(TMoney());
+  splits.Post();
+  messages.Expect(TMsgDlgType::mtInformation);
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(SalesJobs(), QStringLiteral("- 0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("1"));
+}
+
+struct CostDisbursementCallerCase {
+  const char *label;
+  bool denied;
+  bool loggedIn;
+  const char *failure;
+};
+
+const CostDisbursementCallerCase kCostDisbursementCallerCases[] = {
+    {"WithTheRight", false, true, ""},
+    {"WithoutTheRight", true, true, "42501"},
+    {"BeforeLogin", false, false, "42501"},
+};
+
+class CostDisbursementCallerTest : public CostDisbursementTest,
+                                   public ::testing::WithParamInterface<CostDisbursementCallerCase> {};
+
+TEST_P(CostDisbursementCallerTest, TheServerMakesASalesJobOnlyForTheRight) {
+  const CostDisbursementCallerCase &c = GetParam();
+  std::unique_ptr<TADOConnection> caller =
+      c.loggedIn ? OrdinaryClient(QStringLiteral("splitter"), QStringLiteral("Split#2026"),
+                                  c.denied ? QStringList{QStringLiteral("TPurchaseInvoiceFrm")} : QStringList{})
+                 : ClientNotLoggedIn();
+  EXPECT_EQ(FailureState(*caller,
+                         QStringLiteral("SELECT \"PurchaseInvoice_CreateSalesJob\"(NULL, 90, 71, 51, 400, 1, NULL)")),
+            QString::fromLatin1(c.failure));
+  EXPECT_EQ(SalesJobs(), QString::fromLatin1(*c.failure ? "- 0" : "71:400.0000 1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, CostDisbursementCallerTest, ::testing::ValuesIn(kCostDisbursementCallerCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace cost_disbursement_test

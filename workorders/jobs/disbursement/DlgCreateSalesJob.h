@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Money.h"
+#include "TemplateFrmMenuBase.h"
+
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class TADOStoredProc;
+class TMainDM;
+class TMemTable;
+class TsaADOConnection;
+
+// "Cost Disbursement": recharges a purchase invoice's cost (or one item's)
+// to tenants, split by percentage or amount; OK makes or changes one sales
+// job per split in one transaction of the dialog's own connection, or none.
+// The purchase invoice form reaches it by class name and calls the
+// invokable setters in the order they are declared.
+class TCreateSalesJobDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TCreateSalesJobDlg(QWidget *parent = nullptr);
+  ~TCreateSalesJobDlg() override;
+
+  Q_INVOKABLE void SetInvoiceAmount(TMoney Amount);
+  Q_INVOKABLE void LoadPurchaseInvoice(qint64 PurchaseInvoiceID);
+  Q_INVOKABLE void SetServiceTypeID(int ServiceTypeID);
+  // Shows (and makes) only the splits of the service type.
+  Q_INVOKABLE void SetFilterByServiceType(bool Value);
+
+  // A split's amount from its share: to the ten-thousandth, halves to even;
+  // and its share from its amount, unrounded (0 of nothing).
+  static TMoney AmountOfPercentage(double percentage, TMoney invoiceAmount);
+  static double PercentageOfAmount(TMoney amount, TMoney invoiceAmount);
+
+  TMoney InvoiceAmount() const { return m_invoiceAmount; }
+  // What the splits shown leave of the amount; negative when they exceed it.
+  TMoney Balance() const { return m_balance; }
+
+  TsaADOConnection *DisbursementConnection = nullptr;
+  TADOStoredProc *ListTenantSP = nullptr;
+  TADOStoredProc *ListTenancySP = nullptr;
+  TADOStoredProc *TenantTenancySP = nullptr;
+  TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TADOStoredProc *GetSplitJobSP = nullptr;
+  TADOStoredProc *CreateSalesJobSP = nullptr;
+  TMemTable *SplitMemTable = nullptr;
+  QTableView *SplitGrid = nullptr;
+  QLabel *InvoiceAmountEdit = nullptr;
+  QLabel *BalanceEdit = nullptr;
+  QLabel *TotalLbl = nullptr;
+  QPushButton *AddSplitBtn = nullptr;
+  QPushButton *RemoveSplitBtn = nullptr;
+
+protected:
+  void OkClicked() override;
+
+private:
+  void fieldChanged(int field);
+  void updateTotals();
+  void addSplit();
+  void removeSplit();
+
+  QPointer<TMainDM> m_connectionLender;
+  qint64 m_purchaseInvoiceId = 0;
+  TMoney m_invoiceAmount;
+  TMoney m_balance;
+  int m_serviceTypeId = 0;
+  bool m_filterByServiceType = false;
+  // Guards the share and amount against the writes they make of each other.
+  bool m_changing = false;
+};
+
+// Makes the disbursement dialog known by class name.
+void RegisterCostDisbursementForms();
