@@ -9,6 +9,7 @@
 #include "FrmInventoryDetails.h"
 #include "FrmJobDetails.h"
 #include "FrmKeyDetail.h"
+#include "FrmPettyCash.h"
 #include "FrmPurchaseInvoice.h"
 #include "FrmSaleInvoice.h"
 #include "FrmSecurityAdmin.h"
@@ -37,5 +38,6 @@ void RegisterProgramForms() {
   RegisterPurchaseInvoiceForms();
   RegisterCostDisbursementForms();
   RegisterSplitDetailForms();
+  RegisterPettyCashForms();
   RegisterReportingForms();
 }

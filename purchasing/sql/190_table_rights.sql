@@ -38,3 +38,8 @@ SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TPurchaseInvoiceFrm', 'NewPu
 SELECT "sa_Declare_TableRights"('Comment', 'TPurchaseInvoiceFrm', 'NewPurchaseInvoiceAction', 'EditPurchaseInvoiceAction', 'SavePurchaseInvoiceAction', 'AddCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceType');
 SELECT "sa_Declare_TableForFunctions"('CostDisbursement');
+-- A petty cash claim, its lines and comments are changed by the users who
+-- may create, edit or save claims; approval is the claim trigger's.
+SELECT "sa_Declare_TableRights"('PettyCashClaim', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction');
+SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCostAction', 'DeleteCostAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TPettyCashFrm', 'NewPettyCashClaimAction', 'EditPettyCashClaimAction', 'SavePettyCashClaimAction', 'AddCommentAction', 'DeleteCommentAction');

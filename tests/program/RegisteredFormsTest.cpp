@@ -98,6 +98,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TJobDetailsFrm"), {dtJob, false}},
     {QStringLiteral("TKeyDetailFrm"), {dtKey, false}},
     {QStringLiteral("TPurchaseInvoiceFrm"), {dtPurchaseInvoice, false}},
+    {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
     {QStringLiteral("TPurchaseOrderDetailsFrm"), {dtPurchaseOrder, false}},
     {QStringLiteral("TSaleInvoiceFrm"), {dtSaleInvoice, false}},
     {QStringLiteral("TSiteDetailsFrm"), {dtSite, true}},

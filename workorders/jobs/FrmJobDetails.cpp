@@ -4,6 +4,7 @@
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
 #include "NotificationsView.h"
+#include "PurchaseInvoiceCreateJobDlg.h"
 #include "StoredColour.h"
 
 #include "ADODataSet.h"
@@ -757,4 +758,5 @@ void TJobDetailsFrm::SearchByValue(const QString &field, const QVariant &value) 
 
 void RegisterJobForms() {
   RegisterFormClass(kFormName, [] { return new TJobDetailsFrm; });
+  RegisterInvoiceJobDialogs();
 }

@@ -1,0 +1,264 @@
+// The petty cash form on a real server: a claim saves only when its
+// included lines add up to its amount; a new line is included at once and
+// unticking Include detaches it; approval is the server's, for the
+// session's user, and withdrawn when the amount is raised; receipt photos
+// from a file are stored as JPEG documents named after their line, and a
+// stored name that climbs out of its folder is opened under its base name.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "DMMain.h"
+#include "DlgViewDocument.h"
+#include "FrmPettyCash.h"
+#include "ScriptedMessages.h"
+#include "SubsystemHooks.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kPettyCashData = R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (5, 'Head Office');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (51, 5, 'Pat', 'Claimant'), (52, 5, 'Max', 'Manager');
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
+INSERT INTO "PettyCashClaim" ("PettyCashClaimID", "CompanyContactID", "ClaimDate", "ClaimAmount") VALUES
+  (70, 51, '2026-11-02', 50);
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "CompanyContactID", "CostItemTypeID", "Qty", "GrossCost",
+                                 "NetCharge", "Description", "PettyCashClaimID", "Paid") VALUES
+  (701, 51, 2, 1, 20, 18, 'Taxi', 70, true), (702, 51, 2, 1, 30, 27, 'Parking', NULL, false),
+  (703, 51, 2, 1, 29.99, 27, 'Lunch', NULL, false);
+)SQL";
+
+class PettyCashFrmTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kPettyCashData));
+    RegisterPettyCashForms();
+    LogIn(QStringLiteral("pat"));
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 51 WHERE \"UserName\" = 'pat'"));
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TPettyCashFrm"));
+    RecordFormTest::TearDown();
+  }
+  TPettyCashFrm *Claim(qint64 key = 70) { return Open<TPettyCashFrm>(QStringLiteral("TPettyCashFrm"), key); }
+  static void Include(TPettyCashFrm &form, qint64 line, bool included) {
+    ASSERT_TRUE(form.CostDetailSP->Locate(QStringLiteral("JobAdditionalCostID"), line));
+    form.CostDetailSP->Edit();
+    form.CostDetailSP->FieldByName(u"Paid").SetValue(included);
+  }
+  QString Stored(const QString &sql) const { return Scalar(sql); }
+};
+
+struct PettyCashTotalCase {
+  const char *label;
+  qint64 second; // the line included with the 20.00 taxi
+  const char *said;
+  const char *claimed;
+};
+
+class PettyCashTotalTest : public PettyCashFrmTest, public ::testing::WithParamInterface<PettyCashTotalCase> {};
+
+TEST_P(PettyCashTotalTest, SavesOnlyWhenTheIncludedLinesMakeTheAmount) {
+  const PettyCashTotalCase &c = GetParam();
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  // 20.00 of 50.00: red from the start of the edit.
+  EXPECT_EQ(form->ClaimAmountEdit->palette().color(QPalette::Base), QColor(Qt::red));
+  Include(*form, c.second, true);
+  EXPECT_EQ(form->ClaimedTotal().ToString(), QString::fromLatin1(c.claimed));
+  // The amount shows beforehand whether the lines make it.
+  EXPECT_EQ(form->ClaimAmountEdit->palette().color(QPalette::Base),
+            QString::fromUtf8(c.said).isEmpty() ? QColor(Qt::green) : QColor(Qt::red));
+  messages.Answer({mrOk});
+  Save(*form);
+  EXPECT_EQ(messages.Texts().join(QLatin1Char('|')), QString::fromUtf8(c.said));
+  const bool saved = QString::fromUtf8(c.said).isEmpty();
+  EXPECT_EQ(form->FormState, saved ? fsBrowse : fsEdit);
+  if (saved)
+    EXPECT_EQ(Stored(QStringLiteral("SELECT string_agg(\"JobAdditionalCostID\"::text, ',' ORDER BY 1) FROM "
+                                    "\"JobAdditionalCost\" WHERE \"PettyCashClaimID\" = 70")),
+              QStringLiteral("701,702"));
+  else
+    Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, PettyCashTotalTest,
+    ::testing::Values(PettyCashTotalCase{"equal", 702, "", "50.0000"},
+                      PettyCashTotalCase{"a_cent_short", 703,
+                                         "The total of items claimed must equal the claim amount before you can save",
+                                         "49.9900"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PettyCashFrmTest, UntickingIncludeDetachesTheLine) {
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ClaimedTotal().ToString(), QStringLiteral("20.0000"));
+  Edit(*form);
+  Include(*form, 701, false);
+  EXPECT_EQ(form->ClaimedTotal().ToString(), QStringLiteral("0.0000"));
+  ASSERT_TRUE(form->CostDetailSP->Locate(QStringLiteral("JobAdditionalCostID"), 701));
+  EXPECT_TRUE(form->CostDetailSP->FieldByName(u"PettyCashClaimID").IsNull());
+  Cancel(*form);
+}
+
+TEST_F(PettyCashFrmTest, ANewClaimIsTheUsersTodaysAndNotApproved) {
+  TPettyCashFrm *form = Open<TPettyCashFrm>(QStringLiteral("TPettyCashFrm"));
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  TDataSet &claim = *form->ClaimDetailSP;
+  EXPECT_EQ(claim.FieldByName(u"CompanyContactID").AsInteger(), 51);
+  EXPECT_EQ(claim.FieldByName(u"ClaimDate").AsDateTime().date(), QDate::currentDate());
+  EXPECT_FALSE(claim.FieldByName(u"Approved").AsBoolean());
+  EXPECT_FALSE(claim.FieldByName(u"Recommended").AsBoolean());
+  // The claimant's open lines are offered; none is included yet.
+  EXPECT_EQ(form->CostDetailSP->RecordCount(), 2);
+  Cancel(*form);
+}
+
+// --- approval, decided by the server --------------------------------------
+
+TEST_F(PettyCashFrmTest, TheApproverIsTheSessionsUserAndARaisedAmountWithdrawsIt) {
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 52 WHERE \"UserName\" = 'pat'"));
+  TADOConnection &c = *MainDM->ADOConnection;
+  // The box is the server's to fill: the approver is whoever saves.
+  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true, \"ApprovedBy\" = 51 "
+                        "WHERE \"PettyCashClaimID\" = 70"));
+  EXPECT_EQ(Stored(QStringLiteral("SELECT concat_ws(' ', \"Approved\", \"ApprovedBy\", \"Recommended\", "
+                                  "\"RecommendedBy\") FROM \"PettyCashClaim\" WHERE \"PettyCashClaimID\" = 70")),
+            QStringLiteral("t 52 t 52"));
+  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 40 WHERE \"PettyCashClaimID\" = 70"));
+  EXPECT_EQ(Stored(QStringLiteral("SELECT \"Approved\" FROM \"PettyCashClaim\" WHERE \"PettyCashClaimID\" = 70")),
+            QStringLiteral("t"));
+  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 60 WHERE \"PettyCashClaimID\" = 70"));
+  EXPECT_EQ(Stored(QStringLiteral("SELECT concat_ws(' ', \"Approved\", \"ApprovedBy\") FROM \"PettyCashClaim\" "
+                                  "WHERE \"PettyCashClaimID\" = 70")),
+            QStringLiteral("f"));
+}
+
+TEST_F(PettyCashFrmTest, TheApprovedBoxFollowsTheServersCheck) {
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  // Nobody approves their own claim.
+  EXPECT_FALSE(form->CanApprove());
+  EXPECT_FALSE(form->ApprovePettyCashClaimCB->isEnabled());
+  Cancel(*form);
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 52 WHERE \"UserName\" = 'pat'"));
+  TPettyCashFrm *other = Claim();
+  Edit(*other);
+  EXPECT_TRUE(other->CanApprove());
+  EXPECT_TRUE(other->ApprovePettyCashClaimCB->isEnabled());
+  Cancel(*other);
+}
+
+struct PettyCashApprovalCase {
+  const char *label;
+  const char *denied; // an action of the form level 2 lacks; nullptr: none
+  int contact;        // the user's contact
+  const char *state;
+};
+
+class PettyCashApprovalTest : public RecordFormTest, public ::testing::WithParamInterface<PettyCashApprovalCase> {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kPettyCashData));
+  }
+};
+
+TEST_P(PettyCashApprovalTest, OnlyAnotherUserHoldingApproveMayApprove) {
+  const PettyCashApprovalCase &c = GetParam();
+  auto client = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"));
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = $1 WHERE \"UserName\" = 'clerk'"), {Int(c.contact)});
+  if (c.denied)
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TPettyCashFrm' AND a.\"ActionName\" = $1"),
+        {Text(QString::fromLatin1(c.denied))});
+  EXPECT_EQ(FailureState(*client, QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true "
+                                                 "WHERE \"PettyCashClaimID\" = 70")),
+            QString::fromLatin1(c.state));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PettyCashApprovalTest,
+                         ::testing::Values(PettyCashApprovalCase{"manager", nullptr, 52, ""},
+                                           PettyCashApprovalCase{"own_claim", nullptr, 51, "42501"},
+                                           PettyCashApprovalCase{"without_approve", "ApprovePettyCashClaimAction", 52,
+                                                                 "42501"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PettyCashFrmTest, NothingBeforeLogin) {
+  auto client = ClientNotLoggedIn();
+  for (const char *sql : {R"(SELECT * FROM "PettyCashClaim_Cost_ByContactID"(70, 51))",
+                          R"(SELECT * FROM "PettyCashClaim_CheckApproval"(51, 10))",
+                          R"(SELECT * FROM "PettyCashClaim_SetPhoto"(701, '\xffd8ff00'::bytea))"})
+    EXPECT_FALSE(FailureState(*client, QString::fromUtf8(sql)).isEmpty()) << sql;
+}
+
+// --- receipt photos ---------------------------------------------------------
+
+TEST_F(PettyCashFrmTest, APhotoFromAFileIsStoredAsAJpegNamedAfterItsLine) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("receipt.png"));
+  QImage receipt(40, 30, QImage::Format_RGB32);
+  receipt.fill(Qt::white);
+  ASSERT_TRUE(receipt.save(file));
+  // The taxi alone makes the claim.
+  Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70"));
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->CostDetailSP->Locate(QStringLiteral("JobAdditionalCostID"), 701));
+  form->AddPhotoFromFile(file);
+  Save(*form);
+  EXPECT_EQ(Stored(QStringLiteral("SELECT d.\"DocumentName\" || ' ' || (substring(d.\"Document\" FROM 1 FOR 3) = "
+                                  "'\\xffd8ff'::bytea) FROM \"JobAdditionalCost\" c JOIN \"Document\" d USING "
+                                  "(\"DocumentID\") WHERE c.\"JobAdditionalCostID\" = 701")),
+            QStringLiteral("PettyCashClaim_701.jpg true"));
+  EXPECT_TRUE(form->ViewPhotoAction->isEnabled());
+}
+
+TEST_F(PettyCashFrmTest, OnlyAJpegOfAPettyCashLineIsTaken) {
+  TADOConnection &c = *MainDM->ADOConnection;
+  EXPECT_EQ(FailureState(c, QStringLiteral("SELECT * FROM \"PettyCashClaim_SetPhoto\"(701, '\\x89504e47'::bytea)")),
+            QStringLiteral("23514"));
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"Qty\") VALUES (709, 1)"));
+  EXPECT_EQ(FailureState(c, QStringLiteral("SELECT * FROM \"PettyCashClaim_SetPhoto\"(709, '\\xffd8ff00'::bytea)")),
+            QStringLiteral("P0002"));
+}
+
+TEST_F(PettyCashFrmTest, AStoredNameIsOpenedUnderItsBaseNameOnly) {
+  Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\", \"Document\") "
+                     "VALUES (880, '../../x', '\\xffd8ff00'::bytea); "
+                     "UPDATE \"JobAdditionalCost\" SET \"DocumentID\" = 880 WHERE \"JobAdditionalCostID\" = 701"));
+  QUrl opened;
+  MainDM->OpenUrl = [&opened](const QUrl &url) {
+    opened = url;
+    return true;
+  };
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->CostDetailSP->Locate(QStringLiteral("JobAdditionalCostID"), 701));
+  SubsystemHooks::SetDocumentActionAsker([](const QString &) { return int(vdaOpen); });
+  form->ViewPhotoAction->trigger();
+  SubsystemHooks::SetDocumentActionAsker(nullptr);
+  MainDM->OpenUrl = nullptr;
+  const QFileInfo file(opened.toLocalFile());
+  EXPECT_EQ(file.fileName(), QStringLiteral("x"));
+  EXPECT_EQ(QDir::cleanPath(file.absolutePath()), QDir::cleanPath(MainDM->GetTempFolder()));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// Jobs from purchase-invoice lines on a real server: the fields the options
+// require (shown ones only) are named in one message before anything is
+// written; OK creates the job issued to the invoice's supplier and says
+// so, or says why not and stays open; the server refuses a user without
+// the invoice form's New Job, a supplier whose invoices raise no jobs, and
+// a session that has not logged in.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "LookupComboBox.h"
+#include "PurchaseInvoiceCreateJobDlg.h"
+#include "ScriptedMessages.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kInvoiceJobData = R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID", "Default") VALUES
+  (1, 1, 'New', 1, true);
+INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc") VALUES (3, 'Repair');
+INSERT INTO "Company" ("CompanyID", "CompanyName", "CreatePO") VALUES (7, 'Harbour Supplies', true),
+  (8, 'Cash Supplies', false);
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
+)SQL";
+
+const QString kBlankJobType = QStringLiteral(
+    "The following error(s) occurred. Please fix and try again.\r\n\r\n\t- Job Type can not be blank\r\n");
+
+class InvoiceJobCreateDlgTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kInvoiceJobData));
+    LogIn(QStringLiteral("buyer"));
+  }
+  QString Jobs() const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(concat_ws(' ', \"JobTypeID\", \"IssuedToCompanyID\", "
+                                 "\"EnteredBy\" IS NOT NULL, \"EstimatedPrice\"), ','), '-') FROM \"Job\""));
+  }
+  std::unique_ptr<TPurchaseInvoiceCreateJobDlg> Dialog() {
+    auto d = std::make_unique<TPurchaseInvoiceCreateJobDlg>();
+    d->setProperty("IssuedToCompanyID", 7);
+    return d;
+  }
+};
+
+// Bit 0 of each option is the job type.
+struct InvoiceJobFieldCase {
+  const char *label;
+  const char *visible, *mandatory;
+  int jobType; // 0: none chosen
+  const char *said;
+  const char *jobs;
+};
+
+class InvoiceJobFieldTest : public InvoiceJobCreateDlgTest,
+                            public ::testing::WithParamInterface<InvoiceJobFieldCase> {};
+
+TEST_P(InvoiceJobFieldTest, RequiresWhatTheOptionsRequireAndShow) {
+  const InvoiceJobFieldCase &c = GetParam();
+  // nullptr: the option is empty.
+  SetOption(QStringLiteral("JobVisibleField"), c.visible ? QString::fromLatin1(c.visible) : QString());
+  SetOption(QStringLiteral("JobMandatoryField"), c.mandatory ? QString::fromLatin1(c.mandatory) : QString());
+  auto d = Dialog();
+  if (c.jobType)
+    d->JobTypeCmb->SetKeyValue(c.jobType);
+  messages.Answer({mrOk});
+  d->TemplateOkBtn->click();
+  EXPECT_EQ(messages.Texts().join(QLatin1Char('|')), QString::fromUtf8(c.said));
+  EXPECT_EQ(Jobs(), QString::fromLatin1(c.jobs));
+  EXPECT_EQ(d->result(), QString::fromUtf8(c.said) == QStringLiteral("Job created successfully.") ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, InvoiceJobFieldTest,
+    ::testing::Values(
+        InvoiceJobFieldCase{"required_and_blank", "0", "1", 0, "The following error(s) occurred. Please fix and try "
+                            "again.\r\n\r\n\t- Job Type can not be blank\r\n", "-"},
+        InvoiceJobFieldCase{"required_and_chosen", nullptr, "1", 3, "Job created successfully.", "3 7 t"},
+        InvoiceJobFieldCase{"required_but_hidden", "1", "1", 0, "Job created successfully.", "7 t"},
+        InvoiceJobFieldCase{"not_required", nullptr, nullptr, 0, "Job created successfully.", "7 t"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(InvoiceJobCreateDlgTest, TheOptionsJobTypeIsChosenAtOnce) {
+  SetOption(QStringLiteral("RepairJobTypeID"), QStringLiteral("3"));
+  SetOption(QStringLiteral("JobMandatoryField"), QStringLiteral("1"));
+  auto d = Dialog();
+  EXPECT_EQ(d->JobTypeCmb->KeyValue().toInt(), 3);
+  messages.Answer({mrOk});
+  d->TemplateOkBtn->click();
+  EXPECT_EQ(Jobs(), QStringLiteral("3 7 t"));
+}
+
+TEST_F(InvoiceJobCreateDlgTest, ACostTheServerCannotTakeFailsAndStaysOpen) {
+  auto d = Dialog();
+  d->EstimatedPriceEdit->setText(QStringLiteral("12.50"));
+  messages.Answer({mrOk});
+  d->TemplateOkBtn->click();
+  EXPECT_EQ(Jobs(), QStringLiteral("7 t 12.5000"));
+  messages.Clear();
+  auto again = Dialog();
+  again->EstimatedPriceEdit->setText(QStringLiteral("twelve"));
+  messages.Answer({mrOk});
+  again->TemplateOkBtn->click();
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral("Create job failed. "))) << messages.Texts().first().toStdString();
+  EXPECT_EQ(again->result(), 0);
+  EXPECT_EQ(Jobs(), QStringLiteral("7 t 12.5000"));
+}
+
+struct InvoiceJobRefusalCase {
+  const char *label;
+  bool denied;
+  int supplier;
+  const char *state;
+};
+
+class InvoiceJobRefusalTest : public RecordFormTest, public ::testing::WithParamInterface<InvoiceJobRefusalCase> {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kInvoiceJobData));
+  }
+};
+
+TEST_P(InvoiceJobRefusalTest, TheServerCreatesForTheSessionsUserOnly) {
+  const InvoiceJobRefusalCase &c = GetParam();
+  // The job form's rights do not count.
+  auto client = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TJobDetailsFrm")});
+  if (c.denied)
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TPurchaseInvoiceFrm' AND a.\"ActionName\" = 'NewJobAction'"));
+  EXPECT_EQ(FailureState(*client, QStringLiteral("SELECT \"PurchaseInvoice_CreateJob_ByJobDetails\"("
+                                                 "\"IssuedToCompanyID\" => $1, \"CallerName\" => 'x')"),
+                         {Int(c.supplier)}),
+            QString::fromLatin1(c.state));
+  if (QString::fromLatin1(c.state).isEmpty())
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"IssuedToCompanyID\" || ' ' || \"EnteredBy\" FROM \"Job\"")),
+              Scalar(QStringLiteral("SELECT '7 ' || \"UserID\" FROM \"sa_User\" WHERE \"UserName\" = 'clerk'")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvoiceJobRefusalTest,
+                         ::testing::Values(InvoiceJobRefusalCase{"allowed", false, 7, ""},
+                                           InvoiceJobRefusalCase{"without_new_job", true, 7, "42501"},
+                                           InvoiceJobRefusalCase{"supplier_raises_no_jobs", false, 8, "23514"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(InvoiceJobCreateDlgTest, NothingBeforeLogin) {
+  auto client = ClientNotLoggedIn();
+  for (const char *sql : {R"(SELECT "PurchaseInvoice_CreateJob_ByJobDetails"("IssuedToCompanyID" => 7))",
+                          R"(SELECT * FROM "sa_AppSetting_GetJobVisibleField"(0))",
+                          R"(SELECT * FROM "sa_AppSetting_GetJobMandatoryField"(0))",
+                          R"(SELECT * FROM "Site_List_ByOwnerCompanyID"())", R"(SELECT * FROM "Company_List_Client"())",
+                          R"(SELECT * FROM "Account_GetAccountDesc_All"())"})
+    EXPECT_FALSE(FailureState(*client, QString::fromUtf8(sql)).isEmpty()) << sql;
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("0"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InvoiceJobCreateDlgTest, ListsAreReadAgainAtEveryDropDownWhenTheOptionSaysSo) {
+  SetOption(QStringLiteral("RefreshDropDownList"), QStringLiteral("1"));
+  auto d = Dialog();
+  for (TLookupComboBox *combo : {d->JobTypeCmb, d->JobPriorityLuCmb, d->AccountLuCmb, d->ServiceTypeLuCmb, d->ControllerCmb})
+    EXPECT_EQ(combo->RefreshMode(), int(TLookupComboBox::rmOnDropDown)) << combo->objectName().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// The job summary an invoice is checked against, on a real server: the
+// job's details, its assets and comments counted on their tabs; Clear Fixed
+// Price clears the price at once for a user who may change the job's
+// prices, and the server refuses anyone else.
+
+#include "RecordFormFixture.h"
+
+#include "JobDetailsDlg.h"
+#include "ScriptedMessages.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kJobSummaryData = R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (7, 'Harbour Supplies'), (9, 'City Council');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (60, 'Civic Centre', 9);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID", "IssuedToCompanyID",
+                   "EstimatedPrice", "FixedPrice", "JobDesc") VALUES
+  (12, 1, 'Dana', 9, 60, 7, 150, 120, 'Replace the filters');
+INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID") VALUES (81, 'Chiller 1', 60), (82, 'Chiller 2', 60);
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (1, 12, 81), (2, 12, 82);
+INSERT INTO "Comment" ("CommentID", "TypeID", "PrimaryID", "CommentDate", "Comment")
+SELECT 1, f."FormID", 12, '2026-11-02', 'Parts ordered' FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Job Details';
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
+)SQL";
+
+class InvoiceJobDetailsDlgTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kJobSummaryData));
+    LogIn(QStringLiteral("checker"));
+  }
+  QString FixedPrice() const {
+    return Scalar(QStringLiteral("SELECT coalesce(\"FixedPrice\"::text, '-') FROM \"Job\" WHERE \"JobID\" = 12"));
+  }
+};
+
+TEST_F(InvoiceJobDetailsDlgTest, ShowsTheJobWithItsAssetsAndCommentsCounted) {
+  TJobDetailsDlg d;
+  d.LoadJob(12);
+  EXPECT_EQ(d.Shown(QStringLiteral("IssuedToCompany")), QStringLiteral("Harbour Supplies"));
+  EXPECT_EQ(d.Shown(QStringLiteral("Client")), QStringLiteral("City Council"));
+  EXPECT_EQ(d.Shown(QStringLiteral("SiteName")), QStringLiteral("Civic Centre"));
+  EXPECT_EQ(d.Shown(QStringLiteral("FixedPrice")), QStringLiteral("120.00"));
+  QTabWidget *tabs = d.JobPageControl;
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(d.AssetTS)), QStringLiteral("Assets (2)"));
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(d.CommentTS)), QStringLiteral("Comments (1)"));
+  EXPECT_FALSE(d.TemplateCancelBtn->isVisibleTo(&d));
+}
+
+TEST_F(InvoiceJobDetailsDlgTest, ClearFixedPriceClearsItAtOnce) {
+  TJobDetailsDlg d;
+  d.LoadJob(12);
+  d.ClearFixedPriceMn->trigger();
+  EXPECT_EQ(FixedPrice(), QStringLiteral("-"));
+  EXPECT_EQ(d.Shown(QStringLiteral("FixedPrice")), QString());
+}
+
+TEST_F(InvoiceJobDetailsDlgTest, OnlyAUserWhoMayChangeTheJobClearsItsPrice) {
+  auto client = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TJobDetailsFrm")});
+  EXPECT_EQ(FailureState(*client, QStringLiteral("SELECT \"Job_ClearFixedPrice\"(12)")), QStringLiteral("42501"));
+  EXPECT_EQ(FixedPrice(), QStringLiteral("120.0000"));
+  auto anonymous = ClientNotLoggedIn();
+  for (const char *sql : {R"(SELECT "Job_ClearFixedPrice"(12))", R"(SELECT * FROM "PurchaseInvoice_JobDetail_ByJobID"(12))",
+                          R"(SELECT * FROM "PurchaseInvoice_JobAsset_ByJobID"(12))",
+                          R"(SELECT * FROM "PurchaseOrder_JobComment_ByJobID"(12))"})
+    EXPECT_FALSE(FailureState(*anonymous, QString::fromUtf8(sql)).isEmpty()) << sql;
+  EXPECT_EQ(FixedPrice(), QStringLiteral("120.0000"));
+}
+
+} // namespace

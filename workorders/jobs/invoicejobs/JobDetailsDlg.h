@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class TADOStoredProc;
+class TDocument;
+
+// "Job Details": one job as an invoice is checked against it, its main
+// details, assets, documents and comments. It reads on the main connection;
+// "Clear Fixed Price" writes at once, on the server's say-so.
+class TJobDetailsDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TJobDetailsDlg(QWidget *parent = nullptr);
+  ~TJobDetailsDlg() override;
+
+  // Reads the job's details, assets and comments and points the documents
+  // at it.
+  Q_INVOKABLE void LoadJob(qint64 JobID);
+
+  TADOStoredProc *JobDetailSP = nullptr;
+  TADOStoredProc *JobAssetSP = nullptr;
+  TADOStoredProc *JobCommentSP = nullptr;
+  TDocument *Document = nullptr;
+  QTabWidget *JobPageControl = nullptr;
+  QWidget *DetailsTS = nullptr;
+  QWidget *AssetTS = nullptr;
+  QWidget *CommentTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QTableView *AssetGrid = nullptr;
+  QTableView *CommentGrid = nullptr;
+  QPlainTextEdit *JobDescMemo = nullptr;
+  QAction *ClearFixedPriceMn = nullptr;
+
+  // The text shown for a field of the details.
+  QString Shown(const QString &field) const;
+
+private:
+  void showDetails();
+  void clearFixedPrice();
+  qint64 m_jobId = 0;
+};
