@@ -146,14 +146,12 @@ void TPurchaseInvoiceFrm::declareActions() {
               &TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute, ShownNowhere, "CostGrid");
   SplitItemAction = command("SplitItemAction", "Split Item", &TPurchaseInvoiceFrm::SplitItemActionExecute,
                             ShownNowhere, "CostGrid");
-  // Items are attached with the cost-item picker, which is not joined to
-  // the form yet: both stay declared and disabled.
-  AttachInvoiceItemAction = DeclareAction({.Name = S("AttachInvoiceItemAction"),
-                                           .Text = S("Attach Invoice Item"),
-                                           .ShownIn = ShownNowhere,
-                                           .EnabledIn = InNoState});
-  NewCostAction = DeclareAction(
-      {.Name = S("NewCostAction"), .Text = S("Add Invoice Item"), .ShownIn = ShownNowhere, .EnabledIn = InNoState});
+  AttachInvoiceItemAction = command("AttachInvoiceItemAction", "Attach Invoice Item",
+                                    &TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute, ShownNowhere);
+  NewCostAction = command("NewCostAction", "Add Invoice Item", &TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute,
+                          ShownNowhere);
+  DeleteCostAction = command("DeleteCostAction", "Remove Invoice Item", &TPurchaseInvoiceFrm::DeleteCostActionExecute,
+                             ShownNowhere, "CostGrid");
   OpenJobAction = DeclareLinkAction({.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("CostGrid")},
                                     {.Form = S("TJobDetailsFrm"),
                                      .KeyField = S("JobID"),
@@ -263,13 +261,14 @@ void TPurchaseInvoiceFrm::buildPages() {
                                      {S("CostStatusDesc"), 90, S("Status")},
                                      {S("AssetNumber"), 90, S("Asset")}},
                          .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenPurchaseAssetAction, SplitItemAction,
-                                  ItemCostDisbursementAction}});
+                                  ItemCostDisbursementAction, DeleteCostAction}});
   CostFooter = new TGridStrip(CostGrid, this);
   CostFooter->setObjectName(S("CostFooter"));
   CostTotals = Session->DeclareTotals(CostGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
   CostTotals->ShowIn(CostFooter);
   QWidget *costButtons = Column{parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
-                                parts.Button(NewCostAction, S("NewCostBtn")), st}
+                                parts.Button(NewCostAction, S("NewCostBtn")),
+                                parts.Button(DeleteCostAction, S("DeleteCostBtn")), st}
                              .Page(S("CostBtnPnl"));
   DetailsTS = Row{costButtons, Column{CostGrid, CostFooter}}.Page(S("DetailsTS"));
   AddDetailsPage(DetailsTS, S("Details"), PurchaseInvoiceItemSP);
@@ -309,6 +308,13 @@ void TPurchaseInvoiceFrm::declareStateRights() {
       // The server splits additional costs, of an invoice not approved.
       {.Target = SplitItemAction, .In = InEditing, .RowOf = PurchaseInvoiceItemSP,
        .Also = [this] { return !Approved() && PurchaseInvoiceItemSP->FieldByName(u"ItemTypeID").AsInteger() == 1; }},
+      // Items change inside the edit; an approved invoice keeps its own.
+      {.Target = AttachInvoiceItemAction, .In = InEditing, .Rights = {S("AttachInvoiceItemAction")}},
+      {.Target = NewCostAction, .In = InInsert, .Rights = {S("NewCostAction")}},
+      {.Target = NewCostAction, .In = InEdit, .Rights = {S("NewCostAction")}, .Also = [this] { return !Approved(); }},
+      {.Target = DeleteCostAction, .In = InInsert, .Rights = {S("DeleteCostAction")}, .RowOf = PurchaseInvoiceItemSP},
+      {.Target = DeleteCostAction, .In = InEdit, .Rights = {S("DeleteCostAction")}, .RowOf = PurchaseInvoiceItemSP,
+       .Also = [this] { return !Approved(); }},
       {.Target = PaidAmountEdit, .In = InEditing, .Also = [] { return !MainDM->HasAccountingPackage(); }},
       {.Target = DueDateEdit, .In = InEditing, .Rights = {S("AllowChangeOfPayment")}},
       {.Target = RecommendedCB, .In = InEditing, .Rights = {S("RecommendPurchaseInvoiceAction")}},

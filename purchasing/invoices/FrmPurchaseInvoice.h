@@ -52,6 +52,7 @@ public:
 
   QAction *AttachInvoiceItemAction = nullptr;
   QAction *NewCostAction = nullptr;
+  QAction *DeleteCostAction = nullptr;
   QAction *RejectInvoiceAction = nullptr;
   QAction *DeleteInvoiceAction = nullptr;
   QAction *CreateSalesJobAction = nullptr;
@@ -80,6 +81,11 @@ public:
   void CreateSalesJobActionExecute();
   void ItemCostDisbursementActionExecute();
   void SplitItemActionExecute();
+  // The cost-item picker inside the edit; the items are read again when
+  // it attached lines.
+  void AttachInvoiceItemActionExecute();
+  // Takes the current item off the invoice inside the edit, once asked.
+  void DeleteCostActionExecute();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
@@ -100,6 +106,7 @@ private:
   // service type (filtered) or all.
   void disburse(const TMoney &amount, int serviceTypeId, bool filtered);
   void setStatus(int status);
+  void requeryItems(const QVariant &current = {});
 
   TMoney m_approvalLimit;
   // Whether the invoice was approved as last read, and by whom: an

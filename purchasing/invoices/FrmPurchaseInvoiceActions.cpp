@@ -129,9 +129,7 @@ void TPurchaseInvoiceFrm::SplitItemActionExecute() {
                   {S("Amount"), QVariant::fromValue(amount)},
                   {S("PurchaseInvoiceID"), QVariant(PrimaryID)}})
           .Value(S("JobAdditionalCostID"));
-  PurchaseInvoiceItemSP->Close();
-  PurchaseInvoiceItemSP->Open();
-  PurchaseInvoiceItemSP->Locate(S("ID"), line);
+  requeryItems(line);
 }
 
 // The dialog belongs to the work orders: it is reached by its class name

@@ -14,11 +14,9 @@ INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDe
 SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
        'TPurchaseInvoiceFrm', a.name, a.description
 FROM (VALUES
-  (1, 'AttachInvoiceItemAction', 'Attach job lines to purchase invoices'),
-  (2, 'NewCostAction', 'Add new cost items to purchase invoices'),
-  (3, 'EditCostAction', 'Change the cost items of purchase invoices'),
-  (4, 'DeleteCostAction', 'Remove cost items from purchase invoices'),
-  (5, 'NewJobAction', 'Create jobs for purchase invoice items')
+  (1, 'EditCostAction', 'Change the cost items of purchase invoices'),
+  (2, 'DeleteCostAction', 'Remove cost items from purchase invoices'),
+  (3, 'NewJobAction', 'Create jobs for purchase invoice items')
 ) AS a (ord, name, description)
 WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s
                   WHERE s."FormName" = 'TPurchaseInvoiceFrm' AND s."ActionName" = a.name);

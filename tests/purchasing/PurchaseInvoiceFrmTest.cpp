@@ -9,12 +9,14 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "CostItemSelectDlg.h"
 #include "DMMain.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace purchase_invoice_frm_test {
@@ -23,7 +25,7 @@ const char kItemsDiffer[] =
     "The total of items paid must equal the Invoice Amount before you can save this Invoice";
 
 // Invoice 90 of supplier 7 (160.00 with tax) pays for lines 301 and 302 of
-// job 12; alice's contact 70 may approve up to 1,000.00.
+// job 12, whose line 303 (50.00) is open; alice's contact 70 may approve up to 1,000.00.
 class PurchaseInvoiceFrmTest : public RecordFormTest {
 protected:
   void SetUp() override {
@@ -42,7 +44,7 @@ INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoic
                                "InvoiceDate", "Amount", "TaxRate") VALUES (90, 'S-90', 1, 7, '2025-09-01', 160, 10);
 INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "Qty", "NetCost", "CostGST", "GrossCost",
                                  "SupplierCompanyID", "PurchaseInvoiceID") VALUES
-  (301, 12, 1, 100, 10, 110, 7, 90), (302, 12, 1, 50, 0, 50, 7, 90);
+  (301, 12, 1, 100, 10, 110, 7, 90), (302, 12, 1, 50, 0, 50, 7, 90), (303, 12, 1, 50, 0, 50, 7, NULL);
 INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
 )SQL"));
     RegisterPurchaseInvoiceForms();
@@ -239,5 +241,114 @@ TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceIsCancelledWithoutARow) {
                    {Int(key)}),
             QStringLiteral("0"));
 }
+
+
+// --- items attached and removed inside the edit -----------------------------
+
+// Ticks line 303 in the picker that the form's Attach opens, and OKs it.
+void AttachLine303(TPurchaseInvoiceFrm &form) {
+  auto picker = OnNextModal<TCostItemSelectDlg>([](TCostItemSelectDlg &dlg) {
+    if (dlg.CostItemTbl->Locate(QStringLiteral("PrimaryID"), 303))
+      dlg.SetSelected(true);
+    dlg.TemplateOkBtn->click();
+  });
+  ASSERT_TRUE(form.AttachInvoiceItemAction->isEnabled());
+  form.AttachInvoiceItemAction->trigger();
+}
+
+const char kLinesInvoiced[] = "SELECT string_agg(coalesce(\"PurchaseInvoiceID\"::text, '-'), ' ' "
+                              "ORDER BY \"JobAdditionalCostID\") FROM \"JobAdditionalCost\"";
+
+struct PurchaseInvoiceItemsFrmCase {
+  const char *label;
+  bool attach;
+  int removeAnswer; // mrNone: line 302 is not removed
+  const char *amount;
+  bool save;
+  const char *refusal; // empty: no refusal
+  const char *stored;
+};
+
+const PurchaseInvoiceItemsFrmCase kPurchaseInvoiceItemsFrmCases[] = {
+    {"AnAttachedLineIsSavedAndCounted", true, mrNone, "210", true, "", "90 90 90"},
+    {"TheAmountCheckSeesTheAttachedLine", true, mrNone, "160", true, kItemsDiffer, "90 90 -"},
+    {"CancelDropsTheAttachedLine", true, mrNone, "210", false, "", "90 90 -"},
+    {"ARemovedLineIsSaved", false, mrOk, "110", true, "", "90 - -"},
+    {"ARemovalAnsweredCancelRemovesNothing", false, mrCancel, "160", true, "", "90 90 -"},
+    {"CancelPutsTheRemovedLineBack", false, mrOk, "110", false, "", "90 90 -"},
+};
+
+class PurchaseInvoiceItemsFrmCaseTest : public PurchaseInvoiceFrmTest,
+                                        public ::testing::WithParamInterface<PurchaseInvoiceItemsFrmCase> {};
+
+TEST_P(PurchaseInvoiceItemsFrmCaseTest, ItemsChangeInsideTheInvoicesEdit) {
+  const PurchaseInvoiceItemsFrmCase &c = GetParam();
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  if (c.attach) {
+    AttachLine303(*form);
+    EXPECT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 303));
+  }
+  if (c.removeAnswer != mrNone) {
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 302));
+    ASSERT_TRUE(form->DeleteCostAction->isEnabled());
+    messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Remove selected cost from invoice?"), c.removeAnswer);
+    form->DeleteCostAction->trigger();
+  }
+  form->PurchaseInvoiceSP->Edit();
+  form->PurchaseInvoiceSP->FieldByName(u"Amount").SetValue(QString::fromLatin1(c.amount));
+  if (*c.refusal)
+    messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.refusal));
+  if (c.save)
+    Save(*form);
+  if (!c.save || *c.refusal)
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(QString::fromLatin1(kLinesInvoiced)), QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, PurchaseInvoiceItemsFrmCaseTest, ::testing::ValuesIn(kPurchaseInvoiceItemsFrmCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct PurchaseInvoiceItemsRightCase {
+  const char *label;
+  const char *denied;
+  bool approved;
+  bool attach, add, remove;
+};
+
+const PurchaseInvoiceItemsRightCase kPurchaseInvoiceItemsRightCases[] = {
+    {"AllRights", nullptr, false, true, true, true},
+    {"WithoutAttach", "AttachInvoiceItemAction", false, false, true, true},
+    {"WithoutAdd", "NewCostAction", false, true, false, true},
+    {"WithoutRemove", "DeleteCostAction", false, true, true, false},
+    {"Approved", nullptr, true, true, false, false},
+};
+
+class PurchaseInvoiceItemsRightTest : public PurchaseInvoiceFrmTest,
+                                      public ::testing::WithParamInterface<PurchaseInvoiceItemsRightCase> {};
+
+TEST_P(PurchaseInvoiceItemsRightTest, ItemCommandsFollowTheStateAndRights) {
+  const PurchaseInvoiceItemsRightCase &c = GetParam();
+  if (c.denied)
+    Deny(QString::fromLatin1(c.denied));
+  if (c.approved)
+    Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true WHERE \"PurchaseInvoiceID\" = 90"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  for (QAction *browseOnly : {form->AttachInvoiceItemAction, form->NewCostAction, form->DeleteCostAction})
+    EXPECT_FALSE(browseOnly->isEnabled()) << browseOnly->objectName().toStdString();
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->AttachInvoiceItemAction->isEnabled(), c.attach);
+  EXPECT_EQ(form->NewCostAction->isEnabled(), c.add);
+  EXPECT_EQ(form->DeleteCostAction->isEnabled(), c.remove);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, PurchaseInvoiceItemsRightTest, ::testing::ValuesIn(kPurchaseInvoiceItemsRightCases),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace purchase_invoice_frm_test

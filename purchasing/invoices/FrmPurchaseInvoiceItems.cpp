@@ -1,0 +1,62 @@
+// The purchase invoice form's items: lines attached with the cost-item
+// picker and taken off again, all inside the invoice's edit, so that its
+// Save keeps them and its Cancel undoes them.
+
+#include "FrmPurchaseInvoice.h"
+
+#include "ADODataSet.h"
+#include "CostItemSelectDlg.h"
+#include "MessageService.h"
+#include "ProcCall.h"
+#include "Utf8.h"
+
+void TPurchaseInvoiceFrm::requeryItems(const QVariant &current) {
+  PurchaseInvoiceItemSP->Close();
+  PurchaseInvoiceItemSP->Open();
+  if (current.isValid())
+    PurchaseInvoiceItemSP->Locate(S("ID"), current);
+}
+
+void TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute() {
+  if (FormState == fsBrowse || !HasRecord())
+    return;
+  if (TCostItemSelectDlg::AttachItems(this, *Session, PrimaryID,
+                                      PurchaseInvoiceSP->FieldByName(u"SupplierCompanyID").AsLargeInt()))
+    requeryItems();
+}
+
+namespace {
+
+struct PurchaseInvoiceItemRemoval {
+  int ItemType;
+  const char *Procedure;
+  const char *KeyName;
+  const char *Question;
+};
+
+const PurchaseInvoiceItemRemoval kPurchaseInvoiceItemRemovals[] = {
+    {TCostItemSelectDlg::ctAdditionalCost, "PurchaseInvoice_RemoveCost", "JobAdditionalCostID",
+     "Remove selected cost from invoice?"},
+    {TCostItemSelectDlg::ctLabour, "PurchaseInvoice_RemoveLabour", "JobLabourID",
+     "Remove selected labour from invoice?"},
+    {TCostItemSelectDlg::ctInventory, "PurchaseInvoice_RemoveInventory", "StorePositionInventoryID",
+     "Remove selected inventory from invoice?"},
+};
+
+} // namespace
+
+void TPurchaseInvoiceFrm::DeleteCostActionExecute() {
+  if (FormState == fsBrowse || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
+    return;
+  const int type = PurchaseInvoiceItemSP->FieldByName(u"ItemTypeID").AsInteger();
+  for (const PurchaseInvoiceItemRemoval &removal : kPurchaseInvoiceItemRemovals) {
+    if (removal.ItemType != type)
+      continue;
+    if (MessageDlg(S(removal.Question), TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) !=
+        mrOk)
+      return;
+    Session->Call(S(removal.Procedure), {{S(removal.KeyName), PurchaseInvoiceItemSP->FieldByName(u"ID").Value()}});
+    requeryItems();
+    return;
+  }
+}
