@@ -6,7 +6,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "PettyCashClaim" (
-  "PettyCashClaimID" integer PRIMARY KEY,
+  "PettyCashClaimID" bigint PRIMARY KEY,
   -- The claimant.
   "CompanyContactID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
   "ClaimDate" timestamp,
@@ -53,8 +53,23 @@ ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
 WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
 
+-- The claimant's name as the search compares it, written with immutable
+-- operators (concat_ws is not) so that an index can hold it: first and last
+-- name joined by a space, either one missing. The empty left(key, 0) makes
+-- the name null for a claim without a contact, as the join leaves it; a
+-- condition on the name then needs a contact, so the planner may find the
+-- contacts through the name's index first and their claims after.
+CREATE INDEX "CompanyContact_FullName_Prefix" ON "CompanyContact"
+  (lower(btrim(coalesce("FirstName", '') || ' ' || coalesce("LastName", '') || left("CompanyContactID"::text, 0))
+           ::varchar(100)::text) text_pattern_ops);
+CREATE INDEX "CompanyContact_FullName_Contains" ON "CompanyContact"
+  USING gin (lower(btrim(coalesce("FirstName", '') || ' ' || coalesce("LastName", '') ||
+                         left("CompanyContactID"::text, 0))::varchar(100)::text) gin_trgm_ops);
+
 CREATE VIEW "PettyCashClaimSearch" AS
-  SELECT p."PettyCashClaimID", trim(concat_ws(' ', k."FirstName", k."LastName"))::varchar(100) AS "ContactName",
+  SELECT p."PettyCashClaimID",
+         btrim(coalesce(k."FirstName", '') || ' ' || coalesce(k."LastName", '') || left(k."CompanyContactID"::text, 0))
+           ::varchar(100) AS "ContactName",
          p."ClaimDate", p."ClaimAmount", false AS "InActive"
   FROM "PettyCashClaim" p
   LEFT JOIN "CompanyContact" k ON k."CompanyContactID" = p."CompanyContactID";

@@ -9,7 +9,7 @@ SELECT "sa_Define_RowsByKey"('PettyCashClaim_Detail_ByClaimID', '"PettyCashClaim
 -- claimant's petty cash lines that no claim or invoice holds yet. Edited in
 -- place by the claim form.
 CREATE OR REPLACE FUNCTION "PettyCashClaim_Cost_ByContactID"(
-  "PettyCashClaimID" integer,
+  "PettyCashClaimID" bigint,
   "CompanyContactID" integer)
 RETURNS SETOF "JobAdditionalCost"
 LANGUAGE plpgsql STABLE
@@ -26,7 +26,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "PettyCashClaim_Cost_ByContactID"(integer, integer) IS
+COMMENT ON FUNCTION "PettyCashClaim_Cost_ByContactID"(bigint, integer) IS
   'The lines of a claimant that a petty cash claim includes or may include.';
 
 -- The company contact of the session's user; null for a user without one.

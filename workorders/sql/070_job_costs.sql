@@ -101,7 +101,7 @@ CREATE TABLE "JobAdditionalCost" (
   "LeaseID" integer,
   "PaymentTypeID" integer,
   "DocumentID" bigint,
-  "PettyCashClaimID" integer,
+  "PettyCashClaimID" bigint,
   "AssetID" bigint REFERENCES "Asset" ("AssetID") ON DELETE SET NULL,
   "CostDisbursementInvoiceID" bigint,
   "CostItemTypeID" smallint CHECK ("CostItemTypeID" >= 0),

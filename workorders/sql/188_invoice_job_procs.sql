@@ -77,7 +77,7 @@ COMMENT ON FUNCTION "sa_AppSetting_GetJobMandatoryField"(integer, boolean, boole
 -- the job form; the supplier must be one whose invoices raise jobs.
 CREATE OR REPLACE FUNCTION "PurchaseInvoice_CreateJob_ByJobDetails"(
   "JobTypeID" integer DEFAULT NULL, "JobPriorityID" integer DEFAULT NULL, "ClientCompanyID" integer DEFAULT NULL,
-  "SiteID" integer DEFAULT NULL, "SiteBuildingID" integer DEFAULT NULL, "AccountID" integer DEFAULT NULL,
+  "SiteID" integer DEFAULT NULL, "SiteBuildingID" integer DEFAULT NULL, "AccountID" bigint DEFAULT NULL,
   "ServiceTypeID" integer DEFAULT NULL, "CompanyDepartmentID" integer DEFAULT NULL, "ContractID" integer DEFAULT NULL,
   "ControlledByID" integer DEFAULT NULL, "EstCost" numeric DEFAULT NULL, "CallerName" varchar DEFAULT NULL,
   "JobDesc" varchar DEFAULT NULL, "IssuedToCompanyID" integer DEFAULT NULL, "ReceivedDate" timestamp DEFAULT NULL,
@@ -135,7 +135,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "PurchaseInvoice_CreateJob_ByJobDetails"(integer, integer, integer, integer, integer, integer,
+COMMENT ON FUNCTION "PurchaseInvoice_CreateJob_ByJobDetails"(integer, integer, integer, integer, integer, bigint,
   integer, integer, integer, integer, numeric, varchar, varchar, integer, timestamp, timestamp, bigint) IS
   'Creates a job issued to a supplier for its invoice lines, for users holding the invoice form''s New Job.';
 
