@@ -1,5 +1,6 @@
 #include "ProgramForms.h"
 
+#include "DlgDefect.h"
 #include "Documents.h"
 #include "FrmAssetDetails.h"
 #include "FrmAssetTypeDetails.h"
@@ -29,6 +30,7 @@ void RegisterProgramForms() {
   RegisterWorkOrderSetupForms();
   RegisterAssetForms();
   RegisterJobForms();
+  RegisterDefectViewer();
   RegisterPurchasingForms();
   RegisterSaleInvoiceForms();
   RegisterReportingForms();

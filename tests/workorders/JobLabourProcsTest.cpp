@@ -13,8 +13,6 @@ namespace {
 
 using ::PrintTo;
 
-const QString kLabourStaffPassword = QStringLiteral("Labour#2026");
-
 class JobLabourProcsTest : public JobsTest {
 protected:
   void SetUp() override {
@@ -38,29 +36,11 @@ VALUES (801, 701, 31, 2, 30, 2.5), (803, 703, 31, 1, 0, 1);
 )SQL"));
   }
 
-  // A logged-in user of level 2 denied the named rights of the job form.
-  TADOConnection &Staff(const QStringList &denied = {}) {
-    for (const QString &right : denied)
-      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
-                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
-                         "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
-          {Text(right)});
-    if (!m_staff) {
-      AddUser({.name = QStringLiteral("labourer"), .password = kLabourStaffPassword, .securityLevel = 2});
-      m_staff = NotLoggedIn();
-      EXPECT_EQ(CheckLogin(*m_staff, QStringLiteral("labourer"), kLabourStaffPassword).value(QStringLiteral("Success")),
-                QStringLiteral("1"));
-    }
-    return *m_staff;
-  }
   QString JobOf(int line) const {
     return Scalar(QStringLiteral("SELECT coalesce(\"JobID\"::text, '<none>') FROM \"JobLabour\" "
                                  "WHERE \"JobLabourID\" = $1"),
                   {Int(line)});
   }
-
-private:
-  std::unique_ptr<TADOConnection> m_staff;
 };
 
 // ---------------------------------------------------------------- not logged in

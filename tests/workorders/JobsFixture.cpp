@@ -44,6 +44,21 @@ TADOConnection &JobsTest::Client() {
   return *m_client;
 }
 
+TADOConnection &JobsTest::Staff(const QStringList &denied) {
+  for (const QString &right : denied)
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = 'TJobDetailsFrm' AND a.\"ActionName\" = $1"),
+        {Text(right)});
+  if (!m_staff) {
+    AddUser({.name = QStringLiteral("job_staff"), .password = kPassword, .securityLevel = 2});
+    m_staff = NotLoggedIn();
+    EXPECT_EQ(CheckLogin(*m_staff, QStringLiteral("job_staff"), kPassword).value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+  }
+  return *m_staff;
+}
+
 std::unique_ptr<TADOConnection> JobsTest::NotLoggedIn() const {
   auto c = std::make_unique<TADOConnection>();
   c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));

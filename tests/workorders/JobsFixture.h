@@ -20,6 +20,9 @@ protected:
                     const QString &value, int passed, int failed);
 
   TADOConnection &Client();
+  // A logged-in user of level 2 (made on first use) whose level is denied
+  // the named rights of the job form.
+  TADOConnection &Staff(const QStringList &denied = {});
   std::unique_ptr<TADOConnection> NotLoggedIn() const;
   // Every row of a query, columns as text ("<null>" for null).
   static QList<QHash<QString, QString>> Rows(TADOConnection &c, const QString &sql, const SqlParams &params = {});
@@ -29,4 +32,5 @@ protected:
 
 private:
   std::unique_ptr<TADOConnection> m_client;
+  std::unique_ptr<TADOConnection> m_staff;
 };

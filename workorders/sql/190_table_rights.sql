@@ -44,3 +44,6 @@ SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TJobDetailsFrm', 'NewJobAc
 -- The job's material is written by the stock line dialog inside the job's
 -- edit, under the job form's rights as well as the stock item form's.
 SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+-- How defects are rated and described is set up by an administrator.
+SELECT "sa_Declare_TableForAdministrators"('LU_MatrixType', 'LU_MatrixProbability', 'LU_MatrixConsequence',
+                                           'LU_DefectCategory', 'LU_UnitOfMeasure');
