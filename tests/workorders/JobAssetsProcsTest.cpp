@@ -205,8 +205,10 @@ INSTANTIATE_TEST_SUITE_P(Writes, JobAssetWriteTest, ::testing::ValuesIn(kJobAsse
 // ------------------------------------------------------------- the check-alls
 
 TEST_F(JobAssetsProcsTest, OutstandingDefectsAreTheAssetsUnrepairedOnesWhicheverJobFoundThem) {
+  // Job 2 inspected the same asset too, and found a defect of its own.
+  Sql(QStringLiteral("INSERT INTO \"JobAsset\" (\"JobAssetID\", \"JobID\", \"AssetID\") VALUES (105, 2, 81)"));
   AddDefect(1, 101, 81, false);
-  AddDefect(2, 103, 81, false); // found by another job on the same asset
+  AddDefect(2, 105, 81, false);
   AddDefect(3, 101, 81, true);  // repaired
   AddDefect(4, 102, 82, true);
   const auto total = [&](int jobAsset) {

@@ -457,6 +457,8 @@ void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
   BuildAttributeInspector();
   if (DatesPage && loaded)
     DatesPage->JobLoaded();
+  if (AssetsPage)
+    AssetsPage->JobLoaded();
   if (NotificationsPage)
     NotificationsPage->SetKey(loaded ? Value : 0, JobPageControl->currentWidget() == NotificationsTS);
   // A survey's job shows its survey instead of assets; the safety check

@@ -4,12 +4,14 @@
 #include "ChildList.h"
 #include "DesktopOpen.h"
 #include "DlgAssetSelect.h"
+#include "DlgJobAssetCreateJob.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "FieldLinks.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "FrmJobDetails.h"
+#include "JobDefectPanel.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "StateRightsTable.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTableView>
@@ -59,6 +62,8 @@ TJobAssetsPage::TJobAssetsPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
       Abort();
   };
   ChainEvent(JobAssetSP->AfterOpen, [this](TDataSet &) { listOpened(); });
+  ChainEvent(JobAssetSP->AfterScroll, [this](TDataSet &) { currentChanged(); });
+  ChainEvent(JobAssetSP->AfterClose, [this](TDataSet &) { currentChanged(); });
   ShowCountOnTab(page, S("Assets"), JobAssetSP);
 
   const auto checkAll = [&](const char *name, const char *text, const char *category, const char *procedure,
@@ -91,9 +96,15 @@ TJobAssetsPage::TJobAssetsPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
                                                    OpenOnDesktop(url);
                                                },
                                            .Category = S("AssetGrid")});
+  MoreWorkAction = form.DeclareAction({.Name = S("MoreWorkAction"),
+                                       .Text = S("..."),
+                                       .Run = [this] { RunGuarded(&m_form, [this] { MoreWork(); }); },
+                                       .Category = S("Asset"),
+                                       .NeedsRecord = true});
   // In edit a schedule job's list is fixed; a new job's is open.
   const auto notSchedule = [this] { return !scheduleJob(); };
   form.StateRights->Add({
+      {.Target = MoreWorkAction, .In = InAnyState, .Also = [this] { return scheduleJob(); }},
       {.Target = NewAssetAction, .In = InInsert},
       {.Target = NewAssetAction, .In = InEdit, .Also = notSchedule},
       {.Target = DeleteAssetAction, .In = InInsert},
@@ -117,7 +128,8 @@ TJobAssetsPage::TJobAssetsPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
                                       {S("InspectionResult"), 70, S("Result")}},
                           .EditableIn = InEditing,
                           .Menu = {OpenAssetAction, OpenAssetMapAction, MaintainedCheckAllAction,
-                                   MaintainedUncheckAllAction, MoreWorkCheckAllAction, MoreWorkUncheckAllAction}});
+                                   MaintainedUncheckAllAction, MoreWorkCheckAllAction, MoreWorkUncheckAllAction,
+                                   MoreWorkAction}});
   // The page's layout may have been moved into a scroll area: the list
   // goes where the page's rows are, at their top.
   QWidget *host = page;
@@ -126,8 +138,13 @@ TJobAssetsPage::TJobAssetsPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   auto *rows = qobject_cast<QBoxLayout *>(host->layout());
   if (!rows)
     rows = new QVBoxLayout(host);
-  rows->insertWidget(0, Row{parts.ListButtons(*Assets), st}.Page(S("AssetButtonsPnl")));
+  rows->insertWidget(0, Row{parts.ListButtons(*Assets, {MoreWorkAction}), st}.Page(S("AssetButtonsPnl")));
   rows->insertWidget(1, AssetGrid, 1);
+  auto *defects = new QWidget(host);
+  defects->setObjectName(S("DefectPnl"));
+  DefectPanel = new TJobDefectPanel(form, defects);
+  DefectPanel->DefectAdded = [this](bool completed) { defectAdded(completed); };
+  rows->insertWidget(2, defects, 1);
 }
 
 bool TJobAssetsPage::scheduleJob() const {
@@ -144,6 +161,58 @@ void TJobAssetsPage::listOpened() {
   const bool inspected = scheduleJob();
   AssetGrid->setColumnHidden(kEnteredDateColumn, !inspected);
   AssetGrid->setColumnHidden(kInspectedColumn, !inspected);
+  // A list with rows tells the panel through its first row.
+  if (JobAssetSP->IsEmpty())
+    currentChanged();
+}
+
+void TJobAssetsPage::JobLoaded() {
+  DefectPanel->JobLoaded();
+  currentChanged();
+}
+
+void TJobAssetsPage::currentChanged() {
+  const bool onRow = JobAssetSP->Active() && !JobAssetSP->IsEmpty();
+  DefectPanel->SetJobAsset(onRow ? JobAssetSP->FieldByName(u"JobAssetID").AsLargeInt() : 0,
+                           onRow ? JobAssetSP->FieldByName(u"AssetID").AsLargeInt() : 0);
+}
+
+void TJobAssetsPage::defectAdded(bool completed) {
+  // A repaired defect says nothing of the inspection.
+  if (completed || !JobAssetSP->Active() || JobAssetSP->IsEmpty())
+    return;
+  JobAssetSP->Edit();
+  JobAssetSP->FieldByName(u"Maintained").SetValue(true);
+  TField &entered = JobAssetSP->FieldByName(u"EnteredDate");
+  if (entered.IsNull()) {
+    // Shown, not typed: only the inspection stamps it.
+    entered.ReadOnly = false;
+    const auto shownAgain = qScopeGuard([&entered] { entered.ReadOnly = true; });
+    entered.SetValue(QDateTime::currentDateTime());
+  }
+  JobAssetSP->FieldByName(u"Defect").SetValue(true);
+  JobAssetSP->Post();
+}
+
+void TJobAssetsPage::MoreWork() {
+  if (m_form.PrimaryID <= 0 || !JobAssetSP->Active() || JobAssetSP->IsEmpty())
+    return;
+  JobAssetSP->CheckBrowseMode();
+  TJobAssetCreateJobDlg dialog(m_form.JobConnection, &m_form);
+  dialog.SetReadOnly(m_form.FormState == fsBrowse);
+  dialog.SetJobAsset(m_form.JobsSP->FieldByName(u"ScheduleID").AsLargeInt(),
+                     JobAssetSP->FieldByName(u"JobAssetID").AsLargeInt());
+  if (dialog.exec() != QDialog::Accepted || m_form.FormState == fsBrowse)
+    return;
+  // The marks are written inside the job's edit only; read only, no job
+  // was made and nothing changed.
+  const bool moreWork = dialog.JobCount() > 0;
+  JobAssetSP->Edit();
+  if (!JobAssetSP->FieldByName(u"Maintained").AsBoolean())
+    JobAssetSP->FieldByName(u"Maintained").SetValue(moreWork);
+  JobAssetSP->FieldByName(u"RequiresMoreWork").SetValue(moreWork);
+  JobAssetSP->FieldByName(u"Defect").SetValue(moreWork);
+  JobAssetSP->Post();
 }
 
 void TJobAssetsPage::AddAssets() {

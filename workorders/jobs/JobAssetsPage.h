@@ -8,6 +8,7 @@ class QTableView;
 class QWidget;
 class TADOStoredProc;
 class TChildList;
+class TJobDefectPanel;
 class TJobDetailsFrm;
 
 // The job's assets tab: the assets the job works on with what their
@@ -32,6 +33,9 @@ public:
   QAction *MoreWorkUncheckAllAction = nullptr;
   QAction *OpenAssetAction = nullptr;
   QAction *OpenAssetMapAction = nullptr;
+  QAction *MoreWorkAction = nullptr;
+  // The defects of the current job asset, under the grid.
+  TJobDefectPanel *DefectPanel = nullptr;
 
   // The assets at the job's place that it does not hold yet, chosen in the
   // asset picker; each becomes a row of the job.
@@ -42,10 +46,18 @@ public:
   // The web map's directions to where the current asset's inspection was
   // recorded; empty when it has no position.
   QUrl AssetMapUrl() const;
+  // "Additional Work for Assets" for the current job asset; on OK the job
+  // asset's marks follow the more-work jobs it now has.
+  void MoreWork();
+  // The panel follows the job loaded.
+  void JobLoaded();
 
 private:
   bool scheduleJob() const;
   void listOpened();
+  void currentChanged();
+  // A defect was recorded on the current job asset.
+  void defectAdded(bool completed);
 
   TJobDetailsFrm &m_form;
 };
