@@ -51,7 +51,10 @@ FROM (VALUES
   (1, 'TJobDetailsFrm', 'CreateDefectJobAction', 'Create a repair job from a job''s defects'),
   (2, 'TJobDetailsFrm', 'AttachDefectAction', 'Add a defect to another job'),
   (3, 'TJobDetailsFrm', 'RemoveDefectFromJobAction', 'Remove a defect from the job that repairs it'),
-  (4, 'TJobDetailsFrm', 'MoreWorkAction', 'Create more-work and safety jobs for a job''s asset')
+  (4, 'TJobDetailsFrm', 'MoreWorkAction', 'Create more-work and safety jobs for a job''s asset'),
+  (5, 'TJobDetailsFrm', 'AddDefectAction', 'Record a defect on a job''s asset'),
+  (6, 'TJobDetailsFrm', 'DeleteDefectAction', 'Delete a defect recorded on a job''s asset'),
+  (7, 'TJobDetailsFrm', 'OpenDefectJobAction', 'Open the job that repairs a defect')
 ) AS a (ord, form, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
