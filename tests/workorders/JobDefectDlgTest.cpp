@@ -3,7 +3,8 @@
 // job's Cancel takes its defect back, the job's Save keeps it), its risk
 // labels show the server's rating and colours of each pair chosen, a new
 // defect is described by the standard defects picked, and the asset form's
-// "..." opens a defect in it, read only.
+// "..." opens a defect in it, read only. Its Documents tab shows the
+// defect's own links, and what is linked there goes with the defect.
 
 #include "RecordFormFixture.h"
 
@@ -12,6 +13,7 @@
 #include "ADODataSet.h"
 #include "AssetTestTagPage.h"
 #include "DlgDefect.h"
+#include "FrmDocument.h"
 #include "AssetInfoPages.h"
 #include "FrmAssetDetails.h"
 #include "FrmJobDetails.h"
@@ -25,7 +27,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -76,7 +80,78 @@ UPDATE "JobAssetDefect" SET "ProbabilityID" = 2, "ConsequenceID" = 2 WHERE "JobA
     else
       dialog.TemplateCancelBtn->click();
   }
+  // Documents 901 to 903; 901 linked to defect 701, 902 to defect 702 and
+  // to asset 41, whose key is also 701's.
+  void SeedDocuments() {
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Document" ("DocumentID", "DocumentName", "DateEntered", "EnteredBy") VALUES
+  (901, 'plan.pdf', localtimestamp, 1), (902, 'photo.jpg', localtimestamp, 1), (903, 'quote.pdf', localtimestamp, 1);
+INSERT INTO "DocumentLink" ("DocumentID", "DocumentTypeID", "PrimaryID") VALUES (901, 29, 701), (902, 29, 702), (902, 10, 701);
+)SQL"));
+  }
+  QString DefectLinks(qint64 defectId) const {
+    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"DocumentID\"::text, ',' ORDER BY \"DocumentID\"), '') "
+                                 "FROM \"DocumentLink\" WHERE \"DocumentTypeID\" = 29 AND \"PrimaryID\" = $1"),
+                  {Int(defectId)});
+  }
+  static void LinkDocument(TDefectDlg &dialog, int documentId) {
+    dialog.Document->LinksSP->Append();
+    dialog.Document->LinksSP->FieldByName(u"DocumentID").SetValue(documentId);
+  }
 };
+
+TEST_F(JobDefectDlgTest, TheDocumentsTabShowsTheDefectsLinksWhichGoWithItsOkOrCancel) {
+  SeedDocuments();
+  TJobDetailsFrm *form = EditJob();
+  ASSERT_NE(form, nullptr);
+  {
+    TDefectDlg dialog(form);
+    dialog.LoadJobAsset(form->JobConnection, 601);
+    dialog.OpenDefect(701);
+    dialog.SetReadOnly(false);
+    ASSERT_NE(dialog.Document, nullptr);
+    const int page = dialog.DefectPageControl->indexOf(dialog.DocumentTS);
+    ASSERT_GE(page, 0);
+    // Only the defect's link, not the asset's with the same key.
+    EXPECT_EQ(dialog.DefectPageControl->tabText(page), S("Documents (1)"));
+    ASSERT_EQ(dialog.Document->LinksSP->RecordCount(), 1);
+    EXPECT_EQ(dialog.Document->CurrentDocumentID(), 901);
+    EXPECT_TRUE(dialog.Document->AddBtn->isEnabled());
+    LinkDocument(dialog, 902);
+    dialog.TemplateCancelBtn->click();
+  }
+  {
+    TDefectDlg dialog(form);
+    dialog.LoadJobAsset(form->JobConnection, 601);
+    dialog.OpenDefect(701);
+    dialog.SetReadOnly(false);
+    LinkDocument(dialog, 903);
+    dialog.TemplateOkBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  // Inside the job's edit until its Save.
+  EXPECT_EQ(DefectLinks(701), S("901"));
+  Save(*form);
+  EXPECT_EQ(DefectLinks(701), S("901,903"));
+
+  // A new defect's documents are linked to its new key.
+  Edit(*form);
+  qint64 newDefect = 0;
+  {
+    TDefectDlg dialog(form);
+    dialog.LoadJobAsset(form->JobConnection, 602);
+    dialog.NewDefect(602, 42);
+    dialog.SetReadOnly(false);
+    newDefect = dialog.DefectID();
+    EXPECT_EQ(dialog.Document->LinksSP->RecordCount(), 0);
+    LinkDocument(dialog, 901);
+    dialog.TemplateOkBtn->click();
+  }
+  ASSERT_GT(newDefect, 0);
+  Save(*form);
+  EXPECT_EQ(DefectLinks(newDefect), S("901"));
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
 
 TEST_F(JobDefectDlgTest, WritesInsideTheJobsEditUnderASavepointOfItsOwn) {
   TJobDetailsFrm *form = EditJob();
@@ -157,6 +232,9 @@ TEST_F(JobDefectDlgTest, TheAssetFormsDefectOpensInTheDialogReadOnly) {
     EXPECT_EQ(dialog.RiskLbl->text(), S("Extreme"));
     EXPECT_FALSE(dialog.DetailsPnl->isEnabled());
     EXPECT_TRUE(dialog.DefectDescMemo->isReadOnly());
+    ASSERT_NE(dialog.Document, nullptr);
+    EXPECT_FALSE(dialog.Document->AddBtn->isEnabled());
+    EXPECT_FALSE(dialog.Document->RemoveBtn->isEnabled());
     dialog.TemplateOkBtn->click();
   });
   form->ViewDefectBtn->click();

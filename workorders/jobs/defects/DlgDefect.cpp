@@ -4,9 +4,11 @@
 #include "AssetTestTagPage.h"
 #include "DMMain.h"
 #include "DeclaredEnabling.h"
+#include "DocumentTypes.h"
 #include "EditSession.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
+#include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
@@ -139,14 +141,31 @@ TDefectDlg::TDefectDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   resize(900, 560);
 }
 
+// The tab deletes its grid and lists itself, before the window's children
+// go.
+TDefectDlg::~TDefectDlg() { delete Document; }
+
 void TDefectDlg::LoadJobAsset(TADOConnection *Connection, qint64 JobAssetID) {
   m_connection = Connection;
+  buildDocumentPage(Connection);
   LU_DefectCategorySP->Open();
   LU_UnitOfMeasureSP->Open();
   // Read on the caller's connection: a job asset of its open edit counts.
   const TProcCall matrix =
       Call(*Connection, S("JobAssetDefect_GetMatrixType_ByJobAssetID"), {{S("JobAssetID"), JobAssetID}});
   SetMatrixType(matrix.Value(S("MatrixTypeID")).toInt());
+}
+
+void TDefectDlg::buildDocumentPage(TADOConnection *Connection) {
+  if (Document)
+    return;
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  DefectPageControl->addTab(DocumentTS, tr("Documents"));
+  // On the caller's connection and in the dialog's edit: a link added here
+  // goes with the defect's OK or Cancel, and with the job's Save or Cancel.
+  Document = new TDocument(this, DocumentTS, dtJobAssetDefect, Connection, true, S("Document"));
+  Session->Own(Document->LinksSP, tr("Documents"));
 }
 
 void TDefectDlg::SetMatrixType(int MatrixTypeID) {
@@ -163,6 +182,8 @@ void TDefectDlg::OpenDefect(qint64 JobAssetDefectID) {
   Session->Reread(DefectSP);
   if (DefectSP->IsEmpty())
     throw Exception(tr("The defect %1 does not exist.").arg(JobAssetDefectID));
+  if (Document)
+    Document->SetPrimaryID(JobAssetDefectID);
 }
 
 void TDefectDlg::NewDefect(qint64 JobAssetID, qint64 AssetID) {
@@ -175,6 +196,8 @@ void TDefectDlg::NewDefect(qint64 JobAssetID, qint64 AssetID) {
   DefectSP->Append();
   DefectSP->FieldByName(u"JobAssetID").SetValue(JobAssetID);
   DefectSP->FieldByName(u"AssetID").SetValue(AssetID);
+  if (Document)
+    Document->SetPrimaryID(m_defectId);
   pickStandardDefects(AssetID);
 }
 
@@ -197,6 +220,8 @@ void TDefectDlg::SetReadOnly(bool Value) {
   Enabling->SetState(Value ? 0 : 2);
   for (QPlainTextEdit *memo : {DefectDescMemo, DefectCauseMemo, CommentMemo})
     memo->setReadOnly(Value);
+  if (Document)
+    Document->SetReadOnly(Value);
 }
 
 bool TDefectDlg::IsCompleted() const {

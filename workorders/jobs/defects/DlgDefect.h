@@ -20,6 +20,7 @@ class TDefectDlg : public TTemplateMenuBaseDlg {
   Q_OBJECT
 public:
   explicit TDefectDlg(QWidget *parent = nullptr);
+  ~TDefectDlg() override;
 
   // Binds the defect to the caller's connection and reads the job asset's
   // risk matrix.
@@ -46,6 +47,8 @@ public:
   QPlainTextEdit *CommentMemo = nullptr;
   QLabel *RiskLbl = nullptr;
   QLabel *ResidualRiskLbl = nullptr;
+  // Built by LoadJobAsset, on the caller's connection.
+  QWidget *DocumentTS = nullptr;
   TDocument *Document = nullptr;
   TDeclaredEnabling *Enabling = nullptr;
 
@@ -56,6 +59,7 @@ private:
   void showRisk(QLabel *label, const char16_t *probability, const char16_t *consequence);
   void showRisks();
   void pickStandardDefects(qint64 assetId);
+  void buildDocumentPage(TADOConnection *Connection);
 
   TADOConnection *m_connection = nullptr;
   qint64 m_defectId = 0;
