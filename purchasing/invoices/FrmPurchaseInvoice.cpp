@@ -139,6 +139,10 @@ void TPurchaseInvoiceFrm::declareActions() {
       command("RejectInvoiceAction", "Reject Invoice ", &TPurchaseInvoiceFrm::RejectInvoiceActionExecute);
   DeleteInvoiceAction =
       command("DeleteInvoiceAction", "Delete Invoice", &TPurchaseInvoiceFrm::DeleteInvoiceActionExecute);
+  CreateCreditNoteAction = command("CreateCreditNoteAction", "Create Credit Note",
+                                   &TPurchaseInvoiceFrm::CreateCreditNoteActionExecute);
+  CreateDebitNoteAction =
+      command("CreateDebitNoteAction", "Create Debit Note", &TPurchaseInvoiceFrm::CreateDebitNoteActionExecute);
   CreateSalesJobAction =
       command("CreateSalesJobAction", "Cost Disbursement", &TPurchaseInvoiceFrm::CreateSalesJobActionExecute);
   ItemCostDisbursementAction =
@@ -208,9 +212,9 @@ void TPurchaseInvoiceFrm::buildHeader() {
     readOnly->Binding->SetReadOnly(true);
   // Its lines wrap on a narrow window, so that no field is cut off.
   HeaderPnl = Header{supplier,
-                     f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")),
+                     f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")).CaptionNamed(S("InvoiceNoLbl")),
                      br,
-                     f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")),
+                     f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")).CaptionNamed(S("InvoiceDateLbl")),
                      amount,
                      br,
                      f.Check(S("InvoiceCalIncGST"), S("Amount Entered Include Tax"), S("IncTaxCB")),
@@ -302,6 +306,8 @@ void TPurchaseInvoiceFrm::declareStateRights() {
        .Also = [this, open] { return open() && Approved(); }},
       {.Target = DeleteInvoiceAction, .In = InBrowse, .Rights = {S("DeleteInvoiceAction")},
        .Also = [this, open] { return open() && !Approved(); }},
+      {.Target = CreateCreditNoteAction, .In = InBrowse, .Rights = {S("CreateCreditNoteAction")}, .Also = open},
+      {.Target = CreateDebitNoteAction, .In = InBrowse, .Rights = {S("CreateDebitNoteAction")}, .Also = open},
       {.Target = CreateSalesJobAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")}, .Also = open},
       {.Target = ItemCostDisbursementAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")},
        .RowOf = PurchaseInvoiceItemSP, .Also = open},
@@ -338,6 +344,7 @@ void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   m_approvedAtLoad = Approved();
   m_approvedByAtLoad = HasRecord() ? PurchaseInvoiceSP->FieldByName(u"ApprovedBy").Value() : QVariant();
+  showTypeCaptions();
   showApproval();
   showAmountMatch();
   if (CostTotals)
@@ -352,6 +359,14 @@ void TPurchaseInvoiceFrm::showApproval() {
   RecommendedCB->setChecked(HasRecord() && PurchaseInvoiceSP->FieldByName(u"Recommended").AsBoolean());
   if (StateRights)
     StateRights->Apply(FormState);
+}
+
+void TPurchaseInvoiceFrm::showTypeCaptions() {
+  const bool credit = InvoiceType() == kCreditNoteType;
+  if (auto *number = findChild<QLabel *>(S("InvoiceNoLbl")))
+    number->setText(credit ? S("Credit Note No") : S("Invoice No"));
+  if (auto *date = findChild<QLabel *>(S("InvoiceDateLbl")))
+    date->setText(credit ? S("Credit Note Date") : S("Invoice Date"));
 }
 
 void TPurchaseInvoiceFrm::showAmountMatch() {
