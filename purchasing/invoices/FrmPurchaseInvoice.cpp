@@ -12,6 +12,7 @@
 #include "FrmDocument.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
@@ -284,6 +285,19 @@ void TPurchaseInvoiceFrm::buildPages() {
     for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
       memo->setReadOnly(state == fsBrowse);
   });
+
+  // The notifications of the orders the invoice pays for.
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationsTS"),
+             .ListProcedure = S("JobNotification_List_ByPurchaseInvoiceID"),
+             .CountProcedure = S("JobNotification_Count_ByPurchaseInvoiceID"),
+             .KeyParam = S("PurchaseInvoiceID"),
+             .Send =
+                 [](const QVariant &notification) {
+                   Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+                 },
+             // The queue is the orders': sent again by those who may send an order's.
+             .SendRightOf = S("TPurchaseOrderDetailsFrm")});
 
   Document = new TDocument(this, {.Kind = dtPurchaseInvoice});
   Comments->AddPage();

@@ -11,6 +11,7 @@ class TColumnTotals;
 class TCommentLink;
 class TDocument;
 class TGridStrip;
+class TNotificationsView;
 class TStateRightsTable;
 
 // A supplier's invoice, credit note or debit note: its header, and the job
@@ -41,6 +42,7 @@ public:
   QWidget *HeaderPnl = nullptr;
   QWidget *DetailsTS = nullptr;
   QWidget *NoteTS = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
   QTableView *CostGrid = nullptr;
   TGridStrip *CostFooter = nullptr;
   TColumnTotals *CostTotals = nullptr;

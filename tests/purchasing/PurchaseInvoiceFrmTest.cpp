@@ -13,11 +13,13 @@
 #include "DMMain.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
+#include "NotificationsView.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace purchase_invoice_frm_test {
@@ -316,6 +318,48 @@ TEST_F(PurchaseInvoiceFrmTest, EachNoteIsOfferedByItsOwnRight) {
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"PurchaseInvoice\"")), QStringLiteral("1"));
   EXPECT_EQ(form->PrimaryID, 90);
+}
+
+// --- notifications ------------------------------------------------------------------
+
+// Line 301 was ordered on order 40: its notifications are the invoice's,
+// and are sent again by those who may send an order's.
+TEST_F(PurchaseInvoiceFrmTest, TheNotificationsAreThoseOfTheOrdersItPaysFor) {
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 40 WHERE \"JobAdditionalCostID\" = 301; "
+                     "UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 41 WHERE \"JobAdditionalCostID\" = 303; "
+                     "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"PurchaseOrderID\", \"DateSent\", "
+                     "\"NotificationSubject\", \"Error\") VALUES (71, 40, '2026-03-01', 'Purchase Order 40', "
+                     "'mailbox full'), (72, 40, '2026-03-02', 'Purchase Order 40', NULL), "
+                     "(73, 41, '2026-03-02', 'Purchase Order 41', NULL)"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  TNotificationsView &page = *form->NotificationsPage;
+  QTabWidget *pages = form->DetailsPageControl;
+  EXPECT_EQ(pages->tabText(pages->indexOf(page.TabPage())), QStringLiteral("Notifications (2)"));
+  pages->setCurrentWidget(page.TabPage());
+  ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
+  ASSERT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), 71));
+  ASSERT_NE(page.SendNotificationAction, nullptr);
+  ASSERT_TRUE(page.SendNotificationAction->isEnabled());
+  page.SendNotificationAction->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', \"JobNotificationID\", \"DateSent\" IS NULL, "
+                                  "coalesce(\"Error\", '-')), ',' ORDER BY \"JobNotificationID\") FROM \"JobNotification\"")),
+            QStringLiteral("71 t -,72 f -,73 f -"));
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(PurchaseInvoiceFrmTest, SendingANotificationAgainNeedsTheOrderFormsRight) {
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 40 WHERE \"JobAdditionalCostID\" = 301; "
+                     "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"PurchaseOrderID\", \"DateSent\") "
+                     "VALUES (71, 40, '2026-03-01'); "
+                     "INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"FormName\" = 'TPurchaseOrderDetailsFrm' AND a.\"ActionName\" = 'SendNotificationAction'"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->TabPage());
+  ASSERT_EQ(form->NotificationsPage->JobNotificationSP->RecordCount(), 1);
+  EXPECT_FALSE(form->NotificationsPage->SendNotificationAction->isEnabled());
 }
 
 // --- items attached and removed inside the edit -----------------------------
