@@ -12,6 +12,7 @@
 #include "FrmDocument.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
@@ -139,6 +140,10 @@ void TPurchaseInvoiceFrm::declareActions() {
       command("RejectInvoiceAction", "Reject Invoice ", &TPurchaseInvoiceFrm::RejectInvoiceActionExecute);
   DeleteInvoiceAction =
       command("DeleteInvoiceAction", "Delete Invoice", &TPurchaseInvoiceFrm::DeleteInvoiceActionExecute);
+  CreateCreditNoteAction = command("CreateCreditNoteAction", "Create Credit Note",
+                                   &TPurchaseInvoiceFrm::CreateCreditNoteActionExecute);
+  CreateDebitNoteAction =
+      command("CreateDebitNoteAction", "Create Debit Note", &TPurchaseInvoiceFrm::CreateDebitNoteActionExecute);
   CreateSalesJobAction =
       command("CreateSalesJobAction", "Cost Disbursement", &TPurchaseInvoiceFrm::CreateSalesJobActionExecute);
   ItemCostDisbursementAction =
@@ -208,9 +213,9 @@ void TPurchaseInvoiceFrm::buildHeader() {
     readOnly->Binding->SetReadOnly(true);
   // Its lines wrap on a narrow window, so that no field is cut off.
   HeaderPnl = Header{supplier,
-                     f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")),
+                     f.Text(S("InvoiceNo"), S("Invoice No"), S("InvoiceNoEdit")).CaptionNamed(S("InvoiceNoLbl")),
                      br,
-                     f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")),
+                     f.Date(S("InvoiceDate"), S("Invoice Date"), S("InvoiceDateEdit")).CaptionNamed(S("InvoiceDateLbl")),
                      amount,
                      br,
                      f.Check(S("InvoiceCalIncGST"), S("Amount Entered Include Tax"), S("IncTaxCB")),
@@ -281,6 +286,19 @@ void TPurchaseInvoiceFrm::buildPages() {
       memo->setReadOnly(state == fsBrowse);
   });
 
+  // The notifications of the orders the invoice pays for.
+  NotificationsPage = DeclareNotificationsPage(
+      this, {.Name = S("NotificationsTS"),
+             .ListProcedure = S("JobNotification_List_ByPurchaseInvoiceID"),
+             .CountProcedure = S("JobNotification_Count_ByPurchaseInvoiceID"),
+             .KeyParam = S("PurchaseInvoiceID"),
+             .Send =
+                 [](const QVariant &notification) {
+                   Call(*MainDM->ADOConnection, S("JobNotification_Resend"), {{S("JobNotificationID"), notification}});
+                 },
+             // The queue is the orders': sent again by those who may send an order's.
+             .SendRightOf = S("TPurchaseOrderDetailsFrm")});
+
   Document = new TDocument(this, {.Kind = dtPurchaseInvoice});
   Comments->AddPage();
 
@@ -302,6 +320,8 @@ void TPurchaseInvoiceFrm::declareStateRights() {
        .Also = [this, open] { return open() && Approved(); }},
       {.Target = DeleteInvoiceAction, .In = InBrowse, .Rights = {S("DeleteInvoiceAction")},
        .Also = [this, open] { return open() && !Approved(); }},
+      {.Target = CreateCreditNoteAction, .In = InBrowse, .Rights = {S("CreateCreditNoteAction")}, .Also = open},
+      {.Target = CreateDebitNoteAction, .In = InBrowse, .Rights = {S("CreateDebitNoteAction")}, .Also = open},
       {.Target = CreateSalesJobAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")}, .Also = open},
       {.Target = ItemCostDisbursementAction, .In = InBrowse, .Rights = {S("CreateSalesJobAction")},
        .RowOf = PurchaseInvoiceItemSP, .Also = open},
@@ -338,6 +358,7 @@ void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   m_approvedAtLoad = Approved();
   m_approvedByAtLoad = HasRecord() ? PurchaseInvoiceSP->FieldByName(u"ApprovedBy").Value() : QVariant();
+  showTypeCaptions();
   showApproval();
   showAmountMatch();
   if (CostTotals)
@@ -352,6 +373,14 @@ void TPurchaseInvoiceFrm::showApproval() {
   RecommendedCB->setChecked(HasRecord() && PurchaseInvoiceSP->FieldByName(u"Recommended").AsBoolean());
   if (StateRights)
     StateRights->Apply(FormState);
+}
+
+void TPurchaseInvoiceFrm::showTypeCaptions() {
+  const bool credit = InvoiceType() == kCreditNoteType;
+  if (auto *number = findChild<QLabel *>(S("InvoiceNoLbl")))
+    number->setText(credit ? S("Credit Note No") : S("Invoice No"));
+  if (auto *date = findChild<QLabel *>(S("InvoiceDateLbl")))
+    date->setText(credit ? S("Credit Note Date") : S("Invoice Date"));
 }
 
 void TPurchaseInvoiceFrm::showAmountMatch() {

@@ -11,6 +11,7 @@ class TColumnTotals;
 class TCommentLink;
 class TDocument;
 class TGridStrip;
+class TNotificationsView;
 class TStateRightsTable;
 
 // A supplier's invoice, credit note or debit note: its header, and the job
@@ -24,6 +25,7 @@ class TPurchaseInvoiceFrm : public TProjectTemplateMaintenanceFrm {
 public:
   static constexpr int kRejectedStatus = 4;
   static constexpr int kDeletedStatus = 5;
+  static constexpr int kCreditNoteType = 2;
 
   explicit TPurchaseInvoiceFrm(QWidget *parent = nullptr);
   ~TPurchaseInvoiceFrm() override;
@@ -40,6 +42,7 @@ public:
   QWidget *HeaderPnl = nullptr;
   QWidget *DetailsTS = nullptr;
   QWidget *NoteTS = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
   QTableView *CostGrid = nullptr;
   TGridStrip *CostFooter = nullptr;
   TColumnTotals *CostTotals = nullptr;
@@ -55,6 +58,8 @@ public:
   QAction *DeleteCostAction = nullptr;
   QAction *RejectInvoiceAction = nullptr;
   QAction *DeleteInvoiceAction = nullptr;
+  QAction *CreateCreditNoteAction = nullptr;
+  QAction *CreateDebitNoteAction = nullptr;
   QAction *CreateSalesJobAction = nullptr;
   QAction *ItemCostDisbursementAction = nullptr;
   QAction *SplitItemAction = nullptr;
@@ -78,6 +83,10 @@ public:
 
   void RejectInvoiceActionExecute();
   void DeleteInvoiceActionExecute();
+  // A new note of the invoice, made by the server inside a new edit that
+  // Save keeps and Cancel drops; the user completes its number and date.
+  void CreateCreditNoteActionExecute();
+  void CreateDebitNoteActionExecute();
   void CreateSalesJobActionExecute();
   void ItemCostDisbursementActionExecute();
   void SplitItemActionExecute();
@@ -106,6 +115,9 @@ private:
   // service type (filtered) or all.
   void disburse(const TMoney &amount, int serviceTypeId, bool filtered);
   void setStatus(int status);
+  void createNote(bool credit);
+  // A credit note's number and date are captioned as its own.
+  void showTypeCaptions();
   void requeryItems(const QVariant &current = {});
 
   TMoney m_approvalLimit;

@@ -1,11 +1,13 @@
 // The purchase invoice form's commands: the hand-over of an approval after
-// the save, rejection and deletion in browse, and cost disbursement.
+// the save, rejection and deletion in browse, credit and debit notes, and
+// cost disbursement.
 
 #include "FrmPurchaseInvoice.h"
 
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DlgTransmission.h"
+#include "Exceptions.h"
 #include "FormRegistry.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -83,6 +85,35 @@ void TPurchaseInvoiceFrm::DeleteInvoiceActionExecute() {
   setStatus(kDeletedStatus);
   SetFormState(fsBrowse);
 }
+
+// The server turns the new invoice into the note and copies the items
+// under the note's own right; a refusal drops the new invoice.
+void TPurchaseInvoiceFrm::createNote(bool credit) {
+  if (FormState != fsBrowse || !HasRecord())
+    return;
+  const qint64 source = PrimaryID;
+  NewActionExecute();
+  if (FormState != fsInsert)
+    return;
+  try {
+    Session->Call(S("PurchaseInvoice_CopyLineItem"),
+                  {{S("FromID"), QVariant(source)}, {S("ToID"), QVariant(PrimaryID)}, {S("CreditNote"), credit}});
+  } catch (const EDatabaseError &e) {
+    // Nothing to ask: the new invoice goes and the source shows again.
+    ReloadAfterRollback(source);
+    if (PrimaryID != source) {
+      SetPrimaryID(source);
+      SetFormState(fsBrowse);
+    }
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  SetPrimaryID(PrimaryID);
+}
+
+void TPurchaseInvoiceFrm::CreateCreditNoteActionExecute() { createNote(true); }
+
+void TPurchaseInvoiceFrm::CreateDebitNoteActionExecute() { createNote(false); }
 
 void TPurchaseInvoiceFrm::CreateSalesJobActionExecute() {
   if (!HasRecord())

@@ -13,10 +13,13 @@
 #include "DMMain.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
+#include "NotificationsView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace purchase_invoice_frm_test {
@@ -242,6 +245,122 @@ TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceIsCancelledWithoutARow) {
             QStringLiteral("0"));
 }
 
+
+// --- credit and debit notes -------------------------------------------------------
+
+struct PurchaseInvoiceFrmNoteCase {
+  const char *label;
+  const char *action;
+  bool save;
+  int type;
+  const char *numberCaption;
+  const char *dateCaption;
+  const char *stored; // type:parent:reference:amount:items of the note, after Save or Cancel
+};
+
+const PurchaseInvoiceFrmNoteCase kPurchaseInvoiceFrmNoteCases[] = {
+    {"ACreditNoteIsSavedNegative", "CreateCreditNoteAction", true, 2, "Credit Note No", "Credit Note Date",
+     "2:90:S-90:-160.0000:-110.0000,-50.0000"},
+    {"ADebitNoteIsSavedAsTheInvoice", "CreateDebitNoteAction", true, 3, "Invoice No", "Invoice Date",
+     "3:90:S-90:160.0000:110.0000,50.0000"},
+    {"CancelDropsTheNoteAndItsItems", "CreateCreditNoteAction", false, 2, "Credit Note No", "Credit Note Date", "<none>"},
+};
+
+class PurchaseInvoiceFrmNoteTest : public PurchaseInvoiceFrmTest,
+                                   public ::testing::WithParamInterface<PurchaseInvoiceFrmNoteCase> {};
+
+TEST_P(PurchaseInvoiceFrmNoteTest, TheNoteWaitsInInsertForSaveOrCancel) {
+  const PurchaseInvoiceFrmNoteCase &c = GetParam();
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  auto *action = form->findChild<QAction *>(QString::fromLatin1(c.action));
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isEnabled());
+  action->trigger();
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 key = form->PrimaryID;
+  EXPECT_GT(key, 90);
+  EXPECT_EQ(form->InvoiceType(), c.type);
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("InvoiceNoLbl"))->text(), QString::fromLatin1(c.numberCaption));
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("InvoiceDateLbl"))->text(), QString::fromLatin1(c.dateCaption));
+  EXPECT_EQ(form->PurchaseInvoiceSP->FieldByName(u"ParentID").AsInteger(), 90);
+  EXPECT_EQ(form->PurchaseInvoiceItemSP->RecordCount(), 2);
+  EXPECT_FALSE(action->isEnabled());
+  Type(*form, u"InvoiceNo", QStringLiteral("N-1"));
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', i.\"PurchaseInvoiceTypeID\", i.\"ParentID\", i.\"Reference\", "
+                                  "i.\"Amount\", (SELECT string_agg(l.\"GrossCost\"::text, ',' ORDER BY abs(l.\"GrossCost\") DESC) "
+                                  "FROM \"JobAdditionalCost\" l WHERE l.\"PurchaseInvoiceID\" = i.\"PurchaseInvoiceID\")) "
+                                  "FROM \"PurchaseInvoice\" i WHERE i.\"PurchaseInvoiceID\" = $1"),
+                   {Int(key)}),
+            QString::fromLatin1(c.stored));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobAdditionalCost\"")),
+            c.save ? QStringLiteral("5") : QStringLiteral("3"));
+  EXPECT_EQ(Stored(), QStringLiteral("160.0000:1:f:f:f"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, PurchaseInvoiceFrmNoteTest, ::testing::ValuesIn(kPurchaseInvoiceFrmNoteCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseInvoiceFrmTest, EachNoteIsOfferedByItsOwnRight) {
+  Deny(QStringLiteral("CreateCreditNoteAction"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->CreateCreditNoteAction->isEnabled());
+  EXPECT_TRUE(form->CreateDebitNoteAction->isEnabled());
+  // The server refuses it too, and the new invoice is dropped.
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("You are not allowed to create credit notes."));
+  form->CreateCreditNoteActionExecute();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"PurchaseInvoice\"")), QStringLiteral("1"));
+  EXPECT_EQ(form->PrimaryID, 90);
+}
+
+// --- notifications ------------------------------------------------------------------
+
+// Line 301 was ordered on order 40: its notifications are the invoice's,
+// and are sent again by those who may send an order's.
+TEST_F(PurchaseInvoiceFrmTest, TheNotificationsAreThoseOfTheOrdersItPaysFor) {
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 40 WHERE \"JobAdditionalCostID\" = 301; "
+                     "UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 41 WHERE \"JobAdditionalCostID\" = 303; "
+                     "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"PurchaseOrderID\", \"DateSent\", "
+                     "\"NotificationSubject\", \"Error\") VALUES (71, 40, '2026-03-01', 'Purchase Order 40', "
+                     "'mailbox full'), (72, 40, '2026-03-02', 'Purchase Order 40', NULL), "
+                     "(73, 41, '2026-03-02', 'Purchase Order 41', NULL)"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  TNotificationsView &page = *form->NotificationsPage;
+  QTabWidget *pages = form->DetailsPageControl;
+  EXPECT_EQ(pages->tabText(pages->indexOf(page.TabPage())), QStringLiteral("Notifications (2)"));
+  pages->setCurrentWidget(page.TabPage());
+  ASSERT_EQ(page.JobNotificationSP->RecordCount(), 2);
+  ASSERT_TRUE(page.JobNotificationSP->Locate(QStringLiteral("JobNotificationID"), 71));
+  ASSERT_NE(page.SendNotificationAction, nullptr);
+  ASSERT_TRUE(page.SendNotificationAction->isEnabled());
+  page.SendNotificationAction->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', \"JobNotificationID\", \"DateSent\" IS NULL, "
+                                  "coalesce(\"Error\", '-')), ',' ORDER BY \"JobNotificationID\") FROM \"JobNotification\"")),
+            QStringLiteral("71 t -,72 f -,73 f -"));
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(PurchaseInvoiceFrmTest, SendingANotificationAgainNeedsTheOrderFormsRight) {
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 40 WHERE \"JobAdditionalCostID\" = 301; "
+                     "INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"PurchaseOrderID\", \"DateSent\") "
+                     "VALUES (71, 40, '2026-03-01'); "
+                     "INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "WHERE a.\"FormName\" = 'TPurchaseOrderDetailsFrm' AND a.\"ActionName\" = 'SendNotificationAction'"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->NotificationsPage->TabPage());
+  ASSERT_EQ(form->NotificationsPage->JobNotificationSP->RecordCount(), 1);
+  EXPECT_FALSE(form->NotificationsPage->SendNotificationAction->isEnabled());
+}
 
 // --- items attached and removed inside the edit -----------------------------
 

@@ -390,4 +390,71 @@ INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID",
   EXPECT_EQ(Save(false), QString());
 }
 
+// --- credit and debit notes ---------------------------------------------------
+
+struct PurchaseInvoiceNoteCase {
+  const char *label;
+  bool credit;
+  bool loggedIn;
+  const char *denied;
+  int sourceStatus; // written on invoice 90 first
+  bool usedTarget;  // the note is an invoice already numbered
+  const char *failure; // SQLSTATE
+  const char *note;    // type:parent:reference:supplier:amount:rate of invoice 91
+  const char *lines;   // net:tax:gross:credit of its items, largest first
+};
+
+const char kBlankNote[] = "1::::0.0000:0.0000";
+const PurchaseInvoiceNoteCase kPurchaseInvoiceNoteCases[] = {
+    {"ACreditNoteIsNegativeWithNegativeCopies", true, true, nullptr, 1, false, "",
+     "2:90:S-90:7:-160.0000:10.0000", "-50.0000:0.0000:-50.0000:t,-100.0000:-10.0000:-110.0000:t"},
+    {"ADebitNoteKeepsTheSignsOfTheSource", false, true, nullptr, 1, false, "",
+     "3:90:S-90:7:160.0000:10.0000", "100.0000:10.0000:110.0000:f,50.0000:0.0000:50.0000:f"},
+    {"NotWithoutTheCreditNotesRight", true, true, "CreateCreditNoteAction", 1, false, "42501", kBlankNote, ""},
+    {"NotWithoutTheDebitNotesRight", false, true, "CreateDebitNoteAction", 1, false, "42501", kBlankNote, ""},
+    {"NotBeforeLogin", true, false, nullptr, 1, false, "42501", kBlankNote, ""},
+    {"NotOfADeletedInvoice", true, true, nullptr, 5, false, "23514", kBlankNote, ""},
+    {"NotOntoAnInvoiceInUse", true, true, nullptr, 1, true, "23514", kBlankNote, ""},
+};
+
+class PurchaseInvoiceNoteTest : public PurchaseInvoiceProcsTest,
+                                public ::testing::WithParamInterface<PurchaseInvoiceNoteCase> {};
+
+TEST_P(PurchaseInvoiceNoteTest, TheNoteIsMadeWholeOrNotAtAll) {
+  const PurchaseInvoiceNoteCase &c = GetParam();
+  Invoice(1, QStringLiteral("160"));
+  ASSERT_EQ(Save(false), QString());
+  if (c.sourceStatus != 1)
+    ASSERT_EQ(Refusal(*clerk, QStringLiteral("SELECT \"PurchaseInvoice_SetStatus\"(90, $1::integer)"),
+                      {Int(c.sourceStatus)}),
+              QString());
+  ASSERT_EQ(Refusal(*clerk, QStringLiteral("INSERT INTO \"PurchaseInvoice\" (\"PurchaseInvoiceID\", \"InvoiceNo\", "
+                                           "\"PurchaseInvoiceStatusID\", \"PurchaseInvoiceTypeID\", \"Amount\") "
+                                           "VALUES (91, $1, 1, 1, 0)"),
+                    {Text(c.usedTarget ? QStringLiteral("S-91") : QString())}),
+            QString());
+  if (c.denied)
+    Deny(QString::fromLatin1(c.denied));
+  auto caller = c.loggedIn ? std::move(clerk) : NotLoggedIn();
+  EXPECT_EQ(FailureState(*caller, QStringLiteral("SELECT \"PurchaseInvoice_CopyLineItem\"(90, 91, $1::boolean)"),
+                         {Text(c.credit ? QStringLiteral("true") : QStringLiteral("false"))}),
+            QString::fromLatin1(c.failure));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"PurchaseInvoiceTypeID\", coalesce(\"ParentID\"::text, ''), "
+                                  "coalesce(\"Reference\", ''), coalesce(\"SupplierCompanyID\"::text, ''), \"Amount\", "
+                                  "coalesce(\"TaxRate\"::text, '')) FROM \"PurchaseInvoice\" "
+                                  "WHERE \"PurchaseInvoiceID\" = 91")),
+            QString::fromLatin1(c.note));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(string_agg(concat_ws(':', \"NetCost\", \"CostGST\", \"GrossCost\", "
+                                  "\"CreditNote\"), ',' ORDER BY \"GrossCost\" DESC), '') FROM \"JobAdditionalCost\" "
+                                  "WHERE \"PurchaseInvoiceID\" = 91")),
+            QString::fromLatin1(c.lines));
+  // The source keeps its own items.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobAdditionalCostID\"::text, ',' ORDER BY 1) "
+                                  "FROM \"JobAdditionalCost\" WHERE \"PurchaseInvoiceID\" = 90")),
+            QStringLiteral("301,302"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, PurchaseInvoiceNoteTest, ::testing::ValuesIn(kPurchaseInvoiceNoteCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 } // namespace purchase_invoice_procs_test
