@@ -57,22 +57,33 @@ COMMENT ON FUNCTION "JobNotificationAttachment_List_ByJobNotificationID"(bigint)
   'The documents sent with a job notification.';
 
 -- Sending is the server's: a notification sent again waits for it like a
--- new one, its last error cleared.
+-- new one, its last error and spent attempts cleared (a failure left dated
+-- would keep it out of the queue). The job, company and purchase order
+-- forms send again through here, each under its own command's right.
 CREATE OR REPLACE FUNCTION "JobNotification_Resend"(
   "JobNotificationID" bigint)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
-  UPDATE "JobNotification" n SET "DateSent" = NULL, "Error" = NULL
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasRight"('TJobDetailsFrm', 'SendNotificationAction')
+          OR public."sa_SessionHasRight"('TCompanyDetailsFrm', 'SendNotificationAction')
+          OR public."sa_SessionHasRight"('TPurchaseOrderDetailsFrm', 'SendNotificationAction')) THEN
+    RAISE EXCEPTION 'You do not have the right to send a notification again.' USING ERRCODE = '42501';
+  END IF;
+  UPDATE public."JobNotification" n
+  SET "DateSent" = NULL, "Error" = NULL, "ErrorDate" = NULL, "QueuedDate" = localtimestamp,
+      "Attempts" = 0, "RetryDate" = NULL
   WHERE n."JobNotificationID" = "JobNotification_Resend"."JobNotificationID";
   IF NOT FOUND THEN
     RAISE EXCEPTION 'There is no job notification %.', "JobNotification_Resend"."JobNotificationID"
       USING ERRCODE = 'no_data_found';
   END IF;
+  PERFORM pg_notify('tavimor_agent', 'mail');
 END
 $$;
 
 COMMENT ON FUNCTION "JobNotification_Resend"(bigint) IS
-  'Queues a job notification to be sent again.';
+  'Queues a job notification to be sent again, for a user who may send one again from any form.';

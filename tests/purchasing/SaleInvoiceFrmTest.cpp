@@ -867,24 +867,36 @@ TEST_F(SaleInvoiceFrmTest, TheCreditNotesLinesAreListedUnderTheInvoicesWithTheir
   EXPECT_EQ(form->CreditNoteItemSP->RecordCount(), 0);
 }
 
-// A stock line of job 31 billed on invoice 124 of the status given: the
-// sale invoice number the job's stock page shows for it.
-struct SaleInvoiceStockLineCase {
+// A stock, labour or additional-cost line of job 31 billed on invoice 124
+// of the status given: the sale invoice number the job's page of that kind
+// shows for it ("S Inv. No.").
+struct SaleInvoiceJobLineCase {
   const char *label;
+  const char *procedure;
+  const char *key;
+  int line;
   int status;
   const char *shown;
 };
 
-const SaleInvoiceStockLineCase kSaleInvoiceStockLineCases[] = {
-    {"ABilledStockLineShowsItsInvoice", sisNew, "INV000124"},
-    {"ADeletedInvoiceBillsNothing", sisDeleted, ""},
+const SaleInvoiceJobLineCase kSaleInvoiceJobLineCases[] = {
+    {"ABilledStockLineShowsItsInvoice", "Job_StorePositionInventory_ByJobID", "StorePositionInventoryID", 52, sisNew,
+     "INV000124"},
+    {"ADeletedInvoiceBillsNoStockLine", "Job_StorePositionInventory_ByJobID", "StorePositionInventoryID", 52,
+     sisDeleted, ""},
+    {"ABilledLabourLineShowsItsInvoice", "Job_Labour_ByJobID", "JobLabourID", 311, sisNew, "INV000124"},
+    {"ADeletedInvoiceBillsNoLabourLine", "Job_Labour_ByJobID", "JobLabourID", 311, sisDeleted, ""},
+    {"ABilledCostLineShowsItsInvoice", "JobAdditionalCost_Details_ByJobID", "JobAdditionalCostID", 312, sisNew,
+     "INV000124"},
+    {"ADeletedInvoiceBillsNoCostLine", "JobAdditionalCost_Details_ByJobID", "JobAdditionalCostID", 312, sisDeleted,
+     ""},
 };
 
-class SaleInvoiceStockLineTest : public SaleInvoiceFrmTest,
-                                 public ::testing::WithParamInterface<SaleInvoiceStockLineCase> {};
+class SaleInvoiceJobLineTest : public SaleInvoiceFrmTest,
+                               public ::testing::WithParamInterface<SaleInvoiceJobLineCase> {};
 
-TEST_P(SaleInvoiceStockLineTest, TheJobsStockPageShowsTheInvoiceThatBillsALine) {
-  const SaleInvoiceStockLineCase &c = GetParam();
+TEST_P(SaleInvoiceJobLineTest, TheJobsPageShowsTheInvoiceThatBillsALine) {
+  const SaleInvoiceJobLineCase &c = GetParam();
   SeedJobCharges();
   Sql(QStringLiteral(
       "INSERT INTO \"Store\" (\"StoreID\", \"StoreDesc\") VALUES (1, 'Main Store'); "
@@ -892,19 +904,26 @@ TEST_P(SaleInvoiceStockLineTest, TheJobsStockPageShowsTheInvoiceThatBillsALine) 
       "INSERT INTO \"Inventory\" (\"InventoryID\", \"InventoryNo\", \"InventoryDesc\") VALUES (31, 'FLT-1', 'Filter'); "
       "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
       "\"QtyOnHand\", \"JobID\") VALUES (51, 31, 11, 10, NULL), (52, 31, 11, -2, 31); "
+      "INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", \"Qty\") VALUES (312, 31, 1), (313, 31, 1); "
       "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"CompanyTenantID\", \"JobID\", "
-      "\"StorePositionInventoryID\", \"Description\") VALUES (124, 601, 31, 52, 'Filter')"));
+      "\"StorePositionInventoryID\", \"JobLabourID\", \"JobAdditionalCostID\", \"Description\") VALUES "
+      "(124, 601, 31, 52, NULL, NULL, 'Filter'), (124, 601, 31, NULL, 311, NULL, 'Labour'), "
+      "(124, 601, 31, NULL, NULL, 312, 'Crane hire')"));
   Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceStatusID\" = $1::integer WHERE \"SaleInvoiceID\" = 124"),
       {Text(QString::number(c.status))});
-  TADOStoredProc stock;
-  stock.SetConnection(MainDM->ADOConnection);
-  stock.SetProcedureName(QStringLiteral("Job_StorePositionInventory_ByJobID"));
-  OpenWith(stock, {{QStringLiteral("JobID"), 31}});
-  ASSERT_TRUE(stock.Locate(QStringLiteral("StorePositionInventoryID"), 52));
-  EXPECT_EQ(stock.FieldByName(u"SaleInvoiceNo").AsString(), QString::fromLatin1(c.shown));
+  TADOStoredProc lines;
+  lines.SetConnection(MainDM->ADOConnection);
+  lines.SetProcedureName(QString::fromLatin1(c.procedure));
+  OpenWith(lines, {{QStringLiteral("JobID"), 31}});
+  ASSERT_TRUE(lines.Locate(QString::fromLatin1(c.key), c.line));
+  EXPECT_EQ(lines.FieldByName(u"SaleInvoiceNo").AsString(), QString::fromLatin1(c.shown));
+  // A line of the job that no invoice bills shows none.
+  for (const int unbilled : {51, 313})
+    if (lines.Locate(QString::fromLatin1(c.key), unbilled))
+      EXPECT_EQ(lines.FieldByName(u"SaleInvoiceNo").AsString(), QString()) << unbilled;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stock, SaleInvoiceStockLineTest, ::testing::ValuesIn(kSaleInvoiceStockLineCases),
+INSTANTIATE_TEST_SUITE_P(Lines, SaleInvoiceJobLineTest, ::testing::ValuesIn(kSaleInvoiceJobLineCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // --- the customer's transactions -------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "ADODataSet.h"
 
+#include <vector>
+
 namespace {
 
 const QString kPassword = QStringLiteral("Secret#123");
@@ -419,5 +421,47 @@ INSTANTIATE_TEST_SUITE_P(Users, CompanyContactPrivateTest,
                                            PrivateRoadCase{"WithoutTheRightOnAnother", kPlainLevel, 601, false},
                                            PrivateRoadCase{"WithoutTheRightOnTheirOwn", kPlainLevel, 602, true}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// Sending a notification again is a command of the job, company and
+// purchase order forms: a user holding it on any one of them queues the
+// notification afresh, one denied it on all three changes nothing. A
+// notification whose attempts ran out goes back in the mail queue.
+struct ResendCase {
+  const char *label;
+  std::vector<const char *> deniedForms;
+  bool sent;
+};
+
+class JobNotificationResendTest : public CompanyProcsTest, public ::testing::WithParamInterface<ResendCase> {};
+
+TEST_P(JobNotificationResendTest, NeedsTheSendRightOfAFormThatSendsAgain) {
+  const ResendCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"JobNotification\" (\"JobNotificationID\", \"CompanyID\", \"DateSent\", \"Error\", "
+                     "\"ErrorDate\", \"Attempts\", \"RetryDate\") "
+                     "VALUES (4001, 501, NULL, 'Mailbox full', '2026-11-02 09:00', 5, NULL)"));
+  for (const char *form : c.deniedForms)
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT $1, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = $2 AND a.\"ActionName\" = 'SendNotificationAction'"),
+        {Int(kPlainLevel), Text(QString::fromLatin1(form))});
+  auto user = LoggedIn(QStringLiteral("sender"), kPlainLevel);
+  EXPECT_EQ(FailureState(*user, QStringLiteral("SELECT \"JobNotification_Resend\"(4001)")),
+            c.sent ? QString() : QStringLiteral("42501"));
+  // Waiting for the mail sender: neither sent nor failed, no attempt spent.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(' ', coalesce(\"Error\", '-'), \"ErrorDate\" IS NULL, \"Attempts\", "
+                                  "\"QueuedDate\" IS NOT NULL) FROM \"JobNotification\" WHERE \"JobNotificationID\" = 4001")),
+            c.sent ? QStringLiteral("- t 0 t") : QStringLiteral("Mailbox full f 5 f"));
+  if (c.sent)
+    EXPECT_EQ(FailureState(*user, QStringLiteral("SELECT \"JobNotification_Resend\"(4999)")), QStringLiteral("P0002"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, JobNotificationResendTest,
+    ::testing::Values(
+        ResendCase{"DeniedOnEveryForm", {"TJobDetailsFrm", "TCompanyDetailsFrm", "TPurchaseOrderDetailsFrm"}, false},
+        ResendCase{"JobFormsRight", {"TCompanyDetailsFrm", "TPurchaseOrderDetailsFrm"}, true},
+        ResendCase{"CompanyFormsRight", {"TJobDetailsFrm", "TPurchaseOrderDetailsFrm"}, true},
+        ResendCase{"PurchaseOrderFormsRight", {"TJobDetailsFrm", "TCompanyDetailsFrm"}, true}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

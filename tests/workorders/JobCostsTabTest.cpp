@@ -384,8 +384,8 @@ TEST_F(JobCostsTabTest, TheChargePanelShowsTheJobsPricingWithTaxAndItsActualHour
   // The job's one labour line of 2 hours, on the panel and the labour page.
   auto *labourHours = form->CostsTab->LabourCostsTS->findChild<QLabel *>(QStringLiteral("LabourActualHourLbl"));
   ASSERT_NE(labourHours, nullptr);
-  EXPECT_EQ(panel.ActualHourLbl->text(), QStringLiteral("2"));
-  EXPECT_EQ(labourHours->text(), QStringLiteral("2"));
+  EXPECT_EQ(panel.ActualHourLbl->text(), QStringLiteral("2.00"));
+  EXPECT_EQ(labourHours->text(), QStringLiteral("2.00"));
   // The hook the labour lines fill: both "Actual Hrs" labels.
   TMemTable labour;
   labour.AddField(QStringLiteral("Hours"), TFieldType::ftFloat);

@@ -508,21 +508,27 @@ TEST_P(WithTaxTest, RoundsToTheNearestTenThousandth) {
 INSTANTIATE_TEST_SUITE_P(Cases, WithTaxTest, ::testing::ValuesIn(kTaxCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST(JobActualHoursTest, AddsHoursAndMinutesOfTheLabourLines) {
+// The total is written with two decimals, whatever the minutes make of it.
+TEST(JobActualHoursTest, AddsHoursAndMinutesOfTheLabourLinesToTwoDecimals) {
   TMemTable labour;
   labour.AddField(QStringLiteral("Hours"), TFieldType::ftFloat);
   labour.AddField(QStringLiteral("Minutes"), TFieldType::ftInteger);
+  EXPECT_EQ(JobActualHours(labour), QStringLiteral("0.00"));
   labour.Open();
-  EXPECT_EQ(JobActualHours(labour), QStringLiteral("0"));
-  for (const auto &[hours, minutes] : {std::pair{1, 30}, {0, 45}}) {
+  EXPECT_EQ(JobActualHours(labour), QStringLiteral("0.00"));
+  struct Line {
+    int hours;
+    int minutes;
+    const char *total;
+  };
+  for (const Line &line : {Line{1, 30, "1.50"}, Line{0, 45, "2.25"}, Line{5, 59, "8.23"}, Line{0, 1, "8.25"}}) {
     labour.Append();
-    labour.FieldByName(u"Hours").SetValue(hours);
-    labour.FieldByName(u"Minutes").SetValue(minutes);
+    labour.FieldByName(u"Hours").SetValue(line.hours);
+    labour.FieldByName(u"Minutes").SetValue(line.minutes);
     labour.Post();
+    EXPECT_EQ(JobActualHours(labour), QString::fromLatin1(line.total)) << line.total;
   }
-  EXPECT_EQ(JobActualHours(labour), QStringLiteral("2.25"));
 }
-
 
 TEST(JobSaleInvoiceTotalsTest, SumsEveryInvoiceAndKeepsTheCurrentOne) {
   TMemTable invoices;

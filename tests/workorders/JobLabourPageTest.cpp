@@ -102,7 +102,7 @@ TEST_P(JobLabourEditTest, ALineAddedInTheEditFollowsTheJobsSaveOrCancel) {
   EXPECT_EQ(page.JobLabourSP->FieldByName(u"CostIncTax").AsCurrency(), TMoney::FromInt(110));
   EXPECT_EQ(page.JobLabourSP->FieldByName(u"CostTax").AsCurrency(), TMoney::FromInt(10));
   EXPECT_EQ(page.LabourTotals->Total(QStringLiteral("CostExTax")).value<TMoney>(), TMoney::FromInt(100));
-  EXPECT_EQ(page.LabourActualHourLbl->text(), QStringLiteral("2.5"));
+  EXPECT_EQ(page.LabourActualHourLbl->text(), QStringLiteral("2.50"));
   EXPECT_TRUE(page.PricedUpLabourCB->isEnabled());
   // Inside the job's transaction: nobody else sees it yet.
   EXPECT_EQ(Lines(601), QStringLiteral("0"));
@@ -157,7 +157,7 @@ TEST_F(JobLabourPageTest, DeleteAsksThenTakesTheLineOutUntilTheJobIsCancelled) {
   messages.Expect(QStringLiteral("Are you sure you want to delete this job labour?"), mrYes);
   form->DeleteLabourAction->trigger();
   EXPECT_EQ(form->CostsTab->LabourPage->JobLabourSP->RecordCount(), 0);
-  EXPECT_EQ(form->CostsTab->LabourPage->LabourActualHourLbl->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->CostsTab->LabourPage->LabourActualHourLbl->text(), QStringLiteral("0.00"));
   Cancel(*form);
   EXPECT_EQ(Lines(601), QStringLiteral("1"));
 }

@@ -80,13 +80,14 @@ TJobIncTax JobIncTaxPrices(const TDataSet &job) {
 
 QString JobActualHours(TDataSet &labour) {
   if (!labour.Active())
-    return QString::number(0.0);
+    return QString::number(0.0, 'f', 2);
   double hours = 0;
   const int hoursField = labour.FieldByName(u"Hours").Index();
   const int minutesField = labour.FieldByName(u"Minutes").Index();
   for (int row = 0; row < labour.RecordCount(); ++row)
     hours += labour.ValueAt(row, hoursField).toDouble() + labour.ValueAt(row, minutesField).toInt() / 60.0;
-  return QString::number(hours, 'g', 15);
+  // Two decimals, as hours are shown everywhere: a third of a minute is noise.
+  return QString::number(hours, 'f', 2);
 }
 
 TSaleInvoiceTotals JobSaleInvoiceTotals(TDataSet &saleInvoices) {

@@ -42,7 +42,7 @@ TJobIncTax JobIncTaxPrices(const TDataSet &job);
 TMoney WithTax(TMoney amount, double ratePercent);
 
 // The hours of the labour lines (Hours + Minutes / 60), written as the
-// caption of the actual-hours labels shows it ("2.25").
+// caption of the actual-hours labels shows it, with two decimals ("8.23").
 QString JobActualHours(TDataSet &labour);
 
 // The sums of the job's sale invoices (the costs tab's sale-invoice grid

@@ -58,7 +58,8 @@ DROP FUNCTION IF EXISTS "JobLabour_CheckPricedUp"();
 -- ===========================================================================
 
 -- The labour lines of a job with what the costs tab shows of them: the
--- technician, work type, rate, order and invoices, by date.
+-- technician, work type, rate, order and invoices (the sale invoice that
+-- bills a line among them), by date.
 CREATE OR REPLACE FUNCTION "Job_Labour_ByJobID"(
   "JobID" bigint)
 RETURNS SETOF "JobLabourListRow"
@@ -90,7 +91,7 @@ BEGIN
          w."WorkTypeDesc", r."RateDesc", l."Hours", l."Minutes", l."LabourHours", l."PurchaseOrderID",
          po."PurchaseOrderNo", pos."PurchaseOrderStatus", l."CostRate", l."CostExTax", l."CostTax", l."CostIncTax",
          l."ChargeRate", l."ChargeExTax", l."ChargeTax", l."ChargeIncTax", l."Comment", l."PurchaseInvoiceID",
-         pi."InvoiceNo", pi."InvoiceDate", pis."PurchaseInvoiceStatusDesc", NULL::varchar(20), l."SupplierCompanyID",
+         pi."InvoiceNo", pi."InvoiceDate", pis."PurchaseInvoiceStatusDesc", si."InvoiceNo"::varchar(20), l."SupplierCompanyID",
          NULL::integer, NULL::integer
   FROM public."JobLabour" l
   LEFT JOIN public."CompanyContact" c ON c."CompanyContactID" = l."CompanyContactID"
@@ -100,6 +101,7 @@ BEGIN
   LEFT JOIN public."LU_PurchaseOrderStatus" pos ON pos."PurchaseOrderStatusID" = po."PurchaseOrderStatusID"
   LEFT JOIN public."PurchaseInvoice" pi ON pi."PurchaseInvoiceID" = l."PurchaseInvoiceID"
   LEFT JOIN public."LU_PurchaseInvoiceStatus" pis ON pis."PurchaseInvoiceStatusID" = pi."PurchaseInvoiceStatusID"
+  LEFT JOIN public."Job_LineSaleInvoiceNo_ByJobID"("Job_Labour_ByJobID"."JobID") si ON si."JobLabourID" = l."JobLabourID"
   WHERE l."JobID" = "Job_Labour_ByJobID"."JobID"
   ORDER BY l."LabourDate", l."JobLabourID";
 END

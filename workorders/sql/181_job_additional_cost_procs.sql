@@ -40,7 +40,7 @@ BEGIN
     ORDER BY c."RefID", c."JobAdditionalCostID";
     RETURN;
   END IF;
-  -- Sale invoices do not carry cost lines yet: their columns stay empty.
+  -- A line a sale invoice bills shows that invoice's number.
   RETURN QUERY
   SELECT c."JobAdditionalCostID", c."JobID", c."RefID", c."CostDate", c."CostTypeID", t."CostTypeDesc",
          c."SupplierCompanyID", s."CompanyName", c."Description", c."ServiceTypeID",
@@ -48,7 +48,7 @@ BEGIN
          c."Qty", c."CostPerItem", c."NetCost", c."CostGST", c."GrossCost", c."MarkupPercent", c."NetCharge",
          c."ChargeGST", c."ChargeTotal",
          pi."InvoiceNo", pi."InvoiceDate", pis."PurchaseInvoiceStatusDesc", pi."PurchaseInvoiceID",
-         NULL::varchar(20), NULL::varchar(50), c."AssetID", c."CreditNote", NULL::integer, NULL::integer
+         si."InvoiceNo"::varchar(20), NULL::varchar(50), c."AssetID", c."CreditNote", NULL::integer, NULL::integer
   FROM public."JobAdditionalCost" c
   LEFT JOIN public."LU_CostType" t ON t."CostTypeID" = c."CostTypeID"
   LEFT JOIN public."Company" s ON s."CompanyID" = c."SupplierCompanyID"
@@ -57,6 +57,8 @@ BEGIN
   LEFT JOIN public."LU_PurchaseOrderStatus" pos ON pos."PurchaseOrderStatusID" = po."PurchaseOrderStatusID"
   LEFT JOIN public."PurchaseInvoice" pi ON pi."PurchaseInvoiceID" = c."PurchaseInvoiceID"
   LEFT JOIN public."LU_PurchaseInvoiceStatus" pis ON pis."PurchaseInvoiceStatusID" = pi."PurchaseInvoiceStatusID"
+  LEFT JOIN public."Job_LineSaleInvoiceNo_ByJobID"("JobAdditionalCost_Details_ByJobID"."JobID") si
+    ON si."JobAdditionalCostID" = c."JobAdditionalCostID"
   WHERE c."JobID" = "JobAdditionalCost_Details_ByJobID"."JobID"
   ORDER BY c."RefID", c."JobAdditionalCostID";
 END

@@ -88,12 +88,15 @@ COMMENT ON FUNCTION "Job_Costs"(bigint) IS
 -- The job's stock lines
 -- ===========================================================================
 
--- The number of the sale invoice that bills each stock line of a job (the
--- latest, leaving deleted invoices out). Sale invoices are purchasing's:
--- without them no stock line is billed.
-CREATE OR REPLACE FUNCTION "Job_StockSaleInvoiceNo_ByJobID"(
+-- The number of the sale invoice that bills each stock, labour and
+-- additional-cost line of a job (the latest, leaving deleted invoices out),
+-- one row per line, keyed by the line's own column. Sale invoices are
+-- purchasing's: without them no line is billed.
+DROP FUNCTION IF EXISTS "Job_StockSaleInvoiceNo_ByJobID"(bigint);
+CREATE OR REPLACE FUNCTION "Job_LineSaleInvoiceNo_ByJobID"(
   "JobID" bigint)
-RETURNS TABLE ("StorePositionInventoryID" bigint, "InvoiceNo" varchar(20))
+RETURNS TABLE ("StorePositionInventoryID" bigint, "JobLabourID" bigint, "JobAdditionalCostID" bigint,
+               "InvoiceNo" varchar(20))
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -103,17 +106,20 @@ BEGIN
     RETURN;
   END IF;
   RETURN QUERY
-  SELECT DISTINCT ON (l."StorePositionInventoryID") l."StorePositionInventoryID", i."InvoiceNo"
+  SELECT DISTINCT ON (l."StorePositionInventoryID", l."JobLabourID", l."JobAdditionalCostID")
+         l."StorePositionInventoryID", l."JobLabourID", l."JobAdditionalCostID", i."InvoiceNo"
   FROM public."SaleInvoiceItem" l
   JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = l."SaleInvoiceID"
-  WHERE l."JobID" = "Job_StockSaleInvoiceNo_ByJobID"."JobID" AND l."StorePositionInventoryID" IS NOT NULL
+  WHERE l."JobID" = "Job_LineSaleInvoiceNo_ByJobID"."JobID"
+    AND num_nonnulls(l."StorePositionInventoryID", l."JobLabourID", l."JobAdditionalCostID") > 0
     AND i."SaleInvoiceStatusID" <> 8
-  ORDER BY l."StorePositionInventoryID", i."InvoiceDate" DESC, i."SaleInvoiceID" DESC;
+  ORDER BY l."StorePositionInventoryID", l."JobLabourID", l."JobAdditionalCostID",
+           i."InvoiceDate" DESC, i."SaleInvoiceID" DESC;
 END
 $$;
 
-COMMENT ON FUNCTION "Job_StockSaleInvoiceNo_ByJobID"(bigint) IS
-  'The number of the sale invoice that bills each stock line of a job.';
+COMMENT ON FUNCTION "Job_LineSaleInvoiceNo_ByJobID"(bigint) IS
+  'The number of the sale invoice that bills each stock, labour and additional-cost line of a job.';
 
 -- The job's material: its stock lines with the stock item, the cost tax
 -- code and the order number (when purchasing keeps orders); what is used shows as a positive quantity
@@ -154,7 +160,7 @@ BEGIN
   -- Asked only for the lines on an invoice.
   LEFT JOIN LATERAL (SELECT v.* FROM public."StorePositionInventory_PurchaseInvoice"(s."PurchaseInvoiceID") v
                      WHERE s."PurchaseInvoiceID" IS NOT NULL) pi ON true
-  LEFT JOIN public."Job_StockSaleInvoiceNo_ByJobID"("Job_StorePositionInventory_ByJobID"."JobID") si
+  LEFT JOIN public."Job_LineSaleInvoiceNo_ByJobID"("Job_StorePositionInventory_ByJobID"."JobID") si
     ON si."StorePositionInventoryID" = s."StorePositionInventoryID"
   WHERE s."JobID" = "Job_StorePositionInventory_ByJobID"."JobID"
   ORDER BY s."DateCreated" NULLS FIRST, s."StorePositionInventoryID";
