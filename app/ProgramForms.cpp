@@ -19,6 +19,7 @@
 #include "FrmUserDetails.h"
 #include "Purchasing.h"
 #include "Reporting.h"
+#include "Schedules.h"
 #include "WorkOrderSetup.h"
 
 void RegisterProgramForms() {
@@ -41,5 +42,6 @@ void RegisterProgramForms() {
   RegisterPurchaseInvoiceForms();
   RegisterCostDisbursementForms();
   RegisterSplitDetailForms();
+  RegisterScheduleForms();
   RegisterReportingForms();
 }

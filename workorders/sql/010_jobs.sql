@@ -231,5 +231,8 @@ CREATE INDEX "Job_JobStatusID_IssuedTo" ON "Job" ("JobStatusID", "IssuedToCompan
 CREATE INDEX "Job_IssuedToCompanyID" ON "Job" ("IssuedToCompanyID", "JobID") WHERE "IssuedToCompanyID" IS NOT NULL;
 CREATE INDEX "Job_ParentID" ON "Job" ("ParentID") WHERE "ParentID" IS NOT NULL;
 CREATE INDEX "Job_JobTypeID" ON "Job" ("JobTypeID");
+-- The jobs of a maintenance schedule, by month.
+CREATE INDEX "Job_ScheduleMonth" ON "Job" ("ScheduleID", "ScheduleYear", "ScheduleMonth")
+  WHERE "ScheduleID" IS NOT NULL;
 
 COMMENT ON TABLE "Job" IS 'A work order raised against a site for a client.';

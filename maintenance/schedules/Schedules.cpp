@@ -1,0 +1,4 @@
+#include "Schedules.h"
+
+void RegisterScheduleForms() {
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the maintenance schedules' forms and dialogs by class name.
+void RegisterScheduleForms();
