@@ -111,7 +111,7 @@ UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_Security
 WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
 
 CREATE VIEW "SurveyScheduleSearch" AS
-  SELECT s."SurveyScheduleID", s."ScheduleName", c."CompanyName" AS "ClientName", s."StartDate", s."EndDate",
+  SELECT s."SurveyScheduleID", s."ScheduleName", c."CompanyName" AS "Client", s."StartDate", s."EndDate",
          s."InActive"
   FROM "SurveySchedule" s
   LEFT JOIN "Company" c ON c."CompanyID" = s."ClientID";

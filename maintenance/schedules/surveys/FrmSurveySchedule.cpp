@@ -282,9 +282,9 @@ void TSurveyScheduleFrm::buildFrequencyPage() {
   SummaryLbl = f.Computed(S("SummaryLbl"), [this](const TDataSet &row) { return summary(row); });
   SummaryLbl->setWordWrap(true);
   SummaryLbl->setMinimumWidth(320);
-  RecurPnl = Row{f.Number(S("RecurringInterval"), S("Recurs every"), S("RecurIntervalEdit")), RecurCaptionLbl}
+  RecurPnl = Row{f.Number(S("RecurringInterval"), S("Recurs every"), S("RecurIntervalEdit")), RecurCaptionLbl,
+                 Stretch{}}
                  .Page(S("RecurPnl"));
-  QList<QWidget *> boxes;
   for (size_t day = 0; day < WeekdayCBs.size(); ++day) {
     auto *box = new QCheckBox(S(kSurveyWeekdayNames[day]), this);
     box->setObjectName(S(kSurveyWeekdayNames[day]) + S("CB"));
@@ -292,15 +292,17 @@ void TSurveyScheduleFrm::buildFrequencyPage() {
     WeekdayCBs[day] = box;
   }
   WeekdayPnl = Row{WeekdayCBs[0], WeekdayCBs[1], WeekdayCBs[2], WeekdayCBs[3], WeekdayCBs[4], WeekdayCBs[5],
-                   WeekdayCBs[6]}
+                   WeekdayCBs[6], Stretch{}}
                    .Page(S("WeekdayPnl"));
-  FrequencyPnl =
-      FormBuilder::Form{f.Lookup(S("Recurring"), S("Recurring"), RecurringList, S("Recurring"), {S("RecurringDesc")},
-                                 S("RecurringCmb")),
-                        br, RecurPnl, br, WeekdayPnl, br,
-                        f.Number(S("JobCreationDay"), S("Create Day"), S("JobCreationDayEdit")), br,
-                        S("Summary"), SummaryLbl}
-          .Page(S("FrequencyPnl"));
+  // The interval and the weekdays show only for the recurrences that have
+  // them, so each sits on a line of its own.
+  FrequencyPnl = Column{FormBuilder::Form{f.Lookup(S("Recurring"), S("Recurring"), RecurringList, S("Recurring"),
+                                                   {S("RecurringDesc")}, S("RecurringCmb"))},
+                        RecurPnl, WeekdayPnl,
+                        FormBuilder::Form{f.Number(S("JobCreationDay"), S("Create Day"), S("JobCreationDayEdit")), br,
+                                          S("Summary"), SummaryLbl},
+                        Stretch{}}
+                     .Page(S("FrequencyPnl"));
 }
 
 void TSurveyScheduleFrm::declareStateRights() {
