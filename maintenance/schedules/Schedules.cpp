@@ -1,4 +1,7 @@
 #include "Schedules.h"
 
+#include "FrmSurveySchedule.h"
+
 void RegisterScheduleForms() {
+  RegisterSurveyScheduleForms();
 }

@@ -11,3 +11,12 @@ SELECT "sa_Declare_TableRights"('Schedule', 'TScheduleDetailsFrm', 'NewScheduleA
 SELECT "sa_Declare_TableRights"('ScheduleAsset', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleAssetTypeFrequency', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleCertificate', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
+
+-- A survey schedule with its locations is changed in the survey schedule
+-- form's edit; the record of which date a location's job was made for is
+-- written by the alerts' job creation only. The surveys themselves are
+-- configuration until the compliance subsystem's survey form guards them.
+SELECT "sa_Declare_TableRights"('SurveySchedule', 'TSurveyScheduleFrm', 'NewSurveyScheduleAction', 'EditSurveyScheduleAction', 'SaveSurveyScheduleAction');
+SELECT "sa_Declare_TableRights"('SurveyScheduleLocation', 'TSurveyScheduleFrm', 'NewSurveyScheduleAction', 'EditSurveyScheduleAction', 'SaveSurveyScheduleAction', 'AddLocationAction', 'RemoveLocationAction');
+SELECT "sa_Declare_TableForFunctions"('SurveyScheduleLocationJob');
+SELECT "sa_Declare_TableForAdministrators"('Survey');
