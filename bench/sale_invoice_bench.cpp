@@ -2,7 +2,8 @@
 // lines loaded by the form (its row, lines with their totals, the credit
 // notes' lines, the customer's contacts) among 20 such invoices, and the
 // "Transaction Details" dialog opened on a customer of 100,000 receivables
-// documents, each with its charges, payments and balance. The form loads
+// documents: its first page, and the charges, payments and balance of all
+// the documents, then the next page read as the grid scrolls. The form loads
 // two invoices in turn, so that each load reads its invoice afresh. Runs as
 // a logged-in member of the client group against TAVIMOR_BENCH_SERVER on a
 // copy of TAVIMOR_BENCH_TEMPLATE (see BenchServer.h). The goals are under
@@ -16,8 +17,10 @@
 #include "DlgSaleTransaction.h"
 #include "FrmSaleInvoice.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
+#include <QTableView>
 #include <cstdio>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tavimor_sale_invoice_bench_%1").arg(QCoreApplication::applicationPid());
 const int kLines = BenchSize(500, 20);
-const int kTransactions = BenchSize(100000, 200);
+// More than a page even in a smoke run, so that the next page is read too.
+const int kTransactions = BenchSize(100000, 450);
 const int kRuns = BenchSize(7, 1);
 
 QString Data() {
@@ -74,29 +78,43 @@ void Measure(TADOConnection &, TBenchSession &) {
   }
   delete form;
 
-  // Half the documents are charges of 110.00, half payments of 50.00.
+  // Half the documents are charges of 110.00, half payments of 50.00; the
+  // newest is the last one made.
   const TMoney balance = TMoney::FromInt(60 * (kTransactions / 2));
-  std::vector<double> opens;
+  const int page = TSaleTransactionDlg::TransactionPageSize;
+  const QString newest = QStringLiteral("DOC%1").arg(kTransactions);
+  std::vector<double> opens, pages;
   for (int run = 0; run < kRuns; ++run) {
     TSaleTransactionDlg *dialog = nullptr;
     opens.push_back(BenchTimed([&] {
       dialog = new TSaleTransactionDlg;
       dialog->LoadTenant(81);
     }));
-    BenchExpect(dialog->SalesTransactionSP->RecordCount() == kTransactions, "every document of the customer is listed");
+    TADOStoredProc &documents = *dialog->SalesTransactionSP;
+    BenchExpect(documents.RecordCount() == page, "the first page of the customer's documents is listed");
+    BenchExpect(documents.FieldByName(u"DOCNUMBR").AsString().trimmed() == newest, "the newest document comes first");
+    BenchExpect(dialog->TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>() ==
+                    TMoney::FromInt(110 * (kTransactions / 2)),
+                "the charges are those of every document");
     BenchExpect(dialog->TransactionTotals->Total(QStringLiteral("cCharge")).value<TMoney>() -
                         dialog->TransactionTotals->Total(QStringLiteral("cPayment")).value<TMoney>() ==
                     balance,
-                "the balance is the charges less the payments");
+                "the balance is the charges less the payments of every document");
+    pages.push_back(BenchTimed([&] { dialog->TransactionGrid->model()->fetchMore({}); }));
+    BenchExpect(documents.RecordCount() == 2 * page, "scrolling reads the next page");
+    BenchExpect(documents.ValueAt(page, documents.FieldByName(u"DOCNUMBR").Index()).toString().trimmed() ==
+                    QStringLiteral("DOC%1").arg(kTransactions - page),
+                "the next page follows the first");
     delete dialog;
   }
 
   std::printf("%-58s %8s %8s %8s\n", "sale invoices", "min ms", "median", "max");
   PrintSpread(BenchSmoke() ? "an invoice of 20 lines loaded by the form" : "an invoice of 500 lines loaded by the form",
               loads, 150);
-  PrintSpread(BenchSmoke() ? "transactions of 200 documents opened"
+  PrintSpread(BenchSmoke() ? "transactions of 450 documents opened"
                            : "transactions of 100,000 documents opened",
               opens, 200);
+  PrintSpread("their next page read as the grid scrolls", pages);
 }
 
 } // namespace

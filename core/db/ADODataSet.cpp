@@ -217,6 +217,11 @@ void TCustomADODataSet::appendArguments(const CallShape &shape, SqlParams &param
 QString TCustomADODataSet::CountQuery(SqlParams &params, const QString &field, const QVariant &value) {
   if (m_commandType != TCommandType::cmdStoredProc)
     throw EDatabaseError(QStringLiteral("%1: only a procedure's rows are counted.").arg(objectName()));
+  // A list read in pages is counted whole, not its last page.
+  if (m_pageSize > 0)
+    for (const char16_t *name : {u"PageStart", u"PageSize", u"PageOrder"})
+      if (TParameter *p = m_parameters.FindParam(QStringView(name)))
+        p->Unassign();
   const CallShape &shape = callShape(connection().Cat().ProcRef(m_commandText));
   QByteArrayList arguments;
   for (const CallShape::Arg &a : shape.args)
@@ -342,9 +347,17 @@ void TCustomADODataSet::DoOpen() {
     LoadResult(*rows);
     return;
   }
+  m_rowsRead = 0;
+  m_morePages = false;
+  if (m_pageSize > 0)
+    setPage(0);
   const PgResult result = Run(m_commandType == TCommandType::cmdStoredProc);
   if (result.Status() != PGRES_TUPLES_OK)
     throw EDatabaseError(QStringLiteral("%1: the command returned no rows to open.").arg(m_commandText));
+  if (m_pageSize > 0) {
+    m_rowsRead = result.Rows();
+    m_morePages = m_rowsRead >= m_pageSize;
+  }
   m_sourceTables.clear();
   m_sourceColumns.clear();
   if (m_commandType == TCommandType::cmdText)
@@ -356,7 +369,61 @@ void TCustomADODataSet::DoOpen() {
   LoadResult(result);
 }
 
-void TCustomADODataSet::DoClose() { m_target.reset(); }
+void TCustomADODataSet::DoClose() {
+  m_target.reset();
+  m_morePages = false;
+}
+
+void TCustomADODataSet::setPage(int start) {
+  if (m_commandType != TCommandType::cmdStoredProc)
+    throw EDatabaseError(QStringLiteral("%1: only a procedure's rows are read in pages.").arg(objectName()));
+  m_parameters.ParamByName(u"PageStart").SetValue(start);
+  m_parameters.ParamByName(u"PageSize").SetValue(m_pageSize);
+  m_parameters.ParamByName(u"PageOrder").SetValue(Sort().isEmpty() ? QVariant() : QVariant(Sort()));
+}
+
+bool TCustomADODataSet::CanFetchMore() const { return Active() && m_morePages; }
+
+void TCustomADODataSet::FetchMore() {
+  if (!CanFetchMore())
+    return;
+  setPage(m_rowsRead);
+  // A page that fails ends the reading: the view does not ask for it again
+  // with every scroll.
+  m_morePages = false;
+  const PgResult result = Run(true);
+  if (result.Status() != PGRES_TUPLES_OK)
+    throw EDatabaseError(QStringLiteral("%1: the command returned no rows to open.").arg(m_commandText));
+  AppendResult(result);
+  m_rowsRead += result.Rows();
+  m_morePages = result.Rows() >= m_pageSize;
+}
+
+void TCustomADODataSet::SetSort(const QString &sort) {
+  if (m_pageSize <= 0) {
+    TDataSet::SetSort(sort);
+    return;
+  }
+  if (!Active()) {
+    SetSortText(sort);
+    return;
+  }
+  // The rows held are one order's first pages: the list is read again. An
+  // order the server refuses leaves the list read in the one it had.
+  CheckBrowseMode();
+  const QString before = Sort();
+  SetSortText(sort);
+  try {
+    Requery();
+  } catch (...) {
+    SetSortText(before);
+    try {
+      Open();
+    } catch (const std::exception &) {
+    }
+    throw;
+  }
+}
 
 TCustomADODataSet::Target &TCustomADODataSet::target() {
   if (m_target)

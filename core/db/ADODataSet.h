@@ -4,6 +4,8 @@
 #include "DataSet.h"
 #include "Parameters.h"
 
+#include <algorithm>
+
 struct ProcInfo;
 struct TableInfo;
 
@@ -40,6 +42,19 @@ public:
   bool Shared() const { return m_shared; }
   void Requery() override;
 
+  // Reads a procedure's rows in pages of this many (0: all at once), for a
+  // read-only list too long to read whole before it shows. The procedure
+  // takes "PageStart" (rows to skip), "PageSize" (rows at most) and
+  // "PageOrder" (null, or the order as SetSort names it, which it checks
+  // against its columns); the dataset sets them. Sorting reads the list
+  // again in the new order.
+  void SetPageSize(int rows) { m_pageSize = std::max(rows, 0); }
+  int PageSize() const { return m_pageSize; }
+  bool CanFetchMore() const override;
+  void FetchMore() override;
+  void SetSort(const QString &sort) override;
+  bool SortsOnServer() const override { return m_pageSize > 0; }
+
 protected:
   TCommandType CommandType() const { return m_commandType; }
   void SetCommand(TCommandType type, const QString &text);
@@ -70,6 +85,8 @@ private:
   // The cache key: the command and the values of its parameters.
   QString sharedKey() const;
   void forgetShared();
+  // The paging parameters for the page that starts after start rows.
+  void setPage(int start);
 
   TADOConnection *m_connection = nullptr;
   TParameters m_parameters;
@@ -77,6 +94,9 @@ private:
   QString m_commandText;
   QString m_countProcedure;
   int m_rowsAffected = 0;
+  int m_pageSize = 0;
+  int m_rowsRead = 0;      // rows read from the server since Open
+  bool m_morePages = false;
   bool m_shared = false;
   bool m_reread = false;
   std::vector<Oid> m_sourceTables;  // per column, from the result (queries)

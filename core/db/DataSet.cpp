@@ -501,29 +501,84 @@ void TDataSet::ResetStore(std::vector<TFieldDef> defs) {
   m_removed.clear();
 }
 
+namespace {
+
+std::vector<TFieldDef> fieldDefsOf(const PgResult &result) {
+  std::vector<TFieldDef> defs;
+  defs.reserve(size_t(result.Columns()));
+  for (int c = 0; c < result.Columns(); ++c)
+    defs.push_back(FieldDefFromPg(QString::fromUtf8(PQfname(result.get(), c)), PQftype(result.get(), c),
+                                  PQfmod(result.get(), c)));
+  return defs;
+}
+
+} // namespace
+
 void TDataSet::LoadResult(const PgResult &result) {
+  const std::vector<TFieldDef> defs = fieldDefsOf(result);
+  ResetStore(defs);
+  try {
+    readRows(result, defs);
+  } catch (...) {
+    ResetStore(defs); // no half-read rows stay behind
+    throw;
+  }
+}
+
+void TDataSet::AppendResult(const PgResult &result) {
+  checkActive();
+  const std::vector<TFieldDef> defs = fieldDefsOf(result);
+  bool same = defs.size() == m_columns.size();
+  for (size_t c = 0; same && c < defs.size(); ++c)
+    same = defs[c].DataType == m_columns[c].type;
+  if (!same)
+    throw EDatabaseError(QStringLiteral("%1: the rows read next have other columns than those read before.")
+                             .arg(objectName()));
+  const size_t base = m_removed.size();
+  try {
+    readRows(result, defs);
+  } catch (...) {
+    for (Column &col : m_columns) { // the rows held stay as they were
+      col.fixed.resize(base);
+      col.nulls.resize(base);
+      if (col.bytes())
+        col.lengths.resize(base);
+    }
+    throw;
+  }
+  const int first = int(m_index.size());
+  for (size_t row = base; row < m_removed.size(); ++row)
+    if (!m_filtered || passesFilter(int(row)))
+      m_index.push_back(int(row));
+  const int last = int(m_index.size()) - 1;
+  if (m_cursor < 0 && !m_index.empty()) {
+    m_cursor = 0;
+    m_bof = false;
+  }
+  if (last >= first) {
+    m_eof = false;
+    if (!ControlsDisabled())
+      Q_EMIT rowsAppended(first, last);
+  }
+}
+
+void TDataSet::readRows(const PgResult &result, const std::vector<TFieldDef> &defs) {
   const int columns = result.Columns();
   const int rows = result.Rows();
-  std::vector<TFieldDef> defs;
-  defs.reserve(size_t(columns));
-  for (int c = 0; c < columns; ++c)
-    defs.push_back(FieldDefFromPg(QString::fromUtf8(PQfname(result.get(), c)),
-                                  PQftype(result.get(), c), PQfmod(result.get(), c)));
-  ResetStore(defs);
+  const size_t base = m_removed.size();
   PGresult *r = result.get();
   for (int c = 0; c < columns; ++c) {
     Column &col = m_columns[size_t(c)];
     const bool binary = PQfformat(r, c) == 1;
     const Oid pgType = PQftype(r, c);
-    if (binary && !ReadsBinary(pgType)) {
-      ResetStore(defs);
+    if (binary && !ReadsBinary(pgType))
       throw EDatabaseError(QStringLiteral("%1: the binary form of its type is not read.").arg(defs[size_t(c)].Name));
-    }
     size_t bytes = 0;
     if (col.bytes())
       for (int row = 0; row < rows; ++row)
         bytes += size_t(PQgetlength(r, row, c));
-    col.reserve(size_t(rows), col.type == TFieldType::ftBlob && !binary ? bytes / 2 : bytes);
+    col.reserve(base + size_t(rows),
+                col.arena.size() + (col.type == TFieldType::ftBlob && !binary ? bytes / 2 : bytes));
     // Each value is written once, as it is appended.
     try {
       for (int row = 0; row < rows; ++row) {
@@ -531,16 +586,15 @@ void TDataSet::LoadResult(const PgResult &result) {
         if (PQgetisnull(r, row, c))
           continue;
         if (binary)
-          col.setBinary(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c), pgType);
+          col.setBinary(base + size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c), pgType);
         else
-          col.setText(size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c));
+          col.setText(base + size_t(row), PQgetvalue(r, row, c), PQgetlength(r, row, c));
       }
     } catch (const EMoneyRange &e) {
-      ResetStore(defs); // no half-read rows stay behind
       throw EMoneyRange(QStringLiteral("%1: %2").arg(defs[size_t(c)].Name, e.Message()));
     }
   }
-  m_removed.assign(size_t(rows), 0);
+  m_removed.resize(base + size_t(rows), 0);
 }
 
 int TDataSet::StoreRows() const { return int(m_removed.size()); }
@@ -770,7 +824,7 @@ void TDataSet::rebuildIndex() {
                        : !m_filter || m_filter->Matches([this, row](int f) { return StoreValue(row, f); }))
         index.push_back(row);
   }
-  if (!m_sortText.isEmpty()) {
+  if (!m_sortText.isEmpty() && !SortsOnServer()) {
     struct Key { int field; bool descending; };
     std::vector<Key> keys;
     for (const QString &part : m_sortText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -872,6 +926,7 @@ void TDataSet::First() {
 void TDataSet::Last() {
   checkActive();
   CheckBrowseMode();
+  FetchAll();
   moveTo(int(m_index.size()) - 1);
   m_eof = true;
   m_bof = m_index.empty();
@@ -896,14 +951,10 @@ int TDataSet::MoveBy(int distance) {
 void TDataSet::Next() { MoveBy(1); }
 void TDataSet::Prior() { MoveBy(-1); }
 
-bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLocateOptions options) {
-  checkActive();
-  CheckBrowseMode();
-  const std::vector<int> fields = fieldIndexes(keyFields);
-  if (fields.size() != size_t(values.size()))
-    throw EDatabaseError(QStringLiteral("Locate on %1 needs %2 values").arg(keyFields).arg(fields.size()));
+int TDataSet::findRow(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options,
+                      int from) const {
   const auto cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  for (int row = 0; row < int(m_index.size()); ++row) {
+  for (int row = from; row < int(m_index.size()); ++row) {
     bool match = true;
     for (size_t k = 0; match && k < fields.size(); ++k) {
       const QVariant have = StoreValue(m_index[size_t(row)], fields[k]);
@@ -919,13 +970,35 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLoc
         match = ok && CompareValues(have, converted) == 0;
       }
     }
-    if (match) {
-      m_bof = m_eof = false;
-      moveTo(row);
-      return true;
-    }
+    if (match)
+      return row;
   }
-  return false;
+  return -1;
+}
+
+bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLocateOptions options) {
+  checkActive();
+  CheckBrowseMode();
+  const std::vector<int> fields = fieldIndexes(keyFields);
+  if (fields.size() != size_t(values.size()))
+    throw EDatabaseError(QStringLiteral("Locate on %1 needs %2 values").arg(keyFields).arg(fields.size()));
+  int row = findRow(fields, values, options, 0);
+  // The rows not read yet are searched page by page, up to the first match.
+  while (row < 0 && CanFetchMore()) {
+    const int searched = int(m_index.size());
+    FetchMore();
+    row = findRow(fields, values, options, searched);
+  }
+  if (row < 0)
+    return false;
+  m_bof = m_eof = false;
+  moveTo(row);
+  return true;
+}
+
+void TDataSet::FetchAll() {
+  while (CanFetchMore())
+    FetchMore();
 }
 
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &values, const QString &resultField) {

@@ -44,6 +44,15 @@ public:
   virtual void Requery();
   // Runs the command again and keeps the cursor on the same key where it can.
   void Refresh();
+
+  // --- reading in pages
+  // A list too long to read at once holds the rows read so far; these
+  // read the next page of it and tell whether rows are left. Locate and
+  // Last read on until they have what they look for, so that they see
+  // every row. A dataset that reads everything at once has no more.
+  virtual bool CanFetchMore() const { return false; }
+  virtual void FetchMore() {}
+  void FetchAll();
   TDataSetState State() const { return m_state; }
 
   // --- fields
@@ -104,8 +113,12 @@ public:
   bool Filtered() const { return m_filtered; }
   std::function<bool(TDataSet &)> OnFilterRecord;
   // "Name;Code DESC": a stable order of the visible rows; empty: as read.
-  void SetSort(const QString &sort);
+  // A dataset read in pages is ordered by the server, over all its rows.
+  virtual void SetSort(const QString &sort);
   QString Sort() const { return m_sortText; }
+  // Whether the order is the server's: the dataset is read again in it,
+  // and the rows held before are gone.
+  virtual bool SortsOnServer() const { return false; }
 
   // --- grids and editors
   void DisableControls();
@@ -139,6 +152,9 @@ Q_SIGNALS:
   void rowInserted(int row);
   void rowRemoved(int row);
   void rowChanged(int row);
+  // Rows first..last were added after the others (the next page of a
+  // list read in pages); the cursor stays where it was.
+  void rowsAppended(int first, int last);
   void currentChanged(int row);
   void stateChanged();
   void fieldChanged(int field);
@@ -167,6 +183,11 @@ protected:
   // --- the store
   void ResetStore(std::vector<TFieldDef> defs);
   void LoadResult(const PgResult &result);
+  // Adds the rows of a result with the store's columns after the rows held,
+  // as the last visible rows; the cursor stays.
+  void AppendResult(const PgResult &result);
+  // Sets the order's text alone, for a descendant that orders on the server.
+  void SetSortText(const QString &sort) { m_sortText = sort.trimmed(); }
   int StoreRows() const;
   QVariant StoreValue(int storeRow, int field) const;
   bool StoreIsNull(int storeRow, int field) const;
@@ -207,6 +228,10 @@ private:
   void requestUpdate();
   void finishOpen();
   void resetFields(const std::vector<TFieldDef> &defs);
+  // Decodes rows of a result into the store's columns after its rows.
+  void readRows(const PgResult &result, const std::vector<TFieldDef> &defs);
+  // The visible row from which the key fields hold values, -1 when none.
+  int findRow(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options, int from) const;
   std::vector<int> fieldIndexes(const QString &names) const;
 
   TDataSetState m_state = TDataSetState::dsInactive;

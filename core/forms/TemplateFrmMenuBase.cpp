@@ -111,7 +111,8 @@ void TTemplateMenuBaseFrm::SortStoredProc(TDataSet &Proc, const QString &FieldNa
     }
   }
   try {
-    if (Proc.BookmarkValid(row))
+    // A list sorted by the server was read again: the old place names no row.
+    if (!Proc.SortsOnServer() && Proc.BookmarkValid(row))
       Proc.GotoBookmark(row);
   } catch (const std::exception &) {
   }

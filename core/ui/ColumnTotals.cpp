@@ -41,6 +41,11 @@ void TColumnTotals::Recalculate() {
     const int column = columnOf(total);
     if (column < 0)
       continue;
+    if (m_totalsFrom) {
+      if (const QVariant value = m_totalsFrom(total.Field); !value.isNull())
+        m_values.emplace_back(column, value);
+      continue;
+    }
     if (total.Kind == TTotalKind::Count) {
       qint64 count = 0;
       for (int row = 0; row < rows; ++row)
@@ -105,6 +110,11 @@ QString TColumnTotals::Text(int column) const {
 
 void TColumnTotals::SetFormat(std::function<QString(const QVariant &)> format) {
   m_format = std::move(format);
+  Recalculate();
+}
+
+void TColumnTotals::SetTotalsFrom(std::function<QVariant(const QString &)> totals) {
+  m_totalsFrom = std::move(totals);
   Recalculate();
 }
 

@@ -35,6 +35,10 @@ public:
   // How a sum is written; by default money as the locale writes currency
   // and other numbers as they are.
   void SetFormat(std::function<QString(const QVariant &)> format);
+  // Totals worked out elsewhere (by the server, over rows the grid has not
+  // read yet), by field name; a null value leaves that column without one.
+  // Unset: the sums of the grid's rows.
+  void SetTotalsFrom(std::function<QVariant(const QString &field)> totals);
   // Shows the totals in the footer under the grid, kept up to date.
   void ShowIn(TGridStrip *footer);
   // The totals again (done by itself when the model's rows change).
@@ -50,5 +54,6 @@ private:
   std::vector<TColumnTotal> m_totals;
   std::vector<std::pair<int, QVariant>> m_values;
   std::function<QString(const QVariant &)> m_format;
+  std::function<QVariant(const QString &)> m_totalsFrom;
   QPointer<TGridStrip> m_footer;
 };

@@ -48,6 +48,7 @@ TDataSetModel::TDataSetModel(TDataSet *dataSet, QObject *parent)
   connect(dataSet, &TDataSet::rowInserted, this, &TDataSetModel::rowInserted);
   connect(dataSet, &TDataSet::rowRemoved, this, &TDataSetModel::rowRemoved);
   connect(dataSet, &TDataSet::rowChanged, this, &TDataSetModel::rowChanged);
+  connect(dataSet, &TDataSet::rowsAppended, this, &TDataSetModel::rowsAppended);
   connect(dataSet, &QObject::destroyed, this, &TDataSetModel::reset);
 }
 
@@ -212,6 +213,19 @@ void TDataSetModel::rowRemoved(int row) {
   m_notifying = false;
 }
 
+// A page appended: the rows above stay where the view shows them.
+void TDataSetModel::rowsAppended(int first, int last) {
+  if (!m_dataSet || m_rowShown || first != m_rows || last < first || m_dataSet->RecordCount() != last + 1) {
+    reset();
+    return;
+  }
+  m_notifying = true;
+  beginInsertRows({}, first, last);
+  m_rows = last + 1;
+  endInsertRows();
+  m_notifying = false;
+}
+
 void TDataSetModel::rowChanged(int row) {
   if (m_rowShown) {
     // A change may bring the row in or take it out.
@@ -357,6 +371,21 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   } catch (const Exception &e) {
     MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     return false;
+  }
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex &parent) const {
+  return !parent.isValid() && m_dataSet && m_dataSet->CanFetchMore();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex &parent) {
+  if (!canFetchMore(parent))
+    return;
+  try {
+    m_dataSet->FetchMore();
+  } catch (const EAbort &) {
+  } catch (const Exception &e) {
+    MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
   }
 }
 

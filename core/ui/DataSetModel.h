@@ -99,6 +99,10 @@ public:
   bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
   // "Field" or "Field DESC" on the dataset; column -1 takes the order away.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  // The next page of a dataset read in pages, when the view scrolls to the
+  // last row read.
+  bool canFetchMore(const QModelIndex &parent) const override;
+  void fetchMore(const QModelIndex &parent) override;
 
 Q_SIGNALS:
   // The cells stopped or started taking edits.
@@ -116,6 +120,7 @@ private:
   void rowInserted(int row);
   void rowRemoved(int row);
   void rowChanged(int row);
+  void rowsAppended(int first, int last);
   std::vector<Column> resolveColumns() const;
   // The field of a column while it is still the one the column was built
   // on; null once the dataset reopened with other fields unannounced.

@@ -24,6 +24,7 @@ TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenu
   resize(760, 460);
   SalesTransactionSP = NewStoredProc(this, "SalesTransactionSP", "SaleInvoice_GetSalesTransactions_ByCompanyTenantID",
                                      MainDM->ADOConnection);
+  SalesTransactionSP->SetPageSize(TransactionPageSize);
   TPageParts parts = Parts();
   TenantLbl = parts.Label(S("TenantLbl"));
   TransactionGrid = parts.Grid({.Name = S("TransactionGrid"),
@@ -36,6 +37,9 @@ TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenu
   TransactionFooter = new TGridStrip(TransactionGrid, Body());
   TransactionFooter->setObjectName(S("TransactionFooter"));
   TransactionTotals = new TColumnTotals(TransactionGrid->model(), {{S("cCharge")}, {S("cPayment")}}, this);
+  TransactionTotals->SetTotalsFrom([this](const QString &field) {
+    return field.compare(u"cCharge", Qt::CaseInsensitive) == 0 ? m_charges : m_payments;
+  });
   TransactionTotals->ShowIn(TransactionFooter);
   BalanceLbl = parts.Label(S("BalanceLbl"), FormatCurrencyAmount(TMoney(), QLocale()));
   connect(TransactionTotals, &TColumnTotals::changed, this, [this] { showBalance(); });
@@ -61,6 +65,10 @@ void TSaleTransactionDlg::LoadTenant(int CompanyTenantID) {
   TenantLbl->setText(CommittedCall(S("Company_TenantDetail_ByCompanyTenantID"), {{S("CompanyTenantID"), tenant}})
                          .Value(S("CompanyTenant"))
                          .toString());
+  const TProcCall totals = CommittedCall(S("SaleInvoice_GetSalesTransactionTotals_ByCompanyTenantID"),
+                                        {{S("CompanyTenantID"), tenant}});
+  m_charges = totals.Value(S("cCharge"));
+  m_payments = totals.Value(S("cPayment"));
   OpenWith(*SalesTransactionSP, {{S("CompanyTenantID"), tenant}});
   TransactionTotals->Recalculate();
   showBalance();

@@ -476,26 +476,87 @@ COMMENT ON FUNCTION "SaleInvoice_ChangeCustomer"(bigint, integer) IS
   'Bills another customer of the same company with a sale invoice and its lines.';
 
 -- The customer's receivables documents, newest first, with the amount of
--- each as a charge or, for a payment, as a payment.
+-- each as a charge or, for a payment, as a payment: a page of them (rows
+-- after PageStart, at most PageSize; all without a size), in the order the
+-- dialog's column titles ask for (PageOrder, checked by sa_PageOrderBy),
+-- so that a customer of a hundred thousand documents shows at once.
+DROP FUNCTION IF EXISTS "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"(integer);
 CREATE OR REPLACE FUNCTION "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"(
-  "CompanyTenantID" integer)
+  "CompanyTenantID" integer,
+  "PageStart" integer DEFAULT 0,
+  "PageSize" integer DEFAULT NULL,
+  "PageOrder" text DEFAULT NULL)
 RETURNS SETOF "SaleTransactionRow"
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  order_by text;
+  skipped integer := coalesce("SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."PageStart", 0);
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF skipped < 0 OR "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."PageSize" < 0 THEN
+    RAISE EXCEPTION 'A page of documents starts and counts from 0.' USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  order_by := "sa_PageOrderBy"('"SaleTransactionRow"'::regtype,
+                               "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."PageOrder");
+  IF order_by IS NULL THEN
+    -- Read along the customer's index, newest first.
+    RETURN QUERY
+    SELECT d."CUSTNMBR", d."DOCNUMBR", d."DOCTYPE", tt."TransactionTypeDesc", d."DOCDATE", d."ORTRXAMT",
+           d."CURTRXAM", d."CHEKNMBR",
+           (CASE WHEN NOT tt."Payment" THEN round(d."ORTRXAMT", 4) END)::numeric(19,4),
+           (CASE WHEN tt."Payment" THEN round(d."ORTRXAMT", 4) END)::numeric(19,4)
+    FROM "SaleTransaction" d
+    LEFT JOIN "LU_TransactionType" tt ON tt."LinkID" = d."DOCTYPE"
+    WHERE d."CompanyTenantID" = "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."CompanyTenantID"
+    ORDER BY d."DOCDATE" DESC, d."SaleTransactionID" DESC
+    OFFSET skipped
+    LIMIT "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."PageSize";
+    RETURN;
+  END IF;
+  -- Documents alike in the chosen column stay newest first.
+  RETURN QUERY EXECUTE format(
+    'SELECT r."CUSTNMBR", r."DOCNUMBR", r."DOCTYPE", r."TransactionTypeDesc", r."DOCDATE", r."ORTRXAMT", '
+    '       r."CURTRXAM", r."CHEKNMBR", r."cCharge", r."cPayment" '
+    'FROM (SELECT d."CUSTNMBR", d."DOCNUMBR", d."DOCTYPE", tt."TransactionTypeDesc", d."DOCDATE", d."ORTRXAMT", '
+    '             d."CURTRXAM", d."CHEKNMBR", '
+    '             (CASE WHEN NOT tt."Payment" THEN round(d."ORTRXAMT", 4) END)::numeric(19,4) AS "cCharge", '
+    '             (CASE WHEN tt."Payment" THEN round(d."ORTRXAMT", 4) END)::numeric(19,4) AS "cPayment", '
+    '             d."SaleTransactionID" '
+    '      FROM public."SaleTransaction" d '
+    '      LEFT JOIN public."LU_TransactionType" tt ON tt."LinkID" = d."DOCTYPE" '
+    '      WHERE d."CompanyTenantID" = $1) r '
+    'ORDER BY %s, r."DOCDATE" DESC, r."SaleTransactionID" DESC OFFSET $2 LIMIT $3', order_by)
+  USING "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."CompanyTenantID", skipped,
+        "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."PageSize";
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"(integer, integer, integer, text) IS
+  'A page of a customer''s receivables documents, newest first or in the order asked, as charges and payments.';
+
+-- What the transactions dialog shows under its columns: the charges and the
+-- payments of all the customer's documents, each rounded as the list rounds
+-- it; none (nulls) for a customer without documents.
+CREATE OR REPLACE FUNCTION "SaleInvoice_GetSalesTransactionTotals_ByCompanyTenantID"(
+  "CompanyTenantID" integer)
+RETURNS TABLE ("cCharge" numeric(19,4), "cPayment" numeric(19,4))
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT d."CUSTNMBR", d."DOCNUMBR", d."DOCTYPE", tt."TransactionTypeDesc", d."DOCDATE", d."ORTRXAMT", d."CURTRXAM",
-         d."CHEKNMBR",
-         CASE WHEN NOT tt."Payment" THEN round(d."ORTRXAMT", 4)::numeric(19,4) END,
-         CASE WHEN tt."Payment" THEN round(d."ORTRXAMT", 4)::numeric(19,4) END
+  SELECT CASE WHEN count(*) > 0
+              THEN coalesce(sum(round(d."ORTRXAMT", 4)) FILTER (WHERE NOT tt."Payment"), 0)::numeric(19,4) END,
+         CASE WHEN count(*) > 0
+              THEN coalesce(sum(round(d."ORTRXAMT", 4)) FILTER (WHERE tt."Payment"), 0)::numeric(19,4) END
   FROM "SaleTransaction" d
   LEFT JOIN "LU_TransactionType" tt ON tt."LinkID" = d."DOCTYPE"
-  WHERE d."CompanyTenantID" = "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"."CompanyTenantID"
-  ORDER BY d."DOCDATE" DESC, d."SaleTransactionID" DESC
+  WHERE d."CompanyTenantID" = "SaleInvoice_GetSalesTransactionTotals_ByCompanyTenantID"."CompanyTenantID"
 $$;
 
-COMMENT ON FUNCTION "SaleInvoice_GetSalesTransactions_ByCompanyTenantID"(integer) IS
-  'A customer''s receivables documents, newest first, as charges and payments.';
+COMMENT ON FUNCTION "SaleInvoice_GetSalesTransactionTotals_ByCompanyTenantID"(integer) IS
+  'The charges and payments of all a customer''s receivables documents.';
 
 -- One customer: its name and company.
 CREATE OR REPLACE FUNCTION "Company_TenantDetail_ByCompanyTenantID"(
