@@ -11,3 +11,6 @@ SELECT "sa_Declare_TableRights"('Schedule', 'TScheduleDetailsFrm', 'NewScheduleA
 SELECT "sa_Declare_TableRights"('ScheduleAsset', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleAssetTypeFrequency', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleCertificate', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
+
+-- The alert list is written only by the alert functions.
+SELECT "sa_Declare_TableForFunctions"('Alert');
