@@ -84,6 +84,8 @@ COMMENT ON FUNCTION "Alert_RequireRight"() IS 'Refuses (42501) a user without th
 CREATE OR REPLACE FUNCTION "Alert_GenerateList_All"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+-- Compiling the plan would cost more than running it.
+SET jit = off
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -99,21 +101,35 @@ BEGIN
   PERFORM pg_advisory_xact_lock(hashtextextended('Alert_GenerateList_All', 0));
   DELETE FROM public."Alert" a WHERE a."JobID" IS NULL;
 
+  -- The months whose job may be due: the schedules' due months are found
+  -- first, then those whose job is made are dropped (reading the jobs of
+  -- these months once), and only what is left asks the plan.
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
-  SELECT 1, m."ScheduleID", m.month
-  FROM (SELECT s."ScheduleID", mo.month::date AS month,
-               mo.month::date + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1
-                                     ELSE s."JobCreationDay" END AS due
-        FROM public."Schedule" s
-        CROSS JOIN generate_series(date_trunc('month', today - expiry), date_trunc('month', today + 31),
-                                   interval '1 month') AS mo(month)
-        WHERE NOT s."InActive" AND s."ScheduleStartDate" IS NOT NULL
-          AND mo.month >= date_trunc('month', s."ScheduleStartDate")) m
-  WHERE m.due BETWEEN today - expiry AND today
-    AND NOT EXISTS (SELECT 1 FROM public."Job" j
-                    WHERE j."ScheduleID" = m."ScheduleID" AND j."ScheduleYear" = extract(year FROM m.month)::integer
-                      AND j."ScheduleMonth" = extract(month FROM m.month)::integer AND j."JobDeletedDate" IS NULL)
-    AND EXISTS (SELECT 1 FROM public."Schedule_PlannedChecks"(m."ScheduleID", m.month, m.month))
+  WITH months AS MATERIALIZED (
+    SELECT mo::date AS month, extract(year FROM mo)::integer AS y, extract(month FROM mo)::integer AS m
+    FROM generate_series(date_trunc('month', today - expiry), date_trunc('month', today + 31), interval '1 month') mo
+  ), due AS MATERIALIZED (
+    SELECT s."ScheduleID", mo.month, mo.y, mo.m
+    FROM public."Schedule" s
+    CROSS JOIN months mo
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" IS NOT NULL
+      AND mo.month >= date_trunc('month', s."ScheduleStartDate")
+      AND mo.month + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1 ELSE s."JobCreationDay" END
+          BETWEEN today - expiry AND today
+  ), made AS MATERIALIZED (
+    SELECT j."ScheduleID", j."ScheduleYear", j."ScheduleMonth"
+    FROM public."Job" j
+    JOIN months mo ON j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
+    WHERE j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL
+  ), unmade AS MATERIALIZED (
+    SELECT d."ScheduleID", d.month
+    FROM due d
+    WHERE NOT EXISTS (SELECT 1 FROM made x
+                      WHERE x."ScheduleID" = d."ScheduleID" AND x."ScheduleYear" = d.y AND x."ScheduleMonth" = d.m)
+  )
+  SELECT 1, u."ScheduleID", u.month
+  FROM unmade u
+  WHERE EXISTS (SELECT 1 FROM public."Schedule_PlannedChecks"(u."ScheduleID", u.month, u.month))
   ON CONFLICT DO NOTHING;
 
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")

@@ -147,7 +147,7 @@ QString AlertPromptName(const char *stem, const char *suffix) { return QString::
 TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("TAutoSchedulePromptDlg"));
   setWindowTitle(tr("Alerts"));
-  resize(820, 480);
+  resize(780, 460);
   AlertPageControl = new QTabWidget(Body());
   AlertPageControl->setObjectName(S("AlertPageControl"));
   for (int list = 0; list < ListCount; ++list) {
