@@ -106,14 +106,17 @@ BEGIN
   -- these months once), and only what is left asks the plan.
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
   WITH months AS MATERIALIZED (
-    SELECT mo::date AS month, extract(year FROM mo)::integer AS y, extract(month FROM mo)::integer AS m
-    FROM generate_series(date_trunc('month', today - expiry), date_trunc('month', today + 31), interval '1 month') mo
+    -- Counted in whole numbers, so that the planner knows there are four.
+    SELECT x.month, (x.month + interval '1 month')::date - 1 AS last_day, extract(year FROM x.month)::integer AS y,
+           extract(month FROM x.month)::integer AS m
+    FROM generate_series(0, 3) k
+    CROSS JOIN LATERAL (SELECT (date_trunc('month', today - expiry) + k * interval '1 month')::date AS month) x
   ), due AS MATERIALIZED (
+    -- Plain date sums: the month holding the start counts.
     SELECT s."ScheduleID", mo.month, mo.y, mo.m
     FROM public."Schedule" s
     CROSS JOIN months mo
-    WHERE NOT s."InActive" AND s."ScheduleStartDate" IS NOT NULL
-      AND mo.month >= date_trunc('month', s."ScheduleStartDate")
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= mo.last_day
       AND mo.month + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1 ELSE s."JobCreationDay" END
           BETWEEN today - expiry AND today
   ), made AS MATERIALIZED (
