@@ -1,7 +1,12 @@
 #include "Schedules.h"
 
+#include "DlgAutoSchedulePrompt.h"
+#include "DlgCreateScheduleJobs.h"
+#include "FormRegistry.h"
 #include "FrmSurveySchedule.h"
 
 void RegisterScheduleForms() {
   RegisterSurveyScheduleForms();
+  RegisterFormClass(QStringLiteral("TCreateScheduleJobsDlg"), [] { return new TCreateScheduleJobsDlg; });
+  RegisterFormClass(QStringLiteral("TAutoSchedulePromptDlg"), [] { return new TAutoSchedulePromptDlg; });
 }

@@ -20,3 +20,6 @@ SELECT "sa_Declare_TableRights"('SurveySchedule', 'TSurveyScheduleFrm', 'NewSurv
 SELECT "sa_Declare_TableRights"('SurveyScheduleLocation', 'TSurveyScheduleFrm', 'NewSurveyScheduleAction', 'EditSurveyScheduleAction', 'SaveSurveyScheduleAction', 'AddLocationAction', 'RemoveLocationAction');
 SELECT "sa_Declare_TableForFunctions"('SurveyScheduleLocationJob');
 SELECT "sa_Declare_TableForAdministrators"('Survey');
+
+-- The alert list is written only by the alert functions.
+SELECT "sa_Declare_TableForFunctions"('Alert');

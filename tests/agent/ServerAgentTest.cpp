@@ -493,12 +493,18 @@ TEST_F(AgentTest, OnlyAdministratorsMakeServerJobsAndClientsNeverClaimThem) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"JobName\" FROM \"ServerJob\" WHERE \"Kind\" = 'JobStatus'")),
             QStringLiteral("Tavimor Update Job Status ") + DatabaseName());
 
-  // The alert job runs and says that there is no alert list to refresh.
+  // The alert job runs and lists what is due: a policy expiring next week.
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (7001, 'Insured Ltd');"
+                     "INSERT INTO \"CompanyInsurance\" (\"CompanyInsuranceID\", \"CompanyID\", \"EndDate\") "
+                     "VALUES (7002, 7001, current_date + 7)"));
   Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() WHERE \"Kind\" = 'Alerts'"));
   auto agent = Agent();
   EXPECT_EQ(agent->RunDueJobs({QStringLiteral("Alerts")}), 1);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"LastResult\" FROM \"ServerJob\" WHERE \"Kind\" = 'Alerts'")),
-            QStringLiteral("No alert list was refreshed: this database has no alert list to generate yet."));
+            QStringLiteral("The alert list was generated."));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat(\"AlertTypeID\", ':', \"AlertLinkID\"), ',') "
+                                  "FROM \"Alert\"")),
+            QStringLiteral("2:7002"));
 }
 
 // ===========================================================================

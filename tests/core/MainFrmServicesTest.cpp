@@ -355,11 +355,8 @@ TEST_F(MainFrmTest, FirstActivationOpensTheAlertsOnlyWhenThereAreSome) {
     return dialog;
   });
   dm->IniFile->WriteBool(QStringLiteral("AutoSchedule"), QStringLiteral("ShowOnStartup"), false, true);
-  Sql(QStringLiteral("CREATE TABLE mainfrm_alerts (n integer); INSERT INTO mainfrm_alerts VALUES (0)"));
-  Sql(QStringLiteral("CREATE FUNCTION \"Alert_Count\"(\"UserID\" bigint DEFAULT NULL) RETURNS TABLE (\"AlertCount\" integer) "
-                     "LANGUAGE sql AS $$ SELECT \"sa_RequireLogin\"(); SELECT n FROM mainfrm_alerts $$"));
-  // As an upgrade that brings them does, the client role gets its rights on them.
-  Sql(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
+  // The server's alert list, as its generation leaves it: none waiting.
+  Sql(QStringLiteral("DELETE FROM \"Alert\""));
   {
     TMainFrm &main = Open();
     main.FormActivate();
@@ -367,12 +364,12 @@ TEST_F(MainFrmTest, FirstActivationOpensTheAlertsOnlyWhenThereAreSome) {
     Close();
     window.reset();
   }
-  Sql(QStringLiteral("UPDATE mainfrm_alerts SET n = 2"));
+  Sql(QStringLiteral("INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") "
+                     "VALUES (2, 1, current_date), (2, 2, current_date)"));
   TMainFrm &main = Open();
   main.FormActivate();
   main.FormActivate();
   EXPECT_EQ(shown, 1);
-  Sql(QStringLiteral("DROP FUNCTION \"Alert_Count\"(bigint); DROP TABLE mainfrm_alerts"));
   UnregisterFormClass(QStringLiteral("TAutoSchedulePromptDlg"));
 }
 

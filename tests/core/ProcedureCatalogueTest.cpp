@@ -29,7 +29,6 @@ namespace {
 // disabled or whose callers first look the function up; each leaves this
 // list when its function is written.
 const QSet<QString> kNotYetBuilt{
-    QStringLiteral("Alert_Count"),             // alerts: the main window asks to_regproc first
     QStringLiteral("Supplier_DuplicateCheck"), // purchasing: the supplier register's duplicate page
     // purchasing: follow-ups of transmissions, written with the invoice forms
     QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <array>
+
+class QCheckBox;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TADOStoredProc;
+class TMemTable;
+
+// "Alerts": what the server last found due, in ten kinds, each kind on a
+// tab of its own when the option "AlertState" makes it active. The user
+// ticks items and OK makes one job per ticked item; every call that fails
+// is told at the end, after the others were made. Refresh has the server
+// generate the list again (the ticks go).
+class TAutoSchedulePromptDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  static constexpr int ListCount = 10;
+  // The kinds, by tab.
+  enum TAlertList {
+    alSchedule, alInsurance, alLease, alContract, alAsset, alTraining, alBooking, alAuthorisation, alSurvey,
+    alSafetyDataSheet
+  };
+
+  explicit TAutoSchedulePromptDlg(QWidget *parent = nullptr);
+
+  QTabWidget *AlertPageControl = nullptr;
+  std::array<QWidget *, ListCount> Pages{};
+  std::array<TADOStoredProc *, ListCount> ListSPs{};
+  std::array<TMemTable *, ListCount> MemTbls{};
+  std::array<QTableView *, ListCount> Grids{};
+  std::array<QCheckBox *, ListCount> CheckAllCBs{};
+  QCheckBox *ShowAtStartupCB = nullptr;
+  QPushButton *RefreshBtn = nullptr;
+
+  // Reads the ten lists again from the server; the ticks go.
+  void LoadLists();
+  void Refresh();
+
+  void done(int result) override;
+
+protected:
+  void OkClicked() override;
+
+private:
+  void showActiveKinds();
+  void checkAll(int list, bool checked);
+  void updateCaption(int list);
+};

@@ -1,0 +1,578 @@
+-- ---------------------------------------------------------------------------
+-- The alerts: which kinds are active, the list the server generates, the
+-- ten lists the alerts dialog shows and the job each kind of alert makes.
+-- Lists of subsystems that are not built yet (leases, contracts, bookings,
+-- safety data sheets) return no rows, and their job calls refuse, until
+-- those subsystems bring their tables.
+-- ---------------------------------------------------------------------------
+
+-- ===========================================================================
+-- Which kinds are active
+-- ===========================================================================
+
+-- The option "AlertState" holds one bit per kind, in the settings' order:
+-- schedules in the lowest bit, then insurance, lease, contract, asset,
+-- training, booking, authorisation, survey and safety data sheet. A set bit
+-- makes the kind active; an empty option none.
+CREATE OR REPLACE FUNCTION "sa_AppSetting_GetAlertState"(
+  "AlertState" integer,
+  "Schedule" INOUT boolean DEFAULT NULL, "Insurance" INOUT boolean DEFAULT NULL, "Lease" INOUT boolean DEFAULT NULL,
+  "Contract" INOUT boolean DEFAULT NULL, "Asset" INOUT boolean DEFAULT NULL, "Training" INOUT boolean DEFAULT NULL,
+  "Booking" INOUT boolean DEFAULT NULL, "Authorisation" INOUT boolean DEFAULT NULL,
+  "Survey" INOUT boolean DEFAULT NULL, "SafetyDataSheet" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  s integer := coalesce("sa_AppSetting_GetAlertState"."AlertState", 0);
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "Schedule" := s & 1 <> 0; "Insurance" := s & 2 <> 0; "Lease" := s & 4 <> 0; "Contract" := s & 8 <> 0;
+  "Asset" := s & 16 <> 0; "Training" := s & 32 <> 0; "Booking" := s & 64 <> 0; "Authorisation" := s & 128 <> 0;
+  "Survey" := s & 256 <> 0; "SafetyDataSheet" := s & 512 <> 0;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_AppSetting_GetAlertState"(integer, boolean, boolean, boolean, boolean, boolean, boolean,
+  boolean, boolean, boolean, boolean) IS 'The active kinds of alert of the option "AlertState".';
+
+CREATE OR REPLACE FUNCTION "sa_AppSetting_CalAlertState"(
+  "Schedule" boolean DEFAULT false, "Insurance" boolean DEFAULT false, "Lease" boolean DEFAULT false,
+  "Contract" boolean DEFAULT false, "Asset" boolean DEFAULT false, "Training" boolean DEFAULT false,
+  "Booking" boolean DEFAULT false, "Authorisation" boolean DEFAULT false, "Survey" boolean DEFAULT false,
+  "SafetyDataSheet" boolean DEFAULT false,
+  "AlertState" INOUT integer DEFAULT NULL)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT (SELECT coalesce(sum(1 << (b.n::integer - 1)), 0)::integer
+          FROM unnest(ARRAY["Schedule", "Insurance", "Lease", "Contract", "Asset", "Training", "Booking",
+                            "Authorisation", "Survey", "SafetyDataSheet"]) WITH ORDINALITY AS b(f, n)
+          WHERE coalesce(b.f, false))
+$$;
+
+COMMENT ON FUNCTION "sa_AppSetting_CalAlertState"(boolean, boolean, boolean, boolean, boolean, boolean, boolean,
+  boolean, boolean, boolean, integer) IS 'The option "AlertState" of the active kinds of alert.';
+
+-- ===========================================================================
+-- Generating the list
+-- ===========================================================================
+
+-- Who may work the alerts: the main window's alerts right, or the owner.
+CREATE OR REPLACE FUNCTION "Alert_RequireRight"()
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionIsOwnerLogin"() OR public."sa_SessionHasMainFrmRight"('OpenOutstandingSchedulesAction')) THEN
+    RAISE EXCEPTION 'You do not have the right to work the alerts.' USING ERRCODE = '42501';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_RequireRight"() IS 'Refuses (42501) a user without the alerts right.';
+
+-- Finds what is due and lists it: a schedule's month from the day its job
+-- is to be created (the month's first day moved by the schedule's
+-- "JobCreationDay") while it has no job; a policy, authorisation, training
+-- or asset warranty from 30 days before its date. An alert is listed for
+-- 60 days, and one whose job was made stays, so that it is not offered
+-- again. For the server agent, the owner and users holding the alerts.
+CREATE OR REPLACE FUNCTION "Alert_GenerateList_All"()
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+-- Compiling the plan would cost more than running it.
+SET jit = off
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  today date := current_date;
+  warning constant integer := 30;
+  expiry constant integer := 60;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionIsAgentLogin"() AND public."sa_SessionUserID"() IS NULL) THEN
+    PERFORM public."Alert_RequireRight"();
+  END IF;
+  -- One run at a time.
+  PERFORM pg_advisory_xact_lock(hashtextextended('Alert_GenerateList_All', 0));
+  DELETE FROM public."Alert" a WHERE a."JobID" IS NULL;
+
+  -- The months whose job may be due: the schedules' due months are found
+  -- first, then those whose job is made are dropped (reading the jobs of
+  -- these months once), and only what is left asks the plan.
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  WITH months AS MATERIALIZED (
+    -- Counted in whole numbers, so that the planner knows there are four.
+    SELECT x.month, (x.month + interval '1 month')::date - 1 AS last_day, extract(year FROM x.month)::integer AS y,
+           extract(month FROM x.month)::integer AS m
+    FROM generate_series(0, 3) k
+    CROSS JOIN LATERAL (SELECT (date_trunc('month', today - expiry) + k * interval '1 month')::date AS month) x
+  ), due AS MATERIALIZED (
+    -- Plain date sums: the month holding the start counts.
+    SELECT s."ScheduleID", mo.month, mo.y, mo.m
+    FROM public."Schedule" s
+    CROSS JOIN months mo
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= mo.last_day
+      AND mo.month + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1 ELSE s."JobCreationDay" END
+          BETWEEN today - expiry AND today
+  ), made AS MATERIALIZED (
+    SELECT j."ScheduleID", j."ScheduleYear", j."ScheduleMonth"
+    FROM public."Job" j
+    JOIN months mo ON j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
+    WHERE j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL
+  ), unmade AS MATERIALIZED (
+    SELECT d."ScheduleID", d.month
+    FROM due d
+    WHERE NOT EXISTS (SELECT 1 FROM made x
+                      WHERE x."ScheduleID" = d."ScheduleID" AND x."ScheduleYear" = d.y AND x."ScheduleMonth" = d.m)
+  )
+  SELECT 1, u."ScheduleID", u.month
+  FROM unmade u
+  WHERE EXISTS (SELECT 1 FROM public."Schedule_PlannedChecks"(u."ScheduleID", u.month, u.month))
+  ON CONFLICT DO NOTHING;
+
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  SELECT 2, i."CompanyInsuranceID", i."EndDate"::date
+  FROM public."CompanyInsurance" i
+  WHERE i."EndDate" >= today - expiry AND i."EndDate" < today + warning + 1 AND i."JobID" IS NULL
+  ON CONFLICT DO NOTHING;
+
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  SELECT 23, t."CompanyContactTrainingID", t."TrainingDate"::date
+  FROM public."CompanyContactTraining" t
+  WHERE t."TrainingDate" >= today - expiry AND t."TrainingDate" < today + warning + 1
+  ON CONFLICT DO NOTHING;
+
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  SELECT 24, a."CompanyContactAuthorisationID", a."DateExpired"::date
+  FROM public."CompanyContactAuthorisation" a
+  WHERE a."DateExpired" >= today - expiry AND a."DateExpired" < today + warning + 1 AND a."JobID" IS NULL
+  ON CONFLICT DO NOTHING;
+
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  SELECT 30, a."AssetID", a."WarrantyEndDate"
+  FROM public."Asset" a
+  WHERE a."WarrantyEndDate" BETWEEN today - expiry AND today + warning AND NOT a."InActive"
+  ON CONFLICT DO NOTHING;
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_GenerateList_All"() IS
+  'Lists what is due now: schedule months without their job, expiring policies, training, authorisations, warranties.';
+
+-- How many alerts wait, for the start-up prompt.
+CREATE OR REPLACE FUNCTION "Alert_Count"()
+RETURNS TABLE ("AlertCount" integer)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT count(*)::integer FROM public."Alert" a WHERE a."JobID" IS NULL
+$$;
+
+COMMENT ON FUNCTION "Alert_Count"() IS 'The number of alerts no job was made from yet.';
+
+-- ===========================================================================
+-- The lists
+-- ===========================================================================
+
+CREATE OR REPLACE FUNCTION "Alert_Schedules"()
+RETURNS TABLE ("ScheduleID" integer, "ScheduleDate" timestamp, "ScheduleDesc" varchar, "ScheduleDateShort" varchar,
+               "AssetSystemDesc" varchar, "CompanyName" varchar, "SiteName" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT s."ScheduleID", a."AlertDate"::timestamp, s."ScheduleDesc"::varchar, to_char(a."AlertDate", 'MM/YYYY')::varchar,
+         y."AssetSystemDesc"::varchar, c."CompanyName"::varchar, t."SiteName"::varchar
+  FROM public."Alert" a
+  JOIN public."Schedule" s ON s."ScheduleID" = a."AlertLinkID"
+  LEFT JOIN public."LU_AssetSystem" y ON y."AssetSystemID" = s."AssetSystemID"
+  LEFT JOIN public."Company" c ON c."CompanyID" = s."ServiceProviderCompanyID"
+  LEFT JOIN public."Site" t ON t."SiteID" = s."SiteID"
+  WHERE a."AlertTypeID" = 1 AND a."JobID" IS NULL
+    -- A job made since the list was generated takes the month off.
+    AND public."Schedule_MonthJobID"(s."ScheduleID", extract(month FROM a."AlertDate")::integer,
+                                     extract(year FROM a."AlertDate")::integer) IS NULL
+  ORDER BY a."AlertDate", s."ScheduleDesc", s."ScheduleID"
+$$;
+
+COMMENT ON FUNCTION "Alert_Schedules"() IS 'Schedule months due without their job.';
+
+CREATE OR REPLACE FUNCTION "Alert_Insurance"()
+RETURNS TABLE ("CompanyInsuranceID" bigint, "CompanyName" varchar, "InsuranceType" varchar, "EndDate" timestamp,
+               "PolicyNo" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT i."CompanyInsuranceID", c."CompanyName"::varchar, t."InsuranceType"::varchar, i."EndDate", i."PolicyNo"::varchar
+  FROM public."Alert" a
+  JOIN public."CompanyInsurance" i ON i."CompanyInsuranceID" = a."AlertLinkID"
+  JOIN public."Company" c ON c."CompanyID" = i."CompanyID"
+  LEFT JOIN public."LU_InsuranceType" t ON t."InsuranceTypeID" = i."InsuranceTypeID"
+  WHERE a."AlertTypeID" = 2 AND a."JobID" IS NULL AND i."JobID" IS NULL
+  ORDER BY i."EndDate", c."CompanyName"
+$$;
+
+COMMENT ON FUNCTION "Alert_Insurance"() IS 'Insurance policies expiring or expired.';
+
+-- Leases are not built yet: no lease alerts.
+CREATE OR REPLACE FUNCTION "Alert_Lease"()
+RETURNS TABLE ("AlertTypeID" integer, "AlertLinkID" bigint, "AlertTypeDesc" varchar, "JobDesc" varchar,
+               "SiteName" varchar, "TenancyName" varchar, "AlertDate" timestamp)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT NULL::integer, NULL::bigint, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar, NULL::timestamp
+  WHERE false
+$$;
+
+COMMENT ON FUNCTION "Alert_Lease"() IS 'Lease events due; none until leases are built.';
+
+-- Contracts are not built yet: no contract alerts.
+CREATE OR REPLACE FUNCTION "Alert_Contract"()
+RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "CompanyName" varchar, "ContractType" varchar,
+               "ContractTypeDesc" varchar, "ContractCategoryDesc" varchar, "Controller" varchar,
+               "FinishDate" timestamp)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT NULL::integer, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar,
+         NULL::timestamp
+  WHERE false
+$$;
+
+COMMENT ON FUNCTION "Alert_Contract"() IS 'Contracts expiring; none until contracts are built.';
+
+CREATE OR REPLACE FUNCTION "Alert_Asset"()
+RETURNS TABLE ("AlertTypeID" integer, "AssetID" bigint, "AlertTypeDesc" varchar, "AssetNo" varchar,
+               "AssetName" varchar, "AlertDate" timestamp)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT a."AlertTypeID"::integer, s."AssetID", 'Warranty expires'::varchar, s."AssetNo"::varchar,
+         s."AssetName"::varchar, a."AlertDate"::timestamp
+  FROM public."Alert" a
+  JOIN public."Asset" s ON s."AssetID" = a."AlertLinkID"
+  WHERE a."AlertTypeID" = 30 AND a."JobID" IS NULL
+  ORDER BY a."AlertDate", s."AssetNo", s."AssetID"
+$$;
+
+COMMENT ON FUNCTION "Alert_Asset"() IS 'Assets whose warranty ends.';
+
+CREATE OR REPLACE FUNCTION "Alert_Training"()
+RETURNS TABLE ("CompanyContactTrainingID" integer, "CompanyName" varchar, "Contact" varchar, "TrainingDesc" varchar,
+               "TrainingDate" timestamp, "TrainingRepeat" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT t."CompanyContactTrainingID", c."CompanyName"::varchar, concat_ws(' ', k."FirstName", k."LastName")::varchar,
+         r."TrainingDesc"::varchar, t."TrainingDate", NULL::varchar
+  FROM public."Alert" a
+  JOIN public."CompanyContactTraining" t ON t."CompanyContactTrainingID" = a."AlertLinkID"
+  JOIN public."CompanyContact" k ON k."CompanyContactID" = t."CompanyContactID"
+  JOIN public."Company" c ON c."CompanyID" = k."CompanyID"
+  LEFT JOIN public."Training" r ON r."TrainingID" = t."TrainingID"
+  WHERE a."AlertTypeID" = 23 AND a."JobID" IS NULL
+  ORDER BY t."TrainingDate", c."CompanyName"
+$$;
+
+COMMENT ON FUNCTION "Alert_Training"() IS 'Training of contacts falling due.';
+
+-- Bookings are not built yet: no booking alerts.
+CREATE OR REPLACE FUNCTION "Alert_Booking"()
+RETURNS TABLE ("AlertTypeID" integer, "AlertLinkID" bigint, "JobDesc" varchar, "AlertDate" timestamp)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT NULL::integer, NULL::bigint, NULL::varchar, NULL::timestamp WHERE false
+$$;
+
+COMMENT ON FUNCTION "Alert_Booking"() IS 'Bookings needing a job; none until bookings are built.';
+
+CREATE OR REPLACE FUNCTION "Alert_Authorisation"()
+RETURNS TABLE ("CompanyContactAuthorisationID" integer, "CompanyName" varchar, "FirstName" varchar,
+               "LastName" varchar, "DateExpired" timestamp, "RefNo" varchar, "AuthorisationTypeDesc" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT u."CompanyContactAuthorisationID", c."CompanyName"::varchar, k."FirstName"::varchar, k."LastName"::varchar,
+         u."DateExpired", u."RefNo"::varchar, y."AuthorisationTypeDesc"::varchar
+  FROM public."Alert" a
+  JOIN public."CompanyContactAuthorisation" u ON u."CompanyContactAuthorisationID" = a."AlertLinkID"
+  JOIN public."CompanyContact" k ON k."CompanyContactID" = u."CompanyContactID"
+  JOIN public."Company" c ON c."CompanyID" = k."CompanyID"
+  LEFT JOIN public."LU_AuthorisationType" y ON y."AuthorisationTypeID" = u."AuthorisationTypeID"
+  WHERE a."AlertTypeID" = 24 AND a."JobID" IS NULL AND u."JobID" IS NULL
+  ORDER BY u."DateExpired", c."CompanyName"
+$$;
+
+COMMENT ON FUNCTION "Alert_Authorisation"() IS 'Authorisations of contacts expiring or expired.';
+
+-- Safety data sheets are not built yet: none are due.
+CREATE OR REPLACE FUNCTION "Alert_SafetyDataSheet"()
+RETURNS TABLE ("SafetyDataSheetAssessmentID" integer, "Description" varchar, "CategoryDesc" varchar,
+               "RiskDesc" varchar, "AlertDate" timestamp)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT NULL::integer, NULL::varchar, NULL::varchar, NULL::varchar, NULL::timestamp WHERE false
+$$;
+
+COMMENT ON FUNCTION "Alert_SafetyDataSheet"() IS 'Safety data sheet assessments due; none until they are built.';
+
+-- ===========================================================================
+-- Jobs from alerts
+-- ===========================================================================
+
+-- A new job for an alert, in the status new jobs take, entered now by the
+-- session's user, and the alert marked with it. Runs with its caller's
+-- rights: the alert functions below call it as the owner after checking
+-- theirs; called directly it can do no more than the user may.
+CREATE OR REPLACE FUNCTION "Alert_NewJob"(
+  "AlertTypeID" integer,
+  "AlertLinkID" bigint,
+  "JobDesc" text,
+  "SiteID" integer,
+  "ClientCompanyID" integer,
+  "IssuedToCompanyID" integer)
+RETURNS bigint
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  job_id bigint := (SELECT n."IDValue" FROM public."sa_GetNextID"('Job') n);
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  INSERT INTO public."Job" ("JobID", "JobStatusID", "ReceivedDate", "EnteredBy", "JobDesc", "SiteID",
+                            "ClientCompanyID", "IssuedToCompanyID")
+  VALUES (job_id, public."Job_RepairStatusID"(), localtimestamp, public."sa_SessionUserID"(),
+          left("Alert_NewJob"."JobDesc", 8000), "Alert_NewJob"."SiteID",
+          coalesce("Alert_NewJob"."ClientCompanyID",
+                   (SELECT s."CompanyID" FROM public."Site" s WHERE s."SiteID" = "Alert_NewJob"."SiteID")),
+          "Alert_NewJob"."IssuedToCompanyID");
+  UPDATE public."Alert" a SET "JobID" = job_id
+  WHERE a."AlertTypeID" = "Alert_NewJob"."AlertTypeID" AND a."AlertLinkID" = "Alert_NewJob"."AlertLinkID"
+    AND a."JobID" IS NULL;
+  RETURN job_id;
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_NewJob"(integer, bigint, text, integer, integer, integer) IS
+  'A new job for an alert, entered by the session''s user; the alert names it.';
+
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Insurance"(
+  "CompanyInsuranceID" bigint,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  p record;
+BEGIN
+  PERFORM public."Alert_RequireRight"();
+  SELECT i.*, c."CompanyName", t."InsuranceType" INTO p
+  FROM public."CompanyInsurance" i
+  JOIN public."Company" c ON c."CompanyID" = i."CompanyID"
+  LEFT JOIN public."LU_InsuranceType" t ON t."InsuranceTypeID" = i."InsuranceTypeID"
+  WHERE i."CompanyInsuranceID" = "Alert_CreateJob_Insurance"."CompanyInsuranceID"
+  FOR UPDATE OF i;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Insurance policy % does not exist.', "Alert_CreateJob_Insurance"."CompanyInsuranceID"
+      USING ERRCODE = 'P0002';
+  END IF;
+  IF p."JobID" IS NOT NULL THEN
+    RAISE EXCEPTION 'Job % was already created for this insurance policy.', p."JobID" USING ERRCODE = '23505';
+  END IF;
+  "Alert_CreateJob_Insurance"."JobID" := public."Alert_NewJob"(
+    2, p."CompanyInsuranceID",
+    concat('Renew the ', coalesce(p."InsuranceType", 'insurance'), ' policy ', p."PolicyNo", ' of ', p."CompanyName",
+           ', expiring on ', to_char(p."EndDate", 'DD/MM/YYYY'), '.'),
+    NULL, NULL, p."CompanyID");
+  UPDATE public."CompanyInsurance" i SET "JobID" = "Alert_CreateJob_Insurance"."JobID"
+  WHERE i."CompanyInsuranceID" = p."CompanyInsuranceID";
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_CreateJob_Insurance"(bigint, bigint) IS 'A job to renew an expiring insurance policy.';
+
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Asset"(
+  "AssetID" bigint,
+  "AlertTypeID" integer,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  a record;
+BEGIN
+  PERFORM public."Alert_RequireRight"();
+  IF "Alert_CreateJob_Asset"."AlertTypeID" IS DISTINCT FROM 30 THEN
+    RAISE EXCEPTION 'Asset alerts of type % make no job.', "Alert_CreateJob_Asset"."AlertTypeID"
+      USING ERRCODE = '22023';
+  END IF;
+  SELECT s."AssetID", s."AssetNo", s."AssetName", s."SiteID", s."WarrantyEndDate", s."ServiceProviderCompanyID" INTO a
+  FROM public."Asset" s WHERE s."AssetID" = "Alert_CreateJob_Asset"."AssetID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Asset % does not exist.', "Alert_CreateJob_Asset"."AssetID" USING ERRCODE = 'P0002';
+  END IF;
+  "Alert_CreateJob_Asset"."JobID" := public."Alert_NewJob"(
+    30, a."AssetID",
+    concat('The warranty of asset ', a."AssetNo", ' ', a."AssetName", ' ends on ',
+           to_char(a."WarrantyEndDate", 'DD/MM/YYYY'), '.'),
+    a."SiteID", NULL, a."ServiceProviderCompanyID");
+  INSERT INTO public."JobAsset" ("JobAssetID", "JobID", "AssetID")
+  VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('JobAsset') n), "Alert_CreateJob_Asset"."JobID", a."AssetID");
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_CreateJob_Asset"(bigint, integer, bigint) IS 'A job for an asset whose warranty ends.';
+
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Training"(
+  "CompanyContactTrainingID" integer,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  t record;
+BEGIN
+  PERFORM public."Alert_RequireRight"();
+  SELECT x."CompanyContactTrainingID", x."TrainingDate", k."CompanyID", k."FirstName", k."LastName",
+         r."TrainingDesc" INTO t
+  FROM public."CompanyContactTraining" x
+  JOIN public."CompanyContact" k ON k."CompanyContactID" = x."CompanyContactID"
+  LEFT JOIN public."Training" r ON r."TrainingID" = x."TrainingID"
+  WHERE x."CompanyContactTrainingID" = "Alert_CreateJob_Training"."CompanyContactTrainingID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Training % does not exist.', "Alert_CreateJob_Training"."CompanyContactTrainingID"
+      USING ERRCODE = 'P0002';
+  END IF;
+  "Alert_CreateJob_Training"."JobID" := public."Alert_NewJob"(
+    23, t."CompanyContactTrainingID",
+    concat(t."TrainingDesc", ' training of ', concat_ws(' ', t."FirstName", t."LastName"), ' on ',
+           to_char(t."TrainingDate", 'DD/MM/YYYY'), '.'),
+    NULL, NULL, t."CompanyID");
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_CreateJob_Training"(integer, bigint) IS 'A job for a contact''s training falling due.';
+
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Authorisation"(
+  "CompanyContactAuthorisationID" integer,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  u record;
+BEGIN
+  PERFORM public."Alert_RequireRight"();
+  SELECT x."CompanyContactAuthorisationID", x."DateExpired", x."RefNo", x."JobID" AS made, k."CompanyID",
+         k."FirstName", k."LastName", y."AuthorisationTypeDesc" INTO u
+  FROM public."CompanyContactAuthorisation" x
+  JOIN public."CompanyContact" k ON k."CompanyContactID" = x."CompanyContactID"
+  LEFT JOIN public."LU_AuthorisationType" y ON y."AuthorisationTypeID" = x."AuthorisationTypeID"
+  WHERE x."CompanyContactAuthorisationID" = "Alert_CreateJob_Authorisation"."CompanyContactAuthorisationID"
+  FOR UPDATE OF x;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Authorisation % does not exist.', "Alert_CreateJob_Authorisation"."CompanyContactAuthorisationID"
+      USING ERRCODE = 'P0002';
+  END IF;
+  IF u.made IS NOT NULL THEN
+    RAISE EXCEPTION 'Job % was already created for this authorisation.', u.made USING ERRCODE = '23505';
+  END IF;
+  "Alert_CreateJob_Authorisation"."JobID" := public."Alert_NewJob"(
+    24, u."CompanyContactAuthorisationID",
+    concat('Renew the ', coalesce(u."AuthorisationTypeDesc", 'authorisation'), ' ', u."RefNo", ' of ',
+           concat_ws(' ', u."FirstName", u."LastName"), ', expiring on ', to_char(u."DateExpired", 'DD/MM/YYYY'), '.'),
+    NULL, NULL, u."CompanyID");
+  UPDATE public."CompanyContactAuthorisation" x SET "JobID" = "Alert_CreateJob_Authorisation"."JobID"
+  WHERE x."CompanyContactAuthorisationID" = u."CompanyContactAuthorisationID";
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_CreateJob_Authorisation"(integer, bigint) IS
+  'A job to renew a contact''s expiring authorisation.';
+
+-- The job calls of subsystems not built yet: each refuses, naming what is
+-- missing, until its subsystem replaces it.
+CREATE OR REPLACE FUNCTION "Alert_NotBuilt"(
+  "Kind" text,
+  "Records" text)
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."Alert_RequireRight"();
+  RAISE EXCEPTION 'Jobs can not be created for % alerts: this system does not keep % yet.',
+    "Alert_NotBuilt"."Kind", "Alert_NotBuilt"."Records" USING ERRCODE = '0A000';
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_NotBuilt"(text, text) IS 'Refuses a job call of a kind of alert this system does not have yet.';
+
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Contract"("ContractID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('contract', 'contracts') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseReview"("LeaseReviewID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_OptionExpire"("LeaseOptionID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_ExerciseOption"("LeaseOptionID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReminderToExerciseOption"("LeaseOptionID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_RolloverSecurity"("LeaseSecurityID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_RequestCertificate"("LeaseID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_AttachCertificate"("LeaseID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_NegotiateLease"("LeaseOptionID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseTask"("LeaseTaskID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseFee"("LeaseID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReviewFee"("LeaseReviewID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_RenewalFee"("LeaseOptionID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Booking"("BookingResourceID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingSetup"("BookingResourceID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingService"("BookingResourceID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_SafetyDataSheet"("SafetyDataSheetAssessmentID" integer) RETURNS void
+LANGUAGE sql STABLE SET search_path = public, pg_temp
+AS $$ SELECT public."Alert_NotBuilt"('safety data sheet', 'safety data sheets') $$;

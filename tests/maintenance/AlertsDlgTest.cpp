@@ -1,0 +1,274 @@
+// The alerts on a real server: which kinds the option shows, a schedule
+// alert making its month's job, Refresh (the list generated again, the
+// ticks gone, whether the server's run succeeds or not), "Show at startup"
+// kept however the dialog closes, every failing job call told once at the
+// end while the others are made, and the list the server generates.
+
+#include "ScheduleJobsFixture.h"
+
+#include "ADODataSet.h"
+#include "DataSet.h"
+#include "DlgAutoSchedulePrompt.h"
+#include "ProcCall.h"
+#include "SQLini.h"
+#include "TestDatabase.h"
+#include "Utf8.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+using TAlertsDlg = TAutoSchedulePromptDlg;
+
+class AlertsDlgTest : public ScheduleJobsFixture {
+protected:
+  void SetUp() override {
+    ScheduleJobsFixture::SetUp();
+    SetOption(S("AlertState"), S("1023"));
+    // A policy of the provider expiring in ten days.
+    Sql(S("INSERT INTO \"CompanyInsurance\" (\"CompanyInsuranceID\", \"CompanyID\", \"EndDate\", \"PolicyNo\") "
+          "VALUES (9701, 9102, current_date + 10, 'PL-77')"));
+  }
+  void AddAlert(int type, qint64 link, const QString &date) {
+    Sql(S("INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") VALUES ($1, $2, $3::date)"),
+        {Int(type), Int(link), Text(date)});
+  }
+  static void Tick(TAlertsDlg &dialog, int list, int row = 0) {
+    TDataSet &t = *dialog.MemTbls[list];
+    t.SetRecNo(row + 1);
+    t.Edit();
+    t.FieldByName(u"L_Create").SetValue(true);
+    t.Post();
+  }
+  static int Ticked(TAlertsDlg &dialog) {
+    int ticked = 0;
+    for (TMemTable *t : dialog.MemTbls)
+      for (int row = 0; row < t->RecordCount(); ++row)
+        ticked += t->ValueAt(row, t->FieldByName(u"L_Create").Index()).toBool();
+    return ticked;
+  }
+};
+
+// The tabs shown follow the kinds the server reads from the option.
+struct AlertStateCase {
+  const char *label;
+  const char *state; // null: the option is empty
+  QList<int> shown;
+};
+
+class AlertStates : public AlertsDlgTest, public ::testing::WithParamInterface<AlertStateCase> {};
+
+TEST_P(AlertStates, ShowTheTabsOfTheActiveKinds) {
+  const AlertStateCase &c = GetParam();
+  SetOption(S("AlertState"), c.state ? S(c.state) : QString());
+  TAlertsDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), S("Alerts"));
+  QList<int> shown;
+  for (int tab = 0; tab < TAlertsDlg::ListCount; ++tab)
+    if (dialog.AlertPageControl->isTabVisible(tab))
+      shown << tab;
+  EXPECT_EQ(shown, c.shown);
+  if (!c.shown.isEmpty())
+    EXPECT_EQ(dialog.AlertPageControl->currentIndex(), c.shown.first());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AlertStates,
+                         ::testing::Values(AlertStateCase{"Empty", nullptr, {}}, AlertStateCase{"Zero", "0", {}},
+                                           AlertStateCase{"Schedules", "1", {0}},
+                                           AlertStateCase{"InsuranceAndAssets", "18", {1, 4}},
+                                           AlertStateCase{"SafetyDataSheets", "512", {9}},
+                                           AlertStateCase{"All", "1023", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AlertsDlgTest, TheAlertStateIsPackedAndReadBackKindByKind) {
+  static const char *const kinds[] = {"Schedule", "Insurance", "Lease",   "Contract", "Asset",
+                                      "Training", "Booking",   "Authorisation", "Survey", "SafetyDataSheet"};
+  for (int bit = 0; bit < 10; ++bit) {
+    const int packed = Call(*dm->ADOConnection, S("sa_AppSetting_CalAlertState"), {{S(kinds[bit]), true}})
+                           .Value(S("AlertState"))
+                           .toInt();
+    EXPECT_EQ(packed, 1 << bit) << kinds[bit];
+    const TProcCall read = Call(*dm->ADOConnection, S("sa_AppSetting_GetAlertState"), {{S("AlertState"), packed}});
+    for (int other = 0; other < 10; ++other)
+      EXPECT_EQ(read.Value(S(kinds[other])).toBool(), other == bit) << kinds[bit] << " read as " << kinds[other];
+  }
+}
+
+TEST_F(AlertsDlgTest, AScheduleAlertMakesTheJobOfItsMonth) {
+  AddAlert(1, kSchedule, S("2025-08-17"));
+  TAlertsDlg dialog;
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (1)"));
+  Tick(dialog, TAlertsDlg::alSchedule);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(MonthJobAssets(8, 2025), S("9202"));
+  EXPECT_EQ(JobCount(), 1);
+}
+
+// Refresh lists what the server has now and drops every tick, whether the
+// server's run succeeded or not.
+struct RefreshCase {
+  const char *label;
+  bool allowed;
+  const char *said;
+};
+
+class AlertsRefresh : public AlertsDlgTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(AlertsRefresh, ReadsTheListsAgainAndDropsTheTicks) {
+  const RefreshCase &c = GetParam();
+  AddAlert(2, 9701, S("2030-01-01"));
+  // A user of the client group, whose level may or may not work the alerts.
+  Sql(S("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (3, 'Clerks') "
+        "ON CONFLICT DO NOTHING"));
+  if (!c.allowed)
+    Sql(S("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+          "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+          "WHERE a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = 'OpenOutstandingSchedulesAction'"));
+  auto clerk = std::make_unique<TMainDM>();
+  OpenOnKeptSession(*clerk, TestServer::ClientConnectionString(DatabaseName()));
+  const qint64 clerkId = AddUser({S("clerk"), S("Clerk#2026"), 3});
+  ASSERT_EQ(CheckLogin(*clerk->ADOConnection, S("clerk"), S("Clerk#2026")).value(S("Success")), S("1"));
+  clerk->SetUserID(clerkId);
+  clerk->UserName = S("clerk");
+  As(clerk.get(), [&] {
+    TAlertsDlg dialog;
+    Tick(dialog, TAlertsDlg::alInsurance);
+    messages.Expect(c.allowed ? TMsgDlgType::mtInformation : TMsgDlgType::mtError, S(c.said));
+    dialog.RefreshBtn->click();
+    EXPECT_EQ(dialog.MemTbls[TAlertsDlg::alInsurance]->RecordCount(), 1);
+    EXPECT_EQ(Ticked(dialog), 0);
+    EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alInsurance), S("Insurance (1)"));
+  });
+  others.push_back(std::move(clerk));
+  // The server's own run keeps the policy's alert, dated as the policy ends.
+  EXPECT_EQ(Scalar(S("SELECT \"AlertDate\" = current_date + 10 FROM \"Alert\" WHERE \"AlertTypeID\" = 2")),
+            c.allowed ? S("t") : S("f"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AlertsRefresh,
+    ::testing::Values(RefreshCase{"Succeeding", true, "Alerts executed successfully."},
+                      RefreshCase{"Refused", false,
+                                  "Execute alerts failed. You do not have the right to work the alerts."}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// "Show at startup" is stored however the dialog closes.
+struct StartupCase {
+  const char *label;
+  bool before;
+  bool ticked;
+  bool ok;
+};
+
+class AlertsStartup : public AlertsDlgTest, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(AlertsStartup, IsStoredWhenTheDialogCloses) {
+  const StartupCase &c = GetParam();
+  dm->IniFile->WriteBool(S("AutoSchedule"), S("ShowOnStartup"), false, c.before);
+  {
+    TAlertsDlg dialog;
+    EXPECT_EQ(dialog.ShowAtStartupCB->isChecked(), c.before);
+    dialog.ShowAtStartupCB->setChecked(c.ticked);
+    (c.ok ? dialog.TemplateOkBtn : dialog.TemplateCancelBtn)->click();
+  }
+  EXPECT_EQ(dm->IniFile->ReadBool(S("AutoSchedule"), S("ShowOnStartup"), false, !c.ticked), c.ticked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, AlertsStartup,
+                         ::testing::Values(StartupCase{"CancelAfterUnticking", true, false, false},
+                                           StartupCase{"OkAfterTicking", false, true, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AlertsDlgTest, EveryFailingJobCallIsToldAtTheEndAndTheOthersAreMade) {
+  AddAlert(1, kSchedule, S("2025-08-17"));
+  AddAlert(2, 9701, S("2030-01-01"));
+  TAlertsDlg dialog;
+  Tick(dialog, TAlertsDlg::alSchedule);
+  Tick(dialog, TAlertsDlg::alInsurance);
+  // Two lease alerts: one of a type that makes no job, one whose call fails.
+  TMemTable &leases = *dialog.MemTbls[TAlertsDlg::alLease];
+  for (const char16_t *field : {u"AlertTypeID", u"AlertLinkID"})
+    leases.FieldByName(field).ReadOnly = false;
+  for (const int type : {12, 4}) {
+    leases.Append();
+    leases.FieldByName(u"AlertTypeID").SetValue(type);
+    leases.FieldByName(u"AlertLinkID").SetValue(600 + type);
+    leases.FieldByName(u"L_Create").SetValue(true);
+    leases.Post();
+  }
+  messages.Expect(TMsgDlgType::mtError,
+                  S("These jobs could not be created:\r\n\r\nLease alert 604: Jobs can not be created for lease "
+                    "alerts: this system does not keep leases yet."));
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(MonthJob(8, 2025) == S("<none>"), false);
+  EXPECT_EQ(Scalar(S("SELECT \"JobID\" IS NOT NULL FROM \"CompanyInsurance\" WHERE \"CompanyInsuranceID\" = 9701")),
+            S("t"));
+  EXPECT_EQ(JobCount(), 2);
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Alert\" WHERE \"JobID\" IS NULL")), S("0"));
+}
+
+// ---------------------------------------------------------------------------
+// The list the server generates
+// ---------------------------------------------------------------------------
+
+TEST_F(AlertsDlgTest, TheServerListsAScheduleMonthUntilItsJobIsMade) {
+  // Every month is planned from three months ago; the job of a month is due
+  // on its first day.
+  Sql(S("UPDATE \"LU_Frequency\" SET \"FrequencyDays\" = 30 WHERE \"FrequencyID\" = 9001;"
+        "UPDATE \"Schedule\" SET \"ScheduleStartDate\" = date_trunc('month', current_date) - interval '3 months' "
+        "WHERE \"ScheduleID\" = 9301"));
+  const QDate today = QDate::currentDate();
+  const auto listed = [this] {
+    Call(*dm->ADOConnection, S("Alert_GenerateList_All"));
+    return Scalar(S("SELECT string_agg(to_char(\"ScheduleDate\", 'MM/YYYY'), ',' ORDER BY \"ScheduleDate\") "
+                    "FROM \"Alert_Schedules\"() WHERE \"ScheduleID\" = 9301"));
+  };
+  const QString thisMonth = today.toString(S("MM/yyyy"));
+  EXPECT_TRUE(listed().endsWith(thisMonth)) << "the current month is due";
+  EXPECT_GT(Call(*dm->ADOConnection, S("Alert_Count")).Value(S("AlertCount")).toInt(), 0);
+  Call(*dm->ADOConnection, S("Schedule_CreateJob"),
+       {{S("ScheduleID"), kSchedule}, {S("Month"), today.month()}, {S("Year"), today.year()}});
+  EXPECT_FALSE(listed().contains(thisMonth)) << "its job is made";
+  Sql(S("UPDATE \"Schedule\" SET \"InActive\" = true WHERE \"ScheduleID\" = 9301"));
+  EXPECT_EQ(listed(), S("<null>")) << "an inactive schedule is due for nothing";
+}
+
+// Who may run the alerts.
+struct AlertCallCase {
+  const char *label;
+  bool loggedIn;
+  const char *sql;
+};
+
+class AlertCalls : public AlertsDlgTest, public ::testing::WithParamInterface<AlertCallCase> {};
+
+TEST_P(AlertCalls, AreRefusedWithoutTheAlertsRightOrALogin) {
+  const AlertCallCase &c = GetParam();
+  AddAlert(2, 9701, S("2030-01-01"));
+  const std::unique_ptr<TADOConnection> client =
+      c.loggedIn ? OrdinaryClient(S("worker"), S("Worker#2026"), {S("TMainFrm")}) : ClientNotLoggedIn();
+  EXPECT_EQ(FailureState(*client, S(c.sql)), S("42501"));
+  EXPECT_EQ(JobCount(), 0);
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Alert\"")), S("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, AlertCalls,
+    ::testing::Values(AlertCallCase{"GenerateWithoutRight", true, "SELECT \"Alert_GenerateList_All\"()"},
+                      AlertCallCase{"InsuranceJobWithoutRight", true,
+                                    "SELECT * FROM \"Alert_CreateJob_Insurance\"(9701)"},
+                      AlertCallCase{"AssetJobWithoutRight", true, "SELECT * FROM \"Alert_CreateJob_Asset\"(9201, 30)"},
+                      AlertCallCase{"WritingTheListWithoutRight", true, "DELETE FROM \"Alert\""},
+                      AlertCallCase{"GenerateNotLoggedIn", false, "SELECT \"Alert_GenerateList_All\"()"},
+                      AlertCallCase{"CountNotLoggedIn", false, "SELECT * FROM \"Alert_Count\"()"},
+                      AlertCallCase{"ListNotLoggedIn", false, "SELECT * FROM \"Alert_Schedules\"()"},
+                      AlertCallCase{"StateNotLoggedIn", false, "SELECT * FROM \"sa_AppSetting_GetAlertState\"(1)"},
+                      AlertCallCase{"InsuranceJobNotLoggedIn", false,
+                                    "SELECT * FROM \"Alert_CreateJob_Insurance\"(9701)"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace

@@ -1,0 +1,255 @@
+// Jobs from a schedule on a real server: the month table of "Create Jobs
+// from Schedule" (which months, planned or not, with a job or not), its
+// ticks across years, the overwrite question and the lock of another
+// user's edit; and "Schedule_CreateJob" itself: the job's fields and
+// assets, a month made again, all or nothing, and who may call it.
+
+#include "ScheduleJobsFixture.h"
+
+#include "ADODataSet.h"
+#include "DataSet.h"
+#include "DataSetModel.h"
+#include "DlgCreateScheduleJobs.h"
+#include "ProcCall.h"
+#include "Utf8.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+
+namespace {
+
+class ScheduleJobsTest : public ScheduleJobsFixture {
+protected:
+  std::unique_ptr<TCreateScheduleJobsDlg> Dialog() {
+    auto dialog = std::make_unique<TCreateScheduleJobsDlg>();
+    dialog->LoadSchedule(kSchedule);
+    return dialog;
+  }
+  // The rows shown for a year, "month:E:P" with E for a job that exists
+  // and P for planned work ("-" for neither).
+  static QString Shown(TCreateScheduleJobsDlg &dialog, int year) {
+    dialog.YearSpin->setValue(year);
+    TDataSet &t = *dialog.MonthMemTbl;
+    QStringList rows;
+    for (int row = 0; row < t.RecordCount(); ++row)
+      rows << S("%1:%2:%3")
+                  .arg(t.ValueAt(row, t.FieldByName(u"Month").Index()).toInt())
+                  .arg(t.ValueAt(row, t.FieldByName(u"Exists").Index()).toBool() ? S("E") : S("-"))
+                  .arg(t.ValueAt(row, t.FieldByName(u"HasSchedule").Index()).toBool() ? S("P") : S("-"));
+    return rows.join(QLatin1Char(' '));
+  }
+  static void Tick(TCreateScheduleJobsDlg &dialog, int month, int year) {
+    dialog.YearSpin->setValue(year);
+    TDataSet &t = *dialog.MonthMemTbl;
+    ASSERT_TRUE(t.Locate(S("Month;Year"), {month, year})) << month << "/" << year;
+    t.Edit();
+    t.FieldByName(u"Create").SetValue(true);
+    t.Post();
+  }
+  void Make(int month, int year) {
+    Call(*dm->ADOConnection, S("Schedule_CreateJob"),
+         {{S("ScheduleID"), kSchedule}, {S("Month"), month}, {S("Year"), year}});
+  }
+};
+
+TEST_F(ScheduleJobsTest, TheYearsListTheMonthsFromTheStartAndThoseWithJobs) {
+  // A job of November 2024, before the schedule started, made by hand.
+  Sql(S("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"ScheduleID\", \"ScheduleYear\", \"ScheduleMonth\") "
+        "VALUES (9601, 1, 9301, 2024, 11)"));
+  Make(6, 2025);
+  const auto dialog = Dialog();
+  EXPECT_EQ(dialog->windowTitle(), S("Create Jobs from Schedule"));
+  EXPECT_EQ(dialog->YearSpin->value(), QDate::currentDate().year());
+  EXPECT_EQ(Shown(*dialog, 2025), S("3:-:P 4:-:- 5:-:P 6:E:P 7:-:- 8:-:P 9:-:P 10:-:- 11:-:P 12:-:P"));
+  EXPECT_EQ(Shown(*dialog, 2024), S("11:E:-"));
+  EXPECT_EQ(Shown(*dialog, 2023), QString());
+  EXPECT_EQ(Shown(*dialog, 2026), S("1:-:- 2:-:P 3:-:P 4:-:- 5:-:P 6:-:P 7:-:- 8:-:P 9:-:P 10:-:- 11:-:P 12:-:P"));
+  // A month without planned work cannot be ticked.
+  dialog->YearSpin->setValue(2025);
+  const QAbstractItemModel &model = *dialog->MonthGrid->model();
+  EXPECT_FALSE(model.flags(model.index(1, 2)) & Qt::ItemIsEnabled) << "April";
+  EXPECT_EQ(model.flags(model.index(2, 2)) & (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable),
+            Qt::ItemIsEnabled | Qt::ItemIsUserCheckable)
+      << "May";
+}
+
+TEST_F(ScheduleJobsTest, TicksAreKeptAcrossYearsAndEachTickedMonthGetsItsJob) {
+  const auto dialog = Dialog();
+  Tick(*dialog, 5, 2025);
+  Tick(*dialog, 2, 2026);
+  dialog->YearSpin->setValue(2025);
+  EXPECT_TRUE(dialog->MonthMemTbl->Locate(S("Month;Year"), {5, 2025}));
+  EXPECT_TRUE(dialog->MonthMemTbl->FieldByName(u"Create").AsBoolean());
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(MonthJobAssets(5, 2025), S("9202"));
+  EXPECT_EQ(MonthJobAssets(2, 2026), S("9202"));
+  EXPECT_EQ(JobCount(), 2);
+}
+
+// A ticked month whose job exists asks first; No leaves it and goes on.
+struct OverwriteCase {
+  const char *label;
+  int answer;
+  const char *marchText; // the March job's text after OK
+};
+
+class ScheduleJobsOverwrite : public ScheduleJobsTest, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(ScheduleJobsOverwrite, AsksBeforeReplacingAMonthsJob) {
+  const OverwriteCase &c = GetParam();
+  Make(3, 2025);
+  const QString march = MonthJob(3, 2025);
+  Sql(S("UPDATE \"Job\" SET \"JobDesc\" = 'changed by hand' WHERE \"JobID\" = $1::bigint"), {Text(march)});
+  const auto dialog = Dialog();
+  Tick(*dialog, 3, 2025);
+  Tick(*dialog, 6, 2025);
+  messages.Expect(TMsgDlgType::mtConfirmation,
+                  S("There is already a job for 3/2025.\r\n\r\nAre you sure you would like to overwrite the current job?"),
+                  c.answer);
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(MonthJob(3, 2025), march) << "the month keeps its job";
+  EXPECT_EQ(MonthJobField(3, 2025, S("JobDesc")), S(c.marchText));
+  EXPECT_EQ(MonthJobAssets(6, 2025), S("9201"));
+  EXPECT_EQ(JobCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ScheduleJobsOverwrite,
+    ::testing::Values(OverwriteCase{"No", mrNo, "changed by hand"},
+                      OverwriteCase{"Yes", mrYes, "Service Chiller care for March 2025 at Harbour Depot <<Unknown>>"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ScheduleJobsTest, AMonthWhoseJobAnotherUserEditsIsLeftAlone) {
+  Make(5, 2025);
+  const QString may = MonthJob(5, 2025);
+  Sql(S("UPDATE \"Job\" SET \"JobDesc\" = 'being edited' WHERE \"JobID\" = $1::bigint"), {Text(may)});
+  TMainDM *editor = LoginAs(S("editor"));
+  editor->ADOConnection->BeginTrans();
+  EXPECT_TRUE(Call(*editor->ADOConnection, S("sa_RecordLock_Acquire"), {{S("TableName"), S("Job")}, {S("RecordID"), may}})
+                  .Value(S("Acquired"))
+                  .toBool());
+  const auto dialog = Dialog();
+  Tick(*dialog, 5, 2025);
+  Tick(*dialog, 8, 2025);
+  messages.Expect(TMsgDlgType::mtConfirmation, S("There is already a job for 5/2025."), mrYes);
+  messages.Expect(TMsgDlgType::mtInformation, S("Can not edit job for 5/2025, job is edited by editor."));
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(MonthJobField(5, 2025, S("JobDesc")), S("being edited"));
+  EXPECT_EQ(MonthJobAssets(8, 2025), S("9202")) << "the next month is made";
+  // The server refuses it too, in the same words, should the check be passed by.
+  EXPECT_EQ(FailureState(*dm->ADOConnection, S("SELECT * FROM \"Schedule_CreateJob\"(9301, 5, 2025)")), S("55P03"));
+  editor->ADOConnection->RollbackTrans();
+}
+
+// ---------------------------------------------------------------------------
+// The server's side
+// ---------------------------------------------------------------------------
+
+TEST_F(ScheduleJobsTest, AMonthsJobTakesTheSchedulesHeaderAndTheAssetsDueThatMonth) {
+  Make(3, 2025);
+  const QString job = MonthJob(3, 2025);
+  const QHash<QString, QString> row = Row(
+      *dm->ADOConnection,
+      S("SELECT * FROM \"Job\" WHERE \"JobID\" = $1::bigint"), {Text(job)});
+  EXPECT_EQ(row.value(S("ClientCompanyID")), S("9101"));
+  EXPECT_EQ(row.value(S("SiteID")), S("9101"));
+  EXPECT_EQ(row.value(S("IssuedToCompanyID")), S("9102"));
+  EXPECT_EQ(row.value(S("IssuedToContactID")), S("9103"));
+  EXPECT_EQ(row.value(S("JobStatusID")), S("1"));
+  EXPECT_EQ(row.value(S("EnteredBy")), QString::number(userId));
+  EXPECT_EQ(row.value(S("SingleInvoice")), S("t"));
+  EXPECT_EQ(row.value(S("JobDesc")), S("Service Chiller care for March 2025 at Harbour Depot <<Unknown>>"));
+  EXPECT_EQ(row.value(S("InvoiceDescription")), S("Invoice 2025"));
+  EXPECT_EQ(MonthJobAssets(3, 2025), S("9201"));
+}
+
+TEST_F(ScheduleJobsTest, MakingAMonthAgainKeepsItsJobAndTheWorkDoneOnIt) {
+  Make(3, 2025);
+  const QString job = MonthJob(3, 2025);
+  // The first chiller was serviced; the second now falls due in March too,
+  // and the schedule was renamed.
+  Sql(S("UPDATE \"JobAsset\" SET \"Maintained\" = true WHERE \"JobID\" = $1::bigint;"), {Text(job)});
+  Sql(S("UPDATE \"ScheduleAsset\" SET \"YearlyScheduleMonth\" = 3 WHERE \"ScheduleAssetID\" = 9402;"
+        "UPDATE \"Schedule\" SET \"ScheduleDesc\" = 'Chillers' WHERE \"ScheduleID\" = 9301"));
+  Make(3, 2025);
+  EXPECT_EQ(MonthJob(3, 2025), job);
+  EXPECT_EQ(MonthJobAssets(3, 2025), S("9201,9202"));
+  EXPECT_EQ(MonthJobField(3, 2025, S("JobDesc")), S("Service Chillers for March 2025 at Harbour Depot <<Unknown>>"));
+  // An asset due no more leaves the job unless work was recorded on it:
+  // the second chiller goes back to May, the first to June, and a third
+  // one falls due in March.
+  Sql(S("UPDATE \"ScheduleAsset\" SET \"YearlyScheduleMonth\" = 5 WHERE \"ScheduleAssetID\" = 9402;"
+        "UPDATE \"ScheduleAsset\" SET \"YearlyScheduleMonth\" = 6 WHERE \"ScheduleAssetID\" = 9401;"
+        "INSERT INTO \"Asset\" (\"AssetID\", \"AssetNo\", \"AssetTypeID\", \"SiteID\") VALUES (9203, 'CH-3', 9001, 9101);"
+        "INSERT INTO \"ScheduleAsset\" (\"ScheduleAssetID\", \"ScheduleID\", \"AssetID\", \"YearlyScheduleMonth\") "
+        "VALUES (9403, 9301, 9203, 3)"));
+  Make(3, 2025);
+  EXPECT_EQ(MonthJobAssets(3, 2025), S("9201,9203"));
+  EXPECT_EQ(JobCount(), 1);
+}
+
+TEST_F(ScheduleJobsTest, AMonthIsMadeWhollyOrNotAtAll) {
+  // Every asset the month brings is refused: nothing of the job stays.
+  Sql(S("CREATE FUNCTION schedule_jobs_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'no assets today'; END $$;"
+        "CREATE TRIGGER schedule_jobs_refuse BEFORE INSERT ON \"JobAsset\" "
+        "FOR EACH ROW EXECUTE FUNCTION schedule_jobs_refuse()"));
+  EXPECT_NE(FailureState(*dm->ADOConnection, S("SELECT * FROM \"Schedule_CreateJob\"(9301, 3, 2025)")), QString());
+  Sql(S("DROP TRIGGER schedule_jobs_refuse ON \"JobAsset\"; DROP FUNCTION schedule_jobs_refuse()"));
+  EXPECT_EQ(JobCount(), 0);
+}
+
+// Who may make a month's job, and with what.
+struct ScheduleJobCallCase {
+  const char *label;
+  QStringList deniedForms; // null: a session that has not logged in
+  bool loggedIn;
+  const char *sql;
+  const char *state; // "" when it is allowed
+};
+
+class ScheduleJobCalls : public ScheduleJobsTest, public ::testing::WithParamInterface<ScheduleJobCallCase> {};
+
+TEST_P(ScheduleJobCalls, AreRefusedWithoutTheRightOrALogin) {
+  const ScheduleJobCallCase &c = GetParam();
+  const std::unique_ptr<TADOConnection> client =
+      c.loggedIn ? OrdinaryClient(S("worker"), S("Worker#2026"), c.deniedForms) : ClientNotLoggedIn();
+  EXPECT_EQ(FailureState(*client, S(c.sql)), S(c.state));
+  if (QByteArray(c.state).isEmpty())
+    EXPECT_EQ(JobCount(), QByteArray(c.sql).contains("CreateJob") ? 1 : 0);
+  else
+    EXPECT_EQ(JobCount(), 0);
+}
+
+const QStringList kNoScheduleRights{S("TScheduleDetailsFrm"), S("TMainFrm")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, ScheduleJobCalls,
+    ::testing::Values(
+        ScheduleJobCallCase{"WithoutEitherRight", kNoScheduleRights, true,
+                            "SELECT * FROM \"Schedule_CreateJob\"(9301, 3, 2025)", "42501"},
+        ScheduleJobCallCase{"WithTheAlertsRightOnly", {S("TScheduleDetailsFrm")}, true,
+                            "SELECT * FROM \"Schedule_CreateJob\"(9301, 3, 2025)", ""},
+        ScheduleJobCallCase{"WithTheSchedulesRightOnly", {S("TMainFrm")}, true,
+                            "SELECT * FROM \"Schedule_CreateJob\"(9301, 3, 2025)", ""},
+        ScheduleJobCallCase{"AMonthOutOfRange", {}, true, "SELECT * FROM \"Schedule_CreateJob\"(9301, 13, 2025)",
+                            "22023"},
+        ScheduleJobCallCase{"AMonthWithoutWork", {}, true, "SELECT * FROM \"Schedule_CreateJob\"(9301, 4, 2025)",
+                            "22023"},
+        ScheduleJobCallCase{"AnUnknownSchedule", {}, true, "SELECT * FROM \"Schedule_CreateJob\"(1, 3, 2025)",
+                            "P0002"},
+        ScheduleJobCallCase{"NotLoggedInCreate", {}, false, "SELECT * FROM \"Schedule_CreateJob\"(9301, 3, 2025)",
+                            "42501"},
+        ScheduleJobCallCase{"NotLoggedInMonths", {}, false,
+                            "SELECT * FROM \"Schedule_PlanMonths_ByScheduleID\"(9301, 2025)", "42501"},
+        ScheduleJobCallCase{"NotLoggedInJobs", {}, false, "SELECT * FROM \"Schedule_Job_ByYear\"(2025, 9301)", "42501"},
+        ScheduleJobCallCase{"NotLoggedInLock", {}, false, "SELECT * FROM \"Schedule_CheckJobInUse\"(9301, 3, 2025)",
+                            "42501"},
+        ScheduleJobCallCase{"NotLoggedInStart", {}, false, "SELECT * FROM \"Schedule_StartDate_ByScheduleID\"(9301)",
+                            "42501"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
