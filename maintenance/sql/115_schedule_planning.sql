@@ -3,35 +3,21 @@
 -- for, and the schedule alerts all read this one definition.
 -- ---------------------------------------------------------------------------
 
--- A frequency as a whole number of months: monthly 1, quarterly 3, six
--- monthly 6, yearly 12, five yearly 60; anything shorter than a month is
--- done every month.
-CREATE OR REPLACE FUNCTION "Schedule_FrequencyMonths"("FrequencyDays" integer)
-RETURNS integer
-LANGUAGE plpgsql STABLE
-SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN greatest(1, round(coalesce("FrequencyDays", 365) / 30.4375)::integer);
-END
-$$;
-
-COMMENT ON FUNCTION "Schedule_FrequencyMonths"(integer) IS
-  'A service frequency in days as the whole number of months between two services (at least one).';
-
--- The checks of a schedule due in the months from FromDate to ToDate: one
--- row per asset, check and month. An asset's checks of a type's frequency
--- fall every so many months from its yearly service month (the schedule's
--- start month when the asset has none) in the year the schedule starts,
--- and never before the schedule's start month. A check applies to the
--- assets of its asset type. Months are given by their first day.
-CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks"(
-  "ScheduleID" integer,
+-- The checks of the schedules named due in the months from FromDate to
+-- ToDate: one row per schedule, asset, check and month. An asset's checks
+-- of a type's frequency fall every so many months from its yearly service
+-- month (the schedule's start month when the asset has none) in the year
+-- the schedule starts, and never before the schedule's start month. A
+-- frequency counts in whole months: monthly 1, quarterly 3, six monthly 6,
+-- yearly 12, five yearly 60; anything shorter than a month is done every
+-- month. A check applies to the assets of its asset type. Months are given
+-- by their first day. Many schedules are asked at once by the alerts.
+CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks_ForSchedules"(
+  "ScheduleIDs" integer[],
   "FromDate" date,
   "ToDate" date)
-RETURNS TABLE ("ScheduleAssetID" integer, "AssetID" bigint, "ScheduleAssetTypeFrequencyID" integer,
-               "FrequencyID" integer, "PlanMonth" date)
+RETURNS TABLE ("ScheduleID" integer, "ScheduleAssetID" integer, "AssetID" bigint,
+               "ScheduleAssetTypeFrequencyID" integer, "FrequencyID" integer, "PlanMonth" date)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -41,11 +27,12 @@ BEGIN
   WITH s AS (
     SELECT sc."ScheduleID", date_trunc('month', sc."ScheduleStartDate")::date AS start_month
     FROM public."Schedule" sc
-    WHERE sc."ScheduleID" = "Schedule_PlannedChecks"."ScheduleID" AND sc."ScheduleStartDate" IS NOT NULL
+    WHERE sc."ScheduleID" = ANY ("Schedule_PlannedChecks_ForSchedules"."ScheduleIDs")
+      AND sc."ScheduleStartDate" IS NOT NULL
   ), checks AS (
-    SELECT sa."ScheduleAssetID", sa."AssetID", f."ScheduleAssetTypeFrequencyID",
+    SELECT s."ScheduleID", sa."ScheduleAssetID", sa."AssetID", f."ScheduleAssetTypeFrequencyID",
            coalesce(f."FrequencyID", atf."FrequencyID") AS "FrequencyID",
-           public."Schedule_FrequencyMonths"(q."FrequencyDays") AS every,
+           greatest(1, round(coalesce(q."FrequencyDays", 365) / 30.4375)::integer) AS every,
            make_date(extract(year FROM s.start_month)::integer,
                      coalesce(sa."YearlyScheduleMonth", extract(month FROM s.start_month)::integer), 1) AS anchor,
            s.start_month
@@ -57,13 +44,37 @@ BEGIN
                                         AND atf."AssetTypeID" = a."AssetTypeID"
     LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
   )
-  SELECT c."ScheduleAssetID", c."AssetID", c."ScheduleAssetTypeFrequencyID", c."FrequencyID", m.month::date
+  SELECT c."ScheduleID", c."ScheduleAssetID", c."AssetID", c."ScheduleAssetTypeFrequencyID", c."FrequencyID",
+         m.month::date
   FROM checks c
-  CROSS JOIN LATERAL generate_series(greatest(date_trunc('month', "Schedule_PlannedChecks"."FromDate"), c.start_month),
-                                     date_trunc('month', "Schedule_PlannedChecks"."ToDate"),
+  CROSS JOIN LATERAL generate_series(greatest(date_trunc('month', "Schedule_PlannedChecks_ForSchedules"."FromDate"),
+                                              c.start_month),
+                                     date_trunc('month', "Schedule_PlannedChecks_ForSchedules"."ToDate"),
                                      interval '1 month') AS m(month)
   WHERE ((extract(year FROM age(m.month, c.anchor)) * 12 + extract(month FROM age(m.month, c.anchor)))::integer
          % c.every + c.every) % c.every = 0;
+END
+$$;
+
+COMMENT ON FUNCTION "Schedule_PlannedChecks_ForSchedules"(integer[], date, date) IS
+  'The checks of several schedules due in each month of a period: one row per schedule, asset, check and month.';
+
+-- The same for one schedule.
+CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks"(
+  "ScheduleID" integer,
+  "FromDate" date,
+  "ToDate" date)
+RETURNS TABLE ("ScheduleAssetID" integer, "AssetID" bigint, "ScheduleAssetTypeFrequencyID" integer,
+               "FrequencyID" integer, "PlanMonth" date)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  RETURN QUERY
+  SELECT p."ScheduleAssetID", p."AssetID", p."ScheduleAssetTypeFrequencyID", p."FrequencyID", p."PlanMonth"
+  FROM public."Schedule_PlannedChecks_ForSchedules"(ARRAY["Schedule_PlannedChecks"."ScheduleID"],
+                                                    "Schedule_PlannedChecks"."FromDate",
+                                                    "Schedule_PlannedChecks"."ToDate") p;
 END
 $$;
 

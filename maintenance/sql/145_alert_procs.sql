@@ -130,9 +130,12 @@ BEGIN
     WHERE NOT EXISTS (SELECT 1 FROM made x
                       WHERE x."ScheduleID" = d."ScheduleID" AND x."ScheduleYear" = d.y AND x."ScheduleMonth" = d.m)
   )
-  SELECT 1, u."ScheduleID", u.month
+  SELECT DISTINCT 1, u."ScheduleID", u.month
   FROM unmade u
-  WHERE EXISTS (SELECT 1 FROM public."Schedule_PlannedChecks"(u."ScheduleID", u.month, u.month))
+  JOIN public."Schedule_PlannedChecks_ForSchedules"(
+         ARRAY(SELECT DISTINCT x."ScheduleID" FROM unmade x),
+         (SELECT min(x.month) FROM unmade x), (SELECT max(x.month) FROM unmade x)) p
+    ON p."ScheduleID" = u."ScheduleID" AND p."PlanMonth" = u.month
   ON CONFLICT DO NOTHING;
 
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
