@@ -1,4 +1,7 @@
 #include "Schedules.h"
 
+#include "FrmScheduleDetails.h"
+
 void RegisterScheduleForms() {
+  RegisterScheduleDetailsForms();
 }

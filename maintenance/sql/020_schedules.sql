@@ -111,3 +111,78 @@ ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
 UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
 WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
+
+-- ---------------------------------------------------------------------------
+-- The schedule form: its validation tables, the rows of its asset list, and
+-- its search
+-- ---------------------------------------------------------------------------
+
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
+SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
+FROM (VALUES (1, 'Schedule', 'Schedule'), (2, 'ScheduleCertificate', 'Schedule Certificate'))
+  AS v(n, name, display)
+ON CONFLICT ("TableName") DO NOTHING;
+
+-- A schedule's asset as the Assets tab lists it; the schedule form writes
+-- back its order and yearly month.
+CREATE TYPE "ScheduleAssetRow" AS (
+  "ScheduleAssetID" integer,
+  "ScheduleID" integer,
+  "AssetID" bigint,
+  "OrderIndex" integer,
+  "YearlyScheduleDay" smallint,
+  "YearlyScheduleMonth" smallint,
+  "SiteID" integer,
+  "SiteBuildingID" integer,
+  "AssetTypeID" integer,
+  "AssetNo" varchar(50),
+  "AssetName" varchar(200),
+  "Barcode" varchar(50),
+  "GroupDesc" varchar(100),
+  "AssetSystemDesc" varchar(100),
+  "AssetTypeDesc" varchar(100),
+  "Quantity" integer,
+  "InstallationDate" date,
+  "BuildingName" varchar(200),
+  "LevelName" varchar(100),
+  "RoomName" varchar(100)
+);
+COMMENT ON TYPE "ScheduleAssetRow" IS 'An asset of a schedule as the schedule form''s Assets tab shows it.';
+
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
+VALUES ('ScheduleAsset_Details_ByScheduleID', 'ScheduleAsset');
+
+-- A schedule an asset may be transferred to, with its provider's name.
+CREATE TYPE "ScheduleChoiceRow" AS (
+  "ScheduleID" integer,
+  "ScheduleDesc" varchar(50),
+  "CompanyName" varchar(200)
+);
+COMMENT ON TYPE "ScheduleChoiceRow" IS 'A schedule as the transfer dialog offers it.';
+
+CREATE VIEW "ScheduleSearch" AS
+  SELECT s."ScheduleID", s."ScheduleDesc", si."SiteName", c."CompanyName" AS "ClientName",
+         p."CompanyName" AS "ServiceProviderName", s."ScheduleStartDate", s."InActive"
+  FROM "Schedule" s
+  LEFT JOIN "Site" si ON si."SiteID" = s."SiteID"
+  LEFT JOIN "Company" c ON c."CompanyID" = s."ClientID"
+  LEFT JOIN "Company" p ON p."CompanyID" = s."ServiceProviderCompanyID";
+COMMENT ON VIEW "ScheduleSearch" IS 'Schedules as the schedule form''s search lists them.';
+
+CREATE INDEX "Schedule_ScheduleDesc_Prefix" ON "Schedule" (lower("ScheduleDesc"::text) text_pattern_ops);
+CREATE INDEX "Schedule_ScheduleDesc_Contains" ON "Schedule" USING gin (lower("ScheduleDesc"::text) gin_trgm_ops);
+CREATE INDEX "Schedule_ScheduleStartDate" ON "Schedule" ("ScheduleStartDate");
+
+INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
+SELECT coalesce(max(f."FormID"), 0) + 1, 'Schedule Details', 'Schedule_Search', true
+FROM "sa_SearchForm" f
+ON CONFLICT ("FormCaption") DO NOTHING;
+
+INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
+SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
+       (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Schedule Details'),
+       v.display, v.proc, v.kind, v.n
+FROM (VALUES (1, 'Schedule ID', 'ScheduleID', 'number'),
+             (2, 'Schedule', 'ScheduleDesc', 'string'),
+             (3, 'Start Date', 'ScheduleStartDate', 'date')) AS v(n, display, proc, kind)
+ON CONFLICT ("FormID", "ProcName") DO NOTHING;
