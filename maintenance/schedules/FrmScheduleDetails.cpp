@@ -366,7 +366,7 @@ void TScheduleDetailsFrm::clampCreateDay() {
 }
 
 void TScheduleDetailsFrm::declareSaveSteps() {
-  const auto key = [this] { return QVariant(ScheduleDetailsSP->FieldByName(u"ScheduleID").AsInteger()); };
+  const auto key = [this] { return QVariant(ScheduleDetailsSP->FieldByName(u"ScheduleID").AsLargeInt()); };
   // Asked inside the edit, so that the checks as they are being saved count.
   DeclareSaveStep({.Name = S("Service provider per frequency"),
                    .Phase = TSavePhase::Validation,

@@ -26,11 +26,12 @@ COMMENT ON FUNCTION "Schedule_FrequencyMonths"(integer) IS
 -- start month when the asset has none) in the year the schedule starts,
 -- and never before the schedule's start month. A check applies to the
 -- assets of its asset type. Months are given by their first day.
+DROP FUNCTION IF EXISTS "Schedule_PlannedChecks"(integer, date, date);
 CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "FromDate" date,
   "ToDate" date)
-RETURNS TABLE ("ScheduleAssetID" integer, "AssetID" bigint, "ScheduleAssetTypeFrequencyID" integer,
+RETURNS TABLE ("ScheduleAssetID" bigint, "AssetID" bigint, "ScheduleAssetTypeFrequencyID" bigint,
                "FrequencyID" integer, "PlanMonth" date)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -67,5 +68,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_PlannedChecks"(integer, date, date) IS
+COMMENT ON FUNCTION "Schedule_PlannedChecks"(bigint, date, date) IS
   'The checks of a schedule due in each month of a period: one row per asset, check and month.';

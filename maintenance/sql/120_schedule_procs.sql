@@ -17,7 +17,7 @@ SELECT "sa_Define_Search"('Schedule_Search', '"ScheduleSearch"', 'Schedule Detai
 -- The assets of a schedule in their order, with what the Assets tab shows
 -- of each.
 CREATE OR REPLACE FUNCTION "ScheduleAsset_Details_ByScheduleID"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS SETOF "ScheduleAssetRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -43,7 +43,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ScheduleAsset_Details_ByScheduleID"(integer) IS
+COMMENT ON FUNCTION "ScheduleAsset_Details_ByScheduleID"(bigint) IS
   'The assets of a schedule in their order, with their names, types and places.';
 
 -- ---------------------------------------------------------------------------
@@ -67,7 +67,7 @@ COMMENT ON FUNCTION "Company_List_ServiceProvider"() IS 'Service provider compan
 CREATE OR REPLACE FUNCTION "Asset_List_BySiteIDAssetSystemID"(
   "SiteID" integer,
   "SiteBuildingID" integer DEFAULT NULL,
-  "ScheduleID" integer DEFAULT NULL)
+  "ScheduleID" bigint DEFAULT NULL)
 RETURNS TABLE ("AssetID" bigint, "AssetNo" varchar, "AssetName" varchar, "Barcode" varchar, "GroupDesc" varchar,
                "AssetSystemDesc" varchar, "AssetTypeDesc" varchar, "InstallationDate" date,
                "BuildingName" varchar, "LevelName" varchar, "RoomName" varchar, "ManufacturerCompany" varchar)
@@ -87,7 +87,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Asset_List_BySiteIDAssetSystemID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "Asset_List_BySiteIDAssetSystemID"(integer, integer, bigint) IS
   'The active assets of a site or building that a schedule does not hold yet.';
 
 CREATE OR REPLACE FUNCTION "AssetTypeFrequency_List_All"()
@@ -114,7 +114,7 @@ COMMENT ON FUNCTION "AssetTypeFrequency_List_All"() IS
 -- The other schedules of a site, which an asset may be transferred to.
 CREATE OR REPLACE FUNCTION "Schedule_List_BySiteID"(
   "SiteID" integer,
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS SETOF "ScheduleChoiceRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -132,7 +132,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_List_BySiteID"(integer, integer) IS
+COMMENT ON FUNCTION "Schedule_List_BySiteID"(integer, bigint) IS
   'The active schedules of a site but one, for transferring assets to.';
 
 -- ---------------------------------------------------------------------------
@@ -143,7 +143,7 @@ COMMENT ON FUNCTION "Schedule_List_BySiteID"(integer, integer) IS
 -- schedule does not have yet, done by provider (and by the schedule's
 -- technician when the provider is the schedule's).
 CREATE OR REPLACE FUNCTION "Schedule_AddMissingChecks"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "ServiceProviderID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -180,12 +180,12 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_AddMissingChecks"(integer, integer) IS
+COMMENT ON FUNCTION "Schedule_AddMissingChecks"(bigint, integer) IS
   'Adds the checks the asset types of a schedule''s assets bring and the schedule lacks.';
 
 -- The checks no asset of the schedule needs any more.
 CREATE OR REPLACE FUNCTION "Schedule_RemoveUnusedChecks"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -203,13 +203,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_RemoveUnusedChecks"(integer) IS
+COMMENT ON FUNCTION "Schedule_RemoveUnusedChecks"(bigint) IS
   'Removes the checks of a schedule that none of its assets'' types has.';
 
 -- An asset of the schedule's site put last on the schedule, with the checks
 -- its type brings.
 CREATE OR REPLACE FUNCTION "ScheduleAsset_Add_ByScheduleIDAssetID"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "AssetID" bigint,
   "ServiceProviderID" integer)
 RETURNS void
@@ -244,17 +244,17 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ScheduleAsset_Add_ByScheduleIDAssetID"(integer, bigint, integer) IS
+COMMENT ON FUNCTION "ScheduleAsset_Add_ByScheduleIDAssetID"(bigint, bigint, integer) IS
   'Puts an asset of the schedule''s site last on the schedule, with the checks of its type.';
 
 CREATE OR REPLACE FUNCTION "ScheduleAsset_Remove_ByScheduleIDAssetID"(
-  "ScheduleAssetID" integer)
+  "ScheduleAssetID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  schedule_id integer;
+  schedule_id bigint;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   DELETE FROM public."ScheduleAsset" sa WHERE sa."ScheduleAssetID" = "ScheduleAsset_Remove_ByScheduleIDAssetID"."ScheduleAssetID"
@@ -265,16 +265,16 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ScheduleAsset_Remove_ByScheduleIDAssetID"(integer) IS
+COMMENT ON FUNCTION "ScheduleAsset_Remove_ByScheduleIDAssetID"(bigint) IS
   'Takes an asset off its schedule, and the checks no other asset of the schedule needs.';
 
 -- An asset moved to another schedule of the same site. The other schedule
 -- is locked for the rest of the caller's edit, as its own Edit would lock
 -- it; one another user is editing is refused.
 CREATE OR REPLACE FUNCTION "ScheduleAsset_AttachToNewSchedule"(
-  "ScheduleAssetID" integer,
-  "FromScheduleID" integer,
-  "ToScheduleID" integer)
+  "ScheduleAssetID" bigint,
+  "FromScheduleID" bigint,
+  "ToScheduleID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -313,11 +313,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ScheduleAsset_AttachToNewSchedule"(integer, integer, integer) IS
+COMMENT ON FUNCTION "ScheduleAsset_AttachToNewSchedule"(bigint, bigint, bigint) IS
   'Moves an asset to another schedule of its site, with the checks its type brings there.';
 
 CREATE OR REPLACE FUNCTION "ScheduleAssetTypeFrequency_Delete"(
-  "ScheduleAssetTypeFrequencyID" integer)
+  "ScheduleAssetTypeFrequencyID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -329,7 +329,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "ScheduleAssetTypeFrequency_Delete"(integer) IS 'Removes a check from its schedule.';
+COMMENT ON FUNCTION "ScheduleAssetTypeFrequency_Delete"(bigint) IS 'Removes a check from its schedule.';
 
 -- ---------------------------------------------------------------------------
 -- The checks of the save
@@ -339,7 +339,7 @@ COMMENT ON FUNCTION "ScheduleAssetTypeFrequency_Delete"(integer) IS 'Removes a c
 -- (a check without a provider counts as none). Run inside the form's edit,
 -- so that it sees the checks as they are being saved.
 CREATE OR REPLACE FUNCTION "Schedule_CheckServiceProviderForFrequency"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "Valid" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -354,14 +354,14 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_CheckServiceProviderForFrequency"(integer, boolean) IS
+COMMENT ON FUNCTION "Schedule_CheckServiceProviderForFrequency"(bigint, boolean) IS
   'Whether each frequency of a schedule''s checks is serviced by one service provider.';
 
 -- The schedule's service provider becomes that of its assets. Asset rows
 -- are the asset form's to change, so this runs with the owner's rights,
 -- for one who may save the schedule, and touches only its assets.
 CREATE OR REPLACE FUNCTION "Schedule_SyncAssetServiceProvider"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -383,13 +383,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_SyncAssetServiceProvider"(integer) IS
+COMMENT ON FUNCTION "Schedule_SyncAssetServiceProvider"(bigint) IS
   'Makes a schedule''s service provider that of every asset on it.';
 
 -- Contracts come with their own subsystem: until a contract table exists,
 -- no contract uses a schedule, and there is no contract to make inactive.
 CREATE OR REPLACE FUNCTION "Schedule_CheckUsedOnContract_ByScheduleID"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "IsUsed" INOUT boolean DEFAULT false)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -400,11 +400,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_CheckUsedOnContract_ByScheduleID"(integer, boolean) IS
+COMMENT ON FUNCTION "Schedule_CheckUsedOnContract_ByScheduleID"(bigint, boolean) IS
   'Whether a contract uses the schedule (none until contracts are kept).';
 
 CREATE OR REPLACE FUNCTION "Schedule_UpdateContractInactive_ByScheduleID"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -414,11 +414,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_UpdateContractInactive_ByScheduleID"(integer) IS
+COMMENT ON FUNCTION "Schedule_UpdateContractInactive_ByScheduleID"(bigint) IS
   'Makes the contract lines of an inactive schedule inactive (nothing until contracts are kept).';
 
 CREATE OR REPLACE FUNCTION "Schedule_SaleContract_ByScheduleID"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -430,11 +430,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_SaleContract_ByScheduleID"(integer) IS
+COMMENT ON FUNCTION "Schedule_SaleContract_ByScheduleID"(bigint) IS
   'The sales contract that uses a schedule (none until contracts are kept).';
 
 CREATE OR REPLACE FUNCTION "Schedule_PurchaseContract_ByScheduleID"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -446,7 +446,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_PurchaseContract_ByScheduleID"(integer) IS
+COMMENT ON FUNCTION "Schedule_PurchaseContract_ByScheduleID"(bigint) IS
   'The purchase contract that uses a schedule (none until contracts are kept).';
 
 -- ---------------------------------------------------------------------------
@@ -454,7 +454,7 @@ COMMENT ON FUNCTION "Schedule_PurchaseContract_ByScheduleID"(integer) IS
 -- ---------------------------------------------------------------------------
 
 CREATE OR REPLACE FUNCTION "Schedule_JobList_ByScheduleID"(
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS TABLE ("JobID" bigint, "ScheduleYear" integer, "ScheduleMonth" integer, "JobDesc" text,
                "JobStatusDescription" varchar, "IssuedTo" varchar, "ReceivedDate" timestamp,
                "CompletedDate" timestamp, "BackgroundColor" integer, "FontColor" integer)
@@ -475,7 +475,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_JobList_ByScheduleID"(integer) IS
+COMMENT ON FUNCTION "Schedule_JobList_ByScheduleID"(bigint) IS
   'The jobs made from a schedule, latest month first, coloured by their status.';
 
 -- Whether a job's lines are on a purchase invoice, and the first such
@@ -489,6 +489,10 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  "Schedule_Job_CheckPurchaseInvoiceExists"."Exist" := false;
+  IF NOT public."sa_HasTables"('PurchaseInvoice') THEN
+    RETURN;
+  END IF;
   SELECT min(x.id) INTO "Schedule_Job_CheckPurchaseInvoiceExists"."PurchaseInvoiceID"
   FROM (SELECT c."PurchaseInvoiceID" AS id FROM public."JobAdditionalCost" c
         WHERE c."JobID" = "Schedule_Job_CheckPurchaseInvoiceExists"."JobID"
@@ -514,6 +518,10 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  "Schedule_Job_CheckSalesInvoiceExists"."Exist" := false;
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem') THEN
+    RETURN;
+  END IF;
   SELECT min(i."SaleInvoiceID") INTO "Schedule_Job_CheckSalesInvoiceExists"."SaleInvoiceID"
   FROM public."SaleInvoiceItem" it
   JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = it."SaleInvoiceID"
