@@ -234,6 +234,22 @@ void TScheduleDetailsFrm::buildHeader() {
                                                   {S("CompanyTenantID"),
                                                    ScheduleDetailsSP->FieldByName(u"CompanyTenantID").AsInteger()}};
                                             }});
+  // The contracts that use the schedule, each opened from its caption.
+  const auto contract = [this](TADOStoredProc *list, const char *caption, const char *name, const char *label) {
+    TFormFields c(*BindingsFor(list), this);
+    const TBoundField field =
+        c.Text(S("ContractDescription"), S(caption), S(name))
+            .LinksTo(S(label), {.Form = S("TContractDetailFrm"),
+                                .KeyField = S("ContractID"),
+                                .Right = S("OpenContractDetailAction"),
+                                .Source = list,
+                                .EnabledWhen = TLinkEnabling::WithKey});
+    field.Binding->SetReadOnly(true);
+    return field;
+  };
+  const TBoundField saleContract = contract(SaleContractSP, "Sales Contract", "SaleContractEdit", "SaleContractLbl");
+  const TBoundField purchaseContract =
+      contract(PurchaseContractSP, "Purchase Contract", "PurchaseContractEdit", "PurchaseContractLbl");
   HeaderPnl = FormBuilder::Form{f.Text(S("ScheduleDesc"), S("Name"), S("ScheduleDescEdit")),
                                 site,
                                 building,
@@ -253,7 +269,10 @@ void TScheduleDetailsFrm::buildHeader() {
                                 br,
                                 function,
                                 serviceType,
-                                account}
+                                account,
+                                br,
+                                saleContract,
+                                purchaseContract}
                   .Page(S("HeaderPnl"));
   FlagPnl = FormBuilder::Form{f.Check(S("AutoCreate"), S("Auto Create"), S("AutoCreateCB")),
                               f.Check(S("AutoCompleteJob"), S("Auto Complete and Price Up"), S("AutoCompleteJobCB")),

@@ -64,6 +64,16 @@ INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "Sched
   (501, 301, 61, 91, 13, 22), (502, 301, 62, 92, 13, 22), (503, 301, 63, 91, 13, 23);
 )SQL";
 
+// A form of another folder, opened on a record by the schedule form.
+class TScheduleOpenedForm : public QWidget, public TRecordFormLink {
+public:
+  std::function<void(qint64)> Opened;
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 key) override { Opened(key); }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+};
+
 class ScheduleFrmTest : public RecordFormTest {
 protected:
   void SetUp() override {
@@ -397,6 +407,64 @@ TEST_F(ScheduleFrmTest, ATransferredAssetMovesToTheOtherScheduleAndTheSiteStaysF
   EXPECT_EQ(Committed(QStringLiteral("SELECT \"ScheduleID\" FROM \"ScheduleAsset\" WHERE \"AssetID\" = 84")),
             QStringLiteral("302"));
 }
+
+// --- job history -------------------------------------------------------------------------
+
+struct ScheduleInvoiceLinkCase {
+  const char *label;
+  bool purchase;
+  bool billed;
+  const char *said;   // the warning; empty: the invoice's form opened
+};
+
+class ScheduleInvoiceLinkTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleInvoiceLinkCase> {};
+
+TEST_P(ScheduleInvoiceLinkTest, AHistoryJobOpensItsInvoiceOrSaysItHasNone) {
+  const ScheduleInvoiceLinkCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID", "ScheduleID", "ScheduleYear",
+                   "ScheduleMonth") VALUES (601, 1, 'Schedule', 11, 41, 301, 2025, 3);
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Unpaid')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (701, 'PI-1', 1);
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID") VALUES (702, 'SI-1', 1);
+)SQL"));
+  if (c.billed)
+    Sql(c.purchase ? QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", "
+                                    "\"Description\", \"PurchaseInvoiceID\") VALUES (801, 601, 'Service', 701)")
+                   : QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"SaleInvoiceID\", "
+                                    "\"JobID\") VALUES (802, 702, 601)"));
+  QList<qint64> opened;
+  const QString target = c.purchase ? QStringLiteral("TPurchaseInvoiceFrm") : QStringLiteral("TSaleInvoiceFrm");
+  RegisterFormClass(target, [this, &opened] {
+    auto *stub = new TScheduleOpenedForm;
+    stub->Opened = [&opened](qint64 key) { opened << key; };
+    forms.emplace_back(stub);
+    return stub;
+  });
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->JobHistoryTS);
+  ASSERT_EQ(form->JobHistorySP->RecordCount(), 1);
+  if (*c.said)
+    messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.said));
+  (c.purchase ? form->OpenPurchaseInvoiceAction : form->OpenSalesInvoiceAction)->trigger();
+  EXPECT_EQ(opened, *c.said ? QList<qint64>{} : QList<qint64>{c.purchase ? 701 : 702});
+  UnregisterFormClass(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Invoices, ScheduleInvoiceLinkTest,
+                         ::testing::Values(ScheduleInvoiceLinkCase{"purchase", true, true, ""},
+                                           ScheduleInvoiceLinkCase{"no_purchase", true, false,
+                                                                   "Purchase invoice does not exists."},
+                                           ScheduleInvoiceLinkCase{"sale", false, true, ""},
+                                           ScheduleInvoiceLinkCase{"no_sale", false, false,
+                                                                   "Sales invoice does not exists."}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- create jobs --------------------------------------------------------------------------
 
