@@ -250,7 +250,8 @@ void TScheduleDetailsFrm::buildHeader() {
   const TBoundField saleContract = contract(SaleContractSP, "Sales Contract", "SaleContractEdit", "SaleContractLbl");
   const TBoundField purchaseContract =
       contract(PurchaseContractSP, "Purchase Contract", "PurchaseContractEdit", "PurchaseContractLbl");
-  HeaderPnl = FormBuilder::Form{f.Text(S("ScheduleDesc"), S("Name"), S("ScheduleDescEdit")),
+  // Its lines wrap on a narrow window, so that no field is cut off.
+  HeaderPnl = Header{f.Text(S("ScheduleDesc"), S("Name"), S("ScheduleDescEdit")),
                                 site,
                                 building,
                                 br,
@@ -274,11 +275,10 @@ void TScheduleDetailsFrm::buildHeader() {
                                 saleContract,
                                 purchaseContract}
                   .Page(S("HeaderPnl"));
-  FlagPnl = FormBuilder::Form{f.Check(S("AutoCreate"), S("Auto Create"), S("AutoCreateCB")),
+  FlagPnl = Flow{f.Check(S("AutoCreate"), S("Auto Create"), S("AutoCreateCB")),
                               f.Check(S("AutoCompleteJob"), S("Auto Complete and Price Up"), S("AutoCompleteJobCB")),
                               f.Check(S("FixedPrice"), S("Fixed Price Required"), S("FixedPriceCB")),
                               f.Check(S("SingleInvoice"), S("Individual Sales Invoice"), S("SingleInvoiceCB")),
-                              br,
                               f.Check(S("PaymentInAdvance"), S("Sales Invoice In Advance"), S("PaymentInAdvanceCB")),
                               f.Check(S("AutoCloseJob"), S("Auto Close Job"), S("AutoCloseJobCB")),
                               f.Check(S("OnCharge"), S("On Charge"), S("OnChargeCB")),

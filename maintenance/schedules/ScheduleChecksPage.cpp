@@ -99,6 +99,8 @@ TScheduleChecksPage::TScheduleChecksPage(TScheduleDetailsFrm &form) : QObject(&f
                               .Columns = {{S("Item"), 120, S("Item")},
                                           {S("Description"), 360, S("Description")},
                                           {S("L_Standard"), 200, S("Standard")}}});
+  // The checks take the room; their items show a few rows below.
+  CheckItemGrid->setMaximumHeight(CheckItemGrid->fontMetrics().height() * 9);
   ChecksTS = Column{Row{parts.Button(RemoveCheckAction, S("RemoveCheckBtn")), st}, CheckGrid, CheckItemGrid}
                  .Page(S("ChecksTS"));
 }

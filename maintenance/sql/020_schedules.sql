@@ -161,8 +161,8 @@ CREATE TYPE "ScheduleChoiceRow" AS (
 COMMENT ON TYPE "ScheduleChoiceRow" IS 'A schedule as the transfer dialog offers it.';
 
 CREATE VIEW "ScheduleSearch" AS
-  SELECT s."ScheduleID", s."ScheduleDesc", si."SiteName", c."CompanyName" AS "ClientName",
-         p."CompanyName" AS "ServiceProviderName", s."ScheduleStartDate", s."InActive"
+  SELECT s."ScheduleID", s."ScheduleDesc", si."SiteName" AS "Site", c."CompanyName" AS "Client",
+         p."CompanyName" AS "Service Provider", s."ScheduleStartDate", s."InActive"
   FROM "Schedule" s
   LEFT JOIN "Site" si ON si."SiteID" = s."SiteID"
   LEFT JOIN "Company" c ON c."CompanyID" = s."ClientID"
