@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -159,6 +160,49 @@ TEST_F(ScheduleFrmTest, EditOfAScheduleAnotherUserHoldsIsRefused) {
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(messages.Last(), QStringLiteral("Can not edit record, record is edited by bob."));
   bob->ADOConnection->RollbackTrans();
+}
+
+// A commit the server refuses keeps the schedule in edit with what was
+// typed, writes no history, and the next Save writes it again.
+TEST_F(ScheduleFrmTest, AFailedCommitKeepsTheEditAndWritesNoHistory) {
+  SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION "zz_RefuseAtCommit"() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW."ScheduleDesc" = 'Refused at commit' THEN
+    RAISE EXCEPTION 'refused at commit';
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE CONSTRAINT TRIGGER "zz_RefuseAtCommit" AFTER UPDATE ON "Schedule" DEFERRABLE INITIALLY DEFERRED
+FOR EACH ROW EXECUTE FUNCTION "zz_RefuseAtCommit"();
+)SQL"));
+  const auto dropTrigger = qScopeGuard([this] {
+    Sql(QStringLiteral("DROP TRIGGER \"zz_RefuseAtCommit\" ON \"Schedule\"; DROP FUNCTION \"zz_RefuseAtCommit\"()"));
+  });
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  const QString history = QStringLiteral("SELECT count(*) FROM \"sa_History\"");
+  const QString before = Committed(history);
+  Edit(*form);
+  form->ScheduleDetailsSP->Edit();
+  form->ScheduleDetailsSP->FieldByName(u"ScheduleDesc").SetValue(QStringLiteral("Refused at commit"));
+  Save(*form);
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Record can not be saved. "))) << messages.Last().toStdString();
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->ScheduleDetailsSP->FieldByName(u"ScheduleDesc").AsString(), QStringLiteral("Refused at commit"));
+  EXPECT_EQ(Committed(history), before);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"ScheduleDesc\" FROM \"Schedule\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("Civic plant"));
+  form->ScheduleDetailsSP->Edit();
+  form->ScheduleDetailsSP->FieldByName(u"ScheduleDesc").SetValue(QStringLiteral("Civic plant room"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"ScheduleDesc\" || ':' || coalesce(\"RecordLockedBy\", '') FROM "
+                                     "\"Schedule\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("Civic plant room:"));
 }
 
 struct ScheduleCreateDayCase {
