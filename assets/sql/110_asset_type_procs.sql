@@ -163,9 +163,10 @@ COMMENT ON FUNCTION "AssetTypeFrequency_ValidateCheck"(integer) IS
 -- a type, nothing is added and nothing is taken out.
 -- ===========================================================================
 
+DROP FUNCTION IF EXISTS "Schedule_ByAssetTypeID"(integer);
 CREATE OR REPLACE FUNCTION "Schedule_ByAssetTypeID"(
   "AssetTypeID" integer)
-RETURNS TABLE ("ScheduleID" integer, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
+RETURNS TABLE ("ScheduleID" bigint, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
                "RecordLockedBy" varchar, "SiteName" varchar, "ScheduleStartDate" timestamp)
 LANGUAGE plpgsql STABLE
 AS $$
@@ -178,8 +179,9 @@ $$;
 COMMENT ON FUNCTION "Schedule_ByAssetTypeID"(integer) IS
   'Schedules of planned maintenance that use an asset type (none until planned maintenance keeps schedules).';
 
+DROP FUNCTION IF EXISTS "AssetTypeFrequency_AddSchedule"(integer, integer, integer, numeric, numeric, integer);
 CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "AssetTypeFrequencyID" integer,
   "FrequencyID" integer,
   "BudgetTimePerItem" numeric(18,2),
@@ -193,7 +195,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "AssetTypeFrequency_AddSchedule"(integer, integer, integer, numeric, numeric, integer) IS
+COMMENT ON FUNCTION "AssetTypeFrequency_AddSchedule"(bigint, integer, integer, numeric, numeric, integer) IS
   'Adds a frequency of an asset type to a schedule of planned maintenance.';
 
 CREATE OR REPLACE FUNCTION "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"(

@@ -402,14 +402,15 @@ CREATE TRIGGER "LU_AssetTypeField_KeepFieldDetailKey" AFTER UPDATE OF "AssetType
 
 -- The contract and schedule that service an asset. Planned maintenance
 -- keeps them; until it holds schedules of assets an asset is on none.
+DROP FUNCTION IF EXISTS "Asset_ListContractSchedule_ByAssetID"(bigint);
 CREATE OR REPLACE FUNCTION "Asset_ListContractSchedule_ByAssetID"(
   "AssetID" bigint)
-RETURNS TABLE ("ContractID" integer, "Contract" varchar, "ScheduleID" integer, "Schedule" varchar,
+RETURNS TABLE ("ContractID" integer, "Contract" varchar, "ScheduleID" bigint, "Schedule" varchar,
                "AssetSystemID" integer)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT NULL::integer, NULL::varchar, NULL::integer, NULL::varchar, NULL::integer
+  SELECT NULL::integer, NULL::varchar, NULL::bigint, NULL::varchar, NULL::integer
   WHERE false
 $$;
 

@@ -3,9 +3,11 @@
 #include "DlgAutoSchedulePrompt.h"
 #include "DlgCreateScheduleJobs.h"
 #include "FormRegistry.h"
+#include "FrmScheduleDetails.h"
 #include "FrmSurveySchedule.h"
 
 void RegisterScheduleForms() {
+  RegisterScheduleDetailsForms();
   RegisterSurveyScheduleForms();
   RegisterFormClass(QStringLiteral("TCreateScheduleJobsDlg"), [] { return new TCreateScheduleJobsDlg; });
   RegisterFormClass(QStringLiteral("TAutoSchedulePromptDlg"), [] { return new TAutoSchedulePromptDlg; });

@@ -13,11 +13,11 @@
 -- month. A check applies to the assets of its asset type. Months are given
 -- by their first day. Many schedules are asked at once by the alerts.
 CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks_ForSchedules"(
-  "ScheduleIDs" integer[],
+  "ScheduleIDs" bigint[],
   "FromDate" date,
   "ToDate" date)
-RETURNS TABLE ("ScheduleID" integer, "ScheduleAssetID" integer, "AssetID" bigint,
-               "ScheduleAssetTypeFrequencyID" integer, "FrequencyID" integer, "PlanMonth" date)
+RETURNS TABLE ("ScheduleID" bigint, "ScheduleAssetID" bigint, "AssetID" bigint,
+               "ScheduleAssetTypeFrequencyID" bigint, "FrequencyID" integer, "PlanMonth" date)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -56,15 +56,15 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_PlannedChecks_ForSchedules"(integer[], date, date) IS
+COMMENT ON FUNCTION "Schedule_PlannedChecks_ForSchedules"(bigint[], date, date) IS
   'The checks of several schedules due in each month of a period: one row per schedule, asset, check and month.';
 
 -- The same for one schedule.
 CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "FromDate" date,
   "ToDate" date)
-RETURNS TABLE ("ScheduleAssetID" integer, "AssetID" bigint, "ScheduleAssetTypeFrequencyID" integer,
+RETURNS TABLE ("ScheduleAssetID" bigint, "AssetID" bigint, "ScheduleAssetTypeFrequencyID" bigint,
                "FrequencyID" integer, "PlanMonth" date)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -78,5 +78,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_PlannedChecks"(integer, date, date) IS
+COMMENT ON FUNCTION "Schedule_PlannedChecks"(bigint, date, date) IS
   'The checks of a schedule due in each month of a period: one row per asset, check and month.';

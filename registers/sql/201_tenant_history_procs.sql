@@ -71,9 +71,10 @@ $$;
 
 COMMENT ON FUNCTION "CompanyTenant_History_SalesInvoice"(integer) IS 'The sale invoices of a debtor.';
 
+DROP FUNCTION IF EXISTS "CompanyTenant_History_Schedule"(integer);
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Schedule"(
   "CompanyTenantID" integer)
-RETURNS TABLE ("ScheduleID" integer, "ScheduleDesc" varchar(100), "AssetSystemDesc" varchar(100),
+RETURNS TABLE ("ScheduleID" bigint, "ScheduleDesc" varchar(100), "AssetSystemDesc" varchar(100),
                "SiteName" varchar(100), "ScheduleStartDate" timestamp, "InActive" boolean)
 LANGUAGE plpgsql STABLE
 AS $$

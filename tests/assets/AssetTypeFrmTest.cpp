@@ -286,16 +286,16 @@ protected:
       m_saved << Scalar(QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p WHERE p.proname = $1"),
                         {Text(QString::fromLatin1(name))});
     Sql(QStringLiteral(R"SQL(
-CREATE TABLE "zz_ScheduleAdded" ("ScheduleID" integer, "FrequencyID" integer, "Cost" numeric(18,2), "TaxCodeID" integer);
+CREATE TABLE "zz_ScheduleAdded" ("ScheduleID" bigint, "FrequencyID" integer, "Cost" numeric(18,2), "TaxCodeID" integer);
 CREATE OR REPLACE FUNCTION "Schedule_ByAssetTypeID"("AssetTypeID" integer)
-RETURNS TABLE ("ScheduleID" integer, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
+RETURNS TABLE ("ScheduleID" bigint, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
                "RecordLockedBy" varchar, "SiteName" varchar, "ScheduleStartDate" timestamp)
 LANGUAGE sql STABLE AS $$
-  SELECT * FROM (VALUES (7, 'North sites'::varchar, 'Sparks'::varchar, NULL::varchar, 'Civic'::varchar,
+  SELECT * FROM (VALUES (7::bigint, 'North sites'::varchar, 'Sparks'::varchar, NULL::varchar, 'Civic'::varchar,
                          '2026-01-01'::timestamp),
                         (8, 'South sites', 'Sparks', NULL, 'Library', '2026-02-01')) v
 $$;
-CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"("ScheduleID" integer, "AssetTypeFrequencyID" integer,
+CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"("ScheduleID" bigint, "AssetTypeFrequencyID" integer,
   "FrequencyID" integer, "BudgetTimePerItem" numeric(18,2), "BudgetCostPerItem" numeric(18,2), "TaxCodeID" integer)
 RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = public AS $$
   INSERT INTO public."zz_ScheduleAdded" VALUES ($1, $3, $5, $6)

@@ -101,6 +101,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
     {QStringLiteral("TPurchaseOrderDetailsFrm"), {dtPurchaseOrder, false}},
     {QStringLiteral("TSaleInvoiceFrm"), {dtSaleInvoice, false}},
+    {QStringLiteral("TScheduleDetailsFrm"), {dtSchedule, false}},
     {QStringLiteral("TSiteDetailsFrm"), {dtSite, true}},
     {QStringLiteral("TStoreDetailsFrm"), {dtStore, false}},
 };

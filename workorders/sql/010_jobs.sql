@@ -122,7 +122,7 @@ CREATE TABLE "Job" (
   "EnteredBy" bigint,
   "RecordLockedBy" varchar(30),
   "ParentID" bigint REFERENCES "Job" ("JobID"),
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "ScheduleYear" integer,
   "ScheduleMonth" integer,
   "SurveyScheduleLocationID" integer,

@@ -1,0 +1,528 @@
+// The schedule form on a real server: New then Cancel leaves nothing; Edit
+// of a schedule another user holds is refused; "Create Day" stays within
+// 25 days; a client with one department and one tenant fills both; two
+// providers on one frequency stop the save on the Checks tab; the assets
+// are removed, moved and transferred inside the edit only, with the site
+// fixed while the schedule has assets; choosing a check's provider gives it
+// to its frequency; "Create Jobs" only on a saved schedule in browse.
+
+#include "RecordFormFixture.h"
+
+#include "../core/ModalDriver.h"
+
+#include "ADODataSet.h"
+#include "DlgSelectSchedule.h"
+#include "Connection.h"
+#include "FrmScheduleDetails.h"
+#include "ScheduleAssetsPage.h"
+#include "ScheduleChecksPage.h"
+#include "Schedules.h"
+#include "ScriptedMessages.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Client 11 has two departments; client 14 one department (71) and one
+// tenant (72). Providers 12 (one technician, 21) and 13 (two, 22 and 23).
+// Site 41 (building 51) holds assets 81, 82 (chillers) and 84 (a lift);
+// schedule 301 there maintains them in that order with the chillers'
+// monthly and yearly checks and the lift's monthly check, all by provider
+// 13; schedule 302 is another of site 41, schedule 303 of site 42.
+const char *const kScheduleFormData = R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES
+  (11, 'City Council'), (12, 'Coolair'), (13, 'Liftco'), (14, 'Solo Client');
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES
+  (911, 11, 1), (912, 12, 2), (913, 13, 2), (914, 14, 1);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
+  (21, 12, 'Ann', 'Tech'), (22, 13, 'Bob', 'Lift'), (23, 13, 'Cy', 'Lift');
+INSERT INTO "CompanyDepartment" ("CompanyDepartmentID", "CompanyID", "DepartmentDesc") VALUES
+  (71, 14, 'Facilities'), (73, 11, 'Parks'), (74, 11, 'Roads');
+INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant") VALUES (72, 14, 'Cafe');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (41, 'Civic Centre', 11), (42, 'Depot', 11);
+INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES (51, 41, 'Town Hall');
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (31, 'Chiller'), (32, 'Lift');
+INSERT INTO "LU_Frequency" ("FrequencyID", "FrequencyName", "FrequencyDays") VALUES
+  (91, 'Monthly check', 30), (92, 'Yearly check', 365);
+INSERT INTO "AssetTypeFrequency" ("AssetTypeFrequencyID", "AssetTypeID", "FrequencyID", "Description") VALUES
+  (61, 31, 91, 'Chiller monthly'), (62, 31, 92, 'Chiller yearly'), (63, 32, 91, 'Lift monthly');
+INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "SiteID", "SiteBuildingID", "AssetTypeID") VALUES
+  (81, 'A-81', 'Chiller 1', 41, 51, 31), (82, 'A-82', 'Chiller 2', 41, 51, 31), (84, 'A-84', 'Lift', 41, 51, 32),
+  (85, 'A-85', 'Depot chiller', 42, NULL, 31);
+INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "SiteID", "SiteBuildingID", "ServiceProviderCompanyID",
+                        "ClientID", "ScheduleStartDate") VALUES
+  (301, 'Civic plant', 41, 51, 13, 11, '2025-03-15'), (302, 'Civic lifts', 41, NULL, 13, 11, '2025-01-01'),
+  (303, 'Depot plant', 42, NULL, 12, 11, '2025-01-01');
+INSERT INTO "ScheduleAsset" ("ScheduleAssetID", "ScheduleID", "AssetID", "OrderIndex") VALUES
+  (401, 301, 81, 1), (402, 301, 82, 2), (403, 301, 84, 3);
+INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "ScheduleID", "AssetTypeFrequencyID",
+                                          "FrequencyID", "ServiceProviderCompanyID", "IssuedToContactID") VALUES
+  (501, 301, 61, 91, 13, 22), (502, 301, 62, 92, 13, 22), (503, 301, 63, 91, 13, 23);
+)SQL";
+
+// A form of another folder, opened on a record by the schedule form.
+class TScheduleOpenedForm : public QWidget, public TRecordFormLink {
+public:
+  std::function<void(qint64)> Opened;
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 key) override { Opened(key); }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+};
+
+class ScheduleFrmTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kScheduleFormData));
+    RegisterScheduleForms();
+    LogIn(QStringLiteral("planner"), QStringLiteral("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TScheduleDetailsFrm"));
+    UnregisterFormClass(QStringLiteral("TSelectScheduleDlg"));
+    RecordFormTest::TearDown();
+  }
+  TScheduleDetailsFrm *Schedule(qint64 key = 301) {
+    return Open<TScheduleDetailsFrm>(QStringLiteral("TScheduleDetailsFrm"), key);
+  }
+  // What another session sees: only what was committed.
+  QString Committed(const QString &sql, const SqlParams &params = {}) const { return Scalar(sql, params); }
+  // The schedule's assets as the edit sees them, "asset:order" in order.
+  static QString AssetOrder(TScheduleDetailsFrm &form) {
+    return QString::fromUtf8(form.ScheduleConnection
+                                 ->Exec(QStringLiteral("SELECT string_agg(\"AssetID\" || ':' || \"OrderIndex\", ',' "
+                                                       "ORDER BY \"OrderIndex\", \"AssetID\") FROM \"ScheduleAsset\" "
+                                                       "WHERE \"ScheduleID\" = 301"))
+                                 .Value(0, 0));
+  }
+  // The checks as the form holds them, "check:provider:technician".
+  static QString Checks(TScheduleDetailsFrm &form) {
+    TDataSet &checks = *form.ChecksPage->ScheduleFrequencySP;
+    QStringList rows;
+    const int at = checks.RecNo();
+    for (int row = 1; row <= checks.RecordCount(); ++row) {
+      checks.SetRecNo(row);
+      rows << checks.FieldByName(u"ScheduleAssetTypeFrequencyID").AsString() + QLatin1Char(':') +
+                  checks.FieldByName(u"ServiceProviderCompanyID").AsString() + QLatin1Char(':') +
+                  checks.FieldByName(u"IssuedToContactID").AsString();
+    }
+    checks.SetRecNo(at);
+    rows.sort();
+    return rows.join(QLatin1Char(','));
+  }
+  static void SelectAssetRows(TScheduleDetailsFrm &form, std::initializer_list<int> rows) {
+    QTableView *grid = form.AssetsPage->AssetGrid;
+    grid->selectionModel()->clearSelection();
+    for (int row : rows)
+      grid->selectionModel()->select(grid->model()->index(row, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+};
+
+// --- the record ---------------------------------------------------------------------------
+
+TEST_F(ScheduleFrmTest, NewThenCancelLeavesNoScheduleRow) {
+  TScheduleDetailsFrm *form = Open<TScheduleDetailsFrm>(QStringLiteral("TScheduleDetailsFrm"));
+  ASSERT_NE(form, nullptr);
+  const QString before = Committed(QStringLiteral("SELECT count(*) FROM \"Schedule\""));
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert);
+  const qint64 key = form->PrimaryID;
+  ASSERT_GT(key, 0);
+  // The row is there inside the edit, locked by its user, before anything is typed.
+  EXPECT_EQ(QString::fromUtf8(form->ScheduleConnection
+                                  ->Exec(QStringLiteral("SELECT \"RecordLockedBy\" FROM \"Schedule\" WHERE "
+                                                        "\"ScheduleID\" = $1"),
+                                         {Int(key)})
+                                  .Value(0, 0)),
+            QStringLiteral("planner"));
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"Schedule\"")), before);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"Schedule\" WHERE \"ScheduleID\" = $1"), {Int(key)}),
+            QStringLiteral("0"));
+}
+
+TEST_F(ScheduleFrmTest, EditOfAScheduleAnotherUserHoldsIsRefused) {
+  TMainDM *bob = LoginAs(QStringLiteral("bob"));
+  bob->ADOConnection->BeginTrans();
+  bob->ADOConnection->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Schedule', 301)"));
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by bob."));
+  Edit(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(messages.Last(), QStringLiteral("Can not edit record, record is edited by bob."));
+  bob->ADOConnection->RollbackTrans();
+}
+
+// A commit the server refuses keeps the schedule in edit with what was
+// typed, writes no history, and the next Save writes it again.
+TEST_F(ScheduleFrmTest, AFailedCommitKeepsTheEditAndWritesNoHistory) {
+  SetOption(QStringLiteral("TrackChange"), QStringLiteral("true"));
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION "zz_RefuseAtCommit"() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW."ScheduleDesc" = 'Refused at commit' THEN
+    RAISE EXCEPTION 'refused at commit';
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE CONSTRAINT TRIGGER "zz_RefuseAtCommit" AFTER UPDATE ON "Schedule" DEFERRABLE INITIALLY DEFERRED
+FOR EACH ROW EXECUTE FUNCTION "zz_RefuseAtCommit"();
+)SQL"));
+  const auto dropTrigger = qScopeGuard([this] {
+    Sql(QStringLiteral("DROP TRIGGER \"zz_RefuseAtCommit\" ON \"Schedule\"; DROP FUNCTION \"zz_RefuseAtCommit\"()"));
+  });
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  const QString history = QStringLiteral("SELECT count(*) FROM \"sa_History\"");
+  const QString before = Committed(history);
+  Edit(*form);
+  form->ScheduleDetailsSP->Edit();
+  form->ScheduleDetailsSP->FieldByName(u"ScheduleDesc").SetValue(QStringLiteral("Refused at commit"));
+  Save(*form);
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Record can not be saved. "))) << messages.Last().toStdString();
+  EXPECT_EQ(form->FormState, fsEdit);
+  EXPECT_EQ(form->ScheduleDetailsSP->FieldByName(u"ScheduleDesc").AsString(), QStringLiteral("Refused at commit"));
+  EXPECT_EQ(Committed(history), before);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"ScheduleDesc\" FROM \"Schedule\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("Civic plant"));
+  form->ScheduleDetailsSP->Edit();
+  form->ScheduleDetailsSP->FieldByName(u"ScheduleDesc").SetValue(QStringLiteral("Civic plant room"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"ScheduleDesc\" || ':' || coalesce(\"RecordLockedBy\", '') FROM "
+                                     "\"Schedule\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("Civic plant room:"));
+}
+
+struct ScheduleCreateDayCase {
+  const char *label;
+  int typed;
+  int kept;
+};
+
+class ScheduleCreateDayTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleCreateDayCase> {};
+
+TEST_P(ScheduleCreateDayTest, CreateDayStaysWithinTwentyFiveDays) {
+  const ScheduleCreateDayCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  form->ScheduleDetailsSP->Edit();
+  form->ScheduleDetailsSP->FieldByName(u"JobCreationDay").SetValue(c.typed);
+  EXPECT_EQ(form->ScheduleDetailsSP->FieldByName(u"JobCreationDay").AsInteger(), c.kept);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"JobCreationDay\" FROM \"Schedule\" WHERE \"ScheduleID\" = 301")),
+            QString::number(c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ScheduleCreateDayTest,
+                         ::testing::Values(ScheduleCreateDayCase{"above", 30, 25},
+                                           ScheduleCreateDayCase{"below", -30, -25},
+                                           ScheduleCreateDayCase{"highest", 25, 25},
+                                           ScheduleCreateDayCase{"inside", -7, -7}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct ScheduleClientCase {
+  const char *label;
+  qint64 client;
+  const char *department; // empty: none
+  const char *tenant;
+};
+
+class ScheduleClientTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleClientCase> {};
+
+TEST_P(ScheduleClientTest, AClientsOnlyDepartmentAndTenantAreFilledIn) {
+  const ScheduleClientCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule(303);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  TDataSet &schedule = *form->ScheduleDetailsSP;
+  schedule.Edit();
+  schedule.FieldByName(u"CompanyDepartmentID").SetValue(73);
+  schedule.FieldByName(u"ClientID").SetValue(c.client);
+  EXPECT_EQ(schedule.FieldByName(u"CompanyDepartmentID").AsString(), QString::fromLatin1(c.department));
+  EXPECT_EQ(schedule.FieldByName(u"CompanyTenantID").AsString(), QString::fromLatin1(c.tenant));
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ScheduleClientTest,
+                         ::testing::Values(ScheduleClientCase{"one_of_each", 14, "71", "72"},
+                                           ScheduleClientCase{"two_departments", 11, "", ""}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct ScheduleProviderSaveCase {
+  const char *label;
+  qint64 provider; // of the lift's monthly check, beside the chillers' monthly by 13
+  bool saved;
+};
+
+class ScheduleProviderSaveTest : public ScheduleFrmTest,
+                                 public ::testing::WithParamInterface<ScheduleProviderSaveCase> {};
+
+TEST_P(ScheduleProviderSaveTest, TwoProvidersOnOneFrequencyStopTheSaveOnTheChecks) {
+  const ScheduleProviderSaveCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  // Written inside the edit past the grid's cascade: the save must see it.
+  form->ScheduleConnection->Exec(QStringLiteral("UPDATE \"ScheduleAssetTypeFrequency\" SET "
+                                                "\"ServiceProviderCompanyID\" = $1 WHERE "
+                                                "\"ScheduleAssetTypeFrequencyID\" = 503"),
+                                 {Int(c.provider)});
+  form->DetailsPageControl->setCurrentWidget(form->AssetsTS);
+  if (!c.saved)
+    messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("Can not have multiple service provider service the same frequency"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, c.saved ? fsBrowse : fsEdit);
+  if (!c.saved) {
+    EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ChecksTS);
+    Cancel(*form);
+  }
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"ServiceProviderCompanyID\" FROM \"ScheduleAssetTypeFrequency\" "
+                                     "WHERE \"ScheduleAssetTypeFrequencyID\" = 503")),
+            QString::number(c.saved ? c.provider : 13));
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, ScheduleProviderSaveTest,
+                         ::testing::Values(ScheduleProviderSaveCase{"another", 12, false},
+                                           ScheduleProviderSaveCase{"the_same", 13, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// --- the checks ---------------------------------------------------------------------------
+
+struct ScheduleCheckProviderCase {
+  const char *label;
+  qint64 provider;
+  const char *checks; // after choosing it for the chillers' monthly check 501
+};
+
+class ScheduleCheckProviderTest : public ScheduleFrmTest,
+                                  public ::testing::WithParamInterface<ScheduleCheckProviderCase> {};
+
+TEST_P(ScheduleCheckProviderTest, AChecksProviderGoesToEveryCheckOfItsFrequency) {
+  const ScheduleCheckProviderCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  TDataSet &checks = *form->ChecksPage->ScheduleFrequencySP;
+  ASSERT_TRUE(checks.Locate(QStringLiteral("ScheduleAssetTypeFrequencyID"), 501));
+  checks.Edit();
+  checks.FieldByName(u"ServiceProviderCompanyID").SetValue(c.provider);
+  checks.CheckBrowseMode();
+  EXPECT_EQ(checks.FieldByName(u"ScheduleAssetTypeFrequencyID").AsInteger(), 501);
+  EXPECT_EQ(Checks(*form), QString::fromLatin1(c.checks));
+  Cancel(*form);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT string_agg(\"ServiceProviderCompanyID\"::text, ',' ORDER BY 1) FROM "
+                                     "\"ScheduleAssetTypeFrequency\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("13,13,13"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, ScheduleCheckProviderTest,
+    ::testing::Values(
+        // Coolair has one technician: the check takes him.
+        ScheduleCheckProviderCase{"with_one_technician", 12, "501:12:21,502:13:22,503:12:"},
+        ScheduleCheckProviderCase{"with_two_technicians", 13, "501:13:,502:13:22,503:13:"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// --- the assets ---------------------------------------------------------------------------
+
+TEST_F(ScheduleFrmTest, RemovingThreeSelectedAssetsTakesThemOffAndFreesTheSite) {
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  EXPECT_FALSE(form->SiteLuCmb->isEnabled());
+  EXPECT_FALSE(form->BuildingLuCmb->isEnabled());
+  SelectAssetRows(*form, {0, 1, 2});
+  messages.Expect(QStringLiteral("Are you sure you would like to remove the current asset from the schedule?"), mrYes);
+  form->AssetsPage->RemoveScheduleAssetAction->trigger();
+  EXPECT_EQ(form->AssetsPage->ScheduleAssetSP->RecordCount(), 0);
+  EXPECT_EQ(AssetOrder(*form), QString());
+  // No asset left, no check left: the site may change again.
+  EXPECT_EQ(form->ChecksPage->ScheduleFrequencySP->RecordCount(), 0);
+  EXPECT_TRUE(form->SiteLuCmb->isEnabled());
+  EXPECT_TRUE(form->BuildingLuCmb->isEnabled());
+  // Nothing is taken off before Save.
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"ScheduleAsset\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("3"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"ScheduleAsset\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("0"));
+}
+
+TEST_F(ScheduleFrmTest, AddedAssetsBringTheirChecksAndCancelTakesThemBack) {
+  Sql(QStringLiteral("DELETE FROM \"ScheduleAsset\" WHERE \"ScheduleID\" = 301; "
+                     "DELETE FROM \"ScheduleAssetTypeFrequency\" WHERE \"ScheduleID\" = 301"));
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  EXPECT_TRUE(form->SiteLuCmb->isEnabled());
+  form->AssetsPage->AddAssetIDs({81, 84});
+  EXPECT_EQ(AssetOrder(*form), QStringLiteral("81:1,84:2"));
+  EXPECT_EQ(form->ChecksPage->ScheduleFrequencySP->RecordCount(), 3);
+  EXPECT_FALSE(form->SiteLuCmb->isEnabled());
+  // An asset of another site is refused by the server.
+  EXPECT_ANY_THROW(form->Session->Call(QStringLiteral("ScheduleAsset_Add_ByScheduleIDAssetID"),
+                                       {{QStringLiteral("ScheduleID"), 301},
+                                        {QStringLiteral("AssetID"), 85},
+                                        {QStringLiteral("ServiceProviderID"), 13}}));
+  Cancel(*form);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT count(*) FROM \"ScheduleAsset\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("0"));
+}
+
+struct ScheduleMoveCase {
+  const char *label;
+  bool edit;
+  int row; // 1-based current row
+  int step;
+  const char *order; // the edit's order after the move
+};
+
+class ScheduleMoveTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleMoveCase> {};
+
+TEST_P(ScheduleMoveTest, AssetsMoveInsideTheEditOnly) {
+  const ScheduleMoveCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  if (c.edit)
+    Edit(*form);
+  TDataSet &assets = *form->AssetsPage->ScheduleAssetSP;
+  assets.SetRecNo(c.row);
+  QAction *move = c.step < 0 ? form->AssetsPage->AssetMoveUpAction : form->AssetsPage->AssetMoveDownAction;
+  const bool moves = QString::fromLatin1(c.order) != QStringLiteral("81:1,82:2,84:3");
+  EXPECT_EQ(move->isEnabled(), moves);
+  move->trigger();
+  EXPECT_EQ(AssetOrder(*form), QString::fromLatin1(c.order));
+  if (c.edit)
+    Cancel(*form);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT string_agg(\"AssetID\" || ':' || \"OrderIndex\", ',' ORDER BY "
+                                     "\"OrderIndex\") FROM \"ScheduleAsset\" WHERE \"ScheduleID\" = 301")),
+            QStringLiteral("81:1,82:2,84:3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ScheduleMoveTest,
+                         ::testing::Values(ScheduleMoveCase{"down_in_edit", true, 1, 1, "82:1,81:2,84:3"},
+                                           ScheduleMoveCase{"up_in_edit", true, 3, -1, "81:1,84:2,82:3"},
+                                           ScheduleMoveCase{"up_from_the_first", true, 1, -1, "81:1,82:2,84:3"},
+                                           ScheduleMoveCase{"down_from_the_last", true, 3, 1, "81:1,82:2,84:3"},
+                                           ScheduleMoveCase{"down_in_browse", false, 1, 1, "81:1,82:2,84:3"},
+                                           ScheduleMoveCase{"up_in_browse", false, 3, -1, "81:1,82:2,84:3"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ScheduleFrmTest, ATransferredAssetMovesToTheOtherScheduleAndTheSiteStaysFixed) {
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  SelectAssetRows(*form, {2});
+  bool chose = false;
+  const auto driver = OnNextModal<TSelectScheduleDlg>([&chose](TSelectScheduleDlg &dialog) {
+    chose = true;
+    // Only the site's other schedule is offered.
+    EXPECT_EQ(dialog.Rows()->RecordCount(), 1);
+    EXPECT_EQ(dialog.ScheduleID(), 302);
+    dialog.accept();
+  });
+  form->AssetsPage->DetachScheduleAssetAction->trigger();
+  ASSERT_TRUE(chose);
+  EXPECT_EQ(AssetOrder(*form), QStringLiteral("81:1,82:2"));
+  EXPECT_EQ(QString::fromUtf8(form->ScheduleConnection
+                                  ->Exec(QStringLiteral("SELECT string_agg(f.\"AssetTypeFrequencyID\"::text, ',') "
+                                                        "FROM \"ScheduleAssetTypeFrequency\" f WHERE "
+                                                        "f.\"ScheduleID\" = 302"))
+                                  .Value(0, 0)),
+            QStringLiteral("63"));
+  EXPECT_FALSE(form->SiteLuCmb->isEnabled());
+  Save(*form);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"ScheduleID\" FROM \"ScheduleAsset\" WHERE \"AssetID\" = 84")),
+            QStringLiteral("302"));
+}
+
+// --- job history -------------------------------------------------------------------------
+
+struct ScheduleInvoiceLinkCase {
+  const char *label;
+  bool purchase;
+  bool billed;
+  const char *said;   // the warning; empty: the invoice's form opened
+};
+
+class ScheduleInvoiceLinkTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleInvoiceLinkCase> {};
+
+TEST_P(ScheduleInvoiceLinkTest, AHistoryJobOpensItsInvoiceOrSaysItHasNone) {
+  const ScheduleInvoiceLinkCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID", "ScheduleID", "ScheduleYear",
+                   "ScheduleMonth") VALUES (601, 1, 'Schedule', 11, 41, 301, 2025, 3);
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Unpaid')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (701, 'PI-1', 1);
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID") VALUES (702, 'SI-1', 1);
+)SQL"));
+  if (c.billed)
+    Sql(c.purchase ? QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", "
+                                    "\"Description\", \"PurchaseInvoiceID\") VALUES (801, 601, 'Service', 701)")
+                   : QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"SaleInvoiceID\", "
+                                    "\"JobID\") VALUES (802, 702, 601)"));
+  QList<qint64> opened;
+  const QString target = c.purchase ? QStringLiteral("TPurchaseInvoiceFrm") : QStringLiteral("TSaleInvoiceFrm");
+  RegisterFormClass(target, [this, &opened] {
+    auto *stub = new TScheduleOpenedForm;
+    stub->Opened = [&opened](qint64 key) { opened << key; };
+    forms.emplace_back(stub);
+    return stub;
+  });
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->JobHistoryTS);
+  ASSERT_EQ(form->JobHistorySP->RecordCount(), 1);
+  if (*c.said)
+    messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.said));
+  (c.purchase ? form->OpenPurchaseInvoiceAction : form->OpenSalesInvoiceAction)->trigger();
+  EXPECT_EQ(opened, *c.said ? QList<qint64>{} : QList<qint64>{c.purchase ? 701 : 702});
+  UnregisterFormClass(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Invoices, ScheduleInvoiceLinkTest,
+                         ::testing::Values(ScheduleInvoiceLinkCase{"purchase", true, true, ""},
+                                           ScheduleInvoiceLinkCase{"no_purchase", true, false,
+                                                                   "Purchase invoice does not exists."},
+                                           ScheduleInvoiceLinkCase{"sale", false, true, ""},
+                                           ScheduleInvoiceLinkCase{"no_sale", false, false,
+                                                                   "Sales invoice does not exists."}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// --- create jobs --------------------------------------------------------------------------
+
+TEST_F(ScheduleFrmTest, CreateJobsIsOfferedOnlyOnASavedScheduleInBrowse) {
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->CreateJobsAction->isEnabled());
+  Edit(*form);
+  EXPECT_FALSE(form->CreateJobsAction->isEnabled());
+  Cancel(*form);
+  EXPECT_TRUE(form->CreateJobsAction->isEnabled());
+  New(*form);
+  EXPECT_FALSE(form->CreateJobsAction->isEnabled());
+  Cancel(*form);
+}
+
+} // namespace
