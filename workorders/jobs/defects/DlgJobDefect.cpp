@@ -37,7 +37,9 @@ TJobDefectDlg::TJobDefectDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pare
   JobDescMemo = desc.As<QPlainTextEdit>();
   const TBoundField location = f.Text(S("CallerLocation"), S("Location"), S("CallerLocationEdit"));
   const TBoundField completed = f.Date(S("CompletedDate"), S("Completed"), S("CompletedDatePicker"));
-  DetailsPnl = Column{FormBuilder::Form{desc, location, completed}}.Page(S("DetailsPnl"));
+  // The text takes the page; where and when below it, wrapped on a small
+  // screen.
+  DetailsPnl = Column{Column{desc}, FormBuilder::Header{location, completed}}.Page(S("DetailsPnl"));
 
   JobCommentSP = Session->DeclareDependentList(
       S("Job_GetComment_ByJobID"), {.Param = S("@JobID"), .Key = [this] { return RecordKey(); }});
