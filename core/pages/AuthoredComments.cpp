@@ -8,6 +8,7 @@
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "TemplateFrmMaintenance.h"
+#include "TemplateFrmMenuBase.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -19,7 +20,20 @@ using namespace FormBuilder;
 
 TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dataSet,
                                      TChildListDecl list, const QString &dateField)
-    : QObject(form), m_form(form), m_dataSet(dataSet), m_dateField(dateField) {
+    : TAuthoredComments(form, form->Session, form->StateRules, form, dataSet, std::move(list), dateField) {
+  m_form = form;
+  form->StateRules->Follow([this](int) { applyRowRule(); });
+}
+
+TAuthoredComments::TAuthoredComments(TTemplateMenuBaseDlg *dialog, TADOStoredProc *dataSet, TChildListDecl list,
+                                     const QString &dateField)
+    : TAuthoredComments(dialog, dialog->Session, nullptr, dialog->Body(), dataSet, std::move(list), dateField) {}
+
+TAuthoredComments::TAuthoredComments(QWidget *window, TEditSession *session, TStateRules *rules,
+                                     QWidget *partsOwner, TADOStoredProc *dataSet, TChildListDecl list,
+                                     const QString &dateField)
+    : QObject(window), m_window(window), m_session(session), m_rules(rules), m_partsOwner(partsOwner),
+      m_dataSet(dataSet), m_dateField(dateField) {
   setObjectName(list.Noun + QStringLiteral("Authors"));
   const std::function<void(TDataSet &)> more = list.InitRow;
   list.InitRow = [this, more, dateField](TDataSet &ds) {
@@ -29,13 +43,13 @@ TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOS
     if (more)
       more(ds);
   };
-  List = new TChildList(form->Session, dataSet, std::move(list));
+  List = new TChildList(session, dataSet, std::move(list));
   ChainEvent(dataSet->BeforeInsert, [this](TDataSet &) {
     if (!OwnContact().isNull())
       return;
     MessageDlg(tr("Your login is not linked to a contact, so a comment could not be signed.\r\n\r\n"
                   "Ask an administrator to choose your contact on the user form."),
-               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_form);
+               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, m_window);
     Abort();
   });
   const auto rule = [this](TDataSet &ds) {
@@ -44,16 +58,15 @@ TAuthoredComments::TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOS
   };
   ChainEvent(dataSet->AfterOpen, rule);
   ChainEvent(dataSet->AfterScroll, rule);
-  form->StateRules->Follow([this](int) { applyRowRule(); });
 }
 
 void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
-  TPageParts parts = m_form->Parts();
+  TPageParts parts(m_partsOwner, m_rules);
   Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"),
                      .DataSet = m_dataSet,
                      .Columns = {{m_dateField, 130, dateCaption},
                                  {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}}});
-  TFormFields f(*m_form->BindingsFor(m_dataSet), m_form);
+  TFormFields f(*m_session->BindingsFor(m_dataSet), m_window);
   const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
   Editor = qobject_cast<QPlainTextEdit *>(comment.Editor);
   const TBoundField author = f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
@@ -73,15 +86,33 @@ QVariant TAuthoredComments::OwnContact() {
   return m_ownContact;
 }
 
+void TAuthoredComments::SetState(int formState) {
+  m_dialogState = formState;
+  applyRowRule();
+}
+
+int TAuthoredComments::state() const { return m_form ? int(m_form->FormState) : m_dialogState; }
+
 void TAuthoredComments::applyRowRule() {
   // Only the author changes or deletes a comment; a new one is the user's.
-  bool mine = m_form->FormState == fsInsert || m_dataSet->State() == TDataSetState::dsInsert;
-  if (!mine && m_form->FormState == fsEdit) {
+  const int formState = state();
+  bool mine = formState == fsInsert || m_dataSet->State() == TDataSetState::dsInsert;
+  if (!mine && formState == fsEdit) {
     const bool none = !m_dataSet->Active() || m_dataSet->IsEmpty();
     const QVariant author = none ? QVariant() : m_dataSet->FieldByName(u"CompanyContactID").Value();
     mine = none || (!author.isNull() && author == OwnContact());
   }
-  if (m_form->FormState == fsBrowse)
+  // A form's state rules enable New and Delete and lock its editors in
+  // browse; a dialog has none, so the page does.
+  if (!m_form) {
+    List->NewAction->setEnabled(formState != fsBrowse);
+    if (formState == fsBrowse) {
+      List->DeleteAction->setEnabled(false);
+      if (Editor)
+        Editor->setReadOnly(true);
+    }
+  }
+  if (formState == fsBrowse)
     return;
   List->DeleteAction->setEnabled(mine);
   if (Editor)

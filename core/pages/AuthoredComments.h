@@ -10,17 +10,26 @@ class QTableView;
 class QWidget;
 class TADOStoredProc;
 class TDataSet;
+class TEditSession;
 class TProjectTemplateMaintenanceFrm;
+class TStateRules;
+class TTemplateMenuBaseDlg;
 
 // Free-text comments of a record, each signed by its author (the contact
 // of the user's login, in the rows' "CompanyContactID"): a new comment is
 // the user's own, and only its author changes or deletes one. A login
 // without a contact cannot sign, so it is told so instead of getting a row.
+// On a record form the page follows the form's state; on a dialog, which
+// has none, the state its caller tells it (SetState).
 class TAuthoredComments : public QObject {
   Q_OBJECT
 public:
   // list: the rows' child list; dateField is stamped with now when empty.
   TAuthoredComments(TProjectTemplateMaintenanceFrm *form, TADOStoredProc *dataSet, TChildListDecl list,
+                    const QString &dateField);
+  // On a dialog editing inside its caller's edit: the list is the dialog's
+  // session's, and New, Delete and the memo follow SetState.
+  TAuthoredComments(TTemplateMenuBaseDlg *dialog, TADOStoredProc *dataSet, TChildListDecl list,
                     const QString &dateField);
 
   TChildList *List = nullptr;
@@ -33,11 +42,25 @@ public:
   void LayOut(QWidget *page, const QString &dateCaption);
   // The contact of the logged-in user (null when the login has none).
   QVariant OwnContact();
+  // A dialog's state: its caller's form state (0 browse, 1 insert, 2
+  // edit); until told, the dialog edits. In browse nothing changes.
+  void SetState(int formState);
 
 private:
+  TAuthoredComments(QWidget *window, TEditSession *session, TStateRules *rules, QWidget *partsOwner,
+                    TADOStoredProc *dataSet, TChildListDecl list, const QString &dateField);
   void applyRowRule();
+  int state() const;
 
-  TProjectTemplateMaintenanceFrm *m_form;
+  QWidget *m_window;
+  TEditSession *m_session;
+  // The record form whose state the page follows; null on a dialog.
+  TProjectTemplateMaintenanceFrm *m_form = nullptr;
+  // Where LayOut's grid and buttons go and the rules that enable them
+  // (none on a dialog: the page enables its buttons itself).
+  TStateRules *m_rules;
+  QWidget *m_partsOwner;
+  int m_dialogState = 2;
   TADOStoredProc *m_dataSet;
   QString m_dateField;
   QVariant m_ownContact;

@@ -12,6 +12,7 @@
 #include "ADODataSet.h"
 #include "DlgDefect.h"
 #include "DlgJobAssetCreateJob.h"
+#include "DlgJobDefect.h"
 #include "FrmJobDetails.h"
 #include "JobAssetsPage.h"
 #include "JobDefectPanel.h"
@@ -143,6 +144,8 @@ TEST_F(JobAssetDefectsTest, MoreWorkRaisedForTheAssetMarksItAsNeedingMoreWork) {
   Edit(*form);
   ChooseJobAsset(page, 602);
   int listed = -1;
+  // The new job shows in its view at once.
+  auto view = OnNextModal<TJobDefectDlg>([](TJobDefectDlg &job) { job.TemplateOkBtn->click(); });
   auto raise = OnNextModal<TJobAssetCreateJobDlg>([&listed](TJobAssetCreateJobDlg &dialog) {
     dialog.NewJob();
     listed = dialog.JobCount();

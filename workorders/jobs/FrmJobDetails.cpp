@@ -1,6 +1,7 @@
 #include "FrmJobDetails.h"
 
 #include "JobCompletion.h"
+#include "DlgJobDefect.h"
 #include "JobAssetsPage.h"
 #include "JobCostDialogs.h"
 #include "JobCostsTab.h"
@@ -765,4 +766,5 @@ void RegisterJobForms() {
   RegisterFormClass(kFormName, [] { return new TJobDetailsFrm; });
   RegisterInvoiceJobDialogs();
   RegisterJobCostDialogs();
+  RegisterJobDefectDlg();
 }

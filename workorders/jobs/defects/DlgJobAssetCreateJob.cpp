@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "DlgJobDefect.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
@@ -83,9 +84,10 @@ TJobAssetCreateJobDlg::TJobAssetCreateJobDlg(TADOConnection *JobConnection, QWid
                                       {S("CompletedDate"), 100, S("Completed Date")},
                                       {S("JobStatusDescription"), 100, S("Status")}}});
   NewJobBtn = Parts().Button(S("NewJobBtn"), tr("New Job"), [this] { RunGuarded(this, [this] { NewJob(); }); });
-  for (QWidget *w : std::initializer_list<QWidget *>{JobGrid, NewJobBtn})
+  ViewJobBtn = Parts().Button(S("ViewJobBtn"), S("..."), [this] { RunGuarded(this, [this] { ViewJob(); }); });
+  for (QWidget *w : std::initializer_list<QWidget *>{JobGrid, NewJobBtn, ViewJobBtn})
     w->setParent(Body());
-  Column{Row{AssetNameLbl, st, NewJobBtn}, JobGrid}.AttachTo(Body());
+  Column{Row{AssetNameLbl, st, NewJobBtn, ViewJobBtn}, JobGrid}.AttachTo(Body());
 }
 
 void TJobAssetCreateJobDlg::SetReadOnly(bool Value) {
@@ -112,9 +114,11 @@ void TJobAssetCreateJobDlg::NewJob() {
   const bool safety =
       Call(*m_connection, S("JobAsset_Asset_JSACheck"), {{S("JobAssetID"), m_jobAssetId}}).Out<bool>(S("IsJSACheck"));
   if (!safety) {
-    Call(*m_connection, S("JobAsset_CreateMoreWorkJob"), {{S("JobAssetID"), m_jobAssetId}});
+    const qint64 job = Call(*m_connection, S("JobAsset_CreateMoreWorkJob"), {{S("JobAssetID"), m_jobAssetId}})
+                           .Out<qint64>(S("JobID"));
     MoreWorkJobSP->Requery();
-    MoreWorkJobSP->Last();
+    MoreWorkJobSP->Locate(S("JobID"), job);
+    ViewJob();
     return;
   }
   TJSACheckDlg checks(this);
@@ -156,4 +160,18 @@ void TJobAssetCreateJobDlg::NewJob() {
     m_connection->CommitTrans();
   if (made)
     MoreWorkJobSP->Requery();
+}
+
+void TJobAssetCreateJobDlg::ViewJob() {
+  if (!MoreWorkJobSP->Active() || MoreWorkJobSP->IsEmpty())
+    return;
+  const qint64 job = MoreWorkJobSP->FieldByName(u"JobID").AsLargeInt();
+  TJobDefectDlg view(this);
+  view.SetConnection(m_connection);
+  view.LoadJob(job);
+  view.SetReadOnly(m_readOnly);
+  if (view.exec() != QDialog::Accepted)
+    return;
+  MoreWorkJobSP->Requery();
+  MoreWorkJobSP->Locate(S("JobID"), job);
 }

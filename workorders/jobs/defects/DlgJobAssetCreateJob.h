@@ -36,15 +36,19 @@ public:
   void LoadJobAsset(qint64 JobAssetID);
   // The more-work jobs listed now.
   int JobCount() const;
-  // Raises a more-work job, or the safety jobs the user ticks when the
-  // asset's type has checks.
+  // Raises a more-work job, shown at once in its view, or the safety jobs
+  // the user ticks when the asset's type has checks.
   void NewJob();
+  // "...": the view of the current more-work job ("Job Details"), read
+  // only when this dialog is; its OK reads the jobs again.
+  void ViewJob();
 
   TADOStoredProc *JobAssetSP = nullptr;
   TADOStoredProc *MoreWorkJobSP = nullptr;
   QLabel *AssetNameLbl = nullptr;
   QTableView *JobGrid = nullptr;
   QPushButton *NewJobBtn = nullptr;
+  QPushButton *ViewJobBtn = nullptr;
 
 private:
   TADOConnection *m_connection = nullptr;

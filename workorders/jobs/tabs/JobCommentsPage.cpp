@@ -12,13 +12,7 @@
 TJobCommentsPage::TJobCommentsPage(TJobDetailsFrm &form) : QObject(&form) {
   setObjectName(S("JobCommentsPage"));
   JobCommentSP = form.DeclareRecordDataSet("JobCommentSP", "Job_GetComment_ByJobID");
-  Authors = new TAuthoredComments(&form, JobCommentSP,
-                                  {.TableName = S("JobComment"),
-                                   .KeyField = S("JobCommentID"),
-                                   .ParentField = S("JobID"),
-                                   .Noun = S("Comment"),
-                                   .DeleteQuestion = S("Are you sure you want to delete this comment?")},
-                                  S("CommentDate"));
+  Authors = new TAuthoredComments(&form, JobCommentSP, JobCommentListDecl(), S("CommentDate"));
   Comments = Authors->List;
   NewCommentAction = Comments->NewAction;
   DeleteCommentAction = Comments->DeleteAction;
@@ -26,9 +20,21 @@ TJobCommentsPage::TJobCommentsPage(TJobDetailsFrm &form) : QObject(&form) {
   DeleteCommentAction->setToolTip(S("Delete Comment"));
   JobCommentsTS = new QWidget;
   JobCommentsTS->setObjectName(S("JobCommentsTS"));
-  Authors->LayOut(JobCommentsTS, S("Date"));
+  LayOutJobComments(*Authors, JobCommentsTS);
   CommentGrid = Authors->Grid;
   CommentEdit = Authors->Editor;
-  // A new comment starts at its text.
-  ChainEvent(JobCommentSP->AfterInsert, [this](TDataSet &) { CommentEdit->setFocus(); });
+}
+
+TChildListDecl JobCommentListDecl() {
+  return {.TableName = S("JobComment"),
+          .KeyField = S("JobCommentID"),
+          .ParentField = S("JobID"),
+          .Noun = S("Comment"),
+          .DeleteQuestion = S("Are you sure you want to delete this comment?")};
+}
+
+void LayOutJobComments(TAuthoredComments &authors, QWidget *page) {
+  authors.LayOut(page, S("Date"));
+  QPlainTextEdit *memo = authors.Editor;
+  ChainEvent(authors.List->DataSet()->AfterInsert, [memo](TDataSet &) { memo->setFocus(); });
 }

@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "DMMain.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "FrmJobDetails.h"
@@ -44,6 +45,9 @@ TJobInformationPage::TJobInformationPage(TJobDetailsFrm &form) : QObject(&form) 
       {.Form = S("TTrainingDetailsFrm"), .KeyField = S("TrainingID"), .Right = S("OpenTrainingDetailsAction"),
        .Source = JobTrainingSP});
 
+  // As the form's other pick lists: read again at every drop-down when the
+  // options ask for it.
+  const bool refresh = MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1");
   TPageParts parts = form.Parts();
   TrainingGrid = parts.Grid({.Name = S("TrainingGrid"),
                              .DataSet = JobTrainingSP,
@@ -52,7 +56,8 @@ TJobInformationPage::TJobInformationPage(TJobDetailsFrm &form) : QObject(&form) 
                                           .Caption = S("Training"),
                                           .LookupList = ListTrainingSP,
                                           .LookupKey = S("TrainingID"),
-                                          .LookupText = S("TrainingDesc")}},
+                                          .LookupText = S("TrainingDesc"),
+                                          .LookupRefresh = refresh}},
                              .EditableIn = InEditing,
                              .Menu = {OpenTrainingAction},
                              .FocusesNewRow = true});
@@ -63,7 +68,8 @@ TJobInformationPage::TJobInformationPage(TJobDetailsFrm &form) : QObject(&form) 
                                              .Caption = S("Certificate"),
                                              .LookupList = ListCertificateSP,
                                              .LookupKey = S("CertificateID"),
-                                             .LookupText = S("CertificateDesc")}},
+                                             .LookupText = S("CertificateDesc"),
+                                             .LookupRefresh = refresh}},
                                 .EditableIn = InEditing,
                                 .FocusesNewRow = true});
   for (QTableView *grid : {TrainingGrid, CertificateGrid})
