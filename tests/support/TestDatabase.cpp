@@ -55,9 +55,8 @@ void GiveBack(std::unique_ptr<TADOConnection> connection) {
   // DISCARD ALL but for the prepared statements, which the connection
   // object knows by name and keeps using, and for the cached plans: the
   // server plans again by itself whatever a change of the schema, the
-  // search path or the user touches, and the next user would otherwise plan
-  // every statement of every function it calls afresh, which was most of
-  // what a kept session saves.
+  // search path or the user touches, and discarding them only made the
+  // next user plan the statements of the functions it calls again.
   try {
     connection->Execute(QStringLiteral("CLOSE ALL; SET SESSION AUTHORIZATION DEFAULT; RESET ALL; UNLISTEN *; "
                                        "SELECT pg_advisory_unlock_all(); DISCARD TEMP; DISCARD SEQUENCES"));
