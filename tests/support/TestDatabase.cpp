@@ -53,11 +53,13 @@ void GiveBack(std::unique_ptr<TADOConnection> connection) {
       PQtransactionStatus(connection->Handle()) != PQTRANS_IDLE)
     return;
   // DISCARD ALL but for the prepared statements, which the connection
-  // object knows by name and keeps using.
+  // object knows by name and keeps using, and for the cached plans: the
+  // server plans again by itself whatever a change of the schema, the
+  // search path or the user touches, and discarding them only made the
+  // next user plan the statements of the functions it calls again.
   try {
     connection->Execute(QStringLiteral("CLOSE ALL; SET SESSION AUTHORIZATION DEFAULT; RESET ALL; UNLISTEN *; "
-                                       "SELECT pg_advisory_unlock_all(); DISCARD PLANS; DISCARD TEMP; "
-                                       "DISCARD SEQUENCES"));
+                                       "SELECT pg_advisory_unlock_all(); DISCARD TEMP; DISCARD SEQUENCES"));
   } catch (const std::exception &) {
     return;
   }

@@ -69,7 +69,15 @@ DECLARE
   r record;
 BEGIN
   PERFORM set_config('session_replication_role', 'replica', true);
-  FOR r IN SELECT c.oid::regclass AS rel, s.relname AS seed,
+  FOR r IN WITH unnoted AS MATERIALIZED (
+             -- A table a suite made for itself has no note: emptied when it
+             -- holds rows. Its size is asked only of such tables: asking it
+             -- of every table opened each one's file at every reset.
+             SELECT c.oid FROM pg_class c
+             WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
+               AND NOT EXISTS (SELECT 1 FROM pg_trigger t
+                               WHERE t.tgrelid = c.oid AND t.tgname = 'test_seed_written'))
+           SELECT c.oid::regclass AS rel, s.relname AS seed,
                   (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum)
                    FROM pg_attribute a JOIN pg_attribute t ON t.attrelid = c.oid AND t.attname = a.attname
                    WHERE a.attrelid = s.oid AND a.attnum > 0 AND NOT a.attisdropped
@@ -77,12 +85,7 @@ BEGIN
            FROM pg_class c
            LEFT JOIN pg_class s ON s.relnamespace = 'test_seed'::regnamespace AND s.relname = c.relname
            WHERE c.oid IN (SELECT w.rel FROM test_seed."Written" w)
-              -- A table a suite made for itself has no note: emptied when it
-              -- holds rows.
-              OR (c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
-                  AND NOT EXISTS (SELECT 1 FROM pg_trigger t
-                                  WHERE t.tgrelid = c.oid AND t.tgname = 'test_seed_written')
-                  AND pg_relation_size(c.oid) > 0) LOOP
+              OR c.oid IN (SELECT u.oid FROM unnoted u WHERE pg_relation_size(u.oid) > 0) LOOP
     EXECUTE format('DELETE FROM %s', r.rel);
     IF r.seed IS NOT NULL THEN
       EXECUTE format('INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE SELECT %s FROM test_seed.%I',
@@ -98,8 +101,10 @@ BEGIN
   -- new copy, unless something made since depends on them. A suite's own
   -- sequences stay between its tests. Event triggers do not fire in replica
   -- mode, so this is no schema change.
-  FOR r IN SELECT c.oid::regclass AS seq, q.start_value
-           FROM pg_class c JOIN pg_sequences q ON q.schemaname = 'public' AND q.sequencename = c.relname
+  -- The catalog rather than the view pg_sequences, which reads every
+  -- sequence's value.
+  FOR r IN SELECT c.oid::regclass AS seq, q.seqstart AS start_value
+           FROM pg_class c JOIN pg_sequence q ON q.seqrelid = c.oid
            WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'S'
              AND NOT EXISTS (SELECT 1 FROM test_seed."Sequences" k WHERE k.seq = c.oid) LOOP
     BEGIN
