@@ -439,6 +439,9 @@ void TPurchaseInvoiceFrm::declareSaveSteps() {
                            Session->Call(S("PurchaseInvoice_Save"), {{S("PurchaseInvoiceID"), QVariant(PrimaryID)},
                                                                      {S("Approve"), ApprovedCB->isChecked()},
                                                                      {S("Recommend"), RecommendedCB->isChecked()}});
+                           // The orders it pays for are finalised with the invoice's commit.
+                           Session->Call(S("PurchaseInvoice_PurchaseOrders_CheckPaid"),
+                                         {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}});
                          } catch (const EDatabaseError &e) {
                            MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
                            return false;

@@ -115,6 +115,7 @@ private:
   // service type (filtered) or all.
   void disburse(const TMoney &amount, int serviceTypeId, bool filtered);
   void setStatus(int status);
+  void reopenOrders();
   void createNote(bool credit);
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();

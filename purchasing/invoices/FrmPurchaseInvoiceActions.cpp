@@ -52,6 +52,12 @@ void TPurchaseInvoiceFrm::AfterCommit(qint64 key) {
   SetPrimaryID(key);
 }
 
+// The orders the invoice paid for are open again once it no longer does.
+void TPurchaseInvoiceFrm::reopenOrders() {
+  Call(*PurchaseInvoiceConnection, S("PurchaseInvoice_ChangePOStatusToUnpaid"),
+       {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}});
+}
+
 void TPurchaseInvoiceFrm::setStatus(int status) {
   Call(*PurchaseInvoiceConnection, S("PurchaseInvoice_SetStatus"),
        {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}, {S("StatusID"), status}});
@@ -64,6 +70,8 @@ void TPurchaseInvoiceFrm::RejectInvoiceActionExecute() {
       !answeredYes(S("Are you sure you want to reject this purchase invoice?"), this))
     return;
   const qint64 key = PrimaryID;
+  if (MainDM->HasAccountingPackage() && MainDM->GetAccountingPackage() == 1)
+    reopenOrders();
   if (MainDM->HasAccountingPackage()) {
     // The package's side rejects it: its success withdraws the approval.
     if (MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kRejectPurchaseInvoice, key)) {
@@ -82,6 +90,7 @@ void TPurchaseInvoiceFrm::DeleteInvoiceActionExecute() {
   if (FormState != fsBrowse || !HasRecord() ||
       !answeredYes(S("Are you sure you want to delete this purchase invoice?"), this))
     return;
+  reopenOrders();
   setStatus(kDeletedStatus);
   SetFormState(fsBrowse);
 }

@@ -573,3 +573,93 @@ $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_SplitItem"(bigint, numeric, bigint, bigint) IS
   'Splits an amount off an additional-cost item of a purchase invoice not approved onto a new line.';
+
+-- ===========================================================================
+-- The orders an invoice pays for
+-- ===========================================================================
+
+-- The orders whose job lines (additional costs, labour, stock) an invoice
+-- pays for; a cancelled order (3) is finished already and left alone.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_Orders"(
+  "PurchaseInvoiceID" bigint)
+RETURNS SETOF bigint
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT o."PurchaseOrderID"
+  FROM public."PurchaseOrder" o
+  WHERE o."PurchaseOrderStatusID" <> 3
+    AND o."PurchaseOrderID" IN (
+      SELECT l."PurchaseOrderID" FROM public."JobAdditionalCost" l
+      WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Orders"."PurchaseInvoiceID"
+      UNION SELECT l."PurchaseOrderID" FROM public."JobLabour" l
+      WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Orders"."PurchaseInvoiceID"
+      UNION SELECT l."PurchaseOrderID" FROM public."StorePositionInventory" l
+      WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Orders"."PurchaseInvoiceID")
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_Orders"(bigint) IS
+  'The purchase orders, not cancelled, whose lines a purchase invoice pays for.';
+
+-- At the invoice's save, inside its edit: each order it pays for is
+-- finalised ("Paid") once every line it carries is on an invoice that is
+-- neither rejected nor deleted, and open again while one is not. Runs as
+-- the owner (orders are not the invoice form's to write), for a user who
+-- may save invoices.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_PurchaseOrders_CheckPaid"(
+  "PurchaseInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."PurchaseInvoice_RequireCostRight"('SavePurchaseInvoiceAction');
+  UPDATE public."PurchaseOrder" o
+  SET "Paid" = NOT EXISTS (
+        SELECT 1
+        FROM (SELECT l."PurchaseInvoiceID" FROM public."JobAdditionalCost" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID"
+              UNION ALL
+              SELECT l."PurchaseInvoiceID" FROM public."JobLabour" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID"
+              UNION ALL
+              SELECT l."PurchaseInvoiceID" FROM public."StorePositionInventory" l
+              WHERE l."PurchaseOrderID" = o."PurchaseOrderID") line
+        LEFT JOIN public."PurchaseInvoice" i ON i."PurchaseInvoiceID" = line."PurchaseInvoiceID"
+        WHERE i."PurchaseInvoiceID" IS NULL OR i."PurchaseInvoiceStatusID" IN (4, 5))
+  WHERE o."PurchaseOrderID" IN (
+    SELECT p FROM public."PurchaseInvoice_Orders"("PurchaseInvoice_PurchaseOrders_CheckPaid"."PurchaseInvoiceID") p);
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_PurchaseOrders_CheckPaid"(bigint) IS
+  'Finalises the purchase orders an invoice pays for once all their lines are invoiced.';
+
+-- Before an invoice is rejected or deleted: the orders it pays for are no
+-- longer paid. Runs as the owner for a user who may reject or delete it,
+-- and only for an invoice that may still be.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_ChangePOStatusToUnpaid"(
+  "PurchaseInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'RejectInvoiceAction')
+          OR public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'DeleteInvoiceAction')) THEN
+    RAISE EXCEPTION 'You are not allowed to reject or delete purchase invoices.'
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM public."PurchaseInvoice" i
+                 WHERE i."PurchaseInvoiceID" = "PurchaseInvoice_ChangePOStatusToUnpaid"."PurchaseInvoiceID"
+                   AND i."PurchaseInvoiceStatusID" NOT IN (4, 5)) THEN
+    RETURN;
+  END IF;
+  UPDATE public."PurchaseOrder" o SET "Paid" = false
+  WHERE o."Paid" AND o."PurchaseOrderID" IN (
+    SELECT p FROM public."PurchaseInvoice_Orders"("PurchaseInvoice_ChangePOStatusToUnpaid"."PurchaseInvoiceID") p);
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_ChangePOStatusToUnpaid"(bigint) IS
+  'Opens again the purchase orders of an invoice about to be rejected or deleted.';

@@ -2,8 +2,8 @@
 // the edit session, the save refused in the server's words with the form
 // kept in edit, approval asked on the form and recorded by the server for
 // the user (offered only within the user's limit and right), a failed
-// commit that keeps the edit and hands nothing to the package, and Reject
-// and Delete in browse.
+// commit that keeps the edit and hands nothing to the package, Reject and
+// Delete in browse, and the orders it pays for finalised with it.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
@@ -245,6 +245,87 @@ TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceIsCancelledWithoutARow) {
             QStringLiteral("0"));
 }
 
+
+// --- the orders the invoice pays for ---------------------------------------------
+
+// Line 301 is order 40's only line; order 41 carries line 302 and line 303,
+// which no invoice pays for yet.
+struct PurchaseInvoiceFrmOrderCase {
+  const char *label;
+  const char *package; // empty: none
+  bool approved;
+  const char *action; // null: Edit and Save
+  const char *paid;   // orders 40 and 41 afterwards
+};
+
+const PurchaseInvoiceFrmOrderCase kPurchaseInvoiceFrmOrderCases[] = {
+    {"SaveFinalisesAnOrderWhollyInvoiced", "", false, nullptr, "40:t 41:f"},
+    {"DeleteOpensTheOrdersAgain", "", false, "DeleteInvoiceAction", "40:f 41:f"},
+    {"RejectUnderTheFirstPackageOpensThemAgain", "1", true, "RejectInvoiceAction", "40:f 41:f"},
+    {"RejectWithoutAPackageLeavesThem", "", true, "RejectInvoiceAction", "40:t 41:f"},
+};
+
+class PurchaseInvoiceFrmOrderTest : public PurchaseInvoiceFrmTest,
+                                    public ::testing::WithParamInterface<PurchaseInvoiceFrmOrderCase> {
+protected:
+  QString Paid() const {
+    return Scalar(QStringLiteral("SELECT string_agg(concat(\"PurchaseOrderID\", ':', \"Paid\"), ' ' "
+                                 "ORDER BY \"PurchaseOrderID\") FROM \"PurchaseOrder\""));
+  }
+};
+
+TEST_P(PurchaseInvoiceFrmOrderTest, TheOrdersAreFinalisedWithTheInvoice) {
+  const PurchaseInvoiceFrmOrderCase &c = GetParam();
+  if (*c.package)
+    SetOption(QStringLiteral("AccountingPackage"), QString::fromLatin1(c.package));
+  const auto boolean = [](bool on) { return Text(on ? QStringLiteral("true") : QStringLiteral("false")); };
+  Sql(QStringLiteral("INSERT INTO \"LU_PurchaseOrderStatus\" (\"PurchaseOrderStatusID\", \"PurchaseOrderStatus\") "
+                     "VALUES (1, 'New') ON CONFLICT DO NOTHING"));
+  // Finalised already where the invoice's command should open it again.
+  Sql(QStringLiteral("INSERT INTO \"PurchaseOrder\" (\"PurchaseOrderID\", \"PurchaseOrderNo\", "
+                     "\"PurchaseOrderStatusID\", \"SupplierCompanyID\", \"Paid\") "
+                     "VALUES (40, 'PO-40', 1, 7, $1), (41, 'PO-41', 1, 7, false)"),
+      {boolean(c.action != nullptr)});
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = "
+                     "CASE WHEN \"JobAdditionalCostID\" = 301 THEN 40 ELSE 41 END"));
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = $1"), {boolean(c.approved)});
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  if (c.action) {
+    auto *action = form->findChild<QAction *>(QString::fromLatin1(c.action));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    messages.Expect(TMsgDlgType::mtConfirmation, QString(), mrYes);
+    action->trigger();
+  } else {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+    Save(*form);
+  }
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Paid(), QString::fromLatin1(c.paid)) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, PurchaseInvoiceFrmOrderTest, ::testing::ValuesIn(kPurchaseInvoiceFrmOrderCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// Orders are the server's to finalise or open again: not for a user without
+// the invoice form's rights, nor before login.
+TEST_F(PurchaseInvoiceFrmTest, OnlyTheInvoicesUsersFinaliseOrOpenItsOrders) {
+  Sql(QStringLiteral("INSERT INTO \"LU_PurchaseOrderStatus\" (\"PurchaseOrderStatusID\", \"PurchaseOrderStatus\") "
+                     "VALUES (1, 'New') ON CONFLICT DO NOTHING; "
+                     "INSERT INTO \"PurchaseOrder\" (\"PurchaseOrderID\", \"PurchaseOrderNo\", "
+                     "\"PurchaseOrderStatusID\", \"Paid\") VALUES (40, 'PO-40', 1, true); "
+                     "UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 40"));
+  auto clerk = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TPurchaseInvoiceFrm")});
+  auto anonymous = ClientNotLoggedIn();
+  for (const char *sql : {R"(SELECT "PurchaseInvoice_ChangePOStatusToUnpaid"(90))",
+                          R"(SELECT "PurchaseInvoice_PurchaseOrders_CheckPaid"(90))"}) {
+    EXPECT_EQ(FailureState(*clerk, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Paid\" FROM \"PurchaseOrder\"")), QStringLiteral("t"));
+}
 
 // --- credit and debit notes -------------------------------------------------------
 
