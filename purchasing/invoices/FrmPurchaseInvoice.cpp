@@ -155,6 +155,8 @@ void TPurchaseInvoiceFrm::declareActions() {
                                     &TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute, ShownNowhere);
   NewCostAction = command("NewCostAction", "Add Invoice Item", &TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute,
                           ShownNowhere);
+  EditCostAction =
+      command("EditCostAction", "...", &TPurchaseInvoiceFrm::EditCostActionExecute, ShownNowhere, "CostGrid");
   DeleteCostAction = command("DeleteCostAction", "Remove Invoice Item", &TPurchaseInvoiceFrm::DeleteCostActionExecute,
                              ShownNowhere, "CostGrid");
   OpenJobAction = DeclareLinkAction({.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("CostGrid")},
@@ -273,6 +275,7 @@ void TPurchaseInvoiceFrm::buildPages() {
   CostTotals->ShowIn(CostFooter);
   QWidget *costButtons = Column{parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
                                 parts.Button(NewCostAction, S("NewCostBtn")),
+                                parts.Button(EditCostAction, S("EditCostBtn")),
                                 parts.Button(DeleteCostAction, S("DeleteCostBtn")), st}
                              .Page(S("CostBtnPnl"));
   DetailsTS = Row{costButtons, Column{CostGrid, CostFooter}}.Page(S("DetailsTS"));
@@ -332,6 +335,8 @@ void TPurchaseInvoiceFrm::declareStateRights() {
       {.Target = AttachInvoiceItemAction, .In = InEditing, .Rights = {S("AttachInvoiceItemAction")}},
       {.Target = NewCostAction, .In = InInsert, .Rights = {S("NewCostAction")}},
       {.Target = NewCostAction, .In = InEdit, .Rights = {S("NewCostAction")}, .Also = [this] { return !Approved(); }},
+      // Shown in browse, changed inside the edit.
+      {.Target = EditCostAction, .Rights = {S("EditCostAction")}, .RowOf = PurchaseInvoiceItemSP},
       {.Target = DeleteCostAction, .In = InInsert, .Rights = {S("DeleteCostAction")}, .RowOf = PurchaseInvoiceItemSP},
       {.Target = DeleteCostAction, .In = InEdit, .Rights = {S("DeleteCostAction")}, .RowOf = PurchaseInvoiceItemSP,
        .Also = [this] { return !Approved(); }},

@@ -55,6 +55,7 @@ public:
 
   QAction *AttachInvoiceItemAction = nullptr;
   QAction *NewCostAction = nullptr;
+  QAction *EditCostAction = nullptr;
   QAction *DeleteCostAction = nullptr;
   QAction *RejectInvoiceAction = nullptr;
   QAction *DeleteInvoiceAction = nullptr;
@@ -95,6 +96,8 @@ public:
   void AttachInvoiceItemActionExecute();
   // Takes the current item off the invoice inside the edit, once asked.
   void DeleteCostActionExecute();
+  // Opens the current item in its own line dialog, by its kind.
+  void EditCostActionExecute();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;

@@ -3,7 +3,8 @@
 // kept in edit, approval asked on the form and recorded by the server for
 // the user (offered only within the user's limit and right), a failed
 // commit that keeps the edit and hands nothing to the package, Reject and
-// Delete in browse, and the orders it pays for finalised with it.
+// Delete in browse, the orders it pays for finalised with it, and its items
+// in their own line dialogs.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
@@ -13,10 +14,14 @@
 #include "DMMain.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
+#include "JobAdditionalCostDlg.h"
+#include "JobLabourDlg.h"
+#include "JobLineDialogs.h"
 #include "NotificationsView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -550,5 +555,103 @@ TEST_P(PurchaseInvoiceItemsRightTest, ItemCommandsFollowTheStateAndRights) {
 
 INSTANTIATE_TEST_SUITE_P(Rights, PurchaseInvoiceItemsRightTest, ::testing::ValuesIn(kPurchaseInvoiceItemsRightCases),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// --- an item in its own line dialog -----------------------------------------------
+
+class PurchaseInvoiceEditCostTest : public PurchaseInvoiceFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseInvoiceFrmTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials');
+UPDATE "JobAdditionalCost" SET "CostTypeID" = 1;
+INSERT INTO "JobLabour" ("JobLabourID", "JobID", "Hours", "Minutes", "SupplierCompanyID", "PurchaseInvoiceID")
+VALUES (411, 12, 2, 0, 7, 90);
+)SQL"));
+    lineDialogs = std::make_unique<TJobLineDialogs>();
+  }
+  void TearDown() override {
+    lineDialogs.reset();
+    PurchaseInvoiceFrmTest::TearDown();
+  }
+  std::unique_ptr<TJobLineDialogs> lineDialogs;
+  QString Charge() const {
+    return Scalar(QStringLiteral("SELECT coalesce(\"ChargePerItem\"::text, '-') FROM \"JobAdditionalCost\" "
+                                 "WHERE \"JobAdditionalCostID\" = 301"));
+  }
+};
+
+// The line's charge changed in its dialog inside the edit is kept by the
+// invoice's Save and undone by its Cancel.
+TEST_F(PurchaseInvoiceEditCostTest, AnAdditionalCostChangedInItsDialogWaitsForTheInvoicesSave) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Save" : "Cancel");
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+    ASSERT_TRUE(form->EditCostAction->isEnabled());
+    qint64 shown = 0;
+    bool chargeEnabled = false;
+    {
+      const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
+        shown = d.JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").AsLargeInt();
+        chargeEnabled = d.ChargePnl->isEnabled();
+        d.JobAdditionalCostSP->Edit();
+        d.JobAdditionalCostSP->FieldByName(u"ChargePerItem").SetValue(75);
+        d.TemplateOkBtn->click();
+      });
+      form->EditCostAction->trigger();
+    }
+    EXPECT_EQ(shown, 301);
+    EXPECT_TRUE(chargeEnabled);
+    EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"ID").AsInteger(), 301) << Said();
+    if (save)
+      Save(*form);
+    else
+      Cancel(*form);
+    EXPECT_EQ(form->FormState, fsBrowse) << Said();
+    EXPECT_EQ(Charge(), save ? QStringLiteral("75.0000") : QStringLiteral("-"));
+  }
+}
+
+// Each kind opens its own dialog; in browse it only shows the line.
+TEST_F(PurchaseInvoiceEditCostTest, EachKindOpensItsOwnDialogReadOnlyInBrowse) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+  ASSERT_TRUE(form->EditCostAction->isEnabled());
+  bool enabled = true;
+  {
+    const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
+      enabled = d.ChargePnl->isEnabled();
+      d.TemplateCancelBtn->click();
+    });
+    form->EditCostAction->trigger();
+  }
+  EXPECT_FALSE(enabled);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 411));
+  qint64 shown = 0;
+  {
+    const auto driver = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
+      shown = d.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt();
+      enabled = d.LabourPnl->isEnabled();
+      d.TemplateCancelBtn->click();
+    });
+    form->EditCostAction->trigger();
+  }
+  EXPECT_EQ(shown, 411);
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(PurchaseInvoiceEditCostTest, EditingItemsNeedsItsRight) {
+  Deny(QStringLiteral("EditCostAction"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+  EXPECT_FALSE(form->EditCostAction->isEnabled());
+}
 
 } // namespace purchase_invoice_frm_test
