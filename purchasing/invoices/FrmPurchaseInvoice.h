@@ -3,6 +3,8 @@
 #include "Money.h"
 #include "TemplateFrmMaintenance.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QTableView;
@@ -120,6 +122,10 @@ private:
   void setStatus(int status);
   void reopenOrders();
   void createNote(bool credit);
+  // A new invoice that make (given its key) turns into a note of the
+  // current one, inside the new edit; false, with the current invoice shown
+  // again, when it is refused.
+  bool beginNote(const std::function<void(qint64 note)> &make);
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();
   void requeryItems(const QVariant &current = {});

@@ -73,12 +73,26 @@ void TPurchaseInvoiceFrm::RejectInvoiceActionExecute() {
   if (MainDM->HasAccountingPackage() && MainDM->GetAccountingPackage() == 1)
     reopenOrders();
   if (MainDM->HasAccountingPackage()) {
-    // The package's side rejects it: its success withdraws the approval.
-    if (MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kRejectPurchaseInvoice, key)) {
+    if (!MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kRejectPurchaseInvoice, key)) {
+      SetFormState(fsBrowse);
+      return;
+    }
+    if (MainDM->GetAccountingPackage() == 1) {
+      // The package's side rejects it: its success withdraws the approval.
       TTransmissionDlg transmission(this);
       transmission.Prepare(FormCaption, toRejectPurchaseInvoice, key);
       transmission.exec();
       SetPrimaryID(key);
+    } else {
+      // Another package is handed a reversing note, approved and saved
+      // with the rejection's log; a save that stops keeps it in insert for
+      // the user to complete or cancel.
+      const bool begun = beginNote([this, key](qint64 note) {
+        Session->Call(S("PurchaseInvoice_Reverse"), {{S("FromID"), QVariant(key)}, {S("ToID"), QVariant(note)}});
+      });
+      if (begun)
+        SaveActionExecute();
+      return;
     }
   } else {
     setStatus(kRejectedStatus);
@@ -95,18 +109,15 @@ void TPurchaseInvoiceFrm::DeleteInvoiceActionExecute() {
   SetFormState(fsBrowse);
 }
 
-// The server turns the new invoice into the note and copies the items
-// under the note's own right; a refusal drops the new invoice.
-void TPurchaseInvoiceFrm::createNote(bool credit) {
-  if (FormState != fsBrowse || !HasRecord())
-    return;
+// The server turns a new invoice into a note of the current one; a refusal
+// drops the new invoice and shows the current one again.
+bool TPurchaseInvoiceFrm::beginNote(const std::function<void(qint64 note)> &make) {
   const qint64 source = PrimaryID;
   NewActionExecute();
   if (FormState != fsInsert)
-    return;
+    return false;
   try {
-    Session->Call(S("PurchaseInvoice_CopyLineItem"),
-                  {{S("FromID"), QVariant(source)}, {S("ToID"), QVariant(PrimaryID)}, {S("CreditNote"), credit}});
+    make(PrimaryID);
   } catch (const EDatabaseError &e) {
     // Nothing to ask: the new invoice goes and the source shows again.
     ReloadAfterRollback(source);
@@ -115,9 +126,22 @@ void TPurchaseInvoiceFrm::createNote(bool credit) {
       SetFormState(fsBrowse);
     }
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    return;
+    return false;
   }
   SetPrimaryID(PrimaryID);
+  return true;
+}
+
+// The note copies the items under the note's own right, and waits in
+// insert for the user to complete its number and date.
+void TPurchaseInvoiceFrm::createNote(bool credit) {
+  if (FormState != fsBrowse || !HasRecord())
+    return;
+  const qint64 source = PrimaryID;
+  beginNote([this, source, credit](qint64 note) {
+    Session->Call(S("PurchaseInvoice_CopyLineItem"),
+                  {{S("FromID"), QVariant(source)}, {S("ToID"), QVariant(note)}, {S("CreditNote"), credit}});
+  });
 }
 
 void TPurchaseInvoiceFrm::CreateCreditNoteActionExecute() { createNote(true); }

@@ -251,6 +251,92 @@ TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceIsCancelledWithoutARow) {
 }
 
 
+// --- rejection under a package that takes a reversing note -----------------------
+
+// Invoice 90 (or, as a credit note, -160.00) approved by someone else is
+// rejected under the second package: the server makes and approves its
+// reversing note for alice inside a new edit, which the save road keeps.
+struct PurchaseInvoiceFrmReversalCase {
+  const char *label;
+  int type;
+  const char *limit;
+  const char *logged;  // the rejection already in the log as: "" none, else its result
+  const char *refusal; // empty: none
+  const char *note;    // the note as stored, "-" none
+  const char *rejectionLogged;
+};
+
+const PurchaseInvoiceFrmReversalCase kPurchaseInvoiceFrmReversalCases[] = {
+    {"AnInvoiceIsReversedByACreditNote", 1, "1000", "", "", "2:S-90R:S-90:90:t:-160.0000:t:t:t|-110.0000,-50.0000", "0"},
+    {"ACreditNoteIsReversedByADebitNote", 2, "1000", "1", "", "3:S-90R:S-90:90:t:160.0000:t:t:t|110.0000,50.0000", "0"},
+    {"ADebitNoteAboveTheLimitIsNotMade", 2, "100", "", "Can not approve Invoice. Your Approval Limit is too low", "-",
+     "-"},
+    {"ARejectionHandedOverAlreadyMakesNothing", 1, "1000", "0", "", "-", "0"},
+};
+
+class PurchaseInvoiceFrmReversalTest : public PurchaseInvoiceFrmTest,
+                                       public ::testing::WithParamInterface<PurchaseInvoiceFrmReversalCase> {};
+
+TEST_P(PurchaseInvoiceFrmReversalTest, TheServerMakesTheApprovedReversingNoteForTheUser) {
+  const PurchaseInvoiceFrmReversalCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ApprovalAmount\" = $1"), {Text(QString::fromLatin1(c.limit))});
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"PurchaseInvoiceTypeID\" = $1"),
+      {Int(c.type)});
+  if (*c.logged)
+    Sql(QStringLiteral("INSERT INTO \"WebServiceLog\" (\"FormCaption\", \"ActionName\", \"RecordID\", \"Result\") "
+                       "VALUES ('Purchase Invoice Details', 'Reject Purchase Invoice', 90, $1)"),
+        {Text(QString::fromLatin1(c.logged))});
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->RejectInvoiceAction->isEnabled());
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Are you sure you want to reject this purchase invoice?"),
+                  mrYes);
+  if (*c.refusal)
+    messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.refusal));
+  // The note's approval goes to the package after the commit.
+  const auto closeOnFailure = OnNextModal<TTransmissionDlg>([](TTransmissionDlg &d) {
+    if (d.Finished() && !d.Succeeded())
+      d.TemplateOkBtn->click();
+  });
+  form->RejectInvoiceAction->trigger();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  const QString note = Scalar(QStringLiteral(
+      "SELECT coalesce((SELECT concat_ws(':', i.\"PurchaseInvoiceTypeID\", i.\"InvoiceNo\", i.\"Reference\", "
+      "i.\"ParentID\", i.\"InvoiceDate\" = current_date, i.\"Amount\", i.\"Approved\", "
+      "i.\"ApprovedBy\" = $1::bigint, i.\"Recommended\") || '|' || (SELECT string_agg(l.\"GrossCost\"::text, ',' "
+      "ORDER BY abs(l.\"GrossCost\") DESC) FROM \"JobAdditionalCost\" l WHERE l.\"PurchaseInvoiceID\" = i.\"PurchaseInvoiceID\") "
+      "FROM \"PurchaseInvoice\" i WHERE i.\"PurchaseInvoiceID\" <> 90), '-')"),
+                              {Int(userId)});
+  EXPECT_EQ(note, QString::fromLatin1(c.note)) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce((SELECT \"Result\"::text FROM \"WebServiceLog\" WHERE \"ActionName\" = "
+                                  "'Reject Purchase Invoice' AND \"RecordID\" = 90), '-')")),
+            QString::fromLatin1(c.rejectionLogged));
+  // The rejected invoice is left as it was.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"PurchaseInvoiceStatusID\", \"Approved\") FROM "
+                                  "\"PurchaseInvoice\" WHERE \"PurchaseInvoiceID\" = 90")),
+            QStringLiteral("1:t"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobAdditionalCost\"")),
+            QString::number(QString::fromLatin1(c.note) == QStringLiteral("-") ? 3 : 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reversals, PurchaseInvoiceFrmReversalTest,
+                         ::testing::ValuesIn(kPurchaseInvoiceFrmReversalCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseInvoiceFrmTest, OnlyAUserWhoMayRejectMakesAReversingNote) {
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true; "
+                     "INSERT INTO \"PurchaseInvoice\" (\"PurchaseInvoiceID\", \"InvoiceNo\", \"PurchaseInvoiceStatusID\") "
+                     "VALUES (91, '', 1)"));
+  auto clerk = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TPurchaseInvoiceFrm")});
+  const QString reverse = QStringLiteral("SELECT \"PurchaseInvoice_Reverse\"(90, 91)");
+  EXPECT_EQ(FailureState(*clerk, reverse), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*ClientNotLoggedIn(), reverse), QStringLiteral("42501"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"PurchaseInvoiceTypeID\", \"Approved\") FROM \"PurchaseInvoice\" "
+                                  "WHERE \"PurchaseInvoiceID\" = 91")),
+            QStringLiteral("1:f"));
+}
+
 // --- the orders the invoice pays for ---------------------------------------------
 
 // Line 301 is order 40's only line; order 41 carries line 302 and line 303,
