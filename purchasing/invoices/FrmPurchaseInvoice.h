@@ -35,6 +35,7 @@ public:
   TsaADOConnection *PurchaseInvoiceConnection = nullptr;
   TADOStoredProc *PurchaseInvoiceSP = nullptr;
   TADOStoredProc *PurchaseInvoiceItemSP = nullptr;
+  TADOStoredProc *PurchaseInvoiceAssetSP = nullptr;
   TADOStoredProc *ListSupplierSP = nullptr;
   TADOStoredProc *LU_PurchaseInvoiceStatusSP = nullptr;
   TADOStoredProc *LU_PurchaseInvoiceTypeSP = nullptr;
@@ -46,6 +47,8 @@ public:
   QWidget *NoteTS = nullptr;
   TNotificationsView *NotificationsPage = nullptr;
   QTableView *CostGrid = nullptr;
+  QWidget *AssetTS = nullptr;
+  QTableView *AssetGrid = nullptr;
   TGridStrip *CostFooter = nullptr;
   TColumnTotals *CostTotals = nullptr;
   QWidget *InvAmountEdit = nullptr;
@@ -70,6 +73,8 @@ public:
   QAction *OpenPurchaseOrderAction = nullptr;
   QAction *OpenPurchaseAssetAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
+  QAction *CreateAssetAction = nullptr;
+  QAction *OpenAssetAction = nullptr;
 
   TStateRightsTable *StateRights = nullptr;
 
@@ -100,6 +105,11 @@ public:
   void DeleteCostActionExecute();
   // Opens the current item in its own line dialog, by its kind.
   void EditCostActionExecute();
+  // The asset bought on the current additional cost, inside the edit; the
+  // invoice's requisition lines first when it has any without an asset.
+  void CreateAssetActionExecute();
+  // The requisition lines picked get their assets, inside the edit.
+  void CreateRequisitionAssets();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
@@ -129,6 +139,7 @@ private:
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();
   void requeryItems(const QVariant &current = {});
+  void assetsMade();
 
   TMoney m_approvalLimit;
   // Whether the invoice was approved as last read, and by whom: an

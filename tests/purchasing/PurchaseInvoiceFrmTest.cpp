@@ -3,28 +3,34 @@
 // kept in edit, approval asked on the form and recorded by the server for
 // the user (offered only within the user's limit and right), a failed
 // commit that keeps the edit and hands nothing to the package, Reject and
-// Delete in browse, the orders it pays for finalised with it, and its items
-// in their own line dialogs.
+// Delete in browse, the orders it pays for finalised with it, its items in
+// their own line dialogs, and the assets bought on them.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
 #include "CostItemSelectDlg.h"
+#include "DlgCreateAsset.h"
 #include "DMMain.h"
+#include "DateEdit.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
 #include "JobAdditionalCostDlg.h"
 #include "JobLabourDlg.h"
 #include "JobLineDialogs.h"
+#include "LookupComboBox.h"
 #include "NotificationsView.h"
+#include "RecordPicker.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace purchase_invoice_frm_test {
@@ -738,6 +744,170 @@ TEST_F(PurchaseInvoiceEditCostTest, EditingItemsNeedsItsRight) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
   EXPECT_FALSE(form->EditCostAction->isEnabled());
+}
+
+// --- assets bought on the invoice ---------------------------------------------------
+
+// Job 12 works at site 60; line 303 (open, supplier 7's) is charged to the
+// capital account 9.
+class PurchaseInvoiceAssetTest : public PurchaseInvoiceFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseInvoiceFrmTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (60, 'Civic Centre');
+UPDATE "Job" SET "SiteID" = 60;
+INSERT INTO "LU_AssetSystem" ("AssetSystemID", "AssetSystemDesc") VALUES (1, 'Mechanical');
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetSystemID", "AssetTypeDesc") VALUES (61, 1, 'Pump');
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials'), (5, 'Requisition');
+INSERT INTO "Account" ("AccountID", "AccountCode", "AccountDescription", "CapitalExpense") VALUES (9, 'CAP-1', 'Plant', true);
+UPDATE "JobAdditionalCost" SET "CostTypeID" = 1, "Description" = 'Item ' || "JobAdditionalCostID";
+UPDATE "JobAdditionalCost" SET "AccountID" = 9 WHERE "JobAdditionalCostID" = 303;
+)SQL"));
+  }
+  // Asks for a pump in the create-asset dialog and OKs it.
+  static std::unique_ptr<QTimer> AnswerWithAPump() {
+    return OnNextModal<TCreateAssetDlg>([](TCreateAssetDlg &d) {
+      d.NameEdit->setText(QStringLiteral("Sprinkler pump"));
+      d.AssetSystemLuCmb->SetKeyValue(1);
+      d.AssetPolicyLuCmb->SetKeyValue(61);
+      d.InstallationDatePicker->setText(QStringLiteral("2026-01-05"));
+      d.TemplateOkBtn->click();
+    });
+  }
+  // Each line and the name and site of its asset ("-" none).
+  QString LineAssets() const {
+    return Scalar(QStringLiteral(
+        "SELECT string_agg(concat(l.\"JobAdditionalCostID\", ':', coalesce(a.\"AssetName\" || '@' || a.\"SiteID\", '-')), "
+        "' ' ORDER BY l.\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" l "
+        "LEFT JOIN \"Asset\" a ON a.\"AssetID\" = l.\"AssetID\""));
+  }
+  QString AssetTab(TPurchaseInvoiceFrm &form) const {
+    return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(form.AssetTS));
+  }
+};
+
+// The asset is made inside the edit: Save keeps it, Cancel drops it.
+TEST_F(PurchaseInvoiceAssetTest, CreateAssetMakesTheItemsAssetInsideTheEdit) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(AssetTab(*form), QStringLiteral("Assets (0)"));
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+  EXPECT_FALSE(form->CreateAssetAction->isEnabled());
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Save" : "Cancel");
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+    ASSERT_TRUE(form->CreateAssetAction->isEnabled());
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Asset created successfully."));
+    {
+      const auto driver = AnswerWithAPump();
+      form->CreateAssetAction->trigger();
+    }
+    EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"ID").AsInteger(), 301);
+    EXPECT_FALSE(form->PurchaseInvoiceItemSP->FieldByName(u"AssetID").IsNull()) << Said();
+    EXPECT_EQ(AssetTab(*form), QStringLiteral("Assets (1)"));
+    // A second asset for the same item is refused.
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not create asset. Asset already exists for this item."));
+    form->CreateAssetAction->trigger();
+    if (save)
+      Save(*form);
+    else
+      Cancel(*form);
+    EXPECT_EQ(form->FormState, fsBrowse) << Said();
+    EXPECT_EQ(LineAssets(), save ? QStringLiteral("301:Sprinkler pump@60 302:- 303:-") : QStringLiteral("301:- 302:- 303:-"));
+    EXPECT_EQ(AssetTab(*form), save ? QStringLiteral("Assets (1)") : QStringLiteral("Assets (0)"));
+  }
+}
+
+// Lines of the requisition cost type get their assets first, picked from a
+// list, whether Create Asset or an approval asks.
+TEST_F(PurchaseInvoiceAssetTest, RequisitionLinesBecomeAssetsBeforeAnything) {
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" (\"SectionName\", \"SettingName\", \"UserID\", \"SettingValue\") "
+                     "VALUES ('Application', 'RequisitionCostType', 1, '5'); "
+                     "UPDATE \"JobAdditionalCost\" SET \"CostTypeID\" = 5 WHERE \"JobAdditionalCostID\" IN (301, 302)"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 302));
+  {
+    // The first line only.
+    const auto driver = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+      d.Grid()->selectRow(0);
+      d.TemplateOkBtn->click();
+    });
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("1 asset(s) created."));
+    form->CreateAssetAction->trigger();
+  }
+  // Inside the edit: the first line has its asset, the second not yet.
+  for (const auto &[line, made] : {std::pair{301, true}, std::pair{302, false}}) {
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), line));
+    EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"AssetID").IsNull(), !made) << line;
+  }
+  // The approval asks for the rest, and goes on whatever is picked.
+  form->ApprovedCB->setChecked(true);
+  {
+    const auto driver = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+      d.SelectAllBtn->click();
+      d.TemplateOkBtn->click();
+    });
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("1 asset(s) created."));
+    Save(*form);
+  }
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(LineAssets(), QStringLiteral("301:Item 301@60 302:Item 302@60 303:-"));
+  EXPECT_EQ(Stored(), QStringLiteral("160.0000:1:t:t:t"));
+}
+
+// Ticking a capital line in the picker asks for its asset at once; a
+// cancelled dialog leaves the line ticked and makes nothing. The asset is
+// made inside the picker's own part of the edit: kept with its OK and the
+// invoice's Save.
+TEST_F(PurchaseInvoiceAssetTest, ACapitalLineTickedInThePickerAsksForItsAsset) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  for (const bool make : {false, true}) {
+    SCOPED_TRACE(make ? "OK" : "Cancel");
+    bool stillTicked = false;
+    auto picker = OnNextModal<TCostItemSelectDlg>([&](TCostItemSelectDlg &dlg) {
+      if (!dlg.CostItemTbl->Locate(QStringLiteral("PrimaryID"), 303))
+        return;
+      auto asset = make ? AnswerWithAPump() : OnNextModal<TCreateAssetDlg>([](TCreateAssetDlg &d) { d.reject(); });
+      if (make)
+        messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Asset created successfully."));
+      dlg.SetSelected(true);
+      stillTicked = dlg.CostItemTbl->FieldByName(u"Selected").AsBoolean();
+      (make ? dlg.TemplateOkBtn : dlg.TemplateCancelBtn)->click();
+    });
+    form->AttachInvoiceItemAction->trigger();
+    EXPECT_TRUE(stillTicked);
+  }
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 303)) << Said();
+  EXPECT_FALSE(form->PurchaseInvoiceItemSP->FieldByName(u"AssetID").IsNull());
+  Type(*form, u"Amount", QStringLiteral("210"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(LineAssets(), QStringLiteral("301:- 302:- 303:Sprinkler pump@60"));
+}
+
+TEST_F(PurchaseInvoiceAssetTest, OnlyTheInvoicesUsersMakeItsAssets) {
+  auto clerk = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TPurchaseInvoiceFrm")});
+  auto anonymous = ClientNotLoggedIn();
+  for (const char *sql :
+       {R"(SELECT "PurchaseInvoice_CreateRequisitionAssetForCostItem"(301))",
+        R"(SELECT "PurcahseInvoice_CreateAssetCost"('Pump', 1, 61, '2026-01-05', 10, 1, 5, false, NULL, NULL, 0, NULL, NULL, NULL, NULL, 301, 90))"}) {
+    EXPECT_EQ(FailureState(*clerk, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  }
+  for (const char *sql : {R"(SELECT * FROM "PurchaseInvoice_Asset_ByPurchaseInvoiceID"(90))",
+                          R"(SELECT * FROM "PurchaseInvoice_ListRequisitionAsset"(90))",
+                          R"(SELECT * FROM "PurchaseInvoice_CheckForCapitalExpense"(303))"})
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  EXPECT_EQ(LineAssets(), QStringLiteral("301:- 302:- 303:-"));
 }
 
 } // namespace purchase_invoice_frm_test
