@@ -67,8 +67,11 @@ constexpr qint64 kNoOwner = -1;
 // A dialog of another subsystem, made by its registered class name.
 std::unique_ptr<QDialog> RegisteredDialog(const QString &className, QWidget *parent) {
   std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(CreateRegisteredForm(className)));
-  if (dialog)
-    dialog->setParent(parent, dialog->windowFlags());
+  if (!dialog)
+    return dialog;
+  // Owned here: exec() must not delete it as a window closed by the user.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setParent(parent, dialog->windowFlags());
   return dialog;
 }
 

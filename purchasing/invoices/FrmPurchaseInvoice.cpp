@@ -161,6 +161,8 @@ void TPurchaseInvoiceFrm::declareActions() {
                           ShownNowhere);
   EditCostAction =
       command("EditCostAction", "...", &TPurchaseInvoiceFrm::EditCostActionExecute, ShownNowhere, "CostGrid");
+  JobDetailAction =
+      command("JobDetailAction", "...", &TPurchaseInvoiceFrm::JobDetailActionExecute, ShownNowhere, "CostGrid");
   DeleteCostAction = command("DeleteCostAction", "Remove Invoice Item", &TPurchaseInvoiceFrm::DeleteCostActionExecute,
                              ShownNowhere, "CostGrid");
   OpenJobAction = DeclareLinkAction({.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("CostGrid")},
@@ -288,6 +290,7 @@ void TPurchaseInvoiceFrm::buildPages() {
   QWidget *costButtons = Column{parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
                                 parts.Button(NewCostAction, S("NewCostBtn")),
                                 parts.Button(EditCostAction, S("EditCostBtn")),
+                                parts.Button(JobDetailAction, S("JobDetailBtn")),
                                 parts.Button(DeleteCostAction, S("DeleteCostBtn")), st}
                              .Page(S("CostBtnPnl"));
   DetailsTS = Row{costButtons, Column{CostGrid, CostFooter}}.Page(S("DetailsTS"));

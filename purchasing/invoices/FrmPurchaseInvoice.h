@@ -4,8 +4,10 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QTableView;
 class TADOStoredProc;
@@ -61,6 +63,7 @@ public:
   QAction *AttachInvoiceItemAction = nullptr;
   QAction *NewCostAction = nullptr;
   QAction *EditCostAction = nullptr;
+  QAction *JobDetailAction = nullptr;
   QAction *DeleteCostAction = nullptr;
   QAction *RejectInvoiceAction = nullptr;
   QAction *DeleteInvoiceAction = nullptr;
@@ -105,6 +108,8 @@ public:
   void DeleteCostActionExecute();
   // Opens the current item in its own line dialog, by its kind.
   void EditCostActionExecute();
+  // The job summary of the current item's job, for checking the invoice.
+  void JobDetailActionExecute();
   // The asset bought on the current additional cost, inside the edit; the
   // invoice's requisition lines first when it has any without an asset.
   void CreateAssetActionExecute();
@@ -139,6 +144,9 @@ private:
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();
   void requeryItems(const QVariant &current = {});
+  // A dialog of the work orders, made by its registered class name, owned
+  // by this form; null when none is registered.
+  std::unique_ptr<QDialog> registeredDialog(const QString &className);
   void assetsMade();
 
   TMoney m_approvalLimit;

@@ -177,15 +177,13 @@ void TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute() {
 void TPurchaseInvoiceFrm::SplitItemActionExecute() {
   if (FormState == fsBrowse || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
     return;
-  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TSplitDetailDlg")));
-  auto *dialog = qobject_cast<QDialog *>(made.get());
+  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TSplitDetailDlg"));
   if (!dialog)
     return;
-  dialog->setParent(this, dialog->windowFlags());
   if (dialog->exec() != QDialog::Accepted)
     return;
   TMoney amount;
-  QMetaObject::invokeMethod(dialog, "Amount", Q_RETURN_ARG(TMoney, amount));
+  QMetaObject::invokeMethod(dialog.get(), "Amount", Q_RETURN_ARG(TMoney, amount));
   const QVariant line =
       Session
           ->Call(S("PurchaseInvoice_SplitItem"),
@@ -199,15 +197,41 @@ void TPurchaseInvoiceFrm::SplitItemActionExecute() {
 // The dialog belongs to the work orders: it is reached by its class name
 // and told the invoice through its invokable setters.
 void TPurchaseInvoiceFrm::disburse(const TMoney &amount, int serviceTypeId, bool filtered) {
-  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TCreateSalesJobDlg")));
-  auto *dialog = qobject_cast<QDialog *>(made.get());
+  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TCreateSalesJobDlg"));
   if (!dialog)
     return;
-  dialog->setParent(this, dialog->windowFlags());
-  QMetaObject::invokeMethod(dialog, "SetInvoiceAmount", Q_ARG(TMoney, amount));
-  QMetaObject::invokeMethod(dialog, "LoadPurchaseInvoice", Q_ARG(qint64, PrimaryID));
-  QMetaObject::invokeMethod(dialog, "SetServiceTypeID", Q_ARG(int, serviceTypeId));
+  QMetaObject::invokeMethod(dialog.get(), "SetInvoiceAmount", Q_ARG(TMoney, amount));
+  QMetaObject::invokeMethod(dialog.get(), "LoadPurchaseInvoice", Q_ARG(qint64, PrimaryID));
+  QMetaObject::invokeMethod(dialog.get(), "SetServiceTypeID", Q_ARG(int, serviceTypeId));
   if (filtered)
-    QMetaObject::invokeMethod(dialog, "SetFilterByServiceType", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(dialog.get(), "SetFilterByServiceType", Q_ARG(bool, true));
+  dialog->exec();
+}
+
+std::unique_ptr<QDialog> TPurchaseInvoiceFrm::registeredDialog(const QString &className) {
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(className));
+  std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(made.get()));
+  if (!dialog)
+    return nullptr;
+  made.release();
+  // Owned here: exec() must not delete it as a window closed by the user.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setParent(this, dialog->windowFlags());
+  return dialog;
+}
+
+void TPurchaseInvoiceFrm::JobDetailActionExecute() {
+  if (!PurchaseInvoiceItemSP->Active())
+    return;
+  if (PurchaseInvoiceItemSP->IsEmpty()) {
+    MessageDlg(S("No cost selected. Please select a cost and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK,
+               this);
+    return;
+  }
+  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TJobDetailsDlg"));
+  if (!dialog)
+    return;
+  QMetaObject::invokeMethod(dialog.get(), "LoadJob",
+                            Q_ARG(qint64, PurchaseInvoiceItemSP->FieldByName(u"JobID").AsLargeInt()));
   dialog->exec();
 }

@@ -4,7 +4,8 @@
 // the user (offered only within the user's limit and right), a failed
 // commit that keeps the edit and hands nothing to the package, Reject and
 // Delete in browse, the orders it pays for finalised with it, its items in
-// their own line dialogs, and the assets bought on them.
+// their own line dialogs with their job's summary, and the assets bought on
+// them.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
@@ -17,10 +18,12 @@
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
 #include "JobAdditionalCostDlg.h"
+#include "JobDetailsDlg.h"
 #include "JobLabourDlg.h"
 #include "JobLineDialogs.h"
 #include "LookupComboBox.h"
 #include "NotificationsView.h"
+#include "PurchaseInvoiceCreateJobDlg.h"
 #include "RecordPicker.h"
 
 #include <QAction>
@@ -422,6 +425,35 @@ TEST_F(PurchaseInvoiceFrmTest, OnlyTheInvoicesUsersFinaliseOrOpenItsOrders) {
     EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
   }
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Paid\" FROM \"PurchaseOrder\"")), QStringLiteral("t"));
+}
+
+// --- the job summary of an item ------------------------------------------------------
+
+// The item's job in the work orders' summary; without items the form says
+// so instead.
+TEST_F(PurchaseInvoiceFrmTest, TheJobSummaryShowsTheCurrentItemsJob) {
+  RegisterInvoiceJobDialogs();
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 302));
+  ASSERT_TRUE(form->JobDetailAction->isEnabled());
+  QString caller;
+  {
+    const auto driver = OnNextModal<TJobDetailsDlg>([&caller](TJobDetailsDlg &d) {
+      caller = d.Shown(QStringLiteral("CallerName"));
+      d.TemplateOkBtn->click();
+    });
+    form->JobDetailAction->trigger();
+  }
+  EXPECT_EQ(caller, QStringLiteral("Caller")) << Said();
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = NULL"));
+  form->SetPrimaryID(90);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->IsEmpty());
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("No cost selected. Please select a cost and try again."));
+  form->JobDetailAction->trigger();
+  EXPECT_EQ(messages.Texts().size(), 1);
+  for (const char *dialog : {"TJobDetailsDlg", "TPurchaseInvoiceCreateJobDlg"})
+    UnregisterFormClass(QString::fromLatin1(dialog));
 }
 
 // --- credit and debit notes -------------------------------------------------------
