@@ -67,8 +67,11 @@ constexpr qint64 kNoOwner = -1;
 // A dialog of another subsystem, made by its registered class name.
 std::unique_ptr<QDialog> RegisteredDialog(const QString &className, QWidget *parent) {
   std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(CreateRegisteredForm(className)));
-  if (dialog)
-    dialog->setParent(parent, dialog->windowFlags());
+  if (!dialog)
+    return dialog;
+  // Owned here: exec() must not delete it as a window closed by the user.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setParent(parent, dialog->windowFlags());
   return dialog;
 }
 
@@ -179,10 +182,27 @@ void TCostItemSelectDlg::SetSelected(bool selected) {
   CostItemTbl->FieldByName(u"Selected").SetValue(selected);
 }
 
+TCostItemSelectDlg::TCreateAssetForLine TCostItemSelectDlg::CreateAssetForLine;
+
+void TCostItemSelectDlg::assetForCapitalLine() {
+  const TDataSet &line = *CostItemTbl;
+  if (!CreateAssetForLine || line.FieldByName(u"ItemTypeID").AsInteger() != ctAdditionalCost ||
+      !line.FieldByName(u"AssetID").IsNull())
+    return;
+  const QVariant key = line.FieldByName(u"PrimaryID").Value();
+  if (!MainDM->CommittedCall(S("PurchaseInvoice_CheckForCapitalExpense"), {{S("JobAdditionalCostID"), key}})
+           .Out<bool>(S("Capital")))
+    return;
+  // Cancelled or refused, the line stays ticked.
+  CreateAssetForLine(this, *Session, m_invoiceId, key.toLongLong(), line.FieldByName(u"SiteID").AsLargeInt());
+}
+
 void TCostItemSelectDlg::selectedChanged(bool ticked) {
   m_selected += ticked ? 1 : -1;
   if (m_changing || CostItemTbl->IsEmpty())
     return;
+  if (ticked)
+    assetForCapitalLine();
   m_changing = true;
   auto done = qScopeGuard([this] { m_changing = false; });
   // The grid shows the focused line's owner's lines while any is ticked.

@@ -2,6 +2,7 @@
 
 #include "TemplateFrmMenuBase.h"
 
+#include <functional>
 #include <vector>
 
 class QTableView;
@@ -35,6 +36,13 @@ public:
   void LoadCostItems(TEditSession &Invoice, qint64 PurchaseInvoiceID, qint64 SupplierCompanyID);
   // Ticks or unticks the current line as a click on its box does.
   void SetSelected(bool selected);
+
+  // Makes the asset of a capital line ticked (on the site given), inside
+  // the invoice's edit: set by the invoice form, which knows the asset
+  // register. True when it was made.
+  using TCreateAssetForLine = std::function<bool(QWidget *owner, TEditSession &invoice, qint64 purchaseInvoiceId,
+                                                 qint64 lineId, qint64 siteId)>;
+  static TCreateAssetForLine CreateAssetForLine;
   int SelectedCount() const { return m_selected; }
 
   TADOStoredProc *GetCostItemSP = nullptr;
@@ -52,6 +60,8 @@ protected:
 private:
   void readList();
   void selectedChanged(bool ticked);
+  // A capital additional cost without an asset, just ticked, gets one.
+  void assetForCapitalLine();
   void showJob();
   void newJob();
 

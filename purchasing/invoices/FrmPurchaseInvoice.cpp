@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "ColumnTotals.h"
+#include "CostItemSelectDlg.h"
 #include "DMMain.h"
 #include "DocumentTypes.h"
 #include "Exceptions.h"
@@ -11,6 +12,7 @@
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "GridStrip.h"
+#include "InvoiceLineAsset.h"
 #include "MessageService.h"
 #include "NotificationsView.h"
 #include "ProcCall.h"
@@ -71,6 +73,8 @@ void TPurchaseInvoiceFrm::declareData() {
   PurchaseInvoiceSP = DeclareMainDataSet("PurchaseInvoiceSP", "PurchaseInvoice_Details_ByPurchaseInvoiceID");
   PurchaseInvoiceItemSP =
       DeclareRecordDataSet("PurchaseInvoiceItemSP", "PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID");
+  PurchaseInvoiceAssetSP =
+      DeclareRecordDataSet("PurchaseInvoiceAssetSP", "PurchaseInvoice_Asset_ByPurchaseInvoiceID");
   ListSupplierSP = DeclareLookup("ListSupplierSP", "Company_List_SupplierServiceProvider");
   ListSupplierSP->BeforeOpen = [this](TDataSet &) { SetInputs(*ListSupplierSP, {{S("InActive"), true}}); };
   LU_PurchaseInvoiceStatusSP = DeclareLookup("LU_PurchaseInvoiceStatusSP", "LU_PurchaseInvoiceStatus_All");
@@ -155,6 +159,10 @@ void TPurchaseInvoiceFrm::declareActions() {
                                     &TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute, ShownNowhere);
   NewCostAction = command("NewCostAction", "Add Invoice Item", &TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute,
                           ShownNowhere);
+  EditCostAction =
+      command("EditCostAction", "...", &TPurchaseInvoiceFrm::EditCostActionExecute, ShownNowhere, "CostGrid");
+  JobDetailAction =
+      command("JobDetailAction", "...", &TPurchaseInvoiceFrm::JobDetailActionExecute, ShownNowhere, "CostGrid");
   DeleteCostAction = command("DeleteCostAction", "Remove Invoice Item", &TPurchaseInvoiceFrm::DeleteCostActionExecute,
                              ShownNowhere, "CostGrid");
   OpenJobAction = DeclareLinkAction({.Name = S("OpenJobAction"), .Text = S("Open Job"), .Category = S("CostGrid")},
@@ -168,6 +176,14 @@ void TPurchaseInvoiceFrm::declareActions() {
                          .KeyField = S("PurchaseOrderID"),
                          .Right = S("OpenPurchaseOrderDetailsAction"),
                          .Source = PurchaseInvoiceItemSP});
+  CreateAssetAction = command("CreateAssetAction", "Create Asset", &TPurchaseInvoiceFrm::CreateAssetActionExecute,
+                              ShownNowhere, "CostGrid");
+  OpenAssetAction =
+      DeclareLinkAction({.Name = S("OpenAssetAction"), .Text = S("Open Asset"), .Category = S("AssetGrid")},
+                        {.Form = S("TAssetDetailsFrm"),
+                         .KeyField = S("AssetID"),
+                         .Right = S("OpenAssetDetailsAction"),
+                         .Source = PurchaseInvoiceAssetSP});
   OpenPurchaseAssetAction =
       DeclareLinkAction({.Name = S("OpenPurchaseAssetAction"), .Text = S("Open Asset"), .Category = S("CostGrid")},
                         {.Form = S("TAssetDetailsFrm"),
@@ -266,21 +282,38 @@ void TPurchaseInvoiceFrm::buildPages() {
                                      {S("CostStatusDesc"), 90, S("Status")},
                                      {S("AssetNumber"), 90, S("Asset")}},
                          .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenPurchaseAssetAction, SplitItemAction,
-                                  ItemCostDisbursementAction, DeleteCostAction}});
+                                  ItemCostDisbursementAction, CreateAssetAction, DeleteCostAction}});
   CostFooter = new TGridStrip(CostGrid, this);
   CostFooter->setObjectName(S("CostFooter"));
   CostTotals = Session->DeclareTotals(CostGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
   CostTotals->ShowIn(CostFooter);
   QWidget *costButtons = Column{parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
                                 parts.Button(NewCostAction, S("NewCostBtn")),
+                                parts.Button(EditCostAction, S("EditCostBtn")),
+                                parts.Button(JobDetailAction, S("JobDetailBtn")),
                                 parts.Button(DeleteCostAction, S("DeleteCostBtn")), st}
                              .Page(S("CostBtnPnl"));
   DetailsTS = Row{costButtons, Column{CostGrid, CostFooter}}.Page(S("DetailsTS"));
   AddDetailsPage(DetailsTS, S("Details"), PurchaseInvoiceItemSP);
 
+  AssetGrid = parts.Grid({.Name = S("AssetGrid"),
+                          .DataSet = PurchaseInvoiceAssetSP,
+                          .Columns = {{S("AssetNo"), 80, S("Asset No")},
+                                      {S("AssetName"), 200, S("Asset Name")},
+                                      {S("Barcode"), 90, S("Barcode")},
+                                      {S("Quantity"), 60, S("Qty")},
+                                      {S("InstallationDate"), 100, S("Installation Date")},
+                                      {S("SiteName"), 150, S("Site")},
+                                      {S("BuildingName"), 130, S("Building")},
+                                      {S("Location"), 130, S("Location")},
+                                      {S("SupplierName"), 150, S("Supplier")}},
+                          .Menu = {OpenAssetAction}});
+  AssetTS = Column{AssetGrid}.Page(S("AssetTS"));
+
   TFormFields f(*Fields, this);
   NoteTS = Column{f.Memo(S("Note"), QString(), S("NoteMemo"))}.Page(S("NoteTS"));
   AddDetailsPage(NoteTS, S("Notes"));
+  AddDetailsPage(AssetTS, S("Assets"), PurchaseInvoiceAssetSP);
   StateRules->Follow([this](int state) {
     for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
       memo->setReadOnly(state == fsBrowse);
@@ -332,6 +365,11 @@ void TPurchaseInvoiceFrm::declareStateRights() {
       {.Target = AttachInvoiceItemAction, .In = InEditing, .Rights = {S("AttachInvoiceItemAction")}},
       {.Target = NewCostAction, .In = InInsert, .Rights = {S("NewCostAction")}},
       {.Target = NewCostAction, .In = InEdit, .Rights = {S("NewCostAction")}, .Also = [this] { return !Approved(); }},
+      // Shown in browse, changed inside the edit.
+      {.Target = EditCostAction, .Rights = {S("EditCostAction")}, .RowOf = PurchaseInvoiceItemSP},
+      // An additional cost becomes an asset inside the edit.
+      {.Target = CreateAssetAction, .In = InEditing, .Rights = {S("CreateAssetAction")}, .RowOf = PurchaseInvoiceItemSP,
+       .Also = [this] { return PurchaseInvoiceItemSP->FieldByName(u"ItemTypeID").AsInteger() == 1; }},
       {.Target = DeleteCostAction, .In = InInsert, .Rights = {S("DeleteCostAction")}, .RowOf = PurchaseInvoiceItemSP},
       {.Target = DeleteCostAction, .In = InEdit, .Rights = {S("DeleteCostAction")}, .RowOf = PurchaseInvoiceItemSP,
        .Also = [this] { return !Approved(); }},
@@ -435,10 +473,20 @@ void TPurchaseInvoiceFrm::declareSaveSteps() {
                    .Order = -1000,
                    .Run =
                        [this] {
+                         // Requisition lines become assets before an approval.
+                         if (ApprovedCB->isChecked() && !m_approvedAtLoad &&
+                             Session->Call(S("PurchaseInvoice_CheckAssetRequisitionExists"),
+                                           {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}})
+                                 .Value(S("Exists"))
+                                 .toBool())
+                           CreateRequisitionAssets();
                          try {
                            Session->Call(S("PurchaseInvoice_Save"), {{S("PurchaseInvoiceID"), QVariant(PrimaryID)},
                                                                      {S("Approve"), ApprovedCB->isChecked()},
                                                                      {S("Recommend"), RecommendedCB->isChecked()}});
+                           // The orders it pays for are finalised with the invoice's commit.
+                           Session->Call(S("PurchaseInvoice_PurchaseOrders_CheckPaid"),
+                                         {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}});
                          } catch (const EDatabaseError &e) {
                            MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
                            return false;
@@ -450,4 +498,8 @@ void TPurchaseInvoiceFrm::declareSaveSteps() {
 
 // --- registration ----------------------------------------------------------------------
 
-void RegisterPurchaseInvoiceForms() { RegisterFormClass(kFormName, [] { return new TPurchaseInvoiceFrm; }); }
+void RegisterPurchaseInvoiceForms() {
+  RegisterFormClass(kFormName, [] { return new TPurchaseInvoiceFrm; });
+  // A capital line ticked in the picker becomes an asset as this form's do.
+  TCostItemSelectDlg::CreateAssetForLine = CreateInvoiceLineAsset;
+}

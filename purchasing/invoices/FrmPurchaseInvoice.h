@@ -3,7 +3,11 @@
 #include "Money.h"
 #include "TemplateFrmMaintenance.h"
 
+#include <functional>
+#include <memory>
+
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QTableView;
 class TADOStoredProc;
@@ -33,6 +37,7 @@ public:
   TsaADOConnection *PurchaseInvoiceConnection = nullptr;
   TADOStoredProc *PurchaseInvoiceSP = nullptr;
   TADOStoredProc *PurchaseInvoiceItemSP = nullptr;
+  TADOStoredProc *PurchaseInvoiceAssetSP = nullptr;
   TADOStoredProc *ListSupplierSP = nullptr;
   TADOStoredProc *LU_PurchaseInvoiceStatusSP = nullptr;
   TADOStoredProc *LU_PurchaseInvoiceTypeSP = nullptr;
@@ -44,6 +49,8 @@ public:
   QWidget *NoteTS = nullptr;
   TNotificationsView *NotificationsPage = nullptr;
   QTableView *CostGrid = nullptr;
+  QWidget *AssetTS = nullptr;
+  QTableView *AssetGrid = nullptr;
   TGridStrip *CostFooter = nullptr;
   TColumnTotals *CostTotals = nullptr;
   QWidget *InvAmountEdit = nullptr;
@@ -55,6 +62,8 @@ public:
 
   QAction *AttachInvoiceItemAction = nullptr;
   QAction *NewCostAction = nullptr;
+  QAction *EditCostAction = nullptr;
+  QAction *JobDetailAction = nullptr;
   QAction *DeleteCostAction = nullptr;
   QAction *RejectInvoiceAction = nullptr;
   QAction *DeleteInvoiceAction = nullptr;
@@ -67,6 +76,8 @@ public:
   QAction *OpenPurchaseOrderAction = nullptr;
   QAction *OpenPurchaseAssetAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
+  QAction *CreateAssetAction = nullptr;
+  QAction *OpenAssetAction = nullptr;
 
   TStateRightsTable *StateRights = nullptr;
 
@@ -95,6 +106,15 @@ public:
   void AttachInvoiceItemActionExecute();
   // Takes the current item off the invoice inside the edit, once asked.
   void DeleteCostActionExecute();
+  // Opens the current item in its own line dialog, by its kind.
+  void EditCostActionExecute();
+  // The job summary of the current item's job, for checking the invoice.
+  void JobDetailActionExecute();
+  // The asset bought on the current additional cost, inside the edit; the
+  // invoice's requisition lines first when it has any without an asset.
+  void CreateAssetActionExecute();
+  // The requisition lines picked get their assets, inside the edit.
+  void CreateRequisitionAssets();
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
@@ -115,10 +135,19 @@ private:
   // service type (filtered) or all.
   void disburse(const TMoney &amount, int serviceTypeId, bool filtered);
   void setStatus(int status);
+  void reopenOrders();
   void createNote(bool credit);
+  // A new invoice that make (given its key) turns into a note of the
+  // current one, inside the new edit; false, with the current invoice shown
+  // again, when it is refused.
+  bool beginNote(const std::function<void(qint64 note)> &make);
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();
   void requeryItems(const QVariant &current = {});
+  // A dialog of the work orders, made by its registered class name, owned
+  // by this form; null when none is registered.
+  std::unique_ptr<QDialog> registeredDialog(const QString &className);
+  void assetsMade();
 
   TMoney m_approvalLimit;
   // Whether the invoice was approved as last read, and by whom: an

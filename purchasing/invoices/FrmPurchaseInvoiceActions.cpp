@@ -52,6 +52,12 @@ void TPurchaseInvoiceFrm::AfterCommit(qint64 key) {
   SetPrimaryID(key);
 }
 
+// The orders the invoice paid for are open again once it no longer does.
+void TPurchaseInvoiceFrm::reopenOrders() {
+  Call(*PurchaseInvoiceConnection, S("PurchaseInvoice_ChangePOStatusToUnpaid"),
+       {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}});
+}
+
 void TPurchaseInvoiceFrm::setStatus(int status) {
   Call(*PurchaseInvoiceConnection, S("PurchaseInvoice_SetStatus"),
        {{S("PurchaseInvoiceID"), QVariant(PrimaryID)}, {S("StatusID"), status}});
@@ -64,13 +70,29 @@ void TPurchaseInvoiceFrm::RejectInvoiceActionExecute() {
       !answeredYes(S("Are you sure you want to reject this purchase invoice?"), this))
     return;
   const qint64 key = PrimaryID;
+  if (MainDM->HasAccountingPackage() && MainDM->GetAccountingPackage() == 1)
+    reopenOrders();
   if (MainDM->HasAccountingPackage()) {
-    // The package's side rejects it: its success withdraws the approval.
-    if (MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kRejectPurchaseInvoice, key)) {
+    if (!MainDM->CheckWebServiceStatus(FormCaption, TransmissionLog::kRejectPurchaseInvoice, key)) {
+      SetFormState(fsBrowse);
+      return;
+    }
+    if (MainDM->GetAccountingPackage() == 1) {
+      // The package's side rejects it: its success withdraws the approval.
       TTransmissionDlg transmission(this);
       transmission.Prepare(FormCaption, toRejectPurchaseInvoice, key);
       transmission.exec();
       SetPrimaryID(key);
+    } else {
+      // Another package is handed a reversing note, approved and saved
+      // with the rejection's log; a save that stops keeps it in insert for
+      // the user to complete or cancel.
+      const bool begun = beginNote([this, key](qint64 note) {
+        Session->Call(S("PurchaseInvoice_Reverse"), {{S("FromID"), QVariant(key)}, {S("ToID"), QVariant(note)}});
+      });
+      if (begun)
+        SaveActionExecute();
+      return;
     }
   } else {
     setStatus(kRejectedStatus);
@@ -82,22 +104,20 @@ void TPurchaseInvoiceFrm::DeleteInvoiceActionExecute() {
   if (FormState != fsBrowse || !HasRecord() ||
       !answeredYes(S("Are you sure you want to delete this purchase invoice?"), this))
     return;
+  reopenOrders();
   setStatus(kDeletedStatus);
   SetFormState(fsBrowse);
 }
 
-// The server turns the new invoice into the note and copies the items
-// under the note's own right; a refusal drops the new invoice.
-void TPurchaseInvoiceFrm::createNote(bool credit) {
-  if (FormState != fsBrowse || !HasRecord())
-    return;
+// The server turns a new invoice into a note of the current one; a refusal
+// drops the new invoice and shows the current one again.
+bool TPurchaseInvoiceFrm::beginNote(const std::function<void(qint64 note)> &make) {
   const qint64 source = PrimaryID;
   NewActionExecute();
   if (FormState != fsInsert)
-    return;
+    return false;
   try {
-    Session->Call(S("PurchaseInvoice_CopyLineItem"),
-                  {{S("FromID"), QVariant(source)}, {S("ToID"), QVariant(PrimaryID)}, {S("CreditNote"), credit}});
+    make(PrimaryID);
   } catch (const EDatabaseError &e) {
     // Nothing to ask: the new invoice goes and the source shows again.
     ReloadAfterRollback(source);
@@ -106,9 +126,22 @@ void TPurchaseInvoiceFrm::createNote(bool credit) {
       SetFormState(fsBrowse);
     }
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
-    return;
+    return false;
   }
   SetPrimaryID(PrimaryID);
+  return true;
+}
+
+// The note copies the items under the note's own right, and waits in
+// insert for the user to complete its number and date.
+void TPurchaseInvoiceFrm::createNote(bool credit) {
+  if (FormState != fsBrowse || !HasRecord())
+    return;
+  const qint64 source = PrimaryID;
+  beginNote([this, source, credit](qint64 note) {
+    Session->Call(S("PurchaseInvoice_CopyLineItem"),
+                  {{S("FromID"), QVariant(source)}, {S("ToID"), QVariant(note)}, {S("CreditNote"), credit}});
+  });
 }
 
 void TPurchaseInvoiceFrm::CreateCreditNoteActionExecute() { createNote(true); }
@@ -144,15 +177,13 @@ void TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute() {
 void TPurchaseInvoiceFrm::SplitItemActionExecute() {
   if (FormState == fsBrowse || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
     return;
-  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TSplitDetailDlg")));
-  auto *dialog = qobject_cast<QDialog *>(made.get());
+  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TSplitDetailDlg"));
   if (!dialog)
     return;
-  dialog->setParent(this, dialog->windowFlags());
   if (dialog->exec() != QDialog::Accepted)
     return;
   TMoney amount;
-  QMetaObject::invokeMethod(dialog, "Amount", Q_RETURN_ARG(TMoney, amount));
+  QMetaObject::invokeMethod(dialog.get(), "Amount", Q_RETURN_ARG(TMoney, amount));
   const QVariant line =
       Session
           ->Call(S("PurchaseInvoice_SplitItem"),
@@ -166,15 +197,41 @@ void TPurchaseInvoiceFrm::SplitItemActionExecute() {
 // The dialog belongs to the work orders: it is reached by its class name
 // and told the invoice through its invokable setters.
 void TPurchaseInvoiceFrm::disburse(const TMoney &amount, int serviceTypeId, bool filtered) {
-  std::unique_ptr<QWidget> made(CreateRegisteredForm(S("TCreateSalesJobDlg")));
-  auto *dialog = qobject_cast<QDialog *>(made.get());
+  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TCreateSalesJobDlg"));
   if (!dialog)
     return;
-  dialog->setParent(this, dialog->windowFlags());
-  QMetaObject::invokeMethod(dialog, "SetInvoiceAmount", Q_ARG(TMoney, amount));
-  QMetaObject::invokeMethod(dialog, "LoadPurchaseInvoice", Q_ARG(qint64, PrimaryID));
-  QMetaObject::invokeMethod(dialog, "SetServiceTypeID", Q_ARG(int, serviceTypeId));
+  QMetaObject::invokeMethod(dialog.get(), "SetInvoiceAmount", Q_ARG(TMoney, amount));
+  QMetaObject::invokeMethod(dialog.get(), "LoadPurchaseInvoice", Q_ARG(qint64, PrimaryID));
+  QMetaObject::invokeMethod(dialog.get(), "SetServiceTypeID", Q_ARG(int, serviceTypeId));
   if (filtered)
-    QMetaObject::invokeMethod(dialog, "SetFilterByServiceType", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(dialog.get(), "SetFilterByServiceType", Q_ARG(bool, true));
+  dialog->exec();
+}
+
+std::unique_ptr<QDialog> TPurchaseInvoiceFrm::registeredDialog(const QString &className) {
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(className));
+  std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(made.get()));
+  if (!dialog)
+    return nullptr;
+  made.release();
+  // Owned here: exec() must not delete it as a window closed by the user.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setParent(this, dialog->windowFlags());
+  return dialog;
+}
+
+void TPurchaseInvoiceFrm::JobDetailActionExecute() {
+  if (!PurchaseInvoiceItemSP->Active())
+    return;
+  if (PurchaseInvoiceItemSP->IsEmpty()) {
+    MessageDlg(S("No cost selected. Please select a cost and try again."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK,
+               this);
+    return;
+  }
+  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TJobDetailsDlg"));
+  if (!dialog)
+    return;
+  QMetaObject::invokeMethod(dialog.get(), "LoadJob",
+                            Q_ARG(qint64, PurchaseInvoiceItemSP->FieldByName(u"JobID").AsLargeInt()));
   dialog->exec();
 }

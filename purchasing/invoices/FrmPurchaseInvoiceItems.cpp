@@ -6,6 +6,7 @@
 
 #include "ADODataSet.h"
 #include "CostItemSelectDlg.h"
+#include "LineDialogRegistry.h"
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "Utf8.h"
@@ -59,4 +60,48 @@ void TPurchaseInvoiceFrm::DeleteCostActionExecute() {
     requeryItems();
     return;
   }
+}
+
+namespace {
+
+// The job lines' own dialogs, by the item's kind: the work orders' and the
+// stock's, reached by class name.
+const char *PurchaseInvoiceItemDialog(int itemType) {
+  switch (itemType) {
+  case TCostItemSelectDlg::ctAdditionalCost:
+    return "TJobAdditionalCostDlg";
+  case TCostItemSelectDlg::ctLabour:
+    return "TJobLabourDlg";
+  case TCostItemSelectDlg::ctInventory:
+    return "TInventoryDlg";
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+// The item's own dialog on the invoice's connection: inside the edit its
+// OK stays for the invoice's Save or Cancel; in browse it only shows.
+void TPurchaseInvoiceFrm::EditCostActionExecute() {
+  if (!HasRecord() || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
+    return;
+  const int type = PurchaseInvoiceItemSP->FieldByName(u"ItemTypeID").AsInteger();
+  const char *dialog = PurchaseInvoiceItemDialog(type);
+  if (!dialog)
+    return;
+  TLineDialogCall call{.Connection = PurchaseInvoiceConnection,
+                       .CallerState = FormState,
+                       .LineID = PurchaseInvoiceItemSP->FieldByName(u"ID").AsLargeInt(),
+                       .JobID = PurchaseInvoiceItemSP->FieldByName(u"JobID").AsLargeInt(),
+                       .SupplierCompanyID = PurchaseInvoiceSP->FieldByName(u"SupplierCompanyID").AsLargeInt(),
+                       .CreditNote = InvoiceType() == kCreditNoteType};
+  if (type == TCostItemSelectDlg::ctLabour)
+    call.SupplierCompanyID = PurchaseInvoiceItemSP->FieldByName(u"SupplierCompanyID").AsLargeInt();
+  // An approved invoice's stock lines are only shown.
+  if (type == TCostItemSelectDlg::ctInventory && Approved())
+    call.CallerState = fsBrowse;
+  const QVariant current = PurchaseInvoiceItemSP->FieldByName(u"ID").Value();
+  if (RunLineDialog(S(dialog), this, call))
+    requeryItems(current);
 }

@@ -573,3 +573,343 @@ $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_SplitItem"(bigint, numeric, bigint, bigint) IS
   'Splits an amount off an additional-cost item of a purchase invoice not approved onto a new line.';
+
+-- ===========================================================================
+-- The orders an invoice pays for
+-- ===========================================================================
+
+-- The orders whose job lines (additional costs, labour, stock) an invoice
+-- pays for; a cancelled order (3) is finished already and left alone.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_Orders"(
+  "PurchaseInvoiceID" bigint)
+RETURNS SETOF bigint
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT o."PurchaseOrderID"
+  FROM public."PurchaseOrder" o
+  WHERE o."PurchaseOrderStatusID" <> 3
+    AND o."PurchaseOrderID" IN (
+      SELECT l."PurchaseOrderID" FROM public."JobAdditionalCost" l
+      WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Orders"."PurchaseInvoiceID"
+      UNION SELECT l."PurchaseOrderID" FROM public."JobLabour" l
+      WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Orders"."PurchaseInvoiceID"
+      UNION SELECT l."PurchaseOrderID" FROM public."StorePositionInventory" l
+      WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Orders"."PurchaseInvoiceID")
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_Orders"(bigint) IS
+  'The purchase orders, not cancelled, whose lines a purchase invoice pays for.';
+
+-- At the invoice's save, inside its edit: each order it pays for is
+-- finalised ("Paid") once every line it carries is on an invoice that is
+-- neither rejected nor deleted, and open again while one is not. Runs as
+-- the owner (orders are not the invoice form's to write), for a user who
+-- may save invoices.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_PurchaseOrders_CheckPaid"(
+  "PurchaseInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."PurchaseInvoice_RequireCostRight"('SavePurchaseInvoiceAction');
+  UPDATE public."PurchaseOrder" o
+  SET "Paid" = NOT EXISTS (
+        SELECT 1
+        FROM (SELECT l."PurchaseInvoiceID" FROM public."JobAdditionalCost" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID"
+              UNION ALL
+              SELECT l."PurchaseInvoiceID" FROM public."JobLabour" l WHERE l."PurchaseOrderID" = o."PurchaseOrderID"
+              UNION ALL
+              SELECT l."PurchaseInvoiceID" FROM public."StorePositionInventory" l
+              WHERE l."PurchaseOrderID" = o."PurchaseOrderID") line
+        LEFT JOIN public."PurchaseInvoice" i ON i."PurchaseInvoiceID" = line."PurchaseInvoiceID"
+        WHERE i."PurchaseInvoiceID" IS NULL OR i."PurchaseInvoiceStatusID" IN (4, 5))
+  WHERE o."PurchaseOrderID" IN (
+    SELECT p FROM public."PurchaseInvoice_Orders"("PurchaseInvoice_PurchaseOrders_CheckPaid"."PurchaseInvoiceID") p);
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_PurchaseOrders_CheckPaid"(bigint) IS
+  'Finalises the purchase orders an invoice pays for once all their lines are invoiced.';
+
+-- Before an invoice is rejected or deleted: the orders it pays for are no
+-- longer paid. Runs as the owner for a user who may reject or delete it,
+-- and only for an invoice that may still be.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_ChangePOStatusToUnpaid"(
+  "PurchaseInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'RejectInvoiceAction')
+          OR public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'DeleteInvoiceAction')) THEN
+    RAISE EXCEPTION 'You are not allowed to reject or delete purchase invoices.'
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM public."PurchaseInvoice" i
+                 WHERE i."PurchaseInvoiceID" = "PurchaseInvoice_ChangePOStatusToUnpaid"."PurchaseInvoiceID"
+                   AND i."PurchaseInvoiceStatusID" NOT IN (4, 5)) THEN
+    RETURN;
+  END IF;
+  UPDATE public."PurchaseOrder" o SET "Paid" = false
+  WHERE o."Paid" AND o."PurchaseOrderID" IN (
+    SELECT p FROM public."PurchaseInvoice_Orders"("PurchaseInvoice_ChangePOStatusToUnpaid"."PurchaseInvoiceID") p);
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_ChangePOStatusToUnpaid"(bigint) IS
+  'Opens again the purchase orders of an invoice about to be rejected or deleted.';
+
+-- ===========================================================================
+-- Assets bought on an invoice
+-- ===========================================================================
+
+-- The assets an invoice's additional costs bought, as the caller's
+-- transaction sees them.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_Asset_ByPurchaseInvoiceID"(
+  "PurchaseInvoiceID" bigint)
+RETURNS TABLE ("AssetNo" varchar, "AssetName" varchar, "Barcode" varchar, "Quantity" integer,
+               "InstallationDate" date, "SiteName" varchar, "BuildingName" varchar, "Location" varchar,
+               "SupplierName" varchar, "AssetID" bigint)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT a."AssetNo"::varchar, a."AssetName"::varchar, a."Barcode"::varchar, a."Quantity", a."InstallationDate"::date,
+         s."SiteName"::varchar, b."BuildingName"::varchar, a."Location"::varchar, c."CompanyName"::varchar, a."AssetID"
+  FROM public."Asset" a
+  LEFT JOIN public."Site" s ON s."SiteID" = a."SiteID"
+  LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = a."SiteBuildingID"
+  LEFT JOIN public."PurchaseInvoice" i ON i."PurchaseInvoiceID" = "PurchaseInvoice_Asset_ByPurchaseInvoiceID"."PurchaseInvoiceID"
+  LEFT JOIN public."Company" c ON c."CompanyID" = i."SupplierCompanyID"
+  WHERE a."AssetID" IN (SELECT l."AssetID" FROM public."JobAdditionalCost" l
+                        WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Asset_ByPurchaseInvoiceID"."PurchaseInvoiceID")
+  ORDER BY a."AssetName", a."AssetID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_Asset_ByPurchaseInvoiceID"(bigint) IS
+  'The assets bought with a purchase invoice''s additional costs.';
+
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_Asset_GetCount"(
+  "PurchaseInvoiceID" bigint,
+  "Count" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT count(DISTINCT l."AssetID")::integer INTO "PurchaseInvoice_Asset_GetCount"."Count"
+  FROM public."JobAdditionalCost" l
+  WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_Asset_GetCount"."PurchaseInvoiceID" AND l."AssetID" IS NOT NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_Asset_GetCount"(bigint, integer) IS
+  'How many assets a purchase invoice''s additional costs bought.';
+
+-- A whole-number program-wide setting of the application; null when unset.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_RequisitionSetting"(
+  "SettingName" varchar(50))
+RETURNS integer
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT nullif(CASE WHEN btrim(s."SettingValue") ~ '^[0-9]{1,9}$' THEN btrim(s."SettingValue")::integer END, 0)
+  FROM public."sa_ProgramSetting" s
+  WHERE s."SectionName" = 'Application' AND s."SettingName" = "PurchaseInvoice_RequisitionSetting"."SettingName"
+    AND s."UserID" = 1
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_RequisitionSetting"(varchar) IS
+  'A whole-number setting of the capital requisitions (cost type, asset status); null when unset.';
+
+-- The requisition lines of an invoice: its additional costs of the
+-- requisition cost type that have no asset yet.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_ListRequisitionAsset"(
+  "PurchaseInvoiceID" bigint)
+RETURNS TABLE ("JobAdditionalCostID" bigint, "AssetID" bigint, "ModelNumber" varchar, "Description" varchar,
+               "Qty" numeric, "Total" numeric)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT l."JobAdditionalCostID", l."AssetID", NULL::varchar, left(l."Description", 200)::varchar, l."Qty"::numeric,
+         l."NetCost"::numeric
+  FROM public."JobAdditionalCost" l
+  WHERE l."PurchaseInvoiceID" = "PurchaseInvoice_ListRequisitionAsset"."PurchaseInvoiceID" AND l."AssetID" IS NULL
+    AND l."CostTypeID" = public."PurchaseInvoice_RequisitionSetting"('RequisitionCostType')
+  ORDER BY l."JobAdditionalCostID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_ListRequisitionAsset"(bigint) IS
+  'The requisition lines of a purchase invoice that have no asset yet.';
+
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_CheckAssetRequisitionExists"(
+  "PurchaseInvoiceID" bigint,
+  "Exists" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "PurchaseInvoice_CheckAssetRequisitionExists"."Exists" := EXISTS (
+    SELECT 1 FROM public."PurchaseInvoice_ListRequisitionAsset"("PurchaseInvoice_CheckAssetRequisitionExists"."PurchaseInvoiceID"));
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_CheckAssetRequisitionExists"(bigint, boolean) IS
+  'Whether a purchase invoice has requisition lines without an asset.';
+
+-- Whether an additional-cost line is charged to a capital-expense account.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_CheckForCapitalExpense"(
+  "JobAdditionalCostID" bigint,
+  "Capital" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "PurchaseInvoice_CheckForCapitalExpense"."Capital" := EXISTS (
+    SELECT 1 FROM public."JobAdditionalCost" l JOIN public."Account" a ON a."AccountID" = l."AccountID"
+    WHERE l."JobAdditionalCostID" = "PurchaseInvoice_CheckForCapitalExpense"."JobAdditionalCostID"
+      AND a."CapitalExpense");
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_CheckForCapitalExpense"(bigint, boolean) IS
+  'Whether an additional-cost line is a capital expense.';
+
+-- The additional-cost line that an asset is made for, locked: refused
+-- unless the session's user may create assets there, the line is the
+-- invoice's (or its supplier's, about to be attached) and has no asset yet.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_AssetLine"(
+  "JobAdditionalCostID" bigint,
+  "PurchaseInvoiceID" bigint)
+RETURNS "JobAdditionalCost"
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  line public."JobAdditionalCost";
+BEGIN
+  PERFORM public."PurchaseInvoice_RequireCostRight"('CreateAssetAction');
+  -- Without an invoice named: a line on one. With one: its line, or an open
+  -- line of its supplier being ticked to go on it.
+  SELECT l.* INTO line FROM public."JobAdditionalCost" l
+  WHERE l."JobAdditionalCostID" = "PurchaseInvoice_AssetLine"."JobAdditionalCostID"
+    AND CASE WHEN "PurchaseInvoice_AssetLine"."PurchaseInvoiceID" IS NULL THEN l."PurchaseInvoiceID" IS NOT NULL
+             WHEN l."PurchaseInvoiceID" IS NULL THEN l."SupplierCompanyID" = (
+               SELECT i."SupplierCompanyID" FROM public."PurchaseInvoice" i
+               WHERE i."PurchaseInvoiceID" = "PurchaseInvoice_AssetLine"."PurchaseInvoiceID")
+             ELSE l."PurchaseInvoiceID" = "PurchaseInvoice_AssetLine"."PurchaseInvoiceID" END
+  FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Item % is not an additional cost of this invoice.', "PurchaseInvoice_AssetLine"."JobAdditionalCostID"
+      USING ERRCODE = 'check_violation';
+  END IF;
+  IF line."AssetID" IS NOT NULL THEN
+    RAISE EXCEPTION 'Can not create asset. Asset already exists for this item.' USING ERRCODE = 'check_violation';
+  END IF;
+  RETURN line;
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_AssetLine"(bigint, bigint) IS
+  'The invoiced additional-cost line an asset is to be made for, locked.';
+
+-- "Create Asset": the asset bought on an invoice's additional-cost line,
+-- on the site of the line's job, replacing another of that site when asked;
+-- the line then carries it. Runs as the caller inside the invoice's edit,
+-- so the asset register's and the job's declared rights decide, besides the
+-- invoice form's right to create assets.
+CREATE OR REPLACE FUNCTION "PurcahseInvoice_CreateAssetCost"(
+  "AssetName" varchar(200),
+  "AssetSystemID" integer,
+  "AssetTypeID" integer,
+  "InstallationDate" date,
+  "PurchasePrice" numeric(18,2),
+  "Quantity" integer,
+  "ExpectedLifeYears" integer,
+  "DisposeAsset" boolean,
+  "DisposedAssetID" bigint,
+  "DisposalDate" date,
+  "DisposalPrice" numeric(18,2),
+  "ModelNumber" varchar(50),
+  "SerialNumber" varchar(50),
+  "Location" varchar(100),
+  "Barcode" varchar(50),
+  "JobAdditionalCostID" bigint,
+  "PurchaseInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  line public."JobAdditionalCost" := public."PurchaseInvoice_AssetLine"(
+    "PurcahseInvoice_CreateAssetCost"."JobAdditionalCostID", "PurcahseInvoice_CreateAssetCost"."PurchaseInvoiceID");
+  asset_id bigint;
+BEGIN
+  SELECT c."AssetID" INTO asset_id
+  FROM public."Asset_CreateFromPurchase"(
+    "PurcahseInvoice_CreateAssetCost"."AssetName", "PurcahseInvoice_CreateAssetCost"."AssetSystemID",
+    "PurcahseInvoice_CreateAssetCost"."AssetTypeID", "PurcahseInvoice_CreateAssetCost"."InstallationDate",
+    "PurcahseInvoice_CreateAssetCost"."PurchasePrice", "PurcahseInvoice_CreateAssetCost"."Quantity",
+    "PurcahseInvoice_CreateAssetCost"."ExpectedLifeYears", "PurcahseInvoice_CreateAssetCost"."DisposeAsset",
+    "PurcahseInvoice_CreateAssetCost"."DisposedAssetID", "PurcahseInvoice_CreateAssetCost"."DisposalDate",
+    "PurcahseInvoice_CreateAssetCost"."DisposalPrice", "PurcahseInvoice_CreateAssetCost"."ModelNumber",
+    "PurcahseInvoice_CreateAssetCost"."SerialNumber", "PurcahseInvoice_CreateAssetCost"."Location",
+    "PurcahseInvoice_CreateAssetCost"."Barcode",
+    (SELECT j."SiteID" FROM public."Job" j WHERE j."JobID" = line."JobID")) c;
+  UPDATE public."JobAdditionalCost" l SET "AssetID" = asset_id
+  WHERE l."JobAdditionalCostID" = line."JobAdditionalCostID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurcahseInvoice_CreateAssetCost"(varchar, integer, integer, date, numeric, integer, integer,
+                                                      boolean, bigint, date, numeric, varchar, varchar, varchar,
+                                                      varchar, bigint, bigint) IS
+  'Makes the asset bought on an invoiced additional-cost line, on its job''s site, and links the line to it.';
+
+-- A requisition line's asset: named by the line, on its job's site, with
+-- the requisition's asset status (the default status without one), its
+-- price and quantity; the line then carries it. Runs as the caller, as
+-- "Create Asset" does.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_CreateRequisitionAssetForCostItem"(
+  "JobAdditionalCostID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  line public."JobAdditionalCost" :=
+    public."PurchaseInvoice_AssetLine"("PurchaseInvoice_CreateRequisitionAssetForCostItem"."JobAdditionalCostID", NULL);
+  asset_id bigint := (SELECT n."IDValue" FROM public."sa_GetNextID"('Asset') n);
+BEGIN
+  IF line."CostTypeID" IS DISTINCT FROM public."PurchaseInvoice_RequisitionSetting"('RequisitionCostType') THEN
+    RAISE EXCEPTION 'Item % is not a requisition line.', line."JobAdditionalCostID" USING ERRCODE = 'check_violation';
+  END IF;
+  INSERT INTO public."Asset" ("AssetID", "AssetName", "SiteID", "InstallationDate", "PurchasePrice", "Quantity",
+                              "Requisition", "AssetStatusID")
+  SELECT asset_id, coalesce(nullif(left(line."Description", 200), ''), 'Requisition item ' || line."JobAdditionalCostID"),
+         j."SiteID", coalesce(line."CostDate"::date, current_date), line."NetCost",
+         greatest(coalesce(line."Qty", 1), 1)::integer, true,
+         coalesce(public."PurchaseInvoice_RequisitionSetting"('RequisitionAssetStatus'), public."Asset_DefaultStatusID"())
+  FROM (SELECT 1) one LEFT JOIN public."Job" j ON j."JobID" = line."JobID";
+  UPDATE public."JobAdditionalCost" l SET "AssetID" = asset_id
+  WHERE l."JobAdditionalCostID" = line."JobAdditionalCostID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_CreateRequisitionAssetForCostItem"(bigint) IS
+  'Makes the asset of an invoiced requisition line and links the line to it.';

@@ -16,7 +16,9 @@ SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_
 FROM (VALUES
   (1, 'EditCostAction', 'Change the cost items of purchase invoices'),
   (2, 'DeleteCostAction', 'Remove cost items from purchase invoices'),
-  (3, 'NewJobAction', 'Create jobs for purchase invoice items')
+  (3, 'NewJobAction', 'Create jobs for purchase invoice items'),
+  (4, 'CreateAssetAction', 'Create assets for purchase invoice items'),
+  (5, 'OpenAssetAction', 'Open an asset bought on a purchase invoice')
 ) AS a (ord, name, description)
 WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s
                   WHERE s."FormName" = 'TPurchaseInvoiceFrm' AND s."ActionName" = a.name);

@@ -1,9 +1,11 @@
 // The invoice's cost-item picker on a real server: a supplier's open lines
 // by kind, the owner filter that ticking sets, OK attaching inside the
 // invoice's edit (its Cancel undoes it), the missing supplier, and the
-// attach and remove functions refusing what the session's user may not do.
+// attach and remove functions refusing what the session's user may not do,
+// and the job summary of a line.
 
 #include "RecordFormFixture.h"
+#include "../core/ModalDriver.h"
 
 #include "CostItemSelectDlg.h"
 #include "DataSetModel.h"
@@ -11,6 +13,9 @@
 #include "Connection.h"
 #include "EditSession.h"
 #include "Exceptions.h"
+#include "FormRegistry.h"
+#include "JobDetailsDlg.h"
+#include "PurchaseInvoiceCreateJobDlg.h"
 #include "ScriptedMessages.h"
 #include "TestDatabase.h"
 
@@ -213,6 +218,24 @@ INSTANTIATE_TEST_SUITE_P(
         CostItemRefusalCase{"edit_without_the_jobs_rights", "EditCostAction",
                             R"(UPDATE "JobLabour" SET "Comment" = 'x' WHERE "JobLabourID" = 502)", "42501"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// The job summary of the focused line comes and goes as often as asked.
+TEST_F(CostItemSelectDlgTest, TheJobSummaryOfALineShowsItsJob) {
+  RegisterInvoiceJobDialogs();
+  auto picker = Picker();
+  ASSERT_TRUE(picker->CostItemTbl->Locate(QStringLiteral("PrimaryID"), 504));
+  for (int time = 0; time < 2; ++time) {
+    QString caller;
+    const auto driver = OnNextModal<TJobDetailsDlg>([&caller](TJobDetailsDlg &d) {
+      caller = d.Shown(QStringLiteral("CallerName"));
+      d.TemplateOkBtn->click();
+    });
+    picker->JobDetailAction->trigger();
+    EXPECT_EQ(caller, QStringLiteral("South"));
+  }
+  for (const char *dialog : {"TJobDetailsDlg", "TPurchaseInvoiceCreateJobDlg"})
+    UnregisterFormClass(QString::fromLatin1(dialog));
+}
 
 TEST_F(CostItemSelectDlgTest, NothingBeforeLogin) {
   auto client = ClientNotLoggedIn();

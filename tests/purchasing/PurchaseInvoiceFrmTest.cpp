@@ -2,24 +2,38 @@
 // the edit session, the save refused in the server's words with the form
 // kept in edit, approval asked on the form and recorded by the server for
 // the user (offered only within the user's limit and right), a failed
-// commit that keeps the edit and hands nothing to the package, and Reject
-// and Delete in browse.
+// commit that keeps the edit and hands nothing to the package, Reject and
+// Delete in browse, the orders it pays for finalised with it, its items in
+// their own line dialogs with their job's summary, and the assets bought on
+// them.
 
 #include "RecordFormFixture.h"
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
 #include "CostItemSelectDlg.h"
+#include "DlgCreateAsset.h"
 #include "DMMain.h"
+#include "DateEdit.h"
 #include "DlgTransmission.h"
 #include "FrmPurchaseInvoice.h"
+#include "JobAdditionalCostDlg.h"
+#include "JobDetailsDlg.h"
+#include "JobLabourDlg.h"
+#include "JobLineDialogs.h"
+#include "LookupComboBox.h"
 #include "NotificationsView.h"
+#include "PurchaseInvoiceCreateJobDlg.h"
+#include "RecordPicker.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace purchase_invoice_frm_test {
@@ -246,6 +260,202 @@ TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceIsCancelledWithoutARow) {
 }
 
 
+// --- rejection under a package that takes a reversing note -----------------------
+
+// Invoice 90 (or, as a credit note, -160.00) approved by someone else is
+// rejected under the second package: the server makes and approves its
+// reversing note for alice inside a new edit, which the save road keeps.
+struct PurchaseInvoiceFrmReversalCase {
+  const char *label;
+  int type;
+  const char *limit;
+  const char *logged;  // the rejection already in the log as: "" none, else its result
+  const char *refusal; // empty: none
+  const char *note;    // the note as stored, "-" none
+  const char *rejectionLogged;
+};
+
+const PurchaseInvoiceFrmReversalCase kPurchaseInvoiceFrmReversalCases[] = {
+    {"AnInvoiceIsReversedByACreditNote", 1, "1000", "", "", "2:S-90R:S-90:90:t:-160.0000:t:t:t|-110.0000,-50.0000", "0"},
+    {"ACreditNoteIsReversedByADebitNote", 2, "1000", "1", "", "3:S-90R:S-90:90:t:160.0000:t:t:t|110.0000,50.0000", "0"},
+    {"ADebitNoteAboveTheLimitIsNotMade", 2, "100", "", "Can not approve Invoice. Your Approval Limit is too low", "-",
+     "-"},
+    {"ARejectionHandedOverAlreadyMakesNothing", 1, "1000", "0", "", "-", "0"},
+};
+
+class PurchaseInvoiceFrmReversalTest : public PurchaseInvoiceFrmTest,
+                                       public ::testing::WithParamInterface<PurchaseInvoiceFrmReversalCase> {};
+
+TEST_P(PurchaseInvoiceFrmReversalTest, TheServerMakesTheApprovedReversingNoteForTheUser) {
+  const PurchaseInvoiceFrmReversalCase &c = GetParam();
+  SetOption(QStringLiteral("AccountingPackage"), QStringLiteral("2"));
+  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ApprovalAmount\" = $1"), {Text(QString::fromLatin1(c.limit))});
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"PurchaseInvoiceTypeID\" = $1"),
+      {Int(c.type)});
+  if (*c.logged)
+    Sql(QStringLiteral("INSERT INTO \"WebServiceLog\" (\"FormCaption\", \"ActionName\", \"RecordID\", \"Result\") "
+                       "VALUES ('Purchase Invoice Details', 'Reject Purchase Invoice', 90, $1)"),
+        {Text(QString::fromLatin1(c.logged))});
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->RejectInvoiceAction->isEnabled());
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Are you sure you want to reject this purchase invoice?"),
+                  mrYes);
+  if (*c.refusal)
+    messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.refusal));
+  // The note's approval goes to the package after the commit.
+  const auto closeOnFailure = OnNextModal<TTransmissionDlg>([](TTransmissionDlg &d) {
+    if (d.Finished() && !d.Succeeded())
+      d.TemplateOkBtn->click();
+  });
+  form->RejectInvoiceAction->trigger();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  const QString note = Scalar(QStringLiteral(
+      "SELECT coalesce((SELECT concat_ws(':', i.\"PurchaseInvoiceTypeID\", i.\"InvoiceNo\", i.\"Reference\", "
+      "i.\"ParentID\", i.\"InvoiceDate\" = current_date, i.\"Amount\", i.\"Approved\", "
+      "i.\"ApprovedBy\" = $1::bigint, i.\"Recommended\") || '|' || (SELECT string_agg(l.\"GrossCost\"::text, ',' "
+      "ORDER BY abs(l.\"GrossCost\") DESC) FROM \"JobAdditionalCost\" l WHERE l.\"PurchaseInvoiceID\" = i.\"PurchaseInvoiceID\") "
+      "FROM \"PurchaseInvoice\" i WHERE i.\"PurchaseInvoiceID\" <> 90), '-')"),
+                              {Int(userId)});
+  EXPECT_EQ(note, QString::fromLatin1(c.note)) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce((SELECT \"Result\"::text FROM \"WebServiceLog\" WHERE \"ActionName\" = "
+                                  "'Reject Purchase Invoice' AND \"RecordID\" = 90), '-')")),
+            QString::fromLatin1(c.rejectionLogged));
+  // The rejected invoice is left as it was.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"PurchaseInvoiceStatusID\", \"Approved\") FROM "
+                                  "\"PurchaseInvoice\" WHERE \"PurchaseInvoiceID\" = 90")),
+            QStringLiteral("1:t"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobAdditionalCost\"")),
+            QString::number(QString::fromLatin1(c.note) == QStringLiteral("-") ? 3 : 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reversals, PurchaseInvoiceFrmReversalTest,
+                         ::testing::ValuesIn(kPurchaseInvoiceFrmReversalCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseInvoiceFrmTest, OnlyAUserWhoMayRejectMakesAReversingNote) {
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true; "
+                     "INSERT INTO \"PurchaseInvoice\" (\"PurchaseInvoiceID\", \"InvoiceNo\", \"PurchaseInvoiceStatusID\") "
+                     "VALUES (91, '', 1)"));
+  auto clerk = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TPurchaseInvoiceFrm")});
+  const QString reverse = QStringLiteral("SELECT \"PurchaseInvoice_Reverse\"(90, 91)");
+  EXPECT_EQ(FailureState(*clerk, reverse), QStringLiteral("42501"));
+  EXPECT_EQ(FailureState(*ClientNotLoggedIn(), reverse), QStringLiteral("42501"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"PurchaseInvoiceTypeID\", \"Approved\") FROM \"PurchaseInvoice\" "
+                                  "WHERE \"PurchaseInvoiceID\" = 91")),
+            QStringLiteral("1:f"));
+}
+
+// --- the orders the invoice pays for ---------------------------------------------
+
+// Line 301 is order 40's only line; order 41 carries line 302 and line 303,
+// which no invoice pays for yet.
+struct PurchaseInvoiceFrmOrderCase {
+  const char *label;
+  const char *package; // empty: none
+  bool approved;
+  const char *action; // null: Edit and Save
+  const char *paid;   // orders 40 and 41 afterwards
+};
+
+const PurchaseInvoiceFrmOrderCase kPurchaseInvoiceFrmOrderCases[] = {
+    {"SaveFinalisesAnOrderWhollyInvoiced", "", false, nullptr, "40:t 41:f"},
+    {"DeleteOpensTheOrdersAgain", "", false, "DeleteInvoiceAction", "40:f 41:f"},
+    {"RejectUnderTheFirstPackageOpensThemAgain", "1", true, "RejectInvoiceAction", "40:f 41:f"},
+    {"RejectWithoutAPackageLeavesThem", "", true, "RejectInvoiceAction", "40:t 41:f"},
+};
+
+class PurchaseInvoiceFrmOrderTest : public PurchaseInvoiceFrmTest,
+                                    public ::testing::WithParamInterface<PurchaseInvoiceFrmOrderCase> {
+protected:
+  QString Paid() const {
+    return Scalar(QStringLiteral("SELECT string_agg(concat(\"PurchaseOrderID\", ':', \"Paid\"), ' ' "
+                                 "ORDER BY \"PurchaseOrderID\") FROM \"PurchaseOrder\""));
+  }
+};
+
+TEST_P(PurchaseInvoiceFrmOrderTest, TheOrdersAreFinalisedWithTheInvoice) {
+  const PurchaseInvoiceFrmOrderCase &c = GetParam();
+  if (*c.package)
+    SetOption(QStringLiteral("AccountingPackage"), QString::fromLatin1(c.package));
+  const auto boolean = [](bool on) { return Text(on ? QStringLiteral("true") : QStringLiteral("false")); };
+  Sql(QStringLiteral("INSERT INTO \"LU_PurchaseOrderStatus\" (\"PurchaseOrderStatusID\", \"PurchaseOrderStatus\") "
+                     "VALUES (1, 'New') ON CONFLICT DO NOTHING"));
+  // Finalised already where the invoice's command should open it again.
+  Sql(QStringLiteral("INSERT INTO \"PurchaseOrder\" (\"PurchaseOrderID\", \"PurchaseOrderNo\", "
+                     "\"PurchaseOrderStatusID\", \"SupplierCompanyID\", \"Paid\") "
+                     "VALUES (40, 'PO-40', 1, 7, $1), (41, 'PO-41', 1, 7, false)"),
+      {boolean(c.action != nullptr)});
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = "
+                     "CASE WHEN \"JobAdditionalCostID\" = 301 THEN 40 ELSE 41 END"));
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = $1"), {boolean(c.approved)});
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  if (c.action) {
+    auto *action = form->findChild<QAction *>(QString::fromLatin1(c.action));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    messages.Expect(TMsgDlgType::mtConfirmation, QString(), mrYes);
+    action->trigger();
+  } else {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+    Save(*form);
+  }
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Paid(), QString::fromLatin1(c.paid)) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, PurchaseInvoiceFrmOrderTest, ::testing::ValuesIn(kPurchaseInvoiceFrmOrderCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// Orders are the server's to finalise or open again: not for a user without
+// the invoice form's rights, nor before login.
+TEST_F(PurchaseInvoiceFrmTest, OnlyTheInvoicesUsersFinaliseOrOpenItsOrders) {
+  Sql(QStringLiteral("INSERT INTO \"LU_PurchaseOrderStatus\" (\"PurchaseOrderStatusID\", \"PurchaseOrderStatus\") "
+                     "VALUES (1, 'New') ON CONFLICT DO NOTHING; "
+                     "INSERT INTO \"PurchaseOrder\" (\"PurchaseOrderID\", \"PurchaseOrderNo\", "
+                     "\"PurchaseOrderStatusID\", \"Paid\") VALUES (40, 'PO-40', 1, true); "
+                     "UPDATE \"JobAdditionalCost\" SET \"PurchaseOrderID\" = 40"));
+  auto clerk = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TPurchaseInvoiceFrm")});
+  auto anonymous = ClientNotLoggedIn();
+  for (const char *sql : {R"(SELECT "PurchaseInvoice_ChangePOStatusToUnpaid"(90))",
+                          R"(SELECT "PurchaseInvoice_PurchaseOrders_CheckPaid"(90))"}) {
+    EXPECT_EQ(FailureState(*clerk, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Paid\" FROM \"PurchaseOrder\"")), QStringLiteral("t"));
+}
+
+// --- the job summary of an item ------------------------------------------------------
+
+// The item's job in the work orders' summary; without items the form says
+// so instead.
+TEST_F(PurchaseInvoiceFrmTest, TheJobSummaryShowsTheCurrentItemsJob) {
+  RegisterInvoiceJobDialogs();
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 302));
+  ASSERT_TRUE(form->JobDetailAction->isEnabled());
+  QString caller;
+  {
+    const auto driver = OnNextModal<TJobDetailsDlg>([&caller](TJobDetailsDlg &d) {
+      caller = d.Shown(QStringLiteral("CallerName"));
+      d.TemplateOkBtn->click();
+    });
+    form->JobDetailAction->trigger();
+  }
+  EXPECT_EQ(caller, QStringLiteral("Caller")) << Said();
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = NULL"));
+  form->SetPrimaryID(90);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->IsEmpty());
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("No cost selected. Please select a cost and try again."));
+  form->JobDetailAction->trigger();
+  EXPECT_EQ(messages.Texts().size(), 1);
+  for (const char *dialog : {"TJobDetailsDlg", "TPurchaseInvoiceCreateJobDlg"})
+    UnregisterFormClass(QString::fromLatin1(dialog));
+}
+
 // --- credit and debit notes -------------------------------------------------------
 
 struct PurchaseInvoiceFrmNoteCase {
@@ -469,5 +679,267 @@ TEST_P(PurchaseInvoiceItemsRightTest, ItemCommandsFollowTheStateAndRights) {
 
 INSTANTIATE_TEST_SUITE_P(Rights, PurchaseInvoiceItemsRightTest, ::testing::ValuesIn(kPurchaseInvoiceItemsRightCases),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// --- an item in its own line dialog -----------------------------------------------
+
+class PurchaseInvoiceEditCostTest : public PurchaseInvoiceFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseInvoiceFrmTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials');
+UPDATE "JobAdditionalCost" SET "CostTypeID" = 1;
+INSERT INTO "JobLabour" ("JobLabourID", "JobID", "Hours", "Minutes", "SupplierCompanyID", "PurchaseInvoiceID")
+VALUES (411, 12, 2, 0, 7, 90);
+)SQL"));
+    lineDialogs = std::make_unique<TJobLineDialogs>();
+  }
+  void TearDown() override {
+    lineDialogs.reset();
+    PurchaseInvoiceFrmTest::TearDown();
+  }
+  std::unique_ptr<TJobLineDialogs> lineDialogs;
+  QString Charge() const {
+    return Scalar(QStringLiteral("SELECT coalesce(\"ChargePerItem\"::text, '-') FROM \"JobAdditionalCost\" "
+                                 "WHERE \"JobAdditionalCostID\" = 301"));
+  }
+};
+
+// The line's charge changed in its dialog inside the edit is kept by the
+// invoice's Save and undone by its Cancel.
+TEST_F(PurchaseInvoiceEditCostTest, AnAdditionalCostChangedInItsDialogWaitsForTheInvoicesSave) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Save" : "Cancel");
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+    ASSERT_TRUE(form->EditCostAction->isEnabled());
+    qint64 shown = 0;
+    bool chargeEnabled = false;
+    {
+      const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
+        shown = d.JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").AsLargeInt();
+        chargeEnabled = d.ChargePnl->isEnabled();
+        d.JobAdditionalCostSP->Edit();
+        d.JobAdditionalCostSP->FieldByName(u"ChargePerItem").SetValue(75);
+        d.TemplateOkBtn->click();
+      });
+      form->EditCostAction->trigger();
+    }
+    EXPECT_EQ(shown, 301);
+    EXPECT_TRUE(chargeEnabled);
+    EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"ID").AsInteger(), 301) << Said();
+    if (save)
+      Save(*form);
+    else
+      Cancel(*form);
+    EXPECT_EQ(form->FormState, fsBrowse) << Said();
+    EXPECT_EQ(Charge(), save ? QStringLiteral("75.0000") : QStringLiteral("-"));
+  }
+}
+
+// Each kind opens its own dialog; in browse it only shows the line.
+TEST_F(PurchaseInvoiceEditCostTest, EachKindOpensItsOwnDialogReadOnlyInBrowse) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+  ASSERT_TRUE(form->EditCostAction->isEnabled());
+  bool enabled = true;
+  {
+    const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
+      enabled = d.ChargePnl->isEnabled();
+      d.TemplateCancelBtn->click();
+    });
+    form->EditCostAction->trigger();
+  }
+  EXPECT_FALSE(enabled);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 411));
+  qint64 shown = 0;
+  {
+    const auto driver = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
+      shown = d.JobLabourSP->FieldByName(u"JobLabourID").AsLargeInt();
+      enabled = d.LabourPnl->isEnabled();
+      d.TemplateCancelBtn->click();
+    });
+    form->EditCostAction->trigger();
+  }
+  EXPECT_EQ(shown, 411);
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(Said(), "");
+}
+
+TEST_F(PurchaseInvoiceEditCostTest, EditingItemsNeedsItsRight) {
+  Deny(QStringLiteral("EditCostAction"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+  EXPECT_FALSE(form->EditCostAction->isEnabled());
+}
+
+// --- assets bought on the invoice ---------------------------------------------------
+
+// Job 12 works at site 60; line 303 (open, supplier 7's) is charged to the
+// capital account 9.
+class PurchaseInvoiceAssetTest : public PurchaseInvoiceFrmTest {
+protected:
+  void SetUp() override {
+    PurchaseInvoiceFrmTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (60, 'Civic Centre');
+UPDATE "Job" SET "SiteID" = 60;
+INSERT INTO "LU_AssetSystem" ("AssetSystemID", "AssetSystemDesc") VALUES (1, 'Mechanical');
+INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetSystemID", "AssetTypeDesc") VALUES (61, 1, 'Pump');
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials'), (5, 'Requisition');
+INSERT INTO "Account" ("AccountID", "AccountCode", "AccountDescription", "CapitalExpense") VALUES (9, 'CAP-1', 'Plant', true);
+UPDATE "JobAdditionalCost" SET "CostTypeID" = 1, "Description" = 'Item ' || "JobAdditionalCostID";
+UPDATE "JobAdditionalCost" SET "AccountID" = 9 WHERE "JobAdditionalCostID" = 303;
+)SQL"));
+  }
+  // Asks for a pump in the create-asset dialog and OKs it.
+  static std::unique_ptr<QTimer> AnswerWithAPump() {
+    return OnNextModal<TCreateAssetDlg>([](TCreateAssetDlg &d) {
+      d.NameEdit->setText(QStringLiteral("Sprinkler pump"));
+      d.AssetSystemLuCmb->SetKeyValue(1);
+      d.AssetPolicyLuCmb->SetKeyValue(61);
+      d.InstallationDatePicker->setText(QStringLiteral("2026-01-05"));
+      d.TemplateOkBtn->click();
+    });
+  }
+  // Each line and the name and site of its asset ("-" none).
+  QString LineAssets() const {
+    return Scalar(QStringLiteral(
+        "SELECT string_agg(concat(l.\"JobAdditionalCostID\", ':', coalesce(a.\"AssetName\" || '@' || a.\"SiteID\", '-')), "
+        "' ' ORDER BY l.\"JobAdditionalCostID\") FROM \"JobAdditionalCost\" l "
+        "LEFT JOIN \"Asset\" a ON a.\"AssetID\" = l.\"AssetID\""));
+  }
+  QString AssetTab(TPurchaseInvoiceFrm &form) const {
+    return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(form.AssetTS));
+  }
+};
+
+// The asset is made inside the edit: Save keeps it, Cancel drops it.
+TEST_F(PurchaseInvoiceAssetTest, CreateAssetMakesTheItemsAssetInsideTheEdit) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(AssetTab(*form), QStringLiteral("Assets (0)"));
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+  EXPECT_FALSE(form->CreateAssetAction->isEnabled());
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Save" : "Cancel");
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
+    ASSERT_TRUE(form->CreateAssetAction->isEnabled());
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Asset created successfully."));
+    {
+      const auto driver = AnswerWithAPump();
+      form->CreateAssetAction->trigger();
+    }
+    EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"ID").AsInteger(), 301);
+    EXPECT_FALSE(form->PurchaseInvoiceItemSP->FieldByName(u"AssetID").IsNull()) << Said();
+    EXPECT_EQ(AssetTab(*form), QStringLiteral("Assets (1)"));
+    // A second asset for the same item is refused.
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not create asset. Asset already exists for this item."));
+    form->CreateAssetAction->trigger();
+    if (save)
+      Save(*form);
+    else
+      Cancel(*form);
+    EXPECT_EQ(form->FormState, fsBrowse) << Said();
+    EXPECT_EQ(LineAssets(), save ? QStringLiteral("301:Sprinkler pump@60 302:- 303:-") : QStringLiteral("301:- 302:- 303:-"));
+    EXPECT_EQ(AssetTab(*form), save ? QStringLiteral("Assets (1)") : QStringLiteral("Assets (0)"));
+  }
+}
+
+// Lines of the requisition cost type get their assets first, picked from a
+// list, whether Create Asset or an approval asks.
+TEST_F(PurchaseInvoiceAssetTest, RequisitionLinesBecomeAssetsBeforeAnything) {
+  Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" (\"SectionName\", \"SettingName\", \"UserID\", \"SettingValue\") "
+                     "VALUES ('Application', 'RequisitionCostType', 1, '5'); "
+                     "UPDATE \"JobAdditionalCost\" SET \"CostTypeID\" = 5 WHERE \"JobAdditionalCostID\" IN (301, 302)"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 302));
+  {
+    // The first line only.
+    const auto driver = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+      d.Grid()->selectRow(0);
+      d.TemplateOkBtn->click();
+    });
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("1 asset(s) created."));
+    form->CreateAssetAction->trigger();
+  }
+  // Inside the edit: the first line has its asset, the second not yet.
+  for (const auto &[line, made] : {std::pair{301, true}, std::pair{302, false}}) {
+    ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), line));
+    EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"AssetID").IsNull(), !made) << line;
+  }
+  // The approval asks for the rest, and goes on whatever is picked.
+  form->ApprovedCB->setChecked(true);
+  {
+    const auto driver = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+      d.SelectAllBtn->click();
+      d.TemplateOkBtn->click();
+    });
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("1 asset(s) created."));
+    Save(*form);
+  }
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(LineAssets(), QStringLiteral("301:Item 301@60 302:Item 302@60 303:-"));
+  EXPECT_EQ(Stored(), QStringLiteral("160.0000:1:t:t:t"));
+}
+
+// Ticking a capital line in the picker asks for its asset at once; a
+// cancelled dialog leaves the line ticked and makes nothing. The asset is
+// made inside the picker's own part of the edit: kept with its OK and the
+// invoice's Save.
+TEST_F(PurchaseInvoiceAssetTest, ACapitalLineTickedInThePickerAsksForItsAsset) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  for (const bool make : {false, true}) {
+    SCOPED_TRACE(make ? "OK" : "Cancel");
+    bool stillTicked = false;
+    auto picker = OnNextModal<TCostItemSelectDlg>([&](TCostItemSelectDlg &dlg) {
+      if (!dlg.CostItemTbl->Locate(QStringLiteral("PrimaryID"), 303))
+        return;
+      auto asset = make ? AnswerWithAPump() : OnNextModal<TCreateAssetDlg>([](TCreateAssetDlg &d) { d.reject(); });
+      if (make)
+        messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Asset created successfully."));
+      dlg.SetSelected(true);
+      stillTicked = dlg.CostItemTbl->FieldByName(u"Selected").AsBoolean();
+      (make ? dlg.TemplateOkBtn : dlg.TemplateCancelBtn)->click();
+    });
+    form->AttachInvoiceItemAction->trigger();
+    EXPECT_TRUE(stillTicked);
+  }
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 303)) << Said();
+  EXPECT_FALSE(form->PurchaseInvoiceItemSP->FieldByName(u"AssetID").IsNull());
+  Type(*form, u"Amount", QStringLiteral("210"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(LineAssets(), QStringLiteral("301:- 302:- 303:Sprinkler pump@60"));
+}
+
+TEST_F(PurchaseInvoiceAssetTest, OnlyTheInvoicesUsersMakeItsAssets) {
+  auto clerk = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TPurchaseInvoiceFrm")});
+  auto anonymous = ClientNotLoggedIn();
+  for (const char *sql :
+       {R"(SELECT "PurchaseInvoice_CreateRequisitionAssetForCostItem"(301))",
+        R"(SELECT "PurcahseInvoice_CreateAssetCost"('Pump', 1, 61, '2026-01-05', 10, 1, 5, false, NULL, NULL, 0, NULL, NULL, NULL, NULL, 301, 90))"}) {
+    EXPECT_EQ(FailureState(*clerk, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  }
+  for (const char *sql : {R"(SELECT * FROM "PurchaseInvoice_Asset_ByPurchaseInvoiceID"(90))",
+                          R"(SELECT * FROM "PurchaseInvoice_ListRequisitionAsset"(90))",
+                          R"(SELECT * FROM "PurchaseInvoice_CheckForCapitalExpense"(303))"})
+    EXPECT_EQ(FailureState(*anonymous, QString::fromUtf8(sql)), QStringLiteral("42501")) << sql;
+  EXPECT_EQ(LineAssets(), QStringLiteral("301:- 302:- 303:-"));
+}
 
 } // namespace purchase_invoice_frm_test

@@ -449,7 +449,7 @@ TEST_P(PurchaseInvoiceNoteTest, TheNoteIsMadeWholeOrNotAtAll) {
                                   "WHERE \"PurchaseInvoiceID\" = 91")),
             QString::fromLatin1(c.lines));
   // The source keeps its own items.
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobAdditionalCostID\"::text, ',' ORDER BY 1) "
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobAdditionalCostID\"::text, ',' ORDER BY \"JobAdditionalCostID\") "
                                   "FROM \"JobAdditionalCost\" WHERE \"PurchaseInvoiceID\" = 90")),
             QStringLiteral("301,302"));
 }

@@ -17,9 +17,8 @@
 #include "FrmPurchaseOrderDetails.h"
 #include "GridStrip.h"
 #include "JobAdditionalCostDlg.h"
-#include "JobCostDialogs.h"
+#include "JobLineDialogs.h"
 #include "JobLabourDlg.h"
-#include "LineDialogRegistry.h"
 #include "NotificationsView.h"
 #include "Purchasing.h"
 
@@ -524,14 +523,13 @@ INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPer
 INSERT INTO "JobLabour" ("JobLabourID", "JobID", "Hours", "Minutes", "PurchaseOrderID") VALUES (411, 12, 2, 0, 40);
 INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (1, 'Materials');
 )SQL"));
-    RegisterJobCostDialogs();
-    RegisterInventoryLineDialog();
+    lineDialogs = std::make_unique<TJobLineDialogs>();
   }
   void TearDown() override {
-    for (const char *dialog : {"TJobAdditionalCostDlg", "TJobLabourDlg", "TInventoryDlg"})
-      UnregisterLineDialog(QString::fromLatin1(dialog));
+    lineDialogs.reset();
     PurchaseOrderDetailsFrmTest::TearDown();
   }
+  std::unique_ptr<TJobLineDialogs> lineDialogs;
 };
 
 struct PurchaseOrderLineKind {

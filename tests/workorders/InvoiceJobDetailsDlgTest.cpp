@@ -5,11 +5,13 @@
 
 #include "RecordFormFixture.h"
 
+#include "ADODataSet.h"
 #include "JobDetailsDlg.h"
 #include "ScriptedMessages.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +74,38 @@ TEST_F(InvoiceJobDetailsDlgTest, OnlyAUserWhoMayChangeTheJobClearsItsPrice) {
                           R"(SELECT * FROM "PurchaseOrder_JobComment_ByJobID"(12))"})
     EXPECT_FALSE(FailureState(*anonymous, QString::fromUtf8(sql)).isEmpty()) << sql;
   EXPECT_EQ(FixedPrice(), QStringLiteral("120.0000"));
+}
+
+// Chiller 1 is inspected and passed by Pass Remaining; Chiller 2 has a
+// defect outstanding, so it is inspected and fails; the spare needs more
+// work and is left for it.
+TEST_F(InvoiceJobDetailsDlgTest, PassRemainingInspectsTheAssetsNotInspectedYetAtOnce) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID") VALUES (83, 'Spare', 60);
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID", "RequiresMoreWork") VALUES (3, 12, 83, true);
+INSERT INTO "JobAssetDefect" ("JobAssetDefectID", "JobAssetID", "AssetID", "DefectDesc") VALUES (1, 2, 82, 'Leak');
+)SQL"));
+  TJobDetailsDlg d;
+  d.LoadJob(12);
+  ASSERT_TRUE(d.AssetGrid->actions().contains(d.MaintainedCheckAllMn));
+  EXPECT_EQ(d.MaintainedCheckAllMn->text(), QStringLiteral("Pass Remaining"));
+  d.MaintainedCheckAllMn->trigger();
+  const QString results = QStringLiteral(
+      "SELECT string_agg(concat(\"AssetID\", ':', coalesce(\"InspectionResult\", '-')), ' ' ORDER BY \"AssetID\") "
+      "FROM \"JobAsset\"");
+  EXPECT_EQ(Scalar(results), QStringLiteral("81:Pass 82:Fail 83:-"));
+  // The grid shows it without another reading.
+  ASSERT_TRUE(d.JobAssetSP->Locate(QStringLiteral("AssetName"), QStringLiteral("Chiller 1")));
+  EXPECT_EQ(d.JobAssetSP->FieldByName(u"Result").AsString(), QStringLiteral("Pass"));
+}
+
+TEST_F(InvoiceJobDetailsDlgTest, OnlyAUserWhoMayChangeTheJobsAssetsPassesThem) {
+  auto client = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"),
+                               {QStringLiteral("TJobDetailsFrm"), QStringLiteral("TMainFrm")});
+  const QString pass = QStringLiteral("SELECT \"PurchaseInvoice_JobAsset_PassRemaining\"(12)");
+  EXPECT_EQ(FailureState(*client, pass), QStringLiteral("42501"));
+  EXPECT_FALSE(FailureState(*ClientNotLoggedIn(), pass).isEmpty());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobAsset\" WHERE \"Maintained\"")), QStringLiteral("0"));
 }
 
 } // namespace

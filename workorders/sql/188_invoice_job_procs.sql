@@ -231,18 +231,22 @@ $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_JobDetail_ByJobID"(bigint) IS 'A job''s main details, for checking an invoice.';
 
-CREATE OR REPLACE FUNCTION "PurchaseInvoice_JobAsset_ByJobID"(
+-- With whether and how each was inspected, for "Pass Remaining".
+DROP FUNCTION IF EXISTS "PurchaseInvoice_JobAsset_ByJobID"(bigint);
+CREATE FUNCTION "PurchaseInvoice_JobAsset_ByJobID"(
   "JobID" bigint)
-RETURNS TABLE ("AssetName" varchar, "AssetNo" varchar, "Barcode" varchar, "BuildingName" varchar,
-               "Location" varchar)
+RETURNS TABLE ("AssetName" varchar, "AssetNo" varchar, "Barcode" varchar, "JobAssetDesc" varchar,
+               "BuildingName" varchar, "Location" varchar, "EnteredDate" timestamp, "Maintained" boolean,
+               "Result" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
-  SELECT a."AssetName"::varchar, a."AssetNo"::varchar, a."Barcode"::varchar, b."BuildingName"::varchar,
-         a."Location"::varchar
+  SELECT a."AssetName"::varchar, a."AssetNo"::varchar, a."Barcode"::varchar, ja."JobAssetDesc"::varchar,
+         b."BuildingName"::varchar, a."Location"::varchar, ja."EnteredDate", ja."Maintained",
+         ja."InspectionResult"::varchar
   FROM public."JobAsset" ja
   JOIN public."Asset" a ON a."AssetID" = ja."AssetID"
   LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = a."SiteBuildingID"
@@ -294,3 +298,28 @@ $$;
 
 COMMENT ON FUNCTION "Job_ClearFixedPrice"(bigint) IS
   'Clears a job''s fixed price, for users who may change the job''s prices.';
+
+-- "Pass Remaining": every asset of the job not inspected yet, and needing
+-- no more work, is marked inspected, as "Maintained - Check All" marks it
+-- (failed where defects of it are still outstanding). Committed at once on
+-- the caller's connection, as the caller: the job asset's declared rights
+-- decide who may.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_JobAsset_PassRemaining"(
+  "JobID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  UPDATE public."JobAsset" ja
+  SET "Maintained" = true,
+      "Defect" = EXISTS (SELECT 1 FROM public."JobAssetDefect" d
+                         WHERE d."AssetID" = ja."AssetID" AND d."CompletedDate" IS NULL)
+  WHERE ja."JobID" = "PurchaseInvoice_JobAsset_PassRemaining"."JobID" AND NOT ja."Maintained"
+    AND NOT ja."RequiresMoreWork";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_JobAsset_PassRemaining"(bigint) IS
+  'Marks the assets of a job not inspected yet inspected, for users who may change the job''s assets.';

@@ -49,6 +49,8 @@ TJobDetailsDlg::TJobDetailsDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
   JobCommentSP = NewStoredProc(this, "JobCommentSP", "PurchaseOrder_JobComment_ByJobID", main);
   ClearFixedPriceMn =
       DeclareAction({.Name = S("ClearFixedPriceMn"), .Text = tr("Clear Fixed Price"), .Run = [this] { clearFixedPrice(); }});
+  MaintainedCheckAllMn = DeclareAction(
+      {.Name = S("MaintainedCheckAllMn"), .Text = tr("Pass Remaining"), .Run = [this] { passRemaining(); }});
 
   JobPageControl = new QTabWidget(this);
   JobPageControl->setObjectName(S("JobPageControl"));
@@ -78,8 +80,13 @@ TJobDetailsDlg::TJobDetailsDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
                           .Columns = {{S("AssetName"), 180, tr("Asset Name")},
                                       {S("AssetNo"), 90, tr("Asset No")},
                                       {S("Barcode"), 90, tr("Barcode")},
+                                      {S("JobAssetDesc"), 120, tr("Frequency")},
                                       {S("BuildingName"), 140, tr("Building Name")},
-                                      {S("Location"), 140, tr("Location")}}});
+                                      {S("Location"), 140, tr("Location")},
+                                      {S("EnteredDate"), 110, tr("Entered Date")},
+                                      {S("Maintained"), 70, tr("Inspected")},
+                                      {S("Result"), 80, tr("Result")}},
+                          .Menu = {MaintainedCheckAllMn}});
   AssetTS = AssetGrid;
   JobPageControl->addTab(AssetTS, tr("Assets (0)"));
   CommentGrid = parts.Grid({.Name = S("CommentGrid"),
@@ -140,4 +147,9 @@ void TJobDetailsDlg::clearFixedPrice() {
   Call(*MainDM->ADOConnection, S("Job_ClearFixedPrice"), {{S("JobID"), m_jobId}});
   OpenWith(*JobDetailSP, {{S("JobID"), m_jobId}});
   showDetails();
+}
+
+void TJobDetailsDlg::passRemaining() {
+  Call(*MainDM->ADOConnection, S("PurchaseInvoice_JobAsset_PassRemaining"), {{S("JobID"), m_jobId}});
+  OpenWith(*JobAssetSP, {{S("JobID"), m_jobId}});
 }

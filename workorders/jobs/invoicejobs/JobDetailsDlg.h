@@ -11,7 +11,8 @@ class TDocument;
 
 // "Job Details": one job as an invoice is checked against it, its main
 // details, assets, documents and comments. It reads on the main connection;
-// "Clear Fixed Price" writes at once, on the server's say-so.
+// "Clear Fixed Price" and "Pass Remaining" write at once, on the server's
+// say-so.
 class TJobDetailsDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
   QTableView *CommentGrid = nullptr;
   QPlainTextEdit *JobDescMemo = nullptr;
   QAction *ClearFixedPriceMn = nullptr;
+  // "Pass Remaining": the assets not inspected yet are, at once.
+  QAction *MaintainedCheckAllMn = nullptr;
 
   // The text shown for a field of the details.
   QString Shown(const QString &field) const;
@@ -42,5 +45,6 @@ public:
 private:
   void showDetails();
   void clearFixedPrice();
+  void passRemaining();
   qint64 m_jobId = 0;
 };
