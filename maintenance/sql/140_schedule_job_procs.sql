@@ -7,8 +7,8 @@
 
 -- When a schedule starts: its first month is the first that takes a job.
 CREATE OR REPLACE FUNCTION "Schedule_StartDate_ByScheduleID"(
-  "ScheduleID" integer)
-RETURNS TABLE ("ScheduleID" integer, "ScheduleStartDate" date)
+  "ScheduleID" bigint)
+RETURNS TABLE ("ScheduleID" bigint, "ScheduleStartDate" date)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -17,12 +17,12 @@ AS $$
   FROM public."Schedule" s WHERE s."ScheduleID" = "Schedule_StartDate_ByScheduleID"."ScheduleID"
 $$;
 
-COMMENT ON FUNCTION "Schedule_StartDate_ByScheduleID"(integer) IS 'The start date of a schedule.';
+COMMENT ON FUNCTION "Schedule_StartDate_ByScheduleID"(bigint) IS 'The start date of a schedule.';
 
 -- The months of a year in which the schedule plans work (the year again as
 -- "PlanYear": a result column may not share the parameter's name).
 CREATE OR REPLACE FUNCTION "Schedule_PlanMonths_ByScheduleID"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "Year" integer)
 RETURNS TABLE ("Month" integer, "PlanYear" integer)
 LANGUAGE plpgsql STABLE
@@ -42,13 +42,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_PlanMonths_ByScheduleID"(integer, integer) IS
+COMMENT ON FUNCTION "Schedule_PlanMonths_ByScheduleID"(bigint, integer) IS
   'The months of a year in which a schedule''s checks fall due.';
 
 -- The jobs of a schedule in a year, one row per job, by month.
 CREATE OR REPLACE FUNCTION "Schedule_Job_ByYear"(
   "Year" integer,
-  "ScheduleID" integer)
+  "ScheduleID" bigint)
 RETURNS TABLE ("JobID" bigint, "ScheduleMonth" integer, "ScheduleYear" integer, "JobStatusID" integer)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -61,11 +61,11 @@ AS $$
   ORDER BY j."ScheduleMonth", j."JobID"
 $$;
 
-COMMENT ON FUNCTION "Schedule_Job_ByYear"(integer, integer) IS 'The jobs of a schedule in a year, by month.';
+COMMENT ON FUNCTION "Schedule_Job_ByYear"(integer, bigint) IS 'The jobs of a schedule in a year, by month.';
 
 -- The job of a schedule's month; null when there is none.
 CREATE OR REPLACE FUNCTION "Schedule_MonthJobID"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "Month" integer,
   "Year" integer)
 RETURNS bigint
@@ -79,13 +79,13 @@ AS $$
     AND j."ScheduleMonth" = "Schedule_MonthJobID"."Month" AND j."JobDeletedDate" IS NULL
 $$;
 
-COMMENT ON FUNCTION "Schedule_MonthJobID"(integer, integer, integer) IS 'The job of a schedule''s month, if any.';
+COMMENT ON FUNCTION "Schedule_MonthJobID"(bigint, integer, integer) IS 'The job of a schedule''s month, if any.';
 
 -- Who edits the job of a schedule's month: null when nobody (or there is
 -- no job), else the user's name, read from the job's edit lock as the job
 -- form's Edit reads it.
 CREATE OR REPLACE FUNCTION "Schedule_CheckJobInUse"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "Month" integer,
   "Year" integer,
   "LockedBy" INOUT varchar(30) DEFAULT NULL)
@@ -110,7 +110,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_CheckJobInUse"(integer, integer, integer, varchar) IS
+COMMENT ON FUNCTION "Schedule_CheckJobInUse"(bigint, integer, integer, varchar) IS
   'The name of the user editing the job of a schedule''s month; null when it is free.';
 
 -- A schedule's text with its <<Field>> marks filled, ignoring case; marks
@@ -151,7 +151,7 @@ COMMENT ON FUNCTION "Schedule_FillText"(text, jsonb) IS
 -- For the session's user holding Create Jobs on the schedule form or the
 -- main window's alerts; the user entering the job is the session's.
 CREATE OR REPLACE FUNCTION "Schedule_CreateJob"(
-  "ScheduleID" integer,
+  "ScheduleID" bigint,
   "Month" integer,
   "Year" integer,
   "JobID" INOUT bigint DEFAULT NULL)
@@ -260,5 +260,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_CreateJob"(integer, integer, integer, bigint) IS
+COMMENT ON FUNCTION "Schedule_CreateJob"(bigint, integer, integer, bigint) IS
   'Creates, or brings in line with the schedule, the job of a schedule''s month with the assets due then.';

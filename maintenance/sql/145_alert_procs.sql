@@ -184,7 +184,7 @@ COMMENT ON FUNCTION "Alert_Count"() IS 'The number of alerts no job was made fro
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "Alert_Schedules"()
-RETURNS TABLE ("ScheduleID" integer, "ScheduleDate" timestamp, "ScheduleDesc" varchar, "ScheduleDateShort" varchar,
+RETURNS TABLE ("ScheduleID" bigint, "ScheduleDate" timestamp, "ScheduleDesc" varchar, "ScheduleDateShort" varchar,
                "AssetSystemDesc" varchar, "CompanyName" varchar, "SiteName" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
