@@ -37,33 +37,42 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- Months are counted as year * 12 + month - 1, and an asset's due months
+  -- stepped through from the first in the period rather than every month
+  -- tested: a schedule of a thousand assets is planned for a year in
+  -- milliseconds. A frequency's months are worked out once per check.
   RETURN QUERY
-  WITH s AS (
-    SELECT sc."ScheduleID", date_trunc('month', sc."ScheduleStartDate")::date AS start_month
+  WITH s AS MATERIALIZED (
+    SELECT sc."ScheduleID", extract(year FROM sc."ScheduleStartDate")::integer AS start_year,
+           extract(month FROM sc."ScheduleStartDate")::integer AS start_month
     FROM public."Schedule" sc
     WHERE sc."ScheduleID" = "Schedule_PlannedChecks"."ScheduleID" AND sc."ScheduleStartDate" IS NOT NULL
-  ), checks AS (
-    SELECT sa."ScheduleAssetID", sa."AssetID", f."ScheduleAssetTypeFrequencyID",
+  ), frequencies AS MATERIALIZED (
+    SELECT f."ScheduleAssetTypeFrequencyID", atf."AssetTypeID",
            coalesce(f."FrequencyID", atf."FrequencyID") AS "FrequencyID",
-           public."Schedule_FrequencyMonths"(q."FrequencyDays") AS every,
-           make_date(extract(year FROM s.start_month)::integer,
-                     coalesce(sa."YearlyScheduleMonth", extract(month FROM s.start_month)::integer), 1) AS anchor,
-           s.start_month
+           public."Schedule_FrequencyMonths"(q."FrequencyDays") AS every
+    FROM s
+    JOIN public."ScheduleAssetTypeFrequency" f ON f."ScheduleID" = s."ScheduleID"
+    JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
+    LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
+  ), checks AS (
+    SELECT sa."ScheduleAssetID", sa."AssetID", fr."ScheduleAssetTypeFrequencyID", fr."FrequencyID", fr.every,
+           s.start_year * 12 + coalesce(sa."YearlyScheduleMonth", s.start_month) - 1 AS anchor,
+           greatest(s.start_year * 12 + s.start_month - 1,
+                    extract(year FROM "Schedule_PlannedChecks"."FromDate")::integer * 12
+                      + extract(month FROM "Schedule_PlannedChecks"."FromDate")::integer - 1) AS first_month
     FROM s
     JOIN public."ScheduleAsset" sa ON sa."ScheduleID" = s."ScheduleID"
     JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
-    JOIN public."ScheduleAssetTypeFrequency" f ON f."ScheduleID" = s."ScheduleID"
-    JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
-                                        AND atf."AssetTypeID" = a."AssetTypeID"
-    LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
+    JOIN frequencies fr ON fr."AssetTypeID" = a."AssetTypeID"
   )
-  SELECT c."ScheduleAssetID", c."AssetID", c."ScheduleAssetTypeFrequencyID", c."FrequencyID", m.month::date
+  SELECT c."ScheduleAssetID", c."AssetID", c."ScheduleAssetTypeFrequencyID", c."FrequencyID",
+         make_date(m.month / 12, m.month % 12 + 1, 1)
   FROM checks c
-  CROSS JOIN LATERAL generate_series(greatest(date_trunc('month', "Schedule_PlannedChecks"."FromDate"), c.start_month),
-                                     date_trunc('month', "Schedule_PlannedChecks"."ToDate"),
-                                     interval '1 month') AS m(month)
-  WHERE ((extract(year FROM age(m.month, c.anchor)) * 12 + extract(month FROM age(m.month, c.anchor)))::integer
-         % c.every + c.every) % c.every = 0;
+  CROSS JOIN LATERAL generate_series(c.first_month + ((c.anchor - c.first_month) % c.every + c.every) % c.every,
+                                     extract(year FROM "Schedule_PlannedChecks"."ToDate")::integer * 12
+                                       + extract(month FROM "Schedule_PlannedChecks"."ToDate")::integer - 1,
+                                     c.every) AS m(month);
 END
 $$;
 
