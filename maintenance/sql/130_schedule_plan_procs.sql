@@ -39,15 +39,19 @@ BEGIN
     FROM public."ScheduleAsset" sa
     JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
     WHERE sa."ScheduleID" = "Schedule_Plan_ByScheduleID"."ScheduleID"
+  ), labels AS MATERIALIZED (
+    -- A check's name in a cell: its description, else its frequency's.
+    SELECT f."ScheduleAssetTypeFrequencyID" AS id, q."FrequencyDays" AS days,
+           coalesce(nullif(btrim(atf."Description"), ''), q."FrequencyName", 'Check') AS label
+    FROM public."ScheduleAssetTypeFrequency" f
+    JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
+    LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
+    WHERE f."ScheduleID" = "Schedule_Plan_ByScheduleID"."ScheduleID"
   ), due AS (
-    SELECT pc."AssetID", pc."PlanMonth",
-           string_agg(coalesce(nullif(btrim(atf."Description"), ''), q."FrequencyName", 'Check'), ', '
-                      ORDER BY q."FrequencyDays", pc."ScheduleAssetTypeFrequencyID") AS checks,
+    SELECT pc."AssetID", pc."PlanMonth", string_agg(l.label, ', ' ORDER BY l.days, l.id) AS checks,
            count(*)::integer AS n
     FROM public."Schedule_PlannedChecks"("Schedule_Plan_ByScheduleID"."ScheduleID", first_month, last_month) pc
-    JOIN public."ScheduleAssetTypeFrequency" f ON f."ScheduleAssetTypeFrequencyID" = pc."ScheduleAssetTypeFrequencyID"
-    JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
-    LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = pc."FrequencyID"
+    JOIN labels l ON l.id = pc."ScheduleAssetTypeFrequencyID"
     GROUP BY pc."AssetID", pc."PlanMonth"
   ), jobs AS (
     SELECT DISTINCT ON (ja."AssetID", j."ScheduleYear", j."ScheduleMonth")

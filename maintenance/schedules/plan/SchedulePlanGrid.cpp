@@ -170,20 +170,28 @@ void TSchedulePlanGrid::layOut() {
   const int fixed = FixedCols();
   const QFontMetrics body(m_scroll->font());
   const QFontMetrics caption(m_scroll->horizontalHeader()->font());
-  std::vector<int> widths(size_t(cols), 0);
-  for (int row = 0; row < RowCount(); ++row) {
-    const QFontMetrics &metrics = row == 0 ? caption : body;
-    for (int col = 1; col < cols; ++col)
-      widths[size_t(col)] =
-          std::max(widths[size_t(col)], metrics.horizontalAdvance(firstLine(Cell(row, col))) + kColumnMargin);
-  }
   const auto hidden = [cols](int col) { return col == 0 || (col >= 4 && col <= cols - 4 && col % 3 != 0); };
+  // The texts of a plan repeat (the checks, the counts): each is measured once.
+  QHash<QString, int> measured;
+  const auto widthOf = [&](const QFontMetrics &metrics, const QString &text) {
+    auto found = measured.constFind(text);
+    if (found == measured.cend())
+      found = measured.insert(text, metrics.horizontalAdvance(firstLine(text)));
+    return *found;
+  };
+  std::vector<int> widths(size_t(cols), 0);
+  for (int row = 1; row < RowCount(); ++row)
+    for (int col = 1; col < cols; ++col)
+      if (!hidden(col))
+        widths[size_t(col)] = std::max(widths[size_t(col)], widthOf(body, Cell(row, col)));
+  for (int col = 1; col < cols && RowCount() > 0; ++col)
+    widths[size_t(col)] = std::max(widths[size_t(col)], caption.horizontalAdvance(firstLine(Cell(0, col))));
   int frozenWidth = 0;
   for (int col = 0; col < cols; ++col) {
     const bool inFrozen = col < fixed;
     m_frozen->setColumnHidden(col, !inFrozen || hidden(col));
     m_scroll->setColumnHidden(col, inFrozen || hidden(col));
-    const int width = hidden(col) ? 0 : widths[size_t(col)];
+    const int width = hidden(col) ? 0 : widths[size_t(col)] + kColumnMargin;
     m_frozen->setColumnWidth(col, width);
     m_scroll->setColumnWidth(col, width);
     if (inFrozen && !hidden(col))
