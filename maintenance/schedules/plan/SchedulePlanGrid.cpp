@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolTip>
 
@@ -115,6 +116,8 @@ QTableView *planView(QWidget *parent, const QString &name, QAbstractItemModel *m
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   view->horizontalHeader()->setHighlightSections(false);
   view->viewport()->setMouseTracking(true);
+  // Rows as close as their text allows: a plan holds many assets.
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
   return view;
 }
 
@@ -170,6 +173,9 @@ void TSchedulePlanGrid::layOut() {
   const int fixed = FixedCols();
   const QFontMetrics body(m_scroll->font());
   const QFontMetrics caption(m_scroll->horizontalHeader()->font());
+  // Beside the text, the room the style keeps around a cell's text.
+  const int margin =
+      kColumnMargin + 2 * (m_scroll->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_scroll) + 1);
   const auto hidden = [cols](int col) { return col == 0 || (col >= 4 && col <= cols - 4 && col % 3 != 0); };
   // The texts of a plan repeat (the checks, the counts): each is measured once.
   QHash<QString, int> measured;
@@ -191,7 +197,7 @@ void TSchedulePlanGrid::layOut() {
     const bool inFrozen = col < fixed;
     m_frozen->setColumnHidden(col, !inFrozen || hidden(col));
     m_scroll->setColumnHidden(col, inFrozen || hidden(col));
-    const int width = hidden(col) ? 0 : widths[size_t(col)] + kColumnMargin;
+    const int width = hidden(col) ? 0 : widths[size_t(col)] + margin;
     m_frozen->setColumnWidth(col, width);
     m_scroll->setColumnWidth(col, width);
     if (inFrozen && !hidden(col))
