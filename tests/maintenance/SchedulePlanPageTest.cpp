@@ -306,15 +306,6 @@ TEST_F(SchedulePlanPageTest, TheMouseRestingOnACellShowsItsHint) {
   QToolTip::hideText();
 }
 
-class FakePlanJobForm : public QWidget, public TRecordFormLink {
-public:
-  void RunSearchOnOpen() override {}
-  void SetPrimaryID(qint64 primaryId) override { key = primaryId; }
-  void SetFormState(int) override {}
-  void RunToolbarActionSearch(int, bool, bool) override {}
-  qint64 key = 0;
-};
-
 struct PlanDoubleClickCase {
   const char *label;
   int row;
@@ -335,8 +326,8 @@ class SchedulePlanDoubleClicks : public SchedulePlanPageTest,
 
 TEST_P(SchedulePlanDoubleClicks, OpenTheJobFormOnTheCellsJob) {
   const PlanDoubleClickCase &c = GetParam();
-  FakePlanJobForm *opened = nullptr;
-  RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new FakePlanJobForm; });
+  TKeyedRecordForm *opened = nullptr;
+  RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new TKeyedRecordForm; });
   window.resize(1200, 400);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
