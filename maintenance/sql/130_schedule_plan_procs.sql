@@ -33,13 +33,10 @@ BEGIN
   IF last_month >= first_month + interval '240 months' THEN
     RAISE EXCEPTION 'A plan covers at most 240 months.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
+  -- The checks due and the jobs' assets are marks on (asset, month),
+  -- gathered into cells in one pass.
   RETURN QUERY
-  WITH assets AS (
-    SELECT sa."ScheduleAssetID", sa."AssetID", sa."OrderIndex", a."AssetNo", a."AssetName"
-    FROM public."ScheduleAsset" sa
-    JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
-    WHERE sa."ScheduleID" = "Schedule_Plan_ByScheduleID"."ScheduleID"
-  ), labels AS MATERIALIZED (
+  WITH labels AS MATERIALIZED (
     -- A check's name in a cell: its description, else its frequency's.
     SELECT f."ScheduleAssetTypeFrequencyID" AS id, q."FrequencyDays" AS days,
            coalesce(nullif(btrim(atf."Description"), ''), q."FrequencyName", 'Check') AS label
@@ -47,15 +44,13 @@ BEGIN
     JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
     LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
     WHERE f."ScheduleID" = "Schedule_Plan_ByScheduleID"."ScheduleID"
-  ), due AS (
-    SELECT pc."AssetID", pc."PlanMonth", string_agg(l.label, ', ' ORDER BY l.days, l.id) AS checks,
-           count(*)::integer AS n
+  ), marks AS (
+    SELECT pc."AssetID" AS asset, pc."PlanMonth" AS month, l.label, l.days, l.id, NULL::bigint AS job,
+           NULL::integer AS colour
     FROM public."Schedule_PlannedChecks"("Schedule_Plan_ByScheduleID"."ScheduleID", first_month, last_month) pc
     JOIN labels l ON l.id = pc."ScheduleAssetTypeFrequencyID"
-    GROUP BY pc."AssetID", pc."PlanMonth"
-  ), jobs AS (
-    SELECT DISTINCT ON (ja."AssetID", j."ScheduleYear", j."ScheduleMonth")
-           ja."AssetID", make_date(j."ScheduleYear", j."ScheduleMonth", 1) AS month, j."JobID",
+    UNION ALL
+    SELECT ja."AssetID", make_date(j."ScheduleYear", j."ScheduleMonth", 1), NULL, NULL, NULL, j."JobID",
            s."BackgroundColor"
     FROM public."Job" j
     JOIN public."JobAsset" ja ON ja."JobID" = j."JobID"
@@ -67,22 +62,25 @@ BEGIN
           <= (extract(year FROM last_month)::integer, extract(month FROM last_month)::integer)
       AND j."ScheduleMonth" BETWEEN 1 AND 12
       AND j."JobDeletedDate" IS NULL
-    ORDER BY ja."AssetID", j."ScheduleYear", j."ScheduleMonth", j."JobID" DESC
   ), cells AS (
-    SELECT coalesce(d."AssetID", jb."AssetID") AS asset, coalesce(d."PlanMonth", jb.month) AS month,
-           d.checks, d.n, jb."JobID", jb."BackgroundColor"
-    FROM due d
-    FULL JOIN jobs jb ON jb."AssetID" = d."AssetID" AND jb.month = d."PlanMonth"
+    SELECT m.asset, m.month, string_agg(m.label, ', ' ORDER BY m.days, m.id) AS checks,
+           count(m.label)::integer AS n,
+           (array_agg(m.job ORDER BY m.job DESC) FILTER (WHERE m.job IS NOT NULL))[1] AS job,
+           (array_agg(m.colour ORDER BY m.job DESC) FILTER (WHERE m.job IS NOT NULL))[1] AS colour
+    FROM marks m
+    GROUP BY m.asset, m.month
   )
-  SELECT a."AssetID", a."AssetNo", a."AssetName", c.month, c.checks, coalesce(c.n, 0), c."JobID",
+  SELECT a."AssetID", a."AssetNo", a."AssetName", c.month, c.checks, coalesce(c.n, 0), c.job,
          CASE WHEN c.month IS NULL THEN NULL
-              WHEN c."JobID" IS NOT NULL THEN c."BackgroundColor"
+              WHEN c.job IS NOT NULL THEN c.colour
               WHEN c.month < date_trunc('month', current_date)::date THEN 12632319 -- RGB(255, 192, 192)
-              ELSE 12648447                                                        -- RGB(255, 255, 192)
+              ELSE 12648447                                                   -- RGB(255, 255, 192)
          END
-  FROM assets a
-  LEFT JOIN cells c ON c.asset = a."AssetID"
-  ORDER BY a."OrderIndex", a."ScheduleAssetID", c.month;
+  FROM public."ScheduleAsset" sa
+  JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
+  LEFT JOIN cells c ON c.asset = sa."AssetID"
+  WHERE sa."ScheduleID" = "Schedule_Plan_ByScheduleID"."ScheduleID"
+  ORDER BY sa."OrderIndex", sa."ScheduleAssetID", c.month;
 END
 $$;
 
