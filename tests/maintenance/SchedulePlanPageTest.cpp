@@ -311,6 +311,7 @@ struct PlanDoubleClickCase {
   int row;
   int col;
   qint64 opens; // 0: nothing opens
+  bool right = true; // the user may open jobs from the main window
 };
 
 const PlanDoubleClickCase kPlanDoubleClicks[] = {
@@ -319,6 +320,7 @@ const PlanDoubleClickCase kPlanDoubleClicks[] = {
     {"ACellWithoutAJob", kPlantRow, PeriodCol(0), 0},
     {"ASummaryRow", 5, PeriodCol(0), 0},
     {"TheAssetsName", kFoyerRow, 2, 0},
+    {"NoRightToOpenJobs", kFoyerRow, PeriodCol(2), 0, false},
 };
 
 class SchedulePlanDoubleClicks : public SchedulePlanPageTest,
@@ -326,6 +328,12 @@ class SchedulePlanDoubleClicks : public SchedulePlanPageTest,
 
 TEST_P(SchedulePlanDoubleClicks, OpenTheJobFormOnTheCellsJob) {
   const PlanDoubleClickCase &c = GetParam();
+  if (!c.right) {
+    Sql(S("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") SELECT 1, a.\"ActionID\", 2 "
+          "FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = "
+          "'OpenJobDetailsAction'"));
+    LogIn(S("viewer"), S("Secret-1"), 1);
+  }
   TKeyedRecordForm *opened = nullptr;
   RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new TKeyedRecordForm; });
   window.resize(1200, 400);
