@@ -11,7 +11,7 @@
 -- frequency counts in whole months: monthly 1, quarterly 3, six monthly 6,
 -- yearly 12, five yearly 60; anything shorter than a month is done every
 -- month. A check applies to the assets of its asset type. Months are given
--- by their first day. Many schedules are asked at once by the alerts.
+-- by their first day. The alerts ask many schedules at once.
 CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks_ForSchedules"(
   "ScheduleIDs" bigint[],
   "FromDate" date,
@@ -23,36 +23,44 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- Months are counted as year * 12 + month - 1, and an asset's due months
+  -- stepped through from the first in the period rather than every month
+  -- tested: a schedule of a thousand assets is planned for a year in
+  -- milliseconds. A frequency's months are worked out once per check.
   RETURN QUERY
-  WITH s AS (
-    SELECT sc."ScheduleID", date_trunc('month', sc."ScheduleStartDate")::date AS start_month
+  WITH s AS MATERIALIZED (
+    SELECT sc."ScheduleID", extract(year FROM sc."ScheduleStartDate")::integer AS start_year,
+           extract(month FROM sc."ScheduleStartDate")::integer AS start_month
     FROM public."Schedule" sc
     WHERE sc."ScheduleID" = ANY ("Schedule_PlannedChecks_ForSchedules"."ScheduleIDs")
       AND sc."ScheduleStartDate" IS NOT NULL
-  ), checks AS (
-    SELECT s."ScheduleID", sa."ScheduleAssetID", sa."AssetID", f."ScheduleAssetTypeFrequencyID",
+  ), frequencies AS MATERIALIZED (
+    SELECT f."ScheduleID", f."ScheduleAssetTypeFrequencyID", atf."AssetTypeID",
            coalesce(f."FrequencyID", atf."FrequencyID") AS "FrequencyID",
-           greatest(1, round(coalesce(q."FrequencyDays", 365) / 30.4375)::integer) AS every,
-           make_date(extract(year FROM s.start_month)::integer,
-                     coalesce(sa."YearlyScheduleMonth", extract(month FROM s.start_month)::integer), 1) AS anchor,
-           s.start_month
+           greatest(1, round(coalesce(q."FrequencyDays", 365) / 30.4375)::integer) AS every
+    FROM s
+    JOIN public."ScheduleAssetTypeFrequency" f ON f."ScheduleID" = s."ScheduleID"
+    JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
+    LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
+  ), checks AS (
+    SELECT s."ScheduleID", sa."ScheduleAssetID", sa."AssetID", fr."ScheduleAssetTypeFrequencyID", fr."FrequencyID",
+           fr.every,
+           s.start_year * 12 + coalesce(sa."YearlyScheduleMonth", s.start_month) - 1 AS anchor,
+           greatest(s.start_year * 12 + s.start_month - 1,
+                    extract(year FROM "Schedule_PlannedChecks_ForSchedules"."FromDate")::integer * 12
+                      + extract(month FROM "Schedule_PlannedChecks_ForSchedules"."FromDate")::integer - 1) AS first_month
     FROM s
     JOIN public."ScheduleAsset" sa ON sa."ScheduleID" = s."ScheduleID"
     JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
-    JOIN public."ScheduleAssetTypeFrequency" f ON f."ScheduleID" = s."ScheduleID"
-    JOIN public."AssetTypeFrequency" atf ON atf."AssetTypeFrequencyID" = f."AssetTypeFrequencyID"
-                                        AND atf."AssetTypeID" = a."AssetTypeID"
-    LEFT JOIN public."LU_Frequency" q ON q."FrequencyID" = coalesce(f."FrequencyID", atf."FrequencyID")
+    JOIN frequencies fr ON fr."ScheduleID" = s."ScheduleID" AND fr."AssetTypeID" = a."AssetTypeID"
   )
   SELECT c."ScheduleID", c."ScheduleAssetID", c."AssetID", c."ScheduleAssetTypeFrequencyID", c."FrequencyID",
-         m.month::date
+         make_date(m.month / 12, m.month % 12 + 1, 1)
   FROM checks c
-  CROSS JOIN LATERAL generate_series(greatest(date_trunc('month', "Schedule_PlannedChecks_ForSchedules"."FromDate"),
-                                              c.start_month),
-                                     date_trunc('month', "Schedule_PlannedChecks_ForSchedules"."ToDate"),
-                                     interval '1 month') AS m(month)
-  WHERE ((extract(year FROM age(m.month, c.anchor)) * 12 + extract(month FROM age(m.month, c.anchor)))::integer
-         % c.every + c.every) % c.every = 0;
+  CROSS JOIN LATERAL generate_series(c.first_month + ((c.anchor - c.first_month) % c.every + c.every) % c.every,
+                                     extract(year FROM "Schedule_PlannedChecks_ForSchedules"."ToDate")::integer * 12
+                                       + extract(month FROM "Schedule_PlannedChecks_ForSchedules"."ToDate")::integer - 1,
+                                     c.every) AS m(month);
 END
 $$;
 

@@ -164,14 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Months, AssetEfficiencyTest, ::testing::ValuesIn(kMonth
 // --- Open Job on the form -----------------------------------------------------------------
 
 // A job form as the work orders register it: opened on a key.
-class FakeJobForm : public QWidget, public TRecordFormLink {
-public:
-  void RunSearchOnOpen() override {}
-  void SetPrimaryID(qint64 primaryId) override { key = primaryId; }
-  void SetFormState(int) override {}
-  void RunToolbarActionSearch(int, bool, bool) override {}
-  qint64 key = 0;
-};
+using FakeJobForm = TKeyedRecordForm;
 
 struct OpenJobCase {
   const char *label;

@@ -39,14 +39,7 @@ void Choose(QGroupBox *group, int index) {
 }
 
 // A job form as the work orders will register it: opened on a key.
-class FakeJobForm : public QWidget, public TRecordFormLink {
-public:
-  void RunSearchOnOpen() override {}
-  void SetPrimaryID(qint64 primaryId) override { key = primaryId; }
-  void SetFormState(int) override {}
-  void RunToolbarActionSearch(int, bool, bool) override {}
-  int key = 0;
-};
+using FakeJobForm = TKeyedRecordForm;
 
 // --- the dialog, alone --------------------------------------------------------------------
 

@@ -9,6 +9,17 @@
 #include <memory>
 #include <vector>
 
+// A record form of another subsystem, as a test registers it in its place:
+// it keeps the key it was opened on.
+class TKeyedRecordForm : public QWidget, public TRecordFormLink {
+public:
+  void RunSearchOnOpen() override {}
+  void SetPrimaryID(qint64 primaryId) override { key = primaryId; }
+  void SetFormState(int) override {}
+  void RunToolbarActionSearch(int, bool, bool) override {}
+  qint64 key = 0;
+};
+
 // Record forms on the shard database: MainDM's session logged in as a user
 // of the test's, forms opened by class name (or made directly) and closed
 // after each test, more users on data modules of their own, and the
