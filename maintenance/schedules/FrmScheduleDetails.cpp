@@ -2,6 +2,7 @@
 
 #include "DlgCreateScheduleJobs.h"
 #include "DlgSelectSchedule.h"
+#include "SchedulePlanPage.h"
 #include "ScheduleAssetsPage.h"
 #include "ScheduleChecksPage.h"
 
@@ -82,7 +83,9 @@ TScheduleDetailsFrm::TScheduleDetailsFrm(QWidget *parent) : TProjectTemplateMain
     for (QPlainTextEdit *memo : {JobDescMemo, InvoiceDescMemo, ScheduleLongDescMemo})
       memo->setReadOnly(!open);
     ApplySiteRule();
+    PlanPage->SetEditable(open);
   });
+  wirePlan();
 
   FormCreate();
   if (CreationFailed())
@@ -308,8 +311,8 @@ void TScheduleDetailsFrm::buildPages() {
   AddDetailsPage(AssetsTS, S("Assets"), AssetsPage->ScheduleAssetSP);
   ChecksTS = ChecksPage->ChecksTS;
   AddDetailsPage(ChecksTS, S("Checks"), ChecksPage->ScheduleFrequencySP);
-  // The plan is a page of its own, placed here.
-  PlanTabSheet = Column{}.Page(S("PlanTabSheet"));
+  PlanPage = new TSchedulePlanPage;
+  PlanTabSheet = Column{PlanPage}.Page(S("PlanTabSheet"));
   AddDetailsPage(PlanTabSheet, S("Plan"));
   AddDetailsPage(DetailTS, S("Detail"));
 
@@ -445,6 +448,44 @@ void TScheduleDetailsFrm::ApplySiteRule() {
 void TScheduleDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   ApplySiteRule();
+  PlanPage->SetScheduleID(Value);
+  if (DetailsPageControl->currentWidget() == PlanTabSheet)
+    PlanPage->RefreshSchedulePlanBtn->click();
+}
+
+// The plan reads the form's connection, so an edit's months show; its
+// month menus write the asset rows of the edit, which Save keeps.
+void TScheduleDetailsFrm::wirePlan() {
+  PlanPage->SetConnection(ScheduleConnection);
+  TDataSet *assets = AssetsPage->ScheduleAssetSP;
+  PlanPage->SetAssetMonthSource([assets](qint64 assetID) -> std::optional<int> {
+    if (!assets->Active() || !assets->Locate(S("AssetID"), assetID))
+      return std::nullopt;
+    return assets->FieldByName(u"YearlyScheduleMonth").AsInteger();
+  });
+  const auto setMonth = [assets](int month) {
+    assets->Edit();
+    assets->FieldByName(u"YearlyScheduleDay").SetValue(1);
+    assets->FieldByName(u"YearlyScheduleMonth").SetValue(month);
+    assets->Post();
+  };
+  connect(PlanPage, &TSchedulePlanPage::YearlyMonthChosen, this, [this, assets, setMonth](qint64 assetID, int month) {
+    if (FormState == fsBrowse || !assets->Locate(S("AssetID"), assetID))
+      return;
+    setMonth(month);
+    PlanPage->RefreshSchedulePlanBtn->click();
+  });
+  connect(PlanPage, &TSchedulePlanPage::AllYearlyMonthChosen, this, [this, assets, setMonth](int month) {
+    if (FormState == fsBrowse || !assets->Active())
+      return;
+    for (assets->First(); !assets->Eof(); assets->Next())
+      setMonth(month);
+    PlanPage->RefreshSchedulePlanBtn->click();
+  });
+  connect(DetailsPageControl, &QTabWidget::currentChanged, this, [this] {
+    if (DetailsPageControl->currentWidget() == PlanTabSheet)
+      PlanPage->RefreshSchedulePlanBtn->click();
+  });
 }
 
 void TScheduleDetailsFrm::SetFormState(int State) {

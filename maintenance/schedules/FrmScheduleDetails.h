@@ -11,6 +11,7 @@ class TCommentLink;
 class TDocument;
 class TScheduleAssetsPage;
 class TScheduleChecksPage;
+class TSchedulePlanPage;
 
 // "Schedule Details": a maintenance schedule, the recurring work a service
 // provider does on a set of assets of one site for a client. The schedule,
@@ -69,6 +70,7 @@ public:
   QWidget *AssetsTS = nullptr;
   QWidget *ChecksTS = nullptr;
   QWidget *PlanTabSheet = nullptr;
+  TSchedulePlanPage *PlanPage = nullptr;
   QWidget *DetailTS = nullptr;
   QWidget *CertificateTS = nullptr;
   QWidget *DescriptionTS = nullptr;
@@ -108,6 +110,7 @@ private:
   void declareActions();
   void buildHeader();
   void buildPages();
+  void wirePlan();
   void declareStateRights();
   void declareSaveSteps();
   void declareCascades();

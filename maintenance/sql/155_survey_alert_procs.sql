@@ -32,10 +32,9 @@ LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  -- Listed, like the other alerts, to any user; making their jobs needs
+  -- the alerts' right.
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_SessionHasMainFrmRight"('OpenOutstandingSchedulesAction') THEN
-    RAISE EXCEPTION 'You do not have the right to see the alerts.' USING ERRCODE = '42501';
-  END IF;
   RETURN QUERY
   SELECT l."SurveyScheduleLocationID", s."ScheduleName"::varchar, v."Name"::varchar, st."SiteName"::varchar, due.d
   FROM public."SurveySchedule" s

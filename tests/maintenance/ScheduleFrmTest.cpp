@@ -16,6 +16,7 @@
 #include "FrmScheduleDetails.h"
 #include "ScheduleAssetsPage.h"
 #include "ScheduleChecksPage.h"
+#include "SchedulePlanPage.h"
 #include "Schedules.h"
 #include "ScriptedMessages.h"
 
@@ -524,5 +525,63 @@ TEST_F(ScheduleFrmTest, CreateJobsIsOfferedOnlyOnASavedScheduleInBrowse) {
   EXPECT_FALSE(form->CreateJobsAction->isEnabled());
   Cancel(*form);
 }
+
+} // namespace
+
+namespace {
+
+// The plan's month menus write the asset rows of the edit: the plan shows
+// the new month at once, Save keeps it and Cancel takes it back; in browse
+// they change nothing.
+struct SchedulePlanMonthCase {
+  const char *label;
+  bool all;
+  bool save;
+  const char *committed; // "asset:month" of schedule 301 after the edit ends
+};
+
+void PrintTo(const SchedulePlanMonthCase &c, std::ostream *os) { *os << c.label; }
+
+class SchedulePlanMonthTest : public ScheduleFrmTest, public ::testing::WithParamInterface<SchedulePlanMonthCase> {};
+
+TEST_P(SchedulePlanMonthTest, TheMonthMenusWriteTheEditsAssetRows) {
+  const SchedulePlanMonthCase &c = GetParam();
+  const QString months = QStringLiteral(
+      "SELECT string_agg(\"AssetID\" || ':' || coalesce(\"YearlyScheduleMonth\"::text, '-'), ',' ORDER BY \"AssetID\") "
+      "FROM \"ScheduleAsset\" WHERE \"ScheduleID\" = 301");
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->PlanTabSheet);
+  // In browse the menus change nothing.
+  if (c.all)
+    form->PlanPage->AllYearlyMonthChosen(7);
+  else
+    form->PlanPage->YearlyMonthChosen(82, 7);
+  EXPECT_EQ(Committed(months), QStringLiteral("81:-,82:-,84:-"));
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  if (c.all)
+    form->PlanPage->AllYearlyMonthChosen(7);
+  else
+    form->PlanPage->YearlyMonthChosen(82, 7);
+  // The edit sees the month, and the plan was read again on it.
+  EXPECT_EQ(QString::fromUtf8(form->ScheduleConnection->Exec(months).Value(0, 0)),
+            QString::fromLatin1(c.all ? "81:7,82:7,84:7" : "81:-,82:7,84:-"));
+  EXPECT_TRUE(form->PlanPage->PlanStartDate().isValid());
+  if (c.save)
+    Save(*form);
+  else
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(months), QString::fromLatin1(c.committed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, SchedulePlanMonthTest,
+    ::testing::Values(SchedulePlanMonthCase{"OneAssetSaved", false, true, "81:-,82:7,84:-"},
+                      SchedulePlanMonthCase{"EveryAssetSaved", true, true, "81:7,82:7,84:7"},
+                      SchedulePlanMonthCase{"OneAssetCancelled", false, false, "81:-,82:-,84:-"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

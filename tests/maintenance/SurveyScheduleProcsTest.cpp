@@ -271,8 +271,9 @@ TEST_F(SurveyScheduleTest, AUserWithoutTheRightsChangesNothingAndMakesNoJob) {
         QStringLiteral("DELETE FROM \"SurveyScheduleLocation\" WHERE \"SurveyScheduleLocationID\" = 92"),
         QStringLiteral("INSERT INTO \"Survey\" (\"SurveyID\", \"Name\") VALUES (83, 'x')")})
     EXPECT_NE(FailureState(*surveyor, change), QString()) << change.toStdString();
-  EXPECT_EQ(FailureState(*surveyor, kSurveyAlerts, {Text("2025-01-22")}), QStringLiteral("42501"));
-  EXPECT_EQ(FailureState(*surveyor, QStringLiteral("SELECT * FROM \"Alert_Survey\"()")), QStringLiteral("42501"));
+  // The alerts are listed to every user, as the other kinds are; only their jobs need the right.
+  EXPECT_EQ(FailureState(*surveyor, kSurveyAlerts, {Text("2025-01-22")}), QString());
+  EXPECT_EQ(FailureState(*surveyor, QStringLiteral("SELECT * FROM \"Alert_Survey\"()")), QString());
   EXPECT_EQ(FailureState(*surveyor, kCreateSurveyJob, {Int(92), Text("2025-01-20")}), QStringLiteral("42501"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("0"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"SurveySchedule\" WHERE \"ScheduleName\" = 'x'")),
