@@ -177,7 +177,7 @@ TEST_P(MergeFieldLists, OfferTheFieldsOfTheirRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, MergeFieldLists,
-    ::testing::Values(FieldListCase{"ScheduleBeforeSchedulesExist", sfSchedule, 0, nullptr},
+    ::testing::Values(FieldListCase{"ScheduleFields", sfSchedule, 0, "ScheduleID"},
                       FieldListCase{"ContractBeforeContractsExist", sfContract, 0, nullptr},
                       FieldListCase{"TemplateOfJobs", sfEmailTemplate, 1, "CallerName"},
                       FieldListCase{"TemplateNamingNoTable", sfEmailTemplate, 3, nullptr},
