@@ -109,23 +109,45 @@ const QString kRoutineVersions = QStringLiteral(
 
 // Runs a file inside the caller's transaction and records it. A function
 // file's routines are recorded as its own, for the next upgrade to drop.
-void apply(TADOConnection &db, const SchemaFile &file) {
-  const QByteArray before =
-      file.IsFunctionFile() ? db.Exec(kRoutineVersions).Value(0, 0) : QByteArray();
-  RunScript(db, file);
+// `routines` holds the routine versions as they stand when the last file
+// applied was a function file (null otherwise); it saves reading them again
+// before the next one, and is left as they stand after this file.
+void apply(TADOConnection &db, const SchemaFile &file, QByteArray &routines) {
+  if (!file.IsFunctionFile()) {
+    routines = QByteArray();
+    RunScript(db, file);
+  } else {
+    const QByteArray before = routines.isNull() ? QByteArray(db.Exec(kRoutineVersions).Value(0, 0)) : routines;
+    routines = QByteArray();
+    RunScript(db, file);
+    routines = QByteArray(db.Exec(kRoutineVersions).Value(0, 0));
+    db.Exec(QStringLiteral("INSERT INTO \"sa_SchemaFunction\" (\"Function\", \"FileName\") "
+                           "SELECT split_part(v, ':', 1)::oid::regprocedure::text, $1 "
+                           "FROM unnest($2::text[]) v WHERE v <> ALL ($3::text[]) "
+                           "ON CONFLICT (\"Function\") DO NOTHING"),
+            {param(file.name), SqlParam::Text(routines), SqlParam::Text(before)});
+  }
   db.Exec(QStringLiteral(
               "INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\", \"AppliedOn\") "
               "VALUES ($1, $2, localtimestamp) "
               "ON CONFLICT (\"FileName\") DO UPDATE "
               "SET \"Checksum\" = excluded.\"Checksum\", \"AppliedOn\" = excluded.\"AppliedOn\""),
           {param(file.name), param(file.Checksum())});
-  if (file.IsFunctionFile())
-    db.Exec(QStringLiteral("INSERT INTO \"sa_SchemaFunction\" (\"Function\", \"FileName\") "
-                           "SELECT split_part(v, ':', 1)::oid::regprocedure::text, $1 "
-                           "FROM unnest($2::text[]) v WHERE v <> ALL ($3::text[]) "
-                           "ON CONFLICT (\"Function\") DO NOTHING"),
-            {param(file.name), SqlParam::Text(db.Exec(kRoutineVersions).Value(0, 0)), SqlParam::Text(before)});
   Say(QStringLiteral("  applied %1").arg(file.name));
+}
+
+// Applies the files one transaction each. A transaction tried again starts
+// from the routines as the last committed file left them.
+void applyEach(TADOConnection &db, const QList<SchemaFile> &files) {
+  QByteArray committed;
+  for (const SchemaFile &file : files) {
+    QByteArray routines;
+    inTransaction(db, [&] {
+      routines = committed;
+      apply(db, file, routines);
+    });
+    committed = routines;
+  }
 }
 
 void recordIdentity(TADOConnection &db, const QString &adminName) {
@@ -441,13 +463,11 @@ void CreateDatabase(const CreateOptions &options) {
     ensureOwnerSeesSessions(db);
     ensureOwnerEndsSessions(db);
     ensureVersionTable(db);
-    for (const SchemaFile &file : schema)
-      inTransaction(db, [&] { apply(db, file); });
+    applyEach(db, schema);
     inTransaction(db, [&] { applyValueChecks(db); });
     Say(QStringLiteral("  checked numbers and texts on every column"));
     recordIdentity(db, adminName);
-    for (const SchemaFile &file : demo)
-      inTransaction(db, [&] { apply(db, file); });
+    applyEach(db, demo);
     if (options.linkOrganisation)
       linkAdministratorContact(db, adminName,
                                options.organisation.isEmpty() ? QStringLiteral("Our Organisation")
@@ -494,10 +514,11 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
     const QHash<QString, QString> applied = appliedFiles(db);
     requireSameTableFiles(name, applied, schema);
     const auto dependants = dropRecordedRoutines(db);
+    QByteArray routines;
     for (const SchemaFile &file : schema) {
       const auto known = applied.constFind(file.name);
       if (known == applied.constEnd() || file.IsFunctionFile())
-        apply(db, file);
+        apply(db, file, routines);
       else if (*known != file.Checksum())
         Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
                             "so put the change in a new file").arg(file.name));

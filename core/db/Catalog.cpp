@@ -118,19 +118,25 @@ std::shared_ptr<ProcInfo> Catalog::procFromRows(const PgResult &r, int first, in
 std::shared_ptr<const ProcInfo> Catalog::ProcRef(const QString &name) {
   if (auto it = m_procs.constFind(name); it != m_procs.constEnd())
     return *it;
+  // The names are joined as a set rather than compared as a list, and the
+  // row type's columns read once per function rather than once per
+  // argument: planning a list of hundreds of names costs a new session more
+  // than reading them.
   static const QString sql = QStringLiteral(
       "SELECT p.oid, p.pronargdefaults, p.proretset, p.prorettype, "
       "       coalesce(c.oid, 0) AS rowtable, a.name, a.type, coalesce(a.mode, 'i'), n.nspname, p.proname, "
-      "       coalesce((SELECT string_agg(ra.atttypid::text, ',' ORDER BY ra.attnum) FROM pg_attribute ra "
-      "                 WHERE ra.attrelid = t.typrelid AND ra.attnum > 0 AND NOT ra.attisdropped), '') "
+      "       coalesce(r.types, '') "
       "FROM pg_proc p "
+      "JOIN pg_namespace n ON n.oid = p.pronamespace "
       "JOIN pg_type t ON t.oid = p.prorettype "
       "LEFT JOIN pg_class c ON c.oid = t.typrelid AND c.relkind IN ('r', 'p') "
+      "LEFT JOIN LATERAL (SELECT string_agg(ra.atttypid::text, ',' ORDER BY ra.attnum) FROM pg_attribute ra "
+      "                   WHERE ra.attrelid = t.typrelid AND ra.attnum > 0 AND NOT ra.attisdropped) "
+      "          AS r(types) ON true "
       "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
       "                         p.proargnames, p.proargmodes::text[]) "
       "          WITH ORDINALITY AS a(type, name, mode, ord) ON true "
-      "JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE p.proname = ANY ($1::text[]) AND p.prokind IN ('f', 'p') "
+      "WHERE p.proname IN (SELECT unnest($1::text[])) AND p.prokind IN ('f', 'p') "
       "  AND n.nspname = ANY (current_schemas(true)) "
       "ORDER BY p.proname, array_position(current_schemas(true), n.nspname), p.oid, a.ord");
   // The others named so far come along, each looked up once this way.
