@@ -13,7 +13,8 @@
 -- The option "AlertState" holds one bit per kind, in the settings' order:
 -- schedules in the lowest bit, then insurance, lease, contract, asset,
 -- training, booking, authorisation, survey and safety data sheet. A set bit
--- makes the kind active; an empty option none.
+-- hides the kind, so that an empty option (a database nobody has set it on
+-- yet) shows every kind.
 CREATE OR REPLACE FUNCTION "sa_AppSetting_GetAlertState"(
   "AlertState" integer,
   "Schedule" INOUT boolean DEFAULT NULL, "Insurance" INOUT boolean DEFAULT NULL, "Lease" INOUT boolean DEFAULT NULL,
@@ -27,14 +28,14 @@ DECLARE
   s integer := coalesce("sa_AppSetting_GetAlertState"."AlertState", 0);
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  "Schedule" := s & 1 <> 0; "Insurance" := s & 2 <> 0; "Lease" := s & 4 <> 0; "Contract" := s & 8 <> 0;
-  "Asset" := s & 16 <> 0; "Training" := s & 32 <> 0; "Booking" := s & 64 <> 0; "Authorisation" := s & 128 <> 0;
-  "Survey" := s & 256 <> 0; "SafetyDataSheet" := s & 512 <> 0;
+  "Schedule" := s & 1 = 0; "Insurance" := s & 2 = 0; "Lease" := s & 4 = 0; "Contract" := s & 8 = 0;
+  "Asset" := s & 16 = 0; "Training" := s & 32 = 0; "Booking" := s & 64 = 0; "Authorisation" := s & 128 = 0;
+  "Survey" := s & 256 = 0; "SafetyDataSheet" := s & 512 = 0;
 END
 $$;
 
 COMMENT ON FUNCTION "sa_AppSetting_GetAlertState"(integer, boolean, boolean, boolean, boolean, boolean, boolean,
-  boolean, boolean, boolean, boolean) IS 'The active kinds of alert of the option "AlertState".';
+  boolean, boolean, boolean, boolean) IS 'The active kinds of alert of the option "AlertState" (a set bit hides a kind).';
 
 CREATE OR REPLACE FUNCTION "sa_AppSetting_CalAlertState"(
   "Schedule" boolean DEFAULT false, "Insurance" boolean DEFAULT false, "Lease" boolean DEFAULT false,
@@ -49,7 +50,7 @@ AS $$
   SELECT (SELECT coalesce(sum(1 << (b.n::integer - 1)), 0)::integer
           FROM unnest(ARRAY["Schedule", "Insurance", "Lease", "Contract", "Asset", "Training", "Booking",
                             "Authorisation", "Survey", "SafetyDataSheet"]) WITH ORDINALITY AS b(f, n)
-          WHERE coalesce(b.f, false))
+          WHERE NOT coalesce(b.f, false))
 $$;
 
 COMMENT ON FUNCTION "sa_AppSetting_CalAlertState"(boolean, boolean, boolean, boolean, boolean, boolean, boolean,
