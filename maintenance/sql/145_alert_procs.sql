@@ -87,6 +87,9 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 -- Compiling the plan would cost more than running it.
 SET jit = off
+-- The due months are held against the made ones by hashing: sorting both
+-- sides (hundreds of thousands of rows) costs more.
+SET enable_mergejoin = off
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -121,15 +124,17 @@ BEGIN
       AND mo.month + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1 ELSE s."JobCreationDay" END
           BETWEEN today - expiry AND today
   ), made AS MATERIALIZED (
-    SELECT j."ScheduleID", j."ScheduleYear", j."ScheduleMonth"
-    FROM public."Job" j
-    JOIN months mo ON j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
-    WHERE j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL
+    -- Month by month from the index of the schedules' live jobs by month,
+    -- without reading the jobs themselves.
+    SELECT j."ScheduleID", mo.y, mo.m
+    FROM months mo
+    CROSS JOIN LATERAL (SELECT j."ScheduleID" FROM public."Job" j
+                        WHERE j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
+                          AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL) j
   ), unmade AS MATERIALIZED (
     SELECT d."ScheduleID", d.month
     FROM due d
-    WHERE NOT EXISTS (SELECT 1 FROM made x
-                      WHERE x."ScheduleID" = d."ScheduleID" AND x."ScheduleYear" = d.y AND x."ScheduleMonth" = d.m)
+    WHERE NOT EXISTS (SELECT 1 FROM made x WHERE x."ScheduleID" = d."ScheduleID" AND x.y = d.y AND x.m = d.m)
   )
   SELECT DISTINCT 1, u."ScheduleID", u.month
   FROM unmade u
