@@ -13,7 +13,8 @@
 -- The option "AlertState" holds one bit per kind, in the settings' order:
 -- schedules in the lowest bit, then insurance, lease, contract, asset,
 -- training, booking, authorisation, survey and safety data sheet. A set bit
--- makes the kind active; an empty option none.
+-- hides the kind, so that an empty option (a database nobody has set it on
+-- yet) shows every kind.
 CREATE OR REPLACE FUNCTION "sa_AppSetting_GetAlertState"(
   "AlertState" integer,
   "Schedule" INOUT boolean DEFAULT NULL, "Insurance" INOUT boolean DEFAULT NULL, "Lease" INOUT boolean DEFAULT NULL,
@@ -27,14 +28,14 @@ DECLARE
   s integer := coalesce("sa_AppSetting_GetAlertState"."AlertState", 0);
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  "Schedule" := s & 1 <> 0; "Insurance" := s & 2 <> 0; "Lease" := s & 4 <> 0; "Contract" := s & 8 <> 0;
-  "Asset" := s & 16 <> 0; "Training" := s & 32 <> 0; "Booking" := s & 64 <> 0; "Authorisation" := s & 128 <> 0;
-  "Survey" := s & 256 <> 0; "SafetyDataSheet" := s & 512 <> 0;
+  "Schedule" := s & 1 = 0; "Insurance" := s & 2 = 0; "Lease" := s & 4 = 0; "Contract" := s & 8 = 0;
+  "Asset" := s & 16 = 0; "Training" := s & 32 = 0; "Booking" := s & 64 = 0; "Authorisation" := s & 128 = 0;
+  "Survey" := s & 256 = 0; "SafetyDataSheet" := s & 512 = 0;
 END
 $$;
 
 COMMENT ON FUNCTION "sa_AppSetting_GetAlertState"(integer, boolean, boolean, boolean, boolean, boolean, boolean,
-  boolean, boolean, boolean, boolean) IS 'The active kinds of alert of the option "AlertState".';
+  boolean, boolean, boolean, boolean) IS 'The active kinds of alert of the option "AlertState" (a set bit hides a kind).';
 
 CREATE OR REPLACE FUNCTION "sa_AppSetting_CalAlertState"(
   "Schedule" boolean DEFAULT false, "Insurance" boolean DEFAULT false, "Lease" boolean DEFAULT false,
@@ -49,7 +50,7 @@ AS $$
   SELECT (SELECT coalesce(sum(1 << (b.n::integer - 1)), 0)::integer
           FROM unnest(ARRAY["Schedule", "Insurance", "Lease", "Contract", "Asset", "Training", "Booking",
                             "Authorisation", "Survey", "SafetyDataSheet"]) WITH ORDINALITY AS b(f, n)
-          WHERE coalesce(b.f, false))
+          WHERE NOT coalesce(b.f, false))
 $$;
 
 COMMENT ON FUNCTION "sa_AppSetting_CalAlertState"(boolean, boolean, boolean, boolean, boolean, boolean, boolean,
@@ -86,6 +87,9 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 -- Compiling the plan would cost more than running it.
 SET jit = off
+-- The due months are held against the made ones by hashing: sorting both
+-- sides (hundreds of thousands of rows) costs more.
+SET enable_mergejoin = off
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -120,15 +124,17 @@ BEGIN
       AND mo.month + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1 ELSE s."JobCreationDay" END
           BETWEEN today - expiry AND today
   ), made AS MATERIALIZED (
-    SELECT j."ScheduleID", j."ScheduleYear", j."ScheduleMonth"
-    FROM public."Job" j
-    JOIN months mo ON j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
-    WHERE j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL
+    -- Month by month from the index of the schedules' live jobs by month,
+    -- without reading the jobs themselves.
+    SELECT j."ScheduleID", mo.y, mo.m
+    FROM months mo
+    CROSS JOIN LATERAL (SELECT j."ScheduleID" FROM public."Job" j
+                        WHERE j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
+                          AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL) j
   ), unmade AS MATERIALIZED (
     SELECT d."ScheduleID", d.month
     FROM due d
-    WHERE NOT EXISTS (SELECT 1 FROM made x
-                      WHERE x."ScheduleID" = d."ScheduleID" AND x."ScheduleYear" = d.y AND x."ScheduleMonth" = d.m)
+    WHERE NOT EXISTS (SELECT 1 FROM made x WHERE x."ScheduleID" = d."ScheduleID" AND x.y = d.y AND x.m = d.m)
   )
   SELECT DISTINCT 1, u."ScheduleID", u.month
   FROM unmade u

@@ -26,7 +26,7 @@ class AlertsDlgTest : public ScheduleJobsFixture {
 protected:
   void SetUp() override {
     ScheduleJobsFixture::SetUp();
-    SetOption(S("AlertState"), S("1023"));
+    SetOption(S("AlertState"), S("0"));
     // A policy of the provider expiring in ten days.
     Sql(S("INSERT INTO \"CompanyInsurance\" (\"CompanyInsuranceID\", \"CompanyID\", \"EndDate\", \"PolicyNo\") "
           "VALUES (9701, 9102, current_date + 10, 'PL-77')"));
@@ -51,7 +51,8 @@ protected:
   }
 };
 
-// The tabs shown follow the kinds the server reads from the option.
+// The tabs shown follow the kinds the server reads from the option: a set
+// bit hides a kind, so that an option nobody has set shows them all.
 struct AlertStateCase {
   const char *label;
   const char *state; // null: the option is empty
@@ -75,11 +76,14 @@ TEST_P(AlertStates, ShowTheTabsOfTheActiveKinds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, AlertStates,
-                         ::testing::Values(AlertStateCase{"Empty", nullptr, {}}, AlertStateCase{"Zero", "0", {}},
-                                           AlertStateCase{"Schedules", "1", {0}},
-                                           AlertStateCase{"InsuranceAndAssets", "18", {1, 4}},
-                                           AlertStateCase{"SafetyDataSheets", "512", {9}},
-                                           AlertStateCase{"All", "1023", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}),
+                         ::testing::Values(AlertStateCase{"Empty", nullptr, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                           AlertStateCase{"Zero", "0", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                           AlertStateCase{"SchedulesHidden", "1", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                           AlertStateCase{"OnlySchedules", "1022", {0}},
+                                           AlertStateCase{"OnlyInsuranceAndAssets", "1005", {1, 4}},
+                                           AlertStateCase{"OnlySafetyDataSheets", "511", {9}},
+                                           AlertStateCase{"Demonstration", "844", {0, 1, 4, 5, 7}},
+                                           AlertStateCase{"AllHidden", "1023", {}}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(AlertsDlgTest, TheAlertStateIsPackedAndReadBackKindByKind) {
@@ -89,7 +93,7 @@ TEST_F(AlertsDlgTest, TheAlertStateIsPackedAndReadBackKindByKind) {
     const int packed = Call(*dm->ADOConnection, S("sa_AppSetting_CalAlertState"), {{S(kinds[bit]), true}})
                            .Value(S("AlertState"))
                            .toInt();
-    EXPECT_EQ(packed, 1 << bit) << kinds[bit];
+    EXPECT_EQ(packed, 1023 & ~(1 << bit)) << kinds[bit];
     const TProcCall read = Call(*dm->ADOConnection, S("sa_AppSetting_GetAlertState"), {{S("AlertState"), packed}});
     for (int other = 0; other < 10; ++other)
       EXPECT_EQ(read.Value(S(kinds[other])).toBool(), other == bit) << kinds[bit] << " read as " << kinds[other];

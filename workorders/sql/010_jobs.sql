@@ -234,5 +234,9 @@ CREATE INDEX "Job_JobTypeID" ON "Job" ("JobTypeID");
 -- The jobs of a maintenance schedule, by month.
 CREATE INDEX "Job_ScheduleMonth" ON "Job" ("ScheduleID", "ScheduleYear", "ScheduleMonth")
   WHERE "ScheduleID" IS NOT NULL;
+-- The schedules whose job of a month is made and not deleted (the alert
+-- list), read month by month from the index alone.
+CREATE INDEX "Job_MonthSchedule" ON "Job" ("ScheduleYear", "ScheduleMonth", "ScheduleID")
+  WHERE "ScheduleID" IS NOT NULL AND "JobDeletedDate" IS NULL;
 
 COMMENT ON TABLE "Job" IS 'A work order raised against a site for a client.';

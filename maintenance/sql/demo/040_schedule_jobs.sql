@@ -35,5 +35,5 @@ WHERE j."JobID" = ja."JobID" AND j."ScheduleID" IN (1, 2, 3) AND j."CompletedDat
 
 -- Schedules, insurance, assets, training and authorisations raise alerts;
 -- the list is made now, as the server's daily run would.
-UPDATE "Plendrik" SET "AlertState" = 179 WHERE "AlertState" IS NULL;
+UPDATE "Plendrik" SET "AlertState" = 844 WHERE "AlertState" IS NULL;
 SELECT "Alert_GenerateList_All"();
