@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Options, AlertStates,
                                            AlertStateCase{"OnlySchedules", "1022", {0}},
                                            AlertStateCase{"OnlyInsuranceAndAssets", "1005", {1, 4}},
                                            AlertStateCase{"OnlySafetyDataSheets", "511", {9}},
-                                           AlertStateCase{"Demonstration", "844", {0, 1, 4, 5, 7}},
+                                           AlertStateCase{"Demonstration", "588", {0, 1, 4, 5, 7, 8}},
                                            AlertStateCase{"AllHidden", "1023", {}}),
                          [](const auto &info) { return std::string(info.param.label); });
 

@@ -33,7 +33,8 @@ UPDATE "JobAsset" ja SET "Maintained" = true
 FROM "Job" j
 WHERE j."JobID" = ja."JobID" AND j."ScheduleID" IN (1, 2, 3) AND j."CompletedDate" IS NOT NULL;
 
--- Schedules, insurance, assets, training and authorisations raise alerts;
--- the list is made now, as the server's daily run would.
-UPDATE "Plendrik" SET "AlertState" = 844 WHERE "AlertState" IS NULL;
+-- Schedules, insurance, assets, training, authorisations and survey
+-- locations raise alerts; the list is made now, as the server's daily run
+-- would.
+UPDATE "Plendrik" SET "AlertState" = 588 WHERE "AlertState" IS NULL;
 SELECT "Alert_GenerateList_All"();
