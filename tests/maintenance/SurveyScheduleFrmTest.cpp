@@ -345,6 +345,30 @@ TEST_F(SurveyScheduleFrmTest, TheControllerListIsAskedFilteredWhileItIsDown) {
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
+// With no active controller the drop-down has nothing to show: the list is
+// read whole again at once, and the schedule's retired controller keeps its
+// name.
+TEST_F(SurveyScheduleFrmTest, AnEmptyControllerDropDownHoldsEveryControllerAgain) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", \"LastName\", "
+      "\"Controller\", \"InActive\") VALUES (95, 51, 'Rita', 'Retired', true, true);"
+      "UPDATE \"SurveySchedule\" SET \"ControlledByID\" = 95 WHERE \"SurveyScheduleID\" = 91"));
+  TSurveyScheduleFrm *form = Schedule(91);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  TADOStoredProc &list = *form->ListControllerSP;
+  auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("ControllerLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  EXPECT_FALSE(combo->IsDroppedDown());
+  EXPECT_FALSE(list.Parameters().ParamByName(u"@Filter").Value().toBool());
+  EXPECT_EQ(combo->FaceText(), QStringLiteral("Rita Retired"));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
 TEST_F(SurveyScheduleFrmTest, TheJobHistoryListsTheJobsMadeForTheLocations) {
   Sql(QStringLiteral(
       "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"SiteID\", \"JobDesc\", \"SurveyScheduleLocationID\") "
