@@ -254,6 +254,10 @@ void TLookupComboBox::showPopup() {
     width += view->columnWidth(c);
   view->setMinimumWidth(std::max(width, this->width()));
   QComboBox::showPopup();
+  // A list left empty shows no popup and so never closes: undo the drop-down
+  // at once, so that the list is read whole again.
+  if (!view->isVisible())
+    hidePopup();
 }
 
 // The list tells the row chosen only after it closed, by its place in the

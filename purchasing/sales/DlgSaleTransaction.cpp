@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
+#include "DataSetModel.h"
 #include "FormBuilder.h"
 #include "GridStrip.h"
 #include "ProcCall.h"
@@ -14,9 +15,27 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 using namespace FormBuilder;
+
+namespace {
+
+// A document's date without the time the accounting package stamps on it.
+class TDocumentDateDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const QVariant value = index.data(Qt::EditRole); !value.isNull())
+      option->text = value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+  }
+};
+
+} // namespace
 
 TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("SaleTransactionDlg"));
@@ -34,12 +53,22 @@ TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenu
                                             {S("TransactionTypeDesc"), 160, S("Doc. Type")},
                                             {S("cCharge"), 120, S("Charges")},
                                             {S("cPayment"), 120, S("Payments")}}});
+  auto *dates = new TDocumentDateDelegate(TransactionGrid);
+  const auto placeDates = [this, dates] {
+    auto *model = qobject_cast<TDataSetModel *>(TransactionGrid->model());
+    if (const int column = model ? model->ColumnOf(S("DOCDATE")) : -1; column >= 0)
+      TransactionGrid->setItemDelegateForColumn(column, dates);
+  };
+  placeDates();
+  connect(TransactionGrid->model(), &QAbstractItemModel::modelReset, dates, placeDates);
   TransactionFooter = new TGridStrip(TransactionGrid, Body());
   TransactionFooter->setObjectName(S("TransactionFooter"));
   TransactionTotals = new TColumnTotals(TransactionGrid->model(), {{S("cCharge")}, {S("cPayment")}}, this);
   TransactionTotals->SetTotalsFrom([this](const QString &field) {
     return field.compare(u"cCharge", Qt::CaseInsensitive) == 0 ? m_charges : m_payments;
   });
+  // The footers and the balance write money alike.
+  TransactionTotals->SetFormat([](const QVariant &total) { return FormatCurrencyAmount(total.value<TMoney>(), QLocale()); });
   TransactionTotals->ShowIn(TransactionFooter);
   BalanceLbl = parts.Label(S("BalanceLbl"), FormatCurrencyAmount(TMoney(), QLocale()));
   connect(TransactionTotals, &TColumnTotals::changed, this, [this] { showBalance(); });

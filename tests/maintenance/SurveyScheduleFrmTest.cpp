@@ -7,15 +7,45 @@
 #include "SurveyScheduleFixture.h"
 
 #include "ADODataSet.h"
+#include "DataSetModel.h"
 #include "FormRegistry.h"
 #include "FrmSurveySchedule.h"
+#include "LookupComboBox.h"
+#include "RecordPicker.h"
 #include "ValidityRules.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 namespace {
+
+// Stands for the location picker: takes what it is shown on and hands back
+// the second floor of the North Wing at once.
+class StandInLocationPicker : public QDialog, public TRecordPicker {
+public:
+  static inline int opened = 0;
+  static inline QVariantMap shownOn;
+  void SetPickFilter(const QVariantMap &) override {}
+  void SetPickCurrent(const QVariantMap &current) override { shownOn = current; }
+  std::optional<TPickedRecord> PickedRecord() const override {
+    return TPickedRecord{71,
+                         {{QStringLiteral("SiteBuildingID"), 72},
+                          {QStringLiteral("SiteBuildingLevelID"), 73},
+                          {QStringLiteral("SiteBuildingLevelRoomID"), QVariant()}}};
+  }
+
+protected:
+  void showEvent(QShowEvent *event) override {
+    QDialog::showEvent(event);
+    ++opened;
+    QTimer::singleShot(0, this, &QDialog::accept);
+  }
+};
 
 class SurveyScheduleFrmTest : public SurveyScheduleTest {
 protected:
@@ -256,6 +286,87 @@ TEST_F(SurveyScheduleFrmTest, ALocationShowsItsPlacesNamesAndIsSavedWithTheSched
             QStringLiteral("81:71:72,82:71:72:73"));
   EXPECT_EQ(form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->LocationTS)),
             QStringLiteral("Survey and Location (2)"));
+}
+
+TEST_F(SurveyScheduleFrmTest, TheSiteCellsButtonPicksTheLocationInEditOnly) {
+  RegisterFormClass(QStringLiteral("TSelectSiteBuildingLevelRoomDlg"), [] { return new StandInLocationPicker; });
+  StandInLocationPicker::opened = 0;
+  TSurveyScheduleFrm *form = Schedule(91);
+  ASSERT_NE(form, nullptr);
+  form->resize(1280, 800);
+  form->show();
+  form->DetailsPageControl->setCurrentWidget(form->LocationTS);
+  QApplication::processEvents();
+  QTableView *grid = form->LocationGrid;
+  const auto clickSiteButton = [grid] {
+    const int column = qobject_cast<TDataSetModel *>(grid->model())->ColumnOf(QStringLiteral("SiteName"));
+    const QRect cell = grid->visualRect(grid->model()->index(0, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    QApplication::processEvents();
+  };
+  // In browse the cell is plain.
+  clickSiteButton();
+  EXPECT_EQ(StandInLocationPicker::opened, 0);
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  clickSiteButton();
+  EXPECT_EQ(StandInLocationPicker::opened, 1);
+  EXPECT_EQ(StandInLocationPicker::shownOn.value(QStringLiteral("SiteID")).toInt(), 71);
+  EXPECT_EQ(StandInLocationPicker::shownOn.value(QStringLiteral("SiteBuildingID")).toInt(), 72);
+  TDataSet &location = *form->ScheduleSurveySP;
+  EXPECT_EQ(location.FieldByName(u"SiteBuildingLevelID").AsInteger(), 73);
+  EXPECT_EQ(location.FieldByName(u"LevelName").AsString(), QStringLiteral("L2 - Second Floor"));
+  Cancel(*form);
+  UnregisterFormClass(QStringLiteral("TSelectSiteBuildingLevelRoomDlg"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// The controllers offered are those the list gives when asked filtered;
+// once the list closes it holds them all again, so that a stored one keeps
+// its name.
+TEST_F(SurveyScheduleFrmTest, TheControllerListIsAskedFilteredWhileItIsDown) {
+  TSurveyScheduleFrm *form = Schedule(91);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  TADOStoredProc &list = *form->ListControllerSP;
+  const auto filtered = [&list] { return list.Parameters().ParamByName(u"@Filter").Value().toBool(); };
+  auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("ControllerLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  EXPECT_TRUE(list.Active());
+  EXPECT_TRUE(filtered());
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_TRUE(list.Active());
+  EXPECT_FALSE(filtered());
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// With no active controller the drop-down has nothing to show: the list is
+// read whole again at once, and the schedule's retired controller keeps its
+// name.
+TEST_F(SurveyScheduleFrmTest, AnEmptyControllerDropDownHoldsEveryControllerAgain) {
+  Sql(QStringLiteral(
+      "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", \"LastName\", "
+      "\"Controller\", \"InActive\") VALUES (95, 51, 'Rita', 'Retired', true, true);"
+      "UPDATE \"SurveySchedule\" SET \"ControlledByID\" = 95 WHERE \"SurveyScheduleID\" = 91"));
+  TSurveyScheduleFrm *form = Schedule(91);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  TADOStoredProc &list = *form->ListControllerSP;
+  auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("ControllerLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  EXPECT_FALSE(combo->IsDroppedDown());
+  EXPECT_FALSE(list.Parameters().ParamByName(u"@Filter").Value().toBool());
+  EXPECT_EQ(combo->FaceText(), QStringLiteral("Rita Retired"));
+  Cancel(*form);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
 TEST_F(SurveyScheduleFrmTest, TheJobHistoryListsTheJobsMadeForTheLocations) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,6 +55,20 @@ protected:
     TDataSet &list = *dialog.SalesTransactionSP;
     return list.ValueAt(row, list.FieldByName(u"DOCNUMBR").Index()).toString().trimmed();
   }
+  // The text the grid paints in a cell, its column's delegate included.
+  static QString ShownText(QTableView *grid, int row, const QString &field) {
+    struct Peek : QStyledItemDelegate {
+      using QStyledItemDelegate::initStyleOption;
+    };
+    const int column = qobject_cast<TDataSetModel *>(grid->model())->ColumnOf(field);
+    const QModelIndex index = grid->model()->index(row, column);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(index));
+    if (!delegate)
+      return index.data().toString();
+    QStyleOptionViewItem option;
+    (delegate->*(&Peek::initStyleOption))(&option, index);
+    return option.text;
+  }
   static TMoney TotalOf(TSaleTransactionDlg &dialog, const char16_t *field) {
     return dialog.TransactionTotals->Total(QString::fromUtf16(field)).value<TMoney>();
   }
@@ -68,10 +83,14 @@ TEST_F(SaleTransactionDlgTest, TheFirstPageShowsWithTheTotalsAndBalanceOfEveryDo
   EXPECT_EQ(TotalOf(dialog, u"cCharge"), TMoney::FromInt(24750));
   EXPECT_EQ(TotalOf(dialog, u"cPayment"), TMoney::FromInt(11250));
   EXPECT_EQ(dialog.BalanceLbl->text(), QStringLiteral("$13,500.00"));
-  const int chargeColumn = qobject_cast<TDataSetModel *>(dialog.TransactionGrid->model())->ColumnOf(QStringLiteral("cCharge"));
-  // The footer writes it in the system's currency format.
-  EXPECT_TRUE(dialog.TransactionTotals->Text(chargeColumn).contains(QStringLiteral("24,750.00")))
-      << dialog.TransactionTotals->Text(chargeColumn).toStdString();
+  // The footers write money as the balance does.
+  const auto *model = qobject_cast<TDataSetModel *>(dialog.TransactionGrid->model());
+  EXPECT_EQ(dialog.TransactionTotals->Text(model->ColumnOf(QStringLiteral("cCharge"))), QStringLiteral("$24,750.00"));
+  EXPECT_EQ(dialog.TransactionTotals->Text(model->ColumnOf(QStringLiteral("cPayment"))), QStringLiteral("$11,250.00"));
+  // Dates show as dd/mm/yyyy, without the document's time: DOC450 is of
+  // 19 January 2026 at 18:00, DOC431 of 18 January at 23:00.
+  EXPECT_EQ(ShownText(dialog.TransactionGrid, 0, QStringLiteral("DOCDATE")), QStringLiteral("19/01/2026"));
+  EXPECT_EQ(ShownText(dialog.TransactionGrid, 19, QStringLiteral("DOCDATE")), QStringLiteral("18/01/2026"));
 
   // A customer without documents leaves the balance as it was.
   TSaleTransactionDlg empty;

@@ -3,11 +3,13 @@
 #include "ADODataSet.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DataSetModel.h"
 #include "DeclaredEnabling.h"
 #include "DlgSelectSiteBuildingLevelRoom.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "LookupComboBox.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "StateRightsTable.h"
@@ -15,9 +17,12 @@
 #include "ValidityRules.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -43,6 +48,52 @@ QString SurveyScheduleDate(QDate date) {
     }
   return date.toString(QStringLiteral("dd/MM/yyyy")).replace(QLatin1Char('/'), separator);
 }
+
+// A cell whose "..." button runs a picker's action while the grid's rows may
+// be changed; in browse it is a plain cell.
+class TPickerCellDelegate : public QStyledItemDelegate {
+public:
+  TPickerCellDelegate(QAction *pick, std::function<bool()> editing, QObject *parent)
+      : QStyledItemDelegate(parent), m_pick(pick), m_editing(std::move(editing)) {}
+
+  static QRect ButtonRect(const QRect &cell) {
+    const int side = std::min(cell.height(), 24);
+    return {cell.right() - side + 1, cell.top(), side, cell.height()};
+  }
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    if (!m_editing()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(ButtonRect(option.rect).left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
+    QStyleOptionButton button;
+    button.rect = ButtonRect(option.rect);
+    button.text = QStringLiteral("...");
+    button.state = QStyle::State_Raised | (m_pick->isEnabled() ? QStyle::State_Enabled : QStyle::State_None);
+    const QWidget *widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+  }
+
+  bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override {
+    // The press made the row current, so the picker opens on the row clicked.
+    if (event->type() == QEvent::MouseButtonRelease && m_editing()) {
+      const auto *mouse = static_cast<QMouseEvent *>(event);
+      if (mouse->button() == Qt::LeftButton && ButtonRect(option.rect).contains(mouse->position().toPoint())) {
+        m_pick->trigger();
+        return true;
+      }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  }
+
+private:
+  QAction *m_pick;
+  std::function<bool()> m_editing;
+};
 
 } // namespace
 
@@ -189,6 +240,18 @@ void TSurveyScheduleFrm::declareLocations() {
 void TSurveyScheduleFrm::buildPages() {
   TPageParts parts = Parts();
   TFormFields f(*Fields, this);
+  const TBoundField controller = f.Lookup(S("ControlledByID"), S("Controller"), ListControllerSP,
+                                          S("CompanyContactID"), {S("FullName")}, S("ControllerLuCmb"));
+  TLookupComboBox *controllers = controller.As<TLookupComboBox>();
+  // The drop-down offers the controllers who may be chosen now; read whole
+  // again once it closes, so that a schedule's retired controller still
+  // shows by name.
+  controllers->BeforeDropDown = [this] {
+    RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), true}}); });
+  };
+  controllers->AfterCloseUp = [this] {
+    RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), false}}); });
+  };
   ScheduleDetailsPnl =
       FormBuilder::Form{
           f.Text(S("ScheduleName"), S("Name"), S("ScheduleNameEdit")), br,
@@ -208,9 +271,7 @@ void TSurveyScheduleFrm::buildPages() {
                                                         .KeyField = S("ServiceProviderCompanyID"),
                                                         .Right = S("OpenCompanyDetailsAction")}),
           br,
-          f.Lookup(S("ControlledByID"), S("Controller"), ListControllerSP, S("CompanyContactID"), {S("FullName")},
-                   S("ControllerLuCmb")),
-          br,
+          controller, br,
           f.Lookup(S("AccountID"), S("Account"), ListAccountSP, S("AccountID"), {S("C_AccountDisplay")},
                    S("AccountLuCmb"))
               .PickWith(S("PickAccountBtn"),
@@ -245,6 +306,17 @@ void TSurveyScheduleFrm::buildPages() {
                              .AppendRow = AddLocationAction,
                              .Menu = {SetLocationAction},
                              .FocusesNewRow = true});
+  // The "Site" cell is the location picker's button.
+  auto *siteCell = new TPickerCellDelegate(SetLocationAction, [this] { return FormState != fsBrowse; }, LocationGrid);
+  const auto placeSiteCell = [this, siteCell] {
+    auto *model = qobject_cast<TDataSetModel *>(LocationGrid->model());
+    if (const int column = model ? model->ColumnOf(S("SiteName")) : -1; column >= 0)
+      LocationGrid->setItemDelegateForColumn(column, siteCell);
+  };
+  placeSiteCell();
+  connect(LocationGrid->model(), &QAbstractItemModel::modelReset, siteCell, placeSiteCell);
+  // Its button comes and goes with the edit.
+  StateRules->Follow([this](int) { LocationGrid->viewport()->update(); });
   LocationTS = Column{parts.ListButtons(AddLocationAction, RemoveLocationAction, S("AddLocationBtn"),
                                         S("RemoveLocationBtn"), {SetLocationAction}),
                       LocationGrid}
