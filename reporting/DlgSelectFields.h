@@ -22,14 +22,14 @@ public:
 
   int EmailTemplateID = 0;
   // Opens the kind's list; any other value changes nothing.
-  void SetFieldListKind(int kind);
+  Q_INVOKABLE void SetFieldListKind(int kind);
   int FieldListKind() const { return m_kind; }
   // The picked fields' names, in the order they were selected.
   QStringList SelectedFields() const;
   // The picked fields as placeholders, back to back: "<<name>>" for the
   // schedule, contract and template lists, "{{name}}" for job fields and an
   // image reference for e-mail resources.
-  QString Placeholders() const;
+  Q_INVOKABLE QString Placeholders() const;
 
   QTableView *FieldGrid = nullptr;
   TADOStoredProc *FieldListSP = nullptr;

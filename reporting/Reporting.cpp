@@ -5,6 +5,7 @@
 #include "DlgEmailTemplate.h"
 #include "DlgExportData.h"
 #include "DlgNewsFeed.h"
+#include "DlgSelectFields.h"
 #include "FrmChart.h"
 #include "FrmDashboard.h"
 #include "FrmReport.h"
@@ -38,4 +39,6 @@ void RegisterReportingForms() {
   RegisterFormClass(QStringLiteral("TDashboardFrm"), [] { return new TDashboardFrm; });
   RegisterFormClass(QStringLiteral("TChartFrm"), [] { return new TChartFrm; });
   RegisterFormClass(QStringLiteral("TNewsFeedDlg"), [] { return new TNewsFeedDlg; });
+  // The merge-field picker, for the forms whose texts take merge fields.
+  RegisterFormClass(QStringLiteral("TSelectFieldsDlg"), [] { return new TSelectFieldsDlg; });
 }

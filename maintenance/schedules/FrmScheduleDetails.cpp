@@ -13,7 +13,9 @@
 #include "FieldBindings.h"
 #include "FieldLinks.h"
 #include "FormBuilder.h"
+#include "FormActions.h"
 #include "FormRegistry.h"
+#include "LookupComboBox.h"
 #include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -22,6 +24,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -46,8 +50,12 @@ TLinkDecl ScheduleLink(const char *form, const char *right, const char *keyField
 // A dialog of another folder, made by its registered class name.
 std::unique_ptr<QDialog> RegisteredScheduleDialog(const QString &className, QWidget *parent) {
   std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(CreateRegisteredForm(className)));
-  if (dialog)
+  if (dialog) {
     dialog->setParent(parent, dialog->windowFlags());
+    // The registry makes its forms close for good; this one is read after
+    // exec and freed by its owner.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  }
   return dialog;
 }
 
@@ -90,6 +98,11 @@ TScheduleDetailsFrm::TScheduleDetailsFrm(QWidget *parent) : TProjectTemplateMain
   FormCreate();
   if (CreationFailed())
     return;
+  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  for (QWidget *w : {AccountLuCmb, PickAccountBtn})
+    w->setVisible(editAccount);
+  AccountPnl->setVisible(!editAccount);
+  showAccountCode();
   DetailsPageControl->setCurrentWidget(AssetsTS);
 }
 
@@ -226,6 +239,21 @@ void TScheduleDetailsFrm::buildHeader() {
   TenantLuCmb = tenant.Editor;
   const TBoundField controller = f.Lookup(S("ControlledByID"), S("Controller"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName")}, S("ControllerLuCmb"));
+  // Dropped down, the active controllers of the schedule's site (all of
+  // them when the site names none); closed up, every controller again, so
+  // that any schedule's controller shows.
+  if (auto *controllerCmb = qobject_cast<TLookupComboBox *>(controller.Editor)) {
+    controllerCmb->BeforeDropDown = [this] {
+      RunGuarded(this, [this] {
+        OpenWith(*ListControllerSP,
+                 {{S("Filter"), true},
+                  {S("SiteID"), HasRecord() ? ScheduleDetailsSP->FieldByName(u"SiteID").Value() : QVariant()}});
+      });
+    };
+    controllerCmb->AfterCloseUp = [this] {
+      RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), false}}); });
+    };
+  }
   const TBoundField function =
       f.Lookup(S("FunctionID"), S("Function"), LU_FunctionSP, S("FunctionID"), {S("FunctionDesc")}, S("FunctionLuCmb"));
   FunctionLuCmb = function.Editor;
@@ -238,6 +266,22 @@ void TScheduleDetailsFrm::buildHeader() {
                                                   {S("CompanyTenantID"),
                                                    ScheduleDetailsSP->FieldByName(u"CompanyTenantID").AsInteger()}};
                                             }});
+  // The account: chosen when the option EditAccount is on, otherwise the
+  // code the schedule's jobs book to.
+  AccountCaption = new QLabel(S("Account"), this);
+  AccountCaption->setObjectName(S("AccountCaption"));
+  AccountPnl = new QLabel(this);
+  AccountPnl->setObjectName(S("AccountPnl"));
+  AccountPnl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  AccountPnl->setFrameShape(QFrame::StyledPanel);
+  AccountLuCmb = account.Editor;
+  PickAccountBtn = account.Picker;
+  auto *accountRow = new QWidget(this);
+  auto *accountBox = new QHBoxLayout(accountRow);
+  accountBox->setContentsMargins(0, 0, 0, 0);
+  accountBox->addWidget(account.Editor, 1);
+  accountBox->addWidget(account.Picker);
+  accountBox->addWidget(AccountPnl, 1);
   // The contracts that use the schedule, each opened from its caption.
   const auto contract = [this](TADOStoredProc *list, const char *caption, const char *name, const char *label) {
     TFormFields c(*BindingsFor(list), this);
@@ -274,7 +318,8 @@ void TScheduleDetailsFrm::buildHeader() {
                                 br,
                                 function,
                                 serviceType,
-                                account,
+                                AccountCaption,
+                                accountRow,
                                 br,
                                 saleContract,
                                 purchaseContract}
@@ -294,8 +339,23 @@ void TScheduleDetailsFrm::buildHeader() {
   ScrollWhenSmall(details);
   AddDetailsPage(details, S("Schedule"));
 
-  const TBoundField jobDesc = f.Memo(S("JobDesc"), S("Job Description"), S("JobDescMemo"));
-  const TBoundField invoiceDesc = f.Memo(S("InvoiceDesc"), S("Invoice Description"), S("InvoiceDescMemo"));
+  // The merge fields the server fills in when it makes the jobs and
+  // invoices, picked in the reporting's field picker when it is installed.
+  const bool picker = RegisteredFormClasses().contains(S("TSelectFieldsDlg"));
+  const auto insertField = [this, picker](const TBoundField &memo, const char *name) {
+    if (!picker)
+      return memo;
+    auto *edit = memo.As<QPlainTextEdit>();
+    TBoundField field = memo.WithPicker(S(name), [this, edit] { InsertField(edit); });
+    field.Picker->setText(S("Insert Field"));
+    field.Picker->setFixedWidth(field.Picker->sizeHint().width());
+    StateRules->Enable(field.Picker, InEditing);
+    return field;
+  };
+  const TBoundField jobDesc =
+      insertField(f.Memo(S("JobDesc"), S("Job Description"), S("JobDescMemo")), "JobDescInsertFieldBtn");
+  const TBoundField invoiceDesc = insertField(f.Memo(S("InvoiceDesc"), S("Invoice Description"), S("InvoiceDescMemo")),
+                                              "InvoiceDescInsertFieldBtn");
   const TBoundField longDesc = f.Memo(S("ScheduleLongDesc"), QString(), S("ScheduleLongDescMemo"));
   JobDescMemo = jobDesc.As<QPlainTextEdit>();
   InvoiceDescMemo = invoiceDesc.As<QPlainTextEdit>();
@@ -372,9 +432,23 @@ void TScheduleDetailsFrm::declareStateRights() {
 
 void TScheduleDetailsFrm::declareCascades() {
   DeclareFieldChange({S("JobCreationDay")}, [this] { clampCreateDay(); }, InEditing);
+  DeclareFieldChange({S("ServiceTypeID"), S("SiteID"), S("ServiceProviderCompanyID"), S("CompanyTenantID")},
+                     [this] { showAccountCode(); }, InEditing);
   DeclareFieldChange({S("InActive")}, [this] {
     m_inactiveSet = ScheduleDetailsSP->FieldByName(u"InActive").AsBoolean();
   }, InEditing);
+}
+
+void TScheduleDetailsFrm::showAccountCode() {
+  if (!AccountPnl || AccountPnl->isHidden())
+    return;
+  QString code;
+  if (HasRecord())
+    code = MainDM->CalculateAccountCode(ScheduleDetailsSP->FieldByName(u"ServiceTypeID").AsInteger(),
+                                        ScheduleDetailsSP->FieldByName(u"SiteID").AsInteger(),
+                                        ScheduleDetailsSP->FieldByName(u"ServiceProviderCompanyID").AsInteger(),
+                                        ScheduleDetailsSP->FieldByName(u"CompanyTenantID").AsInteger());
+  AccountPnl->setText(code);
 }
 
 void TScheduleDetailsFrm::clampCreateDay() {
@@ -448,6 +522,7 @@ void TScheduleDetailsFrm::ApplySiteRule() {
 void TScheduleDetailsFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   ApplySiteRule();
+  showAccountCode();
   PlanPage->SetScheduleID(Value);
   if (DetailsPageControl->currentWidget() == PlanTabSheet)
     PlanPage->RefreshSchedulePlanBtn->click();
@@ -483,9 +558,24 @@ void TScheduleDetailsFrm::wirePlan() {
     PlanPage->RefreshSchedulePlanBtn->click();
   });
   connect(DetailsPageControl, &QTabWidget::currentChanged, this, [this] {
-    if (DetailsPageControl->currentWidget() == PlanTabSheet)
-      PlanPage->RefreshSchedulePlanBtn->click();
+    RunGuarded(this, [this] { PageChanged(); });
   });
+}
+
+// The pages read the edit on the form's connection: what a grid holds
+// unposted would be missing from them, and a check list read before the
+// assets changed would miss the checks they brought.
+void TScheduleDetailsFrm::PageChanged() {
+  for (TDataSet *list : std::initializer_list<TDataSet *>{ScheduleDetailsSP, AssetsPage->ScheduleAssetSP,
+                                                           ChecksPage->ScheduleFrequencySP, CertificateSP,
+                                                           Comments->CommentSP})
+    if (list && list->Active() && list->State() != TDataSetState::dsBrowse)
+      list->Post();
+  QWidget *page = DetailsPageControl->currentWidget();
+  if (page == ChecksTS && ChecksPage->ScheduleFrequencySP->Active())
+    ChecksPage->ScheduleFrequencySP->Requery();
+  else if (page == PlanTabSheet)
+    PlanPage->RefreshSchedulePlanBtn->click();
 }
 
 void TScheduleDetailsFrm::SetFormState(int State) {
@@ -515,6 +605,22 @@ void TScheduleDetailsFrm::CreateJobsActionExecute() {
   dialog.exec();
   // The jobs it made show in the history.
   JobHistorySP->Requery();
+}
+
+void TScheduleDetailsFrm::InsertField(QPlainTextEdit *memo) {
+  if (FormState == fsBrowse || !memo)
+    return;
+  auto dialog = RegisteredScheduleDialog(S("TSelectFieldsDlg"), this);
+  if (!dialog)
+    return;
+  QMetaObject::invokeMethod(dialog.get(), "SetFieldListKind", Q_ARG(int, ScheduleFieldList));
+  if (dialog->exec() != QDialog::Accepted)
+    return;
+  QString fields;
+  QMetaObject::invokeMethod(dialog.get(), "Placeholders", Q_RETURN_ARG(QString, fields));
+  if (fields.isEmpty())
+    return;
+  memo->insertPlainText(fields);
 }
 
 void TScheduleDetailsFrm::OpenInvoice(bool purchase) {

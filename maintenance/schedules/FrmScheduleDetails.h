@@ -3,6 +3,7 @@
 #include "TemplateFrmMaintenance.h"
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QTableView;
 class TADOStoredProc;
@@ -29,6 +30,8 @@ public:
   static constexpr int ScheduleDocumentKind = 11;
   static constexpr int LowestCreateDay = -25;
   static constexpr int HighestCreateDay = 25;
+  // The field picker's list of the schedule's fields.
+  static constexpr int ScheduleFieldList = 0;
 
   TsaADOConnection *ScheduleConnection = nullptr;
   TADOStoredProc *ScheduleDetailsSP = nullptr;
@@ -64,6 +67,12 @@ public:
   QWidget *BuildingLuCmb = nullptr;
   QWidget *TenantLuCmb = nullptr;
   QWidget *FunctionLuCmb = nullptr;
+  // The account: the combo and its picker when the option EditAccount is
+  // on, otherwise the code the schedule's jobs book to, read-only.
+  QLabel *AccountCaption = nullptr;
+  QWidget *AccountLuCmb = nullptr;
+  QWidget *PickAccountBtn = nullptr;
+  QLabel *AccountPnl = nullptr;
   QPlainTextEdit *JobDescMemo = nullptr;
   QPlainTextEdit *InvoiceDescMemo = nullptr;
   QPlainTextEdit *ScheduleLongDescMemo = nullptr;
@@ -98,6 +107,12 @@ public:
   // The current history job's purchase or sale invoice in its form; a
   // warning when it has none.
   void OpenInvoice(bool purchase);
+  // "Insert Field": the schedule's merge fields picked in the field picker,
+  // "<<name>>" each, written at the memo's cursor; in insert and edit only.
+  void InsertField(QPlainTextEdit *memo);
+  // Posts the pending edits of the schedule and its lists; the Checks tab
+  // re-reads the checks, the Plan tab rebuilds the plan.
+  void PageChanged();
 
   void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
@@ -115,6 +130,7 @@ private:
   void declareSaveSteps();
   void declareCascades();
   void clampCreateDay();
+  void showAccountCode();
 
   bool m_inactiveSet = false;
 };

@@ -14,6 +14,7 @@
 #include "DlgSelectSchedule.h"
 #include "Connection.h"
 #include "FrmScheduleDetails.h"
+#include "LookupComboBox.h"
 #include "ScheduleAssetsPage.h"
 #include "ScheduleChecksPage.h"
 #include "SchedulePlanPage.h"
@@ -21,6 +22,12 @@
 #include "ScriptedMessages.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -511,6 +518,231 @@ INSTANTIATE_TEST_SUITE_P(Invoices, ScheduleInvoiceLinkTest,
                                                                    "Sales invoice does not exists."}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// --- the header's lists -------------------------------------------------------------------
+
+// The demonstration's facility team controls the schedules: its contacts
+// are in the Controller list of a schedule.
+TEST_F(ScheduleFrmTest, TheDemonstrationFacilityTeamIsInTheControllerList) {
+  QFile demo(QStringLiteral(TAVIMOR_SOURCE_DIR "/registers/sql/demo/010_companies_sites.sql"));
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+  Sql(QString::fromUtf8(demo.readAll()));
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  TDataSet &controllers = *form->ListControllerSP;
+  controllers.Requery();
+  QStringList names;
+  for (controllers.First(); !controllers.Eof(); controllers.Next())
+    names << controllers.FieldByName(u"FullName").AsString();
+  for (const char *name : {"Maria Walsh", "James Okafor", "Linnea Bergstrom"})
+    EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name << " in " << names.join(u',').toStdString();
+}
+
+// Dropped down, the Controller list offers the controllers the schedule's
+// site names; closed up, every controller again.
+TEST_F(ScheduleFrmTest, TheControllerListDropsDownWithTheSitesControllers) {
+  Sql(QStringLiteral(R"SQL(
+UPDATE "CompanyContact" SET "Controller" = true WHERE "CompanyContactID" IN (21, 22);
+INSERT INTO "SiteContact" ("SiteContactID", "SiteID", "SiteCompanyContactID") VALUES (701, 41, 21);
+)SQL"));
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("ControllerLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  const auto listed = [form] {
+    TDataSet &controllers = *form->ListControllerSP;
+    QStringList keys;
+    for (controllers.First(); !controllers.Eof(); controllers.Next())
+      keys << controllers.FieldByName(u"CompanyContactID").AsString();
+    keys.sort();
+    return keys.join(u',');
+  };
+  Edit(*form);
+  combo->showPopup();
+  EXPECT_EQ(listed(), QStringLiteral("21"));
+  combo->hidePopup();
+  // The list is read again once the closing has been handled.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(listed(), QStringLiteral("21,22"));
+  Cancel(*form);
+}
+
+} // namespace
+
+namespace {
+
+// The account: the combo and its picker when the option EditAccount is on;
+// otherwise the code the schedule's jobs book to, the expense account of its
+// service type, which follows a service type chosen in the edit.
+struct ScheduleAccountCase {
+  const char *label;
+  const char *option;
+  bool combo;
+};
+
+void PrintTo(const ScheduleAccountCase &c, std::ostream *os) { *os << c.label; }
+
+class ScheduleAccountTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleAccountCase> {};
+
+TEST_P(ScheduleAccountTest, TheAccountIsChosenOnlyWhereTheOptionSays) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Account" ("AccountID", "AccountCode", "AccountDescription") VALUES
+  (601, '6100-MAINT', 'Maintenance'), (602, '6200-LIFTS', 'Lifts');
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc", "ExpenseID") VALUES
+  (611, 'Plant maintenance', 601), (612, 'Lift maintenance', 602);
+UPDATE "Schedule" SET "ServiceTypeID" = 611 WHERE "ScheduleID" = 301;
+)SQL"));
+  SetOption(QStringLiteral("EditAccount"), QString::fromUtf8(GetParam().option));
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->AccountLuCmb->isHidden(), !GetParam().combo);
+  EXPECT_EQ(form->PickAccountBtn->isHidden(), !GetParam().combo);
+  EXPECT_EQ(form->AccountPnl->isHidden(), GetParam().combo);
+  if (GetParam().combo)
+    return;
+  EXPECT_EQ(form->AccountPnl->text(), QStringLiteral("6100-MAINT"));
+  Edit(*form);
+  form->ScheduleDetailsSP->Edit();
+  form->ScheduleDetailsSP->FieldByName(u"ServiceTypeID").SetValue(612);
+  EXPECT_EQ(form->AccountPnl->text(), QStringLiteral("6200-LIFTS"));
+  Cancel(*form);
+  EXPECT_EQ(form->AccountPnl->text(), QStringLiteral("6100-MAINT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ScheduleAccountTest,
+                         ::testing::Values(ScheduleAccountCase{"edit_account", "True", true},
+                                           ScheduleAccountCase{"calculated_code", "false", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// --- the pages -----------------------------------------------------------------------------
+
+// Changing the page posts what the lists hold unposted, so the other pages
+// read it; the Checks tab reads the checks again, those the server changed
+// inside the edit among them.
+TEST_F(ScheduleFrmTest, APageChangePostsTheListsAndTheChecksTabReadsTheChecksAgain) {
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  const auto inEdit = [form](const QString &sql) {
+    return QString::fromUtf8(form->ScheduleConnection->Exec(sql).Value(0, 0));
+  };
+  form->DetailsPageControl->setCurrentWidget(form->ChecksTS);
+  TDataSet &checks = *form->ChecksPage->ScheduleFrequencySP;
+  ASSERT_TRUE(checks.Locate(QStringLiteral("ScheduleAssetTypeFrequencyID"), 503));
+  checks.Edit();
+  checks.FieldByName(u"IssuedToContactID").SetValue(22);
+  TDataSet &assets = *form->AssetsPage->ScheduleAssetSP;
+  ASSERT_TRUE(assets.Locate(QStringLiteral("AssetID"), 84));
+  assets.Edit();
+  assets.FieldByName(u"YearlyScheduleMonth").SetValue(7);
+  form->DetailsPageControl->setCurrentWidget(form->DetailTS);
+  EXPECT_EQ(checks.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(assets.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(inEdit(QStringLiteral("SELECT \"IssuedToContactID\" FROM \"ScheduleAssetTypeFrequency\" "
+                                  "WHERE \"ScheduleAssetTypeFrequencyID\" = 503")),
+            QStringLiteral("22"));
+  EXPECT_EQ(inEdit(QStringLiteral("SELECT \"YearlyScheduleMonth\" FROM \"ScheduleAsset\" WHERE \"AssetID\" = 84 "
+                                  "AND \"ScheduleID\" = 301")),
+            QStringLiteral("7"));
+  // A change the edit made without the grid shows when the checks show.
+  inEdit(QStringLiteral("UPDATE \"ScheduleAssetTypeFrequency\" SET \"IssuedToContactID\" = 23 "
+                        "WHERE \"ScheduleAssetTypeFrequencyID\" = 501"));
+  EXPECT_EQ(Checks(*form), QStringLiteral("501:13:22,502:13:22,503:13:22"));
+  form->DetailsPageControl->setCurrentWidget(form->ChecksTS);
+  EXPECT_EQ(Checks(*form), QStringLiteral("501:13:23,502:13:22,503:13:22"));
+  Cancel(*form);
+}
+
+} // namespace
+
+// The reporting's field picker as the schedule form sees it: by class name
+// and method names; it answers the placeholders of the fields picked.
+class TFieldPickerStandIn : public QDialog {
+  Q_OBJECT
+public:
+  int Kind = -1;
+  QString Picked;
+  Q_INVOKABLE void SetFieldListKind(int kind) { Kind = kind; }
+  Q_INVOKABLE QString Placeholders() const { return Picked; }
+};
+
+namespace {
+
+// "Insert Field" beside the job and the invoice description writes the
+// picked schedule fields at the memo's cursor in an edit; a cancelled pick
+// writes nothing, and in browse the button is off.
+struct ScheduleInsertFieldCase {
+  const char *label;
+  const char *button;
+  const char *memo;
+  const char16_t *field;
+};
+
+void PrintTo(const ScheduleInsertFieldCase &c, std::ostream *os) { *os << c.label; }
+
+class ScheduleInsertFieldTest : public ScheduleFrmTest,
+                                public ::testing::WithParamInterface<ScheduleInsertFieldCase> {
+protected:
+  void SetUp() override {
+    ScheduleFrmTest::SetUp();
+    RegisterFormClass(QStringLiteral("TSelectFieldsDlg"), [] { return new TFieldPickerStandIn; });
+  }
+  void TearDown() override {
+    UnregisterFormClass(QStringLiteral("TSelectFieldsDlg"));
+    ScheduleFrmTest::TearDown();
+  }
+  // Clicks the button; the picker answers picked and is accepted or not.
+  static int Pick(QPushButton &button, const QString &picked, bool accept) {
+    int kind = -2;
+    const auto driver = OnNextModal<TFieldPickerStandIn>([&](TFieldPickerStandIn &picker) {
+      kind = picker.Kind;
+      picker.Picked = picked;
+      accept ? picker.accept() : picker.reject();
+    });
+    button.click();
+    return kind;
+  }
+};
+
+TEST_P(ScheduleInsertFieldTest, InsertFieldWritesThePickedFieldsAtTheCursor) {
+  const ScheduleInsertFieldCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  auto *button = form->findChild<QPushButton *>(QString::fromUtf8(c.button));
+  auto *memo = form->findChild<QPlainTextEdit *>(QString::fromUtf8(c.memo));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Insert Field"));
+  EXPECT_FALSE(button->isEnabled());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  EXPECT_TRUE(button->isEnabled());
+  memo->setPlainText(QStringLiteral("Service of  at the site"));
+  QTextCursor cursor = memo->textCursor();
+  cursor.setPosition(11);
+  memo->setTextCursor(cursor);
+  EXPECT_EQ(Pick(*button, QStringLiteral("<<AssetName>><<SiteName>>"), true), 0);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Service of <<AssetName>><<SiteName>> at the site"));
+  Pick(*button, QStringLiteral("<<ClientName>>"), false);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Service of <<AssetName>><<SiteName>> at the site"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"ScheduleID\" = 301")
+                          .arg(QString::fromUtf16(c.field))),
+            QStringLiteral("Service of <<AssetName>><<SiteName>> at the site"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memos, ScheduleInsertFieldTest,
+    ::testing::Values(ScheduleInsertFieldCase{"job", "JobDescInsertFieldBtn", "JobDescMemo", u"JobDesc"},
+                      ScheduleInsertFieldCase{"invoice", "InvoiceDescInsertFieldBtn", "InvoiceDescMemo",
+                                              u"InvoiceDesc"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // --- create jobs --------------------------------------------------------------------------
 
 TEST_F(ScheduleFrmTest, CreateJobsIsOfferedOnlyOnASavedScheduleInBrowse) {
@@ -585,3 +817,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
+
+#include "ScheduleFrmTest.moc"

@@ -2,6 +2,8 @@
 #include "ReportingFixture.h"
 
 #include "DlgSelectFields.h"
+#include "FormRegistry.h"
+#include "Reporting.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -55,6 +57,21 @@ TEST_F(SelectFieldsTest, TheSubjectGetsTheFieldsAtTheCursorAndACancelLeavesIt) {
   });
   subject.InsertFieldBtn->click();
   EXPECT_EQ(subject.SubjectEdit->text(), QStringLiteral("Job {{JobID}} done"));
+}
+
+// Other subsystems open the picker by its class name, without its header.
+TEST_F(SelectFieldsTest, ThePickerOpensByClassNameAndAnswersByMethodName) {
+  RegisterReportingForms();
+  std::unique_ptr<QWidget> widget(CreateRegisteredForm(QStringLiteral("TSelectFieldsDlg")));
+  auto *picker = qobject_cast<TSelectFieldsDlg *>(widget.get());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(QMetaObject::invokeMethod(picker, "SetFieldListKind", Q_ARG(int, sfSchedule)));
+  ASSERT_GE(picker->FieldGrid->model()->rowCount(), 1);
+  Pick(*picker, {0});
+  QString placeholders;
+  ASSERT_TRUE(QMetaObject::invokeMethod(picker, "Placeholders", Q_RETURN_ARG(QString, placeholders)));
+  EXPECT_EQ(placeholders, QStringLiteral("<<") + picker->SelectedFields().value(0) + QStringLiteral(">>"));
+  EXPECT_FALSE(picker->SelectedFields().value(0).isEmpty());
 }
 
 } // namespace

@@ -17,6 +17,10 @@ INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "Las
   (21, 1, 'Helen', 'Marsh'), (22, 2, 'Peter', 'Lang'), (23, 3, 'Amira', 'Said'), (24, 4, 'Chris', 'Doyle')
 ON CONFLICT ("CompanyContactID") DO NOTHING;
 
+-- The facility team controls the jobs and schedules.
+UPDATE "CompanyContact" SET "Controller" = true
+WHERE "CompanyID" = 20 AND "CompanyContactID" IN (1, 2, 3) AND "Controller" IS NOT TRUE;
+
 INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES
   (1, 'Civic Centre', 1), (2, 'Harbour Library', 1), (3, 'Depot Road Works Yard', 1),
   (4, 'Northgate Main Campus', 2), (5, 'Northgate Day Clinic', 2),
