@@ -23,3 +23,15 @@ SELECT "sa_Declare_TableForAdministrators"('Survey');
 
 -- The alert list is written only by the alert functions.
 SELECT "sa_Declare_TableForFunctions"('Alert');
+
+-- A contract with its figures, rates, sub-contractors and sites is changed
+-- in the contract form's edit. The lookups are configuration; the CPI
+-- figures are kept by the CPI setting dialog.
+SELECT "sa_Declare_TableRights"(t, 'TContractDetailFrm', 'NewContractAction', 'EditContractAction', 'SaveContractAction')
+FROM unnest(ARRAY['Contract', 'ContractSchedule', 'ContractDate', 'ContractDateWorkType', 'ContractWorkTypeRate',
+                  'ContractMarkupCostType', 'ContractMarkupCostTypeRate', 'ContractSubContractor',
+                  'ContractSite']::varchar[]) AS t;
+SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
+FROM unnest(ARRAY['LU_ContractType', 'LU_ContractStatus', 'LU_ContractCategory', 'LU_ReviewType']::varchar[]) AS t;
+SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenCPISettingAction')
+FROM unnest(ARRAY['sa_CPISetting', 'sa_CPISettingIndex']::varchar[]) AS t;
