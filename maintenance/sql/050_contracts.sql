@@ -141,7 +141,7 @@ COMMENT ON TABLE "ContractSchedule" IS 'A schedule on a contract in one financia
 -- Rate periods of a contract, the work types each covers with their call-out
 -- amounts and markup, and each work type's rates by rate type.
 CREATE TABLE "ContractDate" (
-  "ContractDateID" integer PRIMARY KEY,
+  "ContractDateID" bigint PRIMARY KEY,
   "ContractID" integer NOT NULL REFERENCES "Contract" ("ContractID") ON DELETE CASCADE,
   "StartDate" date,
   "FinishDate" date,
@@ -151,8 +151,8 @@ CREATE INDEX "ContractDate_ContractID" ON "ContractDate" ("ContractID", "StartDa
 COMMENT ON TABLE "ContractDate" IS 'A rate period of a contract.';
 
 CREATE TABLE "ContractDateWorkType" (
-  "ContractWorkTypeID" integer PRIMARY KEY,
-  "ContractDateID" integer NOT NULL REFERENCES "ContractDate" ("ContractDateID") ON DELETE CASCADE,
+  "ContractWorkTypeID" bigint PRIMARY KEY,
+  "ContractDateID" bigint NOT NULL REFERENCES "ContractDate" ("ContractDateID") ON DELETE CASCADE,
   "WorkTypeID" integer REFERENCES "LU_WorkType" ("WorkTypeID"),
   "NormalHourCallout" numeric(19,4) CHECK ("NormalHourCallout" BETWEEN 0 AND 1000000),
   "AfterHourCallout" numeric(19,4) CHECK ("AfterHourCallout" BETWEEN 0 AND 1000000),
@@ -162,8 +162,8 @@ CREATE INDEX "ContractDateWorkType_ContractDateID" ON "ContractDateWorkType" ("C
 COMMENT ON TABLE "ContractDateWorkType" IS 'A work type a contract''s rate period covers, with its call-outs and markup.';
 
 CREATE TABLE "ContractWorkTypeRate" (
-  "ContractWorkTypeRateID" integer PRIMARY KEY,
-  "ContractWorkTypeID" integer NOT NULL REFERENCES "ContractDateWorkType" ("ContractWorkTypeID") ON DELETE CASCADE,
+  "ContractWorkTypeRateID" bigint PRIMARY KEY,
+  "ContractWorkTypeID" bigint NOT NULL REFERENCES "ContractDateWorkType" ("ContractWorkTypeID") ON DELETE CASCADE,
   "RateTypeID" integer REFERENCES "LU_RateType" ("RateTypeID"),
   "ChargeRate" numeric(19,4) CHECK ("ChargeRate" BETWEEN 0 AND 1000000),
   "MinimumHour" numeric(18,2) CHECK ("MinimumHour" BETWEEN 0 AND 10000),
@@ -176,7 +176,7 @@ COMMENT ON TABLE "ContractWorkTypeRate" IS 'A rate of a contract''s work type by
 
 -- Markup of costs by cost type: a ladder of percentages by starting amount.
 CREATE TABLE "ContractMarkupCostType" (
-  "ContractMarkupCostTypeID" integer PRIMARY KEY,
+  "ContractMarkupCostTypeID" bigint PRIMARY KEY,
   "ContractID" integer NOT NULL REFERENCES "Contract" ("ContractID") ON DELETE CASCADE,
   "CostTypeID" integer REFERENCES "LU_CostType" ("CostTypeID")
 );
@@ -184,8 +184,8 @@ CREATE INDEX "ContractMarkupCostType_ContractID" ON "ContractMarkupCostType" ("C
 COMMENT ON TABLE "ContractMarkupCostType" IS 'A cost type a contract marks up.';
 
 CREATE TABLE "ContractMarkupCostTypeRate" (
-  "ContractMarkupCostTypeRateID" integer PRIMARY KEY,
-  "ContractMarkupCostTypeID" integer NOT NULL REFERENCES "ContractMarkupCostType" ("ContractMarkupCostTypeID") ON DELETE CASCADE,
+  "ContractMarkupCostTypeRateID" bigint PRIMARY KEY,
+  "ContractMarkupCostTypeID" bigint NOT NULL REFERENCES "ContractMarkupCostType" ("ContractMarkupCostTypeID") ON DELETE CASCADE,
   "StartAmount" numeric(19,4) CHECK ("StartAmount" BETWEEN 0 AND 100000000),
   "MarkupPercent" numeric(18,2) CHECK ("MarkupPercent" BETWEEN -100 AND 10000)
 );

@@ -262,6 +262,7 @@ const char *const kProgramKeysNotYetWide[] = {
     "CompanyDepartment.CompanyDepartmentID", "CompanyRegion.CompanyRegionID",
     "CompanySupplier.CompanySupplierID", "CompanyTenant.CompanyTenantID", "CompanyWorkType.CompanyWorkTypeID",
     "CompanyWorkTypeDate.CompanyWorkTypeDateID", "CompanyWorkTypeDateRate.CompanyWorkTypeDateRateID",
+    "Contract.ContractID",
     "DocumentContentType.DocumentContentTypeID", "DocumentKeyword.DocumentKeywordID",
     "DocumentUsage.DocumentUsageID", "Inventory.InventoryID", "Key.KeyID",
     "KeyApprovalContact.KeyApprovalContactID", "KeyContact.KeyContactID", "KeyLock.KeyLockID",
