@@ -2,6 +2,7 @@
 
 #include "DlgCreateScheduleJobs.h"
 #include "DlgSelectSchedule.h"
+#include "RegisteredDialogs.h"
 #include "SchedulePlanPage.h"
 #include "ScheduleAssetsPage.h"
 #include "ScheduleChecksPage.h"
@@ -45,18 +46,6 @@ TLinkDecl ScheduleLink(const char *form, const char *right, const char *keyField
           .Part = part ? S(part) : QString(),
           .PartKeyField = partField ? S(partField) : QString(),
           .EnabledWhen = TLinkEnabling::WithKey};
-}
-
-// A dialog of another folder, made by its registered class name.
-std::unique_ptr<QDialog> RegisteredScheduleDialog(const QString &className, QWidget *parent) {
-  std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(CreateRegisteredForm(className)));
-  if (dialog) {
-    dialog->setParent(parent, dialog->windowFlags());
-    // The registry makes its forms close for good; this one is read after
-    // exec and freed by its owner.
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  }
-  return dialog;
 }
 
 } // namespace
@@ -182,7 +171,7 @@ void TScheduleDetailsFrm::declareActions() {
                                      [this] {
                                        if (!JobHistorySP->Active() || JobHistorySP->IsEmpty())
                                          return;
-                                       if (auto dialog = RegisteredScheduleDialog(S("TJobDetailsDlg"), this)) {
+                                       if (auto dialog = RegisteredDialog(S("TJobDetailsDlg"), this)) {
                                          QMetaObject::invokeMethod(
                                              dialog.get(), "LoadJob",
                                              Q_ARG(qint64, JobHistorySP->FieldByName(u"JobID").AsLargeInt()));
@@ -610,17 +599,7 @@ void TScheduleDetailsFrm::CreateJobsActionExecute() {
 void TScheduleDetailsFrm::InsertField(QPlainTextEdit *memo) {
   if (FormState == fsBrowse || !memo)
     return;
-  auto dialog = RegisteredScheduleDialog(S("TSelectFieldsDlg"), this);
-  if (!dialog)
-    return;
-  QMetaObject::invokeMethod(dialog.get(), "SetFieldListKind", Q_ARG(int, ScheduleFieldList));
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  QString fields;
-  QMetaObject::invokeMethod(dialog.get(), "Placeholders", Q_RETURN_ARG(QString, fields));
-  if (fields.isEmpty())
-    return;
-  memo->insertPlainText(fields);
+  InsertMergeFields(this, ScheduleFieldList, memo);
 }
 
 void TScheduleDetailsFrm::OpenInvoice(bool purchase) {
