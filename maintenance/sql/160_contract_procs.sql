@@ -107,9 +107,10 @@ $$;
 COMMENT ON FUNCTION "Contract_ListDocument_ByContractID"(integer) IS
   'The documents attached to a contract, by name.';
 
--- The work types a contract's rates may name: those the company does when
--- it lists any on a purchase contract, every work type otherwise; filtered,
--- the active ones only.
+-- The work types a contract's rates may name. Filtered (while the list is
+-- dropped down), the active ones the company does when it lists any on a
+-- purchase contract; unfiltered, every work type, so that any stored one
+-- shows.
 CREATE OR REPLACE FUNCTION "Contract_ListWorkType_ByCompanyID"(
   "CompanyID" integer,
   "SalesContract" boolean DEFAULT false,
@@ -121,13 +122,14 @@ AS $$
   SELECT public."sa_RequireLogin"();
   SELECT w."WorkTypeID", w."WorkTypeDesc", w."InActive"
   FROM public."LU_WorkType" w
-  WHERE (NOT coalesce("Contract_ListWorkType_ByCompanyID"."Filter", false) OR NOT w."InActive")
+  WHERE NOT coalesce("Contract_ListWorkType_ByCompanyID"."Filter", false)
+     OR (NOT w."InActive"
     AND (coalesce("Contract_ListWorkType_ByCompanyID"."SalesContract", false)
          OR NOT EXISTS (SELECT 1 FROM public."CompanyWorkType" c
                         WHERE c."CompanyID" = "Contract_ListWorkType_ByCompanyID"."CompanyID")
          OR EXISTS (SELECT 1 FROM public."CompanyWorkType" c
                     WHERE c."CompanyID" = "Contract_ListWorkType_ByCompanyID"."CompanyID"
-                      AND c."WorkTypeID" = w."WorkTypeID"))
+                      AND c."WorkTypeID" = w."WorkTypeID")))
   ORDER BY w."WorkTypeDesc", w."WorkTypeID"
 $$;
 

@@ -17,7 +17,7 @@ constexpr const char *kContractClerkPassword = "Clerk#2026";
 // Contract 501 holds schedule 301 once in year 91 and rate periods 601
 // (July 2024 to June 2025, work type 3 in it) and 602 (the year after);
 // 502 holds schedule 301 twice in year 91; 503 finished in 2020 with 301
-// still active on it. Schedule 301 maintains assets 81 and 82; one job was
+// still active on it. Coolair does air conditioning only. Schedule 301 maintains assets 81 and 82; one job was
 // raised under 501 and one bought under it.
 const char *const kContractProcsData = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (12, 'Coolair');
@@ -32,6 +32,7 @@ INSERT INTO "ScheduleAsset" ("ScheduleAssetID", "ScheduleID", "AssetID", "OrderI
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate") VALUES
   (91, '2024/25', '2024-07-01', '2025-06-30');
 INSERT INTO "LU_WorkType" ("WorkTypeID", "WorkTypeDesc") VALUES (3, 'Air Conditioning'), (4, 'Fire Services');
+INSERT INTO "CompanyWorkType" ("CompanyWorkTypeID", "CompanyID", "WorkTypeID") VALUES (1, 12, 3);
 INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "FinishDate", "ClientCompanyID") VALUES
   (501, 'Campus plant', '2024-07-01', '2030-06-30', 12), (502, 'Twice', '2024-07-01', '2030-06-30', 12),
   (503, 'Long over', '2019-01-01', '2020-12-31', 12);
@@ -84,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         ContractCheckCase{"the_row_itself", "SELECT \"Valid\" FROM \"ContractDateWorkType_Check\"(601, 701, 3)", "t"},
         ContractCheckCase{"another_work_type", "SELECT \"Valid\" FROM \"ContractDateWorkType_Check\"(601, NULL, 4)", "t"},
         ContractCheckCase{"a_later_period", "SELECT \"Valid\" FROM \"ContractDateWorkType_Check\"(602, NULL, 3)", "t"},
+        ContractCheckCase{"suppliers_work_types_dropped_down",
+                          "SELECT string_agg(\"WorkTypeID\"::text, ',') FROM \"Contract_ListWorkType_ByCompanyID\"(12, false, true)", "3"},
+        ContractCheckCase{"every_work_type_sold", "SELECT string_agg(\"WorkTypeID\"::text, ',') FROM \"Contract_ListWorkType_ByCompanyID\"(12, true, true)", "3,4"},
+        ContractCheckCase{"every_work_type_unfiltered_so_stored_ones_show",
+                          "SELECT string_agg(\"WorkTypeID\"::text, ',') FROM \"Contract_ListWorkType_ByCompanyID\"(12, false, false)", "3,4"},
         ContractCheckCase{"jobs_raised_and_bought", "SELECT \"Count\" FROM \"Contract_JobHistoryCount_ByContractID\"(501)", "2"},
         ContractCheckCase{"assets_of_the_schedules", "SELECT \"Count\" FROM \"ContractDate_AssetCount_ByContractID\"(501)", "2"}),
     [](const auto &info) { return std::string(info.param.label); });
