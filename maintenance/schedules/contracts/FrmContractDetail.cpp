@@ -232,7 +232,10 @@ void TContractDetailFrm::buildHeader() {
                      f.Date(S("CancelDate"), S("Cancelled"), S("CancelDateEdit")),
                      f.Number(S("ExpiryWarning"), S("Expiry Warning"), S("ExpiryWarningEdit")),
                      S("Days")}
-                  .Page(S("HeaderPnl"));
+                  .Page(S("HeaderPnl"), TemplateDetailsPanel);
+  // Above the tabs, whichever shows.
+  if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
+    box->insertWidget(0, HeaderPnl);
   StateRules->Enable(HeaderPnl, InEditing);
 
   StatusPnl = Flow{f.Lookup(S("ContractStatusID"), S("Status"), LU_ContractStatusSP, S("ContractStatusID"),
