@@ -353,7 +353,6 @@ void TContractDetailFrm::buildContractPage() {
   ClientLbl = client.Caption();
   AddressLbl = address.Caption();
   ContractTS = Row{ContractPnl, Column{options}}.Page(S("ContractTS"));
-  ScrollWhenSmall(ContractTS);
   const TBoundField longDesc = f.Memo(S("ContractLongDescription"), QString(), S("LongDescMemo"));
   LongDescMemo = longDesc.As<QPlainTextEdit>();
   DescriptionTS = Column{longDesc}.Page(S("DescriptionTS"));
