@@ -115,7 +115,7 @@ COMMENT ON TABLE "Contract" IS 'A service contract: the planned maintenance of s
 -- form refuses to save a contract holding a schedule twice in a year; the
 -- edit may hold one for a moment, so the table does not.
 CREATE TABLE "ContractSchedule" (
-  "ContractScheduleID" integer PRIMARY KEY,
+  "ContractScheduleID" bigint PRIMARY KEY,
   "ContractID" integer NOT NULL REFERENCES "Contract" ("ContractID") ON DELETE CASCADE,
   "ScheduleID" bigint NOT NULL REFERENCES "Schedule" ("ScheduleID") ON DELETE CASCADE,
   "FinancialYearID" bigint NOT NULL REFERENCES "LU_FinancialYear" ("FinancialYearID"),
@@ -256,3 +256,19 @@ FROM (VALUES (1, 'Contract', 'Contract'), (2, 'ContractItem', 'Contract Schedule
              (8, 'ContractComment', 'Contract Comment'))
   AS v(n, name, display)
 ON CONFLICT ("TableName") DO NOTHING;
+
+-- A schedule row of a contract's year as the contract form edits it: the
+-- row, the contract's kind ("Sales" or "Purchase"), the schedule's
+-- descriptions and the year's total.
+CREATE TYPE "ContractScheduleDetail" AS (
+  "ContractScheduleID" bigint, "ContractID" integer, "ScheduleID" bigint, "FinancialYearID" bigint,
+  "M1" numeric(19,4), "M2" numeric(19,4), "M3" numeric(19,4), "M4" numeric(19,4), "M5" numeric(19,4),
+  "M6" numeric(19,4), "M7" numeric(19,4), "M8" numeric(19,4), "M9" numeric(19,4), "M10" numeric(19,4),
+  "M11" numeric(19,4), "M12" numeric(19,4), "InActive" boolean, "ContractType" varchar(50),
+  "LDescription" varchar, "LSiteName" varchar, "LServiceType" varchar, "LAccount" varchar, "LAssetSystem" varchar,
+  "cTotal" numeric(19,4));
+
+-- The schedule rows of a contract's year are edited in place.
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable") VALUES
+  ('ContractDateItem_Details_ByContractDateID', 'ContractSchedule')
+ON CONFLICT DO NOTHING;
