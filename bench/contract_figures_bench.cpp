@@ -52,8 +52,8 @@ INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "Sched
 SELECT s, s, 1, 1, 50 FROM generate_series(1, %1) s;
 INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "FinishDate", "IncAmount", "RecordLockedBy")
 VALUES (1, 'Pumps', '2024-07-01', '2029-06-30', 3, 'bench');
-INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID")
-SELECT (s - 1) * 5 + y, 1, s, y FROM generate_series(1, %1) s, generate_series(1, 5) y;
+INSERT INTO "ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID")
+SELECT 1, s, y FROM generate_series(1, %1) s, generate_series(1, 5) y;
 ANALYZE;
 )SQL";
 

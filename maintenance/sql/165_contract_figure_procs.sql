@@ -74,26 +74,6 @@ COMMENT ON FUNCTION "Contract_RequireEditor"(integer, varchar) IS
 -- The months of a financial year
 -- ===========================================================================
 
--- Month k of a year starts k - 1 months after the year's start; a day the
--- month lacks is its last day (31 January plus one month is the end of
--- February), as the form's columns are captioned.
-CREATE OR REPLACE FUNCTION "FinancialYear_MonthStart"(
-  "StartDate" date,
-  "Month" integer)
-RETURNS date
-LANGUAGE plpgsql IMMUTABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN ("FinancialYear_MonthStart"."StartDate"
-          + make_interval(months => "FinancialYear_MonthStart"."Month" - 1))::date;
-END
-$$;
-
-COMMENT ON FUNCTION "FinancialYear_MonthStart"(date, integer) IS
-  'The first day of month k (1 ... 12) of a financial year starting on a date.';
-
 -- The status of a year for the colours of the contract's grids: -1 a year
 -- gone by (or inactive), 0 the current year, 1 a year to come.
 CREATE OR REPLACE FUNCTION "FinancialYear_CalculateStatus"(
@@ -277,12 +257,15 @@ BEGIN
                                      ORDER BY s."ChangeDate" DESC LIMIT 1), 0), 1)
                 ELSE power(1 + coalesce(c."IncAmount", 0) / 100, greatest(yr.rises, 0)) END AS factor
     FROM years yr
-  ), months AS (
+  ), months AS MATERIALIZED (
+    -- Month k starts k - 1 months after the year; a day the month lacks is
+    -- its last (31 January plus a month is the end of February), as the
+    -- form captions its columns.
     SELECT f.id AS year_id, f.factor, k,
-           public."FinancialYear_MonthStart"(f.starts, k) AS starts,
-           public."FinancialYear_MonthStart"(f.starts, k + 1) - 1 AS ends
+           (f.starts + make_interval(months => k - 1))::date AS starts,
+           (f.starts + make_interval(months => k))::date - 1 AS ends
     FROM factors f CROSS JOIN generate_series(1, 12) AS k
-  ), due AS (
+  ), due AS MATERIALIZED (
     SELECT p."ScheduleID" AS schedule_id, p."PlanMonth" AS month, sum(coalesce(f."BudgetCostPerItem", 0)) AS budget
     FROM public."Schedule_PlannedChecks_ForSchedules"((SELECT array_agg(s.id) FROM schedules s),
                                                       date_trunc('month', c."StartDate")::date, c."FinishDate") p
@@ -340,7 +323,6 @@ DECLARE
   schedule_id bigint := "Contract_Schedule_Write"."ScheduleID";
   write_all boolean := coalesce("Contract_Schedule_Write"."All", false);
   c public."Contract";
-  figures jsonb;
   made bigint[];
 BEGIN
   PERFORM public."Contract_RequireEditor"(contract_id, NULL);
@@ -353,57 +335,43 @@ BEGIN
   WHERE cs."ContractID" = contract_id AND (cs."ScheduleID" = schedule_id OR schedule_id IS NULL)
     AND y."FinancialYearID" = cs."FinancialYearID"
     AND (y."EndDate" < c."StartDate" OR y."StartDate" > c."FinishDate");
-  -- A row per schedule and year, its months in order.
-  SELECT jsonb_agg(jsonb_build_object('s', f.s, 'y', f.y, 'a', f.a, 'i', f.i, 'o', f.o))
-  INTO figures
+  WITH ins AS (
+    INSERT INTO public."ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID", "InActive")
+    SELECT contract_id, w.s, y."FinancialYearID", w.inactive
+    FROM (SELECT cs."ScheduleID" AS s, bool_or(cs."InActive") AS inactive FROM public."ContractSchedule" cs
+          WHERE cs."ContractID" = contract_id AND (cs."ScheduleID" = schedule_id OR schedule_id IS NULL)
+          GROUP BY cs."ScheduleID") w
+    JOIN public."LU_FinancialYear" y ON y."EndDate" >= c."StartDate" AND y."StartDate" <= c."FinishDate"
+    WHERE NOT EXISTS (SELECT 1 FROM public."ContractSchedule" cs
+                      WHERE cs."ContractID" = contract_id AND cs."ScheduleID" = w.s
+                        AND cs."FinancialYearID" = y."FinancialYearID")
+    RETURNING "ContractScheduleID"
+  )
+  SELECT array_agg(ins."ContractScheduleID") INTO made FROM ins;
+  -- A month is written unless invoiced: outside the dates always, else in
+  -- rows made now or when all are.
+  UPDATE public."ContractSchedule" cs SET
+    "M1" = CASE WHEN NOT f.i[1] AND (f.o[1] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[1] ELSE cs."M1" END,
+    "M2" = CASE WHEN NOT f.i[2] AND (f.o[2] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[2] ELSE cs."M2" END,
+    "M3" = CASE WHEN NOT f.i[3] AND (f.o[3] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[3] ELSE cs."M3" END,
+    "M4" = CASE WHEN NOT f.i[4] AND (f.o[4] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[4] ELSE cs."M4" END,
+    "M5" = CASE WHEN NOT f.i[5] AND (f.o[5] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[5] ELSE cs."M5" END,
+    "M6" = CASE WHEN NOT f.i[6] AND (f.o[6] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[6] ELSE cs."M6" END,
+    "M7" = CASE WHEN NOT f.i[7] AND (f.o[7] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[7] ELSE cs."M7" END,
+    "M8" = CASE WHEN NOT f.i[8] AND (f.o[8] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[8] ELSE cs."M8" END,
+    "M9" = CASE WHEN NOT f.i[9] AND (f.o[9] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[9] ELSE cs."M9" END,
+    "M10" = CASE WHEN NOT f.i[10] AND (f.o[10] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[10]
+                 ELSE cs."M10" END,
+    "M11" = CASE WHEN NOT f.i[11] AND (f.o[11] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[11]
+                 ELSE cs."M11" END,
+    "M12" = CASE WHEN NOT f.i[12] AND (f.o[12] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[12]
+                 ELSE cs."M12" END
   FROM (SELECT x."ForScheduleID" AS s, x."ForFinancialYearID" AS y,
                array_agg(x."Amount" ORDER BY x."Month") AS a, array_agg(x."Invoiced" ORDER BY x."Month") AS i,
                array_agg(NOT x."Inside" ORDER BY x."Month") AS o
         FROM public."Contract_Schedule_Figures"(contract_id, schedule_id) x
-        GROUP BY x."ForScheduleID", x."ForFinancialYearID") f;
-  WITH wanted AS (
-    SELECT (e->>'s')::bigint AS s, (e->>'y')::bigint AS y FROM jsonb_array_elements(coalesce(figures, '[]')) e
-  ), ins AS (
-    INSERT INTO public."ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID", "InActive")
-    SELECT public."sa_GetNextID"('ContractSchedule'), contract_id, w.s, w.y,
-           coalesce((SELECT bool_or(o."InActive") FROM public."ContractSchedule" o
-                     WHERE o."ContractID" = contract_id AND o."ScheduleID" = w.s), false)
-    FROM wanted w
-    WHERE NOT EXISTS (SELECT 1 FROM public."ContractSchedule" cs
-                      WHERE cs."ContractID" = contract_id AND cs."ScheduleID" = w.s AND cs."FinancialYearID" = w.y)
-    RETURNING "ContractScheduleID"
-  )
-  SELECT array_agg(ins."ContractScheduleID") INTO made FROM ins;
-  WITH target AS (
-    SELECT cs."ContractScheduleID" AS id,
-           ARRAY(SELECT v::numeric(19,4) FROM jsonb_array_elements_text(e->'a') v) AS amounts,
-           ARRAY(SELECT (v::boolean) FROM jsonb_array_elements_text(e->'i') v) AS invoiced,
-           ARRAY(SELECT (v::boolean) OR write_all OR cs."ContractScheduleID" = ANY (coalesce(made, '{}'))
-                 FROM jsonb_array_elements_text(e->'o') v) AS writes
-    FROM jsonb_array_elements(coalesce(figures, '[]')) e
-    JOIN public."ContractSchedule" cs ON cs."ContractID" = contract_id AND cs."ScheduleID" = (e->>'s')::bigint
-                                     AND cs."FinancialYearID" = (e->>'y')::bigint
-  ), cells AS (
-    SELECT t.id, t.amounts,
-           ARRAY(SELECT NOT t.invoiced[k] AND t.writes[k] FROM generate_series(1, 12) k ORDER BY k) AS w
-    FROM target t
-  )
-  UPDATE public."ContractSchedule" cs SET
-    "M1" = CASE WHEN x.w[1] THEN x.amounts[1] ELSE cs."M1" END,
-    "M2" = CASE WHEN x.w[2] THEN x.amounts[2] ELSE cs."M2" END,
-    "M3" = CASE WHEN x.w[3] THEN x.amounts[3] ELSE cs."M3" END,
-    "M4" = CASE WHEN x.w[4] THEN x.amounts[4] ELSE cs."M4" END,
-    "M5" = CASE WHEN x.w[5] THEN x.amounts[5] ELSE cs."M5" END,
-    "M6" = CASE WHEN x.w[6] THEN x.amounts[6] ELSE cs."M6" END,
-    "M7" = CASE WHEN x.w[7] THEN x.amounts[7] ELSE cs."M7" END,
-    "M8" = CASE WHEN x.w[8] THEN x.amounts[8] ELSE cs."M8" END,
-    "M9" = CASE WHEN x.w[9] THEN x.amounts[9] ELSE cs."M9" END,
-    "M10" = CASE WHEN x.w[10] THEN x.amounts[10] ELSE cs."M10" END,
-    "M11" = CASE WHEN x.w[11] THEN x.amounts[11] ELSE cs."M11" END,
-    "M12" = CASE WHEN x.w[12] THEN x.amounts[12] ELSE cs."M12" END
-  FROM cells x
-  WHERE cs."ContractScheduleID" = x.id AND x.w <> ARRAY[false, false, false, false, false, false,
-                                                         false, false, false, false, false, false];
+        GROUP BY x."ForScheduleID", x."ForFinancialYearID") f
+  WHERE cs."ContractID" = contract_id AND cs."ScheduleID" = f.s AND cs."FinancialYearID" = f.y;
 END
 $$;
 
@@ -434,9 +402,8 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM public."ContractSchedule" cs
                    WHERE cs."ContractID" = "Contract_Schedule_Populate"."ContractID"
                      AND cs."ScheduleID" = "Contract_Schedule_Populate"."ScheduleID") THEN
-      INSERT INTO public."ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID")
-      SELECT public."sa_GetNextID"('ContractSchedule'),
-             "Contract_Schedule_Populate"."ContractID", "Contract_Schedule_Populate"."ScheduleID", y."FinancialYearID"
+      INSERT INTO public."ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID")
+      SELECT "Contract_Schedule_Populate"."ContractID", "Contract_Schedule_Populate"."ScheduleID", y."FinancialYearID"
       FROM public."Contract" c
       JOIN public."LU_FinancialYear" y ON y."EndDate" >= c."StartDate" AND y."StartDate" <= c."FinishDate"
       WHERE c."ContractID" = "Contract_Schedule_Populate"."ContractID"
@@ -539,8 +506,8 @@ BEGIN
     RETURN;
   END IF;
   SELECT l."InvoiceDate" INTO last_invoice FROM public."Contract_GetLastInvoiceDate_ByContractID"(contract_id) l;
-  INSERT INTO public."ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID", "InActive")
-  SELECT public."sa_GetNextID"('ContractSchedule'), contract_id, cs."ScheduleID",
+  INSERT INTO public."ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID", "InActive")
+  SELECT contract_id, cs."ScheduleID",
          next_year."FinancialYearID", cs."InActive"
   FROM public."ContractSchedule" cs
   WHERE cs."ContractID" = contract_id AND cs."FinancialYearID" = "Action_Contract_CopyCostsNextFY"."FY"
@@ -553,7 +520,8 @@ BEGIN
     ORDER BY cs."ScheduleID", cs."ContractScheduleID"
   ), locks AS (
     SELECT array_agg(last_invoice IS NOT NULL
-                     AND public."FinancialYear_MonthStart"(next_year."StartDate", k) < last_invoice ORDER BY k) AS locked
+                     AND (next_year."StartDate" + make_interval(months => k - 1))::date < last_invoice
+                     ORDER BY k) AS locked
     FROM generate_series(1, 12) AS k
   )
   UPDATE public."ContractSchedule" t SET
@@ -601,7 +569,10 @@ BEGIN
   PERFORM public."Contract_RequireReader"();
   SELECT c."SalesContract" INTO sales FROM public."Contract" c
   WHERE c."ContractID" = "Contract_GetLastInvoiceDate_ByContractID"."ContractID";
-  IF sales THEN
+  IF sales AND NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem')
+     OR NOT sales AND NOT public."sa_HasTables"('PurchaseInvoice') THEN
+    RETURN QUERY SELECT NULL::date;
+  ELSIF sales THEN
     RETURN QUERY
     SELECT max(si."InvoiceDate")
     FROM public."ContractSchedule" cs
@@ -637,6 +608,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."Contract_RequireReader"();
+  IF NOT public."sa_HasTables"('PurchaseInvoice') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT date_trunc('month', pi."InvoiceDate")::date, j."ScheduleID" IS NOT NULL, sum(x.amount)::numeric(19,4)
   FROM public."Job" j
@@ -654,6 +628,39 @@ $$;
 
 COMMENT ON FUNCTION "Contract_PurchaseActuals"(integer, date, date) IS
   'A purchase contract''s invoiced job costs by month, routine or not.';
+
+-- What a sales contract invoiced by month of the invoice: routine (items
+-- billing its schedules) or not (items of its jobs billing no schedule).
+CREATE OR REPLACE FUNCTION "Contract_SalesActuals"(
+  "ContractID" integer,
+  "FromDate" date,
+  "ToDate" date)
+RETURNS TABLE ("InvoiceMonth" date, "Routine" boolean, "Amount" numeric(19,4))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."Contract_RequireReader"();
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT date_trunc('month', si."InvoiceDate")::date, cs."ContractScheduleID" IS NOT NULL,
+         sum(it."TotalExcGST")::numeric(19,4)
+  FROM public."SaleInvoice" si
+  JOIN public."SaleInvoiceItem" it ON it."SaleInvoiceID" = si."SaleInvoiceID"
+  LEFT JOIN public."ContractSchedule" cs ON cs."ContractScheduleID" = it."ContractScheduleID"
+                                         AND cs."ContractID" = "Contract_SalesActuals"."ContractID"
+  LEFT JOIN public."Job" j ON j."JobID" = it."JobID"
+  WHERE si."InvoiceDate" BETWEEN "Contract_SalesActuals"."FromDate" AND "Contract_SalesActuals"."ToDate"
+    AND (cs."ContractScheduleID" IS NOT NULL
+         OR (it."ContractScheduleID" IS NULL AND j."ContractID" = "Contract_SalesActuals"."ContractID"))
+  GROUP BY 1, 2;
+END
+$$;
+
+COMMENT ON FUNCTION "Contract_SalesActuals"(integer, date, date) IS
+  'A sales contract''s invoiced amounts by month, routine or not.';
 
 -- The matrix of a contract's year, one row per month and field. A sales
 -- contract has SalesBudget (its schedules' figures), SalesActual (sale
@@ -684,10 +691,10 @@ BEGIN
   END IF;
   RETURN QUERY
   WITH months AS (
-    SELECT k, public."FinancialYear_MonthStart"(y."StartDate", k) AS starts,
-           public."FinancialYear_MonthStart"(y."StartDate", k + 1) - 1 AS ends
+    SELECT k, (y."StartDate" + make_interval(months => k - 1))::date AS starts,
+           (y."StartDate" + make_interval(months => k))::date - 1 AS ends
     FROM generate_series(1, 12) AS k
-  ), budget AS (
+  ), budget AS MATERIALIZED (
     SELECT cs."ScheduleID", s."ServiceTypeID", m.k,
            (ARRAY[cs."M1", cs."M2", cs."M3", cs."M4", cs."M5", cs."M6", cs."M7", cs."M8", cs."M9", cs."M10",
                   cs."M11", cs."M12"])[m.k] AS amount
@@ -695,18 +702,17 @@ BEGIN
     JOIN public."Schedule" s ON s."ScheduleID" = cs."ScheduleID"
     CROSS JOIN months m
     WHERE cs."ContractID" = c."ContractID" AND cs."FinancialYearID" = y."FinancialYearID" AND NOT cs."InActive"
+  ), month_budget AS (
+    SELECT b.k, sum(b.amount) AS amount FROM budget b GROUP BY b.k
+  ), type_budget AS (
+    SELECT b.k, b."ServiceTypeID", sum(b.amount) AS amount FROM budget b GROUP BY b.k, b."ServiceTypeID"
   ), sales AS (
-    SELECT m.k,
-           sum(it."TotalExcGST") FILTER (WHERE cs."ContractScheduleID" IS NOT NULL) AS routine,
-           sum(it."TotalExcGST") FILTER (WHERE cs."ContractScheduleID" IS NULL) AS extra
+    SELECT m.k, sum(a."Amount") FILTER (WHERE a."Routine") AS routine,
+           sum(a."Amount") FILTER (WHERE NOT a."Routine") AS extra
     FROM months m
-    JOIN public."SaleInvoice" si ON si."InvoiceDate" BETWEEN m.starts AND m.ends
-    JOIN public."SaleInvoiceItem" it ON it."SaleInvoiceID" = si."SaleInvoiceID"
-    LEFT JOIN public."ContractSchedule" cs ON cs."ContractScheduleID" = it."ContractScheduleID"
-                                           AND cs."ContractID" = c."ContractID"
-    LEFT JOIN public."Job" j ON j."JobID" = it."JobID"
-    WHERE c."SalesContract" AND (cs."ContractScheduleID" IS NOT NULL
-                                 OR (it."ContractScheduleID" IS NULL AND j."ContractID" = c."ContractID"))
+    JOIN public."Contract_SalesActuals"(c."ContractID", y."StartDate", y."EndDate") a
+      ON a."InvoiceMonth" = date_trunc('month', m.starts)::date
+    WHERE c."SalesContract"
     GROUP BY m.k
   ), purchase AS (
     SELECT m.k, sum(a."Amount") FILTER (WHERE a."Routine") AS routine,
@@ -719,26 +725,26 @@ BEGIN
   ), service_types AS (
     SELECT b."ServiceTypeID", coalesce(st."ServiceTypeDesc", 'Other') AS caption,
            row_number() OVER (ORDER BY coalesce(st."ServiceTypeDesc", 'Other'), b."ServiceTypeID") AS n
-    FROM (SELECT DISTINCT b."ServiceTypeID" FROM budget b) b
+    FROM (SELECT DISTINCT tb."ServiceTypeID" FROM type_budget tb) b
     LEFT JOIN public."LU_ServiceType" st ON st."ServiceTypeID" = b."ServiceTypeID"
   ), cells AS (
     SELECT m.k, 'SalesBudget'::varchar AS field, 1 AS ord,
-           coalesce((SELECT sum(b.amount) FROM budget b WHERE b.k = m.k), 0) AS value
+           coalesce((SELECT mb.amount FROM month_budget mb WHERE mb.k = m.k), 0) AS value
     FROM months m WHERE c."SalesContract"
     UNION ALL
     SELECT m.k, 'SalesActual', 2, coalesce(s.routine, 0) FROM months m LEFT JOIN sales s ON s.k = m.k
     WHERE c."SalesContract"
     UNION ALL
     SELECT m.k, 'SalesVar', 3,
-           coalesce((SELECT sum(b.amount) FROM budget b WHERE b.k = m.k), 0) - coalesce(s.routine, 0)
+           coalesce((SELECT mb.amount FROM month_budget mb WHERE mb.k = m.k), 0) - coalesce(s.routine, 0)
     FROM months m LEFT JOIN sales s ON s.k = m.k WHERE c."SalesContract"
     UNION ALL
     SELECT m.k, 'ExtraSales', 4, coalesce(s.extra, 0) FROM months m LEFT JOIN sales s ON s.k = m.k
     WHERE c."SalesContract"
     UNION ALL
     SELECT m.k, left('Budget|' || t.caption, 120), t.n::integer,
-           coalesce((SELECT sum(b.amount) FROM budget b
-                     WHERE b.k = m.k AND b."ServiceTypeID" IS NOT DISTINCT FROM t."ServiceTypeID"), 0)
+           coalesce((SELECT tb.amount FROM type_budget tb
+                     WHERE tb.k = m.k AND tb."ServiceTypeID" IS NOT DISTINCT FROM t."ServiceTypeID"), 0)
     FROM months m CROSS JOIN service_types t WHERE NOT c."SalesContract"
     UNION ALL
     SELECT m.k, 'Actual|Routine', 10001, coalesce(p.routine, 0) FROM months m LEFT JOIN purchase p ON p.k = m.k
@@ -748,7 +754,7 @@ BEGIN
     WHERE NOT c."SalesContract"
     UNION ALL
     SELECT m.k, 'Var|Routine', 10003,
-           coalesce((SELECT sum(b.amount) FROM budget b WHERE b.k = m.k), 0) - coalesce(p.routine, 0)
+           coalesce((SELECT mb.amount FROM month_budget mb WHERE mb.k = m.k), 0) - coalesce(p.routine, 0)
     FROM months m LEFT JOIN purchase p ON p.k = m.k WHERE NOT c."SalesContract"
   )
   SELECT extract(year FROM m.starts)::integer, extract(month FROM m.starts)::integer,

@@ -37,8 +37,8 @@ INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "Finis
   (710, 'Electrical maintenance', '2024-07-01', '2025-06-30', 'contract_clerk');
 INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID",
   "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12") VALUES
-  (1, 710, 311, 9101, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100),
-  (2, 710, 312, 9101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  (900001, 710, 311, 9101, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100),
+  (900002, 710, 312, 9101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'Open')
   ON CONFLICT DO NOTHING;
 )SQL";
@@ -100,7 +100,7 @@ TEST_P(ContractPageLockTest, MonthColumnsAreCaptionedAndLocked) {
           "VALUES (8901, 'S-9', 1, $1::date)"),
         {SqlParam::Text(c.invoice)});
     Sql(S("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"TotalExcGST\", "
-          "\"TotalIncGST\") VALUES (8901, 1, 1, 1)"));
+          "\"TotalIncGST\") VALUES (8901, 900001, 1, 1)"));
   }
   Open(c.start, c.invoice != nullptr);
   QSignalSpy caption(schedules, &TContractSchedulesPage::captionChanged);

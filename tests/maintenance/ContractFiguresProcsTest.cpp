@@ -158,11 +158,11 @@ TEST_F(ContractFiguresProcsTest, InvoicedMonthsKeepTheirFiguresAndLockUpToTheInv
   Sql(QStringLiteral(
       "UPDATE \"Contract\" SET \"SalesContract\" = true WHERE \"ContractID\" = 700; "
       "INSERT INTO \"ContractSchedule\" (\"ContractScheduleID\", \"ContractID\", \"ScheduleID\", "
-      "\"FinancialYearID\", \"M1\", \"M2\", \"M3\") VALUES (1, 700, 301, 9001, 1, 1, 1); "
+      "\"FinancialYearID\", \"M1\", \"M2\", \"M3\") VALUES (900001, 700, 301, 9001, 1, 1, 1); "
       "INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceStatusID\", \"InvoiceDate\") "
       "VALUES (8801, 'S-1', 1, '2024-09-01'); "
       "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"ContractMonth\", "
-      "\"TotalExcGST\", \"TotalIncGST\") VALUES (8801, 1, 2, 1, 1)"));
+      "\"TotalExcGST\", \"TotalIncGST\") VALUES (8801, 900001, 2, 1, 1)"));
   auto editor = Editor();
   EXPECT_EQ(QString::fromUtf8(editor->Exec(QStringLiteral(
                 "SELECT \"InvoiceDate\"::text FROM \"Contract_GetLastInvoiceDate_ByContractID\"(700)")).Value(0, 0)),
@@ -250,6 +250,7 @@ const char *const kContractFigureReads[] = {
     "SELECT * FROM \"Contract_GetOneOffAllocation_ByContractID\"(700, 9001)",
     "SELECT * FROM \"Contract_GetLastInvoiceDate_ByContractID\"(700)",
     "SELECT * FROM \"Contract_PurchaseActuals\"(700, '2024-07-01', '2025-06-30')",
+    "SELECT * FROM \"Contract_SalesActuals\"(700, '2024-07-01', '2025-06-30')",
 };
 
 const QString kContractFiguresState = QStringLiteral(
@@ -270,7 +271,7 @@ class ContractFiguresAttackTest : public ContractFiguresProcsTest,
 TEST_P(ContractFiguresAttackTest, ChangesNothing) {
   const ContractFiguresAttackCase &c = GetParam();
   Sql(QStringLiteral("INSERT INTO \"ContractSchedule\" (\"ContractScheduleID\", \"ContractID\", \"ScheduleID\", "
-                     "\"FinancialYearID\", \"M1\", \"M12\") VALUES (1, 700, 301, 9001, 5, 6)"));
+                     "\"FinancialYearID\", \"M1\", \"M12\") VALUES (900001, 700, 301, 9001, 5, 6)"));
   const QString before = Scalar(kContractFiguresState);
   auto client = Editor(c.denied, c.editing, QString::fromLatin1(c.name));
   for (const char *call : kContractFigureWrites)

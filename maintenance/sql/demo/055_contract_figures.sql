@@ -28,9 +28,9 @@ WHERE EXISTS (SELECT 1 FROM "Company" c WHERE c."CompanyID" = v.company)
 GROUP BY v.id, v.name, v.sales, v.company, v.note
 ON CONFLICT ("ContractID") DO NOTHING;
 
-INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID",
+INSERT INTO "ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID",
                                 "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12")
-SELECT "sa_GetNextID"('ContractSchedule'), s.contract, s.schedule, y."FinancialYearID",
+SELECT s.contract, s.schedule, y."FinancialYearID",
        m, m, m, m, m, m, m, m, m, m, m, m
 FROM (VALUES (51, 2), (51, 3), (52, 1)) AS s(contract, schedule)
 JOIN "Contract" c ON c."ContractID" = s.contract
