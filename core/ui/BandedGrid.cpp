@@ -3,6 +3,7 @@
 #include "ColumnTotals.h"
 #include "GridLink.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -58,6 +59,12 @@ void TBandedGrid::SetColumns(std::vector<TBandedColumn> columns) {
       totals.push_back({column.Field});
   }
   m_link->Model()->SetColumns(std::move(layout));
+  // The list orders the columns: an order kept from an earlier layout
+  // would put bands over columns that are not theirs.
+  QHeaderView *header = m_view->horizontalHeader();
+  for (int column = 0; column < header->count(); ++column)
+    if (header->visualIndex(column) != column)
+      header->moveSection(header->visualIndex(column), column);
   m_bands->SetSpans(BandedSpans(m_columns));
   delete m_totals;
   m_totals = new TColumnTotals(m_link->Model(), std::move(totals), this);

@@ -18,6 +18,7 @@
 #include "contracts/figures/ContractFinancialPage.h"
 #include "contracts/figures/ContractSchedulesPage.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
@@ -150,6 +151,10 @@ TEST_F(ContractFiguresPageTest, CopyCostsWritesEveryScheduleOfTheYear) {
   messages.Expect(TMsgDlgType::mtConfirmation, S("Do you wish to continue?"), mrYes);
   EXPECT_TRUE(schedules->CopyCostsToSchedules());
   EXPECT_EQ(Figures(), S("311=100.00,100.00,100.00 312=100.00,100.00,100.00"));
+  // The list read again keeps its columns in the order their bands stand.
+  const QHeaderView *header = schedules->ScheduleGrid->View()->horizontalHeader();
+  for (int column = 0; column < header->count(); ++column)
+    EXPECT_EQ(header->visualIndex(column), column) << column;
 }
 
 TEST_F(ContractFiguresPageTest, ThePurchaseMatrixIsLaidOutInTheBandsTheServerNames) {
