@@ -41,7 +41,7 @@ CREATE TABLE "SaleInvoiceItem" (
   "JobAdditionalCostID" bigint REFERENCES "JobAdditionalCost" ("JobAdditionalCostID") ON DELETE SET NULL,
   "JobLabourID" bigint REFERENCES "JobLabour" ("JobLabourID") ON DELETE SET NULL,
   "StorePositionInventoryID" bigint,
-  "ContractScheduleID" integer,
+  "ContractScheduleID" bigint,
   "ContractMonth" smallint CHECK ("ContractMonth" BETWEEN 1 AND 12),
   "IssuedToCompanyID" integer REFERENCES "Company" ("CompanyID"),
   "ControlledBy" integer REFERENCES "CompanyContact" ("CompanyContactID"),

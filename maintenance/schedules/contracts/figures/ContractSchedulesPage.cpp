@@ -1,0 +1,366 @@
+#include "ContractSchedulesPage.h"
+
+#include "ADODataSet.h"
+#include "BandedGrid.h"
+#include "ContractMonths.h"
+#include "GridLink.h"
+#include "MessageService.h"
+#include "Money.h"
+#include "ProcCall.h"
+#include "RecordPicker.h"
+#include "Savepoint.h"
+#include "Utf8.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <set>
+
+namespace {
+
+QString monthField(int k) { return S("M%1").arg(k); }
+
+class TContractWaitCursor {
+public:
+  TContractWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TContractWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  TContractWaitCursor(const TContractWaitCursor &) = delete;
+  TContractWaitCursor &operator=(const TContractWaitCursor &) = delete;
+};
+
+TPickerDecl AddScheduleLookup() {
+  return {.ClassName = S("TContractScheduleLookupDlg"),
+          .ObjectName = S("TContractScheduleLookupDlg"),
+          .Title = S("Add Schedule to Contract..."),
+          .Procedure = S("Contract_Schedule"),
+          .ListName = S("ContractScheduleSP"),
+          .GridName = S("ContractScheduleGrid"),
+          .KeyField = S("ScheduleID"),
+          .Columns = {{S("ScheduleID"), 80, S("ID")}, {S("ScheduleDesc"), 300, S("Schedule")}},
+          .PicksSeveral = true,
+          .Size = {480, 420},
+          .SizeGrip = true};
+}
+
+} // namespace
+
+TContractSchedulesPage::TContractSchedulesPage(QWidget *parent) : QWidget(parent) { build(); }
+
+void TContractSchedulesPage::build() {
+  setObjectName(S("ContractSchedulesPage"));
+  ContractSchedulesSP = NewStoredProc(this, "ContractSchedulesSP", "ContractDateItem_Details_ByContractDateID");
+  ScheduleGrid = new TBandedGrid(ContractSchedulesSP, this);
+  ScheduleGrid->setObjectName(S("ScheduleGrid"));
+  ScheduleGrid->Link()->Model()->SetEditable(true);
+  ScheduleGrid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ScheduleGrid->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+  const auto action = [this](const char *name, const QString &text, void (TContractSchedulesPage::*run)()) {
+    auto *a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
+    return a;
+  };
+  NewContractDateItemAction = action("NewContractDateItemAction", S("Add"), &TContractSchedulesPage::AddSchedules);
+  DeleteContractDateItemAction =
+      action("DeleteContractDateItemAction", S("Remove"), &TContractSchedulesPage::RemoveSchedules);
+  DisableScheduleAction = action("DisableScheduleAction", S("Make Schedule Inactive (on contract)"),
+                                 &TContractSchedulesPage::DisableSchedule);
+  PopulateCostsAction = new QAction(S("Copy Costs to Schedules"), this);
+  PopulateCostsAction->setObjectName(S("PopulateCostsAction"));
+  connect(PopulateCostsAction, &QAction::triggered, this, [this] { CopyCostsToSchedules(); });
+  PopulateCostsActionNextFY =
+      action("PopulateCostsActionNextFY", S("Copy Costs to Next FY"), &TContractSchedulesPage::CopyCostsToNextFY);
+
+  ExTaxLbl = new QLabel(S("All figures are Ex Tax"), this);
+  ExTaxLbl->setObjectName(S("ExTaxLbl"));
+  AddScheduleBtn = new QPushButton(S("Add"), this);
+  AddScheduleBtn->setObjectName(S("AddScheduleBtn"));
+  connect(AddScheduleBtn, &QPushButton::clicked, NewContractDateItemAction, &QAction::trigger);
+  RemoveScheduleBtn = new QPushButton(S("Remove"), this);
+  RemoveScheduleBtn->setObjectName(S("RemoveScheduleBtn"));
+  connect(RemoveScheduleBtn, &QPushButton::clicked, DeleteContractDateItemAction, &QAction::trigger);
+
+  auto *menu = new QMenu(this);
+  menu->setObjectName(S("SchedulePopupMenu"));
+  menu->addAction(DisableScheduleAction);
+  ScheduleGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ScheduleGrid->View(), &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint &at) { menu->popup(ScheduleGrid->View()->viewport()->mapToGlobal(at)); });
+  connect(ContractSchedulesSP, &TDataSet::currentChanged, this, [this] { rowChanged(); });
+
+  auto *top = new QHBoxLayout;
+  top->addStretch(1);
+  top->addWidget(ExTaxLbl);
+  top->addWidget(AddScheduleBtn);
+  top->addWidget(RemoveScheduleBtn);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(ScheduleGrid, 1);
+  SetEditable(false);
+}
+
+void TContractSchedulesPage::SetConnection(TADOConnection *connection) {
+  m_connection = connection;
+  ContractSchedulesSP->SetConnection(connection);
+}
+
+void TContractSchedulesPage::SetContract(qint64 contractID, bool salesContract) {
+  m_contractID = contractID;
+  m_sales = salesContract;
+}
+
+void TContractSchedulesPage::SetDates(const QDate &start, const QDate &finish) {
+  m_start = start;
+  m_finish = finish;
+}
+
+void TContractSchedulesPage::SetIncAmount(const QVariant &incAmount) { m_incAmount = incAmount; }
+
+void TContractSchedulesPage::SetEditable(bool editable) {
+  m_editable = editable;
+  for (QAction *a : {NewContractDateItemAction, DeleteContractDateItemAction, DisableScheduleAction,
+                     PopulateCostsAction, PopulateCostsActionNextFY})
+    a->setEnabled(editable);
+  AddScheduleBtn->setEnabled(editable);
+  RemoveScheduleBtn->setEnabled(editable);
+  if (ContractSchedulesSP->Active())
+    ApplyLocks();
+}
+
+void TContractSchedulesPage::SetFinancialYear(qint64 financialYearID, const QDate &yearStart) {
+  m_yearID = financialYearID;
+  m_yearStart = yearStart;
+  Reload();
+}
+
+bool TContractSchedulesPage::PostPending() {
+  if (!ContractSchedulesSP->Active())
+    return true;
+  const TDataSetState state = ContractSchedulesSP->State();
+  if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+    return true;
+  try {
+    ContractSchedulesSP->Post();
+    return true;
+  } catch (const std::exception &e) {
+    MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+}
+
+void TContractSchedulesPage::Reload() {
+  if (!m_connection || m_contractID <= 0 || m_yearID <= 0) {
+    ContractSchedulesSP->Close();
+    return;
+  }
+  PostPending();
+  OpenWith(*ContractSchedulesSP, {{S("ContractID"), m_contractID}, {S("FinancialYearID"), m_yearID}});
+  // Only the contract's kind and its active schedules are shown.
+  ContractSchedulesSP->SetFilter(S("ContractType = '%1' and InActive = 0").arg(m_sales ? S("Sales") : S("Purchase")));
+  ContractSchedulesSP->SetFiltered(true);
+
+  std::vector<TBandedColumn> columns{{S("Schedule Details"), S("ID"), S("ScheduleID")},
+                                     {S("Schedule Details"), S("Description"), S("LDescription")},
+                                     {S("Schedule Details"), S("Site"), S("LSiteName")},
+                                     {S("Schedule Details"), S("Service Type"), S("LServiceType")},
+                                     {S("Schedule Details"), S("Account"), S("LAccount")},
+                                     {S("Schedule Details"), S("Asset System"), S("LAssetSystem")},
+                                     {S("Schedule Details"), S("Type"), S("ContractType")}};
+  for (int k = 1; k <= TContractMonths::kMonths; ++k)
+    columns.push_back({S("Financial"), TContractMonths::Caption(TContractMonths::MonthStart(m_yearStart, k)),
+                       monthField(k), true});
+  columns.push_back({S("Financial"), S("Total"), S("cTotal"), true});
+  columns.push_back({S("Financial"), S("Inactive"), S("InActive")});
+  for (int f = 0; f < ContractSchedulesSP->FieldCount(); ++f)
+    ContractSchedulesSP->Fields(f).ReadOnly = true;
+  ScheduleGrid->SetColumns(std::move(columns));
+
+  m_yearStatus = Call(*m_connection, S("FinancialYear_CalculateStatus"), {{S("FinancialYearID"), m_yearID}})
+                     .Value(S("Status"))
+                     .toInt();
+  TintByYearStatus(ScheduleGrid->View(), m_yearStatus);
+  ApplyLocks();
+  Q_EMIT captionChanged(S("Schedules (%1)").arg(ContractSchedulesSP->RecordCount()));
+}
+
+void TContractSchedulesPage::ApplyLocks() {
+  if (!ContractSchedulesSP->Active())
+    return;
+  QDate lastInvoice;
+  if (m_editable && m_connection && m_contractID > 0)
+    lastInvoice = Call(*m_connection, S("Contract_GetLastInvoiceDate_ByContractID"), {{S("ContractID"), m_contractID}})
+                      .Value(S("InvoiceDate"))
+                      .toDate();
+  m_locks = TContractMonths::Locked(m_yearStart, m_start, m_finish, lastInvoice);
+  for (int k = 1; k <= TContractMonths::kMonths; ++k)
+    ContractSchedulesSP->FieldByName(monthField(k)).ReadOnly = !m_editable || m_locks[size_t(k - 1)];
+}
+
+void TContractSchedulesPage::rowChanged() {
+  // An inactive row is not edited; the form's own walks leave the grid be.
+  if (ContractSchedulesSP->ControlsDisabled() || !ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty())
+    return;
+  const bool inactive = ContractSchedulesSP->FieldByName(u"InActive").AsBoolean();
+  ScheduleGrid->View()->setEditTriggers(m_editable && !inactive ? QAbstractItemView::AllEditTriggers
+                                                                : QAbstractItemView::NoEditTriggers);
+}
+
+void TContractSchedulesPage::runOnContract(const char *procedure, const QVariant &scheduleID) {
+  Call(*m_connection, QString::fromLatin1(procedure), {{S("ContractID"), m_contractID}, {S("ScheduleID"), scheduleID}});
+}
+
+void TContractSchedulesPage::DatesChanged(const QDate &start, const QDate &finish) {
+  SetDates(start, finish);
+  if (!m_editable || !m_connection || !start.isValid() || !finish.isValid())
+    return;
+  TContractWaitCursor wait;
+  PostPending();
+  runOnContract("Contract_Schedule_Populate", QVariant());
+  Reload();
+}
+
+void TContractSchedulesPage::FiguresChanged() {
+  if (!m_editable || !m_connection)
+    return;
+  TContractWaitCursor wait;
+  PostPending();
+  runOnContract("Contract_Schedule_ApplyFigures", QVariant());
+  Reload();
+}
+
+void TContractSchedulesPage::AddSchedules() {
+  if (!m_connection || !PostPending())
+    return;
+  if (!m_start.isValid() || !m_finish.isValid()) {
+    MessageDlg(S("Please enter the Start and Finish date of the Contract."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
+               this);
+    return;
+  }
+  // The list runs on the edit's connection: schedules added in this edit
+  // are not offered again.
+  TPickerDlg lookup(AddScheduleLookup(), this, m_connection);
+  lookup.SetPickFilter({{S("ContractID"), m_contractID}});
+  if (lookup.exec() != QDialog::Accepted)
+    return;
+  for (const TPickedRecord &picked : lookup.PickedRecords())
+    runOnContract("Contract_Schedule_Populate", picked.Key);
+  Reload();
+}
+
+void TContractSchedulesPage::RemoveSchedules() {
+  if (!ContractSchedulesSP->Active())
+    return;
+  if (ContractSchedulesSP->State() == TDataSetState::dsInsert) {
+    ContractSchedulesSP->Cancel();
+    return;
+  }
+  if (ContractSchedulesSP->IsEmpty() ||
+      MessageDlg(S("Are you sure you want to delete this Schedule?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  const int position = ContractSchedulesSP->RecNo();
+  std::set<qint64> schedules;
+  const int scheduleField = ContractSchedulesSP->FieldByName(u"ScheduleID").Index();
+  for (const QModelIndex &row : ScheduleGrid->View()->selectionModel()->selectedRows())
+    schedules.insert(ContractSchedulesSP->ValueAt(row.row(), scheduleField).toLongLong());
+  if (schedules.empty())
+    schedules.insert(ContractSchedulesSP->FieldByName(u"ScheduleID").AsLargeInt());
+  for (qint64 schedule : schedules)
+    runOnContract("Contract_Schedule_Delete", schedule);
+  Reload();
+  if (!ContractSchedulesSP->IsEmpty())
+    ContractSchedulesSP->SetRecNo(std::min(position, ContractSchedulesSP->RecordCount()));
+}
+
+void TContractSchedulesPage::DisableSchedule() {
+  if (!ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty())
+    return;
+  if (ContractSchedulesSP->FieldByName(u"InActive").AsBoolean()) {
+    MessageDlg(S("Schedule is already Inactive"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  runOnContract("Contract_Schedule_Disable", ContractSchedulesSP->FieldByName(u"ScheduleID").AsLargeInt());
+  Reload();
+}
+
+bool TContractSchedulesPage::CopyCostsToSchedules() {
+  if (!ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty() || !m_connection)
+    return false;
+  if (MessageDlg(S("This will copy the values of the currently selected schedule to every other schedule for this "
+                   "financial year.\r\nDo you wish to continue?"),
+                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return false;
+  TContractWaitCursor wait;
+  if (!PostPending())
+    return false;
+  std::array<QVariant, TContractMonths::kMonths> values;
+  for (int k = 1; k <= TContractMonths::kMonths; ++k)
+    values[size_t(k - 1)] = QVariant::fromValue(ContractSchedulesSP->FieldByName(monthField(k)).AsCurrency());
+  // Every row of the year, the hidden ones too. A locked month that would
+  // change refuses the whole copy before anything is written.
+  TDataSet &rows = *ContractSchedulesSP;
+  rows.SetFiltered(false);
+  for (int row = 0; row < rows.RecordCount(); ++row)
+    for (int k = 1; k <= TContractMonths::kMonths; ++k) {
+      const int field = rows.FieldByName(monthField(k)).Index();
+      if (m_locks[size_t(k - 1)] && rows.ValueAt(row, field).value<TMoney>() != values[size_t(k - 1)].value<TMoney>()) {
+        rows.SetFiltered(true);
+        MessageDlg(S("The costs were not copied: %1 is locked.")
+                       .arg(TContractMonths::Caption(TContractMonths::MonthStart(m_yearStart, k))),
+                   TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+        return false;
+      }
+    }
+  const int position = rows.RecNo();
+  const QByteArray savepoint("contract_copy_costs");
+  SetSavepoint(*m_connection, savepoint);
+  rows.DisableControls();
+  try {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      rows.Edit();
+      for (int k = 1; k <= TContractMonths::kMonths; ++k)
+        if (!m_locks[size_t(k - 1)])
+          rows.FieldByName(monthField(k)).SetValue(values[size_t(k - 1)]);
+      rows.Post();
+    }
+    ReleaseSavepoint(*m_connection, savepoint);
+  } catch (const std::exception &e) {
+    if (rows.State() != TDataSetState::dsBrowse)
+      rows.Cancel();
+    RollbackToSavepoint(*m_connection, savepoint);
+    rows.EnableControls();
+    Reload();
+    MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  rows.EnableControls();
+  Reload();
+  if (!rows.IsEmpty())
+    rows.SetRecNo(std::min(position, rows.RecordCount()));
+  return true;
+}
+
+void TContractSchedulesPage::CopyCostsToNextFY() {
+  if (!m_connection || m_yearID <= 0)
+    return;
+  const double amount = m_incAmount.isNull() ? 0 : m_incAmount.toDouble();
+  if (MessageDlg(S("This will copy the values of the currently selected financial year to the next financial year "
+                   "and increase it by %1%\r\nDo you wish to continue?")
+                     .arg(QString::number(amount)),
+                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
+    return;
+  PostPending();
+  const QString message = Call(*m_connection, S("Action_Contract_CopyCostsNextFY"),
+                               {{S("PrimaryID"), m_contractID}, {S("FY"), m_yearID}, {S("Amount"), amount}})
+                              .Value(S("Message"))
+                              .toString();
+  if (!message.isEmpty())
+    ShowMessage(message, this);
+}

@@ -1,0 +1,175 @@
+// The contract's Schedules and Financial tabs as the contract form hosts
+// them, on the form's connection inside its edit of a contract: the month
+// columns' captions and locks, copying one schedule's costs to the others
+// (refused whole over a locked month), and the matrix in its bands.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "BandedGrid.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "GridLink.h"
+#include "GridStrip.h"
+#include "ColumnTotals.h"
+#include "Money.h"
+#include "ScriptedMessages.h"
+#include "Utf8.h"
+#include "contracts/figures/ContractFinancialPage.h"
+#include "contracts/figures/ContractSchedulesPage.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTableView>
+
+namespace {
+
+// Year 9101 runs from 1 July 2024. Purchase contract 710, edited by
+// contract_clerk, holds schedule 311 at 100 a month and 312 at nothing.
+const char *const kContractPageSeed = R"SQL(
+INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate") VALUES
+  (9101, 'FY 2024-25', '2024-07-01', '2025-06-30');
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (81, 'Electrical');
+INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "ServiceTypeID") VALUES
+  (311, 'Switchboards', 81), (312, 'Lighting', 81);
+INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "FinishDate", "RecordLockedBy") VALUES
+  (710, 'Electrical maintenance', '2024-07-01', '2025-06-30', 'contract_clerk');
+INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID",
+  "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12") VALUES
+  (900001, 710, 311, 9101, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100),
+  (900002, 710, 312, 9101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'Open')
+  ON CONFLICT DO NOTHING;
+)SQL";
+
+const QString kContractPageFigures = S(
+    "SELECT string_agg(\"ScheduleID\" || '=' || array_to_string(ARRAY[\"M1\", \"M2\", \"M12\"]::numeric(19,2)[], ','), "
+    "' ' ORDER BY \"ScheduleID\") FROM \"ContractSchedule\" WHERE \"ContractID\" = 710");
+
+class ContractFiguresPageTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(S(kContractPageSeed));
+  }
+  void TearDown() override {
+    delete schedules;
+    delete financial;
+    if (dm->ADOConnection->InTransaction())
+      dm->ADOConnection->RollbackTrans();
+    RecordFormTest::TearDown();
+  }
+  // The pages inside the clerk's edit of the contract, as the form opens it.
+  void Open(const QDate &start, bool sales = false) {
+    LogIn(S("contract_clerk"));
+    TADOConnection &c = *dm->ADOConnection;
+    c.BeginTrans();
+    c.Exec(S("SELECT * FROM \"sa_RecordLock_Acquire\"('Contract', 710)"));
+    schedules = new TContractSchedulesPage;
+    schedules->SetConnection(&c);
+    schedules->SetContract(710, sales);
+    schedules->SetDates(start, QDate(2025, 6, 30));
+    schedules->SetEditable(true);
+    financial = new TContractFinancialPage;
+    financial->SetConnection(&c);
+    financial->SetContract(710, sales);
+  }
+  QString Figures() const {
+    return QString::fromUtf8(dm->ADOConnection->Exec(kContractPageFigures).Value(0, 0));
+  }
+  TContractSchedulesPage *schedules = nullptr;
+  TContractFinancialPage *financial = nullptr;
+};
+
+struct ContractPageLockCase {
+  const char *label;
+  QDate start;
+  const char *invoice; // the date of a sale invoice of the contract's first row
+  const char *locked;  // "x" a read-only month, M1 first
+};
+
+class ContractPageLockTest : public ContractFiguresPageTest,
+                             public ::testing::WithParamInterface<ContractPageLockCase> {};
+
+TEST_P(ContractPageLockTest, MonthColumnsAreCaptionedAndLocked) {
+  const ContractPageLockCase &c = GetParam();
+  if (c.invoice) {
+    Sql(S("UPDATE \"Contract\" SET \"SalesContract\" = true WHERE \"ContractID\" = 710"));
+    Sql(S("INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceStatusID\", \"InvoiceDate\") "
+          "VALUES (8901, 'S-9', 1, $1::date)"),
+        {SqlParam::Text(c.invoice)});
+    Sql(S("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"TotalExcGST\", "
+          "\"TotalIncGST\") VALUES (8901, 900001, 1, 1)"));
+  }
+  Open(c.start, c.invoice != nullptr);
+  QSignalSpy caption(schedules, &TContractSchedulesPage::captionChanged);
+  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
+  ASSERT_EQ(caption.count(), 1);
+  EXPECT_EQ(caption.at(0).at(0).toString(), S("Schedules (2)"));
+  QString marks;
+  for (int k = 1; k <= 12; ++k)
+    marks += schedules->ContractSchedulesSP->FieldByName(S("M%1").arg(k)).ReadOnly ? QLatin1Char('x')
+                                                                                      : QLatin1Char('.');
+  EXPECT_EQ(marks, QString::fromLatin1(c.locked));
+  QAbstractItemModel *model = schedules->ScheduleGrid->View()->model();
+  const int m1 = schedules->ScheduleGrid->Link()->Model()->ColumnOf(S("M1"));
+  const int m12 = schedules->ScheduleGrid->Link()->Model()->ColumnOf(S("M12"));
+  EXPECT_EQ(model->headerData(m1, Qt::Horizontal).toString(), S("Jul 2024"));
+  EXPECT_EQ(model->headerData(m12, Qt::Horizontal).toString(), S("Jun 2025"));
+  EXPECT_EQ(schedules->ScheduleGrid->Bands()->Text(m1), S("Financial"));
+  EXPECT_EQ(schedules->ScheduleGrid->Bands()->Text(0), S("Schedule Details"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, ContractPageLockTest,
+    ::testing::Values(ContractPageLockCase{"whole_year", QDate(2024, 7, 1), nullptr, "............"},
+                      ContractPageLockCase{"started_on_the_fifteenth", QDate(2024, 7, 15), nullptr, "x..........."},
+                      ContractPageLockCase{"invoiced_on_the_first_of_september", QDate(2024, 7, 1), "2024-09-01",
+                                           "xx.........."}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ContractFiguresPageTest, CopyCostsOverALockedMonthCopiesNothing) {
+  Open(QDate(2024, 7, 15));
+  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
+  ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 311));
+  ScriptedMessages messages;
+  messages.Expect(TMsgDlgType::mtConfirmation, S("This will copy the values of the currently selected schedule"),
+                  mrYes)
+      .Expect(TMsgDlgType::mtError, S("The costs were not copied: Jul 2024 is locked."));
+  EXPECT_FALSE(schedules->CopyCostsToSchedules());
+  EXPECT_EQ(messages.Shown().size(), 2);
+  EXPECT_EQ(Figures(), S("311=100.00,100.00,100.00 312=0.00,0.00,0.00"));
+}
+
+TEST_F(ContractFiguresPageTest, CopyCostsWritesEveryScheduleOfTheYear) {
+  Open(QDate(2024, 7, 1));
+  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
+  ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 311));
+  ScriptedMessages messages;
+  messages.Expect(TMsgDlgType::mtConfirmation, S("Do you wish to continue?"), mrYes);
+  EXPECT_TRUE(schedules->CopyCostsToSchedules());
+  EXPECT_EQ(Figures(), S("311=100.00,100.00,100.00 312=100.00,100.00,100.00"));
+  // The list read again keeps its columns in the order their bands stand.
+  const QHeaderView *header = schedules->ScheduleGrid->View()->horizontalHeader();
+  for (int column = 0; column < header->count(); ++column)
+    EXPECT_EQ(header->visualIndex(column), column) << column;
+}
+
+TEST_F(ContractFiguresPageTest, ThePurchaseMatrixIsLaidOutInTheBandsTheServerNames) {
+  Open(QDate(2024, 7, 1));
+  financial->SetFinancialYear(9101);
+  financial->Rebuild();
+  EXPECT_EQ(financial->FinancialMatrix->RecordCount(), 12);
+  QStringList bands;
+  for (const TGridStrip::TSpan &span : financial->FinancialGrid->Bands()->Spans())
+    bands << span.Text;
+  EXPECT_EQ(bands, (QStringList{QString(), S("Budget"), S("Actual"), S("Var")}));
+  EXPECT_EQ(financial->FinancialGrid->Totals()->Total(S("Budget|Electrical")).value<TMoney>(),
+            TMoney::FromInt(1200));
+  EXPECT_FALSE(financial->OneOffPanel->isHidden());
+  EXPECT_EQ(financial->BudgetLbl->text(), QLocale().toCurrencyString(1200.0));
+}
+
+} // namespace
