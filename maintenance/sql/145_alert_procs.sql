@@ -87,15 +87,27 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 -- Compiling the plan would cost more than running it.
 SET jit = off
--- The due months are held against the made ones by hashing: sorting both
--- sides (hundreds of thousands of rows) costs more.
+-- A month's schedules are held against its made jobs by hashing: sorting
+-- both sides (a hundred thousand rows each) costs more.
 SET enable_mergejoin = off
+-- Each month's statement is planned for that month's dates, so that the
+-- planner sees how many schedules and made jobs it meets; a plan kept for
+-- any dates guesses a few and probes the jobs once per schedule.
+SET plan_cache_mode = force_custom_plan
+-- The plan reads the assets and checks of the few schedules left through
+-- their schedule's key; priced at a random page from disk, it would read
+-- and hash every schedule's instead.
+SET random_page_cost = 1.1
 SET search_path = public, pg_temp
 AS $$
 DECLARE
   today date := current_date;
   warning constant integer := 30;
   expiry constant integer := 60;
+  mo record;
+  unmade bigint[];
+  schedules bigint[] := '{}';
+  months date[] := '{}';
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF NOT (public."sa_SessionIsAgentLogin"() AND public."sa_SessionUserID"() IS NULL) THEN
@@ -105,44 +117,46 @@ BEGIN
   PERFORM pg_advisory_xact_lock(hashtextextended('Alert_GenerateList_All', 0));
   DELETE FROM public."Alert" a WHERE a."JobID" IS NULL;
 
-  -- The months whose job may be due: the schedules' due months are found
-  -- first, then those whose job is made are dropped (reading the jobs of
-  -- these months once), and only what is left asks the plan.
-  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
-  WITH months AS MATERIALIZED (
-    -- Counted in whole numbers, so that the planner knows there are four.
-    SELECT x.month, (x.month + interval '1 month')::date - 1 AS last_day, extract(year FROM x.month)::integer AS y,
-           extract(month FROM x.month)::integer AS m
+  -- Month by month, the schedules whose job of the month is to be created
+  -- in the period and is not made yet, read from the schedules and the
+  -- index of the schedules' live jobs by month; only these ask the plan.
+  FOR mo IN
+    SELECT x.month, (x.month + interval '1 month')::date - 1 AS last_day,
+           extract(year FROM x.month)::integer AS y, extract(month FROM x.month)::integer AS m,
+           -- The job is created on day "JobCreationDay" of the month when it
+           -- is positive, that many days before the month starts otherwise:
+           -- the creation days that fall in the period, as a range of the
+           -- column, whose spread the planner knows.
+           CASE WHEN today - expiry - x.month > 0 THEN today - expiry - x.month + 1 ELSE today - expiry - x.month END
+             AS first_creation_day,
+           CASE WHEN today - x.month >= 0 THEN today - x.month + 1 ELSE today - x.month END AS last_creation_day
     FROM generate_series(0, 3) k
     CROSS JOIN LATERAL (SELECT (date_trunc('month', today - expiry) + k * interval '1 month')::date AS month) x
-  ), due AS MATERIALIZED (
+  LOOP
     -- Plain date sums: the month holding the start counts.
-    SELECT s."ScheduleID", mo.month, mo.y, mo.m
-    FROM public."Schedule" s
-    CROSS JOIN months mo
-    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= mo.last_day
-      AND mo.month + CASE WHEN s."JobCreationDay" > 0 THEN s."JobCreationDay" - 1 ELSE s."JobCreationDay" END
-          BETWEEN today - expiry AND today
-  ), made AS MATERIALIZED (
-    -- Month by month from the index of the schedules' live jobs by month,
-    -- without reading the jobs themselves.
-    SELECT j."ScheduleID", mo.y, mo.m
-    FROM months mo
-    CROSS JOIN LATERAL (SELECT j."ScheduleID" FROM public."Job" j
+    unmade := ARRAY(
+      SELECT s."ScheduleID"
+      FROM public."Schedule" s
+      WHERE NOT s."InActive" AND s."ScheduleStartDate" <= mo.last_day
+        AND s."JobCreationDay" BETWEEN mo.first_creation_day AND mo.last_creation_day
+        AND NOT EXISTS (SELECT FROM public."Job" j
                         WHERE j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
-                          AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL) j
-  ), unmade AS MATERIALIZED (
-    SELECT d."ScheduleID", d.month
-    FROM due d
-    WHERE NOT EXISTS (SELECT 1 FROM made x WHERE x."ScheduleID" = d."ScheduleID" AND x.y = d.y AND x.m = d.m)
-  )
-  SELECT DISTINCT 1, u."ScheduleID", u.month
-  FROM unmade u
-  JOIN public."Schedule_PlannedChecks_ForSchedules"(
-         ARRAY(SELECT DISTINCT x."ScheduleID" FROM unmade x),
-         (SELECT min(x.month) FROM unmade x), (SELECT max(x.month) FROM unmade x)) p
-    ON p."ScheduleID" = u."ScheduleID" AND p."PlanMonth" = u.month
-  ON CONFLICT DO NOTHING;
+                          AND j."ScheduleID" = s."ScheduleID" AND j."ScheduleID" IS NOT NULL
+                          AND j."JobDeletedDate" IS NULL));
+    schedules := schedules || unmade;
+    months := months || array_fill(mo.month, ARRAY[cardinality(unmade)]);
+  END LOOP;
+
+  IF cardinality(schedules) > 0 THEN
+    INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+    SELECT DISTINCT 1, u."ScheduleID", u.month
+    FROM unnest(schedules, months) u("ScheduleID", month)
+    JOIN public."Schedule_PlannedChecks_ForSchedules"(
+           ARRAY(SELECT DISTINCT x FROM unnest(schedules) x),
+           (SELECT min(x) FROM unnest(months) x), (SELECT max(x) FROM unnest(months) x)) p
+      ON p."ScheduleID" = u."ScheduleID" AND p."PlanMonth" = u.month
+    ON CONFLICT DO NOTHING;
+  END IF;
 
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
   SELECT 2, i."CompanyInsuranceID", i."EndDate"::date
