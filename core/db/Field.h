@@ -54,6 +54,9 @@ public:
   bool Visible = true;
   bool ReadOnly = false;
   bool Required = false;
+  // A column of dates: grids write its dates in the program's date format,
+  // and a date-time at midnight as its date alone.
+  bool DatesOnly = false;
 
   bool IsNull() const;
   QVariant Value() const;
