@@ -756,26 +756,7 @@ QString TDataSet::DisplayTextAtBookmark(TBookmark bookmark, int field) const {
 QString TDataSet::DisplayTextAt(int row, int field) const { return displayText(ValueAt(row, field), field); }
 
 QString TDataSet::displayText(const QVariant &v, int field) const {
-  if (v.isNull())
-    return {};
-  const QLocale locale;
-  switch (m_columns[size_t(field)].type) {
-  case TFieldType::ftCurrency: {
-    // Exact at any size: whole units grouped by the locale, two decimals.
-    const int64_t units = RoundCurrencyAmount(v.value<TMoney>(), u"").Units();
-    const uint64_t magnitude = units < 0 ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
-    return (units < 0 ? locale.negativeSign() : QString()) + locale.toString(qulonglong(magnitude / TMoney::Scale)) +
-           locale.decimalPoint() +
-           QStringLiteral("%1").arg(magnitude % TMoney::Scale / 100, 2, 10, QLatin1Char('0'));
-  }
-  case TFieldType::ftFloat: return locale.toString(v.toDouble(), 'g', 15);
-  case TFieldType::ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  case TFieldType::ftDate: return locale.toString(v.toDate(), QLocale::ShortFormat);
-  case TFieldType::ftTime: return locale.toString(v.toTime(), QLocale::ShortFormat);
-  case TFieldType::ftDateTime: return locale.toString(v.toDateTime(), QLocale::ShortFormat);
-  case TFieldType::ftBlob: return QStringLiteral("(BLOB)");
-  default: return v.toString();
-  }
+  return DisplayTextOf(v, m_columns[size_t(field)].type);
 }
 
 // --- filter and order -------------------------------------------------------------

@@ -54,6 +54,9 @@ public:
   bool Visible = true;
   bool ReadOnly = false;
   bool Required = false;
+  // A column of dates: grids write its dates in the program's date format,
+  // and a date-time at midnight as its date alone.
+  bool DatesOnly = false;
 
   bool IsNull() const;
   QVariant Value() const;
@@ -99,5 +102,8 @@ private:
 // Converts a value to what a field of the type holds; an invalid QVariant on
 // failure (a null input gives a null QVariant and ok).
 QVariant ConvertForField(const QVariant &value, TFieldType type, bool *ok);
+// A value of the type as a grid's cell writes it, in the program's locale:
+// amounts grouped with two decimals, dates in the locale's short form.
+QString DisplayTextOf(const QVariant &value, TFieldType type);
 // Plain text of a value as the database reads it.
 QByteArray SqlText(const QVariant &value, TFieldType type);

@@ -602,9 +602,15 @@ void TTemplateMaintenanceFrm::captionResultColumns() {
         formCaptions.insert(binding->FieldName().toLower(), binding->NameInWords());
   for (int i = 0; i < sa_SearchResults_DS->FieldCount(); ++i) {
     TField &column = sa_SearchResults_DS->Fields(i);
+    column.DatesOnly = column.DataType() == TFieldType::ftDate;
     bool named = false;
     for (const TSearchFieldDef &def : SearchFields)
-      if (def.ProcName.compare(column.FieldName(), Qt::CaseInsensitive) == 0 && !def.DisplayName.isEmpty()) {
+      if (def.ProcName.compare(column.FieldName(), Qt::CaseInsensitive) == 0) {
+        // The search knows a column of dates by its field's type, where the
+        // server's column keeps the time the dates are stored with.
+        column.DatesOnly = column.DatesOnly || def.FieldType == QLatin1String("date");
+        if (def.DisplayName.isEmpty())
+          continue;
         column.DisplayLabel = def.DisplayName;
         named = true;
         break;

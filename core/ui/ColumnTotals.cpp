@@ -2,10 +2,9 @@
 
 #include "DataSetModel.h"
 #include "GridStrip.h"
-#include "Money.h"
+#include "Field.h"
 
 #include <QAbstractItemModel>
-#include <QLocale>
 
 TColumnTotals::TColumnTotals(QAbstractItemModel *model, std::vector<TColumnTotal> totals, QObject *parent)
     : QObject(parent ? parent : model), m_model(model), m_totals(std::move(totals)) {
@@ -103,9 +102,10 @@ QString TColumnTotals::Text(int column) const {
     return {};
   if (m_format)
     return m_format(value);
+  // As the cells above write their values.
   if (value.metaType() == QMetaType::fromType<TMoney>())
-    return FormatCurrencyAmount(value.value<TMoney>(), QLocale::system());
-  return QLocale::system().toString(value.toDouble(), 'g', 15);
+    return DisplayTextOf(value, TFieldType::ftCurrency);
+  return DisplayTextOf(value.toDouble(), TFieldType::ftFloat);
 }
 
 void TColumnTotals::SetFormat(std::function<QString(const QVariant &)> format) {

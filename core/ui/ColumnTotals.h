@@ -32,8 +32,8 @@ public:
   QVariant Total(const QString &field) const;
   // Its text as the footer shows it.
   QString Text(int column) const;
-  // How a sum is written; by default money as the locale writes currency
-  // and other numbers as they are.
+  // How a sum is written; by default as the grid's cells write their
+  // values, in the program's locale.
   void SetFormat(std::function<QString(const QVariant &)> format);
   // Totals worked out elsewhere (by the server, over rows the grid has not
   // read yet), by field name; a null value leaves that column without one.

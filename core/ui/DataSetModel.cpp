@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "DataSet.h"
+#include "DateEdit.h"
 #include "ConstraintText.h"
 #include "Exceptions.h"
 #include "MessageService.h"
@@ -260,6 +261,9 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole:
     if (const TGridColumn &lookup = m_columns[size_t(index.column())].lookup; lookup.LookupList)
       return LookupCaption(lookup, *lookup.LookupList, m_dataSet->ValueAt(row, f));
+    if (field->DataType() == TFieldType::ftDate || field->DataType() == TFieldType::ftDateTime)
+      if (QString date = DateCellText(m_dataSet->ValueAt(row, f), field->DataType(), field->DatesOnly); !date.isNull())
+        return date;
     return boolean ? QVariant() : QVariant(m_dataSet->DisplayTextAt(row, f));
   case Qt::EditRole:
     return m_dataSet->ValueAt(row, f);

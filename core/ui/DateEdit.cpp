@@ -1,5 +1,7 @@
 #include "DateEdit.h"
 
+#include "Field.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -147,6 +149,20 @@ TTimeEdit::TTimeEdit(QWidget *parent) : QLineEdit(parent) {
 
 void TTimeEdit::SetTime(QTime time) {
   setText(time.isValid() ? QLocale().toString(time, DisplayFormat()) : QString());
+}
+
+QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, const QLocale &locale) {
+  if (value.isNull() || !datesOnly)
+    return {};
+  if (type == TFieldType::ftDate)
+    return locale.toString(value.toDate(), TDateEdit::DisplayFormat(locale));
+  if (type != TFieldType::ftDateTime)
+    return {};
+  const QDateTime at = value.toDateTime();
+  QString text = locale.toString(at.date(), TDateEdit::DisplayFormat(locale));
+  if (at.time() != QTime(0, 0))
+    text += QLatin1Char(' ') + locale.toString(at.time(), TTimeEdit::DisplayFormat(locale));
+  return text;
 }
 
 QString TTimeEdit::DisplayFormat(const QLocale &locale) { return locale.timeFormat(QLocale::ShortFormat); }

@@ -8,6 +8,7 @@
 
 class QCalendarWidget;
 class QFrame;
+enum class TFieldType;
 
 // Shows an editor's text as not (yet) a valid value.
 void SetEditorInvalid(QWidget *editor, bool invalid);
@@ -52,6 +53,12 @@ private:
   QPointer<QFrame> m_popup;
   QCalendarWidget *m_calendar = nullptr;
 };
+
+// A date or date-time as a grid cell shows it: a date in the program's date
+// format; a date-time of a column of dates as its date at midnight, as that
+// date and its time otherwise. Null for a null value and for other types and
+// columns, which the dataset writes itself.
+QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, const QLocale &locale = QLocale());
 
 // A time editor that can be empty, the same way.
 class TTimeEdit : public QLineEdit {

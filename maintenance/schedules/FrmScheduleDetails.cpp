@@ -87,10 +87,7 @@ TScheduleDetailsFrm::TScheduleDetailsFrm(QWidget *parent) : TProjectTemplateMain
   FormCreate();
   if (CreationFailed())
     return;
-  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
-  for (QWidget *w : {AccountLuCmb, PickAccountBtn})
-    w->setVisible(editAccount);
-  AccountPnl->setVisible(!editAccount);
+  AccountRow.ShowAsOptionSays();
   showAccountCode();
   DetailsPageControl->setCurrentWidget(AssetsTS);
 }
@@ -257,20 +254,11 @@ void TScheduleDetailsFrm::buildHeader() {
                                             }});
   // The account: chosen when the option EditAccount is on, otherwise the
   // code the schedule's jobs book to.
-  AccountCaption = new QLabel(S("Account"), this);
-  AccountCaption->setObjectName(S("AccountCaption"));
-  AccountPnl = new QLabel(this);
-  AccountPnl->setObjectName(S("AccountPnl"));
-  AccountPnl->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  AccountPnl->setFrameShape(QFrame::StyledPanel);
+  AccountRow = TAccountCodeRow::Build(this, account);
+  AccountCaption = AccountRow.Caption;
+  AccountPnl = AccountRow.CodePanel;
   AccountLuCmb = account.Editor;
   PickAccountBtn = account.Picker;
-  auto *accountRow = new QWidget(this);
-  auto *accountBox = new QHBoxLayout(accountRow);
-  accountBox->setContentsMargins(0, 0, 0, 0);
-  accountBox->addWidget(account.Editor, 1);
-  accountBox->addWidget(account.Picker);
-  accountBox->addWidget(AccountPnl, 1);
   // The contracts that use the schedule, each opened from its caption.
   const auto contract = [this](TADOStoredProc *list, const char *caption, const char *name, const char *label) {
     TFormFields c(*BindingsFor(list), this);
@@ -308,7 +296,7 @@ void TScheduleDetailsFrm::buildHeader() {
                                 function,
                                 serviceType,
                                 AccountCaption,
-                                accountRow,
+                                AccountRow.Row,
                                 br,
                                 saleContract,
                                 purchaseContract}
@@ -429,15 +417,7 @@ void TScheduleDetailsFrm::declareCascades() {
 }
 
 void TScheduleDetailsFrm::showAccountCode() {
-  if (!AccountPnl || AccountPnl->isHidden())
-    return;
-  QString code;
-  if (HasRecord())
-    code = MainDM->CalculateAccountCode(ScheduleDetailsSP->FieldByName(u"ServiceTypeID").AsInteger(),
-                                        ScheduleDetailsSP->FieldByName(u"SiteID").AsInteger(),
-                                        ScheduleDetailsSP->FieldByName(u"ServiceProviderCompanyID").AsInteger(),
-                                        ScheduleDetailsSP->FieldByName(u"CompanyTenantID").AsInteger());
-  AccountPnl->setText(code);
+  AccountRow.ShowCode(*ScheduleDetailsSP, HasRecord(), S("ServiceProviderCompanyID"));
 }
 
 void TScheduleDetailsFrm::clampCreateDay() {

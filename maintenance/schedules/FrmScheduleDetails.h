@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountCodeRow.h"
 #include "TemplateFrmMaintenance.h"
 
 class QAction;
@@ -73,6 +74,7 @@ public:
   QWidget *AccountLuCmb = nullptr;
   QWidget *PickAccountBtn = nullptr;
   QLabel *AccountPnl = nullptr;
+  TAccountCodeRow AccountRow;
   QPlainTextEdit *JobDescMemo = nullptr;
   QPlainTextEdit *InvoiceDescMemo = nullptr;
   QPlainTextEdit *ScheduleLongDescMemo = nullptr;

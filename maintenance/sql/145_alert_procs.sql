@@ -203,6 +203,21 @@ COMMENT ON FUNCTION "Alert_Count"() IS 'The number of alerts no job was made fro
 -- The lists
 -- ===========================================================================
 
+-- The alerts of a kind no job was made from yet: what the lists of alerts
+-- start from. (Each list checks the login itself as well: a join need not
+-- read this function when its other side is empty.)
+CREATE OR REPLACE FUNCTION "Alert_Open"(
+  "AlertTypeID" integer)
+RETURNS SETOF "Alert"
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT a.* FROM public."Alert" a WHERE a."AlertTypeID" = "Alert_Open"."AlertTypeID" AND a."JobID" IS NULL
+$$;
+
+COMMENT ON FUNCTION "Alert_Open"(integer) IS 'The alerts of a kind without their job, after login.';
+
 CREATE OR REPLACE FUNCTION "Alert_Schedules"()
 RETURNS TABLE ("ScheduleID" bigint, "ScheduleDate" timestamp, "ScheduleDesc" varchar, "ScheduleDateShort" varchar,
                "AssetSystemDesc" varchar, "CompanyName" varchar, "SiteName" varchar)
@@ -212,14 +227,13 @@ AS $$
   SELECT public."sa_RequireLogin"();
   SELECT s."ScheduleID", a."AlertDate"::timestamp, s."ScheduleDesc"::varchar, to_char(a."AlertDate", 'MM/YYYY')::varchar,
          y."AssetSystemDesc"::varchar, c."CompanyName"::varchar, t."SiteName"::varchar
-  FROM public."Alert" a
+  FROM public."Alert_Open"(1) a
   JOIN public."Schedule" s ON s."ScheduleID" = a."AlertLinkID"
   LEFT JOIN public."LU_AssetSystem" y ON y."AssetSystemID" = s."AssetSystemID"
   LEFT JOIN public."Company" c ON c."CompanyID" = s."ServiceProviderCompanyID"
   LEFT JOIN public."Site" t ON t."SiteID" = s."SiteID"
-  WHERE a."AlertTypeID" = 1 AND a."JobID" IS NULL
-    -- A job made since the list was generated takes the month off.
-    AND public."Schedule_MonthJobID"(s."ScheduleID", extract(month FROM a."AlertDate")::integer,
+  -- A job made since the list was generated takes the month off.
+  WHERE public."Schedule_MonthJobID"(s."ScheduleID", extract(month FROM a."AlertDate")::integer,
                                      extract(year FROM a."AlertDate")::integer) IS NULL
   ORDER BY a."AlertDate", s."ScheduleDesc", s."ScheduleID"
 $$;
@@ -234,11 +248,11 @@ SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
   SELECT i."CompanyInsuranceID", c."CompanyName"::varchar, t."InsuranceType"::varchar, i."EndDate", i."PolicyNo"::varchar
-  FROM public."Alert" a
+  FROM public."Alert_Open"(2) a
   JOIN public."CompanyInsurance" i ON i."CompanyInsuranceID" = a."AlertLinkID"
   JOIN public."Company" c ON c."CompanyID" = i."CompanyID"
   LEFT JOIN public."LU_InsuranceType" t ON t."InsuranceTypeID" = i."InsuranceTypeID"
-  WHERE a."AlertTypeID" = 2 AND a."JobID" IS NULL AND i."JobID" IS NULL
+  WHERE i."JobID" IS NULL
   ORDER BY i."EndDate", c."CompanyName"
 $$;
 
@@ -283,9 +297,8 @@ AS $$
   SELECT public."sa_RequireLogin"();
   SELECT a."AlertTypeID"::integer, s."AssetID", 'Warranty expires'::varchar, s."AssetNo"::varchar,
          s."AssetName"::varchar, a."AlertDate"::timestamp
-  FROM public."Alert" a
+  FROM public."Alert_Open"(30) a
   JOIN public."Asset" s ON s."AssetID" = a."AlertLinkID"
-  WHERE a."AlertTypeID" = 30 AND a."JobID" IS NULL
   ORDER BY a."AlertDate", s."AssetNo", s."AssetID"
 $$;
 
@@ -300,12 +313,11 @@ AS $$
   SELECT public."sa_RequireLogin"();
   SELECT t."CompanyContactTrainingID", c."CompanyName"::varchar, concat_ws(' ', k."FirstName", k."LastName")::varchar,
          r."TrainingDesc"::varchar, t."TrainingDate", NULL::varchar
-  FROM public."Alert" a
+  FROM public."Alert_Open"(23) a
   JOIN public."CompanyContactTraining" t ON t."CompanyContactTrainingID" = a."AlertLinkID"
   JOIN public."CompanyContact" k ON k."CompanyContactID" = t."CompanyContactID"
   JOIN public."Company" c ON c."CompanyID" = k."CompanyID"
   LEFT JOIN public."Training" r ON r."TrainingID" = t."TrainingID"
-  WHERE a."AlertTypeID" = 23 AND a."JobID" IS NULL
   ORDER BY t."TrainingDate", c."CompanyName"
 $$;
 
@@ -332,12 +344,12 @@ AS $$
   SELECT public."sa_RequireLogin"();
   SELECT u."CompanyContactAuthorisationID", c."CompanyName"::varchar, k."FirstName"::varchar, k."LastName"::varchar,
          u."DateExpired", u."RefNo"::varchar, y."AuthorisationTypeDesc"::varchar
-  FROM public."Alert" a
+  FROM public."Alert_Open"(24) a
   JOIN public."CompanyContactAuthorisation" u ON u."CompanyContactAuthorisationID" = a."AlertLinkID"
   JOIN public."CompanyContact" k ON k."CompanyContactID" = u."CompanyContactID"
   JOIN public."Company" c ON c."CompanyID" = k."CompanyID"
   LEFT JOIN public."LU_AuthorisationType" y ON y."AuthorisationTypeID" = u."AuthorisationTypeID"
-  WHERE a."AlertTypeID" = 24 AND a."JobID" IS NULL AND u."JobID" IS NULL
+  WHERE u."JobID" IS NULL
   ORDER BY u."DateExpired", c."CompanyName"
 $$;
 

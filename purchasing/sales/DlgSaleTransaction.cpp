@@ -1,6 +1,7 @@
 #include "DlgSaleTransaction.h"
 
 #include "ADODataSet.h"
+#include "ColumnDelegates.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
 #include "DataSetModel.h"
@@ -53,14 +54,7 @@ TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenu
                                             {S("TransactionTypeDesc"), 160, S("Doc. Type")},
                                             {S("cCharge"), 120, S("Charges")},
                                             {S("cPayment"), 120, S("Payments")}}});
-  auto *dates = new TDocumentDateDelegate(TransactionGrid);
-  const auto placeDates = [this, dates] {
-    auto *model = qobject_cast<TDataSetModel *>(TransactionGrid->model());
-    if (const int column = model ? model->ColumnOf(S("DOCDATE")) : -1; column >= 0)
-      TransactionGrid->setItemDelegateForColumn(column, dates);
-  };
-  placeDates();
-  connect(TransactionGrid->model(), &QAbstractItemModel::modelReset, dates, placeDates);
+  PlaceColumnDelegate(TransactionGrid, new TDocumentDateDelegate(TransactionGrid), {S("DOCDATE")});
   TransactionFooter = new TGridStrip(TransactionGrid, Body());
   TransactionFooter->setObjectName(S("TransactionFooter"));
   TransactionTotals = new TColumnTotals(TransactionGrid->model(), {{S("cCharge")}, {S("cPayment")}}, this);

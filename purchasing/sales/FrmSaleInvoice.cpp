@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
+#include "ColumnDelegates.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
 #include "DocumentTypes.h"
@@ -275,15 +276,10 @@ void TSaleInvoiceFrm::buildPages() {
   InvoiceItemGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // A credit note's amounts are typed and shown without their sign.
   auto *amounts = new TSaleInvoiceAmountDelegate([this] { return InvoiceType(); }, InvoiceItemGrid);
-  // The grid's columns are laid out as its list opens.
-  const auto placeAmounts = [this, link, amounts] {
-    for (const char *field : kAmountFields)
-      if (const int column = link->Model()->ColumnOf(S(field)); column >= 0)
-        InvoiceItemGrid->setItemDelegateForColumn(column, amounts);
-  };
-  placeAmounts();
-  connect(link->Model(), &QAbstractItemModel::modelReset, amounts, placeAmounts);
-  connect(link->Model(), &QAbstractItemModel::columnsInserted, amounts, placeAmounts);
+  QStringList amountFields;
+  for (const char *field : kAmountFields)
+    amountFields << S(field);
+  PlaceColumnDelegate(InvoiceItemGrid, amounts, amountFields);
   InvoiceItemFooter = new TGridStrip(InvoiceItemGrid, this);
   InvoiceItemFooter->setObjectName(S("InvoiceItemFooter"));
   InvoiceItemTotals = Session->DeclareTotals(InvoiceItemGrid->model(),

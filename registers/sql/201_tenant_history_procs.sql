@@ -6,11 +6,12 @@
 -- ===========================================================================
 -- History of one debtor
 --
--- Leases, schedules, contracts and surveys belong to later subsystems, and
--- jobs do not name a debtor yet: until they do, each list has its columns
--- and no rows. The subsystem that links its records to a debtor fills its
--- list in here. Sale invoices name the debtor billed; they are purchasing's,
--- so their list reads them only where purchasing is installed.
+-- Leases, schedules and contracts belong to later subsystems, and jobs do
+-- not name a debtor yet: until they do, each list has its columns and no
+-- rows. The subsystem that links its records to a debtor fills its list in
+-- here. Sale invoices name the debtor billed, survey schedules the debtor
+-- surveyed; they are purchasing's and maintenance's, so their lists read
+-- them only where those are installed.
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Lease"(
@@ -105,13 +106,28 @@ RETURNS TABLE ("SurveyScheduleID" integer, "ReferenceNo" varchar(50), "SurveyNam
                "ScheduleName" varchar(100), "StartDate" timestamp, "EndDate" timestamp, "SiteName" varchar(100),
                "InActive" boolean)
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('SurveySchedule', 'SurveyScheduleLocation', 'Survey', 'Site') THEN
+    RETURN;
+  END IF;
+  -- A survey of the debtor's schedules at each of its places. Surveys keep
+  -- no reference number yet: it stays empty.
+  RETURN QUERY
+  SELECT s."SurveyScheduleID", NULL::varchar(50), v."Name"::varchar(100), s."ScheduleName"::varchar(100),
+         s."StartDate", s."EndDate", t."SiteName"::varchar(100), s."InActive" OR l."InActive"
+  FROM public."SurveySchedule" s
+  JOIN public."SurveyScheduleLocation" l ON l."SurveyScheduleID" = s."SurveyScheduleID"
+  LEFT JOIN public."Survey" v ON v."SurveyID" = l."SurveyID"
+  LEFT JOIN public."Site" t ON t."SiteID" = l."SiteID"
+  WHERE s."CompanyTenantID" = "CompanyTenant_History_Survey"."CompanyTenantID"
+  ORDER BY s."StartDate" DESC NULLS LAST, s."SurveyScheduleID", l."SurveyScheduleLocationID";
 END
 $$;
 
-COMMENT ON FUNCTION "CompanyTenant_History_Survey"(integer) IS 'The surveys of a debtor.';
+COMMENT ON FUNCTION "CompanyTenant_History_Survey"(integer) IS 'The surveys of a debtor: each survey of its survey schedules at its place.';
 
 -- ===========================================================================
 -- The debtor segment of the accounts

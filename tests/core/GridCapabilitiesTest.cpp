@@ -322,7 +322,10 @@ protected:
       texts << footer->Text(c);
     return texts.join(QLatin1Char('|'));
   }
-  static QString Money(const char *amount) { return FormatCurrencyAmount(TMoney::Parse(S(amount)).value(), QLocale::system()); }
+  // A total as the cells above it write money.
+  static QString Money(const char *amount) {
+    return DisplayTextOf(QVariant::fromValue(TMoney::Parse(S(amount)).value()), TFieldType::ftCurrency);
+  }
   QString StoredCells(int widget) const {
     return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"RowNo\" || ':' || \"ColumnNo\" || '=' || "
                                  "coalesce(\"Amount\"::text, '-'), ' ' ORDER BY \"RowNo\", \"ColumnNo\"), '') "

@@ -70,6 +70,17 @@ protected:
         "SELECT string_agg(concat_ws(':', \"AccountSegmentCode\", \"AccountSegmentDesc\", \"CompanyTenantID\", "
         "\"Inactive\"), ' ' ORDER BY \"AccountSegmentCode\") FROM \"LU_AccountSegment\" WHERE \"SegmentID\" = 2"));
   }
+  // A history list's rows, their fields joined by '|', the rows by '/'.
+  static QString Listed(TADOStoredProc &list, std::initializer_list<const char16_t *> fields) {
+    QStringList rows;
+    for (list.First(); !list.Eof(); list.Next()) {
+      QStringList shown;
+      for (const char16_t *field : fields)
+        shown << list.FieldByName(field).AsString();
+      rows << shown.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('/'));
+  }
   QString SyncDebtors() const {
     try {
       MainDM->ADOConnection->Exec(QStringLiteral("SELECT \"Account_SyncDebtor\"()"));
@@ -211,19 +222,52 @@ INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "S
 )SQL"));
   TTenantHistoryDlg dlg;
   dlg.LoadTenant(GetParam().debtor);
-  QStringList rows;
-  TADOStoredProc &list = *dlg.SalesInvoiceSP;
-  for (list.First(); !list.Eof(); list.Next()) {
-    QStringList shown;
-    for (const char16_t *field :
-         {u"InvoiceNo", u"SaleInvoiceTypeDesc", u"Reference", u"TotalIncGST", u"PaidAmount", u"SaleInvoiceStatusDesc"})
-      shown << list.FieldByName(field).AsString();
-    rows << shown.join(QLatin1Char('|'));
-  }
-  EXPECT_EQ(rows.join(QLatin1Char('/')), QString::fromLatin1(GetParam().shown));
+  EXPECT_EQ(Listed(*dlg.SalesInvoiceSP, {u"InvoiceNo", u"SaleInvoiceTypeDesc", u"Reference", u"TotalIncGST",
+                                         u"PaidAmount", u"SaleInvoiceStatusDesc"}),
+            QString::fromLatin1(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DebtorInvoicesTest, ::testing::ValuesIn(kDebtorInvoicesCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct DebtorSurveysCase {
+  const char *label;
+  int debtor;
+  // SurveyScheduleID|ReferenceNo|SurveyName|ScheduleName|SiteName|InActive, '/'
+  const char *shown;
+};
+const DebtorSurveysCase kDebtorSurveysCases[] = {
+    {"EachSurveyOfItsSchedulesNewestFirst", 871,
+     "892||Fire safety|Spring audit|Harbour Mall|False/891||Air quality|Yearly checks|Harbour Mall|False/"
+     "891||Fire safety|Yearly checks|Quay Depot|True"},
+    {"AnotherDebtorsOnly", 872, "893||Air quality|Depot audit|Quay Depot|True"},
+    {"NoneForADebtorWithout", 874, ""},
+};
+class DebtorSurveysTest : public CompanyDebtorsTest, public ::testing::WithParamInterface<DebtorSurveysCase> {};
+
+TEST_P(DebtorSurveysTest, HistoryListsTheDebtorsSurveys) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (901, 'Harbour Mall'), (902, 'Quay Depot');
+INSERT INTO "Survey" ("SurveyID", "Name") VALUES (911, 'Fire safety'), (912, 'Air quality');
+INSERT INTO "SurveySchedule" ("SurveyScheduleID", "ScheduleName", "StartDate", "EndDate", "CompanyTenantID",
+                              "InActive") VALUES
+  (891, 'Yearly checks', '2026-01-01', '2026-12-31', 871, false),
+  (892, 'Spring audit', '2026-09-01', NULL, 871, false),
+  (893, 'Depot audit', '2026-02-01', NULL, 872, true),
+  (894, 'Nobody''s', '2026-03-01', NULL, NULL, false);
+INSERT INTO "SurveyScheduleLocation" ("SurveyScheduleLocationID", "SurveyScheduleID", "SurveyID", "SiteID",
+                                      "InActive") VALUES
+  (921, 891, 912, 901, false), (922, 891, 911, 902, true), (923, 892, 911, 901, false),
+  (924, 893, 912, 902, false), (925, 894, 911, 901, false);
+)SQL"));
+  TTenantHistoryDlg dlg;
+  dlg.LoadTenant(GetParam().debtor);
+  EXPECT_EQ(Listed(*dlg.SurveySP,
+                   {u"SurveyScheduleID", u"ReferenceNo", u"SurveyName", u"ScheduleName", u"SiteName", u"InActive"}),
+            QString::fromLatin1(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DebtorSurveysTest, ::testing::ValuesIn(kDebtorSurveysCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CompanyDebtorsTest, ADebtorsHistoryIsRefusedBeforeLogin) {

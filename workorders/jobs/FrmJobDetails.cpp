@@ -397,10 +397,7 @@ void TJobDetailsFrm::applyCreationRights() {
   JobPageControl->setTabVisible(JobPageControl->indexOf(SpecificationTS), SettingDM && SettingDM->GetBoolSetting(2));
   // The account is chosen only where the option says so; otherwise the
   // code it books to shows.
-  const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
-  for (QWidget *w : std::initializer_list<QWidget *>{AccountLuCmb, PickAccountBtn})
-    w->setVisible(editAccount);
-  AccountPnl->setVisible(!editAccount);
+  AccountRow.ShowAsOptionSays();
   showAccountCode();
 }
 

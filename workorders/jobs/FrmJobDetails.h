@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountCodeRow.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <functional>
@@ -152,6 +153,7 @@ public:
   TLookupComboBox *AccountLuCmb = nullptr;
   QPushButton *PickAccountBtn = nullptr;
   QLabel *AccountPnl = nullptr;
+  TAccountCodeRow AccountRow;
   TLookupComboBox *JobTypeIDcmb = nullptr;
   TLookupComboBox *JobPiprityIDcmb = nullptr;
   // Shown when the program keeps a priority picture.

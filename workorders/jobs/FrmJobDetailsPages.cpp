@@ -126,25 +126,16 @@ void TJobDetailsFrm::buildHeader() {
                     {.ClassName = S("TAccountSelectDlg"), .Filter = [this] {
                        return QVariantMap{{S("CompanyTenantID"), JobsSP->FieldByName(u"CompanyTenantID").AsInteger()}};
                      }});
-  AccountCaption = new QLabel(S("Account"), this);
-  AccountCaption->setObjectName(S("AccountCaption"));
-  AccountPnl = new QLabel(this);
-  AccountPnl->setObjectName(S("AccountPnl"));
-  AccountPnl->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  AccountPnl->setFrameShape(QFrame::StyledPanel);
-  auto *accountRow = new QWidget(this);
-  auto *accountBox = new QHBoxLayout(accountRow);
-  accountBox->setContentsMargins(0, 0, 0, 0);
-  accountBox->addWidget(account.Editor, 1);
-  accountBox->addWidget(account.Picker);
-  accountBox->addWidget(AccountPnl, 1);
+  AccountRow = TAccountCodeRow::Build(this, account);
+  AccountCaption = AccountRow.Caption;
+  AccountPnl = AccountRow.CodePanel;
 
   // Three columns of parties and classification; the account under them.
   JobHeaderPanel = FormBuilder::Header{client, caller, jobType, br,
                                      department, phone, priority, br,
                                      tenant, email, function, br,
                                      contract, controller, serviceType, br,
-                                     AccountCaption, accountRow}
+                                     AccountCaption, AccountRow.Row}
                        .Page(S("JobHeaderPanel"), TemplateDetailsPanel);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))
     box->insertWidget(0, JobHeaderPanel);
@@ -827,17 +818,7 @@ void TJobDetailsFrm::ShowPurchaseContractExpiry() { paintContract(PurchaseContra
 
 QString TJobDetailsFrm::AccountCodeText() const { return AccountPnl ? AccountPnl->text() : QString(); }
 
-void TJobDetailsFrm::showAccountCode() {
-  if (!AccountPnl || !AccountPnl->isVisibleTo(this))
-    return;
-  QString code;
-  if (HasRecord())
-    code = MainDM->CalculateAccountCode(JobsSP->FieldByName(u"ServiceTypeID").AsInteger(),
-                                        JobsSP->FieldByName(u"SiteID").AsInteger(),
-                                        JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(),
-                                        JobsSP->FieldByName(u"CompanyTenantID").AsInteger());
-  AccountPnl->setText(code);
-}
+void TJobDetailsFrm::showAccountCode() { AccountRow.ShowCode(*JobsSP, HasRecord(), S("IssuedToCompanyID")); }
 
 // --- the priority picture and the parent job ---------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "DlgCreateScheduleJobs.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "DataSetModel.h"
 #include "GridLink.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -43,6 +45,7 @@ struct TAlertPromptList {
   const char *Procedure;
   std::vector<TAlertPromptField> Fields;
   std::vector<TAlertPromptColumn> Columns;
+  const char16_t *Fills; // the long text whose column takes the room the others leave
 };
 
 using F = TFieldType;
@@ -53,18 +56,21 @@ const TAlertPromptList kAlertPromptLists[TAutoSchedulePromptDlg::ListCount] = {
       {u"ScheduleDateShort", F::ftString, 20}, {u"AssetSystemDesc", F::ftString, 100},
       {u"CompanyName", F::ftString, 100}, {u"SiteName", F::ftString, 200}},
      {{u"ScheduleID", "ID", 50}, {u"ScheduleDesc", "Description", 200}, {u"SiteName", "Site", 140},
-      {u"AssetSystemDesc", "System", 100}, {u"CompanyName", "Supplier", 140}, {u"ScheduleDateShort", "Date", 70}}},
+      {u"AssetSystemDesc", "System", 100}, {u"CompanyName", "Supplier", 140}, {u"ScheduleDateShort", "Date", 70}},
+     u"ScheduleDesc"},
     {"Insurance", "Insurance (", "Alert_Insurance",
      {{u"CompanyInsuranceID", F::ftLargeint}, {u"CompanyName", F::ftString, 100}, {u"InsuranceType", F::ftString, 50},
       {u"EndDate", F::ftDateTime}, {u"PolicyNo", F::ftString, 50}},
      {{u"CompanyName", "Company", 200}, {u"InsuranceType", "Type", 140}, {u"EndDate", "Expiry Date", 90},
-      {u"PolicyNo", "Policy No", 100}}},
+      {u"PolicyNo", "Policy No", 100}},
+     u"CompanyName"},
     {"Lease", "Lease (", "Alert_Lease",
      {{u"AlertTypeID", F::ftInteger}, {u"AlertLinkID", F::ftLargeint}, {u"AlertTypeDesc", F::ftString, 50},
       {u"JobDesc", F::ftString, 8000}, {u"SiteName", F::ftString, 200}, {u"TenancyName", F::ftString, 200},
       {u"AlertDate", F::ftDateTime}},
      {{u"AlertLinkID", "ID", 50}, {u"JobDesc", "Description", 220}, {u"AlertTypeDesc", "Type", 120},
-      {u"SiteName", "Site", 140}, {u"TenancyName", "Tenancy", 120}, {u"AlertDate", "Date", 90}}},
+      {u"SiteName", "Site", 140}, {u"TenancyName", "Tenancy", 120}, {u"AlertDate", "Date", 90}},
+     u"JobDesc"},
     {"Contract", "Contract (", "Alert_Contract",
      {{u"ContractID", F::ftInteger}, {u"ContractDescription", F::ftString, 200}, {u"CompanyName", F::ftString, 100},
       {u"ContractType", F::ftString, 50}, {u"ContractTypeDesc", F::ftString, 50},
@@ -72,39 +78,46 @@ const TAlertPromptList kAlertPromptLists[TAutoSchedulePromptDlg::ListCount] = {
       {u"FinishDate", F::ftDateTime}},
      {{u"ContractID", "ID", 50}, {u"CompanyName", "Company", 140}, {u"ContractDescription", "Description", 200},
       {u"ContractTypeDesc", "Type", 100}, {u"FinishDate", "Expires", 90}, {u"ContractType", "Rate Type", 90},
-      {u"Category", "Category", 100}, {u"Controller", "Controller", 120}}},
+      {u"Category", "Category", 100}, {u"Controller", "Controller", 120}},
+     u"ContractDescription"},
     {"Asset", "Asset (", "Alert_Asset",
      {{u"AlertTypeID", F::ftInteger}, {u"AssetID", F::ftLargeint}, {u"AlertTypeDesc", F::ftString, 50},
       {u"AssetNo", F::ftString, 50}, {u"AssetName", F::ftString, 200}, {u"AlertDate", F::ftDateTime}},
      {{u"AssetID", "ID", 50}, {u"AssetNo", "No", 80}, {u"AssetName", "Name", 200}, {u"AlertTypeDesc", "Type", 120},
-      {u"AlertDate", "Date", 90}}},
+      {u"AlertDate", "Date", 90}},
+     u"AssetName"},
     {"Training", "Training (", "Alert_Training",
      {{u"CompanyContactTrainingID", F::ftInteger}, {u"CompanyName", F::ftString, 100}, {u"Contact", F::ftString, 100},
       {u"TrainingDesc", F::ftString, 50}, {u"TrainingDate", F::ftDateTime}, {u"TrainingRepeat", F::ftString, 50}},
      {{u"CompanyName", "Company", 160}, {u"Contact", "Contact", 140}, {u"TrainingDate", "Date", 90},
-      {u"TrainingDesc", "Description", 160}, {u"TrainingRepeat", "Repeat", 80}}},
+      {u"TrainingDesc", "Description", 160}, {u"TrainingRepeat", "Repeat", 80}},
+     u"TrainingDesc"},
     {"Booking", "Booking (", "Alert_Booking",
      {{u"AlertTypeID", F::ftInteger}, {u"AlertLinkID", F::ftLargeint}, {u"JobDesc", F::ftString, 8000},
       {u"AlertDate", F::ftDateTime}},
-     {{u"AlertLinkID", "ID", 50}, {u"JobDesc", "Description", 300}, {u"AlertDate", "Date", 90}}},
+     {{u"AlertLinkID", "ID", 50}, {u"JobDesc", "Description", 300}, {u"AlertDate", "Date", 90}},
+     u"JobDesc"},
     {"Authorisation", "Authorisation (", "Alert_Authorisation",
      {{u"CompanyContactAuthorisationID", F::ftInteger}, {u"CompanyName", F::ftString, 100},
       {u"FirstName", F::ftString, 50}, {u"LastName", F::ftString, 50}, {u"DateExpired", F::ftDateTime},
       {u"RefNo", F::ftString, 50}, {u"AuthorisationType", F::ftString, 50, u"AuthorisationTypeDesc"}},
      {{u"CompanyName", "Company", 160}, {u"FirstName", "First Name", 100}, {u"LastName", "Last Name", 100},
-      {u"AuthorisationType", "Authorisation Type", 130}, {u"DateExpired", "Expired", 90}, {u"RefNo", "Ref No", 90}}},
+      {u"AuthorisationType", "Authorisation Type", 130}, {u"DateExpired", "Expired", 90}, {u"RefNo", "Ref No", 90}},
+     u"CompanyName"},
     {"Survey", "Survey (", "Alert_Survey",
      {{u"SurveyScheduleLocationID", F::ftInteger, 0, u"AlertLinkID"}, {u"ScheduleDesc", F::ftString, 50},
       {u"Survey", F::ftString, 100, u"SurveyName"}, {u"SiteName", F::ftString, 200},
       {u"Date", F::ftDateTime, 0, u"AlertDate"}},
      {{u"ScheduleDesc", "Schedule", 180}, {u"Survey", "Survey", 160}, {u"SiteName", "Site", 140},
-      {u"Date", "Date", 90}}},
+      {u"Date", "Date", 90}},
+     u"ScheduleDesc"},
     {"SafetyDataSheet", "Safety Data Sheet (", "Alert_SafetyDataSheet",
      {{u"SafetyDataSheetAssessmentID", F::ftInteger}, {u"Description", F::ftString, 200},
       {u"Category", F::ftString, 50, u"CategoryDesc"}, {u"Risk", F::ftString, 50, u"RiskDesc"},
       {u"EndDate", F::ftDateTime, 0, u"AlertDate"}},
      {{u"SafetyDataSheetAssessmentID", "ID", 50}, {u"Description", "Safety Data Sheet", 220},
-      {u"Category", "Category", 100}, {u"Risk", "Risk", 80}, {u"EndDate", "Date", 90}}},
+      {u"Category", "Category", 100}, {u"Risk", "Risk", 80}, {u"EndDate", "Date", 90}},
+     u"Description"},
 };
 
 // The job calls of lease and booking alerts by their type; the key is the
@@ -147,7 +160,9 @@ QString AlertPromptName(const char *stem, const char *suffix) { return QString::
 TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
   setObjectName(S("TAutoSchedulePromptDlg"));
   setWindowTitle(tr("Alerts"));
-  resize(780, 460);
+  // Wide enough for the widest list's columns on a common screen; a small
+  // screen fits the dialog to itself.
+  resize(1100, 520);
   AlertPageControl = new QTabWidget(Body());
   AlertPageControl->setObjectName(S("AlertPageControl"));
   for (int list = 0; list < ListCount; ++list) {
@@ -160,6 +175,10 @@ TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTempla
       table->AddField(QString::fromUtf16(field.Name), field.Type, field.Size);
     table->AddField(S("L_Create"), F::ftBoolean);
     table->Open();
+    // The alerts' dates are days: no midnight beside them.
+    for (const TAlertPromptField &field : decl.Fields)
+      if (field.Type == F::ftDateTime)
+        table->FieldByName(field.Name).DatesOnly = true;
 
     QWidget *page = Pages[list] = new QWidget;
     page->setObjectName(AlertPromptName(decl.Name, "TS"));
@@ -220,12 +239,25 @@ void TAutoSchedulePromptDlg::LoadLists() {
     CheckAllCBs[list]->setChecked(false);
     CheckAllCBs[list]->blockSignals(false);
     updateCaption(list);
+    fitColumns(list);
   }
 }
 
 void TAutoSchedulePromptDlg::updateCaption(int list) {
   AlertPageControl->setTabText(list, QString::fromLatin1(kAlertPromptLists[list].Caption) +
                                          QString::number(MemTbls[list]->RecordCount()) + S(")"));
+}
+
+void TAutoSchedulePromptDlg::fitColumns(int list) {
+  // Every column as wide as its caption and texts; the long text takes the
+  // room they leave, so the ticks stay in sight.
+  QTableView *grid = Grids[list];
+  QHeaderView *header = grid->horizontalHeader();
+  const auto *model = qobject_cast<const TDataSetModel *>(grid->model());
+  const int fills = model ? model->ColumnOf(QString::fromUtf16(kAlertPromptLists[list].Fills)) : -1;
+  for (int column = 0; column < header->count(); ++column)
+    header->setSectionResizeMode(column, column == fills ? QHeaderView::Stretch : QHeaderView::Interactive);
+  grid->resizeColumnsToContents();
 }
 
 void TAutoSchedulePromptDlg::showActiveKinds() {

@@ -50,4 +50,5 @@ private:
   void showActiveKinds();
   void checkAll(int list, bool checked);
   void updateCaption(int list);
+  void fitColumns(int list);
 };

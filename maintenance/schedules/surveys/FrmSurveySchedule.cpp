@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "ColumnDelegates.h"
 #include "DMMain.h"
 #include "DataSetModel.h"
 #include "DeclaredEnabling.h"
@@ -308,13 +309,7 @@ void TSurveyScheduleFrm::buildPages() {
                              .FocusesNewRow = true});
   // The "Site" cell is the location picker's button.
   auto *siteCell = new TPickerCellDelegate(SetLocationAction, [this] { return FormState != fsBrowse; }, LocationGrid);
-  const auto placeSiteCell = [this, siteCell] {
-    auto *model = qobject_cast<TDataSetModel *>(LocationGrid->model());
-    if (const int column = model ? model->ColumnOf(S("SiteName")) : -1; column >= 0)
-      LocationGrid->setItemDelegateForColumn(column, siteCell);
-  };
-  placeSiteCell();
-  connect(LocationGrid->model(), &QAbstractItemModel::modelReset, siteCell, placeSiteCell);
+  PlaceColumnDelegate(LocationGrid, siteCell, {S("SiteName")});
   // Its button comes and goes with the edit.
   StateRules->Follow([this](int) { LocationGrid->viewport()->update(); });
   LocationTS = Column{parts.ListButtons(AddLocationAction, RemoveLocationAction, S("AddLocationBtn"),
