@@ -414,6 +414,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAsset', 'Contract', 'ContractSchedule') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT c."ContractID", c."ContractDescription"::varchar, s."ScheduleID", s."ScheduleDesc"::varchar,
          s."AssetSystemID"::integer

@@ -97,6 +97,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."Contract_RequireRight"();
+  IF NOT public."sa_HasTables"('SaleInvoiceItem') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT j."JobID", j."JobDesc"::text, j."CallerName"::varchar, j."ReceivedDate", j."CompletedDate"::timestamp,
          t."JobTypeDesc"::varchar, st."JobStatusDescription"::varchar,
@@ -173,6 +176,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."Contract_RequireRight"();
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem', 'LU_SaleInvoiceStatus') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT i."SaleInvoiceID", i."InvoiceNo"::varchar, i."InvoiceDate", i."Note"::varchar, i."SaleInvoiceStatusID",
          st."SaleInvoiceStatusDesc"::varchar
@@ -208,6 +214,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."Contract_RequireRight"();
+  IF NOT public."sa_HasTables"('SaleInvoiceItem') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT it."SaleInvoiceItemID", it."StartDate", it."EndDate", it."Description"::varchar,
          st."ServiceTypeDesc"::varchar, it."TotalExcGST", it."GSTAmount", it."TotalIncGST"
@@ -232,6 +241,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."Contract_RequireRight"();
+  IF NOT public."sa_HasTables"('PurchaseInvoice') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   WITH invoices AS (
     SELECT l."PurchaseInvoiceID" AS id

@@ -97,6 +97,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Contract', 'LU_ContractType', 'LU_ContractCategory', 'LU_ContractStatus') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT c."ContractID", c."SalesContract", c."ContractDescription"::varchar(100), c."StartDate"::timestamp,
          c."FinishDate"::timestamp, t."ContractTypeDesc"::varchar(50), g."ContractCategoryDesc"::varchar(50),

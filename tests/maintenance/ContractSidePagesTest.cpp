@@ -109,9 +109,9 @@ TEST_P(ContractListPages, AddARowInTheContractsTransactionAndPostItForTheSave) {
   EXPECT_EQ(page->Caption(), S(c.caption));
   ASSERT_TRUE(page->NewAction->isEnabled());
   page->NewAction->trigger();
-  EXPECT_EQ(page->ListSP->FieldByName(u"ContractID").AsLargeInt(), 902);
-  EXPECT_GT(page->ListSP->FieldByName(S(c.kind->KeyField)).AsLargeInt(), 0);
-  page->ListSP->FieldByName(S(c.kind->ValueField)).SetValue(c.chosen);
+  EXPECT_EQ(page->ContractRowsSP->FieldByName(u"ContractID").AsLargeInt(), 902);
+  EXPECT_GT(page->ContractRowsSP->FieldByName(S(c.kind->KeyField)).AsLargeInt(), 0);
+  page->ContractRowsSP->FieldByName(S(c.kind->ValueField)).SetValue(c.chosen);
   page->PostPending();
   EXPECT_EQ(Count(S(c.count)), S("2"));
   dm->ADOConnection->RollbackTrans();
@@ -125,7 +125,7 @@ TEST_P(ContractListPages, DeleteAsksBeforeASavedRowAndDropsARowBeingAddedAtOnce)
   page->NewAction->trigger();
   page->DeleteAction->trigger();
   EXPECT_TRUE(messages.Texts().isEmpty());
-  EXPECT_EQ(page->ListSP->RecordCount(), 1);
+  EXPECT_EQ(page->ContractRowsSP->RecordCount(), 1);
 
   messages.Expect(S(c.kind->Question), mrNo);
   page->DeleteAction->trigger();
@@ -142,7 +142,7 @@ TEST_P(ContractListPages, InBrowseNothingIsAddedDeletedOrTyped) {
   EXPECT_FALSE(page->DeleteAction->isEnabled());
   EXPECT_FALSE(qobject_cast<TDataSetModel *>(page->Grid->model())->Editable());
   page->NewAction->trigger();
-  EXPECT_EQ(page->ListSP->RecordCount(), 1);
+  EXPECT_EQ(page->ContractRowsSP->RecordCount(), 1);
   page->SetEditable(true);
   EXPECT_TRUE(page->NewAction->isEnabled());
   EXPECT_TRUE(qobject_cast<TDataSetModel *>(page->Grid->model())->Editable());

@@ -448,6 +448,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Contract', 'ContractSite') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT c."ContractID", c."ContractDescription"::varchar, c."InActive"
   FROM public."Contract" c

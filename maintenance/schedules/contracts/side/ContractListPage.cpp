@@ -16,24 +16,26 @@
 using namespace FormBuilder;
 
 const TContractListPage::TKind TContractListPage::SubContractors = {
-    "ContractSubContractorPage", "Sub Contractor", "Contract_SubContractor_ByContractID", "ContractSubContractorID",
-    "ContractSubContractor", "SubContractorID", "Sub Contractor", "Company_List_SupplierServiceProvider", "CompanyID",
-    "CompanyName", "NewSubContractorAction", "DeleteSubContractorAction",
-    "Are you sure you want to delete this sub contractor?", "ContractSubContractorSP", "ListSubContractorSP",
-    "SubContractorGrid", false};
+    "ContractSubContractorPage", "Sub Contractor",
+    "ContractSubContractorSP", "Contract_SubContractor_ByContractID", "ContractSubContractorID",
+    "ContractSubContractor", "SubContractorID", "Sub Contractor", false,
+    "ListSubContractorSP", "Company_List_SupplierServiceProvider", "CompanyID", "CompanyName",
+    "SubContractorGrid", "NewSubContractorAction", "DeleteSubContractorAction",
+    "Are you sure you want to delete this sub contractor?"};
 
 const TContractListPage::TKind TContractListPage::Sites = {
-    "ContractSitePage", "Sites", "Contract_Site_ByContractID", "ContractSiteID", "ContractSite", "SiteID", "Site",
-    "Site_List_All", "SiteID", "SiteName", "NewSiteAction", "DeleteSiteAction",
-    "Are you sure you want to delete this Site?", "ContractSiteSP", "ListSiteSP", "SiteGrid", true};
+    "ContractSitePage", "Sites",
+    "ContractSiteSP", "Contract_Site_ByContractID", "ContractSiteID", "ContractSite", "SiteID", "Site", true,
+    "ListSiteSP", "Site_List_All", "SiteID", "SiteName",
+    "SiteGrid", "NewSiteAction", "DeleteSiteAction", "Are you sure you want to delete this Site?"};
 
 TContractListPage::TContractListPage(const TKind &kind, QWidget *parent) : TContractSidePage(parent), m_kind(kind) {
   setObjectName(S(kind.Name));
-  ListSP = NewList(kind.ListName, kind.Procedure);
+  ContractRowsSP = NewList(kind.ListName, kind.Procedure);
   // The choices are a lookup of the program session, read on the main
   // connection.
-  ChoiceSP = NewStoredProc(this, kind.ChoiceName, kind.ListProcedure, MainDM ? MainDM->ADOConnection : nullptr);
-  ChoiceSP->SetShared(true);
+  ContractChoiceSP = NewStoredProc(this, kind.ChoiceName, kind.ListProcedure, MainDM ? MainDM->ADOConnection : nullptr);
+  ContractChoiceSP->SetShared(true);
 
   NewAction = new QAction(QStringLiteral("New"), this);
   NewAction->setObjectName(S(kind.NewAction));
@@ -44,29 +46,29 @@ TContractListPage::TContractListPage(const TKind &kind, QWidget *parent) : TCont
 
   TPageParts parts(this, nullptr);
   TGridColumn column{S(kind.ValueField), 250, S(kind.ColumnCaption)};
-  column.LookupList = ChoiceSP;
+  column.LookupList = ContractChoiceSP;
   column.LookupKey = S(kind.ListKey);
   column.LookupText = S(kind.ListText);
   Grid = parts.Grid({.Name = S(kind.GridName),
-                     .DataSet = ListSP,
+                     .DataSet = ContractRowsSP,
                      .Columns = {column},
                      .FocusesNewRow = true});
   Grid->horizontalHeader()->setVisible(kind.ColumnHeader);
   Column{parts.ListButtons(NewAction, DeleteAction), Grid}.AttachTo(this);
-  connect(ListSP, &TDataSet::dataSetReset, this, &TContractListPage::UpdateActions);
-  connect(ListSP, &TDataSet::rowInserted, this, &TContractListPage::UpdateActions);
-  connect(ListSP, &TDataSet::rowRemoved, this, &TContractListPage::UpdateActions);
-  connect(ListSP, &TDataSet::stateChanged, this, &TContractListPage::UpdateActions);
+  connect(ContractRowsSP, &TDataSet::dataSetReset, this, &TContractListPage::UpdateActions);
+  connect(ContractRowsSP, &TDataSet::rowInserted, this, &TContractListPage::UpdateActions);
+  connect(ContractRowsSP, &TDataSet::rowRemoved, this, &TContractListPage::UpdateActions);
+  connect(ContractRowsSP, &TDataSet::stateChanged, this, &TContractListPage::UpdateActions);
   UpdateActions();
 }
 
 void TContractListPage::Reload() {
   if (!Connection())
     return;
-  if (!ChoiceSP->Active() && ChoiceSP->Connection())
-    ChoiceSP->Open();
-  OpenWith(*ListSP, {{S("ContractID"), ContractKey()}});
-  SetCaption(S(m_kind.Caption), ListSP->RecordCount());
+  if (!ContractChoiceSP->Active() && ContractChoiceSP->Connection())
+    ContractChoiceSP->Open();
+  OpenWith(*ContractRowsSP, {{S("ContractID"), ContractKey()}});
+  SetCaption(S(m_kind.Caption), ContractRowsSP->RecordCount());
   UpdateActions();
 }
 
@@ -75,40 +77,40 @@ void TContractListPage::UpdateActions() {
     model->SetEditable(Editable());
   if (Grid)
     Grid->setSelectionBehavior(Editable() ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-  const bool open = ListSP->Active();
+  const bool open = ContractRowsSP->Active();
   NewAction->setEnabled(Editable() && open && ContractID() > 0);
-  DeleteAction->setEnabled(Editable() && open && (!ListSP->IsEmpty() || ListSP->State() == TDataSetState::dsInsert));
+  DeleteAction->setEnabled(Editable() && open && (!ContractRowsSP->IsEmpty() || ContractRowsSP->State() == TDataSetState::dsInsert));
 }
 
 void TContractListPage::NewRow() {
   if (!NewAction->isEnabled())
     return;
-  ListSP->Append();
-  ListSP->FieldByName(S(m_kind.KeyField)).SetValue(MainDM->GetNextID(S(m_kind.Table)));
-  ListSP->FieldByName(u"ContractID").SetValue(ContractID());
+  ContractRowsSP->Append();
+  ContractRowsSP->FieldByName(S(m_kind.KeyField)).SetValue(MainDM->GetNextID(S(m_kind.Table)));
+  ContractRowsSP->FieldByName(u"ContractID").SetValue(ContractID());
   Grid->setFocus();
 }
 
 void TContractListPage::DeleteRow() {
   if (!DeleteAction->isEnabled())
     return;
-  if (ListSP->State() == TDataSetState::dsInsert) {
-    ListSP->Cancel();
+  if (ContractRowsSP->State() == TDataSetState::dsInsert) {
+    ContractRowsSP->Cancel();
     return;
   }
-  if (ListSP->IsEmpty())
+  if (ContractRowsSP->IsEmpty())
     return;
   if (MessageDlg(S(m_kind.Question), TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) ==
       mrYes)
-    ListSP->Delete();
+    ContractRowsSP->Delete();
 }
 
 void TContractListPage::PostPending() {
-  if (ListSP->Active() && ListSP->State() != TDataSetState::dsBrowse)
-    ListSP->Post();
+  if (ContractRowsSP->Active() && ContractRowsSP->State() != TDataSetState::dsBrowse)
+    ContractRowsSP->Post();
 }
 
 void TContractListPage::CancelPending() {
-  if (ListSP->Active() && ListSP->State() != TDataSetState::dsBrowse)
-    ListSP->Cancel();
+  if (ContractRowsSP->Active() && ContractRowsSP->State() != TDataSetState::dsBrowse)
+    ContractRowsSP->Cancel();
 }

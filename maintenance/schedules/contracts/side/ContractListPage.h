@@ -12,24 +12,25 @@ class TContractListPage : public TContractSidePage {
   Q_OBJECT
 public:
   struct TKind {
-    const char *Name;         // the page's object name
-    const char *Caption;      // the tab's name before its count
-    const char *Procedure;    // the rows of a contract
-    const char *KeyField;     // the row's key, from the next key of its table
+    const char *Name;          // the page's object name
+    const char *Caption;       // the tab's name before its count
+    const char *ListName;      // the rows of a contract: their name, procedure,
+    const char *Procedure;     // key (from the next key of its table) and the
+    const char *KeyField;      // column chosen
     const char *Table;
-    const char *ValueField;   // the column chosen
+    const char *ValueField;
     const char *ColumnCaption;
-    const char *ListProcedure;// the choices (key, text)
+    bool ColumnHeader;
+    const char *ChoiceName;    // the choices (key, text)
+    const char *ListProcedure;
     const char *ListKey;
     const char *ListText;
+    const char *GridName;
     const char *NewAction;
     const char *DeleteAction;
-    const char *Question;     // asked before a saved row is deleted
-    const char *ListName;     // the names of the rows, choices and grid
-    const char *ChoiceName;
-    const char *GridName;
-    bool ColumnHeader;
+    const char *Question;      // asked before a saved row is deleted
   };
+
   static const TKind SubContractors;
   static const TKind Sites;
 
@@ -44,8 +45,8 @@ public:
   // Drops a row being added; deletes a saved one once the user agrees.
   void DeleteRow();
 
-  TADOStoredProc *ListSP = nullptr;
-  TADOStoredProc *ChoiceSP = nullptr;
+  TADOStoredProc *ContractRowsSP = nullptr;
+  TADOStoredProc *ContractChoiceSP = nullptr;
   QTableView *Grid = nullptr;
   QAction *NewAction = nullptr;
   QAction *DeleteAction = nullptr;
