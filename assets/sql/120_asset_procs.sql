@@ -400,22 +400,41 @@ CREATE TRIGGER "LU_AssetTypeField_KeepFieldDetailKey" AFTER UPDATE OF "AssetType
   FOR EACH ROW WHEN (OLD."AssetTypeFieldID" IS DISTINCT FROM NEW."AssetTypeFieldID")
   EXECUTE FUNCTION "AssetFieldDetail_KeepOwnerKey"('AssetFieldDetail_AssetTypeFieldID_fkey');
 
--- The contract and schedule that service an asset. Planned maintenance
--- keeps them; until it holds schedules of assets an asset is on none.
+-- The contracts and schedules that service an asset: each schedule holding
+-- it, with the latest contract (if any) holding that schedule. Contracts are
+-- planned maintenance's, applied after this file: the body is resolved when
+-- it runs.
 DROP FUNCTION IF EXISTS "Asset_ListContractSchedule_ByAssetID"(bigint);
 CREATE OR REPLACE FUNCTION "Asset_ListContractSchedule_ByAssetID"(
   "AssetID" bigint)
 RETURNS TABLE ("ContractID" integer, "Contract" varchar, "ScheduleID" bigint, "Schedule" varchar,
                "AssetSystemID" integer)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT NULL::integer, NULL::varchar, NULL::bigint, NULL::varchar, NULL::integer
-  WHERE false
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAsset', 'Contract', 'ContractSchedule') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT c."ContractID", c."ContractDescription"::varchar, s."ScheduleID", s."ScheduleDesc"::varchar,
+         s."AssetSystemID"::integer
+  FROM public."ScheduleAsset" sa
+  JOIN public."Schedule" s ON s."ScheduleID" = sa."ScheduleID"
+  LEFT JOIN LATERAL (SELECT x."ContractID", x."ContractDescription"
+                     FROM public."Contract" x
+                     WHERE EXISTS (SELECT 1 FROM public."ContractSchedule" cs
+                                   WHERE cs."ContractID" = x."ContractID" AND cs."ScheduleID" = s."ScheduleID")
+                     ORDER BY x."InActive", x."StartDate" DESC NULLS LAST, x."ContractID" DESC
+                     LIMIT 1) c ON true
+  WHERE sa."AssetID" = "Asset_ListContractSchedule_ByAssetID"."AssetID"
+  ORDER BY s."InActive", c."ContractID" IS NULL, s."ScheduleID";
+END
 $$;
 
 COMMENT ON FUNCTION "Asset_ListContractSchedule_ByAssetID"(bigint) IS
-  'The contract and schedule an asset is serviced under (none until schedules list assets).';
+  'The schedules holding an asset, each with the latest contract that holds the schedule.';
 
 -- Brings an asset's schedules in line with its type. No schedule lists
 -- assets yet, so nothing needs changing.

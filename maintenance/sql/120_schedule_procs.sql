@@ -386,8 +386,8 @@ $$;
 COMMENT ON FUNCTION "Schedule_SyncAssetServiceProvider"(bigint) IS
   'Makes a schedule''s service provider that of every asset on it.';
 
--- Contracts come with their own subsystem: until a contract table exists,
--- no contract uses a schedule, and there is no contract to make inactive.
+-- The contracts that hold a schedule, and making the schedule inactive on
+-- them when it is made inactive itself.
 CREATE OR REPLACE FUNCTION "Schedule_CheckUsedOnContract_ByScheduleID"(
   "ScheduleID" bigint,
   "IsUsed" INOUT boolean DEFAULT false)
@@ -396,58 +396,88 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  "Schedule_CheckUsedOnContract_ByScheduleID"."IsUsed" := false;
+  "Schedule_CheckUsedOnContract_ByScheduleID"."IsUsed" :=
+    EXISTS (SELECT 1 FROM public."ContractSchedule" cs
+            WHERE cs."ScheduleID" = "Schedule_CheckUsedOnContract_ByScheduleID"."ScheduleID");
 END
 $$;
 
 COMMENT ON FUNCTION "Schedule_CheckUsedOnContract_ByScheduleID"(bigint, boolean) IS
-  'Whether a contract uses the schedule (none until contracts are kept).';
+  'Whether a contract holds the schedule.';
 
+-- Runs in the schedule's save as the owner: the user saving a schedule need
+-- not be one who edits contracts. It changes nothing but the contract lines
+-- of a schedule that is inactive, for users who may save schedules.
 CREATE OR REPLACE FUNCTION "Schedule_UpdateContractInactive_ByScheduleID"(
   "ScheduleID" bigint)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasRight"('TScheduleDetailsFrm', 'SaveScheduleAction')
+          AND (public."sa_SessionHasRight"('TScheduleDetailsFrm', 'EditScheduleAction')
+               OR public."sa_SessionHasRight"('TScheduleDetailsFrm', 'NewScheduleAction'))) THEN
+    RAISE EXCEPTION 'You do not have the right to save schedules.' USING ERRCODE = '42501';
+  END IF;
+  UPDATE public."ContractSchedule" cs SET "InActive" = true
+  WHERE cs."ScheduleID" = "Schedule_UpdateContractInactive_ByScheduleID"."ScheduleID" AND NOT cs."InActive"
+    AND EXISTS (SELECT 1 FROM public."Schedule" s
+                WHERE s."ScheduleID" = "Schedule_UpdateContractInactive_ByScheduleID"."ScheduleID" AND s."InActive");
 END
 $$;
 
 COMMENT ON FUNCTION "Schedule_UpdateContractInactive_ByScheduleID"(bigint) IS
-  'Makes the contract lines of an inactive schedule inactive (nothing until contracts are kept).';
+  'Makes the contract lines of an inactive schedule inactive.';
+
+-- The sales or purchase contracts that hold a schedule, latest first.
+CREATE OR REPLACE FUNCTION "Schedule_Contracts_ByScheduleID"(
+  "ScheduleID" bigint,
+  "SalesContract" boolean)
+RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT c."ContractID", c."ContractDescription"::varchar
+  FROM public."Contract" c
+  WHERE c."SalesContract" = "Schedule_Contracts_ByScheduleID"."SalesContract"
+    AND EXISTS (SELECT 1 FROM public."ContractSchedule" cs
+                WHERE cs."ContractID" = c."ContractID"
+                  AND cs."ScheduleID" = "Schedule_Contracts_ByScheduleID"."ScheduleID")
+  ORDER BY c."StartDate" DESC NULLS LAST, c."ContractID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "Schedule_Contracts_ByScheduleID"(bigint, boolean) IS
+  'The sales or the purchase contracts that hold a schedule, latest first.';
 
 CREATE OR REPLACE FUNCTION "Schedule_SaleContract_ByScheduleID"(
   "ScheduleID" bigint)
 RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar)
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  -- No contracts are kept yet.
-  RETURN;
-END
+  SELECT * FROM public."Schedule_Contracts_ByScheduleID"("Schedule_SaleContract_ByScheduleID"."ScheduleID", true)
 $$;
 
 COMMENT ON FUNCTION "Schedule_SaleContract_ByScheduleID"(bigint) IS
-  'The sales contract that uses a schedule (none until contracts are kept).';
+  'The sales contracts that hold a schedule, latest first.';
 
 CREATE OR REPLACE FUNCTION "Schedule_PurchaseContract_ByScheduleID"(
   "ScheduleID" bigint)
 RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar)
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  -- No contracts are kept yet.
-  RETURN;
-END
+  SELECT * FROM public."Schedule_Contracts_ByScheduleID"("Schedule_PurchaseContract_ByScheduleID"."ScheduleID", false)
 $$;
 
 COMMENT ON FUNCTION "Schedule_PurchaseContract_ByScheduleID"(bigint) IS
-  'The purchase contract that uses a schedule (none until contracts are kept).';
+  'The purchase contracts that hold a schedule, latest first.';
 
 -- ---------------------------------------------------------------------------
 -- Job history and the invoices of its jobs

@@ -176,6 +176,15 @@ BEGIN
   WHERE a."DateExpired" >= today - expiry AND a."DateExpired" < today + warning + 1 AND a."JobID" IS NULL
   ON CONFLICT DO NOTHING;
 
+  -- A contract from its own warning days before its finish on (3); one
+  -- without warning days is not named.
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  SELECT 3, c."ContractID", c."FinishDate"
+  FROM public."Contract" c
+  WHERE c."FinishDate" >= today - expiry AND c."FinishDate" <= today + c."ExpiryWarning"
+    AND NOT c."InActive" AND c."JobID" IS NULL
+  ON CONFLICT DO NOTHING;
+
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
   SELECT 30, a."AssetID", a."WarrantyEndDate"
   FROM public."Asset" a
@@ -185,7 +194,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "Alert_GenerateList_All"() IS
-  'Lists what is due now: schedule months without their job, expiring policies, training, authorisations, warranties.';
+  'Lists what is due now: schedule months without their job, expiring policies, contracts, training, authorisations, warranties.';
 
 -- How many alerts wait, for the start-up prompt.
 CREATE OR REPLACE FUNCTION "Alert_Count"()
@@ -272,21 +281,34 @@ $$;
 
 COMMENT ON FUNCTION "Alert_Lease"() IS 'Lease events due; none until leases are built.';
 
--- Contracts are not built yet: no contract alerts.
+-- Contracts coming to their finish: the client's name on a sales contract,
+-- the supplier's on a purchase contract.
 CREATE OR REPLACE FUNCTION "Alert_Contract"()
 RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "CompanyName" varchar, "ContractType" varchar,
                "ContractTypeDesc" varchar, "ContractCategoryDesc" varchar, "Controller" varchar,
                "FinishDate" timestamp)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT NULL::integer, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar,
-         NULL::timestamp
-  WHERE false
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT c."ContractID", c."ContractDescription"::varchar, co."CompanyName"::varchar,
+         (CASE WHEN c."SalesContract" THEN 'Sales' ELSE 'Purchase' END)::varchar, t."ContractTypeDesc"::varchar,
+         g."ContractCategoryDesc"::varchar, concat_ws(' ', k."FirstName", k."LastName")::varchar,
+         c."FinishDate"::timestamp
+  FROM public."Alert" a
+  JOIN public."Contract" c ON c."ContractID" = a."AlertLinkID"
+  LEFT JOIN public."Company" co ON co."CompanyID" = c."ClientCompanyID"
+  LEFT JOIN public."LU_ContractType" t ON t."ContractTypeID" = c."ContractTypeID"
+  LEFT JOIN public."LU_ContractCategory" g ON g."ContractCategoryID" = c."ContractCategoryID"
+  LEFT JOIN public."CompanyContact" k ON k."CompanyContactID" = c."ControllerID"
+  WHERE a."AlertTypeID" = 3 AND a."JobID" IS NULL AND c."JobID" IS NULL
+  ORDER BY c."FinishDate", c."ContractDescription", c."ContractID";
+END
 $$;
 
-COMMENT ON FUNCTION "Alert_Contract"() IS 'Contracts expiring; none until contracts are built.';
+COMMENT ON FUNCTION "Alert_Contract"() IS 'Contracts coming to their finish without a job made for it.';
 
 CREATE OR REPLACE FUNCTION "Alert_Asset"()
 RETURNS TABLE ("AlertTypeID" integer, "AssetID" bigint, "AlertTypeDesc" varchar, "AssetNo" varchar,
@@ -542,6 +564,49 @@ $$;
 COMMENT ON FUNCTION "Alert_CreateJob_Authorisation"(integer, bigint) IS
   'A job to renew a contact''s expiring authorisation.';
 
+-- A job to renew or end a contract coming to its finish: for the client of
+-- a sales contract, issued to the supplier of a purchase contract, raised
+-- under the contract. The contract keeps the job, so it is not offered
+-- again until its finish date changes.
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Contract"(
+  "ContractID" integer,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  c record;
+BEGIN
+  PERFORM public."Alert_RequireRight"();
+  SELECT x."ContractID", x."ContractDescription", x."SalesContract", x."FinishDate", x."SiteID", x."ClientCompanyID",
+         x."JobID" AS made, co."CompanyName" INTO c
+  FROM public."Contract" x
+  LEFT JOIN public."Company" co ON co."CompanyID" = x."ClientCompanyID"
+  WHERE x."ContractID" = "Alert_CreateJob_Contract"."ContractID"
+  FOR UPDATE OF x;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Contract % does not exist.', "Alert_CreateJob_Contract"."ContractID" USING ERRCODE = 'P0002';
+  END IF;
+  IF c.made IS NOT NULL THEN
+    RAISE EXCEPTION 'Job % was already created for this contract.', c.made USING ERRCODE = '23505';
+  END IF;
+  "Alert_CreateJob_Contract"."JobID" := public."Alert_NewJob"(
+    3, c."ContractID",
+    concat('The contract ', c."ContractDescription", ' with ', c."CompanyName", ' finishes on ',
+           to_char(c."FinishDate", 'DD/MM/YYYY'), '.'),
+    c."SiteID", CASE WHEN c."SalesContract" THEN c."ClientCompanyID" END,
+    CASE WHEN NOT c."SalesContract" THEN c."ClientCompanyID" END);
+  UPDATE public."Job" j
+  SET "ContractID" = CASE WHEN c."SalesContract" THEN c."ContractID" END,
+      "PurchaseContractID" = CASE WHEN NOT c."SalesContract" THEN c."ContractID" END
+  WHERE j."JobID" = "Alert_CreateJob_Contract"."JobID";
+  UPDATE public."Contract" x SET "JobID" = "Alert_CreateJob_Contract"."JobID"
+  WHERE x."ContractID" = c."ContractID";
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_CreateJob_Contract"(integer, bigint) IS 'A job for a contract coming to its finish.';
+
 -- The job calls of subsystems not built yet: each refuses, naming what is
 -- missing, until its subsystem replaces it.
 CREATE OR REPLACE FUNCTION "Alert_NotBuilt"(
@@ -560,9 +625,6 @@ $$;
 
 COMMENT ON FUNCTION "Alert_NotBuilt"(text, text) IS 'Refuses a job call of a kind of alert this system does not have yet.';
 
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_Contract"("ContractID" integer) RETURNS void
-LANGUAGE sql STABLE SET search_path = public, pg_temp
-AS $$ SELECT public."Alert_NotBuilt"('contract', 'contracts') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseReview"("LeaseReviewID" integer) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;

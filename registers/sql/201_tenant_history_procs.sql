@@ -6,12 +6,12 @@
 -- ===========================================================================
 -- History of one debtor
 --
--- Leases, schedules and contracts belong to later subsystems, and jobs do
--- not name a debtor yet: until they do, each list has its columns and no
--- rows. The subsystem that links its records to a debtor fills its list in
--- here. Sale invoices name the debtor billed, survey schedules the debtor
--- surveyed; they are purchasing's and maintenance's, so their lists read
--- them only where those are installed.
+-- Leases and schedules belong to later subsystems, and jobs do not name a
+-- debtor yet: until they do, each list has its columns and no rows. The
+-- subsystem that links its records to a debtor fills its list in here.
+-- Contracts name their debtor. Sale invoices name the debtor billed, survey
+-- schedules the debtor surveyed; they are purchasing's and maintenance's,
+-- so their lists read them only where those are installed.
 -- ===========================================================================
 
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Lease"(
@@ -86,15 +86,31 @@ $$;
 
 COMMENT ON FUNCTION "CompanyTenant_History_Schedule"(integer) IS 'The maintenance schedules of a debtor.';
 
+-- Contracts are planned maintenance's, applied after this file: the body is
+-- resolved when it runs.
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Contract"(
   "CompanyTenantID" integer)
 RETURNS TABLE ("ContractID" integer, "SalesContract" boolean, "ContractDescription" varchar(100),
                "StartDate" timestamp, "FinishDate" timestamp, "ContractTypeDesc" varchar(50),
                "ContractCategoryDesc" varchar(50), "ContractStatusDesc" varchar(50), "InActive" boolean)
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Contract', 'LU_ContractType', 'LU_ContractCategory', 'LU_ContractStatus') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT c."ContractID", c."SalesContract", c."ContractDescription"::varchar(100), c."StartDate"::timestamp,
+         c."FinishDate"::timestamp, t."ContractTypeDesc"::varchar(50), g."ContractCategoryDesc"::varchar(50),
+         st."ContractStatusDesc"::varchar(50), c."InActive"
+  FROM public."Contract" c
+  LEFT JOIN public."LU_ContractType" t ON t."ContractTypeID" = c."ContractTypeID"
+  LEFT JOIN public."LU_ContractCategory" g ON g."ContractCategoryID" = c."ContractCategoryID"
+  LEFT JOIN public."LU_ContractStatus" st ON st."ContractStatusID" = c."ContractStatusID"
+  WHERE c."CompanyTenantID" = "CompanyTenant_History_Contract"."CompanyTenantID"
+  ORDER BY c."StartDate" DESC NULLS LAST, c."ContractID" DESC;
 END
 $$;
 

@@ -433,12 +433,60 @@ $$;
 
 COMMENT ON FUNCTION "Company_List_Tenant_ByCompanyID"(integer) IS 'The tenants of a company by name.';
 
--- The contracts of a client at a site; contracts come with their own
--- register, which fills this list.
-SELECT "Job_Define_Pending"('Job_ListContract_ByCompanyIDSiteID',
-  '"CompanyID" integer, "SiteID" integer, "CompanyDepartmentID" integer',
-  'TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)', 'STABLE', NULL,
-  'The contracts a job of a client, site and department may come under (none until contracts are kept).');
+-- The contracts of one kind whose other party is the company and that
+-- cover the site (by its site, its sites, or any site when it names none)
+-- and the department (any when either names none). Contracts are planned
+-- maintenance's, applied after this file: the body is resolved when it runs.
+CREATE OR REPLACE FUNCTION "Job_ListContracts"(
+  "SalesContract" boolean,
+  "CompanyID" integer,
+  "SiteID" integer,
+  "CompanyDepartmentID" integer)
+RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_HasTables"('Contract', 'ContractSite') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT c."ContractID", c."ContractDescription"::varchar, c."InActive"
+  FROM public."Contract" c
+  WHERE c."SalesContract" = "Job_ListContracts"."SalesContract"
+    AND c."ClientCompanyID" = "Job_ListContracts"."CompanyID"
+    AND ("Job_ListContracts"."CompanyDepartmentID" IS NULL OR c."CompanyDepartmentID" IS NULL
+         OR c."CompanyDepartmentID" = "Job_ListContracts"."CompanyDepartmentID")
+    AND ("Job_ListContracts"."SiteID" IS NULL
+         OR c."SiteID" = "Job_ListContracts"."SiteID"
+         OR EXISTS (SELECT 1 FROM public."ContractSite" cs
+                    WHERE cs."ContractID" = c."ContractID" AND cs."SiteID" = "Job_ListContracts"."SiteID")
+         OR (c."SiteID" IS NULL
+             AND NOT EXISTS (SELECT 1 FROM public."ContractSite" cs WHERE cs."ContractID" = c."ContractID")))
+  ORDER BY c."ContractDescription", c."ContractID";
+END
+$$;
+
+COMMENT ON FUNCTION "Job_ListContracts"(boolean, integer, integer, integer) IS
+  'The sales or purchase contracts of a company that cover a site and department.';
+
+-- The sales contracts a job of a client, site and department may come under.
+CREATE OR REPLACE FUNCTION "Job_ListContract_ByCompanyIDSiteID"(
+  "CompanyID" integer,
+  "SiteID" integer,
+  "CompanyDepartmentID" integer)
+RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT * FROM public."Job_ListContracts"(true, "Job_ListContract_ByCompanyIDSiteID"."CompanyID",
+                                           "Job_ListContract_ByCompanyIDSiteID"."SiteID",
+                                           "Job_ListContract_ByCompanyIDSiteID"."CompanyDepartmentID")
+$$;
+
+COMMENT ON FUNCTION "Job_ListContract_ByCompanyIDSiteID"(integer, integer, integer) IS
+  'The sales contracts a job of a client, site and department may come under.';
 
 -- The contacts who control jobs, by name. Filtered, only the active ones,
 -- and of a site with controllers among its contacts only those.

@@ -168,11 +168,20 @@ COMMENT ON FUNCTION "Caller_ListEmail"(varchar) IS 'The e-mail addresses a calle
 -- The issued-to company's contracts
 -- ===========================================================================
 
--- The purchase contracts of the issued-to company at a site; contracts come
--- with their own register, which fills this list.
-SELECT "Job_Define_Pending"('Job_ListPurchaseContract_ByCompanyIDSiteID', '"CompanyID" integer, "SiteID" integer',
-  'TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)', 'STABLE', NULL,
-  'The purchase contracts of a company at a site (none until contracts are kept).');
+-- The purchase contracts of the issued-to company that cover a site.
+CREATE OR REPLACE FUNCTION "Job_ListPurchaseContract_ByCompanyIDSiteID"(
+  "CompanyID" integer,
+  "SiteID" integer)
+RETURNS TABLE ("ContractID" integer, "ContractDescription" varchar, "InActive" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT * FROM public."Job_ListContracts"(false, "Job_ListPurchaseContract_ByCompanyIDSiteID"."CompanyID",
+                                           "Job_ListPurchaseContract_ByCompanyIDSiteID"."SiteID", NULL)
+$$;
+
+COMMENT ON FUNCTION "Job_ListPurchaseContract_ByCompanyIDSiteID"(integer, integer) IS
+  'The purchase contracts of a company that cover a site.';
 
 -- ===========================================================================
 -- The issued-to company's phone
