@@ -55,10 +55,12 @@ constexpr int kMaxRecords = 1000;
 constexpr int kFirstUserID = 1000;
 // The application the change history names for this program.
 constexpr int kThisApplication = 1;
-// The program keeps one form connection warm after its login, and a record
-// window's connection goes back to that pool when the window closes; the
-// pool closes it when no window has taken it for its idle life. At rest, a
-// program holds its main connection alone.
+// The program keeps one connection warm after its login for the first
+// edit. Record windows read through the main connection; an edit takes the
+// kept connection (or connects and joins the login when none is kept) and
+// gives it back to the pool at its Save, which closes it when no edit has
+// taken it for its idle life. At rest, a program holds its main connection
+// alone.
 constexpr int kIdleFormConnections = 1;
 
 const char *const kData = R"SQL(
@@ -143,7 +145,6 @@ public:
         const Action a = done < 3 ? Action(done) : Action(std::uniform_int_distribution<int>(0, 2)(m_random));
         m_step = a;
         ms[a].push_back(BenchTimed([&] { act(a); }));
-        m_lastFormUse = std::chrono::steady_clock::now();
         pause(std::exponential_distribution<double>(1 / m_shared.meanPauseS)(m_random));
       }
     } catch (const std::exception &e) {
@@ -156,9 +157,9 @@ public:
       if (m_shared.firstFailure.isEmpty())
         m_shared.firstFailure = QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(": ") + QString::fromUtf8(e.what());
     }
-    // The windows are closed: the form connection waits in the program's
-    // pool for its idle life, then the pool closes it (a smoke run does not
-    // wait).
+    // The edits are over: the connection of the last one waits in the
+    // program's pool for its idle life, then the pool closes it (a smoke run
+    // does not wait).
     if (!BenchSmoke())
       std::this_thread::sleep_until(m_lastFormUse + TFormConnectionPool::IdleLife);
     m_form.Close();
@@ -193,6 +194,23 @@ private:
   // Each user edits a company of its own, so that edit locks never meet.
   int ownCompany() const { return m_index; }
 
+  // A connection of the program's login for an edit, as the pool lends it:
+  // the kept one while its idle life lasts, else a new one joined to the
+  // login. False when the server refused it.
+  bool joinFormConnection() {
+    if (m_form.Connected() && std::chrono::steady_clock::now() < m_lastFormUse + TFormConnectionPool::IdleLife)
+      return true;
+    m_form.Close();
+    if (!open(m_form))
+      return false;
+    const PgResult token = m_main.Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
+    BenchExpect(token.Rows() == 1, "a session token for the edit's connection");
+    m_form.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(QByteArray(token.Value(0, 0)))});
+    MarkServerSession(m_form);
+    m_lastFormUse = std::chrono::steady_clock::now();
+    return true;
+  }
+
   void logIn() {
     if (!open(m_main))
       return;
@@ -200,30 +218,28 @@ private:
                                    {SqlParam::Text("scale" + QByteArray::number(m_index)),
                                     SqlParam::Text(QByteArrayLiteral("Scale-pw1"))});
     BenchExpect(r.Rows() == 1 && QByteArray(r.Value(0, 0)).toInt() == userID(), "the user logged in");
-    // The warmed form connection, joined to the login.
-    for (int i = 0; i < kIdleFormConnections; ++i) {
-      if (!open(m_form)) {
+    // The connection warmed for the first edit, joined to the login.
+    for (int i = 0; i < kIdleFormConnections; ++i)
+      if (!joinFormConnection()) {
         m_main.Close();
         return;
       }
-      const PgResult token = m_main.Exec(QStringLiteral("SELECT \"Token\" FROM \"sa_Session_IssueToken\"()"));
-      BenchExpect(token.Rows() == 1, "a session token for the form connection");
-      m_form.Exec(QStringLiteral("SELECT \"sa_Session_Join\"($1)"), {SqlParam::Text(QByteArray(token.Value(0, 0)))});
-      MarkServerSession(m_form);
-    }
   }
 
   void act(Action a) {
+    // The pool's timer: a kept connection no edit took in its life is closed.
+    if (m_form.Connected() && std::chrono::steady_clock::now() >= m_lastFormUse + TFormConnectionPool::IdleLife)
+      m_form.Close();
     switch (a) {
     case aOpen: {
       const int key = std::uniform_int_distribution<int>(1, kCompanies)(m_random);
-      readRecord(key);
+      readRecord(m_main, key);
       break;
     }
     case aSearch: {
       const Prefix &p = m_shared.prefixes[std::uniform_int_distribution<size_t>(0, m_shared.prefixes.size() - 1)(
           m_random)];
-      const PgResult r = m_form.Exec(QString::fromLatin1(kSearchCall),
+      const PgResult r = m_main.Exec(QString::fromLatin1(kSearchCall),
                                      {number(kMaxRecords), number(userID()), SqlParam::Text(p.text)}, true);
       BenchExpect(r.Rows() == p.rows, "the search lists the companies that match");
       break;
@@ -231,13 +247,15 @@ private:
     case aSave: {
       const int key = ownCompany();
       const QByteArray beganEdit = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+      if (!joinFormConnection())
+        throw EDatabaseError(QStringLiteral("The server refused the edit's connection."));
       m_form.BeginTrans();
       const PgResult lock = m_form.Exec(
           QStringLiteral("SELECT \"Acquired\", \"LockedBy\" FROM \"sa_RecordLock_Acquire\"($1, $2)"),
           {SqlParam::Text(QByteArrayLiteral("Company")), number(key)}, true);
       BenchExpect(lock.Rows() == 1 && lock.Value(0, 0)[0] == 't', "the edit lock taken");
       checkSession();
-      readRecord(key);
+      readRecord(m_form, key);
       const PgResult update = m_form.Exec(
           QStringLiteral("UPDATE \"Company\" SET \"WebAddress\" = $1 WHERE \"CompanyID\" = $2"),
           {SqlParam::Text("www.saved" + QByteArray::number(++m_saves) + ".example"),
@@ -246,6 +264,7 @@ private:
       BenchExpect(std::strcmp(PQcmdTuples(update.get()), "1") == 0, "the save updates one row");
       checkSession();
       m_form.CommitTrans();
+      m_lastFormUse = std::chrono::steady_clock::now();
       // The change history goes through the main connection after the commit.
       m_main.Exec(QStringLiteral("SELECT \"History_Insert\"($1, $2, $3, $4, $5, $6, $7)"),
                   {SqlParam::Text(QByteArrayLiteral("Record saved")), SqlParam::Text(QByteArrayLiteral("TCompanyDetailsFrm")), number(key),
@@ -258,9 +277,9 @@ private:
     }
   }
 
-  void readRecord(int key) {
+  void readRecord(TADOConnection &connection, int key) {
     for (const char *call : kOpenCalls) {
-      const PgResult r = m_form.Exec(QString::fromLatin1(call), {number(key)}, true);
+      const PgResult r = connection.Exec(QString::fromLatin1(call), {number(key)}, true);
       if (call == kOpenCalls[0])
         BenchExpect(r.Rows() == 1 && QByteArray(r.Value(0, PQfnumber(r.get(), "\"CompanyID\""))).toInt() == key,
                     "the record found");

@@ -212,7 +212,7 @@ void TStartup::BringToFront() {
 bool TStartup::eventFilter(QObject *watched, QEvent *event) {
   // Once the main window's first paint is done: the user sees the window
   // then, which is the probe's time, and only then is a connection for the
-  // first record form opened, so that it does not compete with the start.
+  // first edit opened, so that it does not compete with the start.
   if (watched == m_mainWindow.get() &&
       (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)) {
     watched->removeEventFilter(this);
@@ -220,13 +220,13 @@ bool TStartup::eventFilter(QObject *watched, QEvent *event) {
       QTimer::singleShot(0, this, [this] { ReportStartupTimes(); });
     else
       QTimer::singleShot(0, this, [] {
-        // Only a head start for the first form, which connects by itself
+        // Only a head start for the first edit, which connects by itself
         // without it.
         try {
           if (MainDM)
             MainDM->FormConnections->Warm(*MainDM->ADOConnection);
         } catch (const Exception &e) {
-          qWarning().noquote() << "A connection for the first form could not be opened:" << e.Message();
+          qWarning().noquote() << "A connection for the first edit could not be opened:" << e.Message();
         }
       });
   }

@@ -63,6 +63,58 @@ QByteArray QuoteIdent(const QString &name) {
 
 TADOConnection::TADOConnection(QObject *parent) : QObject(parent) {}
 
+namespace {
+
+// Marks a lender at work on the connection for as long as it lasts.
+struct LendingScope {
+  bool &lending;
+  explicit LendingScope(bool &flag) : lending(flag) { lending = true; }
+  ~LendingScope() { lending = false; }
+};
+
+} // namespace
+
+void TADOConnection::SetSessionLender(TSessionLender lender) { m_lender = std::move(lender); }
+
+TADOConnection *TADOConnection::sharedNow() const {
+  if (m_lending || m_conn || m_inTransaction || m_lostInTransaction || !m_lender.Shared)
+    return nullptr;
+  TADOConnection *shared = m_lender.Shared();
+  return shared == this ? nullptr : shared;
+}
+
+void TADOConnection::endTransaction() {
+  if (m_lending || !m_conn || !m_lender.TakeBack || m_inTransaction)
+    return;
+  const LendingScope lending(m_lending);
+  try {
+    m_lender.TakeBack(*this);
+  } catch (const std::exception &) {
+    closeSession();
+  }
+  closeSession();
+}
+
+void TADOConnection::GiveBackSession() { endTransaction(); }
+
+QString TADOConnection::ConnectionString() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->ConnectionString();
+  return m_connectionString;
+}
+
+const ConnectionString &TADOConnection::Parsed() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->Parsed();
+  return m_parsed;
+}
+
+PGconn *TADOConnection::Handle() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->Handle();
+  return m_conn;
+}
+
 TADOConnection::~TADOConnection() { Close(); }
 
 void TADOConnection::SetConnectionString(const QString &text) {
@@ -77,12 +129,18 @@ void TADOConnection::SetConnectionString(const QString &text) {
 }
 
 Catalog &TADOConnection::Cat() {
+  if (TADOConnection *shared = sharedNow())
+    return shared->Cat();
   if (!m_catalog)
     m_catalog = std::make_unique<Catalog>(*this);
   return *m_catalog;
 }
 
 void TADOConnection::Open() {
+  if (TADOConnection *shared = sharedNow()) {
+    shared->Open();
+    return;
+  }
   if (Connected())
     return;
   closeSession();
@@ -145,7 +203,11 @@ void TADOConnection::Open() {
   m_nextReopenMs = 0;
 }
 
-bool TADOConnection::Lost() const { return m_lost || (m_conn && PQstatus(m_conn) != CONNECTION_OK); }
+bool TADOConnection::Lost() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->Lost();
+  return m_lost || (m_conn && PQstatus(m_conn) != CONNECTION_OK);
+}
 
 int TADOConnection::ReopenDelayMs(int failedTries) {
   if (failedTries <= 0)
@@ -154,10 +216,16 @@ int TADOConnection::ReopenDelayMs(int failedTries) {
 }
 
 bool TADOConnection::ReopenDue() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->ReopenDue();
   return m_nextReopenMs == 0 || QDeadlineTimer::current().deadline() >= m_nextReopenMs;
 }
 
 void TADOConnection::Reopen() {
+  if (TADOConnection *shared = sharedNow()) {
+    shared->Reopen();
+    return;
+  }
   // The same database again: what was read of its catalogue holds, and a
   // caller up the stack may be reading it right now (a look-up's first
   // statement is what found the session gone).
@@ -194,9 +262,15 @@ void TADOConnection::closeSession() {
   setProperty(kServerSessionMarkProperty, QVariant());
 }
 
-bool TADOConnection::Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+bool TADOConnection::Connected() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->Connected();
+  return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
 
 bool TADOConnection::IsPrivateChannel() const {
+  if (const TADOConnection *shared = sharedNow())
+    return shared->IsPrivateChannel();
   if (!Connected())
     return false;
   if (PQsslInUse(m_conn))
@@ -208,6 +282,10 @@ bool TADOConnection::IsPrivateChannel() const {
 }
 
 void TADOConnection::RequirePrivateChannel() {
+  if (TADOConnection *shared = sharedNow()) {
+    shared->RequirePrivateChannel();
+    return;
+  }
   if (!Connected())
     Open();
   if (!IsPrivateChannel())
@@ -245,6 +323,8 @@ void TADOConnection::AdoptSession(TADOConnection &other) {
 }
 
 bool TADOConnection::IsAlive() {
+  if (TADOConnection *shared = sharedNow())
+    return shared->IsAlive();
   if (!Connected())
     return false;
   // A server that went away has left an error message and end-of-file on the
@@ -279,8 +359,21 @@ void TADOConnection::simple(const char *sql) {
 void TADOConnection::BeginTrans() {
   if (m_inTransaction)
     throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
-  reopenIfLost();
-  simple("BEGIN");
+  // A transaction never runs on the shared connection: it takes a session
+  // of its own, which its end gives back.
+  const bool lent = sharedNow() != nullptr;
+  if (lent) {
+    const LendingScope lending(m_lending);
+    m_lender.Lend(*this);
+  }
+  try {
+    reopenIfLost();
+    simple("BEGIN");
+  } catch (...) {
+    if (lent)
+      endTransaction();
+    throw;
+  }
   m_inTransaction = true;
 }
 
@@ -288,6 +381,10 @@ void TADOConnection::CommitTrans() {
   if (!m_inTransaction)
     throw EDatabaseError(QStringLiteral("There is no open transaction to commit."));
   checkOpen();
+  struct EndOnExit {
+    TADOConnection &connection;
+    ~EndOnExit() { connection.endTransaction(); }
+  } end{*this};
   PgResult r(PQexec(m_conn, "COMMIT"));
   // A commit the server never answered may or may not have gone through:
   // the connection is not reopened behind the back of its transaction.
@@ -306,7 +403,11 @@ void TADOConnection::RollbackTrans() {
   const bool was = m_inTransaction;
   m_inTransaction = false;
   m_lostInTransaction = false;
-  if (!was || !Connected())
+  struct EndOnExit {
+    TADOConnection &connection;
+    ~EndOnExit() { connection.endTransaction(); }
+  } end{*this};
+  if (!was || !m_conn || PQstatus(m_conn) != CONNECTION_OK)
     return;
   PgResult r(PQexec(m_conn, "ROLLBACK"));
   if (r.Status() != PGRES_COMMAND_OK)
@@ -471,6 +572,8 @@ PgResult TADOConnection::execInSavepoint(const QByteArray &sql, const SqlParams 
 }
 
 PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool prepare) {
+  if (TADOConnection *shared = sharedNow())
+    return shared->Exec(sql, params, prepare);
   reopenIfLost();
   checkOpen();
   const QByteArray utf8 = sql.toUtf8();
@@ -480,6 +583,10 @@ PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool 
 }
 
 void TADOConnection::Execute(const QString &sqlText) {
+  if (TADOConnection *shared = sharedNow()) {
+    shared->Execute(sqlText);
+    return;
+  }
   reopenIfLost();
   checkOpen();
   const QByteArray utf8 = sqlText.toUtf8();
@@ -541,9 +648,15 @@ void reportFailure(const QString &text) {
 } // namespace
 
 bool TsaADOConnection::EnsureConnected() {
-  // An opened connection that stopped answering was lost; one never opened
-  // (or closed on purpose) could not be established.
-  if (Handle()) {
+  // Sharing the program's connection: that one is made usable, as the
+  // program's (logged in again when it was lost).
+  if (auto *shared = qobject_cast<TsaADOConnection *>(&Carrier()); shared && shared != this)
+    return shared->EnsureConnected();
+  // An opened connection that stopped answering was lost, and so is one
+  // that reopens when lost until it is open again (a timed task may have
+  // failed to open it meanwhile); one never opened (or closed on purpose)
+  // could not be established.
+  if (Handle() || (Lost() && ReopensWhenLost())) {
     if (IsAlive())
       return true;
     try {

@@ -27,6 +27,20 @@ struct SqlParam {
 };
 using SqlParams = std::vector<SqlParam>;
 
+class TADOConnection;
+
+// Where a connection that has no server session of its own between
+// transactions gets one (see TADOConnection::SetSessionLender).
+struct TSessionLender {
+  // The connection it reads through meanwhile; null when there is none.
+  std::function<TADOConnection *()> Shared;
+  // Opens a session of the connection's own, for a transaction.
+  std::function<void(TADOConnection &)> Lend;
+  // Takes that session back once the transaction ended; the connection is
+  // left closed.
+  std::function<void(TADOConnection &)> TakeBack;
+};
+
 // The database connection: one libpq connection with transactions. Inside an
 // explicit transaction every statement runs under a savepoint, so a statement
 // that fails leaves the earlier work of the transaction intact.
@@ -36,7 +50,7 @@ public:
   explicit TADOConnection(QObject *parent = nullptr);
   ~TADOConnection() override;
 
-  QString ConnectionString() const { return m_connectionString; }
+  QString ConnectionString() const;
   // Closes an open connection first. Throws when the text is malformed.
   void SetConnectionString(const QString &text);
   bool LoginPrompt() const { return false; }
@@ -103,8 +117,28 @@ public:
   // a typed password would cross the network in the clear.
   void RequirePrivateChannel();
 
-  PGconn *Handle() const { return m_conn; }
+  PGconn *Handle() const;
   Catalog &Cat();
+
+  // A connection with a lender holds a server session of its own only while
+  // a transaction is open on it: BeginTrans has the lender open one, and the
+  // transaction's end (commit or rollback) gives it back. In between,
+  // everything it does goes through the lender's shared connection (the
+  // program's main one), which reads what is committed, as a session of its
+  // own would outside a transaction. A transaction lost with its session
+  // sends nothing anywhere until it is rolled back.
+  void SetSessionLender(TSessionLender lender);
+  // Whether what it sends goes through the lender's connection now.
+  bool SharesSession() const { return sharedNow() != nullptr; }
+  // The connection that carries what this one sends now: the shared one, or
+  // this one.
+  TADOConnection &Carrier() {
+    TADOConnection *shared = sharedNow();
+    return shared ? *shared : *this;
+  }
+  // Gives a session of its own that outlived its transaction back to the
+  // lender (rolled back there).
+  void GiveBackSession();
 
   // Runs after every successful open (session set-up of later layers).
   std::function<void(TADOConnection &)> AfterConnect;
@@ -113,12 +147,15 @@ public:
   static constexpr int LockTimeoutMs = 5000;
 
 protected:
-  const class ConnectionString &Parsed() const { return m_parsed; }
+  const class ConnectionString &Parsed() const;
 
 private:
   struct Prepared {
     QByteArray name;
   };
+  TADOConnection *sharedNow() const;
+  // Ends the use of a lent session once its transaction is over.
+  void endTransaction();
   PgResult execDirect(const QByteArray &sql, const SqlParams &params, bool prepare);
   PgResult execInSavepoint(const QByteArray &sql, const SqlParams &params, bool prepare);
   void sendStatement(const QByteArray &sql, const SqlParams &params, const QByteArray *preparedName);
@@ -143,6 +180,9 @@ private:
   bool m_lostInTransaction = false;
   int m_failedReopens = 0;
   qint64 m_nextReopenMs = 0; // steady clock; 0: at once
+  TSessionLender m_lender;
+  // While the lender opens or takes back this connection's own session.
+  bool m_lending = false;
 };
 
 enum class TAuthenticationMethod { amWindows, amSQL };

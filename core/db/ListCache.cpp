@@ -44,7 +44,10 @@ TListCache::TListCache(TADOConnection &connection) : QObject(&connection), m_con
   setObjectName(QStringLiteral("ListCache"));
 }
 
-TListCache &TListCache::Of(TADOConnection &connection) {
+TListCache &TListCache::Of(TADOConnection &given) {
+  // A connection reading through another's session shares that session's
+  // lists, and only that one listens on its socket.
+  TADOConnection &connection = given.Carrier();
   auto *cache = connection.findChild<TListCache *>(QStringLiteral("ListCache"), Qt::FindDirectChildrenOnly);
   if (!cache)
     cache = new TListCache(connection);

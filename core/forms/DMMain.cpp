@@ -169,6 +169,25 @@ void TMainDM::OpenUserConnection(TADOConnection &connection) {
 
 void TMainDM::GiveBackUserConnection(TADOConnection &connection) { FormConnections->GiveBack(connection); }
 
+TSessionLender TMainDM::FormSessionLender() {
+  QPointer<TMainDM> lender(this);
+  return {.Shared = [lender]() -> TADOConnection * { return lender ? lender->ADOConnection : nullptr; },
+          .Lend =
+              [lender](TADOConnection &connection) {
+                if (!lender)
+                  throw EDatabaseError(QStringLiteral("The program's main connection is closed."),
+                                       QStringLiteral("08003"));
+                lender->OpenUserConnection(connection);
+              },
+          .TakeBack =
+              [lender](TADOConnection &connection) {
+                if (lender)
+                  lender->GiveBackUserConnection(connection);
+                else
+                  connection.Close();
+              }};
+}
+
 // --- the logged-in user's contact -------------------------------------------
 
 QVariant TMainDM::GetCompanyContactID() {

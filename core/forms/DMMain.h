@@ -105,6 +105,11 @@ public:
   // Ends the use of a connection from OpenUserConnection: kept for the next
   // one when it may be, closed otherwise; an open transaction is rolled back.
   void GiveBackUserConnection(TADOConnection &connection);
+  // Lends a record form's connection the main connection to read through,
+  // and a session of its own as the logged-in user only for the length of
+  // each transaction (see TADOConnection::SetSessionLender): a program at
+  // rest holds its main connection alone, one more per window editing.
+  TSessionLender FormSessionLender();
   // Opens a file or web address in the desktop's program; unset:
   // OpenOnDesktop (xdg-open). The print program gets the file as its argument.
   std::function<bool(const QUrl &)> OpenUrl;

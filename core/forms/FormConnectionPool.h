@@ -11,10 +11,12 @@ class QObject;
 class QTimer;
 class TADOConnection;
 
-// Connections of record forms kept open after their form closes, each joined
-// to the session of the login on the main connection and keeping its
-// prepared statements and catalogue: the next form takes one and opens
-// without connecting, joining or reading the catalogue again.
+// Connections of record forms' edits kept open after the edit ends (its
+// Save, its Cancel, its window closing), each joined to the session of the
+// login on the main connection and keeping its prepared statements and
+// catalogue: the next edit takes one and begins without connecting, joining
+// or reading the catalogue again. A form in browse holds none: it reads
+// through the main connection.
 //
 // A connection serves the login it was joined for and no other: a new login
 // or a new main session (Clear) closes the idle ones, and one lent before
@@ -26,12 +28,12 @@ class TADOConnection;
 // the server one process each.
 class TFormConnectionPool {
 public:
-  // How many idle connections are kept: one, for the next form; every
+  // How many idle connections are kept: one, for the next edit; every
   // connection kept costs the server a process, and a site's programs
   // together must stay within its connection limit.
   static constexpr int MaxIdle = 1;
-  // How long an idle connection waits for the next form before it is
-  // closed: a user working opens the next form well within it.
+  // How long an idle connection waits for the next edit before it is
+  // closed: a user working begins the next edit well within it.
   static constexpr std::chrono::milliseconds IdleLife{30000};
 
   TFormConnectionPool();
@@ -58,7 +60,7 @@ public:
   void SetIdleLife(std::chrono::milliseconds life);
 
   // Opens one connection of the login on main in a thread of its own and
-  // keeps it idle (after a login, so that the first form opens without
+  // keeps it idle (after a login, so that the first edit begins without
   // connecting); nothing when one is idle or on its way, or when nobody is
   // logged in. A Clear meanwhile leaves it out.
   void Warm(TADOConnection &main);

@@ -357,9 +357,11 @@ public:
   int RecordSetID = 0;
   std::vector<int> DocumentTypeIDs;
 
-  // The form's own connection, opened by FormCreate on the main
-  // connection's string; the record, its child lists and their dialogs run
-  // on it inside one transaction per edit.
+  // The form's connection: the record, its child lists and their dialogs
+  // run on it inside one transaction per edit. In browse it reads through
+  // the main connection; each transaction runs on a session of the
+  // logged-in user's own, lent by FormCreate's lender for as long as it
+  // lasts.
   TsaADOConnection *FormConnection = nullptr;
   // The form's data on FormConnection: the record's lists, their bindings,
   // the edit's transaction, the save pipeline and the rights table. Every
@@ -627,9 +629,6 @@ private:
   // The list reads itself when code works on it before its page shows.
   void waitForPage(TADOStoredProc *list);
 
-  // The data module whose login the form's connection was joined to; it
-  // takes the connection back.
-  QPointer<TMainDM> m_connectionLender;
   std::vector<TADOStoredProc *> m_lookups;
   QStringList m_declaredActions;
   // Lists that wait for one of their pages.

@@ -225,14 +225,14 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
 TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
   ChangeHistory.reset();
   // An edit that was neither saved nor cancelled is rolled back, and with it
-  // the record's lock; the connection serves the next form of the login.
+  // the record's lock; the connection serves the next edit of the login.
   // The window's own part is gone by now, so its lists are not called back.
   if (Session)
     Session->Discard();
-  if (FormConnection && m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*FormConnection);
-  else if (FormConnection)
+  if (FormConnection) {
+    FormConnection->GiveBackSession();
     FormConnection->Close();
+  }
 }
 
 void TProjectTemplateMaintenanceFrm::AddToStatusPanel(QWidget *control, TStateSet enabledIn) {
@@ -489,10 +489,11 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
     SwitchBar = main->SwitchBar;
   }
   try {
-    // The form's session is the logged-in user's, so that others are told
-    // who holds its edit locks.
-    MainDM->OpenUserConnection(*FormConnection);
-    m_connectionLender = MainDM;
+    // In browse the form reads through the main connection; an edit takes a
+    // session of the logged-in user's own, so that others are told who
+    // holds its edit locks, and gives it back when it ends.
+    FormConnection->SetSessionLender(MainDM->FormSessionLender());
+    FormConnection->Open();
   } catch (const std::exception &) {
     FailCreation(tr("Failed to open %1 connection object.").arg(ConnectionName.isEmpty() ? WindowCaption : ConnectionName),
                  int(TMsgDlgType::mtInformation));
@@ -595,8 +596,10 @@ void TProjectTemplateMaintenanceFrm::SetPrimaryID(qint64 Value) {
       lastRecordID(FormCaption) != Value)
     MainDM->IniFile->WriteString(FormCaption, QStringLiteral("LastID"), false, QString::number(Value));
   RunGuarded(this, [this, Value] {
-    // A form connection the server ended (a restart) joins the login again.
-    if (FormState == fsBrowse && FormConnection->Handle() && !FormConnection->IsAlive())
+    // A connection the server ended (a restart) joins the login again; so
+    // does the main one a timed task could not open again.
+    if (FormState == fsBrowse &&
+        (FormConnection->Handle() ? !FormConnection->IsAlive() : FormConnection->Lost()))
       FormConnection->EnsureConnected();
     OpenRecord(Value);
   });

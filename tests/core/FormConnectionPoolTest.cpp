@@ -1,5 +1,6 @@
-// The record forms' connections are kept for the next form of the same
-// login, never for another login, and never with a transaction left open.
+// The sessions of record forms' edits are kept for the next edit of the
+// same login, never for another login, and never with a transaction left
+// open.
 #include "MaintenanceFrmFixture.h"
 
 #include "DlgTemplateLogin.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+// The server process of the form's own session (it has one while it edits).
 int BackendOf(const TWidgetDetailsFrm &form) { return PQbackendPID(form.FormConnection->Handle()); }
 
 QString SessionUserOf(TWidgetDetailsFrm &form) {
@@ -60,15 +62,33 @@ protected:
   }
   // Closes a form as the user does; its connection goes back.
   static void Close(TWidgetDetailsFrm *form) { delete form; }
+  // A form of dataModule's user (MainDM's when null) in the edit of a new
+  // widget: it holds a session of its own.
+  TWidgetDetailsFrm *Editing(TMainDM *dataModule = nullptr) {
+    TMainDM *as = dataModule ? dataModule : dm.get();
+    const qint64 id = AddWidget(QStringLiteral("Widget %1").arg(++m_widgets));
+    TWidgetDetailsFrm *form = OpenForm(as);
+    As(as, [&] {
+      form->SetPrimaryID(id);
+      form->SetFormState(fsBrowse);
+      Edit(*form);
+    });
+    EXPECT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->FormConnection->SharesSession());
+    return form;
+  }
+
+private:
+  int m_widgets = 0;
 };
 
 TEST_F(FormConnectionPoolTest, AClosedFormsConnectionServesTheNextFormOfTheLogin) {
-  TWidgetDetailsFrm *first = OpenForm();
+  TWidgetDetailsFrm *first = Editing();
   const int backend = BackendOf(*first);
   Close(first);
   EXPECT_EQ(dm->FormConnections->IdleCount(), 1);
 
-  TWidgetDetailsFrm *second = OpenForm();
+  TWidgetDetailsFrm *second = Editing();
   EXPECT_EQ(BackendOf(*second), backend);
   EXPECT_EQ(SessionUserOf(*second), QString::number(aliceID));
   EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
@@ -80,7 +100,7 @@ TEST_F(FormConnectionPoolTest, OnlyOneClosedFormsConnectionIsKept) {
   std::vector<int> backends;
   std::vector<TWidgetDetailsFrm *> open;
   for (int i = 0; i < 3; ++i) {
-    open.push_back(OpenForm());
+    open.push_back(Editing());
     backends.push_back(BackendOf(*open.back()));
   }
   for (TWidgetDetailsFrm *form : open)
@@ -88,7 +108,7 @@ TEST_F(FormConnectionPoolTest, OnlyOneClosedFormsConnectionIsKept) {
   EXPECT_EQ(dm->FormConnections->IdleCount(), 1);
   EXPECT_TRUE(Ended(backends[1]));
   EXPECT_TRUE(Ended(backends[2]));
-  EXPECT_EQ(BackendOf(*OpenForm()), backends[0]);
+  EXPECT_EQ(BackendOf(*Editing()), backends[0]);
 }
 
 // A program nobody uses holds its main connection alone: the connection
@@ -96,13 +116,13 @@ TEST_F(FormConnectionPoolTest, OnlyOneClosedFormsConnectionIsKept) {
 // one a form took in time goes on serving it.
 TEST_F(FormConnectionPoolTest, AKeptConnectionNoFormTakesInTimeIsClosed) {
   dm->FormConnections->SetIdleLife(std::chrono::milliseconds(300));
-  TWidgetDetailsFrm *first = OpenForm();
+  TWidgetDetailsFrm *first = Editing();
   const int kept = BackendOf(*first);
   Close(first);
   ASSERT_EQ(dm->FormConnections->IdleCount(), 1);
 
   // Taken at once: the form works on it after the kept one's life is over.
-  TWidgetDetailsFrm *second = OpenForm();
+  TWidgetDetailsFrm *second = Editing();
   ASSERT_EQ(BackendOf(*second), kept);
   QElapsedTimer waited;
   waited.start();
@@ -121,7 +141,7 @@ TEST_F(FormConnectionPoolTest, AKeptConnectionNoFormTakesInTimeIsClosed) {
   EXPECT_GE(waited.elapsed(), 200) << "closed before its life was over";
 
   // The next form connects afresh.
-  EXPECT_NE(BackendOf(*OpenForm()), kept);
+  EXPECT_NE(BackendOf(*Editing()), kept);
 }
 
 // What happens between a form closing and the next one opening.
@@ -134,7 +154,7 @@ class FormConnectionPoolLoginTest : public FormConnectionPoolTest,
                                     public ::testing::WithParamInterface<PoolLoginCase> {};
 
 TEST_P(FormConnectionPoolLoginTest, ALoginOrMainSessionChangeClosesTheKeptConnections) {
-  TWidgetDetailsFrm *first = OpenForm();
+  TWidgetDetailsFrm *first = Editing();
   const int backend = BackendOf(*first);
   Close(first);
   int expectedUser = aliceID;
@@ -158,7 +178,7 @@ TEST_P(FormConnectionPoolLoginTest, ALoginOrMainSessionChangeClosesTheKeptConnec
   EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
   EXPECT_TRUE(Ended(backend)) << "the kept connection is closed, not left joined to the old login";
 
-  TWidgetDetailsFrm *second = OpenForm();
+  TWidgetDetailsFrm *second = Editing();
   EXPECT_NE(BackendOf(*second), backend);
   EXPECT_EQ(SessionUserOf(*second), QString::number(expectedUser));
 }
@@ -171,14 +191,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, FormConnectionPoolLoginTest,
 
 TEST_F(FormConnectionPoolTest, AFormOfAnotherLoginReturnsItsConnectionToThatLogin) {
   TMainDM *bob = LoginAs(QStringLiteral("bob"));
-  TWidgetDetailsFrm *bobs = OpenForm(bob);
+  TWidgetDetailsFrm *bobs = Editing(bob);
   const int bobsBackend = BackendOf(*bobs);
   // Closed while alice's data module is the program's.
   Close(bobs);
   EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
   EXPECT_EQ(bob->FormConnections->IdleCount(), 1);
 
-  TWidgetDetailsFrm *alices = OpenForm();
+  TWidgetDetailsFrm *alices = Editing();
   EXPECT_NE(BackendOf(*alices), bobsBackend);
   EXPECT_EQ(SessionUserOf(*alices), QString::number(aliceID));
 }
@@ -205,40 +225,49 @@ TEST_F(FormConnectionPoolTest, AnEditLeftOpenIsRolledBackAndItsLockFreedWhenTheF
             QStringLiteral("idle"));
 
   TWidgetDetailsFrm *second = OpenForm();
-  ASSERT_EQ(BackendOf(*second), backend);
   EXPECT_FALSE(second->FormConnection->InTransaction());
   second->SetPrimaryID(id);
   second->SetFormState(fsBrowse);
   Edit(*second);
   EXPECT_EQ(second->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(BackendOf(*second), backend);
   Cancel(*second);
 }
 
-// The server ends a form's session (a restart, an administrator): the next
-// call reconnects and acts for the same user again, or refuses.
+// The server ends an edit's session (a restart, an administrator): the
+// edit's end forgets it, and the next edit acts for the same user again on
+// a new one, which goes back for the edit after.
 TEST_F(FormConnectionPoolTest, AFormConnectionTheServerDroppedRejoinsTheLoginOnReconnecting) {
-  TWidgetDetailsFrm *form = OpenForm();
+  TWidgetDetailsFrm *form = Editing();
   const int backend = BackendOf(*form);
   Scalar(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
   ASSERT_TRUE(Dropped(*form->FormConnection));
+  Cancel(*form);
+  EXPECT_TRUE(form->FormConnection->SharesSession());
+  EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
 
-  ASSERT_TRUE(form->FormConnection->EnsureConnected());
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_NE(BackendOf(*form), backend);
   EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
 
-  // The new session is the login's: it goes back for the next form.
+  // The new session is the login's: it goes back for the next edit.
   const int reconnected = BackendOf(*form);
   Close(form);
   EXPECT_EQ(dm->FormConnections->IdleCount(), 1);
-  EXPECT_EQ(BackendOf(*OpenForm()), reconnected);
+  EXPECT_EQ(BackendOf(*Editing()), reconnected);
 }
 
+// The main session a form in browse reads through is ended by the server:
+// the Edit logs it in again, and the edit's own session locks the record as
+// the user.
 TEST_F(FormConnectionPoolTest, EditAfterTheServerDroppedTheFormsConnectionLocksTheRecordAsTheUser) {
   const int id = AddWidget(QStringLiteral("Pump"));
   TWidgetDetailsFrm *form = OpenForm();
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
-  const int backend = BackendOf(*form);
+  ASSERT_TRUE(form->FormConnection->SharesSession());
+  const int backend = PQbackendPID(dm->ADOConnection->Handle());
   Scalar(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
   ASSERT_TRUE(Dropped(*form->FormConnection));
 
@@ -277,8 +306,8 @@ TEST_F(FormConnectionPoolTest, AConnectionWarmedAfterLoginServesTheFirstForm) {
   ASSERT_EQ(dm->FormConnections->IdleCount(), 1);
 
   const QString backendsBefore = Backends();
-  TWidgetDetailsFrm *form = OpenForm();
-  EXPECT_EQ(Backends(), backendsBefore) << "the form connected instead of taking the warmed session";
+  TWidgetDetailsFrm *form = Editing();
+  EXPECT_EQ(Backends(), backendsBefore) << "the edit connected instead of taking the warmed session";
   EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
   EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
 }

@@ -424,10 +424,16 @@ TEST_F(SessionResumeTest, AnEditOnAServerSessionThatChangedUnderTheFormStopsWith
   TWidgetDetailsFrm *form = OpenForm();
   form->SetPrimaryID(id);
   form->SetFormState(fsBrowse);
-  ASSERT_TRUE(ServerSessionMarked(*form->FormConnection));
-  // What a pooler in transaction mode does: the next statements run on a
-  // server session another program logged in on.
-  form->FormConnection->Exec(QStringLiteral("SELECT set_config('tavimor.session_mark', 'another program', false)"));
+  // What a pooler in transaction mode does: once the edit has its session,
+  // the next statements run on a server session another program logged in
+  // on.
+  TSessionLender lender = dm->FormSessionLender();
+  lender.Lend = [data = dm.get()](TADOConnection &connection) {
+    data->OpenUserConnection(connection);
+    ASSERT_TRUE(ServerSessionMarked(connection));
+    connection.Exec(QStringLiteral("SELECT set_config('tavimor.session_mark', 'another program', false)"));
+  };
+  form->FormConnection->SetSessionLender(std::move(lender));
 
   messages.Expect(TMsgDlgType::mtError);
   Edit(*form);

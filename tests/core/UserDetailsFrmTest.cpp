@@ -370,10 +370,15 @@ TEST_F(UserDetailsFrmTest, PasswordResetIsRefusedOverTheNetworkInTheClear) {
   TUserDetailsFrm *form = OpenOn(bobID);
   ASSERT_NE(form, nullptr);
   const QString hash = UserField(bobID, QStringLiteral("Password"));
-  const QString own = form->UserConnection->ConnectionString();
-  form->UserConnection->SetConnectionString(server.NetworkConnStr(QStringLiteral("127.0.0.1"), QString()));
+  // In browse the form sends through the connection it shares: here one
+  // over the network in the clear.
+  TsaADOConnection network;
+  network.SetConnectionString(server.NetworkConnStr(QStringLiteral("127.0.0.1"), QString()));
+  TSessionLender lender = dm->FormSessionLender();
+  lender.Shared = [&network]() -> TADOConnection * { return &network; };
+  form->UserConnection->SetSessionLender(std::move(lender));
   form->ResetPasswordAction->trigger();
-  form->UserConnection->SetConnectionString(own);
+  form->UserConnection->SetSessionLender(dm->FormSessionLender());
 
   ASSERT_EQ(messages.Shown().size(), 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(messages.Shown().first().kind, TMsgDlgType::mtError);

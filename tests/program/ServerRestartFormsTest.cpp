@@ -109,8 +109,8 @@ protected:
     const PgResult ended = owner.Exec(QStringLiteral(
         "SELECT count(*) FILTER (WHERE pg_terminate_backend(a.pid, 5000)) FROM pg_stat_activity a "
         "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() AND a.backend_type = 'client backend'"));
-    // The main session and one for each open form at least.
-    ASSERT_GE(QByteArray(ended.Value(0, 0)).toInt(), 4);
+    // The main session and the edit's own at least.
+    ASSERT_GE(QByteArray(ended.Value(0, 0)).toInt(), 2);
   }
 
   PrivateServer server;
