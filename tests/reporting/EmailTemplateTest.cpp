@@ -178,7 +178,7 @@ TEST_P(MergeFieldLists, OfferTheFieldsOfTheirRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, MergeFieldLists,
     ::testing::Values(FieldListCase{"ScheduleFields", sfSchedule, 0, "ScheduleID"},
-                      FieldListCase{"ContractBeforeContractsExist", sfContract, 0, nullptr},
+                      FieldListCase{"ContractFields", sfContract, 0, "ContractID"},
                       FieldListCase{"TemplateOfJobs", sfEmailTemplate, 1, "CallerName"},
                       FieldListCase{"TemplateNamingNoTable", sfEmailTemplate, 3, nullptr},
                       FieldListCase{"UnknownTemplate", sfEmailTemplate, 77, nullptr},

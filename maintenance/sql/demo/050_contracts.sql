@@ -51,14 +51,15 @@ LATERAL (SELECT min(y."StartDate") AS first_day, max(y."EndDate") AS last_day
 ON CONFLICT ("ContractID") DO NOTHING;
 
 -- The campus schedule on both contracts in both years.
-INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID", "M1", "M2", "M3",
+INSERT INTO "ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID", "M1", "M2", "M3",
                                 "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12")
-SELECT v.id, v.contract, 2, v.year, v.amount, v.amount, v.amount, v.amount, v.amount, v.amount, v.amount, v.amount,
+SELECT v.contract, 2, v.year, v.amount, v.amount, v.amount, v.amount, v.amount, v.amount, v.amount, v.amount,
        v.amount, v.amount, v.amount, v.amount
-FROM (VALUES (1, 1, 1, 1250.00), (2, 1, 2, 1287.50), (3, 2, 1, 1600.00), (4, 2, 2, 1600.00))
-  AS v(id, contract, year, amount)
+FROM (VALUES (1, 1, 1250.00), (1, 2, 1287.50), (2, 1, 1600.00), (2, 2, 1600.00))
+  AS v(contract, year, amount)
 WHERE EXISTS (SELECT 1 FROM "Contract" c WHERE c."ContractID" = v.contract)
-ON CONFLICT ("ContractScheduleID") DO NOTHING;
+  AND NOT EXISTS (SELECT 1 FROM "ContractSchedule" cs WHERE cs."ContractID" = v.contract
+                    AND cs."ScheduleID" = 2 AND cs."FinancialYearID" = v.year);
 
 INSERT INTO "ContractDate" ("ContractDateID", "ContractID", "StartDate", "FinishDate")
 SELECT v.id, v.contract, y."StartDate", y."EndDate"
