@@ -4,8 +4,11 @@
 #include "ToolProcess.h"
 
 #include "Connection.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -16,13 +19,58 @@ PgResult query(const QString &database, const QString &sql, const SqlParams &par
   return db.Exec(sql, params);
 }
 
-TEST(CreateTest, AdministratorPasswordIsKeptOnlyAsABcryptHash) {
-  const QByteArray password = "Correct horse 7!";
+// A database made by create with some options, and what the tool said. A
+// create runs every schema file, far more than the checks of a test, so the
+// tests that read databases made with the same options share one; they are
+// dropped when the program ends.
+struct CreatedDatabase {
+  QString name;
+  ToolRun run;
+};
+
+std::map<QStringList, CreatedDatabase> &createdDatabases() {
+  static auto *const made = new std::map<QStringList, CreatedDatabase>;
+  return *made;
+}
+
+class DropCreatedDatabases : public ::testing::Environment {
+public:
+  void TearDown() override {
+    for (const auto &[options, database] : createdDatabases())
+      TestServer::DropDatabase(database.name);
+    createdDatabases().clear();
+  }
+};
+[[maybe_unused]] const auto *const s_dropCreated = ::testing::AddGlobalTestEnvironment(new DropCreatedDatabases);
+
+const CreatedDatabase &createdWith(const QStringList &options,
+                                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
+  auto found = createdDatabases().find(options);
+  if (found == createdDatabases().end()) {
+    CreatedDatabase made{UniqueDatabaseName(QStringLiteral("create")), {}};
+    made.run = RunTool(QStringList{"create", ServerFor(made.name)} + options, environment);
+    found = createdDatabases().emplace(options, made).first;
+  }
+  return found->second;
+}
+
+// The administrator's password comes from the environment alone.
+QProcessEnvironment withAdminPassword(const QByteArray &password) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("TAVIMOR_ADMIN_PASSWORD", QString::fromUtf8(password));
-  const DropAtEnd database{UniqueDatabaseName("password")};
+  return environment;
+}
 
-  const ToolRun run = RunTool({"create", ServerFor(database.name), "--admin", "facilities.manager"}, environment);
+const QByteArray kAdminPassword = "Correct horse 7!";
+// The options of the databases the tests share.
+const QStringList kWithPassword{"--admin", "facilities.manager"};
+const QStringList kNamedOrganisation{"--admin", "site.admin", "--organisation", "Harbour Facilities"};
+const QStringList kLikeTheTemplate{"--admin", "site.admin", "--no-organisation", "--no-server-jobs"};
+
+TEST(CreateTest, AdministratorPasswordIsKeptOnlyAsABcryptHash) {
+  const QByteArray password = kAdminPassword;
+  const CreatedDatabase &database = createdWith(kWithPassword, withAdminPassword(password));
+  const ToolRun &run = database.run;
 
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_FALSE(run.out.contains(QString::fromUtf8(password)));
@@ -61,23 +109,49 @@ TEST(CreateTest, DemoDataOnlyWhenAsked) {
   }
 }
 
+// A new database's workflow runs by itself: the server agent finds the
+// job-status update and the alert list due without anyone opening the
+// application settings first. (Before the tests that read the same
+// databases, so that each is checked just after it was made.)
+TEST(CreateTest, MakesTheJobStatusAndAlertServerJobs) {
+  struct {
+    const char *label;
+    QStringList options;
+    const char *jobs; // kind:interval:enabled, in kind order
+  } const cases[] = {
+      {"new", kNamedOrganisation, "Alerts:1440:t,JobStatus:15:t,Notifications:1:t"},
+      {"template", kLikeTheTemplate, "Notifications:1:t"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const CreatedDatabase &database = createdWith(c.options);
+    ASSERT_EQ(database.run.exitCode, 0) << database.run.err.toStdString();
+    EXPECT_STREQ(query(database.name,
+                       "SELECT string_agg(concat_ws(':', \"Kind\", \"IntervalMinutes\", \"Enabled\"), ',' "
+                       "ORDER BY \"Kind\") FROM \"ServerJob\" WHERE \"NextRun\" > now() - interval '1 minute'")
+                     .Value(0, 0),
+                 c.jobs);
+  }
+}
+
 // The administrator is a contact of the installing organisation from the
 // start, as every user is, so it can sign what it writes.
 TEST(CreateTest, AdministratorIsAContactOfTheInstallingOrganisation) {
   struct {
     const char *label;
     QStringList options;
+    QProcessEnvironment environment;
     const char *contact; // company / first name / last name; empty: none
   } const cases[] = {
-      {"named", {"--organisation", "Harbour Facilities"}, "Harbour Facilities/site.admin/Administrator"},
-      {"default", {}, "Our Organisation/site.admin/Administrator"},
-      {"none", {"--no-organisation"}, ""},
+      {"named", kNamedOrganisation, QProcessEnvironment::systemEnvironment(),
+       "Harbour Facilities/site.admin/Administrator"},
+      {"default", kWithPassword, withAdminPassword(kAdminPassword), "Our Organisation/facilities.manager/Administrator"},
+      {"none", kLikeTheTemplate, QProcessEnvironment::systemEnvironment(), ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label);
-    const DropAtEnd database{UniqueDatabaseName("organisation")};
-    const ToolRun run = RunTool(QStringList{"create", ServerFor(database.name), "--admin", "site.admin"} + c.options);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const CreatedDatabase &database = createdWith(c.options, c.environment);
+    ASSERT_EQ(database.run.exitCode, 0) << database.run.err.toStdString();
     EXPECT_STREQ(query(database.name,
                        "SELECT coalesce(concat_ws('/', co.\"CompanyName\", ct.\"FirstName\", ct.\"LastName\"), '') "
                        "FROM \"sa_User\" u LEFT JOIN \"CompanyContact\" ct ON ct.\"CompanyContactID\" = u.\"CompanyContactID\" "
@@ -86,31 +160,6 @@ TEST(CreateTest, AdministratorIsAContactOfTheInstallingOrganisation) {
                  c.contact);
   }
   EXPECT_NE(RunTool({"create", ServerFor("tool_never_made"), "--organisation", "A", "--no-organisation"}).exitCode, 0);
-}
-
-// A new database's workflow runs by itself: the server agent finds the
-// job-status update and the alert list due without anyone opening the
-// application settings first.
-TEST(CreateTest, MakesTheJobStatusAndAlertServerJobs) {
-  struct {
-    const char *label;
-    QStringList options;
-    const char *jobs; // kind:interval:enabled, in kind order
-  } const cases[] = {
-      {"new", {}, "Alerts:1440:t,JobStatus:15:t,Notifications:1:t"},
-      {"template", {"--no-server-jobs"}, "Notifications:1:t"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.label);
-    const DropAtEnd database{UniqueDatabaseName("server_jobs")};
-    const ToolRun run = RunTool(QStringList{"create", ServerFor(database.name)} + c.options);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_STREQ(query(database.name,
-                       "SELECT string_agg(concat_ws(':', \"Kind\", \"IntervalMinutes\", \"Enabled\"), ',' "
-                       "ORDER BY \"Kind\") FROM \"ServerJob\" WHERE \"NextRun\" > now() - interval '1 minute'")
-                     .Value(0, 0),
-                 c.jobs);
-  }
 }
 
 } // namespace
