@@ -69,6 +69,7 @@ TContractDetailFrm::TContractDetailFrm(QWidget *parent) : TProjectTemplateMainte
   Comments = new TCommentLink(this, {.NewActionName = S("NewCommentAction")});
   buildHeader();
   buildContractPage();
+  buildFigures();
   RatesPage = new TContractRatesPage(this);
   buildPages();
   declareStateRights();
@@ -102,6 +103,7 @@ TContractDetailFrm::TContractDetailFrm(QWidget *parent) : TProjectTemplateMainte
   showKind();
   showAccountCode();
   wireYearSelectors();
+  declareFigureRules();
 }
 
 TContractDetailFrm::~TContractDetailFrm() = default;
@@ -482,11 +484,13 @@ void TContractDetailFrm::SetPrimaryID(qint64 Value) {
   showKind();
   showCounts();
   showAccountCode();
+  figuresLoaded();
 }
 
 void TContractDetailFrm::SetFormState(int State) {
   TProjectTemplateMaintenanceFrm::SetFormState(State);
   showKind();
+  figuresStateChanged(State);
 }
 
 // The captions, boxes, tabs and rate columns of the kind shown.

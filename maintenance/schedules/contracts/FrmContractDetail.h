@@ -10,7 +10,9 @@ class QRadioButton;
 class QToolButton;
 class TADOStoredProc;
 class TCommentLink;
+class TContractFinancialPage;
 class TContractRatesPage;
+class TContractSchedulesPage;
 class TContractYearSelector;
 class TDocument;
 class TStateRightsTable;
@@ -58,6 +60,9 @@ public:
   TADOStoredProc *ListAccountSP = nullptr;
   TADOStoredProc *ListDocumentSP = nullptr;
   TContractRatesPage *RatesPage = nullptr;
+  // The Schedules and Financial tabs' pages.
+  TContractSchedulesPage *SchedulesPage = nullptr;
+  TContractFinancialPage *FinancialPage = nullptr;
   TCommentLink *Comments = nullptr;
   TDocument *Document = nullptr;
 
@@ -150,6 +155,19 @@ private:
   void showCounts();
   void showAccountCode();
   void pageShown();
+  // The Schedules and Financial tabs (FrmContractDetailFigures.cpp).
+  void buildFigures();
+  void declareFigureRules();
+  void figuresLoaded();
+  void figuresStateChanged(int state);
+  void figureYearChosen(QWidget *page);
+  void reloadSchedules();
+  void rebuildMatrix();
+  void startDateChanged();
+  void finishDateChanged();
+  void populateForDates();
+  void figureFieldChanged();
+  void refreshScheduleDates();
 
   // The kind the next new contract takes.
   bool m_newSales = false;

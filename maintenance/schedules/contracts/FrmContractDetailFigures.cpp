@@ -1,0 +1,252 @@
+// The contract form's Schedules and Financial tabs: the pages that show
+// them, fed the contract and the years chosen, and the rules by which the
+// contract's dates, CPI, frequency and increase make the server work out
+// the schedules' figures again inside the edit.
+
+#include "FrmContractDetail.h"
+
+#include "ContractYearSelector.h"
+#include "figures/ContractFinancialPage.h"
+#include "figures/ContractMonths.h"
+#include "figures/ContractSchedulesPage.h"
+
+#include "ADODataSet.h"
+#include "EditSession.h"
+#include "Exceptions.h"
+#include "MessageService.h"
+#include "StateRightsTable.h"
+#include "Utf8.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+// The hourglass while the server works the figures out, whatever happens.
+class TFiguresWaitCursor {
+public:
+  TFiguresWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TFiguresWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  TFiguresWaitCursor(const TFiguresWaitCursor &) = delete;
+  TFiguresWaitCursor &operator=(const TFiguresWaitCursor &) = delete;
+};
+
+// Sets a flag for as long as it lives.
+class TBusyFlag {
+public:
+  explicit TBusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+  ~TBusyFlag() { m_flag = false; }
+  TBusyFlag(const TBusyFlag &) = delete;
+  TBusyFlag &operator=(const TBusyFlag &) = delete;
+
+private:
+  bool &m_flag;
+};
+
+// The page takes the room its tab gives below the year selector.
+void PlaceBelowSelector(QWidget *tab, QWidget *page) {
+  auto *box = qobject_cast<QBoxLayout *>(tab->layout());
+  if (!box)
+    return;
+  if (box->count() > 1)
+    delete box->takeAt(box->count() - 1);
+  box->addWidget(page, 1);
+}
+
+} // namespace
+
+// Made before the rates' lists so that Save posts the schedule rows first.
+void TContractDetailFrm::buildFigures() {
+  SchedulesPage = new TContractSchedulesPage(this);
+  FinancialPage = new TContractFinancialPage(this);
+  SchedulesPage->SetConnection(ContractConnection);
+  FinancialPage->SetConnection(ContractConnection);
+  TADOStoredProc *rows = SchedulesPage->ContractSchedulesSP;
+  Session->Own(rows, S("Schedules"));
+  // A schedule row is posted only when the rules of its table allow it.
+  ChainEvent(rows->BeforePost, [this](TDataSet &row) {
+    ClearValidationMessages();
+    if (!ValidateDataSet(row, S("ContractItem")))
+      Abort();
+  });
+  for (QAction *copy : {SchedulesPage->PopulateCostsAction, SchedulesPage->PopulateCostsActionNextFY}) {
+    copy->setProperty("Category", S("ActionButton"));
+    addAction(copy);
+  }
+  connect(SchedulesPage, &TContractSchedulesPage::captionChanged, this, [this](const QString &caption) {
+    DetailsPageControl->setTabText(DetailsPageControl->indexOf(SchedulesTS), caption);
+  });
+}
+
+// The rules of the figures, once the form and its tabs are built.
+void TContractDetailFrm::declareFigureRules() {
+  PlaceBelowSelector(SchedulesTS, SchedulesPage);
+  PlaceBelowSelector(FinancialTS, FinancialPage);
+  // The pages' commands follow the form's state and the user's rights;
+  // copying needs a schedule row on the Schedules tab.
+  TContractSchedulesPage *page = SchedulesPage;
+  const auto onSchedules = [this] { return DetailsPageControl->currentWidget() == SchedulesTS; };
+  m_rights->Add({
+      {.Target = page->NewContractDateItemAction, .In = InEditing, .Rights = {S("NewContractDateItemAction")}},
+      {.Target = page->AddScheduleBtn, .In = InEditing, .Rights = {S("NewContractDateItemAction")}},
+      {.Target = page->DeleteContractDateItemAction, .In = InEditing, .Rights = {S("DeleteContractDateItemAction")}},
+      {.Target = page->RemoveScheduleBtn, .In = InEditing, .Rights = {S("DeleteContractDateItemAction")}},
+      {.Target = page->DisableScheduleAction, .In = InEditing, .Rights = {S("DisableScheduleAction")}},
+      {.Target = page->PopulateCostsAction,
+       .In = InEditing,
+       .Rights = {S("PopulateCostsAction")},
+       .RowOf = page->ContractSchedulesSP,
+       .Also = onSchedules},
+      {.Target = page->PopulateCostsActionNextFY,
+       .In = InEditing,
+       .Rights = {S("PopulateCostsActionNextFY")},
+       .RowOf = page->ContractSchedulesSP,
+       .Also = onSchedules},
+  });
+  if (ActionMenu)
+    connect(ActionMenu, &QMenu::aboutToShow, this, [this] { m_rights->Apply(FormState); });
+
+  DeclareFieldChange({S("StartDate")}, [this] { startDateChanged(); }, InEditing);
+  DeclareFieldChange({S("FinishDate")}, [this] { finishDateChanged(); }, InEditing);
+  DeclareFieldChange({S("CPISettingID"), S("FrequencyID"), S("IncAmount")}, [this] { figureFieldChanged(); },
+                     InEditing);
+  // A matrix left unread (another contract loaded meanwhile) is read when
+  // its tab shows, after the tab took the year chosen elsewhere.
+  connect(DetailsPageControl, &QTabWidget::currentChanged, this, [this] {
+    RunGuarded(this, [this] {
+      if (DetailsPageControl->currentWidget() == FinancialTS && PrimaryID > 0 &&
+          !FinancialPage->FinancialMatrix->Active())
+        rebuildMatrix();
+    });
+  });
+  connect(this, &TContractDetailFrm::FinancialYearChosen, this, [this](QWidget *tab, const QString &) {
+    RunGuarded(this, [this, tab] { figureYearChosen(tab); });
+  });
+}
+
+// --- the contract in view -------------------------------------------------------------
+
+void TContractDetailFrm::refreshScheduleDates() {
+  if (!SchedulesPage)
+    return;
+  const bool record = HasRecord();
+  SchedulesPage->SetContract(PrimaryID, IsSalesContract());
+  SchedulesPage->SetDates(record ? ContractDetailSP->FieldByName(u"StartDate").AsDate() : QDate(),
+                          record ? ContractDetailSP->FieldByName(u"FinishDate").AsDate() : QDate());
+  SchedulesPage->SetIncAmount(record ? ContractDetailSP->FieldByName(u"IncAmount").Value() : QVariant());
+}
+
+void TContractDetailFrm::figuresLoaded() {
+  if (!SchedulesPage)
+    return;
+  FinancialPage->SetContract(PrimaryID, IsSalesContract());
+  reloadSchedules();
+  if (DetailsPageControl->currentWidget() == FinancialTS)
+    rebuildMatrix();
+  else
+    FinancialPage->FinancialMatrix->Close();
+}
+
+void TContractDetailFrm::figuresStateChanged(int state) {
+  if (!SchedulesPage)
+    return;
+  SchedulesPage->SetEditable(state != fsBrowse);
+  refreshScheduleDates();
+  // The pages enable their commands by hand; the table decides instead.
+  m_rights->Apply(state);
+  if (state == fsInsert)
+    rebuildMatrix();
+}
+
+void TContractDetailFrm::reloadSchedules() {
+  refreshScheduleDates();
+  const qint64 year = ScheduleYear->Year().toLongLong();
+  const QDate yearStart = LU_FinancialYearSP->Active()
+                              ? LU_FinancialYearSP->Lookup(S("FinancialYearID"), {year}, S("StartDate")).toDate()
+                              : QDate();
+  if (PrimaryID <= 0 || year <= 0) {
+    SchedulesPage->SetFinancialYear(0, QDate());
+    DetailsPageControl->setTabText(DetailsPageControl->indexOf(SchedulesTS), S("Schedules (0)"));
+    return;
+  }
+  SchedulesPage->SetFinancialYear(year, yearStart);
+}
+
+void TContractDetailFrm::rebuildMatrix() {
+  FinancialPage->SetContract(PrimaryID, IsSalesContract());
+  FinancialPage->SetFinancialYear(FinancialYear->Year().toLongLong());
+  FinancialPage->Rebuild();
+}
+
+void TContractDetailFrm::figureYearChosen(QWidget *tab) {
+  if (tab == SchedulesTS) {
+    // The contract's own typed values first, so the rows are read for them.
+    if (FormState != fsBrowse && ContractDetailSP->State() != TDataSetState::dsBrowse)
+      ContractDetailSP->Post();
+    SchedulesPage->PostPending();
+    reloadSchedules();
+  } else if (tab == FinancialTS)
+    rebuildMatrix();
+}
+
+// --- the date and figure rules --------------------------------------------------------
+
+void TContractDetailFrm::startDateChanged() {
+  TDataSet &row = *ContractDetailSP;
+  const TContractDates dates =
+      TContractMonths::StartChanged(row.FieldByName(u"StartDate").AsDate(), row.FieldByName(u"FinishDate").AsDate());
+  if (!dates.Error.isEmpty())
+    MessageDlg(dates.Error, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  // Each date written here is a change of its own and runs its rule.
+  if (dates.Finish != row.FieldByName(u"FinishDate").AsDate())
+    row.FieldByName(u"FinishDate").SetValue(dates.Finish);
+  if (dates.Start != row.FieldByName(u"StartDate").AsDate())
+    row.FieldByName(u"StartDate").SetValue(dates.Start);
+  TFiguresWaitCursor wait;
+  populateForDates();
+}
+
+// The contract's row posted in the edit, the server puts its schedules on
+// the years its dates cross.
+void TContractDetailFrm::populateForDates() {
+  TDataSet &row = *ContractDetailSP;
+  if (row.State() != TDataSetState::dsBrowse)
+    row.Post();
+  refreshScheduleDates();
+  SchedulesPage->DatesChanged(row.FieldByName(u"StartDate").AsDate(), row.FieldByName(u"FinishDate").AsDate());
+}
+
+void TContractDetailFrm::finishDateChanged() {
+  if (FiguresBusy)
+    return;
+  TBusyFlag busy(FiguresBusy);
+  TFiguresWaitCursor wait;
+  TDataSet &row = *ContractDetailSP;
+  const TContractDates dates =
+      TContractMonths::FinishChanged(row.FieldByName(u"StartDate").AsDate(), row.FieldByName(u"FinishDate").AsDate());
+  if (!dates.Error.isEmpty())
+    MessageDlg(dates.Error, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+  if (dates.Start != row.FieldByName(u"StartDate").AsDate())
+    row.FieldByName(u"StartDate").SetValue(dates.Start);
+  if (dates.Finish != row.FieldByName(u"FinishDate").AsDate())
+    row.FieldByName(u"FinishDate").SetValue(dates.Finish);
+  if (!row.FieldByName(u"JobID").IsNull())
+    row.FieldByName(u"JobID").Clear();
+  populateForDates();
+}
+
+void TContractDetailFrm::figureFieldChanged() {
+  if (FiguresBusy)
+    return;
+  TBusyFlag busy(FiguresBusy);
+  TFiguresWaitCursor wait;
+  TDataSet &row = *ContractDetailSP;
+  if (row.State() != TDataSetState::dsBrowse)
+    row.Post();
+  refreshScheduleDates();
+  SchedulesPage->FiguresChanged();
+}
