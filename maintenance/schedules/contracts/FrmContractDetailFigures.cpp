@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -48,12 +49,22 @@ private:
 };
 
 // The page takes the room its tab gives below the year selector.
+// The column under the tab is found inside the layouts that only wrap it,
+// and its closing stretch gives way to the page.
 void PlaceBelowSelector(QWidget *tab, QWidget *page) {
   auto *box = qobject_cast<QBoxLayout *>(tab->layout());
+  while (box && box->count() == 1 && qobject_cast<QBoxLayout *>(box->itemAt(0)->layout()))
+    box = qobject_cast<QBoxLayout *>(box->itemAt(0)->layout());
   if (!box)
     return;
-  if (box->count() > 1)
+  // A column laid out as a grid keeps its rows tight above the page.
+  if (auto *grid = qobject_cast<QGridLayout *>(box->count() == 1 ? box->itemAt(0)->layout() : nullptr))
+    for (int row = 0; row < grid->rowCount(); ++row)
+      grid->setRowStretch(row, 0);
+  if (box->count() > 1 && box->itemAt(box->count() - 1)->spacerItem())
     delete box->takeAt(box->count() - 1);
+  if (page->layout())
+    page->layout()->setContentsMargins(0, 0, 0, 0);
   box->addWidget(page, 1);
 }
 
