@@ -41,18 +41,29 @@
 namespace {
 
 class DemonstrationDataTest : public RecordFormTest {
-protected:
-  void SetUp() override {
-    RecordFormTest::SetUp();
+public:
+  // The demonstration data is written once for the suite and becomes what
+  // the reset before each test puts back: every test still starts from the
+  // demonstration rows alone, whatever the tests before it changed.
+  static void SetUpTestSuite() {
+    RecordFormTest::SetUpTestSuite();
+    std::unique_ptr<TADOConnection> c = KeptSessions::Take(ConnStr());
     // As the database tool adds it: every subsystem's files in build order.
     for (const QString &subsystem : QStringLiteral(TAVIMOR_SUBSYSTEMS).split(QLatin1Char(','))) {
       const QDir folder(QStringLiteral(TAVIMOR_SOURCE_DIR "/") + subsystem + QStringLiteral("/sql/demo"));
       for (const QString &name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-        Sql(QString::fromUtf8(file.readAll()));
+        c->Execute(QString::fromUtf8(file.readAll()));
       }
     }
+    KeptSessions::GiveBack(std::move(c));
+    ShardDatabase::Reseed();
+  }
+
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
     before = RegisteredFormClasses();
     RegisterProgramForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);

@@ -192,6 +192,8 @@ QString seedSetUp() {
 }
 
 QString s_shard;
+// Reseeded by a suite: its rows are not the template's.
+bool s_reseeded = false;
 
 // Kept for the process's life: made on first use, never destroyed, so that
 // it outlives every suite whatever the order of destruction at exit.
@@ -225,7 +227,7 @@ namespace ShardDatabase {
 QString Ready() {
   if (!s_shard.isEmpty()) {
     const PgResult changed = shardConnection().Exec(QStringLiteral("SELECT test_seed.schema_changed()"));
-    if (changed.Rows() == 1 && QByteArray(changed.Value(0, 0)) == "f") {
+    if (!s_reseeded && changed.Rows() == 1 && QByteArray(changed.Value(0, 0)) == "f") {
       shardConnection().Exec(QStringLiteral("SELECT test_seed.reset(true)"));
       return s_shard;
     }
@@ -254,6 +256,20 @@ void Drop() {
   shardConnection().Close();
   TestServer::DropDatabase(s_shard);
   s_shard.clear();
+  s_reseeded = false;
+}
+
+void Reseed() {
+  if (s_shard.isEmpty())
+    Ready();
+  // The seed schema is made again over the present rows. Its event
+  // triggers go first, so that none of them runs while its function is
+  // being dropped.
+  TADOConnection &c = shardConnection();
+  c.Execute(QStringLiteral("DROP EVENT TRIGGER IF EXISTS test_seed_ddl; DROP EVENT TRIGGER IF EXISTS test_seed_drop; "
+                           "DROP SCHEMA test_seed CASCADE"));
+  c.Execute(seedSetUp());
+  s_reseeded = true;
 }
 
 } // namespace ShardDatabase

@@ -69,6 +69,11 @@ void Reset();
 bool SchemaChanged();
 // Drops the database; the next Ready() makes a new one.
 void Drop();
+// Takes the rows the database holds now, and its sequences' positions, as
+// the ones each reset puts back, so that a suite whose tests all start from
+// a large set of rows writes them once instead of once a test. The next
+// suite gets a fresh copy of the template.
+void Reseed();
 } // namespace ShardDatabase
 
 // A test suite on the shard database, reset when the suite starts.
