@@ -71,6 +71,7 @@ TContractDetailFrm::TContractDetailFrm(QWidget *parent) : TProjectTemplateMainte
   buildContractPage();
   RatesPage = new TContractRatesPage(this);
   buildPages();
+  joinSidePages();
   declareStateRights();
   declareSaveSteps();
   StateRules->Follow([this](int state) {
@@ -482,11 +483,13 @@ void TContractDetailFrm::SetPrimaryID(qint64 Value) {
   showKind();
   showCounts();
   showAccountCode();
+  loadSidePages();
 }
 
 void TContractDetailFrm::SetFormState(int State) {
   TProjectTemplateMaintenanceFrm::SetFormState(State);
   showKind();
+  showSidePagesState();
 }
 
 // The captions, boxes, tabs and rate columns of the kind shown.

@@ -10,6 +10,12 @@ class QRadioButton;
 class QToolButton;
 class TADOStoredProc;
 class TCommentLink;
+class TContractAssetsPage;
+class TContractJobHistoryPage;
+class TContractListPage;
+class TContractPurchaseInvoicesPage;
+class TContractSalesInvoicesPage;
+class TContractSidePage;
 class TContractRatesPage;
 class TContractYearSelector;
 class TDocument;
@@ -109,6 +115,13 @@ public:
   TContractYearSelector *FinancialYear = nullptr;
   TContractYearSelector *SalesInvoiceYear = nullptr;
   TContractYearSelector *PurchaseInvoiceYear = nullptr;
+  // The side tabs' pages: what hangs off the contract.
+  TContractListPage *SubContractorPage = nullptr;
+  TContractListPage *SitePage = nullptr;
+  TContractJobHistoryPage *JobHistoryPage = nullptr;
+  TContractAssetsPage *AssetsPage = nullptr;
+  TContractSalesInvoicesPage *SalesInvoicesPage = nullptr;
+  TContractPurchaseInvoicesPage *PurchaseInvoicesPage = nullptr;
 
   QAction *NewPurchaseContractAction = nullptr;
   QAction *NewSaleContractAction = nullptr;
@@ -150,6 +163,12 @@ private:
   void showCounts();
   void showAccountCode();
   void pageShown();
+  // The side tabs (FrmContractDetailSide.cpp).
+  void joinSidePages();
+  void showSidePagesState();
+  void loadSidePages();
+  void sidePageShown();
+  QList<TContractSidePage *> sidePages() const;
 
   // The kind the next new contract takes.
   bool m_newSales = false;
