@@ -1,23 +1,28 @@
 // The contract form's side tabs on a real server, by kind: which tabs show,
 // their captions after a contract loads, a new site and sub-contractor
 // kept by Save and dropped by Cancel, the invoices following the year
-// chosen on another tab, and a new contract showing none of the last
-// one's rows.
+// chosen on another tab, their amounts shown as money, and a new contract
+// showing none of the last one's rows.
 
 #include "ContractSideFixture.h"
 
 #include "ADODataSet.h"
 #include "ContractYearSelector.h"
+#include "DMMain.h"
 #include "FrmContractDetail.h"
 #include "Schedules.h"
 #include "ScriptedMessages.h"
 #include "Utf8.h"
+#include "Money.h"
+#include "contracts/side/ContractJobHistoryPage.h"
 #include "contracts/side/ContractListPage.h"
 #include "contracts/side/ContractPurchaseInvoicesPage.h"
 #include "contracts/side/ContractSalesInvoicesPage.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +48,16 @@ protected:
   static bool Shown(TContractDetailFrm &form, QWidget *tab) {
     return form.DetailsPageControl->isTabVisible(form.DetailsPageControl->indexOf(tab));
   }
-    // Adds a row to a list page and chooses value in it.
+  // The text of a grid's cell under the column captioned caption.
+  static QString Cell(QTableView *grid, int row, const QString &caption) {
+    QAbstractItemModel *model = grid->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+      if (model->headerData(column, Qt::Horizontal).toString() == caption)
+        return model->index(row, column).data().toString();
+    return S("no column ") + caption;
+  }
+  static QString Money(int whole) { return MainDM->FormatCurrency(TMoney::FromInt(whole)); }
+  // Adds a row to a list page and chooses value in it.
   static void AddRow(TContractListPage &page, const char16_t *field, int value) {
     ASSERT_TRUE(page.NewAction->isEnabled());
     page.NewAction->trigger();
@@ -127,6 +141,23 @@ TEST_F(ContractFormSideTabsTest, AnInvoiceTabShownFollowsTheYearChosenOnAnother)
   form->DetailsPageControl->setCurrentWidget(form->PurchaseInvoicesTS);
   EXPECT_EQ(Caption(*form, form->PurchaseInvoicesTS), S("Purchase Invoices (1)"));
   EXPECT_EQ(form->PurchaseInvoicesPage->PurchaseInvoiceSP->FieldByName(u"InvoiceNo").AsString(), S("PI-1"));
+}
+
+// Job 602 cost 100 of labour, paid, and 50 of filters, charged 150 and 70;
+// purchase invoice 701 came to 110, all paid.
+TEST_F(ContractFormSideTabsTest, AmountsOfTheListsShowAsMoney) {
+  TContractDetailFrm *form = Contract(902);
+  ASSERT_NE(form, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->JobHistoryTS);
+  QTableView *jobs = form->JobHistoryPage->JobHistoryGrid;
+  EXPECT_EQ(Cell(jobs, 0, S("Cost")), Money(150));
+  EXPECT_EQ(Cell(jobs, 0, S("Paid")), Money(100));
+  EXPECT_EQ(Cell(jobs, 0, S("Charge")), Money(220));
+  form->DetailsPageControl->setCurrentWidget(form->PurchaseInvoicesTS);
+  QTableView *invoices = form->PurchaseInvoicesPage->PurchaseInvoiceGrid;
+  EXPECT_EQ(Cell(invoices, 0, S("Invoice #")), S("PI-1"));
+  EXPECT_EQ(Cell(invoices, 0, S("Total (Inc Tax)")), Money(110));
+  EXPECT_EQ(Cell(form->PurchaseInvoicesPage->PurchaseInvoiceItemGrid, 0, S("Total (Ex Tax)")), Money(100));
 }
 
 TEST_F(ContractFormSideTabsTest, ANewContractListsNothingOfTheContractShownBefore) {
