@@ -16,6 +16,7 @@
 #include "Utf8.h"
 
 #include <QBoxLayout>
+#include <QScrollArea>
 #include <QTabWidget>
 
 namespace {
@@ -28,22 +29,31 @@ void FillTab(QWidget *tab, QWidget *page) {
 }
 
 // An invoice page on the tab of its financial year: the tab's "Financial
-// Year" row goes into the page's place for it, above the lists.
+// Year" row goes into the page's place for it, above the lists, and the
+// page takes the tab's room in what the tab scrolls when the screen is
+// small.
 void FillYearTab(QWidget *tab, TContractInvoicePage *page) {
-  QList<QWidget *> row;
-  if (QLayout *layout = tab->layout()) {
-    for (int i = 0; i < layout->count(); ++i)
-      if (QLayout *inner = layout->itemAt(i)->layout()) {
-        for (int j = 0; j < inner->count(); ++j)
-          if (QWidget *w = inner->itemAt(j)->widget())
-            row << w;
-        break;
-      }
-    delete layout;
+  auto *scroller = tab->findChild<QScrollArea *>(tab->objectName() + S("Scroller"), Qt::FindDirectChildrenOnly);
+  QWidget *content = scroller && scroller->widget() ? scroller->widget() : tab;
+  auto *box = qobject_cast<QBoxLayout *>(content->layout());
+  if (!box) {
+    FillTab(tab, page);
+    return;
   }
-  for (auto it = row.crbegin(); it != row.crend(); ++it)
-    page->PlaceYearSelector(*it);
-  FillTab(tab, page);
+  QList<QWidget *> row;
+  while (QLayoutItem *item = box->takeAt(0)) {
+    if (QLayout *inner = item->layout())
+      for (int i = 0; i < inner->count(); ++i)
+        if (QWidget *w = inner->itemAt(i)->widget())
+          row << w;
+    if (QWidget *w = item->widget())
+      row << w;
+    for (auto it = row.crbegin(); it != row.crend(); ++it)
+      page->PlaceYearSelector(*it);
+    row.clear();
+    delete item;
+  }
+  box->addWidget(page, 1);
 }
 
 // The year a selector shows, as the invoice lists take it: none when it
