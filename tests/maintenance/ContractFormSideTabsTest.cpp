@@ -64,8 +64,8 @@ protected:
     page.ContractRowsSP->FieldByName(field).SetValue(value);
   }
   QString Rows(const char *table, qint64 contract) {
-    return Scalar(S("SELECT coalesce(string_agg(x::text, ',' ORDER BY x), '') FROM (SELECT \"%1\" AS x FROM \"%2\" WHERE "
-                    "\"ContractID\" = $1) r")
+    return Scalar(S("SELECT coalesce(string_agg(x::text, ',' ORDER BY x), '') "
+                    "FROM (SELECT \"%1\" AS x FROM \"%2\" WHERE \"ContractID\" = $1) r")
                       .arg(S(std::string_view(table) == "ContractSite" ? "SiteID" : "SubContractorID"), S(table)),
                   {Int(contract)});
   }
