@@ -7,8 +7,8 @@
 
 CREATE TABLE "Alert" (
   "AlertID" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-  -- 1 schedule month, 2 insurance policy, 23 training, 24 authorisation,
-  -- 30 asset warranty; the lease (4 to 19) and booking (20 to 22) kinds
+  -- 1 schedule month, 2 insurance policy, 3 contract near its finish,
+  -- 23 training, 24 authorisation, 30 asset warranty; the lease (4 to 19) and booking (20 to 22) kinds
   -- are those of the alerts dialog.
   "AlertTypeID" smallint NOT NULL CHECK ("AlertTypeID" BETWEEN 1 AND 99),
   -- The record the alert is about: a schedule, policy, training, ...

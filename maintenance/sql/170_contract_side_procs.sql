@@ -86,12 +86,12 @@ COMMENT ON FUNCTION "Contract_Site_ByContractID"(integer) IS 'The sites a contra
 -- The jobs raised under a contract, newest first, in their status's
 -- colours, with what they cost and charge (tax excluded) and how much of
 -- that is paid.
+-- Dropped first: the one before returned a table of its own, which a
+-- replacement cannot change.
+DROP FUNCTION IF EXISTS "Contract_JobHistory_ByContractID"(integer);
 CREATE OR REPLACE FUNCTION "Contract_JobHistory_ByContractID"(
   "ContractID" integer)
-RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
-               "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar,
-               "JobCost" numeric(19,4), "JobCostPaid" numeric(19,4), "JobCharge" numeric(19,4),
-               "JobChargePaid" numeric(19,4), "BackgroundColor" integer, "FontColor" integer)
+RETURNS SETOF "Contract_JobHistoryRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -204,11 +204,12 @@ INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
 VALUES ('Contract_GetSalesInvoice_ByLeaseID', 'SaleInvoice')
 ON CONFLICT ("ProcedureName") DO UPDATE SET "BaseTable" = EXCLUDED."BaseTable";
 
+-- Dropped first: the one before returned a table of its own, which a
+-- replacement cannot change.
+DROP FUNCTION IF EXISTS "Lease_GetSalesInvoiceItem_BySaleInvoiceID"(bigint);
 CREATE OR REPLACE FUNCTION "Lease_GetSalesInvoiceItem_BySaleInvoiceID"(
   "SaleInvoiceID" bigint)
-RETURNS TABLE ("SaleInvoiceItemID" bigint, "StartDate" timestamp, "EndDate" timestamp, "Description" varchar,
-               "ServiceTypeDesc" varchar, "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4),
-               "TotalIncGST" numeric(19,4))
+RETURNS SETOF "Contract_SaleInvoiceItemRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -231,11 +232,13 @@ COMMENT ON FUNCTION "Lease_GetSalesInvoiceItem_BySaleInvoiceID"(bigint) IS 'The 
 
 -- The purchase invoices (deleted ones aside) paying for lines of the
 -- contract's jobs, dated in the financial year.
+-- Dropped first: the one before returned a table of its own, which a
+-- replacement cannot change.
+DROP FUNCTION IF EXISTS "Contract_GetPurchaseInvoice_ByContractID"(integer, bigint);
 CREATE OR REPLACE FUNCTION "Contract_GetPurchaseInvoice_ByContractID"(
   "ContractID" integer,
   "FinancialYearID" bigint DEFAULT NULL)
-RETURNS TABLE ("PurchaseInvoiceID" bigint, "InvoiceNo" varchar, "InvoiceDate" date, "Amount" numeric(19,4),
-               "AmountPaid" numeric(19,4))
+RETURNS SETOF "Contract_PurchaseInvoiceRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -267,11 +270,12 @@ $$;
 COMMENT ON FUNCTION "Contract_GetPurchaseInvoice_ByContractID"(integer, bigint) IS
   'The purchase invoices paying for a contract''s jobs in a financial year.';
 
+-- Dropped first: the one before returned a table of its own, which a
+-- replacement cannot change.
+DROP FUNCTION IF EXISTS "Contract_ListPurchaseInvoiceItem_ByPurchaseInvoiceID"(bigint);
 CREATE OR REPLACE FUNCTION "Contract_ListPurchaseInvoiceItem_ByPurchaseInvoiceID"(
   "PurchaseInvoiceID" bigint)
-RETURNS TABLE ("ID" bigint, "ItemTypeID" integer, "CostDate" timestamp, "Description" varchar,
-               "ServiceTypeDesc" varchar, "NetCost" numeric(19,4), "CostGST" numeric(19,4),
-               "GrossCost" numeric(19,4))
+RETURNS SETOF "Contract_PurchaseInvoiceItemRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$

@@ -59,6 +59,9 @@ CREATE INDEX "SaleInvoiceItem_SaleInvoiceID" ON "SaleInvoiceItem" ("SaleInvoiceI
 CREATE INDEX "SaleInvoiceItem_Uninvoiced" ON "SaleInvoiceItem" ("CompanyTenantID", "StartDate")
   WHERE "SaleInvoiceID" IS NULL;
 CREATE INDEX "SaleInvoiceItem_JobID" ON "SaleInvoiceItem" ("JobID") WHERE "JobID" IS NOT NULL;
+-- The lines billing a contract's schedules (a contract's sales invoices).
+CREATE INDEX "SaleInvoiceItem_ContractScheduleID" ON "SaleInvoiceItem" ("ContractScheduleID")
+  WHERE "ContractScheduleID" IS NOT NULL;
 CREATE INDEX "SaleInvoiceItem_JobLabourID" ON "SaleInvoiceItem" ("JobLabourID") WHERE "JobLabourID" IS NOT NULL;
 CREATE INDEX "SaleInvoiceItem_JobAdditionalCostID" ON "SaleInvoiceItem" ("JobAdditionalCostID")
   WHERE "JobAdditionalCostID" IS NOT NULL;

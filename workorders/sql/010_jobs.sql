@@ -231,6 +231,9 @@ CREATE INDEX "Job_JobStatusID_IssuedTo" ON "Job" ("JobStatusID", "IssuedToCompan
 CREATE INDEX "Job_IssuedToCompanyID" ON "Job" ("IssuedToCompanyID", "JobID") WHERE "IssuedToCompanyID" IS NOT NULL;
 CREATE INDEX "Job_ParentID" ON "Job" ("ParentID") WHERE "ParentID" IS NOT NULL;
 CREATE INDEX "Job_JobTypeID" ON "Job" ("JobTypeID");
+-- The jobs under a contract, sold or bought (a contract's job history).
+CREATE INDEX "Job_ContractID" ON "Job" ("ContractID") WHERE "ContractID" IS NOT NULL;
+CREATE INDEX "Job_PurchaseContractID" ON "Job" ("PurchaseContractID") WHERE "PurchaseContractID" IS NOT NULL;
 -- The jobs of a maintenance schedule, by month.
 CREATE INDEX "Job_ScheduleMonth" ON "Job" ("ScheduleID", "ScheduleYear", "ScheduleMonth")
   WHERE "ScheduleID" IS NOT NULL;

@@ -72,6 +72,7 @@ TContractDetailFrm::TContractDetailFrm(QWidget *parent) : TProjectTemplateMainte
   buildFigures();
   RatesPage = new TContractRatesPage(this);
   buildPages();
+  joinSidePages();
   declareStateRights();
   declareSaveSteps();
   StateRules->Follow([this](int state) {
@@ -485,12 +486,14 @@ void TContractDetailFrm::SetPrimaryID(qint64 Value) {
   showCounts();
   showAccountCode();
   figuresLoaded();
+  loadSidePages();
 }
 
 void TContractDetailFrm::SetFormState(int State) {
   TProjectTemplateMaintenanceFrm::SetFormState(State);
   showKind();
   figuresStateChanged(State);
+  showSidePagesState();
 }
 
 // The captions, boxes, tabs and rate columns of the kind shown.

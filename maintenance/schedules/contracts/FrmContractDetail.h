@@ -11,6 +11,12 @@ class QToolButton;
 class TADOStoredProc;
 class TCommentLink;
 class TContractFinancialPage;
+class TContractAssetsPage;
+class TContractJobHistoryPage;
+class TContractListPage;
+class TContractPurchaseInvoicesPage;
+class TContractSalesInvoicesPage;
+class TContractSidePage;
 class TContractRatesPage;
 class TContractSchedulesPage;
 class TContractYearSelector;
@@ -114,6 +120,13 @@ public:
   TContractYearSelector *FinancialYear = nullptr;
   TContractYearSelector *SalesInvoiceYear = nullptr;
   TContractYearSelector *PurchaseInvoiceYear = nullptr;
+  // The side tabs' pages: what hangs off the contract.
+  TContractListPage *SubContractorPage = nullptr;
+  TContractListPage *SitePage = nullptr;
+  TContractJobHistoryPage *JobHistoryPage = nullptr;
+  TContractAssetsPage *AssetsPage = nullptr;
+  TContractSalesInvoicesPage *SalesInvoicesPage = nullptr;
+  TContractPurchaseInvoicesPage *PurchaseInvoicesPage = nullptr;
 
   QAction *NewPurchaseContractAction = nullptr;
   QAction *NewSaleContractAction = nullptr;
@@ -168,6 +181,12 @@ private:
   void populateForDates();
   void figureFieldChanged();
   void refreshScheduleDates();
+  // The side tabs (FrmContractDetailSide.cpp).
+  void joinSidePages();
+  void showSidePagesState();
+  void loadSidePages();
+  void sidePageShown();
+  QList<TContractSidePage *> sidePages() const;
 
   // The kind the next new contract takes.
   bool m_newSales = false;
