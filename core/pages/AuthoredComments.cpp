@@ -137,7 +137,7 @@ TCommentLink::TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDec
                          .Noun = QStringLiteral("Comment"),
                          .NewActionName = decl.NewActionName,
                          .DeleteActionName = decl.DeleteActionName,
-                         .DeleteQuestion = QStringLiteral("Are you sure you want to delete this comment?"),
+                         .DeleteQuestion = decl.DeleteQuestion,
                          .Validated = false,
                          .InitRow =
                              [form](TDataSet &ds) {

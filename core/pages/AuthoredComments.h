@@ -73,6 +73,7 @@ private:
 struct TCommentLinkDecl {
   QString NewActionName = QStringLiteral("AddCommentAction");
   QString DeleteActionName = QStringLiteral("DeleteCommentAction");
+  QString DeleteQuestion = QStringLiteral("Are you sure you want to delete this comment?");
 };
 
 // The Comments tab of a record form over the generic comment table: rows

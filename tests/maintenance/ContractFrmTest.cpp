@@ -8,6 +8,7 @@
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "ChildList.h"
 #include "Connection.h"
 #include "ContractRatesPage.h"
@@ -305,6 +306,29 @@ TEST_F(ContractFrmTest, DeletingAWorkTypeTakesItsThreeRatesInsideTheEdit) {
   ASSERT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(Scalar(rates), QStringLiteral("0"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"ContractDateWorkType\"")), QStringLiteral("0"));
+}
+
+// A contract's comment is removed after the contract's own question, and
+// Cancel takes the removal back with the rest of the edit.
+TEST_F(ContractFrmTest, DeletingACommentAsksTheContractsQuestion) {
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 22 WHERE \"UserID\" = %1")
+          .arg(MainDM->UserID));
+  TContractDetailFrm *form = Contract(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  const int before = form->Comments->List->DataSet()->RecordCount();
+  form->Comments->List->NewAction->trigger();
+  form->Comments->Editor->setFocus();
+  form->Comments->Editor->insertPlainText(QStringLiteral("Supplier rang"));
+  form->Comments->List->DataSet()->Post();
+  ASSERT_EQ(form->Comments->List->DataSet()->RecordCount(), before + 1);
+  ASSERT_TRUE(form->Comments->List->DeleteAction->isEnabled());
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Are you sure you want to delete this Comment Record?"),
+                  mrYes);
+  form->Comments->List->DeleteAction->trigger();
+  EXPECT_EQ(messages.Texts().size(), 1);
+  EXPECT_EQ(form->Comments->List->DataSet()->RecordCount(), before);
+  Cancel(*form);
 }
 
 } // namespace

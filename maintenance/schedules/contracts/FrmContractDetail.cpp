@@ -66,7 +66,8 @@ TContractDetailFrm::TContractDetailFrm(QWidget *parent) : TProjectTemplateMainte
 
   declareData();
   declareActions();
-  Comments = new TCommentLink(this, {.NewActionName = S("NewCommentAction")});
+  Comments = new TCommentLink(this, {.NewActionName = S("NewCommentAction"),
+                                     .DeleteQuestion = S("Are you sure you want to delete this Comment Record?")});
   buildHeader();
   buildContractPage();
   buildFigures();
