@@ -5,7 +5,11 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTabWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,21 +31,44 @@ ANALYZE;
 UPDATE "Plendrik" SET "ConfirmSave" = false, "ConfirmCancel" = false;
 )SQL";
 
+int jobCount = 0;
+
+// Takes --jobs N off the command line.
+void takeJobCount(int &argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--jobs") != 0 || i + 1 >= argc)
+      continue;
+    jobCount = std::atoi(argv[i + 1]);
+    if (jobCount <= 0) {
+      std::fprintf(stderr, "--jobs needs a number of jobs above 0\n");
+      std::exit(2);
+    }
+    for (int j = i; j + 2 <= argc; ++j)
+      argv[j] = argv[j + 2];
+    argc -= 2;
+    return;
+  }
+}
+
 } // namespace
 
 int BenchJobFormRuns() { return BenchSize(10, 1); }
+
+int BenchJobCount() { return jobCount > 0 ? jobCount : BenchSize(1000000, 3000); }
 
 int RunJobFormBench(int argc, char **argv, const char *name, const char *filling, const char *more,
                     const std::function<void(TADOConnection &owner, TBenchSession &session, TJobDetailsFrm &form)>
                         &measure) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  takeJobCount(argc, argv);
   QApplication app(argc, argv);
   const QString database =
       QStringLiteral("tavimor_%1_%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
   const QByteArray data = (QString::fromUtf8(kJobs) + QString::fromUtf8(more) + QString::fromUtf8(kFinish))
-                              .arg(BenchSize(1000000, 3000))
+                              .arg(BenchJobCount())
                               .toUtf8();
-  return RunBench(name, database, filling, data.constData(), [&](TADOConnection &owner, TBenchSession &session) {
+  const QByteArray fillingText = QString::fromUtf8(filling).arg(QLocale(QLocale::English).toString(BenchJobCount())).toUtf8();
+  return RunBench(name, database, fillingText.constData(), data.constData(), [&](TADOConnection &owner, TBenchSession &session) {
     auto *form = new TJobDetailsFrm;
     form->SetFormState(fsBrowse);
     measure(owner, session, *form);

@@ -10,13 +10,17 @@ class TJobDetailsFrm;
 
 // The runs of a job-form benchmark: 10, once in a smoke run.
 int BenchJobFormRuns();
+// The jobs a job-form benchmark fills: 1,000,000 (3,000 in a smoke run), or
+// what --jobs N on its command line says.
+int BenchJobCount();
 
 // A benchmark of the job form on a database of its own (RunBench): one view
 // of three statuses ("New", "Issued", "Closed"), 300 companies, 2,000 sites
-// and 1,000,000 jobs over them (3,000 in a smoke run), then what `more`
+// and BenchJobCount() jobs over them, then what `more`
 // adds (%1 in it is the number of jobs); analysed, with Save and Cancel
 // asked for no confirmation. `measure` gets a job form in browse, deleted
-// after it. Call from main: it makes the application.
+// after it. Call from main: it makes the application. `filling` may hold
+// %1, the number of jobs.
 int RunJobFormBench(int argc, char **argv, const char *name, const char *filling, const char *more,
                     const std::function<void(TADOConnection &owner, TBenchSession &session, TJobDetailsFrm &form)>
                         &measure);

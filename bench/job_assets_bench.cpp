@@ -81,5 +81,5 @@ void Measure(TADOConnection &setup, TBenchSession &, TJobDetailsFrm &jobForm) {
 } // namespace
 
 int main(int argc, char **argv) {
-  return RunJobFormBench(argc, argv, "job_assets_bench", "Filling 1,000,000 jobs with assets...", kData, Measure);
+  return RunJobFormBench(argc, argv, "job_assets_bench", "Filling %1 jobs with assets...", kData, Measure);
 }

@@ -210,5 +210,5 @@ void Measure(TADOConnection &setup, TBenchSession &, TJobDetailsFrm &jobForm) {
 } // namespace
 
 int main(int argc, char **argv) {
-  return RunJobFormBench(argc, argv, "job_costs_bench", "Filling 1,000,000 jobs with costs...", kData, Measure);
+  return RunJobFormBench(argc, argv, "job_costs_bench", "Filling %1 jobs with costs...", kData, Measure);
 }

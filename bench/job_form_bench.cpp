@@ -1,4 +1,4 @@
-// The job form on 1,000,000 jobs: a search on every search field (begins-with
+// The job form on 1,000,000 jobs (--jobs N for another count): a search on every search field (begins-with
 // and contains on the texts, equality on the status and the key, a day of
 // the received date), from Search to the result rows in the grid; opening a job with
 // its status history, from setting the key to the history page read; and
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTabWidget>
 #include <cstdio>
 #include <functional>
@@ -125,7 +126,8 @@ void Measure(TADOConnection &setup, TBenchSession &session, TJobDetailsFrm &jobF
 
   std::printf("%-58s %8s %8s %8s\n", "job form", "min ms", "median", "max");
   for (size_t i = 0; i < std::size(searches); ++i)
-    PrintSpread(qPrintable(QStringLiteral("search 1,000,000 jobs: %1").arg(QLatin1String(searches[i].what))),
+    PrintSpread(qPrintable(QStringLiteral("search %1 jobs: %2")
+                                   .arg(QLocale(QLocale::English).toString(BenchJobCount()), QLatin1String(searches[i].what))),
                 search[i], searches[i].condition == 2 ? 300 : 50);
   PrintSpread("open a job with its status history", open, 150);
   PrintSpread("save an edited job, workflow included", save, 100);
@@ -134,5 +136,5 @@ void Measure(TADOConnection &setup, TBenchSession &session, TJobDetailsFrm &jobF
 } // namespace
 
 int main(int argc, char **argv) {
-  return RunJobFormBench(argc, argv, "job_form_bench", "Filling 1,000,000 jobs...", kData, Measure);
+  return RunJobFormBench(argc, argv, "job_form_bench", "Filling %1 jobs...", kData, Measure);
 }

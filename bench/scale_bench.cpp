@@ -8,8 +8,11 @@
 // update of a field nobody searches, commit, change history). Each user runs on a thread of its own,
 // waiting on the server as a program does.
 //
-// Prints, for 50, 200 and 500 users (or the counts given: scale_bench 50 200),
-// p50/p95 of each action and of the login, the connections per user at
+// Users arrive one after another (5 logins a second by default, as people
+// come in over a morning; --arrivals R), then all work for the measured
+// time. Prints, for 50, 200 and 500 users (or the counts given: scale_bench
+// 50 200), p50/p95 of each action in the measured time, of the actions done
+// while users were still arriving, and of the login, the connections per user at
 // rest (counted in pg_stat_activity by application_name), the highest count
 // seen, connections the server refused, and the server's memory (backends'
 // RSS and proportional set size from /proc; readable when the server runs
@@ -17,7 +20,8 @@
 // 300 ms, at most 1.2 connections per user, none refused.
 //
 // Options: --seconds S (the measured time per count, default 60),
-// --smoke (3 users for about 3 s, every action done). Runs against
+// --arrivals R (logins a second), --smoke (3 users for about 3 s, every
+// action done). Runs against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE; the server
 // needs max_connections for its users, e.g.
 //   build/bin/tavimor-db local init --users 500 /tmp/tavimor-scale
@@ -107,6 +111,12 @@ struct Shared {
   QString connection;
   std::vector<Prefix> prefixes;
   double meanPauseS = 5;
+  // People arrive one after another at this many logins a second, as a
+  // morning's do (all at once only after a server restart, which the
+  // program spreads itself); the actions are measured once all are in.
+  double arrivalsPerS = 5;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point measureFrom;
   std::chrono::steady_clock::time_point stopAt;
   std::atomic<int> refused{0};
   std::atomic<int> failed{0};
@@ -117,6 +127,8 @@ struct Shared {
   QString firstFailure;
   int failedIn[aCount] = {};
   std::vector<double> ms[aCount];
+  // Actions done while others were still arriving.
+  std::vector<double> arriving;
 };
 
 SqlParam number(qint64 n) { return SqlParam::Text(QByteArray::number(n)); }
@@ -132,9 +144,12 @@ public:
 
   void Run() {
     std::vector<double> ms[aCount];
+    std::vector<double> arriving;
     try {
-      // Logins spread over the first seconds, as people arrive.
-      pause(std::uniform_real_distribution<double>(0, m_shared.meanPauseS)(m_random));
+      // The user's turn to arrive, somewhere in its slot.
+      pauseUntil(m_shared.start + std::chrono::microseconds(qint64(
+                                      (m_index - std::uniform_real_distribution<double>(0, 1)(m_random)) /
+                                      m_shared.arrivalsPerS * 1e6)));
       m_step = aLogin;
       const double login = BenchTimed([&] { logIn(); });
       // A user the server refused stays out, but still reports in below.
@@ -144,7 +159,9 @@ public:
         // Every user does each action once first, then chooses.
         const Action a = done < 3 ? Action(done) : Action(std::uniform_int_distribution<int>(0, 2)(m_random));
         m_step = a;
-        ms[a].push_back(BenchTimed([&] { act(a); }));
+        const bool measured = std::chrono::steady_clock::now() >= m_shared.measureFrom;
+        const double took = BenchTimed([&] { act(a); });
+        (measured ? ms[a] : arriving).push_back(took);
         pause(std::exponential_distribution<double>(1 / m_shared.meanPauseS)(m_random));
       }
     } catch (const std::exception &e) {
@@ -167,6 +184,7 @@ public:
     std::unique_lock lock(m_shared.mutex);
     for (int a = 0; a < aCount; ++a)
       m_shared.ms[a].insert(m_shared.ms[a].end(), ms[a].begin(), ms[a].end());
+    m_shared.arriving.insert(m_shared.arriving.end(), arriving.begin(), arriving.end());
     ++m_shared.resting;
     m_shared.cv.notify_all();
     m_shared.cv.wait(lock, [&] { return m_shared.leave; });
@@ -174,9 +192,10 @@ public:
 
 private:
   void pause(double seconds) {
-    const auto until = std::min(m_shared.stopAt, std::chrono::steady_clock::now() +
-                                                     std::chrono::microseconds(qint64(seconds * 1e6)));
-    std::this_thread::sleep_until(until);
+    pauseUntil(std::chrono::steady_clock::now() + std::chrono::microseconds(qint64(seconds * 1e6)));
+  }
+  void pauseUntil(std::chrono::steady_clock::time_point until) {
+    std::this_thread::sleep_until(std::min(m_shared.stopAt, until));
   }
 
   bool open(TADOConnection &c) {
@@ -341,15 +360,20 @@ int connectionsNow(TADOConnection &owner) {
 
 // One run of `users` users for `seconds`; false when a check failed.
 bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int users, double seconds,
-              double meanPause) {
+              double meanPause, double arrivalsPerS) {
   Shared shared;
   ConnectionString cs = ConnectionString::Parse(BenchClientFor(kDatabase));
   cs.Set(QStringLiteral("application_name"), kApplication);
   shared.connection = cs.ToString();
   shared.prefixes = prefixes;
   shared.meanPauseS = meanPause;
-  // The logins' spread, then the measured time.
-  shared.stopAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64((meanPause + seconds) * 1000));
+  shared.arrivalsPerS = arrivalsPerS;
+  // The arrivals, a pause's length for the last ones to settle, then the
+  // measured time.
+  shared.start = std::chrono::steady_clock::now();
+  shared.measureFrom =
+      shared.start + std::chrono::milliseconds(qint64((users / arrivalsPerS + meanPause) * 1000));
+  shared.stopAt = shared.measureFrom + std::chrono::milliseconds(qint64(seconds * 1000));
 
   std::vector<std::unique_ptr<TUser>> people;
   std::vector<std::thread> threads;
@@ -385,13 +409,17 @@ bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int us
   people.clear();
 
   const int loggedIn = int(shared.ms[aLogin].size());
-  std::printf("\n%d users, %.0f s at one action every %.1f s on average:\n", users, seconds, meanPause);
+  std::printf("\n%d users arriving at %.1f a second, then %.0f s at one action every %.1f s on average:\n", users,
+              arrivalsPerS, seconds, meanPause);
   std::printf("  %-44s %7s %9s %9s\n", "", "count", "p50 ms", "p95 ms");
   for (int a = 0; a < aCount; ++a) {
     const double p95 = percentile(shared.ms[a], 0.95);
+    const char *verdict = a == aLogin ? "" : shared.ms[a].empty() ? "  none done" : p95 < 300 ? "  < 300 ok" : "  < 300 OVER";
     std::printf("  %-44s %7zu %9.1f %9.1f%s\n", kActionNames[a], shared.ms[a].size(), percentile(shared.ms[a], 0.5),
-                p95, a == aLogin ? "" : (p95 < 300 ? "  < 300 ok" : "  < 300 OVER"));
+                p95, verdict);
   }
+  std::printf("  %-44s %7zu %9.1f %9.1f\n", "(any action while users were arriving)", shared.arriving.size(),
+              percentile(shared.arriving, 0.5), percentile(shared.arriving, 0.95));
   // Programs that failed after their login closed their connections.
   const int working = loggedIn - shared.failedIn[aOpen] - shared.failedIn[aSearch] - shared.failedIn[aSave];
   const double perUser = working ? double(resting) / working : 0;
@@ -419,6 +447,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   std::vector<int> counts;
   double seconds = BenchSize(60.0, 3.0);
+  double arrivals = BenchSize(5.0, 20.0);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--smoke") == 0)
       continue;
@@ -426,9 +455,17 @@ int main(int argc, char **argv) {
       seconds = std::atof(argv[++i]);
       continue;
     }
+    if (std::strcmp(argv[i], "--arrivals") == 0 && i + 1 < argc) {
+      arrivals = std::atof(argv[++i]);
+      if (!(arrivals > 0)) {
+        std::fprintf(stderr, "scale_bench: --arrivals needs a number of logins a second above 0\n");
+        return 2;
+      }
+      continue;
+    }
     const int n = std::atoi(argv[i]);
     if (n <= 0) {
-      std::fprintf(stderr, "usage: scale_bench [--smoke] [--seconds S] [USERS...]\n");
+      std::fprintf(stderr, "usage: scale_bench [--smoke] [--seconds S] [--arrivals PER_S] [USERS...]\n");
       return 2;
     }
     counts.push_back(n);
@@ -466,7 +503,7 @@ int main(int argc, char **argv) {
       prefixes.push_back({text, rows});
     }
     for (int users : counts)
-      if (!runUsers(owner, prefixes, users, seconds, BenchSmoke() ? 0.5 : 5.0))
+      if (!runUsers(owner, prefixes, users, seconds, BenchSmoke() ? 0.5 : 5.0, arrivals))
         status = 1;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "scale_bench: %s\n", e.what());

@@ -60,7 +60,10 @@ COMMENT ON FUNCTION "sa_SessionUserName"(integer) IS
   'The user name logged in on a backend (default: this session); null when none.';
 
 -- Records that this session is now the given user, and forgets the rows of
--- backends that have ended.
+-- backends that have ended. Rows another login is forgetting at the same
+-- moment are left to it: after a server restart every row is stale and
+-- every program logs in again at once, and logins that queued for each
+-- other's rows would run out of their lock wait and be refused.
 CREATE OR REPLACE FUNCTION "sa_Session_Register"(
   "UserID" bigint)
 RETURNS void
@@ -69,8 +72,12 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   DELETE FROM "sa_Session" s
-  WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
-                    WHERE a.pid = s."BackendPID" AND a.backend_start = s."BackendStart");
+  WHERE s."BackendPID" IN (
+    SELECT e."BackendPID" FROM "sa_Session" e
+    WHERE e."BackendPID" <> pg_backend_pid()
+      AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a
+                      WHERE a.pid = e."BackendPID" AND a.backend_start = e."BackendStart")
+    FOR UPDATE OF e SKIP LOCKED);
 
   INSERT INTO "sa_Session" AS s ("BackendPID", "BackendStart", "UserID", "UserName", "LoginTime")
   SELECT pg_backend_pid(), a.backend_start, u."UserID", u."UserName", localtimestamp

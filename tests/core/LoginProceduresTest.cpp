@@ -281,6 +281,34 @@ TEST_F(LoginProcedures, SessionRegistryNamesLiveBackendsOnly) {
             QStringLiteral("0"));
 }
 
+// After a server restart every row of the registry is stale and every
+// program logs in at once: a login leaves the stale rows another login is
+// removing to it, instead of waiting for them past its lock wait and being
+// refused.
+TEST_F(LoginProcedures, LoginsAfterARestartDoNotWaitForEachOthersCleaning) {
+  const int id = AddUser({QStringLiteral("restart_user"), kProcPassword});
+  // Backends that ended with the server: process ids no backend has now.
+  Sql(QStringLiteral("INSERT INTO \"sa_Session\" (\"BackendPID\", \"BackendStart\", \"UserID\", \"UserName\") "
+                     "SELECT p, now() - interval '1 day', $1, 'restart_user' FROM generate_series(-20, -1) p"),
+      {Int(id)});
+  auto cleaning = Connect();
+  cleaning->BeginTrans();
+  cleaning->Exec(QStringLiteral("SELECT 1 FROM \"sa_Session\" WHERE \"BackendPID\" < -10 FOR UPDATE"));
+
+  auto arriving = Connect();
+  EXPECT_EQ(CheckLogin(*arriving, QStringLiteral("restart_user"), kProcPassword).value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+  EXPECT_EQ(SessionUserID(*arriving), QString::number(id));
+  // What the other login holds is still there; the rest is gone.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"BackendPID\"::text, ',' ORDER BY \"BackendPID\") "
+                                  "FROM \"sa_Session\" WHERE \"BackendPID\" < 0")),
+            QStringLiteral("-20,-19,-18,-17,-16,-15,-14,-13,-12,-11"));
+  cleaning->RollbackTrans();
+  CheckLogin(*arriving, QStringLiteral("restart_user"), kProcPassword);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_Session\" WHERE \"BackendPID\" < 0")),
+            QStringLiteral("0"));
+}
+
 // --- password rules ---------------------------------------------------------
 
 struct ValidateCase {
