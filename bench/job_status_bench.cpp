@@ -12,6 +12,7 @@
 //   under the users' row policy).
 // Runs against TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE:
 //   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/job_status_bench
+// --jobs N times the periodic update among N jobs instead of 200,000.
 // --smoke runs every step once on 2,000 jobs in a few seconds, to prove the
 // set-up still works; its figures mean nothing.
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -79,14 +81,14 @@ FROM generate_series(1, %1) g;
 -- The single-job timings: jobs in "Checked", the first half meeting no
 -- condition, the others meeting the tenth.
 INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "QuoteRequired")
-SELECT 300000 + g, 5, 'Caller ' || g, g > %2 FROM generate_series(1, 2 * %2) g;
+SELECT 10000000 + g, 5, 'Caller ' || g, g > %2 FROM generate_series(1, 2 * %2) g;
 -- A job with a history of 100 statuses set by the benchmark's user and
 -- others, the way years of work leave one.
 INSERT INTO "sa_User" ("UserID", "UserName", "SecurityLevel")
 SELECT 900 + g, 'clerk ' || g, 1 FROM generate_series(1, 9) g;
-INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (400000, 1, 'History');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (20000000, 1, 'History');
 INSERT INTO "JobStatusHistory" ("JobID", "JobStatusID", "FromJobStatusID", "ChangeDate", "UserID")
-SELECT 400000, 1 + g % 4, 1 + (g + 3) % 4, localtimestamp - (100 - g) * interval '1 hour', 900 + g % 10
+SELECT 20000000, 1 + g % 4, 1 + (g + 3) % 4, localtimestamp - (100 - g) * interval '1 hour', 900 + g % 10
 FROM generate_series(1, 99) g;
 ANALYZE;
 )SQL")
@@ -119,7 +121,7 @@ void OpenAsClient(TADOConnection &c) {
 qint64 Count(TADOConnection &c, const char *sql) { return QByteArray(c.Exec(QString::fromUtf8(sql)).Value(0, 0)).toLongLong(); }
 
 void Measure(const Scale &scale, TADOConnection &owner) {
-  BenchExpect(Count(owner, "SELECT count(*) FROM \"Job\" WHERE \"JobID\" < 300000") == scale.jobs &&
+  BenchExpect(Count(owner, "SELECT count(*) FROM \"Job\" WHERE \"JobID\" < 10000000") == scale.jobs &&
                   Count(owner, "SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 3 AND \"CompletedDate\" IS NOT NULL") ==
                       scale.jobs / 20,
               "The data is not the jobs of which a twentieth are complete and in progress.");
@@ -135,16 +137,16 @@ void Measure(const Scale &scale, TADOConnection &owner) {
   std::vector<double> tested, moved;
   for (int i = 1; i <= half; ++i) {
     int result = -1;
-    tested.push_back(BenchTimed([&] { result = moves(300000 + i); }));
+    tested.push_back(BenchTimed([&] { result = moves(10000000 + i); }));
     BenchExpect(result == 0, "A job meeting none of its ten conditions moved.");
-    moved.push_back(BenchTimed([&] { result = moves(300000 + half + i); }));
+    moved.push_back(BenchTimed([&] { result = moves(10000000 + half + i); }));
     BenchExpect(result == 1, "A job meeting its tenth condition did not move.");
   }
-  const QByteArray firstMoving = QByteArray::number(300000 + half);
+  const QByteArray firstMoving = QByteArray::number(10000000 + half);
   BenchExpect(Count(owner, ("SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" > " + firstMoving +
-                            " AND \"JobID\" < 400000 AND \"JobStatusID\" = 6").constData()) == half &&
+                            " AND \"JobID\" < 20000000 AND \"JobStatusID\" = 6").constData()) == half &&
                   Count(owner, ("SELECT count(*) FROM \"JobNotification\" WHERE \"JobID\" > " + firstMoving +
-                                " AND \"JobID\" < 400000").constData()) == half,
+                                " AND \"JobID\" < 20000000").constData()) == half,
               "The moved jobs lack their history rows or notifications.");
 
   // The status history, through the job form's function and read directly
@@ -156,7 +158,7 @@ void Measure(const Scale &scale, TADOConnection &owner) {
       "JOIN \"LU_JobStatus\" s ON s.\"JobStatusID\" = h.\"JobStatusID\" "
       "LEFT JOIN \"sa_User\" u ON u.\"UserID\" = h.\"UserID\" WHERE h.\"JobID\" = $1 "
       "ORDER BY h.\"ChangeDate\" DESC, h.\"JobStatusHistoryID\" DESC");
-  const SqlParams job = {SqlParam::Text("400000")};
+  const SqlParams job = {SqlParam::Text("20000000")};
   const auto names = [](const PgResult &r) {
     QByteArrayList list;
     for (int row = 0; row < r.Rows(); ++row)
@@ -212,11 +214,11 @@ void Measure(const Scale &scale, TADOConnection &owner) {
   if (watcher.joinable())
     watcher.join();
   BenchExpect(movedJobs == scale.jobs / 20 &&
-                  Count(owner, "SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 4 AND \"JobID\" < 300000") ==
+                  Count(owner, "SELECT count(*) FROM \"Job\" WHERE \"JobStatusID\" = 4 AND \"JobID\" < 10000000") ==
                       scale.jobs / 4 + scale.jobs / 20,
               "The periodic update did not move exactly the completed jobs in progress.");
-  BenchExpect(Count(owner, "SELECT count(*) FROM \"JobNotification\" WHERE \"JobID\" < 300000") == scale.jobs / 20 &&
-                  Count(owner, "SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" < 300000 AND "
+  BenchExpect(Count(owner, "SELECT count(*) FROM \"JobNotification\" WHERE \"JobID\" < 10000000") == scale.jobs / 20 &&
+                  Count(owner, "SELECT count(*) FROM \"JobStatusHistory\" WHERE \"JobID\" < 10000000 AND "
                                "\"FromJobStatusID\" = 3 AND \"JobStatusID\" = 4") == scale.jobs / 20,
               "The periodic update's moves lack their history rows or notifications.");
 
@@ -238,7 +240,15 @@ void Measure(const Scale &scale, TADOConnection &owner) {
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-  const Scale scale = smoke ? Scale{2000, 20, 5} : Scale{200000, 200, 100};
+  Scale scale = smoke ? Scale{2000, 20, 5} : Scale{200000, 200, 100};
+  // --jobs N: the periodic update among N jobs (a twentieth moving).
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--jobs") == 0)
+      scale.jobs = std::atoi(argv[i + 1]);
+  if (scale.jobs <= 0 || scale.jobs >= 10000000) {
+    std::fprintf(stderr, "job_status_bench: --jobs takes 1 to 9,999,999 jobs\n");
+    return 2;
+  }
   PrintBenchServer();
   EnsureLogin();
   BenchCopyTemplate(kDatabase);

@@ -60,22 +60,55 @@ $$;
 COMMENT ON FUNCTION "sa_ListTable_Changed"() IS
   'Tells the listening clients that a table their lookup lists read has changed.';
 
--- Puts the notifying trigger on a table that lookup lists read (again
--- after an upgrade dropped it with its function).
+-- Puts the notifying triggers on a table that lookup lists read (again
+-- after an upgrade dropped them with their function). A notification is a
+-- cost every client and every commit shares: the server lets one notifying
+-- transaction commit at a time, its disk flush included, and each client
+-- reads its lists again. So an update notifies only when it changed a row
+-- in a column the lists read ("Columns"; every column when none are named),
+-- not for an update of a column no list shows, nor for one that changed no
+-- row (a login's "reset the count where it is not 0" of the users, say).
+DROP FUNCTION IF EXISTS "sa_Watch_List"(regclass);
 CREATE OR REPLACE FUNCTION "sa_Watch_List"(
-  "Relation" regclass)
+  "Relation" regclass,
+  "Columns" text[] DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+  unknown text;
+  old_values text;
+  new_values text;
 BEGIN
+  IF "sa_Watch_List"."Columns" IS NULL THEN
+    old_values := 'OLD.*';
+    new_values := 'NEW.*';
+  ELSE
+    SELECT string_agg(quote_literal(c), ', ') INTO unknown
+    FROM unnest("sa_Watch_List"."Columns") c
+    WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                      WHERE a.attrelid = "sa_Watch_List"."Relation" AND a.attname = c
+                        AND a.attnum > 0 AND NOT a.attisdropped);
+    IF unknown IS NOT NULL OR cardinality("sa_Watch_List"."Columns") = 0 THEN
+      RAISE EXCEPTION '% has no column %.', "sa_Watch_List"."Relation", coalesce(unknown, 'named')
+        USING ERRCODE = '42703';
+    END IF;
+    SELECT 'ROW(' || string_agg('OLD.' || quote_ident(c), ', ') || ')',
+           'ROW(' || string_agg('NEW.' || quote_ident(c), ', ') || ')'
+    INTO old_values, new_values
+    FROM unnest("sa_Watch_List"."Columns") c;
+  END IF;
   EXECUTE format('CREATE OR REPLACE TRIGGER "sa_ListTable_Changed" '
-                 'AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %s '
+                 'AFTER INSERT OR DELETE OR TRUNCATE ON %s '
                  'FOR EACH STATEMENT EXECUTE FUNCTION "sa_ListTable_Changed"()', "sa_Watch_List"."Relation");
+  EXECUTE format('CREATE OR REPLACE TRIGGER "sa_ListTable_RowChanged" '
+                 'AFTER UPDATE ON %s FOR EACH ROW WHEN (%s IS DISTINCT FROM %s) '
+                 'EXECUTE FUNCTION "sa_ListTable_Changed"()', "sa_Watch_List"."Relation", old_values, new_values);
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Watch_List"(regclass) IS
-  'Makes a table notify the clients that keep lookup lists when it changes.';
+COMMENT ON FUNCTION "sa_Watch_List"(regclass, text[]) IS
+  'Makes a table notify the clients that keep lookup lists when it changes (updates: of the columns named).';
 
 -- FunctionName() returning every row of Relation, inactive ones too (lookups
 -- filter in the client), ordered by OrderBy.
@@ -147,5 +180,7 @@ $$;
 COMMENT ON FUNCTION "sa_Define_RowsByKey"(text, regclass, text, text[], text) IS
   'Writes a function returning the rows of a table with one key value (details by key, child rows by parent).';
 
--- The tables of the core's own lookup lists (users, security levels).
-SELECT "sa_Watch_List"(t) FROM unnest(ARRAY['"sa_User"', '"sa_SecurityLevel"']::regclass[]) t;
+-- The tables of the core's own lookup lists (users, security levels); a
+-- login's writes to its user's row change no list.
+SELECT "sa_Watch_List"('"sa_User"', '{Disabled,SecurityLevel,UserID,UserName}');
+SELECT "sa_Watch_List"('"sa_SecurityLevel"');

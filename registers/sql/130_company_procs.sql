@@ -437,6 +437,9 @@ $$;
 COMMENT ON FUNCTION "Company_Search_ByName"(varchar, integer, integer, integer) IS
   'Companies whose name begins with a text (of a type, or any), by name, a limited page; the held company first.';
 
--- Lists of companies and their contacts follow committed changes.
-SELECT "sa_Watch_List"(t)
-FROM unnest(ARRAY['"Company"', '"CompanyCompType"', '"CompanyContact"', '"CompanyDepartment"']::regclass[]) t;
+-- Lists of companies and their contacts follow committed changes of what
+-- they show (a company saved with a new web address changes no list).
+SELECT "sa_Watch_List"('"Company"', '{CompanyID,CompanyName,EntityID,InActive,ResponseTimeMins,ServiceAllRegion,TaxCodeID}');
+SELECT "sa_Watch_List"('"CompanyCompType"', '{CompTypeID,CompanyID}');
+SELECT "sa_Watch_List"('"CompanyContact"', '{C_ContactName,CompanyContactID,CompanyID,Controller,FirstName,InActive,LastName,MainContact,PhoneNo}');
+SELECT "sa_Watch_List"('"CompanyDepartment"', '{CompanyDepartmentID,CompanyID,DepartmentCode,DepartmentDesc}');

@@ -283,6 +283,9 @@ CREATE CONSTRAINT TRIGGER "Site_CheckSiteName"
   AFTER INSERT OR UPDATE ON "Site" DEFERRABLE INITIALLY DEFERRED
   FOR EACH ROW EXECUTE FUNCTION "Site_CheckSiteName"();
 
--- Lists of sites, keys and possible values follow committed changes.
+-- Lists of sites, keys and possible values follow committed changes of
+-- what they show.
+SELECT "sa_Watch_List"('"Site"', '{CompanyID,InActive,RegionID,SiteID,SiteName,StateID}');
+SELECT "sa_Watch_List"('"Key"', '{InActive,KeyDescription,KeyID,KeyNo}');
 SELECT "sa_Watch_List"(t)
-FROM unnest(ARRAY['"Site"', '"Key"', '"sa_Lookup"', '"sa_LookupLevel"']::regclass[]) t;
+FROM unnest(ARRAY['"sa_Lookup"', '"sa_LookupLevel"']::regclass[]) t;

@@ -10,7 +10,13 @@
 #include "ListCache.h"
 #include "LookupComboBox.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <libpq-fe.h>
 
 using namespace FormBuilder;
 
@@ -143,6 +149,124 @@ TEST_F(SharedListsTest, ADropDownThatRefreshesReadsForEveryone) {
   TColouredWidgetFrm *second = OpenColoured();
   EXPECT_EQ(ReadsSinceSetUp(), 2);
   EXPECT_EQ(Names(*second->ColoursSP), (QStringList{"Red", "Blue", "Pink"}));
+}
+
+// What tells the clients: another session's committed statement, and
+// whether a notification for the table reached a session listening.
+struct NoticeCase {
+  const char *what;
+  const char *sql;
+  const char *table;
+  bool notified;
+};
+
+const NoticeCase kNoticeCases[] = {
+    {"a company renamed", "UPDATE \"Company\" SET \"CompanyName\" = 'Renamed' WHERE \"CompanyID\" = 9001",
+     "Company", true},
+    {"a company made inactive", "UPDATE \"Company\" SET \"InActive\" = true WHERE \"CompanyID\" = 9001",
+     "Company", true},
+    {"a company's web address", "UPDATE \"Company\" SET \"WebAddress\" = 'www.x.example' WHERE \"CompanyID\" = 9001",
+     "Company", false},
+    {"a company's name set to itself",
+     "UPDATE \"Company\" SET \"CompanyName\" = \"CompanyName\" WHERE \"CompanyID\" = 9001", "Company", false},
+    {"an update of no row", "UPDATE \"Company\" SET \"CompanyName\" = 'None' WHERE false", "Company", false},
+    {"a company added", "INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (9002, 'Added')", "Company",
+     true},
+    {"a company deleted", "DELETE FROM \"Company\" WHERE \"CompanyID\" = 9001", "Company", true},
+    {"a user's failed logins reset", "UPDATE \"sa_User\" SET \"FailedLoginCount\" = 0 WHERE \"UserID\" = 9001",
+     "sa_User", false},
+    {"a user renamed", "UPDATE \"sa_User\" SET \"UserName\" = 'renamed9001' WHERE \"UserID\" = 9001", "sa_User",
+     true},
+    {"a colour of a list of every column", "UPDATE \"WidgetColour\" SET \"InActive\" = true WHERE \"ColourID\" = 1",
+     "WidgetColour", true},
+    {"a colour set to what it was", "UPDATE \"WidgetColour\" SET \"InActive\" = false WHERE \"ColourID\" = 1",
+     "WidgetColour", false},
+};
+
+class ListNotice : public SharedListsTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(ListNotice, ComesOnlyWhenWhatListsShowChanged) {
+  const NoticeCase &c = GetParam();
+  Sql(QStringLiteral("DELETE FROM \"Company\" WHERE \"CompanyID\" IN (9001, 9002)"));
+  Sql(QStringLiteral("DELETE FROM \"sa_User\" WHERE \"UserID\" = 9001"));
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (9001, 'Listed')"));
+  Sql(QStringLiteral("INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"SecurityLevel\", \"FailedLoginCount\") "
+                     "VALUES (9001, 'listed9001', 1, 0)"));
+  TADOConnection listener;
+  listener.SetConnectionString(ConnStr());
+  listener.Open();
+  listener.Exec(QStringLiteral("LISTEN tavimor_lists"));
+  Sql(QString::fromUtf8(c.sql));
+  // A listening session gets what was committed before its next statement
+  // ends.
+  listener.Exec(QStringLiteral("SELECT 1"));
+  PQconsumeInput(listener.Handle());
+  QStringList tables;
+  while (PGnotify *n = PQnotifies(listener.Handle())) {
+    tables << QString::fromUtf8(n->extra);
+    PQfreemem(n);
+  }
+  EXPECT_EQ(tables.contains(QString::fromUtf8(c.table)), c.notified) << c.what << ": " << tables.join(u',').toStdString();
+  Sql(QStringLiteral("DELETE FROM \"Company\" WHERE \"CompanyID\" IN (9001, 9002)"));
+  Sql(QStringLiteral("DELETE FROM \"sa_User\" WHERE \"UserID\" = 9001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ListNotice, ::testing::ValuesIn(kNoticeCases));
+
+// A table whose updates notify only for some columns must name every column
+// a lookup list of the program reads of it (found as the cache finds the
+// tables of a list: the names in its body and in the bodies it calls), or
+// clients would keep a list that no longer says what the table does.
+TEST_F(SharedListsTest, TablesWatchedByColumnNameEveryColumnTheirListsRead) {
+  QStringList lookups;
+  const QRegularExpression declared(QStringLiteral(R"re(DeclareLookup(?:IfInstalled)?\(\s*"[^"]+",\s*"([A-Za-z_0-9]+)")re"));
+  const QString root = QStringLiteral(TAVIMOR_SOURCE_DIR);
+  QDirIterator files(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    if (path.startsWith(root + QStringLiteral("/tests/")) || path.startsWith(root + QStringLiteral("/bench/")) ||
+        path.contains(QStringLiteral("/build")))
+      continue;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      continue;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (auto m = declared.globalMatch(text); m.hasNext();)
+      lookups << m.next().captured(1);
+  }
+  lookups.removeDuplicates();
+  ASSERT_GT(lookups.size(), 50) << "the program's lookups were not found under " << root.toStdString();
+
+  const QString missing = Scalar(QStringLiteral(R"SQL(
+WITH RECURSIVE src(root, body, depth) AS (
+  SELECT p.proname::text, p.prosrc, 0 FROM pg_catalog.pg_proc p
+  WHERE p.pronamespace = 'public'::regnamespace AND p.proname = ANY(string_to_array($1, ','))
+  UNION
+  SELECT s.root, p.prosrc, s.depth + 1 FROM src s
+  JOIN pg_catalog.pg_proc p ON p.pronamespace = 'public'::regnamespace AND strpos(s.body, '"' || p.proname || '"(') > 0
+  WHERE s.depth < 3),
+watched AS (
+  SELECT t.tgrelid AS rel, array_agg(m[1]) AS columns
+  FROM pg_catalog.pg_trigger t,
+       regexp_matches(pg_catalog.pg_get_triggerdef(t.oid), 'old\.("(?:[^"]|"")+"|[a-z_0-9]+)', 'g') m0,
+       LATERAL (SELECT ARRAY[trim(both '"' from replace(m0[1], '""', '"'))]) x(m)
+  WHERE t.tgname = 'sa_ListTable_RowChanged'
+  GROUP BY t.tgrelid)
+SELECT coalesce(string_agg(DISTINCT s.root || ' reads ' || c.relname || '.' || a.attname, '; '), '')
+FROM watched w
+JOIN pg_catalog.pg_class c ON c.oid = w.rel
+JOIN src s ON strpos(s.body, '"' || c.relname || '"') > 0
+JOIN pg_catalog.pg_attribute a ON a.attrelid = w.rel AND a.attnum > 0 AND NOT a.attisdropped
+ AND strpos(s.body, '"' || a.attname || '"') > 0
+WHERE NOT a.attname = ANY(w.columns)
+)SQL"),
+                                 {SqlParam::Text(lookups.join(u',').toUtf8())});
+  EXPECT_EQ(missing, QString()) << "columns lists read but whose changes tell no client";
+  // The tables named by column are there to be checked.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_trigger t WHERE t.tgname = 'sa_ListTable_RowChanged' "
+                                  "AND pg_catalog.pg_get_triggerdef(t.oid) NOT LIKE '%old.*%'"))
+                .toInt(),
+            7);
 }
 
 } // namespace
