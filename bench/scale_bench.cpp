@@ -382,16 +382,20 @@ bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int us
   for (auto &p : people)
     threads.emplace_back([&p] { p->Run(); });
 
-  // The busiest moment: connections and memory sampled each second.
+  // The busiest moment: connections counted each second, memory every 15 s
+  // (reading a server process's memory walks its page tables, 2 GB of
+  // shared cache each, and holds up that process meanwhile).
   int peakConnections = 0;
   Memory peak;
-  for (;;) {
+  for (int second = 1;; ++second) {
     {
       std::unique_lock lock(shared.mutex);
       if (shared.cv.wait_for(lock, std::chrono::seconds(1), [&] { return shared.resting == users; }))
         break;
     }
     peakConnections = std::max(peakConnections, connectionsNow(owner));
+    if (second % 15 != 0)
+      continue;
     const Memory m = serverMemory(owner);
     if (m.rss > peak.rss)
       peak = m;
