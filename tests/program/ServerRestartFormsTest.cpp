@@ -9,6 +9,7 @@
 #include "TaskPane.h"
 #include "ProgramForms.h"
 #include "RecordFormFixture.h"
+#include "Sharding.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -30,20 +31,46 @@ struct LossCase {
 };
 
 class ServerRestartFormsTest : public RecordFormTest, public ::testing::WithParamInterface<LossCase> {
+public:
+  // One private server and one database with the demonstration data, as a
+  // new site gets it, for every case: making them costs far more than a
+  // case. The server is left running after each case and the database is
+  // brought back to the demonstration rows before the next.
+  static void SetUpTestSuite() {
+    RecordFormTest::SetUpTestSuite();
+    server = std::make_unique<PrivateServer>();
+    if (!server->ok) {
+      failure = server->Failure;
+      return;
+    }
+    QProcess create;
+    create.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), Private(), QStringLiteral("--demo")});
+    if (!create.waitForFinished(300000) || create.exitStatus() != QProcess::NormalExit || create.exitCode() != 0) {
+      failure = QStringLiteral("create failed: ") + QString::fromUtf8(create.readAllStandardError());
+      return;
+    }
+    TADOConnection owner;
+    owner.SetConnectionString(Private());
+    owner.Open();
+    TestServer::AddSeedSchema(owner);
+  }
+  static void TearDownTestSuite() {
+    server.reset();
+    failure.clear();
+    RecordFormTest::TearDownTestSuite();
+  }
+
 protected:
   void SetUp() override {
     RecordFormTest::SetUp();
     before = RegisteredFormClasses();
     RegisterProgramForms();
-    ASSERT_TRUE(server.ok) << server.Failure.toStdString();
-    // The whole schema with the demonstration data, as a new site gets it.
-    QProcess create;
-    create.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), Private(), QStringLiteral("--demo")});
-    ASSERT_TRUE(create.waitForFinished(300000));
-    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
-
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // A case that failed while the server was away left it stopped.
+    ASSERT_TRUE(server->Start());
     owner.SetConnectionString(Private());
     owner.Open();
+    owner.Exec(QStringLiteral("SELECT test_seed.reset(true)"));
     const PgResult user = owner.Exec(QStringLiteral(
         "INSERT INTO \"sa_User\" (\"UserID\", \"UserName\", \"Password\", \"SecurityLevel\") "
         "VALUES (\"sa_GetNextID\"('sa_User'), 'restart_alice', crypt('Secret-1', gen_salt('bf')), 1) "
@@ -70,8 +97,8 @@ protected:
         UnregisterFormClass(className);
     RecordFormTest::TearDown();
   }
-  QString Private() const {
-    return server.ConnStr().replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=tavimor"));
+  static QString Private() {
+    return server->ConnStr().replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=tavimor"));
   }
   // A value of the private database, read on a connection of its own.
   QString Stored(const QString &sql, int key) const {
@@ -102,8 +129,8 @@ protected:
   void Lose(Loss loss) {
     if (loss == Loss::Restart) {
       owner.Close();
-      ASSERT_TRUE(server.Stop());
-      ASSERT_TRUE(server.Start());
+      ASSERT_TRUE(server->Stop());
+      ASSERT_TRUE(server->Start());
       return;
     }
     const PgResult ended = owner.Exec(QStringLiteral(
@@ -113,12 +140,17 @@ protected:
     ASSERT_GE(QByteArray(ended.Value(0, 0)).toInt(), 2);
   }
 
-  PrivateServer server;
+  static std::unique_ptr<PrivateServer> server;
+  static QString failure; // why the suite's server or database was not made
   TADOConnection owner;
   std::unique_ptr<TMainDM> program;
   int userId = 0;
   QStringList before;
 };
+
+std::unique_ptr<PrivateServer> ServerRestartFormsTest::server;
+QString ServerRestartFormsTest::failure;
+[[maybe_unused]] const bool s_keptWhole = Sharding::KeepSuiteWhole("ServerRestartFormsTest");
 
 TEST_P(ServerRestartFormsTest, ThreeOpenFormsCarryOnAndTheEditIsSaved) {
   const QList<int> companies = Keys("Company", "CompanyID");
@@ -222,7 +254,7 @@ TEST_P(ServerRestartFormsTest, UnderTheMainWindowAnEditOutlivesTheServerAndCance
   const bool away = GetParam().loss == Loss::Restart;
   if (away) {
     owner.Close();
-    ASSERT_TRUE(server.Stop());
+    ASSERT_TRUE(server->Stop());
   } else {
     Lose(Loss::TerminatedBackends);
   }
@@ -279,7 +311,7 @@ TEST_P(ServerRestartFormsTest, UnderTheMainWindowAnEditOutlivesTheServerAndCance
   messages.Clear();
 
   if (away) {
-    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server->Start());
     owner.Open();
   }
   Save(*company);

@@ -80,6 +80,20 @@ void CloseAll() { keptSessions().clear(); }
 
 } // namespace KeptSessions
 
+namespace {
+
+// The schema "test_seed" (tests/support/TestSeed.sql) is put into the
+// template once by the test fixture that made it, so every copy has it; a
+// template made otherwise gets it in each copy.
+QString seedSetUp() {
+  QFile file(QStringLiteral(TAVIMOR_TEST_SEED_SQL));
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+  return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
 namespace TestServer {
 
 QString ConnectionString(const QString &database) {
@@ -129,6 +143,8 @@ void UseProductionHashCost(const QString &database, bool production) {
   KeptSessions::CloseAll();
   KeptSessions::GiveBack(std::move(admin));
 }
+
+void AddSeedSchema(TADOConnection &owner) { owner.Execute(seedSetUp()); }
 
 void DropDatabase(const QString &name) {
   // The kept sessions of the database would go with it anyway.
@@ -180,16 +196,6 @@ QString AgentConnectionString(const QString &database) {
 } // namespace TestServer
 
 namespace {
-
-// The schema "test_seed" (tests/support/TestSeed.sql) is put into the
-// template once by the test fixture that made it, so every copy has it; a
-// template made otherwise gets it in each copy.
-QString seedSetUp() {
-  QFile file(QStringLiteral(TAVIMOR_TEST_SEED_SQL));
-  if (!file.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
-  return QString::fromUtf8(file.readAll());
-}
 
 QString s_shard;
 // Reseeded by a suite: its rows are not the template's.

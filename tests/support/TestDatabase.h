@@ -29,6 +29,10 @@ constexpr int kPasswordHashCost = 4;
 // Gives a database the program's own cost (production true) or the copies'
 // one back; for the tests of that cost.
 void UseProductionHashCost(const QString &database, bool production);
+// Gives a database that is no copy of the template (one of a private
+// server's) the seed schema over the rows it holds now, so that
+// test_seed.reset() puts them back; on a superuser's connection.
+void AddSeedSchema(TADOConnection &owner);
 } // namespace TestServer
 
 // Server sessions kept between tests. A new session costs the server a new

@@ -1,12 +1,30 @@
 #include "MessageService.h"
+#include "Sharding.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace {
+
+std::set<std::string> &suitesKeptWhole() {
+  static std::set<std::string> suites;
+  return suites;
+}
+
+bool keptWhole(const std::string &suite) {
+  const std::size_t slash = suite.rfind('/');
+  return suitesKeptWhole().count(slash == std::string::npos ? suite : suite.substr(slash + 1)) > 0;
+}
+
+} // namespace
+
+bool Sharding::KeepSuiteWhole(const char *suite) { return suitesKeptWhole().insert(suite).second; }
 
 namespace {
 
@@ -16,7 +34,8 @@ namespace {
 // more than the tests. Here a suite goes whole to one shard, the shards
 // balanced by their number of tests; only a large suite (a dozen tests, or
 // a quarter of a shard's part) is dealt out test by test, so that its slow
-// tests do not all wait for one process. A filter given on the command line
+// tests do not all wait for one process, unless its tests share a set-up
+// that costs more than they do (Sharding::KeepSuiteWhole). A filter given on the command line
 // keeps GoogleTest's own sharding.
 void ShardBySuite() {
   const char *total = std::getenv("GTEST_TOTAL_SHARDS");
@@ -53,7 +72,7 @@ void ShardBySuite() {
     filter += pattern;
   };
   for (const Suite &s : suites) {
-    if (s.tests >= large) {
+    if (s.tests >= large && !keptWhole(s.suite->name())) {
       for (int t = 0; t < s.tests; ++t) {
         const int to = lightest();
         ++load[to];
