@@ -258,6 +258,7 @@ void TADOConnection::closeSession() {
     PQfinish(m_conn);
   m_conn = nullptr;
   m_inTransaction = false;
+  m_transactionWaits = false;
   m_prepared.clear();
   setProperty(kServerSessionMarkProperty, QVariant());
 }
@@ -357,8 +358,47 @@ void TADOConnection::simple(const char *sql) {
 }
 
 void TADOConnection::BeginTrans() {
-  if (m_inTransaction)
+  if (InTransaction())
     throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+  beginOnServer();
+}
+
+void TADOConnection::BeginTransOnWrite() {
+  if (InTransaction())
+    throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+  if (sharedNow())
+    m_transactionWaits = true;
+  else
+    beginOnServer();
+}
+
+void TADOConnection::StartWaitingTransaction() {
+  if (!m_transactionWaits)
+    return;
+  m_transactionWaits = false;
+  try {
+    beginOnServer();
+  } catch (...) {
+    m_transactionWaits = true;
+    throw;
+  }
+}
+
+TADOConnection::ReadOnlyScope::ReadOnlyScope(TADOConnection &connection) : m_connection(connection) {
+  ++m_connection.m_readOnly;
+}
+
+TADOConnection::ReadOnlyScope::~ReadOnlyScope() { --m_connection.m_readOnly; }
+
+TADOConnection *TADOConnection::carrierOfStatement() {
+  TADOConnection *shared = sharedNow();
+  if (!shared || !m_transactionWaits || m_readOnly > 0)
+    return shared;
+  StartWaitingTransaction();
+  return nullptr;
+}
+
+void TADOConnection::beginOnServer() {
   // A transaction never runs on the shared connection: it takes a session
   // of its own, which its end gives back.
   const bool lent = sharedNow() != nullptr;
@@ -378,6 +418,9 @@ void TADOConnection::BeginTrans() {
 }
 
 void TADOConnection::CommitTrans() {
+  // Nothing was written: there is nothing to commit.
+  if (std::exchange(m_transactionWaits, false))
+    return;
   if (!m_inTransaction)
     throw EDatabaseError(QStringLiteral("There is no open transaction to commit."));
   checkOpen();
@@ -400,6 +443,7 @@ void TADOConnection::CommitTrans() {
 }
 
 void TADOConnection::RollbackTrans() {
+  m_transactionWaits = false;
   const bool was = m_inTransaction;
   m_inTransaction = false;
   m_lostInTransaction = false;
@@ -572,7 +616,7 @@ PgResult TADOConnection::execInSavepoint(const QByteArray &sql, const SqlParams 
 }
 
 PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool prepare) {
-  if (TADOConnection *shared = sharedNow())
+  if (TADOConnection *shared = carrierOfStatement())
     return shared->Exec(sql, params, prepare);
   reopenIfLost();
   checkOpen();
@@ -583,7 +627,7 @@ PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool 
 }
 
 void TADOConnection::Execute(const QString &sqlText) {
-  if (TADOConnection *shared = sharedNow()) {
+  if (TADOConnection *shared = carrierOfStatement()) {
     shared->Execute(sqlText);
     return;
   }

@@ -66,10 +66,37 @@ public:
   void AdoptSession(TADOConnection &other);
 
   void BeginTrans();
+  // Begins a transaction that takes its server session only when it first
+  // writes, for a window whose edit lasts from its opening while the user
+  // may only look: with a lender, what it reads until then (a list read,
+  // see ReadOnlyScope) goes through the shared connection, and the first
+  // statement that is no such read, or a savepoint, begins the transaction
+  // on a session of its own. Its commit or rollback before that has nothing
+  // to end. Without a lender it begins at once.
+  void BeginTransOnWrite();
+  // Whether a transaction begun on write has not written yet.
+  bool TransactionWaits() const { return m_transactionWaits; }
+  // Begins the waiting transaction on the server now; nothing when none
+  // waits. A failure (the server cannot be reached) leaves it waiting.
+  void StartWaitingTransaction();
   // A COMMIT that the server answers with ROLLBACK throws: nothing was saved.
   void CommitTrans();
   void RollbackTrans();
-  bool InTransaction() const { return m_inTransaction; }
+  // True from BeginTrans or BeginTransOnWrite until the commit or rollback.
+  bool InTransaction() const { return m_inTransaction || m_transactionWaits; }
+
+  // While one lives, what is sent on the connection only reads (a list
+  // opened), so a transaction waiting for its first write waits on.
+  class ReadOnlyScope {
+  public:
+    explicit ReadOnlyScope(TADOConnection &connection);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+  private:
+    TADOConnection &m_connection;
+  };
 
   // Runs one statement and returns its result; throws EDatabaseError.
   // With prepare, the statement is prepared once per connection and reused.
@@ -167,6 +194,11 @@ private:
   // Close without forgetting the catalogue (the same database again).
   void closeSession();
   void simple(const char *sql);
+  // BEGIN on the connection's own session (one lent for it when it shares).
+  void beginOnServer();
+  // Whether a statement sent now goes through the shared connection; one
+  // that writes begins a waiting transaction first.
+  TADOConnection *carrierOfStatement();
 
   QString m_connectionString;
   class ConnectionString m_parsed;
@@ -183,6 +215,8 @@ private:
   TSessionLender m_lender;
   // While the lender opens or takes back this connection's own session.
   bool m_lending = false;
+  bool m_transactionWaits = false;
+  int m_readOnly = 0; // ReadOnlyScope depth
 };
 
 enum class TAuthenticationMethod { amWindows, amSQL };
