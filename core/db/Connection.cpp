@@ -215,10 +215,29 @@ int TADOConnection::ReopenDelayMs(int failedTries) {
   return std::min(30000, 1000 << std::min(failedTries - 1, 5));
 }
 
-bool TADOConnection::ReopenDue() const {
+int TADOConnection::ReopenWaitMs(int failedTries, QRandomGenerator &random) {
+  if (failedTries <= 0)
+    return int(random.bounded(FirstReopenSpreadMs));
+  const int delay = ReopenDelayMs(failedTries);
+  return delay / 2 + int(random.bounded(delay));
+}
+
+bool TADOConnection::ReopenDue() const { return ReopenDueInMs() == 0; }
+
+int TADOConnection::ReopenDueInMs() const {
   if (const TADOConnection *shared = sharedNow())
-    return shared->ReopenDue();
-  return m_nextReopenMs == 0 || QDeadlineTimer::current().deadline() >= m_nextReopenMs;
+    return shared->ReopenDueInMs();
+  if (m_nextReopenMs == 0)
+    return 0;
+  return int(std::max<qint64>(0, m_nextReopenMs - QDeadlineTimer::current().deadline()));
+}
+
+void TADOConnection::noticeLost() {
+  if (m_lost)
+    return;
+  m_lost = true;
+  if (m_failedReopens == 0)
+    m_nextReopenMs = QDeadlineTimer::current().deadline() + ReopenWaitMs(0, *QRandomGenerator::global());
 }
 
 void TADOConnection::Reopen() {
@@ -234,8 +253,7 @@ void TADOConnection::Reopen() {
   try {
     Open();
   } catch (const EDatabaseError &) {
-    const int delay = ReopenDelayMs(++m_failedReopens);
-    m_nextReopenMs = QDeadlineTimer::current().deadline() + delay / 2 + QRandomGenerator::global()->bounded(delay);
+    m_nextReopenMs = QDeadlineTimer::current().deadline() + ReopenWaitMs(++m_failedReopens, *QRandomGenerator::global());
     throw;
   }
 }
@@ -326,8 +344,13 @@ void TADOConnection::AdoptSession(TADOConnection &other) {
 bool TADOConnection::IsAlive() {
   if (TADOConnection *shared = sharedNow())
     return shared->IsAlive();
-  if (!Connected())
+  if (!Connected()) {
+    // A session that libpq found broken was lost; one never opened, or
+    // closed on purpose, was not.
+    if (m_conn)
+      noticeLost();
     return false;
+  }
   // A server that went away has left an error message and end-of-file on the
   // socket; reading them marks the connection bad without a round trip.
   for (int round = 0; round < 4; ++round) {
@@ -340,7 +363,7 @@ bool TADOConnection::IsAlive() {
   }
   if (PQstatus(m_conn) == CONNECTION_OK)
     return true;
-  m_lost = true;
+  noticeLost();
   m_lostInTransaction = m_lostInTransaction || m_inTransaction;
   return false;
 }
@@ -466,7 +489,7 @@ void TADOConnection::raise(const PGresult *result, const QByteArray &sql) {
   if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
     if (state.isEmpty())
       state = QStringLiteral("08006");
-    m_lost = true;
+    noticeLost();
     m_lostInTransaction = m_lostInTransaction || m_inTransaction;
     m_inTransaction = false;
     m_prepared.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Catalog;
+class QRandomGenerator;
 
 // One parameter of a statement as libpq takes it: text (type 0: the server
 // infers it) or binary (bytea).
@@ -126,14 +127,29 @@ public:
   // server cannot be reached.
   void Reopen();
   // Whether a task of the program's own (a timed refresh) should try to
-  // reopen the lost connection now: after each failed try it waits longer,
-  // up to half a minute, by a random part more or less, so that the
-  // programs of a site do not all come at a restarted server at once. What
-  // the user asks for tries at once.
+  // reopen the lost connection now, so that the programs of a site do not
+  // all come at a restarted server at once: its first try waits a random
+  // time up to FirstReopenSpreadMs from the moment the loss is noticed, and
+  // after each failed try it waits longer, up to half a minute, by a random
+  // part more or less. What the user asks for tries at once.
   bool ReopenDue() const;
+  // Milliseconds until ReopenDue; 0 when due.
+  int ReopenDueInMs() const;
   // Milliseconds before the next try of a timed task after failed tries in
-  // a row, without the random part.
+  // a row, without the random part (0: the first try).
   static int ReopenDelayMs(int failedTries);
+  // The wait before a timed task's next try, its random part drawn from
+  // random: the first try anywhere in [0, FirstReopenSpreadMs), evenly; a
+  // later one ReopenDelayMs by up to half of it more or less.
+  static int ReopenWaitMs(int failedTries, QRandomGenerator &random);
+  // The spread of the first timed tries. The timed tasks of a site's
+  // programs tick together (started at the same hour, or losing the server
+  // at the same instant), and each new session costs the server about
+  // 0.2 s of processor time (connecting and the login's bcrypt): spread
+  // over 10 s, 200 programs ask 4 cores of it and 500 programs 10, for those
+  // seconds only. A user at rest notices no delay: what the user does
+  // reconnects at once.
+  static constexpr int FirstReopenSpreadMs = 10000;
 
   // True when what this connection sends can be read by the server alone:
   // a Unix-domain socket, or TLS. Asks the open connection itself (its
@@ -191,6 +207,9 @@ private:
   [[noreturn]] void raise(const PGresult *result, const QByteArray &sql);
   void checkOpen() const;
   void reopenIfLost();
+  // The server ended the open session: marks it lost, and a timed task's
+  // first try waits its random part from now.
+  void noticeLost();
   // Close without forgetting the catalogue (the same database again).
   void closeSession();
   void simple(const char *sql);
