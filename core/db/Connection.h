@@ -164,12 +164,13 @@ public:
   Catalog &Cat();
 
   // A connection with a lender holds a server session of its own only while
-  // a transaction is open on it: BeginTrans has the lender open one, and the
-  // transaction's end (commit or rollback) gives it back. In between,
-  // everything it does goes through the lender's shared connection (the
-  // program's main one), which reads what is committed, as a session of its
-  // own would outside a transaction. A transaction lost with its session
-  // sends nothing anywhere until it is rolled back.
+  // a transaction is open on it: BeginTrans has the lender open one (one
+  // begun on write at its first write), and its end (commit or rollback)
+  // gives it back. In between, everything it does goes through the lender's
+  // shared connection (the program's main one), which reads what is
+  // committed, as a session of its own would outside a transaction. A
+  // transaction lost with its session sends nothing anywhere until it is
+  // rolled back.
   void SetSessionLender(TSessionLender lender);
   // Whether what it sends goes through the lender's connection now.
   bool SharesSession() const { return sharedNow() != nullptr; }
