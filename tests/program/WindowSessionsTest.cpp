@@ -124,8 +124,11 @@ protected:
     return form;
   }
   // Whether an edit holds the record's lock (a lock of its transaction).
+  // Locks are the server's: the tests beside this one, each on its own copy
+  // of the same database, lock the same keys of the same tables.
   bool Locked(const WindowSessionsCase &c) const {
     return Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                 "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                                  "AND classid = to_regclass($1)::oid AND objid = $2"),
                   {SqlParam::Text(QuoteIdent(QLatin1String(c.table))), Int(c.key)}) == QLatin1String("1");
   }
