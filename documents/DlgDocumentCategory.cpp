@@ -68,12 +68,12 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   // A category added to be picked goes when the pick is cancelled: the
   // dialog's work is an edit of its own, on a connection of its own so that
   // nothing else the program does on its main connection joins it.
+  // Its session is lent from the first category added to the pick's end.
   CategoryConnection = new TsaADOConnection(this);
   CategoryConnection->setObjectName(QStringLiteral("CategoryConnection"));
-  MainDM->OpenUserConnection(*CategoryConnection);
-  m_connectionLender = MainDM;
+  CategoryConnection->SetSessionLender(MainDM->FormSessionLender());
   Session->SetConnection(CategoryConnection);
-  Session->Begin();
+  Session->BeginOnWrite();
   const auto make = [this](const char *name, const char *procedure) {
     return NewStoredProc(this, name, procedure, CategoryConnection);
   };
@@ -86,11 +86,8 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   loadChildren(QVariant());
 }
 
-TDocumentCategoryDlg::~TDocumentCategoryDlg() {
-  Session->Discard();
-  if (m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*CategoryConnection);
-}
+// The rollback gives the edit's session back for the next edit.
+TDocumentCategoryDlg::~TDocumentCategoryDlg() { Session->Discard(); }
 
 void TDocumentCategoryDlg::reject() {
   if (TemplateOkBtn->isHidden() && !SaveSession())

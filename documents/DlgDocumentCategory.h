@@ -2,8 +2,6 @@
 
 #include "TemplateFrmMenuBase.h"
 
-#include <QPointer>
-
 class QAction;
 class QMenu;
 class QModelIndex;
@@ -11,7 +9,6 @@ class QPushButton;
 class QTreeView;
 class TADOStoredProc;
 class TKeyTreeModel;
-class TMainDM;
 class TMemTable;
 class TsaADOConnection;
 
@@ -51,7 +48,6 @@ public:
   qint64 NodeID(const QModelIndex &node) const;
 
 private:
-  QPointer<TMainDM> m_connectionLender;
   void addNode(const QVariant &parentId, qint64 id, const QString &caption, bool loaded);
   void loadChildren(const QVariant &parentId);
   void insertCategory(const QModelIndex &parent, const QString &caption, const QString &prompt);

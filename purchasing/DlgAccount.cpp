@@ -66,13 +66,14 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   resize(1000, 750);
 
   // Everything the dialog changes waits in this connection's transaction
-  // for OK or Cancel; it acts for the logged-in user.
+  // for OK or Cancel; it acts for the logged-in user, on a session lent from
+  // the first change to the end. Until then the dialog reads through the
+  // main connection.
   AccountConnection = new TsaADOConnection(this);
   AccountConnection->setObjectName(QStringLiteral("AccountConnection"));
-  MainDM->OpenUserConnection(*AccountConnection);
-  m_connectionLender = MainDM;
+  AccountConnection->SetSessionLender(MainDM->FormSessionLender());
   Session->SetConnection(AccountConnection);
-  Session->Begin();
+  Session->BeginOnWrite();
 
   m_package = MainDM->GetAccountingPackage();
   m_departmentSegment = MainDM->GetProgramSetting(QStringLiteral("AccountDepartmentSegmentID")).toInt();
@@ -109,11 +110,8 @@ TAccountDlg::TAccountDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   FormCreate();
 }
 
-TAccountDlg::~TAccountDlg() {
-  Session->RollbackQuietly();
-  if (AccountConnection && m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*AccountConnection);
-}
+// The rollback gives the edit's session back for the next edit.
+TAccountDlg::~TAccountDlg() { Session->RollbackQuietly(); }
 
 void TAccountDlg::buildData() {
   const auto own = [this](const char *name, const char *procedure) {

@@ -4,7 +4,6 @@
 #include "DataSetModel.h"
 #include "TemplateFrmMenuBase.h"
 
-#include <QPointer>
 #include <QVector>
 
 class QDate;
@@ -17,7 +16,6 @@ class TADOStoredProc;
 class TDataSet;
 class TGridLink;
 class TKeyTreeModel;
-class TMainDM;
 class TMemTable;
 class TsaADOConnection;
 
@@ -105,8 +103,6 @@ private:
   void addBudgetNode(const QString &path, const QString &caption, const TDataSet &amounts, const QDate &yearStart);
   // The service types' rows of sites and leases; false when the user gives up.
   bool populate();
-  // Where AccountConnection came from and goes back to.
-  QPointer<TMainDM> m_connectionLender;
   void setTabCaption(QWidget *tab, const QString &name, int count);
 
   int m_package = 0;

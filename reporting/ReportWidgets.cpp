@@ -32,8 +32,11 @@ QString AskSaveFileName(QWidget *parent, const QString &suffix, const QString &f
 
 bool OpenOwnTransaction(TADOConnection &connection, const QString &failure, QWidget *dialog) {
   try {
-    MainDM->OpenUserConnection(connection);
-    connection.BeginTrans();
+    // The dialog reads through the main connection, and its transaction
+    // takes a session of the login's own at its first write.
+    connection.SetSessionLender(MainDM->FormSessionLender());
+    connection.Open();
+    connection.BeginTransOnWrite();
     return true;
   } catch (const Exception &) {
     MessageDlg(failure, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, dialog);

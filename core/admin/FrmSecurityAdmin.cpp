@@ -179,10 +179,10 @@ TSecurityAdminFrm::TSecurityAdminFrm(QWidget *parent) : TProjectTemplateChildFrm
 
   SecurityConnection = new TsaADOConnection(this);
   SecurityConnection->setObjectName(QStringLiteral("SecurityConnection"));
-  // The writing functions act only for a logged-in user: this connection is
-  // one of the login's.
-  MainDM->OpenUserConnection(*SecurityConnection);
-  m_connectionLender = MainDM;
+  // The writing functions act only for a logged-in user: the edit's
+  // transaction runs on a session of the login's own, lent for as long as it
+  // lasts; in between, the form reads through the main connection.
+  SecurityConnection->SetSessionLender(MainDM->FormSessionLender());
 
   buildData();
   buildControls();
@@ -190,9 +190,14 @@ TSecurityAdminFrm::TSecurityAdminFrm(QWidget *parent) : TProjectTemplateChildFrm
 }
 
 TSecurityAdminFrm::~TSecurityAdminFrm() {
-  // Unsaved changes are rolled back; the connection serves the next form.
-  if (SecurityConnection && m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*SecurityConnection);
+  // Unsaved changes are rolled back; the edit's session serves the next edit.
+  if (SecurityConnection && SecurityConnection->InTransaction()) {
+    try {
+      SecurityConnection->RollbackTrans();
+    } catch (const Exception &) {
+      // The server ended the session, and the transaction with it.
+    }
+  }
 }
 
 void TSecurityAdminFrm::buildData() {

@@ -183,8 +183,6 @@ protected:
 private:
   void buildControls();
   void buildData();
-  // Where SecurityConnection came from and goes back to.
-  QPointer<TMainDM> m_connectionLender;
   // Reads see the form's own uncommitted changes while it edits.
   TADOConnection *readConnection() const;
   TADOStoredProc *readProc(TADOStoredProc *proc) const;

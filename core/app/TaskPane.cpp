@@ -199,6 +199,11 @@ TTaskPane::TTaskPane(QWidget *parent) : QWidget(parent) {
   TaskPaneRefreshTimer->setObjectName(QStringLiteral("TaskPaneRefreshTimer"));
   TaskPaneRefreshTimer->setInterval(60000);
   connect(TaskPaneRefreshTimer, &QTimer::timeout, this, &TTaskPane::TaskPaneRefreshTimerTimer);
+  ReopenTimer = new QTimer(this);
+  ReopenTimer->setObjectName(QStringLiteral("ReopenTimer"));
+  ReopenTimer->setSingleShot(true);
+  ReopenTimer->setTimerType(Qt::PreciseTimer);
+  connect(ReopenTimer, &QTimer::timeout, this, &TTaskPane::TaskPaneRefreshTimerTimer);
 
   connect(StatsBar, &TOutlookBar::PageChanging, this, [this](QWidget *page) { RefreshTaskPanePage(page); });
 }
@@ -345,16 +350,22 @@ void TTaskPane::startRefreshTimer() {
 
 void TTaskPane::TaskPaneRefreshTimerTimer() {
   // While the server is away the timed refresh stays quiet: it tries to
-  // connect again now and then (further apart after each failed try), and
-  // what the user does tells them what it meets.
+  // connect again when the connection says (a random while after the loss,
+  // then further apart after each failed try), and what the user does tells
+  // them what it meets.
   TsaADOConnection *main = MainDM ? MainDM->ADOConnection : nullptr;
   if (main && main->ReopensWhenLost() && !main->IsAlive()) {
-    if (!main->ReopenDue() || MessageService::ConnectionTroubleShown())
+    if (MessageService::ConnectionTroubleShown())
       return;
+    if (!main->ReopenDue()) {
+      ReopenTimer->start(main->ReopenDueInMs());
+      return;
+    }
     try {
       main->Reopen();
     } catch (const std::exception &e) {
       qWarning().noquote() << "The timed refresh could not reach the server:" << e.what();
+      ReopenTimer->start(main->ReopenDueInMs());
       return;
     }
   }
@@ -366,6 +377,8 @@ void TTaskPane::TaskPaneRefreshTimerTimer() {
     if (!e.IsConnectionFailure())
       throw;
     qWarning().noquote() << "The timed refresh lost the server:" << e.Message();
+    if (main && main->ReopensWhenLost() && main->Lost())
+      ReopenTimer->start(main->ReopenDueInMs());
   }
 }
 

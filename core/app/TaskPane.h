@@ -273,6 +273,10 @@ public:
   QAction *UpdateJobStatusAction = nullptr;
 
   QTimer *TaskPaneRefreshTimer = nullptr;
+  // Wakes the timed refresh when the main connection's next try to reopen
+  // is due, rather than at the next tick: the ticks of a site's programs
+  // fall together, their tries are spread.
+  QTimer *ReopenTimer = nullptr;
 
   // Page buttons by right ("View...BarAction" of "TMainFrm"), captions from
   // the program options, the first visible page active.

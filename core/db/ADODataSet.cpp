@@ -335,6 +335,9 @@ void TCustomADODataSet::forgetShared() {
 }
 
 void TCustomADODataSet::DoOpen() {
+  // Reading a list writes nothing: a transaction waiting for its first
+  // write waits on.
+  const TADOConnection::ReadOnlyScope reading(connection());
   if (m_shared) {
     const bool reread = std::exchange(m_reread, false);
     const std::shared_ptr<const PgResult> rows =
@@ -391,6 +394,7 @@ void TCustomADODataSet::FetchMore() {
   // A page that fails ends the reading: the view does not ask for it again
   // with every scroll.
   m_morePages = false;
+  const TADOConnection::ReadOnlyScope reading(connection());
   const PgResult result = Run(true);
   if (result.Status() != PGRES_TUPLES_OK)
     throw EDatabaseError(QStringLiteral("%1: the command returned no rows to open.").arg(m_commandText));

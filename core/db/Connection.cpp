@@ -215,10 +215,29 @@ int TADOConnection::ReopenDelayMs(int failedTries) {
   return std::min(30000, 1000 << std::min(failedTries - 1, 5));
 }
 
-bool TADOConnection::ReopenDue() const {
+int TADOConnection::ReopenWaitMs(int failedTries, QRandomGenerator &random) {
+  if (failedTries <= 0)
+    return int(random.bounded(FirstReopenSpreadMs));
+  const int delay = ReopenDelayMs(failedTries);
+  return delay / 2 + int(random.bounded(delay));
+}
+
+bool TADOConnection::ReopenDue() const { return ReopenDueInMs() == 0; }
+
+int TADOConnection::ReopenDueInMs() const {
   if (const TADOConnection *shared = sharedNow())
-    return shared->ReopenDue();
-  return m_nextReopenMs == 0 || QDeadlineTimer::current().deadline() >= m_nextReopenMs;
+    return shared->ReopenDueInMs();
+  if (m_nextReopenMs == 0)
+    return 0;
+  return int(std::max<qint64>(0, m_nextReopenMs - QDeadlineTimer::current().deadline()));
+}
+
+void TADOConnection::noticeLost() {
+  if (m_lost)
+    return;
+  m_lost = true;
+  if (m_failedReopens == 0)
+    m_nextReopenMs = QDeadlineTimer::current().deadline() + ReopenWaitMs(0, *QRandomGenerator::global());
 }
 
 void TADOConnection::Reopen() {
@@ -234,8 +253,7 @@ void TADOConnection::Reopen() {
   try {
     Open();
   } catch (const EDatabaseError &) {
-    const int delay = ReopenDelayMs(++m_failedReopens);
-    m_nextReopenMs = QDeadlineTimer::current().deadline() + delay / 2 + QRandomGenerator::global()->bounded(delay);
+    m_nextReopenMs = QDeadlineTimer::current().deadline() + ReopenWaitMs(++m_failedReopens, *QRandomGenerator::global());
     throw;
   }
 }
@@ -258,6 +276,7 @@ void TADOConnection::closeSession() {
     PQfinish(m_conn);
   m_conn = nullptr;
   m_inTransaction = false;
+  m_transactionWaits = false;
   m_prepared.clear();
   setProperty(kServerSessionMarkProperty, QVariant());
 }
@@ -325,8 +344,13 @@ void TADOConnection::AdoptSession(TADOConnection &other) {
 bool TADOConnection::IsAlive() {
   if (TADOConnection *shared = sharedNow())
     return shared->IsAlive();
-  if (!Connected())
+  if (!Connected()) {
+    // A session that libpq found broken was lost; one never opened, or
+    // closed on purpose, was not.
+    if (m_conn)
+      noticeLost();
     return false;
+  }
   // A server that went away has left an error message and end-of-file on the
   // socket; reading them marks the connection bad without a round trip.
   for (int round = 0; round < 4; ++round) {
@@ -339,7 +363,7 @@ bool TADOConnection::IsAlive() {
   }
   if (PQstatus(m_conn) == CONNECTION_OK)
     return true;
-  m_lost = true;
+  noticeLost();
   m_lostInTransaction = m_lostInTransaction || m_inTransaction;
   return false;
 }
@@ -357,8 +381,47 @@ void TADOConnection::simple(const char *sql) {
 }
 
 void TADOConnection::BeginTrans() {
-  if (m_inTransaction)
+  if (InTransaction())
     throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+  beginOnServer();
+}
+
+void TADOConnection::BeginTransOnWrite() {
+  if (InTransaction())
+    throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+  if (sharedNow())
+    m_transactionWaits = true;
+  else
+    beginOnServer();
+}
+
+void TADOConnection::StartWaitingTransaction() {
+  if (!m_transactionWaits)
+    return;
+  m_transactionWaits = false;
+  try {
+    beginOnServer();
+  } catch (...) {
+    m_transactionWaits = true;
+    throw;
+  }
+}
+
+TADOConnection::ReadOnlyScope::ReadOnlyScope(TADOConnection &connection) : m_connection(connection) {
+  ++m_connection.m_readOnly;
+}
+
+TADOConnection::ReadOnlyScope::~ReadOnlyScope() { --m_connection.m_readOnly; }
+
+TADOConnection *TADOConnection::carrierOfStatement() {
+  TADOConnection *shared = sharedNow();
+  if (!shared || !m_transactionWaits || m_readOnly > 0)
+    return shared;
+  StartWaitingTransaction();
+  return nullptr;
+}
+
+void TADOConnection::beginOnServer() {
   // A transaction never runs on the shared connection: it takes a session
   // of its own, which its end gives back.
   const bool lent = sharedNow() != nullptr;
@@ -378,6 +441,9 @@ void TADOConnection::BeginTrans() {
 }
 
 void TADOConnection::CommitTrans() {
+  // Nothing was written: there is nothing to commit.
+  if (std::exchange(m_transactionWaits, false))
+    return;
   if (!m_inTransaction)
     throw EDatabaseError(QStringLiteral("There is no open transaction to commit."));
   checkOpen();
@@ -400,6 +466,7 @@ void TADOConnection::CommitTrans() {
 }
 
 void TADOConnection::RollbackTrans() {
+  m_transactionWaits = false;
   const bool was = m_inTransaction;
   m_inTransaction = false;
   m_lostInTransaction = false;
@@ -422,7 +489,7 @@ void TADOConnection::raise(const PGresult *result, const QByteArray &sql) {
   if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
     if (state.isEmpty())
       state = QStringLiteral("08006");
-    m_lost = true;
+    noticeLost();
     m_lostInTransaction = m_lostInTransaction || m_inTransaction;
     m_inTransaction = false;
     m_prepared.clear();
@@ -572,7 +639,7 @@ PgResult TADOConnection::execInSavepoint(const QByteArray &sql, const SqlParams 
 }
 
 PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool prepare) {
-  if (TADOConnection *shared = sharedNow())
+  if (TADOConnection *shared = carrierOfStatement())
     return shared->Exec(sql, params, prepare);
   reopenIfLost();
   checkOpen();
@@ -583,7 +650,7 @@ PgResult TADOConnection::Exec(const QString &sql, const SqlParams &params, bool 
 }
 
 void TADOConnection::Execute(const QString &sqlText) {
-  if (TADOConnection *shared = sharedNow()) {
+  if (TADOConnection *shared = carrierOfStatement()) {
     shared->Execute(sqlText);
     return;
   }

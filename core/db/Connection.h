@@ -12,6 +12,7 @@
 #include <vector>
 
 class Catalog;
+class QRandomGenerator;
 
 // One parameter of a statement as libpq takes it: text (type 0: the server
 // infers it) or binary (bytea).
@@ -66,10 +67,37 @@ public:
   void AdoptSession(TADOConnection &other);
 
   void BeginTrans();
+  // Begins a transaction that takes its server session only when it first
+  // writes, for a window whose edit lasts from its opening while the user
+  // may only look: with a lender, what it reads until then (a list read,
+  // see ReadOnlyScope) goes through the shared connection, and the first
+  // statement that is no such read, or a savepoint, begins the transaction
+  // on a session of its own. Its commit or rollback before that has nothing
+  // to end. Without a lender it begins at once.
+  void BeginTransOnWrite();
+  // Whether a transaction begun on write has not written yet.
+  bool TransactionWaits() const { return m_transactionWaits; }
+  // Begins the waiting transaction on the server now; nothing when none
+  // waits. A failure (the server cannot be reached) leaves it waiting.
+  void StartWaitingTransaction();
   // A COMMIT that the server answers with ROLLBACK throws: nothing was saved.
   void CommitTrans();
   void RollbackTrans();
-  bool InTransaction() const { return m_inTransaction; }
+  // True from BeginTrans or BeginTransOnWrite until the commit or rollback.
+  bool InTransaction() const { return m_inTransaction || m_transactionWaits; }
+
+  // While one lives, what is sent on the connection only reads (a list
+  // opened), so a transaction waiting for its first write waits on.
+  class ReadOnlyScope {
+  public:
+    explicit ReadOnlyScope(TADOConnection &connection);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+  private:
+    TADOConnection &m_connection;
+  };
 
   // Runs one statement and returns its result; throws EDatabaseError.
   // With prepare, the statement is prepared once per connection and reused.
@@ -99,14 +127,29 @@ public:
   // server cannot be reached.
   void Reopen();
   // Whether a task of the program's own (a timed refresh) should try to
-  // reopen the lost connection now: after each failed try it waits longer,
-  // up to half a minute, by a random part more or less, so that the
-  // programs of a site do not all come at a restarted server at once. What
-  // the user asks for tries at once.
+  // reopen the lost connection now, so that the programs of a site do not
+  // all come at a restarted server at once: its first try waits a random
+  // time up to FirstReopenSpreadMs from the moment the loss is noticed, and
+  // after each failed try it waits longer, up to half a minute, by a random
+  // part more or less. What the user asks for tries at once.
   bool ReopenDue() const;
+  // Milliseconds until ReopenDue; 0 when due.
+  int ReopenDueInMs() const;
   // Milliseconds before the next try of a timed task after failed tries in
-  // a row, without the random part.
+  // a row, without the random part (0: the first try).
   static int ReopenDelayMs(int failedTries);
+  // The wait before a timed task's next try, its random part drawn from
+  // random: the first try anywhere in [0, FirstReopenSpreadMs), evenly; a
+  // later one ReopenDelayMs by up to half of it more or less.
+  static int ReopenWaitMs(int failedTries, QRandomGenerator &random);
+  // The spread of the first timed tries. The timed tasks of a site's
+  // programs tick together (started at the same hour, or losing the server
+  // at the same instant), and each new session costs the server about
+  // 0.2 s of processor time (connecting and the login's bcrypt): spread
+  // over 10 s, 200 programs ask 4 cores of it and 500 programs 10, for those
+  // seconds only. A user at rest notices no delay: what the user does
+  // reconnects at once.
+  static constexpr int FirstReopenSpreadMs = 10000;
 
   // True when what this connection sends can be read by the server alone:
   // a Unix-domain socket, or TLS. Asks the open connection itself (its
@@ -121,12 +164,13 @@ public:
   Catalog &Cat();
 
   // A connection with a lender holds a server session of its own only while
-  // a transaction is open on it: BeginTrans has the lender open one, and the
-  // transaction's end (commit or rollback) gives it back. In between,
-  // everything it does goes through the lender's shared connection (the
-  // program's main one), which reads what is committed, as a session of its
-  // own would outside a transaction. A transaction lost with its session
-  // sends nothing anywhere until it is rolled back.
+  // a transaction is open on it: BeginTrans has the lender open one (one
+  // begun on write at its first write), and its end (commit or rollback)
+  // gives it back. In between, everything it does goes through the lender's
+  // shared connection (the program's main one), which reads what is
+  // committed, as a session of its own would outside a transaction. A
+  // transaction lost with its session sends nothing anywhere until it is
+  // rolled back.
   void SetSessionLender(TSessionLender lender);
   // Whether what it sends goes through the lender's connection now.
   bool SharesSession() const { return sharedNow() != nullptr; }
@@ -164,9 +208,17 @@ private:
   [[noreturn]] void raise(const PGresult *result, const QByteArray &sql);
   void checkOpen() const;
   void reopenIfLost();
+  // The server ended the open session: marks it lost, and a timed task's
+  // first try waits its random part from now.
+  void noticeLost();
   // Close without forgetting the catalogue (the same database again).
   void closeSession();
   void simple(const char *sql);
+  // BEGIN on the connection's own session (one lent for it when it shares).
+  void beginOnServer();
+  // Whether a statement sent now goes through the shared connection; one
+  // that writes begins a waiting transaction first.
+  TADOConnection *carrierOfStatement();
 
   QString m_connectionString;
   class ConnectionString m_parsed;
@@ -183,6 +235,8 @@ private:
   TSessionLender m_lender;
   // While the lender opens or takes back this connection's own session.
   bool m_lending = false;
+  bool m_transactionWaits = false;
+  int m_readOnly = 0; // ReadOnlyScope depth
 };
 
 enum class TAuthenticationMethod { amWindows, amSQL };

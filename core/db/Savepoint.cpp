@@ -20,6 +20,9 @@ QByteArray quotedName(const QByteArray &name) {
 void run(TADOConnection &connection, const QByteArray &sql) {
   if (!connection.InTransaction())
     throw EDatabaseError(QStringLiteral("A savepoint needs an open transaction."));
+  // A savepoint marks work to come: a transaction waiting for its first
+  // write begins on the server now.
+  connection.StartWaitingTransaction();
   PGconn *conn = connection.Handle();
   if (!conn)
     throw EDatabaseError(QStringLiteral("The connection is not open."));

@@ -482,8 +482,9 @@ void TMainDM::ImportPostcodes() {
   import.setObjectName(QStringLiteral("PostcodeImportSP"));
   import.SetConnection(&connection);
   import.SetProcedureName(QStringLiteral("Postcode_Import;1"));
+  // The transaction runs on a session of the login's, lent for its length.
+  connection.SetSessionLender(FormSessionLender());
   try {
-    OpenUserConnection(connection);
     connection.BeginTrans();
     clear.ExecProc();
     for (const Line &line : lines) {

@@ -139,6 +139,14 @@ void TEditSession::Begin() {
   m_listWrites = 0;
 }
 
+void TEditSession::BeginOnWrite() {
+  if (m_editing)
+    return;
+  if (m_connection && !m_borrowed && !m_connection->InTransaction())
+    m_connection->BeginTransOnWrite();
+  Begin();
+}
+
 void TEditSession::Commit() {
   if (!m_connection)
     return;
@@ -222,7 +230,7 @@ void TEditSession::TrackRecord(TDataSet *record) {
 }
 
 bool TEditSession::TransactionLost() {
-  if (!m_editing || !m_connection)
+  if (!m_editing || !m_connection || m_connection->TransactionWaits())
     return false;
   return !(m_connection->InTransaction() && m_connection->IsAlive());
 }

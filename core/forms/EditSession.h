@@ -132,6 +132,11 @@ public:
   // is joined), a savepoint on a borrowed one (or a transaction when the
   // caller has none open).
   void Begin();
+  // The same, for a window whose edit lasts from its opening: on its own
+  // connection the transaction takes a server session only at the edit's
+  // first write (see TADOConnection::BeginTransOnWrite), so a window only
+  // looked at holds none.
+  void BeginOnWrite();
   bool Editing() const { return m_editing; }
   // Ends the edit keeping its work: the commit, or the savepoint released
   // into the caller's transaction.

@@ -1,7 +1,9 @@
 #include "DataAccessFixture.h"
 #include "Exceptions.h"
 
+#include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -174,6 +176,71 @@ TEST_F(ConnectionTest, APlainCallOnADroppedConnectionIsADatabaseError) {
   } catch (const EDatabaseError &e) {
     EXPECT_TRUE(e.IsConnectionFailure()) << e.SqlState().toStdString() << " " << e.Message().toStdString();
   }
+}
+
+// The waits of a timed task's tries to reopen a lost connection: the first
+// spread evenly over its window, so that programs whose timed tasks tick
+// together come at a restarted server one by one; later ones back off.
+struct ReopenWaitCase {
+  const char *label;
+  int failedTries;
+  int fromMs; // the least wait
+  int toMs;   // past the longest
+};
+
+class ReopenWaitTest : public ::testing::TestWithParam<ReopenWaitCase> {};
+
+TEST_P(ReopenWaitTest, FallWithinTheirBoundsSpreadEvenly) {
+  const ReopenWaitCase &c = GetParam();
+  QRandomGenerator random(47);
+  constexpr int kDraws = 5000;
+  constexpr int kSlices = 10;
+  std::vector<int> perSlice(kSlices, 0);
+  for (int draw = 0; draw < kDraws; ++draw) {
+    const int wait = TADOConnection::ReopenWaitMs(c.failedTries, random);
+    ASSERT_GE(wait, c.fromMs);
+    ASSERT_LT(wait, c.toMs);
+    ++perSlice[size_t((wait - c.fromMs) * qint64(kSlices) / (c.toMs - c.fromMs))];
+  }
+  // Each tenth of the window gets close to a tenth of the tries.
+  for (int slice = 0; slice < kSlices; ++slice)
+    EXPECT_GT(perSlice[size_t(slice)], kDraws / kSlices * 7 / 10) << "slice " << slice;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tries, ReopenWaitTest,
+    ::testing::Values(ReopenWaitCase{"First", 0, 0, TADOConnection::FirstReopenSpreadMs},
+                      ReopenWaitCase{"AfterOneFailure", 1, 500, 1500},
+                      ReopenWaitCase{"AfterTwoFailures", 2, 1000, 3000},
+                      ReopenWaitCase{"AfterFourFailures", 4, 4000, 12000},
+                      ReopenWaitCase{"AtTheLongest", 6, 15000, 45000},
+                      ReopenWaitCase{"LongAfter", 40, 15000, 45000}),
+    [](const ::testing::TestParamInfo<ReopenWaitCase> &info) { return std::string(info.param.label); });
+
+// A timed task's first try waits a random part of the spread from the moment
+// the loss is found; a statement (what the user asks for) reopens at once.
+TEST_F(ConnectionTest, ALostConnectionWaitsItsSpreadForATimedTryButAStatementReopensItAtOnce) {
+  conn.SetReopensWhenLost(true);
+  TADOConnection admin;
+  OpenOther(admin);
+  std::vector<int> waits;
+  for (int loss = 0; loss < 8; ++loss) {
+    const int pid = PQbackendPID(conn.Handle());
+    admin.Exec(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {SqlParam::Text(QByteArray::number(pid))});
+    for (int i = 0; i < 250 && conn.IsAlive(); ++i)
+      QThread::msleep(20);
+    ASSERT_TRUE(conn.Lost());
+    waits.push_back(conn.ReopenDueInMs());
+    EXPECT_LE(waits.back(), TADOConnection::FirstReopenSpreadMs);
+
+    EXPECT_EQ(conn.Exec(QStringLiteral("SELECT 1")).Value(0, 0), QByteArray("1"));
+    EXPECT_NE(PQbackendPID(conn.Handle()), pid);
+    EXPECT_FALSE(conn.Lost());
+    EXPECT_TRUE(conn.ReopenDue()) << "a connection open again owes no wait";
+  }
+  // Spread over the window, not all at its start.
+  EXPECT_GT(*std::max_element(waits.begin(), waits.end()) - *std::min_element(waits.begin(), waits.end()),
+            TADOConnection::FirstReopenSpreadMs / 10);
 }
 
 } // namespace

@@ -846,6 +846,64 @@ TEST_F(TaskPaneTest, AFailedPageRefreshStillRestartsTheTimer) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The server ends the main session (a restart): a timed tick finds it gone
+// and tries again only when the connection's first try is due, a random
+// while later, so that programs whose ticks fall together do not all come
+// at the server at once; what the user does meanwhile reconnects at once.
+TEST_F(TaskPaneTest, AfterTheServerEndedTheMainSessionTheTickWaitsItsSpreadWhileTheUserReconnectsAtOnce) {
+  TsaADOConnection &main = *dm->ADOConnection;
+  pane->RefreshTaskPane();
+  pane->SetRefreshInterval(60);
+  int ticks = 0;
+  pane->BeforeTimedRefresh = [&] { ++ticks; };
+  // Ends the session and has the connection find it gone; again while the
+  // first try's wait happens to be nearly over, so the test sees it wait.
+  const auto loseMainSession = [&] {
+    for (int round = 0; round < 8; ++round) {
+      Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {Int(PQbackendPID(main.Handle()))});
+      EXPECT_TRUE(WaitFor([&] { return !main.IsAlive(); }, 5000));
+      if (main.ReopenDueInMs() >= 1000)
+        return;
+      main.Reopen();
+    }
+    ADD_FAILURE() << "no wait long enough to watch";
+  };
+  // Ticks fast until one has found the session gone.
+  const auto tick = [&] {
+    pane->SetRefreshInterval(0.01);
+    EXPECT_TRUE(WaitFor([&] { return pane->ReopenTimer->isActive(); }, 2000));
+    pane->SetRefreshInterval(60);
+  };
+
+  const int first = PQbackendPID(main.Handle());
+  loseMainSession();
+  const int due = main.ReopenDueInMs();
+  tick();
+  EXPECT_FALSE(main.IsAlive()) << "the tick did not reconnect";
+  EXPECT_EQ(ticks, 0) << "nor refresh the page";
+  EXPECT_LE(pane->ReopenTimer->remainingTime(), due);
+
+  // The user turns to the jobs meanwhile: read at once, on a new session.
+  Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID") VALUES (1010, 2))SQL"));
+  pane->RefreshTaskPane(pane->JobsPage);
+  EXPECT_TRUE(main.IsAlive());
+  EXPECT_NE(PQbackendPID(main.Handle()), first);
+  EXPECT_EQ(Children(Tree("JobsByStatusTV"), {}), (QStringList{"Open (4)", "Closed (1)"}));
+
+  // Nobody acts: the tick's own try reconnects when due, and the page is
+  // refreshed.
+  pane->ReopenTimer->stop();
+  const int second = PQbackendPID(main.Handle());
+  loseMainSession();
+  tick();
+  EXPECT_FALSE(main.IsAlive());
+  ASSERT_TRUE(WaitFor([&] { return ticks == 1; }, TADOConnection::FirstReopenSpreadMs + 2000));
+  EXPECT_TRUE(main.IsAlive());
+  EXPECT_NE(PQbackendPID(main.Handle()), second);
+  EXPECT_TRUE(pane->TaskPaneRefreshTimer->isActive());
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
 // ---------------------------------------------------------------- documents page
 
 TEST_F(TaskPaneTest, TheFilterRequeriesOnEveryKeyReleaseAndAClickOpensTheDocument) {

@@ -70,13 +70,14 @@ TJobStatusDlg::TJobStatusDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pare
   resize(1200, 700);
   setWindowState(windowState() | Qt::WindowMaximized);
 
-  // Every change waits in this connection's one transaction for OK.
+  // Every change waits in this connection's one transaction for OK, on a
+  // session of the login's lent from the first change; until then the
+  // dialog reads through the main connection.
   JobStatusConnection = new TsaADOConnection(this);
   JobStatusConnection->setObjectName(S("JobStatusConnection"));
-  MainDM->OpenUserConnection(*JobStatusConnection);
-  m_connectionLender = MainDM;
+  JobStatusConnection->SetSessionLender(MainDM->FormSessionLender());
   Session->SetConnection(JobStatusConnection);
-  Session->Begin();
+  Session->BeginOnWrite();
 
   buildData();
   // OK posts them in this order.
@@ -121,11 +122,8 @@ TJobStatusDlg::TJobStatusDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pare
   updateCaptions();
 }
 
-TJobStatusDlg::~TJobStatusDlg() {
-  Session->Discard();
-  if (JobStatusConnection && m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*JobStatusConnection);
-}
+// The rollback gives the edit's session back for the next edit.
+TJobStatusDlg::~TJobStatusDlg() { Session->Discard(); }
 
 void TJobStatusDlg::buildData() {
   const auto main = [this](const char *name, const char *procedure) {

@@ -2,15 +2,12 @@
 
 #include "TemplateFrmMenuBase.h"
 
-#include <QPointer>
-
 class QAction;
 class QTabWidget;
 class QTableView;
 class TADOStoredProc;
 class TDataSet;
 class TGridLink;
-class TMainDM;
 class TMemTable;
 class TsaADOConnection;
 
@@ -120,7 +117,6 @@ private:
   bool statusRowsShown() const;
   QString conditionTypeName(const QVariant &typeId, const QVariant &source);
 
-  QPointer<TMainDM> m_connectionLender;
   // Keeps the Paid / In Progress rule from answering its own change.
   bool m_settingPaid = false;
   bool m_settingInProgress = false;

@@ -22,12 +22,13 @@ TJobTypeTemplateDlg::TJobTypeTemplateDlg(QWidget *parent) : TProjectTemplateMenu
   setWindowTitle(S("Job Type Template"));
   setSizeGripEnabled(true);
   resize(900, 560);
+  // The templates typed wait in this connection's transaction for OK, on a
+  // session of the login's lent from the first change.
   TemplateConnection = new TsaADOConnection(this);
   TemplateConnection->setObjectName(S("TemplateConnection"));
-  MainDM->OpenUserConnection(*TemplateConnection);
-  m_connectionLender = MainDM;
+  TemplateConnection->SetSessionLender(MainDM->FormSessionLender());
   Session->SetConnection(TemplateConnection);
-  Session->Begin();
+  Session->BeginOnWrite();
 
   JobTypeSP = NewStoredProc(this, "JobTypeSP", "JobType_List_All", TemplateConnection);
   Session->Own(JobTypeSP, S("Job Type"));
@@ -54,11 +55,8 @@ TJobTypeTemplateDlg::TJobTypeTemplateDlg(QWidget *parent) : TProjectTemplateMenu
   FormCreate();
 }
 
-TJobTypeTemplateDlg::~TJobTypeTemplateDlg() {
-  Session->Discard();
-  if (TemplateConnection && m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*TemplateConnection);
-}
+// The rollback gives the edit's session back for the next edit.
+TJobTypeTemplateDlg::~TJobTypeTemplateDlg() { Session->Discard(); }
 
 void TJobTypeTemplateDlg::showEvent(QShowEvent *event) {
   TProjectTemplateMenuBaseDlg::showEvent(event);

@@ -2,13 +2,10 @@
 
 #include "TemplateFrmMenuBase.h"
 
-#include <QPointer>
-
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class TADOStoredProc;
-class TMainDM;
 class TsaADOConnection;
 
 // Edits the description templates of every job type in one list, in one
@@ -33,7 +30,4 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
-
-private:
-  QPointer<TMainDM> m_connectionLender;
 };

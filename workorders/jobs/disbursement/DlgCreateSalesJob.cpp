@@ -32,11 +32,11 @@ TCreateSalesJobDlg::TCreateSalesJobDlg(QWidget *parent) : TProjectTemplateMenuBa
   setWindowTitle(S("Cost Disbursement"));
   resize(860, 420);
 
-  // The sales jobs are written together on a connection of the dialog's own.
+  // The sales jobs are written together in one transaction of the
+  // dialog's own, on a session of the login's lent for OK's transaction.
   DisbursementConnection = new TsaADOConnection(this);
   DisbursementConnection->setObjectName(S("DisbursementConnection"));
-  MainDM->OpenUserConnection(*DisbursementConnection);
-  m_connectionLender = MainDM;
+  DisbursementConnection->SetSessionLender(MainDM->FormSessionLender());
 
   ListTenantSP = NewStoredProc(this, "ListTenantSP", "PurchaseInvoice_ListTenant", MainDM->ADOConnection);
   ListTenancySP = NewStoredProc(this, "ListTenancySP", "PurchaseInvoice_ListTenancy", MainDM->ADOConnection);
@@ -115,10 +115,7 @@ TCreateSalesJobDlg::TCreateSalesJobDlg(QWidget *parent) : TProjectTemplateMenuBa
   updateTotals();
 }
 
-TCreateSalesJobDlg::~TCreateSalesJobDlg() {
-  if (DisbursementConnection && m_connectionLender)
-    m_connectionLender->GiveBackUserConnection(*DisbursementConnection);
-}
+TCreateSalesJobDlg::~TCreateSalesJobDlg() = default;
 
 // --- the caller's settings ---------------------------------------------------------------
 

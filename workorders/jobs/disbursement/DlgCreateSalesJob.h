@@ -3,13 +3,10 @@
 #include "Money.h"
 #include "TemplateFrmMenuBase.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 class QTableView;
 class TADOStoredProc;
-class TMainDM;
 class TMemTable;
 class TsaADOConnection;
 
@@ -63,7 +60,6 @@ private:
   void addSplit();
   void removeSplit();
 
-  QPointer<TMainDM> m_connectionLender;
   qint64 m_purchaseInvoiceId = 0;
   TMoney m_invoiceAmount;
   TMoney m_balance;
