@@ -6,6 +6,7 @@
 #include "RowForm.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <malloc.h>
 
 namespace {
@@ -160,6 +161,30 @@ struct TCustomADODataSet::CallShape {
   }
 };
 
+namespace {
+
+// The name of the one column a function's row holds when that column is a
+// value of its own (not a set, not a row whose fields FROM would spread
+// into columns): its output parameter's, or the function's own. Null for
+// any other result.
+const QString *scalarResultName(const ProcInfo &proc) {
+  // record, any, anyelement, anycompatible: the value may be a row.
+  constexpr Oid kRowish[] = {0, 2249, 2276, 2283, 5077};
+  if (proc.returnsSet || !proc.rowTypes.empty() || std::find(std::begin(kRowish), std::end(kRowish), proc.returnType) != std::end(kRowish))
+    return nullptr;
+  const QString *name = &proc.name;
+  int outputs = 0;
+  for (const ProcArg &a : proc.args)
+    if (a.IsOutput()) {
+      ++outputs;
+      if (!a.name.isEmpty())
+        name = &a.name;
+    }
+  return outputs <= 1 ? name : nullptr;
+}
+
+} // namespace
+
 const TCustomADODataSet::CallShape &TCustomADODataSet::callShape(const std::shared_ptr<const ProcInfo> &proc) {
   for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it)
     if ((*it)->Fits(proc.get(), m_parameters))
@@ -191,8 +216,16 @@ const TCustomADODataSet::CallShape &TCustomADODataSet::callShape(const std::shar
     shape->args.push_back({std::max(given, -1), arg.type, &arg.name});
     arguments << QuoteIdent(arg.name) + " => $" + QByteArray::number(qsizetype(shape->args.size()));
   }
-  shape->sql = QString::fromUtf8((BinaryPays(proc->ResultTypes()) ? QByteArray(kBinaryRowsMarker) : QByteArray()) +
-                                 "SELECT * FROM " + QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')');
+  const QByteArray call = QuoteIdent(m_commandText) + '(' + arguments.join(", ") + ')';
+  const QByteArray marker = BinaryPays(proc->ResultTypes()) ? QByteArray(kBinaryRowsMarker) : QByteArray();
+  // A function of one value is called in the select list, under the name
+  // its row would give the value: the same row, without the scan that
+  // gathers a function's rows in FROM (a key taken for every new row pays
+  // for that scan otherwise).
+  if (const QString *column = scalarResultName(*proc))
+    shape->sql = QString::fromUtf8(marker + "SELECT " + call + " AS " + QuoteIdent(*column));
+  else
+    shape->sql = QString::fromUtf8(marker + "SELECT * FROM " + call);
   // A component calls its procedure in a few ways at most.
   constexpr size_t kKept = 8;
   if (m_calls.size() >= kKept)

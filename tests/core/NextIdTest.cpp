@@ -401,7 +401,8 @@ int takeKey(TADOStoredProc &proc, const QString &name) {
 
 } // namespace
 
-class KeyContractTest : public LoginFixture, public ::testing::WithParamInterface<KeyContractCase> {
+// Sessions of the client role, of a user of the administrators' level.
+class KeySessions : public LoginFixture {
 protected:
   void SetUp() override {
     LoginFixture::SetUp();
@@ -423,6 +424,8 @@ protected:
 
   std::unique_ptr<ServerRole> m_role;
 };
+
+class KeyContractTest : public KeySessions, public ::testing::WithParamInterface<KeyContractCase> {};
 
 TEST_P(KeyContractTest, KeysRiseAreNeverRepeatedAndStartAboveTheTable) {
   const KeyContractCase &c = GetParam();
@@ -499,3 +502,58 @@ TEST_F(KeyContractTest, RefusedBeforeLogin) {
                          QString::fromLatin1(QCryptographicHash::hash("WorkOrder", QCryptographicHash::Md5).toHex()))}),
             QStringLiteral("0"));
 }
+
+namespace {
+
+// A key name's row changed by an administrator's own session, whose keys
+// before came from the name's sequence, and the keys that follow.
+struct HandChangeCase {
+  const char *label;
+  const char *name;
+  const char *change;   // run in the administrator's session
+  int next;             // its next key, or 0: refused
+};
+
+const HandChangeCase kHandChanges[] = {
+    {"KeySet", "WorkOrder", "UPDATE \"sa_NextID\" SET \"IDValue\" = 500 WHERE \"IDName\" = 'WorkOrder'", 501},
+    {"KeySetLower", "WorkOrder", "UPDATE \"sa_NextID\" SET \"IDValue\" = 1 WHERE \"IDName\" = 'WorkOrder'", 2},
+    {"KeyUpserted", "WorkOrder",
+     "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('WorkOrder', 300) "
+     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\"",
+     301},
+    // A declared name removed is no name any more.
+    {"NameRemoved", "WorkOrder", "DELETE FROM \"sa_NextID\" WHERE \"IDName\" = 'WorkOrder'", 0},
+    // A table's name removed goes on from the table's keys.
+    {"TableNameRemoved", "LU_Function", "DELETE FROM \"sa_NextID\" WHERE \"IDName\" = 'LU_Function'", 41},
+    // A change of nothing the keys go on from leaves them be.
+    {"KeyUnchanged", "WorkOrder", "UPDATE \"sa_NextID\" SET \"IDValue\" = \"IDValue\" WHERE \"IDName\" = 'WorkOrder'", 4},
+};
+
+} // namespace
+
+class KeyHandChangeTest : public KeySessions, public ::testing::WithParamInterface<HandChangeCase> {};
+
+TEST_P(KeyHandChangeTest, TakesEffectAtTheNextKey) {
+  const HandChangeCase &c = GetParam();
+  const QString name = QString::fromUtf8(c.name);
+  Sql(QString::fromUtf8(kDeclareWorkOrder));
+  Sql(QStringLiteral("INSERT INTO \"LU_Function\" VALUES (40, 'Forty')"));
+  auto session = Session(true);
+  TADOStoredProc proc;
+  proc.SetConnection(session.get());
+  proc.SetProcedureName(QStringLiteral("sa_GetNextID;1"));
+  for (int i = 0; i < 3; ++i)
+    takeKey(proc, name);
+
+  session->Execute(QString::fromUtf8(c.change));
+  if (c.next == 0) {
+    EXPECT_EQ(FailureState(*session, QStringLiteral("SELECT * FROM \"sa_GetNextID\"($1)"), {Text(name)}),
+              QStringLiteral("42501"));
+  } else {
+    EXPECT_EQ(takeKey(proc, name), c.next);
+    EXPECT_EQ(takeKey(proc, name), c.next + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyHandChangeTest, ::testing::ValuesIn(kHandChanges),
+                         [](const auto &info) { return std::string(info.param.label); });

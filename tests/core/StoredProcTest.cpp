@@ -149,6 +149,55 @@ TEST_F(StoredProcTest, AScalarResultIsTheReturnValue) {
   EXPECT_EQ(sp.Parameters().ParamByName(u"@RETURN_VALUE").Value().toInt(), 3);
 }
 
+// Whatever shape a function's result has, its call gives the outputs its
+// row gives, each volatile call running once: a value of its own (an output
+// parameter, a return value, null), a row spread into its columns, several
+// outputs, a set.
+struct ResultShape {
+  const char *label;
+  const char *function; // "Shape"(), counting its calls in "ShapeCalls"
+  const char *output;   // the parameter read after ExecProc
+  const char *value;    // its value as text; nullptr: null
+};
+
+const ResultShape kResultShapes[] = {
+    {"OutputParameter", "\"Shape\"(\"Key\" INOUT bigint DEFAULT NULL) AS $$ BEGIN \"Key\" := 5000000000; END $$",
+     "@Key", "5000000000"},
+    {"ReturnValue", "\"Shape\"() RETURNS text AS $$ BEGIN RETURN 'back'; END $$", "@RETURN_VALUE", "back"},
+    {"NullReturnValue", "\"Shape\"() RETURNS integer AS $$ BEGIN RETURN NULL; END $$", "@RETURN_VALUE", nullptr},
+    {"Row", "\"Shape\"() RETURNS \"Job\" AS $$ BEGIN RETURN (SELECT j FROM \"Job\" j WHERE j.\"JobID\" = 2); END $$",
+     "@Description", "Fix leak"},
+    {"RowAsTheOnlyOutput",
+     "\"Shape\"(\"J\" OUT \"Job\") AS $$ BEGIN \"J\" := (SELECT j FROM \"Job\" j WHERE j.\"JobID\" = 2); END $$",
+     "@Description", "Fix leak"},
+    {"TwoOutputs", "\"Shape\"(\"A\" OUT integer, \"B\" OUT text) AS $$ BEGIN \"A\" := 1; \"B\" := 'two'; END $$",
+     "@B", "two"},
+};
+
+class StoredProcResultShapeTest : public DataAccessTest, public ::testing::WithParamInterface<ResultShape> {};
+
+TEST_P(StoredProcResultShapeTest, OutputsAreTheRowsValuesAndTheCallRunsOnce) {
+  const ResultShape &c = GetParam();
+  conn.Execute(QStringLiteral("DROP FUNCTION IF EXISTS \"Shape\"; DROP SEQUENCE IF EXISTS \"ShapeCalls\"; "
+                              "CREATE SEQUENCE \"ShapeCalls\"; "
+                              "CREATE FUNCTION %1 LANGUAGE plpgsql VOLATILE")
+                   .arg(QString::fromUtf8(c.function))
+                   .replace(QStringLiteral(" BEGIN "), QStringLiteral(" BEGIN PERFORM nextval('\"ShapeCalls\"'); ")));
+  TADOStoredProc sp;
+  sp.SetConnection(&conn);
+  sp.SetProcedureName(QStringLiteral("Shape"));
+  sp.ExecProc();
+  const QVariant value = sp.Parameters().ParamByName(QString::fromUtf8(c.output)).Value();
+  if (c.value)
+    EXPECT_EQ(value.toString(), QString::fromUtf8(c.value));
+  else
+    EXPECT_TRUE(value.isNull()) << value.toString().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT last_value FROM \"ShapeCalls\"")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StoredProcResultShapeTest, ::testing::ValuesIn(kResultShapes),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(StoredProcTest, EveryTypeTravelsBothWaysAndNullStaysNull) {
   TADOStoredProc sp;
   sp.SetConnection(&conn);
