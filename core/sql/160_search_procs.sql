@@ -493,7 +493,7 @@ COMMENT ON FUNCTION "sa_Search_Query"(regclass, varchar, text[], varchar, varcha
   'The checked statement of a search over a table or view, with its parameter values.';
 
 -- Whether the owner may find the rows of a search over "Source" for a
--- logged-in client (see "sa_Search_Keys"): the client group reads the
+-- logged-in client (see "sa_Search_OwnerRows"): the client group reads the
 -- relation, every table it reads is guarded by no row policy but the
 -- logged-in one (so a logged-in client sees all its rows), and neither the
 -- relation nor "Columns" reads a private column. Runs as the owner to read
@@ -504,9 +504,11 @@ CREATE OR REPLACE FUNCTION "sa_Search_OwnerMayFind"(
 RETURNS boolean
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
+SET plan_cache_mode = force_generic_plan
 AS $$
 BEGIN
-  -- In PL/pgSQL, so that a session plans the catalogue's query once.
+  -- In PL/pgSQL with one plan for every source, so that a session plans
+  -- the catalogue's query once (planning it costs ten times running it).
   PERFORM public."sa_RequireLogin"();
   RETURN (WITH RECURSIVE reads (rel, col) AS (
     SELECT "sa_Search_OwnerMayFind"."Source"::oid, NULL::smallint
@@ -553,63 +555,75 @@ $$;
 COMMENT ON FUNCTION "sa_Search_OwnerMayFind"(regclass, text[]) IS
   'Whether every row of a relation is visible to any logged-in client and no private column is read to search it.';
 
--- The keys of the rows a search finds (see "sa_Search_Query"), in order,
--- found as the owner. A contains or ends-with condition is not leakproof,
--- so under row security the planner may not read the column's statistics
--- for a client and guesses how many rows match: a guess that is far out
--- scans a whole index in order or sorts most of a table. The owner's plan
--- knows, and the rows are then read again by key under the client's own
--- policies and privileges ("sa_Search_Rows"). Only for relations whose
--- rows every logged-in client sees ("sa_Search_OwnerMayFind"); null for
--- any other.
-CREATE OR REPLACE FUNCTION "sa_Search_Keys"(
-  "Source" regclass,
+-- Contains searches once found their keys as the owner and read the rows
+-- again as the client; the owner now reads the rows ("sa_Search_OwnerRows").
+DROP FUNCTION IF EXISTS "sa_Search_Keys"(regclass, varchar, text[], text, varchar, varchar, varchar, varchar,
+                                         varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar,
+                                         boolean);
+
+-- The rows of a contains or ends-with search over a relation whose rows
+-- every logged-in client sees, found and read as the owner. Such a
+-- condition is not leakproof, so under row security the planner may not
+-- read the column's statistics for a client and guesses how many rows
+-- match: a guess that is far out scans a whole index in order or sorts most
+-- of a table. The owner's plan knows; and the client would read the very
+-- same rows and columns, so they are not read again under its policies.
+-- Refused for any other relation ("sa_Search_OwnerMayFind", asked of every
+-- column the rows show).
+CREATE OR REPLACE FUNCTION "sa_Search_OwnerRows"(
+  "RowsOf" anyelement,
   "FormCaption" varchar,
   "OrderBy" text[],
-  "Key" text,
   "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
   "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
   "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar,
-  "InActive" boolean)
-RETURNS text[]
+  "InActive" boolean,
+  "Columns" text[] DEFAULT NULL)
+RETURNS SETOF anyelement
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
+  source regclass;
+  shown text[];
   q record;
-  found_keys text[];
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_Search_OwnerMayFind"("sa_Search_Keys"."Source",
-           ARRAY["sa_Search_Keys"."Field1", "sa_Search_Keys"."Field2", "sa_Search_Keys"."Field3",
-                 "sa_Search_Keys"."Key"]::text[] || "sa_Search_Keys"."OrderBy") THEN
-    RETURN NULL;
+  SELECT t.typrelid::regclass INTO source
+  FROM pg_catalog.pg_type t WHERE t.oid = pg_catalog.pg_typeof("sa_Search_OwnerRows"."RowsOf") AND t.typrelid <> 0;
+  SELECT array_agg(a.attname::text) INTO shown FROM pg_catalog.pg_attribute a
+  WHERE a.attrelid = source AND a.attnum > 0 AND NOT a.attisdropped
+    AND ("sa_Search_OwnerRows"."Columns" IS NULL OR a.attname = ANY ("sa_Search_OwnerRows"."Columns"));
+  IF source IS NULL
+     OR NOT public."sa_Search_OwnerMayFind"(source,
+              ARRAY["sa_Search_OwnerRows"."Field1", "sa_Search_OwnerRows"."Field2",
+                    "sa_Search_OwnerRows"."Field3"]::text[] || "sa_Search_OwnerRows"."OrderBy" || shown) THEN
+    RAISE EXCEPTION 'permission denied for the rows of %', coalesce(source::text, 'this search')
+      USING ERRCODE = '42501';
   END IF;
-  SELECT * INTO q FROM public."sa_Search_Query"("sa_Search_Keys"."Source", "sa_Search_Keys"."FormCaption",
-    "sa_Search_Keys"."OrderBy",
-    "sa_Search_Keys"."Field1", "sa_Search_Keys"."Field1Value1", "sa_Search_Keys"."Field1Value2",
-    "sa_Search_Keys"."Field1Condition",
-    "sa_Search_Keys"."Field2", "sa_Search_Keys"."Field2Value1", "sa_Search_Keys"."Field2Value2",
-    "sa_Search_Keys"."Field2Condition",
-    "sa_Search_Keys"."Field3", "sa_Search_Keys"."Field3Value1", "sa_Search_Keys"."Field3Value2",
-    "sa_Search_Keys"."Field3Condition",
-    "sa_Search_Keys"."InActive", ARRAY["sa_Search_Keys"."Key"]);
+  SELECT * INTO q FROM public."sa_Search_Query"(source, "sa_Search_OwnerRows"."FormCaption",
+    "sa_Search_OwnerRows"."OrderBy",
+    "sa_Search_OwnerRows"."Field1", "sa_Search_OwnerRows"."Field1Value1", "sa_Search_OwnerRows"."Field1Value2",
+    "sa_Search_OwnerRows"."Field1Condition",
+    "sa_Search_OwnerRows"."Field2", "sa_Search_OwnerRows"."Field2Value1", "sa_Search_OwnerRows"."Field2Value2",
+    "sa_Search_OwnerRows"."Field2Condition",
+    "sa_Search_OwnerRows"."Field3", "sa_Search_OwnerRows"."Field3Value1", "sa_Search_OwnerRows"."Field3Value2",
+    "sa_Search_OwnerRows"."Field3Condition",
+    "sa_Search_OwnerRows"."InActive", "sa_Search_OwnerRows"."Columns");
   BEGIN
-    EXECUTE format('SELECT array_agg(s.%I::text) FROM (%s) s', "sa_Search_Keys"."Key", q."Statement")
-      INTO found_keys
+    RETURN QUERY EXECUTE q."Statement"
       USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
   EXCEPTION WHEN data_exception THEN
     RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
-      "sa_Search_Keys"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
+      "sa_Search_OwnerRows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
   END;
-  RETURN coalesce(found_keys, '{}');
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Search_Keys"(regclass, varchar, text[], text, varchar, varchar, varchar, varchar,
-                                     varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar,
-                                     boolean) IS
-  'The ordered keys of a contains search''s rows, found with the owner''s statistics; for "sa_Search_Rows".';
+COMMENT ON FUNCTION "sa_Search_OwnerRows"(anyelement, varchar, text[], varchar, varchar, varchar, varchar, varchar,
+                                          varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
+                                          text[]) IS
+  'The rows of a contains search over rows every logged-in client sees, found with the owner''s statistics.';
 
 -- The rows a search procedure lists (see "sa_Search_Query"), as rows of
 -- the table or view whose row type "RowsOf" is (pass NULL::"ThatRelation").
@@ -634,9 +648,6 @@ DECLARE
   source regclass;
   q record;
   workers text;
-  key_column text;
-  key_type text;
-  found_keys text[];
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -646,7 +657,7 @@ BEGIN
       pg_typeof("sa_Search_Rows"."RowsOf") USING ERRCODE = '42809';
   END IF;
   -- A contains or ends-with search over rows every logged-in client sees
-  -- is found by key as the owner (see "sa_Search_Keys") and read here.
+  -- is found and read as the owner (see "sa_Search_OwnerRows").
   IF EXISTS (SELECT 1
              FROM unnest(ARRAY["sa_Search_Rows"."Field1", "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field3"],
                          ARRAY["sa_Search_Rows"."Field1Condition", "sa_Search_Rows"."Field2Condition",
@@ -657,27 +668,21 @@ BEGIN
              JOIN "sa_SearchForm" f ON f."FormID" = s."FormID" AND f."FormCaption" = "sa_Search_Rows"."FormCaption"
              WHERE lower(s."FieldType") = 'string' AND u.value IS NOT NULL AND u.cond ~ '^\s*[12]\s*$')
      AND NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = source), 'USAGE') THEN
-    key_column := "sa_Search_Rows"."OrderBy"[cardinality("sa_Search_Rows"."OrderBy")];
-    BEGIN
-      found_keys := "sa_Search_Keys"(source, "sa_Search_Rows"."FormCaption", "sa_Search_Rows"."OrderBy", key_column,
+    IF "sa_Search_OwnerMayFind"(source,
+         ARRAY["sa_Search_Rows"."Field1", "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field3"]::text[]
+         || "sa_Search_Rows"."OrderBy"
+         || coalesce("sa_Search_Rows"."Columns",
+                     ARRAY(SELECT a.attname::text FROM pg_attribute a
+                           WHERE a.attrelid = source AND a.attnum > 0 AND NOT a.attisdropped))) THEN
+      RETURN QUERY SELECT * FROM "sa_Search_OwnerRows"("sa_Search_Rows"."RowsOf", "sa_Search_Rows"."FormCaption",
+                      "sa_Search_Rows"."OrderBy",
                       "sa_Search_Rows"."Field1", "sa_Search_Rows"."Field1Value1",
                       "sa_Search_Rows"."Field1Value2", "sa_Search_Rows"."Field1Condition",
                       "sa_Search_Rows"."Field2", "sa_Search_Rows"."Field2Value1",
                       "sa_Search_Rows"."Field2Value2", "sa_Search_Rows"."Field2Condition",
                       "sa_Search_Rows"."Field3", "sa_Search_Rows"."Field3Value1",
                       "sa_Search_Rows"."Field3Value2", "sa_Search_Rows"."Field3Condition",
-                      "sa_Search_Rows"."InActive");
-    EXCEPTION WHEN data_exception THEN
-      RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
-        "sa_Search_Rows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
-    END;
-    IF found_keys IS NOT NULL THEN
-      SELECT format_type(a.atttypid, NULL) INTO key_type FROM pg_attribute a
-      WHERE a.attrelid = source AND a.attname = key_column AND a.attnum > 0 AND NOT a.attisdropped;
-      RETURN QUERY EXECUTE format('SELECT %s FROM %s t JOIN unnest($1::%s[]) WITH ORDINALITY AS k (v, n) '
-                                  'ON t.%I = k.v ORDER BY k.n',
-                                  "sa_Search_Listed"(source, "sa_Search_Rows"."Columns"), source, key_type, key_column)
-        USING found_keys;
+                      "sa_Search_Rows"."InActive", "sa_Search_Rows"."Columns");
       RETURN;
     END IF;
   END IF;
