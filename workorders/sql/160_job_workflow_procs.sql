@@ -539,14 +539,20 @@ FOR EACH STATEMENT EXECUTE FUNCTION "Job_WriteStatusHistory"();
 -- The fields of jobs by name, as notifications merge them: "{{" + name +
 -- "}}". Every job's fields have the same names: each column of the job (the
 -- merge fields the set-up offers) and the names its keys stand for. "Keys"
--- narrows them to those a text uses (a job's whole row costs more than the
--- rest of its notification); null gives them all.
+-- narrows them to those a text uses when there are many jobs (their whole
+-- rows cost more than the rest of their notifications); a few jobs, or null
+-- keys, get them all, read by a statement planned once per session: for a
+-- job or two, planning a statement fitted to the keys costs many times what
+-- reading whole rows does.
 CREATE OR REPLACE FUNCTION "Job_MergeFieldsOf"(
   "JobIDs" bigint[],
   "Keys" text[] DEFAULT NULL)
 RETURNS TABLE ("JobID" bigint, "Fields" jsonb)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
+-- The few jobs' statement is planned once for any keys; planned for each
+-- call's keys it would cost as much as the statement fitted to them.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
   -- Fixed texts: the names the keys stand for, and how each is read.
@@ -558,26 +564,43 @@ DECLARE
                                  'to_char(j."ReceivedDate", ''DD/MM/YYYY HH24:MI'')',
                                  'to_char(j."RequiredDate", ''DD/MM/YYYY HH24:MI'')',
                                  'to_char(j."CompletedDate", ''DD/MM/YYYY HH24:MI'')'];
+  few constant integer := 20;
   fields text;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF "Job_MergeFieldsOf"."Keys" IS NULL THEN
-    fields := format('to_jsonb(j) || jsonb_build_object(%s)',
-                     (SELECT string_agg(format('%L, %s', x.name, x.read), ', ' ORDER BY x.o)
-                      FROM unnest(names, reads) WITH ORDINALITY x(name, read, o)));
-  ELSE
-    -- A name of the job's own columns is read from its column; any other
-    -- name is none of the job's fields and is left out.
-    fields := format('jsonb_build_object(%s)',
-                     (SELECT coalesce(string_agg(format('%L, %s', k.key,
-                                                        coalesce(reads[array_position(names, k.key)],
-                                                                 format('j.%I', k.key))), ', '), '')
-                      FROM (SELECT DISTINCT x.key FROM unnest("Job_MergeFieldsOf"."Keys") x(key)) k
-                      WHERE k.key = ANY (names)
-                         OR EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
-                                    WHERE a.attrelid = 'public."Job"'::regclass AND a.attname = k.key
-                                      AND a.attnum > 0 AND NOT a.attisdropped)));
+  IF "Job_MergeFieldsOf"."Keys" IS NULL OR cardinality("Job_MergeFieldsOf"."JobIDs") <= few THEN
+    -- The names and reads of the two arrays above, written out.
+    RETURN QUERY
+    SELECT j."JobID"::bigint,
+           to_jsonb(j) || jsonb_build_object(
+             'JobStatus', s."JobStatusDescription", 'JobType', t."JobTypeDesc", 'JobPriority', p."JobPriorityDesc",
+             'ClientName', cc."CompanyName", 'SiteName', si."SiteName", 'IssuedToName', ic."CompanyName",
+             'ControllerName', concat_ws(' ', ct."FirstName", ct."LastName"),
+             'ReceivedDate', to_char(j."ReceivedDate", 'DD/MM/YYYY HH24:MI'),
+             'RequiredDate', to_char(j."RequiredDate", 'DD/MM/YYYY HH24:MI'),
+             'CompletedDate', to_char(j."CompletedDate", 'DD/MM/YYYY HH24:MI'))
+    FROM public."Job" j
+    JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+    LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+    LEFT JOIN public."LU_JobPriority" p ON p."JobPriorityID" = j."JobPriorityID"
+    LEFT JOIN public."Company" cc ON cc."CompanyID" = j."ClientCompanyID"
+    LEFT JOIN public."Company" ic ON ic."CompanyID" = j."IssuedToCompanyID"
+    LEFT JOIN public."Site" si ON si."SiteID" = j."SiteID"
+    LEFT JOIN public."CompanyContact" ct ON ct."CompanyContactID" = j."ControlledBy"
+    WHERE j."JobID" = ANY ("Job_MergeFieldsOf"."JobIDs");
+    RETURN;
   END IF;
+  -- A name of the job's own columns is read from its column; any other
+  -- name is none of the job's fields and is left out.
+  fields := format('jsonb_build_object(%s)',
+                   (SELECT coalesce(string_agg(format('%L, %s', k.key,
+                                                      coalesce(reads[array_position(names, k.key)],
+                                                               format('j.%I', k.key))), ', '), '')
+                    FROM (SELECT DISTINCT x.key FROM unnest("Job_MergeFieldsOf"."Keys") x(key)) k
+                    WHERE k.key = ANY (names)
+                       OR EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                                  WHERE a.attrelid = 'public."Job"'::regclass AND a.attname = k.key
+                                    AND a.attnum > 0 AND NOT a.attisdropped)));
   RETURN QUERY EXECUTE format(
     'SELECT j."JobID"::bigint, %s
      FROM public."Job" j
@@ -821,6 +844,10 @@ CREATE OR REPLACE FUNCTION "Job_QueueStatusMessagesOf"(
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
+-- Its statements join the jobs by key whatever their number, so one plan
+-- serves every call: planning them again for each job's move would cost
+-- more than running them.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
   n record;
