@@ -660,9 +660,12 @@ BEGIN
     EXIT WHEN found IS NULL;
     placeholder := substring(rest FROM '\{\{\s*[A-Za-z0-9_]+\s*\}\}');
     pos := strpos(rest, placeholder);
-    key := NULL;
-    SELECT e.key INTO key
-    FROM jsonb_each("Job_MergeTemplate"."Fields") e WHERE lower(e.key) = lower(found[1]) LIMIT 1;
+    -- Most texts spell a name as the fields do.
+    key := CASE WHEN "Job_MergeTemplate"."Fields" ? found[1] THEN found[1] END;
+    IF key IS NULL THEN
+      SELECT e.key INTO key
+      FROM jsonb_object_keys("Job_MergeTemplate"."Fields") e(key) WHERE lower(e.key) = lower(found[1]) LIMIT 1;
+    END IF;
     literal := literal || left(rest, pos - 1);
     IF key IS NOT NULL THEN
       "Job_MergeTemplate"."Literals" := "Job_MergeTemplate"."Literals" || literal;
@@ -881,10 +884,16 @@ BEGIN
     message := public."Job_MergeTemplate"(n."NotificationMessage", sample);
     -- Keys come straight from each name's own sequence, as "sa_GetNextID"
     -- takes them, once the name has one; until then from "sa_GetNextID",
-    -- which makes it.
-    notification_keys := public."JobNotification_KeySequence"('JobNotification');
-    recipient_keys := public."JobNotification_KeySequence"('JobNotificationRecipient');
-    attachment_keys := public."JobNotification_KeySequence"('JobNotificationAttachment');
+    -- which makes it (so a name without one is looked up again).
+    IF notification_keys IS NULL THEN
+      notification_keys := public."JobNotification_KeySequence"('JobNotification');
+    END IF;
+    IF recipient_keys IS NULL THEN
+      recipient_keys := public."JobNotification_KeySequence"('JobNotificationRecipient');
+    END IF;
+    IF attachment_keys IS NULL AND n."NotificationAttachments" IS NOT NULL THEN
+      attachment_keys := public."JobNotification_KeySequence"('JobNotificationAttachment');
+    END IF;
 
     WITH jobs AS (
       SELECT u.id, u.o, m."Fields", j."ClientCompanyID"
@@ -939,12 +948,17 @@ BEGIN
     END IF;
   END LOOP;
 
-  INSERT INTO public."JobStatusReportRun" ("JobID", "JobStatusID", "ReportID", "DocumentCategoryID")
-  SELECT u.id, r."JobStatusID", r."ReportID", r."DocumentCategoryID"
-  FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
-  CROSS JOIN public."LU_JobStatusReport" r
-  WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID"
-  ORDER BY u.o, r."JobStatusReportID";
+  -- Most statuses file no report: an insert of no rows still runs the
+  -- table's statement triggers.
+  IF EXISTS (SELECT 1 FROM public."LU_JobStatusReport" r
+             WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID") THEN
+    INSERT INTO public."JobStatusReportRun" ("JobID", "JobStatusID", "ReportID", "DocumentCategoryID")
+    SELECT u.id, r."JobStatusID", r."ReportID", r."DocumentCategoryID"
+    FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
+    CROSS JOIN public."LU_JobStatusReport" r
+    WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID"
+    ORDER BY u.o, r."JobStatusReportID";
+  END IF;
 END
 $$;
 
