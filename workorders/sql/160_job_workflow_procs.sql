@@ -895,11 +895,19 @@ BEGIN
       attachment_keys := public."JobNotification_KeySequence"('JobNotificationAttachment');
     END IF;
 
-    WITH jobs AS (
-      SELECT u.id, u.o, m."Fields", j."ClientCompanyID"
+    -- The first job's fields are those the texts were cut with: a job
+    -- moved alone is read once.
+    WITH fields AS (
+      SELECT "Job_QueueStatusMessagesOf"."JobIDs"[1] AS id, sample AS "Fields"
+      WHERE sample IS NOT NULL
+      UNION ALL
+      SELECT m."JobID", m."Fields"
+      FROM public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs"[2:], subject."Keys" || message."Keys") m
+      WHERE m."JobID" <> "Job_QueueStatusMessagesOf"."JobIDs"[1]),
+    jobs AS (
+      SELECT u.id, u.o, f."Fields", j."ClientCompanyID"
       FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
-      JOIN public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs", subject."Keys" || message."Keys") m
-        ON m."JobID" = u.id
+      JOIN fields f ON f.id = u.id
       JOIN public."Job" j ON j."JobID" = u.id
       ORDER BY u.o),
     queued AS (
