@@ -252,6 +252,34 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("Caller <b>Tom & 'Jerry'</b> (tom@example.com)")}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// A job moved alone gets its merge fields from its whole row; many moved at
+// once get only those their texts name. Both must fill the same texts.
+TEST_F(JobsTest, JobsMovedAloneOrManyAtOnceGetTheSameMergedTexts) {
+  AddCondition(1, 3, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  Sql(QStringLiteral("INSERT INTO \"LU_JobStatusNotification\" (\"JobStatusNotificationID\", \"JobStatusID\", "
+                     "\"NotificationSubject\", \"NotificationMessage\", \"NotificationSource\") VALUES (1, 4, "
+                     "'Job {{JobID}} {{JobStatus}}', '{{callername}} on {{ReceivedDate}} for {{ClientName}}: "
+                     "{{JobDesc}} {{Unknown}}', 'JobRecipients_Caller')"));
+  Sql(QStringLiteral("INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"CallerEmailAddress\", "
+                     "\"JobDesc\", \"ReceivedDate\") SELECT g, 3, 'Caller ' || g, 'c@example.com', 'Leak ' || g, "
+                     "'2026-02-03 04:05' FROM generate_series(100, 139) g"));
+
+  TADOConnection &client = Client();
+  client.Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
+  const auto moved = Rows(client, QStringLiteral("SELECT * FROM \"Job_MoveStatuses\"(ARRAY(SELECT generate_series(101, 139))::bigint[])"));
+  EXPECT_EQ(moved[0].value(QStringLiteral("Moved")), QStringLiteral("39"));
+
+  const auto texts = Rows(client, QStringLiteral("SELECT \"JobID\", \"NotificationSubject\", \"NotificationMessage\" "
+                                                 "FROM \"JobNotification\" ORDER BY \"JobID\""));
+  ASSERT_EQ(texts.size(), 40);
+  for (const auto &row : texts) {
+    const QString job = row.value(QStringLiteral("JobID"));
+    EXPECT_EQ(row.value(QStringLiteral("NotificationSubject")), QStringLiteral("Job %1 Completed").arg(job));
+    EXPECT_EQ(row.value(QStringLiteral("NotificationMessage")),
+              QStringLiteral("Caller %1 on 03/02/2026 04:05 for : Leak %1 {{Unknown}}").arg(job));
+  }
+}
+
 // ---------------------------------------------------------------- bad input
 
 struct BadInputCase {

@@ -539,14 +539,20 @@ FOR EACH STATEMENT EXECUTE FUNCTION "Job_WriteStatusHistory"();
 -- The fields of jobs by name, as notifications merge them: "{{" + name +
 -- "}}". Every job's fields have the same names: each column of the job (the
 -- merge fields the set-up offers) and the names its keys stand for. "Keys"
--- narrows them to those a text uses (a job's whole row costs more than the
--- rest of its notification); null gives them all.
+-- narrows them to those a text uses when there are many jobs (their whole
+-- rows cost more than the rest of their notifications); a few jobs, or null
+-- keys, get them all, read by a statement planned once per session: for a
+-- job or two, planning a statement fitted to the keys costs many times what
+-- reading whole rows does.
 CREATE OR REPLACE FUNCTION "Job_MergeFieldsOf"(
   "JobIDs" bigint[],
   "Keys" text[] DEFAULT NULL)
 RETURNS TABLE ("JobID" bigint, "Fields" jsonb)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
+-- The few jobs' statement is planned once for any keys; planned for each
+-- call's keys it would cost as much as the statement fitted to them.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
   -- Fixed texts: the names the keys stand for, and how each is read.
@@ -558,26 +564,43 @@ DECLARE
                                  'to_char(j."ReceivedDate", ''DD/MM/YYYY HH24:MI'')',
                                  'to_char(j."RequiredDate", ''DD/MM/YYYY HH24:MI'')',
                                  'to_char(j."CompletedDate", ''DD/MM/YYYY HH24:MI'')'];
+  few constant integer := 20;
   fields text;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF "Job_MergeFieldsOf"."Keys" IS NULL THEN
-    fields := format('to_jsonb(j) || jsonb_build_object(%s)',
-                     (SELECT string_agg(format('%L, %s', x.name, x.read), ', ' ORDER BY x.o)
-                      FROM unnest(names, reads) WITH ORDINALITY x(name, read, o)));
-  ELSE
-    -- A name of the job's own columns is read from its column; any other
-    -- name is none of the job's fields and is left out.
-    fields := format('jsonb_build_object(%s)',
-                     (SELECT coalesce(string_agg(format('%L, %s', k.key,
-                                                        coalesce(reads[array_position(names, k.key)],
-                                                                 format('j.%I', k.key))), ', '), '')
-                      FROM (SELECT DISTINCT x.key FROM unnest("Job_MergeFieldsOf"."Keys") x(key)) k
-                      WHERE k.key = ANY (names)
-                         OR EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
-                                    WHERE a.attrelid = 'public."Job"'::regclass AND a.attname = k.key
-                                      AND a.attnum > 0 AND NOT a.attisdropped)));
+  IF "Job_MergeFieldsOf"."Keys" IS NULL OR cardinality("Job_MergeFieldsOf"."JobIDs") <= few THEN
+    -- The names and reads of the two arrays above, written out.
+    RETURN QUERY
+    SELECT j."JobID"::bigint,
+           to_jsonb(j) || jsonb_build_object(
+             'JobStatus', s."JobStatusDescription", 'JobType', t."JobTypeDesc", 'JobPriority', p."JobPriorityDesc",
+             'ClientName', cc."CompanyName", 'SiteName', si."SiteName", 'IssuedToName', ic."CompanyName",
+             'ControllerName', concat_ws(' ', ct."FirstName", ct."LastName"),
+             'ReceivedDate', to_char(j."ReceivedDate", 'DD/MM/YYYY HH24:MI'),
+             'RequiredDate', to_char(j."RequiredDate", 'DD/MM/YYYY HH24:MI'),
+             'CompletedDate', to_char(j."CompletedDate", 'DD/MM/YYYY HH24:MI'))
+    FROM public."Job" j
+    JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+    LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+    LEFT JOIN public."LU_JobPriority" p ON p."JobPriorityID" = j."JobPriorityID"
+    LEFT JOIN public."Company" cc ON cc."CompanyID" = j."ClientCompanyID"
+    LEFT JOIN public."Company" ic ON ic."CompanyID" = j."IssuedToCompanyID"
+    LEFT JOIN public."Site" si ON si."SiteID" = j."SiteID"
+    LEFT JOIN public."CompanyContact" ct ON ct."CompanyContactID" = j."ControlledBy"
+    WHERE j."JobID" = ANY ("Job_MergeFieldsOf"."JobIDs");
+    RETURN;
   END IF;
+  -- A name of the job's own columns is read from its column; any other
+  -- name is none of the job's fields and is left out.
+  fields := format('jsonb_build_object(%s)',
+                   (SELECT coalesce(string_agg(format('%L, %s', k.key,
+                                                      coalesce(reads[array_position(names, k.key)],
+                                                               format('j.%I', k.key))), ', '), '')
+                    FROM (SELECT DISTINCT x.key FROM unnest("Job_MergeFieldsOf"."Keys") x(key)) k
+                    WHERE k.key = ANY (names)
+                       OR EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                                  WHERE a.attrelid = 'public."Job"'::regclass AND a.attname = k.key
+                                    AND a.attnum > 0 AND NOT a.attisdropped)));
   RETURN QUERY EXECUTE format(
     'SELECT j."JobID"::bigint, %s
      FROM public."Job" j
@@ -637,9 +660,12 @@ BEGIN
     EXIT WHEN found IS NULL;
     placeholder := substring(rest FROM '\{\{\s*[A-Za-z0-9_]+\s*\}\}');
     pos := strpos(rest, placeholder);
-    key := NULL;
-    SELECT e.key INTO key
-    FROM jsonb_each("Job_MergeTemplate"."Fields") e WHERE lower(e.key) = lower(found[1]) LIMIT 1;
+    -- Most texts spell a name as the fields do.
+    key := CASE WHEN "Job_MergeTemplate"."Fields" ? found[1] THEN found[1] END;
+    IF key IS NULL THEN
+      SELECT e.key INTO key
+      FROM jsonb_object_keys("Job_MergeTemplate"."Fields") e(key) WHERE lower(e.key) = lower(found[1]) LIMIT 1;
+    END IF;
     literal := literal || left(rest, pos - 1);
     IF key IS NOT NULL THEN
       "Job_MergeTemplate"."Literals" := "Job_MergeTemplate"."Literals" || literal;
@@ -821,6 +847,10 @@ CREATE OR REPLACE FUNCTION "Job_QueueStatusMessagesOf"(
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
+-- Its statements join the jobs by key whatever their number, so one plan
+-- serves every call: planning them again for each job's move would cost
+-- more than running them.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
   n record;
@@ -854,16 +884,30 @@ BEGIN
     message := public."Job_MergeTemplate"(n."NotificationMessage", sample);
     -- Keys come straight from each name's own sequence, as "sa_GetNextID"
     -- takes them, once the name has one; until then from "sa_GetNextID",
-    -- which makes it.
-    notification_keys := public."JobNotification_KeySequence"('JobNotification');
-    recipient_keys := public."JobNotification_KeySequence"('JobNotificationRecipient');
-    attachment_keys := public."JobNotification_KeySequence"('JobNotificationAttachment');
+    -- which makes it (so a name without one is looked up again).
+    IF notification_keys IS NULL THEN
+      notification_keys := public."JobNotification_KeySequence"('JobNotification');
+    END IF;
+    IF recipient_keys IS NULL THEN
+      recipient_keys := public."JobNotification_KeySequence"('JobNotificationRecipient');
+    END IF;
+    IF attachment_keys IS NULL AND n."NotificationAttachments" IS NOT NULL THEN
+      attachment_keys := public."JobNotification_KeySequence"('JobNotificationAttachment');
+    END IF;
 
-    WITH jobs AS (
-      SELECT u.id, u.o, m."Fields", j."ClientCompanyID"
+    -- The first job's fields are those the texts were cut with: a job
+    -- moved alone is read once.
+    WITH fields AS (
+      SELECT "Job_QueueStatusMessagesOf"."JobIDs"[1] AS id, sample AS "Fields"
+      WHERE sample IS NOT NULL
+      UNION ALL
+      SELECT m."JobID", m."Fields"
+      FROM public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs"[2:], subject."Keys" || message."Keys") m
+      WHERE m."JobID" <> "Job_QueueStatusMessagesOf"."JobIDs"[1]),
+    jobs AS (
+      SELECT u.id, u.o, f."Fields", j."ClientCompanyID"
       FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
-      JOIN public."Job_MergeFieldsOf"("Job_QueueStatusMessagesOf"."JobIDs", subject."Keys" || message."Keys") m
-        ON m."JobID" = u.id
+      JOIN fields f ON f.id = u.id
       JOIN public."Job" j ON j."JobID" = u.id
       ORDER BY u.o),
     queued AS (
@@ -912,12 +956,17 @@ BEGIN
     END IF;
   END LOOP;
 
-  INSERT INTO public."JobStatusReportRun" ("JobID", "JobStatusID", "ReportID", "DocumentCategoryID")
-  SELECT u.id, r."JobStatusID", r."ReportID", r."DocumentCategoryID"
-  FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
-  CROSS JOIN public."LU_JobStatusReport" r
-  WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID"
-  ORDER BY u.o, r."JobStatusReportID";
+  -- Most statuses file no report: an insert of no rows still runs the
+  -- table's statement triggers.
+  IF EXISTS (SELECT 1 FROM public."LU_JobStatusReport" r
+             WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID") THEN
+    INSERT INTO public."JobStatusReportRun" ("JobID", "JobStatusID", "ReportID", "DocumentCategoryID")
+    SELECT u.id, r."JobStatusID", r."ReportID", r."DocumentCategoryID"
+    FROM unnest("Job_QueueStatusMessagesOf"."JobIDs") WITH ORDINALITY u(id, o)
+    CROSS JOIN public."LU_JobStatusReport" r
+    WHERE r."JobStatusID" = "Job_QueueStatusMessagesOf"."JobStatusID"
+    ORDER BY u.o, r."JobStatusReportID";
+  END IF;
 END
 $$;
 
