@@ -174,6 +174,11 @@ COMMENT ON FUNCTION "sa_Search_IsTimestamp"(text, text) IS
 -- statistics (a text cast of it hides them). "IndexOrder" is the ORDER BY
 -- item that the first starts-with row's prefix index delivers in order, so
 -- that a search stops at its limit however many rows match; null without one.
+-- A text taken from a joined row (a job's client's name) orders by that
+-- row's key next (the field's "GroupField"): the joined table's index of the
+-- text and key, then an index of the key and the search's order on the
+-- searched rows, deliver the rows a joined row at a time, so that no more
+-- than one joined row's rows are sorted before the first come out.
 CREATE OR REPLACE FUNCTION "sa_Search_Filter"(
   "FormCaption" varchar,
   "Source" regclass,
@@ -197,6 +202,7 @@ DECLARE
   parts text[] := '{}';
   args text[] := ARRAY[NULL, NULL, NULL, NULL, NULL, NULL]::text[];
   field_type text;
+  group_field text;
   col text;
   cond integer;
   p1 integer;
@@ -216,7 +222,7 @@ BEGIN
   "sa_Search_Filter"."IndexOrder" := NULL;
   FOR i IN 1..3 LOOP
     CONTINUE WHEN coalesce(fields[i], '') = '';
-    SELECT lower(s."FieldType") INTO field_type
+    SELECT lower(s."FieldType"), s."GroupField" INTO field_type, group_field
     FROM "sa_SearchField" s JOIN "sa_SearchForm" f ON f."FormID" = s."FormID"
     WHERE f."FormCaption" = "sa_Search_Filter"."FormCaption" AND s."ProcName" = fields[i];
     IF NOT FOUND THEN
@@ -250,8 +256,13 @@ BEGIN
           parts := parts || format('lower(%s::text) LIKE $%s', col, p1);
           args[p1] := "sa_Search_LikeEscape"(lower(v1)) || '%';
           -- text_pattern_ops orders by ~<~, not by the collation's <.
-          "sa_Search_Filter"."IndexOrder" :=
-            coalesce("sa_Search_Filter"."IndexOrder", format('lower(%s::text) USING ~<~', col));
+          IF "sa_Search_Filter"."IndexOrder" IS NULL THEN
+            "sa_Search_Filter"."IndexOrder" := format('lower(%s::text) USING ~<~', col);
+            IF group_field IS NOT NULL THEN
+              "sa_Search_Filter"."IndexOrder" := "sa_Search_Filter"."IndexOrder" || ', '
+                || "sa_ColumnList"("sa_Search_Filter"."Source", ARRAY[group_field]);
+            END IF;
+          END IF;
         -- Ends-with and contains compare the expression the starts-with
         -- and equality conditions compare, which a trigram index holds.
         WHEN 1 THEN
