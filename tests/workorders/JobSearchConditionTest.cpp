@@ -104,16 +104,18 @@ struct JoinedNameCase {
 };
 
 // Two clients and two sites of the same name, one whose name begins with
-// theirs, and one of another name; their jobs' numbers alternate between
-// the two of the same name.
-class JobSearchJoinedNameTest : public JobSearchTest, public ::testing::WithParamInterface<JoinedNameCase> {
+// theirs, one of another name, and between them in the names' order one
+// without jobs; the jobs' numbers alternate between the two of the same
+// name.
+class JobSearchJoinedNameTest : public JobSearchTest {
 protected:
   void SetUp() override {
     JobsTest::SetUp();
     Sql(QStringLiteral(R"SQL(
-INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (1, 'Acme'), (2, 'ACME'), (3, 'Acme Two'), (4, 'Beta');
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (1, 'Acme'), (2, 'ACME'), (3, 'Acme Two'), (4, 'Beta'),
+  (5, 'Acme Ltd');
 INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (1, 'North', 1), (2, 'NORTH', 2), (3, 'Northgate', 3),
-  (4, 'South', 4);
+  (4, 'South', 4), (5, 'North End', 5);
 )SQL"));
     const struct {
       int id;
@@ -127,7 +129,10 @@ INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (1, 'North', 1), (
   }
 };
 
-TEST_P(JobSearchJoinedNameTest, ListsByTheNameThenEachClientsOrSitesJobsTogether) {
+class JobSearchJoinedNameCases : public JobSearchJoinedNameTest,
+                                 public ::testing::WithParamInterface<JoinedNameCase> {};
+
+TEST_P(JobSearchJoinedNameCases, ListsByTheNameThenEachClientsOrSitesJobsTogether) {
   const JoinedNameCase &s = GetParam();
   Sql(QStringLiteral("UPDATE \"Plendrik\" SET \"MaxSearchResults\" = $1"), {Int(s.limit)});
   const auto owner = Connect();
@@ -135,11 +140,36 @@ TEST_P(JobSearchJoinedNameTest, ListsByTheNameThenEachClientsOrSitesJobsTogether
   EXPECT_EQ(Found(Client(), s.field, s.condition, s.value), QString::fromLatin1(s.found)) << "as a logged-in client";
 }
 
+// The search runs without sequential scans (see "sa_Search_RunGrouped"):
+// the caller's own setting is as it was afterwards, in its transaction too.
+TEST_F(JobSearchJoinedNameTest, LeavesTheScanSettingAsItWas) {
+  TADOConnection &c = Client();
+  c.BeginTrans();
+  c.Execute(QStringLiteral("SET LOCAL enable_seqscan = on"));
+  EXPECT_EQ(Found(c, "ClientName", "0", "acme"), QStringLiteral("11,13,10,15,12"));
+  EXPECT_EQ(QString::fromUtf8(c.Exec(QStringLiteral("SELECT current_setting('enable_seqscan')")).Value(0, 0)),
+            QStringLiteral("on"));
+  c.RollbackTrans();
+}
+
+// With a contains row beside it, which a client's search finds by key as
+// the owner: the order is the same, of the jobs both rows find.
+TEST_F(JobSearchJoinedNameTest, KeepsItsOrderBesideAContainsRow) {
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"CallerName\" = 'Zed' WHERE \"JobID\" = 13"));
+  const QString search = QStringLiteral(
+      "SELECT string_agg(\"JobID\"::text, ',') FROM \"Job_Search\"(1, 1, 0, 1000, 0, false, "
+      "'ClientName', 'acme', NULL, '0', 'CallerName', 'ALLER', NULL, '2', NULL, NULL, NULL, NULL)");
+  const auto owner = Connect();
+  EXPECT_EQ(QString::fromUtf8(owner->Exec(search).Value(0, 0)), QStringLiteral("11,10,15,12")) << "as the owner";
+  EXPECT_EQ(QString::fromUtf8(Client().Exec(search).Value(0, 0)), QStringLiteral("11,10,15,12"))
+      << "as a logged-in client";
+}
+
 // Equal names without regard to case come in the order of their clients'
 // (sites') keys, each one's jobs by number: 1 'Acme' (11, 13), 2 'ACME'
-// (10, 15), then 3 'Acme Two' (12).
+// (10, 15), then, past 5 'Acme Ltd' without jobs, 3 'Acme Two' (12).
 INSTANTIATE_TEST_SUITE_P(
-    Names, JobSearchJoinedNameTest,
+    Names, JobSearchJoinedNameCases,
     ::testing::Values(JoinedNameCase{"ClientBeginsWith", "ClientName", "0", "acme", 1000, "11,13,10,15,12"},
                       JoinedNameCase{"ClientBeginsWithUpToTheLimit", "ClientName", "0", "Acme", 3, "11,13,10"},
                       JoinedNameCase{"ClientBeginsWithTheLimitInAClient", "ClientName", "0", "ACME", 1, "11"},
