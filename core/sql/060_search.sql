@@ -7,7 +7,10 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm;
 
 -- The fields a form's search panel offers. "ProcName" is what the search
 -- procedure filters on: a column of the relation it searches, checked
--- against the catalogue before it is used.
+-- against the catalogue before it is used. "GroupField", for a text that
+-- the searched relation takes from a joined row (a job's client's name),
+-- names its column holding that row's key: a starts-with search lists the
+-- rows of one such row together, by the form's order, after the text.
 CREATE TABLE "sa_SearchField" (
   "SearchID" integer PRIMARY KEY,
   "FormID" integer NOT NULL REFERENCES "sa_SearchForm" ON DELETE CASCADE,
@@ -18,6 +21,7 @@ CREATE TABLE "sa_SearchField" (
   "LookupField" varchar(128),
   "LookupSelected" varchar(1000),
   "SortOrder" integer NOT NULL DEFAULT 0,
+  "GroupField" varchar(128),
   UNIQUE ("FormID", "ProcName")
 );
 

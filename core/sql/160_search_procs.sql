@@ -174,6 +174,10 @@ COMMENT ON FUNCTION "sa_Search_IsTimestamp"(text, text) IS
 -- statistics (a text cast of it hides them). "IndexOrder" is the ORDER BY
 -- item that the first starts-with row's prefix index delivers in order, so
 -- that a search stops at its limit however many rows match; null without one.
+-- "IndexText" is that field's compared expression. A text taken from a
+-- joined row (a job's client's name) names in "IndexGroup" the column of the
+-- joined row's key (the field's "GroupField"), by which "sa_Search_Query"
+-- lists the rows of one joined row together; null for any other.
 CREATE OR REPLACE FUNCTION "sa_Search_Filter"(
   "FormCaption" varchar,
   "Source" regclass,
@@ -183,7 +187,9 @@ CREATE OR REPLACE FUNCTION "sa_Search_Filter"(
   "InActive" boolean,
   "WhereClause" INOUT text DEFAULT NULL,
   "Args" INOUT text[] DEFAULT NULL,
-  "IndexOrder" INOUT text DEFAULT NULL)
+  "IndexOrder" INOUT text DEFAULT NULL,
+  "IndexText" INOUT text DEFAULT NULL,
+  "IndexGroup" INOUT text DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
@@ -197,6 +203,7 @@ DECLARE
   parts text[] := '{}';
   args text[] := ARRAY[NULL, NULL, NULL, NULL, NULL, NULL]::text[];
   field_type text;
+  group_field text;
   col text;
   cond integer;
   p1 integer;
@@ -214,9 +221,11 @@ DECLARE
 BEGIN
   PERFORM "sa_RequireLogin"();
   "sa_Search_Filter"."IndexOrder" := NULL;
+  "sa_Search_Filter"."IndexText" := NULL;
+  "sa_Search_Filter"."IndexGroup" := NULL;
   FOR i IN 1..3 LOOP
     CONTINUE WHEN coalesce(fields[i], '') = '';
-    SELECT lower(s."FieldType") INTO field_type
+    SELECT lower(s."FieldType"), s."GroupField" INTO field_type, group_field
     FROM "sa_SearchField" s JOIN "sa_SearchForm" f ON f."FormID" = s."FormID"
     WHERE f."FormCaption" = "sa_Search_Filter"."FormCaption" AND s."ProcName" = fields[i];
     IF NOT FOUND THEN
@@ -250,8 +259,13 @@ BEGIN
           parts := parts || format('lower(%s::text) LIKE $%s', col, p1);
           args[p1] := "sa_Search_LikeEscape"(lower(v1)) || '%';
           -- text_pattern_ops orders by ~<~, not by the collation's <.
-          "sa_Search_Filter"."IndexOrder" :=
-            coalesce("sa_Search_Filter"."IndexOrder", format('lower(%s::text) USING ~<~', col));
+          IF "sa_Search_Filter"."IndexOrder" IS NULL THEN
+            "sa_Search_Filter"."IndexText" := format('lower(%s::text)', col);
+            "sa_Search_Filter"."IndexOrder" := "sa_Search_Filter"."IndexText" || ' USING ~<~';
+            IF group_field IS NOT NULL THEN
+              "sa_Search_Filter"."IndexGroup" := "sa_ColumnList"("sa_Search_Filter"."Source", ARRAY[group_field]);
+            END IF;
+          END IF;
         -- Ends-with and contains compare the expression the starts-with
         -- and equality conditions compare, which a trigram index holds.
         WHEN 1 THEN
@@ -411,7 +425,7 @@ $$;
 
 COMMENT ON FUNCTION "sa_Search_Filter"(varchar, regclass, varchar, varchar, varchar, varchar, varchar, varchar,
                                        varchar, varchar, varchar, varchar, varchar, varchar, boolean, text, text[],
-                                       text) IS
+                                       text, text, text) IS
   'The checked, quoted condition of a search panel''s filter rows over a relation aliased t, with its parameter values.';
 
 -- The select list of a search over "Source": every column in its order,
@@ -445,6 +459,17 @@ COMMENT ON FUNCTION "sa_Search_Listed"(regclass, text[]) IS
 -- a search that lists a few columns can then be answered from an index
 -- that holds them, without visiting the table's rows. "IndexOrdered" tells
 -- whether the starts-with field's index delivers the order.
+-- A starts-with field whose text comes from a joined row ("IndexGroup" of
+-- "sa_Search_Filter") lists by the text, then by the joined row's key, then
+-- by "OrderBy": the rows of two joined rows of the same text (two clients of
+-- one name) come one joined row's after the other's. Sorting the rows by
+-- text and "OrderBy" would read all rows of the first text found before the
+-- first came out (every job of a client). Instead the joined rows found are
+-- walked in order, each found from the last by the text's index, and each
+-- one's rows read in order from an index of the key and "OrderBy", up to the
+-- limit: a nested loop over the joined rows, which come in order, keeps
+-- their order. "Grouped" tells that the statement has this shape: it is run
+-- without sequential scans (see "sa_Search_RunGrouped").
 CREATE OR REPLACE FUNCTION "sa_Search_Query"(
   "Source" regclass,
   "FormCaption" varchar,
@@ -456,15 +481,18 @@ CREATE OR REPLACE FUNCTION "sa_Search_Query"(
   "Columns" text[] DEFAULT NULL,
   "Statement" INOUT text DEFAULT NULL,
   "Args" INOUT text[] DEFAULT NULL,
-  "IndexOrdered" INOUT boolean DEFAULT NULL)
+  "IndexOrdered" INOUT boolean DEFAULT NULL,
+  "Grouped" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
   ordering text;
   listed text;
+  max_rows text;
   f record;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  max_rows := coalesce("sa_Search_MaxResults"()::text, 'ALL');
   ordering := "sa_ColumnList"("sa_Search_Query"."Source", "sa_Search_Query"."OrderBy");
   IF "sa_Search_Query"."Columns" IS NOT NULL THEN
     -- Refuses names the source does not have.
@@ -479,18 +507,64 @@ BEGIN
     "sa_Search_Query"."Field3", "sa_Search_Query"."Field3Condition",
     "sa_Search_Query"."Field3Value1", "sa_Search_Query"."Field3Value2",
     "sa_Search_Query"."InActive");
-  "sa_Search_Query"."Statement" := format('SELECT %s FROM %s t WHERE %s ORDER BY %s LIMIT %s',
-    listed, "sa_Search_Query"."Source", f."WhereClause", concat_ws(', ', f."IndexOrder", ordering),
-    coalesce("sa_Search_MaxResults"()::text, 'ALL'));
+  IF f."IndexGroup" IS NULL THEN
+    "sa_Search_Query"."Statement" := format('SELECT %s FROM %s t WHERE %s ORDER BY %s LIMIT %s',
+      listed, "sa_Search_Query"."Source", f."WhereClause", concat_ws(', ', f."IndexOrder", ordering), max_rows);
+  ELSE
+    -- g: the joined rows (text n, key k) in order, each the first row after
+    -- the last of either the same text and a greater key or a greater text;
+    -- the two are looked for apart, so that each reads an index by itself.
+    "sa_Search_Query"."Statement" := format(
+      'WITH RECURSIVE g (n, k) AS ('
+      '(SELECT %4$s, %5$s FROM %2$s t WHERE %3$s AND %5$s IS NOT NULL ORDER BY %4$s USING ~<~, %5$s LIMIT 1) '
+      'UNION ALL '
+      'SELECT x.n, x.k FROM g, LATERAL ('
+      '(SELECT %4$s AS n, %5$s AS k FROM %2$s t WHERE %3$s AND %4$s = g.n AND %5$s > g.k ORDER BY %5$s LIMIT 1) '
+      'UNION ALL '
+      '(SELECT %4$s, %5$s FROM %2$s t WHERE %3$s AND %4$s ~>~ g.n AND %5$s IS NOT NULL '
+      'ORDER BY %4$s USING ~<~, %5$s LIMIT 1) '
+      'ORDER BY 1 USING ~<~, 2 LIMIT 1) x) '
+      'SELECT r.* FROM g, LATERAL (SELECT %1$s FROM %2$s t WHERE %3$s AND %5$s = g.k ORDER BY %6$s LIMIT %7$s) r '
+      'LIMIT %7$s',
+      listed, "sa_Search_Query"."Source", f."WhereClause", f."IndexText", f."IndexGroup", ordering, max_rows);
+  END IF;
   "sa_Search_Query"."Args" := f."Args";
   "sa_Search_Query"."IndexOrdered" := f."IndexOrder" IS NOT NULL;
+  "sa_Search_Query"."Grouped" := f."IndexGroup" IS NOT NULL;
 END
 $$;
 
 COMMENT ON FUNCTION "sa_Search_Query"(regclass, varchar, text[], varchar, varchar, varchar, varchar, varchar,
                                       varchar, varchar, varchar, varchar, varchar, varchar, varchar, boolean,
-                                      text[], text, text[], boolean) IS
+                                      text[], text, text[], boolean, boolean) IS
   'The checked statement of a search over a table or view, with its parameter values.';
+
+-- Sequential scans off for the rest of the transaction when "Grouped", and
+-- what the setting was, to be set back after the statement. A grouped
+-- search finds the first row of each joined row with a LIMIT 1, which the
+-- planner prices as a sliver of any scan: it would rather read the searched
+-- table whole, kept in memory, than the key's index once per joined row,
+-- and a joined row without rows (a client without jobs) then reads all of it.
+CREATE OR REPLACE FUNCTION "sa_Search_RunGrouped"(
+  "Grouped" boolean)
+RETURNS text
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  was text;
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  IF NOT coalesce("sa_Search_RunGrouped"."Grouped", false) THEN
+    RETURN NULL;
+  END IF;
+  was := current_setting('enable_seqscan');
+  PERFORM set_config('enable_seqscan', 'off', true);
+  RETURN was;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Search_RunGrouped"(boolean) IS
+  'Switches sequential scans off for a grouped search statement; returns the setting to restore, null when none changed.';
 
 -- Whether the owner may find the rows of a search over "Source" for a
 -- logged-in client (see "sa_Search_OwnerRows"): the client group reads the
@@ -587,6 +661,7 @@ DECLARE
   source regclass;
   shown text[];
   q record;
+  seqscan text;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -610,6 +685,7 @@ BEGIN
     "sa_Search_OwnerRows"."Field3", "sa_Search_OwnerRows"."Field3Value1", "sa_Search_OwnerRows"."Field3Value2",
     "sa_Search_OwnerRows"."Field3Condition",
     "sa_Search_OwnerRows"."InActive", "sa_Search_OwnerRows"."Columns");
+  seqscan := public."sa_Search_RunGrouped"(q."Grouped");
   BEGIN
     RETURN QUERY EXECUTE q."Statement"
       USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
@@ -617,6 +693,9 @@ BEGIN
     RAISE EXCEPTION 'A search field of "%" holds values that cannot be compared as its search type.',
       "sa_Search_OwnerRows"."FormCaption" USING ERRCODE = SQLSTATE, HINT = 'Check the form''s search definitions.';
   END;
+  IF seqscan IS NOT NULL THEN
+    PERFORM set_config('enable_seqscan', seqscan, true);
+  END IF;
 END
 $$;
 
@@ -648,6 +727,7 @@ DECLARE
   source regclass;
   q record;
   workers text;
+  seqscan text;
 BEGIN
   PERFORM "sa_RequireLogin"();
   SELECT t.typrelid::regclass INTO source
@@ -706,6 +786,7 @@ BEGIN
     workers := current_setting('max_parallel_workers_per_gather');
     PERFORM set_config('max_parallel_workers_per_gather', '0', true);
   END IF;
+  seqscan := "sa_Search_RunGrouped"(q."Grouped");
   BEGIN
     RETURN QUERY EXECUTE q."Statement"
       USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4], q."Args"[5], q."Args"[6];
@@ -715,6 +796,9 @@ BEGIN
   END;
   IF workers IS NOT NULL THEN
     PERFORM set_config('max_parallel_workers_per_gather', workers, true);
+  END IF;
+  IF seqscan IS NOT NULL THEN
+    PERFORM set_config('enable_seqscan', seqscan, true);
   END IF;
 END
 $$;

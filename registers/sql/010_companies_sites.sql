@@ -148,7 +148,9 @@ CREATE TABLE "Company" (
   "VQNID" integer
 );
 
-CREATE INDEX "Company_CompanyName_Prefix" ON "Company" (lower("CompanyName") text_pattern_ops);
+-- A starts-with search on the name, and one on a job's client's name, which
+-- lists a client's jobs together: in the name's order, then the key's.
+CREATE INDEX "Company_CompanyName_Prefix" ON "Company" (lower("CompanyName") text_pattern_ops, "CompanyID");
 CREATE INDEX "Company_CompanyName_Order" ON "Company" ("CompanyName", "CompanyID");
 
 COMMENT ON TABLE "Company" IS 'A client, supplier, contractor or tenant organisation.';

@@ -57,21 +57,33 @@ WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID
 
 -- The job number is the key as the users type it: a starts-with search on
 -- it, and on the caller, reads a prefix index in order and stops at the
--- result limit however many jobs there are.
+-- result limit however many jobs there are. A starts-with search on the
+-- client's or the site's name reads the names' prefix index in order and,
+-- for each client or site found, its jobs in order from one of the last two.
 CREATE INDEX "Job_JobNo_Prefix" ON "Job" (lower(("JobID")::text) text_pattern_ops);
 CREATE INDEX "Job_CallerName_Prefix" ON "Job" (lower(("CallerName")::text) text_pattern_ops);
-CREATE INDEX "Job_ClientCompanyID" ON "Job" ("ClientCompanyID");
-CREATE INDEX "Job_SiteID" ON "Job" ("SiteID");
+CREATE INDEX "Job_ClientCompanyID" ON "Job" ("ClientCompanyID", "JobID");
+CREATE INDEX "Job_SiteID" ON "Job" ("SiteID", "JobID");
 
-CREATE VIEW "JobSearch" AS
+-- What the search filters and orders on: the listed columns and the keys of
+-- the client and the site, by which it lists the jobs of one name.
+CREATE VIEW "JobSearchSource" AS
   SELECT j."JobID", j."JobID"::text AS "JobNo", j."CallerName", j."JobDesc", c."CompanyName" AS "ClientName",
          s."SiteName", j."ReceivedDate", j."RequiredDate", j."JobStatusID", st."JobStatusDescription",
-         i."CompanyName" AS "IssuedToName", st."BackgroundColor", st."FontColor"
+         i."CompanyName" AS "IssuedToName", st."BackgroundColor", st."FontColor",
+         j."ClientCompanyID", j."SiteID"
   FROM "Job" j
   LEFT JOIN "LU_JobStatus" st ON st."JobStatusID" = j."JobStatusID"
   LEFT JOIN "Company" c ON c."CompanyID" = j."ClientCompanyID"
   LEFT JOIN "Site" s ON s."SiteID" = j."SiteID"
   LEFT JOIN "Company" i ON i."CompanyID" = j."IssuedToCompanyID";
+COMMENT ON VIEW "JobSearchSource" IS 'Jobs as the job form''s search finds them, with the keys it orders by.';
+
+CREATE VIEW "JobSearch" AS
+  SELECT j."JobID", j."JobNo", j."CallerName", j."JobDesc", j."ClientName", j."SiteName", j."ReceivedDate",
+         j."RequiredDate", j."JobStatusID", j."JobStatusDescription", j."IssuedToName", j."BackgroundColor",
+         j."FontColor"
+  FROM "JobSearchSource" j;
 COMMENT ON VIEW "JobSearch" IS 'Jobs as the job form''s search lists them.';
 
 INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
@@ -80,18 +92,18 @@ FROM "sa_SearchForm" f
 ON CONFLICT ("FormCaption") DO NOTHING;
 
 INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "LookupProcName",
-                              "LookupField", "LookupSelected", "SortOrder")
+                              "LookupField", "LookupSelected", "SortOrder", "GroupField")
 SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
        (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Job Details'),
-       v.display, v.proc, v.kind, v.lookup, v.lookup_field, v.lookup_selected, v.n
-FROM (VALUES (1, 'Job No', 'JobNo', 'string', NULL, NULL, NULL),
-             (2, 'Caller', 'CallerName', 'string', NULL, NULL, NULL),
+       v.display, v.proc, v.kind, v.lookup, v.lookup_field, v.lookup_selected, v.n, v.group_field
+FROM (VALUES (1, 'Job No', 'JobNo', 'string', NULL, NULL, NULL, NULL),
+             (2, 'Caller', 'CallerName', 'string', NULL, NULL, NULL, NULL),
              (3, 'Job Status', 'JobStatusID', 'lookup', 'LU_JobStatus_All', 'JobStatusID',
-              E'JobStatusDescription\t150\tJob Status\tF'),
-             (4, 'Client', 'ClientName', 'string', NULL, NULL, NULL),
-             (5, 'Site', 'SiteName', 'string', NULL, NULL, NULL),
-             (6, 'Description', 'JobDesc', 'string', NULL, NULL, NULL),
-             (7, 'Received', 'ReceivedDate', 'date', NULL, NULL, NULL),
-             (8, 'Job ID', 'JobID', 'number', NULL, NULL, NULL))
-     AS v(n, display, proc, kind, lookup, lookup_field, lookup_selected)
+              E'JobStatusDescription\t150\tJob Status\tF', NULL),
+             (4, 'Client', 'ClientName', 'string', NULL, NULL, NULL, 'ClientCompanyID'),
+             (5, 'Site', 'SiteName', 'string', NULL, NULL, NULL, 'SiteID'),
+             (6, 'Description', 'JobDesc', 'string', NULL, NULL, NULL, NULL),
+             (7, 'Received', 'ReceivedDate', 'date', NULL, NULL, NULL, NULL),
+             (8, 'Job ID', 'JobID', 'number', NULL, NULL, NULL, NULL))
+     AS v(n, display, proc, kind, lookup, lookup_field, lookup_selected, group_field)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;

@@ -83,14 +83,18 @@ AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
-  SELECT * FROM public."sa_Search_Rows"(NULL::public."JobSearch", 'Job Details', ARRAY['JobID'],
+  SELECT r."JobID", r."JobNo", r."CallerName", r."JobDesc", r."ClientName", r."SiteName", r."ReceivedDate",
+         r."RequiredDate", r."JobStatusID", r."JobStatusDescription", r."IssuedToName", r."BackgroundColor",
+         r."FontColor"
+  FROM public."sa_Search_Rows"(NULL::public."JobSearchSource", 'Job Details', ARRAY['JobID'],
     "Job_Search"."Field1", "Job_Search"."Field1Value1",
     "Job_Search"."Field1Value2", "Job_Search"."Field1Condition",
     "Job_Search"."Field2", "Job_Search"."Field2Value1",
     "Job_Search"."Field2Value2", "Job_Search"."Field2Condition",
     "Job_Search"."Field3", "Job_Search"."Field3Value1",
     "Job_Search"."Field3Value2", "Job_Search"."Field3Condition",
-    "Job_Search"."InActive");
+    "Job_Search"."InActive") WITH ORDINALITY AS r
+  ORDER BY r.ordinality;
 END
 $$;
 
