@@ -58,13 +58,15 @@ TEST_F(AgentTest, AKilledAgentsClaimIsTakenAgainAfterItsLease) {
   const int job = Scalar(QStringLiteral("SELECT \"ServerJobID\" FROM \"ServerJob\" WHERE \"Kind\" = 'Notifications'")).toInt();
   Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() - interval '1 minute'"));
   AddNotification(QStringLiteral("Queued before the crash"), {QStringLiteral("ann@example.com")});
-  // The dead agent claimed the job with a lease of one second and never
-  // finished it.
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ServerJobID\" FROM \"ServerJob_Claim\"('dead-agent', 1)")),
+  // The dead agent claimed the job and never finished it. Its lease is long
+  // enough to hold however slowly the live agent starts; it then runs out
+  // by hand rather than by a race against the clock.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ServerJobID\" FROM \"ServerJob_Claim\"('dead-agent', 600)")),
             QString::number(job));
   auto agent = Agent();
   EXPECT_EQ(agent->RunDueJobs(), 0) << "taken while the lease holds";
-  QThread::msleep(1100);
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"LeaseUntil\" = now() - interval '1 second' WHERE \"ServerJobID\" = $1"),
+      {Int(job)});
   EXPECT_EQ(agent->RunDueJobs(), 1);
   const auto row = JobRow(job);
   EXPECT_EQ(row.value(QStringLiteral("RunCount")), QStringLiteral("1"));
@@ -94,8 +96,9 @@ TEST_F(AgentTest, AReportRunTakenOverFromADeadAgentSendsItsQueuedMailsOnce) {
   const QList<int> contacts = AddContacts({{QStringLiteral("Ann Able"), QStringLiteral("ann@example.com")},
                                            {QStringLiteral("Bob Baker"), QStringLiteral("bob@example.com")}});
   const int schedule = AddSchedule(AddReport(QStringLiteral("Rows")), contacts);
-  // The dead agent claimed the run and queued its mails, then stopped.
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ReportScheduleID\" FROM \"ServerJob_Claim\"('dead-agent', 1, "
+  // The dead agent claimed the run and queued its mails, then stopped; its
+  // lease runs out by hand once the mails are queued.
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ReportScheduleID\" FROM \"ServerJob_Claim\"('dead-agent', 600, "
                                   "'{ReportSchedule}')")),
             QString::number(schedule));
   {
@@ -104,7 +107,9 @@ TEST_F(AgentTest, AReportRunTakenOverFromADeadAgentSendsItsQueuedMailsOnce) {
     dead.Open();
     EXPECT_EQ(QueueReportSchedule(dead, AgentConnStr(), schedule, 1 << 20).recipients, 2);
   }
-  QThread::msleep(1100);
+  Sql(QStringLiteral("UPDATE \"ServerJob\" SET \"LeaseUntil\" = now() - interval '1 second' "
+                     "WHERE \"ServerJobID\" = $1"),
+      {Int(ReportScheduleJob(schedule))});
   auto agent = Agent();
   EXPECT_EQ(agent->RunDueJobs({QStringLiteral("ReportSchedule")}), 1);
   EXPECT_EQ(receiver->Count(), 2);
