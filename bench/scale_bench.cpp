@@ -23,7 +23,8 @@
 // --arrivals R (logins a second), --smoke (3 users for about 3 s, every
 // action done). Runs against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE; the server
-// needs max_connections for its users, e.g.
+// needs max_connections for its users and huge pages for its shared cache
+// (local init says how many; the run prints whether the server has them), e.g.
 //   build/bin/tavimor-db local init --users 500 /tmp/tavimor-scale
 //   build/bin/tavimor-db local start /tmp/tavimor-scale
 //   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-scale" build/bin/scale_bench
@@ -353,6 +354,21 @@ Memory serverMemory(TADOConnection &owner, bool usersOnly = false) {
   return m;
 }
 
+// Whether the server's shared memory lies on huge pages, as its processes
+// map it (read from /proc like the memory above): without them every new
+// server process faults the shared cache in 4 kB at a time.
+const char *sharedMemoryPages(TADOConnection &owner) {
+  QFile f(QStringLiteral("/proc/%1/smaps").arg(QString::fromLatin1(owner.Exec(QStringLiteral("SELECT pg_backend_pid()")).Value(0, 0))));
+  if (!f.open(QIODevice::ReadOnly))
+    return "unknown (the server is not on this machine or not readable)";
+  for (const QByteArray &line : f.readAll().split('\n')) {
+    const QList<QByteArray> words = line.simplified().split(' ');
+    if (words.size() >= 2 && words[0] == "KernelPageSize:" && words[1].toLongLong() >= 2048)
+      return "huge pages";
+  }
+  return "4 kB pages (no huge pages: each new connection faults the cache in page by page)";
+}
+
 int connectionsNow(TADOConnection &owner) {
   return int(scalar(owner, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1"),
                          {SqlParam::Text(kApplication.toUtf8())}));
@@ -492,6 +508,7 @@ int main(int argc, char **argv) {
                 owner.Exec(QStringLiteral("SELECT current_setting('max_connections')")).Value(0, 0), kCompanies);
     QFile load(QStringLiteral("/proc/loadavg"));
     std::printf("%s\n", load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "unknown");
+    std::printf("shared memory on %s\n", sharedMemoryPages(owner));
 
     // The names searched for and the rows each must list, counted apart.
     std::vector<Prefix> prefixes;

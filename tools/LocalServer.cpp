@@ -41,18 +41,39 @@ qint64 machineMemoryMb() {
   return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / (1024 * 1024) : 4096;
 }
 
+// The machine's pool of huge pages: how many there are and their size in kB
+// (0 and 0 where the kernel has none).
+struct HugePages {
+  qint64 total = 0;
+  qint64 sizeKb = 0;
+};
+
+HugePages machineHugePages() {
+  HugePages pages;
+  for (const QString &line : readText(QStringLiteral("/proc/meminfo")).split(QLatin1Char('\n'))) {
+    const QStringList words = line.simplified().split(QLatin1Char(' '));
+    if (words.size() >= 2 && words[0] == QLatin1String("HugePages_Total:"))
+      pages.total = words[1].toLongLong();
+    else if (words.size() >= 2 && words[0] == QLatin1String("Hugepagesize:"))
+      pages.sizeKb = words[1].toLongLong();
+  }
+  return pages;
+}
+
 } // namespace
 
 LocalServer::Sizing LocalServer::SizeFor(int users, qint64 memoryMb) {
   // A program holds one connection at rest and one more while a window
-  // edits; at most about half the users edit at one moment. The agent, the
+  // edits, which it keeps for the next edit for half a minute after the
+  // Save: people saving every minute or so hold two nearly all the time they
+  // work (at 500 users saving every 15 s, up to 975 at once). The agent, the
   // database tool and an administrator's session take the spare ones.
   constexpr int kSpare = 20;
   // What a server process holds of its own once it has run the program's
   // statements (catalogue caches, plans), measured at about 8.7 MB.
   constexpr int kPerConnectionMb = 9;
   Sizing s{};
-  s.maxConnections = users + (users + 1) / 2 + kSpare;
+  s.maxConnections = 2 * users + kSpare;
   // The shared cache: what a user's working set keeps warm (registers,
   // their indexes), up to a quarter of the machine's memory and no more
   // than the server makes good use of.
@@ -213,6 +234,31 @@ void LocalServer::Init(bool throwaway, int users) {
   if (sizing.neededMb > memoryMb)
     Say(QStringLiteral("Warning: that is more memory than this machine has; give the server a machine with "
                        "more, or put a pooler in session mode in front of a smaller max_connections."));
+  if (!throwaway)
+    adviseHugePages();
+}
+
+void LocalServer::adviseHugePages() {
+  // Without huge pages every server process maps the shared cache 4 kB at a
+  // time as it reads it: each new connection pays a page fault for every
+  // page of the cache it touches, and each keeps page tables of its own for
+  // it. With a few hundred users that, not the work, is what fills the
+  // server's processors. The kernel's pool is the machine's to set (as
+  // root); the server takes it when it is there (huge_pages = try).
+  const ProgramResult asked = runServerTool(QStringLiteral("postgres"), {QStringLiteral("-D"), m_data,
+                                                                         QStringLiteral("-C"),
+                                                                         QStringLiteral("shared_memory_size_in_huge_pages")});
+  bool known = false;
+  const qint64 needed = asked.output.trimmed().toLongLong(&known);
+  const HugePages machine = machineHugePages();
+  if (asked.exitCode != 0 || !known || needed <= 0 || machine.total >= needed)
+    return;
+  Say(QStringLiteral("For many users give the server huge pages: it needs %1 huge pages of %2 kB "
+                     "(this machine has %3). As root: sysctl -w vm.nr_hugepages=%1, and the same line in "
+                     "/etc/sysctl.d/ to keep it, before the server starts.")
+          .arg(needed)
+          .arg(machine.sizeKb)
+          .arg(machine.total));
 }
 
 void LocalServer::Start() {

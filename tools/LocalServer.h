@@ -49,10 +49,13 @@ public:
 private:
   bool isSetUp() const;
   bool isRunning();
-  // Runs initdb or pg_ctl, as the postgres system user when the tool runs as root.
+  // Runs initdb, pg_ctl or postgres, as the postgres system user when the tool runs as root.
   ProgramResult runServerTool(const QString &tool, const QStringList &arguments);
   void handFolderToServiceUser();
   void writeConfiguration(bool throwaway, const Sizing &sizing);
+  // Says how to give the server huge pages for its shared cache when the
+  // machine has too few.
+  void adviseHugePages();
   QString logTail() const;
 
   QString m_dir;

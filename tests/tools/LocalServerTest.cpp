@@ -30,7 +30,7 @@ TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
   } const steps[] = {
       {{"local", "status", dir}, 4, "No server is set up"},
       {{"local", "init", "--throwaway", "--users", "0", dir}, 2, ""},
-      {{"local", "init", "--throwaway", "--users", "40", dir}, 0, "Sized for 40 users: max_connections = 80"},
+      {{"local", "init", "--throwaway", "--users", "40", dir}, 0, "Sized for 40 users: max_connections = 100"},
       {{"local", "init", dir}, 0, "is already set up in"},
       {{"local", "status", dir}, 3, "is stopped"},
       {{"local", "start", dir}, 0, "is running"},
@@ -60,9 +60,10 @@ TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
   EXPECT_STREQ(r.Value(0, 1), "t");
   EXPECT_STREQ(r.Value(0, 2), "");
   EXPECT_STREQ(r.Value(0, 3), "0");
-  // Sized for 40 users: one connection each, one more for half of them
-  // editing, 20 spare; a shared cache of 4 MB a user.
-  EXPECT_STREQ(r.Value(0, 4), "80");
+  // Sized for 40 users: two connections each (the program's own and an
+  // edit's, kept for the next edit), 20 spare; a shared cache of 4 MB a
+  // user.
+  EXPECT_STREQ(r.Value(0, 4), "100");
   EXPECT_STREQ(r.Value(0, 5), "160MB");
   EXPECT_NE(QByteArray(r.Value(0, 6)), QByteArray("4MB")) << "work_mem left at the server's default";
   db.Close();
