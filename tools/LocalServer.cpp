@@ -254,8 +254,8 @@ void LocalServer::adviseHugePages() {
   if (asked.exitCode != 0 || !known || needed <= 0 || machine.total >= needed)
     return;
   Say(QStringLiteral("For many users give the server huge pages: it needs %1 huge pages of %2 kB "
-                     "(this machine has %3). As root: sysctl -w vm.nr_hugepages=%1, and the same line in "
-                     "/etc/sysctl.d/ to keep it, before the server starts.")
+                     "(this machine has %3). As root: sysctl -w vm.nr_hugepages=%1, and vm.nr_hugepages = %1 "
+                     "in a file in /etc/sysctl.d/ to keep it, before the server starts.")
           .arg(needed)
           .arg(machine.sizeKb)
           .arg(machine.total));
