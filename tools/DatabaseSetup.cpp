@@ -4,9 +4,11 @@
 #include "Console.h"
 #include "Exceptions.h"
 #include "SchemaFiles.h"
+#include "SchemaReconcile.h"
 #include "ScriptRunner.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QVersionNumber>
 #include <algorithm>
@@ -134,6 +136,14 @@ void apply(TADOConnection &db, const SchemaFile &file, QByteArray &routines) {
               "SET \"Checksum\" = excluded.\"Checksum\", \"AppliedOn\" = excluded.\"AppliedOn\""),
           {param(file.name), param(file.Checksum())});
   Say(QStringLiteral("  applied %1").arg(file.name));
+}
+
+// Records a data step as done without running it: a database made by this
+// schema already has the shape the step leads to.
+void recordStep(TADOConnection &db, const SchemaFile &step) {
+  db.Exec(QStringLiteral("INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\", \"AppliedOn\") "
+                         "VALUES ($1, $2, localtimestamp) ON CONFLICT (\"FileName\") DO NOTHING"),
+          {param(step.name), param(step.Checksum())});
 }
 
 // Applies the files one transaction each. A transaction tried again starts
@@ -392,39 +402,67 @@ void checkRecreated(TADOConnection &db, const QList<Dependant> &dependants) {
   }
 }
 
-// Table files are applied once, so a database that had one this schema no
-// longer has was built another way than the schema now builds it: its
-// tables were made by files since folded into others or numbered anew, and
-// applying the files it has not had would make them a second time. Such a
-// database (made before the first release) is made again.
-void requireSameTableFiles(const QString &name, const QHash<QString, QString> &applied,
-                           const QList<SchemaFile> &schema) {
-  QSet<QString> known;
-  for (const SchemaFile &file : schema)
-    known.insert(file.name);
-  QStringList gone;
-  for (auto it = applied.constBegin(); it != applied.constEnd(); ++it) {
-    const SchemaFile file{it.key(), {}};
-    if (!known.contains(file.name) && !file.IsFunctionFile() && !file.name.contains(QLatin1String("/sql/demo/")))
-      gone << file.name;
-  }
-  if (gone.isEmpty())
-    return;
-  std::sort(gone.begin(), gone.end());
-  constexpr int kNamed = 3;
-  QString files = gone.mid(0, kNamed).join(QStringLiteral(", "));
-  if (gone.size() > kNamed)
-    files += QStringLiteral(" and %1 more").arg(gone.size() - kNamed);
-  throw Exception(QStringLiteral("\"%1\" was made by an earlier build of the schema, with table files that this "
-                                 "schema no longer has (%2), and cannot be upgraded; create the database again "
-                                 "with tavimor-db create")
-                      .arg(name, files));
-}
-
 bool databaseExists(TADOConnection &server, const QString &name) {
   return server.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {param(name)})
              .Rows() > 0;
 }
+
+// The schema as the files declare it, built afresh in a database of its
+// own beside the one to upgrade, for the upgrade to compare with; dropped
+// again when done with.
+class DeclaredDatabase {
+public:
+  DeclaredDatabase(const ConnectionString &target, const QList<SchemaFile> &schema) {
+    m_name = QStringLiteral("tavimor_declared_%1_%2")
+                 .arg(::getpid())
+                 .arg(QRandomGenerator::system()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+    ConnectionString maintenance = target;
+    maintenance.Set(QStringLiteral("dbname"), QStringLiteral("postgres"));
+    open(m_server, maintenance);
+    try {
+      m_server.Execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(QString::fromUtf8(QuoteIdent(m_name))));
+    } catch (const EDatabaseError &e) {
+      throw Exception(QStringLiteral("cannot make a scratch database to build the declared schema in (the tool's "
+                                     "login needs CREATEDB): ") + e.Message().simplified());
+    }
+    try {
+      // Only the tool works in it.
+      m_server.Execute(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(QString::fromUtf8(QuoteIdent(m_name))));
+      ConnectionString scratch = target;
+      scratch.Set(QStringLiteral("dbname"), m_name);
+      open(m_db, scratch);
+      ensureVersionTable(m_db);
+      inTransaction(m_db, [&] {
+        for (const SchemaFile &file : schema)
+          RunScript(m_db, file);
+        applyValueChecks(m_db);
+        m_db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
+        m_db.Exec(QStringLiteral("SELECT \"sa_ServerGuards_Apply\"()"));
+      });
+    } catch (...) {
+      drop();
+      throw;
+    }
+  }
+  ~DeclaredDatabase() { drop(); }
+  DeclaredDatabase(const DeclaredDatabase &) = delete;
+  DeclaredDatabase &operator=(const DeclaredDatabase &) = delete;
+  TADOConnection &Connection() { return m_db; }
+
+private:
+  void drop() {
+    m_db.Close();
+    try {
+      m_server.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(m_name))));
+    } catch (const EDatabaseError &e) {
+      Warn(QStringLiteral("could not drop the scratch database \"%1\": %2").arg(m_name, e.Message()));
+    }
+  }
+
+  QString m_name;
+  TADOConnection m_server;
+  TADOConnection m_db;
+};
 
 } // namespace
 
@@ -444,6 +482,7 @@ void CreateDatabase(const CreateOptions &options) {
   const QList<SchemaFile> schema = LoadSchemaFiles(options.sourceDir, SchemaPart::Schema);
   const QList<SchemaFile> demo =
       options.demo ? LoadSchemaFiles(options.sourceDir, SchemaPart::Demo) : QList<SchemaFile>();
+  const QList<SchemaFile> steps = LoadSchemaFiles(options.sourceDir, SchemaPart::Steps);
 
   ConnectionString maintenance = target;
   maintenance.Set(QStringLiteral("dbname"), QStringLiteral("postgres"));
@@ -464,7 +503,11 @@ void CreateDatabase(const CreateOptions &options) {
     ensureOwnerEndsSessions(db);
     ensureVersionTable(db);
     applyEach(db, schema);
-    inTransaction(db, [&] { applyValueChecks(db); });
+    inTransaction(db, [&] {
+      for (const SchemaFile &step : steps)
+        recordStep(db, step);
+      applyValueChecks(db);
+    });
     Say(QStringLiteral("  checked numbers and texts on every column"));
     recordIdentity(db, adminName);
     applyEach(db, demo);
@@ -493,6 +536,7 @@ void CreateDatabase(const CreateOptions &options) {
 void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) {
   const ConnectionString target = ConnectionString::Parse(connectionString);
   const QList<SchemaFile> schema = LoadSchemaFiles(sourceDir, SchemaPart::Schema);
+  const QList<SchemaFile> steps = LoadSchemaFiles(sourceDir, SchemaPart::Steps);
   TADOConnection db;
   open(db, target);
 
@@ -508,28 +552,69 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
   ensureOwnerSeesSessions(db);
   ensureOwnerEndsSessions(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));
+  // The tables are brought to the shape the files declare by comparing the
+  // catalogue with a database the files build afresh; table files are never
+  // run again on a database that has data.
+  DeclaredDatabase declared(target, schema);
+  QStringList done;
   // All or nothing: a failure leaves the database as it was.
   inTransaction(db, [&] {
+    done.clear();
     ensureVersionTable(db);
     const QHash<QString, QString> applied = appliedFiles(db);
-    requireSameTableFiles(name, applied, schema);
     const auto dependants = dropRecordedRoutines(db);
-    QByteArray routines;
-    for (const SchemaFile &file : schema) {
-      const auto known = applied.constFind(file.name);
-      if (known == applied.constEnd() || file.IsFunctionFile())
-        apply(db, file, routines);
-      else if (*known != file.Checksum())
-        Warn(QStringLiteral("%1 has changed since it was applied; schema files are applied once, "
-                            "so put the change in a new file").arg(file.name));
+    SchemaReconciler reconciler(db, declared.Connection());
+    reconciler.AddAndWiden();
+    // A data step moves values the new shape needs moved (a column split or
+    // renamed, a key widened), once, between the tables' growing and their
+    // narrowing.
+    QStringList ran;
+    for (const SchemaFile &step : steps) {
+      if (applied.contains(step.name))
+        continue;
+      try {
+        RunScript(db, step);
+      } catch (const ESchemaFileError &e) {
+        throw Exception(e.Message() + QStringLiteral("; the upgrade stopped there and nothing was changed"));
+      }
+      recordStep(db, step);
+      ran << QStringLiteral("ran the data step %1").arg(step.name);
     }
+    reconciler.Restrict();
+    QByteArray routines;
+    for (const SchemaFile &file : schema)
+      if (file.IsFunctionFile())
+        apply(db, file, routines);
     applyValueChecks(db);
     // The client's grants and row policies went with the dropped functions.
     db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
     applyServerGuards(db);
+    reconciler.Finish();
     checkRecreated(db, dependants);
+    const QStringList differences = reconciler.Differences();
+    if (!differences.isEmpty()) {
+      constexpr int kNamed = 10;
+      QString list = differences.mid(0, kNamed).join(QStringLiteral("; "));
+      if (differences.size() > kNamed)
+        list += QStringLiteral("; and %1 more").arg(differences.size() - kNamed);
+      throw Exception(QStringLiteral("\"%1\" cannot be brought to the declared schema, so nothing was changed: %2")
+                          .arg(name, list));
+    }
+    // Every table file's shape is in the database now.
+    for (const SchemaFile &file : schema)
+      if (!file.IsFunctionFile())
+        db.Exec(QStringLiteral("INSERT INTO \"sa_SchemaFile\" (\"FileName\", \"Checksum\", \"AppliedOn\") "
+                               "VALUES ($1, $2, localtimestamp) ON CONFLICT (\"FileName\") DO UPDATE "
+                               "SET \"Checksum\" = excluded.\"Checksum\", \"AppliedOn\" = excluded.\"AppliedOn\" "
+                               "WHERE \"sa_SchemaFile\".\"Checksum\" IS DISTINCT FROM excluded.\"Checksum\""),
+                {param(file.name), param(file.Checksum())});
     db.Exec(QStringLiteral("UPDATE \"Tavimor\" SET \"DatabaseVersion\" = $1"), {param(kVersion)});
+    done = reconciler.Done() + ran;
   });
+  if (done.isEmpty())
+    Say(QStringLiteral("  the tables had the declared shape already; the functions were made again"));
+  for (const QString &line : done)
+    Say(QStringLiteral("  ") + line);
   Say(QStringLiteral("Database \"%1\" is at version %2.").arg(name, kVersion));
 }
 

@@ -48,7 +48,7 @@ int SchemaFile::Number() const {
 }
 
 bool SchemaFile::IsFunctionFile() const {
-  return Number() >= 100 && !name.contains(QLatin1String("/sql/demo/"));
+  return Number() >= 100 && !name.contains(QLatin1String("/sql/demo/")) && !name.contains(QLatin1String("/sql/steps/"));
 }
 
 QString SchemaFile::Checksum() const {
@@ -63,7 +63,9 @@ QList<SchemaFile> LoadSchemaFiles(const QString &sourceDir, SchemaPart part) {
   const QString root = sourceDir.isEmpty() ? kEmbedded : QDir(sourceDir).absolutePath();
   if (!sourceDir.isEmpty() && !QFileInfo(root + QStringLiteral("/core/sql")).isDir())
     throw Exception(QStringLiteral("%1 is not a source tree: it has no core/sql folder").arg(sourceDir));
-  const QString folder = part == SchemaPart::Demo ? QStringLiteral("sql/demo") : QStringLiteral("sql");
+  const QString folder = part == SchemaPart::Demo    ? QStringLiteral("sql/demo")
+                         : part == SchemaPart::Steps ? QStringLiteral("sql/steps")
+                                                     : QStringLiteral("sql");
 
   QList<SchemaFile> files;
   for (const QString &subsystem : Subsystems()) {

@@ -19,7 +19,10 @@ struct SchemaFile {
   QString Checksum() const;
 };
 
-enum class SchemaPart { Schema, Demo };
+// The data steps (<subsystem>/sql/steps/*.sql) run once on an upgrade, each
+// where a change of the tables needs values moved; a new database records
+// them as done.
+enum class SchemaPart { Schema, Demo, Steps };
 
 // The subsystem folders in the order their schema is built.
 QStringList Subsystems();

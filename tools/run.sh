@@ -24,7 +24,9 @@ else
   connection="host=$host dbname=tavimor"
   # Made once; afterwards brought up to date with the source on every run.
   if [ -f "$pg/database-created" ]; then
-    "$tool" upgrade "$connection"
+    echo "Bringing the database in $pg up to date with the source (tavimor-db upgrade):"
+    # What it changed, without the list of function files it applied again.
+    "$tool" upgrade "$connection" | grep -v '^  applied '
   else
     "$tool" create "$connection" --demo
     touch "$pg/database-created"

@@ -68,29 +68,26 @@ TEST(SharedNumberAcrossFoldersTest, TheSameNumberInTwoSubsystemsIsAllowed) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
-// A file the database had and the schema no longer has.
+// A file the database had and the schema no longer has: the tables are
+// compared with what the files declare today, so a table file folded into
+// another or numbered anew is no obstacle.
 struct GoneFile {
   const char *name;
   const char *file;
-  bool refused;
 };
 
 const GoneFile kGoneFiles[] = {
-    // A key-widening file folded into the creates of its tables.
-    {"TableFileFolded", "assets/sql/043_wide_job_keys.sql", true},
-    {"TableFileNumberedAnew", "workorders/sql/050_job_asset_defects.sql", true},
-    // Functions are made again from whatever files there are.
-    {"FunctionFile", "core/sql/100_system_procs.sql", false},
-    {"DemoFile", "registers/sql/demo/099_gone.sql", false},
+    {"TableFileFolded", "assets/sql/043_wide_job_keys.sql"},
+    {"TableFileNumberedAnew", "workorders/sql/050_job_asset_defects.sql"},
 };
 
 void PrintTo(const GoneFile &c, std::ostream *os) { *os << c.name; }
 
-class PreFoldDatabaseTest : public ::testing::TestWithParam<GoneFile> {};
+class GoneFileTest : public ::testing::TestWithParam<GoneFile> {};
 
-TEST_P(PreFoldDatabaseTest, UpgradeRefusesADatabaseWithTableFilesTheSchemaNoLongerHas) {
+TEST_P(GoneFileTest, UpgradeGoesOnOverFilesTheSchemaNoLongerHas) {
   const GoneFile &c = GetParam();
-  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("pre_fold"))};
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("gone_file"))};
   TADOConnection db;
   db.SetConnectionString(ServerFor(database.name));
   db.Open();
@@ -102,22 +99,11 @@ TEST_P(PreFoldDatabaseTest, UpgradeRefusesADatabaseWithTableFilesTheSchemaNoLong
 
   const ToolRun run = RunTool({"upgrade", ServerFor(database.name), "--sql-dir", tree.Path()});
 
-  const bool made = QByteArray(db.Exec(QStringLiteral("SELECT to_regclass('\"AfterFold\"') IS NOT NULL")).Value(0, 0)) == "t";
-  if (c.refused) {
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("\"%1\" was made by an earlier build of the schema, with table files "
-                                                "that this schema no longer has (%2), and cannot be upgraded; "
-                                                "create the database again with tavimor-db create")
-                                     .arg(database.name, QString::fromUtf8(c.file))))
-        << run.err.toStdString();
-    EXPECT_FALSE(made);
-  } else {
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(made);
-  }
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(QByteArray(db.Exec(QStringLiteral("SELECT to_regclass('\"AfterFold\"') IS NOT NULL")).Value(0, 0)), "t");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tool, PreFoldDatabaseTest, ::testing::ValuesIn(kGoneFiles),
+INSTANTIATE_TEST_SUITE_P(Tool, GoneFileTest, ::testing::ValuesIn(kGoneFiles),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

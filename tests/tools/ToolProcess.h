@@ -26,6 +26,14 @@ struct DropAtEnd {
   ~DropAtEnd();
 };
 
+class TADOConnection;
+
+// The catalogue as the tests read it, one line an object, owners left out
+// (a restored database belongs to whoever restored it): tables, columns,
+// types, constraints, indexes, triggers (but a test harness's), policies,
+// views, row types, functions and grants of the public schema.
+QStringList SchemaCatalogue(TADOConnection &db);
+
 // A copy of the source tree's SQL files in a temporary folder, for --sql-dir;
 // tests add or change files in it.
 class SqlTree {

@@ -15,6 +15,3 @@ CREATE TABLE "PublicHoliday" (
 
 CREATE INDEX "PublicHoliday_MonthDay" ON "PublicHoliday" ("Month", "Day");
 COMMENT ON TABLE "PublicHoliday" IS 'A day of the year no one works on.';
-
-SELECT "sa_Declare_TableForAdministrators"('LU_TimeUnit');
-SELECT "sa_Declare_TableForAdministrators"('PublicHoliday');

@@ -12,7 +12,3 @@ CREATE TABLE "JobField" (
 
 CREATE INDEX "JobField_JobTypeFieldID" ON "JobField" ("JobTypeFieldID");
 COMMENT ON TABLE "JobField" IS 'The value a job gives one attribute of its job type.';
-
--- Whoever may create, edit, save or copy a job writes its attributes.
-SELECT "sa_Declare_TableRights"('JobField', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction',
-                                'CopyJobAction');

@@ -36,6 +36,9 @@ SELECT "sa_Declare_TableRights"('Document', 'TJobDetailsFrm', 'NewJobAction', 'E
 SELECT "sa_Declare_TableRights"('DocumentLink', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
 SELECT "sa_Declare_TableRights"('JobAsset', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction', 'CopyJobAction');
 SELECT "sa_Declare_TableRights"('JobAssetDefect', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+-- Whoever may create, edit, save or copy a job writes its attributes.
+SELECT "sa_Declare_TableRights"('JobField', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction',
+                                'CopyJobAction');
 -- Cost statuses are set up by an administrator. A job's labour and
 -- additional-cost lines are written inside the job's edit.
 SELECT "sa_Declare_TableForAdministrators"('LU_CostStatus');
@@ -58,3 +61,6 @@ SELECT "sa_Declare_TableRights"('JobAttendance', 'TJobDetailsFrm', 'NewAttendanc
 -- The suppliers asked to quote are changed in the job's edit by the users
 -- who may quote suppliers.
 SELECT "sa_Declare_TableRights"('JobQuoteSupplier', 'TJobDetailsFrm', 'EditQuoteSuppliersAction');
+-- The units of time and the public holidays the job dates count with.
+SELECT "sa_Declare_TableForAdministrators"('LU_TimeUnit');
+SELECT "sa_Declare_TableForAdministrators"('PublicHoliday');
