@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -105,16 +106,63 @@ void BenchLogIn(TADOConnection &c) {
   BenchExpect(login.Rows() == 1 && QByteArray(login.Value(0, 0)) == "900", "the benchmark's user logged in");
 }
 
-QString BenchTemplate() {
-  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
-  return templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
-}
 
 void BenchAdmin(const QString &sql) {
   TADOConnection c;
   c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
   c.Open();
   c.Execute(sql);
+}
+
+namespace {
+
+QString BenchTemplateName() {
+  const QByteArray templ = qgetenv("TAVIMOR_BENCH_TEMPLATE");
+  return templ.isEmpty() ? QStringLiteral("tavimor_template") : QString::fromUtf8(templ);
+}
+
+bool BenchTemplateExists() {
+  TADOConnection c;
+  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
+  c.Open();
+  const PgResult r = c.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"),
+                            {SqlParam::Text(BenchTemplateName().toUtf8())});
+  return r.Rows() == 1;
+}
+
+// A fresh server has no template yet: the database tool makes it as the
+// tests make theirs (no organisation, no server jobs, an administrator
+// without a password), once; later benchmarks copy it.
+void BenchMakeTemplate() {
+  if (BenchTemplateExists())
+    return;
+  std::fprintf(stderr, "Making the template database %s with %s (once)...\n", qPrintable(BenchTemplateName()),
+               TAVIMOR_DB_TOOL);
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("TAVIMOR_ADMIN_PASSWORD"));
+  tool.setProcessEnvironment(env);
+  tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  tool.setStandardOutputFile(QProcess::nullDevice());
+  tool.start(QStringLiteral(TAVIMOR_DB_TOOL), {QStringLiteral("create"), BenchServerFor(BenchTemplateName()),
+                                               QStringLiteral("--no-organisation"), QStringLiteral("--no-server-jobs")});
+  tool.waitForFinished(-1);
+  // Another benchmark started at the same time may have made it.
+  if (!BenchTemplateExists())
+    throw std::runtime_error("the template database could not be made; make it with tavimor-db create "
+                             "\"<server> dbname=tavimor_template\" --no-organisation --no-server-jobs, "
+                             "or name another in TAVIMOR_BENCH_TEMPLATE");
+}
+
+} // namespace
+
+QString BenchTemplate() {
+  static const bool made = [] {
+    BenchMakeTemplate();
+    return true;
+  }();
+  (void)made;
+  return BenchTemplateName();
 }
 
 void BenchCopyTemplate(const QString &database) {

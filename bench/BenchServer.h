@@ -48,7 +48,8 @@ void BenchAddUser(TADOConnection &owner);
 // cannot.
 void BenchLogIn(TADOConnection &c);
 // The schema database benchmarks copy: TAVIMOR_BENCH_TEMPLATE, default
-// tavimor_template.
+// tavimor_template; made by the database tool on first use when the server
+// has none yet.
 QString BenchTemplate();
 // Runs a statement on the server's "postgres" database.
 void BenchAdmin(const QString &sql);

@@ -1,12 +1,13 @@
 // Purchase orders on 1,000,000 orders: the order form opened on an order
 // of 500 service and material lines (from the key set to its lines read),
-// that order saved after a change of its notes (Save pressed to the order
-// read again in browse), and a begins-with search of the order numbers as
+// that order put into edit (Edit pressed to the edit state, its jobs' edit
+// locks looked up on the way) and saved after a change of its notes (Save
+// pressed to the order read again in browse), and a begins-with search of the order numbers as
 // the form's search runs it (a prepared call of "PurchaseOrder_Search").
 // Runs as a logged-in member of the client group against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (see
-// BenchServer.h). The goals are under 150 ms to open, under 200 ms to save
-// and under 50 ms to search.
+// BenchServer.h). The goals are under 150 ms to open, under 50 ms to edit,
+// under 200 ms to save and under 50 ms to search.
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
@@ -50,7 +51,7 @@ ANALYZE;
 
 void Measure(TADOConnection &, TBenchSession &) {
   // --- the order of 500 lines opened, and saved
-  std::vector<double> open, save;
+  std::vector<double> open, edit, save;
   auto *form = new TPurchaseOrderDetailsFrm;
   for (int run = 0; run < BenchSize(7, 1); ++run) {
     form->SetPrimaryID(2);
@@ -59,7 +60,7 @@ void Measure(TADOConnection &, TBenchSession &) {
     BenchExpect(form->PurchaseOrderDetailsSP->FieldByName(u"PurchaseOrderNo").AsString() == QLatin1String("PO0000001"),
                 "the order read");
 
-    form->EditActionExecute();
+    edit.push_back(BenchTimed([&] { form->EditActionExecute(); }));
     BenchExpect(form->FormState == fsEdit, "the order in edit");
     const QString notes = QStringLiteral("Run %1").arg(run);
     form->PurchaseOrderDetailsSP->Edit();
@@ -89,6 +90,7 @@ void Measure(TADOConnection &, TBenchSession &) {
 
   std::printf("%-58s %8s %8s %8s\n", "purchase orders", "min ms", "median", "max");
   PrintSpread("order of 500 lines opened", open, 150);
+  PrintSpread("order of 500 lines put into edit", edit, 50);
   PrintSpread("order of 500 lines saved", save, 200);
   PrintSpread("begins-with search of 1,000,000 order numbers", searched, 50);
 }

@@ -25,21 +25,11 @@ $$;
 
 COMMENT ON FUNCTION "Contract_RequireRight"() IS 'Refuses (42501) a user who may not open contracts.';
 
--- The jobs raised under a contract: as its sales contract or its purchase
--- contract.
-CREATE OR REPLACE FUNCTION "Contract_JobIDs"(
-  "ContractID" integer)
-RETURNS TABLE ("JobID" bigint)
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID" FROM public."Job" j WHERE j."ContractID" = "Contract_JobIDs"."ContractID"
-  UNION
-  SELECT j."JobID" FROM public."Job" j WHERE j."PurchaseContractID" = "Contract_JobIDs"."ContractID"
-$$;
-
-COMMENT ON FUNCTION "Contract_JobIDs"(integer) IS 'The jobs whose sales or purchase contract is the contract.';
+-- The lists below name a contract's jobs (those whose sales or purchase
+-- contract it is) in their own query: a function returning them hid its
+-- rows from the planner, which took them for a thousand and hashed every
+-- job cost line.
+DROP FUNCTION IF EXISTS "Contract_JobIDs"(integer);
 
 -- ===========================================================================
 -- Sub-contractors and sites, edited in place in the contract's edit
@@ -107,7 +97,10 @@ BEGIN
          (coalesce(l.cost_paid, 0) + coalesce(a.cost_paid, 0))::numeric(19,4),
          (coalesce(l.charge, 0) + coalesce(a.charge, 0))::numeric(19,4), coalesce(s.paid, 0)::numeric(19,4),
          st."BackgroundColor", st."FontColor"
-  FROM public."Contract_JobIDs"("Contract_JobHistory_ByContractID"."ContractID") k
+  FROM (SELECT x."JobID" FROM public."Job" x WHERE x."ContractID" = "Contract_JobHistory_ByContractID"."ContractID"
+        UNION
+        SELECT x."JobID" FROM public."Job" x
+        WHERE x."PurchaseContractID" = "Contract_JobHistory_ByContractID"."ContractID") k
   JOIN public."Job" j ON j."JobID" = k."JobID"
   LEFT JOIN public."LU_JobStatus" st ON st."JobStatusID" = j."JobStatusID"
   LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
@@ -248,14 +241,20 @@ BEGIN
     RETURN;
   END IF;
   RETURN QUERY
-  WITH invoices AS (
+  -- Along the jobs' indexes: the contract's jobs, then their lines.
+  WITH jobs AS (
+    SELECT j."JobID" FROM public."Job" j WHERE j."ContractID" = "Contract_GetPurchaseInvoice_ByContractID"."ContractID"
+    UNION
+    SELECT j."JobID" FROM public."Job" j
+    WHERE j."PurchaseContractID" = "Contract_GetPurchaseInvoice_ByContractID"."ContractID"),
+  invoices AS (
     SELECT l."PurchaseInvoiceID" AS id
-    FROM public."Contract_JobIDs"("Contract_GetPurchaseInvoice_ByContractID"."ContractID") k
-    JOIN public."JobLabour" l ON l."JobID" = k."JobID"
+    FROM jobs k JOIN public."JobLabour" l ON l."JobID" = k."JobID"
+    WHERE l."PurchaseInvoiceID" IS NOT NULL
     UNION
     SELECT c."PurchaseInvoiceID"
-    FROM public."Contract_JobIDs"("Contract_GetPurchaseInvoice_ByContractID"."ContractID") k
-    JOIN public."JobAdditionalCost" c ON c."JobID" = k."JobID")
+    FROM jobs k JOIN public."JobAdditionalCost" c ON c."JobID" = k."JobID"
+    WHERE c."PurchaseInvoiceID" IS NOT NULL)
   SELECT p."PurchaseInvoiceID", p."InvoiceNo"::varchar, p."InvoiceDate", p."Amount", p."AmountPaid"
   FROM public."PurchaseInvoice" p
   LEFT JOIN public."LU_FinancialYear" y ON y."FinancialYearID" = "Contract_GetPurchaseInvoice_ByContractID"."FinancialYearID"

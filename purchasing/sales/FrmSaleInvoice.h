@@ -94,6 +94,9 @@ public:
   void ChangeCustomerActionExecute();
   void CreateInvoiceActionExecute();
   void OpenSaleTransactionActionExecute();
+  // How long the server may take over the monthly run (also when an invoice
+  // is regenerated) before it gives up.
+  int MonthlyRunTimeoutMs = 240000;
   // --- the lines' commands
   void NewInvoiceItemActionExecute();
   void AttachInvoiceItemActionExecute();

@@ -15,6 +15,7 @@
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "SaleInvoiceLine.h"
+#include "StatementTimeout.h"
 #include "SubsystemHooks.h"
 #include "TransmissionLog.h"
 #include "Utf8.h"
@@ -106,7 +107,8 @@ void TSaleInvoiceFrm::RegenerateSaleInvoiceActionExecute() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     // Deleting, freeing the lines and billing the month again are one write.
-    Call(*InvoiceConnection, S("SaleInvoice_Regenerate"), {{S("SaleInvoiceID"), key()}});
+    WithStatementTimeout(*InvoiceConnection, MonthlyRunTimeoutMs,
+                         [&] { Call(*InvoiceConnection, S("SaleInvoice_Regenerate"), {{S("SaleInvoiceID"), key()}}); });
   }
   SetPrimaryID(PrimaryID);
   RefreshSearchResultRow();
@@ -263,10 +265,14 @@ void TSaleInvoiceFrm::CreateInvoiceActionExecute() {
   if (dialog.exec() != QDialog::Accepted)
     return;
   // The user who runs it is the session's: the server takes it from there.
-  Session->Call(S("SaleInvoice_CreateMonthlyItems_ByYearMonth"),
-                {{S("InvoiceDate"), QDateTime(dialog.InvoiceDateEdit->date(), QTime())},
-                 {S("CompanyTenantIDFilter"), dialog.TenantLuCmb->KeyValue()},
-                 {S("SiteID"), dialog.SiteLuCmb->KeyValue()}});
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  WithStatementTimeout(*InvoiceConnection, MonthlyRunTimeoutMs, [&] {
+    Call(*InvoiceConnection, S("SaleInvoice_CreateMonthlyItems_ByYearMonth"),
+         {{S("InvoiceDate"), QDateTime(dialog.InvoiceDateEdit->date(), QTime())},
+          {S("CompanyTenantIDFilter"), dialog.TenantLuCmb->KeyValue()},
+          {S("SiteID"), dialog.SiteLuCmb->KeyValue()}});
+  });
 }
 
 void TSaleInvoiceFrm::AttachInvoiceItemActionExecute() {

@@ -18,3 +18,10 @@ CREATE UNIQUE INDEX "SaleInvoiceItem_JobAdditionalCostID_Once" ON "SaleInvoiceIt
   WHERE "JobAdditionalCostID" IS NOT NULL;
 DROP INDEX "SaleInvoiceItem_JobLabourID";
 DROP INDEX "SaleInvoiceItem_JobAdditionalCostID";
+-- A job's stock line, and a month of a contract's schedule, billed once too;
+-- the lines a credit or debit note copies point back at the line they copy
+-- ("ParentID") and are not counted.
+CREATE UNIQUE INDEX "SaleInvoiceItem_StorePositionInventoryID_Once" ON "SaleInvoiceItem" ("StorePositionInventoryID")
+  WHERE "StorePositionInventoryID" IS NOT NULL;
+CREATE UNIQUE INDEX "SaleInvoiceItem_ContractMonth_Once" ON "SaleInvoiceItem" ("ContractScheduleID", "ContractMonth")
+  WHERE "ContractScheduleID" IS NOT NULL AND "ContractMonth" IS NOT NULL AND "ParentID" IS NULL;

@@ -118,6 +118,8 @@ COMMENT ON FUNCTION "PurchaseOrder_LineInvoiced"(bigint, boolean) IS
 -- The jobs of the order (its own and its lines') that another session is
 -- editing now, with that session's user. A job's "RecordLockedBy" left by a
 -- client that is gone locks nothing: the edit lock went with its session.
+-- The server's lock table is read once for all the jobs, as
+-- "sa_RecordLock_Holder" reads it for one.
 CREATE OR REPLACE FUNCTION "PurchaseOrder_JobLocked_ByPurchaseOrderID"(
   "PurchaseOrderID" bigint)
 RETURNS TABLE ("JobID" bigint, "RecordLockedBy" varchar)
@@ -137,8 +139,14 @@ AS $$
         UNION
         SELECT s."JobID" FROM public."StorePositionInventory" s
         WHERE s."PurchaseOrderID" = "PurchaseOrder_JobLocked_ByPurchaseOrderID"."PurchaseOrderID") j
-  CROSS JOIN LATERAL (SELECT public."sa_RecordLock_Holder"('Job', j.id) AS holder) h
-  WHERE j.id IS NOT NULL AND h.holder IS NOT NULL
+  JOIN (SELECT DISTINCT ON (l.objid) l.objid, coalesce(public."sa_SessionUserName"(l.pid), '') AS holder
+        FROM pg_catalog.pg_locks l
+        WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2
+          AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())
+          AND l.classid = public."sa_RecordLock_Table"('Job')
+          AND l.pid <> pg_backend_pid()
+        ORDER BY l.objid, l.pid) h ON h.objid = (j.id & 4294967295)::oid
+  WHERE j.id IS NOT NULL
   ORDER BY j.id
 $$;
 

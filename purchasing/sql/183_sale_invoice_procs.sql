@@ -600,13 +600,40 @@ COMMENT ON FUNCTION "SaleInvoice_MarkJobDeleted"(bigint) IS 'Marks a job billed 
 -- The monthly run
 -- ===========================================================================
 
+-- Makes the calling transaction's monthly run wait for any other run in
+-- progress, to its end. Clients may not take the server's advisory locks,
+-- so the owner takes this one, of one fixed key, for a user who may run the
+-- month or regenerate an invoice.
+CREATE OR REPLACE FUNCTION "SaleInvoice_MonthlyRun_TakeTurn"()
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"('TSaleInvoiceFrm', 'CreateInvoiceAction')
+     AND NOT public."sa_SessionHasRight"('TSaleInvoiceFrm', 'RegenerateInvoiceAction') THEN
+    RAISE EXCEPTION 'You are not allowed to create the month''s invoices.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  PERFORM pg_advisory_xact_lock(hashtextextended('SaleInvoice_CreateMonthlyItems_ByYearMonth', 0));
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_MonthlyRun_TakeTurn"() IS
+  'Waits for any other monthly run of sale invoices to end, for a user who may run one.';
+
 -- Bills what is due by the end of the month of "InvoiceDate": each job
--- charge (labour or additional cost) dated in or before that month becomes
--- a line of its job's client's customer once, and every such line still
--- waiting goes on a new invoice of its customer dated "InvoiceDate". A
--- second run for the month finds nothing left to bill. "CompanyTenantIDFilter"
--- and "SiteID" narrow the run to one customer or one site. The invoices are
--- made by the session's user, who must hold the right to run it.
+-- charge (labour, additional cost or stock line) dated in or before that
+-- month, and each month of a sales contract's schedules up to that month
+-- within the contract's dates, becomes a line of its customer once, and
+-- every such line still waiting goes on a new invoice of its customer dated
+-- "InvoiceDate". A second run for the month finds nothing left to bill,
+-- also when it runs at the same time: runs take turns, and each source
+-- line is billed by one line at most (the indexes "..._Once").
+-- "CompanyTenantIDFilter" and "SiteID" narrow the run to one customer or
+-- one site. The invoices are made by the session's user, who must hold the
+-- right to run it. Every step works on all customers at once, so that ten
+-- thousand customers take seconds.
 CREATE OR REPLACE FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(
   "InvoiceDate" timestamp,
   "CompanyTenantIDFilter" integer,
@@ -616,20 +643,20 @@ LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
+  tenant_filter CONSTANT integer := "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter";
+  site_filter CONSTANT integer := "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID";
   month_end date;
+  invoice_date date;
   user_id bigint;
   contact_id integer;
   prefix varchar(10);
   width integer;
-  customer record;
-  invoice_id bigint;
-  invoice_no text;
+  rounding integer;
 BEGIN
   PERFORM "sa_RequireLogin"();
   -- Regenerating an invoice bills its one customer again, for every site.
   IF NOT "sa_SessionHasRight"('TSaleInvoiceFrm', 'CreateInvoiceAction')
-     AND NOT ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter" IS NOT NULL
-              AND "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
+     AND NOT (tenant_filter IS NOT NULL AND site_filter IS NULL
               AND "sa_SessionHasRight"('TSaleInvoiceFrm', 'RegenerateInvoiceAction')) THEN
     RAISE EXCEPTION 'You are not allowed to create the month''s invoices.' USING ERRCODE = 'insufficient_privilege';
   END IF;
@@ -637,99 +664,150 @@ BEGIN
      OR NOT isfinite("SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate") THEN
     RAISE EXCEPTION 'Please enter the invoice date.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
-  month_end := (date_trunc('month', "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate")
-                + interval '1 month')::date;
+  invoice_date := "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate"::date;
+  month_end := (date_trunc('month', invoice_date) + interval '1 month')::date;
   user_id := "sa_SessionUserID"();
   contact_id := (SELECT u."CompanyContactID" FROM "sa_User" u WHERE u."UserID" = user_id);
+  rounding := coalesce((SELECT p."RoundingType" FROM "Plendrik" p LIMIT 1), 0);
 
-  -- Job charges not billed yet, each as a line of its job's client.
+  -- Runs take turns: a run started while another is billing waits for it
+  -- to end, and then sees what it billed.
+  PERFORM "SaleInvoice_MonthlyRun_TakeTurn"();
+
+  -- Job charges not billed yet, each as a line of its job's client's first
+  -- active customer.
   INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "LabourHours",
                                  "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID",
-                                 "JobID", "JobLabourID", "JobAdditionalCostID", "CreatedBy")
-  SELECT c."CompanyTenantID", c."SiteID", c."StartDate", c."StartDate", c."Description", c."LabourHours",
-         c."TotalExcGST", c."GSTAmount", c."TotalIncGST", c."TaxCodeID", c."ServiceTypeID", c."AccountID",
-         c."JobID", c."JobLabourID", c."JobAdditionalCostID", user_id
+                                 "JobID", "JobLabourID", "JobAdditionalCostID", "StorePositionInventoryID",
+                                 "CreatedBy")
+  SELECT t."CompanyTenantID", j."SiteID", c."StartDate", c."StartDate", coalesce(c."Description", 'Job ' || j."JobID"),
+         c."LabourHours", c."TotalExcGST", c."GSTAmount", c."TotalIncGST", c."TaxCodeID", c."ServiceTypeID",
+         c."AccountID", j."JobID", c."JobLabourID", c."JobAdditionalCostID", c."StorePositionInventoryID", user_id
   FROM (
-    SELECT t."CompanyTenantID", j."SiteID", j."JobID", l."JobLabourID", NULL, l."LabourDate"::date,
-           'Labour, job ' || j."JobID", l."LabourHours", coalesce(l."ChargeExTax", 0), coalesce(l."ChargeTax", 0),
-           l."ChargeIncTax", l."TaxCodeID", l."ServiceTypeID", l."AccountID"
+    SELECT l."JobID", l."JobLabourID", NULL::bigint, NULL::bigint, l."LabourDate"::date, 'Labour, job ' || l."JobID",
+           l."LabourHours", coalesce(l."ChargeExTax", 0), coalesce(l."ChargeTax", 0), l."ChargeIncTax", l."TaxCodeID",
+           l."ServiceTypeID", l."AccountID"
     FROM "JobLabour" l
-    JOIN "Job" j ON j."JobID" = l."JobID" AND j."JobDeletedDate" IS NULL
-    JOIN LATERAL (SELECT min(c."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" c
-                  WHERE c."CompanyID" = j."ClientCompanyID" AND NOT c."InActive") t ON t."CompanyTenantID" IS NOT NULL
     WHERE l."ChargeIncTax" > 0 AND (l."LabourDate" IS NULL OR l."LabourDate" < month_end)
       AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobLabourID" = l."JobLabourID")
     UNION ALL
-    SELECT t."CompanyTenantID", j."SiteID", j."JobID", NULL, a."JobAdditionalCostID", a."CostDate"::date,
-           left(coalesce(a."Description", 'Cost, job ' || j."JobID"), 4000), NULL, coalesce(a."NetCharge", 0),
+    SELECT a."JobID", NULL, a."JobAdditionalCostID", NULL, a."CostDate"::date,
+           left(coalesce(a."Description", 'Cost, job ' || a."JobID"), 4000), NULL, coalesce(a."NetCharge", 0),
            coalesce(a."ChargeGST", 0), a."ChargeTotal", a."ChargeTaxCodeID", a."ServiceTypeID", a."AccountID"
     FROM "JobAdditionalCost" a
-    JOIN "Job" j ON j."JobID" = a."JobID" AND j."JobDeletedDate" IS NULL
-    JOIN LATERAL (SELECT min(c."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" c
-                  WHERE c."CompanyID" = j."ClientCompanyID" AND NOT c."InActive") t ON t."CompanyTenantID" IS NOT NULL
-    WHERE a."ChargeTotal" > 0 AND (a."CostDate" IS NULL OR a."CostDate" < month_end)
+    WHERE a."JobID" IS NOT NULL AND a."ChargeTotal" > 0 AND (a."CostDate" IS NULL OR a."CostDate" < month_end)
       AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobAdditionalCostID" = a."JobAdditionalCostID")
-  ) AS c ("CompanyTenantID", "SiteID", "JobID", "JobLabourID", "JobAdditionalCostID", "StartDate",
-          "Description", "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID")
-  WHERE ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter" IS NULL
-         OR c."CompanyTenantID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter")
-    AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
-         OR c."SiteID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID")
-  ORDER BY c."JobID", c."StartDate", c."JobLabourID", c."JobAdditionalCostID"
-  -- A charge a run at the same time has just billed is left to it.
+    UNION ALL
+    -- Stock used on the job, charged at its own price.
+    SELECT k."JobID", NULL, NULL, k."StorePositionInventoryID", k."DateCreated"::date,
+           left(coalesce(i."InventoryDesc", 'Stock') || ', job ' || k."JobID", 4000), NULL,
+           coalesce(k."ChargeExTax", 0), coalesce(k."ChargeTax", 0), k."ChargeIncTax",
+           coalesce(k."ChargeTaxCodeID", k."TaxCodeID"), k."ServiceTypeID", k."AccountID"
+    FROM "StorePositionInventory" k
+    LEFT JOIN "Inventory" i ON i."InventoryID" = k."InventoryID"
+    WHERE k."JobID" IS NOT NULL AND k."ChargeIncTax" > 0 AND (k."DateCreated" IS NULL OR k."DateCreated" < month_end)
+      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s
+                      WHERE s."StorePositionInventoryID" = k."StorePositionInventoryID")
+  ) AS c ("JobID", "JobLabourID", "JobAdditionalCostID", "StorePositionInventoryID", "StartDate", "Description",
+          "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID")
+  JOIN "Job" j ON j."JobID" = c."JobID" AND j."JobDeletedDate" IS NULL
+  JOIN (SELECT ct."CompanyID", min(ct."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" ct
+        WHERE NOT ct."InActive" GROUP BY ct."CompanyID") t ON t."CompanyID" = j."ClientCompanyID"
+  WHERE (tenant_filter IS NULL OR t."CompanyTenantID" = tenant_filter)
+    AND (site_filter IS NULL OR j."SiteID" = site_filter)
+  ORDER BY j."JobID", c."StartDate", c."JobLabourID", c."JobAdditionalCostID", c."StorePositionInventoryID"
   ON CONFLICT DO NOTHING;
 
-  -- Contract months and lease charges are billed here too once their
-  -- registers exist: each makes its lines waiting like the job charges
-  -- above, and the invoices below take them up.
+  -- The months of sales contracts' schedules not billed yet: month n of a
+  -- financial year ("Mn") once its first day is due and within the
+  -- contract's dates, as a line of the contract's customer (its client's
+  -- first active one when it names none), taxed at the customer's rate.
+  INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "TotalExcGST",
+                                 "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID",
+                                 "ContractScheduleID", "ContractMonth", "CreatedBy")
+  SELECT m."CompanyTenantID", m."SiteID", m.first, (m.first + interval '1 month' - interval '1 day')::date,
+         left(coalesce(m."ContractDescription", 'Contract ' || m."ContractID") || ', '
+              || coalesce(m."ScheduleDesc", 'schedule ' || m."ScheduleID") || ', ' || to_char(m.first, 'FMMonth YYYY'),
+              4000),
+         a."TotalExcGST", a."GSTAmount", a."TotalIncGST", m."TaxCodeID", m."ServiceTypeID", m."AccountID",
+         m."ContractScheduleID", m.n, user_id
+  FROM (
+    SELECT cs."ContractScheduleID", k."ContractID", k."ContractDescription", s."ScheduleID", s."ScheduleDesc",
+           coalesce(s."SiteID", k."SiteID") AS "SiteID", ct."CompanyTenantID",
+           coalesce(ct."TaxCodeID", co."TaxCodeID") AS "TaxCodeID", k."ServiceTypeID", k."AccountID", mo.n,
+           (date_trunc('month', y."StartDate") + (mo.n - 1) * interval '1 month')::date AS first,
+           (ARRAY[cs."M1", cs."M2", cs."M3", cs."M4", cs."M5", cs."M6", cs."M7", cs."M8", cs."M9", cs."M10",
+                  cs."M11", cs."M12"])[mo.n] AS amount,
+           k."StartDate", k."FinishDate", k."CancelDate", y."EndDate"
+    FROM "Contract" k
+    JOIN "ContractSchedule" cs ON cs."ContractID" = k."ContractID" AND NOT cs."InActive"
+    JOIN "LU_FinancialYear" y ON y."FinancialYearID" = cs."FinancialYearID"
+    JOIN "Schedule" s ON s."ScheduleID" = cs."ScheduleID"
+    JOIN "CompanyTenant" ct ON ct."CompanyTenantID" = coalesce(
+      k."CompanyTenantID",
+      (SELECT min(x."CompanyTenantID") FROM "CompanyTenant" x WHERE x."CompanyID" = k."ClientCompanyID" AND NOT x."InActive"))
+    LEFT JOIN "Company" co ON co."CompanyID" = ct."CompanyID"
+    CROSS JOIN generate_series(1, 12) AS mo(n)
+    WHERE k."SalesContract" AND NOT k."InActive" AND y."StartDate" < month_end
+      AND (tenant_filter IS NULL OR ct."CompanyTenantID" = tenant_filter)
+  ) m
+  CROSS JOIN LATERAL "SaleInvoiceItem_Calculate"(m.amount, (SELECT r."Rate" FROM "LU_TaxCode" r
+                                                            WHERE r."TaxCodeID" = m."TaxCodeID"), false, rounding) a
+  WHERE m.amount > 0 AND m.first < month_end AND m.first <= m."EndDate"
+    AND (m."StartDate" IS NULL OR m.first >= date_trunc('month', m."StartDate"))
+    AND (m."FinishDate" IS NULL OR m.first <= m."FinishDate")
+    AND (m."CancelDate" IS NULL OR m.first < m."CancelDate")
+    AND (site_filter IS NULL OR m."SiteID" = site_filter)
+    AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" x
+                    WHERE x."ContractScheduleID" = m."ContractScheduleID" AND x."ContractMonth" = m.n
+                      AND x."ParentID" IS NULL)
+  ORDER BY m."ContractScheduleID", m.n
+  ON CONFLICT DO NOTHING;
 
-  -- One new invoice for each customer with lines waiting for the month.
+  -- One new invoice for each customer with lines waiting for the month,
+  -- numbered as the form numbers a new invoice: padded to the length set,
+  -- as far as the number column allows, a longer key never cut. The lines
+  -- go onto it and its totals are theirs, in one statement.
   prefix := coalesce((SELECT p."InvoiceNumberPrefix" FROM "Plendrik" p LIMIT 1), '');
   width := greatest(coalesce((SELECT p."InvoiceNumberLength" FROM "Plendrik" p LIMIT 1), 0), 0);
-  FOR customer IN
-    SELECT t."CompanyTenantID", t."CompanyID", t."TenantBillingAddressID", t."CompanyTenantContactID", t."EntityID"
-    FROM "CompanyTenant" t
-    WHERE EXISTS (SELECT 1 FROM "SaleInvoiceItem" w
-                  WHERE w."CompanyTenantID" = t."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
-                    AND w."JobID" IS NOT NULL AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
-                    AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
-                         OR w."SiteID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID"))
-      AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter" IS NULL
-           OR t."CompanyTenantID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter")
-    ORDER BY t."CompanyTenantID"
-  LOOP
-    invoice_id := "sa_GetNextID"('SaleInvoice');
-    -- Numbered as the form numbers a new invoice: padded to the length
-    -- set, as far as the number column allows, a longer key never cut.
-    invoice_no := prefix || lpad(invoice_id::text,
-                                 greatest(least(width, 255, 20 - length(prefix)), length(invoice_id::text)), '0');
-    IF length(invoice_no) > 20 THEN
-      RAISE EXCEPTION 'The invoice number % is longer than 20 characters.', invoice_no
-        USING ERRCODE = 'string_data_right_truncation';
-    END IF;
-    INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
-                               "CompanyTenantID", "CompanyTenantAddressID", "CompanyTenantContactID", "EntityID",
-                               "InvoiceDate", "CreatedBy")
-    VALUES (invoice_id, invoice_no, 1, 1, customer."CompanyID", customer."CompanyTenantID",
-            customer."TenantBillingAddressID", customer."CompanyTenantContactID", customer."EntityID",
-            "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate"::date, contact_id);
-    UPDATE "SaleInvoiceItem" w SET "SaleInvoiceID" = invoice_id
-    WHERE w."CompanyTenantID" = customer."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
-      AND w."JobID" IS NOT NULL AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
-      AND ("SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID" IS NULL
-           OR w."SiteID" = "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID");
-    IF FOUND THEN
-      PERFORM "SaleInvoice_UpdateTotals"(invoice_id);
-    ELSE
-      -- A run at the same time took this customer's lines.
-      DELETE FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = invoice_id;
-    END IF;
-  END LOOP;
+  WITH customers AS MATERIALIZED (
+    SELECT c.*, "sa_GetNextID"('SaleInvoice') AS id
+    FROM (SELECT t."CompanyTenantID", t."CompanyID", t."TenantBillingAddressID", t."CompanyTenantContactID",
+                 t."EntityID"
+          FROM "CompanyTenant" t
+          WHERE t."CompanyTenantID" IN (
+            SELECT w."CompanyTenantID" FROM "SaleInvoiceItem" w
+            WHERE w."SaleInvoiceID" IS NULL AND NOT w."InActive"
+              AND (w."JobID" IS NOT NULL OR w."ContractScheduleID" IS NOT NULL)
+              AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
+              AND (site_filter IS NULL OR w."SiteID" = site_filter)
+              AND (tenant_filter IS NULL OR w."CompanyTenantID" = tenant_filter))
+          ORDER BY t."CompanyTenantID") c),
+  lines AS (
+    UPDATE "SaleInvoiceItem" w SET "SaleInvoiceID" = c.id
+    FROM customers c
+    WHERE w."CompanyTenantID" = c."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
+      AND (w."JobID" IS NOT NULL OR w."ContractScheduleID" IS NOT NULL)
+      AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
+      AND (site_filter IS NULL OR w."SiteID" = site_filter)
+    RETURNING w."SaleInvoiceID", w."TotalExcGST", w."GSTAmount", w."TotalIncGST"),
+  totals AS (
+    SELECT l."SaleInvoiceID", sum(l."TotalExcGST") AS ex, sum(l."GSTAmount") AS tax, sum(l."TotalIncGST") AS inc
+    FROM lines l GROUP BY l."SaleInvoiceID")
+  INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
+                             "CompanyTenantID", "CompanyTenantAddressID", "CompanyTenantContactID", "EntityID",
+                             "InvoiceDate", "CreatedBy", "TotalExcGST", "GSTAmount", "TotalIncGST")
+  SELECT c.id, prefix || lpad(c.id::text, greatest(least(width, 255, 20 - length(prefix)), length(c.id::text)), '0'),
+         1, 1, c."CompanyID", c."CompanyTenantID", c."TenantBillingAddressID", c."CompanyTenantContactID",
+         c."EntityID", invoice_date, contact_id, s.ex, s.tax, s.inc
+  FROM customers c
+  JOIN totals s ON s."SaleInvoiceID" = c.id
+  ORDER BY c.id;
 END
 $$;
 
 COMMENT ON FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(timestamp, integer, integer) IS
-  'Bills the job charges due by the end of a month on new invoices, one for each customer, once.';
+  'Bills the job charges and contract months due by the end of a month on new invoices, one for each customer, once.';
 
 -- Deletes a new invoice, takes its lines off so that their charges are due
 -- again, and bills its customer's month afresh on a new invoice, all at

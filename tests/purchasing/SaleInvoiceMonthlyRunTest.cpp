@@ -1,7 +1,8 @@
 // The monthly run of sale invoices: the date its dialog proposes from the
-// options, and the server's run over the job charges due by the end of a
-// month, which bills each charge once whoever runs it again, and is
-// refused to a user denied it and to a session that has not logged in.
+// options, and the server's run over the job charges and contract months
+// due by the end of a month, which bills each once whoever runs it again,
+// also at the same time, and is refused to a user denied it and to a
+// session that has not logged in.
 
 #include "AccountsFixture.h"
 
@@ -9,6 +10,8 @@
 #include "SaleInvoiceLine.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace sale_invoice_monthly_run_test {
 
@@ -54,8 +57,12 @@ const QString kRun = QStringLiteral(
 
 // Two customers: Harbour Works (70, billed for job 12 at site 5) and Quay
 // Traders (80, job 14 at site 6). Job 12 has labour in February and in
-// April; job 14 a cost in March, one charging nothing and one of a deleted
-// job.
+// April; job 14 a cost in March, one charging nothing, one of a deleted
+// job, and a stock line in March. Harbour Works has a sales contract from
+// August 2023 on schedule 31 at site 5 (contract schedule 51) of 10.00 in
+// July, 20.00 in February, 30.00 in March and 40.00 in April, taxed at its
+// customer's 10%; a purchase contract's schedule (52) and an inactive
+// sales contract's (53) bill nothing.
 class MonthlyRunTest : public AccountsTest {
 protected:
   void SetUp() override {
@@ -78,6 +85,22 @@ INSERT INTO "JobLabour" ("JobLabourID", "JobID", "LabourDate", "LabourHours", "C
 INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "CostDate", "Qty", "NetCharge", "ChargeGST",
                                  "ChargeTotal", "ChargeTaxCodeID") VALUES
   (401, 14, '2024-03-05', 1, 50, 5, 55, 1), (402, 14, '2024-03-06', 1, 0, 0, 0, 1);
+INSERT INTO "Inventory" ("InventoryID", "InventoryDesc") VALUES (61, 'Filter');
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "JobID", "DateCreated",
+                                      "ChargeExTax", "ChargeTax", "ChargeIncTax", "ChargeTaxCodeID") VALUES
+  (431, 61, 14, '2024-03-08 10:00', 20, 2, 22, 1), (432, 61, 14, '2024-03-09 10:00', 0, 0, 0, 1);
+UPDATE "CompanyTenant" SET "TaxCodeID" = 1 WHERE "CompanyTenantID" = 70;
+INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate") VALUES
+  (24, 'FY 2024', '2023-07-01', '2024-06-30');
+INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "SiteID") VALUES (31, 'Chillers', 5);
+INSERT INTO "Contract" ("ContractID", "ContractDescription", "SalesContract", "StartDate", "FinishDate",
+                        "ClientCompanyID", "InActive") VALUES
+  (21, 'Plant care', true, '2023-08-01', '2025-06-30', 7, false),
+  (22, 'Bought care', false, '2023-07-01', '2025-06-30', 7, false),
+  (23, 'Old care', true, '2023-07-01', '2025-06-30', 7, true);
+INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID", "M1", "M8",
+                                "M9", "M10") VALUES
+  (51, 21, 31, 24, 10, 20, 30, 40), (52, 22, 31, 24, 10, 20, 30, 40), (53, 23, 31, 24, 10, 20, 30, 40);
 )SQL"));
     SetOption(QStringLiteral("InvoiceNumberPrefix"), QStringLiteral("INV"));
     SetOption(QStringLiteral("InvoiceNumberLength"), QStringLiteral("6"));
@@ -94,14 +117,17 @@ INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "CostDate", "Qt
     return c;
   }
 
-  // Every invoice as customer:date:total:its lines' charges, and whether
-  // each is a new invoice numbered from its key and made by the user.
+  // Every invoice as customer:date:total:its lines' charges (a labour or
+  // cost line's key, S and a stock line's, C and a contract schedule's with
+  // its month, and the line's total), and whether each is a new invoice
+  // numbered from its key and made by the user.
   QString Invoices() const {
     return Scalar(QStringLiteral(
         "SELECT coalesce(string_agg(concat_ws(':', i.\"CompanyTenantID\", i.\"InvoiceDate\", i.\"TotalIncGST\", "
-        "(SELECT string_agg(coalesce(l.\"JobLabourID\", l.\"JobAdditionalCostID\")::text, '+' "
-        "ORDER BY coalesce(l.\"JobLabourID\", l.\"JobAdditionalCostID\")) FROM \"SaleInvoiceItem\" l "
-        "WHERE l.\"SaleInvoiceID\" = i.\"SaleInvoiceID\"), "
+        "(SELECT string_agg(k, '+' ORDER BY k) FROM (SELECT coalesce(l.\"JobLabourID\"::text, "
+        "l.\"JobAdditionalCostID\"::text, 'S' || l.\"StorePositionInventoryID\", "
+        "'C' || l.\"ContractScheduleID\" || '.' || l.\"ContractMonth\") || '=' || l.\"TotalIncGST\" AS k "
+        "FROM \"SaleInvoiceItem\" l WHERE l.\"SaleInvoiceID\" = i.\"SaleInvoiceID\") k), "
         "i.\"InvoiceNo\" = 'INV' || lpad(i.\"SaleInvoiceID\"::text, 6, '0') AND i.\"SaleInvoiceStatusID\" = 1 "
         "AND i.\"SaleInvoiceTypeID\" = 1 AND i.\"CreatedBy\" IS NOT DISTINCT FROM "
         "(SELECT u.\"CompanyContactID\" FROM \"sa_User\" u WHERE u.\"UserName\" = 'monthly_clerk')), ',' "
@@ -118,12 +144,16 @@ struct MonthlyRunCase {
   const char *invoices;
 };
 
+// July comes before the contract's start; January is a month of nothing.
 const MonthlyRunCase kMonthlyRunCases[] = {
-    {"EveryCustomerDueByMarch", "2024-03-15", 0, 0, "70:2024-03-15:110.0000:411:t,80:2024-03-15:55.0000:401:t"},
-    {"AprilTakesTheLaterLabourToo", "2024-04-30", 0, 0,
-     "70:2024-04-30:165.0000:411+412:t,80:2024-04-30:55.0000:401:t"},
-    {"OneCustomer", "2024-03-15", 80, 0, "80:2024-03-15:55.0000:401:t"},
-    {"OneSite", "2024-03-15", 0, 5, "70:2024-03-15:110.0000:411:t"},
+    {"EveryCustomerDueByMarch", "2024-03-15", 0, 0,
+     "70:2024-03-15:165.0000:411=110.0000+C51.8=22.0000+C51.9=33.0000:t,"
+     "80:2024-03-15:77.0000:401=55.0000+S431=22.0000:t"},
+    {"AprilTakesTheLaterLabourAndMonthToo", "2024-04-30", 0, 0,
+     "70:2024-04-30:264.0000:411=110.0000+412=55.0000+C51.10=44.0000+C51.8=22.0000+C51.9=33.0000:t,"
+     "80:2024-04-30:77.0000:401=55.0000+S431=22.0000:t"},
+    {"OneCustomer", "2024-03-15", 80, 0, "80:2024-03-15:77.0000:401=55.0000+S431=22.0000:t"},
+    {"OneSite", "2024-03-15", 0, 5, "70:2024-03-15:165.0000:411=110.0000+C51.8=22.0000+C51.9=33.0000:t"},
     {"NothingDueInJanuary", "2024-01-31", 0, 0, ""},
 };
 
@@ -155,8 +185,45 @@ TEST_F(MonthlyRunTest, AChargeWaitingIsBilledWithTheMonthsNewOnes) {
   ASSERT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("2024-04-01")), Int(70), SqlParam::Null()}), QString());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(i.\"InvoiceDate\" || ':' || i.\"TotalIncGST\", ',' ORDER BY "
                                   "i.\"SaleInvoiceID\") FROM \"SaleInvoice\" i")),
-            QStringLiteral("2024-02-29:110.0000,2024-04-01:165.0000"));
-  EXPECT_EQ(Lines(), QStringLiteral("2"));
+            QStringLiteral("2024-02-29:132.0000,2024-04-01:264.0000"));
+  EXPECT_EQ(Lines(), QStringLiteral("5"));
+}
+
+// Two clerks start the month at once: the second waits for the first and
+// then finds everything billed.
+TEST_F(MonthlyRunTest, TwoRunsAtOnceBillEachChargeAndMonthOnce) {
+  auto first = Clerk(false);
+  auto second = OrdinaryClient(QStringLiteral("monthly_clerk_2"), kPassword);
+  const SqlParams params{Text(QStringLiteral("2024-03-15")), SqlParam::Null(), SqlParam::Null()};
+  first->BeginTrans();
+  ASSERT_EQ(FailureState(*first, kRun, params), QString());
+  const QByteArray secondPid = second->Exec(QStringLiteral("SELECT pg_backend_pid()")).Value(0, 0);
+  QString secondFailure = QStringLiteral("not run");
+  std::thread other([&] { secondFailure = FailureState(*second, kRun, params); });
+  // Commits once the second run is waiting for the first.
+  while (Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'")
+                    .arg(QString::fromLatin1(secondPid))) != QStringLiteral("1"))
+    std::this_thread::yield();
+  first->CommitTrans();
+  other.join();
+  EXPECT_EQ(secondFailure, QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"SaleInvoice\"")), QStringLiteral("2"));
+  EXPECT_EQ(Lines(), QStringLiteral("5"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT sum(\"TotalIncGST\") FROM \"SaleInvoice\"")), QStringLiteral("242.0000"));
+}
+
+// A note copying a contract month's line does not bill the month again.
+TEST_F(MonthlyRunTest, AMonthCopiedOntoACreditNoteStaysBilled) {
+  auto clerk = Clerk(false);
+  ASSERT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("2024-03-15")), Int(70), SqlParam::Null()}), QString());
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceTypeID\", "
+                     "\"SaleInvoiceStatusID\", \"CompanyTenantID\", \"InvoiceDate\") "
+                     "VALUES (90, 'C000090', 2, 1, 70, '2024-03-20')"));
+  ASSERT_EQ(FailureState(*clerk, QStringLiteral("SELECT \"SaleInvoice_CopyLineItem\"(1, 90, true)"), {}), QString());
+  ASSERT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("2024-03-31")), Int(70), SqlParam::Null()}), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"SaleInvoiceItem\" WHERE \"ContractScheduleID\" = 51")),
+            QStringLiteral("4"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"SaleInvoice\"")), QStringLiteral("2"));
 }
 
 TEST_F(MonthlyRunTest, AUserDeniedTheRunAndASessionBeforeLoginAreRefused) {
@@ -230,7 +297,7 @@ TEST_F(MonthlyRunTest, OnlyANewInvoiceIsRegenerated) {
   ASSERT_EQ(FailureState(*clerk, kRun, {Text(QStringLiteral("2024-03-15")), Int(70), SqlParam::Null()}), QString());
   Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceStatusID\" = 2"));
   EXPECT_EQ(FailureState(*clerk, kRegenerate, {Int(1)}), QStringLiteral("23514"));
-  EXPECT_EQ(Lines(), QStringLiteral("1"));
+  EXPECT_EQ(Lines(), QStringLiteral("3"));
 }
 
 } // namespace sale_invoice_monthly_run_test
