@@ -54,6 +54,9 @@ AS $$
     ('sa_Declare_TableGuard', 'server only'),
     ('sa_Declare_TableRights', 'server only'),
     ('sa_Declare_PrivateColumns', 'server only'),
+    ('sa_Declare_ServerOwnedColumns', 'server only'),
+    ('Document_LinesAtCommit_Declare', 'server only'),
+    ('sa_User_ApprovalLimit', 'server only'),
     -- A helper of the contact readers, which run as the owner.
     ('CompanyContact_WithoutPrivate', 'server only'),
     ('sa_Declare_TableForAdministrators', 'server only'),
@@ -151,6 +154,7 @@ AS $$
     ('sa_TableGuard', 'security table'),
     ('sa_TableGuardRight', 'security table'),
     ('sa_PrivateColumn', 'security table'),
+    ('sa_ServerOwnedColumn', 'security table'),
     -- The send log and the requests to the accounting package: written only
     -- by the transmission functions, so a client cannot mark a record sent.
     ('WebServiceLog', 'security table'),

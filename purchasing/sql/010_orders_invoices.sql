@@ -33,6 +33,7 @@ CREATE TABLE "PurchaseOrder" (
 );
 
 CREATE INDEX "PurchaseOrder_PurchaseOrderStatusID" ON "PurchaseOrder" ("PurchaseOrderStatusID", "PurchaseOrderID");
+CREATE UNIQUE INDEX "PurchaseOrder_PurchaseOrderNo" ON "PurchaseOrder" ("PurchaseOrderNo");
 CREATE INDEX "PurchaseOrder_JobID" ON "PurchaseOrder" ("JobID") WHERE "JobID" IS NOT NULL;
 
 COMMENT ON TABLE "PurchaseOrder" IS 'An order placed with a supplier.';
@@ -93,6 +94,8 @@ CREATE INDEX "SaleInvoice_CompanyTenantID" ON "SaleInvoice" ("CompanyTenantID", 
 CREATE INDEX "SaleInvoice_InvoiceNo_Prefix" ON "SaleInvoice" (lower("InvoiceNo") text_pattern_ops);
 CREATE INDEX "SaleInvoice_InvoiceNo_Contains" ON "SaleInvoice" USING gin (lower("InvoiceNo") gin_trgm_ops);
 CREATE INDEX "SaleInvoice_InvoiceDate" ON "SaleInvoice" ("InvoiceDate");
+-- One invoice to a number: the accounting package knows invoices by it.
+CREATE UNIQUE INDEX "SaleInvoice_InvoiceNo" ON "SaleInvoice" ("InvoiceNo");
 CREATE INDEX "SaleInvoice_ParentID" ON "SaleInvoice" ("ParentID") WHERE "ParentID" IS NOT NULL;
 
 COMMENT ON TABLE "SaleInvoice" IS 'An invoice sent to a client or tenant.';
@@ -137,7 +140,9 @@ CREATE TABLE "PurchaseInvoice" (
   "TaxRate" numeric(9,4) NOT NULL DEFAULT 0 CHECK ("TaxRate" BETWEEN 0 AND 1000),
   "CreatedDate" timestamp NOT NULL DEFAULT localtimestamp,
   "Note" varchar(8000),
-  "PaymentDueDate" date
+  "PaymentDueDate" date,
+  -- The user who entered the invoice.
+  "EnteredBy" bigint
 );
 
 CREATE INDEX "PurchaseInvoice_PurchaseInvoiceStatusID" ON "PurchaseInvoice" ("PurchaseInvoiceStatusID", "PurchaseInvoiceID");

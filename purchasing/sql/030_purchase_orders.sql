@@ -19,7 +19,9 @@ CREATE TABLE "PurchaseOrderItem" (
   "CostIncTax" numeric(19,4),
   "CostTaxCodeID" integer REFERENCES "LU_TaxCode" ("TaxCodeID"),
   "ServiceTypeID" integer REFERENCES "LU_ServiceType" ("ServiceTypeID"),
-  "AccountID" bigint REFERENCES "Account" ("AccountID")
+  "AccountID" bigint REFERENCES "Account" ("AccountID"),
+  -- An order asks for things: a return is not an order line.
+  CONSTRAINT "PurchaseOrderItem_Qty_Positive" CHECK ("Qty" > 0)
 );
 CREATE INDEX "PurchaseOrderItem_PurchaseOrderID" ON "PurchaseOrderItem" ("PurchaseOrderID", "PurchaseOrderItemID");
 COMMENT ON TABLE "PurchaseOrderItem" IS 'A free-form item of a purchase order, with its cost and tax.';

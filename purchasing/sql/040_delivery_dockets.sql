@@ -47,7 +47,11 @@ CREATE TABLE "DeliveryDocketLine" (
   -- numeric takes NaN, which no quantity or cost is.
   CONSTRAINT "DeliveryDocketLine_Numbers" CHECK (
     "CostPerItem" <> 'NaN' AND "QtyRequested" <> 'NaN' AND "QtyOnHand" <> 'NaN' AND "QtyOrdered" <> 'NaN'
-    AND "MarkupPercent" <> 'NaN' AND "MarkupAmount" <> 'NaN')
+    AND "MarkupPercent" <> 'NaN' AND "MarkupAmount" <> 'NaN'),
+  -- A docket brings goods in: a quantity received, and a sane one.
+  CONSTRAINT "DeliveryDocketLine_Qty_Received" CHECK (
+    "QtyOnHand" > 0 AND "QtyOnHand" <= 999999999 AND abs("QtyRequested") <= 999999999
+    AND abs("QtyOrdered") <= 999999999)
 );
 CREATE INDEX "DeliveryDocketLine_DeliveryDocketID" ON "DeliveryDocketLine" ("DeliveryDocketID", "StorePositionInventoryID");
 CREATE INDEX "DeliveryDocketLine_PurchaseOrderID" ON "DeliveryDocketLine" ("PurchaseOrderID", "InventoryID");

@@ -230,28 +230,60 @@ COMMENT ON FUNCTION "WebServiceOut_CreateUpdateUser"(bigint, integer, varchar) I
 -- Local follow-ups of a transmission
 -- ===========================================================================
 
+-- The status the accounting package's side gives a sale invoice after a
+-- transmission: approved (2) after its creation, returned (7) after its
+-- return, each for a user holding the command's right.
 CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateStatus"(
   "SaleInvoiceID" bigint,
   "StatusID" integer)
 RETURNS void
-LANGUAGE sql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  UPDATE "SaleInvoice" i SET "SaleInvoiceStatusID" = "SaleInvoice_UpdateStatus"."StatusID"
-  WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateStatus"."SaleInvoiceID"
+DECLARE
+  action varchar(50) := CASE "SaleInvoice_UpdateStatus"."StatusID" WHEN 2 THEN 'ApproveInvoiceAction'
+                                                                   WHEN 7 THEN 'ReturnInvoiceAction' END;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF action IS NULL OR NOT public."sa_SessionHasRight"('TSaleInvoiceFrm', action) THEN
+    RAISE EXCEPTION 'You are not allowed to change the status of this invoice.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  UPDATE public."SaleInvoice" i
+  SET "SaleInvoiceStatusID" = "SaleInvoice_UpdateStatus"."StatusID",
+      "ApprovedBy" = CASE WHEN "SaleInvoice_UpdateStatus"."StatusID" = 2 THEN public."sa_SessionContactID"()
+                          ELSE i."ApprovedBy" END
+  WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateStatus"."SaleInvoiceID";
+END
 $$;
 
-COMMENT ON FUNCTION "SaleInvoice_UpdateStatus"(bigint, integer) IS 'Sets the status of a sale invoice.';
+COMMENT ON FUNCTION "SaleInvoice_UpdateStatus"(bigint, integer) IS
+  'Sets the status a transmission gives a sale invoice, for a user with the command''s right.';
 
+-- The status the accounting package's side gives a purchase order after a
+-- transmission, for a user who may submit or cancel orders.
 CREATE OR REPLACE FUNCTION "PurchaseOrder_UpdateStatus"(
   "PurchaseOrderID" bigint,
   "StatusID" integer)
 RETURNS void
-LANGUAGE sql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  UPDATE "PurchaseOrder" o SET "PurchaseOrderStatusID" = "PurchaseOrder_UpdateStatus"."StatusID"
-  WHERE o."PurchaseOrderID" = "PurchaseOrder_UpdateStatus"."PurchaseOrderID"
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasRight"('TPurchaseOrderDetailsFrm', 'SubmitPurchaseOrderAction')
+          OR public."sa_SessionHasRight"('TPurchaseOrderDetailsFrm', 'CancelPOAction')) THEN
+    RAISE EXCEPTION 'You are not allowed to change the status of purchase orders.'
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM public."LU_PurchaseOrderStatus" s
+                 WHERE s."PurchaseOrderStatusID" = "PurchaseOrder_UpdateStatus"."StatusID") THEN
+    RAISE EXCEPTION 'There is no purchase order status %.', "PurchaseOrder_UpdateStatus"."StatusID"
+      USING ERRCODE = 'check_violation';
+  END IF;
+  UPDATE public."PurchaseOrder" o SET "PurchaseOrderStatusID" = "PurchaseOrder_UpdateStatus"."StatusID"
+  WHERE o."PurchaseOrderID" = "PurchaseOrder_UpdateStatus"."PurchaseOrderID";
+END
 $$;
 
-COMMENT ON FUNCTION "PurchaseOrder_UpdateStatus"(bigint, integer) IS 'Sets the status of a purchase order.';
+COMMENT ON FUNCTION "PurchaseOrder_UpdateStatus"(bigint, integer) IS
+  'Sets the status a transmission gives a purchase order, for a user who may submit or cancel orders.';

@@ -317,7 +317,7 @@ COMMENT ON FUNCTION "PurchaseOrder_RemoveServiceLine"(bigint) IS
 CREATE OR REPLACE FUNCTION "PurchaseOrder_Cancel"(
   "PurchaseOrderID" bigint)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

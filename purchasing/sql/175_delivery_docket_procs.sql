@@ -91,8 +91,9 @@ COMMENT ON FUNCTION "PurchaseOrder_List_Inventory"(bigint) IS
 -- ===========================================================================
 
 -- What is missing from a docket line, one row per problem, in the order the
--- form lists them; no row when the line may be kept. A negative quantity or
--- cost is a return and passes.
+-- form lists them; no row when the line may be kept. A negative cost is a
+-- credit and passes; a quantity received must be above nothing, which the
+-- table itself holds.
 CREATE OR REPLACE FUNCTION "DeliveryDocket_LineProblems"(
   "PurchaseOrderID" bigint,
   "QtyOnHand" numeric,

@@ -225,12 +225,13 @@ COMMENT ON FUNCTION "WebServiceOut_CheckSalesFiscalPeriod"(bigint, boolean, inte
 -- Moves an invoice from one status to the next as the form's commands do,
 -- each for a user holding its right: approve (new to approved), delete (new
 -- to deleted), undelete (deleted to new) and return (approved or later to
--- returned). Any other move is refused.
+-- returned). Any other move is refused. Runs as the owner, who alone writes
+-- the status and the approver.
 CREATE OR REPLACE FUNCTION "SaleInvoice_SetStatus"(
   "SaleInvoiceID" bigint,
   "StatusID" integer)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -259,6 +260,10 @@ BEGIN
   IF NOT allowed THEN
     RAISE EXCEPTION 'Sale invoice % can not go from status % to status %.', "SaleInvoice_SetStatus"."SaleInvoiceID",
       current_status, "SaleInvoice_SetStatus"."StatusID" USING ERRCODE = 'check_violation';
+  END IF;
+  -- What is approved is what its lines come to.
+  IF "SaleInvoice_SetStatus"."StatusID" = 2 THEN
+    PERFORM "SaleInvoice_UpdateTotals"("SaleInvoice_SetStatus"."SaleInvoiceID");
   END IF;
   UPDATE "SaleInvoice" i
   SET "SaleInvoiceStatusID" = "SaleInvoice_SetStatus"."StatusID",
@@ -815,7 +820,7 @@ COMMENT ON FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(timestamp, inte
 CREATE OR REPLACE FUNCTION "SaleInvoice_Regenerate"(
   "SaleInvoiceID" bigint)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE

@@ -111,7 +111,8 @@ COMMENT ON FUNCTION "PurchaseInvoice_ItemTotal"(bigint) IS
 -- decides the payment status of an invoice not rejected or deleted, and
 -- may not exceed the amount. Only the server's own functions (which run as
 -- the owner) record approval and recommendation; a client's change of them
--- is undone. An approved invoice whose amount changes is no longer approved.
+-- is undone. An approved invoice whose amount, supplier, number, date or
+-- type changes is no longer approved: it is no longer what was approved.
 CREATE OR REPLACE FUNCTION "PurchaseInvoice_Guard"()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -150,7 +151,10 @@ BEGIN
       NEW."RecommendedDate" := OLD."RecommendedDate";
     END IF;
   END IF;
-  IF TG_OP = 'UPDATE' AND OLD."Approved" AND NEW."Approved" AND NEW."Amount" IS DISTINCT FROM OLD."Amount" THEN
+  IF TG_OP = 'UPDATE' AND OLD."Approved" AND NEW."Approved"
+     AND (NEW."Amount", NEW."SupplierCompanyID", NEW."InvoiceNo", NEW."InvoiceDate", NEW."PurchaseInvoiceTypeID")
+         IS DISTINCT FROM
+         (OLD."Amount", OLD."SupplierCompanyID", OLD."InvoiceNo", OLD."InvoiceDate", OLD."PurchaseInvoiceTypeID") THEN
     NEW."Approved" := false;
     NEW."PreviousApprovedBy" := OLD."ApprovedBy";
     NEW."ApprovedBy" := NULL;
@@ -398,7 +402,8 @@ BEGIN
     SELECT coalesce(c."ApprovalAmount", 0) INTO approval_limit
     FROM public."sa_User" u JOIN public."CompanyContact" c ON c."CompanyContactID" = u."CompanyContactID"
     WHERE u."UserID" = user_id;
-    IF invoice."Amount" > coalesce(approval_limit, 0) THEN
+    -- The limit bounds the size of what is approved, whichever its sign.
+    IF abs(invoice."Amount") > coalesce(approval_limit, 0) THEN
       RAISE EXCEPTION 'Can not approve Invoice. Your Approval Limit is too low' USING ERRCODE = 'check_violation';
     END IF;
   END IF;

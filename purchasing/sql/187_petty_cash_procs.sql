@@ -65,9 +65,9 @@ $$;
 COMMENT ON FUNCTION "PettyCashClaim_CheckApproval"(integer, numeric, boolean) IS
   'Whether the session''s user may approve a claim of the claimant for the amount.';
 
--- Who recommended and approved is the session's user, whatever is sent. An
--- approval is given only by one who may give it; raising the amount or
--- changing the claimant withdraws it, to be given again.
+-- Who recommended and approved is the session's user. An approval is given
+-- only by one who may give it; changing the amount or the claimant, or
+-- lines that no longer add up to the amount, withdraw it, to be given again.
 CREATE OR REPLACE FUNCTION "PettyCashClaim_Approval"()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -83,8 +83,9 @@ BEGIN
     RETURN NEW;
   END IF;
   me := public."PettyCashClaim_SessionContactID"();
-  IF was_approved AND (abs(coalesce(NEW."ClaimAmount", 0)) > abs(coalesce(OLD."ClaimAmount", 0))
-                       OR NEW."CompanyContactID" IS DISTINCT FROM OLD."CompanyContactID") THEN
+  IF was_approved AND (NEW."ClaimAmount" IS DISTINCT FROM OLD."ClaimAmount"
+                       OR NEW."CompanyContactID" IS DISTINCT FROM OLD."CompanyContactID"
+                       OR coalesce(NEW."ClaimAmount", 0) <> public."PettyCashClaim_LineTotal"(NEW."PettyCashClaimID")) THEN
     NEW."Approved" := false;
     NEW."ApprovedBy" := NULL;
   ELSIF NEW."Approved" IS DISTINCT FROM was_approved THEN

@@ -443,3 +443,30 @@ SELECT "sa_Watch_List"('"Company"', '{CompanyID,CompanyName,EntityID,InActive,Re
 SELECT "sa_Watch_List"('"CompanyCompType"', '{CompTypeID,CompanyID}');
 SELECT "sa_Watch_List"('"CompanyContact"', '{C_ContactName,CompanyContactID,CompanyID,Controller,FirstName,InActive,LastName,MainContact,PhoneNo}');
 SELECT "sa_Watch_List"('"CompanyDepartment"', '{CompanyDepartmentID,CompanyID,DepartmentCode,DepartmentDesc}');
+
+-- A contact's approval limit is what its user may approve: set only by a
+-- user who may save users, never by whoever may edit companies (who could
+-- raise their own). A new contact may start with none. The server's own
+-- functions and the database tool are not asked.
+CREATE OR REPLACE FUNCTION "CompanyContact_CheckApprovalLimit"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF pg_catalog.pg_has_role(current_user,
+       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
+     OR (TG_OP = 'INSERT' AND coalesce(NEW."ApprovalAmount", 0) = 0)
+     OR (TG_OP = 'UPDATE' AND NEW."ApprovalAmount" IS NOT DISTINCT FROM OLD."ApprovalAmount")
+     OR public."sa_SessionHasRight"('TUserDetailsFrm', 'SaveUserAction') THEN
+    RETURN NEW;
+  END IF;
+  RAISE EXCEPTION 'Only a user who may change users can change an approval limit.' USING ERRCODE = '42501';
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_CheckApprovalLimit"() IS
+  'Refuses a change of a contact''s approval limit by a user who may not change users.';
+
+CREATE OR REPLACE TRIGGER "CompanyContact_CheckApprovalLimit" BEFORE INSERT OR UPDATE OF "ApprovalAmount"
+  ON "CompanyContact" FOR EACH ROW EXECUTE FUNCTION "CompanyContact_CheckApprovalLimit"();

@@ -26,3 +26,7 @@ SELECT "sa_Declare_TableForFunctions"('NewsFeedRemoved');
 SELECT "sa_Declare_TableRights"('EmailTemplate', 'TMainFrm', 'OpenEmailTemplate');
 SELECT "sa_Declare_TableRights"('EmailTemplateAttachment', 'TMainFrm', 'OpenEmailTemplate');
 SELECT "sa_Declare_TableRights"('EmailResource', 'TMainFrm', 'OpenEmailTemplate');
+
+-- The server's agent makes a schedule's report with the rights of the user
+-- whose contact made it: that contact is the session user's, never chosen.
+SELECT "sa_Declare_ServerOwnedColumns"('sa_ReportSchedule', 'session contact', NULL, 'CreatedBy');

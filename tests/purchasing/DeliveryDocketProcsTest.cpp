@@ -50,8 +50,9 @@ const DocketLineCheckCase kDocketLineChecks[] = {
     {"NoCostAtAll", 71, "2", 11, nullptr, "Cost Per Item must be entered"},
     {"NoOrder", 0, "2", 11, "5", "Purchase Order No must be entered"},
     {"NoPosition", 71, "2", 0, "5", "Store Position must be selected"},
-    // A return: the quantity and the cost may be below nothing.
-    {"NegativeQuantityAndCost", 71, "-1", 11, "-5", ""},
+    // A credit on the cost passes (a quantity received is above nothing:
+    // the table refuses any other).
+    {"NegativeCost", 71, "1", 11, "-5", ""},
     {"Complete", 71, "2", 11, "50", ""},
 };
 

@@ -1,7 +1,7 @@
 // The petty cash form on a real server: a claim saves only when its
 // included lines add up to its amount; a new line is included at once and
 // unticking Include detaches it; approval is the server's, for the
-// session's user, and withdrawn when the amount is raised; receipt photos
+// session's user, and withdrawn when the amount changes; receipt photos
 // from a file are stored as JPEG documents named after their line, and a
 // stored name that climbs out of its folder is opened under its base name.
 
@@ -130,19 +130,18 @@ TEST_F(PettyCashFrmTest, ANewClaimIsTheUsersTodaysAndNotApproved) {
 
 // --- approval, decided by the server --------------------------------------
 
-TEST_F(PettyCashFrmTest, TheApproverIsTheSessionsUserAndARaisedAmountWithdrawsIt) {
+TEST_F(PettyCashFrmTest, TheApproverIsTheSessionsUserAndAChangedAmountWithdrawsIt) {
   Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 52 WHERE \"UserName\" = 'pat'"));
+  // Claimed what its included line (701) comes to.
+  Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70"));
   TADOConnection &c = *MainDM->ADOConnection;
-  // The box is the server's to fill: the approver is whoever saves.
-  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true, \"ApprovedBy\" = 51 "
-                        "WHERE \"PettyCashClaimID\" = 70"));
+  // The approver is whoever approves.
+  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true WHERE \"PettyCashClaimID\" = 70"));
   EXPECT_EQ(Stored(QStringLiteral("SELECT concat_ws(' ', \"Approved\", \"ApprovedBy\", \"Recommended\", "
                                   "\"RecommendedBy\") FROM \"PettyCashClaim\" WHERE \"PettyCashClaimID\" = 70")),
             QStringLiteral("t 52 t 52"));
-  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 40 WHERE \"PettyCashClaimID\" = 70"));
-  EXPECT_EQ(Stored(QStringLiteral("SELECT \"Approved\" FROM \"PettyCashClaim\" WHERE \"PettyCashClaimID\" = 70")),
-            QStringLiteral("t"));
-  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 60 WHERE \"PettyCashClaimID\" = 70"));
+  // Any other amount is no longer what was approved.
+  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 19 WHERE \"PettyCashClaimID\" = 70"));
   EXPECT_EQ(Stored(QStringLiteral("SELECT concat_ws(' ', \"Approved\", \"ApprovedBy\") FROM \"PettyCashClaim\" "
                                   "WHERE \"PettyCashClaimID\" = 70")),
             QStringLiteral("f"));
@@ -188,6 +187,8 @@ TEST_P(PettyCashApprovalTest, OnlyAnotherUserHoldingApproveMayApprove) {
                        "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
                        "WHERE a.\"FormName\" = 'TPettyCashFrm' AND a.\"ActionName\" = $1"),
         {Text(QString::fromLatin1(c.denied))});
+  // Claimed what its included line (701) comes to.
+  Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70"));
   EXPECT_EQ(FailureState(*client, QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true "
                                                  "WHERE \"PettyCashClaimID\" = 70")),
             QString::fromLatin1(c.state));

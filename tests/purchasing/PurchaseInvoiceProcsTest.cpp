@@ -185,7 +185,10 @@ const PurchaseInvoiceApprovalCase kPurchaseInvoiceApprovalCases[] = {
     {"WithinTheLimitApprovesAndRecommends", 1, "160", false, false, nullptr, "", "160.0000:1:t:t:t:t"},
     {"AboveTheLimitIsRefused", 1, "1160", true, false, nullptr, "Can not approve Invoice. Your Approval Limit is too low",
      "1160.0000:1:f:f:f:f"},
-    {"ACreditNoteIsNeverAboveTheLimit", 2, "1160", true, false, nullptr, "", "-1160.0000:1:t:t:t:t"},
+    {"ACreditNoteWithinTheLimitApproves", 2, "160", false, false, nullptr, "", "-160.0000:1:t:t:t:t"},
+    // The limit bounds the size of what is approved, whatever its sign.
+    {"ACreditNoteAboveTheLimitIsRefused", 2, "1160", true, false, nullptr,
+     "Can not approve Invoice. Your Approval Limit is too low", "-1160.0000:1:f:f:f:f"},
     {"ACapitalExpenseWithoutAnAssetIsRefused", 1, "380", false, true, nullptr,
      "Item contain capital expense, you must create an asset for all capital expense before you can approve this "
      "Invoice.",
@@ -219,9 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Approvals, PurchaseInvoiceApprovalTest, ::testing::Valu
 
 TEST_F(PurchaseInvoiceProcsTest, AClientCannotApproveByWritingTheRow) {
   Invoice(1, QStringLiteral("160"));
-  ASSERT_EQ(Refusal(*clerk, QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"ApprovedBy\" = 1, "
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"ApprovedBy\" = 1, "
                                            "\"Recommended\" = true")),
-            QString());
+            QStringLiteral("\"Approved\" of \"PurchaseInvoice\" is changed only by the program's own functions."));
   EXPECT_EQ(State(), QStringLiteral("160.0000:1:f:f:f:f"));
 }
 
@@ -237,7 +240,8 @@ const PurchaseInvoiceChangeCase kPurchaseInvoiceChangeCases[] = {
      "160.0000:1:f:f:t:t"},
     {"AnItemDetached", "UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = NULL WHERE \"JobAdditionalCostID\" = 302",
      "160.0000:1:f:f:t:t"},
-    {"AnItemsCostChanged", "UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 60 WHERE \"JobAdditionalCostID\" = 302",
+    {"AnItemsCostChanged",
+     "UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 60, \"GrossCost\" = 60 WHERE \"JobAdditionalCostID\" = 302",
      "160.0000:1:f:f:t:t"},
     {"OnlyItsNoteChanged", "UPDATE \"PurchaseInvoice\" SET \"Note\" = 'Checked'", "160.0000:1:t:t:t:t"},
 };

@@ -50,7 +50,12 @@ CREATE TABLE "JobLabour" (
   "RefID" integer,
   "FormNumber" varchar(50),
   "CreatedBy" bigint,
-  "DateCreated" timestamp NOT NULL DEFAULT LOCALTIMESTAMP
+  "DateCreated" timestamp NOT NULL DEFAULT LOCALTIMESTAMP,
+  CONSTRAINT "JobLabour_LabourHours_Bounded" CHECK ("LabourHours" <= 99999),
+  -- A cost is money paid: whole cents, and its parts make its total.
+  CONSTRAINT "JobLabour_Cost_Cents" CHECK (
+    "CostExTax" = round("CostExTax", 2) AND "CostTax" = round("CostTax", 2) AND "CostIncTax" = round("CostIncTax", 2)),
+  CONSTRAINT "JobLabour_Cost_AddsUp" CHECK ("CostExTax" + "CostTax" = "CostIncTax")
 );
 CREATE INDEX "JobLabour_JobID" ON "JobLabour" ("JobID", "LabourDate");
 CREATE INDEX "JobLabour_PurchaseOrderID" ON "JobLabour" ("PurchaseOrderID") WHERE "PurchaseOrderID" IS NOT NULL;
@@ -107,7 +112,12 @@ CREATE TABLE "JobAdditionalCost" (
   "CostItemTypeID" smallint CHECK ("CostItemTypeID" >= 0),
   "ItemRefCode" varchar(50),
   "CreatedBy" bigint,
-  "DateCreated" timestamp NOT NULL DEFAULT LOCALTIMESTAMP
+  "DateCreated" timestamp NOT NULL DEFAULT LOCALTIMESTAMP,
+  CONSTRAINT "JobAdditionalCost_Qty_Bounded" CHECK (abs("Qty") <= 999999999),
+  -- A cost is money paid: whole cents, and its parts make its total.
+  CONSTRAINT "JobAdditionalCost_Cost_Cents" CHECK (
+    "NetCost" = round("NetCost", 2) AND "CostGST" = round("CostGST", 2) AND "GrossCost" = round("GrossCost", 2)),
+  CONSTRAINT "JobAdditionalCost_Cost_AddsUp" CHECK ("NetCost" + "CostGST" = "GrossCost")
 );
 CREATE INDEX "JobAdditionalCost_JobID" ON "JobAdditionalCost" ("JobID", "RefID") WHERE "JobID" IS NOT NULL;
 CREATE INDEX "JobAdditionalCost_PurchaseOrderID" ON "JobAdditionalCost" ("PurchaseOrderID") WHERE "PurchaseOrderID" IS NOT NULL;

@@ -1,0 +1,393 @@
+// The rules of money documents as the server holds them against a user who
+// writes the tables with their own login: the columns only the server's
+// functions write (walked from their catalogue), documents that keep what
+// was approved, paid or issued, approval limits that only user
+// administrators set, quantities and costs that make sense, and approval
+// checked against the items at commit, whichever of two sessions commits
+// first.
+
+#include "AccountsFixture.h"
+
+#include "Exceptions.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace document_rules_test {
+
+const QString kRulesPassword = QStringLiteral("Rules#2026");
+const QString kRefused = QStringLiteral("42501");
+const QString kCheckFailed = QStringLiteral("23514");
+const QString kDuplicate = QStringLiteral("23505");
+
+// Supplier 7 (contacts 70 the clerk, limit 0; 71 the approver, limit
+// 1,000; 72 the boss, limit 100,000) and customer company 8, job 12.
+// Purchase invoice 90 of 160.00 pays for lines 301 (100 + 10 tax) and 302
+// (50, no tax), approved by the approver; 91 is deleted. Sale invoice 500
+// is new, 501 approved (one line of 259.88). Claim 60 of the clerk for
+// 50.00 is approved, its line 310. Order 8000 of supplier 7 with item
+// 801; order 8001 of supplier 8; docket 95 of supplier 8, store position
+// 11. Report schedule 66 is the clerk's.
+class DocumentRulesTest : public AccountsTest {
+protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (12, 1, 'Caller');
+INSERT INTO "Company" ("CompanyID", "CompanyName", "TaxCodeID") VALUES (7, 'Harbour Supplies', 1), (8, 'Quay Traders', 1);
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "ApprovalAmount") VALUES
+  (70, 7, 'Clerk', 0), (71, 7, 'Approver', 1000), (72, 7, 'Boss', 100000);
+INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES
+  (1, 'Unpaid'), (2, 'Part Paid'), (3, 'Paid'), (4, 'Rejected'), (5, 'Deleted') ON CONFLICT DO NOTHING;
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES
+  (1, 'New'), (2, 'Approved'), (7, 'Returned'), (8, 'Deleted') ON CONFLICT DO NOTHING;
+INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES
+  (1, 'Raised'), (3, 'Cancelled') ON CONFLICT DO NOTHING;
+INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES
+  (2, 'Staff'), (3, 'Approvers') ON CONFLICT DO NOTHING;
+
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
+                               "InvoiceDate", "Amount") VALUES
+  (90, 'S-90', 1, 7, '2025-09-01', 160), (91, 'S-91', 5, 7, '2025-09-01', 0);
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "Qty", "NetCost", "CostGST", "GrossCost",
+                                 "SupplierCompanyID", "AccountID", "PurchaseInvoiceID") VALUES
+  (301, 12, 1, 100, 10, 110, 7, 1, 90), (302, 12, 1, 50, 0, 50, 7, 1, 90);
+
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "TotalExcGST",
+                           "GSTAmount", "TotalIncGST") VALUES
+  (500, 'INV500', 1, 8, 0, 0, 0), (501, 'INV501', 2, 8, 236.25, 23.63, 259.88);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "TotalExcGST", "GSTAmount", "TotalIncGST")
+VALUES (5011, 501, 236.25, 23.63, 259.88);
+
+INSERT INTO "PettyCashClaim" ("PettyCashClaimID", "CompanyContactID", "ClaimDate", "ClaimAmount", "Recommended",
+                              "RecommendedBy", "Approved", "ApprovedBy")
+VALUES (60, 70, '2025-09-02', 50, true, 71, true, 71);
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "Qty", "NetCost", "CostGST", "GrossCost",
+                                 "CompanyContactID", "CostItemTypeID", "PettyCashClaimID") VALUES
+  (310, 1, 45.45, 4.55, 50, 70, 2, 60);
+
+INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID")
+VALUES (8000, 'PO8000', 1, 7), (8001, 'PO8001', 1, 8);
+INSERT INTO "PurchaseOrderItem" ("PurchaseOrderItemID", "PurchaseOrderID", "Qty", "CostPerItem", "CostExTax",
+                                 "CostGST", "CostIncTax")
+VALUES (801, 8000, 2, 77, 154, 15.4, 169.4);
+INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
+INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem") VALUES (31, 'F-31', 'Filter', 5);
+INSERT INTO "DeliveryDocket" ("DeliveryDocketID", "SupplierCompanyID", "DeliveryDocketNo") VALUES (95, 8, 'D-95');
+
+INSERT INTO "TaskSchedule" ("TaskScheduleID", "StartDate") VALUES (65, '2025-02-01');
+INSERT INTO "sa_Report" ("ReportID", "ReportName") VALUES (64, 'Rules report');
+INSERT INTO "sa_ReportSchedule" ("ReportScheduleID", "ReportID", "TaskScheduleID", "CreatedBy") VALUES (66, 64, 65, 70);
+)SQL"));
+    const qint64 clerk = AddUser({QStringLiteral("rules_clerk"), kRulesPassword});
+    const qint64 approver = AddUser({QStringLiteral("rules_approver"), kRulesPassword, 3});
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 70 WHERE \"UserID\" = $1"), {Int(clerk)});
+    Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 71 WHERE \"UserID\" = $1"), {Int(approver)});
+    Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"ApprovedBy\" = $1, "
+                       "\"Recommended\" = true, \"RecommendedBy\" = $1 WHERE \"PurchaseInvoiceID\" = 90"),
+        {Int(approver)});
+    // Neither may change users; the clerk may not approve invoices either.
+    Deny(2, QStringLiteral("TUserDetailsFrm"), QString());
+    Deny(3, QStringLiteral("TUserDetailsFrm"), QString());
+    Deny(2, QStringLiteral("TSaleInvoiceFrm"), QStringLiteral("ApproveInvoiceAction"));
+    Deny(2, QStringLiteral("TPurchaseInvoiceFrm"), QStringLiteral("ApprovePurchaseInvoiceAction"));
+  }
+
+  void Deny(int level, const QString &form, const QString &action) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT $1, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                       "WHERE a.\"FormName\" = $2 AND ($3::varchar IS NULL OR a.\"ActionName\" = $3) "
+                       "ON CONFLICT (\"SecurityLevel\", \"ActionID\") DO UPDATE SET \"Allow\" = 2"),
+        {Int(level), Text(form), action.isNull() ? SqlParam::Null() : Text(action)});
+  }
+  std::unique_ptr<TADOConnection> LogIn(const QString &name) const {
+    auto c = NotLoggedIn();
+    EXPECT_EQ(CheckLogin(*c, name, kRulesPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
+    return c;
+  }
+  std::unique_ptr<TADOConnection> Clerk() const { return LogIn(QStringLiteral("rules_clerk")); }
+  std::unique_ptr<TADOConnection> Approver() const { return LogIn(QStringLiteral("rules_approver")); }
+  // The SQLSTATE of a statement run and committed on its own; empty when
+  // it commits.
+  static QString Committed(TADOConnection &c, const QString &sql) {
+    try {
+      c.BeginTrans();
+      c.Execute(sql);
+      c.CommitTrans();
+      return {};
+    } catch (const EDatabaseError &e) {
+      if (c.InTransaction())
+        c.RollbackTrans();
+      return e.SqlState();
+    }
+  }
+};
+
+// --- the columns only the server writes ----------------------------------------------
+
+// A statement that writes one server-owned column of every row of its table
+// with a value other than the one held, and one that inserts a row giving
+// it a value of the client's choosing; made from the catalogue.
+struct OwnedColumn {
+  QString table;
+  QString column;
+  QString onInsert;
+  QString update;
+  QString insert;
+};
+
+TEST_F(DocumentRulesTest, EveryServerOwnedColumnIsRefusedToAClientInsertAndUpdate) {
+  TADOConnection owner;
+  owner.SetConnectionString(ConnStr());
+  owner.Open();
+  const PgResult r = owner.Exec(QStringLiteral(R"SQL(
+SELECT s."TableName", s."ColumnName", s."OnInsert",
+       format('UPDATE %I SET %I = %s', s."TableName", s."ColumnName", other),
+       format('INSERT INTO %I (%I) VALUES (%s)', s."TableName", s."ColumnName", chosen)
+FROM "sa_ServerOwnedColumn" s
+JOIN pg_attribute a ON a.attrelid = to_regclass(quote_ident(s."TableName")) AND a.attname = s."ColumnName"
+CROSS JOIN LATERAL (SELECT CASE
+    WHEN a.atttypid = 'boolean'::regtype THEN format('NOT coalesce(%I, false)', s."ColumnName")
+    WHEN a.atttypid IN ('timestamp'::regtype, 'date'::regtype)
+      THEN format('coalesce(%I, ''2001-02-03'') + interval ''1 day''', s."ColumnName")
+    WHEN a.atttypid IN ('varchar'::regtype, 'text'::regtype) THEN format('coalesce(%I, '''') || ''x''', s."ColumnName")
+    ELSE format('coalesce(%I, 0) + 2', s."ColumnName") END) v(other)
+CROSS JOIN LATERAL (SELECT CASE
+    WHEN s."OnInsert" <> 'value' THEN '987654'
+    WHEN a.atttypid = 'boolean'::regtype THEN (NOT coalesce((s."InsertValue" #>> '{}')::boolean, false))::text
+    WHEN a.atttypid IN ('timestamp'::regtype, 'date'::regtype) THEN '''2001-02-04'''
+    WHEN a.atttypid IN ('varchar'::regtype, 'text'::regtype) THEN '''x'''
+    ELSE (coalesce((s."InsertValue" #>> '{}')::numeric, 0) + 2)::text END) w(chosen)
+ORDER BY 1, 2
+)SQL"));
+  QList<OwnedColumn> columns;
+  for (int row = 0; row < r.Rows(); ++row)
+    columns.append({QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 1)),
+                    QString::fromUtf8(r.Value(row, 2)), QString::fromUtf8(r.Value(row, 3)),
+                    QString::fromUtf8(r.Value(row, 4))});
+  ASSERT_FALSE(columns.isEmpty());
+  // The boss may do everything a form allows: only the column's guard is
+  // left to refuse.
+  Sql(QStringLiteral("UPDATE \"sa_User\" SET \"SecurityLevel\" = 1 WHERE \"UserName\" = 'rules_approver'"));
+  const auto c = Approver();
+  for (const OwnedColumn &col : columns) {
+    SCOPED_TRACE((col.table + QLatin1Char('.') + col.column).toStdString());
+    EXPECT_NE(Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QStringLiteral("\"%1\"").arg(col.table))),
+              QStringLiteral("0"))
+        << "a row of the table to try the update on";
+    EXPECT_EQ(FailureState(*c, col.update), kRefused) << col.update.toStdString();
+    if (col.onInsert != QLatin1String("any"))
+      EXPECT_EQ(FailureState(*c, col.insert), kRefused) << col.insert.toStdString();
+  }
+}
+
+TEST_F(DocumentRulesTest, AClientInsertNamesTheSessionUserWhereTheServerRecordsWhoMadeIt) {
+  const auto c = Clerk();
+  EXPECT_EQ(Committed(*c, QStringLiteral("INSERT INTO \"PurchaseInvoice\" (\"PurchaseInvoiceID\", \"InvoiceNo\", "
+                                         "\"PurchaseInvoiceStatusID\", \"SupplierCompanyID\") VALUES (92, 'S-92', 1, 7)")),
+            QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT u.\"UserName\" FROM \"PurchaseInvoice\" i "
+                                  "JOIN \"sa_User\" u ON u.\"UserID\" = i.\"EnteredBy\" WHERE i.\"PurchaseInvoiceID\" = 92")),
+            QStringLiteral("rules_clerk"));
+  EXPECT_EQ(Committed(*c, QStringLiteral("INSERT INTO \"sa_ReportSchedule\" (\"ReportID\", \"TaskScheduleID\", "
+                                         "\"CreatedBy\") VALUES (64, 65, 72)")),
+            kRefused)
+      << "a schedule the agent would run as the boss";
+}
+
+// --- what a client's own statements may not do -----------------------------------------
+
+struct Attack {
+  const char *label;
+  const char *sql;     // as the clerk, committed
+  const char *refusal; // its SQLSTATE
+};
+
+const Attack kAttacks[] = {
+    {"ApproveASaleInvoiceNamingAnotherApprover",
+     R"(UPDATE "SaleInvoice" SET "SaleInvoiceStatusID" = 2, "ApprovedBy" = 72 WHERE "SaleInvoiceID" = 500)", "42501"},
+    {"ChangeTheLinesOfAnApprovedSaleInvoice",
+     R"(UPDATE "SaleInvoiceItem" SET "TotalExcGST" = 690.80, "GSTAmount" = 69.08, "TotalIncGST" = 759.88
+        WHERE "SaleInvoiceItemID" = 5011)", "42501"},
+    {"AddALineToAnApprovedSaleInvoice",
+     R"(INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "TotalIncGST") VALUES (501, 500))", "42501"},
+    {"ChangeTheTotalOfAnApprovedSaleInvoice",
+     R"(UPDATE "SaleInvoice" SET "TotalIncGST" = 1 WHERE "SaleInvoiceID" = 501)", "42501"},
+    {"GiveASaleInvoiceAnotherInvoicesNumber",
+     R"(UPDATE "SaleInvoice" SET "InvoiceNo" = 'INV501' WHERE "SaleInvoiceID" = 500)", "23505"},
+    {"DeleteAnApprovedSaleInvoice", R"(DELETE FROM "SaleInvoice" WHERE "SaleInvoiceID" = 501)", "42501"},
+    {"MarkAPurchaseInvoicePaidByItsStatus",
+     R"(UPDATE "PurchaseInvoice" SET "PurchaseInvoiceStatusID" = 3 WHERE "PurchaseInvoiceID" = 90)", "42501"},
+    {"SetADeletedPurchaseInvoiceBackToNew",
+     R"(UPDATE "PurchaseInvoice" SET "PurchaseInvoiceStatusID" = 1 WHERE "PurchaseInvoiceID" = 91)", "42501"},
+    {"DeleteAnApprovedPurchaseInvoice", R"(DELETE FROM "PurchaseInvoice" WHERE "PurchaseInvoiceID" = 90)", "42501"},
+    {"ApproveAPurchaseInvoiceByHand",
+     R"(UPDATE "PurchaseInvoice" SET "Approved" = true WHERE "PurchaseInvoiceID" = 91)", "42501"},
+    {"RaiseOnesOwnApprovalLimit",
+     R"(UPDATE "CompanyContact" SET "ApprovalAmount" = 1000000 WHERE "CompanyContactID" = 70)", "42501"},
+    {"MakeAContactWithAnApprovalLimit",
+     R"(INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "ApprovalAmount") VALUES (79, 7, 5000))",
+     "42501"},
+    {"SetTheAmountPaidOfOnesClaim", R"(UPDATE "PettyCashClaim" SET "PaidAmount" = 50 WHERE "PettyCashClaimID" = 60)",
+     "42501"},
+    {"NameAnotherApproverOfAClaim",
+     R"(UPDATE "PettyCashClaim" SET "ApprovedBy" = 72 WHERE "PettyCashClaimID" = 60)", "42501"},
+    {"DeleteAnApprovedClaim", R"(DELETE FROM "PettyCashClaim" WHERE "PettyCashClaimID" = 60)", "42501"},
+    {"RunOnesScheduleAsAnother",
+     R"(UPDATE "sa_ReportSchedule" SET "CreatedBy" = 72 WHERE "ReportScheduleID" = 66)", "42501"},
+    {"SetTheStatusOfAnOrder",
+     R"(UPDATE "PurchaseOrder" SET "PurchaseOrderStatusID" = 3 WHERE "PurchaseOrderID" = 8000)", "42501"},
+    {"GiveAnOrderAnotherOrdersNumber",
+     R"(UPDATE "PurchaseOrder" SET "PurchaseOrderNo" = 'PO8001' WHERE "PurchaseOrderID" = 8000)", "23505"},
+    {"OrderANegativeQuantity",
+     R"(INSERT INTO "PurchaseOrderItem" ("PurchaseOrderID", "Qty", "CostPerItem", "CostExTax", "CostGST", "CostIncTax")
+        VALUES (8000, -10, 15.4, -154, -15.4, -169.4))", "23514"},
+    {"ReceiveANegativeQuantity",
+     R"(INSERT INTO "DeliveryDocketLine" ("StorePositionInventoryID", "DeliveryDocketID", "InventoryID",
+        "StorePositionID", "PurchaseOrderID", "QtyOnHand", "CostPerItem") VALUES (9501, 95, 31, 11, 8001, -1, 5))",
+     "23514"},
+    {"ReceiveAnotherSuppliersOrderOnADocket",
+     R"(INSERT INTO "DeliveryDocketLine" ("StorePositionInventoryID", "DeliveryDocketID", "InventoryID",
+        "StorePositionID", "PurchaseOrderID", "QtyOnHand", "CostPerItem") VALUES (9502, 95, 31, 11, 8000, 1, 5))",
+     "23514"},
+    {"BookAQuadrillionHours",
+     R"(INSERT INTO "JobLabour" ("JobID", "LabourHours") VALUES (12, 1e15))", "23514"},
+    {"CostAQuadrillionItems",
+     R"(INSERT INTO "JobAdditionalCost" ("JobID", "Qty", "NetCost", "CostGST", "GrossCost") VALUES (12, 1e15, 1, 0, 1))",
+     "23514"},
+    {"CostLessThanACent",
+     R"(INSERT INTO "JobAdditionalCost" ("JobID", "Qty", "NetCost", "CostGST", "GrossCost")
+        VALUES (12, 1, 10.005, 1, 11.005))", "23514"},
+    {"CostWhosePartsDoNotMakeItsTotal",
+     R"(INSERT INTO "JobAdditionalCost" ("JobID", "Qty", "NetCost", "CostGST", "GrossCost") VALUES (12, 1, 100, 10, 150))",
+     "23514"},
+    {"LabourCostWhosePartsDoNotMakeItsTotal",
+     R"(INSERT INTO "JobLabour" ("JobID", "LabourHours", "CostExTax", "CostTax", "CostIncTax")
+        VALUES (12, 1, 100, 10, 150))", "23514"},
+};
+
+class DocumentAttackTest : public DocumentRulesTest, public ::testing::WithParamInterface<Attack> {};
+
+TEST_P(DocumentAttackTest, IsRefused) {
+  const QString before = Scalar(QStringLiteral(
+      "SELECT md5(concat((SELECT string_agg(t::text, ';' ORDER BY t.\"SaleInvoiceID\") FROM \"SaleInvoice\" t), "
+      "(SELECT string_agg(t::text, ';' ORDER BY t.\"PurchaseInvoiceID\") FROM \"PurchaseInvoice\" t), "
+      "(SELECT string_agg(t::text, ';') FROM \"PettyCashClaim\" t), "
+      "(SELECT string_agg(t::text, ';' ORDER BY t.\"CompanyContactID\") FROM \"CompanyContact\" t)))"));
+  const auto c = Clerk();
+  EXPECT_EQ(Committed(*c, QString::fromUtf8(GetParam().sql)), QString::fromLatin1(GetParam().refusal));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT md5(concat((SELECT string_agg(t::text, ';' ORDER BY t.\"SaleInvoiceID\") FROM \"SaleInvoice\" t), "
+                "(SELECT string_agg(t::text, ';' ORDER BY t.\"PurchaseInvoiceID\") FROM \"PurchaseInvoice\" t), "
+                "(SELECT string_agg(t::text, ';') FROM \"PettyCashClaim\" t), "
+                "(SELECT string_agg(t::text, ';' ORDER BY t.\"CompanyContactID\") FROM \"CompanyContact\" t)))")),
+            before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsAClerk, DocumentAttackTest, ::testing::ValuesIn(kAttacks),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(DocumentRulesTest, AUserAdministratorSetsApprovalLimits) {
+  Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 3"));
+  const auto c = Approver();
+  EXPECT_EQ(Committed(*c, QStringLiteral("UPDATE \"CompanyContact\" SET \"ApprovalAmount\" = 2500 "
+                                         "WHERE \"CompanyContactID\" = 70")),
+            QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ApprovalAmount\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 70")),
+            QStringLiteral("2500.0000"));
+}
+
+// --- approvals that no longer match their document -------------------------------------
+
+struct Withdrawal {
+  const char *label;
+  const char *sql; // as the clerk, committed
+  const char *table;
+  const char *key;
+};
+
+const Withdrawal kWithdrawals[] = {
+    {"SupplierOfAPurchaseInvoice", R"(UPDATE "PurchaseInvoice" SET "SupplierCompanyID" = 8 WHERE "PurchaseInvoiceID" = 90)",
+     "PurchaseInvoice", "90"},
+    {"NumberOfAPurchaseInvoice", R"(UPDATE "PurchaseInvoice" SET "InvoiceNo" = 'S-90b' WHERE "PurchaseInvoiceID" = 90)",
+     "PurchaseInvoice", "90"},
+    {"DateOfAPurchaseInvoice",
+     R"(UPDATE "PurchaseInvoice" SET "InvoiceDate" = '2025-09-03' WHERE "PurchaseInvoiceID" = 90)", "PurchaseInvoice",
+     "90"},
+    {"ALineOfAClaimRaised",
+     R"(UPDATE "JobAdditionalCost" SET "NetCost" = 3635.45, "CostGST" = 363.55, "GrossCost" = 3999
+        WHERE "JobAdditionalCostID" = 310)", "PettyCashClaim", "60"},
+    {"ALineAddedToAClaim",
+     R"(INSERT INTO "JobAdditionalCost" ("Qty", "NetCost", "CostGST", "GrossCost", "CompanyContactID",
+        "CostItemTypeID", "PettyCashClaimID") VALUES (1, 18.18, 1.82, 20, 70, 2, 60))", "PettyCashClaim", "60"},
+};
+
+class DocumentWithdrawalTest : public DocumentRulesTest, public ::testing::WithParamInterface<Withdrawal> {};
+
+TEST_P(DocumentWithdrawalTest, WithdrawsItsApproval) {
+  const auto c = Clerk();
+  EXPECT_EQ(Committed(*c, QString::fromUtf8(GetParam().sql)), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"Approved\", \"ApprovedBy\") FROM \"%1\" WHERE \"%1ID\" = %2")
+                       .arg(QString::fromLatin1(GetParam().table), QString::fromLatin1(GetParam().key))),
+            QStringLiteral("f"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AsAClerk, DocumentWithdrawalTest, ::testing::ValuesIn(kWithdrawals),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(DocumentRulesTest, AnApprovalLimitBoundsTheSizeOfANegativeInvoice) {
+  const auto c = Approver();
+  EXPECT_EQ(Committed(*c, QStringLiteral("INSERT INTO \"PurchaseInvoice\" (\"PurchaseInvoiceID\", \"InvoiceNo\", "
+                                         "\"PurchaseInvoiceStatusID\", \"SupplierCompanyID\", \"InvoiceDate\", \"Amount\") "
+                                         "VALUES (93, 'S-93', 1, 7, '2025-09-01', -1650)")),
+            QString());
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Qty\", \"NetCost\", \"CostGST\", \"GrossCost\", "
+                     "\"SupplierCompanyID\", \"AccountID\", \"PurchaseInvoiceID\") VALUES (12, 1, -1500, -150, -1650, 7, 1, 93)"));
+  EXPECT_EQ(Committed(*c, QStringLiteral("SELECT \"PurchaseInvoice_Save\"(93, true, false)")), QStringLiteral("23514"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Approved\" FROM \"PurchaseInvoice\" WHERE \"PurchaseInvoiceID\" = 93")),
+            QStringLiteral("f"));
+}
+
+// Two sessions at once: the clerk raises a line of invoice 90 (unapproved
+// for the test) while the approver approves it. However their commits
+// meet, the invoice ends unapproved or with items equal to its amount.
+TEST_F(DocumentRulesTest, AnApprovalRacingALineChangeNeverLeavesItemsOffTheAmount) {
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = false, \"ApprovedBy\" = NULL "
+                     "WHERE \"PurchaseInvoiceID\" = 90"));
+  const QString raise = QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 5100, \"CostGST\" = 10, "
+                                       "\"GrossCost\" = 5110 WHERE \"JobAdditionalCostID\" = 301");
+  const QString approve = QStringLiteral("SELECT \"PurchaseInvoice_Save\"(90, true, false)");
+  for (const bool lineCommitsMeanwhile : {true, false}) {
+    SCOPED_TRACE(lineCommitsMeanwhile ? "the line commits while the approval is open"
+                                      : "the line commits after the approval");
+    Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 100, \"CostGST\" = 10, \"GrossCost\" = 110 "
+                       "WHERE \"JobAdditionalCostID\" = 301"));
+    Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = false, \"ApprovedBy\" = NULL "
+                       "WHERE \"PurchaseInvoiceID\" = 90"));
+    const auto clerk = Clerk();
+    const auto approver = Approver();
+    clerk->BeginTrans();
+    clerk->Execute(raise);
+    approver->BeginTrans();
+    approver->Execute(approve); // sees the items as committed: 160.00
+    if (lineCommitsMeanwhile) {
+      // The clerk's commit waits for the approver's lock on the invoice;
+      // the approver commits meanwhile.
+      std::thread line([&] { clerk->CommitTrans(); });
+      approver->CommitTrans();
+      line.join();
+    } else {
+      approver->CommitTrans();
+      clerk->CommitTrans();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NOT i.\"Approved\" OR abs(i.\"Amount\") = abs(\"PurchaseInvoice_ItemTotal\"(90)) "
+                                    "FROM \"PurchaseInvoice\" i WHERE i.\"PurchaseInvoiceID\" = 90")),
+              QStringLiteral("t"));
+  }
+}
+
+} // namespace document_rules_test
