@@ -753,6 +753,13 @@ QString TDataSet::DisplayTextAtBookmark(TBookmark bookmark, int field) const {
   return displayText(storeOrEditValue(bookmark, field), field);
 }
 
+QVariant TDataSet::ValueAtBookmark(TBookmark bookmark, int field) const {
+  if (bookmark < 0 || bookmark >= int(m_removed.size()) || m_removed[size_t(bookmark)] || field < 0 ||
+      field >= FieldCount())
+    return {};
+  return storeOrEditValue(bookmark, field);
+}
+
 QString TDataSet::DisplayTextAt(int row, int field) const { return displayText(ValueAt(row, field), field); }
 
 QString TDataSet::displayText(const QVariant &v, int field) const {

@@ -137,6 +137,8 @@ public:
   // drop-down filters the list it shares. -1 when none.
   TBookmark FindBookmark(int field, const QVariant &value) const;
   QString DisplayTextAtBookmark(TBookmark bookmark, int field) const;
+  // A field of that record, null when there is none.
+  QVariant ValueAtBookmark(TBookmark bookmark, int field) const;
 
   Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
   Event BeforeInsert, AfterInsert, OnNewRecord;

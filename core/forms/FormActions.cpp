@@ -50,7 +50,11 @@ QString ErrorText(const std::exception &error) {
     if (const QString plain = PlainConstraintText(*db); !plain.isEmpty())
       return plain;
   }
-  if (db && db->SqlState() == QLatin1String("55P03"))
+  // A wait for a lock that ran out has no words for the user; a refusal the
+  // server's own functions raise names the record and its holder.
+  if (db && db->SqlState() == QLatin1String("55P03") &&
+      (db->Message().startsWith(QLatin1String("canceling statement due to lock timeout")) ||
+       db->Message().startsWith(QLatin1String("could not obtain lock"))))
     return QObject::tr("The record is being changed by another user. Please try again in a moment.");
   // A statement cut off by its time-out, in the words the dialogs ask about.
   if (db && db->SqlState() == QLatin1String("57014"))

@@ -222,7 +222,17 @@ TMoney TTemplateMenuBaseDlg::TaxRateOf(TDataSet *taxCodes, const TDataSet &line,
   const TField &code = line.FieldByName(taxCodeField);
   if (code.IsNull() || !taxCodes || !taxCodes->Active())
     return TMoney();
-  const QVariant rate = taxCodes->Lookup(QStringLiteral("TaxCodeID"), {code.Value()}, QStringLiteral("Rate"));
+  // Found also while a drop-down's filter hides the code: the list is shared
+  // by the cost's and the charge's drop-downs, each offering only its own.
+  const TField *key = taxCodes->FindField(u"TaxCodeID");
+  const TField *rateField = taxCodes->FindField(u"Rate");
+  if (!key || !rateField)
+    return TMoney();
+  bool ok = false;
+  const QVariant wanted = ConvertForField(code.Value(), key->DataType(), &ok);
+  if (!ok)
+    return TMoney();
+  const QVariant rate = taxCodes->ValueAtBookmark(taxCodes->FindBookmark(key->Index(), wanted), rateField->Index());
   if (rate.isNull())
     return TMoney();
   if (rate.userType() == qMetaTypeId<TMoney>())

@@ -205,7 +205,9 @@ COMMENT ON FUNCTION "Contract_Schedule"(integer) IS 'The active schedules that c
 -- CPI type (the index at the year's start over the index at the start of
 -- the contract's first year; 1 when either is missing), or without one by
 -- IncAmount per cent a year compounded. Amounts are rounded to cents once,
--- after the rise.
+-- after the rise: without a frequency a month gets what rounding the year's
+-- budget so far adds, so that the months add up to the year's budget
+-- rounded once, as the paid months of a frequency do.
 CREATE OR REPLACE FUNCTION "Contract_Schedule_Figures"(
   "ContractID" integer,
   "ScheduleID" bigint)
@@ -285,6 +287,7 @@ BEGIN
   ), spread AS (
     SELECT x.*,
            round(sum(x.budget) OVER w * x.factor, 2) AS year_amount,
+           sum(x.budget) OVER (PARTITION BY x.schedule_id, x.year_id ORDER BY x.k) AS budget_so_far,
            count(*) FILTER (WHERE x.pays) OVER w AS paid_months,
            count(*) FILTER (WHERE x.pays) OVER (PARTITION BY x.schedule_id, x.year_id ORDER BY x.k) AS pay_no,
            min(x.k) FILTER (WHERE x.inside) OVER w AS first_inside
@@ -292,7 +295,8 @@ BEGIN
     WINDOW w AS (PARTITION BY x.schedule_id, x.year_id)
   )
   SELECT sp.schedule_id, sp.year_id, sp.k,
-         (CASE WHEN every IS NULL THEN round(sp.budget * sp.factor, 2)
+         (CASE WHEN every IS NULL THEN round(sp.budget_so_far * sp.factor, 2)
+                                         - round((sp.budget_so_far - sp.budget) * sp.factor, 2)
                WHEN sp.paid_months = 0 THEN CASE WHEN sp.k = sp.first_inside THEN sp.year_amount ELSE 0 END
                WHEN NOT sp.pays THEN 0
                WHEN sp.pay_no < sp.paid_months THEN trunc(sp.year_amount / sp.paid_months, 2)
@@ -308,8 +312,9 @@ COMMENT ON FUNCTION "Contract_Schedule_Figures"(integer, bigint) IS
 -- Writes figures into the contract's rows, making the rows of years the
 -- dates cross and removing those of years they no longer cross. Invoiced
 -- months keep what they hold. All: every other month is written; otherwise
--- only the months of rows made now and months outside the dates (which
--- become 0), so that typed figures stay.
+-- only the months of rows made now, months outside the dates (which become
+-- 0) and months inside them that hold nothing (those the dates have just
+-- taken in: they were outside, so 0), so that typed figures stay.
 CREATE OR REPLACE FUNCTION "Contract_Schedule_Write"(
   "ContractID" integer,
   "ScheduleID" bigint,
@@ -351,20 +356,20 @@ BEGIN
   -- A month is written unless invoiced: outside the dates always, else in
   -- rows made now or when all are.
   UPDATE public."ContractSchedule" cs SET
-    "M1" = CASE WHEN NOT f.i[1] AND (f.o[1] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[1] ELSE cs."M1" END,
-    "M2" = CASE WHEN NOT f.i[2] AND (f.o[2] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[2] ELSE cs."M2" END,
-    "M3" = CASE WHEN NOT f.i[3] AND (f.o[3] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[3] ELSE cs."M3" END,
-    "M4" = CASE WHEN NOT f.i[4] AND (f.o[4] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[4] ELSE cs."M4" END,
-    "M5" = CASE WHEN NOT f.i[5] AND (f.o[5] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[5] ELSE cs."M5" END,
-    "M6" = CASE WHEN NOT f.i[6] AND (f.o[6] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[6] ELSE cs."M6" END,
-    "M7" = CASE WHEN NOT f.i[7] AND (f.o[7] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[7] ELSE cs."M7" END,
-    "M8" = CASE WHEN NOT f.i[8] AND (f.o[8] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[8] ELSE cs."M8" END,
-    "M9" = CASE WHEN NOT f.i[9] AND (f.o[9] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[9] ELSE cs."M9" END,
-    "M10" = CASE WHEN NOT f.i[10] AND (f.o[10] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[10]
+    "M1" = CASE WHEN NOT f.i[1] AND (f.o[1] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M1", 0) = 0) THEN f.a[1] ELSE cs."M1" END,
+    "M2" = CASE WHEN NOT f.i[2] AND (f.o[2] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M2", 0) = 0) THEN f.a[2] ELSE cs."M2" END,
+    "M3" = CASE WHEN NOT f.i[3] AND (f.o[3] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M3", 0) = 0) THEN f.a[3] ELSE cs."M3" END,
+    "M4" = CASE WHEN NOT f.i[4] AND (f.o[4] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M4", 0) = 0) THEN f.a[4] ELSE cs."M4" END,
+    "M5" = CASE WHEN NOT f.i[5] AND (f.o[5] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M5", 0) = 0) THEN f.a[5] ELSE cs."M5" END,
+    "M6" = CASE WHEN NOT f.i[6] AND (f.o[6] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M6", 0) = 0) THEN f.a[6] ELSE cs."M6" END,
+    "M7" = CASE WHEN NOT f.i[7] AND (f.o[7] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M7", 0) = 0) THEN f.a[7] ELSE cs."M7" END,
+    "M8" = CASE WHEN NOT f.i[8] AND (f.o[8] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M8", 0) = 0) THEN f.a[8] ELSE cs."M8" END,
+    "M9" = CASE WHEN NOT f.i[9] AND (f.o[9] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M9", 0) = 0) THEN f.a[9] ELSE cs."M9" END,
+    "M10" = CASE WHEN NOT f.i[10] AND (f.o[10] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M10", 0) = 0) THEN f.a[10]
                  ELSE cs."M10" END,
-    "M11" = CASE WHEN NOT f.i[11] AND (f.o[11] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[11]
+    "M11" = CASE WHEN NOT f.i[11] AND (f.o[11] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M11", 0) = 0) THEN f.a[11]
                  ELSE cs."M11" END,
-    "M12" = CASE WHEN NOT f.i[12] AND (f.o[12] OR write_all OR cs."ContractScheduleID" = ANY (made)) THEN f.a[12]
+    "M12" = CASE WHEN NOT f.i[12] AND (f.o[12] OR write_all OR cs."ContractScheduleID" = ANY (made) OR coalesce(cs."M12", 0) = 0) THEN f.a[12]
                  ELSE cs."M12" END
   FROM (SELECT x."ForScheduleID" AS s, x."ForFinancialYearID" AS y,
                array_agg(x."Amount" ORDER BY x."Month") AS a, array_agg(x."Invoiced" ORDER BY x."Month") AS i,
@@ -475,7 +480,10 @@ COMMENT ON FUNCTION "Contract_Schedule_Disable"(integer, bigint) IS
 
 -- Copies the figures of a year to the next one, risen by Amount per cent and
 -- rounded to cents once; rows missing there are made, and months of the next
--- year already invoiced keep theirs. Message says what was done.
+-- year already invoiced keep theirs. Within the contract's dates only: a
+-- month of the next year after the finish gets 0, and one whose month a
+-- year before was outside the dates (so held nothing to copy) keeps what it
+-- holds. Message says what was done.
 CREATE OR REPLACE FUNCTION "Action_Contract_CopyCostsNextFY"(
   "PrimaryID" integer,
   "FY" bigint,
@@ -487,6 +495,8 @@ AS $$
 DECLARE
   contract_id integer := "Action_Contract_CopyCostsNextFY"."PrimaryID";
   rise numeric := 1 + coalesce("Action_Contract_CopyCostsNextFY"."Amount", 0) / 100;
+  c public."Contract";
+  this_year public."LU_FinancialYear";
   next_year public."LU_FinancialYear";
   last_invoice date;
   copied integer;
@@ -496,6 +506,9 @@ BEGIN
           AND coalesce("Action_Contract_CopyCostsNextFY"."Amount", 0) <= 999) THEN
     RAISE EXCEPTION 'The increase must be more than -100%% and at most 999%%.' USING ERRCODE = '22003';
   END IF;
+  SELECT * INTO c FROM public."Contract" x WHERE x."ContractID" = contract_id;
+  SELECT y.* INTO this_year FROM public."LU_FinancialYear" y
+  WHERE y."FinancialYearID" = "Action_Contract_CopyCostsNextFY"."FY";
   SELECT n.* INTO next_year
   FROM public."LU_FinancialYear" y
   JOIN public."LU_FinancialYear" n ON n."StartDate" > y."EndDate"
@@ -518,25 +531,35 @@ BEGIN
     SELECT DISTINCT ON (cs."ScheduleID") cs.* FROM public."ContractSchedule" cs
     WHERE cs."ContractID" = contract_id AND cs."FinancialYearID" = "Action_Contract_CopyCostsNextFY"."FY"
     ORDER BY cs."ScheduleID", cs."ContractScheduleID"
-  ), locks AS (
-    SELECT array_agg(last_invoice IS NOT NULL
-                     AND (next_year."StartDate" + make_interval(months => k - 1))::date < last_invoice
-                     ORDER BY k) AS locked
+  ), months AS (
+    SELECT k, (next_year."StartDate" + make_interval(months => k - 1))::date AS starts,
+           (next_year."StartDate" + make_interval(months => k))::date - 1 AS ends,
+           (this_year."StartDate" + make_interval(months => k - 1))::date AS was_starts,
+           (this_year."StartDate" + make_interval(months => k))::date - 1 AS was_ends
     FROM generate_series(1, 12) AS k
+  ), locks AS (
+    -- A month is written when not invoiced; outside the dates it is 0, and
+    -- inside it takes the month a year before when that was inside too.
+    SELECT array_agg(last_invoice IS NOT NULL AND m.starts < last_invoice
+                     OR (m.starts <= c."FinishDate" AND m.ends >= c."StartDate"
+                         AND NOT (m.was_starts <= c."FinishDate" AND m.was_ends >= c."StartDate"))
+                     ORDER BY m.k) AS locked,
+           array_agg(NOT (m.starts <= c."FinishDate" AND m.ends >= c."StartDate") ORDER BY m.k) AS outside
+    FROM months m
   )
   UPDATE public."ContractSchedule" t SET
-    "M1" = CASE WHEN l.locked[1] THEN t."M1" ELSE round(s."M1" * rise, 2) END,
-    "M2" = CASE WHEN l.locked[2] THEN t."M2" ELSE round(s."M2" * rise, 2) END,
-    "M3" = CASE WHEN l.locked[3] THEN t."M3" ELSE round(s."M3" * rise, 2) END,
-    "M4" = CASE WHEN l.locked[4] THEN t."M4" ELSE round(s."M4" * rise, 2) END,
-    "M5" = CASE WHEN l.locked[5] THEN t."M5" ELSE round(s."M5" * rise, 2) END,
-    "M6" = CASE WHEN l.locked[6] THEN t."M6" ELSE round(s."M6" * rise, 2) END,
-    "M7" = CASE WHEN l.locked[7] THEN t."M7" ELSE round(s."M7" * rise, 2) END,
-    "M8" = CASE WHEN l.locked[8] THEN t."M8" ELSE round(s."M8" * rise, 2) END,
-    "M9" = CASE WHEN l.locked[9] THEN t."M9" ELSE round(s."M9" * rise, 2) END,
-    "M10" = CASE WHEN l.locked[10] THEN t."M10" ELSE round(s."M10" * rise, 2) END,
-    "M11" = CASE WHEN l.locked[11] THEN t."M11" ELSE round(s."M11" * rise, 2) END,
-    "M12" = CASE WHEN l.locked[12] THEN t."M12" ELSE round(s."M12" * rise, 2) END
+    "M1" = CASE WHEN l.locked[1] THEN t."M1" WHEN l.outside[1] THEN 0 ELSE round(s."M1" * rise, 2) END,
+    "M2" = CASE WHEN l.locked[2] THEN t."M2" WHEN l.outside[2] THEN 0 ELSE round(s."M2" * rise, 2) END,
+    "M3" = CASE WHEN l.locked[3] THEN t."M3" WHEN l.outside[3] THEN 0 ELSE round(s."M3" * rise, 2) END,
+    "M4" = CASE WHEN l.locked[4] THEN t."M4" WHEN l.outside[4] THEN 0 ELSE round(s."M4" * rise, 2) END,
+    "M5" = CASE WHEN l.locked[5] THEN t."M5" WHEN l.outside[5] THEN 0 ELSE round(s."M5" * rise, 2) END,
+    "M6" = CASE WHEN l.locked[6] THEN t."M6" WHEN l.outside[6] THEN 0 ELSE round(s."M6" * rise, 2) END,
+    "M7" = CASE WHEN l.locked[7] THEN t."M7" WHEN l.outside[7] THEN 0 ELSE round(s."M7" * rise, 2) END,
+    "M8" = CASE WHEN l.locked[8] THEN t."M8" WHEN l.outside[8] THEN 0 ELSE round(s."M8" * rise, 2) END,
+    "M9" = CASE WHEN l.locked[9] THEN t."M9" WHEN l.outside[9] THEN 0 ELSE round(s."M9" * rise, 2) END,
+    "M10" = CASE WHEN l.locked[10] THEN t."M10" WHEN l.outside[10] THEN 0 ELSE round(s."M10" * rise, 2) END,
+    "M11" = CASE WHEN l.locked[11] THEN t."M11" WHEN l.outside[11] THEN 0 ELSE round(s."M11" * rise, 2) END,
+    "M12" = CASE WHEN l.locked[12] THEN t."M12" WHEN l.outside[12] THEN 0 ELSE round(s."M12" * rise, 2) END
   FROM source s CROSS JOIN locks l
   WHERE t."ContractID" = contract_id AND t."ScheduleID" = s."ScheduleID"
     AND t."FinancialYearID" = next_year."FinancialYearID";

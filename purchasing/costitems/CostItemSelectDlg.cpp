@@ -265,6 +265,12 @@ void TCostItemSelectDlg::newJob() {
   if (!dialog)
     return;
   dialog->setProperty("IssuedToCompanyID", m_supplierId);
+  // The job is for the focused line: the server gives it the job, or
+  // refuses when another user gave it one meanwhile.
+  if (!CostItemTbl->IsEmpty()) {
+    dialog->setProperty("ItemTypeID", CostItemTbl->FieldByName(u"ItemTypeID").AsInteger());
+    dialog->setProperty("PrimaryID", CostItemTbl->FieldByName(u"PrimaryID").AsLargeInt());
+  }
   if (dialog->exec() == QDialog::Accepted)
     readList();
 }

@@ -33,7 +33,7 @@ BEGIN
                   WHERE i."PurchaseOrderID" = "PurchaseOrder_MailText"."PurchaseOrderID"
                   UNION ALL
                   SELECT 1, c."JobAdditionalCostID",
-                         coalesce(c."Qty"::text, '') || E'\t' || coalesce(c."Description", '') || E'\t'
+                         coalesce(trim_scale(c."Qty")::text, '') || E'\t' || coalesce(c."Description", '') || E'\t'
                            || coalesce(to_char(c."NetCost", 'FM999999999990.00'), '')
                   FROM public."JobAdditionalCost" c
                   WHERE c."PurchaseOrderID" = "PurchaseOrder_MailText"."PurchaseOrderID") l),

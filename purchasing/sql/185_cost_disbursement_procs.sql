@@ -69,8 +69,11 @@ COMMENT ON FUNCTION "PurchaseInvoice_GetSalesJob"(bigint) IS 'The sales jobs mad
 
 -- One split of the invoice's cost: a new sales job for the tenant (no
 -- "NewJobAdditionalCostID") charging the amount, or the charge of an
--- existing split changed; an existing split lowered to nothing removes its
--- sales job. The job is the session user's, whatever "EnteredBy" says.
+-- existing split changed. An existing split keeps its tenant and its sales
+-- job (which may carry other users' lines by now); its tenancy must be one
+-- of the tenant's site. Amounts are stored in cents: one that would round
+-- to nothing is refused rather than dropped. The job is the session user's,
+-- whatever "EnteredBy" says.
 -- With the option "LimitRecharge" the invoice's splits together may not
 -- exceed what its items cost without tax. Runs as the owner to write jobs
 -- for a user who holds the disbursement right, not the job form's.
@@ -97,14 +100,30 @@ BEGIN
   IF NOT public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'CreateSalesJobAction') THEN
     RAISE EXCEPTION 'You are not allowed to disburse costs.' USING ERRCODE = 'insufficient_privilege';
   END IF;
-  IF amount < 0 OR amount >= 1000000000000 THEN
-    RAISE EXCEPTION 'The amount % can not be disbursed.', amount USING ERRCODE = 'numeric_value_out_of_range';
+  IF amount < 0 OR amount >= 1000000000000
+     OR (amount = 0 AND "PurchaseInvoice_CreateSalesJob"."Amount" <> 0) THEN
+    RAISE EXCEPTION 'The amount % can not be disbursed.', "PurchaseInvoice_CreateSalesJob"."Amount"
+      USING ERRCODE = 'numeric_value_out_of_range';
   END IF;
   PERFORM 1 FROM public."PurchaseInvoice" i
   WHERE i."PurchaseInvoiceID" = "PurchaseInvoice_CreateSalesJob"."PurchaseInvoiceID" FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Purchase invoice % does not exist.', "PurchaseInvoice_CreateSalesJob"."PurchaseInvoiceID"
       USING ERRCODE = 'no_data_found';
+  END IF;
+
+  SELECT t."CompanyTenantID", t."CompanyID", t."SiteID" INTO tenant
+  FROM public."CompanyTenant" t WHERE t."CompanyTenantID" = "PurchaseInvoice_CreateSalesJob"."CompanyTenantID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Tenant % does not exist.', "PurchaseInvoice_CreateSalesJob"."CompanyTenantID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  IF "PurchaseInvoice_CreateSalesJob"."SiteTenancyID" IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM public."SiteTenancy" y
+                     WHERE y."SiteTenancyID" = "PurchaseInvoice_CreateSalesJob"."SiteTenancyID"
+                       AND y."SiteID" IS NOT DISTINCT FROM tenant."SiteID") THEN
+    RAISE EXCEPTION 'Site tenancy % is not at the tenant''s site.', "PurchaseInvoice_CreateSalesJob"."SiteTenancyID"
+      USING ERRCODE = 'check_violation';
   END IF;
 
   IF line_id IS NOT NULL THEN
@@ -115,23 +134,21 @@ BEGIN
       RAISE EXCEPTION 'Cost line % is not a split of this invoice.', line_id USING ERRCODE = 'check_violation';
     END IF;
     IF amount = 0 THEN
-      DELETE FROM public."Job" j WHERE j."JobID" = job_id;
-    ELSE
-      UPDATE public."JobAdditionalCost" l
-      SET "NetCharge" = amount, "ChargeTotal" = amount + coalesce(l."ChargeGST", 0),
-          "ServiceTypeID" = coalesce("PurchaseInvoice_CreateSalesJob"."ServiceTypeID", l."ServiceTypeID")
-      WHERE l."JobAdditionalCostID" = line_id;
-      UPDATE public."CostDisbursement" d
-      SET "SiteTenancyID" = "PurchaseInvoice_CreateSalesJob"."SiteTenancyID"
-      WHERE d."JobAdditionalCostID" = line_id;
+      RAISE EXCEPTION 'The split of job % keeps its sales job: its amount must be above 0.', job_id
+        USING ERRCODE = 'check_violation';
     END IF;
+    IF (SELECT j."CompanyTenantID" FROM public."Job" j WHERE j."JobID" = job_id)
+       IS DISTINCT FROM tenant."CompanyTenantID" THEN
+      RAISE EXCEPTION 'The tenant of the split of job % can not be changed.', job_id USING ERRCODE = 'check_violation';
+    END IF;
+    UPDATE public."JobAdditionalCost" l
+    SET "NetCharge" = amount, "ChargeTotal" = amount + coalesce(l."ChargeGST", 0),
+        "ServiceTypeID" = coalesce("PurchaseInvoice_CreateSalesJob"."ServiceTypeID", l."ServiceTypeID")
+    WHERE l."JobAdditionalCostID" = line_id;
+    UPDATE public."CostDisbursement" d
+    SET "SiteTenancyID" = "PurchaseInvoice_CreateSalesJob"."SiteTenancyID"
+    WHERE d."JobAdditionalCostID" = line_id;
   ELSIF amount > 0 THEN
-    SELECT t."CompanyTenantID", t."CompanyID", t."SiteID" INTO tenant
-    FROM public."CompanyTenant" t WHERE t."CompanyTenantID" = "PurchaseInvoice_CreateSalesJob"."CompanyTenantID";
-    IF NOT FOUND THEN
-      RAISE EXCEPTION 'Tenant % does not exist.', "PurchaseInvoice_CreateSalesJob"."CompanyTenantID"
-        USING ERRCODE = 'no_data_found';
-    END IF;
     SELECT s."JobStatusID" INTO status_id FROM public."LU_JobStatus" s WHERE NOT s."InActive"
     ORDER BY s."JobStatusID" IS DISTINCT FROM (SELECT p."DefaultJobStatusID" FROM public."Plendrik" p), NOT s."Default",
              s."OrderNo" NULLS LAST, s."JobStatusID"

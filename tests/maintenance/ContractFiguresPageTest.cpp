@@ -1,7 +1,8 @@
 // The contract's Schedules and Financial tabs as the contract form hosts
 // them, on the form's connection inside its edit of a contract: the month
 // columns' captions and locks, copying one schedule's costs to the others
-// (refused whole over a locked month), and the matrix in its bands.
+// (refused whole over an invoiced month, leaving a month the contract starts
+// in the middle of), and the matrix in its bands.
 
 #include "RecordFormFixture.h"
 
@@ -130,18 +131,48 @@ INSTANTIATE_TEST_SUITE_P(
                                            "xx.........."}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(ContractFiguresPageTest, CopyCostsOverALockedMonthCopiesNothing) {
-  Open(QDate(2024, 7, 15));
+// A month invoiced already refuses the whole copy; a month the contract
+// starts in the middle of is each schedule's own and is left as it is.
+struct ContractPageCopyCase {
+  const char *label;
+  QDate start;
+  bool invoiced; // August billed on 1 September
+  bool copied;
+  const char *figures;
+};
+
+class ContractPageCopyTest : public ContractFiguresPageTest,
+                             public ::testing::WithParamInterface<ContractPageCopyCase> {};
+
+TEST_P(ContractPageCopyTest, CopyCostsOverALockedMonth) {
+  const ContractPageCopyCase &c = GetParam();
+  if (c.invoiced) {
+    Sql(S("UPDATE \"Contract\" SET \"SalesContract\" = true WHERE \"ContractID\" = 710"));
+    Sql(S("INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceStatusID\", \"InvoiceDate\") "
+          "VALUES (8901, 'S-9', 1, '2024-09-01')"));
+    Sql(S("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"TotalExcGST\", "
+          "\"TotalIncGST\") VALUES (8901, 900001, 1, 1)"));
+  }
+  Open(c.start, c.invoiced);
   schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
   ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 311));
   ScriptedMessages messages;
   messages.Expect(TMsgDlgType::mtConfirmation, S("This will copy the values of the currently selected schedule"),
-                  mrYes)
-      .Expect(TMsgDlgType::mtError, S("The costs were not copied: Jul 2024 is locked."));
-  EXPECT_FALSE(schedules->CopyCostsToSchedules());
-  EXPECT_EQ(messages.Shown().size(), 2);
-  EXPECT_EQ(Figures(), S("311=100.00,100.00,100.00 312=0.00,0.00,0.00"));
+                  mrYes);
+  if (!c.copied)
+    messages.Expect(TMsgDlgType::mtError, S("The costs were not copied: Jul 2024 is locked."));
+  EXPECT_EQ(schedules->CopyCostsToSchedules(), c.copied);
+  EXPECT_EQ(messages.Shown().size(), c.copied ? 1 : 2);
+  EXPECT_EQ(Figures(), S(c.figures));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, ContractPageCopyTest,
+    ::testing::Values(ContractPageCopyCase{"invoiced_month", QDate(2024, 7, 1), true, false,
+                                           "311=100.00,100.00,100.00 312=0.00,0.00,0.00"},
+                      ContractPageCopyCase{"started_mid_month", QDate(2024, 7, 15), false, true,
+                                           "311=100.00,100.00,100.00 312=0.00,100.00,100.00"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ContractFiguresPageTest, CopyCostsWritesEveryScheduleOfTheYear) {
   Open(QDate(2024, 7, 1));

@@ -128,6 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
         ContractSpreadCase{"a_quarterly_contract_pays_every_third_month",
                            "UPDATE \"Contract\" SET \"FrequencyID\" = 93 WHERE \"ContractID\" = 700", 9001,
                            "300.00,0.00,0.00,300.00,0.00,0.00,300.00,0.00,0.00,300.00,0.00,0.00"},
+        // 10.05 a month risen by 3 %: 124.218 for the year, 124.22 rounded
+        // once whether a frequency pays it or each month keeps its own.
+        ContractSpreadCase{"rounded_once_for_the_year_without_a_frequency",
+                           "UPDATE \"Contract\" SET \"FinishDate\" = '2026-06-30', \"IncAmount\" = 3 "
+                           "WHERE \"ContractID\" = 700; "
+                           "UPDATE \"ScheduleAssetTypeFrequency\" SET \"BudgetCostPerItem\" = 10.05",
+                           9002, "10.35,10.35,10.35,10.36,10.35,10.35,10.35,10.35,10.35,10.36,10.35,10.35"},
+        ContractSpreadCase{"rounded_once_for_the_year_with_a_monthly_frequency",
+                           "UPDATE \"Contract\" SET \"FinishDate\" = '2026-06-30', \"IncAmount\" = 3, "
+                           "\"FrequencyID\" = 91 WHERE \"ContractID\" = 700; "
+                           "UPDATE \"ScheduleAssetTypeFrequency\" SET \"BudgetCostPerItem\" = 10.05",
+                           9002, "10.35,10.35,10.35,10.35,10.35,10.35,10.35,10.35,10.35,10.35,10.35,10.37"},
         // 33.3333 a month: rounded once, a quarter is 100.00; rounded per
         // month it would be 99.99.
         ContractSpreadCase{"rounded_once_for_the_year",
@@ -152,6 +164,42 @@ TEST_F(ContractFiguresProcsTest, PopulateKeepsTypedFiguresAndApplyFiguresReplace
   EXPECT_EQ(Months(*editor, 301, 9002),
             QStringLiteral("100.00,100.00,100.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"));
 }
+
+// A start or finish moved within a year takes in months that were outside
+// the dates: they get their figures at once.
+struct ContractDateMoveCase {
+  const char *label;
+  const char *before;
+  const char *after;
+  const char *months;
+};
+
+class ContractDateMoveTest : public ContractFiguresProcsTest,
+                             public ::testing::WithParamInterface<ContractDateMoveCase> {};
+
+TEST_P(ContractDateMoveTest, TheMonthsTakenInGetTheirFigures) {
+  const ContractDateMoveCase &c = GetParam();
+  Sql(QString::fromLatin1(c.before));
+  auto editor = Editor();
+  Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, 301)"));
+  Call(*editor, QStringLiteral("UPDATE \"ContractSchedule\" SET \"M6\" = 999 WHERE \"ContractID\" = 700"));
+  Call(*editor, QString::fromLatin1(c.after));
+  Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, NULL)"));
+  EXPECT_EQ(Months(*editor, 301, 9001), QString::fromLatin1(c.months));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ContractDateMoveTest,
+    ::testing::Values(
+        ContractDateMoveCase{"an_earlier_start",
+                             "UPDATE \"Contract\" SET \"StartDate\" = '2024-10-15' WHERE \"ContractID\" = 700",
+                             "UPDATE \"Contract\" SET \"StartDate\" = '2024-08-01' WHERE \"ContractID\" = 700",
+                             "0.00,100.00,100.00,100.00,100.00,999.00,100.00,100.00,100.00,100.00,100.00,100.00"},
+        ContractDateMoveCase{"a_later_finish",
+                             "UPDATE \"Contract\" SET \"FinishDate\" = '2025-03-10' WHERE \"ContractID\" = 700",
+                             "UPDATE \"Contract\" SET \"FinishDate\" = '2025-05-31' WHERE \"ContractID\" = 700",
+                             "100.00,100.00,100.00,100.00,100.00,999.00,100.00,100.00,100.00,100.00,100.00,0.00"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ContractFiguresProcsTest, InvoicedMonthsKeepTheirFiguresAndLockUpToTheInvoiceDate) {
   // The first year's row was billed for August on 1 September.
@@ -191,6 +239,19 @@ TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearRisesThemAndSaysSo) {
   const PgResult last = editor->Exec(
       QStringLiteral("SELECT \"Message\" FROM \"Action_Contract_CopyCostsNextFY\"(700, 9003, 0)"));
   EXPECT_EQ(QString::fromUtf8(last.Value(0, 0)), QStringLiteral("There is no financial year after this one."));
+}
+
+// A contract from 1 August 2024 to 15 March 2026: July 2025 is inside the
+// dates though July 2024 was not, and April to June 2026 are after them.
+TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearKeepsToTheContractsDates) {
+  Sql(QStringLiteral("UPDATE \"Contract\" SET \"StartDate\" = '2024-08-01', \"FinishDate\" = '2026-03-15' "
+                     "WHERE \"ContractID\" = 700"));
+  auto editor = Editor();
+  Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, 301)"));
+  Call(*editor, QStringLiteral("UPDATE \"ContractSchedule\" SET \"M12\" = 309.01 WHERE \"FinancialYearID\" = 9001"));
+  editor->Exec(QStringLiteral("SELECT \"Message\" FROM \"Action_Contract_CopyCostsNextFY\"(700, 9001, 10)"));
+  EXPECT_EQ(Months(*editor, 301, 9002),
+            QStringLiteral("100.00,110.00,110.00,110.00,110.00,110.00,110.00,110.00,110.00,0.00,0.00,0.00"));
 }
 
 TEST_F(ContractFiguresProcsTest, ThePurchaseMatrixNamesItsBandsAndColumns) {

@@ -13,9 +13,14 @@
 #include "ProcCall.h"
 #include "Utf8.h"
 
+#include "Connection.h"
+#include "Exceptions.h"
+
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
+#include <thread>
 
 namespace {
 
@@ -142,6 +147,40 @@ TEST_F(ScheduleJobsTest, AMonthWhoseJobAnotherUserEditsIsLeftAlone) {
   // The server refuses it too, in the same words, should the check be passed by.
   EXPECT_EQ(FailureState(*dm->ADOConnection, S("SELECT * FROM \"Schedule_CreateJob\"(9301, 5, 2025)")), S("55P03"));
   editor->ADOConnection->RollbackTrans();
+}
+
+// The connection lost while a month's job is made (the server restarted,
+// the network gone): the failure is told, and putting the statement's time
+// limit back on the dead connection does not end the program.
+TEST_F(ScheduleJobsTest, AConnectionLostWhileAMonthsJobIsMadeIsToldAsItsFailure) {
+  std::unique_ptr<TADOConnection> planner = OrdinaryClient(S("planner"), S("Planner#2026"), {});
+  planner->Exec(S("SET lock_timeout = 0"));
+  const QString pid = QString::fromUtf8(planner->Exec(S("SELECT pg_backend_pid()")).Value(0, 0));
+  // The schedule is held, so that the call waits until its session is ended.
+  TADOConnection holder;
+  holder.SetConnectionString(ConnStr());
+  holder.Open();
+  holder.BeginTrans();
+  holder.Exec(S("LOCK TABLE \"Schedule\" IN ACCESS EXCLUSIVE MODE"));
+  QString failure;
+  std::thread call([&] {
+    try {
+      CreateScheduleMonthJob(*planner, kSchedule, 3, 2025);
+      failure = S("made");
+    } catch (const EDatabaseError &e) {
+      failure = e.IsConnectionFailure() ? S("lost") : e.SqlState();
+    }
+  });
+  const bool waiting = QTest::qWaitFor(
+      [&] {
+        return Scalar(S("SELECT count(*) FROM pg_locks WHERE pid = $1::integer AND NOT granted"), {Text(pid)}) == S("1");
+      },
+      600000);
+  Scalar(S("SELECT pg_terminate_backend($1::integer)"), {Text(pid)});
+  call.join();
+  holder.RollbackTrans();
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(failure, S("lost"));
 }
 
 // ---------------------------------------------------------------------------

@@ -160,6 +160,15 @@ TEST_F(SurveyScheduleFrmTest, ATickedWeekdayIsPackedAtOnceAndTickedAgainOnReload
   EXPECT_EQ(Ticked(*form), QStringLiteral("1010100"));
 }
 
+TEST_F(SurveyScheduleFrmTest, EditOfADeletedScheduleIsRefusedInTheFormsWords) {
+  TSurveyScheduleFrm *form = Schedule(91);
+  ASSERT_NE(form, nullptr);
+  Sql(QStringLiteral("DELETE FROM \"SurveySchedule\" WHERE \"SurveyScheduleID\" = 91"));
+  Edit(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(messages.Last(), QStringLiteral("Can not edit record. Record has being deleted."));
+}
+
 // --- new, cancel, bounds, a failed commit ----------------------------------------------------------
 
 TEST_F(SurveyScheduleFrmTest, ANewScheduleHasTheDefaultsAndCancelLeavesNoRow) {

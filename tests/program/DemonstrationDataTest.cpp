@@ -130,6 +130,18 @@ protected:
   std::unique_ptr<TMainFrm> window;
 };
 
+// Some demonstration jobs carry numbers of their own: a new job is
+// numbered after every one of them.
+TEST_F(DemonstrationDataTest, ANewJobIsNumberedAfterTheDemonstrationJobs) {
+  const qint64 highest = Scalar(QStringLiteral("SELECT max(\"JobID\") FROM \"Job\"")).toLongLong();
+  ASSERT_GE(highest, 1906);
+  const qint64 next =
+      QString::fromUtf8(dm->ADOConnection->Exec(QStringLiteral("SELECT \"IDValue\" FROM \"sa_GetNextID\"('Job')"))
+                            .Value(0, 0))
+          .toLongLong();
+  EXPECT_GT(next, highest);
+}
+
 TEST_F(DemonstrationDataTest, TheLibraryHasCategoriesAndContentTypes) {
   EXPECT_GE(Scalar(QStringLiteral("SELECT count(*) FROM \"LU_DocumentCategory\" "
                                   "WHERE \"ParentDocumentCategoryID\" IS NOT NULL")).toInt(),

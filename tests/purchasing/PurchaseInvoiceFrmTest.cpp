@@ -718,10 +718,13 @@ TEST_F(PurchaseInvoiceEditCostTest, AnAdditionalCostChangedInItsDialogWaitsForTh
     ASSERT_TRUE(form->EditCostAction->isEnabled());
     qint64 shown = 0;
     bool chargeEnabled = false;
+    bool supplierFixed = false;
     {
       const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
         shown = d.JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").AsLargeInt();
         chargeEnabled = d.ChargePnl->isEnabled();
+        // The invoice's supplier is the line's.
+        supplierFixed = d.SupplierLuCmb->IsReadOnly() || !d.SupplierLuCmb->isEnabled();
         d.JobAdditionalCostSP->Edit();
         d.JobAdditionalCostSP->FieldByName(u"ChargePerItem").SetValue(75);
         d.TemplateOkBtn->click();
@@ -730,6 +733,7 @@ TEST_F(PurchaseInvoiceEditCostTest, AnAdditionalCostChangedInItsDialogWaitsForTh
     }
     EXPECT_EQ(shown, 301);
     EXPECT_TRUE(chargeEnabled);
+    EXPECT_TRUE(supplierFixed);
     EXPECT_EQ(form->PurchaseInvoiceItemSP->FieldByName(u"ID").AsInteger(), 301) << Said();
     if (save)
       Save(*form);
@@ -747,14 +751,23 @@ TEST_F(PurchaseInvoiceEditCostTest, EachKindOpensItsOwnDialogReadOnlyInBrowse) {
   ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 301));
   ASSERT_TRUE(form->EditCostAction->isEnabled());
   bool enabled = true;
+  QString visibleParts;
   {
     const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
       enabled = d.ChargePnl->isEnabled();
+      // The invoice's line: no allowance, no order raised here, its job shown.
+      QStringList visible;
+      for (QWidget *w : std::initializer_list<QWidget *>{d.AllowanceCB, d.CreatePurchaseOrderBtn, d.JobLbl,
+                                                         d.JobIDEdit})
+        if (w->isVisibleTo(&d))
+          visible << w->objectName();
+      visibleParts = visible.join(QLatin1Char(','));
       d.TemplateCancelBtn->click();
     });
     form->EditCostAction->trigger();
   }
   EXPECT_FALSE(enabled);
+  EXPECT_EQ(visibleParts, QStringLiteral("JobLbl,JobIDEdit"));
   ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 411));
   qint64 shown = 0;
   {

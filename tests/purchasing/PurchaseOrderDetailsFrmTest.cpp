@@ -625,6 +625,30 @@ INSTANTIATE_TEST_SUITE_P(
             "\"StorePositionInventory\" WHERE \"PurchaseOrderID\" = 40"}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// A cost line of an order is the order's: it is no allowance, raises no
+// order of its own and shows the job it is for.
+TEST_F(PurchaseOrderLinesTest, AServiceLineOfTheOrderShowsItsJobAndNoOrderOfItsOwn) {
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  QString shown = QStringLiteral("unread");
+  {
+    const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
+      QStringList visible;
+      for (QWidget *w : std::initializer_list<QWidget *>{d.AllowanceCB, d.CreatePurchaseOrderBtn, d.POLabel,
+                                                         d.PurchaseOrderLuCmb, d.JobLbl, d.JobIDEdit})
+        if (w->isVisibleTo(&d))
+          visible << w->objectName();
+      shown = visible.join(QLatin1Char(','));
+      d.TemplateCancelBtn->click();
+    });
+    form->AddPurchaseOrderService->trigger();
+  }
+  EXPECT_EQ(shown, QStringLiteral("JobLbl,JobIDEdit"));
+  Cancel(*form);
+}
+
 // A labour line is shown in browse and changed in the order's edit only,
 // its change kept with the order's Save.
 TEST_F(PurchaseOrderLinesTest, ALabourLineIsShownInBrowseAndChangedInTheOrdersEdit) {

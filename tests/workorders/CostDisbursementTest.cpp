@@ -1,8 +1,9 @@
-// Cost disbursement: a split's amount from its share and back, the
-// dialog's balance, and OK making every sales job in one transaction or
-// none (a split above the invoice with LimitRecharge, a split the server
-// refuses), a made split lowered to nothing removing its job, and the
-// server's function refused without its right and before login.
+// Cost disbursement: a split's amount from its share and back, in cents as
+// stored, the dialog's balance, and OK making every sales job in one
+// transaction or none (a split above the invoice with LimitRecharge, a split
+// the server refuses), a made split lowered to nothing or given another
+// tenant keeping its job, the tenancies a split may take, and the server's
+// function refused without its right and before login.
 
 #include "RecordFormFixture.h"
 
@@ -11,7 +12,12 @@
 #include "DataSet.h"
 #include "DlgCreateSalesJob.h"
 
+#include "LookupComboBox.h"
+#include "Money.h"
+
 #include <QLabel>
+#include <QLocale>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace cost_disbursement_test {
@@ -28,8 +34,10 @@ struct DisbursementShareCase {
 const DisbursementShareCase kDisbursementShareCases[] = {
     {"AThirdTo333_33", 33.333, "1000", "333.3300"},
     {"AQuarter", 25, "1000", "250.0000"},
-    {"ToTheTenThousandth", 33.33333, "1000", "333.3333"},
-    {"HalvesToEven", 50, "0.0005", "0.0002"},
+    {"ToTheCent", 33.33333, "1000", "333.3300"},
+    {"HalfACentUp", 0.005, "100", "0.0100"},
+    {"BelowHalfACentIsNothing", 0.004, "100", "0.0000"},
+    {"TheTenThousandthHalvesToEvenFirst", 50, "0.0105", "0.0100"},
     {"NothingOfNothing", 50, "0", "0.0000"},
 };
 
@@ -124,6 +132,58 @@ TEST_F(CostDisbursementTest, ThreeThirdsMakeThreeJobsAndLeaveACent) {
   EXPECT_EQ(SalesJobs(), QStringLiteral("71:333.3300,72:333.3300,73:333.3300 3"));
 }
 
+// What the balance shows is what the splits store.
+struct CostDisbursementCentsCase {
+  const char *label;
+  double share;
+  int splits;
+  const char *balance;
+  const char *stored;
+};
+
+const CostDisbursementCentsCase kCostDisbursementCentsCases[] = {
+    {"ThreeThirdsLeaveACent", 33.33333, 3, "0.0100", "71:33.3300,72:33.3300,73:33.3300 3"},
+    {"TwoHalvesAndABitMakeTheWhole", 50.004, 2, "0.0000", "71:50.0000,72:50.0000 2"},
+};
+
+class CostDisbursementCentsTest : public CostDisbursementTest,
+                                  public ::testing::WithParamInterface<CostDisbursementCentsCase> {};
+
+TEST_P(CostDisbursementCentsTest, TheBalanceIsWhatIsStored) {
+  const CostDisbursementCentsCase &c = GetParam();
+  SetOption(QStringLiteral("LimitRecharge"), QStringLiteral("True"));
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 100 WHERE \"JobAdditionalCostID\" = 301"));
+  auto dialog = std::make_unique<TCreateSalesJobDlg>();
+  dialog->SetInvoiceAmount(*TMoney::Parse(u"100"));
+  dialog->LoadPurchaseInvoice(90);
+  const int tenants[] = {71, 72, 73};
+  for (int i = 0; i < c.splits; ++i)
+    Split(*dialog, tenants[i], c.share);
+  EXPECT_EQ(dialog->Balance().ToString(), QString::fromLatin1(c.balance));
+  EXPECT_EQ(dialog->BalanceEdit->text(), FormatCurrencyAmount(*TMoney::Parse(QString::fromLatin1(c.balance)), QLocale()));
+  EXPECT_EQ(dialog->SplitMemTable->FieldByName(u"Amount").AsCurrency(),
+            TCreateSalesJobDlg::CentsOf(dialog->SplitMemTable->FieldByName(u"Amount").AsCurrency()));
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Sales jobs created successfully."));
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(SalesJobs(), QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cents, CostDisbursementCentsTest, ::testing::ValuesIn(kCostDisbursementCentsCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(CostDisbursementTest, ATypedFractionOfACentIsNotKept) {
+  auto dialog = Dialog();
+  dialog->AddSplitBtn->click();
+  TDataSet &splits = *dialog->SplitMemTable;
+  splits.FieldByName(u"CompanyTenantID").SetValue(72);
+  splits.FieldByName(u"Amount").SetAsCurrency(*TMoney::Parse(u"0.004"));
+  EXPECT_EQ(splits.FieldByName(u"Amount").AsCurrency(), TMoney());
+  splits.FieldByName(u"Amount").SetAsCurrency(*TMoney::Parse(u"250.005"));
+  EXPECT_EQ(splits.FieldByName(u"Amount").AsCurrency().ToString(), QStringLiteral("250.0100"));
+  splits.Cancel();
+}
+
 TEST_F(CostDisbursementTest, ATenantOfOneTenancyTakesItsShare) {
   auto dialog = Dialog();
   dialog->AddSplitBtn->click();
@@ -172,7 +232,24 @@ TEST_P(CostDisbursementRefusalTest, NothingIsMadeAndTheDialogStays) {
 INSTANTIATE_TEST_SUITE_P(Refusals, CostDisbursementRefusalTest, ::testing::ValuesIn(kCostDisbursementRefusalCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(CostDisbursementTest, AMadeSplitLoadsWithItsShareAndLoweredToNothingRemovesItsJob) {
+// A made split loads with its share rounded as money is.
+struct CostDisbursementLoadCase {
+  const char *label;
+  const char *roundingType;
+  double share;
+};
+
+const CostDisbursementLoadCase kCostDisbursementLoadCases[] = {
+    {"HalfAwayFromZero", nullptr, 12.35},
+    {"Down", "2", 12.34},
+};
+
+class CostDisbursementLoadTest : public CostDisbursementTest,
+                                 public ::testing::WithParamInterface<CostDisbursementLoadCase> {};
+
+TEST_P(CostDisbursementLoadTest, AMadeSplitLoadsWithItsRoundedShare) {
+  const CostDisbursementLoadCase &c = GetParam();
+  SetOption(QStringLiteral("RoundingType"), c.roundingType ? QString::fromLatin1(c.roundingType) : QString());
   {
     auto dialog = Dialog();
     Split(*dialog, 71, 12.345);
@@ -183,16 +260,102 @@ TEST_F(CostDisbursementTest, AMadeSplitLoadsWithItsShareAndLoweredToNothingRemov
   auto dialog = Dialog();
   TDataSet &splits = *dialog->SplitMemTable;
   ASSERT_EQ(splits.RecordCount(), 1);
-  EXPECT_DOUBLE_EQ(splits.FieldByName(u"Percentage").AsFloat(), 12.345);
+  EXPECT_DOUBLE_EQ(splits.FieldByName(u"Percentage").AsFloat(), c.share);
+  EXPECT_EQ(splits.FieldByName(u"Amount").AsCurrency().ToString(), QStringLiteral("123.4500"));
   EXPECT_FALSE(dialog->RemoveSplitBtn->isEnabled());
-  splits.Edit();
-  splits.FieldByName(u"Amount").SetAsCurrency(TMoney());
-  splits.Post();
-  messages.Expect(TMsgDlgType::mtInformation);
-  dialog->TemplateOkBtn->click();
-  EXPECT_EQ(SalesJobs(), QStringLiteral("- 0"));
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounding, CostDisbursementLoadTest, ::testing::ValuesIn(kCostDisbursementLoadCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A made split's sales job may carry another user's lines by now: lowering
+// the split to nothing skips it, and another tenant is refused.
+TEST_F(CostDisbursementTest, AMadeSplitKeepsItsJobAndItsTenant) {
+  {
+    auto dialog = Dialog();
+    Split(*dialog, 72, 20);
+    messages.Expect(TMsgDlgType::mtInformation);
+    dialog->TemplateOkBtn->click();
+  }
+  ASSERT_EQ(SalesJobs(), QStringLiteral("72:200.0000 1"));
+  Sql(QStringLiteral("INSERT INTO \"JobLabour\" (\"JobID\", \"Hours\", \"Minutes\", \"LabourHours\", \"CostExTax\") "
+                     "SELECT l.\"JobID\", 1, 0, 1, 50 FROM \"JobAdditionalCost\" l "
+                     "WHERE l.\"CostDisbursementInvoiceID\" = 90"));
+  {
+    auto dialog = Dialog();
+    TDataSet &splits = *dialog->SplitMemTable;
+    splits.Edit();
+    splits.FieldByName(u"Amount").SetAsCurrency(TMoney());
+    splits.Post();
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Sales jobs created successfully."));
+    dialog->TemplateOkBtn->click();
+  }
+  EXPECT_EQ(SalesJobs(), QStringLiteral("72:200.0000 1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"JobLabour\"")), QStringLiteral("1"));
+
+  auto dialog = Dialog();
+  TDataSet &splits = *dialog->SplitMemTable;
+  const QString job = splits.FieldByName(u"JobID").AsString();
+  splits.Edit();
+  splits.FieldByName(u"CompanyTenantID").SetValue(73);
+  splits.FieldByName(u"Percentage").SetValue(30.0);
+  splits.Post();
+  const QString refusal = QStringLiteral("The tenant of the split of job %1 can not be changed.").arg(job);
+  messages.Expect(TMsgDlgType::mtError, refusal);
+  dialog->TemplateOkBtn->click();
+  EXPECT_EQ(messages.Last(), refusal);
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(SalesJobs(), QStringLiteral("72:200.0000 1"));
+}
+
+// The tenancy drop-down offers the tenancies of the split's tenant's site,
+// while every split still shows its own.
+TEST_F(CostDisbursementTest, ASplitIsOfferedItsTenantsTenancies) {
+  auto dialog = Dialog();
+  dialog->show();
+  dialog->AddSplitBtn->click();
+  dialog->SplitMemTable->FieldByName(u"CompanyTenantID").SetValue(72);
+  dialog->SplitMemTable->Post();
+  QTableView &grid = *dialog->SplitGrid;
+  const QModelIndex cell = grid.model()->index(0, 2);
+  grid.setCurrentIndex(cell);
+  grid.edit(cell);
+  auto *combo = grid.findChild<TLookupComboBox *>(QStringLiteral("SiteTenancyIDLuCmb"));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i)
+    offered << combo->itemText(i);
+  combo->hidePopup();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(offered.join(QLatin1Char(',')), QStringLiteral("Depot - Bay 1,Depot - Bay 2"));
+  EXPECT_EQ(dialog->ListTenancySP->RecordCount(), 3) << "the list keeps every tenancy";
+}
+
+struct CostDisbursementServerRefusalCase {
+  const char *label;
+  const char *call;
+  const char *state;
+};
+
+const CostDisbursementServerRefusalCase kCostDisbursementServerRefusalCases[] = {
+    {"AnotherSitesTenancy", "SELECT \"PurchaseInvoice_CreateSalesJob\"(NULL, 90, 71, 61, 400, 1, NULL)", "23514"},
+    {"LessThanHalfACent", "SELECT \"PurchaseInvoice_CreateSalesJob\"(NULL, 90, 71, 51, 0.004, 1, NULL)", "22003"},
+};
+
+class CostDisbursementServerRefusalTest : public CostDisbursementTest,
+                                          public ::testing::WithParamInterface<CostDisbursementServerRefusalCase> {};
+
+TEST_P(CostDisbursementServerRefusalTest, NothingIsMade) {
+  const CostDisbursementServerRefusalCase &c = GetParam();
+  std::unique_ptr<TADOConnection> caller = OrdinaryClient(QStringLiteral("splitter"), QStringLiteral("Split#2026"), {});
+  EXPECT_EQ(FailureState(*caller, QString::fromLatin1(c.call)), QString::fromLatin1(c.state));
+  EXPECT_EQ(SalesJobs(), QStringLiteral("- 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CostDisbursementServerRefusalTest,
+                         ::testing::ValuesIn(kCostDisbursementServerRefusalCases),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 struct CostDisbursementCallerCase {
   const char *label;

@@ -113,6 +113,31 @@ TEST_F(InvoiceJobCreateDlgTest, ACostTheServerCannotTakeFailsAndStaysOpen) {
   EXPECT_EQ(Jobs(), QStringLiteral("7 t 12.5000"));
 }
 
+// Two users raising a job for one line each from their own picker: the
+// first line gets its job, the second dialog is refused and makes none.
+TEST_F(InvoiceJobCreateDlgTest, OneLineGetsOneJob) {
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"Qty\", \"NetCost\", "
+                     "\"SupplierCompanyID\") VALUES (301, 1, 40, 7)"));
+  std::unique_ptr<TPurchaseInvoiceCreateJobDlg> first = Dialog(), second = Dialog();
+  for (TPurchaseInvoiceCreateJobDlg *d : {first.get(), second.get()}) {
+    d->setProperty("ItemTypeID", 1);
+    d->setProperty("PrimaryID", 301);
+  }
+  messages.Answer({mrOk});
+  first->TemplateOkBtn->click();
+  ASSERT_EQ(first->result(), int(QDialog::Accepted)) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"JobID\" FROM \"JobAdditionalCost\" WHERE \"JobAdditionalCostID\" = 301")),
+            QString::number(first->CreatedJobID()));
+  messages.Clear();
+  messages.Answer({mrOk});
+  second->TemplateOkBtn->click();
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_EQ(messages.Texts().first(),
+            QStringLiteral("Create job failed. The line 301 has job %1 already.").arg(first->CreatedJobID()));
+  EXPECT_EQ(second->result(), 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Job\"")), QStringLiteral("1"));
+}
+
 struct InvoiceJobRefusalCase {
   const char *label;
   bool denied;

@@ -64,6 +64,23 @@ TEST_F(InvoiceJobDetailsDlgTest, ClearFixedPriceClearsItAtOnce) {
   EXPECT_EQ(d.Shown(QStringLiteral("FixedPrice")), QString());
 }
 
+// Another user's edit of the job holds its price: the clear is refused at
+// once with the holder's name, and the price stays.
+TEST_F(InvoiceJobDetailsDlgTest, ClearFixedPriceIsRefusedWhileAnotherUserEditsTheJob) {
+  auto editor = OrdinaryClient(QStringLiteral("estimator"), QStringLiteral("Estimator#2026"), {});
+  editor->BeginTrans();
+  ASSERT_EQ(QString::fromUtf8(
+                editor->Exec(QStringLiteral("SELECT \"Acquired\" FROM \"sa_RecordLock_Acquire\"('Job', 12)")).Value(0, 0)),
+            QStringLiteral("t"));
+  TJobDetailsDlg d;
+  d.LoadJob(12);
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Job 12 is being edited by estimator."));
+  d.ClearFixedPriceMn->trigger();
+  EXPECT_EQ(messages.Last(), QStringLiteral("Job 12 is being edited by estimator."));
+  editor->RollbackTrans();
+  EXPECT_EQ(FixedPrice(), QStringLiteral("120.0000"));
+}
+
 TEST_F(InvoiceJobDetailsDlgTest, OnlyAUserWhoMayChangeTheJobClearsItsPrice) {
   auto client = OrdinaryClient(QStringLiteral("clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TJobDetailsFrm")});
   EXPECT_EQ(FailureState(*client, QStringLiteral("SELECT \"Job_ClearFixedPrice\"(12)")), QStringLiteral("42501"));

@@ -151,6 +151,29 @@ TEST_F(JobAdditionalCostTest, TheJobsCancelTakesTheLinesBackAndItsSaveKeepsThem)
   EXPECT_EQ(Lines(), QStringLiteral("1"));
 }
 
+// A part of a unit is kept as typed, with the totals the dialog showed.
+TEST_F(JobAdditionalCostTest, AFractionalQuantityIsStoredAsTyped) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  auto answer = OnNextModal<TJobAdditionalCostDlg>([](TJobAdditionalCostDlg &d) {
+    d.JobAdditionalCostSP->FieldByName(u"CostTypeID").SetValue(2);
+    d.JobAdditionalCostSP->FieldByName(u"Qty").SetValue(QVariant::fromValue(*TMoney::Parse(u"2.5")));
+    d.CostPerItemEdit->setText(QStringLiteral("10"));
+    Q_EMIT d.CostPerItemEdit->editingFinished();
+    EXPECT_EQ(d.NetCostEdit->text(), QStringLiteral("25.00"));
+    d.TemplateOkBtn->click();
+  });
+  form->NewAdditionalCostAction->trigger();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Qty\"::text || ' ' || \"NetCost\"::text FROM \"JobAdditionalCost\" "
+                                  "WHERE \"JobID\" = 501")),
+            QStringLiteral("2.5000 25.0000"));
+}
+
 // The page's "Priced Up" box shows the job's mark; it changes in the
 // job's edit and only for those who may change priced-up jobs.
 struct PricedUpBoxCase {

@@ -73,12 +73,14 @@ INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (603, 1, 'Nobody
     return Scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"JobID\" = $1").arg(QString::fromLatin1(table)),
                   {Int(job)});
   }
-  void AddVisit(qint64 id, qint64 job, const QByteArray &signature = {}) const {
+  // A visit from 22:00 to 06:00, days after 2 March.
+  void AddVisit(qint64 id, qint64 job, const QByteArray &signature = {}, int days = 0) const {
     Sql(QStringLiteral("INSERT INTO \"JobAttendance\" (\"JobAttendanceID\", \"JobID\", \"SupplierCompanyID\", "
                        "\"CompanyContactID\", \"SignInDate\", \"SignOutDate\", \"SignInGPSLatitude\", "
                        "\"SignInGPSLongitude\", \"TechnicianSignature\") VALUES ($1, $2, 13, 31, "
-                       "'2026-03-02 22:00', '2026-03-03 06:00', -33.8688, 151.2093, $3)"),
-        {Int(id), Int(job), signature.isNull() ? SqlParam::Null() : SqlParam::Binary(signature, 17)});
+                       "'2026-03-02 22:00'::timestamp + make_interval(days => $4::integer), "
+                       "'2026-03-03 06:00'::timestamp + make_interval(days => $4::integer), -33.8688, 151.2093, $3)"),
+        {Int(id), Int(job), signature.isNull() ? SqlParam::Null() : SqlParam::Binary(signature, 17), Int(days)});
   }
   // Enters a visit in the dialog from 08:15:40 to 10:45:10, then answers
   // the question of labour.
@@ -187,6 +189,58 @@ TEST_F(JobAttendancePageTest, AVisitEndingBeforeItStartsIsRefusedInTheDialogAndN
   EXPECT_EQ(Count("JobAttendance", 601), QStringLiteral("0"));
 }
 
+// A technician is at a job once at a time: a visit overlapping another of
+// theirs on the job, or the same visit twice, would count its hours twice.
+struct OverlapCase {
+  const char *label;
+  const char *signIn;
+  const char *signOut;
+  bool refused;
+};
+
+const OverlapCase kOverlaps[] = {
+    {"Overlapping", "2026-03-03T05:00:00", "2026-03-03T07:00:00", true},
+    {"TheSameVisitTwice", "2026-03-02T22:00:00", "2026-03-03T06:00:00", true},
+    {"InsideWithoutSignOut", "2026-03-03T01:00:00", nullptr, true},
+    {"RightAfter", "2026-03-03T06:00:00", "2026-03-03T08:00:00", false},
+};
+
+class JobAttendanceOverlapTest : public JobAttendancePageTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(JobAttendanceOverlapTest, AnOverlappingVisitIsRefusedInTheDialog) {
+  const OverlapCase &c = GetParam();
+  AddVisit(901, 601); // 22:00 on 2 March to 06:00 on 3 March
+  TJobDetailsFrm *form = OpenOn(601);
+  Edit(*form);
+  const QString refusal =
+      S("Attendance: The technician has another visit of this job from 02/03/2026 22:00 to 03/03/2026 06:00.");
+  if (c.refused)
+    messages.Expect(TMsgDlgType::mtError, refusal);
+  else
+    messages.Expect(QStringLiteral("Create labour for attendance record?"), mrNo);
+  bool stayedOpen = false;
+  auto typed = OnNextModal<TJobAttendanceDlg>([&](TJobAttendanceDlg &d) {
+    d.JobAttendanceSP->FieldByName(u"CompanyContactID").SetValue(31);
+    d.JobAttendanceSP->FieldByName(u"SignInDate").SetValue(QDateTime::fromString(S(c.signIn), Qt::ISODate));
+    if (c.signOut)
+      d.JobAttendanceSP->FieldByName(u"SignOutDate").SetValue(QDateTime::fromString(S(c.signOut), Qt::ISODate));
+    d.TemplateOkBtn->click();
+    stayedOpen = d.isVisible();
+    if (stayedOpen)
+      d.reject();
+  });
+  form->NewAttendanceAction->trigger();
+  EXPECT_EQ(stayedOpen, c.refused) << Said();
+  if (c.refused)
+    EXPECT_EQ(messages.Last(), refusal);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Count("JobAttendance", 601), c.refused ? QStringLiteral("1") : QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Visits, JobAttendanceOverlapTest, ::testing::ValuesIn(kOverlaps),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(JobAttendancePageTest, AJobIssuedToNobodyLeavesTheCompanyEmpty) {
   TJobDetailsFrm *form = OpenOn(603);
   Edit(*form);
@@ -199,6 +253,58 @@ TEST_F(JobAttendancePageTest, AJobIssuedToNobodyLeavesTheCompanyEmpty) {
   EXPECT_TRUE(company.isNull()) << company.toString().toStdString();
   Cancel(*form);
 }
+
+// The dialogs read the job from the server: a change typed into the job
+// just before reaches them (the job row is posted first).
+struct JobAsTypedCase {
+  const char *label;
+  bool attendance;
+  const char16_t *field;
+  int value;
+  const char *seen;
+};
+
+const JobAsTypedCase kJobAsTyped[] = {
+    {"TheSignOffListOffersTheNewClientsStaff", true, u"ClientCompanyID", 15, "Olly Other"},
+    {"TheLabourLineTakesTheNewTechnician", false, u"IssuedToContactID", 32, "32"},
+};
+
+class JobAsTypedTest : public JobAttendancePageTest, public ::testing::WithParamInterface<JobAsTypedCase> {};
+
+TEST_P(JobAsTypedTest, TheDialogSeesTheJobAsTyped) {
+  const JobAsTypedCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (15, 'Other Towers'); "
+                     "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
+                     "\"LastName\") VALUES (51, 15, 'Olly', 'Other'), (32, 13, 'Sid', 'Second')"));
+  TJobDetailsFrm *form = OpenOn(601);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->JobsSP->FieldByName(c.field).SetValue(c.value);
+  QString seen = S("unread");
+  std::unique_ptr<QTimer> look;
+  if (c.attendance) {
+    look = OnNextModal<TJobAttendanceDlg>([&](TJobAttendanceDlg &d) {
+      QStringList names;
+      const int name = d.StaffListSP->FieldByName(u"FullName").Index();
+      for (int row = 0; row < d.StaffListSP->RecordCount(); ++row)
+        names << d.StaffListSP->ValueAt(row, name).toString();
+      seen = names.join(QLatin1Char(','));
+      d.reject();
+    });
+    form->NewAttendanceAction->trigger();
+  } else {
+    look = OnNextModal<TJobLabourDlg>([&](TJobLabourDlg &d) {
+      seen = d.JobLabourSP->FieldByName(u"CompanyContactID").AsString();
+      d.reject();
+    });
+    form->NewLabourAction->trigger();
+  }
+  EXPECT_EQ(seen, QString::fromLatin1(c.seen)) << Said();
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, JobAsTypedTest, ::testing::ValuesIn(kJobAsTyped),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- labour from a visit
 
@@ -269,7 +375,7 @@ TEST_F(JobAttendancePageTest, InBrowseTheDialogOnlyShowsTheVisitWithItsSignature
   buffer.open(QIODevice::WriteOnly);
   picture.save(&buffer, "PNG");
   AddVisit(901, 601, png);
-  AddVisit(902, 601, QByteArray("not a picture"));
+  AddVisit(902, 601, QByteArray("not a picture"), 1);
   TJobDetailsFrm *form = OpenOn(601);
   ASSERT_EQ(form->FormState, fsBrowse);
   TJobAttendancePage &page = *form->AttendancePage;

@@ -72,7 +72,8 @@ CREATE TABLE "JobAdditionalCost" (
   "CostTypeID" integer REFERENCES "LU_CostType" ("CostTypeID"),
   "Description" varchar(8000),
   "CostDate" timestamp,
-  "Qty" numeric(18,0) CHECK ("Qty" <> 0),
+  -- A quantity may be a part (2.5 hours of hire, 0.75 of a tonne).
+  "Qty" numeric(22,4) CHECK ("Qty" <> 0),
   "UnitOfMeasure" varchar(10),
   -- The supplier's price keeps its cents.
   "SupplierCostPerItem" numeric(19,4),

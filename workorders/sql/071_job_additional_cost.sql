@@ -10,7 +10,7 @@ CREATE TYPE "JobAdditionalCostRow" AS (
   "JobAdditionalCostID" bigint, "JobID" bigint, "RefID" integer, "CostDate" timestamp, "CostTypeID" integer,
   "CostTypeDesc" varchar(50), "SupplierCompanyID" integer, "SupplierName" varchar(200), "Description" varchar(8000),
   "ServiceTypeID" integer, "ServiceTypeDesc" varchar(200), "PurchaseOrderID" bigint, "PurchaseOrderNo" varchar(20),
-  "PurchaseOrderStatus" varchar(50), "Qty" numeric(18,0), "CostPerItem" numeric(19,4), "NetCost" numeric(19,4),
+  "PurchaseOrderStatus" varchar(50), "Qty" numeric(22,4), "CostPerItem" numeric(19,4), "NetCost" numeric(19,4),
   "CostGST" numeric(19,4), "GrossCost" numeric(19,4), "MarkupPercent" numeric(18,2), "NetCharge" numeric(19,4),
   "ChargeGST" numeric(19,4), "ChargeTotal" numeric(19,4), "PIInvoiceNo" varchar(20), "PIInvoiceDate" date,
   "PurchaseInvoiceStatusDesc" varchar(50), "LinkPurchaseInvoiceID" bigint, "SaleInvoiceNo" varchar(20),

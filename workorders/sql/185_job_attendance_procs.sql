@@ -43,23 +43,59 @@ COMMENT ON FUNCTION "JobAttendance_Duration"(timestamp, timestamp) IS
 -- The rule of a visit
 -- ===========================================================================
 
+-- The time a visit takes: from sign-in up to sign-out, or the moment of
+-- sign-in while it has none.
+CREATE OR REPLACE FUNCTION "JobAttendance_Span"(
+  "SignInDate" timestamp,
+  "SignOutDate" timestamp)
+RETURNS tsrange
+LANGUAGE sql IMMUTABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT CASE WHEN $2 IS NULL OR $2 <= $1 THEN tsrange($1, $1, '[]') ELSE tsrange($1, $2, '[)') END
+$$;
+
+COMMENT ON FUNCTION "JobAttendance_Span"(timestamp, timestamp) IS 'The time a visit takes.';
+
+-- A visit ends after it starts, and a technician is at a job once at a
+-- time: a visit overlapping another of the same technician on the job (or
+-- the same visit twice) would count its hours twice.
 CREATE OR REPLACE FUNCTION "JobAttendance_CheckTimes"()
 RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  other record;
 BEGIN
   IF NEW."SignOutDate" < NEW."SignInDate" THEN
     RAISE EXCEPTION 'Sign Out must be later than the Sign In.' USING ERRCODE = '23514';
+  END IF;
+  IF NEW."SignInDate" IS NOT NULL AND NEW."CompanyContactID" IS NOT NULL AND NEW."JobID" IS NOT NULL THEN
+    SELECT a."SignInDate", a."SignOutDate" INTO other
+    FROM public."JobAttendance" a
+    WHERE a."JobID" = NEW."JobID" AND a."CompanyContactID" = NEW."CompanyContactID"
+      AND a."JobAttendanceID" IS DISTINCT FROM NEW."JobAttendanceID" AND a."SignInDate" IS NOT NULL
+      AND public."JobAttendance_Span"(a."SignInDate", a."SignOutDate")
+          && public."JobAttendance_Span"(NEW."SignInDate", NEW."SignOutDate")
+    ORDER BY a."SignInDate"
+    LIMIT 1;
+    IF FOUND THEN
+      RAISE EXCEPTION 'The technician has another visit of this job from % to %.',
+        to_char(other."SignInDate", 'DD/MM/YYYY HH24:MI'),
+        coalesce(to_char(other."SignOutDate", 'DD/MM/YYYY HH24:MI'), 'no sign out')
+        USING ERRCODE = '23P01';
+    END IF;
   END IF;
   RETURN NEW;
 END
 $$;
 
-COMMENT ON FUNCTION "JobAttendance_CheckTimes"() IS 'Refuses a visit that ends before it starts.';
+COMMENT ON FUNCTION "JobAttendance_CheckTimes"() IS
+  'Refuses a visit that ends before it starts, or that overlaps another of its technician on the job.';
 
 CREATE OR REPLACE TRIGGER "JobAttendance_CheckTimes"
-BEFORE INSERT OR UPDATE OF "SignInDate", "SignOutDate" ON "JobAttendance"
+BEFORE INSERT OR UPDATE OF "SignInDate", "SignOutDate", "CompanyContactID", "JobID" ON "JobAttendance"
 FOR EACH ROW EXECUTE FUNCTION "JobAttendance_CheckTimes"();
 
 -- ===========================================================================

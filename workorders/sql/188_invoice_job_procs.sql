@@ -74,7 +74,12 @@ COMMENT ON FUNCTION "sa_AppSetting_GetJobMandatoryField"(integer, boolean, boole
 -- Creates a job for a supplier's invoice lines, issued to that supplier,
 -- entered by the session's user, in the status new jobs take. Runs as the
 -- owner for the invoice form's users holding New Job, who need no right on
--- the job form; the supplier must be one whose invoices raise jobs.
+-- the job form; the supplier must be one whose invoices raise jobs. The
+-- line the job is made for (a kind, 1 cost or 3 stock, and its key) is
+-- locked and given the job; a line that has one by now is refused, so two
+-- users never make two jobs of one line.
+DROP FUNCTION IF EXISTS "PurchaseInvoice_CreateJob_ByJobDetails"(integer, integer, integer, integer, integer, bigint,
+  integer, integer, integer, integer, numeric, varchar, varchar, integer, timestamp, timestamp, bigint);
 CREATE OR REPLACE FUNCTION "PurchaseInvoice_CreateJob_ByJobDetails"(
   "JobTypeID" integer DEFAULT NULL, "JobPriorityID" integer DEFAULT NULL, "ClientCompanyID" integer DEFAULT NULL,
   "SiteID" integer DEFAULT NULL, "SiteBuildingID" integer DEFAULT NULL, "AccountID" bigint DEFAULT NULL,
@@ -82,12 +87,16 @@ CREATE OR REPLACE FUNCTION "PurchaseInvoice_CreateJob_ByJobDetails"(
   "ControlledByID" integer DEFAULT NULL, "EstCost" numeric DEFAULT NULL, "CallerName" varchar DEFAULT NULL,
   "JobDesc" varchar DEFAULT NULL, "IssuedToCompanyID" integer DEFAULT NULL, "ReceivedDate" timestamp DEFAULT NULL,
   "CompletedDate" timestamp DEFAULT NULL,
+  "ItemTypeID" integer DEFAULT NULL, "PrimaryID" bigint DEFAULT NULL,
   "JobID" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
   status_id integer;
+  line_id bigint := "PurchaseInvoice_CreateJob_ByJobDetails"."PrimaryID";
+  line_job bigint;
+  line_supplier integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF NOT public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'NewJobAction') THEN
@@ -106,6 +115,30 @@ BEGIN
      OR length("PurchaseInvoice_CreateJob_ByJobDetails"."JobDesc") > 8000 THEN
     RAISE EXCEPTION 'The caller''s name takes at most 50 characters and the description 8000.'
       USING ERRCODE = 'string_data_right_truncation';
+  END IF;
+  IF line_id IS NOT NULL THEN
+    CASE "PurchaseInvoice_CreateJob_ByJobDetails"."ItemTypeID"
+    WHEN 1 THEN
+      SELECT c."JobID", c."SupplierCompanyID" INTO line_job, line_supplier
+      FROM public."JobAdditionalCost" c
+      WHERE c."JobAdditionalCostID" = line_id AND c."PurchaseInvoiceID" IS NULL AND c."PettyCashClaimID" IS NULL
+      FOR UPDATE;
+    WHEN 3 THEN
+      SELECT p."JobID", o."SupplierCompanyID" INTO line_job, line_supplier
+      FROM public."StorePositionInventory" p
+      JOIN public."PurchaseOrder" o ON o."PurchaseOrderID" = p."PurchaseOrderID"
+      WHERE p."StorePositionInventoryID" = line_id AND p."PurchaseInvoiceID" IS NULL
+      FOR UPDATE OF p;
+    ELSE
+      line_supplier := NULL;
+    END CASE;
+    IF line_supplier IS NULL
+       OR line_supplier IS DISTINCT FROM "PurchaseInvoice_CreateJob_ByJobDetails"."IssuedToCompanyID" THEN
+      RAISE EXCEPTION 'The line % is not an open line of the supplier.', line_id USING ERRCODE = 'check_violation';
+    END IF;
+    IF line_job IS NOT NULL THEN
+      RAISE EXCEPTION 'The line % has job % already.', line_id, line_job USING ERRCODE = 'check_violation';
+    END IF;
   END IF;
   SELECT s."JobStatusID" INTO status_id
   FROM public."LU_JobStatus" s
@@ -132,11 +165,19 @@ BEGIN
           "PurchaseInvoice_CreateJob_ByJobDetails"."JobDesc", public."sa_SessionUserID"(),
           "PurchaseInvoice_CreateJob_ByJobDetails"."IssuedToCompanyID",
           "PurchaseInvoice_CreateJob_ByJobDetails"."ReceivedDate", "PurchaseInvoice_CreateJob_ByJobDetails"."CompletedDate");
+  IF "PurchaseInvoice_CreateJob_ByJobDetails"."ItemTypeID" = 1 THEN
+    UPDATE public."JobAdditionalCost" c SET "JobID" = "PurchaseInvoice_CreateJob_ByJobDetails"."JobID"
+    WHERE c."JobAdditionalCostID" = line_id;
+  ELSIF "PurchaseInvoice_CreateJob_ByJobDetails"."ItemTypeID" = 3 THEN
+    UPDATE public."StorePositionInventory" p SET "JobID" = "PurchaseInvoice_CreateJob_ByJobDetails"."JobID"
+    WHERE p."StorePositionInventoryID" = line_id;
+  END IF;
 END
 $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_CreateJob_ByJobDetails"(integer, integer, integer, integer, integer, bigint,
-  integer, integer, integer, integer, numeric, varchar, varchar, integer, timestamp, timestamp, bigint) IS
+  integer, integer, integer, integer, numeric, varchar, varchar, integer, timestamp, timestamp, integer, bigint,
+  bigint) IS
   'Creates a job issued to a supplier for its invoice lines, for users holding the invoice form''s New Job.';
 
 -- The lists of the job-creation dialog that the job form has no match for.
@@ -280,7 +321,9 @@ COMMENT ON FUNCTION "PurchaseOrder_JobComment_ByJobID"(bigint) IS 'The comments 
 
 -- Clears a job's fixed price at once. The job summary offers it without a
 -- question, so the server asks for the job form's Edit and the priced-up
--- guard of the job's own lines.
+-- guard of the job's own lines, and for the job's edit lock: a job another
+-- user is editing is refused at once, naming that user, rather than waited
+-- for (and its new price cleared once saved).
 CREATE OR REPLACE FUNCTION "Job_ClearFixedPrice"(
   "JobID" bigint)
 RETURNS void
@@ -292,6 +335,7 @@ BEGIN
   IF NOT public."JobAdditionalCost_MayChange"("Job_ClearFixedPrice"."JobID") THEN
     RAISE EXCEPTION 'You do not have the right to change the price of this job.' USING ERRCODE = '42501';
   END IF;
+  PERFORM public."Job_RequireEditLocks"(ARRAY["Job_ClearFixedPrice"."JobID"]);
   UPDATE public."Job" j SET "FixedPrice" = NULL WHERE j."JobID" = "Job_ClearFixedPrice"."JobID";
 END
 $$;

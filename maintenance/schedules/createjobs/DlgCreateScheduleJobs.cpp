@@ -30,7 +30,14 @@ void CreateScheduleMonthJob(TADOConnection &connection, qint64 scheduleId, int m
   // A large schedule's month may take long; it is given two minutes, and the
   // connection's own limit comes back after it.
   connection.Exec(S("SET statement_timeout = '120s'"));
-  const auto restore = qScopeGuard([&connection] { connection.Exec(S("RESET statement_timeout")); });
+  const auto restore = qScopeGuard([&connection] {
+    // Run while the call's own failure may be on its way out: a connection
+    // that is gone has taken the setting with it, and the failure is told.
+    try {
+      connection.Exec(S("RESET statement_timeout"));
+    } catch (const std::exception &) {
+    }
+  });
   Call(connection, S("Schedule_CreateJob"), {{S("ScheduleID"), scheduleId}, {S("Month"), month}, {S("Year"), year}});
 }
 

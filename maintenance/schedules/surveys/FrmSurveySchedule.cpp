@@ -142,6 +142,7 @@ TSurveyScheduleFrm::TSurveyScheduleFrm(QWidget *parent) : TProjectTemplateMainte
   CaptionField = S("ScheduleName");
   ConnectionName = S("Survey Schedule");
   RemembersLastID = true;
+  DeletedRecordRefusal = S("Can not edit record. Record has being deleted.");
   // A failed commit leaves the schedule in edit with what was typed; the
   // next Save takes the lock and writes it again.
   KeepsEditAfterFailedCommit = true;

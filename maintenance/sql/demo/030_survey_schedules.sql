@@ -51,6 +51,17 @@ JOIN "Survey" sv ON sv."SurveyID" = l."SurveyID"
 WHERE EXISTS (SELECT 1 FROM "LU_JobStatus" s WHERE NOT s."InActive")
 ON CONFLICT ("JobID") DO NOTHING;
 
+-- Those jobs carry numbers of their own, past the ones handed out so far:
+-- new jobs are numbered after them.
+SELECT setval(n."IDSequence",
+              greatest(coalesce(pg_sequence_last_value(n."IDSequence"), 0), n."IDValue",
+                       (SELECT max(j."JobID") FROM "Job" j)),
+              true)
+FROM "sa_NextID" n
+WHERE n."IDName" = 'Job' AND n."IDSequence" IS NOT NULL;
+UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(j."JobID") FROM "Job" j)
+WHERE n."IDName" = 'Job' AND n."IDSequence" IS NULL AND n."IDValue" < (SELECT max(j."JobID") FROM "Job" j);
+
 INSERT INTO "SurveyScheduleLocationJob" ("SurveyScheduleLocationID", "ScheduleDate", "JobID")
 SELECT j."SurveyScheduleLocationID", j."RequiredDate"::date, j."JobID"
 FROM "Job" j

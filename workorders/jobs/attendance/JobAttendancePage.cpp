@@ -117,6 +117,8 @@ qint64 TJobAttendancePage::currentKey() const {
 void TJobAttendancePage::NewAttendance() {
   if (m_form.FormState == fsBrowse || m_form.PrimaryID <= 0)
     return;
+  // The dialog reads the job from the server: as typed, not as last saved.
+  m_form.JobsSP->CheckBrowseMode();
   TJobAttendanceDlg dlg(&m_form);
   dlg.NewAttendance(m_form.JobConnection, m_form.PrimaryID, m_form.JobsSP->FieldByName(u"IssuedToCompanyID").Value());
   if (dlg.exec() != QDialog::Accepted)
@@ -135,6 +137,7 @@ void TJobAttendancePage::OpenAttendance() {
   const qint64 visit = currentKey();
   if (m_form.PrimaryID < 1 || visit == 0)
     return;
+  m_form.JobsSP->CheckBrowseMode();
   TJobAttendanceDlg dlg(&m_form);
   // Changed only in the job's edit, by those who may change visits.
   const bool mayEdit = MainDM->HasActionRight(S("EditAttendanceAction"), S("TJobDetailsFrm"), MainDM->UserID);

@@ -268,6 +268,8 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   ContactLuCmb->hide();
   JobLbl->hide();
   JobIDEdit->hide();
+  m_ownerIsOrder = parent && parent->inherits("TPurchaseOrderDetailsFrm");
+  m_ownerIsInvoice = parent && parent->inherits("TPurchaseInvoiceFrm");
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
   AccountLuCmb->setVisible(editAccount);
   AccountCodeLbl->setVisible(!editAccount);
@@ -300,7 +302,7 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   Enabling = DeclareEnabling(
       this, {{.Target = AddCostPanel, .In = InEditing},
              {.Target = InvoiceDate, .Also = [this] { return m_changeInvoiceNo; }},
-             {.Target = SupplierLuCmb, .Also = [this] { return !m_supplierFixed; }},
+             {.Target = SupplierLuCmb, .Also = [this] { return !m_supplierFixed && !m_ownerIsInvoice; }},
              {.Target = DetailPnl, .Also = [this] { return CanEditCost && CanEditCharge; }},
              {.Target = MarkupPercentEdit,
               .Also = [this] { return (CanEditCost || CanEditCharge) && job(u"ContractID").isNull(); }},
@@ -515,6 +517,15 @@ void TJobAdditionalCostDlg::ShowCharge(bool Value) {
 // the company is the supplier, the technician is named instead, and it
 // goes on no order.
 void TJobAdditionalCostDlg::arrangeAllowance() {
+  if (m_ownerIsOrder || m_ownerIsInvoice) {
+    AllowanceCB->hide();
+    CreatePurchaseOrderBtn->hide();
+    JobLbl->show();
+    JobIDEdit->show();
+    POLabel->setVisible(!m_ownerIsOrder);
+    PurchaseOrderLuCmb->setVisible(!m_ownerIsOrder);
+    return;
+  }
   const bool allowance = JobAdditionalCostSP->Active() && !JobAdditionalCostSP->IsEmpty() &&
                          JobAdditionalCostSP->FieldByName(u"Allowance").AsBoolean();
   for (QWidget *w : {static_cast<QWidget *>(POLabel), static_cast<QWidget *>(PurchaseOrderLuCmb),

@@ -126,4 +126,8 @@ private:
   bool m_changeInvoiceNo = false;
   // The caller's supplier is the line's and orders come from the job only.
   bool m_supplierFixed = false;
+  // Opened by a purchase order's or invoice's form: the line is that
+  // document's, so it is no allowance, raises no order and shows its job.
+  bool m_ownerIsOrder = false;
+  bool m_ownerIsInvoice = false;
 };

@@ -179,6 +179,8 @@ void TJobLabourPage::CalculateActualHours() {
 void TJobLabourPage::NewLabour() {
   if (m_form.FormState == fsBrowse || m_form.PrimaryID <= 0)
     return;
+  // The dialog reads the job from the server: as typed, not as last saved.
+  m_form.JobsSP->CheckBrowseMode();
   TJobLabourDlg dlg(&m_form);
   dlg.NewLabour(m_form.JobConnection, m_form.PrimaryID,
                 m_form.JobsSP->FieldByName(u"IssuedToCompanyID").AsInteger(), 0, false);
@@ -194,6 +196,7 @@ void TJobLabourPage::OpenLabour() {
   const qint64 line = currentKey();
   if (m_form.PrimaryID < 1 || line == 0)
     return;
+  m_form.JobsSP->CheckBrowseMode();
   TJobLabourDlg dlg(&m_form);
   dlg.Enabling->SetState(m_form.FormState);
   dlg.OpenLabour(m_form.JobConnection, m_form.PrimaryID,

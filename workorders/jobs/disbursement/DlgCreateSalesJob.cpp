@@ -83,7 +83,9 @@ TCreateSalesJobDlg::TCreateSalesJobDlg(QWidget *parent) : TProjectTemplateMenuBa
                                          .Caption = S("Site Tenancy"),
                                          .LookupList = ListTenancySP,
                                          .LookupKey = S("SiteTenancyID"),
-                                         .LookupText = S("Tenancy")},
+                                         .LookupText = S("Tenancy"),
+                                         .LookupOffers =
+                                             [this](const QVariant &key, int row) { return offersTenancy(key, row); }},
                                         {.FieldName = S("ServiceTypeID"),
                                          .Width = 160,
                                          .Caption = S("Service Type"),
@@ -142,7 +144,9 @@ void TCreateSalesJobDlg::LoadPurchaseInvoice(qint64 PurchaseInvoiceID) {
                                   u"ServiceTypeID"})
       SplitMemTable->FieldByName(field).SetValue(GetSplitJobSP->FieldByName(field).Value());
     const TMoney charge = GetSplitJobSP->FieldByName(u"NetCharge").AsCurrency();
-    SplitMemTable->FieldByName(u"Percentage").SetValue(PercentageOfAmount(charge, m_invoiceAmount));
+    const double share = PercentageOfAmount(charge, m_invoiceAmount);
+    SplitMemTable->FieldByName(u"Percentage")
+        .SetValue(MainDM->RoundCurrency(TMoney::FromUnits(std::llround(share * TMoney::Scale))).ToDouble());
     SplitMemTable->FieldByName(u"Amount").SetAsCurrency(charge);
     SplitMemTable->Post();
   }
@@ -165,10 +169,14 @@ void TCreateSalesJobDlg::SetFilterByServiceType(bool Value) {
 TMoney TCreateSalesJobDlg::AmountOfPercentage(double percentage, TMoney invoiceAmount) {
   if (!std::isfinite(percentage))
     return {};
-  // nearbyint rounds halves to even in the default rounding mode.
-  return TMoney::FromUnits(
-      static_cast<int64_t>(std::nearbyint(static_cast<long double>(invoiceAmount.Units()) * percentage / 100)));
+  // nearbyint rounds halves to even in the default rounding mode; the cents
+  // are then taken as the server takes them, so that the balance shown is
+  // what is stored.
+  return CentsOf(TMoney::FromUnits(
+      static_cast<int64_t>(std::nearbyint(static_cast<long double>(invoiceAmount.Units()) * percentage / 100))));
 }
+
+TMoney TCreateSalesJobDlg::CentsOf(TMoney amount) { return RoundCurrencyAmount(amount, u""); }
 
 double TCreateSalesJobDlg::PercentageOfAmount(TMoney amount, TMoney invoiceAmount) {
   // Nothing to disburse: every split is none of it.
@@ -184,8 +192,11 @@ void TCreateSalesJobDlg::fieldChanged(int field) {
   m_changing = true;
   const auto done = qScopeGuard([this] { m_changing = false; });
   if (name == QLatin1String("Amount")) {
-    SplitMemTable->FieldByName(u"Percentage")
-        .SetValue(PercentageOfAmount(SplitMemTable->FieldByName(u"Amount").AsCurrency(), m_invoiceAmount));
+    // A split is made in cents: a typed fraction of one is not kept.
+    TField &amount = SplitMemTable->FieldByName(u"Amount");
+    if (!amount.IsNull() && CentsOf(amount.AsCurrency()) != amount.AsCurrency())
+      amount.SetAsCurrency(CentsOf(amount.AsCurrency()));
+    SplitMemTable->FieldByName(u"Percentage").SetValue(PercentageOfAmount(amount.AsCurrency(), m_invoiceAmount));
   } else if (name == QLatin1String("Percentage")) {
     SplitMemTable->FieldByName(u"Amount")
         .SetAsCurrency(AmountOfPercentage(SplitMemTable->FieldByName(u"Percentage").AsFloat(), m_invoiceAmount));
@@ -213,6 +224,27 @@ void TCreateSalesJobDlg::fieldChanged(int field) {
     return;
   }
   updateTotals();
+}
+
+// The tenancy drop-down of a split offers the tenancies of its tenant's site
+// only, as the server takes no other; the list itself keeps every tenancy so
+// that each split shows its own.
+bool TCreateSalesJobDlg::offersTenancy(const QVariant &key, int row) {
+  const int tenantField = SplitMemTable->FieldByName(u"CompanyTenantID").Index();
+  if (row < 0 || row >= SplitMemTable->RecordCount() || SplitMemTable->IsNullAt(row, tenantField))
+    return false;
+  const int tenant = SplitMemTable->ValueAt(row, tenantField).toInt();
+  auto known = m_tenanciesOfTenant.find(tenant);
+  if (known == m_tenanciesOfTenant.end()) {
+    QSet<int> tenancies;
+    OpenWith(*TenantTenancySP, {{S("CompanyTenantID"), tenant}});
+    const auto closed = qScopeGuard([this] { TenantTenancySP->Close(); });
+    const int id = TenantTenancySP->FieldByName(u"SiteTenancyID").Index();
+    for (int r = 0; r < TenantTenancySP->RecordCount(); ++r)
+      tenancies.insert(TenantTenancySP->ValueAt(r, id).toInt());
+    known = m_tenanciesOfTenant.insert(tenant, tenancies);
+  }
+  return known->contains(key.toInt());
 }
 
 // The splits shown, summed; what they leave of the amount is the balance
@@ -247,7 +279,7 @@ void TCreateSalesJobDlg::addSplit() {
   updateTotals();
 }
 
-// Only a split not made yet goes; a made one is lowered to nothing instead.
+// Only a split not made yet goes; a made one keeps its sales job.
 void TCreateSalesJobDlg::removeSplit() {
   if (SplitMemTable->IsEmpty() && SplitMemTable->State() != TDataSetState::dsInsert)
     return;
@@ -279,15 +311,15 @@ void TCreateSalesJobDlg::OkClicked() {
   try {
     for (int row = 0; row < SplitMemTable->RecordCount(); ++row) {
       const TMoney value = SplitMemTable->ValueAt(row, amount).value<TMoney>();
-      const bool made = !SplitMemTable->IsNullAt(row, key);
-      // A made split lowered to nothing is removed with its job.
-      if (SplitMemTable->IsNullAt(row, tenant) || (value <= TMoney() && !made))
+      // A made split lowered to nothing is left as it is: its sales job may
+      // carry other users' lines by now.
+      if (SplitMemTable->IsNullAt(row, tenant) || value <= TMoney())
         continue;
       SetInputs(*CreateSalesJobSP, {{S("NewJobAdditionalCostID"), SplitMemTable->ValueAt(row, key)},
                                     {S("PurchaseInvoiceID"), m_purchaseInvoiceId},
                                     {S("CompanyTenantID"), SplitMemTable->ValueAt(row, tenant)},
                                     {S("SiteTenancyID"), SplitMemTable->ValueAt(row, tenancy)},
-                                    {S("Amount"), QVariant::fromValue(value < TMoney() ? TMoney() : value)},
+                                    {S("Amount"), QVariant::fromValue(value)},
                                     {S("EnteredBy"), MainDM->UserID},
                                     {S("ServiceTypeID"), SplitMemTable->ValueAt(row, service)}});
       CreateSalesJobSP->ExecProc();

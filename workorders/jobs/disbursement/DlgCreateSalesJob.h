@@ -3,6 +3,9 @@
 #include "Money.h"
 #include "TemplateFrmMenuBase.h"
 
+#include <QHash>
+#include <QSet>
+
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -27,9 +30,12 @@ public:
   // Shows (and makes) only the splits of the service type.
   Q_INVOKABLE void SetFilterByServiceType(bool Value);
 
-  // A split's amount from its share: to the ten-thousandth, halves to even;
-  // and its share from its amount, unrounded (0 of nothing).
+  // A split's amount from its share: to the ten-thousandth, halves to even,
+  // then to the cent as stored; and its share from its amount, unrounded
+  // (0 of nothing).
   static TMoney AmountOfPercentage(double percentage, TMoney invoiceAmount);
+  // An amount in whole cents, halves away from zero, as the server stores it.
+  static TMoney CentsOf(TMoney amount);
   static double PercentageOfAmount(TMoney amount, TMoney invoiceAmount);
 
   TMoney InvoiceAmount() const { return m_invoiceAmount; }
@@ -59,6 +65,7 @@ private:
   void updateTotals();
   void addSplit();
   void removeSplit();
+  bool offersTenancy(const QVariant &key, int row);
 
   qint64 m_purchaseInvoiceId = 0;
   TMoney m_invoiceAmount;
@@ -67,6 +74,8 @@ private:
   bool m_filterByServiceType = false;
   // Guards the share and amount against the writes they make of each other.
   bool m_changing = false;
+  // The tenancies of each tenant's site, read as the drop-down asks.
+  QHash<int, QSet<int>> m_tenanciesOfTenant;
 };
 
 // Makes the disbursement dialog known by class name.

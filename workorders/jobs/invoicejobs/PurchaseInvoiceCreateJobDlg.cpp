@@ -247,7 +247,9 @@ void TPurchaseInvoiceCreateJobDlg::OkClicked() {
               {S("JobDesc"), TextOrNull(DescriptionEdit->toPlainText())},
               {S("IssuedToCompanyID"), IssuedToCompanyID > 0 ? QVariant(IssuedToCompanyID) : QVariant()},
               {S("ReceivedDate"), ReceivedDatePicker->dateTime()},
-              {S("CompletedDate"), CompletedDatePicker->dateTime()}});
+              {S("CompletedDate"), CompletedDatePicker->dateTime()},
+              {S("ItemTypeID"), PrimaryID > 0 ? QVariant(ItemTypeID) : QVariant()},
+              {S("PrimaryID"), PrimaryID > 0 ? QVariant(PrimaryID) : QVariant()}});
     m_jobId = created.Out<qint64>(S("JobID"));
   } catch (const Exception &e) {
     MessageDlg(tr("Create job failed. ") + UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);

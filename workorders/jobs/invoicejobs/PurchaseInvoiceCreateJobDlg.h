@@ -18,10 +18,15 @@ class TPurchaseInvoiceCreateJobDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
   // The invoice's supplier, set by the caller before the dialog shows.
   Q_PROPERTY(qint64 IssuedToCompanyID MEMBER IssuedToCompanyID)
+  // The line the job is for (its kind and key), given the job with it.
+  Q_PROPERTY(int ItemTypeID MEMBER ItemTypeID)
+  Q_PROPERTY(qint64 PrimaryID MEMBER PrimaryID)
 public:
   explicit TPurchaseInvoiceCreateJobDlg(QWidget *parent = nullptr);
 
   qint64 IssuedToCompanyID = 0;
+  int ItemTypeID = 0;
+  qint64 PrimaryID = 0;
   // The job OK created; 0 before.
   qint64 CreatedJobID() const { return m_jobId; }
 

@@ -303,14 +303,19 @@ bool TContractSchedulesPage::CopyCostsToSchedules() {
   std::array<QVariant, TContractMonths::kMonths> values;
   for (int k = 1; k <= TContractMonths::kMonths; ++k)
     values[size_t(k - 1)] = QVariant::fromValue(ContractSchedulesSP->FieldByName(monthField(k)).AsCurrency());
-  // Every row of the year, the hidden ones too. A locked month that would
-  // change refuses the whole copy before anything is written.
+  // Every row of the year, the hidden ones too. A month invoiced already
+  // that would change refuses the whole copy before anything is written. A
+  // month the contract's dates lock (one it starts in the middle of, one
+  // before or after it) is each schedule's own and is left as it is.
   TDataSet &rows = *ContractSchedulesSP;
+  const std::array<bool, TContractMonths::kMonths> byDates =
+      TContractMonths::Locked(m_yearStart, m_start, m_finish, QDate());
   rows.SetFiltered(false);
   for (int row = 0; row < rows.RecordCount(); ++row)
     for (int k = 1; k <= TContractMonths::kMonths; ++k) {
       const int field = rows.FieldByName(monthField(k)).Index();
-      if (m_locks[size_t(k - 1)] && rows.ValueAt(row, field).value<TMoney>() != values[size_t(k - 1)].value<TMoney>()) {
+      if (m_locks[size_t(k - 1)] && !byDates[size_t(k - 1)] &&
+          rows.ValueAt(row, field).value<TMoney>() != values[size_t(k - 1)].value<TMoney>()) {
         rows.SetFiltered(true);
         MessageDlg(S("The costs were not copied: %1 is locked.")
                        .arg(TContractMonths::Caption(TContractMonths::MonthStart(m_yearStart, k))),
