@@ -115,7 +115,11 @@ BEGIN
   END IF;
   -- One run at a time.
   PERFORM pg_advisory_xact_lock(hashtextextended('Alert_GenerateList_All', 0));
-  DELETE FROM public."Alert" a WHERE a."JobID" IS NULL;
+  -- An alert whose job was deleted is due again: it goes with the open
+  -- ones, and is listed afresh below if still due.
+  DELETE FROM public."Alert" a
+  WHERE a."JobID" IS NULL
+     OR EXISTS (SELECT FROM public."Job" j WHERE j."JobID" = a."JobID" AND j."JobDeletedDate" IS NOT NULL);
 
   -- Month by month, the schedules whose job of the month is to be created
   -- in the period and is not made yet, read from the schedules and the
@@ -430,6 +434,48 @@ $$;
 COMMENT ON FUNCTION "Alert_NewJob"(integer, bigint, text, integer, integer, integer) IS
   'A new job for an alert, entered by the session''s user; the alert names it.';
 
+-- Holds the alert of an item that keeps no job of its own (a training, an
+-- asset's warranty) for the caller's job: made when missing, locked so
+-- that a second user making the same job waits, and refused (23505) when
+-- a job not deleted already answers it. Runs inside the owner's functions
+-- below, after their checks.
+CREATE OR REPLACE FUNCTION "Alert_ClaimOnce"(
+  "AlertTypeID" integer,
+  "AlertLinkID" bigint,
+  "AlertDate" date,
+  "What" text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  made bigint;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  VALUES ("Alert_ClaimOnce"."AlertTypeID", "Alert_ClaimOnce"."AlertLinkID", coalesce("Alert_ClaimOnce"."AlertDate",
+                                                                                 current_date))
+  ON CONFLICT DO NOTHING;
+  SELECT a."JobID" INTO made
+  FROM public."Alert" a
+  WHERE a."AlertTypeID" = "Alert_ClaimOnce"."AlertTypeID" AND a."AlertLinkID" = "Alert_ClaimOnce"."AlertLinkID"
+    AND a."AlertDate" = coalesce("Alert_ClaimOnce"."AlertDate", current_date)
+  FOR UPDATE OF a;
+  IF made IS NOT NULL AND EXISTS (SELECT FROM public."Job" j WHERE j."JobID" = made AND j."JobDeletedDate" IS NULL) THEN
+    RAISE EXCEPTION 'Job % was already created for this %.', made, "Alert_ClaimOnce"."What" USING ERRCODE = '23505';
+  END IF;
+  -- A deleted job answers it no more.
+  UPDATE public."Alert" a SET "JobID" = NULL
+  WHERE a."AlertTypeID" = "Alert_ClaimOnce"."AlertTypeID" AND a."AlertLinkID" = "Alert_ClaimOnce"."AlertLinkID"
+    AND a."AlertDate" = coalesce("Alert_ClaimOnce"."AlertDate", current_date) AND a."JobID" IS NOT NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Alert_ClaimOnce"(integer, bigint, date, text) IS
+  'Locks the alert of an item for a new job; refuses when a live job already answers it.';
+
+REVOKE ALL ON FUNCTION "Alert_ClaimOnce"(integer, bigint, date, text) FROM PUBLIC;
+
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_Insurance"(
   "CompanyInsuranceID" bigint,
   "JobID" INOUT bigint DEFAULT NULL)
@@ -485,6 +531,7 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Asset % does not exist.', "Alert_CreateJob_Asset"."AssetID" USING ERRCODE = 'P0002';
   END IF;
+  PERFORM public."Alert_ClaimOnce"(30, a."AssetID", a."WarrantyEndDate", 'warranty');
   "Alert_CreateJob_Asset"."JobID" := public."Alert_NewJob"(
     30, a."AssetID",
     concat('The warranty of asset ', a."AssetNo", ' ', a."AssetName", ' ends on ',
@@ -517,6 +564,7 @@ BEGIN
     RAISE EXCEPTION 'Training % does not exist.', "Alert_CreateJob_Training"."CompanyContactTrainingID"
       USING ERRCODE = 'P0002';
   END IF;
+  PERFORM public."Alert_ClaimOnce"(23, t."CompanyContactTrainingID", t."TrainingDate"::date, 'training');
   "Alert_CreateJob_Training"."JobID" := public."Alert_NewJob"(
     23, t."CompanyContactTrainingID",
     concat(t."TrainingDesc", ' training of ', concat_ws(' ', t."FirstName", t."LastName"), ' on ',

@@ -606,13 +606,16 @@ COMMENT ON FUNCTION "SaleInvoice_MarkJobDeleted"(bigint) IS 'Marks a job billed 
 -- ===========================================================================
 
 -- Makes the calling transaction's monthly run wait for any other run in
--- progress, to its end. Clients may not take the server's advisory locks,
--- so the owner takes this one, of one fixed key, for a user who may run the
--- month or regenerate an invoice.
+-- progress, to its end: as long as a run may take (the program gives it
+-- four minutes), not the few seconds a connection waits for a record.
+-- Clients may not take the server's advisory locks, so the owner takes
+-- this one, of one fixed key, for a user who may run the month or
+-- regenerate an invoice.
 CREATE OR REPLACE FUNCTION "SaleInvoice_MonthlyRun_TakeTurn"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp
+SET lock_timeout = '240s'
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();

@@ -9,6 +9,7 @@
 #include "ADODataSet.h"
 #include "DataSet.h"
 #include "DlgAutoSchedulePrompt.h"
+#include "Exceptions.h"
 #include "ProcCall.h"
 #include "SQLini.h"
 #include "TestDatabase.h"
@@ -237,9 +238,51 @@ TEST_F(AlertsDlgTest, TheServerListsAScheduleMonthUntilItsJobIsMade) {
   Call(*dm->ADOConnection, S("Schedule_CreateJob"),
        {{S("ScheduleID"), kSchedule}, {S("Month"), today.month()}, {S("Year"), today.year()}});
   EXPECT_FALSE(listed().contains(thisMonth)) << "its job is made";
+  Sql(S("UPDATE \"Job\" SET \"JobDeletedDate\" = localtimestamp WHERE \"ScheduleID\" = 9301"));
+  EXPECT_TRUE(listed().endsWith(thisMonth)) << "its job is deleted";
   Sql(S("UPDATE \"Schedule\" SET \"InActive\" = true WHERE \"ScheduleID\" = 9301"));
   EXPECT_EQ(listed(), S("<null>")) << "an inactive schedule is due for nothing";
 }
+
+// A second job call for a training or a warranty already answered is
+// refused, as one for a policy is; once its job is deleted a new one may be
+// made.
+struct AlertOnceCase {
+  const char *label;
+  const char *call;
+  const char *what;
+};
+
+class AlertOnce : public AlertsDlgTest, public ::testing::WithParamInterface<AlertOnceCase> {};
+
+TEST_P(AlertOnce, MakesOneJobForAnItemUntilThatJobIsDeleted) {
+  Sql(S("INSERT INTO \"Training\" (\"TrainingID\", \"TrainingDesc\") VALUES (9801, 'First aid');"
+        "INSERT INTO \"CompanyContactTraining\" (\"CompanyContactTrainingID\", \"CompanyContactID\", "
+        "\"TrainingID\", \"TrainingDate\") VALUES (9811, 9103, 9801, current_date + 5);"
+        "UPDATE \"Asset\" SET \"WarrantyEndDate\" = current_date + 5 WHERE \"AssetID\" = 9201"));
+  const QString call = QString::fromLatin1(GetParam().call);
+  dm->ADOConnection->Exec(call);
+  EXPECT_EQ(JobCount(), 1);
+  try {
+    dm->ADOConnection->Exec(call);
+    ADD_FAILURE() << "a second job was made";
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(e.SqlState(), S("23505"));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+        S("was already created for this %1.").arg(QString::fromLatin1(GetParam().what))))
+        << e.what();
+  }
+  EXPECT_EQ(JobCount(), 1);
+  Sql(S("UPDATE \"Job\" SET \"JobDeletedDate\" = localtimestamp"));
+  dm->ADOConnection->Exec(call);
+  EXPECT_EQ(JobCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AlertOnce,
+    ::testing::Values(AlertOnceCase{"Training", "SELECT * FROM \"Alert_CreateJob_Training\"(9811)", "training"},
+                      AlertOnceCase{"Warranty", "SELECT * FROM \"Alert_CreateJob_Asset\"(9201, 30)", "warranty"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // Who may run the alerts.
 struct AlertCallCase {

@@ -991,6 +991,57 @@ TEST_F(SaleInvoiceFrmTest, CreateInvoiceBillsTheWaitingChargesOfTheCustomerChose
   EXPECT_EQ(Said(), "");
 }
 
+// The run gets four minutes on the server, from Create Invoice and from
+// Regenerate alike: an invoice refused by a trigger says what time-out the
+// run was given.
+struct MonthlyRunTimeOutCase {
+  const char *label;
+  bool regenerate;
+};
+
+const MonthlyRunTimeOutCase kMonthlyRunTimeOutCases[] = {{"CreateInvoice", false}, {"Regenerate", true}};
+
+class SaleInvoiceMonthlyRunTimeOutTest : public SaleInvoiceFrmTest,
+                                         public ::testing::WithParamInterface<MonthlyRunTimeOutCase> {};
+
+TEST_P(SaleInvoiceMonthlyRunTimeOutTest, TheServerGivesTheRunFourMinutes) {
+  SeedJobCharges();
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION public."TestRefuseInvoice"() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'The run was given %.', current_setting('statement_timeout');
+END $$;
+CREATE TRIGGER "TestRefuseInvoice" BEFORE INSERT ON "SaleInvoice" FOR EACH ROW
+  EXECUTE FUNCTION public."TestRefuseInvoice"();
+)SQL"));
+  const auto drop = qScopeGuard([this] {
+    Sql(QStringLiteral("DROP TRIGGER \"TestRefuseInvoice\" ON \"SaleInvoice\"; "
+                       "DROP FUNCTION public.\"TestRefuseInvoice\"()"));
+  });
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  if (GetParam().regenerate) {
+    messages.Expect(QStringLiteral("Are you sure you want to delete this invoice and regenerate a new one?"), mrYes);
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("The run was given 4min."));
+    form->RegenerateSaleInvoiceAction->trigger();
+  } else {
+    auto run = OnNextModal<TCreateSaleInvoiceItemDlg>([](TCreateSaleInvoiceItemDlg &d) {
+      d.TenantLuCmb->SetKeyValue(601);
+      d.TemplateOkBtn->click();
+    });
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("The run was given 4min."));
+    form->CreateInvoiceAction->trigger();
+  }
+  EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceID\" IS NULL")),
+            QStringLiteral("0"));
+  // The time-out ends with the run: the connection's next work has none.
+  EXPECT_EQ(QString::fromUtf8(form->InvoiceConnection->Exec(QStringLiteral("SHOW statement_timeout")).Value(0, 0)),
+            QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SaleInvoiceMonthlyRunTimeOutTest, ::testing::ValuesIn(kMonthlyRunTimeOutCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(SaleInvoiceFrmTest, CreateInvoiceIsOfferedOnlyWithItsRight) {
   Deny("CreateInvoiceAction");
   TSaleInvoiceFrm *form = Invoice(123);
