@@ -72,7 +72,7 @@ FROM (SELECT 1 AS j, generate_series(1, 500) AS l
 INSERT INTO "JobAdditionalCost" ("JobID", "CostDate", "Description", "Qty", "CostPerItem", "NetCost", "CostGST",
                                  "GrossCost", "MarkupPercent", "NetCharge", "ChargeGST", "ChargeTotal",
                                  "SupplierCompanyID", "CostTypeID")
-SELECT j, timestamp '2024-01-01' + c * interval '1 hour', 'Cost ' || c, 1 + c % 3, 10, 10 * (1 + c % 3), 1,
+SELECT j, timestamp '2024-01-01' + c * interval '1 hour', 'Cost ' || c, 1 + c % 3, 10, 10 * (1 + c % 3), 1 + c % 3,
        11 * (1 + c % 3), 50, 15 * (1 + c % 3), 1.5, 16.5 * (1 + c % 3), 250, 1
 FROM (SELECT 1 AS j, generate_series(1, 500) AS c
       UNION ALL SELECT 2, generate_series(1, 50)
