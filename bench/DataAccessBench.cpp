@@ -27,7 +27,12 @@ const QString kDatabase = QStringLiteral("tavimor_bench_%1").arg(QCoreApplicatio
 // The rows of the table (a smoke run's few).
 const int kItems = BenchSize(100000, 1000);
 
+// The data layer's own costs, on a schema of its own: tables outside the
+// application's schema are written directly, not through the server's
+// writer (whose cost the form benchmarks measure).
 const char *const kSchema = R"SQL(
+CREATE SCHEMA bench;
+SET search_path = bench;
 CREATE TABLE "Item" (
   "ItemID" integer PRIMARY KEY, "Code" varchar(20), "Description" varchar(100),
   "Qty" integer, "Cost" numeric(19,4), "Price" numeric(19,4), "Received" date,
@@ -64,9 +69,12 @@ struct Fixture {
       owner.Open();
       owner.Execute(QString::fromUtf8(kSchema).arg(kItems));
       owner.Execute(QStringLiteral("VACUUM ANALYZE \"Item\""));
-      owner.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
-                                   "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1")
-                        .arg(QString::fromUtf8(QuoteIdent(BenchClientRole()))));
+      owner.Execute(QStringLiteral("GRANT USAGE ON SCHEMA bench TO %1; "
+                                   "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA bench TO %1; "
+                                   "GRANT USAGE ON ALL SEQUENCES IN SCHEMA bench TO %1; "
+                                   "ALTER DATABASE %2 SET search_path = bench, public")
+                        .arg(QString::fromUtf8(QuoteIdent(BenchClientRole())),
+                             QString::fromUtf8(QuoteIdent(kDatabase))));
     }
     // A member of the client group, as users work. This schema of the data
     // layer alone has no login to go through.

@@ -57,8 +57,11 @@ void Measure(TADOConnection &setup, TBenchSession &, TJobDetailsFrm &jobForm) {
   BenchExpect(form->FormState == fsEdit, "the job is in edit");
   std::vector<double> checkAll;
   for (int run = 0; run < runs; ++run) {
-    form->JobConnection->Exec(QStringLiteral("UPDATE \"JobAsset\" SET \"Maintained\" = false, \"Defect\" = NULL "
-                                             "WHERE \"JobID\" = 3"));
+    // Back to unmarked inside the edit, through the server's writer.
+    form->JobConnection->Exec(QStringLiteral(
+        "SELECT count(*) FROM \"JobAsset\" a, \"sa_Row_Update\"('JobAsset', '{JobAssetID}', "
+        "ARRAY[a.\"JobAssetID\"::text], '{Maintained,Defect}', '{false,NULL}', '{}', '{}', '{}') w "
+        "WHERE a.\"JobID\" = 3"));
     page.JobAssetSP->Requery();
     checkAll.push_back(BenchTimed([&] { page.MaintainedCheckAllAction->trigger(); }));
     const PgResult marked = form->JobConnection->Exec(

@@ -276,12 +276,14 @@ private:
       BenchExpect(lock.Rows() == 1 && lock.Value(0, 0)[0] == 't', "the edit lock taken");
       checkSession();
       readRecord(m_form, key);
+      // Through the server's writer, as the program saves.
       const PgResult update = m_form.Exec(
-          QStringLiteral("UPDATE \"Company\" SET \"WebAddress\" = $1 WHERE \"CompanyID\" = $2"),
+          QStringLiteral("SELECT \"Outcome\" FROM \"sa_Row_Update\"('Company', '{CompanyID}', ARRAY[$2::text], "
+                         "'{WebAddress}', ARRAY[$1::text], '{}', '{}', '{}')"),
           {SqlParam::Text("www.saved" + QByteArray::number(++m_saves) + ".example"),
            number(key)},
           true);
-      BenchExpect(std::strcmp(PQcmdTuples(update.get()), "1") == 0, "the save updates one row");
+      BenchExpect(update.Rows() == 1 && std::strcmp(update.Value(0, 0), "written") == 0, "the save updates one row");
       checkSession();
       m_form.CommitTrans();
       m_lastFormUse = std::chrono::steady_clock::now();

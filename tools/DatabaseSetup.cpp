@@ -261,6 +261,34 @@ void ensureAgentRole(TADOConnection &db) {
   Say(QStringLiteral("  created the agent role tavimor_agent"));
 }
 
+// The role through which clients change rows: it holds UPDATE and DELETE,
+// which the client role does not, and owns the functions that write (see
+// "sa_ClientAccess_Apply"). The server's like the client role; the owner
+// becomes a member, which PostgreSQL asks of whoever hands it functions.
+void ensureWriterRole(TADOConnection &db) {
+  if (db.Exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tavimor_writer'")).Rows() == 0) {
+    try {
+      db.Execute(QStringLiteral("DO $$ BEGIN CREATE ROLE tavimor_writer NOLOGIN IN ROLE tavimor_client; "
+                                "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
+    } catch (const EDatabaseError &e) {
+      throw Exception(QStringLiteral("cannot create the writer role tavimor_writer (the tool's login needs "
+                                     "CREATEROLE, or a superuser makes it with CREATE ROLE tavimor_writer "
+                                     "NOLOGIN IN ROLE tavimor_client): ") + e.Message().simplified());
+    }
+    Say(QStringLiteral("  created the writer role tavimor_writer"));
+  }
+  if (text(db.Exec(QStringLiteral("SELECT rolsuper OR pg_has_role(current_user, 'tavimor_writer', 'MEMBER') "
+                                  "FROM pg_roles WHERE rolname = current_user")),
+           0, 0) == QLatin1String("t"))
+    return;
+  try {
+    db.Execute(QStringLiteral("GRANT tavimor_writer TO CURRENT_USER"));
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("the owner cannot hand functions to the writer role (a superuser runs GRANT "
+                                   "tavimor_writer TO the owner): ") + e.Message().simplified());
+  }
+}
+
 // The login functions run as the owner and tell a session from an earlier
 // one with the same process id by its start time, which the server shows a
 // role only for its own sessions unless it may read every session's
@@ -499,6 +527,7 @@ void CreateDatabase(const CreateOptions &options) {
     open(db, target);
     ensureClientRole(db);
     ensureAgentRole(db);
+    ensureWriterRole(db);
     ensureOwnerSeesSessions(db);
     ensureOwnerEndsSessions(db);
     ensureVersionTable(db);
@@ -549,6 +578,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
 
   ensureClientRole(db);
   ensureAgentRole(db);
+  ensureWriterRole(db);
   ensureOwnerSeesSessions(db);
   ensureOwnerEndsSessions(db);
   Say(QStringLiteral("Upgrading database \"%1\" from version %2 to %3.").arg(name, storedVersion, kVersion));

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <optional>
 #include <malloc.h>
 
 namespace {
@@ -535,6 +536,55 @@ void TCustomADODataSet::storeReturned(const PgResult &result, RowChange &change)
   }
 }
 
+namespace {
+
+// A value of the writer's text arrays: the text a parameter would carry,
+// bytes in the server's hex form; nullopt for null.
+std::optional<QByteArray> arrayItem(const SqlParam &p) {
+  if (p.isNull)
+    return std::nullopt;
+  if (p.binary)
+    return "\\x" + p.value.toHex();
+  return p.value;
+}
+
+// A PostgreSQL array literal of texts, each quoted, nulls as NULL.
+QByteArray textArray(const std::vector<std::optional<QByteArray>> &items) {
+  QByteArray out("{");
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i)
+      out += ',';
+    if (!items[i]) {
+      out += "NULL";
+      continue;
+    }
+    out += '"';
+    for (const char c : *items[i]) {
+      if (c == '"' || c == '\\')
+        out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  out += '}';
+  return out;
+}
+
+QByteArray nameArray(const QStringList &names) {
+  std::vector<std::optional<QByteArray>> items;
+  items.reserve(size_t(names.size()));
+  for (const QString &n : names)
+    items.emplace_back(n.toUtf8());
+  return textArray(items);
+}
+
+// Clients change rows of the application's schema only through the
+// server's writer; a table of the session's own (temporary, the owner's
+// sessions alone have them) is written directly.
+bool writtenByServer(const TableInfo &table) { return table.sqlName.startsWith("public."); }
+
+} // namespace
+
 static QByteArray returningList(const std::vector<const TableColumn *> &columns) {
   QByteArrayList names;
   for (const TableColumn *c : columns)
@@ -589,6 +639,10 @@ void TCustomADODataSet::ApplyUpdate(RowChange &change) {
     return; // nothing of the table changed
   if (!t.error.isEmpty())
     throw EDatabaseError(t.error);
+  if (writtenByServer(*t.table)) {
+    updateThroughServer(change);
+    return;
+  }
   for (int f : t.keyFields) {
     params.push_back(keyParam(change.storeRow, f));
     conditions << QuoteIdent(t.columnOfField[size_t(f)]->name) + " = $" + QByteArray::number(qsizetype(params.size()));
@@ -637,11 +691,91 @@ void TCustomADODataSet::ApplyUpdate(RowChange &change) {
   m_rowsAffected = 1;
 }
 
+// A changed row through the server's writer, in one call: the changed
+// columns, the key, what each changed column held when read (another user's
+// change in between is refused), and the readable columns to read back.
+void TCustomADODataSet::updateThroughServer(RowChange &change) {
+  const Target &t = *m_target;
+  QStringList setColumns, keyColumns, checkColumns, returnColumns;
+  std::vector<std::optional<QByteArray>> setValues, keyValues, checkValues;
+  for (int f = 0; f < FieldCount(); ++f) {
+    const TableColumn *col = t.columnOfField[size_t(f)];
+    if (!col || !col->writable || !change.modified[size_t(f)])
+      continue;
+    setColumns << col->name;
+    setValues.push_back(arrayItem(paramFor(change.values[size_t(f)], col->type,
+                                           [&] { return QStringLiteral("Field \"%1\"").arg(Fields(f).FieldName()); })));
+    if (!col->readable || col->isKey)
+      continue;
+    checkColumns << col->name;
+    if (col->type == kByteaOid)
+      checkValues.push_back(StoreIsNull(change.storeRow, f)
+                                ? std::nullopt
+                                : std::optional<QByteArray>(QCryptographicHash::hash(
+                                      StoreValue(change.storeRow, f).toByteArray(), QCryptographicHash::Md5).toHex()));
+    else
+      checkValues.push_back(arrayItem(keyParam(change.storeRow, f)));
+  }
+  for (int f : t.keyFields) {
+    keyColumns << t.columnOfField[size_t(f)]->name;
+    keyValues.push_back(arrayItem(keyParam(change.storeRow, f)));
+  }
+  for (const TableColumn *c : t.columnOfField)
+    if (c && c->readable)
+      returnColumns << c->name;
+  const PgResult result = connection().Exec(
+      QStringLiteral("SELECT * FROM \"sa_Row_Update\"($1, $2, $3, $4, $5, $6, $7, $8)"),
+      {SqlParam::Text(t.table->name.toUtf8()), SqlParam::Text(nameArray(keyColumns)), SqlParam::Text(textArray(keyValues)),
+       SqlParam::Text(nameArray(setColumns)), SqlParam::Text(textArray(setValues)),
+       SqlParam::Text(nameArray(checkColumns)), SqlParam::Text(textArray(checkValues)),
+       SqlParam::Text(nameArray(returnColumns))},
+      true);
+  const QByteArray outcome = result.Rows() > 0 ? QByteArray(result.Value(0, 0)) : QByteArray();
+  if (outcome == "gone")
+    throw EUpdateConflict(QStringLiteral("The record could not be saved: another user has deleted it "
+                                         "since it was read."),
+                          QStringLiteral("40001"));
+  if (outcome != "written")
+    throw EUpdateConflict(QStringLiteral("The record could not be saved: another user has changed it "
+                                         "since it was read. Refresh it and make the change again."),
+                          QStringLiteral("40001"));
+  // One row a returned column, in the order asked.
+  int row = 0;
+  for (int f = 0; f < FieldCount() && row < result.Rows(); ++f) {
+    const TableColumn *col = t.columnOfField[size_t(f)];
+    if (!col || !col->readable)
+      continue;
+    StoreSetText(change.storeRow, f, result.Value(row, 1), result.Length(row, 1), result.IsNull(row, 1));
+    change.stored[size_t(f)] = true;
+    ++row;
+  }
+  m_rowsAffected = 1;
+}
+
 void TCustomADODataSet::ApplyDelete(int storeRow) {
   forgetShared();
   Target &t = target();
   if (!t.error.isEmpty())
     throw EDatabaseError(t.error);
+  if (writtenByServer(*t.table)) {
+    QStringList keyColumns;
+    std::vector<std::optional<QByteArray>> keyValues;
+    for (int f : t.keyFields) {
+      keyColumns << t.columnOfField[size_t(f)]->name;
+      keyValues.push_back(arrayItem(keyParam(storeRow, f)));
+    }
+    const PgResult result = connection().Exec(
+        QStringLiteral("SELECT \"sa_Row_Delete\"($1, $2, $3)"),
+        {SqlParam::Text(t.table->name.toUtf8()), SqlParam::Text(nameArray(keyColumns)),
+         SqlParam::Text(textArray(keyValues))},
+        true);
+    m_rowsAffected = QByteArray(result.Value(0, 0)).toInt();
+    if (m_rowsAffected == 0)
+      throw EUpdateConflict(QStringLiteral("The record could not be deleted: another user has deleted it "
+                                           "since it was read."),
+                            QStringLiteral("40001"));
+    return;
+  }
   SqlParams params;
   QByteArrayList conditions;
   for (int f : t.keyFields) {

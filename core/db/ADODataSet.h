@@ -81,6 +81,7 @@ private:
   void appendArguments(const CallShape &shape, SqlParams &params);
   Target &target();
   void storeReturned(const PgResult &result, RowChange &change);
+  void updateThroughServer(RowChange &change);
   SqlParam keyParam(int storeRow, int field);
   // The cache key: the command and the values of its parameters.
   QString sharedKey() const;

@@ -19,6 +19,8 @@
 --                    server's own functions, or database-tool work
 --   'security table' a table clients get nothing on directly; the functions
 --                    that check the session user's rights change it
+--   'writer'         a function clients may execute that runs as the writer
+--                    role (see "sa_ClientAccess_Apply")
 CREATE OR REPLACE FUNCTION "sa_ClientAccess"()
 RETURNS TABLE ("ObjectName" text, "Access" text)
 LANGUAGE sql IMMUTABLE
@@ -109,6 +111,18 @@ AS $$
     -- The server agent's watch over locks that hold up other sessions.
     ('sa_LockWatch_Offenders', 'server only'),
     ('sa_LockWatch_Run', 'server only'),
+    -- The writer's parts: the work itself (run as the writer, or as the
+    -- owner for the owner's own sessions) and the edit-lock probe.
+    ('sa_Row_UpdateApply', 'server only'),
+    ('sa_Row_DeleteApply', 'server only'),
+    ('sa_Row_UpdateByOwner', 'server only'),
+    ('sa_Row_DeleteByOwner', 'server only'),
+    ('sa_Row_Target', 'server only'),
+    ('sa_Row_RequireChange', 'server only'),
+    ('sa_RecordLock_HeldByOther', 'server only'),
+    -- The server's writer: how clients change and delete rows.
+    ('sa_Row_Update', 'writer'),
+    ('sa_Row_Delete', 'writer'),
     ('sa_File_Columns', 'server only'),
     -- The server agent's claim, lease and planning of its jobs.
     ('ServerJob_RecurrenceNext', 'server only'),
@@ -231,6 +245,18 @@ COMMENT ON FUNCTION "sa_RequireLogin"() IS
 
 -- Gives the client role what the program needs, and no more: run by the
 -- database tool after every create and upgrade, and safe to run again.
+--
+-- Clients read and insert, and change or delete rows only through the
+-- server: they hold no UPDATE, DELETE or TRUNCATE on any table, so the
+-- server itself refuses them a table lock above ROW EXCLUSIVE and rows
+-- locked by hand (SELECT ... FOR UPDATE). Those privileges belong to the
+-- writer role tavimor_writer (the database tool makes it, a member of the
+-- client role, so every policy of the clients binds it too). It is not the
+-- tables' owner: row policies and the "sa_TableRights" trigger apply to it
+-- as to a client. It owns the generic writer ("sa_Row_Update",
+-- "sa_Row_Delete") and every function that changes rows as its caller,
+-- which run as it: such a function keeps the checks it had, with the
+-- privilege to write taken from the client.
 CREATE OR REPLACE FUNCTION "sa_ClientAccess_Apply"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -238,8 +264,62 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   obj record;
+  owner_session text;
 BEGIN
   GRANT USAGE ON SCHEMA public TO tavimor_client;
+  IF NOT pg_catalog.pg_has_role('tavimor_writer', 'tavimor_client', 'MEMBER') THEN
+    GRANT tavimor_client TO tavimor_writer;
+  END IF;
+  -- Only while its functions are handed to it may the writer create in the
+  -- schema (PostgreSQL asks that of a new owner).
+  GRANT CREATE ON SCHEMA public TO tavimor_writer;
+
+  -- Functions that change rows as their caller run as the writer from now
+  -- on: the ones clients may call (not the server's helpers), that may
+  -- write (volatile, naming UPDATE or DELETE, which SELECT ... FOR UPDATE
+  -- does too). One that a function of the owner calls stays as it is, so
+  -- that it keeps the owner's rights there; the functions clients call it
+  -- through run as the writer instead, up to the one the client calls.
+  -- Triggers keep running as whoever writes, and so do procedures, which
+  -- commit as they go and so cannot run as another role.
+  FOR obj IN
+    WITH RECURSIVE candidates AS (
+      SELECT p.oid, p.proname, p.prosrc
+      FROM pg_proc p
+      JOIN pg_language l ON l.oid = p.prolang
+      LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = p.proname
+      WHERE p.pronamespace = 'public'::regnamespace
+        AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                        WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
+        AND p.prokind = 'f' AND NOT p.prosecdef AND p.provolatile = 'v'
+        AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
+        AND a."Access" IS NULL AND l.lanname IN ('sql', 'plpgsql')),
+    owners AS (
+      SELECT p.oid, p.prosrc FROM pg_proc p
+      WHERE p.pronamespace = 'public'::regnamespace AND p.prosecdef
+        AND p.proowner = (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_Session"'::regclass)),
+    held AS (
+      SELECT f.oid FROM candidates f
+      WHERE EXISTS (SELECT 1 FROM owners o WHERE strpos(o.prosrc, '"' || f.proname || '"') > 0)),
+    writing (oid, proname) AS (
+      SELECT f.oid, f.proname FROM candidates f WHERE f.prosrc ~* '\m(update|delete)\M'
+      UNION
+      SELECT g.oid, g.proname
+      FROM writing w JOIN held h ON h.oid = w.oid
+      JOIN candidates g ON g.oid <> w.oid AND strpos(g.prosrc, '"' || w.proname || '"') > 0)
+    SELECT p.oid::regprocedure AS routine, p.proconfig
+    FROM pg_proc p
+    WHERE p.oid IN (SELECT w.oid FROM writing w WHERE w.oid NOT IN (SELECT h.oid FROM held h))
+       OR (p.pronamespace = 'public'::regnamespace
+           AND p.proname IN (SELECT a."ObjectName" FROM "sa_ClientAccess"() a WHERE a."Access" = 'writer'))
+  LOOP
+    EXECUTE format('ALTER ROUTINE %s OWNER TO tavimor_writer', obj.routine);
+    EXECUTE format('ALTER ROUTINE %s SECURITY DEFINER', obj.routine);
+    IF NOT "sa_Routine_HasFixedPath"(obj.proconfig) THEN
+      EXECUTE format('ALTER ROUTINE %s SET search_path = %s', obj.routine, "sa_Routine_SearchPath"());
+    END IF;
+  END LOOP;
+  REVOKE CREATE ON SCHEMA public FROM tavimor_writer;
 
   -- Functions. Those of extensions (pgcrypto, pg_trgm) keep their own grants.
   FOR obj IN
@@ -252,12 +332,27 @@ BEGIN
                       WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
   LOOP
     EXECUTE format('REVOKE ALL ON ROUTINE %s FROM PUBLIC', obj.routine);
+    EXECUTE format('REVOKE ALL ON ROUTINE %s FROM tavimor_writer', obj.routine);
     IF obj.is_trigger OR obj.access IS NOT DISTINCT FROM 'server only' THEN
       EXECUTE format('REVOKE ALL ON ROUTINE %s FROM tavimor_client', obj.routine);
     ELSE
       EXECUTE format('GRANT EXECUTE ON ROUTINE %s TO tavimor_client', obj.routine);
     END IF;
   END LOOP;
+  -- What the writer's own functions call beyond the clients' grants.
+  FOR obj IN
+    SELECT p.oid::regprocedure AS routine
+    FROM pg_proc p
+    WHERE p.pronamespace = 'public'::regnamespace
+      AND p.proname IN ('sa_Row_UpdateApply', 'sa_Row_DeleteApply', 'sa_Row_UpdateByOwner', 'sa_Row_DeleteByOwner',
+                        'sa_Row_Target', 'sa_Row_RequireChange', 'sa_RecordLock_HeldByOther',
+                        'sa_SessionIsOwnerLogin')
+  LOOP
+    EXECUTE format('GRANT EXECUTE ON ROUTINE %s TO tavimor_writer', obj.routine);
+  END LOOP;
+  owner_session := 'pg_catalog.pg_has_role(session_user, '
+                   || (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_Session"'::regclass)::text
+                   || '::oid, ''USAGE'')';
 
   -- Tables and views. The owner bypasses row-level security; the client
   -- role meets a policy on every table, and TRUNCATE (which ignores
@@ -280,12 +375,21 @@ BEGIN
       EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientLoggedIn" ON %s', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientBeforeLogin" ON %s', obj.rel);
+      EXECUTE format('DROP POLICY IF EXISTS "sa_WriterForOwner" ON %s', obj.rel);
       EXECUTE format('DROP TRIGGER IF EXISTS "sa_TableRights" ON %s', obj.rel);
+      IF obj.relname <> 'sa_User' THEN
+        EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_writer', obj.rel);
+      END IF;
       IF obj.access IS NULL THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
-        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO tavimor_client', obj.rel);
+        EXECUTE format('GRANT SELECT, INSERT ON TABLE %s TO tavimor_client', obj.rel);
+        EXECUTE format('GRANT UPDATE, DELETE ON TABLE %s TO tavimor_writer', obj.rel);
         EXECUTE format('CREATE POLICY "sa_ClientLoggedIn" ON %s TO tavimor_client '
                        'USING ("sa_LoggedInAtPlan"()) WITH CHECK ("sa_LoggedInAtPlan"())', obj.rel);
+        -- The owner's own sessions (the database tool, maintenance) may do
+        -- anything, also through a function that runs as the writer.
+        EXECUTE format('CREATE POLICY "sa_WriterForOwner" ON %s TO tavimor_writer USING (%s) WITH CHECK (%s)',
+                       obj.rel, owner_session, owner_session);
         EXECUTE format('CREATE OR REPLACE TRIGGER "sa_TableRights" BEFORE INSERT OR UPDATE OR DELETE ON %s '
                        'FOR EACH STATEMENT EXECUTE FUNCTION "sa_TableRights_Check"()', obj.rel);
         -- Private columns: SELECT on the others only. Writing them stays

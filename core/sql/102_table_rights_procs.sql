@@ -196,16 +196,20 @@ COMMENT ON FUNCTION "sa_TableRights_Require"(varchar) IS
   'Raises (42501) unless the session''s user may change the table as declared.';
 
 -- The statement trigger on every table clients may write. Runs as the
--- caller, so current_user tells a client from the server's own functions
--- (which run as the owner and check for themselves) and the database tool.
+-- caller, so current_user tells a client, or the writer acting for one,
+-- from the server's own functions (which run as the owner and check for
+-- themselves); the owner's own sessions (the database tool, maintenance)
+-- change anything, also through a function that runs as the writer.
 CREATE OR REPLACE FUNCTION "sa_TableRights_Check"()
 RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  owner oid := (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID);
 BEGIN
-  IF NOT pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF NOT pg_catalog.pg_has_role(current_user, owner, 'USAGE')
+     AND NOT pg_catalog.pg_has_role(session_user, owner, 'USAGE') THEN
     PERFORM public."sa_TableRights_Require"(TG_TABLE_NAME::varchar);
   END IF;
   RETURN NULL;

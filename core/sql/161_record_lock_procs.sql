@@ -150,7 +150,9 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
                  WHERE c.oid = table_oid AND c.relkind IN ('r', 'p')
                    AND n.nspname NOT IN ('pg_catalog', 'information_schema')
-                   AND has_any_column_privilege(session_user, c.oid, 'UPDATE')) THEN
+                   -- Clients change rows through the writer role.
+                   AND (has_any_column_privilege('tavimor_writer', c.oid, 'UPDATE')
+                        OR pg_has_role(session_user, c.relowner, 'USAGE'))) THEN
     RAISE EXCEPTION 'Records of "%" cannot be locked for editing: you may not change that table.',
       "sa_RecordLock_Acquire"."TableName" USING ERRCODE = '42501';
   END IF;

@@ -1,24 +1,31 @@
 -- ---------------------------------------------------------------------------
 -- No session holds up the others
 --
--- The client role may change the application's tables, and with that right
--- PostgreSQL lets it take any lock on them (LOCK TABLE needs only UPDATE or
--- DELETE), before login as after; a client may also lock rows it never
--- edits (SELECT ... FOR UPDATE). The program itself takes no table lock
--- stronger than ROW EXCLUSIVE, none at all before login, and row locks only
--- inside an edit, which holds the record's edit lock. The server agent asks
--- "sa_LockWatch_Run" every second or two; a client session that has held
--- more than that for longer than the grace is ended, and the agent logs it
--- with the user's name.
+-- The client role holds no UPDATE, DELETE or TRUNCATE, so PostgreSQL
+-- itself refuses it a table lock above ROW EXCLUSIVE and rows locked by
+-- hand (SELECT ... FOR UPDATE); what a client still holds comes from its
+-- reads, its inserts and the server's writer, inside a transaction it may
+-- keep open. The program takes no lock at all before login, and holds row
+-- locks for long only inside an edit, which holds the record's edit lock.
+-- The server agent asks "sa_LockWatch_Run" every second or two; a client
+-- session that has held more than that for longer than the grace is ended,
+-- and the agent logs it with the user's name.
 -- ---------------------------------------------------------------------------
 
 -- The client sessions of this database that hold up others, or could: the
 -- backend, its user ('' before login) and what it holds.
 --   before login   any lock on a relation of the schema
 --   table lock     a relation lock stronger than ROW EXCLUSIVE
---   row locks      another session waits for it, and it holds no edit lock
--- Only locks of a transaction older than the grace count, so a statement
--- of the program that takes a moment is never mistaken for one.
+--   row locks      it holds the very lock (a transaction's, a row's) that
+--                  another session waits for to change a row, waits for
+--                  nothing itself, and holds no edit lock
+-- A session that merely stands in a queue, in front of someone else's
+-- request or behind one, is nobody's blocker: waits for a lock the program
+-- never asks for (a table lock someone else queued) count for nothing, and
+-- only the session at the head that holds the lock is named. Only locks of
+-- a transaction older than the grace count, so a statement of the program
+-- that takes a moment is never mistaken for one (a grace of 0 counts every
+-- transaction).
 CREATE OR REPLACE FUNCTION "sa_LockWatch_Offenders"(
   "GraceSeconds" integer DEFAULT 3)
 RETURNS TABLE ("BackendPID" integer, "UserName" varchar, "Reason" text)
@@ -31,7 +38,7 @@ AS $$
             WHERE s."BackendPID" = a.pid AND s."BackendStart" = a.backend_start) AS user_name
     FROM pg_catalog.pg_stat_activity a
     WHERE a.datname = current_database() AND a.backend_type = 'client backend' AND a.pid <> pg_backend_pid()
-      AND a.xact_start < clock_timestamp() - make_interval(secs => greatest("sa_LockWatch_Offenders"."GraceSeconds", 1))
+      AND a.xact_start < clock_timestamp() - make_interval(secs => greatest("sa_LockWatch_Offenders"."GraceSeconds", 0))
       AND pg_catalog.pg_has_role(a.usesysid, 'tavimor_client', 'MEMBER')
       AND NOT pg_catalog.pg_has_role(a.usesysid,
             (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = 'public."sa_Session"'::regclass), 'USAGE')),
@@ -59,7 +66,14 @@ AS $$
     UNION ALL
     SELECT 3, 'row locks another session waits for, outside an edit'
     WHERE EXISTS (SELECT 1 FROM pg_catalog.pg_locks w
-                  WHERE NOT w.granted AND k.pid = ANY (pg_catalog.pg_blocking_pids(w.pid)))
+                  JOIN pg_catalog.pg_locks h
+                    ON h.pid = k.pid AND h.granted AND h.locktype = w.locktype
+                   AND h.database IS NOT DISTINCT FROM w.database AND h.relation IS NOT DISTINCT FROM w.relation
+                   AND h.page IS NOT DISTINCT FROM w.page AND h.tuple IS NOT DISTINCT FROM w.tuple
+                   AND h.transactionid IS NOT DISTINCT FROM w.transactionid
+                  WHERE NOT w.granted AND w.pid <> k.pid AND w.locktype IN ('transactionid', 'tuple')
+                    AND k.pid = ANY (pg_catalog.pg_blocking_pids(w.pid)))
+      AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks q WHERE q.pid = k.pid AND NOT q.granted)
       AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks e
                       WHERE e.pid = k.pid AND e.locktype = 'advisory' AND e.objsubid = 2 AND e.granted)
   ) AS r(priority, reason)

@@ -9,8 +9,9 @@
 -- change. Re-run on every upgrade: everything here replaces itself.
 -- ---------------------------------------------------------------------------
 
--- The group role of working clients. The database tool makes it; a database
--- made without it gets it here.
+-- The group role of working clients, and the writer role through which
+-- they change rows (see "sa_ClientAccess_Apply"). The database tool makes
+-- them; a database made without them gets them here.
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = 'tavimor_client') THEN
@@ -18,6 +19,16 @@ BEGIN
   END IF;
 EXCEPTION
   -- Another database of the same server made it meanwhile.
+  WHEN duplicate_object OR unique_violation THEN NULL;
+END
+$$;
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = 'tavimor_writer') THEN
+    CREATE ROLE tavimor_writer NOLOGIN IN ROLE tavimor_client;
+  END IF;
+EXCEPTION
   WHEN duplicate_object OR unique_violation THEN NULL;
 END
 $$;
@@ -119,16 +130,18 @@ CREATE POLICY "sa_User_Write" ON "sa_User" FOR INSERT TO tavimor_client WITH CHE
 DROP POLICY IF EXISTS "sa_User_Change" ON "sa_User";
 CREATE POLICY "sa_User_Change" ON "sa_User" FOR UPDATE TO tavimor_client USING (true) WITH CHECK (true);
 
-REVOKE ALL ON TABLE "sa_User" FROM PUBLIC, tavimor_client;
+REVOKE ALL ON TABLE "sa_User" FROM PUBLIC, tavimor_client, tavimor_writer;
 -- The columns of the users form's row ("sa_User_DetailsRow"); never the
--- password hash or the failure count.
+-- password hash or the failure count. The form's changes go through the
+-- server's writer, which alone may update them.
 GRANT SELECT ("UserID", "SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
               "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword"),
       INSERT ("UserID", "SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
-              "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword"),
-      UPDATE ("SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
               "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword")
 ON "sa_User" TO tavimor_client;
+GRANT UPDATE ("SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
+              "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword")
+ON "sa_User" TO tavimor_writer;
 
 -- ===========================================================================
 -- Levels, actions and rights: read by logged-in sessions, changed through

@@ -1,8 +1,9 @@
 // No session holds up the others: the agent's lock watch ends a client
 // session that holds a lock on the application's tables before logging in,
-// or a lock after login that the program never takes, once it has held it
-// past the grace; another user's search, waiting meanwhile, then goes on. A
-// program's own edit, and its own short statements, are left alone.
+// or rows another user waits for outside an edit, once it has held them
+// past the grace; another user's work, waiting meanwhile, then goes on. A
+// program's own edit, its own short statements, and a session that merely
+// stands in front of someone else's queued lock are left alone.
 
 #include "Exceptions.h"
 #include "LockWatch.h"
@@ -96,6 +97,20 @@ protected:
     });
   }
 
+  // The sessions the watch would end now, whatever their age: "pid user:
+  // reason".
+  QStringList Offenders() const {
+    TADOConnection owner;
+    owner.SetConnectionString(ConnStr());
+    owner.Open();
+    const PgResult r = owner.Exec(QStringLiteral("SELECT * FROM \"sa_LockWatch_Offenders\"(0)"));
+    QStringList rows;
+    for (int row = 0; row < r.Rows(); ++row)
+      rows << QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 1)),
+                                              QString::fromUtf8(r.Value(row, 2)));
+    return rows;
+  }
+
   std::unique_ptr<TLockWatch> m_watch;
   mutable QMutex m_logMutex;
   QStringList m_log;
@@ -134,27 +149,33 @@ TEST_P(LockHeldTooLong, IsEndedWhileAnotherUsersSearchGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockHeldTooLong,
     ::testing::Values(
-        HeldLock{"LockTableBeforeLogin", false, "LOCK TABLE \"Company\" IN ACCESS EXCLUSIVE MODE", "before logging in"},
-        HeldLock{"WeakLockTableBeforeLogin", false, "LOCK TABLE \"Company\" IN SHARE MODE", "before logging in"},
-        HeldLock{"LockTableAfterLogin", true, "LOCK TABLE \"Company\", \"Site\" IN ACCESS EXCLUSIVE MODE",
-                 "AccessExclusiveLock"},
-        HeldLock{"ExclusiveAfterLogin", true, "LOCK TABLE \"Company\" IN EXCLUSIVE MODE", "ExclusiveLock"}),
+        // The locks a client may still take before login (stronger ones the
+        // server refuses it outright).
+        HeldLock{"ReadLockBeforeLogin", false, "LOCK TABLE \"Company\" IN ACCESS SHARE MODE", "before logging in"},
+        HeldLock{"WriteLockBeforeLogin", false, "LOCK TABLE \"Company\" IN ROW EXCLUSIVE MODE",
+                 "before logging in"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A change of company 1's name through the server's writer.
+QString RenameCompany(const char *name) {
+  return QStringLiteral("SELECT \"Outcome\" FROM \"sa_Row_Update\"('Company', '{CompanyID}', '{1}', "
+                        "'{CompanyName}', ARRAY['%1'], '{}', '{}', '{}')")
+      .arg(QLatin1String(name));
+}
 
 TEST_F(LockWatchTest, RowsLockedOutsideAnEditAreFreedForAnotherUsersEdit) {
   auto holder = LoggedIn(QStringLiteral("holder"));
   holder->Exec(QStringLiteral("BEGIN"));
-  holder->Exec(QStringLiteral("SELECT * FROM \"Company\" FOR UPDATE"));
-  StartWatch();
+  holder->Exec(RenameCompany("Held"));
+  // Logged in first: a login that takes longer than the grace is no edit.
   auto editor = LoggedIn(QStringLiteral("editor"));
+  StartWatch();
   QElapsedTimer timer;
   timer.start();
   editor->Exec(QStringLiteral("BEGIN"));
   EXPECT_EQ(editor->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
             QByteArray("t"));
-  EXPECT_EQ(FailureState(*editor, QStringLiteral("UPDATE \"Company\" SET \"CompanyName\" = 'Edited' "
-                                                 "WHERE \"CompanyID\" = 1")),
-            QString());
+  EXPECT_EQ(FailureState(*editor, RenameCompany("Edited")), QString());
   editor->Exec(QStringLiteral("COMMIT"));
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_FALSE(Alive(*holder));
@@ -171,21 +192,80 @@ TEST_F(LockWatchTest, AnEditHoldingItsRecordIsLeftAlone) {
   editor->Exec(QStringLiteral("BEGIN"));
   ASSERT_EQ(editor->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
             QByteArray("t"));
-  editor->Exec(QStringLiteral("UPDATE \"Company\" SET \"CompanyName\" = 'Being edited' WHERE \"CompanyID\" = 1"));
+  editor->Exec(RenameCompany("Being edited"));
   auto reader = LoggedIn(QStringLiteral("reader"));
   reader->Exec(QStringLiteral("BEGIN"));
   reader->Exec(QStringLiteral("SELECT * FROM \"Company\""));
-  StartWatch();
   // Another user's Edit of the same record is refused by its edit lock, and
-  // waits on no row meanwhile.
+  // so is a change past the edit: neither waits on the row.
   auto other = LoggedIn(QStringLiteral("other"));
   EXPECT_EQ(other->Exec(QStringLiteral("SELECT \"Acquired\" FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
             QByteArray("f"));
-  QThread::msleep(2500);
+  EXPECT_EQ(FailureState(*other, RenameCompany("Theirs")), QStringLiteral("55P03"));
+  // Whatever the grace, the watch names none of them.
+  EXPECT_EQ(Offenders(), QStringList());
   EXPECT_TRUE(Alive(*editor));
   EXPECT_TRUE(Alive(*reader));
-  EXPECT_TRUE(Log().isEmpty()) << Log().join(QLatin1Char('\n')).toStdString();
   editor->Exec(QStringLiteral("COMMIT"));
 }
+
+// Another session queues a lock behind a user's open transaction (a change
+// saved, not yet committed): the user holds nothing the program's sessions
+// wait for, and a client's table lock is refused before it can queue.
+struct QueuedLock {
+  const char *label;
+  enum Who { Owner, ClientBeforeLogin, LoggedInClient } who;
+  const char *refusal; // SQLSTATE the queuer gets at once, or "" when it queues
+};
+
+class QueuedBehindAUser : public LockWatchTest, public ::testing::WithParamInterface<QueuedLock> {};
+
+TEST_P(QueuedBehindAUser, EndsNeitherSession) {
+  const QueuedLock &t = GetParam();
+  auto user = LoggedIn(QStringLiteral("worker"));
+  user->Exec(QStringLiteral("BEGIN"));
+  ASSERT_EQ(user->Exec(RenameCompany("Saved")).Value(0, 0), QByteArray("written"));
+  std::unique_ptr<TADOConnection> queuer;
+  if (t.who == QueuedLock::Owner) {
+    queuer = std::make_unique<TADOConnection>();
+    queuer->SetConnectionString(ConnStr());
+    queuer->Open();
+  } else {
+    queuer = t.who == QueuedLock::LoggedInClient ? LoggedIn(QStringLiteral("queuer")) : Client();
+  }
+  const QString queuerPid = QString::fromUtf8(queuer->Exec(QStringLiteral("SELECT pg_backend_pid()")).Value(0, 0));
+  queuer->Exec(QStringLiteral("SET lock_timeout = 0"));
+  std::future<QString> queued = std::async(std::launch::async, [&queuer] {
+    try {
+      queuer->Exec(QStringLiteral("BEGIN"));
+      queuer->Exec(QStringLiteral("LOCK TABLE \"Company\" IN SHARE MODE"));
+      queuer->Exec(QStringLiteral("ROLLBACK"));
+      return QString();
+    } catch (const EDatabaseError &e) {
+      return e.SqlState();
+    }
+  });
+  // Until it either queued or was refused.
+  QElapsedTimer timer;
+  timer.start();
+  while (queued.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+         Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted"), {Text(queuerPid)}) ==
+             QLatin1String("0") &&
+         timer.elapsed() < 30000) {
+  }
+  const bool refused = queued.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  EXPECT_EQ(refused, *t.refusal != '\0');
+  EXPECT_EQ(Offenders(), QStringList());
+  EXPECT_TRUE(Alive(*user));
+  user->Exec(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(queued.get(), QString::fromUtf8(t.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueuedBehindAUser,
+    ::testing::Values(QueuedLock{"ByTheOwner", QueuedLock::Owner, ""},
+                      QueuedLock{"ByAClientBeforeLogin", QueuedLock::ClientBeforeLogin, "42501"},
+                      QueuedLock{"ByALoggedInClient", QueuedLock::LoggedInClient, "42501"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -82,6 +82,14 @@ protected:
       return e.SqlState();
     }
   }
+  // The first column of a statement's rows on a given session.
+  static QStringList Column(TADOConnection &c, const QString &sql) {
+    const PgResult r = c.Exec(sql);
+    QStringList values;
+    for (int row = 0; row < r.Rows(); ++row)
+      values << QString::fromUtf8(r.Value(row, 0));
+    return values;
+  }
   QStringList Column(const QString &sql) const {
     TADOConnection c;
     c.SetConnectionString(ConnStr());
@@ -208,6 +216,31 @@ TEST_F(ClientAccess, TheClientRoleGetsNoRightThatStepsAroundRowSecurity) {
             QStringList());
 }
 
+TEST_F(ClientAccess, TheClientRoleChangesNoRowItself) {
+  // Without UPDATE, DELETE or TRUNCATE the server refuses a client every
+  // table lock above ROW EXCLUSIVE and every row locked by hand; its
+  // changes go through the server's writer.
+  EXPECT_EQ(Column(QStringLiteral(
+                "SELECT c.relname FROM pg_class c "
+                "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND %1 "
+                "  AND (has_table_privilege('tavimor_client', c.oid, 'UPDATE, DELETE, TRUNCATE') "
+                "       OR has_any_column_privilege('tavimor_client', c.oid, 'UPDATE')) "
+                "ORDER BY 1")
+                       .arg(ownObjects("pg_class", "c"))),
+            QStringList());
+  // The writer role is no owner: the row policies and declared rights bind it.
+  EXPECT_EQ(Column(QStringLiteral(
+                "SELECT r.rolname FROM pg_roles r WHERE r.rolname = 'tavimor_writer' "
+                "  AND (r.rolsuper OR r.rolbypassrls OR r.rolcanlogin "
+                "       OR pg_has_role(r.oid, (SELECT c.relowner FROM pg_class c "
+                "                              WHERE c.oid = 'public.\"sa_Session\"'::regclass), 'USAGE') "
+                "       OR NOT pg_has_role(r.oid, 'tavimor_client', 'MEMBER'))")),
+            QStringList());
+  // Nor may a client become the writer.
+  EXPECT_EQ(Column(QStringLiteral("SELECT pg_has_role('tavimor_client', 'tavimor_writer', 'MEMBER')")),
+            QStringList{QStringLiteral("f")});
+}
+
 TEST_F(ClientAccess, DiscardingItsTemporaryTablesLogsTheSessionOut) {
   auto client = LoggedInClient();
   ASSERT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_RequireLogin\"()")), QString());
@@ -276,7 +309,32 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"LoggedInReadsLoginHistory", true, "SELECT * FROM \"sa_UserLoginHistory\""},
         AttackCase{"LoggedInTruncatesATable", true, "TRUNCATE \"LU_SearchStatus\""},
         AttackCase{"LoggedInBecomesTheOwner", true, "SET ROLE %OWNER%"},
-        AttackCase{"LoggedInAppliesGrants", true, "SELECT \"sa_ClientAccess_Apply\"()"}),
+        AttackCase{"LoggedInAppliesGrants", true, "SELECT \"sa_ClientAccess_Apply\"()"},
+        // Locks that would hold up everybody else, and changes past the
+        // server's writer.
+        AttackCase{"LocksATableBeforeLogin", false, "BEGIN; LOCK TABLE \"Job\" IN SHARE MODE"},
+        AttackCase{"LocksATableExclusivelyBeforeLogin", false, "BEGIN; LOCK TABLE \"Job\" IN ACCESS EXCLUSIVE MODE"},
+        AttackCase{"LoggedInLocksATable", true, "BEGIN; LOCK TABLE \"Job\" IN SHARE MODE"},
+        AttackCase{"LoggedInLocksATableExclusively", true, "BEGIN; LOCK TABLE \"Company\" IN EXCLUSIVE MODE"},
+        AttackCase{"LocksRowsBeforeLogin", false, "BEGIN; SELECT * FROM \"PurchaseInvoice\" FOR UPDATE"},
+        AttackCase{"LoggedInLocksRows", true, "BEGIN; SELECT * FROM \"PurchaseInvoice\" FOR UPDATE"},
+        AttackCase{"LoggedInSharesRowLocks", true, "BEGIN; SELECT * FROM \"Company\" FOR KEY SHARE"},
+        AttackCase{"LoggedInUpdatesPastTheWriter", true, "UPDATE \"Company\" SET \"CompanyName\" = 'Mine'"},
+        AttackCase{"LoggedInDeletesPastTheWriter", true, "DELETE FROM \"LU_CompanyStatus\""},
+        AttackCase{"LoggedInCallsTheWritersWork", true,
+                   "SELECT * FROM \"sa_Row_UpdateApply\"('Company', '{CompanyID}', '{1}', '{CompanyName}', "
+                   "'{Mine}', '{}', '{}', '{}')"},
+        AttackCase{"LoggedInWritesAsTheOwner", true,
+                   "SELECT * FROM \"sa_Row_UpdateByOwner\"('Company', '{CompanyID}', '{1}', '{CompanyName}', "
+                   "'{Mine}', '{}', '{}', '{}')"},
+        AttackCase{"WritesThroughTheWriterBeforeLogin", false,
+                   "SELECT * FROM \"sa_Row_Update\"('Company', '{CompanyID}', '{1}', '{CompanyName}', "
+                   "'{Mine}', '{}', '{}', '{}')"},
+        AttackCase{"DeletesThroughTheWriterBeforeLogin", false,
+                   "SELECT \"sa_Row_Delete\"('LU_CompanyStatus', '{CompanyStatusID}', '{1}')"},
+        AttackCase{"LoggedInWritesTheSessionRegistryThroughTheWriter", true,
+                   "SELECT * FROM \"sa_Row_Update\"('sa_Session', '{BackendPID}', '{1}', '{UserID}', "
+                   "'{1}', '{}', '{}', '{}')"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // --- a login waits for nobody ------------------------------------------------------
@@ -367,9 +425,14 @@ TEST_F(ClientAccess, ALoggedInClientWorksOnOrdinaryTables) {
   client->BeginTrans();
   EXPECT_EQ(RowsOrState(*client, QStringLiteral("INSERT INTO \"LU_CompanyStatus\" VALUES (7007, 'Probed')")),
             QStringLiteral("1"));
-  EXPECT_EQ(RowsOrState(*client,
-                        QStringLiteral("DELETE FROM \"LU_CompanyStatus\" WHERE \"CompanyStatusID\" = 7007")),
-            QStringLiteral("1"));
+  // Changes and deletes go through the server's writer.
+  EXPECT_EQ(Column(*client, QStringLiteral("SELECT \"Value\" FROM \"sa_Row_Update\"('LU_CompanyStatus', "
+                                           "'{CompanyStatusID}', '{7007}', '{CompanyStatusDesc}', '{Renamed}', "
+                                           "'{CompanyStatusDesc}', '{Probed}', '{CompanyStatusDesc}')")),
+            QStringList{QStringLiteral("Renamed")});
+  EXPECT_EQ(Column(*client, QStringLiteral("SELECT \"sa_Row_Delete\"('LU_CompanyStatus', '{CompanyStatusID}', "
+                                           "'{7007}')")),
+            QStringList{QStringLiteral("1")});
   EXPECT_EQ(RowsOrState(*client, QStringLiteral("INSERT INTO \"LU_SearchStatus\" VALUES (7, 'Own sites')")),
             kRefused);
   client->RollbackTrans();

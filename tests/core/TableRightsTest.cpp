@@ -22,7 +22,9 @@ constexpr int kDeniedLevel = 91;
 struct Table {
   QString name;
   QString guard;
-  QString column; // one the client may write to itself
+  QString column; // one the client may write, as an array literal of its name
+  QString key;    // the primary key's columns, as an array literal
+  QString noKey;  // as many nulls, a key no row has
 };
 
 class TableRights : public LoginFixture {
@@ -70,16 +72,23 @@ protected:
     c.Open();
     const PgResult r = c.Exec(QStringLiteral(
         "SELECT d.\"TableName\", coalesce(d.\"Guard\", ''), "
-        "  (SELECT quote_ident(a.attname) FROM pg_attribute a WHERE a.attrelid = to_regclass(quote_ident(d.\"TableName\")) "
+        "  (SELECT ARRAY[a.attname::text]::text FROM pg_attribute a "
+        "   WHERE a.attrelid = to_regclass(quote_ident(d.\"TableName\")) "
         "     AND a.attnum > 0 AND NOT a.attisdropped AND a.attidentity = '' AND a.attgenerated = '' "
-        "   ORDER BY a.attnum LIMIT 1) "
+        "   ORDER BY a.attnum LIMIT 1), "
+        "  k.names::text, array_fill(NULL::text, ARRAY[cardinality(k.names)])::text "
         "FROM \"sa_TableRights_Declared\"() d "
+        "LEFT JOIN LATERAL (SELECT array_agg(a.attname::text ORDER BY a.attnum) AS names "
+        "                   FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+        "                    AND a.attnum = ANY (i.indkey::int2[]) "
+        "                   WHERE i.indrelid = to_regclass(quote_ident(d.\"TableName\")) AND i.indisprimary) k ON true "
         "WHERE d.\"Exists\" AND d.\"Guard\" IS DISTINCT FROM 'security table' "
         "  AND d.\"Guard\" IS DISTINCT FROM 'before login' "
         "ORDER BY 1"));
     for (int row = 0; row < r.Rows(); ++row)
       tables.append({QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 1)),
-                     QString::fromUtf8(r.Value(row, 2))});
+                     QString::fromUtf8(r.Value(row, 2)), QString::fromUtf8(r.Value(row, 3)),
+                     QString::fromUtf8(r.Value(row, 4))});
     return tables;
   }
 
@@ -100,9 +109,14 @@ protected:
     c.RollbackTrans();
     return outcome;
   }
+  // A change and a delete through the server's writer (of a key no row
+  // has: the rights are asked all the same), and an insert.
   static QStringList Writes(const Table &t) {
     const QString table = QStringLiteral("\"%1\"").arg(t.name);
-    return {QStringLiteral("UPDATE %1 SET %2 = %2").arg(table, t.column), QStringLiteral("DELETE FROM %1").arg(table),
+    return {QStringLiteral("SELECT \"Outcome\" FROM \"sa_Row_Update\"('%1', '%2', '%3', '%4', "
+                           "array_fill(NULL::text, ARRAY[1]), '{}', '{}', '{}')")
+                .arg(t.name, t.key, t.noKey, t.column),
+            QStringLiteral("SELECT \"sa_Row_Delete\"('%1', '%2', '%3')").arg(t.name, t.key, t.noKey),
             QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)};
   }
 
@@ -188,13 +202,12 @@ TEST_F(TableRights, EachDeclaredRightAloneLetsItsUserChangeTheTable) {
       "FROM \"sa_TableGuardRight\" r JOIN \"sa_SecurityAction\" a "
       "  ON a.\"FormName\" = r.\"FormName\" AND a.\"ActionName\" = r.\"ActionName\" ORDER BY 1, 2, 3"));
   ASSERT_GT(rights.Rows(), 100);
-  QHash<QString, QString> columns;
+  QHash<QString, Table> tables;
   for (const Table &t : GuardedTables())
-    columns.insert(t.name, t.column);
+    tables.insert(t.name, t);
   QStringList wrong;
   for (int row = 0; row < rights.Rows(); ++row) {
-    const Table t{QString::fromUtf8(rights.Value(row, 0)), QStringLiteral("rights"),
-                  columns.value(QString::fromUtf8(rights.Value(row, 0)))};
+    const Table t = tables.value(QString::fromUtf8(rights.Value(row, 0)));
     const QString right = QString::fromUtf8(rights.Value(row, 1)) + QLatin1Char('.') +
                           QString::fromUtf8(rights.Value(row, 2));
     const SqlParams action{SqlParam::Text(rights.Value(row, 3)), Int(kDeniedLevel)};
@@ -271,8 +284,11 @@ const GuardedWay kGuardedWays[] = {
     {"RewritesAnotherUsersLayout",
      "INSERT INTO \"sa_SearchSelectedString\" (\"UserID\", \"FormID\", \"SelectedString\") "
      "SELECT 1, min(\"FormID\"), 'theirs' FROM \"sa_SearchForm\"",
-     nullptr, "UPDATE \"sa_SearchSelectedString\" SET \"SelectedString\" = 'mine'", "0",
-     nullptr, "UPDATE \"sa_SearchSelectedString\" SET \"UserID\" = %USER%", "1"},
+     nullptr,
+     "SELECT w.\"Outcome\" FROM (SELECT (SELECT \"UserID\" FROM \"sa_SearchSelectedString\" LIMIT 1) AS u, "
+     "min(\"FormID\") AS f FROM \"sa_SearchForm\") k, \"sa_Row_Update\"('sa_SearchSelectedString', "
+     "'{UserID,FormID}', ARRAY[k.u::text, k.f::text], '{SelectedString}', '{mine}', '{}', '{}', '{}') w",
+     "gone", nullptr, "UPDATE \"sa_SearchSelectedString\" SET \"UserID\" = %USER%", "written"},
     {"StoresALayoutForAnotherUser", nullptr, nullptr,
      "INSERT INTO \"sa_SearchSelectedString\" (\"UserID\", \"FormID\", \"SelectedString\") "
      "SELECT 1, min(\"FormID\"), 'x' FROM \"sa_SearchForm\"",
@@ -297,15 +313,17 @@ const GuardedWay kGuardedWays[] = {
      "INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", \"StorePositionID\", "
      "\"QtyOnHand\") VALUES (9001, 9001, 9001, 6)",
      "TInventoryDetailsFrm.EditInventoryAction",
-     "UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = 106 WHERE \"StorePositionInventoryID\" = 9001", "42501",
-     "TInventoryDetailsFrm.AdjustInventoryAction", nullptr, "1"},
+     "SELECT \"Outcome\" FROM \"sa_Row_Update\"('StorePositionInventory', '{StorePositionInventoryID}', '{9001}', "
+     "'{QtyOnHand}', '{106}', '{}', '{}', '{}')",
+     "42501", "TInventoryDetailsFrm.AdjustInventoryAction", nullptr, "written"},
     {"AddsAStorePosition", "INSERT INTO \"Store\" (\"StoreID\") VALUES (9001)", "TStoreDetailsFrm.EditStoreAction",
      "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\", \"PositionName\") VALUES (9002, 9001, 'Probe')",
      "42501", "TStoreDetailsFrm.AddStorePositionAction", nullptr, "1"},
     {"RemovesAStorePosition",
      "INSERT INTO \"Store\" (\"StoreID\") VALUES (9001); "
      "INSERT INTO \"StorePosition\" (\"StorePositionID\", \"StoreID\") VALUES (9001, 9001)",
-     "TStoreDetailsFrm.EditStoreAction", "DELETE FROM \"StorePosition\" WHERE \"StorePositionID\" = 9001", "42501",
+     "TStoreDetailsFrm.EditStoreAction", "SELECT \"sa_Row_Delete\"('StorePosition', '{StorePositionID}', '{9001}')",
+     "42501",
      "TStoreDetailsFrm.RemoveStorePositionAction", nullptr, "1"},
     {"MakesAKeyNameOfItsOwn", nullptr, nullptr, "SELECT \"IDValue\" FROM \"sa_GetNextID\"('NoSuchKeyName')", "42501",
      nullptr, "SELECT \"sa_NextID_Declare\"('NoSuchKeyName')", "1"},
@@ -382,14 +400,15 @@ TEST_F(TableRights, AJobsMaterialIsTakenAndGivenBackWithoutTheAdjustRight) {
   denied->Execute(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", "
                                  "\"InventoryID\", \"StorePositionID\", \"JobID\", \"QtyOnHand\") "
                                  "VALUES (9002, 9001, 9001, 77, -4)"));
-  denied->Execute(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = -1 "
-                                 "WHERE \"StorePositionInventoryID\" = 9002"));
+  denied->Execute(QStringLiteral("SELECT * FROM \"sa_Row_Update\"('StorePositionInventory', "
+                                 "'{StorePositionInventoryID}', '{9002}', '{QtyOnHand}', '{-1}', '{}', '{}', '{}')"));
   // A job's material changes the level when the job's edit is saved; until
   // then the level is as it was.
   EXPECT_EQ(Row(*denied, QStringLiteral("SELECT \"QtyOnHand\"::integer AS q FROM \"Inventory_GetStoreLevel_ByInventory\"(9001)"))
                 .value(QStringLiteral("q")),
             QStringLiteral("6"));
-  denied->Execute(QStringLiteral("DELETE FROM \"StorePositionInventory\" WHERE \"StorePositionInventoryID\" = 9002"));
+  denied->Execute(QStringLiteral("SELECT \"sa_Row_Delete\"('StorePositionInventory', '{StorePositionInventoryID}', "
+                                 "'{9002}')"));
   denied->CommitTrans();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"QtyOnHand\"::integer FROM \"StorePositionInventoryLevel\" "
                                   "WHERE \"InventoryID\" = 9001")),
