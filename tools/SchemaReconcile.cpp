@@ -88,7 +88,7 @@ QString describeSql() {
              "UNION ALL "
              "SELECT 'grant ' || c.relname || '.' || a.attname || ': ' || %6 "
              "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-             "WHERE c.relkind IN ('r', 'p', 'v') AND a.attacl IS NOT NULL AND %1 "
+             "WHERE c.relkind IN ('r', 'p', 'v') AND cardinality(a.attacl) > 0 AND %1 "
              "UNION ALL "
              "SELECT 'grant ' || p.oid::regprocedure::text || ': ' || %4 FROM pg_proc p WHERE %2 "
              "UNION ALL "

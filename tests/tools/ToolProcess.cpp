@@ -16,7 +16,9 @@ ToolRun RunTool(const QStringList &arguments, const QProcessEnvironment &environ
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(TAVIMOR_DB_TOOL), arguments);
   ToolRun run;
-  if (!process.waitForStarted() || !process.waitForFinished(120000)) {
+  // No time limit of its own: on a busy machine an upgrade, which builds the
+  // declared schema afresh, takes minutes; the test's own limit stops a hang.
+  if (!process.waitForStarted() || !process.waitForFinished(-1)) {
     ADD_FAILURE() << "tavimor-db did not run: " << process.errorString().toStdString();
     process.kill();
     process.waitForFinished();
