@@ -18,6 +18,10 @@
 #include "Utf8.h"
 #include "contracts/figures/ContractFinancialPage.h"
 #include "contracts/figures/ContractSchedulesPage.h"
+#include "FormRegistry.h"
+#include "FrmScheduleDetails.h"
+
+#include <QApplication>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -173,6 +177,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ContractPageCopyCase{"started_mid_month", QDate(2024, 7, 15), false, true,
                                            "311=100.00,100.00,100.00 312=0.00,100.00,100.00"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// "Open Schedule" of the grid's menu opens the current row's schedule in
+// its own form, for users holding the main window's right to open schedules.
+struct ContractOpenScheduleCase {
+  const char *label;
+  bool denied;
+  qint64 opened; // 0: none
+};
+
+class ContractOpenScheduleTest : public ContractFiguresPageTest,
+                                 public ::testing::WithParamInterface<ContractOpenScheduleCase> {};
+
+TEST_P(ContractOpenScheduleTest, TheCurrentRowsScheduleOpens) {
+  const ContractOpenScheduleCase &c = GetParam();
+  RegisterScheduleDetailsForms();
+  Sql(S("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (2, 'Staff') "
+        "ON CONFLICT DO NOTHING"));
+  if (c.denied)
+    Sql(S("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+          "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+          "WHERE a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = 'OpenScheduleDetailsAction'"));
+  Open(QDate(2024, 7, 1));
+  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
+  ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 312));
+  const auto openSchedules = [] {
+    QList<TScheduleDetailsFrm *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *form = qobject_cast<TScheduleDetailsFrm *>(w); form && !form->isHidden())
+        found << form;
+    return found;
+  };
+  schedules->OpenScheduleAction->trigger();
+  const QList<TScheduleDetailsFrm *> opened = openSchedules();
+  EXPECT_EQ(opened.size(), c.opened ? 1 : 0);
+  if (!opened.isEmpty())
+    EXPECT_EQ(opened.first()->PrimaryID, c.opened);
+  for (TScheduleDetailsFrm *form : opened)
+    delete form;
+  UnregisterFormClass(S("TScheduleDetailsFrm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, ContractOpenScheduleTest,
+                         ::testing::Values(ContractOpenScheduleCase{"with_the_right", false, 312},
+                                           ContractOpenScheduleCase{"without_it", true, 0}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ContractFiguresPageTest, CopyCostsWritesEveryScheduleOfTheYear) {
   Open(QDate(2024, 7, 1));

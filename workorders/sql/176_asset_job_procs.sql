@@ -202,7 +202,7 @@ BEGIN
   IF NOT "sa_HasTables"('PurchaseOrder') THEN
     RETURN QUERY
     SELECT c."JobAdditionalCostID", c."CostDate", c."Description", st."ServiceTypeDesc"::varchar(200),
-           NULL::varchar(17), c."Qty", c."GrossCost", (c."AssetID" IS NOT NULL)::integer
+           NULL::varchar(17), trim_scale(c."Qty"), c."GrossCost", (c."AssetID" IS NOT NULL)::integer
     FROM "JobAdditionalCost" c
     LEFT JOIN "LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
     WHERE c."JobID" = "Asset_JobCostList_ByJobID"."JobID"
@@ -211,7 +211,7 @@ BEGIN
   END IF;
   RETURN QUERY
   SELECT c."JobAdditionalCostID", c."CostDate", c."Description", st."ServiceTypeDesc"::varchar(200),
-         o."PurchaseOrderNo"::varchar(17), c."Qty", c."GrossCost", (c."AssetID" IS NOT NULL)::integer
+         o."PurchaseOrderNo"::varchar(17), trim_scale(c."Qty"), c."GrossCost", (c."AssetID" IS NOT NULL)::integer
   FROM "JobAdditionalCost" c
   LEFT JOIN "LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
   LEFT JOIN "PurchaseOrder" o ON o."PurchaseOrderID" = c."PurchaseOrderID"

@@ -43,20 +43,6 @@ COMMENT ON FUNCTION "JobAttendance_Duration"(timestamp, timestamp) IS
 -- The rule of a visit
 -- ===========================================================================
 
--- The time a visit takes: from sign-in up to sign-out, or the moment of
--- sign-in while it has none.
-CREATE OR REPLACE FUNCTION "JobAttendance_Span"(
-  "SignInDate" timestamp,
-  "SignOutDate" timestamp)
-RETURNS tsrange
-LANGUAGE sql IMMUTABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT CASE WHEN $2 IS NULL OR $2 <= $1 THEN tsrange($1, $1, '[]') ELSE tsrange($1, $2, '[)') END
-$$;
-
-COMMENT ON FUNCTION "JobAttendance_Span"(timestamp, timestamp) IS 'The time a visit takes.';
-
 -- A visit ends after it starts, and a technician is at a job once at a
 -- time: a visit overlapping another of the same technician on the job (or
 -- the same visit twice) would count its hours twice.
@@ -76,8 +62,14 @@ BEGIN
     FROM public."JobAttendance" a
     WHERE a."JobID" = NEW."JobID" AND a."CompanyContactID" = NEW."CompanyContactID"
       AND a."JobAttendanceID" IS DISTINCT FROM NEW."JobAttendanceID" AND a."SignInDate" IS NOT NULL
-      AND public."JobAttendance_Span"(a."SignInDate", a."SignOutDate")
-          && public."JobAttendance_Span"(NEW."SignInDate", NEW."SignOutDate")
+      -- A visit takes from sign-in up to sign-out, or the moment of
+      -- sign-in while it has none.
+      AND CASE WHEN a."SignOutDate" IS NULL OR a."SignOutDate" <= a."SignInDate"
+               THEN tsrange(a."SignInDate", a."SignInDate", '[]')
+               ELSE tsrange(a."SignInDate", a."SignOutDate", '[)') END
+          && CASE WHEN NEW."SignOutDate" IS NULL OR NEW."SignOutDate" <= NEW."SignInDate"
+                  THEN tsrange(NEW."SignInDate", NEW."SignInDate", '[]')
+                  ELSE tsrange(NEW."SignInDate", NEW."SignOutDate", '[)') END
     ORDER BY a."SignInDate"
     LIMIT 1;
     IF FOUND THEN

@@ -124,11 +124,14 @@ BEGIN
       WHERE c."JobAdditionalCostID" = line_id AND c."PurchaseInvoiceID" IS NULL AND c."PettyCashClaimID" IS NULL
       FOR UPDATE;
     WHEN 3 THEN
-      SELECT p."JobID", o."SupplierCompanyID" INTO line_job, line_supplier
-      FROM public."StorePositionInventory" p
-      JOIN public."PurchaseOrder" o ON o."PurchaseOrderID" = p."PurchaseOrderID"
-      WHERE p."StorePositionInventoryID" = line_id AND p."PurchaseInvoiceID" IS NULL
-      FOR UPDATE OF p;
+      -- A stock line is bought on an order: none without purchasing.
+      IF public."sa_HasTables"('PurchaseOrder') THEN
+        SELECT p."JobID", o."SupplierCompanyID" INTO line_job, line_supplier
+        FROM public."StorePositionInventory" p
+        JOIN public."PurchaseOrder" o ON o."PurchaseOrderID" = p."PurchaseOrderID"
+        WHERE p."StorePositionInventoryID" = line_id AND p."PurchaseInvoiceID" IS NULL
+        FOR UPDATE OF p;
+      END IF;
     ELSE
       line_supplier := NULL;
     END CASE;

@@ -3,6 +3,8 @@
 #include "ADODataSet.h"
 #include "BandedGrid.h"
 #include "ContractMonths.h"
+#include "DMMain.h"
+#include "FormRegistry.h"
 #include "GridLink.h"
 #include "MessageService.h"
 #include "Money.h"
@@ -87,9 +89,17 @@ void TContractSchedulesPage::build() {
   RemoveScheduleBtn->setObjectName(S("RemoveScheduleBtn"));
   connect(RemoveScheduleBtn, &QPushButton::clicked, DeleteContractDateItemAction, &QAction::trigger);
 
+  OpenScheduleAction = action("OpenScheduleAction", S("Open Schedule"), &TContractSchedulesPage::OpenSchedule);
+
   auto *menu = new QMenu(this);
   menu->setObjectName(S("SchedulePopupMenu"));
   menu->addAction(DisableScheduleAction);
+  menu->addAction(OpenScheduleAction);
+  // Open Schedule is the main window's right, in every state.
+  connect(menu, &QMenu::aboutToShow, this, [this] {
+    OpenScheduleAction->setEnabled(ContractSchedulesSP->Active() && !ContractSchedulesSP->IsEmpty() &&
+                                   MainDM->HasMainFrmRight(S("OpenScheduleDetailsAction")));
+  });
   ScheduleGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ScheduleGrid->View(), &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint &at) { menu->popup(ScheduleGrid->View()->viewport()->mapToGlobal(at)); });
@@ -288,6 +298,13 @@ void TContractSchedulesPage::DisableSchedule() {
   }
   runOnContract("Contract_Schedule_Disable", ContractSchedulesSP->FieldByName(u"ScheduleID").AsLargeInt());
   Reload();
+}
+
+void TContractSchedulesPage::OpenSchedule() {
+  if (!ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty() ||
+      !MainDM->HasMainFrmRight(S("OpenScheduleDetailsAction")))
+    return;
+  OpenRecordFormOnRecord(S("TScheduleDetailsFrm"), ContractSchedulesSP->FieldByName(u"ScheduleID").AsLargeInt());
 }
 
 bool TContractSchedulesPage::CopyCostsToSchedules() {

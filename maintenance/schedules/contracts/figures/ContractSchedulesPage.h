@@ -56,8 +56,10 @@ public:
   void AddSchedules();
   void RemoveSchedules();
   void DisableSchedule();
-  // Copies the current row's twelve figures to every row of the year;
-  // refused whole when a month is locked. False when nothing was copied.
+  void OpenSchedule();
+  // Copies the current row's twelve figures to every row of the year,
+  // leaving the months the contract's dates lock; refused whole when an
+  // invoiced month would change. False when nothing was copied.
   bool CopyCostsToSchedules();
   void CopyCostsToNextFY();
 
@@ -69,6 +71,8 @@ public:
   QAction *NewContractDateItemAction;
   QAction *DeleteContractDateItemAction;
   QAction *DisableScheduleAction;
+  // "Open Schedule": the current row's schedule in its own form.
+  QAction *OpenScheduleAction;
   QAction *PopulateCostsAction;
   QAction *PopulateCostsActionNextFY;
 
