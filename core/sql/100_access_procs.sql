@@ -246,17 +246,14 @@ COMMENT ON FUNCTION "sa_RequireLogin"() IS
 -- Gives the client role what the program needs, and no more: run by the
 -- database tool after every create and upgrade, and safe to run again.
 --
--- Clients read and insert, and change or delete rows only through the
--- server: they hold no UPDATE, DELETE or TRUNCATE on any table, so the
--- server itself refuses them a table lock above ROW EXCLUSIVE and rows
--- locked by hand (SELECT ... FOR UPDATE). Those privileges belong to the
--- writer role tavimor_writer (the database tool makes it, a member of the
--- client role, so every policy of the clients binds it too). It is not the
--- tables' owner: row policies and the "sa_TableRights" trigger apply to it
--- as to a client. It owns the generic writer ("sa_Row_Update",
--- "sa_Row_Delete") and every function that changes rows as its caller,
--- which run as it: such a function keeps the checks it had, with the
--- privilege to write taken from the client.
+-- The program changes and deletes rows through the server's writer
+-- ("sa_Row_Update", "sa_Row_Delete"), which runs as the writer role
+-- tavimor_writer (the database tool makes it, a member of the client role,
+-- so every policy of the clients binds it too). It is not the tables'
+-- owner: row policies and the "sa_TableRights" trigger apply to it as to a
+-- client, and it holds UPDATE and DELETE on the tables clients change. The
+-- client role still holds them as well, for the functions that change rows
+-- as their caller.
 CREATE OR REPLACE FUNCTION "sa_ClientAccess_Apply"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -274,44 +271,12 @@ BEGIN
   -- schema (PostgreSQL asks that of a new owner).
   GRANT CREATE ON SCHEMA public TO tavimor_writer;
 
-  -- Functions that change rows as their caller run as the writer from now
-  -- on: the ones clients may call (not the server's helpers), that may
-  -- write (volatile, naming UPDATE or DELETE, which SELECT ... FOR UPDATE
-  -- does too). One that a function of the owner calls stays as it is, so
-  -- that it keeps the owner's rights there; the functions clients call it
-  -- through run as the writer instead, up to the one the client calls.
-  -- Triggers keep running as whoever writes, and so do procedures, which
-  -- commit as they go and so cannot run as another role.
+  -- The server's writer runs as the writer role.
   FOR obj IN
-    WITH RECURSIVE candidates AS (
-      SELECT p.oid, p.proname, p.prosrc
-      FROM pg_proc p
-      JOIN pg_language l ON l.oid = p.prolang
-      LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = p.proname
-      WHERE p.pronamespace = 'public'::regnamespace
-        AND NOT EXISTS (SELECT 1 FROM pg_depend d
-                        WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
-        AND p.prokind = 'f' AND NOT p.prosecdef AND p.provolatile = 'v'
-        AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
-        AND a."Access" IS NULL AND l.lanname IN ('sql', 'plpgsql')),
-    owners AS (
-      SELECT p.oid, p.prosrc FROM pg_proc p
-      WHERE p.pronamespace = 'public'::regnamespace AND p.prosecdef
-        AND p.proowner = (SELECT c.relowner FROM pg_class c WHERE c.oid = 'public."sa_Session"'::regclass)),
-    held AS (
-      SELECT f.oid FROM candidates f
-      WHERE EXISTS (SELECT 1 FROM owners o WHERE strpos(o.prosrc, '"' || f.proname || '"') > 0)),
-    writing (oid, proname) AS (
-      SELECT f.oid, f.proname FROM candidates f WHERE f.prosrc ~* '\m(update|delete)\M'
-      UNION
-      SELECT g.oid, g.proname
-      FROM writing w JOIN held h ON h.oid = w.oid
-      JOIN candidates g ON g.oid <> w.oid AND strpos(g.prosrc, '"' || w.proname || '"') > 0)
     SELECT p.oid::regprocedure AS routine, p.proconfig
     FROM pg_proc p
-    WHERE p.oid IN (SELECT w.oid FROM writing w WHERE w.oid NOT IN (SELECT h.oid FROM held h))
-       OR (p.pronamespace = 'public'::regnamespace
-           AND p.proname IN (SELECT a."ObjectName" FROM "sa_ClientAccess"() a WHERE a."Access" = 'writer'))
+    WHERE p.pronamespace = 'public'::regnamespace
+      AND p.proname IN (SELECT a."ObjectName" FROM "sa_ClientAccess"() a WHERE a."Access" = 'writer')
   LOOP
     EXECUTE format('ALTER ROUTINE %s OWNER TO tavimor_writer', obj.routine);
     EXECUTE format('ALTER ROUTINE %s SECURITY DEFINER', obj.routine);
@@ -382,7 +347,7 @@ BEGIN
       END IF;
       IF obj.access IS NULL THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
-        EXECUTE format('GRANT SELECT, INSERT ON TABLE %s TO tavimor_client', obj.rel);
+        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO tavimor_client', obj.rel);
         EXECUTE format('GRANT UPDATE, DELETE ON TABLE %s TO tavimor_writer', obj.rel);
         EXECUTE format('CREATE POLICY "sa_ClientLoggedIn" ON %s TO tavimor_client '
                        'USING ("sa_LoggedInAtPlan"()) WITH CHECK ("sa_LoggedInAtPlan"())', obj.rel);

@@ -137,6 +137,8 @@ REVOKE ALL ON TABLE "sa_User" FROM PUBLIC, tavimor_client, tavimor_writer;
 GRANT SELECT ("UserID", "SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
               "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword"),
       INSERT ("UserID", "SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
+              "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword"),
+      UPDATE ("SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
               "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword")
 ON "sa_User" TO tavimor_client;
 GRANT UPDATE ("SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",

@@ -216,19 +216,8 @@ TEST_F(ClientAccess, TheClientRoleGetsNoRightThatStepsAroundRowSecurity) {
             QStringList());
 }
 
-TEST_F(ClientAccess, TheClientRoleChangesNoRowItself) {
-  // Without UPDATE, DELETE or TRUNCATE the server refuses a client every
-  // table lock above ROW EXCLUSIVE and every row locked by hand; its
-  // changes go through the server's writer.
-  EXPECT_EQ(Column(QStringLiteral(
-                "SELECT c.relname FROM pg_class c "
-                "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND %1 "
-                "  AND (has_table_privilege('tavimor_client', c.oid, 'UPDATE, DELETE, TRUNCATE') "
-                "       OR has_any_column_privilege('tavimor_client', c.oid, 'UPDATE')) "
-                "ORDER BY 1")
-                       .arg(ownObjects("pg_class", "c"))),
-            QStringList());
-  // The writer role is no owner: the row policies and declared rights bind it.
+TEST_F(ClientAccess, TheWriterRoleIsNoOwnerAndNoClientBecomesIt) {
+  // Row policies and declared rights bind the server's writer as a client.
   EXPECT_EQ(Column(QStringLiteral(
                 "SELECT r.rolname FROM pg_roles r WHERE r.rolname = 'tavimor_writer' "
                 "  AND (r.rolsuper OR r.rolbypassrls OR r.rolcanlogin "
@@ -236,7 +225,6 @@ TEST_F(ClientAccess, TheClientRoleChangesNoRowItself) {
                 "                              WHERE c.oid = 'public.\"sa_Session\"'::regclass), 'USAGE') "
                 "       OR NOT pg_has_role(r.oid, 'tavimor_client', 'MEMBER'))")),
             QStringList());
-  // Nor may a client become the writer.
   EXPECT_EQ(Column(QStringLiteral("SELECT pg_has_role('tavimor_client', 'tavimor_writer', 'MEMBER')")),
             QStringList{QStringLiteral("f")});
 }
@@ -310,17 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"LoggedInTruncatesATable", true, "TRUNCATE \"LU_SearchStatus\""},
         AttackCase{"LoggedInBecomesTheOwner", true, "SET ROLE %OWNER%"},
         AttackCase{"LoggedInAppliesGrants", true, "SELECT \"sa_ClientAccess_Apply\"()"},
-        // Locks that would hold up everybody else, and changes past the
-        // server's writer.
-        AttackCase{"LocksATableBeforeLogin", false, "BEGIN; LOCK TABLE \"Job\" IN SHARE MODE"},
-        AttackCase{"LocksATableExclusivelyBeforeLogin", false, "BEGIN; LOCK TABLE \"Job\" IN ACCESS EXCLUSIVE MODE"},
-        AttackCase{"LoggedInLocksATable", true, "BEGIN; LOCK TABLE \"Job\" IN SHARE MODE"},
-        AttackCase{"LoggedInLocksATableExclusively", true, "BEGIN; LOCK TABLE \"Company\" IN EXCLUSIVE MODE"},
-        AttackCase{"LocksRowsBeforeLogin", false, "BEGIN; SELECT * FROM \"PurchaseInvoice\" FOR UPDATE"},
-        AttackCase{"LoggedInLocksRows", true, "BEGIN; SELECT * FROM \"PurchaseInvoice\" FOR UPDATE"},
-        AttackCase{"LoggedInSharesRowLocks", true, "BEGIN; SELECT * FROM \"Company\" FOR KEY SHARE"},
-        AttackCase{"LoggedInUpdatesPastTheWriter", true, "UPDATE \"Company\" SET \"CompanyName\" = 'Mine'"},
-        AttackCase{"LoggedInDeletesPastTheWriter", true, "DELETE FROM \"LU_CompanyStatus\""},
+        // The server's writer, past its checks or before login.
         AttackCase{"LoggedInCallsTheWritersWork", true,
                    "SELECT * FROM \"sa_Row_UpdateApply\"('Company', '{CompanyID}', '{1}', '{CompanyName}', "
                    "'{Mine}', '{}', '{}', '{}')"},

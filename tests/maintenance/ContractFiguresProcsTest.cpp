@@ -151,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ContractFiguresProcsTest, PopulateKeepsTypedFiguresAndApplyFiguresReplacesThem) {
   auto editor = Editor();
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, 301)"));
-  Call(*editor, QStringLiteral("UPDATE \"ContractSchedule\" SET \"M5\" = 999 WHERE \"ContractID\" = 700"));
+  // Typed in the figures grid, saved through the server's writer.
+  Call(*editor, QStringLiteral("SELECT count(*) FROM \"ContractSchedule\" s, \"sa_Row_Update\"('ContractSchedule', "
+                               "'{ContractScheduleID}', ARRAY[s.\"ContractScheduleID\"::text], '{M5}', '{999}', "
+                               "'{}', '{}', '{}') w WHERE s.\"ContractID\" = 700"));
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, NULL)"));
   EXPECT_EQ(Months(*editor, 301, 9001),
             QStringLiteral("100.00,100.00,100.00,100.00,999.00,100.00,100.00,100.00,100.00,100.00,100.00,100.00"));
@@ -159,7 +162,8 @@ TEST_F(ContractFiguresProcsTest, PopulateKeepsTypedFiguresAndApplyFiguresReplace
   EXPECT_EQ(Months(*editor, 301, 9001),
             QStringLiteral("100.00,100.00,100.00,100.00,100.00,100.00,100.00,100.00,100.00,100.00,100.00,100.00"));
   // The finish moved into a second year: its row is made, the first's stay.
-  Call(*editor, QStringLiteral("UPDATE \"Contract\" SET \"FinishDate\" = '2025-09-30' WHERE \"ContractID\" = 700"));
+  Call(*editor, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Contract', '{ContractID}', '{700}', '{FinishDate}', "
+                               "'{2025-09-30}', '{}', '{}', '{}')"));
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, NULL)"));
   EXPECT_EQ(Months(*editor, 301, 9002),
             QStringLiteral("100.00,100.00,100.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"));
@@ -230,7 +234,9 @@ TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearRisesThemAndSaysSo) {
   Sql(QStringLiteral("UPDATE \"Contract\" SET \"FinishDate\" = '2026-06-30' WHERE \"ContractID\" = 700"));
   auto editor = Editor();
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, 301)"));
-  Call(*editor, QStringLiteral("DELETE FROM \"ContractSchedule\" WHERE \"FinancialYearID\" = 9002"));
+  Call(*editor, QStringLiteral("SELECT count(*) FROM \"ContractSchedule\" s, \"sa_Row_Delete\"('ContractSchedule', "
+                               "'{ContractScheduleID}', ARRAY[s.\"ContractScheduleID\"::text]) d "
+                               "WHERE s.\"FinancialYearID\" = 9002"));
   const PgResult r = editor->Exec(
       QStringLiteral("SELECT \"Message\" FROM \"Action_Contract_CopyCostsNextFY\"(700, 9001, 10.5)"));
   EXPECT_EQ(QString::fromUtf8(r.Value(0, 0)), QStringLiteral("The figures of 1 schedule(s) were copied to FY 2025-26."));

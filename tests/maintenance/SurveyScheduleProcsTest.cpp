@@ -79,7 +79,8 @@ TEST_F(SurveyScheduleTest, APackedValueThatIsNoSetOfWeekdaysIsRefused) {
         << packed;
   // The table takes no such value either.
   EXPECT_EQ(FailureState(*surveyor,
-                         QStringLiteral("UPDATE \"SurveySchedule\" SET \"RecurringDay\" = 128 WHERE \"SurveyScheduleID\" = 91")),
+                         QStringLiteral("SELECT * FROM \"sa_Row_Update\"('SurveySchedule', '{SurveyScheduleID}', '{91}', "
+                                        "'{RecurringDay}', '{128}', '{}', '{}', '{}')")),
             QStringLiteral("23514"));
 }
 
