@@ -184,7 +184,8 @@ void recordIdentity(TADOConnection &db, const QString &adminName) {
 // every user does (comments are signed by a contact): the organisation and
 // the administrator's contact are made once the demonstration data, with
 // its own keys, is in.
-void linkAdministratorContact(TADOConnection &db, const QString &adminName, const QString &organisation) {
+void linkAdministratorContact(TADOConnection &db, const QString &adminName, const QString &organisation,
+                              const QString &approvalLimit) {
   // A schema without the company register (a partial tree) has no contacts.
   if (QByteArray(db.Exec(QStringLiteral("SELECT to_regclass('\"CompanyContact\"') IS NOT NULL")).Value(0, 0)) != "t")
     return;
@@ -194,13 +195,13 @@ void linkAdministratorContact(TADOConnection &db, const QString &adminName, cons
                 "company AS (INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") "
                 "  SELECT \"sa_GetNextID\"('Company'), $1 FROM admin RETURNING \"CompanyID\"), "
                 "contact AS (INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
-                "  \"LastName\") SELECT \"sa_GetNextID\"('CompanyContact'), c.\"CompanyID\", $2, 'Administrator' "
-                "  FROM company c RETURNING \"CompanyContactID\") "
+                "  \"LastName\", \"ApprovalAmount\") SELECT \"sa_GetNextID\"('CompanyContact'), c.\"CompanyID\", $2, "
+                "  'Administrator', $3::numeric(19,4) FROM company c RETURNING \"CompanyContactID\") "
                 "UPDATE \"sa_User\" u SET \"CompanyContactID\" = c.\"CompanyContactID\" FROM contact c "
                 "WHERE u.\"UserID\" = 1"),
-            {param(organisation), param(adminName.left(50))});
+            {param(organisation), param(adminName.left(50)), param(approvalLimit)});
   });
-  Say(QStringLiteral("  administrator's contact at \"%1\"").arg(organisation));
+  Say(QStringLiteral("  administrator's contact at \"%1\", approving up to %2").arg(organisation, approvalLimit));
 }
 
 // The job-status update's interval when the database is made; the
@@ -543,7 +544,8 @@ void CreateDatabase(const CreateOptions &options) {
     if (options.linkOrganisation)
       linkAdministratorContact(db, adminName,
                                options.organisation.isEmpty() ? QStringLiteral("Our Organisation")
-                                                              : options.organisation);
+                                                              : options.organisation,
+                               options.approvalLimit);
     if (options.serverJobs)
       createServerJobs(db);
     applyClientAccess(db);

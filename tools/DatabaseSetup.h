@@ -10,6 +10,10 @@ struct CreateOptions {
   QString organisation; // the installing organisation; empty: "Our Organisation"
   bool linkOrganisation = true; // false: the administrator gets no contact (test templates)
   bool serverJobs = true; // false: no job-status or alert server job (test templates)
+  // What the administrator's contact may approve (purchase invoices and
+  // orders), a plain decimal amount; without one nobody could approve.
+  static constexpr const char *kDefaultApprovalLimit = "10000";
+  QString approvalLimit = QString::fromLatin1(kDefaultApprovalLimit);
 };
 
 // Creates the database, builds the schema, records the version and the

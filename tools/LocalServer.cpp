@@ -6,9 +6,11 @@
 #include "Exceptions.h"
 #include "ServerPrograms.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <algorithm>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -277,6 +279,55 @@ void LocalServer::Start() {
     Say(QStringLiteral("The server in %1 is running.").arg(m_dir));
   }
   Say(QStringLiteral("Connection string: ") + ConnectionString(QStringLiteral("tavimor")));
+  startAgent();
+}
+
+namespace {
+
+// Whether the process a pid file names is a server agent still running: the
+// file outlives its agent, and its number may be another program's by now.
+bool agentRunsFrom(const QString &pidFile) {
+  QFile file(pidFile);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  bool ok = false;
+  const qint64 pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
+  if (!ok || pid <= 0)
+    return false;
+  QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  return command.open(QIODevice::ReadOnly) && command.readAll().contains("tavimor-agent");
+}
+
+} // namespace
+
+void LocalServer::startAgent() {
+  QFile file(m_dir + QLatin1Char('/') + AgentConnectionFile());
+  if (!file.open(QIODevice::ReadOnly))
+    return;
+  const QString connection = QString::fromUtf8(file.readAll()).trimmed();
+  const QString pidFile = m_dir + QStringLiteral("/agent.pid");
+  if (connection.isEmpty() || agentRunsFrom(pidFile))
+    return;
+  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tavimor-agent");
+  if (!QFileInfo(program).isExecutable()) {
+    Say(QStringLiteral("No server agent was started: %1 is missing, so mail and server jobs wait.").arg(program));
+    return;
+  }
+  const QString log = m_dir + QStringLiteral("/agent.log");
+  QProcess agent;
+  agent.setProgram(program);
+  agent.setArguments({QStringLiteral("--stop-with-server"), connection});
+  agent.setStandardInputFile(QProcess::nullDevice());
+  agent.setStandardOutputFile(log, QIODevice::Append);
+  agent.setStandardErrorFile(log, QIODevice::Append);
+  qint64 pid = 0;
+  if (!agent.startDetached(&pid))
+    throw Exception(QStringLiteral("the server agent %1 did not start").arg(program));
+  QFile pids(pidFile);
+  if (!pids.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw Exception(QStringLiteral("cannot write %1: %2").arg(pidFile, pids.errorString()));
+  pids.write(QByteArray::number(pid) + '\n');
+  Say(QStringLiteral("Started the server agent (log: %1)").arg(log));
 }
 
 void LocalServer::Stop() {

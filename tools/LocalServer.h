@@ -46,8 +46,15 @@ public:
   };
   static Sizing SizeFor(int users, qint64 memoryMb);
 
+  // The file beside the server that names the connection of the server
+  // agent run.sh started there: start starts that agent again.
+  static QString AgentConnectionFile() { return QStringLiteral("agent.connection"); }
+
 private:
   bool isSetUp() const;
+  // The agent of AgentConnectionFile, when one was set up and none runs;
+  // it stops with the server.
+  void startAgent();
   bool isRunning();
   // Runs initdb, pg_ctl or postgres, as the postgres system user when the tool runs as root.
   ProgramResult runServerTool(const QString &tool, const QStringList &arguments);

@@ -56,9 +56,11 @@ tavimor_build() {
 # start_agent PGDIR CONNECTION: the server agent (server jobs and e-mail)
 # runs beside the private server as its owner, one per server, and stops when
 # the server stops. Its log is PGDIR/agent.log, its process id in
-# PGDIR/agent.pid.
+# PGDIR/agent.pid; its connection is kept in PGDIR/agent.connection, from
+# which "tavimor-db local start" starts it again with the server.
 start_agent() {
   local pg="$1" connection="$2" pid
+  printf '%s\n' "$connection" >"$pg/agent.connection"
   if [ -f "$pg/agent.pid" ]; then
     pid="$(cat "$pg/agent.pid")"
     # The file outlives its agent: the process it names may be gone, or be

@@ -8,6 +8,7 @@
 #include "Publish.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -18,15 +19,17 @@ constexpr int kUsage = 2;
 const char *const kUsageText =
     "Usage:\n"
     "  tavimor-db create CONNSTR [--demo] [--admin NAME] [--organisation NAME | --no-organisation]\n"
-    "                    [--no-server-jobs] [--sql-dir DIR]\n"
+    "                    [--approval-limit AMOUNT] [--no-server-jobs] [--sql-dir DIR]\n"
     "      Creates the database CONNSTR names (dbname=...), with the schema, an\n"
     "      administrator (default: your login name; a password only from\n"
     "      TAVIMOR_ADMIN_PASSWORD) who is a contact of the installing\n"
     "      organisation (default: \"Our Organisation\"; none with\n"
-    "      --no-organisation, for a template of test databases) and, with\n"
-    "      --demo, demonstration data. The job statuses are updated every 15\n"
-    "      minutes and the alerts listed daily by the server agent (no such\n"
-    "      server jobs with --no-server-jobs, for a template of test databases).\n"
+    "      --no-organisation, for a template of test databases) and may\n"
+    "      approve purchases up to AMOUNT (default: 10000, a plain decimal\n"
+    "      number such as 2500.50) and, with --demo, demonstration data. The\n"
+    "      job statuses are updated every 15 minutes and the alerts listed daily\n"
+    "      by the server agent (no such server jobs with --no-server-jobs, for a\n"
+    "      template of test databases).\n"
     "  tavimor-db upgrade CONNSTR [--sql-dir DIR]\n"
     "      Brings the database to the shape the schema files declare, built\n"
     "      afresh in a scratch database beside it to compare with, keeping\n"
@@ -67,6 +70,7 @@ struct Arguments {
   bool noServerJobs = false;
   QString admin;
   QString organisation;
+  QString approvalLimit;
   QString sqlDir;
   QString key;
   QString version;
@@ -90,6 +94,14 @@ struct Arguments {
         organisation = value();
       else if (word == QLatin1String("--no-organisation"))
         noOrganisation = true;
+      else if (word == QLatin1String("--approval-limit")) {
+        approvalLimit = value();
+        // What the contact's amount column holds: 15 figures, 4 decimals.
+        static const QRegularExpression amount(QStringLiteral("^[0-9]{1,15}(\\.[0-9]{1,4})?$"));
+        if (!amount.match(approvalLimit).hasMatch())
+          throw UsageError(QStringLiteral("--approval-limit needs an amount such as 2500.50 (up to 15 figures "
+                                          "and 4 decimals)"));
+      }
       else if (word == QLatin1String("--no-server-jobs"))
         noServerJobs = true;
       else if (word == QLatin1String("--sql-dir"))
@@ -126,6 +138,10 @@ struct Arguments {
     refuse(noServerJobs, "--no-server-jobs");
     if (noOrganisation && !organisation.isEmpty())
       throw UsageError(QStringLiteral("--organisation and --no-organisation exclude each other"));
+    refuse(!approvalLimit.isEmpty(), "--approval-limit");
+    if (noOrganisation && !approvalLimit.isEmpty())
+      throw UsageError(QStringLiteral("--approval-limit needs the administrator's contact, which "
+                                      "--no-organisation leaves out"));
     refuse(!sqlDir.isEmpty(), "--sql-dir");
     refuse(!key.isEmpty(), "--key");
     refuse(!version.isEmpty(), "--version");
@@ -167,9 +183,12 @@ int dispatch(const QStringList &words) {
   if (command == QLatin1String("create")) {
     args.expect(2, {QStringLiteral("--demo"), QStringLiteral("--admin"), QStringLiteral("--organisation"),
                     QStringLiteral("--no-organisation"), QStringLiteral("--no-server-jobs"),
-                    QStringLiteral("--sql-dir")});
-    CreateDatabase({args.positional[1], args.demo, args.admin, args.sqlDir, args.organisation, !args.noOrganisation,
-                    !args.noServerJobs});
+                    QStringLiteral("--sql-dir"), QStringLiteral("--approval-limit")});
+    CreateOptions options{args.positional[1], args.demo, args.admin, args.sqlDir, args.organisation,
+                          !args.noOrganisation, !args.noServerJobs};
+    if (!args.approvalLimit.isEmpty())
+      options.approvalLimit = args.approvalLimit;
+    CreateDatabase(options);
     return 0;
   }
   if (command == QLatin1String("upgrade")) {

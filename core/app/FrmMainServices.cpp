@@ -100,8 +100,12 @@ void TMainFrm::ToolbarActionClick(QAction *button) {
 
 void TMainFrm::UpdateEmailStatus() {
   bool running = false;
+  // Sending is on, but mail only goes while a server agent runs.
+  bool agent = true;
   try {
     running = !MainDM->GetProgramSetting(QStringLiteral("SMTPServer")).isEmpty();
+    if (running)
+      agent = CommittedCall("sa_Email_AgentRunning").Out<bool>(QStringLiteral("Running"));
   } catch (const EDatabaseError &) {
     // With the server away the option cannot be read, and nothing says the
     // server sends e-mail: the status says stopped until a read succeeds
@@ -110,8 +114,14 @@ void TMainFrm::UpdateEmailStatus() {
     if (MainDM->ADOConnection->IsAlive())
       throw;
   }
-  EmailStatusBarBtn->setText(running ? QStringLiteral("Email Running") : QStringLiteral("Email Stopped"));
-  EmailStatusImage->setPixmap(MainImageList[running ? 11 : 12].pixmap(16, 16));
+  EmailStatusBarBtn->setText(!running ? QStringLiteral("Email Stopped")
+                              : agent  ? QStringLiteral("Email Running")
+                                       : QStringLiteral("Email Waiting: No Server Agent"));
+  EmailStatusBarBtn->setToolTip(running && !agent
+                                    ? tr("No server agent (tavimor-agent) is connected to the database: e-mail "
+                                         "waits in the queue until one runs.")
+                                    : QString());
+  EmailStatusImage->setPixmap(MainImageList[running && agent ? 11 : 12].pixmap(16, 16));
   StartEmailAction->setEnabled(!running);
   StopEmailAction->setEnabled(running);
 }

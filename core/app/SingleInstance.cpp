@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
@@ -43,6 +44,13 @@ bool HasUpdatedSwitch(const QStringList &arguments) {
 }
 
 QString TSingleInstance::DefaultName() { return QStringLiteral("Tavimor-") + osUserName(); }
+
+QString TSingleInstance::NameFor(const QString &programFolder) {
+  const QString canonical = QDir(programFolder).canonicalPath();
+  const QByteArray digest =
+      QCryptographicHash::hash((canonical.isEmpty() ? programFolder : canonical).toUtf8(), QCryptographicHash::Sha1);
+  return DefaultName() + QLatin1Char('-') + QString::fromLatin1(digest.toHex().left(12));
+}
 
 TSingleInstance::TSingleInstance(QString name, QString folder, QObject *parent)
     : QObject(parent), m_name(name.isEmpty() ? DefaultName() : std::move(name)), m_folder(std::move(folder)) {

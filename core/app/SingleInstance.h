@@ -8,7 +8,8 @@ class QLocalServer;
 class QLockFile;
 class QTimer;
 
-// One running program per operating-system user. The first instance holds a
+// One running program per operating-system user and program folder (each
+// folder has its own connection file, so its own database). The first instance holds a
 // lock file and listens on a local socket, both in the user's private runtime
 // folder; a later one hands its command line over that socket. A lock left by
 // a crashed instance is stale and taken over.
@@ -31,6 +32,9 @@ public:
 
   QString ServerPath() const;
   static QString DefaultName();
+  // The name of the instance of a program folder: the default name and a
+  // short digest of the folder's path.
+  static QString NameFor(const QString &programFolder);
 
 Q_SIGNALS:
   // Another start's command line arrived (the running instance ignores it

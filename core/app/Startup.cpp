@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -107,9 +108,15 @@ int TStartup::Run() {
   const QStringList arguments = QCoreApplication::arguments();
 
   MainDM = new TMainDM;
-  m_guard = std::make_unique<TSingleInstance>();
+  // A program in another folder (another connection file) runs beside this
+  // one; the same program started again hands over and says so.
+  m_guard = std::make_unique<TSingleInstance>(TSingleInstance::NameFor(QCoreApplication::applicationDirPath()));
   if (m_guard->Start(arguments)) {
     MainDM->ApplicationInstancesRejected(arguments);
+    if (MainDM->Closing)
+      std::fprintf(stderr, "%s\n",
+                   qPrintable(tr("Tavimor is already running from %1; its window is brought to the front.")
+                                  .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))));
     // Running beside the old process until it ends, then in its place.
     if (!MainDM->Closing)
       m_guard->TakeOverWhenFree();

@@ -10,6 +10,7 @@
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FlowLayout.h"
+#include "FormActions.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -374,7 +375,8 @@ void TTemplateMaintenanceFrm::SearchFieldsDBComboCloseUp(int row) {
       c.LookupSearch->SetListSource(c.LookupSP, field->LookupField, listFields);
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-      MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+      if (!TellConnectionTrouble(e, this))
+        MessageDlg(ErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     }
     c.LookupSearch->show();
   } else if (type == QLatin1String("date") || type == QLatin1String("datetime")) {
@@ -553,7 +555,9 @@ void TTemplateMaintenanceFrm::GoBtnClick() {
   } catch (const EAbort &) {
     return;
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    // A lost server in the words every action uses.
+    if (!TellConnectionTrouble(e, this))
+      MessageDlg(ErrorText(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;
   }
   const bool rows = !sa_SearchResults_DS->IsEmpty();

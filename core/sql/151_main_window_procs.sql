@@ -84,3 +84,27 @@ $$;
 
 COMMENT ON FUNCTION "sa_Email_UpdateState"(boolean) IS
   'Starts (SMTPServer set again) or stops (SMTPServer cleared) the server''s e-mail sending; needs the right UpdateEmailStateAction.';
+
+-- Whether a server agent, which sends the mail, is connected to this
+-- database: a session of the agent program under an agent's login, or the
+-- owner's (an agent may run as the owner). Mail waits while none is.
+CREATE OR REPLACE FUNCTION "sa_Email_AgentRunning"(
+  OUT "Running" boolean)
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  owner oid := (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass);
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "Running" := EXISTS (
+    SELECT 1 FROM pg_catalog.pg_stat_activity a
+    WHERE a.datname = current_database() AND a.application_name = 'tavimor-agent'
+      AND (a.usesysid = owner
+           OR (pg_catalog.to_regrole('tavimor_agent') IS NOT NULL
+               AND pg_catalog.pg_has_role(a.usesysid, 'tavimor_agent', 'MEMBER'))));
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Email_AgentRunning"() IS
+  'Whether a server agent (which sends the mail) is connected to this database.';

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -22,6 +23,28 @@ void SetEditorInvalid(QWidget *editor, bool invalid) {
   editor->setPalette(palette);
 }
 
+TSelectAllOnClickIn::TSelectAllOnClickIn(QLineEdit *editor) : QObject(editor), m_editor(editor) {
+  editor->installEventFilter(this);
+}
+
+bool TSelectAllOnClickIn::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != m_editor)
+    return false;
+  if (event->type() == QEvent::FocusIn)
+    m_clickedIn = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+  else if (event->type() == QEvent::FocusOut)
+    m_clickedIn = false;
+  else if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
+    // What a click into the box types replaces the value it shows, as a Tab
+    // into it does; typed into the middle of "00:00:00" it would garble it.
+    // A drag that chose part of the text keeps its choice.
+    m_clickedIn = false;
+    if (!m_editor->hasSelectedText())
+      m_editor->selectAll();
+  }
+  return false;
+}
+
 // --- date -----------------------------------------------------------------------
 
 TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent) {
@@ -32,6 +55,7 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent) {
   QAction *drop = addAction(*arrow, QLineEdit::TrailingPosition);
   connect(drop, &QAction::triggered, this, &TDateEdit::ShowCalendar);
   connect(this, &QLineEdit::textChanged, this, [this] { SetEditorInvalid(this, !IsValid()); });
+  new TSelectAllOnClickIn(this);
 }
 
 QSize TDateEdit::minimumSizeHint() const {
@@ -88,6 +112,17 @@ QDate TDateEdit::Parse(QStringView input, const QLocale &locale) {
   QString lenient = full;
   lenient.replace(QRegularExpression(QStringLiteral("(?<!d)dd(?!d)")), QStringLiteral("d"));
   lenient.replace(QRegularExpression(QStringLiteral("(?<!M)MM(?!M)")), QStringLiteral("M"));
+  // Three numbers parted by another of / . - than the format's are read as
+  // parted by the format's own (1.2.26 where 1/2/26 is shown).
+  static const QRegularExpression threeNumbers(QStringLiteral("^\\d{1,2}[/.-]\\d{1,2}[/.-]\\d{2,4}$"));
+  static const QRegularExpression figuresOnly(QStringLiteral("^[dMy]+([/.-])[dMy]+\\1[dMy]+$"));
+  if (threeNumbers.match(text).hasMatch())
+    if (const QRegularExpressionMatch own = figuresOnly.match(lenient); own.hasMatch()) {
+      QString parted = text;
+      parted.replace(QRegularExpression(QStringLiteral("[/.-]")), own.captured(1));
+      if (parted != text)
+        return Parse(parted, locale);
+    }
   QStringList formats{full, lenient};
   // The locale's own spelt form is taken as well, as it is shown elsewhere.
   if (const QString own = locale.dateFormat(QLocale::ShortFormat); spellsMonth(own)) {
@@ -145,7 +180,9 @@ void TDateEdit::keyPressEvent(QKeyEvent *event) {
 
 TTimeEdit::TTimeEdit(QWidget *parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this] { SetEditorInvalid(this, !IsValid()); });
+  new TSelectAllOnClickIn(this);
 }
+
 
 void TTimeEdit::SetTime(QTime time) {
   setText(time.isValid() ? QLocale().toString(time, DisplayFormat()) : QString());
@@ -175,5 +212,21 @@ QTime TTimeEdit::Parse(QStringView input, const QLocale &locale) {
                                 QStringLiteral("h:mm AP"), QStringLiteral("h:mmAP"), QStringLiteral("h:mm:ss AP")})
     if (const QTime time = locale.toTime(text, format); time.isValid())
       return time;
-  return {};
+  // As people type times: hours alone, hours and minutes run together or
+  // parted by a point (10, 1000, 930, 10.00, 10.00.30), with am or pm.
+  static const QRegularExpression loose(
+      QStringLiteral("^(\\d{1,2})(?:[:.]?(\\d{2})(?:[:.](\\d{2}))?)?\\s*(?:([ap])\\.?m?\\.?)?$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = loose.match(text);
+  if (!m.hasMatch())
+    return {};
+  int hour = m.captured(1).toInt();
+  const int minute = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+  const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+  if (const QString half = m.captured(4).toLower(); !half.isEmpty()) {
+    if (hour < 1 || hour > 12)
+      return {};
+    hour = hour % 12 + (half == QLatin1String("p") ? 12 : 0);
+  }
+  return QTime(hour, minute, second); // invalid beyond 23:59:59
 }

@@ -12,6 +12,20 @@ enum class TFieldType;
 
 // Shows an editor's text as not (yet) a valid value.
 void SetEditorInvalid(QWidget *editor, bool invalid);
+// A click that brings the focus into the editor chooses its whole text once
+// the button is let go. Lives as long as the editor.
+class TSelectAllOnClickIn : public QObject {
+  Q_OBJECT
+public:
+  explicit TSelectAllOnClickIn(QLineEdit *editor);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QLineEdit *m_editor;
+  bool m_clickedIn = false;
+};
 
 // A date editor that can be empty, which QDateEdit cannot. Null, empty and
 // invalid stay apart: an empty editor holds no date, a half-typed one holds
@@ -72,6 +86,8 @@ public:
   bool IsValid() const { return IsEmpty() || Time().isValid(); }
 
   static QString DisplayFormat(const QLocale &locale = QLocale());
-  // The locale's short time, 24-hour "H:mm" and "H:mm:ss", or with AM/PM.
+  // The locale's short time, 24-hour "H:mm" and "H:mm:ss", or with AM/PM;
+  // also hours alone and hours and minutes run together or parted by a
+  // point ("10", "1000", "930", "10.00").
   static QTime Parse(QStringView text, const QLocale &locale = QLocale());
 };

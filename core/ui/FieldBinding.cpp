@@ -133,7 +133,12 @@ bool TFieldBinding::Commit() {
   }
   const std::optional<QVariant> value = Value(*field);
   if (!value) {
+    // Text that reads as a number but is none the field holds (too large)
+    // is refused in words here; other invalid text is shown as such and told
+    // where the record is written.
     SetEditorInvalid(m_editor, true);
+    if (IsValid())
+      MessageDlg(InvalidMessage(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, m_editor);
     return false;
   }
   m_writing = true;

@@ -262,7 +262,11 @@ void TGridLink::showCursor() {
         m_view->selectionMode() != QAbstractItemView::SingleSelection && m_view->currentIndex().row() == row;
     if (!movedInView)
       selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(index);
+    // A row the user chose in the view stays under the mouse: scrolled now,
+    // a partly shown row would move away and the rest of the click (its
+    // release, a drag) would choose the row that came in its place.
+    if (!m_followingView)
+      m_view->scrollTo(index);
   }
   const QHeaderView *header = m_view->horizontalHeader();
   if (header->sortIndicatorSection() != m_model->SortColumn() || header->sortIndicatorOrder() != m_model->SortOrder())
@@ -279,6 +283,7 @@ void TGridLink::viewRowChanged(const QModelIndex &current) {
   if (row < 0 || m_dataSet->RecNo() == row + 1)
     return;
   try {
+    const QScopedValueRollback<bool> following(m_followingView, true);
     m_dataSet->SetRecNo(row + 1);
     return;
   } catch (const EAbort &) {

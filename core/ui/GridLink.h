@@ -81,6 +81,8 @@ private:
   mutable QHash<QString, int> m_captionWidths;
   bool m_sizing = false;
   bool m_syncing = false;
+  // The dataset is moving to the row the user chose in the view.
+  bool m_followingView = false;
   bool m_settingLayout = false;
   // The row being inserted is the one Down added, and nothing was typed.
   bool m_appendedUntouched = false;

@@ -188,7 +188,9 @@ void TNumberBinding::Display(const TField *field) {
   QString text;
   const TFieldType type = field->DataType();
   if (type == TFieldType::ftCurrency) {
-    const TMoney amount = field->AsCurrency();
+    TMoney amount = field->AsCurrency();
+    if (signless() && amount < TMoney())
+      amount = -amount;
     text = m_money && !editor()->hasFocus() ? NumberText::MoneyDisplay(amount, locale)
                                              : NumberText::MoneyEdit(amount, locale);
   } else if (isWholeNumber(type)) {
@@ -214,9 +216,11 @@ std::optional<QVariant> TNumberBinding::Value(const TField &field) const {
   if (!plain)
     return std::nullopt;
   if (field.DataType() == TFieldType::ftCurrency) {
-    const std::optional<TMoney> amount = TMoney::Parse(*plain);
+    std::optional<TMoney> amount = TMoney::Parse(*plain);
     if (!amount)
       return std::nullopt;
+    if (signless() && *amount > TMoney())
+      *amount = -*amount;
     return QVariant::fromValue(*amount);
   }
   return QVariant(*plain); // the field converts, and refuses what is out of its range

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "FieldBinding.h"
 
 class QLineEdit;
@@ -59,6 +61,10 @@ class TNumberBinding : public TFieldBinding {
 public:
   TNumberBinding(TDataSet *dataSet, const QString &fieldName, QLineEdit *editor, bool money);
   bool IsValid() const override;
+  // An amount kept negative and shown without its sign (a credit note's)
+  // while the test says so: shown as its absolute value, and what is typed
+  // stored as minus its absolute value.
+  void SetSignless(std::function<bool()> when) { m_signless = std::move(when); }
 
 protected:
   void Display(const TField *field) override;
@@ -71,5 +77,7 @@ protected:
 private:
   QLineEdit *editor() const;
   int decimals() const;
+  bool signless() const { return m_signless && m_signless(); }
   bool m_money;
+  std::function<bool()> m_signless;
 };

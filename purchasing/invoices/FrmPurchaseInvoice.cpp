@@ -5,6 +5,7 @@
 #include "ColumnTotals.h"
 #include "CostItemSelectDlg.h"
 #include "DMMain.h"
+#include "DisabledReason.h"
 #include "DocumentTypes.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
@@ -15,8 +16,10 @@
 #include "InvoiceLineAsset.h"
 #include "MessageService.h"
 #include "NotificationsView.h"
+#include "NumberText.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
+#include "TextBindings.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -217,6 +220,11 @@ void TPurchaseInvoiceFrm::buildHeader() {
   // Paid amounts are the accounting package's where there is one.
   const TBoundField paid = f.Money(S("AmountPaid"), S("Amount Paid"), S("PaidAmountEdit"));
   PaidAmountEdit = paid.Editor;
+  // A credit note keeps its amounts negative and shows them, as its items,
+  // without their sign.
+  for (const TBoundField *money : {&amount, &paid})
+    if (auto *number = qobject_cast<TNumberBinding *>(money->Binding))
+      number->SetSignless([this] { return InvoiceType() == kCreditNoteType; });
   const TBoundField due = f.Date(S("PaymentDueDate"), S("Due Date"), S("DueDateEdit"));
   DueDateEdit = due.Editor;
   const TBoundField type = f.Lookup(S("PurchaseInvoiceTypeID"), S("Type"), LU_PurchaseInvoiceTypeSP,
@@ -264,6 +272,29 @@ void TPurchaseInvoiceFrm::buildHeader() {
   });
   AddToStatusPanel(RecommendedCB, InEditing);
   AddToStatusPanel(ApprovedCB, InEditing);
+  // Greyed out, the box tells why when pointed at or clicked.
+  new TSaysWhyDisabled(ApprovedCB, [this] { return approvalRefusal(); });
+}
+
+QString TPurchaseInvoiceFrm::approvalRefusal() const {
+  if (!MainDM->HasActionRight(S("ApprovePurchaseInvoiceAction"), S("TPurchaseInvoiceFrm"), MainDM->UserID))
+    return tr("You do not have the right to approve purchase invoices.");
+  if (!HasRecord())
+    return {};
+  if (m_approvedAtLoad)
+    return tr("This invoice is approved already.");
+  if (FormState != fsInsert && FormState != fsEdit)
+    return tr("Click Edit to approve this invoice.");
+  if (MainDM->GetCompanyContactID().isNull())
+    return tr("You can not approve invoices: your user is not linked to a contact with an approval limit. "
+              "Ask your administrator to link it.");
+  if (PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency() > m_approvalLimit)
+    return m_approvalLimit == TMoney()
+               ? tr("You can not approve invoices: your contact has no approval limit. Ask your administrator "
+                    "to give it one.")
+               : tr("The invoice amount is over your approval limit of %1.")
+                     .arg(NumberText::MoneyDisplay(m_approvalLimit, QLocale()));
+  return {};
 }
 
 void TPurchaseInvoiceFrm::buildPages() {

@@ -129,6 +129,8 @@ private:
   void declareStateRights();
   void declareSaveSteps();
   void showApproval();
+  // Why the user may not approve the invoice as it is now; empty when they may.
+  QString approvalRefusal() const;
   void showAmountMatch();
   void updateDueDate();
   // Opens the disbursement dialog on an amount, for the items of one

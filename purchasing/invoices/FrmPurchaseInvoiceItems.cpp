@@ -5,7 +5,9 @@
 #include "FrmPurchaseInvoice.h"
 
 #include "ADODataSet.h"
+#include "ConstraintText.h"
 #include "CostItemSelectDlg.h"
+#include "Exceptions.h"
 #include "LineDialogRegistry.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -21,6 +23,18 @@ void TPurchaseInvoiceFrm::requeryItems(const QVariant &current) {
 void TPurchaseInvoiceFrm::AttachInvoiceItemActionExecute() {
   if (FormState == fsBrowse || !HasRecord())
     return;
+  // The server attaches the lines of the supplier the invoice's row holds:
+  // the one chosen on the form is written into the edit first.
+  if (PurchaseInvoiceSP->State() != TDataSetState::dsBrowse) {
+    try {
+      PurchaseInvoiceSP->Post();
+    } catch (const EAbort &) {
+      return;
+    } catch (const Exception &e) {
+      MessageDlg(UserMessage(e), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+      return;
+    }
+  }
   if (TCostItemSelectDlg::AttachItems(this, *Session, PrimaryID,
                                       PurchaseInvoiceSP->FieldByName(u"SupplierCompanyID").AsLargeInt()))
     requeryItems();

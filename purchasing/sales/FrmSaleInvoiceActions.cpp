@@ -5,6 +5,7 @@
 #include "FrmSaleInvoice.h"
 
 #include "ADODataSet.h"
+#include "Connection.h"
 #include "DMMain.h"
 #include "DlgCreateInvoice.h"
 #include "DlgCreateInvoiceItem.h"
@@ -25,6 +26,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QTableView>
 
@@ -264,15 +266,34 @@ void TSaleInvoiceFrm::CreateInvoiceActionExecute() {
   TCreateSaleInvoiceItemDlg dialog(this);
   if (dialog.exec() != QDialog::Accepted)
     return;
+  const QDate date = dialog.InvoiceDateEdit->date();
+  // What the run made is told: the new invoices of its date, keyed above
+  // every invoice there was before it.
+  TADOConnection &db = *Session->Connection();
+  const QByteArray before =
+      db.Exec(S("SELECT coalesce(max(i.\"SaleInvoiceID\"), 0) FROM public.\"SaleInvoice\" i")).Value(0, 0);
   // The user who runs it is the session's: the server takes it from there.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-  WithStatementTimeout(*InvoiceConnection, MonthlyRunTimeoutMs, [&] {
-    Call(*InvoiceConnection, S("SaleInvoice_CreateMonthlyItems_ByYearMonth"),
-         {{S("InvoiceDate"), QDateTime(dialog.InvoiceDateEdit->date(), QTime())},
-          {S("CompanyTenantIDFilter"), dialog.TenantLuCmb->KeyValue()},
-          {S("SiteID"), dialog.SiteLuCmb->KeyValue()}});
-  });
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    WithStatementTimeout(*InvoiceConnection, MonthlyRunTimeoutMs, [&] {
+      Call(*InvoiceConnection, S("SaleInvoice_CreateMonthlyItems_ByYearMonth"),
+           {{S("InvoiceDate"), QDateTime(date, QTime())},
+            {S("CompanyTenantIDFilter"), dialog.TenantLuCmb->KeyValue()},
+            {S("SiteID"), dialog.SiteLuCmb->KeyValue()}});
+    });
+  }
+  const PgResult made = db.Exec(S("SELECT count(*), coalesce(string_agg(i.\"InvoiceNo\", ', ' ORDER BY i.\"SaleInvoiceID\"), '') "
+                                  "FROM public.\"SaleInvoice\" i WHERE i.\"SaleInvoiceID\" > $1::bigint "
+                                  "AND i.\"InvoiceDate\" = $2::date"),
+                                {SqlParam::Text(before), SqlParam::Text(date.toString(Qt::ISODate).toUtf8())});
+  const int count = QByteArray(made.Value(0, 0)).toInt();
+  const QString numbers = QString::fromUtf8(made.Value(0, 1));
+  MessageDlg(count == 0 ? tr("No invoices were created: no charges were waiting to be billed for %1.")
+                              .arg(QLocale().toString(date, QLocale::ShortFormat))
+             : count == 1 ? tr("1 invoice was created: %1.").arg(numbers)
+                          : tr("%1 invoices were created: %2.").arg(count).arg(numbers),
+             TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
 }
 
 void TSaleInvoiceFrm::AttachInvoiceItemActionExecute() {

@@ -12,7 +12,8 @@ CREATE TABLE "PurchaseOrderItem" (
   "CostDate" timestamp,
   "CostTypeID" integer REFERENCES "LU_CostType" ("CostTypeID"),
   "Description" varchar(8000),
-  "Qty" numeric(18,0) NOT NULL DEFAULT 1 CHECK ("Qty" <> 0 AND abs("Qty") <= 999999999),
+  -- As many decimals as the item's quantity field shows and takes.
+  "Qty" numeric(22,4) NOT NULL DEFAULT 1 CHECK ("Qty" <> 0 AND abs("Qty") <= 999999999),
   "CostPerItem" numeric(19,4),
   "CostExTax" numeric(19,4),
   "CostGST" numeric(19,4),

@@ -352,9 +352,35 @@ $$;
 
 COMMENT ON FUNCTION "PurchaseOrderItem_Round"(numeric) IS 'An amount to the cent by the options'' rounding type.';
 
+-- Refuses an item's quantity that it cannot hold as typed: 0, more than
+-- four decimals, or out of range. Empty passes (it means 1).
+CREATE OR REPLACE FUNCTION "PurchaseOrderItem_CheckQty"(
+  "Qty" numeric)
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF "PurchaseOrderItem_CheckQty"."Qty" = 0 THEN
+    RAISE EXCEPTION 'The quantity can not be 0.' USING ERRCODE = 'check_violation';
+  END IF;
+  IF "PurchaseOrderItem_CheckQty"."Qty" <> round("PurchaseOrderItem_CheckQty"."Qty", 4) THEN
+    RAISE EXCEPTION 'The quantity can have at most 4 decimals.' USING ERRCODE = 'check_violation';
+  END IF;
+  IF NOT (abs("PurchaseOrderItem_CheckQty"."Qty") <= 999999999) THEN
+    RAISE EXCEPTION 'The quantity can not be more than 999,999,999.' USING ERRCODE = 'numeric_value_out_of_range';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseOrderItem_CheckQty"(numeric) IS
+  'Refuses an order item''s quantity that the item cannot hold as typed.';
+
 -- The item's cost after one of its amounts was typed ("Changed": Qty,
 -- CostPerItem, CostExTax, CostIncTax or CostTaxCodeID, any case). An empty
--- quantity is 1; a typed total gives the cost per item; the total ex tax
+-- quantity is 1; a quantity of 0 or with more than four decimals, which the
+-- item cannot hold, is refused; a typed total gives the cost per item; the total ex tax
 -- is the quantity times the cost per item, to the cent; the tax is worked
 -- out from it, and the total inc tax is always the two added, so a typed
 -- total inc tax that the quantity does not divide comes back as stored.
@@ -365,7 +391,7 @@ CREATE OR REPLACE FUNCTION "PurchaseOrderItem_Calculate"(
   "CostExTax" numeric,
   "CostIncTax" numeric,
   "CostTaxCodeID" integer,
-  OUT "NewQty" numeric(18,0),
+  OUT "NewQty" numeric(22,4),
   OUT "NewCostPerItem" numeric(19,4),
   OUT "NewCostExTax" numeric(19,4),
   OUT "NewCostGST" numeric(19,4),
@@ -387,7 +413,8 @@ BEGIN
       RAISE EXCEPTION 'The amount is too large.' USING ERRCODE = 'numeric_value_out_of_range';
     END IF;
   END LOOP;
-  "NewQty" := CASE WHEN coalesce(round("Qty"), 0) = 0 THEN 1 ELSE round("Qty") END;
+  PERFORM public."PurchaseOrderItem_CheckQty"("PurchaseOrderItem_Calculate"."Qty");
+  "NewQty" := coalesce("PurchaseOrderItem_Calculate"."Qty", 1);
   "NewCostPerItem" := round(coalesce("CostPerItem", 0), 4);
   IF changed = 'COSTEXTAX' THEN
     "NewCostPerItem" := round(coalesce("CostExTax", 0) / "NewQty", 4);
@@ -411,7 +438,7 @@ COMMENT ON FUNCTION "PurchaseOrderItem_Calculate"(text, numeric, numeric, numeri
   'An order item''s quantity, cost per item, totals and tax after one of them was typed.';
 
 -- Every item written keeps its tax and total inc tax worked out from its
--- total ex tax, whatever a client sends.
+-- total ex tax, whatever a client sends; an empty quantity is 1.
 CREATE OR REPLACE FUNCTION "PurchaseOrderItem_Keep"()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -420,9 +447,8 @@ AS $$
 DECLARE
   rate numeric := coalesce((SELECT t."Rate" FROM public."LU_TaxCode" t WHERE t."TaxCodeID" = NEW."CostTaxCodeID"), 0);
 BEGIN
-  IF coalesce(NEW."Qty", 0) = 0 THEN
-    NEW."Qty" := 1;
-  END IF;
+  PERFORM public."PurchaseOrderItem_CheckQty"(NEW."Qty");
+  NEW."Qty" := coalesce(NEW."Qty", 1);
   NEW."CostExTax" := public."PurchaseOrderItem_Round"(coalesce(NEW."CostExTax", NEW."Qty" * coalesce(NEW."CostPerItem", 0)));
   NEW."CostGST" := public."PurchaseOrderItem_Round"(NEW."CostExTax" * rate / 100);
   NEW."CostIncTax" := NEW."CostExTax" + NEW."CostGST";

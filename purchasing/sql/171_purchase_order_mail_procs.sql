@@ -27,7 +27,7 @@ BEGIN
            'Qty' || E'\t' || 'Description' || E'\t' || 'Cost (Ex Tax)',
            (SELECT string_agg(l.line, E'\r\n' ORDER BY l.k, l.id)
             FROM (SELECT 0 AS k, i."PurchaseOrderItemID" AS id,
-                         i."Qty" || E'\t' || coalesce(i."Description", '') || E'\t'
+                         trim_scale(i."Qty") || E'\t' || coalesce(i."Description", '') || E'\t'
                            || coalesce(to_char(i."CostExTax", 'FM999999999990.00'), '') AS line
                   FROM public."PurchaseOrderItem" i
                   WHERE i."PurchaseOrderID" = "PurchaseOrder_MailText"."PurchaseOrderID"

@@ -649,8 +649,93 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"GermanYear50", kGerman, "1.1.50", QDate(1950, 1, 1)},
         DateCase{"FourDigitsStay", kAustralia, "1/1/1949", QDate(1949, 1, 1)},
         DateCase{"Iso", kAustralia, "2027-02-28", QDate(2027, 2, 28)},
-        DateCase{"Words", kAustralia, "tomorrow", QDate()}),
+        DateCase{"Words", kAustralia, "tomorrow", QDate()},
+        DateCase{"ShortAsTyped", kAustralia, "1/2/26", QDate(2026, 2, 1)},
+        DateCase{"WholeAsTyped", kAustralia, "01/02/2026", QDate(2026, 2, 1)},
+        DateCase{"CLocaleShortAsTyped", QLocale::c(), "1/2/26", QDate(2026, 2, 1)},
+        DateCase{"CLocaleWholeAsTyped", QLocale::c(), "01/02/2026", QDate(2026, 2, 1)},
+        DateCase{"PartedByPoints", kAustralia, "1.2.26", QDate(2026, 2, 1)},
+        DateCase{"PartedByDashes", QLocale::c(), "01-02-2026", QDate(2026, 2, 1)},
+        DateCase{"GermanPartedBySlashes", kGerman, "1/2/26", QDate(2026, 2, 1)},
+        DateCase{"PartedButNoSuchMonth", kAustralia, "1.13.26", QDate()}),
     [](const ::testing::TestParamInfo<DateCase> &info) { return std::string(info.param.name); });
+
+struct TimeCase {
+  const char *name;
+  QLocale locale;
+  const char *typed;
+  QTime time; // null: refused
+};
+
+void PrintTo(const TimeCase &c, std::ostream *os) { *os << c.name; }
+
+class TimeEditParseTest : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(TimeEditParseTest, ReadsTimesAsPeopleTypeThem) {
+  const TimeCase &c = GetParam();
+  EXPECT_EQ(TTimeEdit::Parse(QString::fromLatin1(c.typed), c.locale), c.time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, TimeEditParseTest,
+    ::testing::Values(TimeCase{"Colon", QLocale::c(), "10:00", QTime(10, 0)},
+                      TimeCase{"RunTogether", QLocale::c(), "1000", QTime(10, 0)},
+                      TimeCase{"Point", QLocale::c(), "10.00", QTime(10, 0)},
+                      TimeCase{"HoursAlone", QLocale::c(), "10", QTime(10, 0)},
+                      TimeCase{"OneFigureHour", kAustralia, "930", QTime(9, 30)},
+                      TimeCase{"WithSeconds", QLocale::c(), "10:00:30", QTime(10, 0, 30)},
+                      TimeCase{"PointsWithSeconds", kGerman, "10.00.30", QTime(10, 0, 30)},
+                      TimeCase{"AustralianColon", kAustralia, "10:00", QTime(10, 0)},
+                      TimeCase{"AustralianRunTogether", kAustralia, "1000", QTime(10, 0)},
+                      TimeCase{"AustralianPoint", kAustralia, "10.00", QTime(10, 0)},
+                      TimeCase{"GermanPoint", kGerman, "10.00", QTime(10, 0)},
+                      TimeCase{"Afternoon", kAustralia, "2.30pm", QTime(14, 30)},
+                      TimeCase{"MiddayPm", kAustralia, "12pm", QTime(12, 0)},
+                      TimeCase{"MidnightAm", kAustralia, "12 am", QTime(0, 0)},
+                      TimeCase{"NoSuchHour", QLocale::c(), "2500", QTime()},
+                      TimeCase{"NoSuchMinute", QLocale::c(), "10:60", QTime()},
+                      TimeCase{"ThirteenPm", kAustralia, "13pm", QTime()},
+                      TimeCase{"FiveFigures", QLocale::c(), "10000", QTime()},
+                      TimeCase{"Garbled", QLocale::c(), "00:00:010:000", QTime()},
+                      TimeCase{"Words", kAustralia, "noon", QTime()}),
+    [](const ::testing::TestParamInfo<TimeCase> &info) { return std::string(info.param.name); });
+
+// A click into a date or time box that shows a value chooses it all, so that
+// what is typed then replaces it instead of landing inside it.
+TEST(DateEditTest, TypingAfterAClickIntoTheBoxReplacesWhatItShows) {
+  const QLocale was;
+  QLocale::setDefault(QLocale::c());
+  QWidget window;
+  auto *layout = new QHBoxLayout(&window);
+  auto *other = new QLineEdit(&window);
+  auto *date = new TDateEdit(&window);
+  auto *time = new TTimeEdit(&window);
+  for (QWidget *w : {static_cast<QWidget *>(other), static_cast<QWidget *>(date), static_cast<QWidget *>(time)})
+    layout->addWidget(w);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  struct {
+    QLineEdit *box;
+    const char *typed;
+    QVariant value;
+  } const cases[] = {{time, "10:00", QTime(10, 0)}, {date, "1/2/26", QDate(2026, 2, 1)}};
+  time->SetTime(QTime(0, 0));
+  date->SetDate(QDate(2025, 7, 9));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    other->setFocus();
+    QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(c.box->width() / 3, c.box->height() / 2));
+    ASSERT_TRUE(c.box->hasFocus());
+    QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+    EXPECT_EQ(c.box->text(), QString::fromLatin1(c.typed));
+    if (c.box == time)
+      EXPECT_EQ(QVariant(time->Time()), c.value);
+    else
+      EXPECT_EQ(QVariant(date->Date()), c.value);
+  }
+  QLocale::setDefault(was);
+}
 
 TEST(DateEditTest, TheCLocaleShowsDatesInFiguresAndSaysTheForm) {
   EXPECT_EQ(TDateEdit::DisplayFormat(QLocale::c()), QStringLiteral("dd/MM/yyyy"));

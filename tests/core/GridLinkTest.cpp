@@ -76,6 +76,23 @@ TEST_F(GridLinkTest, ClickingARowMovesTheCursorOnce) {
   EXPECT_EQ(scrolls, 2);
 }
 
+// The row under the mouse is the row chosen, even when the grid scrolls it
+// into full view.
+TEST_F(GridLinkTest, ClickingAPartlyShownBottomRowChoosesThatRow) {
+  const int rowHeight = view.rowHeight(0);
+  view.resize(400, view.height() - view.viewport()->height() + rowHeight * 5 / 2);
+  QCoreApplication::processEvents();
+  const QRect third = view.visualRect(link.Model()->index(2, 1));
+  ASSERT_GT(third.bottom(), view.viewport()->height()) << "the third row must be cut off";
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, {third.center().x(), third.top() + 3});
+  QTest::mouseMove(view.viewport(), {third.center().x(), third.top() + 4});
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, {third.center().x(), third.top() + 4});
+  EXPECT_EQ(table.RecNo(), 3);
+  EXPECT_EQ(viewRow(), 2);
+  EXPECT_TRUE(rowSelected(2));
+  EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+}
+
 struct CursorMove {
   const char *name;
   std::function<void(TMemTable &)> move;

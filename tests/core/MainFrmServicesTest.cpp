@@ -97,8 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- e-mail ----------------------------------------------------------------------------
 
+// A server agent's session: the agent program, under the owner's login.
+std::unique_ptr<TADOConnection> ConnectMailAgent() {
+  auto agent = std::make_unique<TADOConnection>();
+  agent->SetConnectionString(DatabaseTest::ConnStr() + QStringLiteral(" application_name=tavimor-agent"));
+  agent->Open();
+  return agent;
+}
+
 TEST_F(MainFrmTest, EmailStatusFollowsStartAndStop) {
   SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  const auto agent = ConnectMailAgent();
   TMainFrm &main = Open();
   struct Step {
     const char *label;
@@ -121,6 +130,7 @@ TEST_F(MainFrmTest, EmailStatusFollowsStartAndStop) {
 }
 
 TEST_F(MainFrmTest, EmailStatusShowsAStartByAnotherUserAtTheNextRefresh) {
+  const auto agent = ConnectMailAgent();
   TMainFrm &main = Open();
   EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Stopped"));
   SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
@@ -133,6 +143,7 @@ TEST_F(MainFrmTest, EmailStatusShowsAStartByAnotherUserAtTheNextRefresh) {
 // and running again once the connection is back.
 TEST_F(MainFrmTest, EmailStatusSaysStoppedWhileTheServerIsAway) {
   SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  const auto agent = ConnectMailAgent();
   TMainFrm &main = Open();
   const auto shows = [&](const char *when, const char *status) {
     SCOPED_TRACE(when);
@@ -157,6 +168,29 @@ TEST_F(MainFrmTest, EmailStatusSaysStoppedWhileTheServerIsAway) {
   main.TaskPane->BeforeTimedRefresh();
   shows("back", "Email Running");
   EXPECT_EQ(messages.Texts(), QStringList());
+}
+
+// Mail goes only while a server agent runs: with sending on and no agent
+// the status says so, and says running again once one connects. A client
+// calling itself the agent is no agent.
+TEST_F(MainFrmTest, EmailStatusSaysWhenNoServerAgentRuns) {
+  SetOption(QStringLiteral("SMTPServer"), QStringLiteral("mail.example.com"));
+  TMainFrm &main = Open();
+  EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Waiting: No Server Agent"));
+  EXPECT_FALSE(main.EmailStatusBarBtn->toolTip().isEmpty());
+  EXPECT_TRUE(main.StopEmailAction->isEnabled());
+  {
+    TADOConnection pretender;
+    pretender.SetConnectionString(TestServer::ClientConnectionString(DatabaseName()) +
+                                  QStringLiteral(" application_name=tavimor-agent"));
+    pretender.Open();
+    main.TaskPane->BeforeTimedRefresh();
+    EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Waiting: No Server Agent"));
+  }
+  const auto agent = ConnectMailAgent();
+  main.TaskPane->BeforeTimedRefresh();
+  EXPECT_EQ(main.EmailStatusBarBtn->text(), QStringLiteral("Email Running"));
+  EXPECT_EQ(main.EmailStatusBarBtn->toolTip(), QString());
 }
 
 TEST_F(MainFrmTest, EmailSwitchNeedsTheRightOnTheServer) {

@@ -3,6 +3,7 @@
 #include "MaintenanceFrmFixture.h"
 
 #include "DateEdit.h"
+#include "DMMain.h"
 #include "LookupComboBox.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QTableView>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -293,6 +295,20 @@ TEST_F(MaintenanceFrmSearchTest, UnknownSearchProcedureIsNamed) {
   form->GoBtn->click();
   ASSERT_EQ(messages.Texts().size(), 1);
   EXPECT_TRUE(messages.Last().contains(QStringLiteral("No_Such_Search"))) << messages.Last().toStdString();
+}
+
+// A server gone while the user searches is told in the words every other
+// action uses, not in the connection library's.
+TEST_F(MaintenanceFrmSearchTest, ASearchThatLosesTheServerSaysSoPlainly) {
+  TWidgetDetailsFrm *form = OpenForm();
+  // The server stays out of reach: the ended session does not open again.
+  MainDM->ADOConnection->SetReopensWhenLost(false);
+  Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {Int(PQbackendPID(MainDM->ADOConnection->Handle()))});
+  form->GoBtn->click();
+  MainDM->ADOConnection->SetReopensWhenLost(true);
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("The connection to the server "))) << messages.Last().toStdString();
+  ASSERT_TRUE(MainDM->ADOConnection->EnsureConnected());
 }
 
 struct MaintFilterRefusal {

@@ -147,27 +147,33 @@ protected:
         p->waitForFinished(5000);
       }
   }
-  QProcess &start(const QStringList &arguments) {
+  // errors: standard error kept to read, not passed on.
+  QProcess &start(const QStringList &arguments, bool errors = false) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     p->start(program, arguments);
     EXPECT_TRUE(p->waitForStarted(5000));
     processes.push_back(std::move(p));
     return *processes.back();
   }
-  // A guard in this process under the program's own name and folder.
-  std::unique_ptr<TSingleInstance> guard() const {
-    return std::make_unique<TSingleInstance>(TSingleInstance::DefaultName(), runtime.path());
+  // A guard in this process under the name of a program folder (the
+  // program's own by default) in the program's runtime folder.
+  std::unique_ptr<TSingleInstance> guard(const QString &folder = {}) const {
+    return std::make_unique<TSingleInstance>(TSingleInstance::NameFor(folder.isEmpty() ? programFolder.path() : folder),
+                                             runtime.path());
+  }
+  QString socketPath() const {
+    return QDir(runtime.path()).filePath(TSingleInstance::NameFor(programFolder.path()));
   }
   // True while the program listens for later starts. Only looks: a guard
   // here would claim the name for a moment and could turn the program away.
   bool programIsRunning() const {
     QLocalSocket socket;
-    socket.connectToServer(QDir(runtime.path()).filePath(TSingleInstance::DefaultName()));
+    socket.connectToServer(socketPath());
     return socket.waitForConnected(200);
   }
 
@@ -219,14 +225,39 @@ TEST_P(SecondProgramStart, EndsAtOnceUnlessRestarted) {
   EXPECT_EQ(second.state(), QProcess::Running);
 }
 
+// A program of another folder, with its own connection file and so its own
+// database, runs beside the one already running; the same program started
+// again says where it already runs.
+TEST_F(ProgramInstanceTest, AProgramOfAnotherFolderRunsBesideTheRunningOne) {
+  QTemporaryDir other;
+  ASSERT_TRUE(other.isValid());
+  auto elsewhere = guard(other.path());
+  ASSERT_FALSE(elsewhere->Start({kProgram}));
+  QProcess &beside = start({});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));
+  EXPECT_EQ(beside.state(), QProcess::Running);
+
+  QProcess &again = start({}, true);
+  ASSERT_TRUE(again.waitForFinished(10000));
+  EXPECT_EQ(again.exitCode(), 0);
+  EXPECT_TRUE(again.readAllStandardError().contains("Tavimor is already running from " +
+                                                    QFile::encodeName(QDir(programFolder.path()).canonicalPath())));
+}
+
+TEST(SingleInstanceName, DiffersByProgramFolder) {
+  QTemporaryDir one, two;
+  EXPECT_NE(TSingleInstance::NameFor(one.path()), TSingleInstance::NameFor(two.path()));
+  EXPECT_EQ(TSingleInstance::NameFor(one.path()), TSingleInstance::NameFor(one.path() + QStringLiteral("/.")));
+  EXPECT_TRUE(TSingleInstance::NameFor(one.path()).startsWith(TSingleInstance::DefaultName() + QLatin1Char('-')));
+}
+
 TEST_F(ProgramInstanceTest, ACrashedFirstInstanceDoesNotStopTheNextStart) {
   QProcess &first = start({});
   ASSERT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));
   first.kill(); // no clean-up: the lock and the socket stay behind
   ASSERT_TRUE(first.waitForFinished(5000));
-  const QString socketPath = QDir(runtime.path()).filePath(TSingleInstance::DefaultName());
-  EXPECT_TRUE(QFile::exists(socketPath));
-  EXPECT_TRUE(QFile::exists(socketPath + QStringLiteral(".lock")));
+  EXPECT_TRUE(QFile::exists(socketPath()));
+  EXPECT_TRUE(QFile::exists(socketPath() + QStringLiteral(".lock")));
 
   QProcess &next = start({});
   EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));

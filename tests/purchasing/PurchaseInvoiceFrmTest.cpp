@@ -27,6 +27,9 @@
 #include "RecordPicker.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,23 +146,31 @@ struct PurchaseInvoiceFrmApprovalBoxCase {
   const char *amount;
   const char *denied;
   bool approved;
+  const char *limit; // alice's contact's approval limit; nullptr: none
   bool offered;
+  const char *why; // what the greyed box says pointed at or clicked
 };
 
 const PurchaseInvoiceFrmApprovalBoxCase kPurchaseInvoiceFrmApprovalBoxCases[] = {
-    {"WithinTheLimit", "160", nullptr, false, true},
-    {"AboveTheLimit", "1160", nullptr, false, false},
-    {"WithoutTheRight", "160", "ApprovePurchaseInvoiceAction", false, false},
-    {"AlreadyApproved", "160", nullptr, true, false},
+    {"WithinTheLimit", "160", nullptr, false, "1000", true, ""},
+    {"AboveTheLimit", "1160", nullptr, false, "1000", false,
+     "The invoice amount is over your approval limit of 1,000.00."},
+    {"WithoutALimit", "160", nullptr, false, nullptr, false,
+     "You can not approve invoices: your contact has no approval limit. Ask your administrator to give it one."},
+    {"WithoutTheRight", "160", "ApprovePurchaseInvoiceAction", false, "1000", false,
+     "You do not have the right to approve purchase invoices."},
+    {"AlreadyApproved", "160", nullptr, true, "1000", false, "This invoice is approved already."},
 };
 
 class PurchaseInvoiceFrmApprovalBoxTest : public PurchaseInvoiceFrmTest,
                                           public ::testing::WithParamInterface<PurchaseInvoiceFrmApprovalBoxCase> {};
 
-TEST_P(PurchaseInvoiceFrmApprovalBoxTest, ApprovalIsOfferedWithinTheLimitAndRightOnly) {
+TEST_P(PurchaseInvoiceFrmApprovalBoxTest, ApprovalIsOfferedWithinTheLimitAndRightOnlyAndOtherwiseSaysWhy) {
   const PurchaseInvoiceFrmApprovalBoxCase &c = GetParam();
   Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Amount\" = $1, \"Approved\" = $2"),
       {Text(QString::fromLatin1(c.amount)), Text(c.approved ? QStringLiteral("true") : QStringLiteral("false"))});
+  Sql(QStringLiteral("UPDATE \"CompanyContact\" SET \"ApprovalAmount\" = $1::numeric WHERE \"CompanyContactID\" = 70"),
+      {c.limit ? Text(QString::fromLatin1(c.limit)) : SqlParam::Null()});
   if (c.denied)
     Deny(QString::fromLatin1(c.denied));
   TPurchaseInvoiceFrm *form = Invoice();
@@ -169,6 +180,17 @@ TEST_P(PurchaseInvoiceFrmApprovalBoxTest, ApprovalIsOfferedWithinTheLimitAndRigh
   ASSERT_EQ(form->FormState, fsEdit) << Said();
   EXPECT_EQ(form->ApprovedCB->isEnabled(), c.offered);
   EXPECT_EQ(form->ApprovedCB->isChecked(), c.approved);
+  if (!c.offered) {
+    const QString why = QString::fromLatin1(c.why);
+    const QPoint centre = form->ApprovedCB->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, centre, form->ApprovedCB->mapToGlobal(centre));
+    QApplication::sendEvent(form->ApprovedCB, &hover);
+    EXPECT_EQ(form->ApprovedCB->toolTip(), why);
+    messages.Expect(TMsgDlgType::mtInformation, why);
+    QTest::mouseClick(form->ApprovedCB, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(messages.Texts(), QStringList{why});
+    EXPECT_EQ(form->ApprovedCB->isChecked(), c.approved);
+  }
   Cancel(*form);
 }
 
@@ -572,6 +594,30 @@ TEST_F(PurchaseInvoiceFrmTest, SendingANotificationAgainNeedsTheOrderFormsRight)
   EXPECT_FALSE(form->NotificationsPage->SendNotificationAction->isEnabled());
 }
 
+// A credit note keeps its amount negative and shows it, as its items,
+// without the sign; what is typed is kept negative however it is typed.
+TEST_F(PurchaseInvoiceFrmTest, ACreditNoteShowsAndTakesItsAmountWithoutTheSign) {
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"PurchaseInvoiceTypeID\" = 2, \"Amount\" = -160 "
+                     "WHERE \"PurchaseInvoiceID\" = 90"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  auto *amount = qobject_cast<QLineEdit *>(form->InvAmountEdit);
+  ASSERT_NE(amount, nullptr);
+  EXPECT_FALSE(amount->text().contains(QLatin1Char('-'))) << amount->text().toStdString();
+  EXPECT_TRUE(amount->text().startsWith(QStringLiteral("160"))) << amount->text().toStdString();
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  for (const char *typed : {"150", "-150"}) {
+    SCOPED_TRACE(typed);
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QString::fromLatin1(typed));
+    ASSERT_TRUE(form->Session->CommitEditors()) << Said();
+    EXPECT_EQ(form->PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency(), *TMoney::Parse(QStringLiteral("-150")));
+  }
+  Cancel(*form);
+}
+
 // --- items attached and removed inside the edit -----------------------------
 
 // Ticks line 303 in the picker that the form's Attach opens, and OKs it.
@@ -640,6 +686,26 @@ TEST_P(PurchaseInvoiceItemsFrmCaseTest, ItemsChangeInsideTheInvoicesEdit) {
 
 INSTANTIATE_TEST_SUITE_P(Items, PurchaseInvoiceItemsFrmCaseTest, ::testing::ValuesIn(kPurchaseInvoiceItemsFrmCases),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// The supplier chosen on the form, not yet saved, is the one whose lines
+// are attached.
+TEST_F(PurchaseInvoiceFrmTest, ANewInvoiceTakesLinesOfTheSupplierChosenOnTheForm) {
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  const qint64 id = form->PrimaryID;
+  Type(*form, u"SupplierCompanyID", 7);
+  Type(*form, u"InvoiceNo", QStringLiteral("S-91"));
+  AttachLine303(*form);
+  EXPECT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 303)) << Said();
+  Type(*form, u"Amount", QStringLiteral("50"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PurchaseInvoiceID\"::text FROM \"JobAdditionalCost\" "
+                                  "WHERE \"JobAdditionalCostID\" = 303")),
+            QString::number(id));
+}
 
 struct PurchaseInvoiceItemsRightCase {
   const char *label;

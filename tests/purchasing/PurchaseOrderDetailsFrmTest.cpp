@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -477,7 +478,7 @@ TEST_F(PurchaseOrderItemDlgTest, AnItemTypedAsItsTotalIsKeptWithTheOrdersSave) {
   EXPECT_EQ(Items(), QStringLiteral("-"));
   Save(*form);
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_EQ(Items(), QStringLiteral("1 100.0000 100.0000 10.0000 110.0000"));
+  EXPECT_EQ(Items(), QStringLiteral("1.0000 100.0000 100.0000 10.0000 110.0000"));
 }
 
 // An order of items opens on its items, not on the change history that Qt
@@ -489,6 +490,70 @@ TEST_F(PurchaseOrderItemDlgTest, AnOrderOfItemsOpensOnItsItems) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ItemTS);
 }
+
+struct PurchaseOrderItemQtyCase {
+  const char *label;
+  const char *box;     // the box typed into
+  const char *typed;
+  const char *refusal; // what the dialog says; empty: it takes it
+  const char *stored;  // the item's quantity once the order is saved; "-": none
+};
+
+class PurchaseOrderItemQtyTest : public PurchaseOrderItemDlgTest,
+                                 public ::testing::WithParamInterface<PurchaseOrderItemQtyCase> {};
+
+// The quantity box keeps what it shows: a part of a unit stays, and what
+// the item cannot hold is refused in words, the dialog left open; so is a
+// cost that is no amount.
+TEST_P(PurchaseOrderItemQtyTest, TheQuantityIsKeptAsTypedOrRefused) {
+  const PurchaseOrderItemQtyCase &c = GetParam();
+  TPurchaseOrderDetailsFrm *form = Order(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  bool accepted = false;
+  const auto driver = OnNextModal<TPurchaseOrderItemDlg>([&](TPurchaseOrderItemDlg &d) {
+    d.ItemDetailSP->FieldByName(u"Description").SetValue(QStringLiteral("Filters"));
+    d.ItemDetailSP->FieldByName(u"CostPerItem").SetValue(QStringLiteral("10"));
+    auto *box = d.findChild<QLineEdit *>(QString::fromLatin1(c.box));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(c.typed));
+    d.TemplateOkBtn->click();
+    accepted = d.result() == QDialog::Accepted;
+    if (!accepted)
+      d.TemplateCancelBtn->click();
+  });
+  form->AddPurchaseOrderItemAction->trigger();
+  EXPECT_EQ(accepted, !*c.refusal);
+  const QStringList said = messages.Texts();
+  if (*c.refusal) {
+    ASSERT_FALSE(said.isEmpty());
+    for (const QString &text : said)
+      EXPECT_TRUE(text.contains(QString::fromLatin1(c.refusal))) << text.toStdString();
+    // An order without lines is not saved: nothing of the item was kept.
+    Cancel(*form);
+  } else {
+    EXPECT_EQ(said, QStringList{});
+    Save(*form);
+  }
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(string_agg(\"Qty\"::text, ';'), '-') FROM \"PurchaseOrderItem\" "
+                                  "WHERE \"PurchaseOrderID\" = 41")),
+            QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, PurchaseOrderItemQtyTest,
+    ::testing::Values(PurchaseOrderItemQtyCase{"Half", "QtyEdit", "0.5", "", "0.5000"},
+                      PurchaseOrderItemQtyCase{"TwoDecimals", "QtyEdit", "2.25", "", "2.2500"},
+                      PurchaseOrderItemQtyCase{"Zero", "QtyEdit", "0", "The quantity can not be 0.", "-"},
+                      PurchaseOrderItemQtyCase{"FiveDecimals", "QtyEdit", "0.00001", "is not a valid value", "-"},
+                      PurchaseOrderItemQtyCase{"CostNoAmount", "CostPerItemEdit", "12a", "is not a valid value", "-"},
+                      PurchaseOrderItemQtyCase{"CostTooLarge", "CostPerItemEdit", "99999999999999999999",
+                                               "is not a valid value", "-"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(PurchaseOrderItemDlgTest, TheDialogsCancelAndTheOrdersCancelLeaveNoItem) {
   TPurchaseOrderDetailsFrm *form = Order(41);

@@ -109,7 +109,58 @@ INSTANTIATE_TEST_SUITE_P(
         PurchaseOrderItemCase{"ex_tax_typed_gives_cost_per_item", "CostExTax", "4", "1", "100", nullptr, 1, "0",
                               "4 25.0000 100.0000 10.0000 110.0000"},
         PurchaseOrderItemCase{"tax_code_changed", "CostTaxCodeID", "2", "10", "20", "20", 1, "0",
-                              "2 10.0000 20.0000 2.0000 22.0000"}),
+                              "2 10.0000 20.0000 2.0000 22.0000"},
+        // A part of a unit is kept as typed, not rounded to a whole one.
+        PurchaseOrderItemCase{"half_a_unit_kept", "Qty", "0.5", "10", nullptr, nullptr, 0, "0",
+                              "0.5 10.0000 5.0000 0.0000 5.0000"},
+        PurchaseOrderItemCase{"four_decimals_kept", "Qty", "2.0001", "10000", nullptr, nullptr, 0, "0",
+                              "2.0001 10000.0000 20001.0000 0.0000 20001.0000"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+struct PurchaseOrderItemQtyRefusal {
+  const char *label;
+  const char *qty;
+  const char *refusal;
+  // Also refused by the stored item; a value the item's column rounds
+  // never reaches it from the program, whose field takes four decimals.
+  bool stored;
+};
+
+class PurchaseOrderItemQtyRefusalTest : public PurchaseOrderProcsTest,
+                                        public ::testing::WithParamInterface<PurchaseOrderItemQtyRefusal> {
+protected:
+  QString RefusalOf(const QString &sql) const {
+    try {
+      Scalar(sql, {Text(QString::fromLatin1(GetParam().qty))});
+      return {};
+    } catch (const EDatabaseError &e) {
+      return e.Message();
+    }
+  }
+};
+
+// Neither the cascade nor the stored item turns a quantity it cannot hold
+// into another one.
+TEST_P(PurchaseOrderItemQtyRefusalTest, AQuantityTheItemCannotHoldIsRefused) {
+  const QString refusal = QString::fromLatin1(GetParam().refusal);
+  EXPECT_EQ(RefusalOf(QStringLiteral("SELECT r.\"NewQty\"::text FROM \"PurchaseOrderItem_Calculate\"('Qty', "
+                                     "$1::numeric, 10, NULL, NULL, NULL) r")),
+            refusal);
+  if (GetParam().stored)
+    EXPECT_EQ(RefusalOf(QStringLiteral("INSERT INTO \"PurchaseOrderItem\" (\"PurchaseOrderItemID\", "
+                                     "\"PurchaseOrderID\", \"Qty\", \"CostPerItem\") VALUES (2, 40, $1::numeric, 10) "
+                                     "RETURNING \"Qty\"::text")),
+            refusal);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"PurchaseOrderItem\"")), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quantities, PurchaseOrderItemQtyRefusalTest,
+    ::testing::Values(PurchaseOrderItemQtyRefusal{"zero", "0", "The quantity can not be 0.", true},
+                      PurchaseOrderItemQtyRefusal{"five_decimals", "0.00001",
+                                                  "The quantity can have at most 4 decimals.", false},
+                      PurchaseOrderItemQtyRefusal{"too_many", "1000000000",
+                                                  "The quantity can not be more than 999,999,999.", true}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(PurchaseOrderProcsTest, AStoredItemKeepsItsTaxAndTotalWhateverIsSent) {
@@ -118,7 +169,7 @@ TEST_F(PurchaseOrderProcsTest, AStoredItemKeepsItsTaxAndTotalWhateverIsSent) {
                      "VALUES (1, 40, NULL, 100, 100, 3, 999, 1)"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(' ', \"Qty\", \"CostExTax\", \"CostGST\", \"CostIncTax\") "
                                   "FROM \"PurchaseOrderItem\" WHERE \"PurchaseOrderItemID\" = 1")),
-            QStringLiteral("1 100.0000 10.0000 110.0000"));
+            QStringLiteral("1.0000 100.0000 10.0000 110.0000"));
 }
 
 // --- cancel -----------------------------------------------------------------

@@ -988,7 +988,20 @@ TEST_F(SaleInvoiceFrmTest, CreateInvoiceBillsTheWaitingChargesOfTheCustomerChose
   EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(i.\"CompanyTenantID\" || ':' || i.\"InvoiceDate\" || ':' || "
                                  "i.\"TotalIncGST\", ',') FROM \"SaleInvoice\" i WHERE i.\"SaleInvoiceID\" > 200")),
             QStringLiteral("601:%1:110.0000").arg(lastOfLastMonth.toString(Qt::ISODate)));
-  EXPECT_EQ(Said(), "");
+  // The run says what it made.
+  EXPECT_EQ(Said(), QStringLiteral("1 invoice was created: %1.")
+                        .arg(Value(QStringLiteral("SELECT \"InvoiceNo\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" > 200")))
+                        .toStdString());
+  // Run again, nothing is waiting: it says so.
+  auto again = OnNextModal<TCreateSaleInvoiceItemDlg>([](TCreateSaleInvoiceItemDlg &d) {
+    d.TenantLuCmb->SetKeyValue(601);
+    d.TemplateOkBtn->click();
+  });
+  messages.Clear();
+  form->CreateInvoiceAction->trigger();
+  EXPECT_EQ(Said(), QStringLiteral("No invoices were created: no charges were waiting to be billed for %1.")
+                        .arg(QLocale().toString(lastOfLastMonth, QLocale::ShortFormat))
+                        .toStdString());
 }
 
 // The run gets four minutes on the server, from Create Invoice and from

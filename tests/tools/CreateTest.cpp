@@ -64,7 +64,8 @@ QProcessEnvironment withAdminPassword(const QByteArray &password) {
 const QByteArray kAdminPassword = "Correct horse 7!";
 // The options of the databases the tests share.
 const QStringList kWithPassword{"--admin", "facilities.manager"};
-const QStringList kNamedOrganisation{"--admin", "site.admin", "--organisation", "Harbour Facilities"};
+const QStringList kNamedOrganisation{"--admin",        "site.admin",     "--organisation",
+                                     "Harbour Facilities", "--approval-limit", "2500.50"};
 const QStringList kLikeTheTemplate{"--admin", "site.admin", "--no-organisation", "--no-server-jobs"};
 
 TEST(CreateTest, AdministratorPasswordIsKeptOnlyAsABcryptHash) {
@@ -135,17 +136,19 @@ TEST(CreateTest, MakesTheJobStatusAndAlertServerJobs) {
 }
 
 // The administrator is a contact of the installing organisation from the
-// start, as every user is, so it can sign what it writes.
+// start, as every user is, so it can sign what it writes, and may approve
+// purchases up to a limit, so that someone can on a new database.
 TEST(CreateTest, AdministratorIsAContactOfTheInstallingOrganisation) {
   struct {
     const char *label;
     QStringList options;
     QProcessEnvironment environment;
-    const char *contact; // company / first name / last name; empty: none
+    const char *contact; // company / first name / last name / approval limit; empty: none
   } const cases[] = {
       {"named", kNamedOrganisation, QProcessEnvironment::systemEnvironment(),
-       "Harbour Facilities/site.admin/Administrator"},
-      {"default", kWithPassword, withAdminPassword(kAdminPassword), "Our Organisation/facilities.manager/Administrator"},
+       "Harbour Facilities/site.admin/Administrator/2500.5000"},
+      {"default", kWithPassword, withAdminPassword(kAdminPassword),
+       "Our Organisation/facilities.manager/Administrator/10000.0000"},
       {"none", kLikeTheTemplate, QProcessEnvironment::systemEnvironment(), ""},
   };
   for (const auto &c : cases) {
@@ -153,13 +156,41 @@ TEST(CreateTest, AdministratorIsAContactOfTheInstallingOrganisation) {
     const CreatedDatabase &database = createdWith(c.options, c.environment);
     ASSERT_EQ(database.run.exitCode, 0) << database.run.err.toStdString();
     EXPECT_STREQ(query(database.name,
-                       "SELECT coalesce(concat_ws('/', co.\"CompanyName\", ct.\"FirstName\", ct.\"LastName\"), '') "
+                       "SELECT coalesce(concat_ws('/', co.\"CompanyName\", ct.\"FirstName\", ct.\"LastName\", "
+                       "ct.\"ApprovalAmount\"), '') "
                        "FROM \"sa_User\" u LEFT JOIN \"CompanyContact\" ct ON ct.\"CompanyContactID\" = u.\"CompanyContactID\" "
                        "LEFT JOIN \"Company\" co ON co.\"CompanyID\" = ct.\"CompanyID\" WHERE u.\"UserID\" = 1")
                      .Value(0, 0),
                  c.contact);
   }
   EXPECT_NE(RunTool({"create", ServerFor("tool_never_made"), "--organisation", "A", "--no-organisation"}).exitCode, 0);
+}
+
+// A limit the contact's amount cannot hold, or one with no contact to hold
+// it, is refused before anything is made.
+TEST(CreateTest, AnApprovalLimitThatCannotBeKeptIsRefused) {
+  struct {
+    const char *label;
+    QStringList options;
+  } const cases[] = {
+      {"negative", {"--approval-limit", "-5"}},
+      {"not a number", {"--approval-limit", "lots"}},
+      {"five decimals", {"--approval-limit", "1.00001"}},
+      {"sixteen figures", {"--approval-limit", "1234567890123456"}},
+      {"grouped", {"--approval-limit", "10,000"}},
+      {"no contact", {"--approval-limit", "100", "--no-organisation"}},
+      {"no value", {"--approval-limit"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const ToolRun run = RunTool(QStringList{"create", ServerFor("tool_never_made")} + c.options);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--approval-limit"))) << run.err.toStdString();
+    EXPECT_STREQ(query(QStringLiteral("postgres"),
+                       "SELECT count(*) FROM pg_database WHERE datname = 'tool_never_made'")
+                     .Value(0, 0),
+                 "0");
+  }
 }
 
 } // namespace

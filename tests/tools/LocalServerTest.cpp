@@ -4,6 +4,7 @@
 
 #include "Connection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -74,6 +75,34 @@ TEST(LocalServerTest, InitStartStopAreRepeatableAndTheServerIsPrivate) {
   EXPECT_TRUE(RunTool({"local", "stop", dir}).out.contains("nothing to stop"));
   EXPECT_EQ(RunTool({"local", "status", dir}).exitCode, 3);
   EXPECT_FALSE(QFileInfo::exists(dir + "/.s.PGSQL.5432"));
+}
+
+// The agent run.sh set up beside the server starts again with it, so that
+// mail and server jobs do not stop for good with a stop and start; a server
+// without one starts none.
+TEST(LocalServerTest, StartStartsTheServerAgentSetUpBesideIt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString dir = folder.path();
+  const StopAtEnd stop{dir};
+  ASSERT_EQ(RunTool({"local", "init", "--throwaway", "--users", "10", dir}).exitCode, 0);
+  const ToolRun plain = RunTool({"local", "start", dir});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+  EXPECT_FALSE(plain.out.contains("server agent")) << plain.out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir + "/agent.pid"));
+  ASSERT_EQ(RunTool({"local", "stop", dir}).exitCode, 0);
+
+  QFile connection(dir + "/agent.connection");
+  ASSERT_TRUE(connection.open(QIODevice::WriteOnly));
+  connection.write("host=" + dir.toUtf8() + " dbname=tavimor user=tavimor_local_agent\n");
+  connection.close();
+  const ToolRun again = RunTool({"local", "start", dir});
+  ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_TRUE(again.out.contains("Started the server agent (log: " + dir + "/agent.log)")) << again.out.toStdString();
+  QFile pid(dir + "/agent.pid");
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  EXPECT_GT(pid.readAll().trimmed().toLongLong(), 0);
+  EXPECT_TRUE(QFileInfo::exists(dir + "/agent.log"));
 }
 
 TEST(LocalServerTest, RootRefusesAFolderThePostgresUserCannotReach) {

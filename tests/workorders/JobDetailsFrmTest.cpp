@@ -617,6 +617,58 @@ INSERT INTO "CompanyInsurance" ("CompanyInsuranceID", "CompanyID", "InsuranceTyp
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
+// A status set by hand in the form is entered as the workflow enters one:
+// its notifications are queued with the save, once, and a move the
+// workflow makes after the save queues its own once too.
+struct JobStatusNotificationCase {
+  const char *label;
+  int typedStatus;      // 0: the status is not typed
+  bool issue;           // an issued-to company is chosen, which the workflow moves on
+  const char *queued;   // the statuses of the notifications queued for the job
+};
+
+class JobStatusNotificationTest : public JobDetailsFrmTest,
+                                  public ::testing::WithParamInterface<JobStatusNotificationCase> {};
+
+TEST_P(JobStatusNotificationTest, AStatusEnteredQueuesItsNotificationsOnce) {
+  const JobStatusNotificationCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+UPDATE "Job" SET "CallerEmailAddress" = 'caller@example.com' WHERE "JobID" = 501;
+INSERT INTO "LU_JobStatusCondition" ("JobStatusConditionID", "JobStatusID", "ConditionOrder", "ConditionTypeID",
+                                     "ConditionSource", "ValueExpr", "Value", "PassedStatusID", "FailedStatusID")
+VALUES (1, 1, 1, 1, 'JobSource_IssuedToCompanyID', 'IS NOT', 'NULL', 2, 1);
+INSERT INTO "CompanyInsurance" ("CompanyInsuranceID", "CompanyID", "InsuranceTypeID") VALUES (1, 13, NULL);
+INSERT INTO "LU_JobStatusNotification" ("JobStatusNotificationID", "JobStatusID", "NotificationSubject",
+                                        "NotificationMessage", "NotificationSource")
+VALUES (1, 2, 'Job {{JobID}} issued', 'Issued', 'JobRecipients_Caller'),
+       (2, 3, 'Job {{JobID}} closed', 'Closed', 'JobRecipients_Caller');
+)SQL"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  if (c.typedStatus)
+    form->JobsSP->FieldByName(u"JobStatusID").SetValue(c.typedStatus);
+  if (c.issue)
+    form->JobsSP->FieldByName(u"IssuedToCompanyID").SetValue(13);
+  form->JobsSP->FieldByName(u"JobDesc").SetValue(QStringLiteral("Leaking tap, kitchen"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(string_agg(n.\"JobStatusID\"::text || ':' || n.\"NotificationSubject\", "
+                                  "',' ORDER BY n.\"JobNotificationID\"), '-') FROM \"JobNotification\" n "
+                                  "WHERE n.\"JobID\" = 501")),
+            QString::fromLatin1(c.queued));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, JobStatusNotificationTest,
+    ::testing::Values(JobStatusNotificationCase{"ByHand", 2, false, "2:Job 501 issued"},
+                      JobStatusNotificationCase{"TheSameStatusTyped", 1, false, "-"},
+                      JobStatusNotificationCase{"ByTheWorkflowAfterTheSave", 0, true, "2:Job 501 issued"},
+                      JobStatusNotificationCase{"ByHandPastTheWorkflow", 3, true, "3:Job 501 closed"},
+                      JobStatusNotificationCase{"NotChanged", 0, false, "-"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(JobDetailsFrmTest, SearchByJobStatusListsTheJobsOfOneStatus) {
   LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
   Sql(QStringLiteral("UPDATE \"Job\" SET \"JobStatusID\" = 3 WHERE \"JobID\" IN (502, 504)"));

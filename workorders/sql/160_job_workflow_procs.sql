@@ -532,6 +532,42 @@ AFTER UPDATE ON "Job"
 REFERENCING OLD TABLE AS old_jobs NEW TABLE AS new_jobs
 FOR EACH STATEMENT EXECUTE FUNCTION "Job_WriteStatusHistory"();
 
+-- A status a user sets by hand (the job form's status box) is entered as
+-- the workflow enters one: its notifications and reports are queued, with
+-- the user's change. The workflow's own moves queue theirs themselves and
+-- say so through the transaction's setting tavimor.job_status_by_workflow;
+-- a change with no user logged in (the database tool's scripts) queues none.
+CREATE OR REPLACE FUNCTION "Job_QueueStatusMessagesByHand"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  g record;
+BEGIN
+  IF current_setting('tavimor.job_status_by_workflow', true) = 'on' OR public."sa_SessionUserID"() IS NULL THEN
+    RETURN NULL;
+  END IF;
+  FOR g IN
+    SELECT n."JobStatusID" AS status, array_agg(n."JobID" ORDER BY n."JobID") AS jobs
+    FROM new_jobs n JOIN old_jobs o ON o."JobID" = n."JobID"
+    WHERE n."JobStatusID" IS DISTINCT FROM o."JobStatusID" AND n."JobStatusID" IS NOT NULL
+    GROUP BY n."JobStatusID" ORDER BY n."JobStatusID"
+  LOOP
+    PERFORM public."Job_QueueStatusMessagesOf"(g.jobs, g.status);
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+
+COMMENT ON FUNCTION "Job_QueueStatusMessagesByHand"() IS
+  'Queues the notifications and reports of a status a user set by hand, as the workflow does on a move.';
+
+CREATE OR REPLACE TRIGGER "Job_StatusMessagesByHand"
+AFTER UPDATE ON "Job"
+REFERENCING OLD TABLE AS old_jobs NEW TABLE AS new_jobs
+FOR EACH STATEMENT EXECUTE FUNCTION "Job_QueueStatusMessagesByHand"();
+
 -- ===========================================================================
 -- Merge fields
 -- ===========================================================================
@@ -1072,7 +1108,9 @@ BEGIN
 
     PERFORM public."Job_RunStatusProc"('exit', from_status."ExitProc", "Job_CheckStatusChange"."JobID", current_status);
     PERFORM set_config('tavimor.job_status_note', coalesce(note, ''), true);
+    PERFORM set_config('tavimor.job_status_by_workflow', 'on', true);
     UPDATE public."Job" j SET "JobStatusID" = target WHERE j."JobID" = "Job_CheckStatusChange"."JobID";
+    PERFORM set_config('tavimor.job_status_by_workflow', '', true);
     PERFORM set_config('tavimor.job_status_note', '', true);
     PERFORM public."Job_RunStatusProc"('enter', to_status."EnterProc", "Job_CheckStatusChange"."JobID", target);
     PERFORM public."Job_QueueStatusMessages"("Job_CheckStatusChange"."JobID", target);
@@ -1280,6 +1318,7 @@ BEGIN
     END LOOP;
     -- The history trigger writes the note of the transaction's setting: the
     -- jobs are moved in groups of one note.
+    PERFORM set_config('tavimor.job_status_by_workflow', 'on', true);
     FOR note IN SELECT DISTINCT notes[m] FROM unnest(movers) m LOOP
       PERFORM set_config('tavimor.job_status_note', coalesce(note, ''), true);
       UPDATE public."Job" j SET "JobStatusID" = m.t
@@ -1287,6 +1326,7 @@ BEGIN
             WHERE notes[a] IS NOT DISTINCT FROM note) m
       WHERE j."JobID" = m.id;
     END LOOP;
+    PERFORM set_config('tavimor.job_status_by_workflow', '', true);
     PERFORM set_config('tavimor.job_status_note', '', true);
     FOR g IN
       SELECT m.a, s."EnterProc" FROM unnest(movers) m(a)
