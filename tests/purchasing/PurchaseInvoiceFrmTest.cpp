@@ -22,6 +22,7 @@
 #include "JobLabourDlg.h"
 #include "JobLineDialogs.h"
 #include "LookupComboBox.h"
+#include "NumberText.h"
 #include "NotificationsView.h"
 #include "PurchaseInvoiceCreateJobDlg.h"
 #include "RecordPicker.h"
@@ -154,7 +155,7 @@ struct PurchaseInvoiceFrmApprovalBoxCase {
 const PurchaseInvoiceFrmApprovalBoxCase kPurchaseInvoiceFrmApprovalBoxCases[] = {
     {"WithinTheLimit", "160", nullptr, false, "1000", true, ""},
     {"AboveTheLimit", "1160", nullptr, false, "1000", false,
-     "The invoice amount is over your approval limit of 1,000.00."},
+     "The invoice amount is over your approval limit of %1."},
     {"WithoutALimit", "160", nullptr, false, nullptr, false,
      "You can not approve invoices: your contact has no approval limit. Ask your administrator to give it one."},
     {"WithoutTheRight", "160", "ApprovePurchaseInvoiceAction", false, "1000", false,
@@ -181,7 +182,10 @@ TEST_P(PurchaseInvoiceFrmApprovalBoxTest, ApprovalIsOfferedWithinTheLimitAndRigh
   EXPECT_EQ(form->ApprovedCB->isEnabled(), c.offered);
   EXPECT_EQ(form->ApprovedCB->isChecked(), c.approved);
   if (!c.offered) {
-    const QString why = QString::fromLatin1(c.why);
+    // Amounts in the locale's own figures.
+    QString why = QString::fromLatin1(c.why);
+    if (why.contains(QStringLiteral("%1")))
+      why = why.arg(NumberText::MoneyDisplay(*TMoney::Parse(QStringLiteral("1000")), QLocale()));
     const QPoint centre = form->ApprovedCB->rect().center();
     QHelpEvent hover(QEvent::ToolTip, centre, form->ApprovedCB->mapToGlobal(centre));
     QApplication::sendEvent(form->ApprovedCB, &hover);
