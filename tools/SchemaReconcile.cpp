@@ -372,6 +372,13 @@ void SchemaReconciler::AddAndWiden() {
       if (!q[1].isEmpty())
         m_db.Exec(QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), $3::bigint)"),
                   {textParam(quotedName(r[0])), textParam(q[0]), textParam(q[1])});
+    // Its keys at once: the function files may name them (ON CONFLICT).
+    for (const QStringList &k : resultRows(m_declared,
+                                     QStringLiteral("SELECT k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k "
+                                                    "WHERE k.conrelid = $1::regclass AND k.contype IN ('p', 'u') "
+                                                    "ORDER BY k.contype, k.conname"),
+                                     {textParam(quotedName(r[0]))}))
+      m_db.Execute(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3").arg(quotedName(r[0]), quotedName(k[0]), k[1]));
     m_done << QStringLiteral("added the table \"%1\" (%2 rows)").arg(r[0], QString::fromUtf8(data.Value(0, 0)));
   }
 

@@ -325,6 +325,7 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   invoice_id bigint;
+  status integer;
 BEGIN
   IF pg_catalog.pg_has_role(current_user,
        (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
@@ -333,7 +334,10 @@ BEGIN
   FOREACH invoice_id IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN OLD."SaleInvoiceID" END,
                                     CASE WHEN TG_OP <> 'DELETE' THEN NEW."SaleInvoiceID" END] LOOP
     CONTINUE WHEN invoice_id IS NULL;
-    IF public."SaleInvoice_StatusLocked"(invoice_id) IS DISTINCT FROM 1 THEN
+    -- An invoice not made yet (the monthly run puts the lines on the key of
+    -- the invoice it makes next) can only be made new.
+    status := public."SaleInvoice_StatusLocked"(invoice_id);
+    IF status IS NOT NULL AND status <> 1 THEN
       RAISE EXCEPTION 'The lines of an invoice that is no longer new can not be changed.'
         USING ERRCODE = '42501';
     END IF;

@@ -152,7 +152,7 @@ class CostDisbursementCentsTest : public CostDisbursementTest,
 TEST_P(CostDisbursementCentsTest, TheBalanceIsWhatIsStored) {
   const CostDisbursementCentsCase &c = GetParam();
   SetOption(QStringLiteral("LimitRecharge"), QStringLiteral("True"));
-  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 100 WHERE \"JobAdditionalCostID\" = 301"));
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 100, \"CostGST\" = 10, \"GrossCost\" = 110 WHERE \"JobAdditionalCostID\" = 301"));
   auto dialog = std::make_unique<TCreateSalesJobDlg>();
   dialog->SetInvoiceAmount(*TMoney::Parse(u"100"));
   dialog->LoadPurchaseInvoice(90);
