@@ -413,6 +413,7 @@ void SchemaReconciler::AddAndWiden() {
       }
       continue;
     }
+    bool defaultDropped = false;
     if (have.type != want.type || have.collation != want.collation) {
       // Changed only where every value reads back the same in the new type.
       const QString cast = QStringLiteral("%1::%2%3")
@@ -437,8 +438,10 @@ void SchemaReconciler::AddAndWiden() {
         dropTriggersAndPolicies(want.table);
         triggersDropped.insert(want.table);
       }
-      if (!have.defaultExpr.isEmpty() && have.generated.isEmpty() && have.identity.isEmpty())
+      if (!have.defaultExpr.isEmpty() && have.generated.isEmpty() && have.identity.isEmpty()) {
         m_db.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(table, column));
+        defaultDropped = true;
+      }
       m_db.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3%4 USING %5")
                        .arg(table, column, want.type,
                             want.collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + want.collation, cast));
@@ -460,7 +463,9 @@ void SchemaReconciler::AddAndWiden() {
                   {textParam(table), textParam(want.name)});
       }
       m_done << QStringLiteral("changed the numbering of \"%1\".\"%2\"").arg(want.table, want.name);
-    } else if (want.identity.isEmpty() && want.generated.isEmpty() && have.defaultExpr != want.defaultExpr) {
+    } else if (want.identity.isEmpty() && want.generated.isEmpty() &&
+               (have.defaultExpr != want.defaultExpr || (defaultDropped && !want.defaultExpr.isEmpty()))) {
+      // A default dropped for a change of type is set again in the new type.
       if (want.defaultExpr.isEmpty())
         m_db.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(table, column));
       else

@@ -151,6 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"Amount\" numeric(19,4));\n",
                     nullptr, "changed \"UpgradeProbe\".\"Amount\" from numeric(10,2) to numeric(19,4)",
                     "SELECT \"Amount\"::text = '12.3400' FROM \"UpgradeProbe\" WHERE \"ID\" = 1"},
+        ShapeChange{"WidensAColumnAndKeepsItsDefault",
+                    "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY, \"Qty\" numeric(18,0) NOT NULL DEFAULT 1);\n"
+                    "INSERT INTO \"UpgradeProbe\" VALUES (1, 3);\n",
+                    "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY, \"Qty\" numeric(22,4) NOT NULL DEFAULT 1);\n",
+                    nullptr, "changed \"UpgradeProbe\".\"Qty\" from numeric(18,0) to numeric(22,4)",
+                    "SELECT \"Qty\" = 3 AND (SELECT pg_get_expr(d.adbin, d.adrelid) = '1' FROM pg_attrdef d "
+                    "JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum "
+                    "WHERE d.adrelid = '\"UpgradeProbe\"'::regclass AND a.attname = 'Qty') "
+                    "FROM \"UpgradeProbe\" WHERE \"ID\" = 1"},
         ShapeChange{"WidensAKeyThatAnotherTableUses",
                     "CREATE TABLE \"UpgradeProbe\" (\"ID\" integer PRIMARY KEY, \"Name\" varchar(10), "
                     "\"Amount\" numeric(10,2));\n"
