@@ -53,7 +53,8 @@ protected:
 };
 
 TEST_F(StartupTest, ASecondInstanceEndsWithoutSplashDialogsOrDatabase) {
-  TSingleInstance running(TSingleInstance::DefaultName(), runtime.path());
+  // The name the program takes for its own folder: the same program again.
+  TSingleInstance running(TSingleInstance::NameFor(QCoreApplication::applicationDirPath()), runtime.path());
   ASSERT_FALSE(running.Start({QStringLiteral("first")}));
   QSignalSpy spy(&running, &TSingleInstance::CommandLineReceived);
   ShownWindows shown;
