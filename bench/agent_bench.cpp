@@ -1,10 +1,12 @@
 // The server agent: 10,000 queued job notifications sent to a local SMTP
 // receiver that answers each message 20 ms after its data, as a relay does;
 // 100 report schedules due at once, each rendered to a PDF in a session of
-// the user who scheduled it and mailed; and the idle agent's cost
-// (connections held, wakes per second). The agent works under a login of
-// its own (a member of tavimor_agent, neither owner nor superuser), as it
-// does in use; each timing checks that every mail arrived once. Runs against
+// the user who scheduled it and mailed; how long another user's search
+// waits for a session holding a lock before the lock watch ends it; and the
+// idle agent's cost (connections held, wakes per second). The agent works
+// under a login of its own (a member of tavimor_agent, neither owner nor
+// superuser), as it does in use; each timing checks that every mail arrived
+// once, and the search that it found its rows. Runs against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE:
 //   TAVIMOR_BENCH_SERVER="host=/tmp/tavimor-bench" build/bin/agent_bench
 // --smoke runs everything once on a few rows, in seconds (a broken set-up
@@ -12,6 +14,8 @@
 
 #include "BenchServer.h"
 #include "Connection.h"
+#include "Exceptions.h"
+#include "LockWatch.h"
 #include "ServerAgent.h"
 #include "TestSmtpReceiver.h"
 
@@ -154,6 +158,43 @@ int main(int argc, char **argv) {
     BenchExpect(receiver.Mails().last().Attachments().value(0).second.startsWith("%PDF"),
                 "The report mails carry no PDF.");
 
+    // The lock watch: a session that has not logged in holds the companies
+    // locked in a transaction it keeps open; another user's search of them
+    // waits until the watch (a grace of a second, a look every 200 ms) ends
+    // that session, and must then find its rows within its lock time-out.
+    std::vector<double> freed;
+    {
+      TADOConnection searcher;
+      searcher.SetConnectionString(BenchClientFor(kDatabase));
+      searcher.Open();
+      BenchLogIn(searcher);
+      TLockWatch watch(connection);
+      watch.GraceSeconds = 1;
+      watch.IntervalMs = 200;
+      watch.Log = [](const QString &) {};
+      watch.Start();
+      for (int run = 0; run < runs; ++run) {
+        TADOConnection holder;
+        holder.SetConnectionString(BenchClientFor(kDatabase));
+        holder.Open();
+        holder.Exec(QStringLiteral("BEGIN"));
+        holder.Exec(QStringLiteral("LOCK TABLE \"Company\" IN ACCESS EXCLUSIVE MODE"));
+        int rows = 0;
+        freed.push_back(BenchTimed([&] {
+          rows = searcher.Exec(QStringLiteral("SELECT * FROM \"Company\" WHERE \"CompanyName\" LIKE 'Bench%'")).Rows();
+        }));
+        BenchExpect(rows == 1, "The search did not find its company once the holder was ended.");
+        bool holderEnded = false;
+        try {
+          holder.Exec(QStringLiteral("SELECT 1"));
+        } catch (const EDatabaseError &) {
+          holderEnded = true;
+        }
+        BenchExpect(holderEnded, "The session holding the lock was not ended.");
+      }
+      watch.Stop();
+    }
+
     // Idle: nothing due for a minute; the run loop for ten seconds.
     owner.Exec(QStringLiteral("UPDATE \"ServerJob\" SET \"NextRun\" = now() + interval '1 hour'"));
     agent.Start();
@@ -174,6 +215,7 @@ int main(int argc, char **argv) {
         QStringLiteral("%1 report schedules due at once, rendered and mailed").arg(schedules).toUtf8();
     PrintSpread(sent.constData(), notifications, smoke ? 0 : 60000);
     PrintSpread(rendered.constData(), reports, smoke ? 0 : 60000);
+    PrintSpread("a search held up by a session's lock, freed by the lock watch", freed, smoke ? 0 : 5000);
     std::printf("idle agent: %lld connection(s), %d wake(s) in %d s\n", connections, agent.Wakes(), smoke ? 1 : 10);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "agent_bench: %s\n", e.what());

@@ -166,6 +166,7 @@ void TSingleInstance::TakeOverWhenFree(int intervalMs) {
   if (IsPrimary() || m_retry)
     return;
   m_retry = new QTimer(this);
+  m_retry->setObjectName(QStringLiteral("TakeOverTimer"));
   m_retry->setInterval(intervalMs);
   connect(m_retry, &QTimer::timeout, this, [this] {
     if (tryBecomePrimary() == Claim::Taken)

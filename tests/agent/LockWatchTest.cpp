@@ -9,7 +9,7 @@
 #include "LockWatch.h"
 #include "LoginFixture.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -65,12 +65,13 @@ protected:
     QMutexLocker lock(&m_logMutex);
     return m_log;
   }
-  // The log once it has a line, or after the program's lock time-out.
+  // The log once it has a line. The minute is only a cap that keeps a watch
+  // that never writes from holding the test; the test then fails on the
+  // empty log.
   QStringList LogOnceWritten() const {
-    QElapsedTimer timer;
-    timer.start();
-    while (Log().isEmpty() && timer.elapsed() < 5000)
-      QThread::msleep(50);
+    QDeadlineTimer cap(60000);
+    while (Log().isEmpty() && !cap.hasExpired())
+      QThread::msleep(10);
     return Log();
   }
   // Whether a session is still there: a statement runs on it.
@@ -131,13 +132,11 @@ TEST_P(LockHeldTooLong, IsEndedWhileAnotherUsersSearchGoesOn) {
   holder->Exec(QStringLiteral("BEGIN"));
   holder->Exec(QString::fromUtf8(t.sql));
   StartWatch();
-  QElapsedTimer timer;
-  timer.start();
   std::future<QString> search = SearchCompanies();
+  // Ended after the grace, within the search's lock time-out: a search that
+  // waited it out fails with lock_not_available.
   EXPECT_EQ(search.get(), QStringLiteral("1")) << "the search waited out its lock time-out";
-  // Ended after the grace, within the program's lock time-out of 5 s.
   const QStringList log = LogOnceWritten();
-  EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_FALSE(Alive(*holder));
   ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(log[0].contains(t.loggedIn ? QStringLiteral("the session of user holder")
@@ -170,14 +169,12 @@ TEST_F(LockWatchTest, RowsLockedOutsideAnEditAreFreedForAnotherUsersEdit) {
   // Logged in first: a login that takes longer than the grace is no edit.
   auto editor = LoggedIn(QStringLiteral("editor"));
   StartWatch();
-  QElapsedTimer timer;
-  timer.start();
+  // Within the editor's lock time-out, or the change below is refused.
   editor->Exec(QStringLiteral("BEGIN"));
   EXPECT_EQ(editor->Exec(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('Company', 1)")).Value(0, 0),
             QByteArray("t"));
   EXPECT_EQ(FailureState(*editor, RenameCompany("Edited")), QString());
   editor->Exec(QStringLiteral("COMMIT"));
-  EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_FALSE(Alive(*holder));
   const QStringList log = LogOnceWritten();
   ASSERT_EQ(log.size(), 1);
@@ -245,13 +242,13 @@ TEST_P(QueuedBehindAUser, EndsNeitherSession) {
       return e.SqlState();
     }
   });
-  // Until it either queued or was refused.
-  QElapsedTimer timer;
-  timer.start();
+  // Until it either queued or was refused (the cap only keeps a fault from
+  // holding the test).
+  QDeadlineTimer cap(60000);
   while (queued.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
          Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted"), {Text(queuerPid)}) ==
              QLatin1String("0") &&
-         timer.elapsed() < 30000) {
+         !cap.hasExpired()) {
   }
   const bool refused = queued.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   EXPECT_EQ(refused, *t.refusal != '\0');

@@ -678,9 +678,19 @@ INSERT INTO "sa_ReportSource" ("ProcName") VALUES ('Test_AgentSlowRows') ON CONF
     }
   };
   std::thread a(work, QStringLiteral("agent-a")), b(work, QStringLiteral("agent-b"));
-  // Every mail is in, and a good while longer nothing more comes.
-  const bool arrived = receiver->WaitForMails(5, 30000);
-  QThread::msleep(4000);
+  // Every mail is in and marked sent. The agents then finish the round they
+  // are in and are joined: a mail sent twice, or a second run of the report,
+  // would have happened by then. (The caps only keep a fault from holding
+  // the test.)
+  bool arrived = receiver->WaitForMails(5, 60000);
+  for (QDeadlineTimer cap(60000); arrived;) {
+    if (Scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"ServerMail\" WHERE \"DateSent\" IS NULL) + "
+                              "(SELECT count(*) FROM \"JobNotification\" WHERE \"DateSent\" IS NULL)")) ==
+        QLatin1String("0"))
+      break;
+    arrived = !cap.hasExpired();
+    QThread::msleep(10);
+  }
   done = true;
   a.join();
   b.join();

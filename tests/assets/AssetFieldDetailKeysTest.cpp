@@ -9,6 +9,7 @@
 #include "Connection.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -32,14 +33,14 @@ protected:
               QStringLiteral("1"));
     return c;
   }
-  // Waits until some session of the database waits for a lock (up to ten
-  // seconds); false when none ever does.
+  // Waits until some session of the database waits for a lock; false when
+  // none does within a minute, a cap that only keeps a fault from holding
+  // the test.
   bool SomeoneWaitsForALock() const {
-    for (int i = 0; i < 200; ++i) {
+    for (QDeadlineTimer cap(60000); !cap.hasExpired(); QThread::msleep(10)) {
       if (Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                                 "AND wait_event_type = 'Lock'")) != QLatin1String("0"))
         return true;
-      QThread::msleep(50);
     }
     return false;
   }

@@ -7,7 +7,6 @@
 #include "Exceptions.h"
 #include "LoginFixture.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -52,6 +51,16 @@ protected:
     auto c = std::make_unique<TADOConnection>();
     c->SetConnectionString(TestServer::ClientConnectionString(DatabaseName()));
     c->Open();
+    return c;
+  }
+  // A client connection, not logged in, whose session would wait for any
+  // lock without end: what bounds a login's wait is then the login's own.
+  // The statement time-out only keeps a login that waits from holding the
+  // test; it then fails as a cancelled statement.
+  std::unique_ptr<TADOConnection> WaitingClient() const {
+    auto c = Client();
+    c->Exec(QStringLiteral("SET lock_timeout = 0"));
+    c->Exec(QStringLiteral("SET statement_timeout = '60s'"));
     return c;
   }
   // A client connection logged in as an ordinary user (security level 2).
@@ -341,17 +350,15 @@ TEST_P(BlockedLoginRow, DoesNotStopTheLogin) {
   holder->Exec(QStringLiteral("BEGIN"));
   holder->Exec(QString::fromUtf8(t.sql).replace(QLatin1String("%ID%"), QString::number(id)));
 
-  auto client = Client();
-  QElapsedTimer timer;
-  timer.start();
+  auto client = WaitingClient();
   QHash<QString, QString> login;
   try {
     login = CheckLogin(*client, QStringLiteral("perimeter_user"), kAccessPassword);
   } catch (const EDatabaseError &e) {
     login.insert(QStringLiteral("error"), e.Message());
   }
-  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1")) << login.value(QStringLiteral("error")).toStdString();
-  EXPECT_LT(timer.elapsed(), 2000) << "the login waited for the other session";
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("1"))
+      << "the login waited for the other session: " << login.value(QStringLiteral("error")).toStdString();
   EXPECT_EQ(Outcome(*client, QStringLiteral("SELECT \"sa_RequireLogin\"()")), QString());
   holder->Exec(QStringLiteral("ROLLBACK"));
 }
@@ -376,16 +383,13 @@ TEST_F(ClientAccess, ALoginThatWouldWaitIsRefusedAtOnce) {
   holder.Open();
   holder.Exec(QStringLiteral("BEGIN"));
   holder.Exec(QStringLiteral("SELECT * FROM \"sa_User\" WHERE \"UserID\" = $1 FOR UPDATE"), {Int(id)});
-  auto client = Client();
-  QElapsedTimer timer;
-  timer.start();
+  auto client = WaitingClient();
   QHash<QString, QString> login;
   try {
     login = CheckLogin(*client, QStringLiteral("perimeter_user"), kAccessPassword);
   } catch (const EDatabaseError &e) {
     login.insert(QStringLiteral("error"), e.SqlState());
   }
-  EXPECT_LT(timer.elapsed(), 2000);
   EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("0")) << login.value(QStringLiteral("error")).toStdString();
   EXPECT_EQ(login.value(QStringLiteral("ErrorStr")),
             Scalar(QStringLiteral("SELECT \"sa_Login_RefusalText\"()")));

@@ -1,6 +1,7 @@
 #include "DataAccessFixture.h"
 #include "Exceptions.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
@@ -148,9 +149,10 @@ TEST_F(ConnectionTest, AConnectionTheServerDroppedIsOpenedAgainByTheCheckedCalls
   OpenOther(admin);
   const int pid = PQbackendPID(conn.Handle());
   admin.Exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {SqlParam::Text(QByteArray::number(pid))});
-  // Give the server a moment to close the socket.
-  for (int i = 0; i < 50 && conn.IsAlive(); ++i)
-    QThread::msleep(20);
+  // Until the server has closed the socket (the cap only keeps a fault from
+  // holding the test).
+  for (QDeadlineTimer cap(60000); conn.IsAlive() && !cap.hasExpired();)
+    QThread::msleep(10);
   EXPECT_FALSE(conn.IsAlive());
 
   TsaADOStoredProc sp;
@@ -227,8 +229,8 @@ TEST_F(ConnectionTest, ALostConnectionWaitsItsSpreadForATimedTryButAStatementReo
   for (int loss = 0; loss < 8; ++loss) {
     const int pid = PQbackendPID(conn.Handle());
     admin.Exec(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {SqlParam::Text(QByteArray::number(pid))});
-    for (int i = 0; i < 250 && conn.IsAlive(); ++i)
-      QThread::msleep(20);
+    for (QDeadlineTimer cap(60000); conn.IsAlive() && !cap.hasExpired();)
+      QThread::msleep(10);
     ASSERT_TRUE(conn.Lost());
     waits.push_back(conn.ReopenDueInMs());
     EXPECT_LE(waits.back(), TADOConnection::FirstReopenSpreadMs);

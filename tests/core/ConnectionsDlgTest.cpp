@@ -12,11 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,9 +148,15 @@ TEST_F(ConnectionsDlgTest, TheSaveBoxSurvivesAVisitToProc) {
   auto saveBox = OnNextModal<QFileDialog>([&](QFileDialog &box) {
     if (!visited) {
       visited = true;
+      auto *model = box.findChild<QFileSystemModel *>();
+      ASSERT_TRUE(model);
+      QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
       box.setDirectory(QStringLiteral("/proc"));
+      // Until the box has read the folder (the cap only keeps a box that
+      // never does from holding the test).
+      EXPECT_TRUE(QTest::qWaitFor([&loaded] { return loaded.count() > 0; }, 60000));
       QProcess::execute(QStringLiteral("true"), {}); // a process comes and goes: /proc changes
-      QTest::qWait(300);
+      QCoreApplication::processEvents();
     }
     box.setDirectory(folder.path());
     box.reject();

@@ -167,8 +167,8 @@ TEST_P(AbsentIdleMonitorTest, NothingIsCancelledOrClosedAndTheFirstTickStopsTheT
   // The timer as the main window starts it after login, ticking quickly.
   dm->IdleTimer->setInterval(1);
   dm->IdleTimer->start();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !dm->IdleTimer->isActive(); }, 2000));
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !dm->IdleTimer->isActive(); }, 60000));
+  QCoreApplication::processEvents(); // nothing queued starts it again
   EXPECT_FALSE(dm->IdleTimer->isActive());
   EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char(',')).toStdString();
   EXPECT_TRUE(mainWindow.isVisible());
@@ -428,18 +428,21 @@ TEST_F(IdleMonitorTest, InstallingStartsTheIdleCountAfresh) {
   // Loaded early, only to read the times; installed later.
   const quint32 loaded = dm->GetLastKeyboardTime();
   ASSERT_NE(loaded, AllBits);
-  QDeadlineTimer deadline(1000);
+  // The deadline only keeps a tick that never moves from holding the test.
+  QDeadlineTimer deadline(60000);
   while (IdleMonitorTick() - loaded < 5) {
     ASSERT_FALSE(deadline.hasExpired());
     QTest::qWait(1);
   }
 
+  const quint32 before = IdleMonitorTick();
   ASSERT_TRUE(dm->InstallIdleMonitor());
-
-  const quint32 now = IdleMonitorTick();
-  for (quint32 last : {dm->GetLastKeyboardTime(), dm->GetLastMouseTime()}) {
+  const quint32 keyboard = dm->GetLastKeyboardTime(), mouse = dm->GetLastMouseTime();
+  const quint32 after = IdleMonitorTick();
+  // Stamped while installing: between the ticks read before and after.
+  for (quint32 last : {keyboard, mouse}) {
     EXPECT_GE(last - loaded, 5u);
-    EXPECT_LT(now - last, 1000u);
+    EXPECT_LE(last - before, after - before);
   }
 }
 
@@ -466,20 +469,26 @@ TEST_P(RealInputTest, InputMovesTheTimeOfItsKindOnly) {
 
   const quint32 keyboard = dm->GetLastKeyboardTime();
   const quint32 mouse = dm->GetLastMouseTime();
-  // Let the tick move on, so that new input gets a different stamp.
-  QDeadlineTimer deadline(1000);
+  // Let the tick move on, so that new input gets a different stamp (the
+  // deadline only keeps a tick that never moves from holding the test).
+  QDeadlineTimer deadline(60000);
   while (IdleMonitorTick() - keyboard < 2 || IdleMonitorTick() - mouse < 2) {
     ASSERT_FALSE(deadline.hasExpired());
     QTest::qWait(1);
   }
 
+  const quint32 before = IdleMonitorTick();
   GetParam().act(*edit, *button);
-
+  const quint32 keyboardAfter = dm->GetLastKeyboardTime(), mouseAfter = dm->GetLastMouseTime();
   const quint32 now = IdleMonitorTick();
-  EXPECT_EQ(dm->GetLastKeyboardTime() != keyboard, GetParam().keyboard);
-  EXPECT_EQ(dm->GetLastMouseTime() != mouse, GetParam().mouse);
-  EXPECT_LT(now - dm->GetLastKeyboardTime(), 1000u);
-  EXPECT_LT(now - dm->GetLastMouseTime(), 1000u);
+
+  EXPECT_EQ(keyboardAfter != keyboard, GetParam().keyboard);
+  EXPECT_EQ(mouseAfter != mouse, GetParam().mouse);
+  // A new stamp is the tick of the input: between the ticks read around it.
+  if (GetParam().keyboard)
+    EXPECT_LE(keyboardAfter - before, now - before);
+  if (GetParam().mouse)
+    EXPECT_LE(mouseAfter - before, now - before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,7 @@
 #include "Exceptions.h"
 #include "LoginFixture.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <functional>
 
@@ -269,10 +269,11 @@ TEST_F(LoginProcedures, SessionRegistryNamesLiveBackendsOnly) {
   EXPECT_EQ(SessionUserID(*other), kProcNull);
 
   first.reset();
-  QElapsedTimer waited;
-  waited.start();
+  // Until the backend has gone (the cap only keeps a fault from holding the
+  // test).
+  QDeadlineTimer cap(60000);
   while (Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1"), {Int(pid)}) != "0" &&
-         waited.elapsed() < 5000)
+         !cap.hasExpired())
     QThread::msleep(10);
   // An ended backend speaks for nobody, even before its row is cleaned away.
   EXPECT_EQ(Row(*other, nameOfFirst, {Int(pid)}).values().value(0), kProcNull);

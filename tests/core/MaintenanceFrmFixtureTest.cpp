@@ -4,7 +4,7 @@
 #include "FormBuilder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 using namespace FormBuilder;
@@ -142,9 +142,10 @@ TWidgetDetailsFrm *MaintenanceFrmTest::OpenForm(TMainDM *dataModule,
 }
 
 void MaintenanceFrmTest::WaitForScroll(TWidgetDetailsFrm &form) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 3000 && (form.ScrollTimer->isActive() || waited.elapsed() < 5))
+  // What is queued first (it may start the timer); then until the timer has
+  // run (the cap only keeps a timer that never ends from holding the test).
+  QApplication::processEvents();
+  for (QDeadlineTimer cap(60000); form.ScrollTimer->isActive() && !cap.hasExpired();)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 

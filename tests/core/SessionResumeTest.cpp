@@ -11,7 +11,7 @@
 #include "ServerSession.h"
 #include "SessionResume.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
@@ -22,11 +22,11 @@ const QString kLostEdit = QStringLiteral(
     "The connection to the server was lost during this edit, so nothing of it has been saved. What you typed is "
     "still on the screen: press Save to save it again, or Cancel to drop it.");
 
-// Whether the client has seen its server process end.
+// Whether the client has seen its server process end (the cap only keeps a
+// fault from holding the test).
 bool Dropped(TADOConnection &connection) {
-  QElapsedTimer waited;
-  waited.start();
-  while (connection.IsAlive() && waited.elapsed() < 5000)
+  QDeadlineTimer cap(60000);
+  while (connection.IsAlive() && !cap.hasExpired())
     QThread::msleep(10);
   return !connection.IsAlive();
 }
@@ -443,13 +443,12 @@ TEST_F(SessionResumeTest, AnEditOnAServerSessionThatChangedUnderTheFormStopsWith
       << messages.Last().toStdString();
   EXPECT_TRUE(messages.Last().contains(QStringLiteral("pooler in session mode")));
   // The session is closed; its backend leaves a moment later, lock and all.
-  QElapsedTimer waited;
-  waited.start();
+  QDeadlineTimer cap(60000);
   QString locks;
   do {
     locks = Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = $1"),
                    {Int(id)});
-  } while (locks != QLatin1String("0") && waited.elapsed() < 5000);
+  } while (locks != QLatin1String("0") && !cap.hasExpired());
   EXPECT_EQ(locks, QStringLiteral("0")) << "no edit lock is left on the foreign session";
 }
 

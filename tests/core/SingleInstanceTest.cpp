@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -103,7 +104,12 @@ TEST_F(SingleInstanceTest, ARestartedInstanceTakesOverWhenTheOldOneEnds) {
   auto restarted = guard();
   ASSERT_TRUE(restarted->Start({kProgram, QStringLiteral("-UPDATED")}));
   restarted->TakeOverWhenFree(10);
-  QTest::qWait(50);
+  // A few tries while the old one runs.
+  auto *retry = restarted->findChild<QTimer *>(QStringLiteral("TakeOverTimer"));
+  ASSERT_TRUE(retry);
+  int tries = 0;
+  QObject::connect(retry, &QTimer::timeout, [&tries] { ++tries; });
+  EXPECT_TRUE(QTest::qWaitFor([&tries] { return tries >= 3; }, 60000));
   EXPECT_FALSE(restarted->IsPrimary()) << "the old instance still runs";
 
   old.reset();

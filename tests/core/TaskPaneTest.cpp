@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
@@ -782,14 +781,9 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr}),
     [](const ::testing::TestParamInfo<PaneRightsCase> &info) { return std::string(info.param.label); });
 
-// Waits up to a limit for a condition, in short steps.
-bool WaitFor(const std::function<bool()> &condition, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition() && t.elapsed() < ms)
-    QTest::qWait(10);
-  return condition();
-}
+// Waits for a condition, in short steps. The minute is a cap that only
+// keeps a fault from holding the test.
+bool WaitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
 
 TEST_F(TaskPaneTest, AZeroIntervalNeverTicksUntilAnotherIsEntered) {
   int ticks = 0;
@@ -797,17 +791,19 @@ TEST_F(TaskPaneTest, AZeroIntervalNeverTicksUntilAnotherIsEntered) {
   pane->RefreshTaskPane();
   pane->SetRefreshInterval(0);
   pane->RefreshTaskPanePage(pane->JobsPage);
+  // A stopped timer cannot tick; nothing queued starts it.
+  QCoreApplication::processEvents();
   EXPECT_FALSE(pane->TaskPaneRefreshTimer->isActive());
-  QTest::qWait(80);
   EXPECT_EQ(ticks, 0);
 
   // Negative entries count as their absolute value.
   pane->SetRefreshInterval(-0.02);
   EXPECT_EQ(pane->TaskPaneRefreshTimer->interval(), 20);
-  EXPECT_TRUE(WaitFor([&] { return ticks >= 2; }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return ticks >= 2; }));
   pane->SetRefreshInterval(0);
   const int after = ticks;
-  QTest::qWait(60);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(pane->TaskPaneRefreshTimer->isActive());
   EXPECT_EQ(ticks, after);
 }
 
@@ -822,7 +818,7 @@ TEST_F(TaskPaneTest, ATickRefreshesTheActivePageAfterTheEmailStatus) {
     pane->SetRefreshInterval(0);
   };
   pane->SetRefreshInterval(0.01);
-  ASSERT_TRUE(WaitFor([&] { return ticks == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return ticks == 1; }));
   EXPECT_EQ(Children(Tree("JobsByStatusTV"), {}), (QStringList{"Open (4)", "Closed (1)"}));
   EXPECT_FALSE(pane->TaskPaneRefreshTimer->isActive());
 }
@@ -861,7 +857,7 @@ TEST_F(TaskPaneTest, AfterTheServerEndedTheMainSessionTheTickWaitsItsSpreadWhile
   const auto loseMainSession = [&] {
     for (int round = 0; round < 8; ++round) {
       Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {Int(PQbackendPID(main.Handle()))});
-      EXPECT_TRUE(WaitFor([&] { return !main.IsAlive(); }, 5000));
+      EXPECT_TRUE(WaitFor([&] { return !main.IsAlive(); }));
       if (main.ReopenDueInMs() >= 1000)
         return;
       main.Reopen();
@@ -871,7 +867,7 @@ TEST_F(TaskPaneTest, AfterTheServerEndedTheMainSessionTheTickWaitsItsSpreadWhile
   // Ticks fast until one has found the session gone.
   const auto tick = [&] {
     pane->SetRefreshInterval(0.01);
-    EXPECT_TRUE(WaitFor([&] { return pane->ReopenTimer->isActive(); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return pane->ReopenTimer->isActive(); }));
     pane->SetRefreshInterval(60);
   };
 
@@ -897,7 +893,7 @@ TEST_F(TaskPaneTest, AfterTheServerEndedTheMainSessionTheTickWaitsItsSpreadWhile
   loseMainSession();
   tick();
   EXPECT_FALSE(main.IsAlive());
-  ASSERT_TRUE(WaitFor([&] { return ticks == 1; }, TADOConnection::FirstReopenSpreadMs + 2000));
+  ASSERT_TRUE(WaitFor([&] { return ticks == 1; }));
   EXPECT_TRUE(main.IsAlive());
   EXPECT_NE(PQbackendPID(main.Handle()), second);
   EXPECT_TRUE(pane->TaskPaneRefreshTimer->isActive());

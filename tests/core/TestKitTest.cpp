@@ -2,9 +2,12 @@
 // it did not expect, and the shard database's reset.
 
 #include "Connection.h"
+#include "ModalGuard.h"
 #include "ScriptedMessages.h"
 #include "TestDatabase.h"
 
+#include <QDialog>
+#include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -55,6 +58,36 @@ INSTANTIATE_TEST_SUITE_P(
                 [](ScriptedMessages &m) { m.Expect(TMsgDlgType::mtError).Expect(QStringLiteral("Retry?")); },
                 nothing, "an expected message box never came: \"Retry?\""}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A dialog nobody answers fails its test and is closed, instead of holding
+// the program until CTest ends it; one the test leaves open while it goes on
+// is no wait.
+class ModalGuardTest : public ::testing::Test {
+protected:
+  void SetUp() override { previous = ModalGuard::SetLimitMs(0); }
+  void TearDown() override { ModalGuard::SetLimitMs(previous); }
+  int previous = 0;
+};
+
+TEST_F(ModalGuardTest, AnUnansweredDialogFailsTheTestAndCloses) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("NobodyAnswers"));
+  int result = QDialog::Accepted;
+  EXPECT_NONFATAL_FAILURE(result = dialog.exec(), "\"NobodyAnswers\"");
+  EXPECT_EQ(result, QDialog::Rejected);
+}
+
+TEST_F(ModalGuardTest, AnsweredAndOpenDialogsPass) {
+  QDialog answered;
+  QTimer::singleShot(0, &answered, &QDialog::accept);
+  EXPECT_EQ(answered.exec(), QDialog::Accepted);
+  QDialog open;
+  open.setModal(true);
+  open.show();
+  ModalGuard::CheckNow();
+  ModalGuard::CheckNow();
+  EXPECT_TRUE(open.isVisible());
+}
 
 // Rows a test leaves behind, in tables the template seeds and in those it
 // leaves empty; a reset puts the template's rows back.

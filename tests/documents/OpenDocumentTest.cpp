@@ -6,7 +6,6 @@
 #include "SubsystemHooks.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -206,11 +205,9 @@ TEST_F(OpenDocumentTest, PrintWritesTheFileAndHandsItToLp) {
 
   const QString written = dm->GetTempFolder() + QStringLiteral("invoice; rm -rf ~.pdf");
   EXPECT_EQ(ReadFile(written), QByteArray("to print"));
-  QElapsedTimer waited;
-  waited.start();
-  while (!QFileInfo::exists(record) && waited.elapsed() < 5000)
-    QTest::qWait(10);
-  QTest::qWait(20);
+  // Until the print program has written its whole line (the cap only keeps
+  // one that never runs from holding the test).
+  QTest::qWaitFor([&record] { return ReadFile(record).endsWith('\n'); }, 60000);
   EXPECT_EQ(ReadFile(record), written.toUtf8() + '\n') << "lp gets the file as its one argument";
   EXPECT_TRUE(opened.isEmpty());
 }

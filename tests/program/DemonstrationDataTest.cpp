@@ -101,11 +101,25 @@ protected:
   // are handled before a form is measured, however long each takes on a
   // busy machine.
   static void Settle() {
-    for (int round = 0; round < 20; ++round) {
+    // Round after round until one hands out no layout request (the cap only
+    // keeps a layout that never settles from holding the test).
+    struct Requests : QObject {
+      int count = 0;
+      bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest)
+          ++count;
+        return false;
+      }
+    } requests;
+    qApp->installEventFilter(&requests);
+    for (int round = 0; round < 1000; ++round) {
+      requests.count = 0;
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QCoreApplication::processEvents();
+      if (requests.count == 0 && round > 0)
+        break;
     }
-    QTest::qWait(20);
+    qApp->removeEventFilter(&requests);
   }
   static void WaitForTheRecord(TProjectTemplateMaintenanceFrm &form) {
     EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.ScrollTimer->isActive(); }, 5000));

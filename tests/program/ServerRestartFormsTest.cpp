@@ -22,6 +22,18 @@ const QString kLostEdit = QStringLiteral(
     "The connection to the server was lost during this edit, so nothing of it has been saved. What you typed is "
     "still on the screen: press Save to save it again, or Cancel to drop it.");
 
+// Lets the timed refresh tick fast until it has ticked a number of times
+// (the limit only keeps a stopped timer from holding the test).
+void TickFast(TTaskPane &pane, int times = 10) {
+  int ticks = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(pane.TaskPaneRefreshTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+  pane.SetRefreshInterval(0.005);
+  EXPECT_TRUE(QTest::qWaitFor([&ticks, times] { return ticks >= times; }, 60000)) << "ticked " << ticks;
+  pane.SetRefreshInterval(60);
+  QObject::disconnect(counting);
+}
+
 // How the server lost the program's sessions.
 enum class Loss { Restart, TerminatedBackends };
 
@@ -259,9 +271,7 @@ TEST_P(ServerRestartFormsTest, UnderTheMainWindowAnEditOutlivesTheServerAndCance
     Lose(Loss::TerminatedBackends);
   }
   // The timed refresh, ticking fast for a while: not one box.
-  window->TaskPane->SetRefreshInterval(0.005);
-  QTest::qWait(300);
-  window->TaskPane->SetRefreshInterval(60);
+  TickFast(*window->TaskPane);
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 
   // The first Save tells that the edit's transaction went, once, and keeps
@@ -328,9 +338,7 @@ TEST_P(ServerRestartFormsTest, UnderTheMainWindowAnEditOutlivesTheServerAndCance
             QStringLiteral("Dropped Holdings"));
 
   // The refresh reads again, on the main session logged in as the same user.
-  window->TaskPane->SetRefreshInterval(0.005);
-  QTest::qWait(200);
-  window->TaskPane->SetRefreshInterval(60);
+  TickFast(*window->TaskPane);
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(program->ADOConnection->IsAlive());
   TsaADOStoredProc who;

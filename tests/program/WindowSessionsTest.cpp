@@ -16,7 +16,7 @@
 #include "RecordFormFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -90,10 +90,10 @@ protected:
   }
   // The server sessions logged in as the user, once they settle at expected
   // (a closed session's process leaves a moment after its client); what
-  // they are after five seconds otherwise.
+  // they are after a minute otherwise, a cap that only keeps a fault from
+  // holding the test.
   int Sessions(int expected) const {
-    QElapsedTimer waited;
-    waited.start();
+    QDeadlineTimer cap(60000);
     int now = -1;
     do {
       QCoreApplication::processEvents();
@@ -105,7 +105,7 @@ protected:
       if (now == expected)
         return now;
       QThread::msleep(10);
-    } while (waited.elapsed() < 5000);
+    } while (!cap.hasExpired());
     return now;
   }
   QString Shown() const { return messages.Texts().join(QLatin1Char('|')); }

@@ -8,7 +8,6 @@
 #include "Exceptions.h"
 #include "JobCostsTab.h"
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -399,10 +398,9 @@ TEST_F(JobCostsProcsTest, AMoveGoesThroughWhileAJobWithAStockLineThereIsInEdit) 
   job.BeginTrans();
   job.Exec(QStringLiteral("INSERT INTO \"StorePositionInventory\" (\"StorePositionInventoryID\", \"InventoryID\", "
                           "\"StorePositionID\", \"JobID\", \"QtyOnHand\") VALUES (503, 31, 11, 1, -3)"));
-  QElapsedTimer took;
-  took.start();
+  // A move that waited for the job's edit would run into the connection's
+  // lock time-out and be refused.
   EXPECT_EQ(Refusal(*mover, QStringLiteral("SELECT \"Inventory_MoveBetweenStore\"(31, 11, 12, 5)")), QString());
-  EXPECT_LT(took.elapsed(), 1000);
   EXPECT_EQ(Level(11), QStringLiteral("5.0000"));
   // Save applies the job's line: 5 less 3.
   job.Exec(QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)"));

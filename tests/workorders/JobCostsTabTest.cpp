@@ -429,9 +429,10 @@ TEST_P(JobCostsDialogListTest, ListsAreReadOnceAndFollowACommittedChange) {
   EXPECT_EQ(GetParam().taxCodes(), 1);
   EXPECT_EQ(lists.Reads(), first);
   Sql(QStringLiteral("INSERT INTO \"LU_TaxCode\" (\"TaxCodeID\", \"Description\", \"Rate\") VALUES (2, 'Free', 0)"));
+  // Until the change's notice has come (the cap only keeps a notice that
+  // never comes from holding the test).
   int codes = 0;
-  for (int wait = 0; wait < 50 && (codes = GetParam().taxCodes()) != 2; ++wait)
-    QTest::qWait(20);
+  QTest::qWaitFor([&codes] { return (codes = GetParam().taxCodes()) == 2; }, 60000);
   EXPECT_EQ(codes, 2);
 }
 

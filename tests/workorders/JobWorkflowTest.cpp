@@ -176,7 +176,17 @@ TEST_F(JobsTest, TwoSessionsNeverMoveOneJobTwice) {
   first.Exec(QStringLiteral("SELECT * FROM \"Job_CheckStatusChange\"(100)"));
   // The second session's check waits for the first session's lock.
   ASSERT_EQ(PQsendQuery(second->Handle(), "SELECT \"Moves\" FROM \"Job_CheckStatusChange\"(100)"), 1);
-  QTest::qWait(300);
+  // Until it either waits for a lock or has finished (the cap only keeps a
+  // fault from holding the test).
+  const QString secondPid = QString::number(PQbackendPID(second->Handle()));
+  QTest::qWaitFor(
+      [&] {
+        PQconsumeInput(second->Handle());
+        return !PQisBusy(second->Handle()) ||
+               Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT granted").arg(secondPid)) !=
+                   QLatin1String("0");
+      },
+      60000);
   PQconsumeInput(second->Handle());
   EXPECT_EQ(PQisBusy(second->Handle()), 1);
   first.CommitTrans();
