@@ -136,6 +136,9 @@ TEST(SingleInstanceName, IsPerOperatingSystemUser) {
 // The built program, started from an empty program folder of its own (so a
 // start that went on would wait in the connections dialog) with a private
 // runtime folder.
+//
+// The limits of the waits below are caps that only keep a fault from holding
+// the test: a program starting on a busy machine takes its time.
 class ProgramInstanceTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -162,7 +165,7 @@ protected:
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     p->start(program, arguments);
-    EXPECT_TRUE(p->waitForStarted(5000));
+    EXPECT_TRUE(p->waitForStarted(60000));
     processes.push_back(std::move(p));
     return *processes.back();
   }
@@ -216,18 +219,19 @@ TEST_P(SecondProgramStart, EndsAtOnceUnlessRestarted) {
 
   QProcess &second = start(c.arguments);
 
-  ASSERT_TRUE(spy.wait(10000)) << "the running instance heard nothing";
+  ASSERT_TRUE(spy.wait(60000)) << "the running instance heard nothing";
   EXPECT_EQ(spy.takeFirst().at(0).toStringList(), QStringList{program} + c.arguments);
   if (!c.runsBeside) {
-    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     return;
   }
-  EXPECT_FALSE(second.waitForFinished(300)) << "a restarted program goes on beside the running one";
-  // Once the old instance is gone the restarted one is the running one.
+  // A restarted program goes on beside the running one, and once the old
+  // instance is gone it is the running one (one that had ended would never
+  // be).
   running.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 60000));
   EXPECT_EQ(second.state(), QProcess::Running);
 }
 
@@ -240,11 +244,11 @@ TEST_F(ProgramInstanceTest, AProgramOfAnotherFolderRunsBesideTheRunningOne) {
   auto elsewhere = guard(other.path());
   ASSERT_FALSE(elsewhere->Start({kProgram}));
   QProcess &beside = start({});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 60000));
   EXPECT_EQ(beside.state(), QProcess::Running);
 
   QProcess &again = start({}, true);
-  ASSERT_TRUE(again.waitForFinished(10000));
+  ASSERT_TRUE(again.waitForFinished(60000));
   EXPECT_EQ(again.exitCode(), 0);
   EXPECT_TRUE(again.readAllStandardError().contains("Tavimor is already running from " +
                                                     QFile::encodeName(QDir(programFolder.path()).canonicalPath())));
@@ -259,14 +263,14 @@ TEST(SingleInstanceName, DiffersByProgramFolder) {
 
 TEST_F(ProgramInstanceTest, ACrashedFirstInstanceDoesNotStopTheNextStart) {
   QProcess &first = start({});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 60000));
   first.kill(); // no clean-up: the lock and the socket stay behind
-  ASSERT_TRUE(first.waitForFinished(5000));
+  ASSERT_TRUE(first.waitForFinished(60000));
   EXPECT_TRUE(QFile::exists(socketPath()));
   EXPECT_TRUE(QFile::exists(socketPath() + QStringLiteral(".lock")));
 
   QProcess &next = start({});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return programIsRunning(); }, 60000));
   EXPECT_EQ(next.state(), QProcess::Running);
 }
 

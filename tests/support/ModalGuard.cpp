@@ -14,7 +14,7 @@ namespace {
 struct Watch {
   QPointer<QWidget> modal;
   QElapsedTimer since;
-  int limitMs = 30000;
+  int limitMs = 60000;
 };
 
 Watch &watch() {
