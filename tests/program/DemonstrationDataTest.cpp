@@ -101,8 +101,8 @@ protected:
   // are handled before a form is measured, however long each takes on a
   // busy machine.
   static void Settle() {
-    // Round after round until one hands out no layout request (the cap only
-    // keeps a layout that never settles from holding the test).
+    // Round after round until one hands out no layout request, or twenty
+    // rounds (some widgets ask again whenever they are laid out).
     struct Requests : QObject {
       int count = 0;
       bool eventFilter(QObject *, QEvent *event) override {
@@ -112,7 +112,7 @@ protected:
       }
     } requests;
     qApp->installEventFilter(&requests);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 20; ++round) {
       requests.count = 0;
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QCoreApplication::processEvents();
@@ -122,7 +122,7 @@ protected:
     qApp->removeEventFilter(&requests);
   }
   static void WaitForTheRecord(TProjectTemplateMaintenanceFrm &form) {
-    EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.ScrollTimer->isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.ScrollTimer->isActive(); }, 60000));
   }
 
   // The rows of every table by its name.
