@@ -455,6 +455,7 @@ void TDataSet::resetFields(const std::vector<TFieldDef> &defs) {
         field->Visible = o->Visible;
         field->ReadOnly = o->ReadOnly;
         field->Required = o->Required;
+        field->WrittenByServer = o->WrittenByServer;
         field->OnChange = o->OnChange;
         field->OnValidate = o->OnValidate;
       }
@@ -1146,14 +1147,23 @@ void TDataSet::Post() {
       throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel));
   RowChange change{m_edit->storeRow, m_edit->values, m_edit->modified,
                    std::vector<bool>(m_fields.size(), false)};
+  std::vector<bool> typedForServer(m_fields.size(), false);
+  for (const auto &f : m_fields)
+    if (f->WrittenByServer && change.modified[size_t(f->Index())]) {
+      change.modified[size_t(f->Index())] = false;
+      typedForServer[size_t(f->Index())] = true;
+    }
   if (m_edit->inserting)
     ApplyInsert(change);
   else
     ApplyUpdate(change);
   // Written: the store takes the values the change ended with, unless the
-  // writer already stored what the server holds.
+  // writer already stored what the server holds; what was typed for the
+  // server's function stays as typed until the function has written it.
   for (int f = 0; f < int(m_fields.size()); ++f)
-    if ((change.modified[size_t(f)] || m_edit->inserting) && !change.stored[size_t(f)])
+    if (typedForServer[size_t(f)])
+      m_columns[size_t(f)].set(size_t(change.storeRow), m_edit->values[size_t(f)]);
+    else if ((change.modified[size_t(f)] || m_edit->inserting) && !change.stored[size_t(f)])
       m_columns[size_t(f)].set(size_t(change.storeRow), change.values[size_t(f)]);
   m_edit.reset();
   setState(TDataSetState::dsBrowse);

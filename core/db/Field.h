@@ -57,6 +57,10 @@ public:
   // A column of dates: grids write its dates in the program's date format,
   // and a date-time at midnight as its date alone.
   bool DatesOnly = false;
+  // Shown and typed like any other, but written by a function of the
+  // server: a post keeps what was typed in the record and leaves it out of
+  // the row it writes, for the form to hand to that function.
+  bool WrittenByServer = false;
 
   bool IsNull() const;
   QVariant Value() const;

@@ -427,6 +427,7 @@ void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   m_approvedAtLoad = Approved();
   m_approvedByAtLoad = HasRecord() ? PurchaseInvoiceSP->FieldByName(u"ApprovedBy").Value() : QVariant();
+  m_payment.Remember(PurchaseInvoiceSP);
   showTypeCaptions();
   showApproval();
   showAmountMatch();
@@ -492,6 +493,7 @@ void TPurchaseInvoiceFrm::InitNewRecord(TDataSet &DataSet) {
   DataSet.FieldByName(u"PurchaseInvoiceStatusID").SetValue(1);
   DataSet.FieldByName(u"InvoiceCalIncGST")
       .SetValue(ProgramOptionIsOn(MainDM->GetProgramSetting(S("InvoiceCalIncGST"))));
+  m_payment.Remember(&DataSet);
 }
 
 // --- the save --------------------------------------------------------------------------
@@ -512,6 +514,11 @@ void TPurchaseInvoiceFrm::declareSaveSteps() {
                                  .toBool())
                            CreateRequisitionAssets();
                          try {
+                           // Before the check: the payment status follows it.
+                           if (m_payment.Changed() && !MainDM->HasAccountingPackage())
+                             Session->Call(S("PurchaseInvoice_SetAmountPaid"),
+                                           {{S("PurchaseInvoiceID"), QVariant(PrimaryID)},
+                                            {S("AmountPaid"), m_payment.Value(S("AmountPaid"))}});
                            Session->Call(S("PurchaseInvoice_Save"), {{S("PurchaseInvoiceID"), QVariant(PrimaryID)},
                                                                      {S("Approve"), ApprovedCB->isChecked()},
                                                                      {S("Recommend"), RecommendedCB->isChecked()}});

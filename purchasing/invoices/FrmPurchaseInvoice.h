@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServerWrittenFields.h"
 #include "Money.h"
 #include "TemplateFrmMaintenance.h"
 
@@ -156,6 +157,8 @@ private:
   // unapproval that the package refuses gives it back to them.
   bool m_approvedAtLoad = false;
   QVariant m_approvedByAtLoad;
+  // What was paid: typed here, written by the server's function at the save.
+  TServerWrittenFields m_payment{{QStringLiteral("AmountPaid")}};
 };
 
 // Makes the purchase invoice form known by class name.

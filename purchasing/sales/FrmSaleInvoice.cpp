@@ -424,6 +424,7 @@ void TSaleInvoiceFrm::SetFormState(int State) {
 
 void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
+  m_payment.Remember(InvoiceDetailSP);
   showLinesOpen();
   showStatus();
   for (TColumnTotals *totals : {InvoiceItemTotals, CreditNoteItemTotals})
@@ -452,6 +453,7 @@ void TSaleInvoiceFrm::InitNewRecord(TDataSet &DataSet) {
   DataSet.FieldByName(u"InvoiceNo").SetValue(SaleInvoiceNumber(MainDM->GetProgramSetting(S("InvoiceNumberPrefix")),
                                                                MainDM->GetProgramSetting(S("InvoiceNumberLength")),
                                                                PrimaryID));
+  m_payment.Remember(&DataSet);
 }
 
 // --- the save --------------------------------------------------------------------------
@@ -503,6 +505,12 @@ void TSaleInvoiceFrm::declareSaveSteps() {
                    .Phase = TSavePhase::AfterPost,
                    .Run =
                        [this] {
+                         if (m_payment.Changed())
+                           Session->Call(S("SaleInvoice_SetPayment"),
+                                         {{S("SaleInvoiceID"), key()},
+                                          {S("PaidAmount"), m_payment.Value(S("PaidAmount"))},
+                                          {S("PaidDate"), m_payment.Value(S("PaidDate"))},
+                                          {S("PostedDate"), m_payment.Value(S("PostedDate"))}});
                          Session->Call(S("SaleInvoice_UpdateTotals"), {{S("SaleInvoiceID"), key()}});
                          Session->Call(S("SaleInvoice_UpdateArrear"), {{S("SaleInvoiceID"), key()}});
                          return true;

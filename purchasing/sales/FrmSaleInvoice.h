@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServerWrittenFields.h"
 #include "TemplateFrmMaintenance.h"
 
 class QLabel;
@@ -137,6 +138,10 @@ private:
 
   // Guards the amount handlers against the amounts they write.
   bool m_cascading = false;
+  // What was paid and when, and when posted: typed here, written by the
+  // server's function at the save.
+  TServerWrittenFields m_payment{{QStringLiteral("PaidAmount"), QStringLiteral("PaidDate"),
+                                  QStringLiteral("PostedDate")}};
 };
 
 // Makes the sale invoice form known by class name.

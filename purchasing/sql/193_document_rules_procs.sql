@@ -34,6 +34,23 @@ SELECT "sa_Declare_ServerOwnedColumns"('PurchaseOrder', 'session user', NULL, 'C
 -- Documents a client may not delete
 -- ===========================================================================
 
+-- Whether a sale invoice has been handed to the accounting package: the
+-- package knows it from then on, by its number, whatever its status says.
+-- Runs as the owner, who alone reads the requests.
+CREATE OR REPLACE FUNCTION "SaleInvoice_HandedToPackage"(
+  "SaleInvoiceID" bigint)
+RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT EXISTS (SELECT 1 FROM public."WebServiceOutgoing" o
+                 WHERE o."Operation" IN ('CreateSalesInvoice', 'CreateSalesCredit', 'ReturnSalesInvoice')
+                   AND o."RecordID" = "SaleInvoice_HandedToPackage"."SaleInvoiceID")
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_HandedToPackage"(bigint) IS
+  'Whether a sale invoice has been handed to the accounting package.';
+
 -- A client deletes only a document nothing has happened to yet: not one
 -- approved, paid, closed or handed to the accounting package. The server's
 -- own functions (the owner) keep their say.
@@ -53,7 +70,8 @@ BEGIN
   IF coalesce((r ->> 'Approved')::boolean, false)
      OR coalesce((r ->> 'AmountPaid')::numeric, (r ->> 'PaidAmount')::numeric, 0) <> 0
      OR coalesce((r ->> 'PurchaseInvoiceStatusID')::integer, (r ->> 'SaleInvoiceStatusID')::integer, 1) <> 1
-     OR r ->> 'PostedDate' IS NOT NULL THEN
+     OR r ->> 'PostedDate' IS NOT NULL
+     OR (TG_TABLE_NAME = 'SaleInvoice' AND public."SaleInvoice_HandedToPackage"((r ->> 'SaleInvoiceID')::bigint)) THEN
     RAISE EXCEPTION 'This document can not be deleted: it is approved, paid or closed.' USING ERRCODE = '42501';
   END IF;
   RETURN OLD;
@@ -353,22 +371,25 @@ CREATE OR REPLACE TRIGGER "SaleInvoiceItem_OnlyWhileNew"
 BEFORE INSERT OR UPDATE OR DELETE ON "SaleInvoiceItem"
 FOR EACH ROW EXECUTE FUNCTION "SaleInvoiceItem_OnlyWhileNew"();
 
--- An invoice that is no longer new keeps its number, type, customer, date
--- and totals against a client's change; its lines are kept above.
+-- An invoice that is no longer new, or that the accounting package knows,
+-- keeps its number, type, customer, date and totals against a client's
+-- change; its lines are kept above.
 CREATE OR REPLACE FUNCTION "SaleInvoice_KeepIssued"()
 RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  IF OLD."SaleInvoiceStatusID" <> 1
-     AND NOT pg_catalog.pg_has_role(current_user,
-               (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
-     AND (NEW."InvoiceNo", NEW."SaleInvoiceTypeID", NEW."CompanyID", NEW."CompanyTenantID", NEW."InvoiceDate",
-          NEW."TotalExcGST", NEW."GSTAmount", NEW."TotalIncGST", NEW."ParentID")
-         IS DISTINCT FROM
-         (OLD."InvoiceNo", OLD."SaleInvoiceTypeID", OLD."CompanyID", OLD."CompanyTenantID", OLD."InvoiceDate",
-          OLD."TotalExcGST", OLD."GSTAmount", OLD."TotalIncGST", OLD."ParentID") THEN
+  IF (NEW."InvoiceNo", NEW."SaleInvoiceTypeID", NEW."CompanyID", NEW."CompanyTenantID", NEW."InvoiceDate",
+      NEW."TotalExcGST", NEW."GSTAmount", NEW."TotalIncGST", NEW."ParentID")
+     IS NOT DISTINCT FROM
+     (OLD."InvoiceNo", OLD."SaleInvoiceTypeID", OLD."CompanyID", OLD."CompanyTenantID", OLD."InvoiceDate",
+      OLD."TotalExcGST", OLD."GSTAmount", OLD."TotalIncGST", OLD."ParentID")
+     OR pg_catalog.pg_has_role(current_user,
+          (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+    RETURN NEW;
+  END IF;
+  IF OLD."SaleInvoiceStatusID" <> 1 OR public."SaleInvoice_HandedToPackage"(OLD."SaleInvoiceID") THEN
     RAISE EXCEPTION 'An invoice that is no longer new can not be changed.' USING ERRCODE = '42501';
   END IF;
   RETURN NEW;

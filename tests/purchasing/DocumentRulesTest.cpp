@@ -25,7 +25,8 @@ const QString kDuplicate = QStringLiteral("23505");
 // 1,000; 72 the boss, limit 100,000) and customer company 8, job 12.
 // Purchase invoice 90 of 160.00 pays for lines 301 (100 + 10 tax) and 302
 // (50, no tax), approved by the approver; 91 is deleted. Sale invoice 500
-// is new, 501 approved (one line of 259.88). Claim 60 of the clerk for
+// is new, 501 approved (one line of 259.88), 502 new but handed to the
+// accounting package. Claim 60 of the clerk for
 // 50.00 is approved, its line 310. Order 8000 of supplier 7 with item
 // 801; order 8001 of supplier 8; docket 95 of supplier 8, store position
 // 11. Report schedule 66 is the clerk's.
@@ -58,7 +59,8 @@ INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "Qty", "NetCost
 
 INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "TotalExcGST",
                            "GSTAmount", "TotalIncGST") VALUES
-  (500, 'INV500', 1, 8, 0, 0, 0), (501, 'INV501', 2, 8, 236.25, 23.63, 259.88);
+  (500, 'INV500', 1, 8, 0, 0, 0), (501, 'INV501', 2, 8, 236.25, 23.63, 259.88), (502, 'INV502', 1, 8, 0, 0, 0);
+INSERT INTO "WebServiceOutgoing" ("Operation", "RecordID", "UserID") VALUES ('CreateSalesInvoice', 502, 1);
 INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "TotalExcGST", "GSTAmount", "TotalIncGST")
 VALUES (5011, 501, 236.25, 23.63, 259.88);
 
@@ -220,6 +222,23 @@ const Attack kAttacks[] = {
     {"GiveASaleInvoiceAnotherInvoicesNumber",
      R"(UPDATE "SaleInvoice" SET "InvoiceNo" = 'INV501' WHERE "SaleInvoiceID" = 500)", "23505"},
     {"DeleteAnApprovedSaleInvoice", R"(DELETE FROM "SaleInvoice" WHERE "SaleInvoiceID" = 501)", "42501"},
+    {"MakeASaleInvoiceWithAnotherInvoicesNumber",
+     R"(INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID")
+        VALUES (503, 'INV501', 1, 8))", "23505"},
+    {"DeleteASaleInvoiceHandedToThePackage", R"(DELETE FROM "SaleInvoice" WHERE "SaleInvoiceID" = 502)", "42501"},
+    {"RenumberASaleInvoiceHandedToThePackage",
+     R"(UPDATE "SaleInvoice" SET "InvoiceNo" = 'INV502b' WHERE "SaleInvoiceID" = 502)", "42501"},
+    {"PayASaleInvoiceByHand", R"(UPDATE "SaleInvoice" SET "PaidAmount" = 259.88 WHERE "SaleInvoiceID" = 501)",
+     "42501"},
+    {"DateASaleInvoicePaidByHand",
+     R"(UPDATE "SaleInvoice" SET "PaidDate" = '2025-09-05' WHERE "SaleInvoiceID" = 500)", "42501"},
+    {"PostASaleInvoiceByHand",
+     R"(UPDATE "SaleInvoice" SET "PostedDate" = '2025-09-05' WHERE "SaleInvoiceID" = 500)", "42501"},
+    {"MakeASaleInvoiceAlreadyPaid",
+     R"(INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "PaidAmount")
+        VALUES (503, 'INV503', 1, 8, 10))", "42501"},
+    {"PayAnUnapprovedPurchaseInvoiceByHand",
+     R"(UPDATE "PurchaseInvoice" SET "AmountPaid" = 160 WHERE "PurchaseInvoiceID" = 90)", "42501"},
     {"MarkAPurchaseInvoicePaidByItsStatus",
      R"(UPDATE "PurchaseInvoice" SET "PurchaseInvoiceStatusID" = 3 WHERE "PurchaseInvoiceID" = 90)", "42501"},
     {"SetADeletedPurchaseInvoiceBackToNew",
@@ -299,6 +318,83 @@ TEST_F(DocumentRulesTest, AUserAdministratorSetsApprovalLimits) {
             QString());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ApprovalAmount\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 70")),
             QStringLiteral("2500.0000"));
+}
+
+// --- what was paid, through the server's functions ------------------------------------
+
+struct PaymentCall {
+  const char *label;
+  const char *setup;  // as the owner, before
+  const char *sql;    // as the clerk, committed
+  const char *refusal; // its SQLSTATE; empty when it commits
+  const char *check;  // what is stored after
+  const char *stored;
+};
+
+const char kPurchasePaid[] = R"(SELECT concat_ws(':', "AmountPaid", "PurchaseInvoiceStatusID") FROM "PurchaseInvoice"
+                                WHERE "PurchaseInvoiceID" = 90)";
+const char kSalePaid[] = R"(SELECT concat_ws(':', "PaidAmount", "PaidDate"::date, "PostedDate"::date) FROM "SaleInvoice"
+                            WHERE "SaleInvoiceID" = 501)";
+const char kPackage[] = R"(UPDATE "Plendrik" SET "AccountingPackage" = 2)";
+
+const PaymentCall kPaymentCalls[] = {
+    {"APurchaseInvoicePaymentSetsItsStatus", "", R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 40))", "", kPurchasePaid,
+     "40.0000:2"},
+    {"APurchaseInvoicePaymentNeedsTheSaveRight",
+     R"(INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+        SELECT 2, a."ActionID", 2 FROM "sa_SecurityAction" a
+        WHERE a."FormName" = 'TPurchaseInvoiceFrm' AND a."ActionName" = 'SavePurchaseInvoiceAction')",
+     R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 40))", "42501", kPurchasePaid, "0.0000:1"},
+    {"APurchaseInvoicePaymentComesFromThePackageWhereThereIsOne", kPackage,
+     R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 40))", "42501", kPurchasePaid, "0.0000:1"},
+    {"APurchaseInvoicePaymentInPartsOfACentIsRefused", "", R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 40.005))",
+     "23514", kPurchasePaid, "0.0000:1"},
+    {"APurchaseInvoicePaymentAboveItsAmountIsRefused", "", R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 160.01))",
+     "23514", kPurchasePaid, "0.0000:1"},
+    {"ASaleInvoicePaymentIsRecorded", "", R"(SELECT "SaleInvoice_SetPayment"(501, 100, '2025-09-05', NULL))", "",
+     kSalePaid, "100.0000:2025-09-05"},
+    {"ASaleInvoicePaymentNeedsTheSaveRight",
+     R"(INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+        SELECT 2, a."ActionID", 2 FROM "sa_SecurityAction" a
+        WHERE a."FormName" = 'TSaleInvoiceFrm' AND a."ActionName" = 'SaveAction')",
+     R"(SELECT "SaleInvoice_SetPayment"(501, 100, '2025-09-05', NULL))", "42501", kSalePaid, "0.0000"},
+    {"ASaleInvoicesAmountPaidComesFromThePackageWhereThereIsOne", kPackage,
+     R"(SELECT "SaleInvoice_SetPayment"(501, 100, NULL, NULL))", "42501", kSalePaid, "0.0000"},
+    {"ASaleInvoicesDatesAreTheUsersWithAPackage", kPackage,
+     R"(SELECT "SaleInvoice_SetPayment"(501, 0, '2025-09-05', '2025-09-06'))", "", kSalePaid,
+     "0.0000:2025-09-05:2025-09-06"},
+};
+
+class PaymentCallTest : public DocumentRulesTest, public ::testing::WithParamInterface<PaymentCall> {};
+
+TEST_P(PaymentCallTest, IsTheServers) {
+  if (*GetParam().setup)
+    Sql(QString::fromUtf8(GetParam().setup));
+  const auto c = Clerk();
+  EXPECT_EQ(Committed(*c, QString::fromUtf8(GetParam().sql)), QString::fromLatin1(GetParam().refusal));
+  EXPECT_EQ(Scalar(QString::fromUtf8(GetParam().check)), QString::fromLatin1(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(AsAClerk, PaymentCallTest, ::testing::ValuesIn(kPaymentCalls),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// Neither before login nor past another user's edit of the invoice.
+TEST_F(DocumentRulesTest, APaymentIsRefusedBeforeLoginAndDuringAnotherUsersEdit) {
+  const QStringList calls = {QStringLiteral("SELECT \"PurchaseInvoice_SetAmountPaid\"(90, 40)"),
+                             QStringLiteral("SELECT \"SaleInvoice_SetPayment\"(501, 100, NULL, NULL)")};
+  const auto stranger = NotLoggedIn();
+  for (const QString &call : calls)
+    EXPECT_EQ(Committed(*stranger, call), kRefused) << call.toStdString();
+  const auto approver = Approver();
+  approver->BeginTrans();
+  approver->Execute(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('PurchaseInvoice', 90)"));
+  approver->Execute(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('SaleInvoice', 501)"));
+  const auto clerk = Clerk();
+  for (const QString &call : calls)
+    EXPECT_EQ(Committed(*clerk, call), QStringLiteral("55P03")) << call.toStdString();
+  approver->RollbackTrans();
+  EXPECT_EQ(Scalar(QString::fromLatin1(kPurchasePaid)), QStringLiteral("0.0000:1"));
+  EXPECT_EQ(Scalar(QString::fromLatin1(kSalePaid)), QStringLiteral("0.0000"));
 }
 
 // --- approvals that no longer match their document -------------------------------------

@@ -157,8 +157,7 @@ class PurchaseInvoicePaidTest : public PurchaseInvoiceProcsTest,
 TEST_P(PurchaseInvoicePaidTest, TheAmountPaidSetsTheStatus) {
   const PurchaseInvoicePaidCase &c = GetParam();
   Invoice(c.type, QStringLiteral("160"));
-  EXPECT_EQ(Refusal(*clerk, QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"AmountPaid\" = $1 "
-                                           "WHERE \"PurchaseInvoiceID\" = 90"),
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("SELECT \"PurchaseInvoice_SetAmountPaid\"(90, $1::numeric)"),
                     {Text(QString::fromLatin1(c.paid))}),
             QString::fromLatin1(c.refusal));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PurchaseInvoiceStatusID\" FROM \"PurchaseInvoice\"")),
