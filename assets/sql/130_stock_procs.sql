@@ -97,7 +97,7 @@ COMMENT ON FUNCTION "StorePositionInventory_OrderNo"(bigint) IS 'The number of a
 CREATE OR REPLACE FUNCTION "StorePositionInventory_PurchaseInvoice"(
   "PurchaseInvoiceID" bigint)
 RETURNS TABLE ("InvoiceNo" varchar(20), "InvoiceDate" timestamp, "PurchaseInvoiceStatusDesc" varchar(50))
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

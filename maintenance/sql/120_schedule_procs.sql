@@ -514,7 +514,7 @@ CREATE OR REPLACE FUNCTION "Schedule_Job_CheckPurchaseInvoiceExists"(
   "JobID" bigint,
   "Exist" INOUT boolean DEFAULT NULL,
   "PurchaseInvoiceID" INOUT bigint DEFAULT NULL)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -543,7 +543,7 @@ CREATE OR REPLACE FUNCTION "Schedule_Job_CheckSalesInvoiceExists"(
   "JobID" bigint,
   "Exist" INOUT boolean DEFAULT NULL,
   "SaleInvoiceID" INOUT bigint DEFAULT NULL)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -583,7 +583,7 @@ COMMENT ON FUNCTION "Action_Contract_CopyCostsNextFY"(integer, bigint, numeric, 
 CREATE OR REPLACE FUNCTION "Contract_GetLastInvoiceDate_ByContractID"(
   "ContractID" integer)
 RETURNS TABLE ("InvoiceDate" date)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -626,7 +626,7 @@ CREATE OR REPLACE FUNCTION "Contract_PurchaseActuals"(
   "FromDate" date,
   "ToDate" date)
 RETURNS TABLE ("InvoiceMonth" date, "Routine" boolean, "Amount" numeric(19,4))
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -659,7 +659,7 @@ CREATE OR REPLACE FUNCTION "Contract_SalesActuals"(
   "FromDate" date,
   "ToDate" date)
 RETURNS TABLE ("InvoiceMonth" date, "Routine" boolean, "Amount" numeric(19,4))
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

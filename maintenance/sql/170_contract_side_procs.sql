@@ -164,7 +164,7 @@ CREATE OR REPLACE FUNCTION "Contract_GetSalesInvoice_ByLeaseID"(
   "FinancialYearID" bigint DEFAULT NULL)
 RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar, "InvoiceDate" date, "Note" varchar,
                "SaleInvoiceStatusID" integer, "SaleInvoiceStatusDesc" varchar)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -232,7 +232,7 @@ CREATE OR REPLACE FUNCTION "Contract_GetPurchaseInvoice_ByContractID"(
   "ContractID" integer,
   "FinancialYearID" bigint DEFAULT NULL)
 RETURNS SETOF "Contract_PurchaseInvoiceRow"
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -50,7 +50,7 @@ RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "InvoiceDate" da
                "SaleInvoiceTypeDesc" varchar(50), "Reference" varchar(100), "TotalExcGST" numeric(18,2),
                "GSTAmount" numeric(18,2), "TotalIncGST" numeric(18,2), "PaidAmount" numeric(18,2),
                "SaleInvoiceStatusDesc" varchar(50))
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -289,7 +289,8 @@ CREATE OR REPLACE FUNCTION "Site_ListPurchaseItem_ByServiceTypeID"(
   "FinancialYearID" bigint,
   "ServiceTypeID" integer)
 RETURNS SETOF "SitePurchaseItem"
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
 DECLARE
   first_day date;

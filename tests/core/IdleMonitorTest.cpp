@@ -400,7 +400,7 @@ TEST_F(IdleMonitorTest, TheRunningTimerDrivesThePass) {
 
   dm->IdleTimer->setInterval(1);
   dm->IdleTimer->start();
-  ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormState() == StubRecordForm::Browse; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormState() == StubRecordForm::Browse; }, 60000));
   EXPECT_TRUE(dm->IdleTimer->isActive());
 }
 

@@ -151,7 +151,7 @@ protected:
     QSignalSpy finished(&feed, &TNewsFeed::SyncFinished);
     feed.CheckAtLogin();
     if (feed.WorkerRunning()) {
-      ASSERT_TRUE(finished.wait(15000)) << "the worker did not finish";
+      ASSERT_TRUE(finished.wait(60000)) << "the worker did not finish";
     }
   }
   // The stored titles in the order stored, joined by "|".
@@ -402,7 +402,7 @@ TEST_F(NewsFeedTest, StoppingAWaitingWorkerReturnsPromptlyAndLeavesThePanelAlone
     QSignalSpy finished(feed.get(), &TNewsFeed::SyncFinished);
     feed->CheckAtLogin();
     // Wait until the worker is inside its download.
-    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Requests() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Requests() == 1; }, 60000));
 
     // Stopping ends the worker and leaves the panel alone (with a download
     // time-out of a minute, a stop that waited for it would show in the

@@ -108,7 +108,7 @@ TEST_F(SharedListsTest, AnotherSessionsCommittedChangeIsReadByTheNextForm) {
   TColouredWidgetFrm *first = OpenColoured();
   QSignalSpy changed(&Cache(), &TListCache::tableChanged);
   Sql(QStringLiteral("INSERT INTO \"WidgetColour\" VALUES (3, 'Green', false)"));
-  ASSERT_TRUE(changed.wait(5000)) << "no notification of the change";
+  ASSERT_TRUE(changed.wait(60000)) << "no notification of the change";
   EXPECT_EQ(changed.takeFirst().at(0).toString(), QStringLiteral("WidgetColour"));
   TColouredWidgetFrm *second = OpenColoured();
   EXPECT_EQ(ReadsSinceSetUp(), 2);

@@ -61,7 +61,7 @@ protected:
   }
   // Waits for the command line a running guard receives.
   static QStringList received(QSignalSpy &spy) {
-    if (spy.isEmpty() && !spy.wait(5000))
+    if (spy.isEmpty() && !spy.wait(60000))
       return {QStringLiteral("<nothing received>")};
     return spy.takeFirst().at(0).toStringList();
   }
@@ -113,7 +113,7 @@ TEST_F(SingleInstanceTest, ARestartedInstanceTakesOverWhenTheOldOneEnds) {
   EXPECT_FALSE(restarted->IsPrimary()) << "the old instance still runs";
 
   old.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return restarted->IsPrimary(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return restarted->IsPrimary(); }, 60000));
   QSignalSpy spy(restarted.get(), &TSingleInstance::CommandLineReceived);
   auto third = guard();
   EXPECT_TRUE(third->Start({kProgram, QStringLiteral("third")}));

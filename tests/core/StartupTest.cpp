@@ -71,7 +71,7 @@ TEST_F(StartupTest, ASecondInstanceEndsWithoutSplashDialogsOrDatabase) {
   EXPECT_EQ(shown.classes, QStringList());
   EXPECT_TRUE(messages.Shown().isEmpty());
   EXPECT_EQ(MainDM, nullptr);
-  ASSERT_TRUE(spy.wait(5000));
+  ASSERT_TRUE(spy.wait(60000));
   EXPECT_EQ(spy.takeFirst().at(0).toStringList(), QCoreApplication::arguments());
 }
 

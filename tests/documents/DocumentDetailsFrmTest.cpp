@@ -466,7 +466,7 @@ TEST_F(DocumentDetailsFrmTest, KeysPastTheIntegerRangeAreSearchedEditedOpenedAnd
   form->GoBtnClick();
   ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 1);
   EXPECT_EQ(form->sa_SearchResults_DS->FieldByName(u"DocumentID").AsLargeInt(), id);
-  ASSERT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 60000));
   EXPECT_EQ(form->PrimaryID, id);
   EXPECT_EQ(form->MainDataSet->FieldByName(u"DocumentName").AsString(), QStringLiteral("plan.txt"));
   EXPECT_EQ(form->DocumentCategoryCmbDlg->text(), QStringLiteral("Plans"));

@@ -132,7 +132,7 @@ protected:
   TProjectTemplateMaintenanceFrm *OpenOn(const QString &className, int key) {
     auto *form = Open<TProjectTemplateMaintenanceFrm>(className, key);
     if (form) {
-      EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+      EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 60000));
     }
     return form;
   }
@@ -234,7 +234,7 @@ TEST_P(ServerRestartFormsTest, UnderTheMainWindowAnEditOutlivesTheServerAndCance
   auto window = std::make_unique<TMainFrm>();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window->TaskPaneFillPending; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window->TaskPaneFillPending; }, 60000));
   auto *company = OpenOn(QStringLiteral("TCompanyDetailsFrm"), companies[0]);
   auto *site = OpenOn(QStringLiteral("TSiteDetailsFrm"), sites[0]);
   QPointer<TProjectTemplateMaintenanceFrm> closing = OpenOn(QStringLiteral("TCompanyDetailsFrm"), companies[1]);

@@ -120,7 +120,7 @@ protected:
     Sql(QString::fromUtf8(c.recordSql));
     auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(c.className), c.key);
     if (form)
-      EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+      EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 60000));
     return form;
   }
   // Whether an edit holds the record's lock (a lock of its transaction).

@@ -486,4 +486,51 @@ TEST_F(DocumentRulesTest, AnApprovalRacingALineChangeNeverLeavesItemsOffTheAmoun
   }
 }
 
+// --- reading by the rights of the forms that show them -------------------------------
+
+const char *const kMoneyDocuments[] = {"PurchaseInvoice", "SaleInvoice", "PettyCashClaim", "PurchaseInvoiceSearch",
+                                       "SaleInvoiceSearch", "PettyCashClaimSearch"};
+
+// A level that denies every right reads none of the money documents, in
+// their tables or through their forms' searches; a user holding the rights
+// reads them all.
+TEST_F(DocumentRulesTest, AUserWithoutTheRightsOfTheirFormsReadsNoMoneyDocument) {
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                     "ON CONFLICT (\"SecurityLevel\", \"ActionID\") DO UPDATE SET \"Allow\" = 2"));
+  const auto clerk = Clerk();
+  const auto approver = Approver();
+  for (const char *table : kMoneyDocuments) {
+    SCOPED_TRACE(table);
+    const QString count = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromLatin1(table));
+    const QString all = Scalar(count);
+    EXPECT_NE(all, QStringLiteral("0"));
+    EXPECT_EQ(QString::fromUtf8(clerk->Exec(count).Value(0, 0)), QStringLiteral("0"));
+    EXPECT_EQ(QString::fromUtf8(approver->Exec(count).Value(0, 0)), all);
+  }
+}
+
+// What a job shows of the invoices that pay for and bill it comes through
+// the job's own functions, for a user who may not open invoices.
+TEST_F(DocumentRulesTest, AJobShowsItsInvoicesToAUserWhoMayNotOpenThem) {
+  Sql(QStringLiteral("UPDATE \"SaleInvoiceItem\" SET \"JobID\" = 12 WHERE \"SaleInvoiceItemID\" = 5011"));
+  for (const char *form : {"TSaleInvoiceFrm", "TPurchaseInvoiceFrm"})
+    Deny(2, QString::fromLatin1(form), QString());
+  for (const char *action : {"OpenSaleInvoiceAction", "OpenPurchaseInvoiceAction"})
+    Deny(2, QStringLiteral("TMainFrm"), QString::fromLatin1(action));
+  const auto clerk = Clerk();
+  EXPECT_EQ(QString::fromUtf8(clerk->Exec(QStringLiteral("SELECT count(*) FROM \"SaleInvoice\"")).Value(0, 0)),
+            QStringLiteral("0"));
+  EXPECT_EQ(QString::fromUtf8(clerk->Exec(QStringLiteral("SELECT count(*) FROM \"PurchaseInvoice\"")).Value(0, 0)),
+            QStringLiteral("0"));
+  EXPECT_EQ(QString::fromUtf8(
+                clerk->Exec(QStringLiteral("SELECT string_agg(\"InvoiceNo\", ',') FROM \"Job_GetSalesInvoice_ByJobID\"(12)"))
+                    .Value(0, 0)),
+            QStringLiteral("INV501"));
+  EXPECT_EQ(QString::fromUtf8(clerk->Exec(QStringLiteral("SELECT string_agg(DISTINCT \"PIInvoiceNo\", ',') "
+                                                         "FROM \"JobAdditionalCost_Details_ByJobID\"(12)"))
+                                  .Value(0, 0)),
+            QStringLiteral("S-90"));
+}
+
 } // namespace document_rules_test

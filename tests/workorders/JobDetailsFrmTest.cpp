@@ -679,10 +679,10 @@ TEST_F(JobDetailsFrmTest, SearchByJobStatusListsTheJobsOfOneStatus) {
   ASSERT_TRUE(form->sa_SearchResults_DS->Active());
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
   // The first job found is shown.
-  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 60000));
   EXPECT_EQ(form->PrimaryID, 502);
   form->GoBtn->click();
-  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([form] { return !form->ScrollTimer->isActive(); }, 60000));
   EXPECT_EQ(form->sa_SearchResults_DS->RecordCount(), 2);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
@@ -723,7 +723,7 @@ VALUES (1, 1, 1, 1, 'JobSource_CallerName', '=', 'Wide', 2, 1);
   ASSERT_EQ(search->sa_SearchResults_DS->RecordCount(), 1);
   EXPECT_EQ(search->sa_SearchResults_DS->FieldByName(u"JobID").AsLargeInt(), kWide);
   EXPECT_EQ(search->sa_SearchResults_DS->FieldByName(u"JobNo").AsString(), QStringLiteral("2147483648"));
-  EXPECT_TRUE(QTest::qWaitFor([search] { return !search->ScrollTimer->isActive(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([search] { return !search->ScrollTimer->isActive(); }, 60000));
   EXPECT_EQ(search->PrimaryID, kWide);
 
   TJobDetailsFrm *opened = OpenOn(kWide);

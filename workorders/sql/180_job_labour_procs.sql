@@ -63,7 +63,7 @@ DROP FUNCTION IF EXISTS "JobLabour_CheckPricedUp"();
 CREATE OR REPLACE FUNCTION "Job_Labour_ByJobID"(
   "JobID" bigint)
 RETURNS SETOF "JobLabourListRow"
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -17,7 +17,7 @@ SELECT "sa_Define_RowsByKey"('JobAdditionalCost_Details_ByJobAdditionalCostID', 
 CREATE OR REPLACE FUNCTION "JobAdditionalCost_Details_ByJobID"(
   "JobID" bigint)
 RETURNS SETOF "JobAdditionalCostRow"
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -97,7 +97,7 @@ CREATE OR REPLACE FUNCTION "Job_LineSaleInvoiceNo_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("StorePositionInventoryID" bigint, "JobLabourID" bigint, "JobAdditionalCostID" bigint,
                "InvoiceNo" varchar(20))
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -309,7 +309,7 @@ RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar(20), "InvoiceDate" ti
                "SaleInvoiceStatusDesc" varchar(50), "SaleInvoiceStatusID" integer, "PaidAmount" numeric(19,4),
                "TotalIncGST" numeric(19,4), "GSTAmount" numeric(19,4), "TotalExcGST" numeric(19,4),
                "JobAmount" numeric(19,4))
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -1,0 +1,70 @@
+-- ---------------------------------------------------------------------------
+-- Tables read by the rights that change them
+--
+-- Money documents are read only by users who hold a right of a form that
+-- shows them: the rights declared for changing the table. What other forms
+-- show of them comes through functions of their own, which run as the
+-- owner and return only that.
+-- ---------------------------------------------------------------------------
+
+-- Whether the session's user may read a table declared read by its rights:
+-- an administrator, or a user holding one of the rights that change it.
+CREATE OR REPLACE FUNCTION "sa_TableRights_MayRead"(
+  "TableName" varchar(128))
+RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN public."sa_SessionIsAdministrator"()
+         OR EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
+                    WHERE r."TableName" = "sa_TableRights_MayRead"."TableName"
+                      AND public."sa_SessionHasRight"(r."FormName", r."ActionName"));
+END
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_MayRead"(varchar) IS
+  'Whether the session''s user holds a right that changes the table, and so may read it.';
+
+-- The same, answered when a query is planned, for the tables' row policies:
+-- as "sa_LoggedInAtPlan", so that a search keeps its indexes and the policy
+-- costs nothing per row. A plan keeps the answer it was made with.
+CREATE OR REPLACE FUNCTION "sa_MayReadAtPlan"(
+  "TableName" varchar(128))
+RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  RETURN public."sa_TableRights_MayRead"("sa_MayReadAtPlan"."TableName");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_MayReadAtPlan"(varchar) IS
+  'Whether the session''s user may read a table read by its rights, answered when a query is planned.';
+
+-- Puts a table's reading under the rights that change it: a restrictive
+-- policy for the client group, on top of its policy for logged-in sessions.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableReadByRights"(
+  VARIADIC "TableNames" varchar(128)[])
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY "sa_Declare_TableReadByRights"."TableNames" LOOP
+    IF NOT EXISTS (SELECT 1 FROM public."sa_TableGuard" g WHERE g."TableName" = t AND g."Guard" = 'rights') THEN
+      RAISE EXCEPTION 'Table "%" is not declared changed by rights.', t;
+    END IF;
+    EXECUTE format('DROP POLICY IF EXISTS "sa_ReadByRights" ON public.%I', t);
+    EXECUTE format('CREATE POLICY "sa_ReadByRights" ON public.%I AS RESTRICTIVE FOR SELECT TO tavimor_client '
+                   'USING (public."sa_MayReadAtPlan"(%L))', t, t);
+  END LOOP;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableReadByRights"(varchar[]) IS
+  'Lets only users holding a right that changes the tables read them.';
