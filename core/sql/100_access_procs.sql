@@ -57,6 +57,7 @@ AS $$
     ('sa_Declare_TableRights', 'server only'),
     ('sa_Declare_PrivateColumns', 'server only'),
     ('sa_Declare_ServerOwnedColumns', 'server only'),
+    ('sa_Declare_TableReadByRights', 'server only'),
     ('Document_LinesAtCommit_Declare', 'server only'),
     ('sa_User_ApprovalLimit', 'server only'),
     -- A helper of the contact readers, which run as the owner.

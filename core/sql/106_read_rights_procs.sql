@@ -8,7 +8,7 @@
 -- ---------------------------------------------------------------------------
 
 -- Whether the session's user may read a table declared read by its rights:
--- an administrator, or a user holding one of the rights that change it.
+-- a user holding one of the rights that change it.
 CREATE OR REPLACE FUNCTION "sa_TableRights_MayRead"(
   "TableName" varchar(128))
 RETURNS boolean
@@ -17,10 +17,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  RETURN public."sa_SessionIsAdministrator"()
-         OR EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
-                    WHERE r."TableName" = "sa_TableRights_MayRead"."TableName"
-                      AND public."sa_SessionHasRight"(r."FormName", r."ActionName"));
+  RETURN EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
+                 WHERE r."TableName" = "sa_TableRights_MayRead"."TableName"
+                   AND public."sa_SessionHasRight"(r."FormName", r."ActionName"));
 END
 $$;
 

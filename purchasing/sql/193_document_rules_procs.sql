@@ -40,12 +40,15 @@ SELECT "sa_Declare_ServerOwnedColumns"('PurchaseOrder', 'session user', NULL, 'C
 CREATE OR REPLACE FUNCTION "SaleInvoice_HandedToPackage"(
   "SaleInvoiceID" bigint)
 RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT EXISTS (SELECT 1 FROM public."WebServiceOutgoing" o
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN EXISTS (SELECT 1 FROM public."WebServiceOutgoing" o
                  WHERE o."Operation" IN ('CreateSalesInvoice', 'CreateSalesCredit', 'ReturnSalesInvoice')
-                   AND o."RecordID" = "SaleInvoice_HandedToPackage"."SaleInvoiceID")
+                   AND o."RecordID" = "SaleInvoice_HandedToPackage"."SaleInvoiceID");
+END
 $$;
 
 COMMENT ON FUNCTION "SaleInvoice_HandedToPackage"(bigint) IS
