@@ -45,8 +45,12 @@ AS $$
 DECLARE
   r jsonb;
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RETURN OLD;
   END IF;
   r := pg_catalog.to_jsonb(OLD);
@@ -327,8 +331,12 @@ DECLARE
   invoice_id bigint;
   status integer;
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
   FOREACH invoice_id IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN OLD."SaleInvoiceID" END,
@@ -362,8 +370,12 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   IF OLD."SaleInvoiceStatusID" <> 1
-     AND NOT pg_catalog.pg_has_role(current_user,
-               (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
+     AND NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')))
      AND (NEW."InvoiceNo", NEW."SaleInvoiceTypeID", NEW."CompanyID", NEW."CompanyTenantID", NEW."InvoiceDate",
           NEW."TotalExcGST", NEW."GSTAmount", NEW."TotalIncGST", NEW."ParentID")
          IS DISTINCT FROM
