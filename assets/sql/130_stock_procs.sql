@@ -218,8 +218,12 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RETURN coalesce(NEW, OLD);
   END IF;
   IF (TG_OP IN ('UPDATE', 'DELETE') AND coalesce(OLD."QtyOnHand", 0) <> 0 AND OLD."JobID" IS NULL)
@@ -246,8 +250,12 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  IF NOT pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
+  IF NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')))
      AND NOT public."sa_SessionHasRight"('TStoreDetailsFrm',
                                          CASE TG_OP WHEN 'INSERT' THEN 'AddStorePositionAction'
                                                     ELSE 'RemoveStorePositionAction' END) THEN

@@ -20,7 +20,11 @@
 --   'security table' a table clients get nothing on directly; the functions
 --                    that check the session user's rights change it
 --   'writer'         a function clients may execute that runs as the writer
---                    role (see "sa_ClientAccess_Apply")
+--                    role (see "sa_ClientAccess_Apply"); one that changes
+--                    rows itself is found without being named here
+--   'writer only'    a function clients may not execute, that the writer's
+--                    functions call to change rows (and the owner's, for
+--                    which it runs as the owner)
 CREATE OR REPLACE FUNCTION "sa_ClientAccess"()
 RETURNS TABLE ("ObjectName" text, "Access" text)
 LANGUAGE sql IMMUTABLE
@@ -108,6 +112,23 @@ AS $$
     ('sa_Routine_Hazards', 'server only'),
     ('sa_Routine_HasFixedPath', 'server only'),
     ('sa_Routine_SearchPath', 'server only'),
+    ('sa_Routine_ChangesRows', 'server only'),
+    -- Row changes the owner's functions make, which run as the owner there:
+    -- the alerts' jobs, the credit and reversal notes of purchase
+    -- invoices, the workflow's failure log and its enter and exit
+    -- procedures.
+    ('Alert_NewJob', 'server only'),
+    ('Alert_ClaimOnce', 'server only'),
+    ('PurchaseInvoice_NewNote', 'server only'),
+    ('JobStatusCondition_LogError', 'server only'),
+    ('JobStatusEnter_StampIssuedDate', 'server only'),
+    ('JobStatusEnter_StampCompletedDate', 'server only'),
+    ('JobStatusExit_StampAcceptedDate', 'server only'),
+    -- Row changes both the writer's functions and the owner's make.
+    ('SaleInvoice_WriteTotals', 'writer only'),
+    ('SaleInvoice_MonthlyItems_Make', 'writer only'),
+    ('SaleInvoice_UpdateTotals', 'writer'),
+    ('SaleInvoice_CreateMonthlyItems_ByYearMonth', 'writer'),
     ('sa_AdvisoryLocksOpen', 'server only'),
     -- The server agent's watch over locks that hold up other sessions.
     ('sa_LockWatch_Offenders', 'server only'),
@@ -244,17 +265,39 @@ $$;
 COMMENT ON FUNCTION "sa_RequireLogin"() IS
   'Refuses (SQLSTATE 42501) a client session that has not logged in.';
 
+-- Whether a routine's body changes or locks rows: an UPDATE, a DELETE, an
+-- upsert's DO UPDATE, rows locked with FOR UPDATE or FOR SHARE, a TRUNCATE
+-- or a LOCK TABLE (in a statement of its own or in the text of one it runs).
+-- Comments are left out.
+CREATE OR REPLACE FUNCTION "sa_Routine_ChangesRows"(
+  "Source" text)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT regexp_replace("Source", '--[^\n]*', '', 'g')
+         ~* '\m(update\s+(only\s+)?[a-z_"%]|delete\s+from\M|for\s+(no\s+key\s+)?update\M|for\s+(key\s+)?share\M|do\s+update\M|truncate\M|lock\s+table\M)'
+$$;
+
+COMMENT ON FUNCTION "sa_Routine_ChangesRows"(text) IS
+  'Whether a routine body changes or locks rows (UPDATE, DELETE, DO UPDATE, FOR UPDATE/SHARE, TRUNCATE, LOCK).';
+
 -- Gives the client role what the program needs, and no more: run by the
 -- database tool after every create and upgrade, and safe to run again.
 --
--- The program changes and deletes rows through the server's writer
--- ("sa_Row_Update", "sa_Row_Delete"), which runs as the writer role
--- tavimor_writer (the database tool makes it, a member of the client role,
--- so every policy of the clients binds it too). It is not the tables'
--- owner: row policies and the "sa_TableRights" trigger apply to it as to a
--- client, and it holds UPDATE and DELETE on the tables clients change. The
--- client role still holds them as well, for the functions that change rows
--- as their caller.
+-- Clients read and insert, and change or delete rows only through the
+-- server: they hold no UPDATE, DELETE or TRUNCATE on any table, so the
+-- server itself refuses them a table lock above ROW EXCLUSIVE and rows
+-- locked by hand (SELECT ... FOR UPDATE). Those privileges belong to the
+-- writer role tavimor_writer (the database tool makes it, a member of the
+-- client role, so every policy of the clients binds it too). It is not the
+-- tables' owner: row policies and the "sa_TableRights" trigger apply to it
+-- as to a client. It owns the generic writer ("sa_Row_Update",
+-- "sa_Row_Delete") and every function clients may call that changes or
+-- locks rows as its caller, which run as it: such a function keeps the
+-- checks it had, with the privilege to write taken from the client. A
+-- function the owner's functions call to change rows is theirs alone
+-- ('server only'), so that it keeps running as the owner there.
 CREATE OR REPLACE FUNCTION "sa_ClientAccess_Apply"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -272,12 +315,23 @@ BEGIN
   -- schema (PostgreSQL asks that of a new owner).
   GRANT CREATE ON SCHEMA public TO tavimor_writer;
 
-  -- The server's writer runs as the writer role.
+  -- The server's writer, and the functions clients may call that change
+  -- rows as their caller (volatile ones of SQL or PL/pgSQL, not triggers,
+  -- which run as whoever writes, nor procedures, which commit as they go
+  -- and so cannot run as another role), run as the writer role.
   FOR obj IN
     SELECT p.oid::regprocedure AS routine, p.proconfig
     FROM pg_proc p
+    JOIN pg_language l ON l.oid = p.prolang
+    LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = p.proname
     WHERE p.pronamespace = 'public'::regnamespace
-      AND p.proname IN (SELECT a."ObjectName" FROM "sa_ClientAccess"() a WHERE a."Access" = 'writer')
+      AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                      WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
+      AND (a."Access" = 'writer'
+           OR (a."Access" IS NULL AND p.prokind = 'f' AND p.provolatile = 'v'
+               AND (NOT p.prosecdef OR p.proowner = 'tavimor_writer'::regrole)
+               AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
+               AND l.lanname IN ('sql', 'plpgsql') AND "sa_Routine_ChangesRows"(p.prosrc)))
   LOOP
     EXECUTE format('ALTER ROUTINE %s OWNER TO tavimor_writer', obj.routine);
     EXECUTE format('ALTER ROUTINE %s SECURITY DEFINER', obj.routine);
@@ -299,7 +353,7 @@ BEGIN
   LOOP
     EXECUTE format('REVOKE ALL ON ROUTINE %s FROM PUBLIC', obj.routine);
     EXECUTE format('REVOKE ALL ON ROUTINE %s FROM tavimor_writer', obj.routine);
-    IF obj.is_trigger OR obj.access IS NOT DISTINCT FROM 'server only' THEN
+    IF obj.is_trigger OR obj.access IN ('server only', 'writer only') THEN
       EXECUTE format('REVOKE ALL ON ROUTINE %s FROM tavimor_client', obj.routine);
     ELSE
       EXECUTE format('GRANT EXECUTE ON ROUTINE %s TO tavimor_client', obj.routine);
@@ -309,10 +363,12 @@ BEGIN
   FOR obj IN
     SELECT p.oid::regprocedure AS routine
     FROM pg_proc p
+    LEFT JOIN "sa_ClientAccess"() a ON a."ObjectName" = p.proname
     WHERE p.pronamespace = 'public'::regnamespace
-      AND p.proname IN ('sa_Row_UpdateApply', 'sa_Row_DeleteApply', 'sa_Row_UpdateByOwner', 'sa_Row_DeleteByOwner',
-                        'sa_Row_Target', 'sa_Row_RequireChange', 'sa_RecordLock_HeldByOther',
-                        'sa_SessionIsOwnerLogin')
+      AND (a."Access" = 'writer only'
+           OR p.proname IN ('sa_Row_UpdateApply', 'sa_Row_DeleteApply', 'sa_Row_UpdateByOwner', 'sa_Row_DeleteByOwner',
+                            'sa_Row_Target', 'sa_Row_RequireChange', 'sa_RecordLock_HeldByOther',
+                            'sa_SessionIsOwnerLogin'))
   LOOP
     EXECUTE format('GRANT EXECUTE ON ROUTINE %s TO tavimor_writer', obj.routine);
   END LOOP;
@@ -348,7 +404,7 @@ BEGIN
       END IF;
       IF obj.access IS NULL THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_client', obj.rel);
-        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %s TO tavimor_client', obj.rel);
+        EXECUTE format('GRANT SELECT, INSERT ON TABLE %s TO tavimor_client', obj.rel);
         EXECUTE format('GRANT UPDATE, DELETE ON TABLE %s TO tavimor_writer', obj.rel);
         EXECUTE format('CREATE POLICY "sa_ClientLoggedIn" ON %s TO tavimor_client '
                        'USING ("sa_LoggedInAtPlan"()) WITH CHECK ("sa_LoggedInAtPlan"())', obj.rel);

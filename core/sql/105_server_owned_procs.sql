@@ -54,8 +54,12 @@ DECLARE
   given jsonb;
   mine jsonb;
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RETURN NEW;
   END IF;
   new_row := pg_catalog.to_jsonb(NEW);

@@ -209,7 +209,12 @@ BEGIN
   IF (TG_OP = 'INSERT' AND NEW."IDSequence" IS NULL) THEN
     RETURN NEW;
   END IF;
-  IF NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RAISE EXCEPTION 'The sequence of a key name is set by the server only.' USING ERRCODE = '42501';
   END IF;
   IF NEW."IDSequence" IS NOT NULL

@@ -96,7 +96,12 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  IF NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     PERFORM "sa_User_CheckMaintainRight"();
     IF TG_OP <> 'INSERT' THEN
       PERFORM "sa_Session_RequireLevel1For"(OLD."SecurityLevel");
@@ -137,8 +142,6 @@ REVOKE ALL ON TABLE "sa_User" FROM PUBLIC, tavimor_client, tavimor_writer;
 GRANT SELECT ("UserID", "SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
               "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword"),
       INSERT ("UserID", "SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
-              "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword"),
-      UPDATE ("SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",
               "SearchStatus", "AutoLogin", "FunctionID", "UserName", "MustChangePassword")
 ON "sa_User" TO tavimor_client;
 GRANT UPDATE ("SecurityLevel", "LockedOut", "Disabled", "CompanyContactID", "RecordLockedBy",

@@ -327,7 +327,10 @@ BEGIN
   END IF;
   UPDATE public."PurchaseOrder" o SET "PurchaseOrderStatusID" = 3
   WHERE o."PurchaseOrderID" = "PurchaseOrder_Cancel"."PurchaseOrderID";
-  PERFORM public."PurchaseOrder_RemoveServiceLine"("PurchaseOrder_Cancel"."PurchaseOrderID");
+  -- Its service and material lines go here, as the owner; the function
+  -- that removes them for a client runs as the server's writer.
+  DELETE FROM public."JobAdditionalCost" c
+  WHERE c."PurchaseOrderID" = "PurchaseOrder_Cancel"."PurchaseOrderID";
 END
 $$;
 

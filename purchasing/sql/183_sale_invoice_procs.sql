@@ -133,8 +133,10 @@ COMMENT ON FUNCTION "Company_CompanyTenants_All"() IS
 -- What the server keeps
 -- ===========================================================================
 
--- The invoice's totals: the sums of its active lines.
-CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateTotals"(
+-- The invoice's totals: the sums of its active lines. Written as the caller:
+-- the writer for a client (see "SaleInvoice_UpdateTotals"), the owner for
+-- the invoice functions that run as it.
+CREATE OR REPLACE FUNCTION "SaleInvoice_WriteTotals"(
   "SaleInvoiceID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
@@ -146,9 +148,22 @@ AS $$
   FROM (SELECT coalesce(sum(l."TotalExcGST"), 0) ex, coalesce(sum(l."GSTAmount"), 0) tax,
                coalesce(sum(l."TotalIncGST"), 0) inc
         FROM "SaleInvoiceItem" l
-        WHERE l."SaleInvoiceID" = "SaleInvoice_UpdateTotals"."SaleInvoiceID" AND NOT l."InActive") s
-  WHERE i."SaleInvoiceID" = "SaleInvoice_UpdateTotals"."SaleInvoiceID"
+        WHERE l."SaleInvoiceID" = "SaleInvoice_WriteTotals"."SaleInvoiceID" AND NOT l."InActive") s
+  WHERE i."SaleInvoiceID" = "SaleInvoice_WriteTotals"."SaleInvoiceID"
     AND (i."TotalExcGST", i."GSTAmount", i."TotalIncGST") IS DISTINCT FROM (s.ex, s.tax, s.inc)
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_WriteTotals"(bigint) IS 'Sums a sale invoice''s active lines into its totals.';
+
+-- The same for a client, through the server's writer.
+CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateTotals"(
+  "SaleInvoiceID" bigint)
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT "SaleInvoice_WriteTotals"("SaleInvoice_UpdateTotals"."SaleInvoiceID");
 $$;
 
 COMMENT ON FUNCTION "SaleInvoice_UpdateTotals"(bigint) IS 'Sums a sale invoice''s active lines into its totals.';
@@ -263,7 +278,7 @@ BEGIN
   END IF;
   -- What is approved is what its lines come to.
   IF "SaleInvoice_SetStatus"."StatusID" = 2 THEN
-    PERFORM "SaleInvoice_UpdateTotals"("SaleInvoice_SetStatus"."SaleInvoiceID");
+    PERFORM "SaleInvoice_WriteTotals"("SaleInvoice_SetStatus"."SaleInvoiceID");
   END IF;
   UPDATE "SaleInvoice" i
   SET "SaleInvoiceStatusID" = "SaleInvoice_SetStatus"."StatusID",
@@ -642,7 +657,7 @@ COMMENT ON FUNCTION "SaleInvoice_MonthlyRun_TakeTurn"() IS
 -- one site. The invoices are made by the session's user, who must hold the
 -- right to run it. Every step works on all customers at once, so that ten
 -- thousand customers take seconds.
-CREATE OR REPLACE FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(
+CREATE OR REPLACE FUNCTION "SaleInvoice_MonthlyItems_Make"(
   "InvoiceDate" timestamp,
   "CompanyTenantIDFilter" integer,
   "SiteID" integer)
@@ -651,8 +666,8 @@ LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  tenant_filter CONSTANT integer := "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter";
-  site_filter CONSTANT integer := "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID";
+  tenant_filter CONSTANT integer := "SaleInvoice_MonthlyItems_Make"."CompanyTenantIDFilter";
+  site_filter CONSTANT integer := "SaleInvoice_MonthlyItems_Make"."SiteID";
   month_end date;
   invoice_date date;
   user_id bigint;
@@ -668,11 +683,11 @@ BEGIN
               AND "sa_SessionHasRight"('TSaleInvoiceFrm', 'RegenerateInvoiceAction')) THEN
     RAISE EXCEPTION 'You are not allowed to create the month''s invoices.' USING ERRCODE = 'insufficient_privilege';
   END IF;
-  IF "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate" IS NULL
-     OR NOT isfinite("SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate") THEN
+  IF "SaleInvoice_MonthlyItems_Make"."InvoiceDate" IS NULL
+     OR NOT isfinite("SaleInvoice_MonthlyItems_Make"."InvoiceDate") THEN
     RAISE EXCEPTION 'Please enter the invoice date.' USING ERRCODE = 'invalid_parameter_value';
   END IF;
-  invoice_date := "SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate"::date;
+  invoice_date := "SaleInvoice_MonthlyItems_Make"."InvoiceDate"::date;
   month_end := (date_trunc('month', invoice_date) + interval '1 month')::date;
   user_id := "sa_SessionUserID"();
   contact_id := (SELECT u."CompanyContactID" FROM "sa_User" u WHERE u."UserID" = user_id);
@@ -814,6 +829,25 @@ BEGIN
 END
 $$;
 
+COMMENT ON FUNCTION "SaleInvoice_MonthlyItems_Make"(timestamp, integer, integer) IS
+  'Bills the job charges and contract months due by the end of a month on new invoices; as the caller.';
+
+-- The monthly run for a client, through the server's writer; the function
+-- above writes as the owner for the invoice functions that run as it.
+CREATE OR REPLACE FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(
+  "InvoiceDate" timestamp,
+  "CompanyTenantIDFilter" integer,
+  "SiteID" integer)
+RETURNS void
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT "SaleInvoice_MonthlyItems_Make"("SaleInvoice_CreateMonthlyItems_ByYearMonth"."InvoiceDate",
+                                          "SaleInvoice_CreateMonthlyItems_ByYearMonth"."CompanyTenantIDFilter",
+                                          "SaleInvoice_CreateMonthlyItems_ByYearMonth"."SiteID");
+$$;
+
 COMMENT ON FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(timestamp, integer, integer) IS
   'Bills the job charges and contract months due by the end of a month on new invoices, one for each customer, once.';
 
@@ -847,8 +881,8 @@ BEGIN
   UPDATE "SaleInvoice" i SET "SaleInvoiceStatusID" = 8
   WHERE i."SaleInvoiceID" = "SaleInvoice_Regenerate"."SaleInvoiceID";
   DELETE FROM "SaleInvoiceItem" l WHERE l."SaleInvoiceID" = "SaleInvoice_Regenerate"."SaleInvoiceID";
-  PERFORM "SaleInvoice_UpdateTotals"("SaleInvoice_Regenerate"."SaleInvoiceID");
-  PERFORM "SaleInvoice_CreateMonthlyItems_ByYearMonth"(invoice."InvoiceDate"::timestamp, invoice."CompanyTenantID", NULL);
+  PERFORM "SaleInvoice_WriteTotals"("SaleInvoice_Regenerate"."SaleInvoiceID");
+  PERFORM "SaleInvoice_MonthlyItems_Make"(invoice."InvoiceDate"::timestamp, invoice."CompanyTenantID", NULL);
 END
 $$;
 

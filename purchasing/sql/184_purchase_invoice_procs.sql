@@ -131,8 +131,12 @@ BEGIN
     NEW."PurchaseInvoiceStatusID" := CASE WHEN NEW."AmountPaid" = 0 THEN 1
                                           WHEN abs(NEW."AmountPaid") = abs(NEW."Amount") THEN 3 ELSE 2 END;
   END IF;
-  IF NOT pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     IF TG_OP = 'INSERT' THEN
       NEW."Approved" := false;
       NEW."ApprovedBy" := NULL;
@@ -727,10 +731,10 @@ LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
+  -- Read as any user reads the settings: the stored settings are the
+  -- security functions' alone.
   SELECT nullif(CASE WHEN btrim(s."SettingValue") ~ '^[0-9]{1,9}$' THEN btrim(s."SettingValue")::integer END, 0)
-  FROM public."sa_ProgramSetting" s
-  WHERE s."SectionName" = 'Application' AND s."SettingName" = "PurchaseInvoice_RequisitionSetting"."SettingName"
-    AND s."UserID" = 1
+  FROM public."sa_ProgramSettings"('Application', "PurchaseInvoice_RequisitionSetting"."SettingName") s
 $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_RequisitionSetting"(varchar) IS

@@ -65,8 +65,12 @@ AS $$
 DECLARE
   r jsonb;
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RETURN OLD;
   END IF;
   r := pg_catalog.to_jsonb(OLD);
@@ -348,8 +352,12 @@ DECLARE
   invoice_id bigint;
   status integer;
 BEGIN
-  IF pg_catalog.pg_has_role(current_user,
-       (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
   FOREACH invoice_id IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN OLD."SaleInvoiceID" END,
@@ -389,7 +397,11 @@ BEGIN
      (OLD."InvoiceNo", OLD."SaleInvoiceTypeID", OLD."CompanyID", OLD."CompanyTenantID", OLD."InvoiceDate",
       OLD."TotalExcGST", OLD."GSTAmount", OLD."TotalIncGST", OLD."ParentID")
      OR pg_catalog.pg_has_role(current_user,
-          (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+          (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
+     -- the server's writer in one of the owner's own sessions
+     OR (current_user = 'tavimor_writer'
+         AND pg_catalog.pg_has_role(session_user,
+               (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')) THEN
     RETURN NEW;
   END IF;
   IF OLD."SaleInvoiceStatusID" <> 1 OR public."SaleInvoice_HandedToPackage"(OLD."SaleInvoiceID") THEN

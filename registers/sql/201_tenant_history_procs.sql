@@ -167,9 +167,10 @@ DECLARE
   value_id bigint;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  -- Read as the settings are read by any user: the stored settings are the
+  -- security functions' alone.
   SELECT CASE WHEN btrim(s."SettingValue") ~ '^[0-9]+$' THEN btrim(s."SettingValue")::integer END INTO segment
-  FROM "sa_ProgramSetting" s
-  WHERE s."SectionName" = 'Application' AND s."SettingName" = 'AccountDebtorSegmentID' AND s."UserID" = 1;
+  FROM "sa_ProgramSettings"('Application', 'AccountDebtorSegmentID') s;
   IF NOT EXISTS (SELECT 1 FROM "LU_Segment" g WHERE g."SegmentID" = segment) THEN
     RAISE EXCEPTION 'No debtor segment is set up: choose the segment that stands for the debtor in the settings.'
       USING ERRCODE = '22023';

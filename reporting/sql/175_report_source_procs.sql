@@ -41,8 +41,12 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  IF NOT pg_catalog.pg_has_role(current_user, (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID),
-                                'USAGE') THEN
+  IF NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RAISE EXCEPTION 'Report sources are registered by the database schema only.'
       USING ERRCODE = 'insufficient_privilege';
   END IF;

@@ -148,11 +148,11 @@ TEST_P(LockHeldTooLong, IsEndedWhileAnotherUsersSearchGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockHeldTooLong,
     ::testing::Values(
-        HeldLock{"LockTableBeforeLogin", false, "LOCK TABLE \"Company\" IN ACCESS EXCLUSIVE MODE", "before logging in"},
-        HeldLock{"WeakLockTableBeforeLogin", false, "LOCK TABLE \"Company\" IN SHARE MODE", "before logging in"},
-        HeldLock{"LockTableAfterLogin", true, "LOCK TABLE \"Company\", \"Site\" IN ACCESS EXCLUSIVE MODE",
-                 "AccessExclusiveLock"},
-        HeldLock{"ExclusiveAfterLogin", true, "LOCK TABLE \"Company\" IN EXCLUSIVE MODE", "ExclusiveLock"}),
+        // The locks a client may still take before login (stronger ones the
+        // server refuses it outright).
+        HeldLock{"ReadLockBeforeLogin", false, "LOCK TABLE \"Company\" IN ACCESS SHARE MODE", "before logging in"},
+        HeldLock{"WriteLockBeforeLogin", false, "LOCK TABLE \"Company\" IN ROW EXCLUSIVE MODE",
+                 "before logging in"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // A change of company 1's name through the server's writer.
@@ -206,9 +206,9 @@ TEST_F(LockWatchTest, AnEditHoldingItsRecordIsLeftAlone) {
   editor->Exec(QStringLiteral("COMMIT"));
 }
 
-// Another session queues a table lock behind a user's open transaction (a
-// change saved, not yet committed): the user holds nothing the program's
-// sessions wait for, and the queuer holds nothing yet.
+// Another session queues a lock behind a user's open transaction (a change
+// saved, not yet committed): the user holds nothing the program's sessions
+// wait for, and a client's table lock is refused before it can queue.
 struct QueuedLock {
   const char *label;
   enum Who { Owner, ClientBeforeLogin, LoggedInClient } who;
@@ -261,8 +261,8 @@ TEST_P(QueuedBehindAUser, EndsNeitherSession) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueuedBehindAUser,
     ::testing::Values(QueuedLock{"ByTheOwner", QueuedLock::Owner, ""},
-                      QueuedLock{"ByAClientBeforeLogin", QueuedLock::ClientBeforeLogin, ""},
-                      QueuedLock{"ByALoggedInClient", QueuedLock::LoggedInClient, ""}),
+                      QueuedLock{"ByAClientBeforeLogin", QueuedLock::ClientBeforeLogin, "42501"},
+                      QueuedLock{"ByALoggedInClient", QueuedLock::LoggedInClient, "42501"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

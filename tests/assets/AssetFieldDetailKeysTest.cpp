@@ -70,7 +70,7 @@ TEST_P(AssetFieldDetailRaceTest, AnAssetDeletedWhileItsTypeIsSavedLeavesNoRow) {
     c.Execute(QStringLiteral("SELECT \"AssetType_PopulateAssetAttribute\"(61)"));
   };
   const auto remove = [](TADOConnection &c) {
-    c.Execute(QStringLiteral("DELETE FROM \"Asset\" WHERE \"AssetID\" = 42"));
+    c.Execute(QStringLiteral("SELECT \"sa_Row_Delete\"('Asset', '{AssetID}', '{42}')"));
   };
   TADOConnection &first = GetParam().saveFirst ? *saver : *deleter;
   TADOConnection &second = GetParam().saveFirst ? *deleter : *saver;
@@ -113,17 +113,18 @@ TEST_F(AssetFieldDetailKeysTest, AnAssetChangingTypeWaitsForTheTypesSave) {
   mover->Execute(QStringLiteral("SET lock_timeout = '300ms'"));
   saver->Execute(QStringLiteral("BEGIN"));
   saver->Execute(QStringLiteral("SELECT \"AssetType_PopulateAssetAttribute\"(61)"));
-  EXPECT_EQ(FailureState(*mover, QStringLiteral("UPDATE \"Asset\" SET \"AssetTypeID\" = 62 WHERE \"AssetID\" = 42")),
+  EXPECT_EQ(FailureState(*mover, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{42}', '{AssetTypeID}', '{62}', '{}', '{}', '{}')")),
             QStringLiteral("55P03"));
-  EXPECT_EQ(FailureState(*mover, QStringLiteral("UPDATE \"Asset\" SET \"AssetName\" = 'x' WHERE \"AssetID\" = 42")),
+  EXPECT_EQ(FailureState(*mover, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{42}', '{AssetName}', '{x}', '{}', '{}', '{}')")),
             QString())
       << "other changes go on";
   saver->Execute(QStringLiteral("COMMIT"));
-  EXPECT_EQ(FailureState(*mover, QStringLiteral("UPDATE \"Asset\" SET \"AssetTypeID\" = 62 WHERE \"AssetID\" = 42")),
+  EXPECT_EQ(FailureState(*mover, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{42}', '{AssetTypeID}', '{62}', '{}', '{}', '{}')")),
             QString());
 }
 
 // --- the rule, the deletes and the values, as a client meets them -------------------------
+// Changes and deletes go through the server's writer, as the program's do.
 
 struct KeyCase {
   const char *label;
@@ -133,27 +134,27 @@ struct KeyCase {
 };
 
 const KeyCase kKeys[] = {
-    {"AssetDeleted", R"(DELETE FROM "Asset" WHERE "AssetID" = 42)", "", "41:91,41:92"},
-    {"BothAssetsDeleted", R"(DELETE FROM "Asset")", "", ""},
-    {"AttributeDeleted", R"(DELETE FROM "LU_AssetTypeField" WHERE "AssetTypeFieldID" = 91)", "", "41:92,42:92"},
+    {"AssetDeleted", R"(SELECT "sa_Row_Delete"('Asset', '{AssetID}', '{42}'))", "", "41:91,41:92"},
+    {"BothAssetsDeleted", R"(SELECT count(*) FROM "Asset" a, "sa_Row_Delete"('Asset', '{AssetID}', ARRAY[a."AssetID"::text]) d)", "", ""},
+    {"AttributeDeleted", R"(SELECT "sa_Row_Delete"('LU_AssetTypeField', '{AssetTypeFieldID}', '{91}'))", "", "41:92,42:92"},
     {"RowOfNoAsset", R"(INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID") VALUES (49, 91))", "23503",
      "41:91,41:92,42:91,42:92"},
     {"RowOfNoAttribute", R"(INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID") VALUES (41, 99))", "23503",
      "41:91,41:92,42:91,42:92"},
-    {"RowMovedToNoAsset", R"(UPDATE "AssetFieldDetail" SET "AssetID" = 49 WHERE "AssetID" = 42)", "23503",
+    {"RowMovedToNoAsset", R"(SELECT * FROM "sa_Row_Update"('AssetFieldDetail', '{AssetID,AssetTypeFieldID}', '{42,91}', '{AssetID}', '{49}', '{}', '{}', '{}'))", "23503",
      "41:91,41:92,42:91,42:92"},
-    {"AssetKeyChanged", R"(UPDATE "Asset" SET "AssetID" = 49 WHERE "AssetID" = 42)", "23503",
+    {"AssetKeyChanged", R"(SELECT * FROM "sa_Row_Update"('Asset', '{AssetID}', '{42}', '{AssetID}', '{49}', '{}', '{}', '{}'))", "23503",
      "41:91,41:92,42:91,42:92"},
-    {"AttributeKeyChanged", R"(UPDATE "LU_AssetTypeField" SET "AssetTypeFieldID" = 99 WHERE "AssetTypeFieldID" = 92)",
+    {"AttributeKeyChanged", R"(SELECT * FROM "sa_Row_Update"('LU_AssetTypeField', '{AssetTypeFieldID}', '{92}', '{AssetTypeFieldID}', '{99}', '{}', '{}', '{}'))",
      "23503", "41:91,41:92,42:91,42:92"},
     // Non-empty values are still checked against the attribute.
-    {"ValueNotPossible", R"(UPDATE "AssetFieldDetail" SET "Value" = 'Ionisation' WHERE "AssetTypeFieldID" = 91)",
+    {"ValueNotPossible", R"(SELECT count(*) FROM "AssetFieldDetail" d, "sa_Row_Update"('AssetFieldDetail', '{AssetID,AssetTypeFieldID}', ARRAY[d."AssetID"::text, d."AssetTypeFieldID"::text], '{Value}', '{Ionisation}', '{}', '{}', '{}') w WHERE d."AssetTypeFieldID" = 91)",
      "22023", "41:91,41:92,42:91,42:92"},
-    {"NumberNotWhole", R"(UPDATE "AssetFieldDetail" SET "Value" = 'north' WHERE "AssetTypeFieldID" = 92)", "22023",
+    {"NumberNotWhole", R"(SELECT count(*) FROM "AssetFieldDetail" d, "sa_Row_Update"('AssetFieldDetail', '{AssetID,AssetTypeFieldID}', ARRAY[d."AssetID"::text, d."AssetTypeFieldID"::text], '{Value}', '{north}', '{}', '{}', '{}') w WHERE d."AssetTypeFieldID" = 92)", "22023",
      "41:91,41:92,42:91,42:92"},
     {"NewRowWithBadValue", R"(INSERT INTO "AssetFieldDetail" VALUES (41, 93, 'x'))", "22023",
      "41:91,41:92,42:91,42:92"},
-    {"PossibleValue", R"(UPDATE "AssetFieldDetail" SET "Value" = 'PE' WHERE "AssetTypeFieldID" = 91)", "",
+    {"PossibleValue", R"(SELECT count(*) FROM "AssetFieldDetail" d, "sa_Row_Update"('AssetFieldDetail', '{AssetID,AssetTypeFieldID}', ARRAY[d."AssetID"::text, d."AssetTypeFieldID"::text], '{Value}', '{PE}', '{}', '{}', '{}') w WHERE d."AssetTypeFieldID" = 91)", "",
      "41:91,41:92,42:91,42:92"},
 };
 
@@ -179,7 +180,7 @@ TEST_F(AssetFieldDetailKeysTest, AnAssetIsDeletedOnlyOnAFreshSnapshot) {
   Sql(QStringLiteral("INSERT INTO \"AssetFieldDetail\" (\"AssetID\", \"AssetTypeFieldID\") VALUES (42, 91)"));
   auto user = OrdinaryUser(false);
   user->Execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
-  EXPECT_EQ(FailureState(*user, QStringLiteral("DELETE FROM \"Asset\" WHERE \"AssetID\" = 42")),
+  EXPECT_EQ(FailureState(*user, QStringLiteral("SELECT \"sa_Row_Delete\"('Asset', '{AssetID}', '{42}')")),
             QStringLiteral("0A000"));
   user->Execute(QStringLiteral("ROLLBACK"));
   EXPECT_EQ(Count("Asset", QStringLiteral("\"AssetID\" = 42")), QStringLiteral("1"));

@@ -54,7 +54,7 @@ TEST_F(AssetRegisterTest, TheConditionHistoryIsWrittenByTheServerOnly) {
                                                 "\"ToAssetConditionID\") VALUES (41, 2)")),
             QStringLiteral("42501"));
   // The user's change of condition writes it all the same.
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"Asset\" SET \"AssetConditionID\" = 3 WHERE \"AssetID\" = 41")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{41}', '{AssetConditionID}', '{3}', '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ChangedBy\" || ':' || coalesce(\"FromAssetConditionID\"::text, '-') || '>' "
                                   "|| \"ToAssetConditionID\" FROM \"AssetConditionHistory\" WHERE \"AssetID\" = 41")),
@@ -127,9 +127,11 @@ TEST_F(AssetRegisterTest, OneEditMakesOneConditionChangeAndAChangeBackMakesNone)
   Sql(QStringLiteral("DELETE FROM \"AssetConditionHistory\""));
   clerk->Exec(QStringLiteral("BEGIN"));
   for (int condition : {4, 5, 3})
-    clerk->Exec(QStringLiteral("UPDATE \"Asset\" SET \"AssetConditionID\" = %1 WHERE \"AssetID\" = 41").arg(condition));
+    ServerWriter::Update(*clerk, QStringLiteral("Asset"), QStringLiteral("AssetID"), QStringLiteral("41"),
+                         {QStringLiteral("AssetConditionID")}, {condition});
   for (int condition : {4, 2})
-    clerk->Exec(QStringLiteral("UPDATE \"Asset\" SET \"AssetConditionID\" = %1 WHERE \"AssetID\" = 42").arg(condition));
+    ServerWriter::Update(*clerk, QStringLiteral("Asset"), QStringLiteral("AssetID"), QStringLiteral("42"),
+                         {QStringLiteral("AssetConditionID")}, {condition});
   clerk->Exec(QStringLiteral("COMMIT"));
   EXPECT_EQ(Row(*clerk, QStringLiteral("SELECT string_agg(coalesce(\"FromAssetCondition\", '-') || '>' || "
                                        "\"ToAssetCondition\", ',') AS v FROM \"AssetConditionHistory_List_ByAssetID\"(41)"))

@@ -116,11 +116,11 @@ TEST_F(AssetRegisterTest, AStartDateMustLieInAnOpenFinancialYear) {
 TEST_F(AssetRegisterTest, AParentLoopIsRefused) {
   auto clerk = AssetClerk(false);
   // 43's parent is 41; 42 under 43 is fine.
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"Asset\" SET \"ParentID\" = 43 WHERE \"AssetID\" = 42")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{42}', '{ParentID}', '{43}', '{}', '{}', '{}')")),
             QString());
-  for (const char *loop : {"UPDATE \"Asset\" SET \"ParentID\" = 42 WHERE \"AssetID\" = 41",
-                           "UPDATE \"Asset\" SET \"ParentID\" = 43 WHERE \"AssetID\" = 41",
-                           "UPDATE \"Asset\" SET \"ParentID\" = 41 WHERE \"AssetID\" = 41"})
+  for (const char *loop : {"SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{41}', '{ParentID}', '{42}', '{}', '{}', '{}')",
+                           "SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{41}', '{ParentID}', '{43}', '{}', '{}', '{}')",
+                           "SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{41}', '{ParentID}', '{41}', '{}', '{}', '{}')"})
     EXPECT_EQ(FailureState(*clerk, QString::fromUtf8(loop)), QStringLiteral("23514")) << loop;
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ParentID\" IS NULL FROM \"Asset\" WHERE \"AssetID\" = 41")),
             QStringLiteral("t"));
@@ -137,13 +137,13 @@ TEST_F(AssetRegisterTest, TwoEditsCannotEachCloseHalfALoop) {
             QStringLiteral("1"));
   Sql(QStringLiteral("UPDATE \"Asset\" SET \"ParentID\" = NULL WHERE \"AssetID\" = 43"));
   first->Exec(QStringLiteral("BEGIN"));
-  first->Exec(QStringLiteral("UPDATE \"Asset\" SET \"ParentID\" = 42 WHERE \"AssetID\" = 43"));
+  first->Exec(QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{43}', '{ParentID}', '{42}', '{}', '{}', '{}')"));
   // The second edit waits for the first, then sees its parent and refuses.
   second->Exec(QStringLiteral("SET lock_timeout = '200ms'"));
-  EXPECT_FALSE(FailureState(*second, QStringLiteral("UPDATE \"Asset\" SET \"ParentID\" = 43 WHERE \"AssetID\" = 42"))
+  EXPECT_FALSE(FailureState(*second, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{42}', '{ParentID}', '{43}', '{}', '{}', '{}')"))
                    .isEmpty());
   first->Exec(QStringLiteral("COMMIT"));
-  EXPECT_EQ(FailureState(*second, QStringLiteral("UPDATE \"Asset\" SET \"ParentID\" = 43 WHERE \"AssetID\" = 42")),
+  EXPECT_EQ(FailureState(*second, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('Asset', '{AssetID}', '{42}', '{ParentID}', '{43}', '{}', '{}', '{}')")),
             QStringLiteral("23514"));
 }
 
@@ -156,11 +156,13 @@ struct WriteCase {
 
 const WriteCase kWrites[] = {
     {"NewAsset", R"(INSERT INTO "Asset" ("AssetID", "AssetNo") VALUES (700, 'A-700'))"},
-    {"ChangeAsset", R"(UPDATE "Asset" SET "AssetName" = 'x' WHERE "AssetID" = 41)"},
+    {"ChangeAsset",
+     R"(SELECT * FROM "sa_Row_Update"('Asset', '{AssetID}', '{41}', '{AssetName}', '{x}', '{}', '{}', '{}'))"},
     {"Component", R"(INSERT INTO "AssetComponent" ("AssetComponentID", "AssetID") VALUES (700, 41))"},
     {"Certificate", R"(INSERT INTO "AssetCertificate" ("AssetCertificateID", "AssetID") VALUES (700, 41))"},
     {"DeprRate", R"(INSERT INTO "AssetDeprRate" ("AssetDeprRateID", "AssetID", "YearNo") VALUES (700, 41, 1))"},
-    {"Attribute", R"(UPDATE "AssetFieldDetail" SET "Value" = 'PE' WHERE "AssetID" = 41)"},
+    {"Attribute", R"(SELECT * FROM "sa_Row_Update"('AssetFieldDetail', '{AssetID,AssetTypeFieldID}', '{41,91}', '{Value}', )"
+                  R"('{PE}', '{}', '{}', '{}'))"},
     {"GenerateDepr", R"(SELECT "Asset_GenerateDepr_ByAssetID"(41))"},
     {"RoomHistory", R"(SELECT "Asset_UpdateRoomHistory_ByAssetID"(41))"},
 };

@@ -17,13 +17,13 @@ struct WriteCase {
 
 const WriteCase kWrites[] = {
     {"NewType", R"(INSERT INTO "LU_AssetType" ("AssetTypeID", "AssetTypeDesc") VALUES (600, 'Pump'))"},
-    {"ChangeType", R"(UPDATE "LU_AssetType" SET "Note" = 'x' WHERE "AssetTypeID" = 61)"},
-    {"FrequencyBudget", R"(UPDATE "AssetTypeFrequency" SET "BudgetCostPerItem" = 1 WHERE "AssetTypeFrequencyID" = 51)"},
+    {"ChangeType", R"(SELECT * FROM "sa_Row_Update"('LU_AssetType', '{AssetTypeID}', '{61}', '{Note}', '{x}', '{}', '{}', '{}'))"},
+    {"FrequencyBudget", R"(SELECT * FROM "sa_Row_Update"('AssetTypeFrequency', '{AssetTypeFrequencyID}', '{51}', '{BudgetCostPerItem}', '{1}', '{}', '{}', '{}'))"},
     {"CheckItem", R"(INSERT INTO "AssetTypeFrequencyCheck" ("AssetTypeFrequencyCheckID", "AssetTypeFrequencyID", "Item")
                      VALUES (600, 52, 'Look'))"},
     {"Attribute", R"(INSERT INTO "LU_AssetTypeField" ("AssetTypeFieldID", "AssetTypeID", "FieldName") VALUES (600, 61, 'x'))"},
-    {"PossibleValue", R"(DELETE FROM "LU_AssetTypeFieldValue" WHERE "AssetTypeFieldValueID" = 95)"},
-    {"RiskRow", R"(DELETE FROM "AssetTypeJSA" WHERE "AssetTypeJSAID" = 72)"},
+    {"PossibleValue", R"(SELECT "sa_Row_Delete"('LU_AssetTypeFieldValue', '{AssetTypeFieldValueID}', '{95}'))"},
+    {"RiskRow", R"(SELECT "sa_Row_Delete"('AssetTypeJSA', '{AssetTypeJSAID}', '{72}'))"},
     {"Schedule", R"(INSERT INTO "AssetTypeDeprSchedule" ("AssetTypeDeprScheduleID", "AssetTypeID") VALUES (600, 61))"},
     {"ImportKey", R"(INSERT INTO "AssetTypeImport" ("AssetTypeImportID", "AssetTypeID", "ImportCode") VALUES (600, 61, 'K'))"},
     {"AttributeRows", R"(SELECT "AssetType_PopulateAssetAttribute"(61))"},

@@ -146,7 +146,9 @@ const WriteCase kWrites[] = {
     {"Move", R"(SELECT "Inventory_MoveBetweenStore"(31, 11, 12, 1))", true},
     {"Adjust", R"(SELECT "Inventory_StockAdjustment"(31, 11, 1, 'Count'))", true},
     {"NewItem", R"(INSERT INTO "Inventory" ("InventoryID", "InventoryNo") VALUES (600, 'X'))", true},
-    {"ChangeItem", R"(UPDATE "Inventory" SET "CostPerItem" = 1 WHERE "InventoryID" = 31)", true},
+    {"ChangeItem",
+     R"(SELECT * FROM "sa_Row_Update"('Inventory', '{InventoryID}', '{31}', '{CostPerItem}', '{1}', '{}', '{}', '{}'))",
+     true},
     {"NewStore", R"(INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (600, 'X'))", true},
     {"NewPosition", R"(INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (600, 1, 'X'))", true},
     // Levels follow the lines; nobody writes them.

@@ -225,8 +225,19 @@ TEST_F(ClientAccess, TheClientRoleGetsNoRightThatStepsAroundRowSecurity) {
             QStringList());
 }
 
-TEST_F(ClientAccess, TheWriterRoleIsNoOwnerAndNoClientBecomesIt) {
-  // Row policies and declared rights bind the server's writer as a client.
+TEST_F(ClientAccess, TheClientRoleChangesNoRowItself) {
+  // Without UPDATE, DELETE or TRUNCATE the server refuses a client every
+  // table lock above ROW EXCLUSIVE and every row locked by hand; its
+  // changes go through the server's writer.
+  EXPECT_EQ(Column(QStringLiteral(
+                "SELECT c.relname FROM pg_class c "
+                "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND %1 "
+                "  AND (has_table_privilege('tavimor_client', c.oid, 'UPDATE, DELETE, TRUNCATE') "
+                "       OR has_any_column_privilege('tavimor_client', c.oid, 'UPDATE')) "
+                "ORDER BY 1")
+                       .arg(ownObjects("pg_class", "c"))),
+            QStringList());
+  // The writer role is no owner: the row policies and declared rights bind it.
   EXPECT_EQ(Column(QStringLiteral(
                 "SELECT r.rolname FROM pg_roles r WHERE r.rolname = 'tavimor_writer' "
                 "  AND (r.rolsuper OR r.rolbypassrls OR r.rolcanlogin "
@@ -234,8 +245,38 @@ TEST_F(ClientAccess, TheWriterRoleIsNoOwnerAndNoClientBecomesIt) {
                 "                              WHERE c.oid = 'public.\"sa_Session\"'::regclass), 'USAGE') "
                 "       OR NOT pg_has_role(r.oid, 'tavimor_client', 'MEMBER'))")),
             QStringList());
+  // Nor may a client become the writer.
   EXPECT_EQ(Column(QStringLiteral("SELECT pg_has_role('tavimor_client', 'tavimor_writer', 'MEMBER')")),
             QStringList{QStringLiteral("f")});
+}
+
+// A routine body that changes or locks rows, its comments left out.
+const char *const kChangesRows =
+    "regexp_replace(p.prosrc, '--[^\\n]*', '', 'g') ~* "
+    "'\\m(update\\s+(only\\s+)?[a-z_\"%]|(delete\\s+from|for\\s+(no\\s+key\\s+)?update|for\\s+(key\\s+)?share"
+    "|do\\s+update|truncate|lock\\s+table)\\M)'";
+
+TEST_F(ClientAccess, EveryFunctionAClientCallsToChangeRowsRunsAsTheWriter) {
+  // As the client it would need the privileges the client no longer has.
+  EXPECT_EQ(Column(QStringLiteral("SELECT p.proname FROM pg_proc p "
+                                  "WHERE p.pronamespace = 'public'::regnamespace AND %1 AND NOT p.prosecdef "
+                                  "  AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype) "
+                                  "  AND has_function_privilege('tavimor_client', p.oid, 'EXECUTE') AND %2 "
+                                  "ORDER BY 1")
+                       .arg(ownObjects("pg_proc", "p"), QLatin1String(kChangesRows))),
+            QStringList());
+  // Those of the owner's functions that change rows keep running as the
+  // owner: none calls one that runs as the writer, which the user's rights
+  // and row policies would bind instead.
+  EXPECT_EQ(Column(QStringLiteral(
+                "SELECT o.proname || ' calls ' || w.proname FROM pg_proc o, pg_proc w "
+                "WHERE o.pronamespace = 'public'::regnamespace AND w.pronamespace = 'public'::regnamespace "
+                "  AND o.prosecdef AND o.proowner = (SELECT c.relowner FROM pg_class c "
+                "                                    WHERE c.oid = 'public.\"sa_Session\"'::regclass) "
+                "  AND w.proowner = 'tavimor_writer'::regrole "
+                "  AND strpos(o.prosrc, '\"' || w.proname || '\"') > 0 "
+                "ORDER BY 1")),
+            QStringList());
 }
 
 TEST_F(ClientAccess, DiscardingItsTemporaryTablesLogsTheSessionOut) {
@@ -307,7 +348,17 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"LoggedInTruncatesATable", true, "TRUNCATE \"LU_SearchStatus\""},
         AttackCase{"LoggedInBecomesTheOwner", true, "SET ROLE %OWNER%"},
         AttackCase{"LoggedInAppliesGrants", true, "SELECT \"sa_ClientAccess_Apply\"()"},
-        // The server's writer, past its checks or before login.
+        // Locks that would hold up everybody else, and changes past the
+        // server's writer.
+        AttackCase{"LocksATableBeforeLogin", false, "BEGIN; LOCK TABLE \"Job\" IN SHARE MODE"},
+        AttackCase{"LocksATableExclusivelyBeforeLogin", false, "BEGIN; LOCK TABLE \"Job\" IN ACCESS EXCLUSIVE MODE"},
+        AttackCase{"LoggedInLocksATable", true, "BEGIN; LOCK TABLE \"Job\" IN SHARE MODE"},
+        AttackCase{"LoggedInLocksATableExclusively", true, "BEGIN; LOCK TABLE \"Company\" IN EXCLUSIVE MODE"},
+        AttackCase{"LocksRowsBeforeLogin", false, "BEGIN; SELECT * FROM \"PurchaseInvoice\" FOR UPDATE"},
+        AttackCase{"LoggedInLocksRows", true, "BEGIN; SELECT * FROM \"PurchaseInvoice\" FOR UPDATE"},
+        AttackCase{"LoggedInSharesRowLocks", true, "BEGIN; SELECT * FROM \"Company\" FOR KEY SHARE"},
+        AttackCase{"LoggedInUpdatesPastTheWriter", true, "UPDATE \"Company\" SET \"CompanyName\" = 'Mine'"},
+        AttackCase{"LoggedInDeletesPastTheWriter", true, "DELETE FROM \"LU_CompanyStatus\""},
         AttackCase{"LoggedInCallsTheWritersWork", true,
                    "SELECT * FROM \"sa_Row_UpdateApply\"('Company', '{CompanyID}', '{1}', '{CompanyName}', "
                    "'{Mine}', '{}', '{}', '{}')"},

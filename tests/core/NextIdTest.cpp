@@ -514,19 +514,23 @@ struct HandChangeCase {
   int next;             // its next key, or 0: refused
 };
 
+// Through the server's writer, as the program changes a row.
 const HandChangeCase kHandChanges[] = {
-    {"KeySet", "WorkOrder", "UPDATE \"sa_NextID\" SET \"IDValue\" = 500 WHERE \"IDName\" = 'WorkOrder'", 501},
-    {"KeySetLower", "WorkOrder", "UPDATE \"sa_NextID\" SET \"IDValue\" = 1 WHERE \"IDName\" = 'WorkOrder'", 2},
-    {"KeyUpserted", "WorkOrder",
-     "INSERT INTO \"sa_NextID\" (\"IDName\", \"IDValue\") VALUES ('WorkOrder', 300) "
-     "ON CONFLICT (\"IDName\") DO UPDATE SET \"IDValue\" = excluded.\"IDValue\"",
-     301},
+    {"KeySet", "WorkOrder",
+     "SELECT * FROM \"sa_Row_Update\"('sa_NextID', '{IDName}', '{WorkOrder}', '{IDValue}', '{500}', '{}', '{}', '{}')",
+     501},
+    {"KeySetLower", "WorkOrder",
+     "SELECT * FROM \"sa_Row_Update\"('sa_NextID', '{IDName}', '{WorkOrder}', '{IDValue}', '{1}', '{}', '{}', '{}')",
+     2},
     // A declared name removed is no name any more.
-    {"NameRemoved", "WorkOrder", "DELETE FROM \"sa_NextID\" WHERE \"IDName\" = 'WorkOrder'", 0},
+    {"NameRemoved", "WorkOrder", "SELECT \"sa_Row_Delete\"('sa_NextID', '{IDName}', '{WorkOrder}')", 0},
     // A table's name removed goes on from the table's keys.
-    {"TableNameRemoved", "LU_Function", "DELETE FROM \"sa_NextID\" WHERE \"IDName\" = 'LU_Function'", 41},
+    {"TableNameRemoved", "LU_Function", "SELECT \"sa_Row_Delete\"('sa_NextID', '{IDName}', '{LU_Function}')", 41},
     // A change of nothing the keys go on from leaves them be.
-    {"KeyUnchanged", "WorkOrder", "UPDATE \"sa_NextID\" SET \"IDValue\" = \"IDValue\" WHERE \"IDName\" = 'WorkOrder'", 4},
+    {"KeyUnchanged", "WorkOrder",
+     "SELECT * FROM \"sa_NextID\" n, \"sa_Row_Update\"('sa_NextID', '{IDName}', '{WorkOrder}', '{IDValue}', "
+     "ARRAY[n.\"IDValue\"::text], '{}', '{}', '{}') WHERE n.\"IDName\" = 'WorkOrder'",
+     4},
 };
 
 } // namespace

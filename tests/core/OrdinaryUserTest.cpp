@@ -232,9 +232,15 @@ TEST_P(AdministratorAccount, ChangedOrResetOnlyByAnAdministrator) {
 }
 
 const char *const kReset = "SELECT * FROM \"sa_User_ResetPassword_UserID\"($1)";
-const char *const kDisable = "UPDATE \"sa_User\" SET \"Disabled\" = true WHERE \"UserID\" = $1";
-const char *const kPromote = "UPDATE \"sa_User\" SET \"SecurityLevel\" = 1 WHERE \"UserID\" = $1";
-const char *const kDemote = "UPDATE \"sa_User\" SET \"SecurityLevel\" = 70 WHERE \"UserID\" = $1";
+const char *const kDisable =
+    "SELECT \"Outcome\" FROM \"sa_Row_Update\"('sa_User', '{UserID}', ARRAY[$1::text], '{Disabled}', '{true}', "
+    "'{}', '{}', '{}')";
+const char *const kPromote =
+    "SELECT \"Outcome\" FROM \"sa_Row_Update\"('sa_User', '{UserID}', ARRAY[$1::text], '{SecurityLevel}', '{1}', "
+    "'{}', '{}', '{}')";
+const char *const kDemote =
+    "SELECT \"Outcome\" FROM \"sa_Row_Update\"('sa_User', '{UserID}', ARRAY[$1::text], '{SecurityLevel}', '{70}', "
+    "'{}', '{}', '{}')";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdministratorAccount,

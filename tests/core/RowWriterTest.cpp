@@ -72,6 +72,9 @@ const Refusal kRefusals[] = {
      "42501"},
     {"DeletingFromATableTheUserHasNoRightTo", "TCompanyDetailsFrm", nullptr,
      "SELECT \"sa_Row_Delete\"('Company', '{CompanyID}', '{9101}')", "42501"},
+    // A function that changes rows runs as the writer, bound as the user was.
+    {"AFunctionDeletingFromATableTheUserHasNoRightTo", "TCompanyDetailsFrm", nullptr,
+     "SELECT \"Company_ContactRole_ClearAll_ByCompanyContactID\"(1)", "42501"},
     {"ATableOnlyTheFunctionsWrite", "", nullptr,
      "SELECT \"Outcome\" FROM \"sa_Row_Update\"('sa_History', '{HistoryID}', '{1}', '{HistoryID}', '{1}', "
      "'{}', '{}', '{}')",

@@ -186,7 +186,9 @@ TEST_P(ContractDateMoveTest, TheMonthsTakenInGetTheirFigures) {
   Sql(QString::fromLatin1(c.before));
   auto editor = Editor();
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, 301)"));
-  Call(*editor, QStringLiteral("UPDATE \"ContractSchedule\" SET \"M6\" = 999 WHERE \"ContractID\" = 700"));
+  Call(*editor, QStringLiteral("SELECT count(*) FROM \"ContractSchedule\" s, \"sa_Row_Update\"('ContractSchedule', "
+                               "'{ContractScheduleID}', ARRAY[s.\"ContractScheduleID\"::text], '{M6}', '{999}', "
+                               "'{}', '{}', '{}') w WHERE s.\"ContractID\" = 700"));
   Call(*editor, QString::fromLatin1(c.after));
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, NULL)"));
   EXPECT_EQ(Months(*editor, 301, 9001), QString::fromLatin1(c.months));
@@ -197,11 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ContractDateMoveCase{"an_earlier_start",
                              "UPDATE \"Contract\" SET \"StartDate\" = '2024-10-15' WHERE \"ContractID\" = 700",
-                             "UPDATE \"Contract\" SET \"StartDate\" = '2024-08-01' WHERE \"ContractID\" = 700",
+                             "SELECT * FROM \"sa_Row_Update\"('Contract', '{ContractID}', '{700}', '{StartDate}', "
+                             "'{2024-08-01}', '{}', '{}', '{}')",
                              "0.00,100.00,100.00,100.00,100.00,999.00,100.00,100.00,100.00,100.00,100.00,100.00"},
         ContractDateMoveCase{"a_later_finish",
                              "UPDATE \"Contract\" SET \"FinishDate\" = '2025-03-10' WHERE \"ContractID\" = 700",
-                             "UPDATE \"Contract\" SET \"FinishDate\" = '2025-05-31' WHERE \"ContractID\" = 700",
+                             "SELECT * FROM \"sa_Row_Update\"('Contract', '{ContractID}', '{700}', '{FinishDate}', "
+                             "'{2025-05-31}', '{}', '{}', '{}')",
                              "100.00,100.00,100.00,100.00,100.00,999.00,100.00,100.00,100.00,100.00,100.00,0.00"}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -254,7 +258,9 @@ TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearKeepsToTheContractsDates)
                      "WHERE \"ContractID\" = 700"));
   auto editor = Editor();
   Call(*editor, QStringLiteral("SELECT \"Contract_Schedule_Populate\"(700, 301)"));
-  Call(*editor, QStringLiteral("UPDATE \"ContractSchedule\" SET \"M12\" = 309.01 WHERE \"FinancialYearID\" = 9001"));
+  Call(*editor, QStringLiteral("SELECT count(*) FROM \"ContractSchedule\" s, \"sa_Row_Update\"('ContractSchedule', "
+                               "'{ContractScheduleID}', ARRAY[s.\"ContractScheduleID\"::text], '{M12}', '{309.01}', "
+                               "'{}', '{}', '{}') w WHERE s.\"FinancialYearID\" = 9001"));
   editor->Exec(QStringLiteral("SELECT \"Message\" FROM \"Action_Contract_CopyCostsNextFY\"(700, 9001, 10)"));
   EXPECT_EQ(Months(*editor, 301, 9002),
             QStringLiteral("100.00,110.00,110.00,110.00,110.00,110.00,110.00,110.00,110.00,0.00,0.00,0.00"));

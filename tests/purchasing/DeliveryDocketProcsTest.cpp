@@ -133,8 +133,8 @@ TEST_F(DeliveryDocketTest, ALineIsSignedByTheSessionsUser) {
                                                 "VALUES (501, 91, 31, 71, 1, 11, 5, 1)")),
             QString());
   EXPECT_EQ(Scalar(signedBy), QStringLiteral("t"));
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocketLine\" SET \"CreatedBy\" = 1, "
-                                                "\"QtyOnHand\" = 2 WHERE \"StorePositionInventoryID\" = 501")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('DeliveryDocketLine', '{StorePositionInventoryID}', '{501}', '{CreatedBy,QtyOnHand}', "
+                                    "ARRAY['1', '2']::text[], '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Scalar(signedBy), QStringLiteral("t"));
 }
@@ -162,16 +162,16 @@ TEST_F(DeliveryDocketTest, ReceivingMovesTheStoreByExactlyTheDocketsLinesWhenCom
 
   // A line changed moves the difference, one moved to another position
   // moves its stock, one removed takes its stock away again.
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocketLine\" SET \"QtyOnHand\" = 6 "
-                                                "WHERE \"StorePositionInventoryID\" = 501")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('DeliveryDocketLine', '{StorePositionInventoryID}', '{501}', '{QtyOnHand}', "
+                                    "ARRAY['6']::text[], '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Level(31, 11), QStringLiteral("11.0000"));
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocketLine\" SET \"StorePositionID\" = 11 "
-                                                "WHERE \"StorePositionInventoryID\" = 502")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('DeliveryDocketLine', '{StorePositionInventoryID}', '{502}', '{StorePositionID}', "
+                                    "ARRAY['11']::text[], '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Level(31, 11), QStringLiteral("13.5000"));
   EXPECT_EQ(Level(31, 12), QStringLiteral("0.0000"));
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("DELETE FROM \"DeliveryDocketLine\" WHERE \"StorePositionInventoryID\" = 501")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT \"sa_Row_Delete\"('DeliveryDocketLine', '{StorePositionInventoryID}', '{501}')")),
             QString());
   EXPECT_EQ(Level(31, 11), QStringLiteral("7.5000"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"StorePositionInventory\" WHERE \"StorePositionInventoryID\" = 501")),
@@ -246,11 +246,11 @@ TEST_P(UsedDocketLineTest, TheLineIsRemovedOnlyWhileItsStockIsThere) {
 
   // In the docket's edit, as the form removes a line.
   clerk->BeginTrans();
-  EXPECT_EQ(FailureText(*clerk, QStringLiteral("DELETE FROM \"DeliveryDocketLine\" WHERE \"StorePositionInventoryID\" = 501")),
+  EXPECT_EQ(FailureText(*clerk, QStringLiteral("SELECT \"sa_Row_Delete\"('DeliveryDocketLine', '{StorePositionInventoryID}', '{501}')")),
             QString::fromUtf8(c.refusal));
   // The edit goes on after a refusal, and saves what it holds.
-  EXPECT_EQ(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocket\" SET \"DeliveryDocketNo\" = 'DD-4411' "
-                                                "WHERE \"DeliveryDocketID\" = 91")),
+  EXPECT_EQ(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('DeliveryDocket', '{DeliveryDocketID}', '{91}', '{DeliveryDocketNo}', "
+                                    "ARRAY['DD-4411']::text[], '{}', '{}', '{}')")),
             QString());
   clerk->CommitTrans();
   const bool refused = *c.refusal != '\0';
@@ -288,7 +288,8 @@ TEST_F(DeliveryDocketTest, AUserWithoutTheDocketsRightsReceivesNothing) {
   auto clerk = DocketClerk(true);
   EXPECT_NE(FailureState(*clerk, kInsertDocketLine, {Int(501), Int(71), DocketNumber("4"), Int(11), DocketNumber("18.5")}),
             QString());
-  EXPECT_NE(FailureState(*clerk, QStringLiteral("UPDATE \"DeliveryDocket\" SET \"Notes\" = 'x' WHERE \"DeliveryDocketID\" = 91")),
+  EXPECT_NE(FailureState(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('DeliveryDocket', '{DeliveryDocketID}', '{91}', '{Notes}', "
+                                    "ARRAY['x']::text[], '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"DeliveryDocket\" WHERE \"Notes\" = 'x'")), QStringLiteral("0"));
   EXPECT_EQ(Level(31, 11), QStringLiteral("5.0000"));

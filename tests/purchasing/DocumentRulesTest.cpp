@@ -211,57 +211,56 @@ struct Attack {
 
 const Attack kAttacks[] = {
     {"ApproveASaleInvoiceNamingAnotherApprover",
-     R"(UPDATE "SaleInvoice" SET "SaleInvoiceStatusID" = 2, "ApprovedBy" = 72 WHERE "SaleInvoiceID" = 500)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{500}', '{SaleInvoiceStatusID,ApprovedBy}', ARRAY['2', '72']::text[], '{}', '{}', '{}'))", "42501"},
     {"ChangeTheLinesOfAnApprovedSaleInvoice",
-     R"(UPDATE "SaleInvoiceItem" SET "TotalExcGST" = 690.80, "GSTAmount" = 69.08, "TotalIncGST" = 759.88
-        WHERE "SaleInvoiceItemID" = 5011)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoiceItem', '{SaleInvoiceItemID}', '{5011}', '{TotalExcGST,GSTAmount,TotalIncGST}', ARRAY['690.80', '69.08', '759.88']::text[], '{}', '{}', '{}'))", "42501"},
     {"AddALineToAnApprovedSaleInvoice",
      R"(INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "TotalIncGST") VALUES (501, 500))", "42501"},
     {"ChangeTheTotalOfAnApprovedSaleInvoice",
-     R"(UPDATE "SaleInvoice" SET "TotalIncGST" = 1 WHERE "SaleInvoiceID" = 501)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{501}', '{TotalIncGST}', ARRAY['1']::text[], '{}', '{}', '{}'))", "42501"},
     {"GiveASaleInvoiceAnotherInvoicesNumber",
-     R"(UPDATE "SaleInvoice" SET "InvoiceNo" = 'INV501' WHERE "SaleInvoiceID" = 500)", "23505"},
-    {"DeleteAnApprovedSaleInvoice", R"(DELETE FROM "SaleInvoice" WHERE "SaleInvoiceID" = 501)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{500}', '{InvoiceNo}', ARRAY['INV501']::text[], '{}', '{}', '{}'))", "23505"},
+    {"DeleteAnApprovedSaleInvoice", R"(SELECT "sa_Row_Delete"('SaleInvoice', '{SaleInvoiceID}', '{501}'))", "42501"},
     {"MakeASaleInvoiceWithAnotherInvoicesNumber",
      R"(INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID")
         VALUES (503, 'INV501', 1, 8))", "23505"},
-    {"DeleteASaleInvoiceHandedToThePackage", R"(DELETE FROM "SaleInvoice" WHERE "SaleInvoiceID" = 502)", "42501"},
+    {"DeleteASaleInvoiceHandedToThePackage", R"(SELECT "sa_Row_Delete"('SaleInvoice', '{SaleInvoiceID}', '{502}'))", "42501"},
     {"RenumberASaleInvoiceHandedToThePackage",
-     R"(UPDATE "SaleInvoice" SET "InvoiceNo" = 'INV502b' WHERE "SaleInvoiceID" = 502)", "42501"},
-    {"PayASaleInvoiceByHand", R"(UPDATE "SaleInvoice" SET "PaidAmount" = 259.88 WHERE "SaleInvoiceID" = 501)",
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{502}', '{InvoiceNo}', ARRAY['INV502b']::text[], '{}', '{}', '{}'))", "42501"},
+    {"PayASaleInvoiceByHand", R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{501}', '{PaidAmount}', ARRAY['259.88']::text[], '{}', '{}', '{}'))",
      "42501"},
     {"DateASaleInvoicePaidByHand",
-     R"(UPDATE "SaleInvoice" SET "PaidDate" = '2025-09-05' WHERE "SaleInvoiceID" = 500)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{500}', '{PaidDate}', ARRAY['2025-09-05']::text[], '{}', '{}', '{}'))", "42501"},
     {"PostASaleInvoiceByHand",
-     R"(UPDATE "SaleInvoice" SET "PostedDate" = '2025-09-05' WHERE "SaleInvoiceID" = 500)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('SaleInvoice', '{SaleInvoiceID}', '{500}', '{PostedDate}', ARRAY['2025-09-05']::text[], '{}', '{}', '{}'))", "42501"},
     {"MakeASaleInvoiceAlreadyPaid",
      R"(INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "PaidAmount")
         VALUES (503, 'INV503', 1, 8, 10))", "42501"},
     {"PayAnUnapprovedPurchaseInvoiceByHand",
-     R"(UPDATE "PurchaseInvoice" SET "AmountPaid" = 160 WHERE "PurchaseInvoiceID" = 90)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{AmountPaid}', ARRAY['160']::text[], '{}', '{}', '{}'))", "42501"},
     {"MarkAPurchaseInvoicePaidByItsStatus",
-     R"(UPDATE "PurchaseInvoice" SET "PurchaseInvoiceStatusID" = 3 WHERE "PurchaseInvoiceID" = 90)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{PurchaseInvoiceStatusID}', ARRAY['3']::text[], '{}', '{}', '{}'))", "42501"},
     {"SetADeletedPurchaseInvoiceBackToNew",
-     R"(UPDATE "PurchaseInvoice" SET "PurchaseInvoiceStatusID" = 1 WHERE "PurchaseInvoiceID" = 91)", "42501"},
-    {"DeleteAnApprovedPurchaseInvoice", R"(DELETE FROM "PurchaseInvoice" WHERE "PurchaseInvoiceID" = 90)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{91}', '{PurchaseInvoiceStatusID}', ARRAY['1']::text[], '{}', '{}', '{}'))", "42501"},
+    {"DeleteAnApprovedPurchaseInvoice", R"(SELECT "sa_Row_Delete"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}'))", "42501"},
     {"ApproveAPurchaseInvoiceByHand",
-     R"(UPDATE "PurchaseInvoice" SET "Approved" = true WHERE "PurchaseInvoiceID" = 91)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{91}', '{Approved}', ARRAY['true']::text[], '{}', '{}', '{}'))", "42501"},
     {"RaiseOnesOwnApprovalLimit",
-     R"(UPDATE "CompanyContact" SET "ApprovalAmount" = 1000000 WHERE "CompanyContactID" = 70)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('CompanyContact', '{CompanyContactID}', '{70}', '{ApprovalAmount}', ARRAY['1000000']::text[], '{}', '{}', '{}'))", "42501"},
     {"MakeAContactWithAnApprovalLimit",
      R"(INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "ApprovalAmount") VALUES (79, 7, 5000))",
      "42501"},
-    {"SetTheAmountPaidOfOnesClaim", R"(UPDATE "PettyCashClaim" SET "PaidAmount" = 50 WHERE "PettyCashClaimID" = 60)",
+    {"SetTheAmountPaidOfOnesClaim", R"(SELECT * FROM "sa_Row_Update"('PettyCashClaim', '{PettyCashClaimID}', '{60}', '{PaidAmount}', ARRAY['50']::text[], '{}', '{}', '{}'))",
      "42501"},
     {"NameAnotherApproverOfAClaim",
-     R"(UPDATE "PettyCashClaim" SET "ApprovedBy" = 72 WHERE "PettyCashClaimID" = 60)", "42501"},
-    {"DeleteAnApprovedClaim", R"(DELETE FROM "PettyCashClaim" WHERE "PettyCashClaimID" = 60)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('PettyCashClaim', '{PettyCashClaimID}', '{60}', '{ApprovedBy}', ARRAY['72']::text[], '{}', '{}', '{}'))", "42501"},
+    {"DeleteAnApprovedClaim", R"(SELECT "sa_Row_Delete"('PettyCashClaim', '{PettyCashClaimID}', '{60}'))", "42501"},
     {"RunOnesScheduleAsAnother",
-     R"(UPDATE "sa_ReportSchedule" SET "CreatedBy" = 72 WHERE "ReportScheduleID" = 66)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('sa_ReportSchedule', '{ReportScheduleID}', '{66}', '{CreatedBy}', ARRAY['72']::text[], '{}', '{}', '{}'))", "42501"},
     {"SetTheStatusOfAnOrder",
-     R"(UPDATE "PurchaseOrder" SET "PurchaseOrderStatusID" = 3 WHERE "PurchaseOrderID" = 8000)", "42501"},
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseOrder', '{PurchaseOrderID}', '{8000}', '{PurchaseOrderStatusID}', ARRAY['3']::text[], '{}', '{}', '{}'))", "42501"},
     {"GiveAnOrderAnotherOrdersNumber",
-     R"(UPDATE "PurchaseOrder" SET "PurchaseOrderNo" = 'PO8001' WHERE "PurchaseOrderID" = 8000)", "23505"},
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseOrder', '{PurchaseOrderID}', '{8000}', '{PurchaseOrderNo}', ARRAY['PO8001']::text[], '{}', '{}', '{}'))", "23505"},
     {"OrderANegativeQuantity",
      R"(INSERT INTO "PurchaseOrderItem" ("PurchaseOrderID", "Qty", "CostPerItem", "CostExTax", "CostGST", "CostIncTax")
         VALUES (8000, -10, 15.4, -154, -15.4, -169.4))", "23514"},
@@ -313,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(AsAClerk, DocumentAttackTest, ::testing::ValuesIn(kAtta
 TEST_F(DocumentRulesTest, AUserAdministratorSetsApprovalLimits) {
   Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 3"));
   const auto c = Approver();
-  EXPECT_EQ(Committed(*c, QStringLiteral("UPDATE \"CompanyContact\" SET \"ApprovalAmount\" = 2500 "
-                                         "WHERE \"CompanyContactID\" = 70")),
+  EXPECT_EQ(Committed(*c, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('CompanyContact', '{CompanyContactID}', '{70}', '{ApprovalAmount}', "
+                                    "ARRAY['2500']::text[], '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"ApprovalAmount\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 70")),
             QStringLiteral("2500.0000"));
@@ -407,16 +406,15 @@ struct Withdrawal {
 };
 
 const Withdrawal kWithdrawals[] = {
-    {"SupplierOfAPurchaseInvoice", R"(UPDATE "PurchaseInvoice" SET "SupplierCompanyID" = 8 WHERE "PurchaseInvoiceID" = 90)",
+    {"SupplierOfAPurchaseInvoice", R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{SupplierCompanyID}', ARRAY['8']::text[], '{}', '{}', '{}'))",
      "PurchaseInvoice", "90"},
-    {"NumberOfAPurchaseInvoice", R"(UPDATE "PurchaseInvoice" SET "InvoiceNo" = 'S-90b' WHERE "PurchaseInvoiceID" = 90)",
+    {"NumberOfAPurchaseInvoice", R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{InvoiceNo}', ARRAY['S-90b']::text[], '{}', '{}', '{}'))",
      "PurchaseInvoice", "90"},
     {"DateOfAPurchaseInvoice",
-     R"(UPDATE "PurchaseInvoice" SET "InvoiceDate" = '2025-09-03' WHERE "PurchaseInvoiceID" = 90)", "PurchaseInvoice",
+     R"(SELECT * FROM "sa_Row_Update"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{InvoiceDate}', ARRAY['2025-09-03']::text[], '{}', '{}', '{}'))", "PurchaseInvoice",
      "90"},
     {"ALineOfAClaimRaised",
-     R"(UPDATE "JobAdditionalCost" SET "NetCost" = 3635.45, "CostGST" = 363.55, "GrossCost" = 3999
-        WHERE "JobAdditionalCostID" = 310)", "PettyCashClaim", "60"},
+     R"(SELECT * FROM "sa_Row_Update"('JobAdditionalCost', '{JobAdditionalCostID}', '{310}', '{NetCost,CostGST,GrossCost}', ARRAY['3635.45', '363.55', '3999']::text[], '{}', '{}', '{}'))", "PettyCashClaim", "60"},
     {"ALineAddedToAClaim",
      R"(INSERT INTO "JobAdditionalCost" ("Qty", "NetCost", "CostGST", "GrossCost", "CompanyContactID",
         "CostItemTypeID", "PettyCashClaimID") VALUES (1, 18.18, 1.82, 20, 70, 2, 60))", "PettyCashClaim", "60"},
@@ -454,8 +452,8 @@ TEST_F(DocumentRulesTest, AnApprovalLimitBoundsTheSizeOfANegativeInvoice) {
 TEST_F(DocumentRulesTest, AnApprovalRacingALineChangeNeverLeavesItemsOffTheAmount) {
   Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = false, \"ApprovedBy\" = NULL "
                      "WHERE \"PurchaseInvoiceID\" = 90"));
-  const QString raise = QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 5100, \"CostGST\" = 10, "
-                                       "\"GrossCost\" = 5110 WHERE \"JobAdditionalCostID\" = 301");
+  const QString raise = QStringLiteral("SELECT * FROM \"sa_Row_Update\"('JobAdditionalCost', '{JobAdditionalCostID}', '{301}', '{NetCost,CostGST,GrossCost}', "
+                                    "ARRAY['5100', '10', '5110']::text[], '{}', '{}', '{}')");
   const QString approve = QStringLiteral("SELECT \"PurchaseInvoice_Save\"(90, true, false)");
   for (const bool lineCommitsMeanwhile : {true, false}) {
     SCOPED_TRACE(lineCommitsMeanwhile ? "the line commits while the approval is open"

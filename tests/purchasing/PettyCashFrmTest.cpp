@@ -136,12 +136,14 @@ TEST_F(PettyCashFrmTest, TheApproverIsTheSessionsUserAndAChangedAmountWithdrawsI
   Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70"));
   TADOConnection &c = *MainDM->ADOConnection;
   // The approver is whoever approves.
-  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true WHERE \"PettyCashClaimID\" = 70"));
+  ServerWriter::Update(c, QStringLiteral("PettyCashClaim"), QStringLiteral("PettyCashClaimID"), QStringLiteral("70"),
+                       {QStringLiteral("Approved")}, {true});
   EXPECT_EQ(Stored(QStringLiteral("SELECT concat_ws(' ', \"Approved\", \"ApprovedBy\", \"Recommended\", "
                                   "\"RecommendedBy\") FROM \"PettyCashClaim\" WHERE \"PettyCashClaimID\" = 70")),
             QStringLiteral("t 52 t 52"));
   // Any other amount is no longer what was approved.
-  c.Exec(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 19 WHERE \"PettyCashClaimID\" = 70"));
+  ServerWriter::Update(c, QStringLiteral("PettyCashClaim"), QStringLiteral("PettyCashClaimID"), QStringLiteral("70"),
+                       {QStringLiteral("ClaimAmount")}, {19});
   EXPECT_EQ(Stored(QStringLiteral("SELECT concat_ws(' ', \"Approved\", \"ApprovedBy\") FROM \"PettyCashClaim\" "
                                   "WHERE \"PettyCashClaimID\" = 70")),
             QStringLiteral("f"));
@@ -189,8 +191,8 @@ TEST_P(PettyCashApprovalTest, OnlyAnotherUserHoldingApproveMayApprove) {
         {Text(QString::fromLatin1(c.denied))});
   // Claimed what its included line (701) comes to.
   Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70"));
-  EXPECT_EQ(FailureState(*client, QStringLiteral("UPDATE \"PettyCashClaim\" SET \"Approved\" = true "
-                                                 "WHERE \"PettyCashClaimID\" = 70")),
+  EXPECT_EQ(FailureState(*client, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('PettyCashClaim', '{PettyCashClaimID}', '{70}', '{Approved}', "
+                                    "ARRAY['true']::text[], '{}', '{}', '{}')")),
             QString::fromLatin1(c.state));
 }
 

@@ -221,28 +221,38 @@ INSTANTIATE_TEST_SUITE_P(Approvals, PurchaseInvoiceApprovalTest, ::testing::Valu
 
 TEST_F(PurchaseInvoiceProcsTest, AClientCannotApproveByWritingTheRow) {
   Invoice(1, QStringLiteral("160"));
-  EXPECT_EQ(Refusal(*clerk, QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"ApprovedBy\" = 1, "
-                                           "\"Recommended\" = true")),
+  EXPECT_EQ(Refusal(*clerk, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('PurchaseInvoice', '{PurchaseInvoiceID}', "
+                                           "'{90}', '{Approved,ApprovedBy,Recommended}', '{true,1,true}', "
+                                           "'{}', '{}', '{}')")),
             QStringLiteral("\"Approved\" of \"PurchaseInvoice\" is changed only by the program's own functions."));
   EXPECT_EQ(State(), QStringLiteral("160.0000:1:f:f:f:f"));
 }
 
 struct PurchaseInvoiceChangeCase {
   const char *label;
-  const char *change; // run by the clerk on the approved invoice
+  const char *change; // run by the clerk on the approved invoice, through the server's writer
   const char *state;
 };
 
 const PurchaseInvoiceChangeCase kPurchaseInvoiceChangeCases[] = {
-    {"ItsAmountRaised", "UPDATE \"PurchaseInvoice\" SET \"Amount\" = 170", "170.0000:1:f:f:t:t"},
-    {"AnItemAttached", "UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = 90 WHERE \"JobAdditionalCostID\" = 303",
+    {"ItsAmountRaised",
+     "SELECT * FROM \"sa_Row_Update\"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{Amount}', '{170}', "
+     "'{}', '{}', '{}')",
+     "170.0000:1:f:f:t:t"},
+    {"AnItemAttached", "SELECT * FROM \"sa_Row_Update\"('JobAdditionalCost', '{JobAdditionalCostID}', '{303}', '{PurchaseInvoiceID}', "
+                                    "ARRAY['90']::text[], '{}', '{}', '{}')",
      "160.0000:1:f:f:t:t"},
-    {"AnItemDetached", "UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = NULL WHERE \"JobAdditionalCostID\" = 302",
+    {"AnItemDetached", "SELECT * FROM \"sa_Row_Update\"('JobAdditionalCost', '{JobAdditionalCostID}', '{302}', '{PurchaseInvoiceID}', "
+                                    "ARRAY[NULL]::text[], '{}', '{}', '{}')",
      "160.0000:1:f:f:t:t"},
     {"AnItemsCostChanged",
-     "UPDATE \"JobAdditionalCost\" SET \"NetCost\" = 60, \"GrossCost\" = 60 WHERE \"JobAdditionalCostID\" = 302",
+     "SELECT * FROM \"sa_Row_Update\"('JobAdditionalCost', '{JobAdditionalCostID}', '{302}', '{NetCost,GrossCost}', "
+                                    "ARRAY['60', '60']::text[], '{}', '{}', '{}')",
      "160.0000:1:f:f:t:t"},
-    {"OnlyItsNoteChanged", "UPDATE \"PurchaseInvoice\" SET \"Note\" = 'Checked'", "160.0000:1:t:t:t:t"},
+    {"OnlyItsNoteChanged",
+     "SELECT * FROM \"sa_Row_Update\"('PurchaseInvoice', '{PurchaseInvoiceID}', '{90}', '{Note}', '{Checked}', "
+     "'{}', '{}', '{}')",
+     "160.0000:1:t:t:t:t"},
 };
 
 class PurchaseInvoiceChangeTest : public PurchaseInvoiceProcsTest,

@@ -357,8 +357,10 @@ TEST_P(CompanyContactPrivateTest, TheTableItselfDoesNotShowThemToAnyClient) {
 
 TEST_P(CompanyContactPrivateTest, OnlyThoseWhoMaySeeThemChangeThem) {
   const PrivateRoadCase &c = GetParam();
-  EXPECT_EQ(FailureState(*session, QStringLiteral("UPDATE \"CompanyContact\" SET \"Suburb\" = 'Fitzroy', "
-                                                  "\"DateOfBirth\" = NULL WHERE \"CompanyContactID\" = 602")),
+  // Through the server's writer, as the contact list posts.
+  EXPECT_EQ(FailureState(*session, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('CompanyContact', "
+                                                  "'{CompanyContactID}', '{602}', '{Suburb,DateOfBirth}', "
+                                                  "ARRAY['Fitzroy', NULL], '{}', '{}', '{}')")),
             c.sees ? QString() : QStringLiteral("42501"));
   EXPECT_EQ(Stored(), c.sees ? QStringLiteral("2020-01-06|2020-07-06|7.50|3|1 Home St|Fitzroy|VIC|3053|Australia")
                              : kStored);
@@ -373,8 +375,9 @@ TEST_P(CompanyContactPrivateTest, OnlyThoseWhoMaySeeThemChangeThem) {
 }
 
 TEST_P(CompanyContactPrivateTest, APlainChangeLeavesThemAsTheyWere) {
-  EXPECT_EQ(FailureState(*session, QStringLiteral("UPDATE \"CompanyContact\" SET \"PhoneNo\" = '03 9111 1111' "
-                                                  "WHERE \"CompanyContactID\" = 602 RETURNING \"PhoneNo\"")),
+  EXPECT_EQ(FailureState(*session, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('CompanyContact', "
+                                                  "'{CompanyContactID}', '{602}', '{PhoneNo}', '{03 9111 1111}', "
+                                                  "'{}', '{}', '{PhoneNo}')")),
             QString());
   EXPECT_EQ(Stored(), kStored);
 }

@@ -286,3 +286,46 @@ void DatabaseTest::TearDownTestSuite() { s_database.clear(); }
 
 QString DatabaseTest::ConnStr() { return TestServer::ConnectionString(s_database); }
 QString DatabaseTest::DatabaseName() { return s_database; }
+
+namespace ServerWriter {
+
+namespace {
+constexpr Oid kTextArrayOid = 1009;
+
+// A text array's literal, each element quoted: "NULL" for a null value.
+QByteArray textArray(const QList<QVariant> &values) {
+  QByteArrayList items;
+  for (const QVariant &v : values) {
+    if (v.isNull()) {
+      items << "NULL";
+      continue;
+    }
+    QByteArray text = v.toString().toUtf8();
+    text.replace('\\', "\\\\").replace('"', "\\\"");
+    items << '"' + text + '"';
+  }
+  return '{' + items.join(',') + '}';
+}
+} // namespace
+
+QString Update(TADOConnection &c, const QString &table, const QString &keyColumn, const QString &key,
+               const QStringList &columns, const QList<QVariant> &values) {
+  QList<QVariant> names;
+  for (const QString &column : columns)
+    names << column;
+  const PgResult r = c.Exec(QStringLiteral("SELECT \"Outcome\" FROM \"sa_Row_Update\"($1, $2, $3, $4, $5, '{}', '{}', '{}')"),
+                            {SqlParam::Text(table.toUtf8()), SqlParam::Text(textArray({keyColumn}), kTextArrayOid),
+                             SqlParam::Text(textArray({key}), kTextArrayOid),
+                             SqlParam::Text(textArray(names), kTextArrayOid),
+                             SqlParam::Text(textArray(values), kTextArrayOid)});
+  return r.Rows() ? QString::fromUtf8(r.Value(0, 0)) : QString();
+}
+
+int Delete(TADOConnection &c, const QString &table, const QString &keyColumn, const QString &key) {
+  const PgResult r = c.Exec(QStringLiteral("SELECT \"sa_Row_Delete\"($1, $2, $3)"),
+                            {SqlParam::Text(table.toUtf8()), SqlParam::Text(textArray({keyColumn}), kTextArrayOid),
+                             SqlParam::Text(textArray({key}), kTextArrayOid)});
+  return QByteArray(r.Value(0, 0)).toInt();
+}
+
+} // namespace ServerWriter

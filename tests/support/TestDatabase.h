@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -34,6 +37,17 @@ void UseProductionHashCost(const QString &database, bool production);
 // test_seed.reset() puts them back; on a superuser's connection.
 void AddSeedSchema(TADOConnection &owner);
 } // namespace TestServer
+
+// Changes and deletes of one row by its key through the server's writer,
+// as the program posts them: a client holds no UPDATE or DELETE itself.
+// The columns and values go in pairs, as text; a value may be null. Update
+// returns the writer's outcome ('written', 'changed' or 'gone'), Delete the
+// rows deleted.
+namespace ServerWriter {
+QString Update(TADOConnection &c, const QString &table, const QString &keyColumn, const QString &key,
+               const QStringList &columns, const QList<QVariant> &values);
+int Delete(TADOConnection &c, const QString &table, const QString &keyColumn, const QString &key);
+} // namespace ServerWriter
 
 // Server sessions kept between tests. A new session costs the server a new
 // process that reads its catalogue and compiles the functions it calls

@@ -558,9 +558,11 @@ TEST_F(JobAdditionalCostTest, AnInvoiceNumberIsSignedByTheSessionsUser) {
                                  "WHERE \"JobAdditionalCostID\" = 74"));
   };
   EXPECT_EQ(signedBy(), QString::number(clerk));
-  c.Exec(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"InvoiceNoEnteredBy\" = 999 WHERE \"JobAdditionalCostID\" = 74"));
+  ServerWriter::Update(c, QStringLiteral("JobAdditionalCost"), QStringLiteral("JobAdditionalCostID"), QStringLiteral("74"),
+                       {QStringLiteral("InvoiceNoEnteredBy")}, {999});
   EXPECT_EQ(signedBy(), QString::number(clerk));
-  c.Exec(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"InvoiceNo\" = '' WHERE \"JobAdditionalCostID\" = 74"));
+  ServerWriter::Update(c, QStringLiteral("JobAdditionalCost"), QStringLiteral("JobAdditionalCostID"), QStringLiteral("74"),
+                       {QStringLiteral("InvoiceNo")}, {QString()});
   EXPECT_EQ(signedBy(), QStringLiteral("<null>"));
 }
 

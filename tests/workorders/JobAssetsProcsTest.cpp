@@ -91,8 +91,8 @@ class JobAssetResultTest : public JobAssetsProcsTest, public ::testing::WithPara
 // The grid's "Result" and the asset's job history read the same column.
 TEST_P(JobAssetResultTest, FollowsTheFlagsInTheJobsListAndTheAssetsHistory) {
   const JobAssetResultCase &c = GetParam();
-  Client().Exec(QStringLiteral("UPDATE \"JobAsset\" SET \"Maintained\" = $1::boolean, \"NoAccess\" = $2::boolean, "
-                               "\"Defect\" = $3::boolean WHERE \"JobAssetID\" = 101"),
+  Client().Exec(QStringLiteral("SELECT * FROM \"sa_Row_Update\"('JobAsset', '{JobAssetID}', '{101}', "
+                               "'{Maintained,NoAccess,Defect}', ARRAY[$1, $2, $3]::text[], '{}', '{}', '{}')"),
                 {Text(c.maintained), Text(c.noAccess),
                  QByteArray(c.defect) == "null" ? SqlParam::Null() : Text(c.defect)});
   const auto listed = Rows(Client(), QStringLiteral("SELECT * FROM \"Job_Asset_ByJobID\"(1) WHERE \"AssetID\" = 81"));
@@ -171,14 +171,16 @@ struct JobAssetWriteCase {
 const JobAssetWriteCase kJobAssetWrites[] = {
     {"AddingToAReactiveJob", "INSERT INTO \"JobAsset\" (\"JobAssetID\", \"JobID\", \"AssetID\") VALUES (104, 1, 87)",
      ""},
-    {"RemovingFromAReactiveJob", "DELETE FROM \"JobAsset\" WHERE \"JobAssetID\" = 102", ""},
+    {"RemovingFromAReactiveJob", "SELECT \"sa_Row_Delete\"('JobAsset', '{JobAssetID}', '{102}')", ""},
     {"AddingToAScheduleJob", "INSERT INTO \"JobAsset\" (\"JobAssetID\", \"JobID\", \"AssetID\") VALUES (104, 2, 87)",
      "The assets of a job raised by a maintenance schedule cannot be added or removed in the job."},
-    {"RemovingFromAScheduleJob", "DELETE FROM \"JobAsset\" WHERE \"JobAssetID\" = 103",
+    {"RemovingFromAScheduleJob", "SELECT \"sa_Row_Delete\"('JobAsset', '{JobAssetID}', '{103}')",
      "The assets of a job raised by a maintenance schedule cannot be added or removed in the job."},
-    {"MovingIntoAScheduleJob", "UPDATE \"JobAsset\" SET \"JobID\" = 2 WHERE \"JobAssetID\" = 102",
+    {"MovingIntoAScheduleJob", "SELECT * FROM \"sa_Row_Update\"('JobAsset', '{JobAssetID}', '{102}', '{JobID}', "
+                                    "ARRAY['2']::text[], '{}', '{}', '{}')",
      "The assets of a job raised by a maintenance schedule cannot be added or removed in the job."},
-    {"MarkingAScheduleJobsAsset", "UPDATE \"JobAsset\" SET \"Maintained\" = true WHERE \"JobAssetID\" = 103", ""},
+    {"MarkingAScheduleJobsAsset", "SELECT * FROM \"sa_Row_Update\"('JobAsset', '{JobAssetID}', '{103}', '{Maintained}', "
+                                    "ARRAY['true']::text[], '{}', '{}', '{}')", ""},
 };
 
 class JobAssetWriteTest : public JobAssetsProcsTest, public ::testing::WithParamInterface<JobAssetWriteCase> {};
@@ -270,8 +272,9 @@ TEST_F(JobAssetsProcsTest, AUserWithoutTheJobsRightsChangesNoJobAsset) {
       "SELECT \"JobAsset_SetMaintained_ByJobID\"(1, true)",
       "SELECT \"JobAsset_SetMoreWork_ByJobID\"(1, true)",
       "INSERT INTO \"JobAsset\" (\"JobAssetID\", \"JobID\", \"AssetID\") VALUES (104, 1, 87)",
-      "UPDATE \"JobAsset\" SET \"NoAccess\" = true WHERE \"JobAssetID\" = 101",
-      "DELETE FROM \"JobAsset\" WHERE \"JobAssetID\" = 102",
+      "SELECT * FROM \"sa_Row_Update\"('JobAsset', '{JobAssetID}', '{101}', '{NoAccess}', "
+                                    "ARRAY['true']::text[], '{}', '{}', '{}')",
+      "SELECT \"sa_Row_Delete\"('JobAsset', '{JobAssetID}', '{102}')",
   };
   for (const char *write : writes)
     EXPECT_FALSE(Refusal(*visitor, QString::fromLatin1(write)).isEmpty()) << write;

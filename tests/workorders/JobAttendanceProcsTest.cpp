@@ -126,10 +126,10 @@ const JobAttendanceRefusalCase kJobAttendanceRefusals[] = {
         VALUES (701, '2026-03-02 10:00', '2026-03-02 09:59'))",
      "Sign Out must be later than the Sign In."},
     {"ASignOutMovedBeforeTheSignIn",
-     R"(UPDATE "JobAttendance" SET "SignOutDate" = '2026-03-01 10:00' WHERE "JobAttendanceID" = 901)",
+     R"(SELECT * FROM "sa_Row_Update"('JobAttendance', '{JobAttendanceID}', '{901}', '{SignOutDate}', ARRAY['2026-03-01 10:00']::text[], '{}', '{}', '{}'))",
      "Sign Out must be later than the Sign In."},
     {"APositionOffTheGlobe",
-     R"(UPDATE "JobAttendance" SET "SignOutGPSLatitude" = 91 WHERE "JobAttendanceID" = 901)", "check"},
+     R"(SELECT * FROM "sa_Row_Update"('JobAttendance', '{JobAttendanceID}', '{901}', '{SignOutGPSLatitude}', ARRAY['91']::text[], '{}', '{}', '{}'))", "check"},
 };
 
 class JobAttendanceRefusalTest : public JobAttendanceProcsTest,
@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Visits, JobAttendanceRefusalTest, ::testing::ValuesIn(k
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(JobAttendanceProcsTest, AVisitEndingAsItStartsIsKept) {
-  EXPECT_EQ(Refusal(Staff(), QStringLiteral("UPDATE \"JobAttendance\" SET \"SignOutDate\" = \"SignInDate\"")),
+  EXPECT_EQ(Refusal(Staff(), QStringLiteral("SELECT w.* FROM \"JobAttendance\" a, \"sa_Row_Update\"('JobAttendance', "
+                                           "'{JobAttendanceID}', ARRAY[a.\"JobAttendanceID\"::text], '{SignOutDate}', "
+                                           "ARRAY[a.\"SignInDate\"::text], '{}', '{}', '{}') w")),
             QString());
 }
 
@@ -168,7 +170,9 @@ TEST_F(JobAttendanceProcsTest, AUserWithoutAnAttendanceCommandWritesNoVisit) {
                                   QStringLiteral("DeleteAttendanceAction")});
   const QString before = Visits();
   EXPECT_NE(Refusal(denied, QStringLiteral("INSERT INTO \"JobAttendance\" (\"JobID\") VALUES (701)")), QString());
-  EXPECT_NE(Refusal(denied, QStringLiteral("UPDATE \"JobAttendance\" SET \"ManualEntry\" = true")), QString());
+  EXPECT_NE(Refusal(denied, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('JobAttendance', '{JobAttendanceID}', "
+                                           "'{901}', '{ManualEntry}', '{true}', '{}', '{}', '{}')")),
+            QString());
   EXPECT_EQ(Visits(), before);
 }
 

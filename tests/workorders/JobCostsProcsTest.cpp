@@ -420,8 +420,8 @@ TEST_F(JobCostsProcsTest, SaveRefusesAStockLineThePositionNoLongerHoldsAndKeepsT
             QStringLiteral("There is not enough stock on hand for the inventory of this job. Please change the "
                            "quantity used and try again."));
   // The edit goes on: the line used less is saved.
-  job.Exec(QStringLiteral("UPDATE \"StorePositionInventory\" SET \"QtyOnHand\" = -2 "
-                          "WHERE \"StorePositionInventoryID\" = 503"));
+  job.Exec(QStringLiteral("SELECT * FROM \"sa_Row_Update\"('StorePositionInventory', '{StorePositionInventoryID}', '{503}', '{QtyOnHand}', "
+                                    "ARRAY['-2']::text[], '{}', '{}', '{}')"));
   job.Exec(QStringLiteral("SELECT \"Job_ApplyStockLevels\"(1)"));
   job.CommitTrans();
   EXPECT_EQ(Level(11), QStringLiteral("0.0000"));

@@ -62,7 +62,7 @@ TEST_F(JobDefectProcsTest, EveryFunctionRefusesASessionThatHasNotLoggedIn) {
       R"(SELECT "JobAsset_AddDefect"(502, 701))",
       R"(SELECT "JobAsset_RemoveFromDefectJob"(704))",
       R"(SELECT * FROM "JobAsset_CreateDefect"(501, ARRAY[701, 702]))",
-      R"(DELETE FROM "JobAssetDefect" WHERE "JobAssetDefectID" = 701)",
+      R"(SELECT "sa_Row_Delete"('JobAssetDefect', '{JobAssetDefectID}', '{701}'))",
       R"(SELECT * FROM "Job_RepairStatusID"())",
       R"(SELECT * FROM "JobAsset_Details_ByJobAssetID"(601))",
       R"(SELECT * FROM "JobAsset_MoreWorkJobDetails_ByJobAssetID"(601))",
@@ -106,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "702:-,703:-,704:502,705:-,706:-"},
         DefectDeleteCase{"ARepairedOne", R"(SELECT "JobAssetDefect_Delete"(704))",
                          "Delete failed. Can not delete defect attached to job.", kDefectsAsSeeded},
-        DefectDeleteCase{"ARepairedOneByItsRow", R"(DELETE FROM "JobAssetDefect" WHERE "JobAssetDefectID" = 704)",
+        DefectDeleteCase{"ARepairedOneByItsRow", R"(SELECT "sa_Row_Delete"('JobAssetDefect', '{JobAssetDefectID}', '{704}'))",
                          "Delete failed. Can not delete defect attached to job.", kDefectsAsSeeded},
         DefectDeleteCase{"OneOfAnotherSitesAsset",
-                         R"(UPDATE "JobAssetDefect" SET "AssetID" = 44 WHERE "JobAssetDefectID" = 701)",
+                         R"(SELECT * FROM "sa_Row_Update"('JobAssetDefect', '{JobAssetDefectID}', '{701}', '{AssetID}', ARRAY['44']::text[], '{}', '{}', '{}'))",
                          "A defect must be of its job asset's asset.", kDefectsAsSeeded}),
     [](const auto &info) { return std::string(info.param.label); });
 

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         LabourPricedUpCase{"AddToAPricedUpJobWithTheRight", R"(INSERT INTO "JobLabour" ("JobID", "Hours") VALUES (703, 1))",
                      true, false},
-        LabourPricedUpCase{"ChangeOnAPricedUpJob", R"(UPDATE "JobLabour" SET "Hours" = 5 WHERE "JobLabourID" = 803)", false,
+        LabourPricedUpCase{"ChangeOnAPricedUpJob", R"(SELECT * FROM "sa_Row_Update"('JobLabour', '{JobLabourID}', '{803}', '{Hours}', ARRAY['5']::text[], '{}', '{}', '{}'))", false,
                      true},
         LabourPricedUpCase{"DeleteFromAPricedUpJob", R"(SELECT "JobLabour_Delete"(803))", false, true},
         LabourPricedUpCase{"DeleteFromAPricedUpJobWithTheRight", R"(SELECT "JobLabour_Delete"(803))", true, false},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, JobLabourEditRightTest,
     ::testing::Values(
         LabourEditRightCase{"AnOpenLine", nullptr, nullptr, 801, "t", "t"},
-        LabourEditRightCase{"ALineOnAPurchaseInvoice", R"(UPDATE "JobLabour" SET "PurchaseInvoiceID" = 9 WHERE "JobLabourID" = 801)",
+        LabourEditRightCase{"ALineOnAPurchaseInvoice", R"(SELECT * FROM "sa_Row_Update"('JobLabour', '{JobLabourID}', '{801}', '{PurchaseInvoiceID}', ARRAY['9']::text[], '{}', '{}', '{}'))",
                       nullptr, 801, "f", "t"},
         LabourEditRightCase{"WithoutTheRightToSeeCharges", nullptr, "EditChargeAction", 801, "t", "f"},
         LabourEditRightCase{"APricedUpJobWithoutTheRight", nullptr, "EditPricedUpAction", 803, "f", "f"},

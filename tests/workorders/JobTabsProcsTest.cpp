@@ -100,24 +100,24 @@ TEST_P(JobTabsCommentAuthorTest, OnlyTheAuthorWritesAComment) {
 INSTANTIATE_TEST_SUITE_P(
     Comments, JobTabsCommentAuthorTest,
     ::testing::Values(
-        JobTabsCommentCase{"OwnChanged", R"(UPDATE "JobComment" SET "Comment" = 'Mine' WHERE "JobCommentID" = 941)", "",
+        JobTabsCommentCase{"OwnChanged", R"(SELECT * FROM "sa_Row_Update"('JobComment', '{JobCommentID}', '{941}', '{Comment}', ARRAY['Mine']::text[], '{}', '{}', '{}'))", "",
                            "941,601,Mine|942,602,Ivan's"},
-        JobTabsCommentCase{"OwnDeleted", R"(DELETE FROM "JobComment" WHERE "JobCommentID" = 941)", "",
+        JobTabsCommentCase{"OwnDeleted", R"(SELECT "sa_Row_Delete"('JobComment', '{JobCommentID}', '{941}'))", "",
                            "942,602,Ivan's"},
         JobTabsCommentCase{"OwnAdded",
                            R"(INSERT INTO "JobComment" ("JobCommentID", "JobID", "CompanyContactID", "Comment")
                               VALUES (943, 711, 601, 'New'))",
                            "", "941,601,Olga's|942,602,Ivan's|943,601,New"},
         JobTabsCommentCase{"AnothersChanged",
-                           R"(UPDATE "JobComment" SET "Comment" = 'Mine' WHERE "JobCommentID" = 942)",
+                           R"(SELECT * FROM "sa_Row_Update"('JobComment', '{JobCommentID}', '{942}', '{Comment}', ARRAY['Mine']::text[], '{}', '{}', '{}'))",
                            "Only the author of a comment may change or delete it.", "941,601,Olga's|942,602,Ivan's"},
-        JobTabsCommentCase{"AnothersDeleted", R"(DELETE FROM "JobComment" WHERE "JobCommentID" = 942)",
+        JobTabsCommentCase{"AnothersDeleted", R"(SELECT "sa_Row_Delete"('JobComment', '{JobCommentID}', '{942}'))",
                            "Only the author of a comment may change or delete it.", "941,601,Olga's|942,602,Ivan's"},
         JobTabsCommentCase{"AnothersTakenOver",
-                           R"(UPDATE "JobComment" SET "CompanyContactID" = 601 WHERE "JobCommentID" = 942)",
+                           R"(SELECT * FROM "sa_Row_Update"('JobComment', '{JobCommentID}', '{942}', '{CompanyContactID}', ARRAY['601']::text[], '{}', '{}', '{}'))",
                            "Only the author of a comment may change or delete it.", "941,601,Olga's|942,602,Ivan's"},
         JobTabsCommentCase{"OwnGivenAway",
-                           R"(UPDATE "JobComment" SET "CompanyContactID" = 602 WHERE "JobCommentID" = 941)",
+                           R"(SELECT * FROM "sa_Row_Update"('JobComment', '{JobCommentID}', '{941}', '{CompanyContactID}', ARRAY['602']::text[], '{}', '{}', '{}'))",
                            "A comment is signed with the contact of the login that writes it.",
                            "941,601,Olga's|942,602,Ivan's"},
         JobTabsCommentCase{"AddedInAnothersName",
@@ -139,8 +139,8 @@ TEST_F(JobTabsProcsTest, AUserWithoutTheJobsCommentRightsWritesNoComment) {
   TADOConnection &staff = Staff({QStringLiteral("NewJobAction"), QStringLiteral("EditJobAction"),
                                  QStringLiteral("SaveJobAction"), QStringLiteral("NewCommentAction"),
                                  QStringLiteral("DeleteCommentAction")});
-  EXPECT_NE(Refusal(staff, QStringLiteral("UPDATE \"JobComment\" SET \"Comment\" = 'Mine' "
-                                          "WHERE \"JobCommentID\" = 941")),
+  EXPECT_NE(Refusal(staff, QStringLiteral("SELECT * FROM \"sa_Row_Update\"('JobComment', '{JobCommentID}', '{941}', '{Comment}', "
+                                    "ARRAY['Mine']::text[], '{}', '{}', '{}')")),
             QString());
   EXPECT_EQ(Comments(), QStringLiteral("941,601,Olga's|942,602,Ivan's"));
 }

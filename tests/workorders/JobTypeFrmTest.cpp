@@ -312,7 +312,8 @@ SELECT 3, a."ActionID", 2 FROM "sa_SecurityAction" a WHERE a."FormName" = 'TJobT
     }
     return c;
   };
-  const QString rename = QStringLiteral("UPDATE \"LU_JobType\" SET \"JobTypeDesc\" = 'Renamed' WHERE \"JobTypeID\" = 11");
+  const QString rename = QStringLiteral("SELECT * FROM \"sa_Row_Update\"('LU_JobType', '{JobTypeID}', '{11}', '{JobTypeDesc}', "
+                                    "ARRAY['Renamed']::text[], '{}', '{}', '{}')");
   const QString addValue = QStringLiteral("INSERT INTO \"LU_JobTypeFieldValue\" (\"JobTypeFieldValueID\", "
                                           "\"JobTypeFieldID\", \"Value\") VALUES (99, 21, 'GS')");
   auto viewer = client("viewer", "Viewer#2026");

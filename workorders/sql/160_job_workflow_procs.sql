@@ -67,7 +67,12 @@ DECLARE
   result_type regtype;
   returns_set boolean;
 BEGIN
-  IF NOT pg_has_role(current_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = TG_RELID), 'USAGE') THEN
+  IF NOT (pg_catalog.pg_has_role(current_user,
+         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
+       -- the server's writer in one of the owner's own sessions
+       OR (current_user = 'tavimor_writer'
+           AND pg_catalog.pg_has_role(session_user,
+                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
     RAISE EXCEPTION 'The workflow''s functions are registered by the database schema only.'
       USING ERRCODE = 'insufficient_privilege';
   END IF;
