@@ -133,8 +133,8 @@ public:
   bool IsNullAt(int row, int field) const;
   QString DisplayTextAt(int row, int field) const;
   // The record whose field holds value, also when the filter hides it: a
-  // grid's lookup column finds the caption of every row's key while a
-  // drop-down filters the list it shares. -1 when none.
+  // grid's lookup column finds the caption of every row's key, whatever
+  // the list's own filter. -1 when none.
   TBookmark FindBookmark(int field, const QVariant &value) const;
   QString DisplayTextAtBookmark(TBookmark bookmark, int field) const;
   // A field of that record, null when there is none.

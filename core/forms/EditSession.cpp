@@ -466,6 +466,19 @@ void TEditSession::reread(const TDependent &d, bool force) {
   OpenWith(*d.DataSet, {{d.Decl.Param, key}});
 }
 
+void TEditSession::RefreshAfterWrites(TDataSet *list, std::vector<TDataSet *> writers) {
+  const QPointer<TDataSet> follower(list);
+  const auto refresh = [follower](TDataSet &) {
+    if (follower && follower->Active() && follower->State() == TDataSetState::dsBrowse)
+      follower->Refresh();
+  };
+  for (TDataSet *writer : writers)
+    if (writer) {
+      ChainEvent(writer->AfterPost, refresh);
+      ChainEvent(writer->AfterDelete, refresh);
+    }
+}
+
 void TEditSession::Reread(TDataSet *list) {
   for (const auto &d : m_dependents)
     if (d->DataSet == list)

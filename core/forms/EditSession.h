@@ -202,6 +202,11 @@ public:
   // A list read as committed on the main connection, outside the edit, and
   // counted for its page's caption (see TCommittedList).
   TCommittedList *DeclareCommittedList(TCommittedListDecl decl);
+  // A list whose rows the server changes when rows of other lists are
+  // written (a posted contact marks the debtors sent with it; a posted
+  // status changes the statuses offered): read again where it stands after
+  // each post or delete of one of writers, unless it holds an edit.
+  void RefreshAfterWrites(TDataSet *list, std::vector<TDataSet *> writers);
   // Reads a dependent list again for its source's current value; a list
   // holding an edit posts it first.
   void Reread(TDataSet *list);

@@ -71,14 +71,16 @@ QTableView *TLookupComboBox::ListView() const {
   return m_view;
 }
 
-TLookupComboBox::~TLookupComboBox() { filterInactive(false); }
+TLookupComboBox::~TLookupComboBox() = default;
 
 void TLookupComboBox::SetListSource(TDataSet *list, const QString &keyField, const QStringList &listFields) {
-  filterInactive(false);
+  narrow(false);
   ++m_syncing;
   m_list = list;
   m_keyField = keyField;
+  // The combo deletes the model it replaces (its child).
   auto *model = new TDataSetModel(list, this);
+  m_model = model;
   std::vector<TGridColumn> columns;
   for (const QString &name : listFields)
     columns.push_back({name, 0, {}, true});
@@ -110,8 +112,18 @@ int TLookupComboBox::keyField() const {
   return field ? field->Index() : -1;
 }
 
+int TLookupComboBox::viewRow(int dataSetRow) const {
+  return m_model && dataSetRow >= 0 ? m_model->RowOf(dataSetRow) : dataSetRow;
+}
+
+int TLookupComboBox::dataSetRow(int viewRow) const {
+  return m_model && viewRow >= 0 ? m_model->DataSetRowOf(viewRow) : viewRow;
+}
+
+// The key of a row of the combo (of its view, narrowed or not).
 QVariant TLookupComboBox::keyAt(int row) const {
   const int field = keyField();
+  row = dataSetRow(row);
   return field < 0 || row < 0 ? QVariant() : m_list->ValueAt(row, field);
 }
 
@@ -148,7 +160,7 @@ void TLookupComboBox::showKey() {
     return; // the list's reset shows the key
   }
   ++m_syncing;
-  setCurrentIndex(rowOfKey(m_key));
+  setCurrentIndex(viewRow(rowOfKey(m_key)));
   --m_syncing;
 }
 
@@ -177,51 +189,42 @@ void TLookupComboBox::chosen() {
   Q_EMIT keyValueChosen(m_key);
 }
 
-void TLookupComboBox::filterInactive(bool on) {
-  if (!m_list || on == m_filterOn ||
+void TLookupComboBox::narrow(bool on) {
+  if (!m_list || !m_model || on == m_filterOn ||
       (on && (!m_list->Active() || (!m_list->FindField(kInActive) && m_dropDownFilter.isEmpty() && !m_offers))))
     return;
-  m_list->DisableControls();
+  if (!on) {
+    m_filterOn = false;
+    m_model->SetRowFilter({});
+    return;
+  }
+  QStringList parts;
+  if (m_list->FindField(kInActive))
+    parts << kActiveFilter;
+  if (!m_dropDownFilter.isEmpty())
+    parts << m_dropDownFilter;
+  std::shared_ptr<FilterExpression> offered;
   try {
-    // A new filter puts the cursor on the first row; the list stays where it was.
-    const TBookmark keep = m_list->GetBookmark();
-    if (on) {
-      m_savedFilter = m_list->Filter();
-      m_savedFiltered = m_list->Filtered();
-      QStringList parts;
-      if (m_savedFiltered && !m_savedFilter.trimmed().isEmpty())
-        parts << m_savedFilter;
-      if (m_list->FindField(kInActive))
-        parts << kActiveFilter;
-      if (!m_dropDownFilter.isEmpty())
-        parts << m_dropDownFilter;
-      m_savedRecordFilter = m_list->OnFilterRecord;
-      if (m_offers) {
-        const int key = keyField();
-        m_list->OnFilterRecord = [this, key, kept = m_savedRecordFilter](TDataSet &row) {
-          if (m_savedFiltered && kept && !kept(row))
-            return false;
-          return key < 0 || m_offers(row.Fields(key).Value());
-        };
-      }
-      m_list->SetFilter(parts.isEmpty()      ? QString()
-                        : parts.size() == 1 ? parts.front()
-                                            : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))));
-      m_list->SetFiltered(true);
-    } else {
-      m_list->OnFilterRecord = std::exchange(m_savedRecordFilter, {});
-      m_list->SetFilter(m_savedFilter);
-      m_list->SetFiltered(m_savedFiltered);
-    }
-    m_filterOn = on;
-    if (m_list->Active() && m_list->BookmarkValid(keep) && m_list->GetBookmark() != keep)
-      m_list->GotoBookmark(keep);
+    if (!parts.isEmpty())
+      offered = FilterExpression::Compile(
+          QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))),
+          [list = m_list.data()](const QString &name) { return list->FieldByName(name).Index(); });
   } catch (const Exception &e) {
-    m_list->EnableControls();
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;
   }
-  m_list->EnableControls();
+  m_filterOn = true;
+  // Rows are asked by their place in the dataset, never by moving its cursor.
+  m_model->SetRowFilter([this, offered](int row) {
+    if (!m_list)
+      return false;
+    if (offered && !offered->Matches([this, row](int field) { return m_list->ValueAt(row, field); }))
+      return false;
+    if (!m_offers)
+      return true;
+    const int key = keyField();
+    return key < 0 || m_offers(m_list->ValueAt(row, key));
+  });
 }
 
 void TLookupComboBox::RequeryList() {
@@ -244,7 +247,7 @@ void TLookupComboBox::showPopup() {
     runSearch(m_typed);
   else if (m_refreshMode == rmOnDropDown)
     RequeryList();
-  filterInactive(true);
+  narrow(true);
   m_dropped = true;
   // Wide enough for every list column.
   QTableView *view = ListView();
@@ -270,7 +273,7 @@ void TLookupComboBox::hidePopup() {
         [this] {
           if (m_dropped)
             return;
-          filterInactive(false);
+          narrow(false);
           if (AfterCloseUp)
             AfterCloseUp();
         },
@@ -364,11 +367,9 @@ void TLookupComboBox::runSearch(const QVariant &text) {
       SetInputs(*m_search, {{m_searchDecl.LimitParam, m_searchDecl.Limit}});
     for (const auto &[name, value] : m_searchDecl.Arguments)
       SetInputs(*m_search, {{name, value}});
-    const bool filtered = m_filterOn;
-    filterInactive(false);
+    // The view's narrowing, if on, applies to the new rows by itself.
     m_search->Close();
     m_search->Open();
-    filterInactive(filtered);
   } catch (const EAbort &) {
   } catch (const Exception &e) {
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class TDataSet;
+class TDataSetModel;
 class TADOConnection;
 class TADOStoredProc;
 class QTableView;
@@ -30,11 +31,13 @@ struct TListSearch {
 // A combo box whose list is a dataset. It holds a key and shows the list
 // fields of the row with that key, the first on its face, all of them as
 // columns of the list; typing chooses by the first. While the list is
-// dropped down the dataset is filtered to rows whose InActive is 0 or null
-// (when it has that field); closed (once the event that closed it is
-// handled), every row is there again, so a key
+// dropped down it shows only rows whose InActive is 0 or null (when it has
+// that field) and that its drop-down filter and offers pass; closed (once
+// the event that closed it is handled), every row is there again, so a key
 // pointing at an inactive row still shows its text, and the keys cannot
-// step onto one.
+// step onto one. The narrowing is the view's alone: the dataset keeps its
+// own filter and every row, so code that reads or searches the list while
+// it is down (another field's rate, a total) finds what is there.
 class TLookupComboBox : public QComboBox {
   Q_OBJECT
 public:
@@ -84,6 +87,8 @@ public:
   QString FaceText() const;
   // Rows the drop-down offers besides being active ("Expense = 1").
   void SetDropDownFilter(const QString &filter) { m_dropDownFilter = filter; }
+  // Whether the drop-down's narrowing is on (while it is down).
+  bool IsNarrowed() const { return m_filterOn; }
   // Keys the drop-down offers besides the filters, asked row by row while
   // it is down (a year another row of a grid holds already is not).
   void SetDropDownOffers(std::function<bool(const QVariant &key)> offers) { m_offers = std::move(offers); }
@@ -118,7 +123,11 @@ private:
   void showKey();
   void indexChanged(int row);
   void chosen();
-  void filterInactive(bool on);
+  // Narrows the view to what the drop-down offers, or shows every row.
+  void narrow(bool on);
+  // The combo's row of a dataset row, and the dataset row of a combo row.
+  int viewRow(int dataSetRow) const;
+  int dataSetRow(int viewRow) const;
   // The search's rows for text (null: the key's row alone).
   void runSearch(const QVariant &text);
   bool searchKeyPress(QKeyEvent *event);
@@ -133,14 +142,11 @@ private:
   bool m_dropped = false;
   bool m_choicePending = false;
   int m_syncing = 0;
-  QString m_savedFilter;
-  bool m_savedFiltered = false;
+  QPointer<TDataSetModel> m_model;
   bool m_filterOn = false;
   QStringList m_faceFields;
   QString m_dropDownFilter;
   std::function<bool(const QVariant &)> m_offers;
-  // The list's own record filter, put back when the drop-down closes.
-  std::function<bool(TDataSet &)> m_savedRecordFilter;
   TADOStoredProc *m_search = nullptr;
   TListSearch m_searchDecl;
   QTimer *m_searchTimer = nullptr;

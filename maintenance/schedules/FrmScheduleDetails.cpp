@@ -2,6 +2,7 @@
 
 #include "DlgCreateScheduleJobs.h"
 #include "DlgSelectSchedule.h"
+#include "DropDownKeys.h"
 #include "RegisteredDialogs.h"
 #include "SchedulePlanPage.h"
 #include "ScheduleAssetsPage.h"
@@ -226,20 +227,13 @@ void TScheduleDetailsFrm::buildHeader() {
   const TBoundField controller = f.Lookup(S("ControlledByID"), S("Controller"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName")}, S("ControllerLuCmb"));
   // Dropped down, the active controllers of the schedule's site (all of
-  // them when the site names none); closed up, every controller again, so
+  // them when the site names none); the list keeps every controller, so
   // that any schedule's controller shows.
-  if (auto *controllerCmb = qobject_cast<TLookupComboBox *>(controller.Editor)) {
-    controllerCmb->BeforeDropDown = [this] {
-      RunGuarded(this, [this] {
-        OpenWith(*ListControllerSP,
-                 {{S("Filter"), true},
-                  {S("SiteID"), HasRecord() ? ScheduleDetailsSP->FieldByName(u"SiteID").Value() : QVariant()}});
-      });
-    };
-    controllerCmb->AfterCloseUp = [this] {
-      RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), false}}); });
-    };
-  }
+  if (auto *controllerCmb = qobject_cast<TLookupComboBox *>(controller.Editor))
+    OfferKeysFrom(controllerCmb, {.KeyField = S("CompanyContactID"), .Inputs = [this] {
+      return TKeyInputs{{S("Filter"), true},
+                        {S("SiteID"), HasRecord() ? ScheduleDetailsSP->FieldByName(u"SiteID").Value() : QVariant()}};
+    }});
   const TBoundField function =
       f.Lookup(S("FunctionID"), S("Function"), LU_FunctionSP, S("FunctionID"), {S("FunctionDesc")}, S("FunctionLuCmb"));
   FunctionLuCmb = function.Editor;

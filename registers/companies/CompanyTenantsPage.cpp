@@ -104,11 +104,7 @@ TCompanyTenantsPage::TCompanyTenantsPage(TCompanyDetailsFrm *form) : QObject(for
                            }}});
   // A posted contact or address marks its transmitted debtors on the
   // server (in the form's transaction): the list shows the mark at once.
-  for (TADOStoredProc *marking : {form->CompanyContactSP, form->CompanyAddressSP})
-    ChainEvent(marking->AfterPost, [this](TDataSet &) {
-      if (CompanyTenantSP->Active() && CompanyTenantSP->State() == TDataSetState::dsBrowse)
-        CompanyTenantSP->Refresh();
-    });
+  form->Session->RefreshAfterWrites(CompanyTenantSP, {form->CompanyContactSP, form->CompanyAddressSP});
 
   std::vector<TGridColumn> columns{
       {S("CompanyTenant"), 180, MainDM->GetProgramSetting(S("TenantLabel"))},

@@ -3,8 +3,10 @@
 // row, a filter control), and committed lists read outside the edit and
 // counted for their tab, placed on a record form as pages in one line.
 
+#include "DropDownKeys.h"
 #include "EditSession.h"
 #include "ListPage.h"
+#include "LookupComboBox.h"
 #include "MaintenanceFrmFixture.h"
 #include "RowColours.h"
 
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -34,6 +37,10 @@ LANGUAGE sql STABLE AS $$
 $$;
 CREATE FUNCTION "Widget_All"() RETURNS SETOF "Widget" LANGUAGE sql STABLE AS $$
   SELECT * FROM "Widget" w ORDER BY w."WidgetID"
+$$;
+CREATE FUNCTION "Widget_InCategory"("CategoryID" integer)
+RETURNS TABLE ("WidgetID" bigint, "Name" varchar) LANGUAGE sql STABLE AS $$
+  SELECT w."WidgetID", w."Name" FROM "Widget" w WHERE w."CategoryID" = "Widget_InCategory"."CategoryID"
 $$;
 -- Says what it was given, one row.
 CREATE FUNCTION "Widget_Filtered"("WidgetID" bigint, "Name" varchar, "Kind" varchar, "Note" varchar,
@@ -286,6 +293,56 @@ TEST_F(DeclaredListsTest, AListPageReadOncePerRecordWaitsForItsPage) {
   EXPECT_EQ(form->History->List()->RecordCount(), 1) << "read once for the record";
   form->SetPrimaryID(crate);
   EXPECT_EQ(form->History->List()->RecordCount(), 2) << "and again when the record is read again";
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// --- drop-downs narrowed by the server ------------------------------------------------
+
+// A drop-down whose offers the server reads (the widgets of a category)
+// narrows its view alone: the list it shares stays whole for the keys other
+// code looks up, and a record made since the list was read is offered too.
+TEST_F(DeclaredListsTest, ADropDownNarrowedByTheServerLeavesItsListWhole) {
+  const qint64 red = AddWidget(QStringLiteral("Red crate")), blue = AddWidget(QStringLiteral("Blue crate"));
+  Sql(QStringLiteral("UPDATE \"Widget\" SET \"CategoryID\" = CASE WHEN \"WidgetID\" = $1 THEN 76 ELSE 77 END "
+                     "WHERE \"WidgetID\" IN ($1, $2)"),
+      {Int(red), Int(blue)});
+  TADOConnection connection;
+  connection.SetConnectionString(ConnStr());
+  connection.Open();
+  QWidget window;
+  auto *widgets = new TADOStoredProc(&window);
+  widgets->setObjectName(QStringLiteral("ListWidgetSP"));
+  widgets->SetConnection(&connection);
+  widgets->SetProcedureName(QStringLiteral("Widget_All"));
+  widgets->Open();
+  auto *combo = new TLookupComboBox(&window);
+  combo->setObjectName(QStringLiteral("WidgetLuCmb"));
+  combo->SetListSource(widgets, QStringLiteral("WidgetID"), {QStringLiteral("Name")});
+  combo->SetKeyValue(red);
+  OfferKeysFrom(combo, {.KeyField = QStringLiteral("WidgetID"),
+                        .Procedure = QStringLiteral("Widget_InCategory"),
+                        .Inputs = [] { return TKeyInputs{{QStringLiteral("CategoryID"), 77}}; }});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const qint64 later = AddWidget(QStringLiteral("Blue box"));
+  Sql(QStringLiteral("UPDATE \"Widget\" SET \"CategoryID\" = 77 WHERE \"WidgetID\" = $1"), {Int(later)});
+  const int read = widgets->RecordCount();
+
+  combo->showPopup();
+  ASSERT_TRUE(combo->IsNarrowed());
+  QStringList offered;
+  for (int row = 0; row < combo->model()->rowCount(); ++row)
+    offered << combo->model()->index(row, 0).data().toString();
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Blue crate"), QStringLiteral("Blue box")}));
+  EXPECT_EQ(widgets->RecordCount(), read + 1) << "read again for the widget made since";
+  ASSERT_TRUE(widgets->Locate(QStringLiteral("WidgetID"), red)) << "the list stays whole";
+  EXPECT_EQ(widgets->FieldByName(u"Name").AsString(), QStringLiteral("Red crate"));
+
+  combo->hidePopup();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(combo->IsNarrowed());
+  EXPECT_EQ(combo->model()->rowCount(), widgets->RecordCount());
+  EXPECT_EQ(combo->KeyValue().toLongLong(), red) << "closing without a choice changes nothing";
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 

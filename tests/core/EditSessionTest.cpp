@@ -178,6 +178,41 @@ TEST_F(EditSessionTest, AListOfInputsDeclaredBeforeTheBorrowRunsOnTheCallersConn
   delete session;
 }
 
+// A list whose rows follow what other lists write is read again after each
+// of their posts and deletes, where it stands, without the window's help;
+// one holding an edit of its own is left alone.
+TEST_F(EditSessionTest, AListDeclaredToFollowWritesIsReadAgainAfterEachPostAndDelete) {
+  TsaADOConnection connection;
+  connection.SetConnectionString(ConnStr());
+  connection.Open();
+  QObject dialog;
+  auto *session = new TEditSession(&dialog);
+  session->SetConnection(&connection);
+  TADOStoredProc *writer = NewWidgetList(&dialog, &connection);
+  TADOStoredProc *sameCategory = session->DeclareList(
+      QStringLiteral("Widget_ByCategoryID"), {{.Param = QStringLiteral("CategoryID"), .Value = [] { return 9; }}});
+  session->RefreshAfterWrites(sameCategory, {writer});
+  session->Begin();
+  session->Reread(sameCategory);
+  ASSERT_TRUE(sameCategory->Active());
+  EXPECT_EQ(sameCategory->RecordCount(), 0);
+
+  AddRow(*writer, 90030, QStringLiteral("Followed"));
+  writer->FieldByName(u"CategoryID").SetValue(9);
+  writer->Post();
+  EXPECT_EQ(sameCategory->RecordCount(), 1) << "read again after the post";
+  AddRow(*writer, 90031, QStringLiteral("Followed too"));
+  writer->FieldByName(u"CategoryID").SetValue(9);
+  writer->Post();
+  ASSERT_EQ(sameCategory->RecordCount(), 2);
+  sameCategory->Last();
+  writer->Delete();
+  EXPECT_EQ(sameCategory->RecordCount(), 1) << "read again after the delete";
+  EXPECT_EQ(sameCategory->FieldByName(u"WidgetID").AsInteger(), 90030);
+  session->Rollback();
+  delete session;
+}
+
 // --- nothing unsaved is dropped ---------------------------------------------------------
 
 TEST_F(EditSessionTest, AListEditedOnTheFormsConnectionOutsideTheFormFailsLoudly) {

@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "DataSetModel.h"
 #include "Exceptions.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
@@ -15,6 +16,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A field of the list rows a dropped-down combo offers (its view's rows).
+QStringList offeredValues(const TLookupComboBox &combo, const TDataSet &list, int field) {
+  QStringList values;
+  const auto *model = qobject_cast<const TDataSetModel *>(combo.model());
+  for (int row = 0; model && row < model->rowCount(); ++row)
+    values << list.ValueAt(model->DataSetRowOf(row), field).toString();
+  return values;
+}
 
 // A grid of five assets over a memory table, shown on the offscreen screen.
 class GridLinkTest : public ::testing::Test {
@@ -495,8 +505,7 @@ TEST_F(GridLookupColumnTest, ACellOffersOnlyWhatItsColumnAllowsForItsRow) {
       return kindsOffered;
     const QStringList captions{shown(0), shown(1), shown(2)};
     combo->showPopup();
-    for (int k = 0; k < kinds.RecordCount(); ++k)
-      kindsOffered << kinds.ValueAt(k, 1).toString();
+    kindsOffered = offeredValues(*combo, kinds, 1);
     EXPECT_EQ((QStringList{shown(0), shown(1), shown(2)}), captions);
     combo->hidePopup();
     QApplication::processEvents();
@@ -561,10 +570,8 @@ TEST_F(GridCompositeLookupTest, CellAndEditorShowCodeAndDescriptionAndTheDropDow
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->FaceText(), QStringLiteral("62 - Old repairs"));
   combo->showPopup();
-  QStringList offered;
-  for (int row = 0; row < accounts.RecordCount(); ++row)
-    offered << accounts.ValueAt(row, 1).toString();
-  EXPECT_EQ(offered, (QStringList{"61", "63"}));
+  EXPECT_EQ(offeredValues(*combo, accounts, 1), (QStringList{"61", "63"}));
+  EXPECT_EQ(accounts.RecordCount(), 4); // the list itself is not narrowed
   combo->hidePopup();
   QApplication::processEvents();
   EXPECT_EQ(accounts.RecordCount(), 4);

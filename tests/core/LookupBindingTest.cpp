@@ -124,21 +124,29 @@ TEST_F(LookupBindingTest, TheListIsMadeWhenItFirstDropsDown) {
   closeList();
 }
 
-TEST_F(LookupBindingTest, InactiveRowsAreFilteredOnlyWhileTheListIsDown) {
+// The rows a list offers.
+QStringList offeredRows(const QTableView *view) {
+  QStringList rows;
+  for (int row = 0; row < view->model()->rowCount(); ++row)
+    rows << view->model()->index(row, 0).data().toString();
+  return rows;
+}
+
+TEST_F(LookupBindingTest, InactiveRowsAreLeftOutOfTheViewOnlyWhileTheListIsDown) {
   bind();
   users.Next(); // bob, on inactive Charlie
   users.Edit();
   SecurityLevelLuCmb.showPopup();
   EXPECT_TRUE(SecurityLevelLuCmb.IsDroppedDown());
-  EXPECT_TRUE(levels.Filtered());
-  EXPECT_EQ(levels.Filter(), QStringLiteral("InActive = 0 or InActive = null"));
-  EXPECT_EQ(levels.RecordCount(), 3);
-  EXPECT_EQ(list()->model()->rowCount(), 3);
+  EXPECT_TRUE(SecurityLevelLuCmb.IsNarrowed());
+  EXPECT_EQ(offeredRows(list()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Delta")}));
+  // The narrowing is the view's: the list itself keeps every row.
+  EXPECT_FALSE(levels.Filtered());
+  EXPECT_EQ(levels.RecordCount(), 4);
   closeList();
   EXPECT_FALSE(SecurityLevelLuCmb.IsDroppedDown());
-  EXPECT_FALSE(levels.Filtered());
-  EXPECT_EQ(levels.Filter(), QString());
-  EXPECT_EQ(levels.RecordCount(), 4);
+  EXPECT_FALSE(SecurityLevelLuCmb.IsNarrowed());
+  EXPECT_EQ(list()->model()->rowCount(), 4);
   EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Charlie"));
   EXPECT_EQ(level(), QVariant(3)); // closing without a choice changes nothing
   EXPECT_FALSE(users.Modified());
@@ -150,12 +158,51 @@ TEST_F(LookupBindingTest, AFilterOfTheFormsOwnStaysAndIsJoined) {
   bind();
   users.Edit();
   SecurityLevelLuCmb.showPopup();
-  EXPECT_EQ(levels.RecordCount(), 2); // Bravo and Delta
+  EXPECT_EQ(offeredRows(list()), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Delta")}));
+  EXPECT_EQ(levels.Filter(), QStringLiteral("SecurityLevel <> 1"));
+  EXPECT_EQ(levels.RecordCount(), 3);
   closeList();
   EXPECT_EQ(levels.Filter(), QStringLiteral("SecurityLevel <> 1"));
   EXPECT_TRUE(levels.Filtered());
   EXPECT_EQ(levels.RecordCount(), 3);
 }
+
+// Code that reads a lookup's list while its drop-down is narrowed (the rate
+// of the other side's code, from the list the drop-down shares) finds every
+// row, the ones the drop-down leaves out included.
+struct NarrowedReadCase {
+  const char *name;
+  const char *dropDownFilter; // besides being active
+  int wanted;                 // the key another piece of code reads
+  const char *rank;
+};
+
+void PrintTo(const NarrowedReadCase &c, std::ostream *os) { *os << c.name; }
+
+class LookupNarrowedReadTest : public LookupBindingTest, public ::testing::WithParamInterface<NarrowedReadCase> {};
+
+TEST_P(LookupNarrowedReadTest, OtherCodeReadsTheWholeListWhileTheDropDownIsNarrowed) {
+  bind();
+  SecurityLevelLuCmb.SetDropDownFilter(QString::fromLatin1(GetParam().dropDownFilter));
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  ASSERT_TRUE(SecurityLevelLuCmb.IsNarrowed());
+  EXPECT_LT(list()->model()->rowCount(), 4);
+  const TBookmark found = levels.FindBookmark(levels.FieldByName(u"SecurityLevel").Index(), GetParam().wanted);
+  ASSERT_GE(found, 0);
+  EXPECT_EQ(levels.ValueAtBookmark(found, levels.FieldByName(u"Rank").Index()).toString(),
+            QString::fromLatin1(GetParam().rank));
+  ASSERT_TRUE(levels.Locate(QStringLiteral("SecurityLevel"), GetParam().wanted));
+  EXPECT_EQ(levels.FieldByName(u"Rank").AsString(), QString::fromLatin1(GetParam().rank));
+  closeList();
+  EXPECT_EQ(level(), QVariant(1)); // reading the list chose nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LookupNarrowedReadTest,
+    ::testing::Values(NarrowedReadCase{"AnInactiveRow", "", 3, "high"},
+                      NarrowedReadCase{"ARowTheDropDownFilterLeavesOut", "Rank = 'low'", 4, "top"}),
+    [](const ::testing::TestParamInfo<NarrowedReadCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LookupBindingTest, ChoosingARowWritesItsKey) {
   bind();
@@ -166,7 +213,7 @@ TEST_F(LookupBindingTest, ChoosingARowWritesItsKey) {
   EXPECT_FALSE(SecurityLevelLuCmb.IsDroppedDown());
   EXPECT_EQ(level(), QVariant(4));
   EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Delta"));
-  EXPECT_FALSE(levels.Filtered());
+  EXPECT_FALSE(SecurityLevelLuCmb.IsNarrowed());
   // The list stands on the chosen row for code that reads its other fields.
   EXPECT_EQ(levels.FieldByName(u"Rank").AsString(), QStringLiteral("top"));
 
@@ -197,7 +244,7 @@ TEST_F(LookupBindingTest, TheComboIsReadOnlyInBrowseState) {
   bind();
   SecurityLevelLuCmb.showPopup();
   EXPECT_FALSE(SecurityLevelLuCmb.IsDroppedDown());
-  EXPECT_FALSE(levels.Filtered());
+  EXPECT_FALSE(SecurityLevelLuCmb.IsNarrowed());
   QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Down);
   QTest::keyClicks(&SecurityLevelLuCmb, QStringLiteral("d"));
   EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Alpha"));
@@ -276,7 +323,7 @@ TEST_F(LookupBindingTest, AListWithoutInActiveIsNeverFiltered) {
   users.Next();
   users.Edit();
   SecurityLevelLuCmb.showPopup();
-  EXPECT_FALSE(kinds.Filtered());
+  EXPECT_FALSE(SecurityLevelLuCmb.IsNarrowed());
   EXPECT_EQ(list()->model()->rowCount(), 2);
   closeList();
   EXPECT_EQ(SecurityLevelLuCmb.currentText(), QStringLiteral("Kind 3"));

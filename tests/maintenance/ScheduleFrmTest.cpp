@@ -6,6 +6,7 @@
 // fixed while the schedule has assets; choosing a check's provider gives it
 // to its frequency; "Create Jobs" only on a saved schedule in browse.
 
+#include "DataSetModel.h"
 #include "RecordFormFixture.h"
 
 #include "../core/ModalDriver.h"
@@ -548,11 +549,14 @@ INSERT INTO "SiteContact" ("SiteContactID", "SiteID", "SiteCompanyContactID") VA
   ASSERT_NE(form, nullptr);
   auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("ControllerLuCmb"));
   ASSERT_NE(combo, nullptr);
-  const auto listed = [form] {
+  // The controllers the combo shows; the list behind it keeps them all.
+  const auto listed = [form, combo] {
     TDataSet &controllers = *form->ListControllerSP;
+    const auto *shown = qobject_cast<const TDataSetModel *>(combo->model());
+    const int key = controllers.FieldByName(u"CompanyContactID").Index();
     QStringList keys;
-    for (controllers.First(); !controllers.Eof(); controllers.Next())
-      keys << controllers.FieldByName(u"CompanyContactID").AsString();
+    for (int row = 0; shown && row < shown->rowCount(); ++row)
+      keys << controllers.ValueAt(shown->DataSetRowOf(row), key).toString();
     keys.sort();
     return keys.join(u',');
   };

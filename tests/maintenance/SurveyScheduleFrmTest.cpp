@@ -331,10 +331,10 @@ TEST_F(SurveyScheduleFrmTest, TheSiteCellsButtonPicksTheLocationInEditOnly) {
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
-// The controllers offered are those the list gives when asked filtered;
-// once the list closes it holds them all again, so that a stored one keeps
-// its name.
-TEST_F(SurveyScheduleFrmTest, TheControllerListIsAskedFilteredWhileItIsDown) {
+// The controllers offered are those the server gives when asked filtered;
+// the list itself holds them all throughout, so that a stored one keeps its
+// name and other code finds every controller.
+TEST_F(SurveyScheduleFrmTest, TheControllerDropDownOffersTheFilteredControllersOfAWholeList) {
   TSurveyScheduleFrm *form = Schedule(91);
   ASSERT_NE(form, nullptr);
   Edit(*form);
@@ -343,13 +343,17 @@ TEST_F(SurveyScheduleFrmTest, TheControllerListIsAskedFilteredWhileItIsDown) {
   const auto filtered = [&list] { return list.Parameters().ParamByName(u"@Filter").Value().toBool(); };
   auto *combo = form->findChild<TLookupComboBox *>(QStringLiteral("ControllerLuCmb"));
   ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(list.Active());
+  const int whole = list.RecordCount();
   combo->showPopup();
   EXPECT_TRUE(list.Active());
-  EXPECT_TRUE(filtered());
+  EXPECT_FALSE(filtered());
+  EXPECT_EQ(list.RecordCount(), whole);
   combo->hidePopup();
   QApplication::processEvents();
   EXPECT_TRUE(list.Active());
   EXPECT_FALSE(filtered());
+  EXPECT_EQ(list.RecordCount(), whole);
   Cancel(*form);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }

@@ -3,6 +3,7 @@
 // wildcards and quotes are only text. The site form's company fields
 // search this way instead of reading every company.
 
+#include "DataSetModel.h"
 #include "FrmSiteDetails.h"
 #include "RecordFormFixture.h"
 
@@ -100,11 +101,14 @@ TEST_F(CompanySearchTest, TheComboSearchesAsTheUserTypesAndShowsItsHeldCompany) 
   combo.Search(QStringLiteral("ac"));
   ASSERT_TRUE(combo.IsDroppedDown());
   // The held row, then the active companies beginning with "ac" (the
-  // inactive Acorn is filtered while the list is down).
+  // inactive Acorn is left out of the drop-down, not out of the list).
   QStringList shown;
-  for (int row = 0; row < list->RecordCount(); ++row)
-    shown << list->ValueAt(row, list->FieldByName(u"CompanyName").Index()).toString();
+  const auto *view = qobject_cast<const TDataSetModel *>(combo.model());
+  ASSERT_NE(view, nullptr);
+  for (int row = 0; row < view->rowCount(); ++row)
+    shown << list->ValueAt(view->DataSetRowOf(row), list->FieldByName(u"CompanyName").Index()).toString();
   EXPECT_EQ(shown, (QStringList{"100 Water", "acme utilities"}));
+  EXPECT_EQ(list->RecordCount(), 3);
   combo.hidePopup();
   QApplication::processEvents();
 }

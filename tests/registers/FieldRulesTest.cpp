@@ -8,6 +8,7 @@
 #include "CompanyTenantsPage.h"
 #include "DMMain.h"
 #include "DMSetting.h"
+#include "DataSetModel.h"
 #include "DlgSelectDocument.h"
 #include "../core/ModalDriver.h"
 #include "FrmCompanyDetails.h"
@@ -387,10 +388,12 @@ INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Expense", "Revenue", "Vis
   ASSERT_NE(form->ListTaxCodeSP, nullptr);
   const auto offered = [&](TLookupComboBox *combo) {
     combo->showPopup();
+    // What the drop-down shows; the list itself keeps every code.
     TDataSet &list = *form->ListTaxCodeSP;
+    const auto *shown = qobject_cast<const TDataSetModel *>(combo->model());
     QStringList names;
-    for (int row = 0; row < list.RecordCount(); ++row)
-      names << list.ValueAt(row, list.FieldByName(u"Description").Index()).toString();
+    for (int row = 0; shown && row < shown->rowCount(); ++row)
+      names << list.ValueAt(shown->DataSetRowOf(row), list.FieldByName(u"Description").Index()).toString();
     combo->hidePopup();
     QApplication::processEvents();
     names.sort();

@@ -2,6 +2,7 @@
 // Edit, Save, Cancel and Copy on its own transaction, the save's warnings,
 // a failed commit, the client's defaults and the workflow after a save.
 
+#include "DataSetModel.h"
 #include "RecordFormFixture.h"
 
 #include "../core/ModalDriver.h"
@@ -761,6 +762,16 @@ QString Keys(TDataSet &list, QStringView key) {
   return keys.join(QLatin1Char(','));
 }
 
+// The keys a combo's drop-down shows of its list.
+QString ShownKeys(const TLookupComboBox &combo, TDataSet &list, QStringView key) {
+  QStringList keys;
+  const int column = list.FieldByName(key).Index();
+  const auto *shown = qobject_cast<const TDataSetModel *>(combo.model());
+  for (int row = 0; shown && row < shown->rowCount(); ++row)
+    keys << list.ValueAt(shown->DataSetRowOf(row), column).toString();
+  return keys.join(QLatin1Char(','));
+}
+
 struct ListCase {
   const char *label;
   const char *list;
@@ -1406,7 +1417,7 @@ INSERT INTO "LU_JobType" ("JobTypeID", "JobTypeDesc", "FunctionID") VALUES
   ASSERT_NE(combo, nullptr) << c.combo;
   ASSERT_NE(list, nullptr) << c.list;
   combo->showPopup();
-  EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.offered));
+  EXPECT_EQ(ShownKeys(*combo, *list, QString::fromLatin1(c.key)), QString::fromLatin1(c.offered));
   combo->hidePopup();
   QApplication::processEvents();
   EXPECT_EQ(Keys(*list, QString::fromLatin1(c.key)), QString::fromLatin1(c.afterwards));

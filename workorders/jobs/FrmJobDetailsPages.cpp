@@ -4,6 +4,7 @@
 #include "FrmJobDetails.h"
 
 #include "DlgJobDescription.h"
+#include "DropDownKeys.h"
 #include "DlgJobTemplate.h"
 #include "DlgPriorityImagePreview.h"
 #include "PickComboBox.h"
@@ -851,13 +852,11 @@ void TJobDetailsFrm::narrowDropDowns() {
   };
   // Clients: the owner of the job's site first (the list's BeforeOpen).
   narrow(ClientCompanyIDcmb, [this, reopen] { reopen(ListCompanyClientSP, {}); }, {});
-  narrow(
-      ControlledByLuCmb,
-      [this, reopen, job] { reopen(ListControllerSP, {{S("Filter"), true}, {S("SiteID"), job(u"SiteID")}}); },
-      [this, reopen] { reopen(ListControllerSP, {{S("Filter"), false}}); });
-  narrow(
-      JobTypeIDcmb, [this, reopen, job] { reopen(LU_JobTypeSP, {{S("FunctionID"), job(u"FunctionID")}}); },
-      [this, reopen] { reopen(LU_JobTypeSP, {{S("FunctionID"), QVariant()}}); });
+  OfferKeysFrom(ControlledByLuCmb, {.KeyField = S("CompanyContactID"), .Inputs = [job] {
+                  return TKeyInputs{{S("Filter"), true}, {S("SiteID"), job(u"SiteID")}};
+                }});
+  OfferKeysFrom(JobTypeIDcmb, {.KeyField = S("JobTypeID"),
+                               .Inputs = [job] { return TKeyInputs{{S("FunctionID"), job(u"FunctionID")}}; }});
   // The suppliers of the service type at the site where the options ask
   // for lists read at every drop-down; read again unnarrowed once closed.
   narrow(

@@ -378,11 +378,8 @@ void TJobStatusDlg::wireStatuses() {
     if (Blank(rows, u"JobStatusDescription"))
       Refuse(this, S("Description must be entered for the current status."));
   });
-  ChainEvent(JobStatusSP->AfterPost, [this](TDataSet &) { LU_JobStatusSP->Refresh(); });
-  ChainEvent(JobStatusSP->AfterDelete, [this](TDataSet &) {
-    LU_JobStatusSP->Refresh();
-    updateMoveActions();
-  });
+  Session->RefreshAfterWrites(LU_JobStatusSP, {JobStatusSP});
+  ChainEvent(JobStatusSP->AfterDelete, [this](TDataSet &) { updateMoveActions(); });
   // Paid and In Progress exclude each other; the change the rule makes does
   // not set off the opposite rule.
   connect(JobStatusSP, &TDataSet::fieldChanged, this, [this](int field) {

@@ -7,6 +7,7 @@
 #include "AuthoredComments.h"
 #include "DMMain.h"
 #include "DMSetting.h"
+#include "DropDownKeys.h"
 #include "FieldBindings.h"
 #include "FieldLinks.h"
 #include "FormBuilder.h"
@@ -208,20 +209,13 @@ void TContractDetailFrm::buildHeader() {
   const TBoundField controller = f.Lookup(S("ControllerID"), S("Controller"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName"), S("CompanyName")},
                                           S("ControllerLuCmb"));
-  // Dropped down, the active controllers of the contract's site; closed
-  // up, every controller again, so that any contract's controller shows.
-  if (auto *controllerCmb = controller.As<TLookupComboBox>()) {
-    controllerCmb->BeforeDropDown = [this] {
-      RunGuarded(this, [this] {
-        OpenWith(*ListControllerSP,
-                 {{S("Filter"), true},
-                  {S("SiteID"), HasRecord() ? ContractDetailSP->FieldByName(u"SiteID").Value() : QVariant()}});
-      });
-    };
-    controllerCmb->AfterCloseUp = [this] {
-      RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), false}}); });
-    };
-  }
+  // Dropped down, the active controllers of the contract's site; the list
+  // keeps every controller, so that any contract's controller shows.
+  if (auto *controllerCmb = controller.As<TLookupComboBox>())
+    OfferKeysFrom(controllerCmb, {.KeyField = S("CompanyContactID"), .Inputs = [this] {
+      return TKeyInputs{{S("Filter"), true},
+                        {S("SiteID"), HasRecord() ? ContractDetailSP->FieldByName(u"SiteID").Value() : QVariant()}};
+    }});
   HeaderPnl = Header{f.Text(S("ContractDescription"), S("Name"), S("ContractDescriptionEdit")),
                      f.Lookup(S("ContractTypeID"), S("Type"), LU_ContractTypeSP, S("ContractTypeID"),
                               {S("ContractTypeDesc")}, S("ContractTypeLuCmb")),

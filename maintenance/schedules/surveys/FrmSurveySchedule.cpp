@@ -6,7 +6,7 @@
 #include "DMMain.h"
 #include "DataSetModel.h"
 #include "DeclaredEnabling.h"
-#include "DlgSelectSiteBuildingLevelRoom.h"
+#include "DropDownKeys.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -245,15 +245,11 @@ void TSurveyScheduleFrm::buildPages() {
   const TBoundField controller = f.Lookup(S("ControlledByID"), S("Controller"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName")}, S("ControllerLuCmb"));
   TLookupComboBox *controllers = controller.As<TLookupComboBox>();
-  // The drop-down offers the controllers who may be chosen now; read whole
-  // again once it closes, so that a schedule's retired controller still
-  // shows by name.
-  controllers->BeforeDropDown = [this] {
-    RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), true}}); });
-  };
-  controllers->AfterCloseUp = [this] {
-    RunGuarded(this, [this] { OpenWith(*ListControllerSP, {{S("Filter"), false}}); });
-  };
+  // The drop-down offers the controllers who may be chosen now; the list
+  // stays whole, so that a schedule's retired controller still shows by
+  // name.
+  OfferKeysFrom(controllers,
+                {.KeyField = S("CompanyContactID"), .Inputs = [] { return TKeyInputs{{S("Filter"), true}}; }});
   ScheduleDetailsPnl =
       FormBuilder::Form{
           f.Text(S("ScheduleName"), S("Name"), S("ScheduleNameEdit")), br,

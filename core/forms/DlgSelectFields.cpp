@@ -1,10 +1,13 @@
 #include "DlgSelectFields.h"
 
 #include "ADODataSet.h"
+#include "Catalog.h"
+#include "Connection.h"
 #include "DMMain.h"
-#include "DMReport.h"
 #include "DataSetModel.h"
+#include "Exceptions.h"
 #include "FormActions.h"
+#include "ProcCall.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,15 +23,29 @@ namespace {
 struct FieldList {
   const char *proc;
   const char *column;
+  // The list's one input, the dialog's template; null: none.
+  const char *templateParam = nullptr;
 };
 
 const FieldList *listOf(int kind) {
   static const FieldList lists[] = {{"Schedule_FieldList", "FieldName"},
                                     {"Job_FieldList", "FieldName"},
-                                    {"EmailTemplate_FieldList_ByEmailTemplateID", "COLUMN_NAME"},
+                                    {"EmailTemplate_FieldList_ByEmailTemplateID", "COLUMN_NAME", "EmailTemplateID"},
                                     {"Contract_FieldList", "FieldName"},
                                     {"Email_Resource_FieldList", "COLUMN_NAME"}};
   return kind >= 0 && kind < int(std::size(lists)) ? &lists[kind] : nullptr;
+}
+
+// The lists come with the reports: a database without them says which is
+// missing rather than failing on the call.
+void checkFieldList(const QString &procedure) {
+  try {
+    MainDM->ADOConnection->Cat().Proc(procedure);
+  } catch (const EDatabaseError &e) {
+    if (e.SqlState() == QLatin1String("42883"))
+      throw EDatabaseError(QStringLiteral("The field list \"%1\" does not exist.").arg(procedure), e.SqlState());
+    throw;
+  }
 }
 
 } // namespace
@@ -58,10 +75,12 @@ void TSelectFieldsDlg::SetFieldListKind(int kind) {
   m_order.clear();
   RunGuarded(this, [&] {
     FieldListSP->Close();
-    CheckDefinedProcedure(QLatin1String(list->proc), QStringLiteral("field list"));
+    checkFieldList(QLatin1String(list->proc));
     FieldListSP->SetProcedureName(QLatin1String(list->proc));
     // The template's list takes its key; the other lists take nothing.
-    ReportDM->BindProcParameters(*FieldListSP, QStringLiteral("@EmailTemplateID=%1").arg(EmailTemplateID));
+    FieldListSP->Parameters().Clear();
+    if (list->templateParam)
+      SetInputs(*FieldListSP, {{QLatin1String(list->templateParam), EmailTemplateID}});
     FieldListSP->Open();
     auto *model = new TDataSetModel(FieldListSP, FieldGrid);
     model->SetColumns({{QLatin1String(list->column), 0, QStringLiteral("Field Name")}});
