@@ -44,8 +44,7 @@ struct TGridColumn {
 
 // The text a lookup column shows for a key: the text and further fields of
 // the list's row with that key joined with " - "; empty when there is none.
-// A row the list's filter hides counts too (a drop-down filters the list
-// it shares with the column's other cells).
+// A row the list's own filter hides counts too.
 QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, const QVariant &key);
 
 // A table model over the visible rows of a dataset. It reads rows by

@@ -79,6 +79,7 @@ void TLookupComboBox::SetListSource(TDataSet *list, const QString &keyField, con
   m_list = list;
   m_keyField = keyField;
   auto *model = new TDataSetModel(list, this);
+  m_model = model;
   std::vector<TGridColumn> columns;
   for (const QString &name : listFields)
     columns.push_back({name, 0, {}, true});
@@ -112,7 +113,8 @@ int TLookupComboBox::keyField() const {
 
 QVariant TLookupComboBox::keyAt(int row) const {
   const int field = keyField();
-  return field < 0 || row < 0 ? QVariant() : m_list->ValueAt(row, field);
+  const int listRow = row < 0 || !m_model ? -1 : m_model->DataSetRowOf(row);
+  return field < 0 || listRow < 0 ? QVariant() : m_list->ValueAt(listRow, field);
 }
 
 int TLookupComboBox::rowOfKey(const QVariant &key) const {
@@ -148,7 +150,8 @@ void TLookupComboBox::showKey() {
     return; // the list's reset shows the key
   }
   ++m_syncing;
-  setCurrentIndex(rowOfKey(m_key));
+  const int row = rowOfKey(m_key);
+  setCurrentIndex(row < 0 || !m_model ? -1 : m_model->RowOf(row));
   --m_syncing;
 }
 
@@ -177,51 +180,40 @@ void TLookupComboBox::chosen() {
   Q_EMIT keyValueChosen(m_key);
 }
 
+// The narrowing is the drop-down's alone: its view shows fewer rows, while
+// the list keeps every row for whoever else reads it (a line's other tax
+// code looked up while this drop-down offers only its own kind).
 void TLookupComboBox::filterInactive(bool on) {
-  if (!m_list || on == m_filterOn ||
+  if (!m_list || !m_model || on == m_filterOn ||
       (on && (!m_list->Active() || (!m_list->FindField(kInActive) && m_dropDownFilter.isEmpty() && !m_offers))))
     return;
-  m_list->DisableControls();
+  if (!on) {
+    m_filterOn = false;
+    m_model->SetRowFilter({});
+    return;
+  }
+  QStringList parts;
+  if (m_list->FindField(kInActive))
+    parts << kActiveFilter;
+  if (!m_dropDownFilter.isEmpty())
+    parts << m_dropDownFilter;
+  std::shared_ptr<FilterExpression> condition;
   try {
-    // A new filter puts the cursor on the first row; the list stays where it was.
-    const TBookmark keep = m_list->GetBookmark();
-    if (on) {
-      m_savedFilter = m_list->Filter();
-      m_savedFiltered = m_list->Filtered();
-      QStringList parts;
-      if (m_savedFiltered && !m_savedFilter.trimmed().isEmpty())
-        parts << m_savedFilter;
-      if (m_list->FindField(kInActive))
-        parts << kActiveFilter;
-      if (!m_dropDownFilter.isEmpty())
-        parts << m_dropDownFilter;
-      m_savedRecordFilter = m_list->OnFilterRecord;
-      if (m_offers) {
-        const int key = keyField();
-        m_list->OnFilterRecord = [this, key, kept = m_savedRecordFilter](TDataSet &row) {
-          if (m_savedFiltered && kept && !kept(row))
-            return false;
-          return key < 0 || m_offers(row.Fields(key).Value());
-        };
-      }
-      m_list->SetFilter(parts.isEmpty()      ? QString()
-                        : parts.size() == 1 ? parts.front()
-                                            : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))));
-      m_list->SetFiltered(true);
-    } else {
-      m_list->OnFilterRecord = std::exchange(m_savedRecordFilter, {});
-      m_list->SetFilter(m_savedFilter);
-      m_list->SetFiltered(m_savedFiltered);
-    }
-    m_filterOn = on;
-    if (m_list->Active() && m_list->BookmarkValid(keep) && m_list->GetBookmark() != keep)
-      m_list->GotoBookmark(keep);
+    if (!parts.isEmpty())
+      condition = FilterExpression::Compile(
+          parts.size() == 1 ? parts.front() : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(") and ("))),
+          [this](const QString &name) { return m_list->FieldByName(name).Index(); });
   } catch (const Exception &e) {
-    m_list->EnableControls();
     MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;
   }
-  m_list->EnableControls();
+  m_filterOn = true;
+  const int key = keyField();
+  m_model->SetRowFilter([this, condition, key](int row) {
+    if (condition && !condition->Matches([this, row](int field) { return m_list->ValueAt(row, field); }))
+      return false;
+    return !m_offers || key < 0 || m_offers(m_list->ValueAt(row, key));
+  });
 }
 
 void TLookupComboBox::RequeryList() {

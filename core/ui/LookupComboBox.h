@@ -10,6 +10,7 @@
 class TDataSet;
 class TADOConnection;
 class TADOStoredProc;
+class TDataSetModel;
 class QTableView;
 class QTimer;
 
@@ -30,11 +31,11 @@ struct TListSearch {
 // A combo box whose list is a dataset. It holds a key and shows the list
 // fields of the row with that key, the first on its face, all of them as
 // columns of the list; typing chooses by the first. While the list is
-// dropped down the dataset is filtered to rows whose InActive is 0 or null
-// (when it has that field); closed (once the event that closed it is
-// handled), every row is there again, so a key
-// pointing at an inactive row still shows its text, and the keys cannot
-// step onto one.
+// dropped down its view offers only rows whose InActive is 0 or null (when
+// it has that field) and that the drop-down's filter lets through; the
+// dataset itself is never narrowed, so other code reading it finds every
+// row, and a key pointing at an inactive row still shows its text. The
+// keys cannot step onto an inactive row.
 class TLookupComboBox : public QComboBox {
   Q_OBJECT
 public:
@@ -125,6 +126,7 @@ private:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
   QPointer<TDataSet> m_list;
+  TDataSetModel *m_model = nullptr;
   mutable QTableView *m_view = nullptr;
   QString m_keyField;
   QVariant m_key;
@@ -133,14 +135,10 @@ private:
   bool m_dropped = false;
   bool m_choicePending = false;
   int m_syncing = 0;
-  QString m_savedFilter;
-  bool m_savedFiltered = false;
   bool m_filterOn = false;
   QStringList m_faceFields;
   QString m_dropDownFilter;
   std::function<bool(const QVariant &)> m_offers;
-  // The list's own record filter, put back when the drop-down closes.
-  std::function<bool(TDataSet &)> m_savedRecordFilter;
   TADOStoredProc *m_search = nullptr;
   TListSearch m_searchDecl;
   QTimer *m_searchTimer = nullptr;

@@ -495,8 +495,9 @@ TEST_F(GridLookupColumnTest, ACellOffersOnlyWhatItsColumnAllowsForItsRow) {
       return kindsOffered;
     const QStringList captions{shown(0), shown(1), shown(2)};
     combo->showPopup();
-    for (int k = 0; k < kinds.RecordCount(); ++k)
-      kindsOffered << kinds.ValueAt(k, 1).toString();
+    const QAbstractItemModel *dropped = combo->view()->model();
+    for (int k = 0; k < dropped->rowCount(); ++k)
+      kindsOffered << dropped->index(k, 0).data().toString();
     EXPECT_EQ((QStringList{shown(0), shown(1), shown(2)}), captions);
     combo->hidePopup();
     QApplication::processEvents();
@@ -562,9 +563,11 @@ TEST_F(GridCompositeLookupTest, CellAndEditorShowCodeAndDescriptionAndTheDropDow
   EXPECT_EQ(combo->FaceText(), QStringLiteral("62 - Old repairs"));
   combo->showPopup();
   QStringList offered;
-  for (int row = 0; row < accounts.RecordCount(); ++row)
-    offered << accounts.ValueAt(row, 1).toString();
+  const QAbstractItemModel *dropped = combo->view()->model();
+  for (int row = 0; row < dropped->rowCount(); ++row)
+    offered << dropped->index(row, 0).data().toString();
   EXPECT_EQ(offered, (QStringList{"61", "63"}));
+  EXPECT_EQ(accounts.RecordCount(), 4);
   combo->hidePopup();
   QApplication::processEvents();
   EXPECT_EQ(accounts.RecordCount(), 4);
