@@ -12,6 +12,7 @@
 #include "ListCache.h"
 #include "LookupComboBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTabWidget>
 
@@ -100,10 +101,11 @@ TEST_F(CompanySearchTest, TheComboSearchesAsTheUserTypesAndShowsItsHeldCompany) 
   combo.Search(QStringLiteral("ac"));
   ASSERT_TRUE(combo.IsDroppedDown());
   // The held row, then the active companies beginning with "ac" (the
-  // inactive Acorn is filtered while the list is down).
+  // inactive Acorn is left out of the drop-down).
   QStringList shown;
-  for (int row = 0; row < list->RecordCount(); ++row)
-    shown << list->ValueAt(row, list->FieldByName(u"CompanyName").Index()).toString();
+  const QAbstractItemModel *dropped = combo.view()->model();
+  for (int row = 0; row < dropped->rowCount(); ++row)
+    shown << dropped->index(row, 0).data().toString();
   EXPECT_EQ(shown, (QStringList{"100 Water", "acme utilities"}));
   combo.hidePopup();
   QApplication::processEvents();

@@ -387,10 +387,11 @@ INSERT INTO "LU_TaxCode" ("TaxCodeID", "Description", "Expense", "Revenue", "Vis
   ASSERT_NE(form->ListTaxCodeSP, nullptr);
   const auto offered = [&](TLookupComboBox *combo) {
     combo->showPopup();
-    TDataSet &list = *form->ListTaxCodeSP;
+    // What the drop-down shows; the list itself keeps every code.
+    const QAbstractItemModel *shown = combo->view()->model();
     QStringList names;
-    for (int row = 0; row < list.RecordCount(); ++row)
-      names << list.ValueAt(row, list.FieldByName(u"Description").Index()).toString();
+    for (int row = 0; row < shown->rowCount(); ++row)
+      names << shown->index(row, 0).data().toString();
     combo->hidePopup();
     QApplication::processEvents();
     names.sort();
