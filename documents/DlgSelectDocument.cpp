@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSetModel.h"
 #include "DocumentStore.h"
 #include "EditSession.h"
@@ -107,6 +108,9 @@ TSelectDocumentDlg::TSelectDocumentDlg(QWidget *parent) : TProjectTemplateMenuBa
                                 [this] { AddDocumentBtnClick(); });
   ScanDocumentBtn = parts.Button(QStringLiteral("ScanDocumentBtn"), QStringLiteral("&Scan Document"),
                                  [this] { ScanDocumentBtnClick(); });
+  // A document is added in the view of all documents.
+  m_enabling = DeclareEnabling(
+      this, {{.Target = AddDocumentBtn, .Also = [this] { return ViewTypeCmb->currentIndex() == 0; }}});
 
   using namespace FormBuilder;
   QWidget *all = Column{Row{"Search", SearchText, GoBtn}, DocumentTV}.Page(QStringLiteral("All"));
@@ -218,7 +222,7 @@ void TSelectDocumentDlg::SelectFormCategory(const QString &FormName) {
 
 void TSelectDocumentDlg::ViewTypeCmbCloseUp() {
   PageControl->setCurrentIndex(ViewTypeCmb->currentIndex());
-  AddDocumentBtn->setEnabled(ViewTypeCmb->currentIndex() == 0);
+  m_enabling->Apply();
   if (ViewTypeCmb->currentIndex() == 1)
     UnattachedSP->Requery();
 }

@@ -14,6 +14,7 @@ class QTableView;
 class QTreeView;
 class TADOStoredProc;
 class TDataSetModel;
+class TDeclaredEnabling;
 class TKeyTreeModel;
 class TMemTable;
 class TScanner;
@@ -78,4 +79,5 @@ private:
   bool m_singleSelect = false;
   std::unique_ptr<TDataSetModel> m_unattachedModel;
   std::unique_ptr<TScanner> m_scanner;
+  TDeclaredEnabling *m_enabling = nullptr;
 };

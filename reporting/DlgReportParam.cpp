@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DMReport.h"
+#include "DeclaredEnabling.h"
 #include "DlgDocumentCategory.h"
 #include "FormActions.h"
 #include "MessageService.h"
@@ -85,6 +86,26 @@ TReportParamDlg::TReportParamDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   connect(OneCheck, &QRadioButton::toggled, this, [this] { modeChanged(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { Cancelled = true; });
   resize(520, 160);
+  // An export-only report is only exported or mailed; "All" runs neither
+  // a preview, an export nor a mail; a button is not pressed again while
+  // its work runs.
+  const auto idle = [this](QPushButton *button) { return m_busy != button; };
+  const auto one = [this] { return OneCheck->isChecked(); };
+  Enabling = DeclareEnabling(
+      this, {{.Target = PreviewBtn, .Also = [=, this] { return idle(PreviewBtn) && one() && !m_exportOnly; }},
+             {.Target = PrintBtn, .Also = [=, this] { return idle(PrintBtn) && !m_exportOnly; }},
+             {.Target = SaveBtn, .Also = [=, this] { return idle(SaveBtn) && !m_exportOnly; }},
+             {.Target = AllCheck, .Also = [this] { return !m_exportOnly; }},
+             {.Target = ExportBtn, .Also = [=, this] { return idle(ExportBtn) && one(); }},
+             {.Target = EmailBtn, .Also = [=, this] { return idle(EmailBtn) && one(); }},
+             {.Target = AttachBtn, .Also = [=, this] {
+                return idle(AttachBtn) && !m_exportOnly && DocumentTypesSP->Active() && !DocumentTypesSP->IsEmpty();
+              }}});
+}
+
+void TReportParamDlg::busyWith(QPushButton *button) {
+  m_busy = button;
+  Enabling->Apply();
 }
 
 bool TReportParamDlg::LoadReport(qint64 reportId) {
@@ -117,10 +138,7 @@ bool TReportParamDlg::LoadReport(qint64 reportId) {
     OpenWith(*DocumentTypesSP, {{"DocumentTypes", kinds.join(QLatin1Char(','))}});
 
     m_exportOnly = !ReportDetailSP->IsEmpty() && ReportDetailSP->FieldByName(u"Export").AsBoolean();
-    for (QWidget *w : {static_cast<QWidget *>(PreviewBtn), static_cast<QWidget *>(PrintBtn),
-                       static_cast<QWidget *>(SaveBtn), static_cast<QWidget *>(AllCheck)})
-      w->setEnabled(!m_exportOnly);
-    AttachBtn->setEnabled(!m_exportOnly && !DocumentTypesSP->IsEmpty());
+    Enabling->Apply();
     if (DocumentTypesSP->RecordCount() == 1) {
       DocumentTypesSP->First();
       AttachBtn->setProperty("Tag", DocumentTypesSP->FieldByName(u"DocumentTypeID").AsInteger());
@@ -142,12 +160,7 @@ QString TReportParamDlg::ParameterString(qint64 key) {
   return QStringLiteral("@PrimaryID=%1").arg(key) + (rest.isEmpty() ? QString() : QLatin1Char(',') + rest);
 }
 
-void TReportParamDlg::modeChanged() {
-  const bool one = OneCheck->isChecked();
-  PreviewBtn->setEnabled(one && !m_exportOnly);
-  ExportBtn->setEnabled(one);
-  EmailBtn->setEnabled(one);
-}
+void TReportParamDlg::modeChanged() { Enabling->Apply(); }
 
 bool TReportParamDlg::runOne(Output output, qint64 key, const QString &fileName, int documentTypeId,
                              qint64 categoryId) {
@@ -172,8 +185,8 @@ bool TReportParamDlg::runOne(Output output, qint64 key, const QString &fileName,
 void TReportParamDlg::run(QPushButton *pressed, Output output) {
   if (!ReportDM->CheckRequiredParameters(ParamControls, ParamLabels))
     return;
-  pressed->setEnabled(false);
-  const auto enable = qScopeGuard([pressed] { pressed->setEnabled(true); });
+  busyWith(pressed);
+  const auto done = qScopeGuard([this] { busyWith(nullptr); });
   QString fileName;
   if (output == Output::Save) {
     QString proposal;
@@ -222,8 +235,8 @@ void TReportParamDlg::DocumentTypeMenuClick(int documentTypeId) { attach(documen
 void TReportParamDlg::attach(int documentTypeId) {
   if (!ReportDM->CheckRequiredParameters(ParamControls, ParamLabels))
     return;
-  AttachBtn->setEnabled(false);
-  const auto enable = qScopeGuard([this] { AttachBtn->setEnabled(true); });
+  busyWith(AttachBtn);
+  const auto done = qScopeGuard([this] { busyWith(nullptr); });
   TDocumentCategoryDlg picker(this);
   picker.setObjectName(QStringLiteral("DocumentCategoryDlg"));
   if (!RunGuarded(this, [&] {

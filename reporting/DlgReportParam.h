@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class TADOStoredProc;
+class TDeclaredEnabling;
 
 // The run dialog of a report chosen on a record form's Reports menu: asks
 // the report's parameters and runs it for the form's record, or for every
@@ -51,6 +52,8 @@ public:
   TADOStoredProc *ReportDetailSP = nullptr;
   TADOStoredProc *ReportParamsSP = nullptr;
   TADOStoredProc *DocumentTypesSP = nullptr;
+  // The buttons' enabling: the report's kind, one record or all.
+  TDeclaredEnabling *Enabling = nullptr;
 
   // The parameter string of record key.
   QString ParameterString(qint64 key);
@@ -64,6 +67,9 @@ private:
   void runAll(const std::function<bool(qint64)> &runKey);
   void attach(int documentTypeId);
   void modeChanged();
+  // The button whose work runs (none: nullptr); it is not pressed again.
+  void busyWith(QPushButton *button);
   QWidget *m_params = nullptr;
   bool m_exportOnly = false;
+  QPushButton *m_busy = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DMReport.h"
+#include "DeclaredEnabling.h"
 #include "DlgReportSchedule.h"
 #include "GridLink.h"
 #include "FormActions.h"
@@ -114,6 +115,18 @@ TReportFrm::TReportFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   });
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
   connect(HideReportMn, &QAction::triggered, this, [this] { RunGuarded(this, [this] { hideReport(); }); });
+  // A report runs once chosen; an export-only one is only exported or
+  // mailed, a report of child reports is printed or saved; a button is not
+  // pressed again while its work runs.
+  const auto chosen = [this](QPushButton *button) { return ReportID > 0 && m_busy != button; };
+  const auto single = [this] { return m_childReportID == 0; };
+  Enabling = DeclareEnabling(
+      this, {{.Target = PreviewBtn, .Also = [=, this] { return chosen(PreviewBtn) && single() && !m_exportOnly; }},
+             {.Target = PrintBtn, .Also = [=, this] { return chosen(PrintBtn) && !m_exportOnly; }},
+             {.Target = SaveBtn, .Also = [=, this] { return chosen(SaveBtn) && !m_exportOnly; }},
+             {.Target = ExportBtn, .Also = [=] { return chosen(ExportBtn) && single(); }},
+             {.Target = EmailBtn, .Also = [=] { return chosen(EmailBtn) && single(); }},
+             {.Target = ScheduleBtn, .Also = [=] { return chosen(ScheduleBtn) && single(); }}});
 
   FormCreate();
   // A child window of the main window; without one (a form opened on its
@@ -172,13 +185,9 @@ void TReportFrm::reportChanged() {
     DescriptionLbl->setText(description);
     DescriptionPnl->setVisible(!description.isEmpty());
     m_childReportID = found ? ReportListSP->FieldByName(u"ChildReportID").AsLargeInt() : 0;
-    const bool exportOnly = found && ReportListSP->FieldByName(u"Export").AsBoolean();
+    m_exportOnly = found && ReportListSP->FieldByName(u"Export").AsBoolean();
     rebuildParameters();
-    PreviewBtn->setEnabled(found && m_childReportID == 0 && !exportOnly);
-    PrintBtn->setEnabled(found && !exportOnly);
-    SaveBtn->setEnabled(found && !exportOnly);
-    for (QPushButton *b : {ExportBtn, EmailBtn, ScheduleBtn})
-      b->setEnabled(found && m_childReportID == 0);
+    Enabling->Apply();
     OpenWith(*ReportSchedulesSP, {{"ReportID", ReportID}});
   });
 }
@@ -215,8 +224,12 @@ void TReportFrm::rebuildParameters() {
 void TReportFrm::run(QPushButton *pressed, const std::function<void(const QString &)> &work) {
   if (ReportID <= 0 || !ReportDM->CheckRequiredParameters(ParamControls, ParamLabels))
     return;
-  pressed->setEnabled(false);
-  const auto enable = qScopeGuard([pressed] { pressed->setEnabled(true); });
+  m_busy = pressed;
+  Enabling->Apply();
+  const auto done = qScopeGuard([this] {
+    m_busy = nullptr;
+    Enabling->Apply();
+  });
   RunGuarded(this, [&] { work(ReportDM->BuildParameterString(ParamControls)); });
 }
 

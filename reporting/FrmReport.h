@@ -13,6 +13,7 @@ class QScrollArea;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
+class TDeclaredEnabling;
 
 // The main window's list of reports that stand on their own: pick one, fill
 // its parameters and preview, print, save, export or e-mail it. A report
@@ -42,6 +43,8 @@ public:
   QPushButton *ExportBtn = nullptr;
   QPushButton *EmailBtn = nullptr;
   QPushButton *ScheduleBtn = nullptr;
+  // The buttons' enabling: a report chosen, of its kind.
+  TDeclaredEnabling *Enabling = nullptr;
   QAction *HideReportMn = nullptr;
   TADOStoredProc *ReportListSP = nullptr;
   TADOStoredProc *ReportSchedulesSP = nullptr;
@@ -62,4 +65,7 @@ private:
   void hideReport();
   QWidget *m_params = nullptr;
   qint64 m_childReportID = 0;
+  bool m_exportOnly = false;
+  // The button whose work runs; it is not pressed again meanwhile.
+  QPushButton *m_busy = nullptr;
 };

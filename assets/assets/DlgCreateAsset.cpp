@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DateEdit.h"
 #include "EditSession.h"
 #include "Exceptions.h"
@@ -156,7 +157,9 @@ TCreateAssetDlg::TCreateAssetDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(
   // One of a thing unless the line says more.
   QuantityEdit->setText(S("1"));
   DisposalPriceEdit->setText(NumberText::MoneyDisplay(TMoney(), QLocale()));
-  DisposeAssetGroup->setEnabled(false);
+  // The asset replaced is named only when one is.
+  m_enabling =
+      DeclareEnabling(this, {{.Target = DisposeAssetGroup, .Also = [this] { return DisposeAssetCB->isChecked(); }}});
   connect(DisposeAssetCB, &QCheckBox::toggled, this, [this] { disposeAssetChanged(); });
   resize(520, 560);
 }
@@ -171,7 +174,7 @@ void TCreateAssetDlg::SetSiteID(int SiteID) {
 
 void TCreateAssetDlg::disposeAssetChanged() {
   const bool replacing = DisposeAssetCB->isChecked();
-  DisposeAssetGroup->setEnabled(replacing);
+  m_enabling->Apply();
   if (replacing)
     return;
   // Nothing of a replacement stays behind once it is called off.

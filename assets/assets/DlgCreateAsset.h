@@ -10,6 +10,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class TADOStoredProc;
+class TDeclaredEnabling;
 class TDateEdit;
 class TLookupComboBox;
 
@@ -77,4 +78,5 @@ private:
   void disposeAssetChanged();
 
   int m_siteId = 0;
+  TDeclaredEnabling *m_enabling = nullptr;
 };

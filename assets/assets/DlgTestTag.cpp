@@ -1,6 +1,7 @@
 #include "DlgTestTag.h"
 
 #include "DateEdit.h"
+#include "DeclaredEnabling.h"
 #include "FormBuilder.h"
 #include "MessageService.h"
 #include "Utf8.h"
@@ -44,6 +45,8 @@ TTestTagDlg::TTestTagDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) 
   ActionGroup = RadioGroup(Body(), "ActionGroup", "Action",
                            {S("Nothing"), S("Raise Repair Job"), S("Dispose of Asset")}, 1, m_action);
   Column{FormBuilder::Form{S("Date"), TestDateDTP, st}, PassFailGroup, ActionGroup}.AttachTo(Body());
+  // Only a failure leads anywhere.
+  m_enabling = DeclareEnabling(this, {{.Target = ActionGroup, .Also = [this] { return PassFailIndex() == 1; }}});
   SetPassFailIndex(0);
   connect(m_result, &QButtonGroup::idClicked, this, [this] { resultChosen(); });
   resize(340, 300);
@@ -69,7 +72,7 @@ void TTestTagDlg::SetActionIndex(int index) {
 void TTestTagDlg::resultChosen() {
   // Only a failure leads anywhere; a pass goes back to "Nothing".
   const bool failed = PassFailIndex() == 1;
-  ActionGroup->setEnabled(failed);
+  m_enabling->Apply();
   if (!failed)
     m_action->button(0)->setChecked(true);
 }

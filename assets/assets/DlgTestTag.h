@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class TDeclaredEnabling;
 class TDateEdit;
 
 // What a failed test and tag leads to; the number is what the database
@@ -42,4 +43,5 @@ private:
 
   QButtonGroup *m_result = nullptr;
   QButtonGroup *m_action = nullptr;
+  TDeclaredEnabling *m_enabling = nullptr;
 };

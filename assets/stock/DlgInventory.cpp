@@ -27,17 +27,10 @@ using namespace FormBuilder;
 
 namespace {
 
-
+// The fields whose change recomputes the line, as the cascade names them.
 const char *const kPriceFields[] = {"CostPerItem", "CostExTax",    "CostIncTax",      "TaxCodeID",
                                     "QtyOrdered",  "QtyOnHand",    "ChargePerItem",   "ChargeExTax",
                                     "ChargeIncTax", "ChargeTaxCodeID", "MarkupPercent"};
-
-bool IsPriceField(const QString &name) {
-  for (const char *price : kPriceFields)
-    if (name.compare(QLatin1String(price), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
 
 void SetMoney(TField &field, const std::optional<TMoney> &value) {
   if (MoneyOf(field) == value)
@@ -68,23 +61,21 @@ QLineEdit *PlainEdit(QWidget *parent, const char *name) {
 
 } // namespace
 
-TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
+TInventoryDlg::TInventoryDlg(QWidget *parent) : TLineDialog(parent) {
   setObjectName(S("TInventoryDlg"));
   setWindowTitle(tr("Inventory"));
   openLookups();
-  InventorySP = Session->DeclareDependentList(S("StorePositionInventory_Detail_ByStorePositionInventoryID"),
-                                              {.Param = S("@StorePositionInventoryID"),
-                                               .Key = [this] { return QVariant(m_lineId); }});
-  InventorySP->setObjectName(S("InventorySP"));
-  Session->Own(InventorySP, tr("Inventory"));
+  InventorySP = DeclareLine({.Procedure = S("StorePositionInventory_Detail_ByStorePositionInventoryID"),
+                             .KeyParam = S("@StorePositionInventoryID"),
+                             .Table = S("StorePositionInventory"),
+                             .Caption = tr("Inventory"),
+                             .Name = S("InventorySP")});
   ChainEvent(InventorySP->AfterInsert, [this](TDataSet &line) { afterInsert(line); });
-  connect(InventorySP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+  declareRules();
   connect(InventorySP, &TDataSet::currentChanged, this, [this](int) { showTexts(); });
   connect(InventorySP, &TDataSet::dataSetReset, this, [this] { showTexts(); });
 
-  TFieldBindings &bindings = *Session->BindingsFor(InventorySP);
-  bindings.SetAutoEdit(true);
-  TFormFields f(bindings, this);
+  TFormFields f(*Session->BindingsFor(InventorySP), this);
   const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, const char *text,
                           const char *name) -> QWidget * {
     if (!list) {
@@ -109,9 +100,8 @@ TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   const TBoundField invoiceNo = f.Text(S("InvoiceNo"), S("P Invoice #"), S("InvoiceNoEdit"));
   InvoiceNoEdit = invoiceNo.As<QLineEdit>();
   InvoiceNoEdit->setReadOnly(true);
-  const TBoundField invoiceDate = f.Date(S("InvoiceDate"), S("PI Date"), S("InvoiceDate"));
+  const TBoundField invoiceDate = f.Date(S("InvoiceDate"), S("PI Date"), S("InvoiceDate")).Disabled();
   InvoiceDate = invoiceDate.Editor;
-  InvoiceDate->setEnabled(false);
   StatusLuCmb = lookup("CostStatusID", "Status", LU_CostStatusSP, "CostStatusID", "CostStatusDesc", "StatusLuCmb");
   const TBoundField qty = f.Number(S("QtyOrdered"), S("Qty"), S("QtyEdit"));
   QtyEdit = qty.As<QLineEdit>();
@@ -187,7 +177,7 @@ TInventoryDlg::TInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   connect(UsedEdit, &QLineEdit::editingFinished, this, [this] { RunGuarded(this, [this] { usedTyped(); }); });
   resize(900, 520);
 
-  Enabling = DeclareEnabling(this, {{.Target = InventoryPnl, .In = InEditing, .Also = [this] { return CanEditLine; }}});
+  DeclareEnabling({{.Target = InventoryPnl, .In = InEditing, .Also = [this] { return CanEditLine; }}});
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -255,13 +245,8 @@ void TInventoryDlg::NewLine(TADOConnection *Connection, qint64 PurchaseOrderID, 
 void TInventoryDlg::openLine(TADOConnection *connection, int lineId, bool creditNote, bool jobMaterial) {
   IsCreditNote = creditNote;
   IsJobMaterial = jobMaterial;
-  m_lineId = lineId;
   arrangeForLineKind();
-  // The caller's connection, inside its open edit: the dialog's work is
-  // kept under a savepoint of its own.
-  Session->Borrow(connection);
-  Session->Begin();
-  Session->Reread(InventorySP);
+  TLineDialog::OpenLine(connection, lineId);
   showTexts();
 }
 
@@ -309,10 +294,10 @@ void TInventoryDlg::afterInsert(TDataSet &line) {
 // --- the cascade -----------------------------------------------------------------------
 
 void TInventoryDlg::RecalculateLine(const QString &ChangedField) {
-  if (Recalculating || !InventorySP->Active() || InventorySP->IsEmpty())
+  if (!InventorySP->Active() || InventorySP->IsEmpty())
     return;
-  Recalculating = true;
-  try {
+  // Its writes set off nothing, whichever way it is run.
+  Rules()->Quietly([&] {
     TDataSet &ds = *InventorySP;
     if (ds.State() == TDataSetState::dsBrowse)
       ds.Edit();
@@ -336,26 +321,22 @@ void TInventoryDlg::RecalculateLine(const QString &ChangedField) {
     RecalculateInventoryLine(line, ChangedField, MainDM->GetProgramSetting(S("RoundingType")));
     for (const auto &[name, slot] : slots)
       SetMoney(ds.FieldByName(name), line.*slot);
-  } catch (...) {
-    Recalculating = false;
-    throw;
-  }
-  Recalculating = false;
+  });
   showTexts();
 }
 
-void TInventoryDlg::fieldChanged(int field) {
-  if (Recalculating)
-    return;
-  const QString name = InventorySP->Fields(field).FieldName();
-  RunGuarded(this, [&] {
-    if (name.compare(S("InventoryID"), Qt::CaseInsensitive) == 0)
-      inventoryChanged();
-    else if (IsPriceField(name))
-      RecalculateLine(name);
-    else if (name.compare(S("ServiceTypeID"), Qt::CaseInsensitive) == 0)
-      showTexts();
-  });
+// What follows a field's change, by the fields each rule reads.
+void TInventoryDlg::declareRules() {
+  QStringList priceFields;
+  for (const char *price : kPriceFields)
+    priceFields << QString::fromLatin1(price);
+  Rules()->Add({{.Reads = {S("InventoryID")}, .Run = [this](const QString &) { inventoryChanged(); }},
+                {.Reads = priceFields,
+                 .Writes = {S("QtyOnHand"), S("QtyOrdered"), S("CostPerItem"), S("CostExTax"), S("CostTax"),
+                            S("CostIncTax"), S("MarkupPercent"), S("ChargePerItem"), S("ChargeExTax"), S("ChargeTax"),
+                            S("ChargeIncTax")},
+                 .Run = [this](const QString &changed) { RecalculateLine(changed); }},
+                {.Reads = {S("ServiceTypeID")}, .Run = [this](const QString &) { showTexts(); }}});
 }
 
 void TInventoryDlg::inventoryChanged() {
@@ -471,7 +452,7 @@ void TInventoryDlg::OkClicked() {
     return;
   if (UsedEdit->hasFocus() && !RunGuarded(this, [this] { usedTyped(); }))
     return;
-  AcceptLine(*InventorySP, S("StorePositionInventory"));
+  TLineDialog::OkClicked();
 }
 
 void RegisterInventoryLineDialog() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "InventoryLineCascade.h"
-#include "TemplateFrmMenuBase.h"
+#include "LineDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -9,7 +9,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class TADOConnection;
 class TADOStoredProc;
-class TDeclaredEnabling;
 class TLookupComboBox;
 
 // "Inventory": one stock line of a job (material), a purchase order or a
@@ -18,7 +17,7 @@ class TLookupComboBox;
 // caller's Save commits it, its Cancel rolls it back); Cancel undoes exactly
 // what the dialog did. Prices, quantity, markup, totals and tax follow
 // whichever of them is typed.
-class TInventoryDlg : public TTemplateMenuBaseDlg {
+class TInventoryDlg : public TLineDialog {
   Q_OBJECT
 public:
   explicit TInventoryDlg(QWidget *parent = nullptr);
@@ -33,8 +32,6 @@ public:
   // Recomputes the line after changedField changed (see the cascade).
   void RecalculateLine(const QString &ChangedField);
 
-  // What may be changed: the caller's state and CanEditLine.
-  TDeclaredEnabling *Enabling = nullptr;
   // Whether the caller lets the line be changed (the server's answer for
   // a job's line); Enabling->Apply() after changing it.
   bool CanEditLine = true;
@@ -73,7 +70,6 @@ public:
 
   bool IsCreditNote = false;
   bool IsJobMaterial = false;
-  bool Recalculating = false;
 
 protected:
   void OkClicked() override;
@@ -84,12 +80,11 @@ private:
   void arrangeForLineKind();
   void afterInsert(TDataSet &line);
   void inventoryChanged();
-  void fieldChanged(int field);
+  void declareRules();
   void showTexts();
   void costPerItemTyped();
   void usedTyped();
 
-  int m_lineId = -1;
 };
 
 // Makes the stock line dialog known by class name, for the forms below the

@@ -237,6 +237,12 @@ TBoundField TBoundField::CaptionNamed(const QString &name) const {
   return field;
 }
 
+TBoundField TBoundField::Disabled() const {
+  if (Editor)
+    Editor->setEnabled(false);
+  return *this;
+}
+
 TBoundField TBoundField::LinksTo(const QString &name, const TLinkDecl &link) const {
   TBoundField field = *this;
   field.CaptionName = name;

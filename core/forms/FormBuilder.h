@@ -87,6 +87,9 @@ struct TBoundField {
   TBoundField LinksTo(const QString &name, const TLinkDecl &link) const;
   // This field with its caption named name (for a caption without a link).
   TBoundField CaptionNamed(const QString &name) const;
+  // This field shown but never edited on its form (a value worked out or
+  // looked up, a key given by the server).
+  TBoundField Disabled() const;
   // This field captioned by a program option where the installation sets
   // one (the tenant label), or by a typed setting of SettingDM.
   TBoundField RenamedBy(const QString &option) const;

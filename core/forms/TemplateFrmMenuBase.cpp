@@ -9,6 +9,7 @@
 #include "GridLink.h"
 #include "MenuStyle.h"
 #include "MessageService.h"
+#include "PriceLineRule.h"
 #include "ProcCall.h"
 
 #include <QAction>
@@ -219,25 +220,7 @@ void TTemplateMenuBaseDlg::AcceptLine(TDataSet &line, const QString &table) {
 }
 
 TMoney TTemplateMenuBaseDlg::TaxRateOf(TDataSet *taxCodes, const TDataSet &line, const char16_t *taxCodeField) {
-  const TField &code = line.FieldByName(taxCodeField);
-  if (code.IsNull() || !taxCodes || !taxCodes->Active())
-    return TMoney();
-  // Found also while a drop-down's filter hides the code: the list is shared
-  // by the cost's and the charge's drop-downs, each offering only its own.
-  const TField *key = taxCodes->FindField(u"TaxCodeID");
-  const TField *rateField = taxCodes->FindField(u"Rate");
-  if (!key || !rateField)
-    return TMoney();
-  bool ok = false;
-  const QVariant wanted = ConvertForField(code.Value(), key->DataType(), &ok);
-  if (!ok)
-    return TMoney();
-  const QVariant rate = taxCodes->ValueAtBookmark(taxCodes->FindBookmark(key->Index(), wanted), rateField->Index());
-  if (rate.isNull())
-    return TMoney();
-  if (rate.userType() == qMetaTypeId<TMoney>())
-    return rate.value<TMoney>();
-  return TMoney::Parse(rate.toString()).value_or(TMoney());
+  return TaxRateIn(taxCodes, line.FieldByName(taxCodeField).Value());
 }
 
 bool TTemplateMenuBaseDlg::SaveSession() {

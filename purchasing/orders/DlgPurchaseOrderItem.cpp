@@ -17,14 +17,7 @@
 
 using namespace FormBuilder;
 
-namespace {
-
-// The fields whose change moves the others.
-const char16_t *const kItemCostFields[] = {u"Qty", u"CostPerItem", u"CostExTax", u"CostIncTax", u"CostTaxCodeID"};
-
-} // namespace
-
-TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TLineDialog(parent) {
   setObjectName(S("TPurchaseOrderItemDlg"));
   setWindowTitle(tr("Purchase Order Item"));
   const auto lookup = [this](const char *name, const char *procedure) {
@@ -37,16 +30,17 @@ TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TProjectTemplate
   LU_AccountSP = lookup("LU_AccountSP", "LU_Account_All");
   LU_TaxCodeSP = lookup("LU_TaxCodeSP", "LU_TaxCode_All");
 
-  ItemDetailSP = Session->DeclareDependentList(S("PurchaseOrder_ItemDetail_ByPurchaseOrderItemID"),
-                                               {.Param = S("@PurchaseOrderItemID"),
-                                                .Key = [this] { return QVariant(m_itemId); }});
-  ItemDetailSP->setObjectName(S("ItemDetailSP"));
-  Session->Own(ItemDetailSP, tr("Purchase Order Item"));
-  connect(ItemDetailSP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+  ItemDetailSP = DeclareLine({.Procedure = S("PurchaseOrder_ItemDetail_ByPurchaseOrderItemID"),
+                              .KeyParam = S("@PurchaseOrderItemID"),
+                              .Table = S("PurchaseOrderItem"),
+                              .Caption = tr("Purchase Order Item"),
+                              .Name = S("ItemDetailSP")});
+  // The quantity, cost per item and totals follow whichever is typed.
+  Rules()->Add({.Reads = {S("Qty"), S("CostPerItem"), S("CostExTax"), S("CostIncTax"), S("CostTaxCodeID")},
+                .Writes = {S("Qty"), S("CostPerItem"), S("CostExTax"), S("CostGST"), S("CostIncTax")},
+                .Run = [this](const QString &changed) { RecalculateCost(changed); }});
 
-  TFieldBindings &bindings = *Session->BindingsFor(ItemDetailSP);
-  bindings.SetAutoEdit(true);
-  TFormFields f(bindings, this);
+  TFormFields f(*Session->BindingsFor(ItemDetailSP), this);
   const TBoundField qty = f.Number(S("Qty"), S("Qty"), S("QtyEdit"));
   const TBoundField perItem = f.Money(S("CostPerItem"), S("Cost/Item (Ex Tax)"), S("CostPerItemEdit"));
   const TBoundField exTax = f.Money(S("CostExTax"), S("Total (Ex Tax)"), S("CostExTaxEdit"));
@@ -83,11 +77,11 @@ TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TProjectTemplate
                   .Page(S("DetailPnl"));
   Column{DetailPnl}.AttachTo(Body());
   resize(640, 420);
-  Enabling = DeclareEnabling(this, {{.Target = DetailPnl, .In = InEditing}});
+  DeclareEnabling({{.Target = DetailPnl, .In = InEditing}});
 }
 
 void TPurchaseOrderItemDlg::NewItem(TADOConnection *Connection, qint64 PurchaseOrderID) {
-  openItem(Connection, -1, PurchaseOrderID);
+  OpenLine(Connection, -1);
   ItemDetailSP->Append();
   ItemDetailSP->FieldByName(u"PurchaseOrderItemID").SetValue(MainDM->GetNextID(S("PurchaseOrderItem")));
   ItemDetailSP->FieldByName(u"PurchaseOrderID").SetValue(PurchaseOrderID);
@@ -95,56 +89,26 @@ void TPurchaseOrderItemDlg::NewItem(TADOConnection *Connection, qint64 PurchaseO
   ItemDetailSP->FieldByName(u"Qty").SetValue(1);
 }
 
-void TPurchaseOrderItemDlg::OpenItem(TADOConnection *Connection, qint64 PurchaseOrderItemID, qint64 PurchaseOrderID) {
-  openItem(Connection, PurchaseOrderItemID, PurchaseOrderID);
-}
-
-void TPurchaseOrderItemDlg::openItem(TADOConnection *connection, qint64 itemId, qint64 orderId) {
-  m_itemId = itemId;
-  m_orderId = orderId;
-  // The order's connection, inside its open edit: the dialog's work is
-  // kept under a savepoint of its own.
-  Session->Borrow(connection);
-  Session->Begin();
-  Session->Reread(ItemDetailSP);
-}
-
-void TPurchaseOrderItemDlg::fieldChanged(int field) {
-  if (Recalculating)
-    return;
-  const QString name = ItemDetailSP->Fields(field).FieldName();
-  for (const char16_t *cost : kItemCostFields)
-    if (name.compare(QString::fromUtf16(cost), Qt::CaseInsensitive) == 0) {
-      RunGuarded(this, [&] { RecalculateCost(name); });
-      return;
-    }
+void TPurchaseOrderItemDlg::OpenItem(TADOConnection *Connection, qint64 PurchaseOrderItemID, qint64) {
+  OpenLine(Connection, PurchaseOrderItemID);
 }
 
 void TPurchaseOrderItemDlg::RecalculateCost(const QString &ChangedField) {
-  if (Recalculating || !ItemDetailSP->Active() || ItemDetailSP->IsEmpty())
+  if (!ItemDetailSP->Active() || ItemDetailSP->IsEmpty())
     return;
-  Recalculating = true;
-  try {
-    TDataSet &item = *ItemDetailSP;
-    const TProcCall cost = Session->Call(S("PurchaseOrderItem_Calculate"),
-                                         {{S("Changed"), ChangedField},
-                                          {S("Qty"), item.FieldByName(u"Qty").Value()},
-                                          {S("CostPerItem"), item.FieldByName(u"CostPerItem").Value()},
-                                          {S("CostExTax"), item.FieldByName(u"CostExTax").Value()},
-                                          {S("CostIncTax"), item.FieldByName(u"CostIncTax").Value()},
-                                          {S("CostTaxCodeID"), item.FieldByName(u"CostTaxCodeID").Value()}});
-    if (item.State() == TDataSetState::dsBrowse)
-      item.Edit();
-    item.FieldByName(u"Qty").SetValue(cost.Value(S("NewQty")));
-    item.FieldByName(u"CostPerItem").SetValue(cost.Value(S("NewCostPerItem")));
-    item.FieldByName(u"CostExTax").SetValue(cost.Value(S("NewCostExTax")));
-    item.FieldByName(u"CostGST").SetValue(cost.Value(S("NewCostGST")));
-    item.FieldByName(u"CostIncTax").SetValue(cost.Value(S("NewCostIncTax")));
-  } catch (...) {
-    Recalculating = false;
-    throw;
-  }
-  Recalculating = false;
+  TDataSet &item = *ItemDetailSP;
+  const TProcCall cost = Session->Call(S("PurchaseOrderItem_Calculate"),
+                                       {{S("Changed"), ChangedField},
+                                        {S("Qty"), item.FieldByName(u"Qty").Value()},
+                                        {S("CostPerItem"), item.FieldByName(u"CostPerItem").Value()},
+                                        {S("CostExTax"), item.FieldByName(u"CostExTax").Value()},
+                                        {S("CostIncTax"), item.FieldByName(u"CostIncTax").Value()},
+                                        {S("CostTaxCodeID"), item.FieldByName(u"CostTaxCodeID").Value()}});
+  if (item.State() == TDataSetState::dsBrowse)
+    item.Edit();
+  item.FieldByName(u"Qty").SetValue(cost.Value(S("NewQty")));
+  item.FieldByName(u"CostPerItem").SetValue(cost.Value(S("NewCostPerItem")));
+  item.FieldByName(u"CostExTax").SetValue(cost.Value(S("NewCostExTax")));
+  item.FieldByName(u"CostGST").SetValue(cost.Value(S("NewCostGST")));
+  item.FieldByName(u"CostIncTax").SetValue(cost.Value(S("NewCostIncTax")));
 }
-
-void TPurchaseOrderItemDlg::OkClicked() { AcceptLine(*ItemDetailSP, S("PurchaseOrderItem")); }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "LineDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class TADOConnection;
 class TADOStoredProc;
-class TDeclaredEnabling;
 
 // "Purchase Order Item": one free-form item of a purchase order. It works
 // inside the order's open transaction under a savepoint of its own: OK
@@ -14,7 +13,7 @@ class TDeclaredEnabling;
 // Cancel rolls it back); Cancel undoes exactly what the dialog did. The
 // quantity, cost per item, totals and tax follow whichever of them is
 // typed, worked out by the server, which keeps ex tax + tax = total.
-class TPurchaseOrderItemDlg : public TProjectTemplateMenuBaseDlg {
+class TPurchaseOrderItemDlg : public TLineDialog {
   Q_OBJECT
 public:
   explicit TPurchaseOrderItemDlg(QWidget *parent = nullptr);
@@ -26,8 +25,6 @@ public:
   // The cost after changedField was typed (compared in any case).
   void RecalculateCost(const QString &ChangedField);
 
-  // What may be changed: the caller's state.
-  TDeclaredEnabling *Enabling = nullptr;
   TADOStoredProc *ItemDetailSP = nullptr;
   TADOStoredProc *LU_CostTypeSP = nullptr;
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
@@ -40,16 +37,4 @@ public:
   QLineEdit *CostExTaxEdit = nullptr;
   QLineEdit *CostIncTaxEdit = nullptr;
   QPlainTextEdit *DescriptionMemo = nullptr;
-
-  bool Recalculating = false;
-
-protected:
-  void OkClicked() override;
-
-private:
-  void openItem(TADOConnection *connection, qint64 itemId, qint64 orderId);
-  void fieldChanged(int field);
-
-  qint64 m_itemId = -1;
-  qint64 m_orderId = -1;
 };

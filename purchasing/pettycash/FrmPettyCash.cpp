@@ -121,8 +121,7 @@ void TPettyCashFrm::buildPages() {
   TFormFields f(*Fields, this);
   const TBoundField amount = f.Money(S("ClaimAmount"), S("Amount (Inc Tax)"), S("ClaimAmountEdit"));
   ClaimAmountEdit = amount.As<QLineEdit>();
-  const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit"));
-  paid.Editor->setEnabled(false);
+  const TBoundField paid = f.Money(S("PaidAmount"), S("Amount Paid"), S("PaidAmountEdit")).Disabled();
   const TBoundField approved = f.Check(S("Approved"), S("Approved"), S("ApprovePettyCashClaimCB"));
   ApprovePettyCashClaimCB = approved.As<QCheckBox>();
   ClaimHeaderPnl = FormBuilder::Form{f.Lookup(S("CompanyContactID"), S("Contact"), ListContactSP, S("CompanyContactID"),

@@ -4,6 +4,7 @@
 #include "ColumnDelegates.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSetModel.h"
 #include "FormBuilder.h"
 #include "GridStrip.h"
@@ -75,7 +76,7 @@ TSaleTransactionDlg::TSaleTransactionDlg(QWidget *parent) : TProjectTemplateMenu
     if (const auto &run = SubsystemHooks::ReportRunner())
       run(item, m_tenant, {}, {}, QString());
   });
-  ReportBtn->setEnabled(!ReportMenu->isEmpty());
+  DeclareEnabling(this, {{.Target = ReportBtn, .Also = [this] { return !ReportMenu->isEmpty(); }}});
   Column{Row{S("Tenant"), TenantLbl, st}, TransactionGrid, TransactionFooter,
          Row{ReportBtn, st, S("Balance"), BalanceLbl}}
       .AttachTo(Body());

@@ -6,16 +6,20 @@
 #include "MaintenanceFrmFixture.h"
 
 #include "EditSession.h"
-#include "TemplateFrmMenuBase.h"
+#include "LineDialog.h"
 
 namespace {
 
-class TWidgetLineDlg : public TTemplateMenuBaseDlg {
+// A line of the tests' own table, declared.
+class TWidgetLineDlg : public TLineDialog {
 public:
-  TADOStoredProc *Line = nullptr;
-
-protected:
-  void OkClicked() override { AcceptLine(*Line, QStringLiteral("Widget")); }
+  TWidgetLineDlg() {
+    DeclareLine({.Procedure = QStringLiteral("Widget_Details_ByWidgetID"),
+                 .KeyParam = QStringLiteral("@WidgetID"),
+                 .Table = QStringLiteral("Widget"),
+                 .Caption = QStringLiteral("Widget"),
+                 .Name = QStringLiteral("LineList")});
+  }
 };
 
 struct LineRoadCase {
@@ -55,17 +59,11 @@ TEST_P(LineDialogTest, TheLineIsKeptOrUndoneInsideTheCallersEdit) {
   TADOConnection &connection = *form->FormConnection;
 
   TWidgetLineDlg dialog;
-  dialog.Session->Borrow(&connection);
-  dialog.Session->Begin();
-  dialog.Line = new TADOStoredProc(&dialog);
-  dialog.Line->setObjectName(QStringLiteral("LineList"));
-  dialog.Line->SetConnection(&connection);
-  dialog.Line->SetProcedureName(QStringLiteral("Widget_Details_ByWidgetID"));
-  dialog.Line->Parameters().ParamByName(u"@WidgetID").SetValue(-1);
-  dialog.Line->Open();
-  dialog.Line->Append();
-  dialog.Line->FieldByName(u"WidgetID").SetValue(c.clashes ? record : qint64(90060));
-  dialog.Line->FieldByName(u"Name").SetValue(QStringLiteral("Line"));
+  dialog.OpenLine(&connection, -1);
+  TDataSet &line = *dialog.Line();
+  line.Append();
+  line.FieldByName(u"WidgetID").SetValue(c.clashes ? record : qint64(90060));
+  line.FieldByName(u"Name").SetValue(QStringLiteral("Line"));
   if (c.errorSaid)
     messages.Expect(TMsgDlgType::mtError);
 

@@ -152,6 +152,30 @@ TEST_F(LookupBindingTest, InactiveRowsAreLeftOutOfTheViewOnlyWhileTheListIsDown)
   EXPECT_FALSE(users.Modified());
 }
 
+// A drop-down narrowed to one kind of row (a cost's tax codes offer only
+// expense codes) narrows what it shows, never the list: code that reads
+// another row of the same list while it is down (the charge's code, to
+// price the line when the cost's code is chosen) finds it.
+TEST_F(LookupBindingTest, ADropDownsNarrowingLeavesTheListWhole) {
+  bind();
+  SecurityLevelLuCmb.SetDropDownFilter(QStringLiteral("Rank <> 'top'"));
+  QVariant readWhileDown;
+  QObject::connect(&SecurityLevelLuCmb, &TLookupComboBox::keyValueChosen, &form,
+                   [&] { readWhileDown = levels.Lookup(QStringLiteral("SecurityLevel"), {4}, QStringLiteral("Rank")); });
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  ASSERT_EQ(list()->model()->rowCount(), 2); // Alpha and Bravo
+  EXPECT_EQ(list()->model()->index(1, 0).data().toString(), QStringLiteral("Bravo"));
+  EXPECT_EQ(levels.RecordCount(), 4);
+  EXPECT_EQ(levels.Lookup(QStringLiteral("SecurityLevel"), {4}, QStringLiteral("Rank")), QVariant(QStringLiteral("top")));
+  QTest::keyClick(list(), Qt::Key_Down);
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_EQ(readWhileDown, QVariant(QStringLiteral("top")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(level(), QVariant(2));
+  EXPECT_EQ(levels.FieldByName(u"Rank").AsString(), QStringLiteral("mid"));
+}
+
 TEST_F(LookupBindingTest, AFilterOfTheFormsOwnStaysAndIsJoined) {
   levels.SetFilter(QStringLiteral("SecurityLevel <> 1"));
   levels.SetFiltered(true);

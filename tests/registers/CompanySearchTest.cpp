@@ -13,6 +13,7 @@
 #include "ListCache.h"
 #include "LookupComboBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTabWidget>
 

@@ -155,21 +155,23 @@ struct SummaryMarkupCase {
   const char *label;
   const char *cost;
   const char *charge;
-  double markup;
+  const char *markup;
 };
 const SummaryMarkupCase kSummaryMarkupCases[] = {
-    {"ChargeAboveCost", "100", "125", 25},
-    {"ChargeBelowCost", "200", "150", -25},
-    {"AThirdToFourDecimals", "300", "400", 33.3333},
-    {"NoCostGivesNothing", "0", "50", 0},
-    {"ANegativeCostGivesNothing", "-10", "5", 0},
+    {"ChargeAboveCost", "100", "125", "25"},
+    {"ChargeBelowCost", "200", "150", "-25"},
+    {"AThirdToTheHundredth", "300", "400", "33.33"},
+    {"TwoThirdsRoundUp", "300", "500", "66.67"},
+    {"AHalfHundredthAwayFromZero", "800", "800.04", "0.01"},
+    {"NoCostGivesNothing", "0", "50", "0"},
+    {"ANegativeCostGivesNothing", "-10", "5", "0"},
 };
 class JobMarkupTest : public ::testing::TestWithParam<SummaryMarkupCase> {};
 TEST_P(JobMarkupTest, IsTheChargeOverTheCostInPercent) {
   const SummaryMarkupCase &c = GetParam();
-  EXPECT_DOUBLE_EQ(TJobCostsTab::MarkupPercent(*TMoney::Parse(QString::fromLatin1(c.cost)),
-                                               *TMoney::Parse(QString::fromLatin1(c.charge))),
-                   c.markup);
+  EXPECT_EQ(TJobCostsTab::MarkupPercent(*TMoney::Parse(QString::fromLatin1(c.cost)),
+                                        *TMoney::Parse(QString::fromLatin1(c.charge))),
+            *TMoney::Parse(QString::fromLatin1(c.markup)));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, JobMarkupTest, ::testing::ValuesIn(kSummaryMarkupCases),
                          [](const auto &info) { return std::string(info.param.label); });

@@ -1,6 +1,7 @@
 #include "DlgJobDescription.h"
 
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "Utf8.h"
 
 #include <QLabel>
@@ -65,6 +66,8 @@ TJobDescriptionDlg::TJobDescriptionDlg(QWidget *parent) : TProjectTemplateMenuBa
   ClearInvoiceBtn->setObjectName(S("ClearInvoiceBtn"));
   ClearInvoiceBtn->adjustSize();
   connect(ClearInvoiceBtn, &QPushButton::clicked, this, [this] { done(ClearInvoiceResult); });
+  // Texts shown only are not copied.
+  m_enabling = DeclareEnabling(this, {{.Target = CopyBtn, .In = InEditing}});
 
   resize(640, 480);
   // The size the users chose for it; a value that is no number leaves the
@@ -87,7 +90,7 @@ void TJobDescriptionDlg::LoadTexts(const QString &JobDescription, const QString 
   TemplateOkBtn->setVisible(!ReadOnly);
   ClearInvoiceBtn->setVisible(!ReadOnly);
   TemplateCancelBtn->setText(ReadOnly ? S("Close") : S("&Cancel"));
-  CopyBtn->setEnabled(!ReadOnly);
+  m_enabling->SetState(ReadOnly ? 0 : 2);
 }
 
 void TJobDescriptionDlg::showEvent(QShowEvent *event) {

@@ -4,6 +4,7 @@
 #include "TemplateFrmMenuBase.h"
 
 class QPlainTextEdit;
+class TDeclaredEnabling;
 class QPushButton;
 class QSplitter;
 class QToolButton;
@@ -37,6 +38,8 @@ protected:
 private:
   void CopyBtnClick();
   void placeClearButton();
+
+  TDeclaredEnabling *m_enabling = nullptr;
 };
 
 // A long text of the job (its root cause) in a memo of its own.

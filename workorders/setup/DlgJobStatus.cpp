@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DlgJobStatusEditors.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
@@ -97,6 +98,7 @@ TJobStatusDlg::TJobStatusDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pare
   wireDetails();
   wireConditions();
   wireNotifications();
+  declareEnabling();
 
   for (TDataSet *list : {static_cast<TDataSet *>(JobViewSP), static_cast<TDataSet *>(JobConditionSP),
                          static_cast<TDataSet *>(AttachmentSourceSP), static_cast<TDataSet *>(RecipientSourceSP),
@@ -105,8 +107,6 @@ TJobStatusDlg::TJobStatusDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pare
                          static_cast<TDataSet *>(ReportListSP)})
     list->Open();
   JobStatusSP->Open();
-  PasteConditionAction->setEnabled(false);
-  PasteNotificationAction->setEnabled(false);
   for (QPushButton *button : findChildren<QPushButton *>()) {
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -211,7 +211,7 @@ void TJobStatusDlg::buildPages() {
   CopyConditionAction = action("CopyConditionAction", "Copy Conditions", [this] {
     if (!JobStatusSP->IsEmpty()) {
       CopyConditionFromID = JobStatusSP->FieldByName(u"JobStatusID").AsInteger();
-      PasteConditionAction->setEnabled(true);
+      Enabling->Apply();
     }
   });
   PasteConditionAction = action("PasteConditionAction", "Paste Conditions", [this] { pasteConditions(); });
@@ -223,7 +223,7 @@ void TJobStatusDlg::buildPages() {
   CopyNotificationAction = action("CopyNotificationAction", "Copy Notifications", [this] {
     if (!JobStatusSP->IsEmpty()) {
       CopyNotificationFromID = JobStatusSP->FieldByName(u"JobStatusID").AsInteger();
-      PasteNotificationAction->setEnabled(true);
+      Enabling->Apply();
     }
   });
   PasteNotificationAction =
@@ -459,14 +459,26 @@ void TJobStatusDlg::moveRow(TDataSet &rows, const QString &orderField, int delta
   updateMoveActions();
 }
 
-void TJobStatusDlg::updateMoveActions() {
-  const auto place = [](TDataSet &rows, QAction *up, QAction *down) {
-    const bool any = rows.Active() && !rows.IsEmpty();
-    up->setEnabled(any && rows.RecNo() > 1);
-    down->setEnabled(any && rows.RecNo() < rows.RecordCount());
+// A row moves up when one is above it and down when one is below; a copy
+// is pasted once there is one.
+void TJobStatusDlg::declareEnabling() {
+  const auto canMove = [](TDataSet *rows, int by) {
+    return [rows, by] {
+      return rows->Active() && !rows->IsEmpty() && (by < 0 ? rows->RecNo() > 1 : rows->RecNo() < rows->RecordCount());
+    };
   };
-  place(*JobStatusSP, MoveStatusUpAction, MoveStatusDownAction);
-  place(*JobStatusConditionSP, MoveConditionUpAction, MoveConditionDownAction);
+  Enabling = DeclareEnabling(
+      this, {{.Target = MoveStatusUpAction, .Also = canMove(JobStatusSP, -1)},
+             {.Target = MoveStatusDownAction, .Also = canMove(JobStatusSP, 1)},
+             {.Target = MoveConditionUpAction, .Also = canMove(JobStatusConditionSP, -1)},
+             {.Target = MoveConditionDownAction, .Also = canMove(JobStatusConditionSP, 1)},
+             {.Target = PasteConditionAction, .Also = [this] { return CopyConditionFromID != 0; }},
+             {.Target = PasteNotificationAction, .Also = [this] { return CopyNotificationFromID != 0; }}});
+}
+
+void TJobStatusDlg::updateMoveActions() {
+  if (Enabling)
+    Enabling->Apply();
 }
 
 void TJobStatusDlg::updateCaptions() {
@@ -540,7 +552,6 @@ void TJobStatusDlg::pasteConditions() {
   LU_JobStatusSP->Refresh();
   JobStatusConditionSP->Requery();
   CopyConditionFromID = 0;
-  PasteConditionAction->setEnabled(false);
   updateCaptions();
   updateMoveActions();
 }
@@ -554,7 +565,7 @@ void TJobStatusDlg::pasteNotifications() {
                  {S("FromJobStatusID"), CopyNotificationFromID}});
   JobStatusNotificationSP->Requery();
   CopyNotificationFromID = 0;
-  PasteNotificationAction->setEnabled(false);
+  updateMoveActions();
   updateCaptions();
 }
 

@@ -7,6 +7,7 @@ class QTabWidget;
 class QTableView;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 class TGridLink;
 class TMemTable;
 class TsaADOConnection;
@@ -78,6 +79,8 @@ public:
   // The statuses whose conditions and notifications were copied; 0 none.
   int CopyConditionFromID = 0;
   int CopyNotificationFromID = 0;
+  // The commands' enabling: rows to move, a copy to paste.
+  TDeclaredEnabling *Enabling = nullptr;
 
   // --- the current condition's value
   // The SQL type of the current condition's source ("bit" for yes/no);
@@ -108,6 +111,8 @@ private:
   // list is empty (nothing may be added under no status).
   bool postStatusFirst();
   void moveRow(TDataSet &rows, const QString &orderField, int delta);
+  void declareEnabling();
+  // Decides the enabled commands again.
   void updateMoveActions();
   void updateCaptions();
   void removeJobStatus();

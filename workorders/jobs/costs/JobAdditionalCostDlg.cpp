@@ -35,20 +35,6 @@ const char *const kPriceFields[] = {"Qty",           "CostTaxCodeID", "GrossCost
                                     "ChargeTotal",   "CostPerItem",   "ChargePerItem", "SupplierCostPerItem",
                                     "SupplierMarkupPercent"};
 
-bool IsOneOf(const QString &name, std::initializer_list<const char *> names) {
-  for (const char *n : names)
-    if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
-
-bool IsPriceField(const QString &name) {
-  for (const char *price : kPriceFields)
-    if (name.compare(QLatin1String(price), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
-
 void SetMoney(TField &field, const std::optional<TMoney> &value) {
   if (MoneyOf(field) == value)
     return;
@@ -98,15 +84,15 @@ QLabel *CaptionOf(const TBoundField &field, QWidget *parent, const char *name) {
 
 } // namespace
 
-TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
+TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(parent) {
   setObjectName(S("TJobAdditionalCostDlg"));
   setWindowTitle(tr("Additional Cost"));
   openLookups();
-  JobAdditionalCostSP = Session->DeclareDependentList(S("JobAdditionalCost_Details_ByJobAdditionalCostID"),
-                                                      {.Param = S("@JobAdditionalCostID"),
-                                                       .Key = [this] { return QVariant(m_lineId); }});
-  JobAdditionalCostSP->setObjectName(S("JobAdditionalCostSP"));
-  Session->Own(JobAdditionalCostSP, tr("Additional Cost"));
+  JobAdditionalCostSP = DeclareLine({.Procedure = S("JobAdditionalCost_Details_ByJobAdditionalCostID"),
+                                     .KeyParam = S("@JobAdditionalCostID"),
+                                     .Table = S("JobAdditionalCost"),
+                                     .Caption = tr("Additional Cost"),
+                                     .Name = S("JobAdditionalCostSP")});
   // The job as its edit has it now, on the caller's connection.
   GetJobDetailSP =
       Session->DeclareDependentList(S("Job_Detail_ByJobID"), {.Param = S("@JobID"), .Key = [this] { return QVariant(m_jobId); }});
@@ -118,13 +104,11 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
        {.Param = S("JobID"), .Source = JobAdditionalCostSP, .SourceField = S("JobID")}});
   PurchaseOrderListSP->setObjectName(S("PurchaseOrderListSP"));
   ChainEvent(JobAdditionalCostSP->AfterInsert, [this](TDataSet &line) { afterInsert(line); });
-  connect(JobAdditionalCostSP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+  declareRules();
   connect(JobAdditionalCostSP, &TDataSet::currentChanged, this, [this](int) { showTexts(); });
   connect(JobAdditionalCostSP, &TDataSet::dataSetReset, this, [this] { showTexts(); });
 
-  TFieldBindings &bindings = *Session->BindingsFor(JobAdditionalCostSP);
-  bindings.SetAutoEdit(true);
-  TFormFields f(bindings, this);
+  TFormFields f(*Session->BindingsFor(JobAdditionalCostSP), this);
   const auto combo = [&](const char *field, const char *label, TDataSet *list, const char *key, const char *text,
                          const char *name) {
     // The list of a subsystem that is not installed offers nothing.
@@ -187,10 +171,10 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   const TBoundField supplierCost =
       f.Money(S("SupplierCostPerItem"), S("Supplier Cost/Item"), S("SupplierCostPerItemEdit"));
   SupplierCostPerItemEdit = supplierCost.As<QLineEdit>();
+  // Looked up, never typed.
   const TBoundField supplierMarkup =
-      f.Number(S("SupplierMarkupPercent"), S("Supplier Markup %"), S("SupplierMarkupPercentEdit"));
+      f.Number(S("SupplierMarkupPercent"), S("Supplier Markup %"), S("SupplierMarkupPercentEdit")).Disabled();
   SupplierMarkupPercentEdit = supplierMarkup.As<QLineEdit>();
-  SupplierMarkupPercentEdit->setEnabled(false);
   // A credit note's costs are typed and shown as positive amounts and kept
   // negative: these four are read and written by the dialog itself.
   CostPerItemEdit = AmountEdit(this, "CostPerItemEdit");
@@ -299,22 +283,21 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TProjectTemplate
   // The line's cost and charge are changed as the server allows (a new
   // line: both); the markup of a contract's job is the contract's.
   const auto onInvoice = [this] { return onAnInvoice(); };
-  Enabling = DeclareEnabling(
-      this, {{.Target = AddCostPanel, .In = InEditing},
-             {.Target = InvoiceDate, .Also = [this] { return m_changeInvoiceNo; }},
-             {.Target = SupplierLuCmb, .Also = [this] { return !m_supplierFixed && !m_ownerIsInvoice; }},
-             {.Target = DetailPnl, .Also = [this] { return CanEditCost && CanEditCharge; }},
-             {.Target = MarkupPercentEdit,
-              .Also = [this] { return (CanEditCost || CanEditCharge) && job(u"ContractID").isNull(); }},
-             {.Target = CostPnl, .Also = [this] { return CanEditCost; }},
-             {.Target = ChargePnl, .Also = [this] { return CanEditCharge; }},
-             {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
-             {.Target = CreatePurchaseOrderBtn,
-              .In = InEditing,
-              .Also = [this, onInvoice] {
-                return !onInvoice() && (!ProgramOptionIsOn(MainDM->GetProgramSetting(S("POFromJobOnly"))) ||
-                                        !PurchaseOrderListSP->Active() || PurchaseOrderListSP->IsEmpty());
-              }}});
+  DeclareEnabling({{.Target = AddCostPanel, .In = InEditing},
+                   {.Target = InvoiceDate, .Also = [this] { return m_changeInvoiceNo; }},
+                   {.Target = SupplierLuCmb, .Also = [this] { return !m_supplierFixed && !m_ownerIsInvoice; }},
+                   {.Target = DetailPnl, .Also = [this] { return CanEditCost && CanEditCharge; }},
+                   {.Target = MarkupPercentEdit,
+                    .Also = [this] { return (CanEditCost || CanEditCharge) && job(u"ContractID").isNull(); }},
+                   {.Target = CostPnl, .Also = [this] { return CanEditCost; }},
+                   {.Target = ChargePnl, .Also = [this] { return CanEditCharge; }},
+                   {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
+                   {.Target = CreatePurchaseOrderBtn,
+                    .In = InEditing,
+                    .Also = [this, onInvoice] {
+                      return !onInvoice() && (!ProgramOptionIsOn(MainDM->GetProgramSetting(S("POFromJobOnly"))) ||
+                                              !PurchaseOrderListSP->Active() || PurchaseOrderListSP->IsEmpty());
+                    }}});
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -430,13 +413,8 @@ void TJobAdditionalCostDlg::OpenCost(TADOConnection *Connection, qint64 JobID, i
 void TJobAdditionalCostDlg::openLine(TADOConnection *connection, qint64 jobId, qint64 lineId, bool creditNote) {
   IsCreditNote = creditNote;
   m_jobId = jobId > 0 ? jobId : 0;
-  m_lineId = lineId;
-  // The caller's connection, inside its open edit: the dialog's work is
-  // kept under a savepoint of its own.
-  Session->Borrow(connection);
-  Session->Begin();
-  Session->Reread(GetJobDetailSP);
-  Session->Reread(JobAdditionalCostSP);
+  // The job as the caller's edit has it, then the line.
+  OpenLine(connection, lineId, {GetJobDetailSP});
   openJobLists();
   arrangeAllowance();
   showTexts();
@@ -540,10 +518,10 @@ void TJobAdditionalCostDlg::arrangeAllowance() {
 // --- the cascade -----------------------------------------------------------------------
 
 void TJobAdditionalCostDlg::RecalculateLine(const QString &ChangedField) {
-  if (Recalculating || !JobAdditionalCostSP->Active() || JobAdditionalCostSP->IsEmpty())
+  if (!JobAdditionalCostSP->Active() || JobAdditionalCostSP->IsEmpty())
     return;
-  Recalculating = true;
-  try {
+  // Its writes set off nothing, whether a rule or "Recalculate" runs it.
+  Rules()->Quietly([&] {
     TDataSet &ds = *JobAdditionalCostSP;
     if (ds.State() == TDataSetState::dsBrowse)
       ds.Edit();
@@ -575,11 +553,7 @@ void TJobAdditionalCostDlg::RecalculateLine(const QString &ChangedField) {
     // follows at the next change or on "Recalculate".
     if (line.NetCost != netCostBefore)
       LookupClientMarkup();
-  } catch (...) {
-    Recalculating = false;
-    throw;
-  }
-  Recalculating = false;
+  });
   showTexts();
 }
 
@@ -598,10 +572,7 @@ void TJobAdditionalCostDlg::LookupSupplierMarkup() {
                               .Value(S("MarkupPercent"));
   if (ds.State() == TDataSetState::dsBrowse)
     ds.Edit();
-  const bool was = Recalculating;
-  Recalculating = true;
-  SetMoney(ds.FieldByName(u"SupplierMarkupPercent"), TMoney::Parse(markup.toString()));
-  Recalculating = was;
+  Rules()->Quietly([&] { SetMoney(ds.FieldByName(u"SupplierMarkupPercent"), TMoney::Parse(markup.toString())); });
 }
 
 void TJobAdditionalCostDlg::LookupClientMarkup() {
@@ -617,29 +588,31 @@ void TJobAdditionalCostDlg::LookupClientMarkup() {
                               .Value(S("MarkupPercent"));
   if (ds.State() == TDataSetState::dsBrowse)
     ds.Edit();
-  const bool was = Recalculating;
-  Recalculating = true;
-  SetMoney(ds.FieldByName(u"MarkupPercent"), TMoney::Parse(markup.toString()));
-  Recalculating = was;
+  Rules()->Quietly([&] { SetMoney(ds.FieldByName(u"MarkupPercent"), TMoney::Parse(markup.toString())); });
 }
 
-void TJobAdditionalCostDlg::fieldChanged(int field) {
-  if (Recalculating)
-    return;
-  const QString name = JobAdditionalCostSP->Fields(field).FieldName();
-  RunGuarded(this, [&] {
-    if (IsOneOf(name, {"Qty", "SupplierCostPerItem"}))
-      LookupSupplierMarkup();
-    if (IsPriceField(name))
-      RecalculateLine(name);
-    else if (IsOneOf(name, {"Allowance"})) {
-      const QString company = MainDM->GetProgramSetting(S("CompanyID")).trimmed();
-      if (JobAdditionalCostSP->FieldByName(u"Allowance").AsBoolean() && !company.isEmpty())
-        JobAdditionalCostSP->FieldByName(u"SupplierCompanyID").SetValue(company.toInt());
-      arrangeAllowance();
-    } else if (IsOneOf(name, {"ServiceTypeID", "SupplierCompanyID"}))
-      showTexts();
-  });
+// What follows a field's change, by the fields each rule reads.
+void TJobAdditionalCostDlg::declareRules() {
+  QStringList priceFields;
+  for (const char *price : kPriceFields)
+    priceFields << QString::fromLatin1(price);
+  Rules()->Add({{.Reads = {S("Qty"), S("SupplierCostPerItem")},
+                 .Run = [this](const QString &) { LookupSupplierMarkup(); }},
+                {.Reads = priceFields,
+                 .Writes = {S("Qty"), S("SupplierCostPerItem"), S("SupplierMarkupPercent"), S("CostPerItem"),
+                            S("NetCost"), S("CostGST"), S("GrossCost"), S("MarkupPercent"), S("ChargePerItem"),
+                            S("NetCharge"), S("ChargeGST"), S("ChargeTotal")},
+                 .Run = [this](const QString &changed) { RecalculateLine(changed); }},
+                {.Reads = {S("Allowance")},
+                 .Run =
+                     [this](const QString &) {
+                       const QString company = MainDM->GetProgramSetting(S("CompanyID")).trimmed();
+                       if (JobAdditionalCostSP->FieldByName(u"Allowance").AsBoolean() && !company.isEmpty())
+                         JobAdditionalCostSP->FieldByName(u"SupplierCompanyID").SetValue(company.toInt());
+                       arrangeAllowance();
+                     }},
+                {.Reads = {S("ServiceTypeID"), S("SupplierCompanyID")},
+                 .Run = [this](const QString &) { showTexts(); }}});
 }
 
 void TJobAdditionalCostDlg::costTypeChosen() {
@@ -720,5 +693,5 @@ bool TJobAdditionalCostDlg::takeTypedAmounts() {
 void TJobAdditionalCostDlg::OkClicked() {
   // What is typed but not yet in the line counts.
   if (takeTypedAmounts())
-    AcceptLine(*JobAdditionalCostSP, S("JobAdditionalCost"));
+    TLineDialog::OkClicked();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JobAdditionalCostLine.h"
-#include "TemplateFrmMenuBase.h"
+#include "LineDialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -11,7 +11,6 @@ class QPushButton;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
-class TDeclaredEnabling;
 class TLookupComboBox;
 
 // "Additional Cost": one cost line of a job (a service, material or hire
@@ -20,7 +19,7 @@ class TLookupComboBox;
 // open transaction under a savepoint of its own: OK leaves the line posted
 // in the caller's edit (the caller's Save commits it, its Cancel rolls it
 // back); Cancel undoes exactly what the dialog did.
-class TJobAdditionalCostDlg : public TProjectTemplateMenuBaseDlg {
+class TJobAdditionalCostDlg : public TLineDialog {
   Q_OBJECT
 public:
   explicit TJobAdditionalCostDlg(QWidget *parent = nullptr);
@@ -41,8 +40,6 @@ public:
   void LookupSupplierMarkup();
   void LookupClientMarkup();
 
-  // What may be changed: the caller's state, the line's rights.
-  TDeclaredEnabling *Enabling = nullptr;
   TADOStoredProc *JobAdditionalCostSP = nullptr;
   TADOStoredProc *GetJobDetailSP = nullptr;
   TADOStoredProc *ListCostTypeSP = nullptr;
@@ -97,7 +94,6 @@ public:
   QPushButton *CreatePurchaseOrderBtn = nullptr;
 
   bool IsCreditNote = false;
-  bool Recalculating = false;
   bool CanEditCost = true;
   bool CanEditCharge = true;
 
@@ -110,7 +106,7 @@ private:
   void openLine(TADOConnection *connection, qint64 jobId, qint64 lineId, bool creditNote);
   void openJobLists();
   void afterInsert(TDataSet &line);
-  void fieldChanged(int field);
+  void declareRules();
   void costTypeChosen();
   void arrangeAllowance();
   void applyRights();
@@ -121,7 +117,6 @@ private:
   bool hasJob() const;
   QVariant job(const char16_t *field) const;
 
-  qint64 m_lineId = -1;
   qint64 m_jobId = 0;
   bool m_changeInvoiceNo = false;
   // The caller's supplier is the line's and orders come from the job only.

@@ -17,6 +17,7 @@
 #include "GridLink.h"
 #include "GridStrip.h"
 #include "MessageService.h"
+#include "PriceLine.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
@@ -32,8 +33,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace FormBuilder;
 
@@ -148,11 +147,9 @@ qint64 TJobCostsTab::jobKey() const { return m_form.PrimaryID; }
 
 // --- the summary --------------------------------------------------------------------------
 
-double TJobCostsTab::MarkupPercent(TMoney cost, TMoney charge) {
-  if (cost <= TMoney())
-    return 0;
-  const double percent = (double(charge.Units()) / double(cost.Units()) - 1.0) * 100.0;
-  return std::round(percent * 10000.0) / 10000.0;
+TMoney TJobCostsTab::MarkupPercent(TMoney cost, TMoney charge) {
+  // The price line's markup; a job without costs has none.
+  return cost <= TMoney() ? TMoney() : MarkupOf(cost, charge);
 }
 
 QColor TJobCostsTab::GrossMarginColour(TMoney margin, const QColor &text) {
@@ -228,8 +225,8 @@ void TJobCostsTab::RefreshSummary() {
   for (const char *field : {"TotalCost", "TotalCostIncTax", "InvoicePaid", "InvoicePaidIncTax", "TotalCharge",
                             "TotalChargeIncTax", "Invoiced", "InvoicedIncTax", "GrossMargin"})
     m_figures.value(S(field))->setText(loaded ? MoneyText(MoneyOf(JobCostsSP, field)) : QString());
-  const double markup = MarkupPercent(MoneyOf(JobCostsSP, "TotalCost"), MoneyOf(JobCostsSP, "TotalCharge"));
-  m_figures.value(S("C_MarkupPercent"))->setText(loaded ? QString::number(markup, 'f', 2) : QString());
+  const TMoney markup = MarkupPercent(MoneyOf(JobCostsSP, "TotalCost"), MoneyOf(JobCostsSP, "TotalCharge"));
+  m_figures.value(S("C_MarkupPercent"))->setText(loaded ? markup.ToString().chopped(2) : QString());
   QLabel *margin = m_figures.value(S("GrossMargin"));
   const QColor colour =
       GrossMarginColour(MoneyOf(JobCostsSP, "GrossMargin"), margin->palette().color(QPalette::WindowText));

@@ -80,7 +80,7 @@ public:
   void CalculateActualHours(TDataSet &labour);
 
   // (charge / cost - 1) x 100 to four decimals; 0 without a cost above 0.
-  static double MarkupPercent(TMoney cost, TMoney charge);
+  static TMoney MarkupPercent(TMoney cost, TMoney charge);
   // Red below nothing, green above, the text's own colour at nothing.
   static QColor GrossMarginColour(TMoney margin, const QColor &text);
 

@@ -35,11 +35,6 @@ std::optional<TMoney> WithoutTax(TMoney incTax, TMoney taxRate) {
 
 } // namespace
 
-bool IsJobLabourPriceField(QStringView field) {
-  return IsAny(field, {u"CostRate", u"MarkupPercent", u"ChargeRate", u"LabourHours", u"CostTaxCodeID", u"TaxCodeID",
-                       u"CostExTax", u"CostIncTax", u"ChargeExTax", u"ChargeIncTax"});
-}
-
 void RecalculateJobLabourLine(TJobLabourLine &line, QStringView f, TRounding rounding) {
   // 1. The rate of a typed total.
   if (Is(f, u"CostExTax"))

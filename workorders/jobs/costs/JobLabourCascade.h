@@ -37,5 +37,3 @@ struct TJobLabourLine {
 // -100 %) leaves the value that would be divided as it was.
 void RecalculateJobLabourLine(TJobLabourLine &line, QStringView changedField, TRounding rounding);
 
-// Whether a change of the field recomputes the line.
-bool IsJobLabourPriceField(QStringView field);

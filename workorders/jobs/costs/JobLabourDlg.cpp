@@ -32,8 +32,6 @@ const char16_t *const kMoneyFields[] = {u"CostRate",  u"MarkupPercent", u"Charge
                                         u"CostTax",   u"CostIncTax",    u"ChargeExTax", u"ChargeTax",
                                         u"ChargeIncTax"};
 
-bool Is(const QString &name, const char *field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
-
 void SetMoney(TField &field, TMoney value) {
   if (MoneyOf(field) == value)
     return;
@@ -72,15 +70,15 @@ void ShowWithCaption(QWidget *control, bool shown) {
 
 } // namespace
 
-TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
+TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
   setObjectName(S("TJobLabourDlg"));
   setWindowTitle(tr("Labour"));
   openLookups();
-  JobLabourSP = Session->DeclareDependentList(
-      S("JobLabour_Detail_ByJobLabourID"),
-      {.Param = S("@JobLabourID"), .Key = [this] { return m_lineId > 0 ? QVariant(m_lineId) : QVariant(); }});
-  JobLabourSP->setObjectName(S("JobLabourSP"));
-  Session->Own(JobLabourSP, tr("Labour"));
+  JobLabourSP = DeclareLine({.Procedure = S("JobLabour_Detail_ByJobLabourID"),
+                             .KeyParam = S("@JobLabourID"),
+                             .Table = S("JobLabour"),
+                             .Caption = tr("Labour"),
+                             .Name = S("JobLabourSP")});
   ChainEvent(JobLabourSP->AfterInsert, [this](TDataSet &line) { afterInsert(line); });
   ChainEvent(JobLabourSP->AfterOpen, [](TDataSet &line) {
     line.FieldByName(u"Minutes").OnValidate = [](TField &minutes) {
@@ -89,7 +87,7 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
                             .arg(minutes.AsInteger()));
     };
   });
-  connect(JobLabourSP, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
+  declareRules();
 
   TFieldBindings &bindings = *Session->BindingsFor(JobLabourSP);
   bindings.SetAutoEdit(true);
@@ -205,17 +203,16 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   const auto onInvoice = [this] {
     return JobLabourSP->Active() && !JobLabourSP->IsEmpty() && !JobLabourSP->FieldByName(u"PurchaseInvoiceID").IsNull();
   };
-  const auto hoursMayChange = [this] { return m_lineId == 0 || m_hoursRight; };
-  Enabling = DeclareEnabling(
-      this, {{.Target = LabourPnl, .In = InEditing},
-             {.Target = InvoiceDatePicker, .Also = [this] { return m_invoiceRight; }},
-             {.Target = LabourPanel, .Also = [this] { return m_canEditCost && m_canEditCharge; }},
-             {.Target = MarkupPercentEdit, .Also = [this] { return m_canEditCost || m_canEditCharge; }},
-             {.Target = CostPnl, .Also = [this] { return m_canEditCost; }},
-             {.Target = ChargePnl, .Also = [this] { return m_canEditCharge; }},
-             {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
-             {.Target = HoursSpinEdit, .Also = hoursMayChange},
-             {.Target = MinutesSpinEdit, .Also = hoursMayChange}});
+  const auto hoursMayChange = [this] { return LineID() == 0 || m_hoursRight; };
+  DeclareEnabling({{.Target = LabourPnl, .In = InEditing},
+                   {.Target = InvoiceDatePicker, .Also = [this] { return m_invoiceRight; }},
+                   {.Target = LabourPanel, .Also = [this] { return m_canEditCost && m_canEditCharge; }},
+                   {.Target = MarkupPercentEdit, .Also = [this] { return m_canEditCost || m_canEditCharge; }},
+                   {.Target = CostPnl, .Also = [this] { return m_canEditCost; }},
+                   {.Target = ChargePnl, .Also = [this] { return m_canEditCharge; }},
+                   {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
+                   {.Target = HoursSpinEdit, .Also = hoursMayChange},
+                   {.Target = MinutesSpinEdit, .Also = hoursMayChange}});
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -300,17 +297,12 @@ void TJobLabourDlg::OpenLabour(TADOConnection *Connection, qint64 JobID, qint64 
 }
 
 void TJobLabourDlg::openLine(TADOConnection *connection, qint64 jobId, qint64 supplierId, qint64 lineId) {
-  m_lineId = lineId;
   GetJobDetailSP->SetConnection(connection);
   OpenWith(*GetJobDetailSP, {{S("JobID"), jobId}});
   if (PurchaseOrderListSP)
     OpenWith(*PurchaseOrderListSP, {{S("SupplierCompanyID"), supplierId > 0 ? QVariant(supplierId) : QVariant()},
                                     {S("JobID"), jobId}});
-  // The caller's connection, inside its open edit: the dialog's work is
-  // kept under a savepoint of its own.
-  Session->Borrow(connection);
-  Session->Begin();
-  Session->Reread(JobLabourSP);
+  OpenLine(connection, lineId);
 }
 
 QVariant TJobLabourDlg::job(const char16_t *field) const {
@@ -383,26 +375,21 @@ void TJobLabourDlg::applyDefaultRateType() {
 
 // --- what follows a change -------------------------------------------------------------
 
-void TJobLabourDlg::fieldChanged(int field) {
-  if (Recalculating)
-    return;
-  const QString name = JobLabourSP->Fields(field).FieldName();
-  RunGuarded(this, [&] {
-    if (Is(name, "Hours") || Is(name, "Minutes"))
-      timeChanged();
-    else if (Is(name, "SupplierCompanyID"))
-      supplierChanged();
-    else if (Is(name, "CompanyContactID"))
-      contactChanged();
-    else if (Is(name, "LabourDate") || Is(name, "WorkTypeID"))
-      rateLookup();
-    else if (Is(name, "RateTypeID"))
-      applyRateType();
-    else if (IsJobLabourPriceField(name))
-      RecalculateLine(name);
-    if (Is(name, "ServiceTypeID") || Is(name, "SupplierCompanyID"))
-      showAccountCode();
-  });
+// What follows a field's change, by the fields each rule reads; the line's
+// amounts are written by the price rule alone.
+void TJobLabourDlg::declareRules() {
+  const auto run = [](auto work) { return [work](const QString &) { work(); }; };
+  Rules()->Add({{.Reads = {S("Hours"), S("Minutes")}, .Run = run([this] { timeChanged(); })},
+              {.Reads = {S("SupplierCompanyID")}, .Run = run([this] { supplierChanged(); })},
+              {.Reads = {S("CompanyContactID")}, .Run = run([this] { contactChanged(); })},
+              {.Reads = {S("LabourDate"), S("WorkTypeID")}, .Run = run([this] { rateLookup(); })},
+              {.Reads = {S("RateTypeID")}, .Run = run([this] { applyRateType(); })},
+              {.Reads = {S("CostRate"), S("MarkupPercent"), S("ChargeRate"), S("LabourHours"), S("CostTaxCodeID"),
+                         S("TaxCodeID"), S("CostExTax"), S("CostIncTax"), S("ChargeExTax"), S("ChargeIncTax")},
+               .Writes = {S("CostRate"), S("MarkupPercent"), S("ChargeRate"), S("CostExTax"), S("CostTax"),
+                          S("CostIncTax"), S("ChargeExTax"), S("ChargeTax"), S("ChargeIncTax")},
+               .Run = [this](const QString &changed) { RecalculateLine(changed); }},
+              {.Reads = {S("ServiceTypeID"), S("SupplierCompanyID")}, .Run = run([this] { showAccountCode(); })}});
 }
 
 void TJobLabourDlg::openContacts() {
@@ -471,16 +458,14 @@ void TJobLabourDlg::timeChanged() {
   TField &hours = JobLabourSP->FieldByName(u"LabourHours");
   const TMoney value = TMoney::FromInt(minutes) / 60;
   if (MoneyOf(hours) == value)
-    RecalculateLine(S("LabourHours"));
+    Rules()->Changed(S("LabourHours"));
   else
     SetMoney(hours, value);
 }
 
 void TJobLabourDlg::RecalculateLine(const QString &ChangedField) {
-  if (Recalculating || !JobLabourSP->Active() || JobLabourSP->IsEmpty())
+  if (!JobLabourSP->Active() || JobLabourSP->IsEmpty())
     return;
-  Recalculating = true;
-  const auto done = qScopeGuard([this] { Recalculating = false; });
   TDataSet &ds = *JobLabourSP;
   if (ds.State() == TDataSetState::dsBrowse)
     ds.Edit();
@@ -512,7 +497,3 @@ void TJobLabourDlg::showAccountCode() {
   }
   AccountCodeLbl->setText(code);
 }
-
-// --- OK --------------------------------------------------------------------------------
-
-void TJobLabourDlg::OkClicked() { AcceptLine(*JobLabourSP, S("JobLabour")); }

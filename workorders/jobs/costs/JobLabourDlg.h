@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JobLabourCascade.h"
-#include "TemplateFrmMenuBase.h"
+#include "LineDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -10,7 +10,6 @@ class QPlainTextEdit;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
-class TDeclaredEnabling;
 class TLookupComboBox;
 
 // "Labour": one labour line of a job, who worked when, for how long, at
@@ -20,7 +19,7 @@ class TLookupComboBox;
 // Cancel undoes exactly what the dialog did. Rates follow the technician,
 // work type and date; totals follow whichever rate, markup or total is
 // typed.
-class TJobLabourDlg : public TTemplateMenuBaseDlg {
+class TJobLabourDlg : public TLineDialog {
   Q_OBJECT
 public:
   explicit TJobLabourDlg(QWidget *parent = nullptr);
@@ -37,8 +36,6 @@ public:
   // Recomputes the line after ChangedField changed (see the cascade).
   void RecalculateLine(const QString &ChangedField);
 
-  // What may be changed: the caller's state, the line's rights.
-  TDeclaredEnabling *Enabling = nullptr;
   TADOStoredProc *JobLabourSP = nullptr;
   TADOStoredProc *GetJobDetailSP = nullptr;
   TADOStoredProc *RateTypeCostListSP = nullptr;
@@ -81,16 +78,11 @@ public:
   QWidget *PurchaseOrderLuCmb = nullptr;
   QPlainTextEdit *CommentMemo = nullptr;
 
-  bool Recalculating = false;
-
-protected:
-  void OkClicked() override;
-
 private:
   void openLookups();
   void openLine(TADOConnection *connection, qint64 jobId, qint64 supplierId, qint64 lineId);
   void afterInsert(TDataSet &line);
-  void fieldChanged(int field);
+  void declareRules();
   void contactChanged();
   void supplierChanged();
   void rateLookup();
@@ -102,7 +94,6 @@ private:
   QVariant job(const char16_t *field) const;
   void applyDefaultRateType();
 
-  qint64 m_lineId = 0;
   bool m_canEditCost = true;
   bool m_canEditCharge = true;
   bool m_invoiceRight = false;

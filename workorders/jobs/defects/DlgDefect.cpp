@@ -82,8 +82,7 @@ TDefectDlg::TDefectDlg(QWidget *parent) : TTemplateMenuBaseDlg(parent) {
   TFieldBindings &bindings = *Session->BindingsFor(DefectSP);
   bindings.SetAutoEdit(true);
   TFormFields f(bindings, this);
-  const TBoundField id = f.Number(S("JobAssetDefectID"), S("Defect ID"), S("DefectIDEdit"));
-  id.Editor->setEnabled(false);
+  const TBoundField id = f.Number(S("JobAssetDefectID"), S("Defect ID"), S("DefectIDEdit")).Disabled();
   const TBoundField date = f.Date(S("DefectDate"), S("Defect Date"), S("DefectDatePicker"));
   const TBoundField completed = f.Date(S("CompletedDate"), S("Completed Date"), S("CompletedDatePicker"));
   const TBoundField location = f.Text(S("Location"), S("Location"), S("LocationEdit"));

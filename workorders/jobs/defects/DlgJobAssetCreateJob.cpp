@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSet.h"
 #include "DlgJobDefect.h"
 #include "FormActions.h"
@@ -88,11 +89,13 @@ TJobAssetCreateJobDlg::TJobAssetCreateJobDlg(TADOConnection *JobConnection, QWid
   for (QWidget *w : std::initializer_list<QWidget *>{JobGrid, NewJobBtn, ViewJobBtn})
     w->setParent(Body());
   Column{Row{AssetNameLbl, st, NewJobBtn, ViewJobBtn}, JobGrid}.AttachTo(Body());
+  // A caller that only shows the asset raises no job from it.
+  m_enabling = DeclareEnabling(this, {{.Target = NewJobBtn, .In = InEditing}});
 }
 
 void TJobAssetCreateJobDlg::SetReadOnly(bool Value) {
   m_readOnly = Value;
-  NewJobBtn->setEnabled(!Value);
+  m_enabling->SetState(Value ? 0 : 2);
 }
 
 void TJobAssetCreateJobDlg::SetJobAsset(qint64, qint64 JobAssetID) { LoadJobAsset(JobAssetID); }

@@ -7,6 +7,7 @@ class QPushButton;
 class QTableView;
 class TADOConnection;
 class TADOStoredProc;
+class TDeclaredEnabling;
 class TMemTable;
 
 // "Defects": the safety checks of a job asset's type, each ticked to raise
@@ -54,4 +55,5 @@ private:
   TADOConnection *m_connection = nullptr;
   qint64 m_jobAssetId = 0;
   bool m_readOnly = false;
+  TDeclaredEnabling *m_enabling = nullptr;
 };

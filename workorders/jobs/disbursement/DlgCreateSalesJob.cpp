@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -64,9 +65,6 @@ TCreateSalesJobDlg::TCreateSalesJobDlg(QWidget *parent) : TProjectTemplateMenuBa
   ChainEvent(SplitMemTable->AfterDelete, [this](TDataSet &) { updateTotals(); });
   ChainEvent(SplitMemTable->AfterCancel, [this](TDataSet &) { updateTotals(); });
   ChainEvent(SplitMemTable->AfterPost, [this](TDataSet &) { updateTotals(); });
-  ChainEvent(SplitMemTable->AfterScroll, [this](TDataSet &splits) {
-    RemoveSplitBtn->setEnabled(!splits.IsEmpty() && splits.FieldByName(u"JobAdditionalCostID").IsNull());
-  });
 
   TGridLink *link = nullptr;
   SplitGrid = Parts().Grid({.Name = S("SplitGrid"),
@@ -108,7 +106,10 @@ TCreateSalesJobDlg::TCreateSalesJobDlg(QWidget *parent) : TProjectTemplateMenuBa
   AddSplitBtn->setObjectName(S("AddSplitBtn"));
   RemoveSplitBtn = new QPushButton(S("Remove"), Body());
   RemoveSplitBtn->setObjectName(S("RemoveSplitBtn"));
-  RemoveSplitBtn->setEnabled(false);
+  // A split made here is removed here; one already on a cost is not.
+  DeclareEnabling(this, {{.Target = RemoveSplitBtn, .RowOf = SplitMemTable, .Also = [this] {
+                            return SplitMemTable->FieldByName(u"JobAdditionalCostID").IsNull();
+                          }}});
   connect(AddSplitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { addSplit(); }); });
   connect(RemoveSplitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { removeSplit(); }); });
   Column{Row{S("Invoice Amount (Ex Tax)"), InvoiceAmountEdit, st, AddSplitBtn, RemoveSplitBtn}, SplitGrid,

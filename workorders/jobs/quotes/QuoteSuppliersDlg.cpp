@@ -4,6 +4,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSetModel.h"
 #include "EditSession.h"
 #include "FormActions.h"
@@ -114,9 +115,12 @@ TQuoteSuppliersDlg::TQuoteSuppliersDlg(TJobDetailsFrm &form)
       TSelectedCell::BoldOnLightenedHighlight);
 
   SelectSupplierBtn = Parts().Button(S("SelectSupplierBtn"), tr("Use Selected Supplier"), [this] { UseSelectedSupplier(); });
-  SelectSupplierBtn->setEnabled(editing);
   AddSupplierBtn = Parts().Button(S("AddSupplierBtn"), tr("New Supplier"), [this] { NewSupplier(); });
-  AddSupplierBtn->setEnabled(quoting);
+  // A supplier is chosen while the job is edited, and asked while it is
+  // quoted too.
+  DeclareEnabling(this, {{.Target = SelectSupplierBtn, .In = InEditing},
+                         {.Target = AddSupplierBtn, .In = InEditing, .Also = [quoting] { return quoting; }}})
+      ->SetState(form.FormState);
   TemplateCancelBtn->hide();
   Column{QuoteSupplierGrid, Row{SelectSupplierBtn, AddSupplierBtn, st}}.AttachTo(Body());
   resize(780, 320);
