@@ -27,7 +27,7 @@ FROM generate_series(1, %1) i;
 )SQL";
 
 const char *const kFinish = R"SQL(
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "ConfirmSave" = false, "ConfirmCancel" = false;
 )SQL";
 

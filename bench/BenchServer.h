@@ -1,5 +1,16 @@
 #pragma once
 
+// Ends a benchmark's filling: statistics for the application's tables only.
+// A database-wide ANALYZE would also take the server's shared catalogues,
+// on which the other benchmarks running on the server would then wait.
+#define TAVIMOR_BENCH_ANALYZE_TABLES                                                                     \
+  "DO $$ DECLARE t regclass; BEGIN\n"                                                                  \
+  "  FOR t IN SELECT c.oid FROM pg_class c\n"                                                          \
+  "           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') LOOP\n"        \
+  "    EXECUTE format('ANALYZE %s', t);\n"                                                             \
+  "  END LOOP;\n"                                                                                      \
+  "END $$;\n"
+
 #include <QString>
 #include <functional>
 #include <vector>

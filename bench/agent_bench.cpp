@@ -158,10 +158,11 @@ int main(int argc, char **argv) {
     BenchExpect(receiver.Mails().last().Attachments().value(0).second.startsWith("%PDF"),
                 "The report mails carry no PDF.");
 
-    // The lock watch: a session that has not logged in holds the companies
-    // locked in a transaction it keeps open; another user's search of them
-    // waits until the watch (a grace of a second, a look every 200 ms) ends
-    // that session, and must then find its rows within its lock time-out.
+    // The lock watch: a user's session changes a company through the
+    // server's writer and keeps its transaction open; another user's change
+    // of the same company waits until the watch (a grace of a second, a look
+    // every 200 ms) ends that session, and must then be written within its
+    // lock time-out. (Clients cannot lock whole tables.)
     std::vector<double> freed;
     {
       TADOConnection searcher;
@@ -177,13 +178,15 @@ int main(int argc, char **argv) {
         TADOConnection holder;
         holder.SetConnectionString(BenchClientFor(kDatabase));
         holder.Open();
+        BenchLogIn(holder);
+        const QString change = QStringLiteral(
+            "SELECT \"Outcome\" FROM \"sa_Row_Update\"('Company', '{CompanyID}', '{1}', '{CompanyName}', "
+            "ARRAY['Bench Ltd'], '{}', '{}', '{}')");
         holder.Exec(QStringLiteral("BEGIN"));
-        holder.Exec(QStringLiteral("LOCK TABLE \"Company\" IN ACCESS EXCLUSIVE MODE"));
+        holder.Exec(change);
         int rows = 0;
-        freed.push_back(BenchTimed([&] {
-          rows = searcher.Exec(QStringLiteral("SELECT * FROM \"Company\" WHERE \"CompanyName\" LIKE 'Bench%'")).Rows();
-        }));
-        BenchExpect(rows == 1, "The search did not find its company once the holder was ended.");
+        freed.push_back(BenchTimed([&] { rows = searcher.Exec(change).Rows(); }));
+        BenchExpect(rows >= 1, "The change was not written once the holder was ended.");
         bool holderEnded = false;
         try {
           holder.Exec(QStringLiteral("SELECT 1"));
@@ -215,7 +218,7 @@ int main(int argc, char **argv) {
         QStringLiteral("%1 report schedules due at once, rendered and mailed").arg(schedules).toUtf8();
     PrintSpread(sent.constData(), notifications, smoke ? 0 : 60000);
     PrintSpread(rendered.constData(), reports, smoke ? 0 : 60000);
-    PrintSpread("a search held up by a session's lock, freed by the lock watch", freed, smoke ? 0 : 5000);
+    PrintSpread("a change held up by a session's row lock, freed by the lock watch", freed, smoke ? 0 : 5000);
     std::printf("idle agent: %lld connection(s), %d wake(s) in %d s\n", connections, agent.Wakes(), smoke ? 1 : 10);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "agent_bench: %s\n", e.what());

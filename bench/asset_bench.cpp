@@ -51,7 +51,7 @@ UPDATE "Asset" SET "PurchasePrice" = 100000, "DeprPercent" = 5, "DeprStartDate" 
 -- Asset 2: 30 years of diminishing value from 2020.
 UPDATE "Asset" SET "PurchasePrice" = 50000, "DeprPercent" = 20, "DeprDV" = true, "DeprStartDate" = '2020-01-01'
 WHERE "AssetID" = 2;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 

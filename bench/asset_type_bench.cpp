@@ -43,7 +43,7 @@ SELECT i, 'A' || lpad(i::text, 7, '0'), 'Asset ' || md5(i::text), lpad((i::bigin
 FROM generate_series(1, %1) i;
 INSERT INTO "AssetFieldDetail" ("AssetID", "AssetTypeFieldID")
 SELECT a."AssetID", 1 FROM "Asset" a WHERE a."AssetTypeID" = 1;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 

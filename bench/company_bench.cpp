@@ -56,7 +56,7 @@ INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "Las
 SELECT 3000000 + i, 1000000, 'First' || i, 'Big' || i, 1 FROM generate_series(1, 200) i;
 INSERT INTO "CompanyAddress" ("CompanyAddressID", "CompanyID", "AddressDesc", "Suburb")
 SELECT 1000000 + i, 1000000, 'Address ' || i, 'Suburb ' || i FROM generate_series(1, 50) i;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 )SQL";
 

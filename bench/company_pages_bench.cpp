@@ -54,7 +54,7 @@ INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant")
 SELECT 900000 + i, 900000, 'Debtor ' || i FROM generate_series(1, 30) i;
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate")
 VALUES (900, 'This year', current_date - 100, current_date + 265);
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 

@@ -54,7 +54,7 @@ INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "Finis
 VALUES (1, 'Pumps', '2024-07-01', '2029-06-30', 3, 'bench');
 INSERT INTO "ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID")
 SELECT 1, s, y FROM generate_series(1, %1) s, generate_series(1, 5) y;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &session) {

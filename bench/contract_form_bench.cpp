@@ -83,7 +83,7 @@ INSERT INTO "JobLabour" ("JobID", "LabourDate", "LabourHours", "CostExTax", "Pur
 SELECT 1 + n / 10, DATE '2022-01-01' + n % 1000, 1, 50, 1 + (n / 10) / 2 FROM generate_series(0, %3 - 1) n;
 INSERT INTO "JobAdditionalCost" ("JobID", "CostDate", "Qty", "NetCost", "PurchaseInvoiceID")
 SELECT 1 + n / 10, DATE '2022-01-01' + n % 1000, 1, 20, 1 + (n / 10) / 2 FROM generate_series(0, %3 - 1) n;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &) {

@@ -42,7 +42,7 @@ INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID",
 SELECT i, i, 1 + i % 200, 10, localtimestamp, 'Opening stock' FROM generate_series(1, 2000) i;
 INSERT INTO "DeliveryDocket" ("DeliveryDocketID", "SupplierCompanyID", "DeliveryDocketNo")
 SELECT d, 51, 'DD-' || d FROM generate_series(1, 10) d;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &setup, TBenchSession &) {

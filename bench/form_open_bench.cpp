@@ -53,7 +53,7 @@ INSERT INTO "Site" ("SiteID", "SiteName", "Suburb", "State", "Address", "OwnerCo
                     "LocalGovernmentAuthorityID")
 VALUES (1, 'Site One', 'Portside', 'NSW', '1 Long Street', 1000005, 1000060, 1000060, 1000020, 1000020, 1000020,
         1000040);
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 )SQL";
 

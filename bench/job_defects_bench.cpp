@@ -42,7 +42,7 @@ INSERT INTO "JobAssetDefect" ("JobAssetDefectID", "JobAssetID", "AssetID", "Defe
 SELECT 9000000 + d, 9000001 + d % %1, 9000001 + d % %1, '2026-03-01'::timestamp + d * interval '1 minute',
        'Bench defect ' || d, 'Plant room'
 FROM generate_series(0, 2 * %1 - 1) d;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL")
       .arg(kAssets);
 }

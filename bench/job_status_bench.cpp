@@ -90,7 +90,7 @@ INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (20000000, 1, 'H
 INSERT INTO "JobStatusHistory" ("JobID", "JobStatusID", "FromJobStatusID", "ChangeDate", "UserID")
 SELECT 20000000, 1 + g % 4, 1 + (g + 3) % 4, localtimestamp - (100 - g) * interval '1 hour', 900 + g % 10
 FROM generate_series(1, 99) g;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL")
       .arg(scale.jobs)
       .arg(scale.singleJobs / 2);

@@ -65,7 +65,7 @@ SELECT k, 'Contract ' || k, true, '2023-07-01', '2026-06-30', 90000 + k FROM gen
 INSERT INTO "ContractSchedule" ("ContractID", "ScheduleID", "FinancialYearID", "M1", "M2", "M3", "M4", "M5", "M6",
                                 "M7", "M8", "M9", "M10", "M11", "M12")
 SELECT k, k, 24, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100 FROM generate_series(1, %3) k;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL")
       .arg(kCustomers)
       .arg(kCharges)

@@ -47,7 +47,7 @@ FROM generate_series(1, 500) l;
 UPDATE "PurchaseInvoice" i SET "Amount" = (SELECT sum(c."GrossCost") FROM "JobAdditionalCost" c
                                            WHERE c."PurchaseInvoiceID" = 1)
 WHERE i."PurchaseInvoiceID" = 1;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &) {

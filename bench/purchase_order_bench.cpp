@@ -46,7 +46,7 @@ INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "RefID", "Descr
 SELECT l, 12, l, 'Materials ' || l, TIMESTAMP '2026-01-01' + l * INTERVAL '1 hour', 1 + l % 5, 10 + l % 7,
        (1 + l % 5) * (10 + l % 7), (1 + l % 5) * (10 + l % 7) / 10.0, (1 + l % 5) * (10 + l % 7) * 1.1, 7, 1
 FROM generate_series(1, 500) l;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &) {

@@ -31,7 +31,7 @@ SELECT i, 'Report ' || i, 'A report listed by one form' FROM generate_series(1, 
 INSERT INTO "sa_ReportForm" ("ReportID", "FormName", "SortOrder")
 SELECT i, CASE WHEN i % 125 = 0 THEN 'QWidget' ELSE 'TForm' || (i % 125) END, i FROM generate_series(1, 5000) i;
 INSERT INTO "sa_ReportHidden" ("ReportID", "UserID") SELECT i, 1 FROM generate_series(1, 5000, 25) i;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &) {

@@ -57,7 +57,7 @@ INSERT INTO "SaleTransaction" ("CompanyTenantID", "DOCNUMBR", "DOCTYPE", "DOCDAT
 SELECT 81, 'DOC' || n, CASE WHEN n % 2 = 0 THEN 9 ELSE 1 END, '2020-01-01'::timestamp + n * interval '1 hour',
        CASE WHEN n % 2 = 0 THEN 50 ELSE 110 END
 FROM generate_series(1, %2) n;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL")
       .arg(kLines)
       .arg(kTransactions);

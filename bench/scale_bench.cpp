@@ -79,7 +79,7 @@ SELECT i, i, 'First' || i, 'Last' || md5(i::text), 1, true FROM generate_series(
 INSERT INTO "sa_User" ("UserID", "UserName", "Password", "SecurityLevel")
 SELECT %2 + u, 'scale' || u, crypt('Scale-pw1', gen_salt('bf', 4)), 1 FROM generate_series(1, %3) u;
 UPDATE "Plendrik" SET "MaxSearchResults" = %4, "TrackChange" = true, "ConfirmSave" = false;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 // What the company form reads when it shows a record: the record, then the

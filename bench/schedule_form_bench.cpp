@@ -44,7 +44,7 @@ INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "Sched
                                           "FrequencyID", "ServiceProviderCompanyID")
 SELECT f."AssetTypeFrequencyID", 1, f."AssetTypeFrequencyID", f."FrequencyID", 8 FROM "AssetTypeFrequency" f
 WHERE f."AssetTypeFrequencyID" > 9000;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &) {

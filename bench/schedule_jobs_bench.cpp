@@ -64,7 +64,7 @@ CROSS JOIN generate_series(0, 9) m
 CROSS JOIN LATERAL (SELECT (date_trunc('month', current_date) - m * interval '1 month')::date AS d) x
 WHERE NOT (m = 0 AND s % 100 = 0);
 SELECT setval(n."IDSequence", 100000000) FROM "sa_NextID" n WHERE n."IDName" = 'Job' AND n."IDSequence" IS NOT NULL;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL")
       .arg(kSchedules)
       .arg(kAssets)

@@ -47,7 +47,7 @@ SELECT (s - 1) * 12 + m, 1, s, 2025, m FROM generate_series(1, %2) s, generate_s
 INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID")
 SELECT row_number() OVER (), (sa."ScheduleID" - 1) * 12 + m, sa."AssetID"
 FROM "ScheduleAsset" sa, generate_series(1, 6) m;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &session) {

@@ -59,7 +59,7 @@ CREATE INDEX "SiteBuildingLevel_Desc_Trgm" ON "SiteBuildingLevel"
   USING gin (upper(coalesce("LevelDesc", "LevelNo")) gin_trgm_ops);
 CREATE INDEX "SiteBuildingLevelRoom_Desc_Trgm" ON "SiteBuildingLevelRoom"
   USING gin (upper(coalesce("RoomDesc", "RoomNo")) gin_trgm_ops);
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "MaxSearchResults" = 1000, "ConfirmSave" = false;
 )SQL";
 

@@ -44,7 +44,7 @@ INSERT INTO "SiteBudgetServiceType" ("SiteBudgetServiceTypeID", "SiteID", "Finan
                                      "ServiceTypeID", "Budget")
 SELECT row_number() OVER (), s, 1, c, t, 100 * c + t
 FROM generate_series(1, %1) s, generate_series(1, 3) c, generate_series(1, 50) t;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL";
 

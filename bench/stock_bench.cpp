@@ -57,7 +57,7 @@ INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID",
                                       "DateCreated", "Notes")
 SELECT %1 + (h - 1) * 4 + p, 5000 + h, 5001 + ((h - 1) * 4 + p - 1) % 980, 1000, localtimestamp, 'Opening stock'
 FROM generate_series(1, 2000) h, generate_series(1, 4) p;
-ANALYZE;
+)SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 QString ScalarText(TADOConnection &c, const QString &sql) {
