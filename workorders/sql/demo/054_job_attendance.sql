@@ -27,11 +27,14 @@ LEFT JOIN LATERAL (SELECT c."CompanyContactID" FROM "CompanyContact" c
                    ORDER BY c."CompanyContactID" LIMIT 1) staff ON true
 WHERE j."AttendedDate" IS NOT NULL AND j."IssuedToContactID" IS NOT NULL;
 
--- A night's work on the first attended job: 22:00 to 06:00.
+-- A night's work on the first attended job: 22:00 to 06:00, the last night
+-- that ends before its day visit begins (the visit's time of day is the
+-- time the data is made, so a night on the visit's own date could overlap it).
 INSERT INTO "JobAttendance" ("JobID", "SupplierCompanyID", "CompanyContactID", "SignInDate", "SignOutDate",
                              "SignInGPSLatitude", "SignInGPSLongitude", "ManualEntry")
-SELECT j."JobID", j."IssuedToCompanyID", j."IssuedToContactID", j."AttendedDate"::date + time '22:00',
-       j."AttendedDate"::date + 1 + time '06:00', -33.8700, 151.2100, true
+SELECT j."JobID", j."IssuedToCompanyID", j."IssuedToContactID",
+       (j."AttendedDate" - interval '6 hours')::date - 1 + time '22:00',
+       (j."AttendedDate" - interval '6 hours')::date + time '06:00', -33.8700, 151.2100, true
 FROM "Job" j
 WHERE j."AttendedDate" IS NOT NULL AND j."IssuedToContactID" IS NOT NULL
 ORDER BY j."JobID" LIMIT 1;
