@@ -496,29 +496,6 @@ COMMENT ON FUNCTION "Asset_PickList"(integer, varchar, integer) IS
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "AssetType_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "AssetTypeSearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"AssetTypeSearch", 'Asset Type Details', ARRAY['AssetTypeDesc', 'AssetTypeID'],
-    "AssetType_Search"."Field1", "AssetType_Search"."Field1Value1",
-    "AssetType_Search"."Field1Value2", "AssetType_Search"."Field1Condition",
-    "AssetType_Search"."Field2", "AssetType_Search"."Field2Value1",
-    "AssetType_Search"."Field2Value2", "AssetType_Search"."Field2Condition",
-    "AssetType_Search"."Field3", "AssetType_Search"."Field3Value1",
-    "AssetType_Search"."Field3Value2", "AssetType_Search"."Field3Condition",
-    "AssetType_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "AssetType_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The asset policy form''s search: asset types matching up to three filters, by description.';
+SELECT "sa_Define_Search"('AssetType_Search', '"AssetTypeSearch"', 'Asset Type Details',
+                          ARRAY['AssetTypeDesc', 'AssetTypeID'],
+  'The asset policy form''s search: asset types matching up to three filters, by description.');

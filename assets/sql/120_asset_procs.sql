@@ -813,29 +813,5 @@ COMMENT ON FUNCTION "AssetTypeDeprScheduleCondition_List_ByAssetTypeID"(bigint, 
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "Asset_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "AssetSearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"AssetSearch", 'Asset Details', ARRAY['AssetNo', 'AssetID'],
-    "Asset_Search"."Field1", "Asset_Search"."Field1Value1",
-    "Asset_Search"."Field1Value2", "Asset_Search"."Field1Condition",
-    "Asset_Search"."Field2", "Asset_Search"."Field2Value1",
-    "Asset_Search"."Field2Value2", "Asset_Search"."Field2Condition",
-    "Asset_Search"."Field3", "Asset_Search"."Field3Value1",
-    "Asset_Search"."Field3Value2", "Asset_Search"."Field3Condition",
-    "Asset_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "Asset_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The asset register''s search: assets matching up to three filters, by number.';
+SELECT "sa_Define_Search"('Asset_Search', '"AssetSearch"', 'Asset Details', ARRAY['AssetNo', 'AssetID'],
+  'The asset register''s search: assets matching up to three filters, by number.');

@@ -589,56 +589,9 @@ COMMENT ON FUNCTION "Inventory_StockAdjustment"(integer, integer, numeric, text)
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "Inventory_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "InventorySearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"InventorySearch", 'Inventory Details', ARRAY['InventoryNo', 'InventoryID'],
-    "Inventory_Search"."Field1", "Inventory_Search"."Field1Value1",
-    "Inventory_Search"."Field1Value2", "Inventory_Search"."Field1Condition",
-    "Inventory_Search"."Field2", "Inventory_Search"."Field2Value1",
-    "Inventory_Search"."Field2Value2", "Inventory_Search"."Field2Condition",
-    "Inventory_Search"."Field3", "Inventory_Search"."Field3Value1",
-    "Inventory_Search"."Field3Value2", "Inventory_Search"."Field3Condition",
-    "Inventory_Search"."InActive");
-END
-$$;
+SELECT "sa_Define_Search"('Inventory_Search', '"InventorySearch"', 'Inventory Details',
+                          ARRAY['InventoryNo', 'InventoryID'],
+  'The stock item form''s search: items matching up to three filters, by number.');
 
-COMMENT ON FUNCTION "Inventory_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The stock item form''s search: items matching up to three filters, by number.';
-
-CREATE OR REPLACE FUNCTION "Store_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "StoreSearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"StoreSearch", 'Store Details', ARRAY['StoreDesc', 'StoreID'],
-    "Store_Search"."Field1", "Store_Search"."Field1Value1",
-    "Store_Search"."Field1Value2", "Store_Search"."Field1Condition",
-    "Store_Search"."Field2", "Store_Search"."Field2Value1",
-    "Store_Search"."Field2Value2", "Store_Search"."Field2Condition",
-    "Store_Search"."Field3", "Store_Search"."Field3Value1",
-    "Store_Search"."Field3Value2", "Store_Search"."Field3Condition",
-    "Store_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "Store_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The store form''s search: stores matching up to three filters, by description.';
+SELECT "sa_Define_Search"('Store_Search', '"StoreSearch"', 'Store Details', ARRAY['StoreDesc', 'StoreID'],
+  'The store form''s search: stores matching up to three filters, by description.');

@@ -59,172 +59,36 @@ COMMENT ON FUNCTION "WebService_QueueRequest"(text, text, text, bigint, smallint
 -- One function per operation
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSite"(
-  "SiteID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreateSite', 'Site', 'SiteID', "WebServiceOut_CreateSite"."SiteID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreateSite"(integer, integer, varchar) IS
-  'Hands a new site to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_UpdateSite"(
-  "SiteID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('UpdateSite', 'Site', 'SiteID', "WebServiceOut_UpdateSite"."SiteID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_UpdateSite"(integer, integer, varchar) IS
-  'Hands a changed site to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSalesInvoice"(
-  "SaleInvoiceID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreateSalesInvoice', 'SaleInvoice', 'SaleInvoiceID',
-                                 "WebServiceOut_CreateSalesInvoice"."SaleInvoiceID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreateSalesInvoice"(bigint, integer, varchar) IS
-  'Hands an approved sale invoice to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_ReturnSalesInvoice"(
-  "SaleInvoiceID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('ReturnSalesInvoice', 'SaleInvoice', 'SaleInvoiceID',
-                                 "WebServiceOut_ReturnSalesInvoice"."SaleInvoiceID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_ReturnSalesInvoice"(bigint, integer, varchar) IS
-  'Tells the accounting package a sale invoice was returned.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreateSalesCredit"(
-  "SaleInvoiceID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreateSalesCredit', 'SaleInvoice', 'SaleInvoiceID',
-                                 "WebServiceOut_CreateSalesCredit"."SaleInvoiceID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreateSalesCredit"(bigint, integer, varchar) IS
-  'Hands an approved credit note to the accounting package.';
-
--- Status 3 approved, 1 unapproved, 2 rejected.
-CREATE OR REPLACE FUNCTION "WebServiceOut_SetInvoiceStatus"(
-  "PurchaseInvoiceID" bigint, "Status" smallint,
-  "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('SetInvoiceStatus', 'PurchaseInvoice', 'PurchaseInvoiceID',
-                                 "WebServiceOut_SetInvoiceStatus"."PurchaseInvoiceID",
-                                 "WebServiceOut_SetInvoiceStatus"."Status") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_SetInvoiceStatus"(bigint, smallint, integer, varchar) IS
-  'Tells the accounting package a purchase invoice was approved, unapproved or rejected.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreateDebtor"(
-  "CompanyTenantID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreateDebtor', 'CompanyTenant', 'CompanyTenantID',
-                                 "WebServiceOut_CreateDebtor"."CompanyTenantID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreateDebtor"(integer, integer, varchar) IS
-  'Hands a new debtor to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_UpdateDebtor"(
-  "CompanyTenantID" integer, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('UpdateDebtor', 'CompanyTenant', 'CompanyTenantID',
-                                 "WebServiceOut_UpdateDebtor"."CompanyTenantID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_UpdateDebtor"(integer, integer, varchar) IS
-  'Hands a changed debtor to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreatePurchaseOrder"(
-  "PurchaseOrderID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreatePurchaseOrder', 'PurchaseOrder', 'PurchaseOrderID',
-                                 "WebServiceOut_CreatePurchaseOrder"."PurchaseOrderID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreatePurchaseOrder"(bigint, integer, varchar) IS
-  'Hands a purchase order to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CancelPurchaseOrder"(
-  "PurchaseOrderID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CancelPurchaseOrder', 'PurchaseOrder', 'PurchaseOrderID',
-                                 "WebServiceOut_CancelPurchaseOrder"."PurchaseOrderID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CancelPurchaseOrder"(bigint, integer, varchar) IS
-  'Tells the accounting package a purchase order was cancelled.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreateJob"(
-  "JobID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreateJob', 'Job', 'JobID', "WebServiceOut_CreateJob"."JobID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreateJob"(bigint, integer, varchar) IS
-  'Hands a job to the accounting package.';
-
-CREATE OR REPLACE FUNCTION "WebServiceOut_CreateUpdateUser"(
-  "UserID" bigint, "Result" INOUT integer DEFAULT NULL, "Message" INOUT varchar(4000) DEFAULT NULL)
-LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT q."Result", q."Message"
-  FROM "WebService_QueueRequest"('CreateUpdateUser', 'sa_User', 'UserID', "WebServiceOut_CreateUpdateUser"."UserID") q
-$$;
-
-COMMENT ON FUNCTION "WebServiceOut_CreateUpdateUser"(bigint, integer, varchar) IS
-  'Hands a new or changed user to the accounting package.';
+-- Each takes its record's key and returns "Result" and "Message"
+-- (SetInvoiceStatus also the status: 3 approved, 1 unapproved, 2 rejected).
+SELECT "sa_Define_Transmission"(f, op, tbl, key, key_type::regtype, description,
+                                coalesce(status, false))
+FROM (VALUES
+  ('WebServiceOut_CreateSite', 'CreateSite', 'Site', 'SiteID', 'integer',
+   'Hands a new site to the accounting package.', NULL),
+  ('WebServiceOut_UpdateSite', 'UpdateSite', 'Site', 'SiteID', 'integer',
+   'Hands a changed site to the accounting package.', NULL),
+  ('WebServiceOut_CreateSalesInvoice', 'CreateSalesInvoice', 'SaleInvoice', 'SaleInvoiceID', 'bigint',
+   'Hands an approved sale invoice to the accounting package.', NULL),
+  ('WebServiceOut_ReturnSalesInvoice', 'ReturnSalesInvoice', 'SaleInvoice', 'SaleInvoiceID', 'bigint',
+   'Tells the accounting package a sale invoice was returned.', NULL),
+  ('WebServiceOut_CreateSalesCredit', 'CreateSalesCredit', 'SaleInvoice', 'SaleInvoiceID', 'bigint',
+   'Hands an approved credit note to the accounting package.', NULL),
+  ('WebServiceOut_SetInvoiceStatus', 'SetInvoiceStatus', 'PurchaseInvoice', 'PurchaseInvoiceID', 'bigint',
+   'Tells the accounting package a purchase invoice was approved, unapproved or rejected.', true),
+  ('WebServiceOut_CreateDebtor', 'CreateDebtor', 'CompanyTenant', 'CompanyTenantID', 'integer',
+   'Hands a new debtor to the accounting package.', NULL),
+  ('WebServiceOut_UpdateDebtor', 'UpdateDebtor', 'CompanyTenant', 'CompanyTenantID', 'integer',
+   'Hands a changed debtor to the accounting package.', NULL),
+  ('WebServiceOut_CreatePurchaseOrder', 'CreatePurchaseOrder', 'PurchaseOrder', 'PurchaseOrderID', 'bigint',
+   'Hands a purchase order to the accounting package.', NULL),
+  ('WebServiceOut_CancelPurchaseOrder', 'CancelPurchaseOrder', 'PurchaseOrder', 'PurchaseOrderID', 'bigint',
+   'Tells the accounting package a purchase order was cancelled.', NULL),
+  ('WebServiceOut_CreateJob', 'CreateJob', 'Job', 'JobID', 'bigint',
+   'Hands a job to the accounting package.', NULL),
+  ('WebServiceOut_CreateUpdateUser', 'CreateUpdateUser', 'sa_User', 'UserID', 'bigint',
+   'Hands a new or changed user to the accounting package.', NULL)
+) AS t(f, op, tbl, key, key_type, description, status);
 
 -- ===========================================================================
 -- Local follow-ups of a transmission

@@ -310,32 +310,8 @@ COMMENT ON FUNCTION "CompanyAddress_SetMain"(integer) IS
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "Company_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "CompanySearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"CompanySearch", 'Company Details', ARRAY['CompanyName', 'CompanyID'],
-    "Company_Search"."Field1", "Company_Search"."Field1Value1",
-    "Company_Search"."Field1Value2", "Company_Search"."Field1Condition",
-    "Company_Search"."Field2", "Company_Search"."Field2Value1",
-    "Company_Search"."Field2Value2", "Company_Search"."Field2Condition",
-    "Company_Search"."Field3", "Company_Search"."Field3Value1",
-    "Company_Search"."Field3Value2", "Company_Search"."Field3Condition",
-    "Company_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "Company_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The company form''s search: companies matching up to three filters, by name.';
+SELECT "sa_Define_Search"('Company_Search', '"CompanySearch"', 'Company Details', ARRAY['CompanyName', 'CompanyID'],
+  'The company form''s search: companies matching up to three filters, by name.');
 
 -- ===========================================================================
 -- Rules of the committed company

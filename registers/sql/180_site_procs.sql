@@ -232,32 +232,8 @@ COMMENT ON FUNCTION "SiteBuilding_AlarmCode_Set"(integer, text) IS
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "Site_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "SiteSearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"SiteSearch", 'Site Details', ARRAY['SiteName', 'SiteID'],
-    "Site_Search"."Field1", "Site_Search"."Field1Value1",
-    "Site_Search"."Field1Value2", "Site_Search"."Field1Condition",
-    "Site_Search"."Field2", "Site_Search"."Field2Value1",
-    "Site_Search"."Field2Value2", "Site_Search"."Field2Condition",
-    "Site_Search"."Field3", "Site_Search"."Field3Value1",
-    "Site_Search"."Field3Value2", "Site_Search"."Field3Condition",
-    "Site_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "Site_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The site form''s search: sites matching up to three filters, by name.';
+SELECT "sa_Define_Search"('Site_Search', '"SiteSearch"', 'Site Details', ARRAY['SiteName', 'SiteID'],
+  'The site form''s search: sites matching up to three filters, by name.');
 
 -- ===========================================================================
 -- Rules of the committed site

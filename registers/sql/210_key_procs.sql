@@ -160,29 +160,5 @@ CREATE TRIGGER "KeyContact_CheckCopies"
 -- Search
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "Key_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "KeySearch"
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM "sa_Search_Rows"(NULL::"KeySearch", 'Key Details', ARRAY['KeyNo', 'KeyID'],
-    "Key_Search"."Field1", "Key_Search"."Field1Value1",
-    "Key_Search"."Field1Value2", "Key_Search"."Field1Condition",
-    "Key_Search"."Field2", "Key_Search"."Field2Value1",
-    "Key_Search"."Field2Value2", "Key_Search"."Field2Condition",
-    "Key_Search"."Field3", "Key_Search"."Field3Value1",
-    "Key_Search"."Field3Value2", "Key_Search"."Field3Condition",
-    "Key_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "Key_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The key form''s search: keys matching up to three filters, by number.';
+SELECT "sa_Define_Search"('Key_Search', '"KeySearch"', 'Key Details', ARRAY['KeyNo', 'KeyID'],
+  'The key form''s search: keys matching up to three filters, by number.');

@@ -82,6 +82,14 @@ TEST_F(RoutineBuildersTest, NamesThatAreNotColumnsFailTheSchemaFile) {
       {"names are exact", R"(SELECT "sa_Define_List"('Shelf_All', '"Shelf"', '{shelfdesc}'))"},
       {"unknown key", R"(SELECT "sa_Define_RowsByKey"('Shelf_ByCode', '"Shelf"', 'ShelfCode'))"},
       {"system column as key", R"(SELECT "sa_Define_RowsByKey"('Shelf_ByCtid', '"Shelf"', 'ctid'))"},
+      {"unknown value", R"(SELECT "sa_Define_ValueByKey"('Shelf_Name', '"Shelf"', 'ShelfID', 'ShelfName', '', ''))"},
+      {"unknown value key", R"(SELECT "sa_Define_ValueByKey"('Shelf_Desc', '"Shelf"', 'ID', 'ShelfDesc', '', ''))"},
+      {"counted rows without the status",
+       R"(SELECT "sa_Define_StatusCounts"('Shelf_ByItem', '"ShelfItem"', 'ShelfCode', 'ShelfCode', '"Shelf"', 'N',
+                                          ''))"},
+      {"unknown link", R"(SELECT "sa_Define_StatusPage"('Shelf_Page', '"ShelfItem"', 'ShelfItemID', 'ShelfCode',
+                                                        'ShelfCode', 'Position', 'ShelfID', '"Shelf"', 'ShelfID',
+                                                        'ShelfDesc', 'Shelf', ''))"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(SqlState(QString::fromUtf8(c.sql)), QStringLiteral("42703")) << c.name;
@@ -130,4 +138,96 @@ TEST_F(RoutineBuildersTest, ASearchFiltersByTheFormsDefinitionsInItsOrder) {
   EXPECT_EQ(SqlState(QStringLiteral(R"(SELECT "sa_Define_Search"('Shelf_Lost', '"Shelf"', 'Shelf Details',
                                                                  '{ShelfName}', 'None.'))")),
             QStringLiteral("42703"));
+}
+
+// A value by key in its two forms: one key, and many keys in one statement,
+// both of the column's type; a key without a row gives nothing.
+TEST_F(RoutineBuildersTest, AValueByKeyReadsOneRowOrManyInTheColumnsType) {
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_ValueByKey"('Shelf_Desc', '"Shelf"', 'ShelfID', 'ShelfDesc',
+                                                          'The shelf''s text.', 'Texts of many shelves'))"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "Shelf_Desc"(3))")), QStringLiteral("Carpentry"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "Shelf_Desc"(99) IS NULL)")), QStringLiteral("t"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "ShelfID" || '=' || "Value" FROM "Shelf_Desc"('{4,99,1}'::integer[])
+                                     ORDER BY 1)")),
+            QStringLiteral("1=Plumbing,4=Electrical"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT pg_get_function_arguments(p) || ' -> ' || pg_get_function_result(p)
+                                     || ' ' || coalesce(array_to_string(proconfig, ';'), '') || ' '
+                                     || obj_description(p, 'pg_proc')
+                                     FROM (VALUES (1, '"Shelf_Desc"(integer)'::regprocedure),
+                                                  (2, '"Shelf_Desc"(integer[])'::regprocedure)) v(n, p)
+                                     JOIN pg_proc ON oid = p ORDER BY n)")),
+            QStringLiteral("\"ShelfID\" integer -> character varying search_path=public, pg_temp The shelf's text.,"
+                           "\"ShelfIDs\" integer[] -> TABLE(\"ShelfID\" integer, \"Value\" character varying)  "
+                           "Texts of many shelves: see \"Shelf_Desc\"(integer)."));
+}
+
+// A task-pane tree over shelf statuses: the statuses shown in their order
+// with their crates counted, and the crates of one status a page at a time
+// with the shelf each is on.
+TEST_F(RoutineBuildersTest, StatusCountsAndPagesListWhatATaskPaneTreeShows) {
+  db.Execute(QStringLiteral(R"SQL(
+    CREATE TABLE "CrateStatus" ("CrateStatusID" integer PRIMARY KEY, "CrateStatusDesc" varchar(30),
+                                "OrderNo" integer, "VisibleTree" boolean, "InActive" boolean);
+    INSERT INTO "CrateStatus" VALUES (1, 'Packed', 2, true, false), (2, 'Sent', 1, true, false),
+                                     (3, 'Hidden', 0, false, false), (4, 'Retired', 0, true, true),
+                                     (5, 'Empty', NULL, true, false);
+    CREATE TABLE "Crate" ("CrateID" bigint PRIMARY KEY, "CrateStatusID" integer, "CrateNo" varchar(12),
+                          "Packed" date, "ShelfID" integer);
+    INSERT INTO "Crate" VALUES (7, 1, 'C7', '2026-01-07', 1), (3, 1, 'C3', '2026-01-03', NULL),
+                               (5, 1, 'C5', '2026-01-05', 3), (9, 2, 'C9', '2026-01-09', 2),
+                               (4, 3, 'C4', '2026-01-04', 1);
+  )SQL"));
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_StatusCounts"('Crate_ByStatus', '"CrateStatus"', 'CrateStatusID',
+                                                            'CrateStatusDesc', '"Crate"', 'CrateCount', 'Roots.'))"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "CrateStatusDesc" || ':' || "CrateCount" FROM "Crate_ByStatus"(900))")),
+            QStringLiteral("Sent:1,Packed:3,Empty:0"));
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_StatusPage"('Crate_Page', '"Crate"', 'CrateID', 'CrateStatusID',
+                                                          'CrateNo', 'Packed', 'ShelfID', '"Shelf"', 'ShelfID',
+                                                          'ShelfDesc', 'Shelf', 'A page.'))"));
+  const QString page = QStringLiteral(
+      R"(SELECT "CrateNo" || '/' || coalesce("Shelf", '-') || '/' || "Packed" FROM "Crate_Page"(900, 1, $1, $2))");
+  const struct {
+    const char *name;
+    SqlParam after, most;
+    const char *rows;
+  } cases[] = {
+      {"every crate of the status by key", SqlParam::Null(), SqlParam::Null(),
+       "C3/-/2026-01-03,C5/Carpentry/2026-01-05,C7/Plumbing/2026-01-07"},
+      {"the first page", SqlParam::Null(), SqlParam::Text("2"), "C3/-/2026-01-03,C5/Carpentry/2026-01-05"},
+      {"the page after a key", SqlParam::Text("5"), SqlParam::Text("2"), "C7/Plumbing/2026-01-07"},
+      {"after the last", SqlParam::Text("7"), SqlParam::Null(), ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(Column(page, {c.after, c.most}), QString::fromLatin1(c.rows)) << c.name;
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT pg_get_function_result(p) || ' ' || obj_description(p, 'pg_proc')
+                                     FROM (VALUES (1, '"Crate_ByStatus"'::regproc),
+                                                  (2, '"Crate_Page"'::regproc)) v(n, p)
+                                     ORDER BY n)")),
+            QStringLiteral("TABLE(\"CrateStatusID\" integer, \"CrateStatusDesc\" character varying, \"CrateCount\" "
+                           "integer) Roots.,TABLE(\"CrateID\" bigint, \"CrateNo\" character varying, \"Shelf\" "
+                           "character varying, \"Packed\" date) A page."));
+}
+
+// A transmission runs as the owner, takes its record's key (and the status
+// when asked) and answers through "Result" and "Message": a record that is
+// not there, and a register that is not there, are refusals in words.
+TEST_F(RoutineBuildersTest, ATransmissionTakesItsRecordsKeyAndAnswersInWords) {
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_Transmission"('Shelf_Send', 'SendShelf', 'Shelf', 'ShelfID',
+                                                            'integer', 'Sends a shelf.'))"));
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_Transmission"('Bin_Send', 'SendBin', 'Bin', 'BinID', 'bigint',
+                                                            'Sends a bin.', true))"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "Result" || ' ' || "Message" FROM "Shelf_Send"(99))")),
+            QStringLiteral("1 Shelf 99 does not exist."));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "Result" || ' ' || "Message" FROM "Bin_Send"(5, 3::smallint))")),
+            QStringLiteral("2 There is no Bin register to send from."));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT pg_get_function_arguments(p) || ' ' || prosecdef || ' '
+                                     || array_to_string(proconfig, ';') || ' ' || obj_description(p, 'pg_proc')
+                                     FROM (VALUES (1, '"Shelf_Send"'::regproc), (2, '"Bin_Send"'::regproc)) v(n, p)
+                                     JOIN pg_proc ON oid = p ORDER BY n)")),
+            QStringLiteral("\"ShelfID\" integer, INOUT \"Result\" integer DEFAULT NULL::integer, INOUT \"Message\" "
+                           "character varying DEFAULT NULL::character varying true search_path=public, pg_temp "
+                           "Sends a shelf.,"
+                           "\"BinID\" bigint, \"Status\" smallint, INOUT \"Result\" integer DEFAULT NULL::integer, "
+                           "INOUT \"Message\" character varying DEFAULT NULL::character varying true "
+                           "search_path=public, pg_temp Sends a bin."));
 }

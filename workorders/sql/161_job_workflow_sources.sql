@@ -9,197 +9,28 @@
 
 -- ===========================================================================
 -- Condition sources
+--
+-- Each is a column of the job, in two forms of one name: by the job's key,
+-- and over an array of jobs returning each job's key and value, through
+-- which the workflow's engine tests a condition on many jobs at once (one
+-- statement, not one call a job). A source without a set form is called
+-- job by job; the value of a job must be the one the single form returns.
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "JobSource_CompletedDate"("JobID" bigint)
-RETURNS timestamp LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."CompletedDate" FROM public."Job" j WHERE j."JobID" = "JobSource_CompletedDate"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_CompletedDate"(bigint) IS 'Condition source: the job''s completion date.';
-
-CREATE OR REPLACE FUNCTION "JobSource_RequiredDate"("JobID" bigint)
-RETURNS timestamp LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."RequiredDate" FROM public."Job" j WHERE j."JobID" = "JobSource_RequiredDate"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_RequiredDate"(bigint) IS 'Condition source: the date the job is required by.';
-
-CREATE OR REPLACE FUNCTION "JobSource_AttendedDate"("JobID" bigint)
-RETURNS timestamp LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."AttendedDate" FROM public."Job" j WHERE j."JobID" = "JobSource_AttendedDate"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_AttendedDate"(bigint) IS 'Condition source: the date the job was attended.';
-
-CREATE OR REPLACE FUNCTION "JobSource_IssuedToCompanyID"("JobID" bigint)
-RETURNS integer LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."IssuedToCompanyID" FROM public."Job" j WHERE j."JobID" = "JobSource_IssuedToCompanyID"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_IssuedToCompanyID"(bigint) IS 'Condition source: the company the job is issued to.';
-
-CREATE OR REPLACE FUNCTION "JobSource_FixedPrice"("JobID" bigint)
-RETURNS numeric LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."FixedPrice" FROM public."Job" j WHERE j."JobID" = "JobSource_FixedPrice"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_FixedPrice"(bigint) IS 'Condition source: the job''s fixed price.';
-
-CREATE OR REPLACE FUNCTION "JobSource_JobPriorityID"("JobID" bigint)
-RETURNS integer LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."JobPriorityID" FROM public."Job" j WHERE j."JobID" = "JobSource_JobPriorityID"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_JobPriorityID"(bigint) IS 'Condition source: the job''s priority.';
-
-CREATE OR REPLACE FUNCTION "JobSource_InvoiceNo"("JobID" bigint)
-RETURNS varchar LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."InvoiceNo" FROM public."Job" j WHERE j."JobID" = "JobSource_InvoiceNo"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_InvoiceNo"(bigint) IS 'Condition source: the job''s invoice number.';
-
-CREATE OR REPLACE FUNCTION "JobSource_CallerName"("JobID" bigint)
-RETURNS varchar LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."CallerName" FROM public."Job" j WHERE j."JobID" = "JobSource_CallerName"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_CallerName"(bigint) IS 'Condition source: the caller''s name.';
-
-CREATE OR REPLACE FUNCTION "JobSource_PricedUp"("JobID" bigint)
-RETURNS boolean LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."PricedUp" FROM public."Job" j WHERE j."JobID" = "JobSource_PricedUp"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_PricedUp"(bigint) IS 'Condition source: whether the job is priced up.';
-
-CREATE OR REPLACE FUNCTION "JobSource_QuoteRequired"("JobID" bigint)
-RETURNS boolean LANGUAGE plpgsql STABLE SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT j."QuoteRequired" FROM public."Job" j WHERE j."JobID" = "JobSource_QuoteRequired"."JobID");
-END
-$$;
-COMMENT ON FUNCTION "JobSource_QuoteRequired"(bigint) IS 'Condition source: whether the job needs a quote.';
-
--- ===========================================================================
--- Condition sources over many jobs
--- ===========================================================================
-
--- A source may have a set form: the same name over an array of jobs,
--- returning each job's key and value. The workflow's engine tests a
--- condition on many jobs at once through it (one statement, not one call a
--- job); a source without one is called job by job. The value of a job must
--- be the one the single form returns.
-
-CREATE OR REPLACE FUNCTION "JobSource_CompletedDate"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" timestamp) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."CompletedDate" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_CompletedDate"(bigint[]) IS 'Condition source over many jobs: see "JobSource_CompletedDate"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_RequiredDate"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" timestamp) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."RequiredDate" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_RequiredDate"(bigint[]) IS 'Condition source over many jobs: see "JobSource_RequiredDate"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_AttendedDate"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" timestamp) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."AttendedDate" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_AttendedDate"(bigint[]) IS 'Condition source over many jobs: see "JobSource_AttendedDate"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_IssuedToCompanyID"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" integer) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."IssuedToCompanyID" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_IssuedToCompanyID"(bigint[]) IS 'Condition source over many jobs: see "JobSource_IssuedToCompanyID"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_FixedPrice"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" numeric) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."FixedPrice" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_FixedPrice"(bigint[]) IS 'Condition source over many jobs: see "JobSource_FixedPrice"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_JobPriorityID"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" integer) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."JobPriorityID" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_JobPriorityID"(bigint[]) IS 'Condition source over many jobs: see "JobSource_JobPriorityID"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_InvoiceNo"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" varchar) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."InvoiceNo" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_InvoiceNo"(bigint[]) IS 'Condition source over many jobs: see "JobSource_InvoiceNo"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_CallerName"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" varchar) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."CallerName" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_CallerName"(bigint[]) IS 'Condition source over many jobs: see "JobSource_CallerName"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_PricedUp"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" boolean) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."PricedUp" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_PricedUp"(bigint[]) IS 'Condition source over many jobs: see "JobSource_PricedUp"(bigint).';
-
-CREATE OR REPLACE FUNCTION "JobSource_QuoteRequired"("JobIDs" bigint[])
-RETURNS TABLE ("JobID" bigint, "Value" boolean) LANGUAGE sql STABLE
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID"::bigint, j."QuoteRequired" FROM public."Job" j JOIN unnest("JobIDs") AS x(id) ON j."JobID" = x.id;
-$$;
-COMMENT ON FUNCTION "JobSource_QuoteRequired"(bigint[]) IS 'Condition source over many jobs: see "JobSource_QuoteRequired"(bigint).';
+SELECT "sa_Define_ValueByKey"('JobSource_' || c, '"Job"', 'JobID', c, 'Condition source: ' || description,
+                              'Condition source over many jobs')
+FROM (VALUES
+  ('CompletedDate', 'the job''s completion date.'),
+  ('RequiredDate', 'the date the job is required by.'),
+  ('AttendedDate', 'the date the job was attended.'),
+  ('IssuedToCompanyID', 'the company the job is issued to.'),
+  ('FixedPrice', 'the job''s fixed price.'),
+  ('JobPriorityID', 'the job''s priority.'),
+  ('InvoiceNo', 'the job''s invoice number.'),
+  ('CallerName', 'the caller''s name.'),
+  ('PricedUp', 'whether the job is priced up.'),
+  ('QuoteRequired', 'whether the job needs a quote.')
+) AS t(c, description);
 
 -- ===========================================================================
 -- Enter and exit procedures

@@ -334,30 +334,5 @@ SELECT "sa_Define_List"('LU_JobTypeFieldValue_All', '"LU_JobTypeFieldValue"', '{
 SELECT "sa_Define_List"('LU_JobTypeContact_All', '"LU_JobTypeContact"', '{JobTypeID,JobTypeContactID}');
 
 -- The job type form's search: job types matching up to three filters.
-CREATE OR REPLACE FUNCTION "JobType_Search"(
-  "Page" integer, "PageCount" integer, "RecordCount" integer, "MaxRecords" integer,
-  "UserID" bigint, "InActive" boolean,
-  "Field1" varchar, "Field1Value1" varchar, "Field1Value2" varchar, "Field1Condition" varchar,
-  "Field2" varchar, "Field2Value1" varchar, "Field2Value2" varchar, "Field2Condition" varchar,
-  "Field3" varchar, "Field3Value1" varchar, "Field3Value2" varchar, "Field3Condition" varchar)
-RETURNS SETOF "JobTypeSearch"
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN QUERY
-  SELECT * FROM public."sa_Search_Rows"(NULL::public."JobTypeSearch", 'Job Type', ARRAY['JobTypeDesc', 'JobTypeID'],
-    "JobType_Search"."Field1", "JobType_Search"."Field1Value1",
-    "JobType_Search"."Field1Value2", "JobType_Search"."Field1Condition",
-    "JobType_Search"."Field2", "JobType_Search"."Field2Value1",
-    "JobType_Search"."Field2Value2", "JobType_Search"."Field2Condition",
-    "JobType_Search"."Field3", "JobType_Search"."Field3Value1",
-    "JobType_Search"."Field3Value2", "JobType_Search"."Field3Condition",
-    "JobType_Search"."InActive");
-END
-$$;
-
-COMMENT ON FUNCTION "JobType_Search"(integer, integer, integer, integer, bigint, boolean,
-  varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar, varchar) IS
-  'The job type form''s search: job types matching up to three filters, by name.';
+SELECT "sa_Define_Search"('JobType_Search', '"JobTypeSearch"', 'Job Type', ARRAY['JobTypeDesc', 'JobTypeID'],
+  'The job type form''s search: job types matching up to three filters, by name.');
