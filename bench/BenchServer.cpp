@@ -107,12 +107,14 @@ void BenchLogIn(TADOConnection &c) {
 }
 
 
-void BenchAdmin(const QString &sql) {
-  TADOConnection c;
-  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
-  c.Open();
-  c.Execute(sql);
+std::unique_ptr<TADOConnection> BenchOpen(const QString &connectionString) {
+  auto c = std::make_unique<TADOConnection>();
+  c->SetConnectionString(connectionString);
+  c->Open();
+  return c;
 }
+
+void BenchAdmin(const QString &sql) { BenchOpen(BenchServerFor(QStringLiteral("postgres")))->Execute(sql); }
 
 namespace {
 
@@ -122,11 +124,9 @@ QString BenchTemplateName() {
 }
 
 bool BenchTemplateExists() {
-  TADOConnection c;
-  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
-  c.Open();
-  const PgResult r = c.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"),
-                            {SqlParam::Text(BenchTemplateName().toUtf8())});
+  const PgResult r = BenchOpen(BenchServerFor(QStringLiteral("postgres")))
+                         ->Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"),
+                                {SqlParam::Text(BenchTemplateName().toUtf8())});
   return r.Rows() == 1;
 }
 
@@ -179,11 +179,10 @@ double BenchTimed(const std::function<void()> &work) {
 }
 
 void PrintBenchServer() {
-  TADOConnection c;
-  c.SetConnectionString(BenchServerFor(QStringLiteral("postgres")));
-  c.Open();
-  const PgResult r = c.Exec(QStringLiteral("SELECT current_setting('fsync'), current_setting('synchronous_commit'), "
-                                           "current_setting('full_page_writes'), current_setting('server_version')"));
+  const PgResult r =
+      BenchOpen(BenchServerFor(QStringLiteral("postgres")))
+          ->Exec(QStringLiteral("SELECT current_setting('fsync'), current_setting('synchronous_commit'), "
+                                "current_setting('full_page_writes'), current_setting('server_version')"));
   const QByteArray fsync = r.Value(0, 0), sync = r.Value(0, 1);
   std::printf("server: PostgreSQL %s, fsync=%s synchronous_commit=%s full_page_writes=%s\n", r.Value(0, 3),
               fsync.constData(), sync.constData(), r.Value(0, 2));

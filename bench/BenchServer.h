@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TADOConnection;
@@ -62,6 +63,9 @@ void BenchLogIn(TADOConnection &c);
 // tavimor_template; made by the database tool on first use when the server
 // has none yet.
 QString BenchTemplate();
+// An open connection of a connection string (BenchServerFor(),
+// BenchClientFor()).
+std::unique_ptr<TADOConnection> BenchOpen(const QString &connectionString);
 // Runs a statement on the server's "postgres" database.
 void BenchAdmin(const QString &sql);
 // A fresh database of that name, copied from BenchTemplate().

@@ -29,10 +29,7 @@ TBenchSession::~TBenchSession() {
 
 void TBenchSession::CreateDatabase(const QString &database) {
   BenchCopyTemplate(database);
-  TADOConnection setup;
-  setup.SetConnectionString(BenchServerFor(database));
-  setup.Open();
-  BenchAddUser(setup);
+  BenchAddUser(*BenchOpen(BenchServerFor(database)));
 }
 
 void TBenchSession::DropDatabase(const QString &database) {
@@ -45,18 +42,16 @@ int RunBench(const char *name, const QString &database, const char *filling, con
   TBenchSession::CreateDatabase(database);
   int status = 0;
   try {
-    TADOConnection owner;
-    owner.SetConnectionString(BenchServerFor(database));
-    owner.Open();
+    const auto owner = BenchOpen(BenchServerFor(database));
     if (filling)
       std::fprintf(stderr, "%s\n", filling);
-    owner.Execute(QString::fromUtf8(data));
+    owner->Execute(QString::fromUtf8(data));
     MessageService::SetPresenter([name](const TMessageRequest &request) {
       std::fprintf(stderr, "%s: message: %s\n", name, qPrintable(request.text));
       return int(mrOk);
     });
     TBenchSession session(database);
-    work(owner, session);
+    work(*owner, session);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "%s: %s\n", name, e.what());
     status = 1;

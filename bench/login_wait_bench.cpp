@@ -42,13 +42,6 @@ const Holder kHolders[] = {
     {"row held for update (refused)", false, "SELECT * FROM \"sa_User\" WHERE \"UserID\" = 900 FOR UPDATE", false},
 };
 
-std::unique_ptr<TADOConnection> open(const QString &connectionString) {
-  auto c = std::make_unique<TADOConnection>();
-  c->SetConnectionString(connectionString);
-  c->Open();
-  return c;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -57,7 +50,7 @@ int main(int argc, char **argv) {
   BenchCopyTemplate(kDatabase);
   int status = 0;
   try {
-    auto owner = open(BenchServerFor(kDatabase));
+    auto owner = BenchOpen(BenchServerFor(kDatabase));
     BenchAddUser(*owner);
     const QByteArray refusal = owner->Exec(QStringLiteral("SELECT \"sa_Login_RefusalText\"()")).Value(0, 0);
 
@@ -65,14 +58,14 @@ int main(int argc, char **argv) {
     for (const Holder &h : kHolders) {
       std::unique_ptr<TADOConnection> holder;
       if (h.sql) {
-        holder = open(h.asClient ? BenchClientFor(kDatabase) : BenchServerFor(kDatabase));
+        holder = BenchOpen(h.asClient ? BenchClientFor(kDatabase) : BenchServerFor(kDatabase));
         holder->Exec(QStringLiteral("BEGIN"));
         holder->Exec(QString::fromUtf8(h.sql));
       }
       std::vector<double> ms;
       // One untimed login first, so that every case meets a warm cache.
       for (int run = -1; run < kRuns; ++run) {
-        auto client = open(BenchClientFor(kDatabase));
+        auto client = BenchOpen(BenchClientFor(kDatabase));
         QByteArray success, text;
         const double took = BenchTimed([&] {
           const PgResult r = client->Exec(QStringLiteral(

@@ -94,14 +94,21 @@ struct PriceRuleCase {
   const char *value;
   // What the line comes to: charge, markup, cost ex tax, ex tax, tax, inc tax.
   const char *charge, *markup, *costExTax, *exTax, *tax, *incTax;
+  // Chosen in a drop-down narrowed to expense codes instead of typed.
+  bool pickedFromExpenseCodes = false;
 };
 
 // Qty 2, cost 10 at 25 %: charge 12.50; the charge's code taxes at 15 %.
+// The cost's code is picked from a drop-down offering only expense codes:
+// the charge's code (a revenue code the drop-down hides) keeps taxing the
+// charge.
 const PriceRuleCase kPriceRuleCases[] = {
     {"ACostMarksUp", u"Cost", "20", "25", "25", "40", "50", "7.5", "57.5"},
     {"AMarkupMarksUp", u"Markup", "50", "15", "50", "20", "30", "4.5", "34.5"},
     {"AChargeGivesTheMarkup", u"Charge", "15", "15", "50", "20", "30", "4.5", "34.5"},
     {"AQuantityKeepsATypedCharge", u"Qty", "3", "12.5", "25", "30", "37.5", "5.63", "43.13"},
+    {"TheCostsCodePickedInItsNarrowedDropDownKeepsTheChargesTax", u"CostTaxCodeID", "71", "12.5", "25", "20", "25",
+     "3.75", "28.75", true},
 };
 
 class PriceRuleTest : public FieldRulesTest, public ::testing::WithParamInterface<PriceRuleCase> {
@@ -124,31 +131,59 @@ protected:
       taxCodes.FieldByName(u"InActive").SetValue(false);
       taxCodes.Post();
     }
-    DeclarePriceLine(rules, line,
-                     {.Quantity = QStringLiteral("Qty"),
-                      .Cost = QStringLiteral("Cost"),
-                      .Markup = QStringLiteral("Markup"),
-                      .Charge = QStringLiteral("Charge"),
-                      .TaxCode = QStringLiteral("TaxCodeID"),
-                      .TaxCodes = &taxCodes,
-                      .CostExTax = QStringLiteral("CostExTax"),
-                      .ExTax = QStringLiteral("ExTax"),
-                      .Tax = QStringLiteral("Tax"),
-                      .IncTax = QStringLiteral("IncTax"),
-                      .Rounding = [] { return TRounding::Nearest; }});
+    DeclarePriceLine(rules, line, priceLine);
+    // The cost's code prices the line too, as the charge's does.
+    rules.Add({.Reads = {QStringLiteral("CostTaxCodeID")},
+               .Run = [this](const QString &) { PriceRow(line, priceLine, QStringLiteral("CostTaxCodeID")); }});
     line.Edit();
     line.FieldByName(u"TaxCodeID").SetValue(72);
     set(u"Qty", "2");
     set(u"Markup", "25");
     set(u"Cost", "10");
   }
+
+  // Picks the one code the cost's drop-down offers, as a user does.
+  void pickFromExpenseCodes(const char16_t *field) {
+    TFieldBindings bindings(&line);
+    TLookupComboBox CostTaxCodeLuCmb;
+    auto *layout = new QVBoxLayout(&form);
+    layout->addWidget(&CostTaxCodeLuCmb);
+    bindings.Lookup(&CostTaxCodeLuCmb, QString::fromUtf16(field), &taxCodes, QStringLiteral("TaxCodeID"),
+                    {QStringLiteral("Description")});
+    CostTaxCodeLuCmb.SetDropDownFilter(QStringLiteral("Expense = 1"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    CostTaxCodeLuCmb.showPopup();
+    QAbstractItemView *view = CostTaxCodeLuCmb.view();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+
   TMemTable taxCodes;
+  const TPriceLineDecl priceLine{.Quantity = QStringLiteral("Qty"),
+                                 .Cost = QStringLiteral("Cost"),
+                                 .Markup = QStringLiteral("Markup"),
+                                 .Charge = QStringLiteral("Charge"),
+                                 .TaxCode = QStringLiteral("TaxCodeID"),
+                                 .TaxCodes = &taxCodes,
+                                 .CostExTax = QStringLiteral("CostExTax"),
+                                 .ExTax = QStringLiteral("ExTax"),
+                                 .Tax = QStringLiteral("Tax"),
+                                 .IncTax = QStringLiteral("IncTax"),
+                                 .Rounding = [] { return TRounding::Nearest; }};
 };
 
-TEST_P(PriceRuleTest, TheLineIsPricedByWhatWasTyped) {
+TEST_P(PriceRuleTest, TheLineIsPricedByWhatTheUserEnters) {
   const PriceRuleCase &c = GetParam();
   ASSERT_EQ(money(u"Charge"), M("12.5"));
-  set(c.typed, c.value);
+  if (c.pickedFromExpenseCodes) {
+    ASSERT_NO_FATAL_FAILURE(pickFromExpenseCodes(c.typed));
+    EXPECT_EQ(line.FieldByName(c.typed).AsString(), QString::fromLatin1(c.value));
+  } else {
+    set(c.typed, c.value);
+  }
   EXPECT_EQ(money(u"Charge"), M(c.charge));
   EXPECT_EQ(money(u"Markup"), M(c.markup));
   EXPECT_EQ(money(u"CostExTax"), M(c.costExTax));
@@ -157,46 +192,7 @@ TEST_P(PriceRuleTest, TheLineIsPricedByWhatWasTyped) {
   EXPECT_EQ(money(u"IncTax"), M(c.incTax));
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, PriceRuleTest, ::testing::ValuesIn(kPriceRuleCases),
+INSTANTIATE_TEST_SUITE_P(Entered, PriceRuleTest, ::testing::ValuesIn(kPriceRuleCases),
                          [](const auto &info) { return std::string(info.param.label); });
-
-// The cost's tax code is picked from a drop-down offering only expense
-// codes; the charge's code (a revenue code the drop-down hides) keeps
-// taxing the charge.
-TEST_F(PriceRuleTest, PickingTheCostsCodeInItsNarrowedDropDownKeepsTheChargesTax) {
-  TFieldBindings bindings(&line);
-  TLookupComboBox CostTaxCodeLuCmb;
-  auto *layout = new QVBoxLayout(&form);
-  layout->addWidget(&CostTaxCodeLuCmb);
-  bindings.Lookup(&CostTaxCodeLuCmb, QStringLiteral("CostTaxCodeID"), &taxCodes, QStringLiteral("TaxCodeID"),
-                  {QStringLiteral("Description")});
-  CostTaxCodeLuCmb.SetDropDownFilter(QStringLiteral("Expense = 1"));
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  // The cost's code prices the line too, as the charge's does.
-  rules.Add({.Reads = {QStringLiteral("CostTaxCodeID")}, .Run = [this](const QString &) {
-               PriceRow(line,
-                        {.Quantity = QStringLiteral("Qty"),
-                         .Cost = QStringLiteral("Cost"),
-                         .Markup = QStringLiteral("Markup"),
-                         .Charge = QStringLiteral("Charge"),
-                         .TaxCode = QStringLiteral("TaxCodeID"),
-                         .TaxCodes = &taxCodes,
-                         .ExTax = QStringLiteral("ExTax"),
-                         .Tax = QStringLiteral("Tax"),
-                         .IncTax = QStringLiteral("IncTax"),
-                         .Rounding = [] { return TRounding::Nearest; }},
-                        QStringLiteral("CostTaxCodeID"));
-             }});
-  CostTaxCodeLuCmb.showPopup();
-  QAbstractItemView *view = CostTaxCodeLuCmb.view();
-  ASSERT_EQ(view->model()->rowCount(), 1);
-  view->setCurrentIndex(view->model()->index(0, 0));
-  QTest::keyClick(view, Qt::Key_Return);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(line.FieldByName(u"CostTaxCodeID").AsInteger(), 71);
-  EXPECT_EQ(money(u"Tax"), M("3.75"));
-  EXPECT_EQ(money(u"IncTax"), M("28.75"));
-}
 
 } // namespace
