@@ -420,11 +420,6 @@ void TSaleInvoiceFrm::showLinesOpen() {
       f->ReadOnly = !open;
 }
 
-void TSaleInvoiceFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  showLinesOpen();
-}
-
 void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   m_payment.Remember(InvoiceDetailSP);

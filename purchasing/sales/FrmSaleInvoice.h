@@ -80,7 +80,6 @@ public:
   TFieldRules *LineRules = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void SetFormState(int State) override;
 
   // The invoice's type and status as its row holds them (0 without one).
   int InvoiceType() const;
