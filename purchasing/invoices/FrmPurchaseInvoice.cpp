@@ -276,6 +276,7 @@ void TPurchaseInvoiceFrm::buildHeader() {
   AddToStatusPanel(ApprovedCB, InEditing);
   // Greyed out, the box tells why when pointed at or clicked.
   new TSaysWhyDisabled(ApprovedCB, [this] { return approvalRefusal(); });
+  StateRules->Follow([this](int) { showApproval(); });
 }
 
 QString TPurchaseInvoiceFrm::approvalRefusal() const {
@@ -416,11 +417,6 @@ void TPurchaseInvoiceFrm::declareStateRights() {
          return !m_approvedAtLoad && PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency() <= m_approvalLimit;
        }},
   });
-}
-
-void TPurchaseInvoiceFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  showApproval();
 }
 
 void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
