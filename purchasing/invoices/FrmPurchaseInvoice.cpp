@@ -227,8 +227,10 @@ void TPurchaseInvoiceFrm::buildHeader() {
       number->SetSignless([this] { return InvoiceType() == kCreditNoteType; });
   const TBoundField due = f.Date(S("PaymentDueDate"), S("Due Date"), S("DueDateEdit"));
   DueDateEdit = due.Editor;
+  // The type is the server's (a note is made as one): shown, never edited.
   const TBoundField type = f.Lookup(S("PurchaseInvoiceTypeID"), S("Type"), LU_PurchaseInvoiceTypeSP,
-                                    S("PurchaseInvoiceTypeID"), {S("PurchaseInvoiceTypeDesc")}, S("TypeLuCmb"));
+                                    S("PurchaseInvoiceTypeID"), {S("PurchaseInvoiceTypeDesc")}, S("TypeLuCmb"))
+                               .Disabled();
   const TBoundField status = f.Lookup(S("PurchaseInvoiceStatusID"), S("Status"), LU_PurchaseInvoiceStatusSP,
                                       S("PurchaseInvoiceStatusID"), {S("PurchaseInvoiceStatusDesc")},
                                       S("StatusLuCmb"));
@@ -274,6 +276,7 @@ void TPurchaseInvoiceFrm::buildHeader() {
   AddToStatusPanel(ApprovedCB, InEditing);
   // Greyed out, the box tells why when pointed at or clicked.
   new TSaysWhyDisabled(ApprovedCB, [this] { return approvalRefusal(); });
+  StateRules->Follow([this](int) { showApproval(); });
 }
 
 QString TPurchaseInvoiceFrm::approvalRefusal() const {
@@ -366,11 +369,11 @@ void TPurchaseInvoiceFrm::buildPages() {
   Document = new TDocument(this, {.Kind = dtPurchaseInvoice});
   Comments->AddPage();
 
-  xClient = parts.Label(S("xClient"));
-  AddToStatusPanel(xClient, InAnyState);
-  ChainEvent(PurchaseInvoiceItemSP->AfterScroll, [this](TDataSet &items) {
-    xClient->setText(items.IsEmpty() ? QString() : S("Client: ") + items.FieldByName(u"ClientCompanyName").AsString());
+  // The client of the item in view.
+  xClient = TFormFields(*BindingsFor(PurchaseInvoiceItemSP), this).Computed(S("xClient"), [](const TDataSet &item) {
+    return S("Client: ") + item.FieldByName(u"ClientCompanyName").AsString();
   });
+  AddToStatusPanel(xClient, InAnyState);
   ChainEvent(PurchaseInvoiceItemSP->AfterOpen, [this](TDataSet &) { showAmountMatch(); });
 }
 
@@ -414,13 +417,6 @@ void TPurchaseInvoiceFrm::declareStateRights() {
          return !m_approvedAtLoad && PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency() <= m_approvalLimit;
        }},
   });
-  if (QWidget *type = findChild<QWidget *>(S("TypeLuCmb")))
-    StateRules->Follow([type](int) { type->setEnabled(false); });
-}
-
-void TPurchaseInvoiceFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  showApproval();
 }
 
 void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
@@ -468,8 +464,10 @@ void TPurchaseInvoiceFrm::showAmountMatch() {
 void TPurchaseInvoiceFrm::updateDueDate() {
   if (!HasRecord())
     return;
+  // A due date set by one who may change it stays; otherwise the
+  // supplier's terms give it.
   TField &due = PurchaseInvoiceSP->FieldByName(u"PaymentDueDate");
-  if (!due.IsNull() && DueDateEdit->isEnabled())
+  if (!due.IsNull() && StateRights->HasRight(S("AllowChangeOfPayment")))
     return;
   const TField &date = PurchaseInvoiceSP->FieldByName(u"InvoiceDate");
   const TField &supplier = PurchaseInvoiceSP->FieldByName(u"SupplierCompanyID");

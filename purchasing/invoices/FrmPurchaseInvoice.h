@@ -83,7 +83,6 @@ public:
   TStateRightsTable *StateRights = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void SetFormState(int State) override;
 
   int InvoiceType() const;
   int InvoiceStatus() const;

@@ -14,8 +14,7 @@ void TPurchaseInvoiceFrm::assetsMade() {
   requeryItems(PurchaseInvoiceItemSP->Active() && !PurchaseInvoiceItemSP->IsEmpty()
                    ? PurchaseInvoiceItemSP->FieldByName(u"ID").Value()
                    : QVariant());
-  PurchaseInvoiceAssetSP->Close();
-  PurchaseInvoiceAssetSP->Open();
+  PurchaseInvoiceAssetSP->Requery();
 }
 
 void TPurchaseInvoiceFrm::CreateRequisitionAssets() {

@@ -14,8 +14,7 @@
 #include "Utf8.h"
 
 void TPurchaseInvoiceFrm::requeryItems(const QVariant &current) {
-  PurchaseInvoiceItemSP->Close();
-  PurchaseInvoiceItemSP->Open();
+  PurchaseInvoiceItemSP->Requery();
   if (current.isValid())
     PurchaseInvoiceItemSP->Locate(S("ID"), current);
 }

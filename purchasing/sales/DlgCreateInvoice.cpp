@@ -26,9 +26,9 @@ TCreateInvoiceDlg::TCreateInvoiceDlg(TADOConnection *invoiceConnection, QWidget 
       NewStoredProc(this, "UnInvoicedItemSP", "SaleInvoice_ListUnInvoiceItem_ByCompanyID", invoiceConnection);
   ItemMT = new TMemTable(this);
   ItemMT->setObjectName(S("ItemMT"));
+  // Whole: the drop-down leaves out inactive customers in its own view,
+  // and the invoice's customer, made inactive since, is still found.
   CustomerSP->Open();
-  CustomerSP->SetFilter(S("InActive = 0 or InActive = null"));
-  CustomerSP->SetFiltered(true);
 
   MonthCmb = new QComboBox(Body());
   MonthCmb->setObjectName(S("MonthCmb"));

@@ -26,8 +26,6 @@ TCreateSaleInvoiceItemDlg::TCreateSaleInvoiceItemDlg(QWidget *parent) : TProject
     } catch (const std::exception &) {
     }
   }
-  CustomerSP->SetFilter(S("InActive = 0 or InActive = null"));
-  CustomerSP->SetFiltered(true);
 
   InvoiceDateEdit = new QDateEdit(Body());
   InvoiceDateEdit->setObjectName(S("InvoiceDateEdit"));

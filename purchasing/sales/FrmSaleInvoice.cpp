@@ -8,6 +8,7 @@
 #include "DocumentTypes.h"
 #include "FieldBindings.h"
 #include "FieldLinks.h"
+#include "FieldRules.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -68,7 +68,7 @@ TSaleInvoiceFrm::TSaleInvoiceFrm(QWidget *parent) : TProjectTemplateMaintenanceF
   buildPages();
   declareStateRights();
   declareSaveSteps();
-  declareCascade();
+  declareLineRules();
   FormCreate();
   if (CreationFailed())
     return;
@@ -94,37 +94,38 @@ void TSaleInvoiceFrm::declareData() {
                                                  .Param = S("CompanyTenantID"),
                                                  .FollowsField = true,
                                                  .ClearOnChange = {S("CompanyTenantContactID")}});
-  // A line made inactive keeps nothing to charge.
-  DeclareFieldChange(
-      InvoiceItemSP, {S("InActive")},
-      [this] {
-        if (!InvoiceItemSP->FieldByName(u"InActive").AsBoolean())
-          return;
-        const bool was = std::exchange(m_cascading, true);
-        for (const char *field : kAmountFields)
-          InvoiceItemSP->FieldByName(S(field)).SetAsCurrency(TMoney());
-        m_cascading = was;
-      },
-      InEditing);
 }
 
-void TSaleInvoiceFrm::declareCascade() {
-  DeclareFieldChange(InvoiceItemSP, {S("TotalExcGST")}, [this] { cascade(false); }, InEditing);
-  DeclareFieldChange(InvoiceItemSP, {S("TotalIncGST")}, [this] { cascade(true); }, InEditing);
-}
-
-void TSaleInvoiceFrm::cascade(bool fromIncTax) {
-  if (m_cascading)
-    return;
-  m_cascading = true;
-  const auto cleared = qScopeGuard([this] { m_cascading = false; });
-  const TField &typed = InvoiceItemSP->FieldByName(fromIncTax ? u"TotalIncGST" : u"TotalExcGST");
-  const TSaleInvoiceLineAmounts amounts =
-      SaleInvoiceLineAmounts(typed.AsCurrency(), TaxRate(), fromIncTax,
-                             RoundingFrom(MainDM->GetProgramSetting(S("RoundingType"))));
-  InvoiceItemSP->FieldByName(u"GSTAmount").SetAsCurrency(amounts.GSTAmount);
-  InvoiceItemSP->FieldByName(fromIncTax ? u"TotalExcGST" : u"TotalIncGST")
-      .SetAsCurrency(fromIncTax ? amounts.TotalExcGST : amounts.TotalIncGST);
+// A line's amounts as rules of its fields: one amount typed gives the other
+// two at the customer's rate, and a line made inactive charges nothing. What
+// a rule writes sets off no rule; a line read or copied keeps its amounts.
+void TSaleInvoiceFrm::declareLineRules() {
+  LineRules = new TFieldRules(InvoiceItemSP, this);
+  const auto priced = [this](bool fromIncTax) {
+    return [this, fromIncTax](const QString &typed) {
+      if (!StateIn(InEditing, FormState))
+        return;
+      const TSaleInvoiceLineAmounts amounts =
+          SaleInvoiceLineAmounts(InvoiceItemSP->FieldByName(typed).AsCurrency(), TaxRate(), fromIncTax,
+                                 RoundingFrom(MainDM->GetProgramSetting(S("RoundingType"))));
+      InvoiceItemSP->FieldByName(u"GSTAmount").SetAsCurrency(amounts.GSTAmount);
+      InvoiceItemSP->FieldByName(fromIncTax ? u"TotalExcGST" : u"TotalIncGST")
+          .SetAsCurrency(fromIncTax ? amounts.TotalExcGST : amounts.TotalIncGST);
+    };
+  };
+  LineRules->Add({
+      {.Reads = {S("TotalExcGST")}, .Writes = {S("GSTAmount"), S("TotalIncGST")}, .Run = priced(false)},
+      {.Reads = {S("TotalIncGST")}, .Writes = {S("GSTAmount"), S("TotalExcGST")}, .Run = priced(true)},
+      {.Reads = {S("InActive")},
+       .Writes = {S("TotalExcGST"), S("GSTAmount"), S("TotalIncGST")},
+       .Run =
+           [this](const QString &) {
+             if (!StateIn(InEditing, FormState) || !InvoiceItemSP->FieldByName(u"InActive").AsBoolean())
+               return;
+             for (const char *field : kAmountFields)
+               InvoiceItemSP->FieldByName(S(field)).SetAsCurrency(TMoney());
+           }},
+  });
 }
 
 int TSaleInvoiceFrm::InvoiceType() const {
@@ -236,7 +237,8 @@ void TSaleInvoiceFrm::buildHeader() {
   ContactLuCmb = contact.As<TLookupComboBox>();
   QWidget *other =
       Header{f.Lookup(S("SaleInvoiceTypeID"), S("Invoice Type"), LU_SaleInvoiceTypeSP, S("SaleInvoiceTypeID"),
-                      {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb")),
+                      {S("SaleInvoiceTypeDesc")}, S("InvoiceTypeLuCmb"))
+                 .Disabled(),
              // A note opens the invoice it corrects.
              f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
                  .LinksTo(S("ReferenceLbl"),
@@ -340,7 +342,11 @@ void TSaleInvoiceFrm::buildPages() {
   DocumentTS = Document->Page();
   CommentTS = Comments->AddPage();
 
-  xInvoiceStatus = parts.Label(S("xInvoiceStatus"));
+  xInvoiceStatus = f.Computed(S("xInvoiceStatus"), [this](const TDataSet &invoice) {
+    return LU_SaleInvoiceStatusSP->Lookup(S("SaleInvoiceStatusID"), {invoice.FieldByName(u"SaleInvoiceStatusID").Value()},
+                                          S("SaleInvoiceStatusDesc"))
+        .toString();
+  });
   AddToStatusPanel(xInvoiceStatus, InAnyState);
 }
 
@@ -401,8 +407,6 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = DetachInvoiceItemAction, .In = InEdit, .StateValues = isNew,
        .StateValues2 = {sitInvoice, sitDebitNote}},
   });
-  if (QWidget *type = findChild<QWidget *>(S("InvoiceTypeLuCmb")))
-    StateRules->Follow([type](int) { type->setEnabled(false); });
   StateRules->Follow([this](int) { showLinesOpen(); });
 }
 
@@ -416,30 +420,13 @@ void TSaleInvoiceFrm::showLinesOpen() {
       f->ReadOnly = !open;
 }
 
-void TSaleInvoiceFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  showLinesOpen();
-  showStatus();
-}
-
 void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   m_payment.Remember(InvoiceDetailSP);
   showLinesOpen();
-  showStatus();
   for (TColumnTotals *totals : {InvoiceItemTotals, CreditNoteItemTotals})
     if (totals)
       totals->Recalculate();
-}
-
-void TSaleInvoiceFrm::showStatus() {
-  if (!xInvoiceStatus)
-    return;
-  xInvoiceStatus->setText(HasRecord() && LU_SaleInvoiceStatusSP->Active()
-                              ? LU_SaleInvoiceStatusSP
-                                    ->Lookup(S("SaleInvoiceStatusID"), {InvoiceStatus()}, S("SaleInvoiceStatusDesc"))
-                                    .toString()
-                              : QString());
 }
 
 // --- a new invoice ---------------------------------------------------------------------

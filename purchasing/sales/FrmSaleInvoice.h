@@ -9,6 +9,7 @@ class TADOStoredProc;
 class TColumnTotals;
 class TCommentLink;
 class TDocument;
+class TFieldRules;
 class TGridStrip;
 class TLookupComboBox;
 class TNotificationsView;
@@ -75,9 +76,10 @@ public:
   QAction *OpenDocumentDetailAction = nullptr;
 
   TStateRightsTable *StateRights = nullptr;
+  // The rules of the line in the grid (its amounts).
+  TFieldRules *LineRules = nullptr;
 
   void SetPrimaryID(qint64 Value) override;
-  void SetFormState(int State) override;
 
   // The invoice's type and status as its row holds them (0 without one).
   int InvoiceType() const;
@@ -115,9 +117,7 @@ private:
   void buildPages();
   void declareStateRights();
   void declareSaveSteps();
-  void declareCascade();
-  // A line's amounts from the one typed (fromIncTax: the total with tax).
-  void cascade(bool fromIncTax);
+  void declareLineRules();
   // Lines change only while the invoice is new (or being inserted).
   bool linesOpen() const;
   void showLinesOpen();
@@ -131,13 +131,10 @@ private:
   // A note made from this invoice (a credit note or a return): the new
   // invoice begun, typed and its lines copied; false when none was begun.
   bool beginNote(int type, const QString &number, bool creditLines);
-  void showStatus();
   // After Approve: offers to print the invoice on the report the options
   // name.
   void offerPrint();
 
-  // Guards the amount handlers against the amounts they write.
-  bool m_cascading = false;
   // What was paid and when, and when posted: typed here, written by the
   // server's function at the save.
   TServerWrittenFields m_payment{{QStringLiteral("PaidAmount"), QStringLiteral("PaidDate"),

@@ -482,6 +482,76 @@ TEST_F(PurchaseInvoiceFrmTest, TheJobSummaryShowsTheCurrentItemsJob) {
     UnregisterFormClass(QString::fromLatin1(dialog));
 }
 
+// --- the header as the user types -------------------------------------------------
+
+// A new invoice date gives the due date of the supplier's terms (14 days),
+// except a due date set by one who may change it.
+struct PurchaseInvoiceDueDateCase {
+  const char *label;
+  bool mayChangePayment;
+  const char *due; // before the date is typed; null: none
+  const char *after;
+};
+
+const PurchaseInvoiceDueDateCase kPurchaseInvoiceDueDateCases[] = {
+    {"NoneIsGivenTheSuppliersTerms", true, nullptr, "2025-09-24"},
+    {"OneSetByWhoMayChangeItStays", true, "2025-12-31", "2025-12-31"},
+    {"OneSetWithoutTheRightFollowsTheTerms", false, "2025-12-31", "2025-09-24"},
+};
+
+class PurchaseInvoiceDueDateTest : public PurchaseInvoiceFrmTest,
+                                   public ::testing::WithParamInterface<PurchaseInvoiceDueDateCase> {};
+
+TEST_P(PurchaseInvoiceDueDateTest, TypingTheInvoiceDateGivesTheDueDate) {
+  const PurchaseInvoiceDueDateCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"LU_PaymentTerm\" (\"PaymentTermID\", \"PaymentTermDesc\", \"Days\") "
+                     "VALUES (1, '14 days', 14); "
+                     "UPDATE \"Company\" SET \"PaymentTermID\" = 1 WHERE \"CompanyID\" = 7"));
+  Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"PaymentDueDate\" = $1::date WHERE \"PurchaseInvoiceID\" = 90"),
+      {c.due ? Text(QString::fromLatin1(c.due)) : SqlParam::Null()});
+  if (!c.mayChangePayment)
+    Deny(QStringLiteral("AllowChangeOfPayment"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  auto *date = form->findChild<TDateEdit *>(QStringLiteral("InvoiceDateEdit"));
+  ASSERT_NE(date, nullptr);
+  date->setFocus();
+  date->selectAll();
+  QTest::keyClicks(date, QStringLiteral("2025-09-10"));
+  ASSERT_TRUE(form->Session->CommitEditors()) << Said();
+  EXPECT_EQ(form->PurchaseInvoiceSP->FieldByName(u"PaymentDueDate").Value().toDate(),
+            QDate::fromString(QString::fromLatin1(c.after), Qt::ISODate));
+  EXPECT_EQ(form->DueDateEdit->isEnabled(), c.mayChangePayment);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, PurchaseInvoiceDueDateTest, ::testing::ValuesIn(kPurchaseInvoiceDueDateCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// The type is the server's (a note is made as one): shown, never edited;
+// the status line names the client of the item in view.
+TEST_F(PurchaseInvoiceFrmTest, TheTypeIsNeverEditedAndTheItemsClientIsNamed) {
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (8, 'Quay Tenants'); "
+                     "UPDATE \"Job\" SET \"ClientCompanyID\" = 8 WHERE \"JobID\" = 12"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->Locate(QStringLiteral("ID"), 302));
+  EXPECT_EQ(form->xClient->text(), QStringLiteral("Client: Quay Tenants"));
+  auto *type = form->findChild<QWidget *>(QStringLiteral("TypeLuCmb"));
+  ASSERT_NE(type, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(form->HeaderPnl->isEnabled());
+  EXPECT_FALSE(type->isEnabled());
+  Cancel(*form);
+  Sql(QStringLiteral("UPDATE \"JobAdditionalCost\" SET \"PurchaseInvoiceID\" = NULL"));
+  form->SetPrimaryID(90);
+  ASSERT_TRUE(form->PurchaseInvoiceItemSP->IsEmpty());
+  EXPECT_EQ(form->xClient->text(), QString());
+}
+
 // --- credit and debit notes -------------------------------------------------------
 
 struct PurchaseInvoiceFrmNoteCase {

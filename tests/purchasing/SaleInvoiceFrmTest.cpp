@@ -381,16 +381,37 @@ TEST_F(SaleInvoiceFrmTest, TheServerRefusesAStatusWithoutItsRight) {
             QStringLiteral("1"));
 }
 
+// The status line names the status the invoice has now.
 TEST_F(SaleInvoiceFrmTest, DeleteAndUndelete) {
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->xInvoiceStatus->text(), QStringLiteral("New"));
   messages.Expect(QStringLiteral("Are you sure you want to delete this invoice?"), mrYes);
   form->DeleteInvoiceAction->trigger();
   EXPECT_EQ(form->InvoiceStatus(), sisDeleted);
+  EXPECT_EQ(form->xInvoiceStatus->text(), QStringLiteral("Deleted"));
   EXPECT_TRUE(form->UndeleteInvoiceAction->isEnabled());
   EXPECT_FALSE(form->ApproveInvoiceAction->isEnabled());
   form->UndeleteInvoiceAction->trigger();
   EXPECT_EQ(form->InvoiceStatus(), sisNew);
+  EXPECT_EQ(form->xInvoiceStatus->text(), QStringLiteral("New"));
+}
+
+// The type is made with the invoice or its note: shown, never edited.
+TEST_F(SaleInvoiceFrmTest, TheTypeIsShownAndNeverEdited) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  auto *type = form->findChild<TLookupComboBox *>(QStringLiteral("InvoiceTypeLuCmb"));
+  ASSERT_NE(type, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(form->InvoiceKeyPnl->isEnabled());
+  EXPECT_FALSE(type->isEnabled());
+  Cancel(*form);
+  New(*form);
+  ASSERT_EQ(form->FormState, fsInsert) << Said();
+  EXPECT_FALSE(type->isEnabled());
+  Cancel(*form);
 }
 
 // Approve on invoice 124, whose 50.00 line is of a service type with the
@@ -747,6 +768,21 @@ TEST_F(SaleInvoiceFrmTest, ANewInvoiceTakesTheChargesOfTheCustomerChosen) {
                                  "WHERE \"SaleInvoiceID\" = %1")
                       .arg(form->PrimaryID)),
             QStringLiteral("60|88.0000"));
+}
+
+// A customer made inactive since the invoice was made still has its
+// company's waiting charges offered to the invoice.
+TEST_F(SaleInvoiceFrmTest, TheChargesOfACustomerMadeInactiveSinceAreOffered) {
+  Sql(QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"CompanyTenantID\", \"Description\", "
+                     "\"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") VALUES (1601, 602, 'Door closer', 80, 8, 88); "
+                     "UPDATE \"CompanyTenant\" SET \"InActive\" = true WHERE \"CompanyTenantID\" = 601"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(Attach(*form, 1601), 1);
+  EXPECT_EQ(form->InvoiceItemSP->RecordCount(), 4) << Said();
+  Cancel(*form);
 }
 
 TEST_F(SaleInvoiceFrmTest, TheContactIsOneOfTheCustomersAndFollowsTheCustomerChosen) {
