@@ -3,7 +3,8 @@
 #include "Utf8.h"
 
 TPickerDecl AssetSelectPicker() {
-  return {.ObjectName = S("AssetSelectDlg"),
+  return {.ClassName = S("TAssetSelectDlg"),
+          .ObjectName = S("AssetSelectDlg"),
           .Title = S("Select assets to add"),
           .GridName = S("AssetGrid"),
           .KeyField = S("AssetID"),
@@ -22,4 +23,9 @@ TPickerDecl AssetSelectPicker() {
           .Size = {1000, 520},
           .SizeGrip = true,
           .Maximizable = true};
+}
+
+bool RegisterAssetPicker() {
+  RegisterPicker(AssetSelectPicker());
+  return true;
 }

@@ -351,3 +351,31 @@ void TSelectDocumentDlg::ScanDocumentBtnClick() {
   if (documentId > 0)
     focusNewDocument(categoryId, documentId);
 }
+
+void TSelectDocumentDlg::SetPickFilter(const QVariantMap &filter) {
+  // One only before the category is opened, as callers set them.
+  for (auto it = filter.cbegin(); it != filter.cend(); ++it)
+    if (it.key().compare(QLatin1String("SingleSelect"), Qt::CaseInsensitive) == 0)
+      SetSingleSelect(it.value().toBool());
+  for (auto it = filter.cbegin(); it != filter.cend(); ++it)
+    if (it.key().compare(QLatin1String("FormName"), Qt::CaseInsensitive) == 0)
+      SelectFormCategory(it.value().toString());
+}
+
+std::optional<TPickedRecord> TSelectDocumentDlg::PickedRecord() const {
+  if (SelectedDocumentIDs.isEmpty())
+    return std::nullopt;
+  return TPickedRecord{SelectedDocumentIDs.constFirst(), {}};
+}
+
+std::vector<TPickedRecord> TSelectDocumentDlg::PickedRecords() const {
+  std::vector<TPickedRecord> picked;
+  for (const qint64 id : SelectedDocumentIDs)
+    picked.push_back({id, {}});
+  return picked;
+}
+
+bool RegisterDocumentPicker() {
+  RegisterPicker(QStringLiteral("TSelectDocumentDlg"), [] { return new TSelectDocumentDlg; });
+  return true;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFrmMenuBase.h"
+#include "RecordPicker.h"
 
 #include <QList>
 #include <memory>
@@ -22,7 +22,11 @@ class TScanner;
 // Picks stored documents: from the category tree of the whole register or
 // from the user's documents linked to nothing. In the tree the user can also
 // store new documents from files or a scanner into the focused category.
-class TSelectDocumentDlg : public TProjectTemplateMenuBaseDlg {
+// Other forms open it by name: PickRecords(owner, "TSelectDocumentDlg",
+// {{"FormName", form}}) opens the tree at the form's category and hands
+// back the documents chosen, keyed by DocumentID; {"SingleSelect", true}
+// lets the user choose one only.
+class TSelectDocumentDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
   Q_OBJECT
 public:
   enum TDocNodeKind { dnkCategory = 0, dnkDocument = 1 };
@@ -66,6 +70,12 @@ public:
   int NodeKind(const QModelIndex &node) const;
   qint64 NodeID(const QModelIndex &node) const;
 
+  // SingleSelect: SetSingleSelect; FormName: SelectFormCategory.
+  void SetPickFilter(const QVariantMap &filter) override;
+  void SetPickCurrent(const QVariantMap &) override {}
+  std::optional<TPickedRecord> PickedRecord() const override;
+  std::vector<TPickedRecord> PickedRecords() const override;
+
 protected:
   void OkClicked() override;
 
@@ -81,3 +91,8 @@ private:
   std::unique_ptr<TScanner> m_scanner;
   TDeclaredEnabling *m_enabling = nullptr;
 };
+
+// Registers the picker by its class name. Whatever includes this header
+// has it registered before main runs.
+bool RegisterDocumentPicker();
+inline const bool DocumentPickerRegistered = RegisterDocumentPicker();

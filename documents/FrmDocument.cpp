@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DlgDocumentCategory.h"
 #include "DlgSelectDocument.h"
 #include "DocumentStore.h"
@@ -322,6 +323,9 @@ void TDocument::buildControls(QWidget *TabSheet, bool IsPrimary) {
       return; // the cell's picker
     OpenLinkedDocument();
   });
+  // A read-only tab lists and opens its documents; nothing is added or removed.
+  m_enabling = DeclareEnabling(ButtonPanel, {{.Target = AddBtn, .Also = [this] { return !m_readOnly; }},
+                                             {.Target = RemoveBtn, .Also = [this] { return !m_readOnly; }}});
   connect(AddBtn, &QToolButton::clicked, Grid, [this] { AddDocuments(); });
   connect(RemoveBtn, &QToolButton::clicked, Grid, [this] { RemoveLink(); });
   connect(OpenBtn, &QToolButton::clicked, Grid, [this] { ViewLinkedDocument(); });
@@ -381,8 +385,7 @@ void TDocument::SetReadOnly(bool Value) {
   Grid->setSelectionBehavior(Value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   Grid->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  AddBtn->setEnabled(!Value);
-  RemoveBtn->setEnabled(!Value);
+  m_enabling->Apply();
 }
 
 void TDocument::Post() {
@@ -428,12 +431,14 @@ void TDocument::reloadLinks() {
 }
 
 void TDocument::AddDocuments() {
-  TSelectDocumentDlg picker(QApplication::activeWindow());
-  picker.SelectFormCategory(m_hostClassName);
-  if (picker.exec() != QDialog::Accepted)
+  const std::vector<TPickedRecord> documents =
+      PickRecords(QApplication::activeWindow(), QStringLiteral("TSelectDocumentDlg"),
+                  {{QStringLiteral("FormName"), m_hostClassName}});
+  if (documents.empty())
     return;
   try {
-    for (const qint64 id : picker.SelectedDocumentIDs) {
+    for (const TPickedRecord &document : documents) {
+      const qint64 id = document.Key.toLongLong();
       if (alreadyLinked(id))
         continue;
       LinksSP->Append();
@@ -449,13 +454,13 @@ void TDocument::AddDocuments() {
 }
 
 void TDocument::PickDocument() {
-  TSelectDocumentDlg picker(QApplication::activeWindow());
-  picker.SetSingleSelect(true);
-  picker.SelectFormCategory(m_hostClassName);
-  if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
+  const std::optional<TPickedRecord> document =
+      PickRecord(QApplication::activeWindow(), QStringLiteral("TSelectDocumentDlg"),
+                 {{QStringLiteral("SingleSelect"), true}, {QStringLiteral("FormName"), m_hostClassName}});
+  if (!document)
     return;
   try {
-    const qint64 id = picker.SelectedDocumentIDs.constFirst();
+    const qint64 id = document->Key.toLongLong();
     if (alreadyLinked(id)) {
       MessageDlg(QStringLiteral("Document already exist.\r\nPlease select a different document and try again."),
                  TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);

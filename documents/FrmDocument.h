@@ -14,6 +14,7 @@ class QWidget;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 class TDocumentLinkModel;
 class TProjectTemplateMaintenanceFrm;
 struct TTVQFileDropObject;
@@ -109,6 +110,7 @@ private:
   QString m_name;
   int m_documentTypeId;
   bool m_readOnly = false;
+  TDeclaredEnabling *m_enabling = nullptr;
   // The lists are the form's session's (declared) rather than the tab's.
   bool m_declared = false;
   TADOConnection *m_connection;

@@ -17,6 +17,7 @@
 #include "FormRegistry.h"
 #include "GridLink.h"
 #include "MessageService.h"
+#include "StateRightsTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,11 +141,9 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   };
   UsageSP->AfterCancel = loanDone;
   UsageSP->AfterDelete = loanDone;
-  LinkedSP->AfterScroll = [this](TDataSet &) { updateLinkActions(); };
-  StateRules->Follow([this](int state) {
-    KeywordMemo->setReadOnly(state == fsBrowse);
-    updateLinkActions();
-  });
+  // A usage row opens its record where that record's form is installed.
+  DeclareStateRights()->Add({.Target = OpenFormAction, .RowOf = LinkedSP, .Also = [this] { return LinkOpens(); }});
+  StateRules->Follow([this](int state) { KeywordMemo->setReadOnly(state == fsBrowse); });
 
   buildDetails();
   FormCreate();
@@ -333,13 +332,11 @@ void TDocumentDetailsFrm::updateCategoryText() {
   DocumentCategoryCmbDlg->setText(text);
 }
 
-void TDocumentDetailsFrm::updateLinkActions() {
-  bool enabled = false;
-  if (LinkedSP->Active() && !LinkedSP->IsEmpty()) {
-    const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
-    enabled = !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
-  }
-  OpenFormAction->setEnabled(enabled);
+bool TDocumentDetailsFrm::LinkOpens() const {
+  if (!LinkedSP->Active() || LinkedSP->IsEmpty())
+    return false;
+  const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
+  return !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
 }
 
 void TDocumentDetailsFrm::OpenRecord(qint64 key) {
@@ -348,7 +345,6 @@ void TDocumentDetailsFrm::OpenRecord(qint64 key) {
   applyContentTypeTicks();
   LoadKeywords();
   updateCategoryText();
-  updateLinkActions();
 }
 
 void TDocumentDetailsFrm::LoadKeywords() {

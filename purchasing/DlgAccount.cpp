@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DMMain.h"
 #include "DMSetting.h"
+#include "DeclaredEnabling.h"
 #include "Exceptions.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -201,6 +202,17 @@ void TAccountDlg::buildPages() {
   SyncDepartmentBtn->setParent(syncButtons);
   SyncDebtorBtn->setParent(syncButtons);
   Row{SyncDepartmentBtn, SyncDebtorBtn}.AttachTo(syncButtons);
+  // A segment that stands for departments or customers can be filled from
+  // them; the buttons show on that segment only.
+  const auto on = [this](const int &segment) {
+    return [this, &segment] {
+      return segment != 0 && SegmentSP->State() != TDataSetState::dsInsert &&
+             SegmentSP->FieldByName(u"SegmentID").AsInteger() == segment;
+    };
+  };
+  DeclareEnabling(this,
+                  {{.Target = SyncDepartmentBtn, .RowOf = SegmentSP, .Also = on(m_departmentSegment), .Shows = true},
+                   {.Target = SyncDebtorBtn, .RowOf = SegmentSP, .Also = on(m_debtorSegment), .Shows = true}});
   Column{gridPanel(SegmentGrid, "AddSegmentBtn", [this] { AddSegment(); }, "DeleteSegmentBtn",
                    [this] { DeleteSegment(); }),
          gridPanel(SegmentValueGrid, "AddSegmentValueBtn", [this] { AddSegmentValue(); }, "DeleteSegmentValueBtn",
@@ -340,8 +352,6 @@ void TAccountDlg::segmentChanged() {
   const bool any = SegmentSP->Active() && !SegmentSP->IsEmpty() && SegmentSP->State() != TDataSetState::dsInsert;
   const int segment = any ? SegmentSP->FieldByName(u"SegmentID").AsInteger() : 0;
   OpenWith(*SegmentValueSP, {{"SegmentID", any ? QVariant(segment) : QVariant()}});
-  SyncDepartmentBtn->setVisible(m_departmentSegment != 0 && m_departmentSegment == segment);
-  SyncDebtorBtn->setVisible(m_debtorSegment != 0 && m_debtorSegment == segment);
 }
 
 void TAccountDlg::AddSegment() {

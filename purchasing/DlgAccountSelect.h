@@ -10,17 +10,17 @@ class QTableView;
 class QWidget;
 class TADOStoredProc;
 class TGridLink;
-class TMemTable;
 
 // Picks one active account of the chart: one filter per segment (its
 // values in a drop-down), filters on the code and the description, and the
 // accounts that match, filtered by the server as the user types. Other
 // subsystems open it by name: PickRecord(owner, "TAccountSelectDlg",
 // {{"CompanyTenantID", tenant}}, {{"AccountID", held}}).
-class TAccountSelectDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
+class TAccountSelectDlg : public TPickerDlg {
   Q_OBJECT
 public:
   explicit TAccountSelectDlg(QWidget *parent = nullptr);
+  static TPickerDecl Declaration();
 
   // Before showing: narrows the list to the customer's value of the debtor
   // segment and keeps the user on it (0: no customer).
@@ -32,16 +32,11 @@ public:
 
   // CompanyTenantID narrows it as SetCompanyTenantID does.
   void SetPickFilter(const QVariantMap &filter) override;
-  // AccountID: SetAccountID.
-  void SetPickCurrent(const QVariantMap &current) override;
-  std::optional<TPickedRecord> PickedRecord() const override;
 
   // The width of a segment's columns, in characters.
   static int SegmentColumnChars(const QString &description, int segmentLength);
 
-  TADOStoredProc *SegmentSP = nullptr;
   TADOStoredProc *AccountListSP = nullptr;
-  TMemTable *FilterMT = nullptr;
   QWidget *FilterPnl = nullptr;
   QLineEdit *AccountCodeEdit = nullptr;
   QLineEdit *AccountDescriptionEdit = nullptr;
@@ -49,20 +44,6 @@ public:
   TGridLink *AccountGridLink = nullptr;
   // The segment filters in the order of their columns.
   QVector<QComboBox *> SegmentCombos;
-
-protected:
-  void OkClicked() override;
-  void showEvent(QShowEvent *event) override;
-
-private:
-  void buildColumns();
-  void filterChanged(const QString &field, const QVariant &value);
-  void refilter();
-  void fitFilters();
-
-  QVector<int> m_segmentIds; // segment number of each combo
-  qint64 m_shownAccountId = 0;
-  int m_companyTenantId = 0;
 };
 
 // Registers the picker by its class name. Whatever includes this header

@@ -21,10 +21,11 @@ class TMemTable;
 // {{"SiteID", ..}, {"SiteBuildingID", ..}, {"SiteBuildingLevelID", ..},
 // {"SiteBuildingLevelRoomID", ..}}) hands back those four fields, the site
 // as the key; all four null when OK was pressed without a node.
-class TSelectSiteBuildingLevelRoomDlg : public TProjectTemplateMenuBaseDlg, public TRecordPicker {
+class TSelectSiteBuildingLevelRoomDlg : public TPickerDlg {
   Q_OBJECT
 public:
   explicit TSelectSiteBuildingLevelRoomDlg(QWidget *parent = nullptr);
+  static TPickerDecl Declaration();
 
   // How many places of each level one search shows at most.
   static constexpr int MaxSearchRows = 500;
@@ -34,17 +35,13 @@ public:
   // the tree has no such node.
   void SelectLocation(const QVariant &SiteID, const QVariant &BuildingID, const QVariant &LevelID,
                       const QVariant &RoomID);
-  QVariant GetSiteID() const;
-  QVariant GetBuildingID() const;
-  QVariant GetLevelID() const;
-  QVariant GetRoomID() const;
+  QVariant GetSiteID() const { return NodeKey(0); }
+  QVariant GetBuildingID() const { return NodeKey(1); }
+  QVariant GetLevelID() const { return NodeKey(2); }
+  QVariant GetRoomID() const { return NodeKey(3); }
   // -1: every site; 0: names of sites, buildings, levels and rooms; 1 to 3:
   // the sites' suburb, state and address. An empty text shows every site.
-  void FillTree(int SearchField, const QString &SearchText);
-
-  void SetPickFilter(const QVariantMap &filter) override;
-  void SetPickCurrent(const QVariantMap &current) override;
-  std::optional<TPickedRecord> PickedRecord() const override;
+  // (TPickerDlg::FillTree.)
 
   QTreeView *SiteTV = nullptr;
   // The places shown, one row a node, keyed by their keys down to the
@@ -55,17 +52,6 @@ public:
   QComboBox *SearchCmb = nullptr;
   TADOStoredProc *ChildrenSP = nullptr;
   TADOStoredProc *SearchSP = nullptr;
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-  // Reads the children of the node of a key (the sites for none).
-  void readChildren(const QVariant &nodeKey);
-  void addNode(const QString &caption, const QVariantList &keys, bool hasChildren);
-  QVariant key(int level) const;
-  QVariant m_companyId;
-  QVariant m_companyTenantId;
 };
 
 // Registers the picker by its class name. Whatever includes this header

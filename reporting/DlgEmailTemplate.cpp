@@ -153,12 +153,12 @@ void TEmailTemplateDlg::AddAttachment() {
   const int templateId = currentTemplateId();
   if (templateId == 0)
     return;
-  TSelectDocumentDlg picker(this);
-  if (picker.exec() != QDialog::Accepted)
+  const std::vector<TPickedRecord> documents = PickRecords(this, QStringLiteral("TSelectDocumentDlg"));
+  if (documents.empty())
     return;
   changeAttachments([&] {
-    for (qint64 documentId : picker.SelectedDocumentIDs)
-      Session->Call("EmailTemplate_AddAttachment", {{"EmailTemplateID", templateId}, {"DocumentID", documentId}});
+    for (const TPickedRecord &document : documents)
+      Session->Call("EmailTemplate_AddAttachment", {{"EmailTemplateID", templateId}, {"DocumentID", document.Key}});
   });
 }
 
@@ -174,13 +174,13 @@ void TEmailTemplateDlg::ReplaceAttachment() {
   if (AttachmentSP->IsEmpty())
     return;
   const int attachmentId = AttachmentSP->FieldByName(u"EmailTemplateAttachmentID").AsInteger();
-  TSelectDocumentDlg picker(this);
-  picker.SetSingleSelect(true);
-  if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
+  const std::optional<TPickedRecord> document =
+      PickRecord(this, QStringLiteral("TSelectDocumentDlg"), {{QStringLiteral("SingleSelect"), true}});
+  if (!document)
     return;
   changeAttachments([&] {
-    Session->Call("EmailTemplate_UpdateAttachment", {{"EmailTemplateAttachmentID", attachmentId},
-                                                     {"DocumentID", picker.SelectedDocumentIDs.constFirst()}});
+    Session->Call("EmailTemplate_UpdateAttachment",
+                  {{"EmailTemplateAttachmentID", attachmentId}, {"DocumentID", document->Key}});
   });
 }
 

@@ -24,13 +24,18 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTreeView;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 class TGridLink;
+class TKeyTreeModel;
+class TMemTable;
 
 // The record a picker hands back.
 struct TPickedRecord {
@@ -68,6 +73,23 @@ std::optional<TPickedRecord> PickRecord(QWidget *owner, const QString &className
 // chosen in the list's order, none when the user cancelled or chose none.
 std::vector<TPickedRecord> PickRecords(QWidget *owner, const QString &className, const QVariantMap &filter = {});
 
+// The declared picker registered as className shown over the caller's open
+// rows instead of its own list (a list the caller read inside its edit):
+// the records chosen, as PickRecords; none when no declared picker of that
+// name is registered.
+std::vector<TPickedRecord> PickRecordsAmong(QWidget *owner, const QString &className, TDataSet &rows);
+
+// The values a drop-down search box offers, read when the dialog is made:
+// an empty first choice (no narrowing), then each row of the procedure,
+// shown as its TextFields joined by " - "; the row's KeyField is what the
+// box hands the list's input.
+struct TPickerChoices {
+  QString Procedure;
+  QVariantMap Inputs{};
+  QString KeyField;
+  QStringList TextFields;
+};
+
 // A search box of a declared picker, standing over its column.
 struct TPickerSearch {
   // The column it stands over.
@@ -84,6 +106,60 @@ struct TPickerSearch {
   bool Stretches = false;
   // A caption before the box ("Filter"); such a box stretches.
   QString Caption{};
+  // A drop-down of these values instead of a text box; it needs an Input.
+  std::optional<TPickerChoices> Choices{};
+};
+
+// Columns, each with its search box, that the data decides (one for each
+// segment of an account code): read from Procedure when the dialog is made
+// and placed before the declared ones. Column makes a row's column and
+// box; nothing: the row has none.
+struct TPickerColumnsFrom {
+  QString Procedure;
+  std::function<std::optional<std::pair<TGridColumn, TPickerSearch>>(TDataSet &row)> Column;
+};
+
+// A picker whose records are the nodes of a tree of levels (a site, its
+// buildings, their levels and rooms): each level read from the server when
+// its parent is opened, and a search the server answers with the nodes
+// found, shown under their ancestors. A node's record is its keys down to
+// its level, null below; the picker's key is the top level's.
+struct TPickerTree {
+  // The key field of each level, top down.
+  QStringList Levels;
+  // Lists a node's children (the top level's nodes for none): it takes
+  // the parent's keys, top down, as ParentInputs (null below the parent),
+  // and its rows hold Levels, CaptionField and HasChildrenField.
+  QString ChildrenProcedure;
+  QString ChildrenListName;
+  QStringList ParentInputs;
+  QString CaptionField;
+  QString HasChildrenField;
+  // The server's search: it takes the text as SearchTextInput, the index
+  // of the field searched (of SearchFields) as SearchFieldInput and the
+  // most rows of a level as MaxRowsInput; its rows hold Levels, the level
+  // of the node found (0 the top) in KindField, each level's caption
+  // (SearchCaptions, top down) and HasChildrenField, found nodes in tree
+  // order.
+  QString SearchProcedure;
+  QString SearchListName;
+  QString SearchTextInput;
+  QString SearchFieldInput;
+  QString MaxRowsInput;
+  int MaxRows = 0;
+  QString KindField;
+  QStringList SearchCaptions;
+  // What the search looks in, as its drop-down offers it.
+  QStringList SearchFields;
+  // The caller's filter goes to both lists as these inputs (null when the
+  // filter lacks one).
+  QStringList FilterInputs{};
+  // Object names of the view, its list of nodes, the search box and the
+  // drop-down.
+  QString TreeName;
+  QString NodesName;
+  QString SearchBoxName;
+  QString SearchFieldName;
 };
 
 struct TPickerDecl {
@@ -110,6 +186,18 @@ struct TPickerDecl {
   bool SearchOnEnter = false;
   // A search box is as wide as its column and this many pixels.
   int BoxMargin = 0;
+  std::optional<TPickerColumnsFrom> ColumnsFrom{};
+  // The row of search boxes' object name; empty: "SearchPnl".
+  QString BoxRowName{};
+  // The row of boxes scrolls sideways with the grid, so that it never makes
+  // the dialog wider than the grid.
+  bool BoxesScroll = false;
+  // Inputs the list always takes besides the caller's filter.
+  QVariantMap Inputs{};
+  // The list's input that takes the key of the caller's current record
+  // when the rows read do not hold it (a list that reads only its first
+  // rows), so that it is listed too, as long as the boxes let it through.
+  QString CurrentInput{};
   // From the user's first search on, rows whose field of this name is true
   // are no longer offered.
   QString HideOnSearchWhere{};
@@ -134,6 +222,13 @@ struct TPickerDecl {
   // The user may resize the window by its grip, and maximise it.
   bool SizeGrip = false;
   bool Maximizable = false;
+  // When shown: as wide as the grid's columns, never wider than the
+  // screen, and at least MinHeight high.
+  bool FitsColumns = false;
+  int MinHeight = 0;
+  // A tree of levels in place of the grid (Procedure, Columns and Search
+  // then serve nothing).
+  std::optional<TPickerTree> Tree{};
 };
 
 // The dialog of a declared picker: search boxes over a grid, OK and Cancel;
@@ -157,11 +252,39 @@ public:
   TGridLink *GridLink() const { return m_gridLink; }
   // The box over the field's column (as declared); null when it has none.
   QLineEdit *SearchBox(const QString &field) const;
+  // The drop-down over the field's column (as declared); null when it has
+  // none.
+  QComboBox *ChoiceBox(const QString &field) const;
+  // Sets the drop-down over field to the choice of key (the empty one when
+  // it offers none) and keeps it there: the user cannot change it. The list
+  // is read again.
+  void HoldChoice(const QString &field, const QVariant &key);
   QWidget *SearchPanel(const QString &field) const;
   // The row of search boxes; null without boxes.
   QWidget *SearchRow() const { return m_boxRow; }
   // Where the field's column stands among the grid's columns now.
   int VisualColumn(const QString &field) const;
+
+  // A tree picker's view, its nodes (one row a node, keyed by its keys
+  // down to its level, "801/811"), their model, its search box and the
+  // drop-down of what it searches; null otherwise.
+  QTreeView *TreeView() const { return m_treeView; }
+  TMemTable *Nodes() const { return m_nodes; }
+  TKeyTreeModel *Tree() const { return m_tree; }
+  QLineEdit *TreeSearchBox() const { return m_treeSearch; }
+  QComboBox *TreeSearchField() const { return m_treeSearchField; }
+  TADOStoredProc *ChildrenList() const { return m_children; }
+  TADOStoredProc *TreeSearchList() const { return m_proc; }
+  // A tree picker: the top level's nodes for an empty text or a field
+  // below 0; otherwise what the server finds of text in the field of that
+  // index, under its ancestors.
+  void FillTree(int searchField, const QString &text);
+  // A tree picker: focuses the node of these keys (top down, null below
+  // its level), opening its ancestors; nothing when there is no such node.
+  void ShowNode(const QVariantList &keys);
+  // A tree picker: the focused node's key of a level; null below its level
+  // or without a focused node.
+  QVariant NodeKey(int level) const;
 
   // Reads the list again with the filter and the server's search texts.
   void Search();
@@ -176,18 +299,27 @@ public:
 protected:
   void OkClicked() override;
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   struct TBox {
     TPickerSearch Decl;
     QWidget *Panel = nullptr;
     QLineEdit *Edit = nullptr;
+    QComboBox *Choice = nullptr;
+    // What the box hands the list.
+    QVariant Value() const;
   };
+  void makeBox(TPickerSearch search);
   void searchChanged(const TBox &box);
   void narrow();
   void fitBoxes();
   void placeBoxes();
   void build(TADOConnection *connection);
+  void buildTree(TADOConnection *connection);
+  void readChildren(const QVariant &node);
+  void addNode(const QString &caption, const QVariantList &keys, bool hasChildren);
+  void setFilterInputs(TADOStoredProc &list);
   int currentRow() const;
   std::vector<int> chosenRows() const;
   std::optional<TPickedRecord> pickedAt(int row) const;
@@ -199,8 +331,19 @@ private:
   TGridLink *m_gridLink = nullptr;
   QWidget *m_boxRow = nullptr;
   std::vector<TBox> m_boxes;
+  QTreeView *m_treeView = nullptr;
+  TMemTable *m_nodes = nullptr;
+  TKeyTreeModel *m_tree = nullptr;
+  QLineEdit *m_treeSearch = nullptr;
+  QComboBox *m_treeSearchField = nullptr;
+  TADOStoredProc *m_children = nullptr;
   QVariantMap m_filter;
   bool m_searched = false;
+  // The caller's current record's key, listed by CurrentInput; null: none.
+  QVariant m_shownKey;
+  // The drop-downs held by HoldChoice.
+  QStringList m_held;
+  TDeclaredEnabling *m_enabling = nullptr;
 };
 
 // Registers a declared picker under its class name: PickRecord and the

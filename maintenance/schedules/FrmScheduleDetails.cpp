@@ -80,7 +80,6 @@ TScheduleDetailsFrm::TScheduleDetailsFrm(QWidget *parent) : TProjectTemplateMain
     const bool open = state != fsBrowse;
     for (QPlainTextEdit *memo : {JobDescMemo, InvoiceDescMemo, ScheduleLongDescMemo})
       memo->setReadOnly(!open);
-    ApplySiteRule();
     PlanPage->SetEditable(open);
   });
   wirePlan();
@@ -397,6 +396,12 @@ void TScheduleDetailsFrm::declareStateRights() {
                {.Target = ViewJobAction, .RowOf = JobHistorySP},
                {.Target = OpenPurchaseInvoiceAction, .RowOf = JobHistorySP},
                {.Target = OpenSalesInvoiceAction, .RowOf = JobHistorySP}});
+  // A schedule's assets are of its site (and building): those stay while
+  // it has any.
+  for (QWidget *lookup : {SiteLuCmb, BuildingLuCmb})
+    if (lookup)
+      rights->Add({{.Target = lookup, .In = InBrowse},
+                   {.Target = lookup, .In = InEditing, .Also = [this] { return !HasAssets(); }}});
 }
 
 // --- rules of the edit ----------------------------------------------------------------
@@ -470,14 +475,8 @@ bool TScheduleDetailsFrm::HasAssets() const {
 }
 
 void TScheduleDetailsFrm::ApplySiteRule() {
-  if (!SiteLuCmb || !BuildingLuCmb)
-    return;
-  // A schedule's assets are of its site (and building): those stay while
-  // it has any.
-  const bool open = FormState != fsBrowse && !HasAssets();
-  const bool browse = FormState == fsBrowse;
-  for (QWidget *lookup : {SiteLuCmb, BuildingLuCmb})
-    lookup->setEnabled(browse || open);
+  if (TStateRightsTable *rights = Session->RightsTable())
+    rights->Apply(FormState);
 }
 
 // --- the record -----------------------------------------------------------------------
@@ -545,7 +544,6 @@ void TScheduleDetailsFrm::SetFormState(int State) {
   if (State != FormState && State != fsBrowse)
     m_inactiveSet = false;
   TProjectTemplateMaintenanceFrm::SetFormState(State);
-  ApplySiteRule();
 }
 
 void TScheduleDetailsFrm::InitNewRecord(TDataSet &DataSet) {

@@ -157,11 +157,8 @@ void TScheduleAssetsPage::AddAssets() {
                      {S("SiteBuildingID"), schedule.FieldByName(u"SiteBuildingID").Value()},
                      {S("ScheduleID"), m_form.PrimaryID}});
   place->Open();
-  TPickerDlg picker(AssetSelectPicker(), *place, &m_form);
-  if (picker.exec() != QDialog::Accepted)
-    return;
   QVariantList assets;
-  for (const TPickedRecord &asset : picker.PickedRecords())
+  for (const TPickedRecord &asset : PickRecordsAmong(&m_form, S("TAssetSelectDlg"), *place))
     if (place->Locate(S("AssetID"), asset.Key))
       assets << asset.Key;
   AddAssetIDs(assets);

@@ -65,13 +65,13 @@ void TCertificateRows::AddCertificate() {
   if (!hasRow() || m_form->FormState == fsBrowse)
     return;
   try {
-    TSelectDocumentDlg picker(m_form);
-    picker.SelectFormCategory(m_form->objectName());
-    if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
+    const std::optional<TPickedRecord> certificate =
+        PickRecord(m_form, QStringLiteral("TSelectDocumentDlg"), {{QStringLiteral("FormName"), m_form->objectName()}});
+    if (!certificate)
       return;
     if (m_rows->State() == TDataSetState::dsBrowse)
       m_rows->Edit();
-    m_rows->FieldByName(u"DocumentID").SetValue(picker.SelectedDocumentIDs.first());
+    m_rows->FieldByName(u"DocumentID").SetValue(certificate->Key);
     m_rows->Post();
   } catch (const EAbort &) {
     throw;

@@ -757,13 +757,13 @@ void TCompanyDetailsFrm::showContactPicture() {
 void TCompanyDetailsFrm::ContactPictureBtnEditButtonClick() {
   if (FormState == fsBrowse || !CompanyContactSP->Active() || CompanyContactSP->IsEmpty())
     return;
-  TSelectDocumentDlg picker(this);
-  picker.SetSingleSelect(true);
-  if (picker.exec() != QDialog::Accepted || picker.SelectedDocumentIDs.isEmpty())
+  const std::optional<TPickedRecord> picture =
+      PickRecord(this, S("TSelectDocumentDlg"), {{S("SingleSelect"), true}});
+  if (!picture)
     return;
   if (CompanyContactSP->State() == TDataSetState::dsBrowse)
     CompanyContactSP->Edit();
-  CompanyContactSP->FieldByName(u"PictureDocumentID").SetValue(picker.SelectedDocumentIDs.constFirst());
+  CompanyContactSP->FieldByName(u"PictureDocumentID").SetValue(picture->Key);
   showContactPicture();
 }
 

@@ -179,11 +179,13 @@ void TSiteTenancyPage::Locate(qint64 SiteTenancyID) {
 void TSiteTenancyPage::NewServiceActionExecute() {
   if (!SiteTenancySP->Active() || SiteTenancySP->IsEmpty())
     return;
-  TSelectSiteBuildingLevelRoomDlg picker(m_form);
-  picker.SelectLocation(m_form->PrimaryID, current(u"SiteBuildingID"), QVariant(), QVariant());
-  if (picker.exec() != QDialog::Accepted)
+  const std::optional<TPickedRecord> place =
+      PickRecord(m_form, S("TSelectSiteBuildingLevelRoomDlg"), {},
+                 {{S("SiteID"), m_form->PrimaryID}, {S("SiteBuildingID"), current(u"SiteBuildingID")}});
+  if (!place)
     return;
-  AddService(picker.GetSiteID(), picker.GetBuildingID(), picker.GetLevelID(), picker.GetRoomID());
+  AddService(place->Value(S("SiteID")), place->Value(S("SiteBuildingID")), place->Value(S("SiteBuildingLevelID")),
+             place->Value(S("SiteBuildingLevelRoomID")));
 }
 
 void TSiteTenancyPage::AddService(const QVariant &siteId, const QVariant &buildingId, const QVariant &levelId,

@@ -67,7 +67,7 @@ TEST_F(AccountSelectTest, SegmentAndTypedFiltersNarrowTheList) {
   TAccountSelectDlg dlg;
   Choose(dlg.SegmentCombos[1], QStringLiteral("200"));
   EXPECT_EQ(Listed(dlg), (QStringList{"41-200", "51-200"}));
-  EXPECT_EQ(dlg.FilterMT->FieldByName(u"AccountSegmentCode2").AsString(), QStringLiteral("200"));
+  EXPECT_TRUE(dlg.SegmentCombos[1]->currentText().startsWith(QStringLiteral("200 - ")));
   QTest::keyClicks(dlg.AccountCodeEdit, QStringLiteral("5"));
   EXPECT_EQ(Listed(dlg), (QStringList{"51-200"}));
   Choose(dlg.SegmentCombos[1], QString());
@@ -75,7 +75,6 @@ TEST_F(AccountSelectTest, SegmentAndTypedFiltersNarrowTheList) {
   dlg.AccountCodeEdit->clear();
   QTest::keyClicks(dlg.AccountDescriptionEdit, QStringLiteral("south"));
   EXPECT_EQ(Listed(dlg), (QStringList{"41-300"}));
-  EXPECT_TRUE(dlg.FilterMT->State() == TDataSetState::dsInsert);
 }
 
 struct DebtorCase {

@@ -231,10 +231,7 @@ void TJobAssetsPage::AddAssets() {
                      {S("CompanyTenantID"), job.FieldByName(u"CompanyTenantID").Value()},
                      {S("JobID"), m_form.PrimaryID}});
   place->Open();
-  TPickerDlg picker(AssetSelectPicker(), *place, &m_form);
-  if (picker.exec() != QDialog::Accepted)
-    return;
-  for (const TPickedRecord &asset : picker.PickedRecords()) {
+  for (const TPickedRecord &asset : PickRecordsAmong(&m_form, S("TAssetSelectDlg"), *place)) {
     if (!place->Locate(S("AssetID"), asset.Key))
       continue;
     JobAssetSP->Append();

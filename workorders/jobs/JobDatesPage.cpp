@@ -4,6 +4,7 @@
 #include "DMSetting.h"
 #include "DataSet.h"
 #include "DateEdit.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
@@ -189,6 +190,7 @@ void TJobDatesPage::addDates(QWidget *host, const QString &title, std::initializ
     grid->addWidget(picker.Date, row, 1);
     grid->addWidget(picker.Time, row, 2);
     m_pickers.insert(S(field), picker);
+    declareEnabling(S(field), picker);
     ++row;
   }
   host->layout()->addWidget(box);
@@ -344,15 +346,22 @@ void TJobDatesPage::ShowLateDates() {
 }
 
 void TJobDatesPage::SetFormState(int state, bool editScheduleJob) {
+  // The dates a schedule gave stay as it gave them, unless the option lets
+  // them be edited; an empty one may be filled. Decided as the edit begins.
+  m_heldBySchedule.clear();
   const bool editing = state == 1 || state == 2;
-  for (auto it = m_pickers.cbegin(); it != m_pickers.cend(); ++it) {
-    bool enabled = editing;
-    // The dates a schedule gave stay as it gave them, unless the option
-    // lets them be edited; an empty one may be filled.
-    if (editing && (it.key() == QLatin1String("RequiredDate") || it.key() == QLatin1String("ReceivedDate")))
-      enabled = m_job->FieldByName(u"ScheduleID").IsNull() || editScheduleJob ||
-                m_job->FieldByName(it.key()).IsNull();
-    it->Date->setEnabled(enabled);
-    it->Time->setEnabled(enabled);
-  }
+  if (editing && m_job && m_job->Active() && !m_job->FieldByName(u"ScheduleID").IsNull() && !editScheduleJob)
+    for (const QString field : {S("RequiredDate"), S("ReceivedDate")})
+      if (m_pickers.contains(field) && !m_job->FieldByName(field).IsNull())
+        m_heldBySchedule.insert(field);
+  if (m_enabling)
+    m_enabling->SetState(state);
+}
+
+void TJobDatesPage::declareEnabling(const QString &field, const TDatePicker &picker) {
+  if (!m_enabling)
+    m_enabling = DeclareEnabling(this, {});
+  for (QWidget *editor : {static_cast<QWidget *>(picker.Date), static_cast<QWidget *>(picker.Time)})
+    m_enabling->Add(
+        {.Target = editor, .In = InEditing, .Also = [this, field] { return !m_heldBySchedule.contains(field); }});
 }

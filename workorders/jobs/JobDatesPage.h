@@ -8,6 +8,7 @@
 class QGroupBox;
 class QLabel;
 class TDataSet;
+class TDeclaredEnabling;
 class TDateEdit;
 class TEditSession;
 class TField;
@@ -78,11 +79,16 @@ private:
   // Puts the job row in edit unless it is in insert or edit.
   void editing();
   void setDate(const char *field, const QVariant &value);
+  // The field's editors are enabled in insert and edit, by their rule.
+  void declareEnabling(const QString &field, const TDatePicker &picker);
   QVariant value(const char *field) const;
 
   TEditSession &m_session;
   QPointer<TDataSet> m_job;
   QHash<QString, TDatePicker> m_pickers;
+  TDeclaredEnabling *m_enabling = nullptr;
+  // The dates kept as the schedule gave them in this edit.
+  QSet<QString> m_heldBySchedule;
   // The fields whose change the page follows, as they are now: a job row
   // opened again keeps its fields, and their handlers are not doubled.
   QSet<TField *> m_watched;

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "DeclaredEnabling.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
@@ -92,6 +93,9 @@ TCreateDefectJobDlg::TCreateDefectJobDlg(QWidget *parent) : TProjectTemplateMenu
   connect(CheckAllCB, &QCheckBox::toggled, this, [this](bool checked) { checkAll(checked); });
   DefectGrid->setParent(Body());
   Column{DefectGrid, Row{CheckAllCB, st}}.AttachTo(Body());
+  // The ticks are the user's until OK makes the job from them; the list
+  // stays put while the server works.
+  m_enabling = DeclareEnabling(this, {{.Target = DefectGrid, .Also = [this] { return !m_creating; }}});
 }
 
 void TCreateDefectJobDlg::LoadJob(qint64 JobID) {
@@ -132,9 +136,11 @@ void TCreateDefectJobDlg::checkAll(bool checked) {
 
 void TCreateDefectJobDlg::OkClicked() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  DefectGrid->setEnabled(false);
+  m_creating = true;
+  m_enabling->Apply();
   const auto restore = qScopeGuard([this] {
-    DefectGrid->setEnabled(true);
+    m_creating = false;
+    m_enabling->Apply();
     QApplication::restoreOverrideCursor();
   });
   if (DefectMemTbl->State() != TDataSetState::dsBrowse)

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QTableView;
 class TADOStoredProc;
+class TDeclaredEnabling;
 class TMemTable;
 
 // "Create Defect Job": the defects of a job's assets that wait for a
@@ -34,4 +35,7 @@ private:
 
   qint64 m_jobId = 0;
   qint64 m_created = 0;
+  // OK is making the job.
+  bool m_creating = false;
+  TDeclaredEnabling *m_enabling = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "ConstraintText.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -136,9 +137,14 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   CallerNameEdit->setText(MainDM->GetContactName().left(50));
 
   ResultOutput::ApplyLookupComboRefresh(this, MainDM->GetProgramSetting(S("RefreshDropDownList")));
+  // The account is chosen where the option lets it be edited, and shown
+  // from the service type otherwise.
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
-  AccountLuCmb->setVisible(editAccount);
-  AccountCodeLbl->setVisible(!editAccount);
+  TDeclaredEnabling *enabling =
+      DeclareEnabling(this, {{.Target = AccountLuCmb, .Also = [editAccount] { return editAccount; }, .Shows = true},
+                             {.Target = AccountCodeLbl,
+                              .Also = [editAccount] { return !editAccount; },
+                              .Shows = true}});
 
   ContractLuCmb->BeforeDropDown = [this] {
     OpenWith(*ListContractSP, {{S("CompanyID"), KeyOrNull(ClientLuCmb)},
@@ -152,13 +158,15 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   // The fields the options show; the dialog is as high as they are.
   const TProcCall visible =
       Call(*main, S("sa_AppSetting_GetJobVisibleField"), {{S("JobVisibleField"), IntOption(S("JobVisibleField"))}});
+  for (const TJobField &field : m_fields)
+    enabling->Add({.Target = field.Panel,
+                   .Also = [shown = visible.Out<bool>(QString::fromLatin1(field.Flag))] { return shown; },
+                   .Shows = true});
+  enabling->Apply();
   int height = 30;
-  for (const TJobField &field : m_fields) {
-    const bool shown = visible.Out<bool>(QString::fromLatin1(field.Flag));
-    field.Panel->setVisible(shown);
-    if (shown)
+  for (const TJobField &field : m_fields)
+    if (!field.Panel->isHidden())
       height += field.Panel->sizeHint().height();
-  }
   resize(460, height + (ButtonsPnl ? ButtonsPnl->sizeHint().height() : 0));
 }
 
