@@ -139,13 +139,11 @@ void TContractDetailFrm::declareData() {
                                            .SourceField = S("FunctionID"),
                                            .FollowsField = true,
                                            .ClearOnChange = {S("ServiceTypeID")}});
-  ListAccountSP = DeclareDependentList("ListAccountSP", "Account_ListAccount_ByDepartment",
-                                       {.Source = ContractDetailSP,
-                                        .SourceField = S("CompanyDepartmentID"),
-                                        .FollowsField = true});
-  ListAccountSP->BeforeOpen = [this](TDataSet &) {
-    SetInputs(*ListAccountSP, {{S("CompanyTenantID"), ContractDetailSP->FieldByName(u"CompanyTenantID").Value()}});
-  };
+  // The accounts of the contract's department and tenant.
+  ListAccountSP = DeclareList(
+      "ListAccountSP", "Account_ListAccount_ByDepartment",
+      {{.Param = S("CompanyDepartmentID"), .Source = ContractDetailSP, .SourceField = S("CompanyDepartmentID")},
+       {.Param = S("CompanyTenantID"), .Source = ContractDetailSP, .SourceField = S("CompanyTenantID")}});
 
   LU_ContractTypeSP = DeclareLookup("LU_ContractTypeSP", "LU_ContractType_All");
   LU_ContractStatusSP = DeclareLookup("LU_ContractStatusSP", "LU_ContractStatus_All");
