@@ -231,6 +231,12 @@ TBoundField TBoundField::WhenChosen(std::function<void(const QVariant &key)> run
   return *this;
 }
 
+TBoundField TBoundField::NarrowedTo(const QString &filter) const {
+  if (auto *lookup = qobject_cast<TLookupComboBox *>(Editor))
+    lookup->SetDropDownFilter(filter);
+  return *this;
+}
+
 TBoundField TBoundField::CaptionNamed(const QString &name) const {
   TBoundField field = *this;
   field.CaptionName = name;

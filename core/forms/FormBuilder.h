@@ -82,6 +82,10 @@ struct TBoundField {
   // on, under the error policy. A plain combo box (free text with a list to
   // pick from) gives the row picked instead.
   TBoundField WhenChosen(std::function<void(const QVariant &key)> run, TStateSet in = InAnyState) const;
+  // This lookup field's drop-down offers only the active rows that filter
+  // keeps ("Expense = 1"): a narrowing of its view while it is down, never
+  // of the list, which other code reads whole.
+  TBoundField NarrowedTo(const QString &filter) const;
   // This field with a caption, named name, that opens another form on the
   // record the link names; the form enables and opens it.
   TBoundField LinksTo(const QString &name, const TLinkDecl &link) const;

@@ -18,6 +18,7 @@ void TStateRightsTable::SetRecord(TDataSet *record, const QString &stateField, c
 
 void TStateRightsTable::Add(TStateRightRule rule) {
   follow(rule.RowOf);
+  follow(rule.Follows);
   m_rules.push_back(std::move(rule));
 }
 
@@ -36,7 +37,7 @@ void TStateRightsTable::follow(TDataSet *list) {
       return;
     QList<QPair<QObject *, bool>> done;
     for (const TStateRightRule &rule : m_rules)
-      if (rule.RowOf == list && rule.Target && !done.contains({rule.Target, rule.Shows})) {
+      if ((rule.RowOf == list || rule.Follows == list) && rule.Target && !done.contains({rule.Target, rule.Shows})) {
         done.append({rule.Target, rule.Shows});
         applyTarget(rule.Target, rule.Shows, m_state);
       }

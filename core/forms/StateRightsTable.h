@@ -35,6 +35,9 @@ struct TStateRightRule {
   // follows it, deciding the target again when the list opens, closes or
   // moves. Null: none.
   TDataSet *RowOf = nullptr;
+  // A list the table follows as it does RowOf's, without needing a row (a
+  // New enabled on an open list, empty or not). Null: none.
+  TDataSet *Follows = nullptr;
   // A condition of the form's own beyond the table; empty: none.
   std::function<bool()> Also{};
   // The row decides whether the target shows (a page of a tab widget: its

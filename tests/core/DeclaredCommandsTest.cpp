@@ -322,6 +322,34 @@ TEST(StateRightsRowOf, EmptyingTheListDisablesAtOnce) {
   EXPECT_FALSE(view.isEnabled());
 }
 
+// A New follows its list without needing a row: decided again as the list
+// opens, closes and takes a row being added, the table not applied again.
+TEST(StateRightsFollows, ACommandFollowsItsListEmptyOrNot) {
+  TMemTable list;
+  list.AddField(U8("ID"), TFieldType::ftInteger);
+  QAction add(U8("New"));
+  QAction remove(U8("Delete"));
+  TStateRightsTable table({});
+  table.Add({{.Target = &add, .In = InEditing, .Follows = &list, .Also = [&list] { return list.Active(); }},
+             {.Target = &remove, .In = InEditing, .Follows = &list, .Also = [&list] {
+                return list.Active() && list.State() == TDataSetState::dsInsert;
+              }}});
+  table.Apply(fsEdit);
+  EXPECT_FALSE(add.isEnabled()) << "a closed list";
+  list.Open();
+  EXPECT_TRUE(add.isEnabled()) << "an open list without rows";
+  EXPECT_FALSE(remove.isEnabled());
+  list.Append();
+  EXPECT_TRUE(remove.isEnabled()) << "the row being added";
+  list.Cancel();
+  EXPECT_FALSE(remove.isEnabled());
+  list.Close();
+  EXPECT_FALSE(add.isEnabled());
+  table.Apply(fsBrowse);
+  list.Open();
+  EXPECT_FALSE(add.isEnabled()) << "not in its state";
+}
+
 // --- a grid that takes the focus for a new row ----------------------------------------
 
 class GridFocusTest : public ::testing::TestWithParam<bool> {};

@@ -1,5 +1,6 @@
 #include "DataSet.h"
 #include "FieldBindings.h"
+#include "FormBuilder.h"
 #include "LookupComboBox.h"
 #include "ScriptedMessages.h"
 
@@ -189,6 +190,21 @@ TEST_F(LookupBindingTest, AFilterOfTheFormsOwnStaysAndIsJoined) {
   EXPECT_EQ(levels.Filter(), QStringLiteral("SecurityLevel <> 1"));
   EXPECT_TRUE(levels.Filtered());
   EXPECT_EQ(levels.RecordCount(), 3);
+}
+
+// A narrowing declared on the lookup field is its drop-down's: the view
+// offers the rows it keeps, the list keeps every row.
+TEST_F(LookupBindingTest, ANarrowingDeclaredOnTheFieldNarrowsOnlyTheDropDown) {
+  bind();
+  const FormBuilder::TBoundField field =
+      FormBuilder::TBoundField{QString(), &SecurityLevelLuCmb, nullptr}.NarrowedTo(QStringLiteral("Rank <> 'top'"));
+  EXPECT_EQ(field.Editor, &SecurityLevelLuCmb);
+  users.Edit();
+  SecurityLevelLuCmb.showPopup();
+  EXPECT_EQ(offeredRows(list()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+  EXPECT_EQ(levels.RecordCount(), 4);
+  closeList();
+  EXPECT_EQ(list()->model()->rowCount(), 4);
 }
 
 // Code that reads a lookup's list while its drop-down is narrowed (the rate

@@ -14,6 +14,7 @@
 #include "ContractRatesPage.h"
 #include "DMSetting.h"
 #include "FrmContractDetail.h"
+#include "Parameters.h"
 #include "PgResult.h"
 #include "Schedules.h"
 #include "ScriptedMessages.h"
@@ -252,6 +253,29 @@ INSTANTIATE_TEST_SUITE_P(Clients, ContractClientTest,
                          ::testing::Values(ContractClientCase{"one_of_each", 11, "71,72,21,81"},
                                            ContractClientCase{"two_departments", 14, ",,,"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// The accounts offered are read for the contract's department and tenant
+// as they are typed: a tenant changed alone reads them again.
+TEST_F(ContractFrmTest, TheAccountsFollowTheDepartmentAndTheTenant) {
+  TContractDetailFrm *form = Contract(502);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  const auto readFor = [form](const char16_t *param) {
+    const TParameter *p = form->ListAccountSP->Parameters().FindParam(param);
+    return p ? p->Value().toString() : QStringLiteral("-");
+  };
+  form->ContractDetailSP->Edit();
+  form->ContractDetailSP->FieldByName(u"ClientCompanyID").SetValue(11);
+  ASSERT_TRUE(form->ListAccountSP->Active());
+  EXPECT_EQ(readFor(u"CompanyDepartmentID"), QStringLiteral("71"));
+  EXPECT_EQ(readFor(u"CompanyTenantID"), QStringLiteral("72"));
+  form->ContractDetailSP->FieldByName(u"CompanyTenantID").Clear();
+  EXPECT_TRUE(form->ListAccountSP->Active());
+  EXPECT_EQ(readFor(u"CompanyDepartmentID"), QStringLiteral("71"));
+  EXPECT_EQ(readFor(u"CompanyTenantID"), QString());
+  Cancel(*form);
+}
 
 // --- the rates ---------------------------------------------------------------------------
 

@@ -139,13 +139,11 @@ void TContractDetailFrm::declareData() {
                                            .SourceField = S("FunctionID"),
                                            .FollowsField = true,
                                            .ClearOnChange = {S("ServiceTypeID")}});
-  ListAccountSP = DeclareDependentList("ListAccountSP", "Account_ListAccount_ByDepartment",
-                                       {.Source = ContractDetailSP,
-                                        .SourceField = S("CompanyDepartmentID"),
-                                        .FollowsField = true});
-  ListAccountSP->BeforeOpen = [this](TDataSet &) {
-    SetInputs(*ListAccountSP, {{S("CompanyTenantID"), ContractDetailSP->FieldByName(u"CompanyTenantID").Value()}});
-  };
+  // The accounts of the contract's department and tenant.
+  ListAccountSP = DeclareList(
+      "ListAccountSP", "Account_ListAccount_ByDepartment",
+      {{.Param = S("CompanyDepartmentID"), .Source = ContractDetailSP, .SourceField = S("CompanyDepartmentID")},
+       {.Param = S("CompanyTenantID"), .Source = ContractDetailSP, .SourceField = S("CompanyTenantID")}});
 
   LU_ContractTypeSP = DeclareLookup("LU_ContractTypeSP", "LU_ContractType_All");
   LU_ContractStatusSP = DeclareLookup("LU_ContractStatusSP", "LU_ContractStatus_All");
@@ -192,7 +190,7 @@ void TContractDetailFrm::buildHeader() {
   NewKindBtn->setArrowType(Qt::DownArrow);
   if (auto *buttons = qobject_cast<QBoxLayout *>(TemplateBtnPanel->layout()))
     buttons->insertWidget(buttons->indexOf(TemplateNewBtn) + 1, NewKindBtn);
-  // The kind: shown, never chosen here; New and loading set it.
+  // The kind: New and loading set it.
   ContractTypeRG = new QWidget(this);
   ContractTypeRG->setObjectName(S("ContractTypeRG"));
   auto *kind = new QHBoxLayout(ContractTypeRG);
@@ -204,7 +202,6 @@ void TContractDetailFrm::buildHeader() {
   PurchaseRB->setChecked(true);
   kind->addWidget(PurchaseRB);
   kind->addWidget(SalesRB);
-  ContractTypeRG->setEnabled(false);
 
   const TBoundField controller = f.Lookup(S("ControllerID"), S("Controller"), ListControllerSP,
                                           S("CompanyContactID"), {S("FullName"), S("CompanyName")},
@@ -398,10 +395,12 @@ void TContractDetailFrm::buildPages() {
 
 void TContractDetailFrm::declareStateRights() {
   // The record-state field is the kind: the invoice and sub-contractor
-  // tabs show by it.
+  // tabs show by it. The kind itself is shown, never chosen here: New and
+  // loading set it.
   TStateRightsTable *rights = m_rights = DeclareStateRights(S("SalesContract"));
   const auto cpiEmpty = [this] { return HasRecord() && ContractDetailSP->FieldByName(u"CPISettingID").IsNull(); };
-  rights->Add({{.Target = SalesInvoicesTS, .StateValues = {true}, .Shows = true},
+  rights->Add({{.Target = ContractTypeRG, .In = InNoState},
+               {.Target = SalesInvoicesTS, .StateValues = {true}, .Shows = true},
                {.Target = PurchaseInvoicesTS, .StateValues = {false}, .Shows = true},
                {.Target = SubContractorTS, .StateValues = {false}, .Shows = true},
                {.Target = NewPurchaseContractAction, .In = InBrowse, .Rights = {S("NewContractAction")}},

@@ -11,6 +11,7 @@
 #include "figures/ContractSchedulesPage.h"
 
 #include "ADODataSet.h"
+#include "DMMain.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "MessageService.h"
@@ -117,6 +118,10 @@ void TContractDetailFrm::declareFigureRules() {
        .Rights = {S("PopulateCostsActionNextFY")},
        .RowOf = page->ContractSchedulesSP,
        .Also = onSchedules},
+      // Open Schedule is the main window's right, in every state.
+      {.Target = page->OpenScheduleAction,
+       .RowOf = page->ContractSchedulesSP,
+       .Also = [] { return MainDM->HasMainFrmRight(S("OpenScheduleDetailsAction")); }},
   });
   if (ActionMenu)
     connect(ActionMenu, &QMenu::aboutToShow, this, [this] { m_rights->Apply(FormState); });
@@ -167,8 +172,6 @@ void TContractDetailFrm::figuresStateChanged(int state) {
     return;
   SchedulesPage->SetEditable(state != fsBrowse);
   refreshScheduleDates();
-  // The pages enable their commands by hand; the table decides instead.
-  m_rights->Apply(state);
   if (state == fsInsert)
     rebuildMatrix();
 }

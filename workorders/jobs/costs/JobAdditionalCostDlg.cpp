@@ -114,20 +114,23 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
     // The list of a subsystem that is not installed offers nothing.
     return f.Lookup(S(field), S(label), list ? list : new TADOStoredProc(this), S(key), {S(text)}, S(name));
   };
+  // A cost type chosen names the line and looks up both markups.
   const TBoundField costType =
-      combo("CostTypeID", "Cost Type", ListCostTypeSP, "CostTypeID", "CostTypeDesc", "CostTypeLuCmb");
+      combo("CostTypeID", "Cost Type", ListCostTypeSP, "CostTypeID", "CostTypeDesc", "CostTypeLuCmb")
+          .WhenChosen([this](const QVariant &) { costTypeChosen(); })
+          .NarrowedTo(S("InActive = 0 or InActive = null"));
   CostTypeLuCmb = costType.As<TLookupComboBox>();
-  CostTypeLuCmb->SetDropDownFilter(S("InActive = 0 or InActive = null"));
   const TBoundField description = f.Text(S("Description"), S("Description"), S("DescriptionEdit"));
   const TBoundField supplier =
-      combo("SupplierCompanyID", "Supplier", ListSupplierSP, "CompanyID", "CompanyName", "SupplierLuCmb");
+      combo("SupplierCompanyID", "Supplier", ListSupplierSP, "CompanyID", "CompanyName", "SupplierLuCmb")
+          .WhenChosen([this](const QVariant &) { LookupSupplierMarkup(); })
+          .NarrowedTo(S("InActive = 0 or InActive = null"));
   SupplierLuCmb = supplier.As<TLookupComboBox>();
-  SupplierLuCmb->SetDropDownFilter(S("InActive = 0 or InActive = null"));
   SupplierLbl = CaptionOf(supplier, this, "SupplierLbl");
   const TBoundField technician = combo("CompanyContactID", "Technician", ListContactByCompanySP, "CompanyContactID",
-                                       "FullName", "ContactLuCmb");
+                                       "FullName", "ContactLuCmb")
+                                     .NarrowedTo(S("InActive = 0 or InActive = null"));
   ContactLuCmb = technician.As<TLookupComboBox>();
-  ContactLuCmb->SetDropDownFilter(S("InActive = 0 or InActive = null"));
   TechnicianLbl = CaptionOf(technician, this, "TechnicianLbl");
   const TBoundField invoiceNo = f.Text(S("InvoiceNo"), S("P Invoice #"), S("InvoiceNoEdit"));
   InvoiceNoEdit = invoiceNo.As<QLineEdit>();
@@ -138,14 +141,14 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   // Service types are searched by code or description in their picker.
   const TBoundField serviceType = combo("ServiceTypeID", "Service Type", LU_ServiceTypeSP, "ServiceTypeID",
                                         "ServiceTypeDesc", "ServiceTypeLucmb")
-                                      .PickWith(S("PickServiceTypeBtn"), {.ClassName = S("TServiceTypeSelectDlg")});
+                                      .PickWith(S("PickServiceTypeBtn"), {.ClassName = S("TServiceTypeSelectDlg")})
+                                      .NarrowedTo(S("InActive = 0 or InActive = null"));
   ServiceTypeLucmb = serviceType.As<TLookupComboBox>();
   PickServiceTypeBtn = serviceType.Picker;
-  ServiceTypeLucmb->SetDropDownFilter(S("InActive = 0 or InActive = null"));
   const TBoundField account =
-      combo("AccountID", "Account", LU_AccountSP, "AccountID", "C_AccountDisplay", "AccountLuCmb");
+      combo("AccountID", "Account", LU_AccountSP, "AccountID", "C_AccountDisplay", "AccountLuCmb")
+          .NarrowedTo(S("InActive = 0 or InActive = null"));
   AccountLuCmb = account.As<TLookupComboBox>();
-  AccountLuCmb->SetDropDownFilter(S("InActive = 0 or InActive = null"));
   AccountCodeLbl = new QLabel(this);
   AccountCodeLbl->setObjectName(S("AccountCodeLbl"));
   const TBoundField date = f.Date(S("CostDate"), S("Date"), S("CostDateEdit"));
@@ -158,9 +161,9 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   JobIDEdit->setObjectName(S("JobIDEdit"));
   JobIDEdit->setReadOnly(true);
   const TBoundField status =
-      combo("CostStatusID", "Status", LU_CostStatusSP, "CostStatusID", "CostStatusDesc", "StatusLuCmb");
+      combo("CostStatusID", "Status", LU_CostStatusSP, "CostStatusID", "CostStatusDesc", "StatusLuCmb")
+          .NarrowedTo(S("InActive = 0 or InActive = null"));
   StatusLuCmb = status.As<TLookupComboBox>();
-  StatusLuCmb->SetDropDownFilter(S("InActive = 0 or InActive = null"));
   StatusLbl = CaptionOf(status, this, "StatusLbl");
   const TBoundField allowance = f.Check(S("Allowance"), S("Allowance"), S("AllowanceCB"));
   AllowanceCB = allowance.As<QCheckBox>();
@@ -182,9 +185,9 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   CostGSTEdit = AmountEdit(this, "CostGSTEdit");
   GrossCostEdit = AmountEdit(this, "GrossCostEdit");
   const TBoundField costTax =
-      combo("CostTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CostTaxCodeLuCmb");
+      combo("CostTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "CostTaxCodeLuCmb")
+          .NarrowedTo(S("InActive = 0 and Expense = 1 and Visible = 1"));
   CostTaxCodeLuCmb = costTax.As<TLookupComboBox>();
-  CostTaxCodeLuCmb->SetDropDownFilter(S("InActive = 0 and Expense = 1 and Visible = 1"));
   const TBoundField chargePer = f.Money(S("ChargePerItem"), S("Charge/Item (Ex Tax)"), S("ChargePerItemEdit"));
   ChargePerItemEdit = chargePer.As<QLineEdit>();
   const TBoundField netCharge = f.Money(S("NetCharge"), S("Total (Ex Tax)"), S("NetChargeEdit"));
@@ -194,9 +197,9 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   const TBoundField chargeTotal = f.Money(S("ChargeTotal"), S("Total (Inc Tax)"), S("ChargeTotalEdit"));
   ChargeTotalEdit = chargeTotal.As<QLineEdit>();
   const TBoundField chargeTax =
-      combo("ChargeTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "TaxCodeLuCmb");
+      combo("ChargeTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", "Description", "TaxCodeLuCmb")
+          .NarrowedTo(S("InActive = 0 and Revenue = 1 and Visible = 1"));
   TaxCodeLuCmb = chargeTax.As<TLookupComboBox>();
-  TaxCodeLuCmb->SetDropDownFilter(S("InActive = 0 and Revenue = 1 and Visible = 1"));
   const TBoundField markup = f.Number(S("MarkupPercent"), S("Markup %"), S("MarkupPercentEdit"));
   MarkupPercentEdit = markup.As<QLineEdit>();
   const TBoundField order =
@@ -274,10 +277,6 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
       RecalculateLine(S("SupplierCostPerItem"));
     });
   });
-  connect(CostTypeLuCmb, &TLookupComboBox::keyValueChosen, this,
-          [this] { RunGuarded(this, [this] { costTypeChosen(); }); });
-  connect(SupplierLuCmb, &TLookupComboBox::keyValueChosen, this,
-          [this] { RunGuarded(this, [this] { LookupSupplierMarkup(); }); });
   resize(980, 560);
 
   // The line's cost and charge are changed as the server allows (a new

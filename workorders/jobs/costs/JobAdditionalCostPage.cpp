@@ -121,9 +121,16 @@ TJobAdditionalCostPage::TJobAdditionalCostPage(TJobDetailsFrm &form, QWidget *pa
     content.AttachTo(page);
   ShowCountOnTab(page, S("Additional Costs"), JobAdditionalCostSP);
 
-  for (auto *event : {&JobAdditionalCostSP->AfterOpen, &JobAdditionalCostSP->AfterScroll})
-    ChainEvent(*event, [this](TDataSet &) { followRow(); });
-  followRow();
+  // The line's details open on a line of a saved job; its asset's command
+  // shows on a line with an asset.
+  form.DeclareStateRights()->Add(
+      {{.Target = AdditionalCostDetailsAction,
+        .RowOf = JobAdditionalCostSP,
+        .Also = [this] { return m_form.PrimaryID >= 1; }},
+       {.Target = OpenAddCostAssetAction,
+        .RowOf = JobAdditionalCostSP,
+        .Also = [this] { return JobAdditionalCostSP->FieldByName(u"AssetID").AsLargeInt() > 0; },
+        .Shows = true}});
   connect(form.JobPageControl, &QTabWidget::currentChanged, this,
           [this](int) { RunGuarded(&m_form, [this] { warnOfOtherServiceTypes(); }); });
 }
@@ -198,18 +205,10 @@ void TJobAdditionalCostPage::addCostDocuments(QMenu &menu) {
   }
 }
 
-void TJobAdditionalCostPage::followRow() {
-  const bool row = JobAdditionalCostSP->Active() && !JobAdditionalCostSP->IsEmpty();
-  OpenAddCostAssetAction->setVisible(row && JobAdditionalCostSP->FieldByName(u"AssetID").AsLargeInt() > 0);
-  AdditionalCostDetailsAction->setEnabled(row && m_form.PrimaryID >= 1);
-}
-
 void TJobAdditionalCostPage::requery(int row) {
-  JobAdditionalCostSP->Close();
-  JobAdditionalCostSP->Open();
+  JobAdditionalCostSP->Requery();
   if (!JobAdditionalCostSP->IsEmpty())
     JobAdditionalCostSP->SetRecNo(std::clamp(row, 1, JobAdditionalCostSP->RecordCount()));
-  UpdateCountOnTab(AdditionalCostsTS);
 }
 
 void TJobAdditionalCostPage::runDialog(bool newLine) {

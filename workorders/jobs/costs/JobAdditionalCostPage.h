@@ -51,7 +51,6 @@ private:
   void requery(int row);
   QAction *openAction(const char *name, const char *text, const char *formClass, const char *keyField,
                       const char *right);
-  void followRow();
   void addCostDocuments(QMenu &menu);
   void warnOfOtherServiceTypes();
 

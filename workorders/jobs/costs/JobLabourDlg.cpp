@@ -92,14 +92,15 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
   TFieldBindings &bindings = *Session->BindingsFor(JobLabourSP);
   bindings.SetAutoEdit(true);
   TFormFields f(bindings, this);
+  // A list of a subsystem that is not installed: nothing to choose.
+  QList<QWidget *> absent;
   const auto lookup = [&](const char *field, const char *label, TDataSet *list, const char *key, QStringList texts,
                           const char *name) -> TBoundField {
     if (list)
       return f.Lookup(S(field), S(label), list, S(key), texts, S(name));
-    // A list of a subsystem that is not installed: nothing to choose.
     auto *none = new QLabel(this);
     none->setObjectName(S(name));
-    none->setEnabled(false);
+    absent << none;
     TBoundField empty;
     empty.Editor = none;
     return empty;
@@ -107,10 +108,9 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
   const TBoundField date = f.Date(S("LabourDate"), S("Date"), S("DateDtp"));
   DateDtp = date.Editor;
   const TBoundField contact = f.Lookup(S("CompanyContactID"), S("Technician"), ListContactByCompanySP,
-                                       S("CompanyContactID"), {S("FullName")}, S("ContactLuCmb"));
+                                       S("CompanyContactID"), {S("FullName")}, S("ContactLuCmb"))
+                                  .NarrowedTo(S("InActive=0 or InActive = null"));
   ContactLuCmb = contact.Editor;
-  if (auto *contacts = qobject_cast<TLookupComboBox *>(ContactLuCmb))
-    contacts->SetDropDownFilter(S("InActive=0 or InActive = null"));
   const TBoundField hours = f.Number(S("Hours"), S("Hours"), S("HoursSpinEdit"));
   HoursSpinEdit = hours.As<QLineEdit>();
   const TBoundField minutes = f.Number(S("Minutes"), S("Minutes"), S("MinutesSpinEdit"));
@@ -145,8 +145,11 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
   CostRateEdit = costRate.As<QLineEdit>();
   const TBoundField costEx = f.Money(S("CostExTax"), S("Total (Ex Tax)"), S("CostExTaxEdit"));
   CostExTaxEdit = costEx.As<QLineEdit>();
+  // One tax-code list serves both: costs offer the codes for what is
+  // bought, charges those for what is sold, while the list drops down.
   const TBoundField costCode = lookup("CostTaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", {S("Description")},
-                                      "LabourCostTaxCodeLuCmb");
+                                      "LabourCostTaxCodeLuCmb")
+                                   .NarrowedTo(S("InActive = 0 and Expense = 1"));
   LabourCostTaxCodeLuCmb = costCode.Editor;
   const TBoundField costInc = f.Money(S("CostIncTax"), S("Total (Inc Tax)"), S("CostIncTaxEdit"));
   CostIncTaxEdit = costInc.As<QLineEdit>();
@@ -155,16 +158,11 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
   const TBoundField chargeEx = f.Money(S("ChargeExTax"), S("Total (Ex Tax)"), S("ChargeExTaxEdit"));
   ChargeExTaxEdit = chargeEx.As<QLineEdit>();
   const TBoundField chargeCode =
-      lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", {S("Description")}, "LabourTaxCodeLuCmb");
+      lookup("TaxCodeID", "Tax Code", ListTaxCodeSP, "TaxCodeID", {S("Description")}, "LabourTaxCodeLuCmb")
+          .NarrowedTo(S("InActive = 0 and Revenue = 1"));
   LabourTaxCodeLuCmb = chargeCode.Editor;
   const TBoundField chargeInc = f.Money(S("ChargeIncTax"), S("Total (Inc Tax)"), S("ChargeIncTaxEdit"));
   ChargeIncTaxEdit = chargeInc.As<QLineEdit>();
-  // One tax-code list serves both: costs offer the codes for what is
-  // bought, charges those for what is sold, while the list drops down.
-  if (auto *codes = qobject_cast<TLookupComboBox *>(LabourCostTaxCodeLuCmb))
-    codes->SetDropDownFilter(S("InActive = 0 and Expense = 1"));
-  if (auto *codes = qobject_cast<TLookupComboBox *>(LabourTaxCodeLuCmb))
-    codes->SetDropDownFilter(S("InActive = 0 and Revenue = 1"));
   const TBoundField markup = f.Number(S("MarkupPercent"), S("Markup %"), S("MarkupPercentEdit"));
   MarkupPercentEdit = markup.As<QLineEdit>();
   const TBoundField order = lookup("PurchaseOrderID", "P Order #", PurchaseOrderListSP, "PurchaseOrderID",
@@ -213,6 +211,9 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
                    {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
                    {.Target = HoursSpinEdit, .Also = hoursMayChange},
                    {.Target = MinutesSpinEdit, .Also = hoursMayChange}});
+  for (QWidget *none : absent)
+    Enabling->Add({.Target = none, .In = InNoState});
+  Enabling->Apply();
 }
 
 // --- opening ---------------------------------------------------------------------------

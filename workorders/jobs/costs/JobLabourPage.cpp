@@ -18,6 +18,7 @@
 #include "MessageService.h"
 #include "NotificationsView.h"
 #include "RecordPicker.h"
+#include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@ const int kChargeColumns[] = {11, 12, 13, kSaleInvoiceColumn};
 TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&form), m_form(form) {
   setObjectName(S("JobLabourPage"));
   JobLabourSP = form.DeclareRecordDataSet("JobLabourSP", "Job_Labour_ByJobID");
+  // The hours follow each reading of the lines.
   ChainEvent(JobLabourSP->AfterOpen, [this](TDataSet &) { CalculateActualHours(); });
   // On a tab of its own the page's caption counts the lines.
   if (page->objectName() == S("LabourCostsTS"))
@@ -54,8 +56,9 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   MoveLabourAction = form.DeclareAction(
       {.Name = S("MoveLabourAction"), .Text = S("Move Labour"), .Run = [this] { MoveLabour(); },
        .Category = S("LabourGrid")});
-  // The server refuses a move without the right as well.
-  MoveLabourAction->setVisible(MainDM->HasActionRight(S("MoveLabourAction"), S("TJobDetailsFrm"), MainDM->UserID));
+  // Shown to those who may move lines; the server refuses a move without
+  // the right as well.
+  form.DeclareStateRights()->Add({.Target = MoveLabourAction, .Rights = {S("MoveLabourAction")}, .Shows = true});
   const auto open = [&](const char *name, const char *right, const char16_t *key, const char *className) {
     auto *action = new QAction(S(name), &form);
     action->setObjectName(S(name));
@@ -131,9 +134,7 @@ TJobLabourPage::TJobLabourPage(TJobDetailsFrm &form, QWidget *page) : QObject(&f
   // The job's own mark, changed only by those who may edit priced-up jobs.
   PricedUpLabourCB =
       TFormFields(*form.Fields, page).Check(S("PricedUp"), S("Priced Up"), S("PricedUpLabourCB")).As<QCheckBox>();
-  PricedUpLabourCB->setEnabled(false);
-  if (MainDM->HasActionRight(S("EditPricedUpAction"), S("TJobDetailsFrm"), MainDM->UserID))
-    form.StateRules->Enable(PricedUpLabourCB, InEditing);
+  form.DeclareStateRights()->Add({.Target = PricedUpLabourCB, .In = InEditing, .Rights = {S("EditPricedUpAction")}});
   // The page may come with a layout of its own, or with one moved into a
   // scroll area: the lines go into it.
   QWidget *host = page;
@@ -189,7 +190,6 @@ void TJobLabourPage::NewLabour() {
     return;
   JobLabourSP->Requery();
   JobLabourSP->Last();
-  CalculateActualHours();
 }
 
 void TJobLabourPage::OpenLabour() {
@@ -208,7 +208,6 @@ void TJobLabourPage::OpenLabour() {
   JobLabourSP->Requery();
   if (at > 0 && at <= JobLabourSP->RecordCount())
     JobLabourSP->SetRecNo(at);
-  CalculateActualHours();
 }
 
 void TJobLabourPage::DeleteLabour() {
@@ -220,7 +219,6 @@ void TJobLabourPage::DeleteLabour() {
     return;
   m_form.Session->Call(S("JobLabour_Delete"), {{S("JobLabourID"), line}});
   JobLabourSP->Requery();
-  CalculateActualHours();
 }
 
 // --- moving lines ----------------------------------------------------------------------
@@ -270,7 +268,6 @@ void TJobLabourPage::MoveLabour() {
     MessageDlg(tr("Selected labour moved to job %1 successfully.").arg(target), TMsgDlgType::mtInformation,
                TMsgDlgBtn::mbOK, &m_form);
     JobLabourSP->Requery();
-    CalculateActualHours();
     // The notifications are the committed ones, read on the main
     // connection: a move made in browse is committed and shows now; one
     // inside the job's edit shows when its Save reads them with the job.

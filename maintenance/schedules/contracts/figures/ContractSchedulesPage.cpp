@@ -95,11 +95,6 @@ void TContractSchedulesPage::build() {
   menu->setObjectName(S("SchedulePopupMenu"));
   menu->addAction(DisableScheduleAction);
   menu->addAction(OpenScheduleAction);
-  // Open Schedule is the main window's right, in every state.
-  connect(menu, &QMenu::aboutToShow, this, [this] {
-    OpenScheduleAction->setEnabled(ContractSchedulesSP->Active() && !ContractSchedulesSP->IsEmpty() &&
-                                   MainDM->HasMainFrmRight(S("OpenScheduleDetailsAction")));
-  });
   ScheduleGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ScheduleGrid->View(), &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint &at) { menu->popup(ScheduleGrid->View()->viewport()->mapToGlobal(at)); });
@@ -135,11 +130,6 @@ void TContractSchedulesPage::SetIncAmount(const QVariant &incAmount) { m_incAmou
 
 void TContractSchedulesPage::SetEditable(bool editable) {
   m_editable = editable;
-  for (QAction *a : {NewContractDateItemAction, DeleteContractDateItemAction, DisableScheduleAction,
-                     PopulateCostsAction, PopulateCostsActionNextFY})
-    a->setEnabled(editable);
-  AddScheduleBtn->setEnabled(editable);
-  RemoveScheduleBtn->setEnabled(editable);
   if (ContractSchedulesSP->Active())
     ApplyLocks();
 }

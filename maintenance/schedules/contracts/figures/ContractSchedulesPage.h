@@ -30,7 +30,8 @@ public:
   void SetDates(const QDate &start, const QDate &finish);
   // The yearly increase in per cent; null counts as 0.
   void SetIncAmount(const QVariant &incAmount);
-  // Insert or edit: the figures may be changed and the commands run.
+  // Insert or edit: the figures may be changed. The commands are enabled
+  // by the hosting form's state and rights table.
   void SetEditable(bool editable);
   // The year of the Schedules selector; the list is read again for it.
   void SetFinancialYear(qint64 financialYearID, const QDate &yearStart);

@@ -55,10 +55,16 @@ TContractListPage::TContractListPage(const TKind &kind, QWidget *parent) : TCont
                      .FocusesNewRow = true});
   Grid->horizontalHeader()->setVisible(kind.ColumnHeader);
   Column{parts.ListButtons(NewAction, DeleteAction), Grid}.AttachTo(this);
-  connect(ContractRowsSP, &TDataSet::dataSetReset, this, &TContractListPage::UpdateActions);
-  connect(ContractRowsSP, &TDataSet::rowInserted, this, &TContractListPage::UpdateActions);
-  connect(ContractRowsSP, &TDataSet::rowRemoved, this, &TContractListPage::UpdateActions);
-  connect(ContractRowsSP, &TDataSet::stateChanged, this, &TContractListPage::UpdateActions);
+  // New on the open list of a saved contract; Delete on a row, or on the
+  // row being added.
+  const auto open = [this] { return ContractRowsSP->Active(); };
+  DeclareEnabling({{.Target = NewAction,
+                    .In = InEditing,
+                    .Follows = ContractRowsSP,
+                    .Also = [this, open] { return open() && ContractID() > 0; }},
+                   {.Target = DeleteAction, .In = InEditing, .Follows = ContractRowsSP, .Also = [this, open] {
+                      return open() && (!ContractRowsSP->IsEmpty() || ContractRowsSP->State() == TDataSetState::dsInsert);
+                    }}});
   UpdateActions();
 }
 
@@ -69,7 +75,6 @@ void TContractListPage::Reload() {
     ContractChoiceSP->Open();
   OpenWith(*ContractRowsSP, {{S("ContractID"), ContractKey()}});
   SetCaption(S(m_kind.Caption), ContractRowsSP->RecordCount());
-  UpdateActions();
 }
 
 void TContractListPage::UpdateActions() {
@@ -77,9 +82,6 @@ void TContractListPage::UpdateActions() {
     model->SetEditable(Editable());
   if (Grid)
     Grid->setSelectionBehavior(Editable() ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-  const bool open = ContractRowsSP->Active();
-  NewAction->setEnabled(Editable() && open && ContractID() > 0);
-  DeleteAction->setEnabled(Editable() && open && (!ContractRowsSP->IsEmpty() || ContractRowsSP->State() == TDataSetState::dsInsert));
 }
 
 void TContractListPage::NewRow() {

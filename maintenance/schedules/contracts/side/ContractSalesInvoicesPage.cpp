@@ -58,8 +58,8 @@ TContractSalesInvoicesPage::TContractSalesInvoicesPage(QWidget *parent) : TContr
     ReadItems(*SalesInvoiceItemSP, *SalesInvoiceSP, "SaleInvoiceID");
     ItemTotals->Recalculate();
   });
-  connect(SalesInvoiceSP, &TDataSet::dataSetReset, this, &TContractSalesInvoicesPage::UpdateActions);
-  UpdateActions();
+  // A note is read, or written in the contract's edit, on an invoice.
+  DeclareEnabling({{.Target = SalesInvoiceNoteBtn, .RowOf = SalesInvoiceSP}});
 }
 
 void TContractSalesInvoicesPage::Reload() {
@@ -69,11 +69,6 @@ void TContractSalesInvoicesPage::Reload() {
   SetCaption(S("Sales Invoices"), SalesInvoiceSP->RecordCount());
   ReadItems(*SalesInvoiceItemSP, *SalesInvoiceSP, "SaleInvoiceID");
   ItemTotals->Recalculate();
-  UpdateActions();
-}
-
-void TContractSalesInvoicesPage::UpdateActions() {
-  SalesInvoiceNoteBtn->setEnabled(SalesInvoiceSP->Active() && !SalesInvoiceSP->IsEmpty());
 }
 
 void TContractSalesInvoicesPage::EditNote() {

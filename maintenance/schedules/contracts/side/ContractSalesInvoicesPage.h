@@ -27,7 +27,4 @@ public:
   TColumnTotals *ItemTotals = nullptr;
   QAction *OpenSalesInvoiceAction = nullptr;
   QPushButton *SalesInvoiceNoteBtn = nullptr;
-
-protected:
-  void UpdateActions() override;
 };

@@ -2,12 +2,17 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "FormRegistry.h"
+#include "TemplateFrmMaintenance.h"
 #include "Utf8.h"
 
 #include <QAction>
 
-TContractSidePage::TContractSidePage(QWidget *parent) : QWidget(parent) {}
+TContractSidePage::TContractSidePage(QWidget *parent) : QWidget(parent) {
+  m_enabling = ::DeclareEnabling(this, {});
+  m_enabling->SetState(fsBrowse);
+}
 
 void TContractSidePage::SetConnection(TADOConnection *connection) {
   m_connection = connection;
@@ -22,6 +27,7 @@ void TContractSidePage::SetSalesContract(bool sales) { m_sales = sales; }
 
 void TContractSidePage::SetEditable(bool editable) {
   m_editable = editable;
+  m_enabling->SetState(editable ? fsEdit : fsBrowse);
   UpdateActions();
 }
 
@@ -45,14 +51,15 @@ QAction *TContractSidePage::OpenAction(const char *name, const QString &text, co
   const auto offered = [list, rightName] {
     return list->Active() && !list->IsEmpty() && MainDM && MainDM->HasMainFrmRight(rightName);
   };
-  const auto update = [action, offered] { action->setEnabled(offered()); };
-  connect(list, &TDataSet::dataSetReset, action, update);
-  connect(list, &TDataSet::rowInserted, action, update);
-  connect(list, &TDataSet::rowRemoved, action, update);
+  DeclareEnabling({{.Target = action, .RowOf = list, .Also = offered}});
   connect(action, &QAction::triggered, this, [list, formClass, key, offered] {
     if (offered())
       OpenRecordFormOnRecord(formClass, list->FieldByName(key).AsLargeInt());
   });
-  update();
   return action;
+}
+
+void TContractSidePage::DeclareEnabling(std::initializer_list<TStateRightRule> rows) {
+  m_enabling->Add(rows);
+  m_enabling->Apply();
 }

@@ -7,6 +7,8 @@
 // caption with their count. Pages that edit rows do so inside the form's
 // transaction: the form posts or cancels their pending rows with its own.
 
+#include "StateRightsTable.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -16,6 +18,7 @@ class QTableView;
 class TADOConnection;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 
 class TContractSidePage : public QWidget {
   Q_OBJECT
@@ -31,7 +34,8 @@ public:
   // The kind: a sales contract, or a purchase contract.
   void SetSalesContract(bool sales);
   bool SalesContract() const { return m_sales; }
-  // Insert or edit: the lists that are edited take changes.
+  // Insert or edit: the lists that are edited take changes, and the
+  // page's declared enabling is decided in the contract's state.
   void SetEditable(bool editable);
   bool Editable() const { return m_editable; }
   // The financial year chosen for the tab (a FinancialYearID); null when
@@ -64,7 +68,10 @@ protected:
   // the main window's right and the list has a row.
   QAction *OpenAction(const char *name, const QString &text, const QString &formClass, const char *right,
                       TDataSet *list, const char *keyField);
-  // Grids and actions follow the edit state and the rows.
+  // The page's commands enabled by the contract's state (browse, or insert
+  // and edit) and the lists they follow, as rows of a table.
+  void DeclareEnabling(std::initializer_list<TStateRightRule> rows);
+  // Grids follow the edit state.
   virtual void UpdateActions() {}
 
 private:
@@ -74,4 +81,5 @@ private:
   bool m_editable = false;
   QVariant m_year;
   QString m_caption;
+  TDeclaredEnabling *m_enabling = nullptr;
 };
