@@ -11,6 +11,7 @@
 #include "FormRegistry.h"
 #include "MessageService.h"
 #include "ResultOutput.h"
+#include "StateRightsTable.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAbstractTableModel>
@@ -271,6 +272,9 @@ void TDocument::buildControls(QWidget *TabSheet, bool IsPrimary) {
   OpenBtn = panelButton(ButtonPanel, Name + QStringLiteral("OpenBtn"), QStyle::SP_DialogOpenButton,
                         QStringLiteral("Open"), 41);
   layout->addWidget(ButtonPanel);
+  // Documents are added and removed while the record is edited.
+  m_enabling = new TStateRightsTable({}, this);
+  m_enabling->Add({{.Target = AddBtn, .In = InEditing}, {.Target = RemoveBtn, .In = InEditing}});
 
   Grid = new QTableView(TabSheet);
   Grid->setObjectName(Name + QStringLiteral("Grid"));
@@ -381,8 +385,7 @@ void TDocument::SetReadOnly(bool Value) {
   Grid->setSelectionBehavior(Value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   Grid->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  AddBtn->setEnabled(!Value);
-  RemoveBtn->setEnabled(!Value);
+  m_enabling->Apply(Value ? 0 : 2);
 }
 
 void TDocument::Post() {

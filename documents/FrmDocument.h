@@ -10,6 +10,7 @@
 
 class QTableView;
 class QToolButton;
+class TStateRightsTable;
 class QWidget;
 class TADOConnection;
 class TADOStoredProc;
@@ -96,6 +97,7 @@ public:
   QWidget *Page() const { return m_tabSheet; }
 
 private:
+  TStateRightsTable *m_enabling = nullptr;
   void buildControls(QWidget *TabSheet, bool IsPrimary);
   bool alreadyLinked(qint64 documentId);
   // Re-reads the link list and the links, keeping the current link.

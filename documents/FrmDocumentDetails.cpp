@@ -16,6 +16,7 @@
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "GridLink.h"
+#include "GridPage.h"
 #include "MessageService.h"
 
 #include <QAction>
@@ -140,11 +141,7 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   };
   UsageSP->AfterCancel = loanDone;
   UsageSP->AfterDelete = loanDone;
-  LinkedSP->AfterScroll = [this](TDataSet &) { updateLinkActions(); };
-  StateRules->Follow([this](int state) {
-    KeywordMemo->setReadOnly(state == fsBrowse);
-    updateLinkActions();
-  });
+  StateRules->Follow([this](int state) { KeywordMemo->setReadOnly(state == fsBrowse); });
 
   buildDetails();
   FormCreate();
@@ -204,13 +201,21 @@ void TDocumentDetailsFrm::buildDetails() {
   AddDetailsPage(Column{f.Memo(QStringLiteral("Notes"), QString(), QStringLiteral("NotesMemo"))}.Emerge(),
                  QStringLiteral("Notes"));
 
-  UsageGrid = parts.Grid({.Name = QStringLiteral("UsageGrid"),
-                          .DataSet = LinkedSP,
-                          .Columns = {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
-                                      {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}},
-                          .DoubleClick = OpenFormAction,
-                          .Menu = {OpenFormAction}});
-  UsageTS = Column{UsageGrid}.Page(QStringLiteral("UsageTS"));
+  // A link opens the form of its record, where that form is part of the
+  // program.
+  TGridPage *usage = DeclareGridPage(
+      this, {.Name = QStringLiteral("UsageTS"),
+             .Grid = {.Name = QStringLiteral("UsageGrid"),
+                      .DataSet = LinkedSP,
+                      .Columns = {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
+                                  {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}}},
+             .Open = OpenFormAction,
+             .Enabling = {{.Target = OpenFormAction, .Also = [this] {
+                             const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
+                             return !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
+                           }}}});
+  UsageGrid = usage->Grid;
+  UsageTS = usage;
   AddDetailsPage(UsageTS, QStringLiteral("Usage"), LinkedSP);
 
   AddKeywordBtn = parts.Button(AddKeywordAction);
@@ -333,22 +338,12 @@ void TDocumentDetailsFrm::updateCategoryText() {
   DocumentCategoryCmbDlg->setText(text);
 }
 
-void TDocumentDetailsFrm::updateLinkActions() {
-  bool enabled = false;
-  if (LinkedSP->Active() && !LinkedSP->IsEmpty()) {
-    const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
-    enabled = !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
-  }
-  OpenFormAction->setEnabled(enabled);
-}
-
 void TDocumentDetailsFrm::OpenRecord(qint64 key) {
   DocumentSP->Close();
   TProjectTemplateMaintenanceFrm::OpenRecord(key);
   applyContentTypeTicks();
   LoadKeywords();
   updateCategoryText();
-  updateLinkActions();
 }
 
 void TDocumentDetailsFrm::LoadKeywords() {

@@ -100,7 +100,6 @@ protected:
 private:
   void buildDetails();
   void updateCategoryText();
-  void updateLinkActions();
   void contentTypeChanged(QTreeWidgetItem *item);
   void applyContentTypeTicks();
   QByteArray readFile(const QString &path, bool checkUpload);
