@@ -185,9 +185,10 @@ void TSiteLeasePage::buildPage() {
                                     {S("TotalExcGST"), 100, S("Total (Ex Tax)")},
                                     {S("CostDate"), 90, S("Cost Date")}}},
                .Open = OpenPurchaseInvoiceAction,
-               .Enabling = {{.Target = OpenPurchaseInvoiceAction,
-                             .Rights = {S("OpenPurchaseInvoiceAction")},
-                             .Also = [] { return IsFormClassRegistered(kInvoiceForm); }}}});
+               .Enabling = {{.Target = OpenPurchaseInvoiceAction, .Also = [] {
+                               return IsFormClassRegistered(kInvoiceForm) &&
+                                      MainDM->HasMainFrmRight(S("OpenPurchaseInvoiceAction"));
+                             }}}});
   InvoiceItemGrid = invoiceItems->Grid;
   invoiceItems->setMaximumHeight(110);
   QWidget *outgoingPage = Column{Row{S("Financial Year"), YearCmb, RzSpinButtons1, S("Month"), MonthCmb, st},

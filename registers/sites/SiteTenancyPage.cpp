@@ -95,9 +95,12 @@ TSiteTenancyPage::TSiteTenancyPage(TSiteDetailsFrm *form) : QObject(form), m_for
        // Leases come with a later part of the program: until its form is
        // there the command stays off.
        .Enabling = {{.Target = OpenLeaseAction,
-                     .Rights = {S("OpenLeaseAction")},
                      .RowOf = SiteTenancySP,
-                     .Also = [this] { return IsFormClassRegistered(kLeaseForm) && !current(u"xLeaseID").isNull(); }}},
+                     .Also =
+                         [this] {
+                           return IsFormClassRegistered(kLeaseForm) && !current(u"xLeaseID").isNull() &&
+                                  MainDM->HasMainFrmRight(S("OpenLeaseAction"));
+                         }}},
        .Footer = {.Name = S("TenancyFooterPnl"),
                   .Caption = S("Totals of the active tenancies:"),
                   .Totals = {{S("GrossAreaSqm"), S("GLA")},
