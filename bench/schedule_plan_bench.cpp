@@ -10,7 +10,7 @@
 #include "BenchServer.h"
 #include "BenchSession.h"
 #include "Connection.h"
-#include "SchedulePlanGrid.h"
+#include "PeriodGrid.h"
 #include "SchedulePlanPage.h"
 
 #include <QApplication>
@@ -61,20 +61,22 @@ void Measure(TADOConnection &, TBenchSession &session) {
   page.PlanEndYearSE->setValue(2025);
   page.show();
 
-  const TSchedulePlanGrid &grid = *page.PlanGrid;
+  const TPeriodGrid &grid = *page.PlanGrid;
+  const int last = kAssets - 1;
   std::vector<double> plan;
   for (int run = 0; run < BenchSize(15, 1); ++run) {
     plan.push_back(BenchTimed([&] { page.Rebuild(); }));
     // Every asset, each month due, the first six with their job; the
     // summaries count 2,000 checks in January (the year's services start
     // with the assets whose month is January) and every month's jobs.
-    BenchExpect(grid.RowCount() == 1 + kAssets + 3 && grid.ColCount() == 3 + 36 + 3,
+    BenchExpect(grid.RowCount() == kAssets + 3 && grid.ColCount() == 2 + 12 + 3,
                 "The plan is not every asset by 12 months.");
-    BenchExpect(!grid.Cell(kAssets, 3 + 3 * 11).isEmpty() && !grid.Cell(kAssets, 4 + 3 * 5).isEmpty() &&
-                    grid.Cell(kAssets, 4 + 3 * 6).isEmpty(),
+    BenchExpect(!grid.Cell(last, grid.PeriodColumn(11)).isEmpty() &&
+                    !grid.CellData(last, grid.PeriodColumn(5)).isNull() &&
+                    grid.CellData(last, grid.PeriodColumn(6)).isNull(),
                 "The last asset is not due every month with jobs in the first six.");
-    BenchExpect(grid.Cell(kAssets + 2, 3 + 3 * 5) == QString::number(kAssets) &&
-                    grid.Cell(kAssets + 2, 3 + 3 * 6) == QStringLiteral("0"),
+    BenchExpect(grid.Cell(kAssets + 1, grid.PeriodColumn(5)) == QString::number(kAssets) &&
+                    grid.Cell(kAssets + 1, grid.PeriodColumn(6)) == QStringLiteral("0"),
                 "The jobs made are not counted per month.");
   }
 

@@ -16,6 +16,7 @@
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "GridLink.h"
+#include "GridPage.h"
 #include "MessageService.h"
 #include "StateRightsTable.h"
 
@@ -141,8 +142,6 @@ TDocumentDetailsFrm::TDocumentDetailsFrm(QWidget *parent) : TProjectTemplateMain
   };
   UsageSP->AfterCancel = loanDone;
   UsageSP->AfterDelete = loanDone;
-  // A usage row opens its record where that record's form is installed.
-  DeclareStateRights()->Add({.Target = OpenFormAction, .RowOf = LinkedSP, .Also = [this] { return LinkOpens(); }});
   StateRules->Follow([this](int state) { KeywordMemo->setReadOnly(state == fsBrowse); });
 
   buildDetails();
@@ -203,13 +202,21 @@ void TDocumentDetailsFrm::buildDetails() {
   AddDetailsPage(Column{f.Memo(QStringLiteral("Notes"), QString(), QStringLiteral("NotesMemo"))}.Emerge(),
                  QStringLiteral("Notes"));
 
-  UsageGrid = parts.Grid({.Name = QStringLiteral("UsageGrid"),
-                          .DataSet = LinkedSP,
-                          .Columns = {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
-                                      {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}},
-                          .DoubleClick = OpenFormAction,
-                          .Menu = {OpenFormAction}});
-  UsageTS = Column{UsageGrid}.Page(QStringLiteral("UsageTS"));
+  // A link opens the form of its record, where that form is part of the
+  // program.
+  TGridPage *usage = DeclareGridPage(
+      this, {.Name = QStringLiteral("UsageTS"),
+             .Grid = {.Name = QStringLiteral("UsageGrid"),
+                      .DataSet = LinkedSP,
+                      .Columns = {{QStringLiteral("DocumentTypeDesc"), 0, QStringLiteral("Form")},
+                                  {QStringLiteral("PrimaryID"), 0, QStringLiteral("ID")}}},
+             .Open = OpenFormAction,
+             .Enabling = {{.Target = OpenFormAction, .Also = [this] {
+                             const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
+                             return !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
+                           }}}});
+  UsageGrid = usage->Grid;
+  UsageTS = usage;
   AddDetailsPage(UsageTS, QStringLiteral("Usage"), LinkedSP);
 
   AddKeywordBtn = parts.Button(AddKeywordAction);
@@ -330,13 +337,6 @@ void TDocumentDetailsFrm::updateCategoryText() {
                  .toString();
   }
   DocumentCategoryCmbDlg->setText(text);
-}
-
-bool TDocumentDetailsFrm::LinkOpens() const {
-  if (!LinkedSP->Active() || LinkedSP->IsEmpty())
-    return false;
-  const TLinkTarget target = LinkTarget(LinkedSP->FieldByName(u"DocumentTypeID").AsInteger());
-  return !target.FormClass.isEmpty() && IsFormClassRegistered(target.FormClass);
 }
 
 void TDocumentDetailsFrm::OpenRecord(qint64 key) {

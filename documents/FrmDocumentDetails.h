@@ -100,8 +100,6 @@ protected:
 private:
   void buildDetails();
   void updateCategoryText();
-  // The current usage row names a record whose form is installed.
-  bool LinkOpens() const;
   void contentTypeChanged(QTreeWidgetItem *item);
   void applyContentTypeTicks();
   QByteArray readFile(const QString &path, bool checkUpload);

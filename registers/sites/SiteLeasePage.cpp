@@ -7,6 +7,7 @@
 #include "FormRegistry.h"
 #include "FrmSiteDetails.h"
 #include "GridLink.h"
+#include "GridPage.h"
 #include "ProcCall.h"
 #include "SiteBudgetPage.h"
 #include "Utf8.h"
@@ -172,19 +173,26 @@ void TSiteLeasePage::buildPage() {
                                          {S("Diff"), 110, S("Variation")}}});
   OutgoingGridFooter = new TGridStrip(OutgoingGrid);
   OutgoingGridFooter->setObjectName(S("OutgoingGridFooter"));
-  InvoiceItemGrid = parts.Grid({.Name = S("InvoiceItemGrid"),
-                                .DataSet = ListPurchaseItemSP,
-                                .Columns = {{S("InvoiceNo"), 90, S("Invoice No")},
-                                            {S("PurchaseOrderNo"), 90, S("PO No.")},
-                                            {S("CompanyName"), 160, S("Supplier")},
-                                            {S("LineDescription"), 220, S("Description")},
-                                            {S("TotalExcGST"), 100, S("Total (Ex Tax)")},
-                                            {S("CostDate"), 90, S("Cost Date")}},
-                                .DoubleClick = OpenPurchaseInvoiceAction,
-                                .Menu = {OpenPurchaseInvoiceAction}});
-  InvoiceItemGrid->setMaximumHeight(110);
+  // The invoice form comes with the invoicing subsystem.
+  TGridPage *invoiceItems = DeclareGridPage(
+      m_form, {.Name = S("InvoiceItemPage"),
+               .Grid = {.Name = S("InvoiceItemGrid"),
+                        .DataSet = ListPurchaseItemSP,
+                        .Columns = {{S("InvoiceNo"), 90, S("Invoice No")},
+                                    {S("PurchaseOrderNo"), 90, S("PO No.")},
+                                    {S("CompanyName"), 160, S("Supplier")},
+                                    {S("LineDescription"), 220, S("Description")},
+                                    {S("TotalExcGST"), 100, S("Total (Ex Tax)")},
+                                    {S("CostDate"), 90, S("Cost Date")}}},
+               .Open = OpenPurchaseInvoiceAction,
+               .Enabling = {{.Target = OpenPurchaseInvoiceAction, .Also = [] {
+                               return IsFormClassRegistered(kInvoiceForm) &&
+                                      MainDM->HasMainFrmRight(S("OpenPurchaseInvoiceAction"));
+                             }}}});
+  InvoiceItemGrid = invoiceItems->Grid;
+  invoiceItems->setMaximumHeight(110);
   QWidget *outgoingPage = Column{Row{S("Financial Year"), YearCmb, RzSpinButtons1, S("Month"), MonthCmb, st},
-                                 OutgoingGrid, OutgoingGridFooter, InvoiceItemGrid}
+                                 OutgoingGrid, OutgoingGridFooter, invoiceItems}
                               .Page(S("OutgoingTS"));
 
   LeasePageCtrl = new QTabWidget;
@@ -205,9 +213,6 @@ void TSiteLeasePage::applyState(int state) {
   m_budgetLink->Model()->SetEditable(editing);
   BudgetGrid->setSelectionBehavior(editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
   BudgetGrid->setEditTriggers(editing ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-  // The invoice form comes with the invoicing subsystem.
-  OpenPurchaseInvoiceAction->setEnabled(IsFormClassRegistered(kInvoiceForm) &&
-                                        MainDM->HasMainFrmRight(S("OpenPurchaseInvoiceAction")));
 }
 
 void TSiteLeasePage::LoadAll() {

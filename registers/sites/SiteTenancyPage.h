@@ -3,15 +3,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <map>
 
 class QAction;
-class QLabel;
 class QPlainTextEdit;
 class QTableView;
 class QWidget;
 class TADOStoredProc;
 class TChildList;
+class TGridPage;
 class TSiteDetailsFrm;
 
 // The site form's "Tenancy" tab: the site's lettable tenancies with the
@@ -33,11 +32,10 @@ public:
   QAction *NewServiceAction = nullptr;
   QAction *DeleteServiceAction = nullptr;
   QAction *OpenLeaseAction = nullptr;
-  // The footer: per summed field, the label under its column.
-  std::map<QString, QLabel *> Totals;
+  // The tenancies' list, with its footer over the tenancies that are not
+  // inactive.
+  TGridPage *TenancyList = nullptr;
 
-  // The footer over the tenancies that are not inactive.
-  void RecalcTenancyTotals();
   // Makes the tenancy of that key current; none such: the current stays.
   void Locate(qint64 SiteTenancyID);
   // Adds a location to the current tenancy's services, posting a new
@@ -49,7 +47,6 @@ public:
   void OpenLeaseActionExecute();
 
 private:
-  void updateOpenLease();
   QVariant current(const char16_t *field) const;
 
   TSiteDetailsFrm *m_form;

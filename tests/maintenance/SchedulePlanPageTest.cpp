@@ -7,7 +7,7 @@
 
 #include "Connection.h"
 #include "FormRegistry.h"
-#include "SchedulePlanGrid.h"
+#include "PeriodGrid.h"
 #include "SchedulePlanPage.h"
 #include "Utf8.h"
 
@@ -54,12 +54,17 @@ INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID", "Maintained") VALUES
   (90011, 90001, 9001, true), (90012, 90001, 9002, false), (90013, 90002, 9001, false);
 )SQL";
 
-// Grid rows of schedule 901: the caption row, then its assets in order.
-constexpr int kFoyerRow = 1;
-constexpr int kKitchenRow = 2;
-constexpr int kPlantRow = 3;
-// The text column of the period p months after March 2023.
-constexpr int PeriodCol(int p) { return 3 + 3 * p; }
+// Grid rows of schedule 901: its assets in order, then the summaries.
+constexpr int kFoyerRow = 0;
+constexpr int kKitchenRow = 1;
+constexpr int kPlantRow = 2;
+constexpr int kDueRow = 3;
+constexpr int kJobsRow = 4;
+constexpr int kMissedRow = 5;
+// The column of the period p months after March 2023, after the asset's
+// number and name; the summaries after the year's twelve.
+constexpr int PeriodCol(int p) { return 2 + p; }
+constexpr int kDueCol = PeriodCol(12);
 
 class SchedulePlanPageTest : public RecordFormTest {
 protected:
@@ -89,7 +94,7 @@ protected:
     Range(3, 2023, 2, 2024);
     page->RefreshSchedulePlanBtn->click();
   }
-  TSchedulePlanGrid &Grid() { return *page->PlanGrid; }
+  TPeriodGrid &Grid() { return *page->PlanGrid; }
   // The calls of a function on the page's connection in its open transaction.
   int Calls(const QString &function) {
     const PgResult r = dm->ADOConnection->Exec(
@@ -111,41 +116,40 @@ protected:
 TEST_F(SchedulePlanPageTest, LaysTheAssetsOutByMonthWithSummariesAndHiddenKeys) {
   ShowYear();
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
-  // Caption, three assets, three summaries; three lead columns, twelve
-  // triples, three summaries.
-  ASSERT_EQ(Grid().RowCount(), 7);
-  ASSERT_EQ(Grid().ColCount(), 3 + 36 + 3);
-  EXPECT_EQ(Grid().FixedRows(), 1);
-  EXPECT_EQ(Grid().FixedCols(), 3);
-  EXPECT_EQ(Grid().Cell(0, PeriodCol(0)), S("Mar 2023"));
-  EXPECT_EQ(Grid().Cell(0, PeriodCol(11)), S("Feb 2024"));
-  EXPECT_EQ(Grid().Cell(kFoyerRow, 0), S("9001"));
-  EXPECT_EQ(Grid().Cell(kFoyerRow, 1), S("EXT-1"));
-  EXPECT_EQ(Grid().Cell(kPlantRow, 2), S("Plant extinguisher"));
+  // Three assets, three summaries; two lead columns, twelve months, three
+  // summaries.
+  ASSERT_EQ(Grid().RowCount(), 6);
+  ASSERT_EQ(Grid().ColCount(), 2 + 12 + 3);
+  EXPECT_EQ(Grid().LeadCount(), 2);
+  EXPECT_EQ(Grid().Caption(PeriodCol(0)), S("Mar 2023"));
+  EXPECT_EQ(Grid().Caption(PeriodCol(11)), S("Feb 2024"));
+  EXPECT_EQ(Grid().RowKey(kFoyerRow).toLongLong(), 9001);
+  EXPECT_EQ(page->AssetOfRow(kFoyerRow), 9001);
+  EXPECT_EQ(page->AssetOfRow(kDueRow), 0);
+  EXPECT_EQ(Grid().Cell(kFoyerRow, 0), S("EXT-1"));
+  EXPECT_EQ(Grid().Cell(kPlantRow, 1), S("Plant extinguisher"));
   EXPECT_EQ(Grid().Cell(kFoyerRow, PeriodCol(0)), S("Inspection, Annual service"));
-  EXPECT_EQ(Grid().Cell(kFoyerRow, PeriodCol(0) + 1), S("90001"));
+  EXPECT_EQ(Grid().CellData(kFoyerRow, PeriodCol(0)).toLongLong(), 90001);
+  EXPECT_TRUE(Grid().CellData(kPlantRow, PeriodCol(0)).isNull());
   EXPECT_EQ(Grid().Cell(kKitchenRow, PeriodCol(1)), S("Inspection"));
   EXPECT_EQ(Grid().Cell(kKitchenRow, PeriodCol(3)), S("Inspection, Annual service"));
   // The plant extinguisher's year starts with the schedule, in January.
   EXPECT_EQ(Grid().Cell(kPlantRow, PeriodCol(10)), S("Inspection, Annual service"));
   // Per month: checks due, jobs made, months gone by without a job; per
   // asset the same over the year, and the totals where they cross.
-  EXPECT_EQ(Grid().Cell(4, 1), S("Checks Due"));
-  EXPECT_EQ(Grid().Cell(4, PeriodCol(0)), S("4"));
-  EXPECT_EQ(Grid().Cell(5, PeriodCol(0)), S("2"));
-  EXPECT_EQ(Grid().Cell(6, PeriodCol(0)), S("1"));
-  EXPECT_EQ(Grid().Cell(0, 39), S("Checks Due"));
-  EXPECT_EQ(Grid().Cell(kFoyerRow, 39), S("13"));
-  EXPECT_EQ(Grid().Cell(kFoyerRow, 40), S("2"));
-  EXPECT_EQ(Grid().Cell(kFoyerRow, 41), S("10"));
-  EXPECT_EQ(Grid().Cell(4, 39), S("39"));
-  EXPECT_EQ(Grid().Cell(5, 40), S("3"));
-  EXPECT_EQ(Grid().Cell(6, 41), S("33"));
-  // Shown: the asset's number and name, each period's text, the summaries.
-  for (int col = 0; col < Grid().ColCount(); ++col) {
-    const bool shown = col != 0 && (col < 3 || col >= 39 || col % 3 == 0);
-    EXPECT_EQ(Grid().ColumnShown(col), shown) << col;
-  }
+  EXPECT_EQ(Grid().Cell(kDueRow, 0), S("Checks Due"));
+  EXPECT_EQ(Grid().Cell(kDueRow, PeriodCol(0)), S("4"));
+  EXPECT_EQ(Grid().Cell(kJobsRow, PeriodCol(0)), S("2"));
+  EXPECT_EQ(Grid().Cell(kMissedRow, PeriodCol(0)), S("1"));
+  EXPECT_EQ(Grid().Caption(kDueCol), S("Checks Due"));
+  EXPECT_EQ(Grid().Cell(kFoyerRow, kDueCol), S("13"));
+  EXPECT_EQ(Grid().Cell(kFoyerRow, kDueCol + 1), S("2"));
+  EXPECT_EQ(Grid().Cell(kFoyerRow, kDueCol + 2), S("10"));
+  EXPECT_EQ(Grid().Cell(kDueRow, kDueCol), S("39"));
+  EXPECT_EQ(Grid().Cell(kJobsRow, kDueCol + 1), S("3"));
+  EXPECT_EQ(Grid().Cell(kMissedRow, kDueCol + 2), S("33"));
+  for (int col = 0; col < Grid().ColCount(); ++col)
+    EXPECT_TRUE(Grid().ColumnShown(col)) << col;
 }
 
 struct PlanColourCase {
@@ -162,9 +166,9 @@ const PlanColourCase kPlanColours[] = {
     {"LaterPeriodsJob", kFoyerRow, PeriodCol(2), QColor(255, 0, 0)},
     {"LaterPeriodMissed", kKitchenRow, PeriodCol(2), QColor(255, 192, 192)},
     {"LastPeriodMissed", kPlantRow, PeriodCol(11), QColor(255, 192, 192)},
-    {"SummaryRowIsWhite", 4, PeriodCol(0), QColor(Qt::white)},
+    {"SummaryRowIsWhite", kDueRow, PeriodCol(0), QColor(Qt::white)},
     {"AssetColumnsAreNotPainted", kFoyerRow, 1, QColor()},
-    {"SummaryColumnsAreNotPainted", kFoyerRow, 39, QColor()},
+    {"SummaryColumnsAreNotPainted", kFoyerRow, kDueCol, QColor()},
 };
 
 class SchedulePlanColours : public SchedulePlanPageTest, public ::testing::WithParamInterface<PlanColourCase> {};
@@ -174,7 +178,7 @@ TEST_P(SchedulePlanColours, PaintEveryPeriodTheFirstIncluded) {
   ShowYear();
   EXPECT_EQ(Grid().CellColour(c.row, c.col), c.colour);
   // What the grid paints is that colour.
-  const QModelIndex index = Grid().ScrollView()->model()->index(c.row - 1, c.col);
+  const QModelIndex index = Grid().ScrollView()->model()->index(c.row, c.col);
   EXPECT_EQ(index.data(Qt::BackgroundRole).value<QColor>(), c.colour);
 }
 
@@ -185,9 +189,9 @@ TEST_F(SchedulePlanPageTest, AComingMonthWithoutAJobIsPlannedNotMissed) {
   const QDate next = QDate::currentDate().addMonths(1);
   Range(next.month(), next.year(), next.month(), next.year());
   page->RefreshSchedulePlanBtn->click();
-  ASSERT_EQ(Grid().RowCount(), 7);
-  EXPECT_EQ(Grid().CellColour(kFoyerRow, 3), QColor(255, 255, 192));
-  EXPECT_EQ(Grid().Cell(6, 3), S("0"));
+  ASSERT_EQ(Grid().RowCount(), 6);
+  EXPECT_EQ(Grid().CellColour(kFoyerRow, PeriodCol(0)), QColor(255, 255, 192));
+  EXPECT_EQ(Grid().Cell(kMissedRow, PeriodCol(0)), S("0"));
 }
 
 // --- the period ---------------------------------------------------------------------------
@@ -213,13 +217,13 @@ TEST_P(SchedulePlanRanges, AskTheServerFromTheFirstToTheLastDay) {
   // A plan already shown stays when the new period is refused.
   Range(1, 2023, 1, 2023);
   page->RefreshSchedulePlanBtn->click();
-  ASSERT_EQ(Grid().ColCount(), 9);
+  ASSERT_EQ(Grid().ColCount(), 6);
   if (c.refused)
     messages.Expect(TMsgDlgType::mtInformation, S("Plan start date must be less than plan end date."));
   Range(c.startMonth, c.startYear, c.endMonth, c.endYear);
   page->RefreshSchedulePlanBtn->click();
   if (c.refused) {
-    EXPECT_EQ(Grid().ColCount(), 9);
+    EXPECT_EQ(Grid().ColCount(), 6);
     EXPECT_EQ(page->PlanStartDate(), QDate(2023, 1, 1));
     EXPECT_EQ(page->PlanEndDate(), QDate(2023, 1, 31));
     return;
@@ -227,7 +231,7 @@ TEST_P(SchedulePlanRanges, AskTheServerFromTheFirstToTheLastDay) {
   EXPECT_EQ(page->PlanStartDate(), c.start);
   EXPECT_EQ(page->PlanEndDate(), c.end);
   const int periods = (c.end.year() - c.start.year()) * 12 + c.end.month() - c.start.month() + 1;
-  EXPECT_EQ(Grid().ColCount(), 3 + 3 * periods + 3);
+  EXPECT_EQ(Grid().ColCount(), 2 + periods + 3);
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
 }
 
@@ -281,9 +285,9 @@ TEST_F(SchedulePlanPageTest, ACellsJobHintIsAskedOnceAndACellWithoutAJobIsNotAsk
   EXPECT_EQ(page->CellHint(kPlantRow, PeriodCol(0)), S("No job has been created"));
   EXPECT_EQ(page->CellHint(kPlantRow, PeriodCol(0)), S("No job has been created"));
   // Summary rows, lead and summary columns have no plan hint.
-  EXPECT_EQ(page->CellHint(4, PeriodCol(0)), QString());
+  EXPECT_EQ(page->CellHint(kDueRow, PeriodCol(0)), QString());
   EXPECT_EQ(page->CellHint(kFoyerRow, 1), QString());
-  EXPECT_EQ(page->CellHint(kFoyerRow, 39), QString());
+  EXPECT_EQ(page->CellHint(kFoyerRow, kDueCol), QString());
   EXPECT_EQ(Calls(S("Schedule_PlanHint")), 2);
 
   // A rebuild forgets the hints: the job may have moved on.
@@ -298,7 +302,7 @@ TEST_F(SchedulePlanPageTest, TheMouseRestingOnACellShowsItsHint) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ShowYear();
   QTableView *view = Grid().ScrollView();
-  const QRect cell = view->visualRect(view->model()->index(kPlantRow - 1, PeriodCol(0)));
+  const QRect cell = view->visualRect(view->model()->index(kPlantRow, PeriodCol(0)));
   ASSERT_TRUE(cell.isValid());
   QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
   QCoreApplication::sendEvent(view->viewport(), &help);
@@ -318,8 +322,8 @@ const PlanDoubleClickCase kPlanDoubleClicks[] = {
     {"ACellWithAJobOpensIt", kFoyerRow, PeriodCol(2), 90002},
     {"TheFirstPeriodsJob", kKitchenRow, PeriodCol(0), 90001},
     {"ACellWithoutAJob", kPlantRow, PeriodCol(0), 0},
-    {"ASummaryRow", 5, PeriodCol(0), 0},
-    {"TheAssetsName", kFoyerRow, 2, 0},
+    {"ASummaryRow", kJobsRow, PeriodCol(0), 0},
+    {"TheAssetsName", kFoyerRow, 1, 0},
     {"NoRightToOpenJobs", kFoyerRow, PeriodCol(2), 0, false},
 };
 
@@ -340,8 +344,8 @@ TEST_P(SchedulePlanDoubleClicks, OpenTheJobFormOnTheCellsJob) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ShowYear();
-  QTableView *view = c.col < 3 ? Grid().FrozenView() : Grid().ScrollView();
-  const QModelIndex index = view->model()->index(c.row - 1, c.col);
+  QTableView *view = c.col < Grid().LeadCount() ? Grid().FrozenView() : Grid().ScrollView();
+  const QModelIndex index = view->model()->index(c.row, c.col);
   view->scrollTo(index);
   const QRect cell = view->visualRect(index);
   ASSERT_TRUE(cell.isValid());
@@ -372,8 +376,8 @@ const PlanMenuCase kPlanMenus[] = {
     {"AnAssetRowInEdit", 901, kKitchenRow, true, true, true, 6},
     {"AnAssetRowInBrowseTicksButIsDisabled", 901, kKitchenRow, false, true, false, 6},
     {"AnAssetTheHostDoesNotFind", 901, kKitchenRow, true, false, false, 0},
-    {"ASummaryRow", 901, 4, true, true, false, 0},
-    {"AScheduleWithoutAssets", 902, 1, true, true, false, 0},
+    {"ASummaryRow", 901, kDueRow, true, true, false, 0},
+    {"AScheduleWithoutAssets", 902, 0, true, true, false, 0},
 };
 
 class SchedulePlanMenus : public SchedulePlanPageTest, public ::testing::WithParamInterface<PlanMenuCase> {};
@@ -393,7 +397,7 @@ TEST_P(SchedulePlanMenus, AreEnabledOnAnAssetRowInEditOnly) {
   ShowYear();
   // The right button on the cell makes it current first.
   QTableView *view = Grid().ScrollView();
-  const QRect cell = view->visualRect(view->model()->index(c.row - 1, PeriodCol(1)));
+  const QRect cell = view->visualRect(view->model()->index(c.row, PeriodCol(1)));
   ASSERT_TRUE(cell.isValid());
   Q_EMIT view->customContextMenuRequested(cell.center());
   EXPECT_EQ(Grid().Row(), c.row);
@@ -412,14 +416,14 @@ TEST_P(SchedulePlanMenus, AreEnabledOnAnAssetRowInEditOnly) {
 INSTANTIATE_TEST_SUITE_P(Rows, SchedulePlanMenus, ::testing::ValuesIn(kPlanMenus),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(SchedulePlanPageTest, AGridOfTwoRowsHasNoAssetRowForTheMenus) {
+TEST_F(SchedulePlanPageTest, ARowWithoutAnAssetIsNoAssetRowForTheMenus) {
   page->SetEditable(true);
   page->SetAssetMonthSource([](qint64) { return std::optional<int>(3); });
-  Grid().SetCells({{S(""), S("Asset No"), S("Asset Name"), S("Mar 2023"), S("Job"), S("Colour")},
-                   {S("9001"), S("EXT-1"), S("Foyer"), S("Inspection"), S(""), S("")}});
-  EXPECT_EQ(Grid().FixedRows(), 1);
-  Grid().SetCurrent(1, 3);
-  ASSERT_EQ(Grid().Row(), 1);
+  Grid().Show({.LeadCaptions = {S("Asset No"), S("Asset Name")},
+               .Periods = TPeriods(TPeriodKind::Months, QDate(2023, 3, 1), QDate(2023, 3, 31)),
+               .Rows = {{.Lead = {S("EXT-1"), S("Foyer")}, .Cells = {{.Text = S("Inspection")}}}}});
+  Grid().SetCurrent(0, PeriodCol(0));
+  ASSERT_EQ(Grid().Row(), 0);
   page->UpdatePlanMenu();
   EXPECT_FALSE(page->YearlyScheduleMonthMenu->menuAction()->isEnabled());
   EXPECT_FALSE(page->AllYearlyScheduleMonthMenu->menuAction()->isEnabled());
@@ -507,7 +511,7 @@ TEST_F(SchedulePlanPageTest, ARebuildKeepsTheCurrentAndTopRows) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ShowYear();
-  ASSERT_EQ(Grid().RowCount(), 1 + 63 + 3);
+  ASSERT_EQ(Grid().RowCount(), 63 + 3);
   Grid().SetTopRow(30);
   Grid().SetCurrent(33, PeriodCol(5));
   ASSERT_EQ(Grid().TopRow(), 30);

@@ -7,6 +7,7 @@
 #include "FrmSiteDetails.h"
 #include "RecordFormFixture.h"
 #include "SiteContactsPage.h"
+#include "GridPage.h"
 #include "SiteTenancyPage.h"
 
 #include "ADODataSet.h"
@@ -86,7 +87,7 @@ TEST_P(TenancyFooterTest, SumsTheActiveTenanciesOnly) {
   form->DetailsPageControl->setCurrentWidget(page.TenancyTS);
   QStringList totals;
   for (const char *field : {"GrossAreaSqm", "NettAreaSqm", "Storage", "OtherSpace", "NoOfCarPark", "xOccupiedCarPark"})
-    totals << page.Totals.at(QString::fromLatin1(field))->text();
+    totals << page.TenancyList->Totals.at(QString::fromLatin1(field))->text();
   EXPECT_EQ(totals.join(QLatin1Char('/')), QString::fromLatin1(GetParam().totals));
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
@@ -131,7 +132,7 @@ TEST_F(SiteTenancyContactsTest, ANewTenancyAndItsServicesGoWithTheSitesCancelAnd
     EXPECT_EQ(page.SiteTenancyServiceSP->RecordCount(), 1) << Said();
     EXPECT_EQ(page.SiteTenancyServiceSP->FieldByName(u"RoomDesc").AsString(), QStringLiteral("Shopfront"));
     EXPECT_EQ(TabText(form, form->TenancyTS), QStringLiteral("Tenancy (3)"));
-    EXPECT_EQ(page.Totals.at(QStringLiteral("GrossAreaSqm"))->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(page.TenancyList->Totals.at(QStringLiteral("GrossAreaSqm"))->text(), QStringLiteral("12.50"));
     keep ? Save(*form) : Cancel(*form);
     EXPECT_EQ(form->FormState, fsBrowse) << Said();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"SiteTenancy\" t JOIN \"SiteTenancyService\" s "

@@ -3,12 +3,14 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DMSetting.h"
+#include "DeclaredEnabling.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "MessageService.h"
 #include "ProcCall.h"
-#include "SchedulePlanGrid.h"
+#include "PeriodGrid.h"
+#include "StoredColour.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,8 +32,7 @@ constexpr int kSchedulePlanMonthAfter = 9;
 const char *const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
-// The columns before the periods and the summaries after them.
-constexpr int kLeadCols = 3;
+// The summaries after the periods.
 constexpr int kSummaries = 3;
 const char *const kSummaryNames[kSummaries] = {"Checks Due", "Jobs Made", "Missed"};
 
@@ -51,35 +52,20 @@ struct TPlanCounts {
   int Due = 0;
   int Jobs = 0;
   int Missed = 0;
-  void Put(QStringList &cells, int first) const {
-    cells[first] = QString::number(Due);
-    cells[first + 1] = QString::number(Jobs);
-    cells[first + 2] = QString::number(Missed);
-  }
+  int Of(int summary) const { return summary == 0 ? Due : summary == 1 ? Jobs : Missed; }
+  QStringList Texts() const { return {QString::number(Due), QString::number(Jobs), QString::number(Missed)}; }
 };
 
 // The plan's rows (asset, month, checks, job, colour) turned into the
-// grid's: the caption row, a row per asset, the three summary rows.
-std::vector<QStringList> planCells(const TDataSet &plan, QDate start, QDate end) {
-  const int periods = std::max(0, (end.year() - start.year()) * 12 + end.month() - start.month() + 1);
-  const int cols = kLeadCols + 3 * periods + kSummaries;
-  const int summaryCol = cols - kSummaries;
+// grid's: a row per asset keyed by the asset, a cell per month holding its
+// job, and the three summary rows.
+TPeriodPlan planOf(const TDataSet &plan, QDate start, QDate end) {
+  TPeriodPlan grid{.LeadCaptions = {QStringLiteral("Asset No"), QStringLiteral("Asset Name")},
+                   .Periods = TPeriods(TPeriodKind::Months, start, end)};
+  for (const char *name : kSummaryNames)
+    grid.TailCaptions << QString::fromLatin1(name);
+  const int periods = grid.Periods.Count();
   const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-
-  std::vector<QStringList> rows;
-  QStringList caption(cols);
-  caption[1] = QStringLiteral("Asset No");
-  caption[2] = QStringLiteral("Asset Name");
-  for (int p = 0; p < periods; ++p) {
-    const QDate month = start.addMonths(p);
-    caption[kLeadCols + 3 * p] =
-        QStringLiteral("%1 %2").arg(QString::fromLatin1(kMonthNames[month.month() - 1]).left(3)).arg(month.year());
-    caption[kLeadCols + 3 * p + 1] = QStringLiteral("Job");
-    caption[kLeadCols + 3 * p + 2] = QStringLiteral("Colour");
-  }
-  for (int s = 0; s < kSummaries; ++s)
-    caption[summaryCol + s] = QString::fromLatin1(kSummaryNames[s]);
-  rows.push_back(caption);
 
   std::vector<TPlanCounts> byPeriod(static_cast<size_t>(periods));
   TPlanCounts total;
@@ -93,56 +79,54 @@ std::vector<QStringList> planCells(const TDataSet &plan, QDate start, QDate end)
   const int jobField = plan.FieldByName(u"JobID").Index();
   const int colourField = plan.FieldByName(u"Colour").Index();
   const auto closeAsset = [&] {
-    if (rows.size() > 1)
-      asset.Put(rows.back(), summaryCol);
+    if (!grid.Rows.empty())
+      grid.Rows.back().Tail = asset.Texts();
     asset = {};
   };
-  QString current;
+  QVariant current;
   for (int r = 0; r < plan.RecordCount(); ++r) {
-    const QString assetID = plan.ValueAt(r, assetField).toString();
-    if (rows.size() == 1 || assetID != current) {
+    const QVariant assetID = plan.ValueAt(r, assetField);
+    if (grid.Rows.empty() || assetID != current) {
       closeAsset();
       current = assetID;
-      QStringList cells(cols);
-      cells[0] = assetID;
-      cells[1] = plan.ValueAt(r, noField).toString();
-      cells[2] = plan.ValueAt(r, nameField).toString();
-      rows.push_back(cells);
+      grid.Rows.push_back({.Key = assetID.toLongLong(),
+                           .Lead = {plan.ValueAt(r, noField).toString(), plan.ValueAt(r, nameField).toString()},
+                           .Cells = std::vector<TPeriodCell>(size_t(periods))});
     }
     if (plan.IsNullAt(r, monthField))
       continue;
     const QDate month = plan.ValueAt(r, monthField).toDate();
-    const int p = (month.year() - start.year()) * 12 + month.month() - start.month();
-    if (p < 0 || p >= periods)
+    const int p = grid.Periods.PeriodOf(month);
+    if (p < 0)
       continue;
-    QStringList &cells = rows.back();
-    const int col = kLeadCols + 3 * p;
+    TPeriodCell &cell = grid.Rows.back().Cells[size_t(p)];
     const int due = plan.ValueAt(r, countField).toInt();
     const bool hasJob = !plan.IsNullAt(r, jobField);
-    cells[col] = due > 0 ? plan.ValueAt(r, checksField).toString()
-                         : QStringLiteral("Job %1").arg(plan.ValueAt(r, jobField).toString());
-    cells[col + 1] = hasJob ? plan.ValueAt(r, jobField).toString() : QString();
-    cells[col + 2] = plan.IsNullAt(r, colourField) ? QString() : plan.ValueAt(r, colourField).toString();
-    const TPlanCounts cell{due, hasJob ? 1 : 0, !hasJob && due > 0 && month < thisMonth ? 1 : 0};
+    cell.Text = due > 0 ? plan.ValueAt(r, checksField).toString()
+                        : QStringLiteral("Job %1").arg(plan.ValueAt(r, jobField).toString());
+    if (hasJob)
+      cell.Data = plan.ValueAt(r, jobField).toLongLong();
+    if (!plan.IsNullAt(r, colourField))
+      cell.Colour = StoredColour(plan.ValueAt(r, colourField));
+    const TPlanCounts counts{due, hasJob ? 1 : 0, !hasJob && due > 0 && month < thisMonth ? 1 : 0};
     for (TPlanCounts *c : {&asset, &byPeriod[size_t(p)], &total}) {
-      c->Due += cell.Due;
-      c->Jobs += cell.Jobs;
-      c->Missed += cell.Missed;
+      c->Due += counts.Due;
+      c->Jobs += counts.Jobs;
+      c->Missed += counts.Missed;
     }
   }
   closeAsset();
 
   for (int s = 0; s < kSummaries; ++s) {
-    QStringList cells(cols);
-    cells[1] = QString::fromLatin1(kSummaryNames[s]);
-    for (int p = 0; p < periods; ++p) {
-      const TPlanCounts &c = byPeriod[size_t(p)];
-      cells[kLeadCols + 3 * p] = QString::number(s == 0 ? c.Due : s == 1 ? c.Jobs : c.Missed);
-    }
-    cells[summaryCol + s] = QString::number(s == 0 ? total.Due : s == 1 ? total.Jobs : total.Missed);
-    rows.push_back(cells);
+    TPeriodRow row{.Lead = {QString::fromLatin1(kSummaryNames[s]), QString()},
+                   .Cells = std::vector<TPeriodCell>(size_t(periods))};
+    for (int p = 0; p < periods; ++p)
+      row.Cells[size_t(p)].Text = QString::number(byPeriod[size_t(p)].Of(s));
+    row.Tail = QStringList(kSummaries);
+    row.Tail[s] = QString::number(total.Of(s));
+    grid.Rows.push_back(std::move(row));
   }
-  return rows;
+  return grid;
 }
 
 } // namespace
@@ -184,14 +168,10 @@ void TSchedulePlanPage::build() {
   PlanEndMonthCmb->setCurrentIndex(to.month() - 1);
   PlanEndYearSE->setValue(to.year());
 
-  PlanGrid = new TSchedulePlanGrid(this);
+  PlanGrid = new TPeriodGrid(this);
   PlanGrid->setObjectName(QStringLiteral("PlanGrid"));
-  PlanGrid->SetHintSource([this](int row, int col) {
-    QString hint;
-    RunGuarded(this, [&] { hint = CellHint(row, col); });
-    return hint;
-  });
-  connect(PlanGrid, &TSchedulePlanGrid::CellDoubleClicked, this, [this](int row, int col) { openJob(row, col); });
+  PlanGrid->SetHintSource([this](int row, int col) { return jobHint(row, col); });
+  connect(PlanGrid, &TPeriodGrid::CellDoubleClicked, this, [this](int row, int col) { openJob(row, col); });
 
   PlanMenu = new QMenu(this);
   PlanMenu->setObjectName(QStringLiteral("PlanMenu"));
@@ -201,10 +181,18 @@ void TSchedulePlanPage::build() {
   AllYearlyScheduleMonthMenu = monthMenu(QStringLiteral("Set All Yearly Schedule Month"),
                                          QStringLiteral("SetAllYearlyScheduleDayMonthAction"), false,
                                          [this](int month) { allYearlyMonth(month); });
-  connect(PlanGrid, &TSchedulePlanGrid::MenuWanted, this, [this](const QPoint &at) {
+  connect(PlanGrid, &TPeriodGrid::MenuWanted, this, [this](const QPoint &at) {
     UpdatePlanMenu();
     PlanMenu->popup(at);
   });
+
+  m_enabling = DeclareEnabling(this, {{.Target = YearlyScheduleMonthMenu->menuAction(),
+                                       .In = InEditing,
+                                       .Also = [this] { return onScheduledAsset(); }},
+                                      {.Target = AllYearlyScheduleMonthMenu->menuAction(),
+                                       .In = InEditing,
+                                       .Also = [this] { return onScheduledAsset(); }}});
+  m_enabling->SetState(0);
 
   Column{Flow{QStringLiteral("Plan Start Date"), PlanStartMonthCmb, PlanStartYearSE, QStringLiteral("Plan End Date"),
               PlanEndMonthCmb, PlanEndYearSE, RefreshSchedulePlanBtn},
@@ -236,7 +224,15 @@ void TSchedulePlanPage::SetConnection(TADOConnection *connection) {
 
 void TSchedulePlanPage::SetScheduleID(qint64 scheduleID) { m_scheduleID = scheduleID; }
 
-void TSchedulePlanPage::SetEditable(bool editable) { m_editable = editable; }
+void TSchedulePlanPage::SetEditable(bool editable) {
+  m_editable = editable;
+  m_enabling->SetState(editable ? 2 : 0);
+}
+
+// The asset of the current row, when it is on the schedule.
+bool TSchedulePlanPage::onScheduledAsset() const {
+  return onAssetRow() && m_monthOf && m_monthOf(AssetOfRow(PlanGrid->Row())).has_value();
+}
 
 void TSchedulePlanPage::SetAssetMonthSource(std::function<std::optional<int>(qint64)> monthOf) {
   m_monthOf = std::move(monthOf);
@@ -262,51 +258,47 @@ void TSchedulePlanPage::Rebuild() {
   OpenWith(*m_planSP, {{QStringLiteral("ScheduleID"), m_scheduleID},
                        {QStringLiteral("StartDate"), start},
                        {QStringLiteral("EndDate"), end}});
-  std::vector<QStringList> cells = planCells(*m_planSP, start, end);
+  TPeriodPlan plan = planOf(*m_planSP, start, end);
   m_planSP->Close();
-  PlanGrid->SetCells(std::move(cells));
-  if (row > 0 && row < PlanGrid->RowCount())
+  PlanGrid->Show(std::move(plan));
+  if (row >= 0 && row < PlanGrid->RowCount())
     PlanGrid->SetCurrent(row, std::min(col, PlanGrid->ColCount() - 1));
-  if (top > 0)
+  if (top >= 0)
     PlanGrid->SetTopRow(top);
 }
 
-qint64 TSchedulePlanPage::AssetOfRow(int row) const {
-  if (row < 1 || row >= PlanGrid->RowCount() - 3)
-    return 0;
-  return PlanGrid->Cell(row, 0).toLongLong();
-}
+qint64 TSchedulePlanPage::AssetOfRow(int row) const { return PlanGrid->RowKey(row).toLongLong(); }
 
 // A period's text on an asset row: the cells that have a job to show.
 bool TSchedulePlanPage::isPlanCell(int row, int col) const {
-  return row >= 1 && row <= PlanGrid->RowCount() - 4 && col >= 3 && col <= PlanGrid->ColCount() - 4 &&
-         col % 3 == 0 && !PlanGrid->Cell(row, col).isEmpty();
+  return AssetOfRow(row) > 0 && PlanGrid->PeriodAt(col) >= 0 && !PlanGrid->Cell(row, col).isEmpty();
 }
 
-QString TSchedulePlanPage::CellHint(int row, int col) {
+QString TSchedulePlanPage::CellHint(int row, int col) { return PlanGrid->Hint(row, col); }
+
+// The grid asks once per cell and keeps what it is told.
+QString TSchedulePlanPage::jobHint(int row, int col) {
   if (!isPlanCell(row, col))
     return {};
-  QString hint = PlanGrid->StoredHint(row, col);
-  if (!hint.isEmpty())
-    return hint;
-  const QString job = PlanGrid->Cell(row, col + 1);
-  if (job.isEmpty()) {
-    hint = QStringLiteral("No job has been created");
-  } else if (m_connection) {
-    hint = Call(*m_connection, QStringLiteral("Schedule_PlanHint"),
-                {{QStringLiteral("JobID"), job.toLongLong()},
-                 {QStringLiteral("AssetID"), PlanGrid->Cell(row, 0).toLongLong()},
-                 {QStringLiteral("Hint"), QVariant()}})
-               .Out<QString>(QStringLiteral("Hint"));
-  }
-  PlanGrid->StoreHint(row, col, hint);
+  const QVariant job = PlanGrid->CellData(row, col);
+  if (job.isNull())
+    return QStringLiteral("No job has been created");
+  QString hint;
+  if (m_connection)
+    RunGuarded(this, [&] {
+      hint = Call(*m_connection, QStringLiteral("Schedule_PlanHint"),
+                  {{QStringLiteral("JobID"), job.toLongLong()},
+                   {QStringLiteral("AssetID"), AssetOfRow(row)},
+                   {QStringLiteral("Hint"), QVariant()}})
+                 .Out<QString>(QStringLiteral("Hint"));
+    });
   return hint;
 }
 
 void TSchedulePlanPage::openJob(int row, int col) {
   if (!isPlanCell(row, col))
     return;
-  const qint64 job = PlanGrid->Cell(row, col + 1).toLongLong();
+  const qint64 job = PlanGrid->CellData(row, col).toLongLong();
   if (job <= 0)
     return;
   // The job form opens only for those who may open it from the main window.
@@ -316,8 +308,7 @@ void TSchedulePlanPage::openJob(int row, int col) {
 }
 
 bool TSchedulePlanPage::onAssetRow() const {
-  const int row = PlanGrid->Row();
-  return PlanGrid->RowCount() > 4 && row > 0 && row < PlanGrid->RowCount() - 3;
+  return AssetOfRow(PlanGrid->Row()) > 0;
 }
 
 void TSchedulePlanPage::UpdatePlanMenu() {
@@ -327,9 +318,7 @@ void TSchedulePlanPage::UpdatePlanMenu() {
   const QList<QAction *> items = YearlyScheduleMonthMenu->actions();
   for (int m = 1; m <= items.size(); ++m)
     items[m - 1]->setChecked(month && *month == m);
-  const bool enabled = onAssetRow() && month.has_value() && m_editable;
-  YearlyScheduleMonthMenu->menuAction()->setEnabled(enabled);
-  AllYearlyScheduleMonthMenu->menuAction()->setEnabled(enabled);
+  m_enabling->Apply();
 }
 
 void TSchedulePlanPage::yearlyMonth(int month) {

@@ -19,7 +19,8 @@ class QPushButton;
 class QSpinBox;
 class TADOConnection;
 class TADOStoredProc;
-class TSchedulePlanGrid;
+class TDeclaredEnabling;
+class TPeriodGrid;
 
 class TSchedulePlanPage : public QWidget {
   Q_OBJECT
@@ -44,10 +45,10 @@ public:
   // the plan was last asked for them.
   QDate PlanStartDate() const { return m_planStart; }
   QDate PlanEndDate() const { return m_planEnd; }
-  // The asset of a grid row; 0 for the caption and summary rows.
+  // The asset of a grid row; 0 for the summary rows.
   qint64 AssetOfRow(int row) const;
   // The hint of a plan cell, asked of the server once and kept; empty for
-  // cells that are not a period's text.
+  // cells that are not a period's text on an asset row.
   QString CellHint(int row, int col);
   // Makes the menus fit the current row (done before the menu opens).
   void UpdatePlanMenu();
@@ -57,7 +58,7 @@ public:
   QComboBox *PlanEndMonthCmb;
   QSpinBox *PlanEndYearSE;
   QPushButton *RefreshSchedulePlanBtn;
-  TSchedulePlanGrid *PlanGrid;
+  TPeriodGrid *PlanGrid;
   QMenu *PlanMenu;
   // "Set Yearly Schedule Month" and "Set All Yearly Schedule Month", each
   // with the twelve months.
@@ -76,7 +77,9 @@ private:
   QMenu *monthMenu(const QString &title, const QString &name, bool checkable,
                    const std::function<void(int month)> &chosen);
   bool onAssetRow() const;
+  bool onScheduledAsset() const;
   bool isPlanCell(int row, int col) const;
+  QString jobHint(int row, int col);
   void openJob(int row, int col);
   void yearlyMonth(int month);
   void allYearlyMonth(int month);
@@ -85,6 +88,7 @@ private:
   TADOStoredProc *m_planSP;
   qint64 m_scheduleID = 0;
   bool m_editable = false;
+  TDeclaredEnabling *m_enabling = nullptr;
   std::function<std::optional<int>(qint64)> m_monthOf;
   QDate m_planStart;
   QDate m_planEnd;

@@ -3,16 +3,14 @@
 #include "ADODataSet.h"
 #include "EditSession.h"
 #include "FormActions.h"
-#include "FormBuilder.h"
 #include "FrmJobDetails.h"
+#include "GridPage.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QTableView>
-
-using namespace FormBuilder;
 
 TJobSubJobsPage::TJobSubJobsPage(TJobDetailsFrm &form) : QObject(&form), m_form(form) {
   setObjectName(S("JobSubJobsPage"));
@@ -29,24 +27,25 @@ TJobSubJobsPage::TJobSubJobsPage(TJobDetailsFrm &form) : QObject(&form), m_form(
   form.DeclareStateRights()->Add(
       {.Target = UnlinkSubJobAction, .Rights = {S("UnlinkSubJobAction")}, .RowOf = SubJobListSP});
 
-  TPageParts parts = form.Parts();
-  SubJobGrid = parts.Grid({.Name = S("SubJobGrid"),
-                           .DataSet = SubJobListSP,
-                           .Columns = {{S("JobID"), 70, S("Job No")},
-                                       {S("JobDesc"), 260, S("Description")},
-                                       {S("CallerName"), 120, S("Caller")},
-                                       {S("ReceivedDate"), 110, S("Received")},
-                                       {S("CompletedDate"), 110, S("Completed")},
-                                       {S("JobTypeDesc"), 120, S("Job Type")},
-                                       {S("JobStatusDescription"), 120, S("Job Status")},
-                                       {S("BackgroundColor"), 0, QString(), false},
-                                       {S("FontColor"), 0, QString(), false}},
-                           .DoubleClick = OpenSubJobAction,
-                           .Menu = {OpenSubJobAction, UnlinkSubJobAction},
-                           .BackgroundField = S("BackgroundColor"),
-                           .TextColourField = S("FontColor")});
+  TGridPage *page = DeclareGridPage(&form, {.Name = S("SubJobTS"),
+                                           .Grid = {.Name = S("SubJobGrid"),
+                                                    .DataSet = SubJobListSP,
+                                                    .Columns = {{S("JobID"), 70, S("Job No")},
+                                                                {S("JobDesc"), 260, S("Description")},
+                                                                {S("CallerName"), 120, S("Caller")},
+                                                                {S("ReceivedDate"), 110, S("Received")},
+                                                                {S("CompletedDate"), 110, S("Completed")},
+                                                                {S("JobTypeDesc"), 120, S("Job Type")},
+                                                                {S("JobStatusDescription"), 120, S("Job Status")},
+                                                                {S("BackgroundColor"), 0, QString(), false},
+                                                                {S("FontColor"), 0, QString(), false}},
+                                                    .Menu = {UnlinkSubJobAction},
+                                                    .BackgroundField = S("BackgroundColor"),
+                                                    .TextColourField = S("FontColor")},
+                                           .Open = OpenSubJobAction});
+  SubJobGrid = page->Grid;
   SubJobGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  SubJobTS = Column{SubJobGrid}.Page(S("SubJobTS"));
+  SubJobTS = page;
 }
 
 void TJobSubJobsPage::UnlinkSubJob() {
